@@ -1,0 +1,65 @@
+#include "korval_shared/utils/date_time.h"
+
+#include <gtest/gtest.h>
+
+using namespace korval;
+
+TEST(DateTimeTest, LocalValueRoundTripsThroughIso)
+{
+    const auto d = DateTime::local(2024, 3, 5, 9, 7, 3, 120);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->toIso(), QStringLiteral("2024-03-05T09:07:03.120"));
+    EXPECT_EQ(DateTime::parse(d->toIso()), d);
+    EXPECT_FALSE(DateTime::parse(d->toIso())->isUtc());
+
+    const auto micro = DateTime::local(2024, 3, 5, 9, 7, 3, 120, 45);
+    EXPECT_EQ(micro->toIso(), QStringLiteral("2024-03-05T09:07:03.120045"));
+    EXPECT_EQ(DateTime::parse(micro->toIso())->microsSinceEpoch(), micro->microsSinceEpoch());
+}
+
+TEST(DateTimeTest, ParsesAcceptedForms)
+{
+    const auto local = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0) {
+        return DateTime::local(y, mo, d, h, mi, s, ms, us)->microsSinceEpoch();
+    };
+    const std::int64_t utcNoon = 1709640000000000;  // 2024-03-05T12:00:00Z
+    const struct { const char* text; std::int64_t micros; bool utc; } cases[] = {
+        {"2024-03-05", local(2024, 3, 5), false},
+        {"2024-03-05T09:07:03", local(2024, 3, 5, 9, 7, 3), false},
+        {"2024-03-05 09:07:03.5", local(2024, 3, 5, 9, 7, 3, 500), false},
+        {"2024-03-05T09:07:03.123456", local(2024, 3, 5, 9, 7, 3, 123, 456), false},
+        {"2024-03-05T09:07", local(2024, 3, 5, 9, 7), false},
+        {"2024-03-05T12:00:00Z", utcNoon, true},
+        {"2024-03-05T12:00:00.000Z", utcNoon, true},
+        {"2024-03-05T14:30:00+02:30", utcNoon, true},
+        {"2024-03-05T09:00:00-0300", utcNoon, true},
+        {"2024-03-05 12:00:00.000001Z", utcNoon + 1, true},
+    };
+    for (const auto& c : cases) {
+        const auto d = DateTime::parse(QString::fromUtf8(c.text));
+        ASSERT_TRUE(d) << c.text;
+        EXPECT_EQ(d->microsSinceEpoch(), c.micros) << c.text;
+        EXPECT_EQ(d->isUtc(), c.utc) << c.text;
+    }
+}
+
+TEST(DateTimeTest, RefusesWhatIsNotADateTime)
+{
+    for (const char* bad : {"", "CURRENT_TIMESTAMP", "2024-13-01", "2024-02-30", "05/03/2024", "2024-03-05T25:00:00",
+                            "2024-03-05Tfoo", "12"})
+        EXPECT_FALSE(DateTime::parse(QString::fromUtf8(bad))) << bad;
+}
+
+TEST(DateTimeTest, ZonedValueIsWrittenBackInUtc)
+{
+    const auto d = DateTime::parse(QStringLiteral("2024-03-05T14:30:00.250+02:00"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->toIso(), QStringLiteral("2024-03-05T12:30:00.250Z"));
+    EXPECT_EQ(DateTime::parse(d->toIso()), d);
+}
+
+TEST(DateTimeTest, NowKeepsMicrosecondsThroughText)
+{
+    const DateTime now = DateTime::now();
+    EXPECT_EQ(DateTime::parse(now.toIso())->microsSinceEpoch(), now.microsSinceEpoch());
+}
