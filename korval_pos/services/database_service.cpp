@@ -1,0 +1,337 @@
+#include "korval_pos/services/database_service.h"
+
+#include "korval_pos/services/alert_center.h"
+#include "korval_pos/services/helpers/device_helper.h"
+#include "korval_shared/utils/app_paths.h"
+#include "korval_shared/utils/date_time.h"
+#include "korval_shared/utils/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace korval {
+
+namespace {
+
+std::unique_ptr<DatabaseService> g_instance;
+
+const QString kDatabaseFileName = QStringLiteral("tolva.db");
+
+// Tables the cloud's partial reset empties, in this order.
+const QStringList kResetTables = {
+    QStringLiteral("sales"),          QStringLiteral("sales_items"),     QStringLiteral("purchases"),
+    QStringLiteral("purchases_items"), QStringLiteral("bonds"),          QStringLiteral("stock_movements"),
+    QStringLiteral("sessions"),       QStringLiteral("financial_periods"), QStringLiteral("price_previews"),
+    QStringLiteral("price_preview_items"), QStringLiteral("purchase_orders"), QStringLiteral("purchase_order_items"),
+};
+
+// A copy of the whole database through SQLite's backup API, beside the file and named
+// with the date and time: "tolva-backup-20250312-142501.db".
+QString backupBeside(SqliteDatabase& db)
+{
+    const QFileInfo source(db.path());
+    const QString stamp = DateTime::now().toQDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = source.completeBaseName() + QStringLiteral("-backup-") + stamp;
+    QString target = source.dir().filePath(base + QStringLiteral(".db"));
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = source.dir().filePath(base + QStringLiteral("-%1.db").arg(n));
+
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::string error;
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db.handle(), "main");
+        if (backup) {
+            rc = sqlite3_backup_step(backup, -1);
+            const int finish = sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE) rc = finish;
+        } else {
+            rc = sqlite3_errcode(copy);
+        }
+    }
+    if (rc != SQLITE_OK) error = copy ? sqlite3_errmsg(copy) : sqlite3_errstr(rc);
+    sqlite3_close(copy);
+    if (rc != SQLITE_OK) {
+        QFile::remove(target);
+        throw SqliteError(rc, "database backup failed: " + error);
+    }
+    return target;
+}
+
+}  // namespace
+
+DatabaseService::DatabaseService() : alertStack(AlertStack::instance()) {}
+
+DatabaseService::~DatabaseService()
+{
+    // The objects that hold the database go before it.
+    alertCenter.reset();
+    databaseListener.reset();
+    syncService.reset();
+    deviceHelper.reset();
+}
+
+DatabaseService& DatabaseService::getInstance(LocalShared& settings)
+{
+    (void)settings;  // accepted from start-up; the database layer reads no settings
+    if (!g_instance) g_instance = openAt(appSupportPath(kDatabaseFileName));
+    return *g_instance;
+}
+
+DatabaseService* DatabaseService::instance() { return g_instance.get(); }
+
+void DatabaseService::shutdownInstance() { g_instance.reset(); }
+
+std::unique_ptr<DatabaseService> DatabaseService::openAt(const QString& path)
+{
+    std::unique_ptr<DatabaseService> service(new DatabaseService());
+    service->openDatabase(path);
+    service->initializeHelpers();
+    service->initSync();
+    service->databaseListener = std::make_unique<DatabaseListener>();
+    // The shift left open by an earlier run is restored here once sessions have their
+    // data access (SessionHelper::openedSessions).
+    service->setupListeners();
+    service->initDevice();
+    return service;
+}
+
+SqliteDatabase& DatabaseService::database() const
+{
+    if (!m_database) throw std::logic_error("the database is not open yet");
+    return *m_database;
+}
+
+void DatabaseService::openDatabase(const QString& path)
+{
+    m_database = SqliteDatabase::open(path);
+}
+
+void DatabaseService::initializeHelpers()
+{
+    SqliteDatabase& db = database();
+    // The other data-access objects are created here, in the order listed in the
+    // header, as their classes are written.
+    deviceHelper = std::make_unique<DeviceHelper>(db, *this);
+}
+
+void DatabaseService::initSync() { syncService = std::make_unique<SyncService>(database(), *this); }
+
+void DatabaseService::setupListeners()
+{
+    DatabaseListener& l = *databaseListener;
+    SyncService* sync = syncService.get();
+    const auto queue = [sync](const char* table, const char* operation) {
+        return [sync, table, operation](const auto& record) {
+            sync->markForSync(QString::fromLatin1(table), idText(record.id), QString::fromLatin1(operation));
+        };
+    };
+    l.onAccountUpdated = queue("accounts", "UPDATE");
+    l.onAccountCreated = queue("accounts", "CREATE");
+    l.onUserUpdated = queue("users", "UPDATE");
+    l.onUserCreated = queue("users", "CREATE");
+    l.onSessionUpdated = queue("sessions", "UPDATE");
+    l.onSessionCreated = queue("sessions", "CREATE");
+    l.onDeviceUpdated = [this](const Device& saved) {
+        // The stored row is already queued with the write; memory follows the commit.
+        database().afterCommit([this, saved] {
+            device = saved;
+            syncService->refreshDeviceInfo();
+        });
+        syncService->markForSync(QStringLiteral("devices"), idText(saved.id), QStringLiteral("UPDATE"));
+    };
+    // The slots of the other record types are wired here as their records exist:
+    // items, categories, sales, purchases, financial periods, stock movements, units,
+    // item and category deletes, vouchers, journal entries and the stock-change slot.
+}
+
+void DatabaseService::initDevice()
+{
+    device = deviceHelper->getDevice();
+    if (device) {
+        const QString path = device->logo.value_or(QString());
+        if (path.isEmpty()) {
+            logo.reset();
+        } else {
+            try {
+                QFile file(path);
+                if (file.exists()) {
+                    if (!file.open(QIODevice::ReadOnly))
+                        throw std::runtime_error(file.errorString().toStdString());
+                    logo = file.readAll();
+                }
+            } catch (const std::exception& e) {
+                logLine(QStringLiteral("Error loading logo: ") + QString::fromUtf8(e.what()));
+                logo.reset();
+            }
+        }
+        syncService->initializeSyncSocket();
+        applicationStarted();
+    } else {
+        syncService->initializeRecoverySocket();
+    }
+}
+
+void DatabaseService::reloadAccountsCache()
+{
+    std::vector<Account> accounts;
+    for (const Json& row : database().query(QStringLiteral("SELECT * FROM accounts")))
+        accounts.push_back(Account::fromMap(row));
+    accountsCache = std::move(accounts);
+}
+
+void DatabaseService::applicationStarted()
+{
+    reloadAccountsCache();
+    syncService->startAutoSync();
+    // The printers cache is filled here by PosPrinterHelper::getAvailablePrinters once
+    // printers have their data access.
+}
+
+void DatabaseService::setUser(const std::optional<User>& signedIn)
+{
+    user = signedIn;
+    // When no session is open, a new one for this user is opened here through
+    // SessionHelper::createSession once sessions have their data access.
+}
+
+const Device& DatabaseService::requireDevice() const
+{
+    if (!device) throw std::logic_error("no device record: document numbers are not available");
+    return *device;
+}
+
+QString DatabaseService::getCurrentSellNo() const { return nextDocumentNumber(requireDevice().currentSell); }
+QString DatabaseService::getCurrentBuyNo() const { return nextDocumentNumber(requireDevice().currentBuy); }
+QString DatabaseService::getCurrentBondNo() const { return nextDocumentNumber(requireDevice().currentBond); }
+QString DatabaseService::getCurrentJournalEntryNo() const
+{
+    const Device& d = requireDevice();
+    return nextJournalEntryNumber(d.currentJournalEntry, d.currentBond);
+}
+
+void DatabaseService::increaseCounter(QString Device::*counter, const QString& next)
+{
+    // A copy: the in-memory record changes only when the save commits (onDeviceUpdated).
+    Device changed = *device;
+    changed.*counter = next;
+    deviceHelper->updateDevice(changed);
+}
+
+void DatabaseService::increaseSell()
+{
+    if (device) increaseCounter(&Device::currentSell, getCurrentSellNo());
+}
+void DatabaseService::increaseBuy()
+{
+    if (device) increaseCounter(&Device::currentBuy, getCurrentBuyNo());
+}
+void DatabaseService::increaseBond()
+{
+    if (device) increaseCounter(&Device::currentBond, getCurrentBondNo());
+}
+void DatabaseService::increaseJournalEntry()
+{
+    if (device) increaseCounter(&Device::currentJournalEntry, getCurrentJournalEntryNo());
+}
+
+const Account* DatabaseService::cachedAccountById(const QString& id) const
+{
+    for (const Account& a : accountsCache)
+        if (a.id && *a.id == id) return &a;
+    return nullptr;
+}
+
+const Account* DatabaseService::cachedAccountByNo(const QString& accountNo) const
+{
+    for (const Account& a : accountsCache)
+        if (a.accountNo == accountNo) return &a;
+    return nullptr;
+}
+
+void DatabaseService::balanceTo(const QString& accountId, double amount) { postBalance(accountId, amount, true); }
+void DatabaseService::balanceFrom(const QString& accountId, double amount) { postBalance(accountId, amount, false); }
+
+void DatabaseService::postBalance(const QString& accountId, double amount, bool debit)
+{
+    SqliteDatabase& db = database();
+    SqliteDatabase::Transaction tx(db);
+    std::vector<Account> saved;
+    QSet<QString> visited;  // a chart whose parents loop back stops at the repeat
+    const Account* level = cachedAccountById(accountId);
+    while (level && level->id && !visited.contains(*level->id)) {
+        const QString id = *level->id;
+        visited.insert(id);
+        // The stored row is the base, so that several postings in one transaction add up
+        // (the cache is only brought up to date after the commit).
+        if (const auto row = db.queryOne(QStringLiteral("SELECT * FROM accounts WHERE id = ?"), {jText(id)})) {
+            Account account = Account::fromMap(*row);
+            const bool grows = (account.type == QLatin1String("debtor")) == debit;
+            account.balance += grows ? amount : -amount;
+            Json values = account.toMap();
+            values["syncStatus"] = 0;
+            values["lastModified"] = ss(DateTime::now().toIso());
+            db.update(QStringLiteral("accounts"), values, QStringLiteral("id = ?"), {jText(id)});
+            if (const auto back = db.queryOne(QStringLiteral("SELECT * FROM accounts WHERE id = ?"), {jText(id)})) {
+                saved.push_back(Account::fromMap(*back));
+                DatabaseListener::fire(databaseListener->onAccountUpdated, saved.back());
+            }
+        }
+        level = level->parentNo ? cachedAccountByNo(*level->parentNo) : nullptr;
+    }
+    db.afterCommit([this, saved] {
+        for (const Account& account : saved) {
+            for (Account& cached : accountsCache) {
+                if (cached.id == account.id) {
+                    cached = account;
+                    break;
+                }
+            }
+        }
+    });
+    tx.commit();
+}
+
+QString DatabaseService::partialReset()
+{
+    logLine(QStringLiteral("[partialReset] starting…"));
+    SqliteDatabase& db = database();
+    const QString backup = backupBeside(db);
+    logLine(QStringLiteral("[partialReset] backup written: ") + backup);
+
+    QStringList counts;
+    int zeroed = 0;
+    {
+        SqliteDatabase::Transaction tx(db);
+        for (const QString& table : kResetTables) {
+            const int n = db.remove(table, QString(), {});
+            counts.append(table + QStringLiteral(": ") + QString::number(n));
+        }
+        db.execute(QStringLiteral("UPDATE accounts SET balance = 0"));
+        zeroed = db.changes();
+        db.execute(QStringLiteral("UPDATE device SET currentSell = '000000000', currentBuy = '000000000', "
+                                  "currentBond = '000000000'"));
+        // Upload rows of what no longer exists would be sent for ever.
+        std::vector<Json> names;
+        for (const QString& table : kResetTables) names.push_back(jText(table));
+        db.execute(QStringLiteral("DELETE FROM sync_queue WHERE tableName IN (") +
+                       SqlText::placeholders(static_cast<int>(names.size())).text() + QStringLiteral(")"),
+                   names);
+        logLine(QStringLiteral("[partialReset] rows deleted — ") + counts.join(QStringLiteral(", ")) +
+                QStringLiteral("; accounts zeroed: ") + QString::number(zeroed));
+        tx.commit();
+    }
+    device = deviceHelper->getDevice();
+    reloadAccountsCache();
+    logLine(QStringLiteral("[partialReset] complete — in-memory caches refreshed."));
+    return backup;
+}
+
+}  // namespace korval

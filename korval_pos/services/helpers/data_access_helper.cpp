@@ -1,0 +1,157 @@
+#include "korval_pos/services/helpers/data_access_helper.h"
+
+#include "korval_pos/services/database_service.h"
+#include "korval_shared/utils/date_time.h"
+#include "korval_shared/utils/log.h"
+
+namespace korval {
+
+namespace {
+// Host parameters per IN list; well below SQLite's limit and a list screen's page.
+constexpr int kLinesPerQuery = 500;
+}  // namespace
+
+DataAccessHelper::DataAccessHelper(SqliteDatabase& database, DatabaseService* service)
+    : m_database(database), m_service(service)
+{
+}
+
+DatabaseListener* DataAccessHelper::listener() const
+{
+    return m_service ? m_service->databaseListener.get() : nullptr;
+}
+
+void DataAccessHelper::requireIdentifier(const QString& name)
+{
+    if (!SqliteDatabase::isPlainIdentifier(name))
+        throw std::invalid_argument("not a plain SQL identifier: " + name.toStdString());
+}
+
+std::vector<Json> DataAccessHelper::selectRows(const QString& table, const Filter& filter, const Page& page) const
+{
+    requireIdentifier(table);
+    QString sql = QStringLiteral("SELECT * FROM ") + table;
+    std::vector<Json> args = filter.where ? filter.args : std::vector<Json>{};
+    if (filter.where && !filter.where->isEmpty()) sql += QStringLiteral(" WHERE ") + filter.where->text();
+    if (page.orderBy && !page.orderBy->isEmpty()) sql += QStringLiteral(" ORDER BY ") + page.orderBy->text();
+    if (page.limit || page.offset) {
+        sql += QStringLiteral(" LIMIT ?");
+        args.emplace_back(page.limit ? *page.limit : -1);
+        if (page.offset) {
+            sql += QStringLiteral(" OFFSET ?");
+            args.emplace_back(*page.offset);
+        }
+    }
+    return database().query(sql, args);
+}
+
+long long DataAccessHelper::countRows(const QString& table, const Filter& filter) const
+{
+    requireIdentifier(table);
+    QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + table;
+    std::vector<Json> args;
+    if (filter.where && !filter.where->isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + filter.where->text();
+        args = filter.args;
+    }
+    const auto row = database().queryOne(sql, args);
+    return row ? (*row)["n"].get<long long>() : 0;
+}
+
+std::optional<Json> DataAccessHelper::selectById(const QString& table, const QString& id) const
+{
+    requireIdentifier(table);
+    return database().queryOne(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id = ? LIMIT 1"),
+                               {jText(id)});
+}
+
+bool DataAccessHelper::existsValue(const QString& table, const QString& column, const Json& value) const
+{
+    requireIdentifier(table);
+    requireIdentifier(column);
+    return database()
+        .queryOne(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + column +
+                      QStringLiteral(" = ? LIMIT 1"),
+                  {value})
+        .has_value();
+}
+
+QHash<QString, std::vector<Json>> DataAccessHelper::selectLines(const QString& lineTable, const QString& parentColumn,
+                                                                const QStringList& parentIds) const
+{
+    requireIdentifier(lineTable);
+    requireIdentifier(parentColumn);
+    QHash<QString, std::vector<Json>> out;
+    QStringList ids;
+    for (const QString& id : parentIds)
+        if (!ids.contains(id)) ids.append(id);
+    for (qsizetype start = 0; start < ids.size(); start += kLinesPerQuery) {
+        const QStringList chunk = ids.mid(start, kLinesPerQuery);
+        std::vector<Json> args;
+        args.reserve(static_cast<std::size_t>(chunk.size()));
+        for (const QString& id : chunk) args.push_back(jText(id));
+        // rowid order is the order the lines were written in, as a per-parent read gives.
+        const QString sql = QStringLiteral("SELECT * FROM ") + lineTable + QStringLiteral(" WHERE ") + parentColumn +
+                            QStringLiteral(" IN (") + SqlText::placeholders(static_cast<int>(chunk.size())).text() +
+                            QStringLiteral(") ORDER BY rowid");
+        for (Json& row : database().query(sql, args)) {
+            const Json& parent = row[ss(parentColumn)];
+            if (!parent.is_string()) continue;
+            out[qs(parent.get<std::string>())].push_back(std::move(row));
+        }
+    }
+    return out;
+}
+
+void DataAccessHelper::stampWrite(Json& row, int syncStatus)
+{
+    row["syncStatus"] = syncStatus;
+    row["lastModified"] = ss(DateTime::now().toIso());
+}
+
+QString DataAccessHelper::rowId(const Json& row)
+{
+    const auto it = row.find("id");
+    if (it == row.end() || !it->is_string() || it->get<std::string>().empty())
+        throw std::invalid_argument("a written row needs a text id");
+    return qs(it->get<std::string>());
+}
+
+int DataAccessHelper::markThenRemove(const QString& table, const QString& id,
+                                     Slot<QString> DatabaseListener::*deletedSlot)
+{
+    SqliteDatabase::Transaction tx(database());
+    Json mark = Json::object();
+    stampWrite(mark, -1);
+    database().update(table, mark, QStringLiteral("id = ?"), {jText(id)});
+    const int removed = database().remove(table, QStringLiteral("id = ?"), {jText(id)});
+    if (removed > 0 && deletedSlot != nullptr) {
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->*deletedSlot, id);
+    }
+    tx.commit();
+    return removed;
+}
+
+int DataAccessHelper::removeWhere(const QString& table, const Filter& filter)
+{
+    if (!filter.where || filter.where->isEmpty()) return database().remove(table, QString(), {});
+    return database().remove(table, filter.where->text(), filter.args);
+}
+
+void DataAccessHelper::reportValidationError(const QString& table, const QString& recordId,
+                                             const QString& message) const
+{
+    const QString id = recordId.isEmpty() ? QStringLiteral("new") : recordId;
+    if (DatabaseListener* l = listener()) l->notifyValidationError(table, id, message);
+    else logLine(QStringLiteral("Validation Error - %1[%2]: %3").arg(table, id, message));
+}
+
+void DataAccessHelper::reportBusinessLogicError(const QString& message) const
+{
+    if (DatabaseListener* l = listener()) l->notifyBusinessLogicError(message);
+    else logLine(QStringLiteral("Business Logic Error: ") + message);
+}
+
+void DataAccessHelper::logReadFailure(const QString& prefix, const QString& error) { logLine(prefix + error); }
+
+}  // namespace korval

@@ -1,0 +1,50 @@
+#include "korval_pos/services/helpers/sql_filter.h"
+
+#include <stdexcept>
+
+namespace korval {
+
+SqlText SqlText::placeholders(int n)
+{
+    if (n < 1) throw std::invalid_argument("an IN list needs at least one value");
+    QString text = QStringLiteral("?");
+    for (int i = 1; i < n; ++i) text += QStringLiteral(", ?");
+    return SqlText(text);
+}
+
+SqlText SqlText::join(const std::vector<SqlText>& parts, const SqlText& separator)
+{
+    QString text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) text += separator.m_text;
+        text += parts[i].m_text;
+    }
+    return SqlText(text);
+}
+
+SqlText SqlText::operator&&(const SqlText& other) const
+{
+    return SqlText(QStringLiteral("(") + m_text + QStringLiteral(") AND (") + other.m_text + QStringLiteral(")"));
+}
+
+SqlText SqlText::operator||(const SqlText& other) const
+{
+    return SqlText(QStringLiteral("(") + m_text + QStringLiteral(") OR (") + other.m_text + QStringLiteral(")"));
+}
+
+QString likeEscaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+Json likeContains(const QString& text) { return jText(QStringLiteral("%") + likeEscaped(text) + QStringLiteral("%")); }
+Json likePrefix(const QString& text) { return jText(likeEscaped(text) + QStringLiteral("%")); }
+Json likeExact(const QString& text) { return jText(likeEscaped(text)); }
+
+}  // namespace korval

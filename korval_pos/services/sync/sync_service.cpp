@@ -1,0 +1,94 @@
+#include "korval_pos/services/sync/sync_service.h"
+
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/device_helper.h"
+#include "korval_pos/services/sqlite_database.h"
+#include "korval_shared/models/device.h"
+
+#include <QSet>
+
+namespace korval {
+
+namespace {
+const QString kCreate = QStringLiteral("CREATE");
+const QString kUpdate = QStringLiteral("UPDATE");
+const QString kDelete = QStringLiteral("DELETE");
+}  // namespace
+
+SyncService::SyncService(SqliteDatabase& database, DatabaseService& service) : m_db(database), m_service(service) {}
+
+SyncService::~SyncService() = default;
+
+bool SyncService::hasCloudDocument(const QString& tableName)
+{
+    static const QSet<QString> tables = {
+        QStringLiteral("items"),    QStringLiteral("sales"),      QStringLiteral("purchases"),
+        QStringLiteral("users"),    QStringLiteral("categories"), QStringLiteral("units"),
+        QStringLiteral("accounts"), QStringLiteral("financial_periods"), QStringLiteral("sessions"),
+        QStringLiteral("bonds"),    QStringLiteral("stock_movements"),
+    };
+    return tables.contains(tableName);
+}
+
+void SyncService::markForSync(const QString& tableName, const QString& recordId, const QString& operation)
+{
+    if (m_recoveryDepth > 0) return;
+    const bool isDelete = operation == kDelete;
+    if (!isDelete && !hasCloudDocument(tableName)) return;
+
+    const std::vector<Json> key = {jText(tableName), jText(recordId)};
+    SqliteDatabase::Transaction tx(m_db);
+    const auto waiting = m_db.queryOne(
+        QStringLiteral("SELECT operation FROM sync_queue WHERE tableName = ? AND recordId = ? ORDER BY id LIMIT 1"),
+        key);
+    if (waiting) {
+        const Json& op = (*waiting)["operation"];
+        const QString waitingOp = op.is_string() ? qs(op.get<std::string>()) : QString();
+        if (!isDelete || waitingOp == kDelete) return;  // the first waiting operation wins
+        m_db.remove(QStringLiteral("sync_queue"), QStringLiteral("tableName = ? AND recordId = ?"), key);
+        // A record the cloud never received is simply not sent; an update gives way to
+        // the deletion, as a new row (a drain still holding the old row settles only it).
+        if (waitingOp == kCreate) {
+            tx.commit();
+            return;
+        }
+    }
+    Json row = Json::object();
+    row["tableName"] = ss(tableName);
+    row["recordId"] = ss(recordId);
+    row["operation"] = ss(operation);
+    row["retryCount"] = 0;
+    row["createdAt"] = ss(DateTime::now().toIso());
+    m_db.insert(QStringLiteral("sync_queue"), row);
+    tx.commit();
+}
+
+void SyncService::startAutoSync()
+{
+    if (isPosTerminal || m_autoSyncRunning) return;
+    m_autoSyncRunning = true;
+}
+
+void SyncService::stopAutoSync()
+{
+    m_autoSyncRunning = false;
+    m_syncSocketRequested = false;
+    m_recoverySocketRequested = false;
+}
+
+void SyncService::initializeSyncSocket()
+{
+    if (!m_cachedDevice) refreshDeviceInfo();
+    if (!m_cachedDevice || m_cachedDevice->uuid.isEmpty()) return;
+    m_syncSocketRequested = true;
+}
+
+void SyncService::initializeRecoverySocket() { m_recoverySocketRequested = true; }
+
+void SyncService::refreshDeviceInfo()
+{
+    auto device = m_service.deviceHelper->getDevice();
+    m_cachedDevice = device ? std::make_unique<Device>(std::move(*device)) : nullptr;
+}
+
+}  // namespace korval

@@ -1,0 +1,98 @@
+// The change listener: its reporting forms, its UI topics and the wiring of its slots
+// to the upload queue.
+#include "service_fixture.h"
+
+#include "korval_shared/utils/log.h"
+
+#include <functional>
+
+namespace korval::test {
+namespace {
+
+TEST(DatabaseListenerTest, ReportsRefusedWritesInTheirExactForms)
+{
+    DatabaseListener listener;
+    LogCapture log;
+    listener.notifyValidationError(QStringLiteral("items"), QStringLiteral("new"), QStringLiteral("Item name already exists"));
+    listener.notifyValidationError(QStringLiteral("units"), QStringLiteral("%1"), QStringLiteral("50% [x]"));
+    listener.notifyBusinessLogicError(QStringLiteral("Journal entry is not balanced"));
+    EXPECT_EQ(log.lines(), (QStringList{
+                               "Validation Error - items[new]: Item name already exists",
+                               "Validation Error - units[%1]: 50% [x]",
+                               "Business Logic Error: Journal entry is not balanced",
+                           }));
+}
+
+TEST(DatabaseListenerTest, AFailingUiCallbackDoesNotStopTheOthers)
+{
+    DatabaseListener listener;
+    QStringList ran;
+    listener.uiCallbacks[QStringLiteral("items")] = {
+        [&] { ran << "first"; },
+        [&] { throw std::runtime_error("boom"); },
+        [&] { ran << "third"; },
+    };
+    listener.uiCallbacks[QStringLiteral("units")] = {[&] { ran << "other topic"; }};
+    LogCapture log;
+    listener.notifyUIUpdate(QStringLiteral("items"));
+    listener.notifyUIUpdate(QStringLiteral("nobody"));
+    EXPECT_EQ(ran, (QStringList{"first", "third"}));
+    EXPECT_EQ(log.lines(), QStringList{"Error in UI update callback for items: boom"});
+}
+
+class ListenerWiringTest : public ServiceFixture {};
+
+TEST_F(ListenerWiringTest, EachAnnouncedWriteQueuesItsRecordAsWired)
+{
+    DatabaseListener& l = *service().databaseListener;
+    const Account account = sampleAccount(QStringLiteral("acc"), QStringLiteral("1"), QStringLiteral("debtor"), {});
+    User user;
+    user.id = QStringLiteral("usr");
+    Session session;
+    session.id = QStringLiteral("ses");
+    struct Case {
+        const char* slot;
+        std::function<void()> fire;
+        QueuedRow expected;
+    };
+    const std::vector<Case> cases = {
+        {"onAccountUpdated", [&] { l.onAccountUpdated(account); }, {"accounts", "acc", "UPDATE"}},
+        {"onAccountCreated", [&] { l.onAccountCreated(account); }, {"accounts", "acc", "CREATE"}},
+        {"onUserUpdated", [&] { l.onUserUpdated(user); }, {"users", "usr", "UPDATE"}},
+        {"onUserCreated", [&] { l.onUserCreated(user); }, {"users", "usr", "CREATE"}},
+        {"onSessionUpdated", [&] { l.onSessionUpdated(session); }, {"sessions", "ses", "UPDATE"}},
+        {"onSessionCreated", [&] { l.onSessionCreated(session); }, {"sessions", "ses", "CREATE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        db().execute(QStringLiteral("DELETE FROM sync_queue"));
+        c.fire();
+        EXPECT_EQ(queuedRows(db()), std::vector<QueuedRow>{c.expected});
+    }
+}
+
+TEST_F(ListenerWiringTest, ASavedDeviceBecomesTheCurrentOneOnlyWhenItCommits)
+{
+    openServiceWithDevice();
+    Device changed = *service().device;
+    changed.shopName = QStringLiteral("New name");
+    {
+        SqliteDatabase::Transaction tx(db());
+        ASSERT_TRUE(service().deviceHelper->updateDevice(changed));
+        EXPECT_EQ(service().device->shopName, QStringLiteral("متجر"));
+        // rolled back
+    }
+    EXPECT_EQ(service().device->shopName, QStringLiteral("متجر"));
+    EXPECT_EQ(service().deviceHelper->getDevice()->shopName, QStringLiteral("متجر"));
+
+    const auto saved = service().deviceHelper->updateDevice(changed);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(service().device, saved);
+    EXPECT_EQ(saved->syncStatus, 0);
+    EXPECT_EQ(service().syncService->cachedDevice()->shopName, QStringLiteral("New name"));
+    // The device record has no cloud document: nothing is queued for it.
+    EXPECT_TRUE(queuedRows(db()).empty());
+}
+
+}  // namespace
+}  // namespace korval::test

@@ -1,0 +1,63 @@
+#pragma once
+// A database service over a real "tolva.db" in a temporary application-support folder.
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/device_helper.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace korval::test {
+
+// A device record as the cloud would deliver it when pairing.
+Device sampleDevice();
+// An account row ready for insertion.
+Account sampleAccount(const QString& id, const QString& accountNo, const QString& type,
+                      const std::optional<QString>& parentNo, double balance = 0);
+
+// The queue as (tableName, recordId, operation) triples, in row order.
+struct QueuedRow {
+    QString tableName;
+    QString recordId;
+    QString operation;
+    friend bool operator==(const QueuedRow&, const QueuedRow&) = default;
+};
+std::vector<QueuedRow> queuedRows(SqliteDatabase& db);
+void PrintTo(const QueuedRow& row, std::ostream* os);
+
+// Counts the statements the connection runs whose SQL contains a text.
+class StatementCounter {
+public:
+    explicit StatementCounter(SqliteDatabase& db);
+    ~StatementCounter();
+    int count(const QString& fragment) const;
+
+private:
+    SqliteDatabase& m_db;
+    QStringList m_statements;
+    static int onTrace(unsigned type, void* self, void* statement, void* sql);
+};
+
+class ServiceFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens (or reopens) the service over dbPath().
+    DatabaseService& openService();
+    // Stores sampleDevice() directly and reopens the service, as after pairing.
+    DatabaseService& openServiceWithDevice();
+    QString dbPath() const { return m_dir.filePath(QStringLiteral("tolva.db")); }
+    SqliteDatabase& db() { return m_service->database(); }
+    DatabaseService& service() { return *m_service; }
+    void insertAccounts(const std::vector<Account>& accounts);
+
+    ScopedAppSupportDir m_dir;
+    std::unique_ptr<DatabaseService> m_service;
+};
+
+}  // namespace korval::test
