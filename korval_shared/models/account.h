@@ -11,20 +11,20 @@
 namespace korval {
 
 struct Account {
-    std::optional<QString> id;
-    QString name;
-    QString accountNo;  // first digit is the class: 1 assets ... 5 expenses
+    std::optional<QString> id{};
+    QString name{};
+    QString accountNo{};  // first digit is the class: 1 assets ... 5 expenses
     bool isGeneral = false;
     bool isPrimary = false;
-    QString type;  // "debtor" or "creditor": the side on which the balance grows
-    QString subType;
-    std::optional<QString> phone;
+    QString type{};  // "debtor" or "creditor": the side on which the balance grows
+    QString subType{};
+    std::optional<QString> phone{};
     double balance = 0;
     double creditLimit = 0;
-    std::optional<QString> taxNo;
-    std::optional<QString> parentNo;
-    std::optional<QString> relatedTo;
-    std::optional<QString> address;
+    std::optional<QString> taxNo{};
+    std::optional<QString> parentNo{};
+    std::optional<QString> relatedTo{};
+    std::optional<QString> address{};
     bool archived = false;
     int syncStatus = 0;
     DateTime lastModified = DateTime::now();

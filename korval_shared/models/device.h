@@ -12,39 +12,39 @@ namespace korval {
 // The shop's own record: identity, document counters, period settings, costing
 // switch and the LAN terminal's link. One per installation.
 struct Device {
-    std::optional<QString> id;
-    QString uuid;  // identifies the device to the cloud
-    QString companyName;
-    QString shopName;
+    std::optional<QString> id{};
+    QString uuid{};  // identifies the device to the cloud
+    QString companyName{};
+    QString shopName{};
     // Last numbers used, nine digits with leading zeros.
-    QString currentSell;
-    QString currentBuy;
-    QString currentBond;
+    QString currentSell{};
+    QString currentBuy{};
+    QString currentBond{};
     QString currentJournalEntry = QStringLiteral("000000000");
-    std::optional<QString> shopNameEn;
-    std::optional<QString> regNo;
-    std::optional<QString> taxNo;
-    std::optional<QString> address;
-    std::optional<QString> addressEn;
-    std::optional<QString> note;
-    std::optional<QString> logo;  // full path of the logo image file
+    std::optional<QString> shopNameEn{};
+    std::optional<QString> regNo{};
+    std::optional<QString> taxNo{};
+    std::optional<QString> address{};
+    std::optional<QString> addressEn{};
+    std::optional<QString> note{};
+    std::optional<QString> logo{};  // full path of the logo image file
     double taxPerc = 0;
-    QStringList contacts;
-    DateTime lastClosing;
+    QStringList contacts{};
+    DateTime lastClosing{};
     int closeEvery = 0;  // months between period closings
-    DateTime createdAt;
+    DateTime createdAt{};
     int syncStatus = 0;
     DateTime lastModified = DateTime::now();
-    std::optional<QString> gainOnDisposalAccountId;
-    std::optional<QString> lossOnDisposalAccountId;
+    std::optional<QString> gainOnDisposalAccountId{};
+    std::optional<QString> lossOnDisposalAccountId{};
     double globalDiscountPerc = 0;
     bool costAccountingEnabled = false;
     double defaultLaborRate = 0;
     double defaultMachineRate = 0;
     bool posTerminalMode = false;
-    std::optional<QString> primaryHost;
-    std::optional<QString> primaryDeviceId;
-    std::optional<QString> primaryDeviceName;
+    std::optional<QString> primaryHost{};
+    std::optional<QString> primaryDeviceId{};
+    std::optional<QString> primaryDeviceName{};
 
     static Device fromMap(const Json& row);
     Json toMap() const;

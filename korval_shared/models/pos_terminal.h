@@ -10,14 +10,14 @@ namespace korval {
 
 // A POS terminal linked to this primary. Never sent to the cloud.
 struct PosTerminal {
-    std::optional<QString> id;
-    QString nickname;
+    std::optional<QString> id{};
+    QString nickname{};
     // SHA-256 digest of the terminal's device token (64 lower-case hex digits);
     // the token itself is never stored here.
-    QString token;
+    QString token{};
     DateTime registeredAt = DateTime::now();
-    std::optional<DateTime> lastSeenAt;
-    std::optional<DateTime> revokedAt;  // a revoked terminal is no longer accepted
+    std::optional<DateTime> lastSeenAt{};
+    std::optional<DateTime> revokedAt{};  // a revoked terminal is no longer accepted
     int syncStatus = 0;
     DateTime lastModified = DateTime::now();
 

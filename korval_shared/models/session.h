@@ -10,11 +10,11 @@ namespace korval {
 
 // A cashier's work shift; open while it has no `finished`.
 struct Session {
-    std::optional<QString> id;
-    QString user;      // id of the user whose shift it is
-    QString userName;  // that user's name, not the login name
-    DateTime started;
-    std::optional<DateTime> finished;
+    std::optional<QString> id{};
+    QString user{};      // id of the user whose shift it is
+    QString userName{};  // that user's name, not the login name
+    DateTime started{};
+    std::optional<DateTime> finished{};
     int syncStatus = 0;
     DateTime lastModified = DateTime::now();
 

@@ -10,10 +10,10 @@ namespace korval {
 
 // One local change waiting for upload to the cloud.
 struct SyncQueue {
-    std::optional<long long> id;  // given by the database on insert
-    QString tableName;
-    QString recordId;
-    QString operation;  // "CREATE", "UPDATE" or "DELETE"
+    std::optional<long long> id{};  // given by the database on insert
+    QString tableName{};
+    QString recordId{};
+    QString operation{};  // "CREATE", "UPDATE" or "DELETE"
     int retryCount = 0;
     DateTime createdAt = DateTime::now();
 

@@ -13,11 +13,11 @@ namespace korval {
 // password_hash.h), never the typed text: the readers hash a clear value on
 // receipt and the writers never write one.
 struct User {
-    std::optional<QString> id;
-    QString name;      // shown in lists, copied into shifts and documents
-    QString username;  // login name, unique
-    QStringList roles;
-    QString password;
+    std::optional<QString> id{};
+    QString name{};      // shown in lists, copied into shifts and documents
+    QString username{};  // login name, unique
+    QStringList roles{};
+    QString password{};
     int syncStatus = 0;
     DateTime lastModified = DateTime::now();
 
