@@ -2,6 +2,11 @@
 
 #include "korval_pos/services/alert_center.h"
 #include "korval_pos/services/helpers/device_helper.h"
+#include "korval_pos/services/helpers/sql_filter.h"
+#include "korval_shared/models/bond.h"
+#include "korval_shared/models/buy.h"
+#include "korval_shared/models/financial_period.h"
+#include "korval_shared/models/journal_entry.h"
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/log.h"
@@ -137,8 +142,15 @@ void DatabaseService::setupListeners()
     l.onAccountCreated = queue("accounts", "CREATE");
     l.onUserUpdated = queue("users", "UPDATE");
     l.onUserCreated = queue("users", "CREATE");
+    l.onPurchaseCreated = queue("purchases", "CREATE");
     l.onSessionUpdated = queue("sessions", "UPDATE");
     l.onSessionCreated = queue("sessions", "CREATE");
+    l.onFinancialPeriodUpdated = queue("financial_periods", "UPDATE");
+    l.onFinancialPeriodCreated = queue("financial_periods", "CREATE");
+    l.onBondCreated = queue("bonds", "CREATE");
+    // Journal entries have no cloud document: the queue keeps none of these.
+    l.onJournalEntryCreated = queue("journal_entries", "CREATE");
+    l.onJournalEntryUpdated = queue("journal_entries", "UPDATE");
     l.onDeviceUpdated = [this](const Device& saved) {
         // The stored row is already queued with the write; memory follows the commit.
         database().afterCommit([this, saved] {
@@ -148,8 +160,8 @@ void DatabaseService::setupListeners()
         syncService->markForSync(QStringLiteral("devices"), idText(saved.id), QStringLiteral("UPDATE"));
     };
     // The slots of the other record types are wired here as their records exist:
-    // items, categories, sales, purchases, financial periods, stock movements, units,
-    // item and category deletes, vouchers, journal entries and the stock-change slot.
+    // items, categories, sales, stock movements, units, item and category deletes and
+    // the stock-change slot.
 }
 
 void DatabaseService::initDevice()
@@ -301,8 +313,9 @@ void DatabaseService::postBalance(const QString& accountId, double amount, bool 
 
 QString DatabaseService::partialReset()
 {
-    logLine(QStringLiteral("[partialReset] starting…"));
     SqliteDatabase& db = database();
+    if (db.inTransaction()) throw std::logic_error("the partial reset runs on its own, not inside a transaction");
+    logLine(QStringLiteral("[partialReset] starting…"));
     const QString backup = backupBeside(db);
     logLine(QStringLiteral("[partialReset] backup written: ") + backup);
 

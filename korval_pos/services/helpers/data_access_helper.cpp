@@ -31,8 +31,11 @@ std::vector<Json> DataAccessHelper::selectRows(const QString& table, const Filte
 {
     requireIdentifier(table);
     QString sql = QStringLiteral("SELECT * FROM ") + table;
-    std::vector<Json> args = filter.where ? filter.args : std::vector<Json>{};
-    if (filter.where && !filter.where->isEmpty()) sql += QStringLiteral(" WHERE ") + filter.where->text();
+    std::vector<Json> args;
+    if (filter.where && !filter.where->isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + filter.where->text();
+        args = filter.args;
+    }
     if (page.orderBy && !page.orderBy->isEmpty()) sql += QStringLiteral(" ORDER BY ") + page.orderBy->text();
     if (page.limit || page.offset) {
         sql += QStringLiteral(" LIMIT ?");

@@ -2,6 +2,10 @@
 // to the upload queue.
 #include "service_fixture.h"
 
+#include "korval_shared/models/bond.h"
+#include "korval_shared/models/buy.h"
+#include "korval_shared/models/financial_period.h"
+#include "korval_shared/models/journal_entry.h"
 #include "korval_shared/utils/log.h"
 
 #include <functional>
@@ -50,24 +54,39 @@ TEST_F(ListenerWiringTest, EachAnnouncedWriteQueuesItsRecordAsWired)
     user.id = QStringLiteral("usr");
     Session session;
     session.id = QStringLiteral("ses");
+    Buy purchase;
+    purchase.id = QStringLiteral("buy");
+    FinancialPeriod period;
+    period.id = QStringLiteral("per");
+    Bond bond;
+    bond.id = QStringLiteral("bnd");
+    JournalEntry entry;
+    entry.id = QStringLiteral("jen");
     struct Case {
         const char* slot;
         std::function<void()> fire;
-        QueuedRow expected;
+        std::vector<QueuedRow> expected;
     };
     const std::vector<Case> cases = {
-        {"onAccountUpdated", [&] { l.onAccountUpdated(account); }, {"accounts", "acc", "UPDATE"}},
-        {"onAccountCreated", [&] { l.onAccountCreated(account); }, {"accounts", "acc", "CREATE"}},
-        {"onUserUpdated", [&] { l.onUserUpdated(user); }, {"users", "usr", "UPDATE"}},
-        {"onUserCreated", [&] { l.onUserCreated(user); }, {"users", "usr", "CREATE"}},
-        {"onSessionUpdated", [&] { l.onSessionUpdated(session); }, {"sessions", "ses", "UPDATE"}},
-        {"onSessionCreated", [&] { l.onSessionCreated(session); }, {"sessions", "ses", "CREATE"}},
+        {"onAccountUpdated", [&] { l.onAccountUpdated(account); }, {{"accounts", "acc", "UPDATE"}}},
+        {"onAccountCreated", [&] { l.onAccountCreated(account); }, {{"accounts", "acc", "CREATE"}}},
+        {"onUserUpdated", [&] { l.onUserUpdated(user); }, {{"users", "usr", "UPDATE"}}},
+        {"onUserCreated", [&] { l.onUserCreated(user); }, {{"users", "usr", "CREATE"}}},
+        {"onSessionUpdated", [&] { l.onSessionUpdated(session); }, {{"sessions", "ses", "UPDATE"}}},
+        {"onSessionCreated", [&] { l.onSessionCreated(session); }, {{"sessions", "ses", "CREATE"}}},
+        {"onPurchaseCreated", [&] { l.onPurchaseCreated(purchase); }, {{"purchases", "buy", "CREATE"}}},
+        {"onFinancialPeriodUpdated", [&] { l.onFinancialPeriodUpdated(period); }, {{"financial_periods", "per", "UPDATE"}}},
+        {"onFinancialPeriodCreated", [&] { l.onFinancialPeriodCreated(period); }, {{"financial_periods", "per", "CREATE"}}},
+        {"onBondCreated", [&] { l.onBondCreated(bond); }, {{"bonds", "bnd", "CREATE"}}},
+        // Wired, but journal entries have no cloud document.
+        {"onJournalEntryCreated", [&] { l.onJournalEntryCreated(entry); }, {}},
+        {"onJournalEntryUpdated", [&] { l.onJournalEntryUpdated(entry); }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
         db().execute(QStringLiteral("DELETE FROM sync_queue"));
         c.fire();
-        EXPECT_EQ(queuedRows(db()), std::vector<QueuedRow>{c.expected});
+        EXPECT_EQ(queuedRows(db()), c.expected);
     }
 }
 
