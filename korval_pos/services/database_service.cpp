@@ -3,6 +3,7 @@
 #include "korval_pos/services/alert_center.h"
 #include "korval_pos/services/helpers/device_helper.h"
 #include "korval_pos/services/helpers/sql_filter.h"
+#include "korval_pos/services/models/schema_migrator.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/buy.h"
 #include "korval_shared/models/financial_period.h"
@@ -116,7 +117,9 @@ SqliteDatabase& DatabaseService::database() const
 
 void DatabaseService::openDatabase(const QString& path)
 {
-    m_database = SqliteDatabase::open(path);
+    auto db = SqliteDatabase::open(path);
+    SchemaMigrator::initSchema(*db);  // a failure closes the file again and reaches the caller
+    m_database = std::move(db);
 }
 
 void DatabaseService::initializeHelpers()

@@ -1,0 +1,156 @@
+// Opening the database service and the cloud's partial reset.
+#include "service_fixture.h"
+
+#include "korval_pos/services/table_definitions.h"
+#include "korval_shared/utils/local_shared.h"
+#include "korval_shared/utils/log.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace korval::test {
+namespace {
+
+TEST(DatabaseServiceStartTest, AFreshStartCreatesTheDatabaseInTheApplicationSupportFolder)
+{
+    ScopedAppSupportDir dir;
+    LocalShared settings(dir.filePath(QStringLiteral("store.tw")));
+    settings.load();
+    ASSERT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("tolva.db"))));
+
+    DatabaseService& service = DatabaseService::getInstance(settings);
+    EXPECT_EQ(DatabaseService::instance(), &service);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("tolva.db"))));
+    EXPECT_EQ(QFileInfo(service.database().path()), QFileInfo(dir.filePath(QStringLiteral("tolva.db"))));
+    // With the declared schema.
+    EXPECT_EQ(service.database().userVersion(), 1);
+    for (const DatabaseTable& table : TableDefinitions::getAllTables())
+        EXPECT_TRUE(service.database().queryOne(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                                                {jText(table.name)}))
+            << ss(table.name);
+    EXPECT_FALSE(service.device);
+    // A second call opens nothing new.
+    EXPECT_EQ(&DatabaseService::getInstance(settings), &service);
+    DatabaseService::shutdownInstance();
+    EXPECT_EQ(DatabaseService::instance(), nullptr);
+}
+
+class DatabaseServiceTest : public ServiceFixture {};
+
+TEST_F(DatabaseServiceTest, ANewInstallationWaitsForRecovery)
+{
+    EXPECT_FALSE(service().device);
+    EXPECT_TRUE(service().syncService->recoverySocketRequested());
+    EXPECT_FALSE(service().syncService->syncSocketRequested());
+    EXPECT_FALSE(service().syncService->autoSyncRunning());
+    EXPECT_TRUE(service().accountsCache.empty());
+    EXPECT_TRUE(service().printersCache.empty());
+    EXPECT_FALSE(service().logo);
+}
+
+TEST_F(DatabaseServiceTest, WithADeviceRecordTheCachesLoadAndSyncStarts)
+{
+    insertAccounts({sampleAccount("a1", "1", "debtor", std::nullopt, 10)});
+    const QString logoPath = m_dir.filePath(QStringLiteral("logo.png"));
+    writeFile(logoPath, QByteArray("PNG-bytes"));
+    Device device = sampleDevice();
+    device.logo = logoPath;
+    db().insert(QStringLiteral("device"), device.toMap());
+    openService();
+    ASSERT_TRUE(service().device);
+    EXPECT_EQ(service().device->uuid, QStringLiteral("uuid-1"));
+    EXPECT_EQ(service().logo, QByteArray("PNG-bytes"));
+    ASSERT_EQ(service().accountsCache.size(), 1u);
+    EXPECT_TRUE(service().syncService->syncSocketRequested());
+    EXPECT_TRUE(service().syncService->autoSyncRunning());
+    EXPECT_FALSE(service().syncService->recoverySocketRequested());
+
+    // A logo path naming no file leaves no logo.
+    db().execute(QStringLiteral("UPDATE device SET logo = ?"), {ss(m_dir.filePath(QStringLiteral("gone.png")))});
+    openService();
+    EXPECT_FALSE(service().logo);
+}
+
+class PartialResetTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        openServiceWithDevice();
+        db().execute(QStringLiteral("UPDATE device SET currentSell = '000000012', currentBuy = '000000003', "
+                                    "currentBond = '000000004', currentJournalEntry = '000000020'"));
+        service().device = service().deviceHelper->getDevice();
+        insertAccounts({sampleAccount("a1", "1", "debtor", std::nullopt, 10),
+                        sampleAccount("a2", "2", "creditor", std::nullopt, -5)});
+        db().executeScript(QStringLiteral(
+            "INSERT INTO sales (id) VALUES ('s1'), ('s2');"
+            "INSERT INTO sales_items (id, invoiceId) VALUES ('l1', 's1');"
+            "INSERT INTO bonds (id, fromAccount, fromName, toAccount, toName, user, userName, type, price, createdAt)"
+            "  VALUES ('b1', 'a1', 'A', 'a2', 'B', 'u', 'U', 'receipt', 5, '2025-01-01T00:00:00.000');"
+            "INSERT INTO sessions (id) VALUES ('ss1');"
+            "INSERT INTO items (id, name, unit, qty) VALUES ('i1', 'Tea', 'u1', 4);"
+            "INSERT INTO journal_entries (id, date, type, user, userName, createdAt)"
+            "  VALUES ('j1', '2025-01-01', 'manual', 'u', 'U', '2025-01-01');"));
+        for (const auto& [table, id, op] : std::vector<std::tuple<const char*, const char*, const char*>>{
+                 {"sales", "s1", "CREATE"},
+                 {"bonds", "b1", "CREATE"},
+                 {"sessions", "ss1", "UPDATE"},
+                 {"items", "i1", "UPDATE"},
+                 {"accounts", "a1", "UPDATE"}})
+            service().syncService->markForSync(QString::fromLatin1(table), QString::fromLatin1(id),
+                                               QString::fromLatin1(op));
+    }
+    long long countOf(SqliteDatabase& database, const char* table)
+    {
+        return (*database.queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QString::fromLatin1(table)))["n"]
+            .get<long long>();
+    }
+};
+
+TEST_F(PartialResetTest, EmptiesTheTradeTablesAfterTakingACopy)
+{
+    LogCapture log;
+    const QString backup = service().partialReset();
+
+    // The copy is a readable database holding the data as it was.
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    EXPECT_EQ(QFileInfo(backup).dir(), QFileInfo(dbPath()).dir());
+    EXPECT_TRUE(QFileInfo(backup).fileName().startsWith(QStringLiteral("tolva-backup-")));
+    {
+        auto copy = SqliteDatabase::open(backup);
+        EXPECT_EQ(countOf(*copy, "sales"), 2);
+        EXPECT_EQ(countOf(*copy, "sync_queue"), 5);
+    }
+
+    for (const char* table : {"sales", "sales_items", "bonds", "sessions"}) EXPECT_EQ(countOf(db(), table), 0) << table;
+    EXPECT_EQ(countOf(db(), "items"), 1);
+    EXPECT_EQ(countOf(db(), "journal_entries"), 1);
+    for (const Json& row : db().query(QStringLiteral("SELECT balance FROM accounts"))) EXPECT_EQ(row["balance"], 0.0);
+    for (const Account& a : service().accountsCache) EXPECT_EQ(a.balance, 0.0);
+    EXPECT_EQ(service().getCurrentSellNo(), QStringLiteral("000000001"));
+    EXPECT_EQ(service().getCurrentBuyNo(), QStringLiteral("000000001"));
+    EXPECT_EQ(service().getCurrentBondNo(), QStringLiteral("000000001"));
+    EXPECT_EQ(service().getCurrentJournalEntryNo(), QStringLiteral("000000021"));
+    // Queue rows of the emptied tables are gone; the others wait as before.
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"items", "i1", "UPDATE"}, {"accounts", "a1", "UPDATE"}}));
+
+    EXPECT_EQ(log.lines().first(), QStringLiteral("[partialReset] starting…"));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "[partialReset] rows deleted — sales: 2, sales_items: 1, purchases: 0, purchases_items: 0, bonds: 1, "
+        "stock_movements: 0, sessions: 1, financial_periods: 0, price_previews: 0, price_preview_items: 0, "
+        "purchase_orders: 0, purchase_order_items: 0; accounts zeroed: 2")));
+    EXPECT_EQ(log.lines().last(), QStringLiteral("[partialReset] complete — in-memory caches refreshed."));
+}
+
+TEST_F(PartialResetTest, AFailureChangesNothing)
+{
+    db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON sessions BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    EXPECT_THROW(service().partialReset(), SqliteError);
+    EXPECT_EQ(countOf(db(), "sales"), 2);
+    EXPECT_EQ(countOf(db(), "sync_queue"), 5);
+    EXPECT_EQ(service().getCurrentSellNo(), QStringLiteral("000000013"));
+    EXPECT_EQ((*db().queryOne(QStringLiteral("SELECT balance FROM accounts WHERE id = 'a1'")))["balance"], 10.0);
+}
+
+}  // namespace
+}  // namespace korval::test
