@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 // The real binary comes up under the offscreen platform, creates its settings store
-// in the application-support folder and quits cleanly when asked to.
+// and its database in the application-support folder and quits cleanly when asked to.
 TEST(AppStartTest, StartsCreatesStoreAndExitsCleanly)
 {
     QTemporaryDir home;
@@ -27,6 +27,9 @@ TEST(AppStartTest, StartsCreatesStoreAndExitsCleanly)
     const QString store = QDir(home.path()).filePath(QStringLiteral("Korval/KorvalVendra/store.tw"));
     for (int i = 0; i < 300 && !QFile::exists(store); ++i) QThread::msleep(50);
     EXPECT_TRUE(QFile::exists(store));
+    const QString database = QDir(home.path()).filePath(QStringLiteral("Korval/KorvalVendra/tolva.db"));
+    for (int i = 0; i < 300 && !QFile::exists(database); ++i) QThread::msleep(50);
+    EXPECT_TRUE(QFile::exists(database));
 
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(15000));
