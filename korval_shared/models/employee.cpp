@@ -1,0 +1,1 @@
+#include "korval_shared/models/employee.h"
