@@ -10,9 +10,9 @@
 namespace korval {
 
 struct FeeDefinition {
-    std::optional<QString> id;
-    QString name;
-    std::optional<QString> nameEn;
+    std::optional<QString> id{};
+    QString name{};
+    std::optional<QString> nameEn{};
     QString calcMode = QStringLiteral("fixed");  // "fixed", "percentOfNet" or "percentOfGross"
     double percent = 0;
     double fixedAmount = 0;
@@ -20,9 +20,9 @@ struct FeeDefinition {
     bool refundable = true;
     bool isDiscount = false;
     bool autoApply = false;
-    QString accountId;
-    QString accountNo;
-    QString accountName;
+    QString accountId{};
+    QString accountNo{};
+    QString accountName{};
     int sortOrder = 9999;
     bool isActive = true;
     int syncStatus = 0;

@@ -14,11 +14,11 @@ struct InvoiceOptionsDetails {
     int orderNoCounter = 1;
     bool orderNoEnabled = false;
     bool fastSellMode = false;
-    QList<double> quickPresets;
+    QList<double> quickPresets{};
     bool categorizedLayout = true;
     bool globalDiscountEnabled = false;
     double globalDiscountPercent = 0;
-    QStringList globalDiscountCategoryIds;
+    QStringList globalDiscountCategoryIds{};
     bool kitchenPrintEnabled = true;
 
     // Throws ConversionError when a key holds a value of the wrong kind (or the

@@ -10,9 +10,9 @@
 namespace korval {
 
 struct RestaurantTable {
-    std::optional<QString> id;
-    QString name;
-    std::optional<QString> nameEn;
+    std::optional<QString> id{};
+    QString name{};
+    std::optional<QString> nameEn{};
     int reorderIndex = 9999;
     bool active = true;
     int syncStatus = 0;

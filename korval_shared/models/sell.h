@@ -14,31 +14,31 @@
 namespace korval {
 
 struct Sell {
-    std::optional<QString> id;
-    std::optional<QString> invoiceId;  // the corrected sale, on returns and notes
-    QString invoiceNo;                 // empty until posted
-    std::optional<QString> customer;
-    std::optional<QString> customerName;
-    std::optional<QString> customerTaxNo;
-    std::optional<QString> customerPhone;
-    QString user;
-    QString userName;
-    QString type;  // "Cash", "E-Payment", "Delayed", "Dual", "Return", "CreditNote", "DebitNote", ...
+    std::optional<QString> id{};
+    std::optional<QString> invoiceId{};  // the corrected sale, on returns and notes
+    QString invoiceNo{};                 // empty until posted
+    std::optional<QString> customer{};
+    std::optional<QString> customerName{};
+    std::optional<QString> customerTaxNo{};
+    std::optional<QString> customerPhone{};
+    QString user{};
+    QString userName{};
+    QString type{};  // "Cash", "E-Payment", "Delayed", "Dual", "Return", "CreditNote", "DebitNote", ...
     double cash = 0;
     double ePayment = 0;
     double tax = 0;
     double discount = 0;
     double total = 0;
-    std::optional<double> paid;
-    std::optional<QString> address;
-    std::optional<QString> tableId;
-    std::optional<QString> tableName;
-    std::optional<QString> waiter;
-    std::optional<QString> waiterName;
+    std::optional<double> paid{};
+    std::optional<QString> address{};
+    std::optional<QString> tableId{};
+    std::optional<QString> tableName{};
+    std::optional<QString> waiter{};
+    std::optional<QString> waiterName{};
     QString orderType = QStringLiteral("dineIn");
     QString status = QStringLiteral("closed");
-    std::vector<SellItem> items;
-    std::vector<SellFee> fees;
+    std::vector<SellItem> items{};
+    std::vector<SellFee> fees{};
     DateTime createdAt = DateTime::now();
     int syncStatus = 0;
     DateTime lastModified = DateTime::now();

@@ -13,15 +13,15 @@ namespace korval {
 struct FeeDefinition;
 
 struct SellFee {
-    std::optional<QString> id;
-    QString feeDefinitionId;  // empty when the fee was made from no definition
-    QString name;
-    std::optional<QString> nameEn;
+    std::optional<QString> id{};
+    QString feeDefinitionId{};  // empty when the fee was made from no definition
+    QString name{};
+    std::optional<QString> nameEn{};
     double amount = 0;
     double tax = 0;
-    QString accountId;
-    QString accountNo;
-    QString accountName;
+    QString accountId{};
+    QString accountNo{};
+    QString accountName{};
     bool taxable = false;
     bool refundable = true;
     bool isDiscount = false;

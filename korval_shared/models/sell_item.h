@@ -1,6 +1,7 @@
 #pragma once
 // One line of a sale. Prices, taxes and discounts are per unit of the line's unit;
 // price and discount are before tax.
+#include "korval_shared/models/item_unit.h"
 #include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/json.h"
 
@@ -12,22 +13,23 @@
 namespace korval {
 
 struct SellItem {
-    std::optional<QString> id;
-    QString item;
-    QString category;
-    QString name;
-    std::optional<QString> nameEn;
-    QString unit;
-    QString unitName;
-    std::optional<QString> unitNameEn;
+    std::optional<QString> id{};
+    QString item{};
+    QString category{};
+    QString name{};
+    std::optional<QString> nameEn{};
+    QString unit{};
+    QString unitName{};
+    std::optional<QString> unitNameEn{};
     double qty = 0;
     double price = 0;  // includes the add-ons' prices
     double tax = 0;    // on the undiscounted price, add-ons included
     double discount = 0;
-    QString invoiceId;  // empty while the line sits in a cart
-    QStringList extras;  // add-on item ids, newest first
+    QString invoiceId{};  // empty while the line sits in a cart
+    QStringList extras{};  // add-on item ids, newest first
     int syncStatus = 0;
     DateTime lastModified = DateTime::now();
+    std::optional<ItemUnit> itemUnit{};  // the unit the line was made from; memory only
 
     static SellItem fromMap(const Json& row);
     // Writes `saleId` as "invoiceId", whatever the line's own field holds.
