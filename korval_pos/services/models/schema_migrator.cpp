@@ -1,0 +1,82 @@
+#include "korval_pos/services/models/schema_migrator.h"
+
+#include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/table_definitions.h"
+
+namespace korval {
+
+namespace {
+
+QStringList names(const std::vector<Json>& rows)
+{
+    QStringList out;
+    for (const auto& row : rows) {
+        const Json& name = row.at("name");
+        if (name.is_string()) out << qs(name.get<std::string>());
+    }
+    return out;
+}
+
+}  // namespace
+
+void SchemaMigrator::initSchema(SqliteDatabase& db) { initSchema(db, TableDefinitions::getAllTables()); }
+
+void SchemaMigrator::initSchema(SqliteDatabase& db, const std::vector<DatabaseTable>& tables)
+{
+    openVersioned(db, tables);
+    autoMigrate(db, tables);
+}
+
+void SchemaMigrator::createTable(SqliteDatabase& db, const DatabaseTable& table)
+{
+    db.executeScript(table.createSql());
+    for (const auto& sql : table.createIndexesSql()) db.executeScript(sql);
+}
+
+void SchemaMigrator::openVersioned(SqliteDatabase& db, const std::vector<DatabaseTable>& tables)
+{
+    if (db.userVersion() == kSchemaVersion) return;
+    SqliteDatabase::Transaction tx(db, SqliteDatabase::Transaction::Mode::Exclusive);
+    // Read again inside the lock: another process may have created it meanwhile.
+    if (db.userVersion() == 0)
+        for (const auto& table : tables) createTable(db, table);
+    // A version other than 0 and 1 is set back to 1 without any other change.
+    db.setUserVersion(kSchemaVersion);
+    tx.commit();
+}
+
+void SchemaMigrator::autoMigrate(SqliteDatabase& db, const std::vector<DatabaseTable>& tables)
+{
+    for (const auto& table : tables) {
+        // SQLite names are case-insensitive: a table stored as "Users" is "users".
+        const auto stored = db.queryOne(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE"),
+            {jText(table.name)});
+        if (!stored) {
+            createTable(db, table);
+            continue;
+        }
+
+        const QStringList columns = names(db.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {jText(table.name)}));
+        for (const auto& sql : table.generateAlterSql(columns)) db.executeScript(sql);
+
+        for (const auto& index : table.indexes) {
+            const auto row = db.queryOne(QStringLiteral("SELECT \"unique\" FROM pragma_index_list(?) WHERE name = ?"),
+                                         {jText(table.name), jText(index.name)});
+            if (!row) continue;  // missing: created below
+            const Json& flag = row->at("unique");
+            const bool storedUnique = flag.is_number_integer() && flag.get<long long>() == 1;
+            if (storedUnique == index.unique) continue;
+            db.executeScript(QStringLiteral("DROP INDEX IF EXISTS ") + index.name + QLatin1Char(';'));
+            db.executeScript(index.createSql());
+        }
+
+        const QStringList indexes = names(db.query(
+            QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name = ? COLLATE NOCASE AND name NOT LIKE 'sqlite_%'"),
+            {jText(table.name)}));
+        for (const auto& sql : table.generateIndexAlterSql(indexes)) db.executeScript(sql);
+    }
+}
+
+}  // namespace korval

@@ -1,0 +1,431 @@
+#include "korval_pos/services/sqlite_database.h"
+
+#include "korval_shared/utils/log.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <limits>
+
+namespace korval {
+
+namespace {
+
+// Enough for every statement the data layer writes; text built per call (IN lists)
+// would otherwise grow the cache without bound.
+constexpr std::size_t kStatementCacheSize = 256;
+constexpr int kBusyTimeoutMs = 5000;
+
+// Resets a cached statement however the call ends, so it can be reused.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    ~StatementUse()
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+bool onlyBlanksAndSemicolons(const char* p)
+{
+    for (; p && *p; ++p) {
+        const char c = *p;
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != ';') return false;
+    }
+    return true;
+}
+
+std::string savepointName(int level) { return "korval_sp_" + std::to_string(level); }
+
+Json columnValue(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return Json(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return Json(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return Json(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+    }
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(stmt, i);
+        const int size = sqlite3_column_bytes(stmt, i);
+        const QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(data), size);
+        return Json(bytes.toBase64().toStdString());
+    }
+    default:
+        return Json(nullptr);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath()))
+        throw SqliteError(SQLITE_CANTOPEN, "cannot create the folder " + ss(info.absolutePath()));
+
+    sqlite3* db = nullptr;
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        throw SqliteError(rc, message);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+    std::unique_ptr<SqliteDatabase> result(new SqliteDatabase(db, path));
+    // A file that is not a database fails here, before anything is written to it.
+    result->executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;"));
+    return result;
+}
+
+SqliteDatabase::SqliteDatabase(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
+
+SqliteDatabase::~SqliteDatabase()
+{
+    for (auto& [sql, cached] : m_cache) sqlite3_finalize(cached.stmt);
+    // An open transaction is rolled back by closing.
+    sqlite3_close_v2(m_db);
+}
+
+void SqliteDatabase::fail(int code) const
+{
+    const int extended = m_db ? sqlite3_extended_errcode(m_db) : code;
+    throw SqliteError(extended ? extended : code, m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code));
+}
+
+sqlite3_stmt* SqliteDatabase::prepare(const std::string& sql)
+{
+    if (auto it = m_cache.find(sql); it != m_cache.end()) {
+        m_lru.splice(m_lru.begin(), m_lru, it->second.lruPos);
+        return it->second.stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size() + 1), SQLITE_PREPARE_PERSISTENT,
+                                      &stmt, &tail);
+    if (rc != SQLITE_OK) fail(rc);
+    if (!stmt) throw SqliteError(SQLITE_MISUSE, "empty SQL statement");
+    if (!onlyBlanksAndSemicolons(tail)) {
+        sqlite3_finalize(stmt);
+        // Only the first statement would run; the rest would be silently lost.
+        throw SqliteError(SQLITE_MISUSE, "more than one SQL statement; use executeScript: " + sql);
+    }
+    if (m_cache.size() >= kStatementCacheSize) {
+        const std::string oldest = m_lru.back();
+        m_lru.pop_back();
+        sqlite3_finalize(m_cache[oldest].stmt);
+        m_cache.erase(oldest);
+    }
+    m_lru.push_front(sql);
+    m_cache.emplace(sql, CachedStatement{stmt, m_lru.begin()});
+    return stmt;
+}
+
+void SqliteDatabase::bindAll(sqlite3_stmt* stmt, const std::vector<Json>& args)
+{
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != static_cast<int>(args.size()))
+        throw SqliteError(SQLITE_RANGE, "statement takes " + std::to_string(expected) + " arguments, " +
+                                            std::to_string(args.size()) + " given: " + sqlite3_sql(stmt));
+    for (int i = 0; i < expected; ++i) {
+        const Json& v = args[static_cast<std::size_t>(i)];
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+        case Json::value_t::null:
+        case Json::value_t::discarded:
+            rc = sqlite3_bind_null(stmt, index);
+            break;
+        case Json::value_t::boolean:
+            rc = sqlite3_bind_int(stmt, index, v.get<bool>() ? 1 : 0);
+            break;
+        case Json::value_t::number_integer:
+            rc = sqlite3_bind_int64(stmt, index, v.get<std::int64_t>());
+            break;
+        case Json::value_t::number_unsigned: {
+            const auto u = v.get<std::uint64_t>();
+            if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                throw SqliteError(SQLITE_RANGE, "integer argument " + std::to_string(index) + " is too large");
+            rc = sqlite3_bind_int64(stmt, index, static_cast<std::int64_t>(u));
+            break;
+        }
+        case Json::value_t::number_float:
+            rc = sqlite3_bind_double(stmt, index, v.get<double>());
+            break;
+        case Json::value_t::string: {
+            const auto& s = v.get_ref<const std::string&>();
+            rc = sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        case Json::value_t::binary: {
+            const auto& b = v.get_binary();
+            rc = sqlite3_bind_blob64(stmt, index, b.data(), b.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        case Json::value_t::object:
+        case Json::value_t::array: {
+            // Structured values are kept as their JSON text.
+            const std::string text = dumpJson(v);
+            rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK) fail(rc);
+    }
+}
+
+void SqliteDatabase::execute(const QString& sql, const std::vector<Json>& args)
+{
+    sqlite3_stmt* stmt = prepare(ss(sql));
+    StatementUse use(stmt);
+    bindAll(stmt, args);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) fail(rc);
+}
+
+void SqliteDatabase::executeScript(const QString& sql)
+{
+    char* error = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const std::string message = error ? error : sqlite3_errstr(rc);
+        sqlite3_free(error);
+        throw SqliteError(sqlite3_extended_errcode(m_db), message);
+    }
+}
+
+std::vector<Json> SqliteDatabase::query(const QString& sql, const std::vector<Json>& args)
+{
+    sqlite3_stmt* stmt = prepare(ss(sql));
+    StatementUse use(stmt);
+    bindAll(stmt, args);
+
+    const int columnCount = sqlite3_column_count(stmt);
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(columnCount));
+    for (int i = 0; i < columnCount; ++i) names.emplace_back(sqlite3_column_name(stmt, i));
+
+    std::vector<Json> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        Json row = Json::object();
+        for (int i = 0; i < columnCount; ++i) row[names[static_cast<std::size_t>(i)]] = columnValue(stmt, i);
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) fail(rc);
+    return rows;
+}
+
+std::optional<Json> SqliteDatabase::queryOne(const QString& sql, const std::vector<Json>& args)
+{
+    sqlite3_stmt* stmt = prepare(ss(sql));
+    StatementUse use(stmt);
+    bindAll(stmt, args);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) fail(rc);
+    Json row = Json::object();
+    const int columnCount = sqlite3_column_count(stmt);
+    for (int i = 0; i < columnCount; ++i) row[sqlite3_column_name(stmt, i)] = columnValue(stmt, i);
+    return row;
+}
+
+long long SqliteDatabase::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+
+int SqliteDatabase::changes() const { return sqlite3_changes(m_db); }
+
+bool SqliteDatabase::isPlainIdentifier(const QString& name)
+{
+    if (name.isEmpty()) return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string SqliteDatabase::quoted(const QString& identifier)
+{
+    if (!isPlainIdentifier(identifier))
+        throw SqliteError(SQLITE_MISUSE, "not a plain table or column name: \"" + ss(identifier) + "\"");
+    return "\"" + ss(identifier) + "\"";
+}
+
+void SqliteDatabase::insert(const QString& table, const Json& row, Conflict conflict)
+{
+    if (!row.is_object()) throw SqliteError(SQLITE_MISUSE, "a row to insert must be a JSON object");
+    std::string sql = "INSERT ";
+    if (conflict == Conflict::Replace) sql += "OR REPLACE ";
+    else if (conflict == Conflict::Ignore) sql += "OR IGNORE ";
+    sql += "INTO " + quoted(table);
+    std::vector<Json> args;
+    if (row.empty()) {
+        sql += " DEFAULT VALUES";
+    } else {
+        std::string columns;
+        std::string marks;
+        for (const auto& [key, value] : row.items()) {
+            if (!args.empty()) {
+                columns += ", ";
+                marks += ", ";
+            }
+            columns += quoted(qs(key));
+            marks += "?";
+            args.push_back(value);
+        }
+        sql += " (" + columns + ") VALUES (" + marks + ")";
+    }
+    execute(qs(sql), args);
+}
+
+int SqliteDatabase::update(const QString& table, const Json& values, const QString& where,
+                           const std::vector<Json>& whereArgs)
+{
+    if (!values.is_object() || values.empty())
+        throw SqliteError(SQLITE_MISUSE, "an update needs a JSON object with at least one column");
+    std::string sql = "UPDATE " + quoted(table) + " SET ";
+    std::vector<Json> args;
+    args.reserve(values.size() + whereArgs.size());
+    for (const auto& [key, value] : values.items()) {
+        if (!args.empty()) sql += ", ";
+        sql += quoted(qs(key)) + " = ?";
+        args.push_back(value);
+    }
+    if (!where.isEmpty()) sql += " WHERE " + ss(where);
+    args.insert(args.end(), whereArgs.begin(), whereArgs.end());
+    execute(qs(sql), args);
+    return changes();
+}
+
+int SqliteDatabase::remove(const QString& table, const QString& where, const std::vector<Json>& whereArgs)
+{
+    std::string sql = "DELETE FROM " + quoted(table);
+    if (!where.isEmpty()) sql += " WHERE " + ss(where);
+    execute(qs(sql), whereArgs);
+    return changes();
+}
+
+int SqliteDatabase::userVersion()
+{
+    const auto row = queryOne(QStringLiteral("PRAGMA user_version"));
+    return row ? static_cast<int>(row->begin()->get<std::int64_t>()) : 0;
+}
+
+void SqliteDatabase::setUserVersion(int version)
+{
+    executeScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+// ---- transactions ----
+
+void SqliteDatabase::beginLevel(Transaction::Mode mode)
+{
+    const int level = static_cast<int>(m_pendingByLevel.size()) + 1;
+    if (level == 1)
+        executeScript(mode == Transaction::Mode::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE")
+                                                           : QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        executeScript(qs("SAVEPOINT " + savepointName(level)));
+    m_pendingByLevel.emplace_back();
+}
+
+void SqliteDatabase::commitLevel(int level)
+{
+    if (level != static_cast<int>(m_pendingByLevel.size()))
+        throw SqliteError(SQLITE_MISUSE, "a transaction was committed while an inner one is still open");
+    // After some errors (a full disk, an I/O error) SQLite rolls the whole
+    // transaction back by itself; reporting success then would lose data silently.
+    if (sqlite3_get_autocommit(m_db))
+        throw SqliteError(SQLITE_ABORT, "the transaction was already rolled back by SQLite");
+    if (level == 1) {
+        executeScript(QStringLiteral("COMMIT"));
+        auto callbacks = std::move(m_pendingByLevel.back());
+        m_pendingByLevel.pop_back();
+        runCallbacks(std::move(callbacks));
+    } else {
+        executeScript(qs("RELEASE " + savepointName(level)));
+        auto callbacks = std::move(m_pendingByLevel.back());
+        m_pendingByLevel.pop_back();
+        auto& parent = m_pendingByLevel.back();
+        for (auto& fn : callbacks) parent.push_back(std::move(fn));
+    }
+}
+
+void SqliteDatabase::rollbackLevel(int level) noexcept
+{
+    if (level < 1 || level > static_cast<int>(m_pendingByLevel.size())) return;
+    // Inner scopes still open are undone with this one.
+    m_pendingByLevel.resize(static_cast<std::size_t>(level));
+    const std::string sql = level == 1 ? std::string("ROLLBACK")
+                                       : "ROLLBACK TO " + savepointName(level) + "; RELEASE " + savepointName(level);
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        // Nothing to undo when SQLite has already rolled back by itself.
+        if (!sqlite3_get_autocommit(m_db) || level == 1)
+            logLine(QStringLiteral("[database] rollback failed: ") + QString::fromUtf8(error ? error : "unknown error"));
+        sqlite3_free(error);
+    }
+    m_pendingByLevel.pop_back();
+}
+
+void SqliteDatabase::runCallbacks(std::vector<std::function<void()>> callbacks)
+{
+    // The data is committed: a failing callback must not make the commit look failed
+    // nor stop the callbacks after it.
+    for (auto& fn : callbacks) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            logLine(QStringLiteral("[database] after-commit action failed: ") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+void SqliteDatabase::afterCommit(std::function<void()> fn)
+{
+    if (!fn) return;
+    if (!inTransaction()) {
+        runCallbacks({std::move(fn)});
+        return;
+    }
+    m_pendingByLevel.back().push_back(std::move(fn));
+}
+
+SqliteDatabase::Transaction::Transaction(SqliteDatabase& db, Mode mode)
+    : m_db(db), m_level(static_cast<int>(db.m_pendingByLevel.size()) + 1)
+{
+    m_db.beginLevel(mode);
+}
+
+SqliteDatabase::Transaction::~Transaction()
+{
+    if (!m_done) m_db.rollbackLevel(m_level);
+}
+
+void SqliteDatabase::Transaction::commit()
+{
+    if (m_done) throw SqliteError(SQLITE_MISUSE, "the transaction has already been committed");
+    m_db.commitLevel(m_level);
+    m_done = true;
+}
+
+}  // namespace korval

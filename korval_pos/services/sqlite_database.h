@@ -1,0 +1,125 @@
+#pragma once
+// Thin RAII wrapper over one SQLite connection. Values always travel as bound
+// parameters; table and column names (which come from code) are checked to be
+// plain identifiers before they are written into SQL.
+//
+// Not thread-safe: one thread at a time uses a connection.
+#include "korval_shared/utils/json.h"
+
+#include <QString>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace korval {
+
+class SqliteError : public std::runtime_error {
+public:
+    SqliteError(int code, const std::string& message) : std::runtime_error(message), m_code(code) {}
+    // The SQLite result code (SQLITE_CONSTRAINT, SQLITE_ERROR, ...), extended where SQLite gives one.
+    int code() const { return m_code; }
+    // The primary result code (low byte of the extended code).
+    int primaryCode() const { return m_code & 0xff; }
+
+private:
+    int m_code;
+};
+
+class SqliteDatabase {
+public:
+    // Opens or creates the file (and its folder); journal_mode=WAL, synchronous=FULL,
+    // foreign_keys off. Throws SqliteError when the file cannot be opened.
+    static std::unique_ptr<SqliteDatabase> open(const QString& path);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    QString path() const { return m_path; }
+
+    // One statement; each "?" gets the next argument. Rows it returns are dropped.
+    void execute(const QString& sql, const std::vector<Json>& args = {});
+    // Several statements without arguments (DDL, pragmas).
+    void executeScript(const QString& sql);
+    // Rows as Json objects with the columns in result order: INTEGER -> integer,
+    // REAL -> real, TEXT -> string, NULL -> null, BLOB -> base64 string.
+    std::vector<Json> query(const QString& sql, const std::vector<Json>& args = {});
+    std::optional<Json> queryOne(const QString& sql, const std::vector<Json>& args = {});
+
+    long long lastInsertRowId() const;
+    int changes() const;
+
+    enum class Conflict { Abort, Replace, Ignore };
+    // Columns are the row's keys in order; an empty row inserts the defaults.
+    void insert(const QString& table, const Json& row, Conflict conflict = Conflict::Abort);
+    // An empty where clause touches every row. Returns the number of rows changed.
+    int update(const QString& table, const Json& values, const QString& where, const std::vector<Json>& whereArgs);
+    int remove(const QString& table, const QString& where, const std::vector<Json>& whereArgs);
+
+    int userVersion();
+    void setUserVersion(int version);
+
+    // Nesting transaction scope: the outermost one is BEGIN IMMEDIATE (or EXCLUSIVE) ...
+    // COMMIT, inner ones are SAVEPOINTs. A scope left without commit() (an exception)
+    // is rolled back. Scopes must end in the reverse order of their start.
+    class Transaction {
+    public:
+        enum class Mode { Immediate, Exclusive };  // of the outermost scope only
+        explicit Transaction(SqliteDatabase& db, Mode mode = Mode::Immediate);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+        void commit();
+        bool committed() const { return m_done; }
+
+    private:
+        SqliteDatabase& m_db;
+        int m_level;
+        bool m_done = false;
+    };
+
+    // Runs fn after the outermost transaction commits (at once when none is open).
+    // Dropped when the scope it was registered in, or any scope around it, rolls back.
+    void afterCommit(std::function<void()> fn);
+    bool inTransaction() const { return !m_pendingByLevel.empty(); }
+
+    sqlite3* handle() { return m_db; }
+
+    // Plain identifier: a letter or underscore, then letters, digits or underscores.
+    static bool isPlainIdentifier(const QString& name);
+
+private:
+    explicit SqliteDatabase(sqlite3* db, const QString& path);
+
+    struct CachedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        std::list<std::string>::iterator lruPos;
+    };
+    sqlite3_stmt* prepare(const std::string& sql);
+    void bindAll(sqlite3_stmt* stmt, const std::vector<Json>& args);
+    [[noreturn]] void fail(int code) const;
+    static std::string quoted(const QString& identifier);
+
+    void beginLevel(Transaction::Mode mode);
+    void commitLevel(int level);
+    void rollbackLevel(int level) noexcept;
+    void runCallbacks(std::vector<std::function<void()>> callbacks);
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    std::unordered_map<std::string, CachedStatement> m_cache;
+    std::list<std::string> m_lru;  // most recently used first
+    // One list of afterCommit callbacks per open transaction level.
+    std::vector<std::vector<std::function<void()>>> m_pendingByLevel;
+};
+
+}  // namespace korval

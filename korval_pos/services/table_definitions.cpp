@@ -1,0 +1,976 @@
+#include "korval_pos/services/table_definitions.h"
+
+namespace korval {
+
+namespace {
+
+using enum ColumnType;
+
+enum Flags : unsigned { None = 0, NotNull = 1, PrimaryKey = 2, AutoIncrement = 4 };
+
+DatabaseColumn col(const char* name, ColumnType type, unsigned flags = None, ColumnDefault defaultValue = {})
+{
+    return DatabaseColumn{.name = QString::fromLatin1(name),
+                          .type = type,
+                          .notNull = (flags & NotNull) != 0,
+                          .primaryKey = (flags & PrimaryKey) != 0,
+                          .autoIncrement = (flags & AutoIncrement) != 0,
+                          .defaultValue = std::move(defaultValue)};
+}
+
+// The columns most tables share.
+DatabaseColumn idColumn() { return col("id", text, PrimaryKey | NotNull); }
+DatabaseColumn syncStatusColumn() { return col("syncStatus", integer, None, 0); }
+// The default is the quoted word, not the SQL keyword: a constant, so the column
+// can be added to a table that has rows.
+DatabaseColumn lastModifiedColumn() { return col("lastModified", datetime, None, "CURRENT_TIMESTAMP"); }
+
+struct IndexDecl {
+    const char* name;
+    QStringList columns;
+    bool unique = false;
+};
+constexpr bool Unique = true;
+
+DatabaseTable table(const char* name, std::vector<DatabaseColumn> columns, const std::vector<IndexDecl>& indexes)
+{
+    DatabaseTable t{.name = QString::fromLatin1(name), .columns = std::move(columns), .indexes = {}};
+    for (const auto& index : indexes)
+        t.indexes.push_back(DatabaseIndex{
+            .name = QString::fromLatin1(index.name), .tableName = t.name, .columns = index.columns, .unique = index.unique});
+    return t;
+}
+
+}  // namespace
+
+std::vector<DatabaseTable> TableDefinitions::getAllTables()
+{
+    return {
+        createUsersTable(),
+        createCategoriesTable(),
+        createItemsTable(),
+        createItemUnitsTable(),
+        createUnitsTable(),
+        createAccountsTable(),
+        createSessionsTable(),
+        createSalesTable(),
+        createSalesItemsTable(),
+        createSellFeesTable(),
+        createPurchasesTable(),
+        createPurchasesItemsTable(),
+        createBondsTable(),
+        createJournalEntriesTable(),
+        createJournalEntryLinesTable(),
+        createFixedAssetsTable(),
+        createDepreciationRunsTable(),
+        createRestaurantTablesTable(),
+        createFeeDefinitionsTable(),
+        createDeviceTable(),
+        createStockMovementsTable(),
+        createFinancialPeriodsTable(),
+        createSyncQueueTable(),
+        createSyncMetadataTable(),
+        createPosPrinterTable(),
+        createPosTerminalsTable(),
+        createPricePreviewsTable(),
+        createPricePreviewItemsTable(),
+        createPurchaseOrdersTable(),
+        createPurchaseOrderItemsTable(),
+        createCostCentersTable(),
+        createBomsTable(),
+        createBomItemsTable(),
+        createWorkOrdersTable(),
+        createWorkOrderMaterialsTable(),
+    };
+}
+
+// ---- catalogue ----
+
+DatabaseTable TableDefinitions::createUsersTable()
+{
+    return table("users",
+                 {
+                     idColumn(),
+                     col("name", text),
+                     col("username", text),
+                     col("roles", text),
+                     col("password", text),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_users_username", {"username"}, Unique},
+                     {"idx_users_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createCategoriesTable()
+{
+    return table("categories",
+                 {
+                     idColumn(),
+                     col("name", text),
+                     col("nameEn", text),
+                     col("type", text),
+                     col("image", text),
+                     col("globalDiscountEnabled", integer, None, 0),
+                     col("reorderIndex", integer, None, 9999),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_categories_type", {"type"}},
+                     {"idx_categories_reorderIndex", {"reorderIndex"}},
+                     {"idx_categories_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createItemsTable()
+{
+    return table("items",
+                 {
+                     idColumn(),
+                     col("name", text),
+                     col("nameEn", text),
+                     col("taxPerc", real),
+                     col("price", real),
+                     col("type", text),
+                     col("unit", text, NotNull),
+                     col("image", text),
+                     col("category", text),
+                     col("categoryName", text),
+                     col("qty", real),
+                     col("lowStockThreshold", integer),
+                     col("qtyReminderEnabled", integer),
+                     col("expiryReminderEnabled", integer),
+                     col("isProductionItem", integer, None, 0),
+                     col("reorderIndex", integer),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_items_category", {"category"}},
+                     {"idx_items_type", {"type"}},
+                     {"idx_items_name", {"name"}},
+                     {"idx_items_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createItemUnitsTable()
+{
+    return table("item_units",
+                 {
+                     idColumn(),
+                     col("item", text),
+                     col("unitId", text),
+                     col("name", text),
+                     col("nameEn", text),
+                     col("serialNo", text),
+                     col("price", real),
+                     col("minSellPrice", real),
+                     col("qty", real),
+                     col("purchasePrice", real),
+                     col("isScaleItem", integer, None, 0),
+                     col("pluCode", text),
+                     col("scaleUnit", text),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_item_units_item", {"item"}},
+                     {"idx_item_units_unitId", {"unitId"}},
+                     {"idx_item_units_serialNo", {"serialNo"}},
+                     {"idx_item_units_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createUnitsTable()
+{
+    return table("units",
+                 {
+                     idColumn(),
+                     col("name", text),
+                     col("nameEn", text),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_units_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+// ---- ledger ----
+
+DatabaseTable TableDefinitions::createAccountsTable()
+{
+    return table("accounts",
+                 {
+                     idColumn(),
+                     col("name", text),
+                     col("accountNo", text),
+                     col("isGeneral", integer),
+                     col("isPrimary", integer),
+                     col("type", text),
+                     col("subType", text),
+                     col("phone", text),
+                     col("balance", real),
+                     col("creditLimit", real),
+                     col("relatedTo", text),
+                     col("taxNo", text),
+                     col("parentNo", text),
+                     col("address", text),
+                     col("archived", integer, None, 0),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_accounts_accountNo", {"accountNo"}, Unique},
+                     {"idx_accounts_type", {"type"}},
+                     {"idx_accounts_parentNo", {"parentNo"}},
+                     {"idx_accounts_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+// ---- trade ----
+
+DatabaseTable TableDefinitions::createSessionsTable()
+{
+    return table("sessions",
+                 {
+                     idColumn(),
+                     col("user", text),
+                     col("userName", text),
+                     col("started", datetime),
+                     col("finished", datetime),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_sessions_user", {"user"}},
+                     {"idx_sessions_started", {"started"}},
+                     {"idx_sessions_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createSalesTable()
+{
+    return table("sales",
+                 {
+                     idColumn(),
+                     col("invoiceId", text),
+                     col("invoiceNo", text),
+                     col("customer", text),
+                     col("customerName", text),
+                     col("customerTaxNo", text),
+                     col("customerPhone", text),
+                     col("user", text),
+                     col("userName", text),
+                     col("type", text),
+                     col("cash", real),
+                     col("ePayment", real),
+                     col("tax", real),
+                     col("discount", real),
+                     col("total", real),
+                     col("paid", real),
+                     col("address", text),
+                     col("tableId", text),
+                     col("tableName", text),
+                     col("waiter", text),
+                     col("waiterName", text),
+                     col("orderType", text, None, "dineIn"),
+                     col("status", text, None, "closed"),
+                     col("createdAt", datetime),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_sales_invoiceNo", {"invoiceNo"}},
+                     {"idx_sales_customer", {"customer"}},
+                     {"idx_sales_user", {"user"}},
+                     {"idx_sales_createdAt", {"createdAt"}},
+                     {"idx_sales_sync", {"syncStatus", "lastModified"}},
+                     {"idx_sales_open", {"status", "tableId"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createSalesItemsTable()
+{
+    return table("sales_items",
+                 {
+                     idColumn(),
+                     col("item", text),
+                     col("category", text, NotNull, ""),
+                     col("unit", text),
+                     col("unitName", text),
+                     col("unitNameEn", text),
+                     col("name", text),
+                     col("nameEn", text),
+                     col("qty", real),
+                     col("price", real),
+                     col("tax", real),
+                     col("discount", real, None, 0),
+                     col("invoiceId", text),
+                     col("extras", text, None, ""),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_sales_items_invoiceId", {"invoiceId"}},
+                     {"idx_sales_items_item", {"item"}},
+                     {"idx_sales_items_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createSellFeesTable()
+{
+    return table("sell_fees",
+                 {
+                     idColumn(),
+                     col("saleId", text, NotNull),
+                     col("feeDefinitionId", text),
+                     col("name", text, NotNull),
+                     col("nameEn", text),
+                     col("amount", real, NotNull, 0),
+                     col("tax", real, NotNull, 0),
+                     col("accountId", text),
+                     col("accountNo", text),
+                     col("accountName", text),
+                     col("taxable", integer, None, 0),
+                     col("refundable", integer, None, 1),
+                     col("isDiscount", integer, None, 0),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_sell_fees_saleId", {"saleId"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createPurchasesTable()
+{
+    return table("purchases",
+                 {
+                     idColumn(),
+                     col("invoiceId", text),
+                     col("supplier", text),
+                     col("supplierName", text),
+                     col("supplierTaxNo", text),
+                     col("supplierInvoiceNo", text),
+                     col("user", text),
+                     col("userName", text),
+                     col("invoiceNo", text),
+                     col("type", text),
+                     col("cash", real),
+                     col("ePayment", real),
+                     col("tax", real),
+                     col("discount", real),
+                     col("total", real),
+                     col("createdAt", datetime),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_purchases_supplier", {"supplier"}},
+                     {"idx_purchases_user", {"user"}},
+                     {"idx_purchases_createdAt", {"createdAt"}},
+                     {"idx_purchases_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createPurchasesItemsTable()
+{
+    return table("purchases_items",
+                 {
+                     idColumn(),
+                     col("item", text),
+                     col("unit", text),
+                     col("unitName", text),
+                     col("unitNameEn", text),
+                     col("name", text),
+                     col("nameEn", text),
+                     col("qty", real),
+                     col("price", real),
+                     col("tax", real),
+                     col("invoiceId", text),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                     col("expiryDate", datetime),
+                 },
+                 {
+                     {"idx_purchases_items_invoiceId", {"invoiceId"}},
+                     {"idx_purchases_items_item", {"item"}},
+                     {"idx_purchases_items_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+// ---- vouchers, journal, assets ----
+
+DatabaseTable TableDefinitions::createBondsTable()
+{
+    return table("bonds",
+                 {
+                     idColumn(),
+                     col("serialNo", text, NotNull, ""),
+                     col("fromAccount", text, NotNull),
+                     col("fromName", text, NotNull),
+                     col("toAccount", text, NotNull),
+                     col("toName", text, NotNull),
+                     col("user", text, NotNull),
+                     col("userName", text, NotNull),
+                     col("type", text, NotNull),
+                     col("price", real, NotNull),
+                     col("note", text),
+                     col("createdAt", datetime, NotNull),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_bonds_serialNo", {"serialNo"}},
+                     {"idx_bonds_fromAccount", {"fromAccount"}},
+                     {"idx_bonds_toAccount", {"toAccount"}},
+                     {"idx_bonds_user", {"user"}},
+                     {"idx_bonds_createdAt", {"createdAt"}},
+                     {"idx_bonds_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createJournalEntriesTable()
+{
+    return table("journal_entries",
+                 {
+                     idColumn(),
+                     col("serialNo", text, NotNull, ""),
+                     col("date", datetime, NotNull),
+                     col("type", text, NotNull),
+                     col("sourceType", text),
+                     col("sourceId", text),
+                     col("user", text, NotNull),
+                     col("userName", text, NotNull),
+                     col("note", text),
+                     col("createdAt", datetime, NotNull),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_journal_entries_serialNo", {"serialNo"}},
+                     {"idx_journal_entries_date", {"date"}},
+                     {"idx_journal_entries_type", {"type"}},
+                     {"idx_journal_entries_source", {"sourceType", "sourceId"}},
+                     {"idx_journal_entries_user", {"user"}},
+                     {"idx_journal_entries_createdAt", {"createdAt"}},
+                     {"idx_journal_entries_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createJournalEntryLinesTable()
+{
+    return table("journal_entry_lines",
+                 {
+                     idColumn(),
+                     col("journalEntryId", text, NotNull),
+                     col("accountId", text, NotNull),
+                     col("accountNo", text, NotNull, ""),
+                     col("accountName", text, NotNull, ""),
+                     col("debit", real, NotNull, 0),
+                     col("credit", real, NotNull, 0),
+                     col("costCenter", text),
+                     col("note", text),
+                 },
+                 {
+                     {"idx_journal_entry_lines_je", {"journalEntryId"}},
+                     {"idx_journal_entry_lines_account", {"accountId"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createFixedAssetsTable()
+{
+    return table("fixed_assets",
+                 {
+                     idColumn(),
+                     col("name", text, NotNull),
+                     col("nameEn", text),
+                     col("category", text, NotNull),
+                     col("acquisitionDate", datetime, NotNull),
+                     col("acquisitionCost", real, NotNull),
+                     col("salvageValue", real, NotNull, 0),
+                     col("usefulLifeMonths", integer, NotNull),
+                     col("assetAccountId", text, NotNull),
+                     col("accumDeprAccountId", text, NotNull),
+                     col("deprExpenseAccountId", text, NotNull),
+                     col("status", text, NotNull, "active"),
+                     col("disposalDate", datetime),
+                     col("disposalProceeds", real),
+                     col("disposalJournalEntryId", text),
+                     col("disposalNotes", text),
+                     col("accumulatedDepreciation", real, NotNull, 0),
+                     col("notes", text),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_fixed_assets_status", {"status"}},
+                     {"idx_fixed_assets_category", {"category"}},
+                     {"idx_fixed_assets_acquisitionDate", {"acquisitionDate"}},
+                     {"idx_fixed_assets_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createDepreciationRunsTable()
+{
+    return table("depreciation_runs",
+                 {
+                     idColumn(),
+                     col("year", integer, NotNull),
+                     col("month", integer, NotNull),
+                     col("runAt", datetime, NotNull),
+                     col("runByUser", text, NotNull),
+                     col("journalEntryId", text, NotNull),
+                     col("assetCount", integer, NotNull),
+                     col("totalAmount", real, NotNull),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_depreciation_runs_period", {"year", "month"}, Unique},
+                     {"idx_depreciation_runs_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+// ---- restaurant and fees ----
+
+DatabaseTable TableDefinitions::createRestaurantTablesTable()
+{
+    return table("restaurant_tables",
+                 {
+                     idColumn(),
+                     col("name", text, NotNull),
+                     col("nameEn", text),
+                     col("reorderIndex", integer, NotNull, 9999),
+                     col("active", integer, NotNull, 1),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                     col("createdAt", datetime, None, "CURRENT_TIMESTAMP"),
+                 },
+                 {
+                     {"idx_restaurant_tables_active_order", {"active", "reorderIndex"}},
+                     {"idx_restaurant_tables_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createFeeDefinitionsTable()
+{
+    return table("fee_definitions",
+                 {
+                     idColumn(),
+                     col("name", text, NotNull),
+                     col("nameEn", text),
+                     col("calcMode", text, NotNull, "fixed"),
+                     col("percent", real, NotNull, 0),
+                     col("fixedAmount", real, NotNull, 0),
+                     col("taxable", integer, NotNull, 0),
+                     col("refundable", integer, NotNull, 1),
+                     col("isDiscount", integer, NotNull, 0),
+                     col("autoApply", integer, NotNull, 0),
+                     col("accountId", text, NotNull, ""),
+                     col("accountNo", text, None, ""),
+                     col("accountName", text, None, ""),
+                     col("sortOrder", integer, NotNull, 9999),
+                     col("isActive", integer, NotNull, 1),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_fee_definitions_active_sort", {"isActive", "sortOrder"}},
+                     {"idx_fee_definitions_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+// ---- device, stock, periods ----
+
+DatabaseTable TableDefinitions::createDeviceTable()
+{
+    return table("device",
+                 {
+                     idColumn(),
+                     col("uuid", text, NotNull),
+                     col("companyName", text, NotNull),
+                     col("shopName", text, NotNull),
+                     col("shopNameEn", text),
+                     col("regNo", text),
+                     col("taxNo", text),
+                     col("currentSell", text, NotNull),
+                     col("currentBuy", text, NotNull),
+                     col("currentBond", text, NotNull),
+                     col("currentJournalEntry", text, NotNull, "000000000"),
+                     col("globalDiscountPerc", real, NotNull, 0),
+                     col("costAccountingEnabled", integer, None, 0),
+                     col("defaultLaborRate", real, None, 0),
+                     col("defaultMachineRate", real, None, 0),
+                     col("taxPerc", real, NotNull),
+                     col("address", text),
+                     col("addressEn", text),
+                     col("note", text),
+                     col("logo", text),
+                     col("contacts", text),
+                     col("closeEvery", integer, NotNull, 3),
+                     col("lastClosing", datetime, NotNull, "2025-05-12 00:00:00"),
+                     col("createdAt", datetime, NotNull, "2025-05-12 00:00:00"),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                     col("gainOnDisposalAccountId", text),
+                     col("lossOnDisposalAccountId", text),
+                     col("posTerminalMode", integer, None, 0),
+                     col("primaryHost", text),
+                     col("primaryDeviceId", text),
+                     col("primaryDeviceName", text),
+                 },
+                 {
+                     {"idx_device_uuid", {"uuid"}, Unique},
+                 });
+}
+
+DatabaseTable TableDefinitions::createStockMovementsTable()
+{
+    return table("stock_movements",
+                 {
+                     idColumn(),
+                     col("itemUnit", text, NotNull),
+                     col("type", text, NotNull),
+                     col("quantity", real, NotNull),
+                     col("priceAtTransaction", real),
+                     col("reference", text),
+                     col("notes", text),
+                     col("user", text, NotNull),
+                     col("workOrderId", text),
+                     col("costCenterId", text),
+                     col("productionRunId", text),
+                     col("createdAt", datetime, NotNull),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_stock_movements_itemUnit", {"itemUnit"}},
+                     {"idx_stock_movements_type", {"type"}},
+                     {"idx_stock_movements_createdAt", {"createdAt"}},
+                     {"idx_stock_movements_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createFinancialPeriodsTable()
+{
+    return table("financial_periods",
+                 {
+                     idColumn(),
+                     col("periodName", text, NotNull),
+                     col("startDate", datetime, NotNull),
+                     col("endDate", datetime, NotNull),
+                     col("status", text, NotNull, "open"),
+                     col("openingBalances", text),
+                     col("closingBalances", text),
+                     col("totalRevenue", real, NotNull, 0.0),
+                     col("totalExpenses", real, NotNull, 0.0),
+                     col("netIncome", real, NotNull, 0.0),
+                     col("totalAssets", real, NotNull, 0.0),
+                     col("totalLiabilities", real, NotNull, 0.0),
+                     col("totalEquity", real, NotNull, 0.0),
+                     col("closedBy", text),
+                     col("closedAt", datetime),
+                     col("notes", text),
+                     col("adjustmentEntries", text),
+                     col("isYearEnd", integer, NotNull, 0),
+                     col("createdAt", datetime, NotNull),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                     col("beginningInventoryValue", real),
+                     col("endingInventoryValue", real),
+                     col("endingInventoryNote", text),
+                 },
+                 {
+                     {"idx_financial_periods_dates", {"startDate", "endDate"}},
+                     {"idx_financial_periods_status", {"status"}},
+                     {"idx_financial_periods_year_end", {"isYearEnd"}},
+                     {"idx_financial_periods_unique", {"startDate", "endDate"}, Unique},
+                 });
+}
+
+// ---- service tables ----
+
+DatabaseTable TableDefinitions::createSyncQueueTable()
+{
+    return table("sync_queue",
+                 {
+                     col("id", integer, PrimaryKey | AutoIncrement),
+                     col("tableName", text, NotNull),
+                     col("recordId", text, NotNull),
+                     col("operation", text, NotNull),
+                     col("syncData", text),
+                     col("retryCount", integer, None, 0),
+                     col("createdAt", datetime, None, "CURRENT_TIMESTAMP"),
+                     col("lastAttempt", datetime),
+                 },
+                 {
+                     {"idx_sync_queue_table", {"tableName"}},
+                     {"idx_sync_queue_retry", {"retryCount"}},
+                     {"idx_sync_queue_created", {"createdAt"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createSyncMetadataTable()
+{
+    return table("sync_metadata",
+                 {
+                     col("tableName", text, PrimaryKey | NotNull),
+                     col("lastSync", datetime, NotNull),
+                     col("lastError", text),
+                     col("errorCount", integer, None, 0),
+                     col("lastSuccessfulSync", datetime),
+                     col("totalRecordsSynced", integer, None, 0),
+                 },
+                 {});
+}
+
+DatabaseTable TableDefinitions::createPosPrinterTable()
+{
+    return table("pos_printers",
+                 {
+                     idColumn(),
+                     col("name", text, NotNull),
+                     col("address", text, NotNull),
+                     col("type", text, NotNull),
+                     col("isPrimary", integer, NotNull, 0),
+                     col("categories", text, NotNull, ""),
+                     col("kind", text),
+                 },
+                 {
+                     {"idx_pos_printers_name", {"name"}},
+                     {"idx_pos_printers_type", {"type"}},
+                     {"idx_pos_printers_primary", {"isPrimary"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createPosTerminalsTable()
+{
+    return table("pos_terminals",
+                 {
+                     idColumn(),
+                     col("nickname", text, NotNull),
+                     col("token", text, NotNull),
+                     col("registeredAt", datetime, NotNull),
+                     col("lastSeenAt", datetime),
+                     col("revokedAt", datetime),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_pos_terminals_token", {"token"}, Unique},
+                     {"idx_pos_terminals_revoked", {"revokedAt"}},
+                 });
+}
+
+// ---- price previews and purchase orders ----
+
+DatabaseTable TableDefinitions::createPricePreviewsTable()
+{
+    return table("price_previews",
+                 {
+                     idColumn(),
+                     col("previewNo", text, NotNull),
+                     col("customer", text),
+                     col("customerName", text),
+                     col("customerTaxNo", text),
+                     col("user", text, NotNull),
+                     col("userName", text, NotNull),
+                     col("tax", real, NotNull, 0),
+                     col("discount", real, NotNull, 0),
+                     col("total", real, NotNull, 0),
+                     col("notes", text),
+                     col("createdAt", datetime, NotNull),
+                 },
+                 {
+                     {"idx_price_previews_previewNo", {"previewNo"}},
+                     {"idx_price_previews_customer", {"customer"}},
+                     {"idx_price_previews_user", {"user"}},
+                     {"idx_price_previews_createdAt", {"createdAt"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createPricePreviewItemsTable()
+{
+    return table("price_preview_items",
+                 {
+                     idColumn(),
+                     col("previewId", text, NotNull),
+                     col("item", text, NotNull),
+                     col("name", text, NotNull),
+                     col("unit", text, NotNull),
+                     col("unitName", text, NotNull),
+                     col("qty", real, NotNull),
+                     col("price", real, NotNull),
+                     col("tax", real, NotNull, 0),
+                     col("taxPerc", real, NotNull, 0),
+                     col("discount", real, NotNull, 0),
+                 },
+                 {
+                     {"idx_price_preview_items_previewId", {"previewId"}},
+                     {"idx_price_preview_items_item", {"item"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createPurchaseOrdersTable()
+{
+    return table("purchase_orders",
+                 {
+                     idColumn(),
+                     col("orderNo", text, NotNull),
+                     col("supplier", text),
+                     col("supplierName", text),
+                     col("supplierTaxNo", text),
+                     col("user", text, NotNull),
+                     col("userName", text, NotNull),
+                     col("tax", real, NotNull, 0),
+                     col("discount", real, NotNull, 0),
+                     col("total", real, NotNull, 0),
+                     col("notes", text),
+                     col("createdAt", datetime, NotNull),
+                 },
+                 {
+                     {"idx_purchase_orders_orderNo", {"orderNo"}},
+                     {"idx_purchase_orders_supplier", {"supplier"}},
+                     {"idx_purchase_orders_user", {"user"}},
+                     {"idx_purchase_orders_createdAt", {"createdAt"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createPurchaseOrderItemsTable()
+{
+    return table("purchase_order_items",
+                 {
+                     idColumn(),
+                     col("orderId", text, NotNull),
+                     col("item", text, NotNull),
+                     col("name", text, NotNull),
+                     col("unit", text, NotNull),
+                     col("unitName", text, NotNull),
+                     col("qty", real, NotNull),
+                     col("price", real, NotNull),
+                     col("tax", real, NotNull, 0),
+                     col("taxPerc", real, NotNull, 0),
+                     col("discount", real, NotNull, 0),
+                 },
+                 {
+                     {"idx_purchase_order_items_orderId", {"orderId"}},
+                     {"idx_purchase_order_items_item", {"item"}},
+                 });
+}
+
+// ---- cost centres and production ----
+
+DatabaseTable TableDefinitions::createCostCentersTable()
+{
+    return table("cost_centers",
+                 {
+                     idColumn(),
+                     col("name", text, NotNull),
+                     col("nameEn", text),
+                     col("parentId", text),
+                     col("archived", integer, None, 0),
+                     col("sortOrder", integer, None, 9999),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_cost_centers_archived_sort", {"archived", "sortOrder"}},
+                     {"idx_cost_centers_parent", {"parentId"}},
+                     {"idx_cost_centers_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createBomsTable()
+{
+    return table("boms",
+                 {
+                     idColumn(),
+                     col("itemId", text, NotNull),
+                     col("revision", integer, None, 1),
+                     col("isActive", integer, None, 1),
+                     col("notes", text),
+                     col("estimatedLaborHours", real),
+                     col("estimatedMachineHours", real),
+                     col("overheadPerUnit", real),
+                     col("productionMode", text, None, "auto"),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_boms_item_active_rev", {"itemId", "isActive", "revision"}},
+                     {"idx_boms_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createBomItemsTable()
+{
+    return table("bom_items",
+                 {
+                     idColumn(),
+                     col("bomId", text, NotNull),
+                     col("itemId", text, NotNull),
+                     col("qty", real, NotNull, 0),
+                     col("unitId", text),
+                     col("scrapPerc", real),
+                     col("notes", text),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_bom_items_bom", {"bomId"}},
+                     {"idx_bom_items_item", {"itemId"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createWorkOrdersTable()
+{
+    return table("work_orders",
+                 {
+                     idColumn(),
+                     col("serialNo", text),
+                     col("itemId", text, NotNull),
+                     col("qtyOrdered", real, None, 0),
+                     col("qtyCompleted", real, None, 0),
+                     col("qtyScrap", real, None, 0),
+                     col("status", text, None, "open"),
+                     col("costCenterId", text),
+                     col("bomId", text),
+                     col("productionUnitId", text),
+                     col("startDate", datetime),
+                     col("endDate", datetime),
+                     col("notes", text),
+                     syncStatusColumn(),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_work_orders_status_start", {"status", "startDate"}},
+                     {"idx_work_orders_item", {"itemId"}},
+                     {"idx_work_orders_cost_center", {"costCenterId"}},
+                     {"idx_work_orders_sync", {"syncStatus", "lastModified"}},
+                 });
+}
+
+DatabaseTable TableDefinitions::createWorkOrderMaterialsTable()
+{
+    return table("work_order_materials",
+                 {
+                     idColumn(),
+                     col("workOrderId", text, NotNull),
+                     col("itemId", text, NotNull),
+                     col("unitId", text),
+                     col("qtyIssued", real, None, 0),
+                     col("costPerUnit", real, None, 0),
+                     col("stockMovementId", text),
+                     lastModifiedColumn(),
+                 },
+                 {
+                     {"idx_work_order_materials_wo", {"workOrderId"}},
+                     {"idx_work_order_materials_item", {"itemId"}},
+                 });
+}
+
+}  // namespace korval
