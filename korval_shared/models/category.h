@@ -10,13 +10,13 @@
 namespace korval {
 
 struct Category {
-    std::optional<QString> id;
-    QString name;
-    std::optional<QString> nameEn;
+    std::optional<QString> id{};
+    QString name{};
+    std::optional<QString> nameEn{};
     // "sellOnly", "purchaseOnly", "sellAndPurchase"; the system's own two are "adds"
     // and "services".
     QString type = QStringLiteral("sellAndPurchase");
-    std::optional<QString> image;
+    std::optional<QString> image{};
     bool globalDiscountEnabled = false;
     int reorderIndex = 9999;
     int syncStatus = 0;

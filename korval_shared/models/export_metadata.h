@@ -10,8 +10,8 @@ namespace korval {
 struct ExportMetadata {
     QString version = QStringLiteral("1.0");
     DateTime exportedAt = DateTime::now();
-    QString deviceUuid;
-    QString shopName;  // the exporting shop's Arabic name
+    QString deviceUuid{};
+    QString shopName{};  // the exporting shop's Arabic name
     int categoriesCount = 0;
     int itemsCount = 0;
     int itemUnitsCount = 0;  // summed over the items' unit lists

@@ -14,8 +14,8 @@ struct ImportResult {
     int itemUnitsImported = 0;
     int unitsImported = 0;
     int duplicatesSkipped = 0;
-    QStringList errors;  // one per record whose write failed
-    std::optional<QString> errorMessage;  // what stopped the import
+    QStringList errors{};  // one per record whose write failed
+    std::optional<QString> errorMessage{};  // what stopped the import
 
     struct Counts {
         int categoriesImported = 0;

@@ -12,23 +12,23 @@
 namespace korval {
 
 struct Item {
-    std::optional<QString> id;
-    QString name;
-    std::optional<QString> nameEn;
-    std::optional<QString> image;
+    std::optional<QString> id{};
+    QString name{};
+    std::optional<QString> nameEn{};
+    std::optional<QString> image{};
     QString type = QStringLiteral("item");  // "item", "service" or "add"
-    QString unit;  // id of the primary ItemUnit, the one the stock is counted in
+    QString unit{};  // id of the primary ItemUnit, the one the stock is counted in
     double taxPerc = 0;
     double qty = 0;  // stock on hand, in primary units
-    std::optional<double> price;
-    std::optional<QString> category;
-    std::optional<QString> categoryName;
+    std::optional<double> price{};
+    std::optional<QString> category{};
+    std::optional<QString> categoryName{};
     int lowStockThreshold = 0;
     bool qtyReminderEnabled = false;
     bool expiryReminderEnabled = false;
     bool isProductionItem = false;
     int reorderIndex = 9999;
-    std::vector<ItemUnit> units;
+    std::vector<ItemUnit> units{};
     int syncStatus = 0;
     DateTime lastModified = DateTime::now();
 

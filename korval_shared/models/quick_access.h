@@ -18,9 +18,9 @@ struct QuickOption {
 };
 
 struct QuickAccess {
-    QString name;
+    QString name{};
     bool openPrice = false;
-    std::vector<QuickOption> options;
+    std::vector<QuickOption> options{};
 
     // Strict throughout: "name" text, "openPrice" boolean, "options" an array of maps.
     static QuickAccess fromMap(const Json& map);

@@ -12,12 +12,12 @@ namespace korval {
 struct ScaleDevice {
     static constexpr int FtpPort = 21;  // the only port that logs in
 
-    QString nickname;
-    QString ip;
+    QString nickname{};
+    QString ip{};
     int port = 0;
     bool enabled = true;
-    std::optional<QString> username;
-    std::optional<QString> password;
+    std::optional<QString> username{};
+    std::optional<QString> password{};
 
     // Throws ConversionError when "enabled" is neither a boolean nor missing. A
     // "password" left by older installations is read into `password`.

@@ -10,17 +10,17 @@
 namespace korval {
 
 struct StockMovement {
-    std::optional<QString> id;
-    QString itemUnit;  // despite the name, the id of the item whose stock moved
-    QString type;      // "IN" or "OUT"
+    std::optional<QString> id{};
+    QString itemUnit{};  // despite the name, the id of the item whose stock moved
+    QString type{};      // "IN" or "OUT"
     double quantity = 0;
-    std::optional<double> priceAtTransaction;
-    std::optional<QString> reference;
-    std::optional<QString> notes;
-    QString user;
-    std::optional<QString> workOrderId;
-    std::optional<QString> costCenterId;
-    std::optional<QString> productionRunId;
+    std::optional<double> priceAtTransaction{};
+    std::optional<QString> reference{};
+    std::optional<QString> notes{};
+    QString user{};
+    std::optional<QString> workOrderId{};
+    std::optional<QString> costCenterId{};
+    std::optional<QString> productionRunId{};
     DateTime createdAt = DateTime::now();
     int syncStatus = 0;
     DateTime lastModified = DateTime::now();

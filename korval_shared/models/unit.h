@@ -11,9 +11,9 @@
 namespace korval {
 
 struct Unit {
-    std::optional<QString> id;
-    QString name;
-    std::optional<QString> nameEn;
+    std::optional<QString> id{};
+    QString name{};
+    std::optional<QString> nameEn{};
     int syncStatus = 0;
     DateTime lastModified = DateTime::now();
 
