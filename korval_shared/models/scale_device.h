@@ -27,13 +27,13 @@ struct ScaleDevice {
 
     // What the device form gives, before it becomes a device.
     struct FormInput {
-        QString nickname;
-        QString address;                // may end in ":<port>"
-        std::optional<int> chosenPort;  // none when the custom port field is used
-        QString customPort;
-        QString username;
-        QString password;
-        std::optional<bool> editedEnabled;  // the device being edited; none for a new one
+        QString nickname{};
+        QString address{};                // may end in ":<port>"
+        std::optional<int> chosenPort{};  // none when the custom port field is used
+        QString customPort{};
+        QString username{};
+        QString password{};
+        std::optional<bool> editedEnabled{};  // the device being edited; none for a new one
     };
     static ScaleDevice fromForm(const FormInput& form);
 };
