@@ -34,6 +34,9 @@ QString keyOfElement(const Json& element)
     return scaleDevicePasswordKey(ScaleDevice::fromMap(addressOnly));
 }
 
+// How log lines name a device: its nickname, else its address.
+QString labelOf(const QString& nickname, const QString& ip) { return nickname.isEmpty() ? ip : nickname; }
+
 }  // namespace
 
 QString scaleDevicePasswordKey(const QString& ip, int port)
@@ -55,7 +58,8 @@ int migrateLegacyScalePasswords(LocalShared& store, SecureStorage& secure)
             const QString key = keyOfElement(element);
             if (!secure.write(key, Read::textForm(password))) {
                 logLine(QStringLiteral("[scale] Could not move the password of scale device ") +
-                        Read::lenientText(element, "nickname") + QStringLiteral(" to secure storage"));
+                        labelOf(Read::lenientText(element, "nickname"), Read::lenientText(element, "ip")) +
+                        QStringLiteral(" to secure storage"));
                 continue;
             }
             ++moved;
@@ -99,13 +103,13 @@ bool persistScaleDevices(LocalShared& store, SecureStorage& secure, const std::v
     // Devices sharing an address share one login: one with a password wins over one
     // without, so the list order cannot wipe it.
     QHash<QString, std::optional<QString>> wanted;
-    QHash<QString, QString> nicknames;
+    QHash<QString, QString> labels;
     Json array = Json::array();
     for (const ScaleDevice& device : devices) {
         const QString key = scaleDevicePasswordKey(device);
         if (device.password && !device.password->isEmpty()) {
             wanted[key] = device.password;
-            nicknames[key] = device.nickname;
+            labels[key] = labelOf(device.nickname, device.ip);
         } else if (!wanted.contains(key)) {
             wanted[key] = std::nullopt;
         }
@@ -119,7 +123,7 @@ bool persistScaleDevices(LocalShared& store, SecureStorage& secure, const std::v
         } else if (!secure.write(it.key(), *it.value())) {
             allKept = false;
             logLine(QStringLiteral("[scale] Could not keep the password of scale device ") +
-                    nicknames.value(it.key()) + QStringLiteral(" in secure storage"));
+                    labels.value(it.key()) + QStringLiteral(" in secure storage"));
         }
     }
     for (const QString& key : previousKeys)

@@ -28,6 +28,8 @@ struct StorageKind {
     std::function<std::unique_ptr<SecureStorage>(const test::ScopedAppSupportDir&)> make;
 };
 
+void PrintTo(const StorageKind& kind, std::ostream* os) { *os << kind.name; }
+
 class SecureStorageContract : public ::testing::TestWithParam<StorageKind> {};
 
 TEST_P(SecureStorageContract, WritesReadsOverwritesAndRemoves)
