@@ -35,7 +35,7 @@ ItemUnit ItemUnit::fromMap(const Json& row)
 Json ItemUnit::toMap() const
 {
     Json m = Json::object();
-    m["id"] = ss(id.value_or(BsonId::generate()));
+    m["id"] = ss(id ? *id : BsonId::generate());
     m["unitId"] = jText(unitId);
     m["item"] = jText(item);
     m["name"] = jText(name);

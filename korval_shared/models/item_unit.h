@@ -11,19 +11,19 @@
 namespace korval {
 
 struct ItemUnit {
-    std::optional<QString> id;
-    QString item;
-    QString unitId;
-    QString name;
-    std::optional<QString> nameEn;
-    QString serialNo;
+    std::optional<QString> id{};
+    QString item{};
+    QString unitId{};
+    QString name{};
+    std::optional<QString> nameEn{};
+    QString serialNo{};
     double qty = 1;  // primary units held by one of this unit
     double price = 0;
     double minSellPrice = 0;
     double purchasePrice = 0;
     bool isScaleItem = false;
-    std::optional<QString> pluCode;
-    std::optional<QString> scaleUnit;  // "kg", "g" or "piece"
+    std::optional<QString> pluCode{};
+    std::optional<QString> scaleUnit{};  // "kg", "g" or "piece"
     int syncStatus = 0;
     DateTime lastModified = DateTime::now();
 
