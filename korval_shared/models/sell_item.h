@@ -1,0 +1,55 @@
+#pragma once
+// One line of a sale. Prices, taxes and discounts are per unit of the line's unit;
+// price and discount are before tax.
+#include "korval_shared/models/item_unit.h"
+#include "korval_shared/utils/date_time.h"
+#include "korval_shared/utils/json.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace korval {
+
+struct SellItem {
+    std::optional<QString> id{};
+    QString item{};
+    QString category{};
+    QString name{};
+    std::optional<QString> nameEn{};
+    QString unit{};
+    QString unitName{};
+    std::optional<QString> unitNameEn{};
+    double qty = 0;
+    double price = 0;  // includes the add-ons' prices
+    double tax = 0;    // on the undiscounted price, add-ons included
+    double discount = 0;
+    QString invoiceId{};  // empty while the line sits in a cart
+    QStringList extras{};  // add-on item ids, newest first
+    int syncStatus = 0;
+    DateTime lastModified = DateTime::now();
+    std::optional<ItemUnit> itemUnit{};  // the unit the line was made from; memory only
+
+    static SellItem fromMap(const Json& row);
+    // Writes `saleId` as "invoiceId", whatever the line's own field holds.
+    Json toMap(const QString& saleId) const;
+    static SellItem fromServer(const Json& doc);
+    // The line document nested in a sale document.
+    Json toServerUpdate() const;
+
+    SellItem copyWith(std::optional<double> qty = std::nullopt, std::optional<double> price = std::nullopt,
+                      std::optional<double> tax = std::nullopt, std::optional<double> discount = std::nullopt) const;
+
+    // Tax rate in percent, to two decimals, derived from the stored per-unit tax.
+    double taxPerc() const;
+    // Tax of one unit after the line discount, at the two-decimal rate.
+    double taxAfterDisc() const;
+    // Line total with tax, after the discount; not rounded.
+    double totalPrice() const;
+
+    QString displayName() const;
+    QString unitDisplayName() const;
+};
+
+}  // namespace korval
