@@ -1,5 +1,7 @@
 #include "korval_shared/utils/password_hash.h"
 
+#include <QRegularExpression>
+
 #include <sodium.h>
 
 #include <cstring>
@@ -65,7 +67,11 @@ bool verifyPassword(const QString& hash, const QString& typed)
 bool isPasswordHash(const QString& text)
 {
     ensureSodium();
-    if (!text.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX))) return false;
+    // The shape libsodium writes: 16-byte salt, 32-byte hash. Its own parser accepts
+    // shortened digests, so the lengths are checked here.
+    static const QRegularExpression shape(QStringLiteral(
+        R"(^\$argon2id\$v=19\$m=\d+,t=\d+,p=\d+\$[A-Za-z0-9+/]{22}\$[A-Za-z0-9+/]{43}$)"));
+    if (!shape.match(text).hasMatch()) return false;
     char buffer[crypto_pwhash_STRBYTES];
     if (!toHashBuffer(text, buffer)) return false;
     // -1 means libsodium cannot parse it as an Argon2id hash string; 0 or 1 only
