@@ -6,8 +6,13 @@
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/buy.h"
+#include "korval_shared/models/category.h"
 #include "korval_shared/models/financial_period.h"
+#include "korval_shared/models/item.h"
 #include "korval_shared/models/journal_entry.h"
+#include "korval_shared/models/sell.h"
+#include "korval_shared/models/stock_movement.h"
+#include "korval_shared/models/unit.h"
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/log.h"
@@ -141,19 +146,34 @@ void DatabaseService::setupListeners()
             sync->markForSync(QString::fromLatin1(table), idText(record.id), QString::fromLatin1(operation));
         };
     };
+    const auto queueDeletion = [sync](const char* table) {
+        return [sync, table](const QString& id) {
+            sync->markForSync(QString::fromLatin1(table), id, QStringLiteral("DELETE"));
+        };
+    };
     l.onAccountUpdated = queue("accounts", "UPDATE");
     l.onAccountCreated = queue("accounts", "CREATE");
     l.onUserUpdated = queue("users", "UPDATE");
     l.onUserCreated = queue("users", "CREATE");
+    l.onItemUpdated = queue("items", "UPDATE");
+    l.onItemCreated = queue("items", "CREATE");
+    l.onCategoryUpdated = queue("categories", "UPDATE");
+    l.onCategoryCreated = queue("categories", "CREATE");
+    l.onSaleCreated = queue("sales", "CREATE");
     l.onPurchaseCreated = queue("purchases", "CREATE");
     l.onSessionUpdated = queue("sessions", "UPDATE");
-    l.onSessionCreated = queue("sessions", "CREATE");
     l.onFinancialPeriodUpdated = queue("financial_periods", "UPDATE");
     l.onFinancialPeriodCreated = queue("financial_periods", "CREATE");
+    l.onStockMovementCreated = queue("stock_movements", "CREATE");
+    l.onUnitUpdated = queue("units", "UPDATE");
+    l.onItemDeleted = queueDeletion("items");
+    l.onCategoryDeleted = queueDeletion("categories");
+    l.onSessionCreated = queue("sessions", "CREATE");
     l.onBondCreated = queue("bonds", "CREATE");
     // Journal entries have no cloud document: the queue keeps none of these.
     l.onJournalEntryCreated = queue("journal_entries", "CREATE");
     l.onJournalEntryUpdated = queue("journal_entries", "UPDATE");
+    l.onUnitCreated = queue("units", "CREATE");
     l.onDeviceUpdated = [this](const Device& saved) {
         // The stored row is already queued with the write; memory follows the commit.
         database().afterCommit([this, saved] {
@@ -162,9 +182,16 @@ void DatabaseService::setupListeners()
         });
         syncService->markForSync(QStringLiteral("devices"), idText(saved.id), QStringLiteral("UPDATE"));
     };
-    // The slots of the other record types are wired here as their records exist:
-    // items, categories, sales, stock movements, units, item and category deletes and
-    // the stock-change slot.
+    l.onStockChanged = [this](const Item& item, double) {
+        // StockAlertHelper::checkItemStockLevel(item id) is started here once stock
+        // alerts have their data access.
+        if (!item.id) return;
+        const QString itemId = *item.id;
+        database().afterCommit([this, itemId] {
+            if (alertCenter) alertCenter->incrementalUpdate(itemId);
+        });
+    };
+    // onScalePriceChanged is set by the app state.
 }
 
 void DatabaseService::initDevice()

@@ -3,9 +3,15 @@
 #include "service_fixture.h"
 
 #include "korval_shared/models/bond.h"
+#include "korval_pos/services/alert_center.h"
 #include "korval_shared/models/buy.h"
+#include "korval_shared/models/category.h"
 #include "korval_shared/models/financial_period.h"
+#include "korval_shared/models/item.h"
 #include "korval_shared/models/journal_entry.h"
+#include "korval_shared/models/sell.h"
+#include "korval_shared/models/stock_movement.h"
+#include "korval_shared/models/unit.h"
 #include "korval_shared/utils/log.h"
 
 #include <functional>
@@ -62,6 +68,16 @@ TEST_F(ListenerWiringTest, EachAnnouncedWriteQueuesItsRecordAsWired)
     bond.id = QStringLiteral("bnd");
     JournalEntry entry;
     entry.id = QStringLiteral("jen");
+    Item item;
+    item.id = QStringLiteral("itm");
+    Category category;
+    category.id = QStringLiteral("cat");
+    Sell sale;
+    sale.id = QStringLiteral("sal");
+    StockMovement movement;
+    movement.id = QStringLiteral("mov");
+    Unit unit;
+    unit.id = QStringLiteral("unt");
     struct Case {
         const char* slot;
         std::function<void()> fire;
@@ -72,6 +88,18 @@ TEST_F(ListenerWiringTest, EachAnnouncedWriteQueuesItsRecordAsWired)
         {"onAccountCreated", [&] { l.onAccountCreated(account); }, {{"accounts", "acc", "CREATE"}}},
         {"onUserUpdated", [&] { l.onUserUpdated(user); }, {{"users", "usr", "UPDATE"}}},
         {"onUserCreated", [&] { l.onUserCreated(user); }, {{"users", "usr", "CREATE"}}},
+        {"onItemUpdated", [&] { l.onItemUpdated(item); }, {{"items", "itm", "UPDATE"}}},
+        {"onItemCreated", [&] { l.onItemCreated(item); }, {{"items", "itm", "CREATE"}}},
+        {"onCategoryUpdated", [&] { l.onCategoryUpdated(category); }, {{"categories", "cat", "UPDATE"}}},
+        {"onCategoryCreated", [&] { l.onCategoryCreated(category); }, {{"categories", "cat", "CREATE"}}},
+        {"onSaleCreated", [&] { l.onSaleCreated(sale); }, {{"sales", "sal", "CREATE"}}},
+        {"onStockMovementCreated", [&] { l.onStockMovementCreated(movement); }, {{"stock_movements", "mov", "CREATE"}}},
+        {"onUnitUpdated", [&] { l.onUnitUpdated(unit); }, {{"units", "unt", "UPDATE"}}},
+        {"onUnitCreated", [&] { l.onUnitCreated(unit); }, {{"units", "unt", "CREATE"}}},
+        {"onItemDeleted", [&] { l.onItemDeleted(QStringLiteral("itm")); }, {{"items", "itm", "DELETE"}}},
+        {"onCategoryDeleted", [&] { l.onCategoryDeleted(QStringLiteral("cat")); }, {{"categories", "cat", "DELETE"}}},
+        // A stock change announces the item as updated.
+        {"notifyStockChanged", [&] { l.notifyStockChanged(item, 3); }, {{"items", "itm", "UPDATE"}}},
         {"onSessionUpdated", [&] { l.onSessionUpdated(session); }, {{"sessions", "ses", "UPDATE"}}},
         {"onSessionCreated", [&] { l.onSessionCreated(session); }, {{"sessions", "ses", "CREATE"}}},
         {"onPurchaseCreated", [&] { l.onPurchaseCreated(purchase); }, {{"purchases", "buy", "CREATE"}}},
@@ -88,6 +116,35 @@ TEST_F(ListenerWiringTest, EachAnnouncedWriteQueuesItsRecordAsWired)
         c.fire();
         EXPECT_EQ(queuedRows(db()), c.expected);
     }
+}
+
+class RecordingAlertCenter : public AlertCenter {
+public:
+    using AlertCenter::AlertCenter;
+    void incrementalUpdate(const QString& itemId) override { updated.append(itemId); }
+    QStringList updated;
+};
+
+TEST_F(ListenerWiringTest, AStockChangeRefreshesTheItemsAlertsAfterItCommits)
+{
+    DatabaseListener& l = *service().databaseListener;
+    Item item;
+    item.id = QStringLiteral("itm");
+    // Without an alert centre the item is still queued.
+    l.notifyStockChanged(item, -2);
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"items", "itm", "UPDATE"}}));
+
+    auto center = std::make_shared<RecordingAlertCenter>(service());
+    service().alertCenter = center;
+    {
+        SqliteDatabase::Transaction tx(db());
+        l.notifyStockChanged(item, -2);
+        EXPECT_TRUE(center->updated.isEmpty());
+        // rolled back: the stock did not change
+    }
+    EXPECT_TRUE(center->updated.isEmpty());
+    l.notifyStockChanged(item, -2);
+    EXPECT_EQ(center->updated, QStringList{QStringLiteral("itm")});
 }
 
 TEST_F(ListenerWiringTest, ASavedDeviceBecomesTheCurrentOneOnlyWhenItCommits)
