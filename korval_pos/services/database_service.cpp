@@ -107,8 +107,7 @@ std::unique_ptr<DatabaseService> DatabaseService::openAt(const QString& path)
     service->initializeHelpers();
     service->initSync();
     service->databaseListener = std::make_unique<DatabaseListener>();
-    // The shift left open by an earlier run is restored here once sessions have their
-    // data access (SessionHelper::openedSessions).
+    service->restoreOpenSession();
     service->setupListeners();
     service->initDevice();
     return service;
@@ -192,6 +191,14 @@ void DatabaseService::setupListeners()
         });
     };
     // onScalePriceChanged is set by the app state.
+}
+
+void DatabaseService::restoreOpenSession()
+{
+    // The shift an earlier run left open (of any user) stays the current one. This is
+    // SessionHelper::openedSessions; call it here once sessions have their data access.
+    if (const auto row = database().queryOne(QStringLiteral("select * FROM sessions WHERE finished IS NULL")))
+        session = Session::fromMap(*row);
 }
 
 void DatabaseService::initDevice()

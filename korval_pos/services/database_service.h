@@ -98,7 +98,9 @@ public:
     QString getCurrentBondNo() const;
     QString getCurrentJournalEntryNo() const;
     // Store the next number. Call them inside the document's transaction: the counter
-    // then moves only when the document commits. No device record: nothing happens.
+    // then moves only when the document commits. The getters read the committed record,
+    // so one transaction numbers one document of each kind. No device record: nothing
+    // happens.
     void increaseSell();
     void increaseBuy();
     void increaseBond();
@@ -120,6 +122,7 @@ private:
     void openDatabase(const QString& path);
     void initializeHelpers();
     void initSync();
+    void restoreOpenSession();
     void setupListeners();
     void postBalance(const QString& accountId, double amount, bool debit);
     const Account* cachedAccountById(const QString& id) const;

@@ -71,6 +71,17 @@ TEST_F(DatabaseServiceTest, WithADeviceRecordTheCachesLoadAndSyncStarts)
     EXPECT_FALSE(service().logo);
 }
 
+TEST_F(DatabaseServiceTest, AShiftLeftOpenByAnEarlierRunIsTheCurrentOne)
+{
+    db().executeScript(QStringLiteral(
+        "INSERT INTO sessions (id, user, userName, started, finished) VALUES ('closed', 'u1', 'A', '2025-01-01T08:00:00.000', '2025-01-01T16:00:00.000');"
+        "INSERT INTO sessions (id, user, userName, started) VALUES ('open', 'u2', 'B', '2025-01-02T08:00:00.000');"));
+    openService();
+    ASSERT_TRUE(service().session);
+    EXPECT_EQ(service().session->id, QStringLiteral("open"));
+    EXPECT_EQ(service().session->userName, QStringLiteral("B"));
+}
+
 class PartialResetTest : public ServiceFixture {
 protected:
     void SetUp() override
