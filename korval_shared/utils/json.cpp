@@ -1,5 +1,7 @@
 #include "korval_shared/utils/json.h"
 
+template class nlohmann::basic_json<nlohmann::ordered_map>;
+
 namespace korval {
 
 std::string dumpJson(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }

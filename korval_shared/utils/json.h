@@ -13,6 +13,14 @@ namespace korval {
 
 using Json = nlohmann::ordered_json;
 
+}  // namespace korval
+
+// Compiled once in json.cpp: every file uses the same JSON type, and instantiating
+// it in each of them dominated build time.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+
+namespace korval {
+
 inline QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 inline std::string ss(const QString& s) { return s.toStdString(); }
 
