@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace korval {
 
@@ -25,6 +26,22 @@ public:
 
     void setPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
     bool hasPresenter() const { return static_cast<bool>(m_presenter); }
+
+    // Installs a presenter for its lifetime and puts the previous one back afterwards
+    // (a window that shows the cards for a while, a test that reads them).
+    class PresenterScope {
+    public:
+        explicit PresenterScope(Presenter presenter)
+            : m_previous(std::exchange(instance().m_presenter, std::move(presenter)))
+        {
+        }
+        ~PresenterScope() { instance().m_presenter = std::move(m_previous); }
+        PresenterScope(const PresenterScope&) = delete;
+        PresenterScope& operator=(const PresenterScope&) = delete;
+
+    private:
+        Presenter m_previous;
+    };
 
 private:
     AlertStack() = default;

@@ -2,6 +2,9 @@
 
 #include "korval_pos/services/alert_center.h"
 #include "korval_pos/services/helpers/device_helper.h"
+#include "korval_pos/services/helpers/session_helper.h"
+#include "korval_pos/services/helpers/stock_alert_helper.h"
+#include "korval_pos/services/helpers/stock_movement_helper.h"
 #include "korval_pos/services/helpers/sql_filter.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_shared/models/bond.h"
@@ -131,7 +134,10 @@ void DatabaseService::initializeHelpers()
     SqliteDatabase& db = database();
     // The other data-access objects are created here, in the order listed in the
     // header, as their classes are written.
+    sessionHelper = std::make_unique<SessionHelper>(db, *this);
     deviceHelper = std::make_unique<DeviceHelper>(db, *this);
+    stockMovementHelper = std::make_unique<StockMovementHelper>(db, *this);
+    stockAlertHelper = std::make_unique<StockAlertHelper>(db, *this);
 }
 
 void DatabaseService::initSync() { syncService = std::make_unique<SyncService>(database(), *this); }
@@ -182,11 +188,12 @@ void DatabaseService::setupListeners()
         syncService->markForSync(QStringLiteral("devices"), idText(saved.id), QStringLiteral("UPDATE"));
     };
     l.onStockChanged = [this](const Item& item, double) {
-        // StockAlertHelper::checkItemStockLevel(item id) is started here once stock
-        // alerts have their data access.
+        // Every stock change (documents, movements, production, unit factors) lands here;
+        // the alerts look at the stock only once it is committed.
         if (!item.id) return;
         const QString itemId = *item.id;
         database().afterCommit([this, itemId] {
+            stockAlertHelper->checkItemStockLevel(itemId);
             if (alertCenter) alertCenter->incrementalUpdate(itemId);
         });
     };
@@ -195,10 +202,9 @@ void DatabaseService::setupListeners()
 
 void DatabaseService::restoreOpenSession()
 {
-    // The shift an earlier run left open (of any user) stays the current one. This is
-    // SessionHelper::openedSessions; call it here once sessions have their data access.
-    if (const auto row = database().queryOne(QStringLiteral("select * FROM sessions WHERE finished IS NULL")))
-        session = Session::fromMap(*row);
+    // The shift an earlier run left open (of any user) is the current one until someone
+    // signs in (setUser then takes that user's own).
+    if (auto open = sessionHelper->openedSessions()) session = std::move(open);
 }
 
 void DatabaseService::initDevice()
@@ -247,8 +253,17 @@ void DatabaseService::applicationStarted()
 void DatabaseService::setUser(const std::optional<User>& signedIn)
 {
     user = signedIn;
-    // When no session is open, a new one for this user is opened here through
-    // SessionHelper::createSession once sessions have their data access.
+    if (!signedIn) return;  // signing out leaves the shift alone
+    const QString userId = idText(signedIn->id);
+    if (session && session->user == userId) return;
+    // Another user's shift is not this user's: their sales go to their own shift, which
+    // is opened now when they have none. A refused one leaves no current shift.
+    if (auto own = sessionHelper->getUserActiveSession(userId)) {
+        session = std::move(own);
+        return;
+    }
+    session = sessionHelper->createSession(
+        Session{.user = userId, .userName = signedIn->name, .started = DateTime::now()});
 }
 
 const Device& DatabaseService::requireDevice() const

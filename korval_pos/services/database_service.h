@@ -26,6 +26,9 @@ namespace korval {
 class AlertCenter;
 class DeviceHelper;
 class LocalShared;
+class SessionHelper;
+class StockAlertHelper;
+class StockMovementHelper;
 
 class DatabaseService {
     // Declared first so that it is closed last, after everything that uses it.
@@ -69,7 +72,10 @@ public:
     // financialPeriodHelper, stockMovementHelper, unitHelper, posPrinterHelper,
     // posTerminalHelper, pricePreviewHelper, purchaseOrderHelper, stockAlertHelper.
     // Each table family adds its field here as its class is written.
+    std::unique_ptr<SessionHelper> sessionHelper;
     std::unique_ptr<DeviceHelper> deviceHelper;
+    std::unique_ptr<StockMovementHelper> stockMovementHelper;
+    std::unique_ptr<StockAlertHelper> stockAlertHelper;
 
     std::unique_ptr<SyncService> syncService;
     std::unique_ptr<DatabaseListener> databaseListener;
@@ -81,7 +87,8 @@ public:
     void initDevice();
     // Reloads the accounts cache, starts automatic upload, reloads the printers cache.
     void applicationStarted();
-    // The signed-in user (none signs out); opens a session for it when none is open.
+    // The signed-in user (none signs out). A shift belongs to its user: signing in makes
+    // the user's own open shift the current one, opening one when the user has none.
     void setUser(const std::optional<User>& signedIn);
     void setSession(const std::optional<Session>& current) { session = current; }
     void showAlert(const MessageData& message, bool isError) { alertStack.showAlert(message, isError); }
