@@ -2,6 +2,11 @@
 
 #include "korval_pos/services/alert_center.h"
 #include "korval_pos/services/helpers/device_helper.h"
+#include "korval_pos/services/helpers/fee_definition_helper.h"
+#include "korval_pos/services/helpers/pos_printer_helper.h"
+#include "korval_pos/services/helpers/pos_terminal_helper.h"
+#include "korval_pos/services/helpers/price_preview_helper.h"
+#include "korval_pos/services/helpers/purchase_order_helper.h"
 #include "korval_pos/services/helpers/sql_filter.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_shared/models/bond.h"
@@ -131,7 +136,12 @@ void DatabaseService::initializeHelpers()
     SqliteDatabase& db = database();
     // The other data-access objects are created here, in the order listed in the
     // header, as their classes are written.
+    feeDefinitionHelper = std::make_unique<FeeDefinitionHelper>(db, *this);
     deviceHelper = std::make_unique<DeviceHelper>(db, *this);
+    posPrinterHelper = std::make_unique<PosPrinterHelper>(db, *this);
+    posTerminalHelper = std::make_unique<PosTerminalHelper>(db);
+    pricePreviewHelper = std::make_unique<PricePreviewHelper>(db);
+    purchaseOrderHelper = std::make_unique<PurchaseOrderHelper>(db);
 }
 
 void DatabaseService::initSync() { syncService = std::make_unique<SyncService>(database(), *this); }
@@ -240,8 +250,7 @@ void DatabaseService::applicationStarted()
 {
     reloadAccountsCache();
     syncService->startAutoSync();
-    // The printers cache is filled here by PosPrinterHelper::getAvailablePrinters once
-    // printers have their data access.
+    printersCache = posPrinterHelper->getAvailablePrinters();
 }
 
 void DatabaseService::setUser(const std::optional<User>& signedIn)
