@@ -2,6 +2,11 @@
 
 #include "korval_pos/services/alert_center.h"
 #include "korval_pos/services/helpers/device_helper.h"
+#include "korval_pos/services/helpers/fee_definition_helper.h"
+#include "korval_pos/services/helpers/pos_printer_helper.h"
+#include "korval_pos/services/helpers/pos_terminal_helper.h"
+#include "korval_pos/services/helpers/price_preview_helper.h"
+#include "korval_pos/services/helpers/purchase_order_helper.h"
 #include "korval_pos/services/helpers/session_helper.h"
 #include "korval_pos/services/helpers/stock_alert_helper.h"
 #include "korval_pos/services/helpers/stock_movement_helper.h"
@@ -134,9 +139,14 @@ void DatabaseService::initializeHelpers()
     SqliteDatabase& db = database();
     // The other data-access objects are created here, in the order listed in the
     // header, as their classes are written.
+    feeDefinitionHelper = std::make_unique<FeeDefinitionHelper>(db, *this);
     sessionHelper = std::make_unique<SessionHelper>(db, *this);
     deviceHelper = std::make_unique<DeviceHelper>(db, *this);
     stockMovementHelper = std::make_unique<StockMovementHelper>(db, *this);
+    posPrinterHelper = std::make_unique<PosPrinterHelper>(db, *this);
+    posTerminalHelper = std::make_unique<PosTerminalHelper>(db);
+    pricePreviewHelper = std::make_unique<PricePreviewHelper>(db);
+    purchaseOrderHelper = std::make_unique<PurchaseOrderHelper>(db);
     stockAlertHelper = std::make_unique<StockAlertHelper>(db, *this);
 }
 
@@ -246,8 +256,7 @@ void DatabaseService::applicationStarted()
 {
     reloadAccountsCache();
     syncService->startAutoSync();
-    // The printers cache is filled here by PosPrinterHelper::getAvailablePrinters once
-    // printers have their data access.
+    printersCache = posPrinterHelper->getAvailablePrinters();
 }
 
 void DatabaseService::setUser(const std::optional<User>& signedIn)

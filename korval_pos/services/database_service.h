@@ -25,6 +25,11 @@ namespace korval {
 
 class AlertCenter;
 class DeviceHelper;
+class FeeDefinitionHelper;
+class PosPrinterHelper;
+class PosTerminalHelper;
+class PricePreviewHelper;
+class PurchaseOrderHelper;
 class LocalShared;
 class SessionHelper;
 class StockAlertHelper;
@@ -72,9 +77,14 @@ public:
     // financialPeriodHelper, stockMovementHelper, unitHelper, posPrinterHelper,
     // posTerminalHelper, pricePreviewHelper, purchaseOrderHelper, stockAlertHelper.
     // Each table family adds its field here as its class is written.
+    std::unique_ptr<FeeDefinitionHelper> feeDefinitionHelper;
     std::unique_ptr<SessionHelper> sessionHelper;
     std::unique_ptr<DeviceHelper> deviceHelper;
     std::unique_ptr<StockMovementHelper> stockMovementHelper;
+    std::unique_ptr<PosPrinterHelper> posPrinterHelper;
+    std::unique_ptr<PosTerminalHelper> posTerminalHelper;
+    std::unique_ptr<PricePreviewHelper> pricePreviewHelper;
+    std::unique_ptr<PurchaseOrderHelper> purchaseOrderHelper;
     std::unique_ptr<StockAlertHelper> stockAlertHelper;
 
     std::unique_ptr<SyncService> syncService;

@@ -1,0 +1,71 @@
+#include "korval_pos/services/helpers/fee_definition_helper.h"
+
+#include "korval_pos/services/database_service.h"
+
+namespace korval {
+
+namespace {
+const QString kTable = QStringLiteral("fee_definitions");
+}
+
+FeeDefinitionHelper::FeeDefinitionHelper(SqliteDatabase& database, DatabaseService& service)
+    : DataAccessHelper(database, &service)
+{
+}
+
+std::vector<FeeDefinition> FeeDefinitionHelper::findFees(bool activeOnly) const
+{
+    const Filter filter = activeOnly ? Filter{"isActive = 1"} : Filter::all();
+    return toRecords<FeeDefinition>(selectRows(kTable, filter, Page{.orderBy = "sortOrder ASC, name ASC"}));
+}
+
+int FeeDefinitionHelper::countFees() const { return static_cast<int>(countRows(kTable, Filter{"isActive = 1"})); }
+
+std::optional<FeeDefinition> FeeDefinitionHelper::findFee(const QString& id) const
+{
+    const auto row = selectById(kTable, id);
+    if (!row) return std::nullopt;
+    return FeeDefinition::fromMap(*row);
+}
+
+std::optional<FeeDefinition> FeeDefinitionHelper::createFee(const FeeDefinition& fee)
+{
+    Json row = fee.toMap();
+    stampWrite(row);
+    SqliteDatabase::Transaction tx(database());
+    auto stored = insertAndReread<FeeDefinition>(kTable, row);
+    if (stored) announce();
+    tx.commit();
+    return stored;
+}
+
+std::optional<FeeDefinition> FeeDefinitionHelper::updateFee(const FeeDefinition& fee)
+{
+    if (!fee.id || fee.id->isEmpty()) return std::nullopt;
+    Json row = fee.toMap();
+    stampWrite(row);
+    SqliteDatabase::Transaction tx(database());
+    auto stored = updateAndReread<FeeDefinition>(kTable, row);
+    if (stored) announce();
+    tx.commit();
+    return stored;
+}
+
+int FeeDefinitionHelper::deleteFee(const QString& id)
+{
+    SqliteDatabase::Transaction tx(database());
+    const int removed = markThenRemove(kTable, id);
+    if (removed > 0) announce();
+    tx.commit();
+    return removed;
+}
+
+void FeeDefinitionHelper::announce()
+{
+    DatabaseService* service = databaseService();
+    database().afterCommit([service] {
+        if (service->databaseListener) service->databaseListener->notifyUIUpdate(kTable);
+    });
+}
+
+}  // namespace korval
