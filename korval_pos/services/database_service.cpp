@@ -1,6 +1,7 @@
 #include "korval_pos/services/database_service.h"
 
 #include "korval_pos/services/alert_center.h"
+#include "korval_pos/services/helpers/account_helper.h"
 #include "korval_pos/services/helpers/device_helper.h"
 #include "korval_pos/services/helpers/sql_filter.h"
 #include "korval_pos/services/models/schema_migrator.h"
@@ -87,6 +88,7 @@ DatabaseService::~DatabaseService()
     databaseListener.reset();
     syncService.reset();
     deviceHelper.reset();
+    accountHelper.reset();
 }
 
 DatabaseService& DatabaseService::getInstance(LocalShared& settings)
@@ -131,6 +133,7 @@ void DatabaseService::initializeHelpers()
     SqliteDatabase& db = database();
     // The other data-access objects are created here, in the order listed in the
     // header, as their classes are written.
+    accountHelper = std::make_unique<AccountHelper>(db, *this);
     deviceHelper = std::make_unique<DeviceHelper>(db, *this);
 }
 
