@@ -9,12 +9,6 @@ namespace korval {
 
 namespace {
 const QString kTable = QStringLiteral("accounts");
-
-long long countOf(SqliteDatabase& db, const QString& sql, const std::vector<Json>& args)
-{
-    const auto row = db.queryOne(sql, args);
-    return row ? (*row)["n"].get<long long>() : 0;
-}
 }  // namespace
 
 AccountHelper::AccountHelper(SqliteDatabase& database, DatabaseService& service) : DataAccessHelper(database, &service)
@@ -86,16 +80,13 @@ int AccountHelper::deleteAccount(const Account& account)
     QStringList reasons;
     // A residue below half a cent left by floating-point postings is no balance.
     if (roundMoney(stored.balance) != 0.0) reasons.append(QStringLiteral("its balance is not zero"));
-    const long long children = countOf(
-        db, QStringLiteral("SELECT COUNT(*) AS n FROM accounts WHERE parentNo = ? AND id <> ?"),
-        {jText(stored.accountNo), jText(id)});
+    const long long children =
+        countRows(kTable, Filter{"parentNo = ? AND id <> ?", {jText(stored.accountNo), jText(id)}});
     if (children > 0) reasons.append(QStringLiteral("it has %1 child accounts").arg(children));
-    const long long lines =
-        countOf(db, QStringLiteral("SELECT COUNT(*) AS n FROM journal_entry_lines WHERE accountId = ?"), {jText(id)});
+    const long long lines = countRows(QStringLiteral("journal_entry_lines"), Filter{"accountId = ?", {jText(id)}});
     if (lines > 0) reasons.append(QStringLiteral("it is used by %1 journal lines").arg(lines));
-    const long long vouchers = countOf(
-        db, QStringLiteral("SELECT COUNT(*) AS n FROM bonds WHERE fromAccount = ? OR toAccount = ?"),
-        {jText(id), jText(id)});
+    const long long vouchers =
+        countRows(QStringLiteral("bonds"), Filter{"fromAccount = ? OR toAccount = ?", {jText(id), jText(id)}});
     if (vouchers > 0) reasons.append(QStringLiteral("it is used by %1 vouchers").arg(vouchers));
     if (!reasons.isEmpty()) {
         reportValidationError(kTable, id, QStringLiteral("Cannot delete account: ") + reasons.join(QStringLiteral(", ")));
