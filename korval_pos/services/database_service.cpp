@@ -1,6 +1,7 @@
 #include "korval_pos/services/database_service.h"
 
 #include "korval_pos/services/alert_center.h"
+#include "korval_pos/services/helpers/account_helper.h"
 #include "korval_pos/services/helpers/device_helper.h"
 #include "korval_pos/services/helpers/fee_definition_helper.h"
 #include "korval_pos/services/helpers/pos_printer_helper.h"
@@ -95,6 +96,7 @@ DatabaseService::~DatabaseService()
     databaseListener.reset();
     syncService.reset();
     deviceHelper.reset();
+    accountHelper.reset();
 }
 
 DatabaseService& DatabaseService::getInstance(LocalShared& settings)
@@ -139,6 +141,7 @@ void DatabaseService::initializeHelpers()
     SqliteDatabase& db = database();
     // The other data-access objects are created here, in the order listed in the
     // header, as their classes are written.
+    accountHelper = std::make_unique<AccountHelper>(db, *this);
     feeDefinitionHelper = std::make_unique<FeeDefinitionHelper>(db, *this);
     sessionHelper = std::make_unique<SessionHelper>(db, *this);
     deviceHelper = std::make_unique<DeviceHelper>(db, *this);

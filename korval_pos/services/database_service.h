@@ -23,6 +23,7 @@
 
 namespace korval {
 
+class AccountHelper;
 class AlertCenter;
 class DeviceHelper;
 class FeeDefinitionHelper;
@@ -77,6 +78,7 @@ public:
     // financialPeriodHelper, stockMovementHelper, unitHelper, posPrinterHelper,
     // posTerminalHelper, pricePreviewHelper, purchaseOrderHelper, stockAlertHelper.
     // Each table family adds its field here as its class is written.
+    std::unique_ptr<AccountHelper> accountHelper;
     std::unique_ptr<FeeDefinitionHelper> feeDefinitionHelper;
     std::unique_ptr<SessionHelper> sessionHelper;
     std::unique_ptr<DeviceHelper> deviceHelper;
