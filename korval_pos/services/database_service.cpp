@@ -1,8 +1,11 @@
 #include "korval_pos/services/database_service.h"
 
 #include "korval_pos/services/alert_center.h"
+#include "korval_pos/services/helpers/category_helper.h"
 #include "korval_pos/services/helpers/device_helper.h"
+#include "korval_pos/services/helpers/item_helper.h"
 #include "korval_pos/services/helpers/sql_filter.h"
+#include "korval_pos/services/helpers/unit_helper.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/buy.h"
@@ -131,7 +134,10 @@ void DatabaseService::initializeHelpers()
     SqliteDatabase& db = database();
     // The other data-access objects are created here, in the order listed in the
     // header, as their classes are written.
+    itemHelper = std::make_unique<ItemHelper>(db, *this);
+    categoryHelper = std::make_unique<CategoryHelper>(db, *this);
     deviceHelper = std::make_unique<DeviceHelper>(db, *this);
+    unitHelper = std::make_unique<UnitHelper>(db, *this);
 }
 
 void DatabaseService::initSync() { syncService = std::make_unique<SyncService>(database(), *this); }

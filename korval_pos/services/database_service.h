@@ -24,8 +24,11 @@
 namespace korval {
 
 class AlertCenter;
+class CategoryHelper;
 class DeviceHelper;
+class ItemHelper;
 class LocalShared;
+class UnitHelper;
 
 class DatabaseService {
     // Declared first so that it is closed last, after everything that uses it.
@@ -69,7 +72,10 @@ public:
     // financialPeriodHelper, stockMovementHelper, unitHelper, posPrinterHelper,
     // posTerminalHelper, pricePreviewHelper, purchaseOrderHelper, stockAlertHelper.
     // Each table family adds its field here as its class is written.
+    std::unique_ptr<ItemHelper> itemHelper;
+    std::unique_ptr<CategoryHelper> categoryHelper;
     std::unique_ptr<DeviceHelper> deviceHelper;
+    std::unique_ptr<UnitHelper> unitHelper;
 
     std::unique_ptr<SyncService> syncService;
     std::unique_ptr<DatabaseListener> databaseListener;
