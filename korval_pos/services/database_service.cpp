@@ -4,6 +4,7 @@
 #include "korval_pos/services/helpers/account_helper.h"
 #include "korval_pos/services/helpers/device_helper.h"
 #include "korval_pos/services/helpers/fee_definition_helper.h"
+#include "korval_pos/services/helpers/financial_period_helper.h"
 #include "korval_pos/services/helpers/pos_printer_helper.h"
 #include "korval_pos/services/helpers/pos_terminal_helper.h"
 #include "korval_pos/services/helpers/price_preview_helper.h"
@@ -145,6 +146,7 @@ void DatabaseService::initializeHelpers()
     feeDefinitionHelper = std::make_unique<FeeDefinitionHelper>(db, *this);
     sessionHelper = std::make_unique<SessionHelper>(db, *this);
     deviceHelper = std::make_unique<DeviceHelper>(db, *this);
+    financialPeriodHelper = std::make_unique<FinancialPeriodHelper>(db, *this);
     stockMovementHelper = std::make_unique<StockMovementHelper>(db, *this);
     posPrinterHelper = std::make_unique<PosPrinterHelper>(db, *this);
     posTerminalHelper = std::make_unique<PosTerminalHelper>(db);

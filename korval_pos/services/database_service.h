@@ -27,6 +27,7 @@ class AccountHelper;
 class AlertCenter;
 class DeviceHelper;
 class FeeDefinitionHelper;
+class FinancialPeriodHelper;
 class PosPrinterHelper;
 class PosTerminalHelper;
 class PricePreviewHelper;
@@ -82,6 +83,7 @@ public:
     std::unique_ptr<FeeDefinitionHelper> feeDefinitionHelper;
     std::unique_ptr<SessionHelper> sessionHelper;
     std::unique_ptr<DeviceHelper> deviceHelper;
+    std::unique_ptr<FinancialPeriodHelper> financialPeriodHelper;
     std::unique_ptr<StockMovementHelper> stockMovementHelper;
     std::unique_ptr<PosPrinterHelper> posPrinterHelper;
     std::unique_ptr<PosTerminalHelper> posTerminalHelper;
