@@ -55,8 +55,8 @@ protected:
     // A two-line journal entry stored and posted as the sale flow does.
     void addEntry(const QString& debitNo, const QString& creditNo, double amount, const DateTime& at)
     {
-        JournalEntry e{.serialNo = QStringLiteral("000000001"), .date = at, .type = QStringLiteral("sale"),
-                       .user = QStringLiteral("u1"), .userName = QStringLiteral("User"), .createdAt = at};
+        JournalEntry e{.serialNo = QStringLiteral("000000001"), .createdAt = at, .date = at,
+                       .type = QStringLiteral("sale"), .user = QStringLiteral("u1"), .userName = QStringLiteral("User")};
         const Json row = e.toMap();
         db().insert(QStringLiteral("journal_entries"), row);
         const QString id = qs(row["id"].get<std::string>());
