@@ -221,8 +221,10 @@ void FinancialPeriodHelper::updateFinancialPeriod(const FinancialPeriod& period)
     Json row = period.toMap();
     stampWrite(row);
     SqliteDatabase::Transaction tx(database());
-    database().update(kTable, row, QStringLiteral("id = ?"), {row["id"]});
-    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onFinancialPeriodUpdated, period);
+    const int changed = database().update(kTable, row, QStringLiteral("id = ?"), {row["id"]});
+    if (changed > 0) {
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onFinancialPeriodUpdated, period);
+    }
     tx.commit();
 }
 
@@ -267,10 +269,9 @@ FinancialPeriod FinancialPeriodHelper::openNextPeriod(const DateTime& after, int
     if (months < 1) throw std::invalid_argument("The period length must be at least one month");
     const PeriodDates dates = FinancialPeriodDatabase::calculateNextPeriod(after, months);
     const bool yearEnd = localDate(dates.endDate).month() == 12;
-    FinancialPeriod period = FinancialPeriodDatabase::createPeriod(dates.startDate, dates.endDate, openingBalances, yearEnd);
-    period.id = insertFinancialPeriod(period);
-    period.syncStatus = 0;
-    return period;
+    const FinancialPeriod period =
+        FinancialPeriodDatabase::createPeriod(dates.startDate, dates.endDate, openingBalances, yearEnd);
+    return *getFinancialPeriodById(insertFinancialPeriod(period));
 }
 
 QString FinancialPeriodHelper::insertFinancialPeriod(const FinancialPeriod& period)
