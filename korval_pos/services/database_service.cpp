@@ -5,6 +5,7 @@
 #include "korval_pos/services/helpers/category_helper.h"
 #include "korval_pos/services/helpers/device_helper.h"
 #include "korval_pos/services/helpers/fee_definition_helper.h"
+#include "korval_pos/services/helpers/financial_period_helper.h"
 #include "korval_pos/services/helpers/item_helper.h"
 #include "korval_pos/services/helpers/pos_printer_helper.h"
 #include "korval_pos/services/helpers/pos_terminal_helper.h"
@@ -150,6 +151,7 @@ void DatabaseService::initializeHelpers()
     categoryHelper = std::make_unique<CategoryHelper>(db, *this);
     sessionHelper = std::make_unique<SessionHelper>(db, *this);
     deviceHelper = std::make_unique<DeviceHelper>(db, *this);
+    financialPeriodHelper = std::make_unique<FinancialPeriodHelper>(db, *this);
     stockMovementHelper = std::make_unique<StockMovementHelper>(db, *this);
     unitHelper = std::make_unique<UnitHelper>(db, *this);
     posPrinterHelper = std::make_unique<PosPrinterHelper>(db, *this);

@@ -28,6 +28,7 @@ class AlertCenter;
 class CategoryHelper;
 class DeviceHelper;
 class FeeDefinitionHelper;
+class FinancialPeriodHelper;
 class ItemHelper;
 class LocalShared;
 class PosPrinterHelper;
@@ -87,6 +88,7 @@ public:
     std::unique_ptr<CategoryHelper> categoryHelper;
     std::unique_ptr<SessionHelper> sessionHelper;
     std::unique_ptr<DeviceHelper> deviceHelper;
+    std::unique_ptr<FinancialPeriodHelper> financialPeriodHelper;
     std::unique_ptr<StockMovementHelper> stockMovementHelper;
     std::unique_ptr<UnitHelper> unitHelper;
     std::unique_ptr<PosPrinterHelper> posPrinterHelper;
