@@ -36,7 +36,9 @@ constexpr double kUnbounded = 1e9;
 
 inline const QSizeF kA4{595.28, 841.89};
 
-enum class Dir { Inherit, Ltr, Rtl };
+// Auto: a text takes the direction of its first strong character (left to right when it
+// has none); a container inherits.
+enum class Dir { Inherit, Ltr, Rtl, Auto };
 enum class Align { Start, Center, End, Left, Right };
 enum class VAlign { Top, Center, Bottom, Fill };  // Fill stretches the child to the height
 enum class MainAxis { Start, Center, End, SpaceBetween, SpaceAround, SpaceEvenly };
@@ -157,6 +159,8 @@ struct ColumnOpts {
 W column(const ColumnOpts& opts, std::vector<W> children);
 W column(std::vector<W> children);
 
+// Children outside flex slots take their natural widths; when these do not fit, each is
+// given room in proportion to its natural width (texts then wrap or shrink).
 struct RowOpts {
     MainAxis main = MainAxis::Start;
     CrossAxis cross = CrossAxis::Center;

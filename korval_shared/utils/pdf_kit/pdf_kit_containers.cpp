@@ -237,11 +237,21 @@ protected:
         const std::size_t n = m_children.size();
         const double spacing = n > 1 ? m_opts.spacing * static_cast<double>(n - 1) : 0.0;
         const bool isBounded = bounded(maxWidth);
+        // Children outside flex slots keep their natural widths; when those do not fit
+        // together, each gets a part of the room in proportion to its natural width.
+        std::vector<double> natural(n, 0.0);
         double fixed = 0;
         double shares = 0;
-        for (const W& c : m_children) {
-            if (const auto* f = asFlex(c)) shares += f->share();
-            else fixed += c->layout(context, isBounded ? std::max(0.0, maxWidth - spacing) : kUnbounded, false).width();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (const auto* f = asFlex(m_children[i])) shares += f->share();
+            else fixed += natural[i] = m_children[i]->layout(context, kUnbounded, false).width();
+        }
+        const double room = std::max(0.0, maxWidth - spacing);
+        const double scale = isBounded && fixed > room && fixed > 0 ? room / fixed : 1.0;
+        if (isBounded) {
+            fixed = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                if (!asFlex(m_children[i])) fixed += m_children[i]->layout(context, natural[i] * scale, false).width();
         }
         const double left = isBounded ? std::max(0.0, maxWidth - fixed - spacing) : kUnbounded;
         for (const W& c : m_children) {

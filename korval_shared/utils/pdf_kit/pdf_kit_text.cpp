@@ -53,9 +53,15 @@ Qt::Alignment absoluteAlignment(Align align, Qt::LayoutDirection dir)
     return Qt::AlignLeft | Qt::AlignAbsolute;
 }
 
+Dir ownDirection(const QString& content, Dir dir)
+{
+    if (dir != Dir::Auto) return dir;
+    return content.isRightToLeft() ? Dir::Rtl : Dir::Ltr;
+}
+
 class TextWidget final : public Widget {
 public:
-    TextWidget(const QString& content, const TextOpts& opts) : Widget(opts.dir), m_opts(opts)
+    TextWidget(const QString& content, const TextOpts& opts) : Widget(ownDirection(content, opts.dir)), m_opts(opts)
     {
         m_content = content;
         m_content.replace(QLatin1Char('\n'), QChar::LineSeparator);
