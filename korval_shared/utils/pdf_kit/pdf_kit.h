@@ -12,6 +12,17 @@
 // Direction: each page has one; any widget may set its own. Rows run from the right in
 // right-to-left parts; tables keep their first column at the left whatever the direction.
 // Start/End alignments follow the direction, Left/Right do not.
+//
+// A layout is a description, for example one A4 page:
+//   Document doc(font);
+//   doc.addPage(Page::fixedPage(kA4, Insets::all(20), column({
+//       row({text(title, {.size = 18, .bold = true}), flex(1, space(0, 0)), image(logo, {.height = 60})}),
+//       table({.columns = {0.05, 0.6, 0.35}, .border = Side::solid(0.5)}, rows),
+//       flex(1, box({.valign = VAlign::Bottom, .expand = true}, totals)),
+//   })));
+//   doc.save(path);
+// Optional parts can be written in place as `condition ? widget : nullptr`. Options are
+// designated initialisers, given in the order their struct declares them.
 #include <QByteArray>
 #include <QColor>
 #include <QPainterPath>
