@@ -5,6 +5,7 @@
 #include "korval_pos/services/helpers/session_helper.h"
 #include "korval_pos/services/helpers/stock_alert_helper.h"
 #include "korval_pos/services/helpers/stock_movement_helper.h"
+#include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/services/helpers/sql_filter.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_shared/models/bond.h"
@@ -134,6 +135,7 @@ void DatabaseService::initializeHelpers()
     SqliteDatabase& db = database();
     // The other data-access objects are created here, in the order listed in the
     // header, as their classes are written.
+    userHelper = std::make_unique<UserHelper>(db, *this);
     sessionHelper = std::make_unique<SessionHelper>(db, *this);
     deviceHelper = std::make_unique<DeviceHelper>(db, *this);
     stockMovementHelper = std::make_unique<StockMovementHelper>(db, *this);

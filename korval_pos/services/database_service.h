@@ -29,6 +29,7 @@ class LocalShared;
 class SessionHelper;
 class StockAlertHelper;
 class StockMovementHelper;
+class UserHelper;
 
 class DatabaseService {
     // Declared first so that it is closed last, after everything that uses it.
@@ -72,6 +73,7 @@ public:
     // financialPeriodHelper, stockMovementHelper, unitHelper, posPrinterHelper,
     // posTerminalHelper, pricePreviewHelper, purchaseOrderHelper, stockAlertHelper.
     // Each table family adds its field here as its class is written.
+    std::unique_ptr<UserHelper> userHelper;
     std::unique_ptr<SessionHelper> sessionHelper;
     std::unique_ptr<DeviceHelper> deviceHelper;
     std::unique_ptr<StockMovementHelper> stockMovementHelper;
