@@ -63,7 +63,7 @@ DeviceModeSelectorScreen::DeviceModeSelectorScreen(AppContext& context) : RouteP
     m_tiles->setSpacing(24);
     m_primary = new ModeTile(QStringLiteral("🖥"), theme::kPrimary,
                              [this] { pick(QStringLiteral("PRIMARY"), QStringLiteral("/reconnect")); }, m_tilesArea);
-    m_pos = new ModeTile(QStringLiteral("🏧"), theme::kDeepOrange,
+    m_pos = new ModeTile(QStringLiteral("⌨"), theme::kDeepOrange,
                          [this] { pick(QStringLiteral("POS"), QStringLiteral("/pos-discovery")); }, m_tilesArea);
     m_tiles->addWidget(m_primary, 1);
     m_tiles->addWidget(m_pos, 1);

@@ -221,7 +221,7 @@ LoginScreen::LoginScreen(AppContext& context) : RoutePage(context)
     helpRow->addStretch(1);
     m_help = label(card, QStringLiteral("font-size: 12px; color: rgba(0,0,0,138);"));
     m_supportToggle = new QPushButton(card);
-    m_supportToggle->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #006A63; "
+    m_supportToggle->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #006A63; border: none; "
                                                   "min-width: 0; font-weight: bold; }"));
     m_supportToggle->setCursor(Qt::PointingHandCursor);
     helpRow->addWidget(m_help);
@@ -260,8 +260,8 @@ LoginScreen::LoginScreen(AppContext& context) : RoutePage(context)
     // The language selector stands over everything at the top-left corner.
     m_language = new QComboBox(body);
     m_language->setObjectName(QStringLiteral("languageBox"));
-    m_language->addItem(QStringLiteral("🇺🇸  English"), QStringLiteral("en"));
-    m_language->addItem(QStringLiteral("🇸🇦  العربية"), QStringLiteral("ar"));
+    m_language->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    m_language->addItem(QStringLiteral("العربية"), QStringLiteral("ar"));
     m_language->setStyleSheet(QStringLiteral("QComboBox { background: white; border-radius: 16px; padding: 4px 12px; }"));
     m_language->move(16, 16);
     m_language->adjustSize();
@@ -312,7 +312,7 @@ void LoginScreen::retranslate()
     m_noUsers->setText(s.couldNotIdentifyUser());
     m_heroTitle->setText(s.appTitle());
     m_heroWelcome->setText(s.welcomeBack());
-    const QString icons[4] = {QStringLiteral("🛒"), QStringLiteral("📦"), QStringLiteral("📊"), QStringLiteral("🛡")};
+    const QString icons[4] = {QStringLiteral("⌨"), QStringLiteral("▦"), QStringLiteral("▤"), QStringLiteral("✔")};
     const QString texts[4] = {s.completePos(), s.inventoryManagement(), s.salesAnalytics(), s.secureReliable()};
     for (int i = 0; i < 4; ++i) m_features[i]->setText(icons[i] + QStringLiteral("   ") + texts[i]);
     m_cardTitle->setText(s.login());

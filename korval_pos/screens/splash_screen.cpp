@@ -149,9 +149,9 @@ void SplashScreen::retranslate()
     const S& s = S::of();
     m_title->setText(s.appTitle());
     m_subtitle->setText(s.secureReliable());
-    m_chips[0]->setText(QStringLiteral("🛒 ") + s.sales());
-    m_chips[1]->setText(QStringLiteral("📦 ") + s.inventory());
-    m_chips[2]->setText(QStringLiteral("📊 ") + s.reports());
+    m_chips[0]->setText(QStringLiteral("⌨ ") + s.sales());
+    m_chips[1]->setText(QStringLiteral("▦ ") + s.inventory());
+    m_chips[2]->setText(QStringLiteral("▤ ") + s.reports());
     const QString status = statusText();
     m_status->setText(status.isEmpty() ? QStringLiteral(" ") : status);
 }
