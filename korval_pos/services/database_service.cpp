@@ -14,6 +14,7 @@
 #include "korval_pos/services/helpers/session_helper.h"
 #include "korval_pos/services/helpers/stock_alert_helper.h"
 #include "korval_pos/services/helpers/stock_movement_helper.h"
+#include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/services/helpers/sql_filter.h"
 #include "korval_pos/services/helpers/unit_helper.h"
 #include "korval_pos/services/models/schema_migrator.h"
@@ -147,6 +148,7 @@ void DatabaseService::initializeHelpers()
     // header, as their classes are written.
     accountHelper = std::make_unique<AccountHelper>(db, *this);
     feeDefinitionHelper = std::make_unique<FeeDefinitionHelper>(db, *this);
+    userHelper = std::make_unique<UserHelper>(db, *this);
     itemHelper = std::make_unique<ItemHelper>(db, *this);
     categoryHelper = std::make_unique<CategoryHelper>(db, *this);
     sessionHelper = std::make_unique<SessionHelper>(db, *this);

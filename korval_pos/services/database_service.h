@@ -39,6 +39,7 @@ class SessionHelper;
 class StockAlertHelper;
 class StockMovementHelper;
 class UnitHelper;
+class UserHelper;
 
 class DatabaseService {
     // Declared first so that it is closed last, after everything that uses it.
@@ -84,6 +85,7 @@ public:
     // Each table family adds its field here as its class is written.
     std::unique_ptr<AccountHelper> accountHelper;
     std::unique_ptr<FeeDefinitionHelper> feeDefinitionHelper;
+    std::unique_ptr<UserHelper> userHelper;
     std::unique_ptr<ItemHelper> itemHelper;
     std::unique_ptr<CategoryHelper> categoryHelper;
     std::unique_ptr<SessionHelper> sessionHelper;
