@@ -25,15 +25,18 @@ namespace korval {
 
 class AccountHelper;
 class AlertCenter;
+class BondHelper;
 class CategoryHelper;
 class DeviceHelper;
 class FeeDefinitionHelper;
 class FinancialPeriodHelper;
 class ItemHelper;
+class JournalEntryHelper;
 class LocalShared;
 class PosPrinterHelper;
 class PosTerminalHelper;
 class PricePreviewHelper;
+class PurchaseHelper;
 class PurchaseOrderHelper;
 class SessionHelper;
 class StockAlertHelper;
@@ -84,10 +87,13 @@ public:
     // posTerminalHelper, pricePreviewHelper, purchaseOrderHelper, stockAlertHelper.
     // Each table family adds its field here as its class is written.
     std::unique_ptr<AccountHelper> accountHelper;
+    std::unique_ptr<BondHelper> bondHelper;
+    std::unique_ptr<JournalEntryHelper> journalEntryHelper;
     std::unique_ptr<FeeDefinitionHelper> feeDefinitionHelper;
     std::unique_ptr<UserHelper> userHelper;
     std::unique_ptr<ItemHelper> itemHelper;
     std::unique_ptr<CategoryHelper> categoryHelper;
+    std::unique_ptr<PurchaseHelper> purchaseHelper;
     std::unique_ptr<SessionHelper> sessionHelper;
     std::unique_ptr<DeviceHelper> deviceHelper;
     std::unique_ptr<FinancialPeriodHelper> financialPeriodHelper;
@@ -127,9 +133,10 @@ public:
     QString getCurrentBondNo() const;
     QString getCurrentJournalEntryNo() const;
     // Store the next number. Call them inside the document's transaction: the counter
-    // then moves only when the document commits. The getters read the committed record,
-    // so one transaction numbers one document of each kind. No device record: nothing
-    // happens.
+    // then moves only when the document commits. Inside a transaction the getters read
+    // the stored record, so one transaction can number several documents of a kind (and
+    // advancing one counter keeps the others' earlier advances). No device record:
+    // nothing happens.
     void increaseSell();
     void increaseBuy();
     void increaseBond();
@@ -158,6 +165,7 @@ private:
     const Account* cachedAccountByNo(const QString& accountNo) const;
     void increaseCounter(QString Device::*counter, const QString& next);
     const Device& requireDevice() const;
+    Device counterDevice() const;
 };
 
 }  // namespace korval
