@@ -1,7 +1,7 @@
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/models/buy.h"
 #include "korval_shared/utils/value_readers.h"
-#include "trade_test_support.h"
+#include "record_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "record_test_util.h"
+#include "record_test_support.h"
 
 #include "korval_shared/models/export_metadata.h"
 #include "korval_shared/models/import_result.h"

@@ -1,14 +1,14 @@
 #include "korval_shared/models/financial_period.h"
 #include "korval_shared/utils/value_readers.h"
 
-#include "ledger_test_support.h"
+#include "record_test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace korval {
 namespace {
 
-using namespace ledger_test;
+using namespace test;
 
 const std::vector<std::string> kRowKeys = {
     "id",           "periodName",       "startDate",   "endDate",    "status",

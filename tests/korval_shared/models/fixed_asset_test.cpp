@@ -2,14 +2,14 @@
 #include "korval_shared/models/fixed_asset.h"
 #include "korval_shared/utils/value_readers.h"
 
-#include "ledger_test_support.h"
+#include "record_test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace korval {
 namespace {
 
-using namespace ledger_test;
+using namespace test;
 
 const char* kAssetDocument = R"({"_id":"fa1","name":"سيارة","nameEn":"Van","category":"vehicles",
   "acquisitionDate":"2024-01-15T00:00:00.000","acquisitionCost":90000.5,"salvageValue":10000,

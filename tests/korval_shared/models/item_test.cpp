@@ -1,4 +1,4 @@
-#include "record_test_util.h"
+#include "record_test_support.h"
 
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/models/item.h"
@@ -211,7 +211,7 @@ TEST(ItemRecord, ReadersAcceptLenientValuesAndRefuseWrongKinds)
              EXPECT_EQ(i.reorderIndex, 9999);
              EXPECT_EQ(i.syncStatus, 0);
              EXPECT_FALSE(i.price.has_value());
-             EXPECT_TRUE(test::isAboutNow(i.lastModified));
+             EXPECT_TRUE(test::isNearNow(i.lastModified));
          }},
         {"ordering as text", Json{{"reorderIndex", "12"}}, false, [](const Item& i) { EXPECT_EQ(i.reorderIndex, 12); }},
         {"ordering as real", Json{{"reorderIndex", 3.7}}, false, [](const Item& i) { EXPECT_EQ(i.reorderIndex, 3); }},

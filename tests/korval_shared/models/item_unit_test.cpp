@@ -1,4 +1,4 @@
-#include "record_test_util.h"
+#include "record_test_support.h"
 
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/models/item_unit.h"
@@ -95,7 +95,7 @@ TEST(ItemUnitRecord, ReadersAcceptLenientValuesAndRefuseWrongKinds)
              EXPECT_EQ(u.qty, 0);
              EXPECT_FALSE(u.isScaleItem);
              EXPECT_EQ(u.syncStatus, 0);
-             EXPECT_TRUE(test::isAboutNow(u.lastModified));
+             EXPECT_TRUE(test::isNearNow(u.lastModified));
          }},
         {"numbers as text", Json{{"qty", "12.5"}, {"price", "abc"}, {"serialNo", 123}}, false,
          [](const ItemUnit& u) {
@@ -105,7 +105,7 @@ TEST(ItemUnitRecord, ReadersAcceptLenientValuesAndRefuseWrongKinds)
          }},
         {"flag 2 is false", Json{{"isScaleItem", 2}}, false, [](const ItemUnit& u) { EXPECT_FALSE(u.isScaleItem); }},
         {"schema default time reads as now", Json{{"lastModified", "CURRENT_TIMESTAMP"}}, false,
-         [](const ItemUnit& u) { EXPECT_TRUE(test::isAboutNow(u.lastModified)); }},
+         [](const ItemUnit& u) { EXPECT_TRUE(test::isNearNow(u.lastModified)); }},
         {"flag as text", Json{{"isScaleItem", "1"}}, true, {}},
         {"flag as boolean", Json{{"isScaleItem", true}}, true, {}},
         {"time not text", Json{{"lastModified", 1700000000}}, true, {}},

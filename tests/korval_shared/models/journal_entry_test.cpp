@@ -1,7 +1,7 @@
 #include "korval_shared/models/journal_entry.h"
 #include "korval_shared/utils/value_readers.h"
 
-#include "ledger_test_support.h"
+#include "record_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace korval {
 namespace {
 
-using namespace ledger_test;
+using namespace test;
 
 const std::vector<std::string> kLineKeys = {"id",     "journalEntryId", "accountId",  "accountNo", "accountName",
                                             "debit",  "credit",         "costCenter", "note"};

@@ -4,7 +4,7 @@
 #include "korval_shared/models/price_preview.h"
 #include "korval_shared/models/purchase_order.h"
 #include "korval_shared/utils/value_readers.h"
-#include "trade_test_support.h"
+#include "record_test_support.h"
 
 #include <gtest/gtest.h>
 

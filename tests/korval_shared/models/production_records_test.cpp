@@ -3,7 +3,7 @@
 #include "korval_shared/models/bom_item.h"
 #include "korval_shared/models/work_order.h"
 #include "korval_shared/utils/value_readers.h"
-#include "trade_test_support.h"
+#include "record_test_support.h"
 
 #include <gtest/gtest.h>
 

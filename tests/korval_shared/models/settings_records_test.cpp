@@ -1,4 +1,4 @@
-#include "record_test_util.h"
+#include "record_test_support.h"
 
 #include "korval_shared/models/quick_access.h"
 #include "korval_shared/models/scale_device.h"

@@ -1,4 +1,4 @@
-#include "record_test_util.h"
+#include "record_test_support.h"
 
 #include "korval_shared/models/stock_movement.h"
 #include "korval_shared/utils/value_readers.h"
@@ -71,14 +71,14 @@ TEST(StockMovementRecord, ReadersTakeDefaultsAndRefuseWrongKindsOnlyForTextsAndS
     EXPECT_EQ(empty.quantity, 0);
     EXPECT_FALSE(empty.priceAtTransaction.has_value());
     EXPECT_EQ(empty.user, "");
-    EXPECT_TRUE(test::isAboutNow(empty.createdAt));
-    EXPECT_TRUE(test::isAboutNow(empty.lastModified));
+    EXPECT_TRUE(test::isNearNow(empty.createdAt));
+    EXPECT_TRUE(test::isNearNow(empty.lastModified));
 
     const StockMovement lenient = StockMovement::fromMap(
         Json{{"quantity", "3.5"}, {"priceAtTransaction", "x"}, {"createdAt", "not a date"}, {"user", 7}});
     EXPECT_EQ(lenient.quantity, 3.5);
     EXPECT_FALSE(lenient.priceAtTransaction.has_value());
-    EXPECT_TRUE(test::isAboutNow(lenient.createdAt));
+    EXPECT_TRUE(test::isNearNow(lenient.createdAt));
     EXPECT_EQ(lenient.user, "7");
 
     for (const char* key : {"id", "reference", "notes", "workOrderId", "costCenterId", "productionRunId"}) {

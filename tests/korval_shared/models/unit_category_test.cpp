@@ -1,4 +1,4 @@
-#include "record_test_util.h"
+#include "record_test_support.h"
 
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/models/category.h"
@@ -56,7 +56,7 @@ TEST(UnitRecord, NameIsRequiredAndTimeStrictButMayBeMissing)
             EXPECT_THROW(Unit::fromMap(c.row), ConversionError);
         } else {
             const Unit u = Unit::fromMap(c.row);
-            EXPECT_TRUE(test::isAboutNow(u.lastModified));
+            EXPECT_TRUE(test::isNearNow(u.lastModified));
             EXPECT_EQ(u.syncStatus, 0);
         }
     }
@@ -96,12 +96,12 @@ TEST(CategoryRecord, ReadersAcceptLenientValuesAndRefuseWrongKinds)
     EXPECT_EQ(empty.type, "sellAndPurchase");
     EXPECT_EQ(empty.reorderIndex, 9999);
     EXPECT_FALSE(empty.globalDiscountEnabled);
-    EXPECT_TRUE(test::isAboutNow(empty.lastModified));
+    EXPECT_TRUE(test::isNearNow(empty.lastModified));
 
     EXPECT_EQ(Category::fromMap(Json{{"reorderIndex", "3"}}).reorderIndex, 3);
     EXPECT_EQ(Category::fromMap(Json{{"reorderIndex", "x"}}).reorderIndex, 9999);
     EXPECT_EQ(Category::fromMap(Json{{"name", 12}}).name, "12");
-    EXPECT_TRUE(test::isAboutNow(Category::fromMap(Json{{"lastModified", "CURRENT_TIMESTAMP"}}).lastModified));
+    EXPECT_TRUE(test::isNearNow(Category::fromMap(Json{{"lastModified", "CURRENT_TIMESTAMP"}}).lastModified));
 
     for (const Json& bad : {Json{{"globalDiscountEnabled", "1"}}, Json{{"globalDiscountEnabled", true}},
                             Json{{"image", 1}}, Json{{"id", 7}}, Json{{"syncStatus", 0.5}}}) {
