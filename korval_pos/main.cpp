@@ -4,6 +4,7 @@
 #include "korval_pos/providers/app_startup.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/lan/primary_server_service.h"
+#include "korval_pos/services/notification_service.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/local_shared.h"
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
 
     korval::AppServices services;
     try {
+        korval::NotificationService::instance().initialize();
         korval::LocalShared& settings = korval::LocalShared::getInstance();
         korval::DatabaseService& database = korval::DatabaseService::getInstance(settings);
         services = korval::startApplication(QApplication::arguments().mid(1), settings, database,
@@ -37,7 +39,7 @@ int main(int argc, char* argv[])
 
     int status = 0;
     {
-        korval::MainWindow window(*services.app, services.initialRoute);
+        korval::MainWindow window(*services.app, services.initialRoute, services.updateChecker.get());
         window.resize(1000, 800);
         if (const QScreen* screen = window.screen())
             window.move(screen->availableGeometry().center() - window.rect().center());

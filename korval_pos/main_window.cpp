@@ -5,6 +5,7 @@
 #include "korval_pos/widgets/alert_cards.h"
 #include "korval_pos/widgets/modal_host.h"
 #include "korval_pos/widgets/navigator.h"
+#include "korval_pos/widgets/update_banner.h"
 #include "korval_pos/widgets/window_frame.h"
 #include "korval_shared/l10n/active_language.h"
 
@@ -13,7 +14,7 @@
 
 namespace korval {
 
-MainWindow::MainWindow(AppProvider& app, const QString& initialRoute, QWidget* parent)
+MainWindow::MainWindow(AppProvider& app, const QString& initialRoute, UpdateChecker* updates, QWidget* parent)
     : QMainWindow(parent), m_app(app), m_frame(std::make_unique<WidgetWindowFrame>(this))
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -23,8 +24,14 @@ MainWindow::MainWindow(AppProvider& app, const QString& initialRoute, QWidget* p
     auto* root = new QWidget(this);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (updates) {
+        m_banner = new UpdateBanner(*updates, root);
+        layout->addWidget(m_banner);
+    }
     m_navigator = new Navigator(root);
-    layout->addWidget(m_navigator);
+    Navigator::setRoot(m_navigator);
+    layout->addWidget(m_navigator, 1);
     setCentralWidget(root);
     m_alerts = new AlertCardLayer(root);
     m_modals = new ModalHost(root, m_alerts);
@@ -56,6 +63,7 @@ void MainWindow::applyLanguage()
     setLayoutDirection(direction);
     m_navigator->retranslateAll();
     m_modals->retranslateAll();
+    if (m_banner) m_banner->retranslate();
 }
 
 }  // namespace korval

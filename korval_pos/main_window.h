@@ -14,20 +14,24 @@ class AlertCardLayer;
 class AppProvider;
 class ModalHost;
 class Navigator;
+class UpdateBanner;
+class UpdateChecker;
 class WindowFrame;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Opens the initial route; a deeper one ("/import", "/device-mode") lies over the
-    // splash screen.
-    MainWindow(AppProvider& app, const QString& initialRoute, QWidget* parent = nullptr);
+    // splash screen. With an update checker, its banner stands above every page.
+    MainWindow(AppProvider& app, const QString& initialRoute, UpdateChecker* updates = nullptr,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     Navigator& navigator() const { return *m_navigator; }
     ModalHost& modals() const { return *m_modals; }
     AlertCardLayer& alerts() const { return *m_alerts; }
     AppContext& context() const { return *m_context; }
+    UpdateBanner* updateBanner() const { return m_banner; }
 
     // Sets the active language from the app state, the layout direction and every text.
     void applyLanguage();
@@ -36,6 +40,7 @@ private:
     AppProvider& m_app;
     std::unique_ptr<WindowFrame> m_frame;
     Navigator* m_navigator;
+    UpdateBanner* m_banner = nullptr;
     AlertCardLayer* m_alerts;
     ModalHost* m_modals;
     std::unique_ptr<AppContext> m_context;

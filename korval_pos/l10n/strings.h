@@ -55,7 +55,8 @@ namespace korval {
     X(notAvailableYet, "This screen is not available yet", "هذه الشاشة غير متاحة بعد")                               \
     X(accessDenied, "Access denied", "تم رفض الوصول")                                                              \
     X(noPermission, "You do not have permission to open this screen", "ليس لديك صلاحية لفتح هذه الشاشة")             \
-    X(signInFirst, "Please log in first", "يرجى تسجيل الدخول أولاً")
+    X(signInFirst, "Please log in first", "يرجى تسجيل الدخول أولاً")                                             \
+    X(update, "Update", "تحديث")
 
 class S {
 public:

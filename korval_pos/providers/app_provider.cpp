@@ -1,10 +1,18 @@
 #include "korval_pos/providers/app_provider.h"
 
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/fee_definition_helper.h"
+#include "korval_pos/services/helpers/item_helper.h"
+#include "korval_pos/services/listeners/database_listener.h"
+#include "korval_pos/services/scale_device_store.h"
+#include "korval_pos/services/secure_storage.h"
+#include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/utils/local_shared.h"
 #include "korval_shared/utils/log.h"
 
 #include <QLocale>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -20,6 +28,8 @@ const QString kQuicks = QStringLiteral("quicks");
 const QString kIsCategorized = QStringLiteral("isCategorized");
 const QString kIsBuyCategorized = QStringLiteral("isBuyCategorized");
 const QString kPosServerEnabled = QStringLiteral("posServerEnabled");
+const QString kScaleAutoSyncEnabled = QStringLiteral("scaleAutoSyncEnabled");
+const QString kScaleAutoSyncOnPrice = QStringLiteral("scaleAutoSyncOnPrice");
 
 void warnWrongForm(const QString& key, const QString& why)
 {
@@ -37,12 +47,20 @@ bool storedFlag(const LocalShared& settings, const QString& key)
 
 }  // namespace
 
-AppProvider::AppProvider(QObject* parent) : QObject(parent) {}
+AppProvider::AppProvider(QObject* parent) : QObject(parent), m_scalePushTimer(new QTimer(this))
+{
+    m_scalePushTimer->setSingleShot(true);
+    m_scalePushTimer->setInterval(kScalePushDelayMs);
+    connect(m_scalePushTimer, &QTimer::timeout, this, [this] { pushScaleDataToDevices(); });
+}
 
-AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings)
+AppProvider::~AppProvider() = default;
+
+AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings, SecureStorage* secure)
 {
     m_database = &database;
     m_settings = &settings;
+    m_secure = secure;
     m_isCategorized = storedFlag(settings, kIsCategorized);
     m_isBuyCategorized = storedFlag(settings, kIsBuyCategorized);
 
@@ -69,7 +87,22 @@ AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings)
     if (auto text = settings.getString(kQuicks)) {
         m_quicks = text->isEmpty() ? QStringList() : text->split(QLatin1Char(','));
     }
+    // Unreadable devices are skipped (and logged) by the store; the rest are kept.
+    if (settings.value(QStringLiteral("scaleDevices")) != nullptr)
+        m_scaleDevices = loadScaleDevices(settings, secureStorage());
     refreshHasFees();
+
+    // Restarted only once the unit's write has committed: a write that rolls back
+    // changed nothing on the scales.
+    if (database.databaseListener) {
+        const QPointer<AppProvider> self(this);
+        database.databaseListener->onScalePriceChanged = [self](const ItemUnit&) {
+            if (!self) return;
+            self->database().database().afterCommit([self] {
+                if (self) self->scheduleScalePush();
+            });
+        };
+    }
     return *this;
 }
 
@@ -144,6 +177,24 @@ void AppProvider::setPosServerEnabled(bool enabled)
 const std::optional<Device>& AppProvider::device() const { return database().device; }
 const std::optional<User>& AppProvider::user() const { return database().user; }
 const std::optional<Session>& AppProvider::session() const { return database().session; }
+const std::optional<QByteArray>& AppProvider::logo() const { return database().logo; }
+
+std::optional<PosPrinter> AppProvider::primaryPrinter() const
+{
+    for (const PosPrinter& printer : database().printersCache)
+        if (printer.isPrimary) return printer;
+    return std::nullopt;
+}
+
+std::optional<Account> AppProvider::accountNumbered(const QString& accountNo) const
+{
+    for (const Account& account : database().accountsCache)
+        if (account.accountNo == accountNo) return account;
+    return std::nullopt;
+}
+
+std::optional<Account> AppProvider::customers() const { return accountNumbered(QStringLiteral("125")); }
+std::optional<Account> AppProvider::suppliers() const { return accountNumbered(QStringLiteral("211")); }
 
 void AppProvider::setUser(const std::optional<User>& user)
 {
@@ -211,15 +262,98 @@ void AppProvider::removeQuick(const QString& amount)
 void AppProvider::refreshHasFees()
 {
     try {
-        // Counted here until the fee definitions have their own data access.
-        const auto row = database().database().queryOne(
-            QStringLiteral("SELECT COUNT(*) AS n FROM fee_definitions WHERE isActive = 1"));
-        const bool has = row && row->value("n", 0LL) > 0;
+        const bool has = database().feeDefinitionHelper->countFees() > 0;
         if (has == m_hasFees) return;
         m_hasFees = has;
         notify();
     } catch (const std::exception&) {
         // the flag keeps its value
+    }
+}
+
+SecureStorage& AppProvider::secureStorage()
+{
+    if (m_secure) return *m_secure;
+    if (!m_ownSecure) m_ownSecure = std::make_unique<KeychainSecureStorage>();
+    return *m_ownSecure;
+}
+
+void AppProvider::persistScaleDevices()
+{
+    if (!korval::persistScaleDevices(settings(), secureStorage(), m_scaleDevices))
+        logLine(QStringLiteral("[AppProvider] A scale device password could not be kept in secure storage"));
+}
+
+void AppProvider::addScaleDevice(const ScaleDevice& device)
+{
+    m_scaleDevices.push_back(device);
+    persistScaleDevices();
+    notify();
+}
+
+void AppProvider::updateScaleDevice(int index, const ScaleDevice& device)
+{
+    if (index < 0 || index >= static_cast<int>(m_scaleDevices.size())) return;
+    m_scaleDevices[static_cast<size_t>(index)] = device;
+    persistScaleDevices();
+    notify();
+}
+
+void AppProvider::removeScaleDevice(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_scaleDevices.size())) return;
+    m_scaleDevices.erase(m_scaleDevices.begin() + index);
+    persistScaleDevices();
+    notify();
+}
+
+bool AppProvider::scaleAutoSyncEnabled() const { return settings().getBool(kScaleAutoSyncEnabled).value_or(false); }
+
+void AppProvider::setScaleAutoSyncEnabled(bool on)
+{
+    settings().setBool(kScaleAutoSyncEnabled, on);
+    notify();
+}
+
+bool AppProvider::scaleAutoSyncOnPrice() const { return settings().getBool(kScaleAutoSyncOnPrice).value_or(false); }
+
+void AppProvider::setScaleAutoSyncOnPrice(bool on)
+{
+    settings().setBool(kScaleAutoSyncOnPrice, on);
+    notify();
+}
+
+void AppProvider::scheduleScalePush()
+{
+    if (!scaleAutoSyncOnPrice()) return;
+    m_scalePushTimer->start();  // a running wait starts over
+}
+
+bool AppProvider::isScalePushPending() const { return m_scalePushTimer->isActive(); }
+
+void AppProvider::setScalePushDelayMs(int ms) { m_scalePushTimer->setInterval(ms); }
+
+std::vector<ScalePushResult> AppProvider::pushScaleDataToDevices()
+{
+    try {
+        const bool anyEnabled = std::any_of(m_scaleDevices.begin(), m_scaleDevices.end(),
+                                            [](const ScaleDevice& d) { return d.enabled; });
+        if (!anyEnabled) return {};
+        std::vector<ScaleUnitRecord> records;
+        for (const Item& item : database().itemHelper->findItems(Filter{"type = ?", {jText(QStringLiteral("item"))}})) {
+            for (const ItemUnit& unit : item.units) {
+                if (unit.isScaleItem && unit.pluCode && !unit.pluCode->isEmpty())
+                    records.push_back(ScaleUnitRecord{item.name, unit});
+            }
+        }
+        if (records.empty()) return {};
+        if (!m_scaleTransfer) throw std::runtime_error("no scale transfer is installed");
+        const QString shopName = device() ? device()->shopName : QString();
+        const QByteArray bytes = m_scaleTransfer->buildTmsBytes(records, shopName);
+        return m_scaleTransfer->pushToAll(m_scaleDevices, bytes);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[AppProvider] scale push failed: ") + QString::fromUtf8(e.what()));
+        return {};
     }
 }
 

@@ -2,33 +2,48 @@
 // The one app-wide state: the options kept in the settings store (language, layouts,
 // invoice options, quick amounts, device mode and primary link, LAN server switch),
 // what the database service holds for the session (device, user, shift), and the
-// pending catalogue import. Every change emits changed(); views redraw on it.
+// pending catalogue import, the scale devices and the push of the scale file after
+// scale items change. Every change emits changed(); views redraw on it.
+#include "korval_pos/providers/scale_push.h"
 #include "korval_shared/l10n/active_language.h"
+#include "korval_shared/models/account.h"
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/invoice_options_details.h"
+#include "korval_shared/models/pos_printer.h"
+#include "korval_shared/models/scale_device.h"
 #include "korval_shared/models/session.h"
 #include "korval_shared/models/user.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
+
+class QTimer;
 
 namespace korval {
 
 class DatabaseService;
 class LocalShared;
+class SecureStorage;
 
 class AppProvider : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kScalePushDelayMs = 1500;
+
     explicit AppProvider(QObject* parent = nullptr);
+    ~AppProvider() override;
 
     // Loads the stored options. A stored value of the wrong form keeps its default and
-    // logs a warning.
-    AppProvider& init(DatabaseService& database, LocalShared& settings);
+    // logs a warning. secure keeps the scale devices' passwords; without one the
+    // system keyring is used.
+    AppProvider& init(DatabaseService& database, LocalShared& settings, SecureStorage* secure = nullptr);
 
     DatabaseService& database() const;
     LocalShared& settings() const;
@@ -63,6 +78,12 @@ public:
     const std::optional<Device>& device() const;
     const std::optional<User>& user() const;
     const std::optional<Session>& session() const;
+    const std::optional<QByteArray>& logo() const;
+    // The first printer of the cache marked primary, or none.
+    std::optional<PosPrinter> primaryPrinter() const;
+    // The parent accounts of all customers ("125") and of all suppliers ("211").
+    std::optional<Account> customers() const;
+    std::optional<Account> suppliers() const;
     // Signing in opens the user's shift when none is open; none signs out and leaves
     // the shift open.
     void setUser(const std::optional<User>& user);
@@ -86,12 +107,36 @@ public:
     bool hasFees() const { return m_hasFees; }
     void refreshHasFees();
 
+    // Scale devices, in list order. An index out of range changes nothing.
+    std::vector<ScaleDevice> scaleDevices() const { return m_scaleDevices; }
+    void addScaleDevice(const ScaleDevice& device);
+    void updateScaleDevice(int index, const ScaleDevice& device);
+    void removeScaleDevice(int index);
+    bool scaleAutoSyncEnabled() const;
+    void setScaleAutoSyncEnabled(bool on);
+    bool scaleAutoSyncOnPrice() const;
+    void setScaleAutoSyncOnPrice(bool on);
+
+    // The scale side; none until the scale transfer is installed.
+    void setScaleTransfer(std::shared_ptr<ScaleTransfer> transfer) { m_scaleTransfer = std::move(transfer); }
+    // Sends the scale file built from every scale unit with a PLU code of the items to
+    // the enabled devices. Never fails: a failure is logged and gives no results.
+    std::vector<ScalePushResult> pushScaleDataToDevices();
+    // A scale unit changed: with the switch on, the push runs once the changes have
+    // paused for the delay (a newer change restarts the wait).
+    void scheduleScalePush();
+    bool isScalePushPending() const;
+    void setScalePushDelayMs(int ms);
+
 signals:
     void changed();
     void localeChanged();
 
 private:
     void notify() { emit changed(); }
+    void persistScaleDevices();
+    SecureStorage& secureStorage();
+    std::optional<Account> accountNumbered(const QString& accountNo) const;
 
     DatabaseService* m_database = nullptr;
     LocalShared* m_settings = nullptr;
@@ -102,6 +147,11 @@ private:
     QStringList m_quicks;
     std::optional<QString> m_pendingImportFile;
     bool m_hasFees = false;
+    std::vector<ScaleDevice> m_scaleDevices;
+    SecureStorage* m_secure = nullptr;
+    std::unique_ptr<SecureStorage> m_ownSecure;
+    std::shared_ptr<ScaleTransfer> m_scaleTransfer;
+    QTimer* m_scalePushTimer;
 };
 
 }  // namespace korval

@@ -26,7 +26,7 @@ AppServices& AppServices::operator=(AppServices&&) noexcept = default;
 AppServices::~AppServices() = default;
 
 AppServices startApplication(const QStringList& arguments, LocalShared& settings, DatabaseService& database,
-                             PrimaryServerService& server)
+                             PrimaryServerService& server, SecureStorage* secure)
 {
     AppServices services;
     const QString route = routeFromArguments(arguments);
@@ -39,7 +39,7 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     services.updateChecker->start();
 
     services.app = std::make_unique<AppProvider>();
-    AppProvider& app = services.app->init(database, settings);
+    AppProvider& app = services.app->init(database, settings, secure);
     if (!app.deviceMode() && database.device) app.setDeviceMode(QStringLiteral("PRIMARY"));
     database.syncService->isPosTerminal = app.isPos();
 

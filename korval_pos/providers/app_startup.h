@@ -13,6 +13,7 @@ class AppProvider;
 class DatabaseService;
 class LocalShared;
 class PrimaryServerService;
+class SecureStorage;
 class SellTabsProvider;
 class UpdateChecker;
 
@@ -33,8 +34,9 @@ struct AppServices {
 
 // arguments: the command line without the program name. A LAN server that cannot
 // start is logged ("[main] Failed to start primary server: ...") and start-up goes on.
+// secure: where the scale devices' passwords are kept (none: the system keyring).
 AppServices startApplication(const QStringList& arguments, LocalShared& settings, DatabaseService& database,
-                             PrimaryServerService& server);
+                             PrimaryServerService& server, SecureStorage* secure = nullptr);
 
 // The toolkit's error reports (critical and fatal messages) are appended to the file:
 // the text, "\n", and "null" for the stack trace they do not carry.

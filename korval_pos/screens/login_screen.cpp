@@ -5,6 +5,9 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/halo_logo.h"
+#include "korval_pos/widgets/hover_lift_button.h"
 #include "korval_pos/widgets/navigator.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_pos/widgets/title_bar.h"
@@ -34,6 +37,32 @@ QLabel* label(QWidget* parent, const QString& style)
     auto* l = new QLabel(parent);
     l->setStyleSheet(style);
     return l;
+}
+
+// Shows or hides the widget by growing or shrinking its height while it fades; the
+// layout around it follows. A new call turns a running change around.
+void reveal(QWidget* widget, bool show, int ms)
+{
+    const bool target = widget->property("revealTarget").isValid() ? widget->property("revealTarget").toBool()
+                                                                  : !widget->isHidden();
+    if (target == show) return;
+    widget->setProperty("revealTarget", show);
+    for (auto* running : widget->findChildren<QVariantAnimation*>(QStringLiteral("reveal"), Qt::FindDirectChildrenOnly))
+        running->stop();
+    TransformFadeEffect* fade = transformFade(widget);
+    const int full = widget->sizeHint().height();
+    const qreal from = widget->isHidden() ? 0 : fade->opacity();
+    if (show) widget->setVisible(true);
+    auto* animation = animateValue(widget, ms, from, show ? 1 : 0, QEasingCurve::OutCubic, [widget, fade, full](qreal t) {
+        fade->setOpacity(t);
+        widget->setMaximumHeight(qRound(full * t));
+    });
+    animation->setObjectName(QStringLiteral("reveal"));
+    QObject::connect(animation, &QAbstractAnimation::finished, widget, [widget, show] {
+        widget->setMaximumHeight(QWIDGETSIZE_MAX);
+        widget->setGraphicsEffect(nullptr);
+        if (!show) widget->setVisible(false);
+    });
 }
 
 }  // namespace
@@ -78,6 +107,7 @@ LoginScreen::LoginScreen(AppContext& context) : RoutePage(context)
     m_states->addWidget(empty);
 
     auto* main = new QWidget(m_states);
+    m_main = main;
     m_mainRow = new QBoxLayout(QBoxLayout::LeftToRight, main);
     m_mainRow->setContentsMargins(0, 0, 0, 0);
     m_mainRow->setSpacing(0);
@@ -92,12 +122,15 @@ LoginScreen::LoginScreen(AppContext& context) : RoutePage(context)
     auto* hero = new QVBoxLayout(m_hero);
     hero->setContentsMargins(40, 24, 40, 24);
     hero->addStretch(1);
-    auto* heroLogo = label(m_hero, QStringLiteral("background: white; color: #006A63; border-radius: 20px; "
-                                                  "font-size: 48px; font-weight: 800;"));
-    heroLogo->setText(QStringLiteral("K"));
-    heroLogo->setFixedSize(96, 96);
-    heroLogo->setAlignment(Qt::AlignCenter);
-    hero->addWidget(heroLogo, 0, Qt::AlignHCenter);
+    m_heroLogo = new HaloLogo(HaloLogo::Look{.area = 148,
+                                             .tile = 96,
+                                             .tileRadius = 20,
+                                             .haloFrom = 86.4,
+                                             .haloGrowth = 40,
+                                             .haloOpacity = 0.16,
+                                             .haloColour = Qt::white},
+                              m_hero);
+    hero->addWidget(m_heroLogo, 0, Qt::AlignHCenter);
     hero->addSpacing(28);
     m_heroTitle = label(m_hero, QStringLiteral("font-size: 34px; font-weight: 800;"));
     m_heroTitle->setAlignment(Qt::AlignCenter);
@@ -201,14 +234,8 @@ LoginScreen::LoginScreen(AppContext& context) : RoutePage(context)
     m_errorBox->hide();
     c->addWidget(m_errorBox);
 
-    m_loginButton = new QPushButton(card);
+    m_loginButton = new HoverLiftButton(card);
     m_loginButton->setObjectName(QStringLiteral("loginButton"));
-    m_loginButton->setMinimumHeight(54);
-    m_loginButton->setCursor(Qt::PointingHandCursor);
-    m_loginButton->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; font-size: 15px; font-weight: bold; border-radius: 12px; background: "
-        "qlineargradient(x1:1, y1:0, x2:0, y2:0, stop:0 #006A63, stop:1 #00897B); }"
-        "QPushButton:disabled { background: rgba(0,106,99,153); color: white; }"));
     connect(m_loginButton, &QPushButton::clicked, this, &LoginScreen::login);
     c->addSpacing(8);
     c->addWidget(m_loginButton);
@@ -250,7 +277,8 @@ LoginScreen::LoginScreen(AppContext& context) : RoutePage(context)
     m_supportPanel->hide();
     formColumn->addWidget(m_supportPanel);
     connect(m_supportToggle, &QPushButton::clicked, this, [this] {
-        m_supportPanel->setVisible(!m_supportPanel->isVisible());
+        const bool open = !m_supportPanel->property("revealTarget").toBool();
+        reveal(m_supportPanel, open, kSupportMs);
         retranslate();
     });
     connect(m_emailCard, &QPushButton::clicked, this,
@@ -276,6 +304,30 @@ LoginScreen::LoginScreen(AppContext& context) : RoutePage(context)
     loadUsers();
     retranslate();
     m_password->setFocus();
+    playIntro();
+}
+
+QPushButton* LoginScreen::loginButton() const { return m_loginButton; }
+
+void LoginScreen::playIntro()
+{
+    // The content fades in while it rises from 5% of its height below; the language
+    // selector fades with it. The effects go once the intro is over.
+    TransformFadeEffect* content = transformFade(m_main);
+    TransformFadeEffect* selector = transformFade(m_language);
+    content->setOpacity(0);
+    selector->setOpacity(0);
+    const QEasingCurve fade(QEasingCurve::OutQuad);
+    const QEasingCurve rise(QEasingCurve::OutCubic);
+    auto* intro = animateValue(this, kIntroMs, 0, 1, QEasingCurve::Linear, [=, this](qreal t) {
+        content->setOpacity(fade.valueForProgress(t));
+        selector->setOpacity(fade.valueForProgress(t));
+        content->setOffset(QPointF(0, 0.05 * m_main->height() * (1 - rise.valueForProgress(t))));
+    });
+    connect(intro, &QAbstractAnimation::finished, this, [this] {
+        m_main->setGraphicsEffect(nullptr);
+        m_language->setGraphicsEffect(nullptr);
+    });
 }
 
 void LoginScreen::loadUsers()
@@ -303,6 +355,7 @@ void LoginScreen::resizeEvent(QResizeEvent* event)
     m_hero->setMaximumHeight(wide ? QWIDGETSIZE_MAX : 120);
     m_heroWelcome->setVisible(true);
     for (QLabel* f : m_features) f->setVisible(wide);
+    m_heroLogo->setVisible(wide);
 }
 
 void LoginScreen::retranslate()
@@ -320,9 +373,10 @@ void LoginScreen::retranslate()
     m_userLabel->setText(s.user());
     m_passwordLabel->setText(s.password());
     if (m_fieldError->isVisible()) m_fieldError->setText(s.fieldRequired());
-    m_loginButton->setText(m_loading ? QStringLiteral("…") : QStringLiteral("⮕  ") + s.login());
+    m_loginButton->setLabel(QStringLiteral("⮕  ") + s.login());
     m_help->setText(QStringLiteral("? ") + s.needHelp());
-    m_supportToggle->setText(m_supportPanel->isVisible() ? s.hideContactInfo() : s.contactSupport());
+    m_supportToggle->setText(m_supportPanel->property("revealTarget").toBool() ? s.hideContactInfo()
+                                                                                : s.contactSupport());
     m_supportTitle->setText(QStringLiteral("🎧  ") + s.supportAvailable());
     m_emailCard->setText(QStringLiteral("✉  %1\n%2").arg(s.emailSupport(), supportEmail()));
     m_phoneCard->setText(QStringLiteral("☎  %1\n%2").arg(s.phoneSupport(), supportPhone()));
@@ -340,7 +394,7 @@ void LoginScreen::refreshError()
         m_errorText->setText(s.incorrectPassword());
     else
         m_errorText->setText(s.couldNotIdentifyUser());
-    m_errorBox->setVisible(m_wrongPassword || m_noUser || m_waitSeconds > 0);
+    reveal(m_errorBox, m_wrongPassword || m_noUser || m_waitSeconds > 0, kErrorBoxMs);
     m_password->setStyleSheet(m_wrongPassword ? QStringLiteral("QLineEdit { border: 2px solid %1; background: %2; }")
                                                     .arg(theme::css(theme::kError), theme::css(theme::kError, 0.06))
                                               : QString());
@@ -349,8 +403,7 @@ void LoginScreen::refreshError()
 void LoginScreen::setLoading(bool loading)
 {
     m_loading = loading;
-    m_loginButton->setEnabled(!loading);
-    m_loginButton->setText(loading ? QStringLiteral("…") : QStringLiteral("⮕  ") + S::of().login());
+    m_loginButton->setLoading(loading);
 }
 
 void LoginScreen::login()

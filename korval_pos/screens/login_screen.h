@@ -16,12 +16,17 @@ class QToolButton;
 
 namespace korval {
 
+class HaloLogo;
+class HoverLiftButton;
 class TitleBar;
 
 class LoginScreen : public RoutePage {
     Q_OBJECT
 public:
     static constexpr int kWideFrom = 920;
+    static constexpr int kIntroMs = 800;
+    static constexpr int kErrorBoxMs = 220;
+    static constexpr int kSupportMs = 280;
     // The pause before a password is checked; tests shorten it.
     static int& checkDelayMs();
 
@@ -33,7 +38,8 @@ public:
 
     QComboBox* userBox() const { return m_users; }
     QLineEdit* passwordField() const { return m_password; }
-    QPushButton* loginButton() const { return m_loginButton; }
+    QPushButton* loginButton() const;
+    HoverLiftButton* liftButton() const { return m_loginButton; }
     QComboBox* languageBox() const { return m_language; }
     QToolButton* eyeButton() const { return m_eye; }
     QPushButton* supportButton() const { return m_supportToggle; }
@@ -53,11 +59,14 @@ private:
     void setLoading(bool loading);
     void checkPassword();
     void copyToClipboard(const QString& value, const QString& label);
+    void playIntro();
 
     TitleBar* m_titleBar;
     QStackedWidget* m_states;
     QBoxLayout* m_mainRow;
     QWidget* m_hero;
+    QWidget* m_main;
+    HaloLogo* m_heroLogo;
     QLabel* m_heroTitle;
     QLabel* m_heroWelcome;
     QLabel* m_features[4];
@@ -71,7 +80,7 @@ private:
     QLabel* m_fieldError;
     QWidget* m_errorBox;
     QLabel* m_errorText;
-    QPushButton* m_loginButton;
+    HoverLiftButton* m_loginButton;
     QLabel* m_help;
     QPushButton* m_supportToggle;
     QWidget* m_supportPanel;

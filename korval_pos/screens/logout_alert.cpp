@@ -1,6 +1,7 @@
 #include "korval_pos/screens/logout_alert.h"
 
 #include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QHBoxLayout>
@@ -70,10 +71,38 @@ LogoutAlert::LogoutAlert(QWidget* parent) : DialogCard(parent)
     actions->addWidget(m_yes, 1);
     column->addLayout(actions);
 
-    connect(m_close, &QToolButton::clicked, this, [this] { done(); });
-    connect(m_no, &QPushButton::clicked, this, [this] { done(); });
-    connect(m_yes, &QPushButton::clicked, this, [this] { done(true); });
+    connect(m_close, &QToolButton::clicked, this, [this] { closeDialog(); });
+    connect(m_no, &QPushButton::clicked, this, [this] { closeDialog(); });
+    connect(m_yes, &QPushButton::clicked, this, [this] { closeDialog(true); });
     retranslate();
+
+    // Fades in over 150 ms while it grows from 70% with an elastic overshoot over 200 ms.
+    TransformFadeEffect* effect = transformFade(this);
+    effect->setOpacity(0);
+    effect->setScale(0.7);
+    animateValue(this, kFadeMs, 0, 1, QEasingCurve::OutQuad, [this, effect](qreal o) {
+        m_opacity = o;
+        effect->setOpacity(o);
+    });
+    animateValue(this, kScaleMs, 0.7, 1, QEasingCurve::OutElastic, [this, effect](qreal s) {
+        m_scale = s;
+        effect->setScale(s);
+    });
+}
+
+void LogoutAlert::closeDialog(const QVariant& result)
+{
+    if (!startLeaving()) return;
+    for (auto* running : findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly)) running->stop();
+    TransformFadeEffect* effect = transformFade(this);
+    auto* shrink = animateValue(this, kScaleMs, m_scale, 0.7, QEasingCurve::InElastic, [effect](qreal s) {
+        effect->setScale(s);
+    });
+    connect(shrink, &QAbstractAnimation::finished, this, [this, effect, result] {
+        auto* fade = animateValue(this, kFadeMs, m_opacity, 0, QEasingCurve::InQuad,
+                                  [effect](qreal o) { effect->setOpacity(o); });
+        connect(fade, &QAbstractAnimation::finished, this, [this, result] { done(result); });
+    });
 }
 
 void LogoutAlert::retranslate()

@@ -4,6 +4,8 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/secure_storage.h"
+#include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/halo_logo.h"
 #include "korval_pos/widgets/navigator.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_pos/widgets/title_bar.h"
@@ -65,16 +67,19 @@ SplashScreen::SplashScreen(AppContext& context) : RoutePage(context)
     centre->addStretch(1);
 
     auto* content = new QWidget(body);
+    m_content = content;
     content->setMaximumWidth(420);
     auto* c = new QVBoxLayout(content);
     c->setSpacing(14);
-    auto* logo = new QLabel(QStringLiteral("K"), content);
-    logo->setFixedSize(116, 116);
-    logo->setAlignment(Qt::AlignCenter);
-    logo->setStyleSheet(QStringLiteral("background: white; color: %1; border-radius: 24px; font-size: 56px; "
-                                       "font-weight: 800; border: 6px solid %2;")
-                            .arg(theme::css(theme::kBrand), theme::css(theme::kBrand, 0.18)));
-    c->addWidget(logo, 0, Qt::AlignHCenter);
+    m_logo = new HaloLogo(HaloLogo::Look{.area = 168,
+                                         .tile = 116,
+                                         .tileRadius = 24,
+                                         .haloFrom = 120,
+                                         .haloGrowth = 48,
+                                         .haloOpacity = 0.18,
+                                         .haloColour = theme::kBrand},
+                          content);
+    c->addWidget(m_logo, 0, Qt::AlignHCenter);
     m_title = new QLabel(content);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 800;"));
@@ -119,11 +124,12 @@ SplashScreen::SplashScreen(AppContext& context) : RoutePage(context)
     c->addLayout(chips);
     centre->addWidget(content, 0, Qt::AlignHCenter);
     centre->addStretch(1);
-    auto* version = new QLabel(QStringLiteral("v2.0.11"), body);
-    version->setAlignment(Qt::AlignCenter);
-    version->setStyleSheet(QStringLiteral("color: rgba(0,0,0,100); font-size: 11px; margin-bottom: 20px;"));
-    centre->addWidget(version);
+    m_version = new QLabel(QStringLiteral("v2.0.11"), body);
+    m_version->setAlignment(Qt::AlignCenter);
+    m_version->setStyleSheet(QStringLiteral("color: rgba(0,0,0,100); font-size: 11px; margin-bottom: 20px;"));
+    centre->addWidget(m_version);
     retranslate();
+    playIntro();
 
     const QPointer<SplashScreen> self(this);
     QTimer::singleShot(timings().startMs, this, [self] {
@@ -156,16 +162,61 @@ void SplashScreen::retranslate()
     m_status->setText(status.isEmpty() ? QStringLiteral(" ") : status);
 }
 
+void SplashScreen::playIntro()
+{
+    // The column fades in while it rises from 6% of its height below; the logo grows
+    // from 86% with a slight overshoot. The effects go once the intro is over.
+    TransformFadeEffect* column = transformFade(m_content);
+    TransformFadeEffect* version = transformFade(m_version);
+    column->setOpacity(0);
+    version->setOpacity(0);
+    const QEasingCurve fade(QEasingCurve::OutQuad);
+    const QEasingCurve rise(QEasingCurve::OutCubic);
+    const QEasingCurve grow(QEasingCurve::OutBack);
+    auto* intro = animateValue(this, kIntroMs, 0, 1, QEasingCurve::Linear, [=, this](qreal t) {
+        column->setOpacity(fade.valueForProgress(t));
+        version->setOpacity(fade.valueForProgress(t));
+        column->setOffset(QPointF(0, 0.06 * m_content->height() * (1 - rise.valueForProgress(t))));
+        m_logo->setLogoScale(0.86 + 0.14 * grow.valueForProgress(t));
+    });
+    connect(intro, &QAbstractAnimation::finished, this, [this] {
+        m_content->setGraphicsEffect(nullptr);
+        m_version->setGraphicsEffect(nullptr);
+    });
+}
+
+QString SplashScreen::shownPercent() const { return m_percent->text(); }
+QString SplashScreen::shownStatus() const { return m_status->text().trimmed(); }
+int SplashScreen::barFillWidth() const { return m_fill->width(); }
+
+void SplashScreen::animateProgress()
+{
+    // The new text slides up from 40% of its height below while it fades in.
+    TransformFadeEffect* status = transformFade(m_status);
+    animateValue(m_status, kStatusMs, 0, 1, QEasingCurve::OutCubic, [this, status](qreal t) {
+        status->setOpacity(t);
+        status->setOffset(QPointF(0, 0.4 * m_status->height() * (1 - t)));
+    });
+    // The percentage counts and the bar grows from where they stand.
+    const qreal target = m_step / 4.0;
+    animateValue(m_percent, kProgressMs, m_shownProgress, target, QEasingCurve::OutCubic, [this](qreal p) {
+        m_shownProgress = p;
+        m_percent->setText(QStringLiteral("%1%").arg(qRound(p * 100)));
+        m_fill->setGeometry(0, 0, qRound(m_bar->width() * p), 6);
+    });
+}
+
 void SplashScreen::runStep()
 {
     if (m_step == 4) {
         QTimer::singleShot(timings().endMs, this, &SplashScreen::finish);
         return;
     }
+    // Leaving the screen (another page on top) ends the sequence.
+    if (!navigator().isTop(this)) return;
     ++m_step;
     retranslate();
-    m_percent->setText(QStringLiteral("%1%").arg(progressPercent()));
-    m_fill->setGeometry(0, 0, m_bar->width() * m_step / 4, 6);
+    animateProgress();
     QTimer::singleShot(timings().stepMs, this, &SplashScreen::runStep);
 }
 

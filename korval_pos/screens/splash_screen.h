@@ -16,6 +16,7 @@ class QWidget;
 namespace korval {
 
 class AppProvider;
+class HaloLogo;
 class TitleBar;
 
 // What a POS terminal keeps of its link to the primary (secure storage).
@@ -46,14 +47,27 @@ public:
     explicit SplashScreen(AppContext& context);
     void retranslate() override;
 
+    static constexpr int kIntroMs = 900;
+    static constexpr int kProgressMs = 600;
+    static constexpr int kStatusMs = 280;
+
     int progressPercent() const { return m_step * 25; }
     QString statusText() const;
+    // What the page shows now: the percentage counts towards progressPercent().
+    QString shownPercent() const;
+    QString shownStatus() const;
+    int barFillWidth() const;
 
 private:
     void runStep();
     void finish();
+    void playIntro();
+    void animateProgress();
 
     TitleBar* m_titleBar;
+    QWidget* m_content;
+    HaloLogo* m_logo;
+    QLabel* m_version;
     QLabel* m_title;
     QLabel* m_subtitle;
     QLabel* m_status;
@@ -62,6 +76,7 @@ private:
     QWidget* m_fill;
     QLabel* m_chips[3];
     int m_step = 0;  // 0 before the first status step, then 1 to 4
+    qreal m_shownProgress = 0;  // 0 to 1, following the steps over kProgressMs
 };
 
 }  // namespace korval

@@ -1,5 +1,7 @@
 #include "korval_pos/widgets/alert_cards.h"
 
+#include "korval_pos/widgets/animations.h"
+
 #include <QEvent>
 
 #include <algorithm>
@@ -83,7 +85,10 @@ void AlertCard::dismiss()
 {
     if (m_leaving) return;
     m_leaving = true;
-    for (auto* running : findChildren<QPropertyAnimation*>()) running->stop();
+    for (auto* running : findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly)) running->stop();
+    TransformFadeEffect* fade = transformFade(this);
+    animateValue(this, kAnimationMs, fade->opacity(), 0, QEasingCurve::InQuad,
+                 [fade](qreal o) { fade->setOpacity(o); });
     auto* slide = new QPropertyAnimation(this, "pos", this);
     slide->setDuration(kAnimationMs);
     slide->setStartValue(pos());
@@ -118,7 +123,10 @@ void AlertCardLayer::show(const MessageData& data, bool isError)
     place();
     card->show();
     card->raise();
-    // The card slides in from the right.
+    // The card slides in from the right while it fades in.
+    TransformFadeEffect* fade = transformFade(card);
+    fade->setOpacity(0);
+    animateValue(card, AlertCard::kAnimationMs, 0, 1, QEasingCurve::OutQuad, [fade](qreal o) { fade->setOpacity(o); });
     const QPoint target = card->pos();
     auto* slide = new QPropertyAnimation(card, "pos", card);
     slide->setDuration(AlertCard::kAnimationMs);

@@ -33,6 +33,18 @@ private:
 
 }  // namespace
 
+bool DialogCard::startLeaving()
+{
+    if (m_closing || m_leaving) return false;
+    m_leaving = true;
+    return true;
+}
+
+void DialogCard::dismiss()
+{
+    if (!m_leaving) done();
+}
+
 void DialogCard::done(const QVariant& result)
 {
     if (m_closing) return;
@@ -47,7 +59,7 @@ ModalHost::ModalHost(QWidget* root, AlertCardLayer* alerts) : QObject(root), m_r
 
 void ModalHost::open(DialogCard* card, std::function<void(const QVariant&)> onClosed)
 {
-    auto* barrier = new Barrier(m_root, [this, card] { card->done(); });
+    auto* barrier = new Barrier(m_root, [card] { card->dismiss(); });
     card->setParent(barrier);
     barrier->installEventFilter(this);
     card->installEventFilter(this);
@@ -99,7 +111,7 @@ bool ModalHost::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::KeyPress && !m_open.empty()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape) {
-            m_open.back().card->done();
+            m_open.back().card->dismiss();
             return true;
         }
     }

@@ -19,14 +19,22 @@ class DialogCard : public QWidget {
 public:
     explicit DialogCard(QWidget* parent = nullptr) : QWidget(parent) {}
     void done(const QVariant& result = {});
-    bool isClosing() const { return m_closing; }
+    bool isClosing() const { return m_closing || m_leaving; }
+    // A click beside the dialog or Escape: closed at once without a result, unless
+    // the dialog is already leaving with its own answer.
+    void dismiss();
     virtual void retranslate() {}
 
 signals:
     void finished(const QVariant& result);
 
+protected:
+    // Marks the start of an exit animation; false when the dialog is already closing.
+    bool startLeaving();
+
 private:
     bool m_closing = false;
+    bool m_leaving = false;
 };
 
 class ModalHost : public QObject {

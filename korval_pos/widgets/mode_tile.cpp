@@ -1,5 +1,6 @@
 #include "korval_pos/widgets/mode_tile.h"
 
+#include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -52,28 +53,47 @@ QString ModeTile::title() const { return m_title->text(); }
 
 void ModeTile::restyle()
 {
-    setStyleSheet(QStringLiteral("#modeTile { background: white; border-radius: 20px; border: %1; }")
-                      .arg(m_hovered ? QStringLiteral("2px solid %1").arg(theme::css(m_accent))
-                                     : QStringLiteral("1px solid rgba(0,0,0,20)")));
+    // Between the plain card (t = 0) and the hover look (t = 1).
+    const qreal t = m_look;
+    QColor restBorder(Qt::black);
+    restBorder.setAlphaF(0.08f);
+    const QColor border = mixColours(restBorder, m_accent, t);
+    const int width = t >= 0.5 ? 2 : 1;
+    setStyleSheet(QStringLiteral("#modeTile { background: white; border-radius: 20px; border: %1px solid %2; }")
+                      .arg(width)
+                      .arg(theme::css(border, border.alphaF())));
+    // The padding keeps the content still while the border widens.
+    layout()->setContentsMargins(29 - width, 29 - width, 29 - width, 29 - width);
     auto* shadow = static_cast<QGraphicsDropShadowEffect*>(graphicsEffect());
-    QColor colour = m_hovered ? m_accent : QColor(Qt::black);
-    colour.setAlphaF(m_hovered ? 0.18f : 0.04f);
-    shadow->setColor(colour);
-    shadow->setOffset(0, m_hovered ? 8 : 4);
-    shadow->setBlurRadius(m_hovered ? 24 : 8);
+    QColor rest(Qt::black);
+    rest.setAlphaF(0.04f);
+    QColor hover = m_accent;
+    hover.setAlphaF(0.18f);
+    shadow->setColor(mixColours(rest, hover, t));
+    shadow->setOffset(0, 4 + 4 * t);
+    shadow->setBlurRadius(8 + 16 * t);
+}
+
+void ModeTile::animateTo(qreal target)
+{
+    for (auto* running : findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly)) running->stop();
+    animateValue(this, kHoverMs, m_look, target, QEasingCurve::OutQuad, [this](qreal t) {
+        m_look = t;
+        restyle();
+    });
 }
 
 void ModeTile::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
-    restyle();
+    animateTo(1);
     QFrame::enterEvent(event);
 }
 
 void ModeTile::leaveEvent(QEvent* event)
 {
     m_hovered = false;
-    restyle();
+    animateTo(0);
     QFrame::leaveEvent(event);
 }
 

@@ -14,9 +14,13 @@ namespace korval {
 class ModeTile : public QFrame {
     Q_OBJECT
 public:
+    static constexpr int kHoverMs = 180;
+
     ModeTile(QString icon, QColor accent, std::function<void()> action, QWidget* parent = nullptr);
     void setTexts(const QString& title, const QString& description);
     bool hovered() const { return m_hovered; }
+    // 0 at rest, 1 when the hover look is fully shown.
+    qreal hoverLook() const { return m_look; }
     QString title() const;
 
 protected:
@@ -26,10 +30,12 @@ protected:
 
 private:
     void restyle();
+    void animateTo(qreal target);
 
     QColor m_accent;
     std::function<void()> m_action;
     bool m_hovered = false;
+    qreal m_look = 0;
     QLabel* m_title;
     QLabel* m_description;
 };

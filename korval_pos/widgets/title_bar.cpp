@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/logout_alert.h"
+#include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/modal_host.h"
 #include "korval_pos/widgets/navigator.h"
 #include "korval_pos/widgets/theme.h"
@@ -25,6 +26,41 @@ namespace {
 
 const QString kVersion = QStringLiteral("v2.0.11");
 
+// Fills a window control's cell over 80 ms while the pointer is over it, and empties
+// it the same way.
+class HoverFill : public QObject {
+public:
+    HoverFill(QToolButton* button, QColor fill) : QObject(button), m_button(button), m_fill(fill)
+    {
+        button->installEventFilter(this);
+        apply(0);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+            for (auto* running : findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly)) running->stop();
+            animateValue(this, 80, m_shown, event->type() == QEvent::Enter ? 1 : 0, QEasingCurve::Linear,
+                         [this](qreal t) { apply(t); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply(qreal t)
+    {
+        m_shown = t;
+        m_button->setStyleSheet(
+            QStringLiteral("QToolButton { color: white; border: none; background: %1; font-size: 14px; }")
+                .arg(theme::css(m_fill, m_fill.alphaF() * t)));
+    }
+
+    QToolButton* m_button;
+    QColor m_fill;
+    qreal m_shown = 0;
+};
+
 QToolButton* winButton(const QString& glyph, const QString& tooltip, bool isClose, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
@@ -32,9 +68,9 @@ QToolButton* winButton(const QString& glyph, const QString& tooltip, bool isClos
     b->setToolTip(tooltip);
     b->setFixedSize(46, 40);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; background: transparent; font-size: 14px; }"
-                                    "QToolButton:hover { background: %1; color: white; }")
-                         .arg(isClose ? QStringLiteral("#E81123") : QStringLiteral("rgba(255,255,255,31)")));
+    QColor fill = isClose ? QColor(0xE8, 0x11, 0x23) : QColor(Qt::white);
+    if (!isClose) fill.setAlphaF(0.12f);
+    new HoverFill(b, fill);
     return b;
 }
 

@@ -32,7 +32,7 @@ TEST_F(ScreenshotsTest, LoginAndDeviceModeInBothLanguages)
             openWindow(QString::fromLatin1(route));
             window().resize(1280, 860);
             if (auto* login = topAs<LoginScreen>()) QTest::keyClicks(login->passwordField(), QStringLiteral("secret"));
-            QTest::qWait(50);
+            QTest::qWait(LoginScreen::kIntroMs + 150);  // the entrance has played
             const QString name = QStringLiteral("%1/%2-%3.png")
                                      .arg(screenshotDir(), QString::fromLatin1(route + 1), QString::fromLatin1(code));
             EXPECT_TRUE(window().grab().save(name)) << name.toStdString();

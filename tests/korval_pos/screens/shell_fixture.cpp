@@ -35,7 +35,7 @@ void ShellFixture::TearDown()
 MainWindow& ShellFixture::startWindow(const QStringList& arguments)
 {
     m_services = startApplication(arguments, *m_settings, service(), PrimaryServerService::instance());
-    m_window = std::make_unique<MainWindow>(*m_services.app, m_services.initialRoute);
+    m_window = std::make_unique<MainWindow>(*m_services.app, m_services.initialRoute, m_services.updateChecker.get());
     m_window->resize(1280, 900);
     m_window->show();
     return *m_window;

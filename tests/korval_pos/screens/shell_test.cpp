@@ -13,7 +13,10 @@
 #include "korval_pos/widgets/title_bar.h"
 #include "korval_shared/l10n/active_language.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QEnterEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,6 +83,46 @@ TEST_F(ShellTest, TilesStackWhenTheirWidthIsAtMost700)
     EXPECT_FALSE(selector->tilesSideBySide());
     selector->resize(749, 800);
     EXPECT_TRUE(selector->tilesSideBySide());
+}
+
+// What the tile shows while the pointer comes and goes: the accent border and deeper
+// shadow arrive over 180 ms, not at once, and leave the same way.
+TEST_F(ShellTest, TileTakesItsHoverLookGradually)
+{
+    openWindow(QStringLiteral("/device-mode"));
+    ModeTile* tile = topAs<DeviceModeSelectorScreen>()->primaryTile();
+    const QString plain = QStringLiteral("1px solid rgba(0,0,0,20)");
+    EXPECT_TRUE(tile->styleSheet().contains(plain));
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(tile, &enter);
+    EXPECT_TRUE(tile->hovered());
+    EXPECT_LT(tile->hoverLook(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile->hoverLook() == 1; }, 1000));
+    EXPECT_TRUE(tile->styleSheet().contains(QStringLiteral("2px solid rgba(91,166,166,255)")));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(tile, &leave);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile->hoverLook() == 0; }, 1000));
+    EXPECT_TRUE(tile->styleSheet().contains(plain));
+}
+
+TEST_F(ShellTest, SplashCountsThroughTheFourSteps)
+{
+    SplashScreen::timings() = SplashScreen::Timings{1, 700, 1};
+    openWindow(QStringLiteral("/"));
+    const QPointer<SplashScreen> splash = topAs<SplashScreen>();
+    ASSERT_TRUE(splash);
+    EXPECT_EQ(splash->shownPercent(), QStringLiteral("0%"));
+    const QStringList texts = {QStringLiteral("Initializing..."), QStringLiteral("Loading data..."),
+                               QStringLiteral("Connecting to sync service"), QStringLiteral("Ready")};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return splash && splash->shownStatus() == texts[i]; }, 2000));
+        const QString percent = QStringLiteral("%1%").arg(25 * (i + 1));
+        // The figure counts up to the step's value within the step.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return splash && splash->shownPercent() == percent; }, 690));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash && splash->barFillWidth() == 320; }, 200));
+    EXPECT_TRUE(waitForTop(QStringLiteral("/device-mode")));
 }
 
 TEST_F(ShellTest, FirstScreenFollowsTheInstallationState)
@@ -214,7 +257,7 @@ TEST_F(ShellTest, LogoutAsksThenResetsTheStack)
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->question(), QStringLiteral("Do you want to log out ?"));
         answer(dialog);
-        EXPECT_FALSE(window().modals().isOpen());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window().modals().isOpen(); }, 2000));
         EXPECT_TRUE(app().user());
         EXPECT_EQ(navigator().topName(), QStringLiteral("/home"));
     }
@@ -222,7 +265,12 @@ TEST_F(ShellTest, LogoutAsksThenResetsTheStack)
     QTest::mouseClick(home->titleBar()->logoutButton(), Qt::LeftButton);
     auto* dialog = qobject_cast<LogoutAlert*>(window().modals().topCard());
     QTest::mouseClick(dialog->yesButton(), Qt::LeftButton);
-    EXPECT_FALSE(app().user());
+    // The answer counts once the dialog has played its way out; taps meanwhile change
+    // nothing.
+    QTest::mouseClick(dialog->noButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(app().user());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app().user(); }, 2000));
     EXPECT_EQ(navigator().routeNames(), QStringList{QStringLiteral("/")});
     EXPECT_EQ(app().session(), session);  // the shift stays open
     ASSERT_TRUE(waitForTop(QStringLiteral("/login")));

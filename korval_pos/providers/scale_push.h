@@ -1,0 +1,39 @@
+#pragma once
+// What the app state needs of the scale side to push the item file after scale items
+// change: the file built from the scale units, and its transfer to every enabled scale.
+// The scale transfer of the system implements it; until one is installed a push fails
+// (and is logged) instead of sending anything.
+#include "korval_shared/models/item_unit.h"
+#include "korval_shared/models/scale_device.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace korval {
+
+// One unit that goes into the scale file, with its item's name.
+struct ScaleUnitRecord {
+    QString itemName;
+    ItemUnit unit;
+};
+
+// The outcome of the transfer to one device.
+struct ScalePushResult {
+    ScaleDevice device;
+    bool success = false;
+    int port = 0;
+    QString message;
+};
+
+class ScaleTransfer {
+public:
+    virtual ~ScaleTransfer() = default;
+    // The TMS file: one PLU record per unit.
+    virtual QByteArray buildTmsBytes(const std::vector<ScaleUnitRecord>& records, const QString& shopName) = 0;
+    // Sends the bytes to each enabled device in list order, one after the other.
+    virtual std::vector<ScalePushResult> pushToAll(const std::vector<ScaleDevice>& devices, const QByteArray& bytes) = 0;
+};
+
+}  // namespace korval

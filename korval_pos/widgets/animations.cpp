@@ -1,0 +1,123 @@
+#include "korval_pos/widgets/animations.h"
+
+#include <QPainter>
+#include <QWidget>
+
+namespace korval {
+
+void TransformFadeEffect::setOpacity(qreal opacity)
+{
+    m_opacity = opacity;
+    update();
+}
+
+void TransformFadeEffect::setScale(qreal scale)
+{
+    m_scale = scale;
+    updateBoundingRect();
+    update();
+}
+
+void TransformFadeEffect::setOffset(const QPointF& offset)
+{
+    m_offset = offset;
+    updateBoundingRect();
+    update();
+}
+
+QRectF TransformFadeEffect::transformed(const QRectF& rect) const
+{
+    const QPointF centre = rect.center();
+    const QSizeF size = rect.size() * m_scale;
+    QRectF out(QPointF(), size);
+    out.moveCenter(centre + m_offset);
+    return out;
+}
+
+QRectF TransformFadeEffect::boundingRectFor(const QRectF& rect) const { return rect.united(transformed(rect)); }
+
+void TransformFadeEffect::draw(QPainter* painter)
+{
+    if (m_opacity >= 1 && m_scale == 1 && m_offset.isNull()) {
+        drawSource(painter);
+        return;
+    }
+    if (m_opacity <= 0) return;
+    QPoint origin;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
+    const QPointF centre = sourceBoundingRect(Qt::LogicalCoordinates).center();
+    painter->save();
+    painter->setOpacity(painter->opacity() * m_opacity);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->translate(centre + m_offset);
+    painter->scale(m_scale, m_scale);
+    painter->translate(-centre);
+    painter->drawPixmap(origin, pixmap);
+    painter->restore();
+}
+
+void LiftShadowEffect::setLift(qreal lift)
+{
+    m_lift = lift;
+    updateBoundingRect();
+    update();
+}
+
+QRectF LiftShadowEffect::boundingRectFor(const QRectF& rect) const
+{
+    const QRectF base = QGraphicsDropShadowEffect::boundingRectFor(rect);
+    return base.united(base.translated(0, -m_lift));
+}
+
+void LiftShadowEffect::draw(QPainter* painter)
+{
+    painter->save();
+    painter->translate(0, -m_lift);
+    QGraphicsDropShadowEffect::draw(painter);
+    painter->restore();
+}
+
+QVariantAnimation* animateValue(QObject* owner, int ms, qreal from, qreal to, const QEasingCurve& curve,
+                                std::function<void(qreal)> apply)
+{
+    auto* animation = new QVariantAnimation(owner);
+    animation->setDuration(ms);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->setEasingCurve(curve);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
+                     [apply](const QVariant& value) { apply(value.toReal()); });
+    QObject::connect(animation, &QVariantAnimation::finished, owner, [apply, to] { apply(to); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return animation;
+}
+
+QVariantAnimation* loopValue(QObject* owner, int ms, std::function<void(qreal)> apply)
+{
+    auto* animation = new QVariantAnimation(owner);
+    animation->setDuration(ms);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setLoopCount(-1);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
+                     [apply](const QVariant& value) { apply(value.toReal()); });
+    animation->start();
+    return animation;
+}
+
+TransformFadeEffect* transformFade(QWidget* widget)
+{
+    if (auto* effect = qobject_cast<TransformFadeEffect*>(widget->graphicsEffect())) return effect;
+    auto* effect = new TransformFadeEffect(widget);
+    widget->setGraphicsEffect(effect);
+    return effect;
+}
+
+QColor mixColours(const QColor& from, const QColor& to, qreal t)
+{
+    const auto mix = [t](float a, float b) { return a + (b - a) * static_cast<float>(t); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                            mix(from.alphaF(), to.alphaF()));
+}
+
+}  // namespace korval

@@ -1,0 +1,167 @@
+// The scale devices kept by the app state and the push of the scale file after scale
+// units change, over a real database and settings store.
+#include "../services/service_fixture.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/helpers/item_helper.h"
+#include "korval_pos/services/secure_storage.h"
+#include "korval_shared/utils/local_shared.h"
+#include "korval_shared/utils/log.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace korval::test {
+namespace {
+
+// Records what would be sent to the scales.
+class RecordingTransfer : public ScaleTransfer {
+public:
+    QByteArray buildTmsBytes(const std::vector<ScaleUnitRecord>& records, const QString& shopName) override
+    {
+        if (fail) throw std::runtime_error("scale unreachable");
+        QStringList lines;
+        for (const ScaleUnitRecord& r : records) lines.append(r.itemName + QLatin1Char('/') + r.unit.pluCode.value_or(QString()));
+        built.append(shopName + QLatin1Char('|') + lines.join(QLatin1Char(',')));
+        return built.back().toUtf8();
+    }
+    std::vector<ScalePushResult> pushToAll(const std::vector<ScaleDevice>& devices, const QByteArray&) override
+    {
+        std::vector<ScalePushResult> results;
+        for (const ScaleDevice& d : devices)
+            if (d.enabled) results.push_back(ScalePushResult{.device = d, .success = true, .port = d.port});
+        return results;
+    }
+    QStringList built;
+    bool fail = false;
+};
+
+class AppProviderScaleTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        openServiceWithDevice();
+        settings = std::make_unique<LocalShared>(m_dir.filePath(QStringLiteral("store.tw")));
+        settings->load();
+        restart();
+    }
+    void restart()
+    {
+        app = std::make_unique<AppProvider>();
+        app->init(service(), *settings, &secure);
+        transfer = std::make_shared<RecordingTransfer>();
+        app->setScaleTransfer(transfer);
+    }
+    ScaleDevice scale(const char* ip, bool enabled, std::optional<QString> password = std::nullopt)
+    {
+        return ScaleDevice{.nickname = QString::fromLatin1(ip), .ip = QString::fromLatin1(ip), .port = 21,
+                           .enabled = enabled, .username = QStringLiteral("op"), .password = password};
+    }
+    // A stored item with one unit; the unit weighed with the PLU code when one is given.
+    ItemUnit storedUnit(const QString& name, const std::optional<QString>& plu, const QString& type = QStringLiteral("item"))
+    {
+        ItemHelper& items = *service().itemHelper;
+        const auto item = items.createItem(Item{.name = name, .type = type});
+        EXPECT_TRUE(item);
+        auto unit = items.createItemUnit(ItemUnit{.item = *item->id, .name = QStringLiteral("كيلو"), .qty = 1, .price = 10});
+        EXPECT_TRUE(unit);
+        if (plu) {
+            unit->isScaleItem = true;
+            unit->pluCode = *plu;
+            unit = items.updateItemUnit(*unit);
+        }
+        return *unit;
+    }
+
+    MemorySecureStorage secure;
+    std::unique_ptr<LocalShared> settings;
+    std::unique_ptr<AppProvider> app;
+    std::shared_ptr<RecordingTransfer> transfer;
+};
+
+TEST_F(AppProviderScaleTest, DevicesAreKeptInOrderWithPasswordsOutOfTheSettings)
+{
+    QSignalSpy changed(app.get(), &AppProvider::changed);
+    app->addScaleDevice(scale("10.0.0.1", true, QStringLiteral("s3cret")));
+    app->addScaleDevice(scale("10.0.0.2", false));
+    app->updateScaleDevice(1, scale("10.0.0.3", true));
+    // Out of range: nothing changes and nobody hears of it.
+    app->updateScaleDevice(2, scale("10.0.0.9", true));
+    app->removeScaleDevice(-1);
+    app->removeScaleDevice(2);
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_FALSE(settings->getString(QStringLiteral("scaleDevices"))->contains(QStringLiteral("s3cret")));
+
+    restart();
+    const auto devices = app->scaleDevices();
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].ip, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(devices[0].password, QStringLiteral("s3cret"));
+    EXPECT_EQ(devices[1].ip, QStringLiteral("10.0.0.3"));
+
+    app->removeScaleDevice(0);
+    restart();
+    ASSERT_EQ(app->scaleDevices().size(), 1u);
+    EXPECT_TRUE(secure.values().isEmpty());  // the removed device's password went with it
+}
+
+TEST_F(AppProviderScaleTest, ScaleUnitChangesPushOnceAfterTheyPause)
+{
+    app->addScaleDevice(scale("10.0.0.1", true));
+    app->setScalePushDelayMs(150);
+    ItemUnit cheese = storedUnit(QStringLiteral("جبن"), QStringLiteral("00042"));
+
+    // Switched off: a change starts no wait.
+    cheese.price = 11;
+    ASSERT_TRUE(service().itemHelper->updateItemUnit(cheese));
+    EXPECT_FALSE(app->isScalePushPending());
+
+    app->setScaleAutoSyncOnPrice(true);
+    cheese.price = 12;
+    ASSERT_TRUE(service().itemHelper->updateItemUnit(cheese));
+    QTest::qWait(100);
+    cheese.price = 13;
+    ASSERT_TRUE(service().itemHelper->updateItemUnit(cheese));
+    QTest::qWait(100);  // 200 ms after the first change, 100 after the second
+    EXPECT_TRUE(transfer->built.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !transfer->built.isEmpty(); }, 2000));
+    QTest::qWait(200);
+    EXPECT_EQ(transfer->built, QStringList{sampleDevice().shopName + QStringLiteral("|جبن/00042")});
+
+    // A write that rolls back changed nothing on the scales.
+    {
+        SqliteDatabase::Transaction tx(db());
+        cheese.price = 14;
+        ASSERT_TRUE(service().itemHelper->updateItemUnit(cheese));
+    }
+    EXPECT_FALSE(app->isScalePushPending());
+}
+
+TEST_F(AppProviderScaleTest, PushSendsOnlyScaleUnitsOfItemsToEnabledDevices)
+{
+    storedUnit(QStringLiteral("زيت"), std::nullopt);                      // not weighed
+    storedUnit(QStringLiteral("خدمة"), QStringLiteral("7"), QStringLiteral("service"));
+    storedUnit(QStringLiteral("بلا رمز"), QString());                     // weighed, no PLU code
+
+    app->addScaleDevice(scale("10.0.0.1", false));
+    EXPECT_TRUE(app->pushScaleDataToDevices().empty());  // no enabled device
+    app->addScaleDevice(scale("10.0.0.2", true));
+    EXPECT_TRUE(app->pushScaleDataToDevices().empty());  // no scale unit to send
+    EXPECT_TRUE(transfer->built.isEmpty());
+
+    storedUnit(QStringLiteral("لحم"), QStringLiteral("00007"));
+    const auto results = app->pushScaleDataToDevices();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].device.ip, QStringLiteral("10.0.0.2"));
+    EXPECT_EQ(transfer->built.back().section(QLatin1Char('|'), 1), QStringLiteral("لحم/00007"));
+
+    LogCapture log;
+    transfer->fail = true;
+    EXPECT_TRUE(app->pushScaleDataToDevices().empty());
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[AppProvider] scale push failed: scale unreachable")});
+}
+
+}  // namespace
+}  // namespace korval::test

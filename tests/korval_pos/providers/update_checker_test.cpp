@@ -1,0 +1,125 @@
+// The update check: which published versions count as newer, and when the announced
+// version changes, against a "version.txt" in a temporary folder.
+#include "korval_pos/providers/update_checker.h"
+#include "korval_pos/widgets/update_banner.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace korval::test {
+namespace {
+
+TEST(UpdateCheckerTest, NewerMeansNumericallyGreaterPartByPart)
+{
+    struct Case {
+        const char* latest;
+        const char* installed;
+        bool newer;
+    };
+    for (const Case& c : {Case{"2.0.12", "2.0.11", true}, Case{"2.0.10", "2.0.9", true}, Case{"2.1", "2.0.11", true},
+                          Case{"2.0", "2.0.0", false}, Case{"2.0.11+7", "2.0.11", false}, Case{"2.0.3", "2.0.11", false},
+                          Case{"2.0.x", "2.0.0", false}, Case{"2.0.1", "", false}, Case{"", "2.0.1", false}}) {
+        EXPECT_EQ(UpdateChecker::isStrictlyNewer(QString::fromLatin1(c.latest), QString::fromLatin1(c.installed)),
+                  c.newer)
+            << c.latest << " vs " << c.installed;
+    }
+    EXPECT_EQ(UpdateChecker::trimVersion(QStringLiteral("\uFEFF 2.0.11\r\n")), QStringLiteral("2.0.11"));
+}
+
+// Answers each fetch with the next reply; holds the callback while `hold` is set.
+class ScriptedSource : public UpdateSource {
+public:
+    void fetchLatestVersion(std::function<void(std::optional<QString>)> done) override
+    {
+        ++fetches;
+        if (hold) {
+            pending = std::move(done);
+            return;
+        }
+        done(reply);
+    }
+    std::optional<QString> reply;
+    bool hold = false;
+    std::function<void(std::optional<QString>)> pending;
+    int fetches = 0;
+};
+
+TEST(UpdateCheckerTest, AnnouncesOnceKeepsItWithoutReplyAndWithdrawsIt)
+{
+    QTemporaryDir dir;
+    const QString versionFile = dir.filePath(QStringLiteral("version.txt"));
+    writeFile(versionFile, QByteArray("2.0.11\n"));
+    auto owned = std::make_unique<ScriptedSource>();
+    ScriptedSource& source = *owned;
+    UpdateChecker checker(std::move(owned), versionFile);
+    QSignalSpy changed(&checker, &UpdateChecker::changed);
+
+    source.reply = QStringLiteral(" 2.0.12 ");
+    checker.check();
+    checker.check();  // the same version again: no second notice
+    EXPECT_EQ(checker.availableVersion(), QStringLiteral("2.0.12"));
+    EXPECT_EQ(checker.installedVersion(), QStringLiteral("2.0.11"));
+    EXPECT_EQ(changed.count(), 1);
+
+    source.reply.reset();  // no reply: what was announced stays
+    checker.check();
+    EXPECT_EQ(checker.availableVersion(), QStringLiteral("2.0.12"));
+
+    // A check that starts while one runs does nothing.
+    source.hold = true;
+    source.reply = QStringLiteral("2.0.12");
+    checker.check();
+    checker.check();
+    EXPECT_EQ(source.fetches, 4);
+    EXPECT_TRUE(checker.isChecking());
+    QFile::remove(versionFile);  // without "version.txt" nothing is ever announced
+    source.pending(source.reply);
+    EXPECT_FALSE(checker.isChecking());
+    EXPECT_FALSE(checker.availableVersion());
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(UpdateCheckerTest, BannerStandsWhileANewerVersionIsKnown)
+{
+    QTemporaryDir dir;
+    const QString versionFile = dir.filePath(QStringLiteral("version.txt"));
+    writeFile(versionFile, QByteArray("2.0.11"));
+    auto owned = std::make_unique<ScriptedSource>();
+    owned->reply = QStringLiteral("2.0.12");
+    UpdateChecker checker(std::move(owned), versionFile);
+    UpdateBanner banner(checker);
+    EXPECT_TRUE(banner.isHidden());
+
+    checker.check();
+    EXPECT_FALSE(banner.isHidden());
+    EXPECT_TRUE(banner.text()->text().contains(QStringLiteral("<b>v2.0.12</b>")));
+    EXPECT_TRUE(banner.text()->text().contains(QStringLiteral("(v2.0.11)")));
+
+    // An updater that cannot start leaves the button usable; a press while it is being
+    // started does nothing.
+    int runs = 0;
+    banner.setRestarter([&] {
+        ++runs;
+        EXPECT_FALSE(banner.restartButton()->isEnabled());
+        banner.restartAndInstall();
+        return false;
+    });
+    QTest::mouseClick(banner.restartButton(), Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(banner.restartButton()->isEnabled());
+
+    QFile::remove(versionFile);
+    checker.check();
+    EXPECT_TRUE(banner.isHidden());
+}
+
+}  // namespace
+}  // namespace korval::test
