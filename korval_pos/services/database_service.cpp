@@ -4,9 +4,11 @@
 #include "korval_pos/services/helpers/account_helper.h"
 #include "korval_pos/services/helpers/bond_helper.h"
 #include "korval_pos/services/helpers/category_helper.h"
+#include "korval_pos/services/helpers/depreciation_run_helper.h"
 #include "korval_pos/services/helpers/device_helper.h"
 #include "korval_pos/services/helpers/fee_definition_helper.h"
 #include "korval_pos/services/helpers/financial_period_helper.h"
+#include "korval_pos/services/helpers/fixed_asset_helper.h"
 #include "korval_pos/services/helpers/item_helper.h"
 #include "korval_pos/services/helpers/journal_entry_helper.h"
 #include "korval_pos/services/helpers/pos_printer_helper.h"
@@ -152,6 +154,8 @@ void DatabaseService::initializeHelpers()
     accountHelper = std::make_unique<AccountHelper>(db, *this);
     bondHelper = std::make_unique<BondHelper>(db, *this);
     journalEntryHelper = std::make_unique<JournalEntryHelper>(db, *this);
+    fixedAssetHelper = std::make_unique<FixedAssetHelper>(db, *this);
+    depreciationRunHelper = std::make_unique<DepreciationRunHelper>(db, *this);
     feeDefinitionHelper = std::make_unique<FeeDefinitionHelper>(db, *this);
     userHelper = std::make_unique<UserHelper>(db, *this);
     itemHelper = std::make_unique<ItemHelper>(db, *this);

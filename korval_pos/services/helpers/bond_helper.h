@@ -21,6 +21,16 @@ public:
     std::optional<Bond> findBond(const QString& id) const;
     // No paging, SQLite's order.
     std::vector<Bond> findBonds(const Filter& filter = {}) const;
+
+    // Cloud changes, queued for nothing. A voucher is posted while it carries a serial
+    // number: a new one posts its amount, an update reverses the stored voucher's
+    // posting and posts the new one, a delete reverses it; each in one transaction.
+    // The voucher counter does not move.
+    void applyServerUpsert(const Json& document);
+    void applyServerDelete(const QString& id);
+
+private:
+    void postVoucher(const Bond& bond, bool reverse);
 };
 
 }  // namespace korval

@@ -1,5 +1,8 @@
 #include "korval_pos/services/helpers/category_helper.h"
 
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/sync/server_apply.h"
+
 #include <stdexcept>
 
 namespace korval {
@@ -98,6 +101,33 @@ Category CategoryHelper::specialCategory(const QString& type, const QString& nam
     }
     tx.commit();
     return Category::fromMap(rows.front());
+}
+
+// --- cloud changes -----------------------------------------------------------------
+
+void CategoryHelper::applyServerUpsert(const Json& document)
+{
+    const Category category = Category::fromServer(document);
+    if (!category.id || category.id->isEmpty()) return;
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    Json row = category.toMap();
+    row["syncStatus"] = 1;
+    SqliteDatabase::Transaction tx(database());
+    upsertServerRow(database(), kTable, row,
+                    {"name", "nameEn", "type", "image", "globalDiscountEnabled", "reorderIndex", "lastModified"});
+    if (const auto stored = findCategory(*category.id)) {
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onCategoryUpdated, *stored);
+    }
+    tx.commit();
+}
+
+void CategoryHelper::applyServerDelete(const QString& id)
+{
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    SqliteDatabase::Transaction tx(database());
+    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onCategoryDeleted, id);
+    tx.commit();
 }
 
 }  // namespace korval

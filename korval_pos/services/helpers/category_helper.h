@@ -32,6 +32,13 @@ public:
     Category getServiceCategory();
     Category getAddsCategory();
 
+    // Cloud changes, queued for nothing and without the name check. A stored category
+    // takes the cloud's columns but keeps its "syncStatus"; onCategoryUpdated follows an
+    // insert too. A delete is the cloud's decision: items still naming the category keep
+    // its id.
+    void applyServerUpsert(const Json& document);
+    void applyServerDelete(const QString& id);
+
 private:
     Category specialCategory(const QString& type, const QString& name, const QString& nameEn);
 };

@@ -1,5 +1,9 @@
 #include "korval_pos/services/helpers/item_helper.h"
 
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/sync/server_apply.h"
+#include "korval_shared/utils/log.h"
+
 #include <stdexcept>
 
 namespace korval {
@@ -212,6 +216,71 @@ int ItemHelper::deleteItemUnitsByItem(const QString& itemId)
     if (factors > 0) announceStockChange(itemId, -factors);
     tx.commit();
     return removed;
+}
+
+// ---- cloud changes --------------------------------------------------------------
+
+namespace {
+
+bool emptyText(const Json& value) { return !value.is_string() || value.get<std::string>().empty(); }
+
+// The scale settings made on this device survive a cloud unit that leaves them empty.
+void keepLocalScaleSettings(Json& row, const Json& local)
+{
+    const auto flagSet = [](const Json& v) { return v.is_number_integer() && v.get<long long>() == 1; };
+    if (!flagSet(row["isScaleItem"]) && flagSet(local["isScaleItem"])) row["isScaleItem"] = 1;
+    for (const char* key : {"pluCode", "scaleUnit"}) {
+        if (emptyText(row[key]) && !emptyText(local[key])) row[key] = local[key];
+    }
+}
+
+}  // namespace
+
+void ItemHelper::applyServerUpsert(const Json& document)
+{
+    const Item item = Item::fromServer(document);
+    if (!item.id || item.id->isEmpty()) return;
+    const QString itemId = *item.id;
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    SqliteDatabase& db = database();
+    SqliteDatabase::Transaction tx(db);
+
+    Json row = item.toMap();
+    row["syncStatus"] = 1;
+    // Never "qty", "isProductionItem" or "reorderIndex": the stock and those settings
+    // are this device's own.
+    upsertServerRow(db, kItems, row,
+                    {"name", "nameEn", "image", "type", "unit", "taxPerc", "price", "category", "categoryName",
+                     "lowStockThreshold", "qtyReminderEnabled", "expiryReminderEnabled", "lastModified"});
+
+    for (ItemUnit unit : item.units) {
+        if (!unit.id || unit.id->isEmpty()) {
+            // A new id on every push would add the unit again each time.
+            logLine(QStringLiteral("[action.item] unit without an id skipped: item=") + itemId);
+            continue;
+        }
+        unit.item = itemId;  // nested in this item's document, so it is this item's unit
+        Json unitRow = unit.toMap();
+        unitRow["syncStatus"] = 1;
+        if (const auto local = db.queryOne(
+                QStringLiteral("SELECT isScaleItem, pluCode, scaleUnit FROM item_units WHERE id = ? LIMIT 1"),
+                {jText(*unit.id)}))
+            keepLocalScaleSettings(unitRow, *local);
+        upsertServerRow(db, kUnits, unitRow,
+                        {"unitId", "item", "name", "nameEn", "serialNo", "qty", "price", "purchasePrice",
+                         "minSellPrice", "isScaleItem", "pluCode", "scaleUnit", "syncStatus", "lastModified"});
+    }
+
+    if (const auto stored = findItemById(itemId)) {
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onItemUpdated, *stored);
+    }
+    tx.commit();
+}
+
+void ItemHelper::applyServerDelete(const QString& id)
+{
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    deleteItem(Item{.id = id});
 }
 
 }  // namespace korval

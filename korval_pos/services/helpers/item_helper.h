@@ -69,6 +69,17 @@ public:
     int deleteItemUnit(const QString& unitId);
     int deleteItemUnitsByItem(const QString& itemId);
 
+    // --- cloud changes (queued for nothing; no name or barcode checks) ---------------
+    // The item and its units in one transaction. A stored item takes the cloud's
+    // catalogue columns and keeps its stock, production flag, order and "syncStatus".
+    // Each unit of the document is written by its id under this item; a unit's local
+    // scale settings (scale flag set, PLU code, scale unit) survive a document that
+    // leaves them empty, and units the document lacks stay. A unit without an id is
+    // skipped with a log line. onItemUpdated follows with the item as stored.
+    void applyServerUpsert(const Json& document);
+    // Removed as a local delete removes it: its units with it.
+    void applyServerDelete(const QString& id);
+
 private:
     std::vector<Item> withUnits(std::vector<Item> items) const;
     // onStockChanged then onItemUpdated, with the item as stored now.

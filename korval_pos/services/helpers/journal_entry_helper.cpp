@@ -1,8 +1,10 @@
 #include "korval_pos/services/helpers/journal_entry_helper.h"
 
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/sync/server_apply.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/value_readers.h"
 
 namespace korval {
 
@@ -150,6 +152,64 @@ std::vector<JournalEntryLine> JournalEntryHelper::loadLinesFor(const QString& en
 {
     return toRecords<JournalEntryLine>(selectRows(kLines, Filter(SqlText("journalEntryId = ?"), {jText(entryId)}),
                                                   Page{.orderBy = SqlText("rowid ASC")}));
+}
+
+// --- cloud changes -----------------------------------------------------------------
+
+namespace {
+
+void refreshJournalScreens(SqliteDatabase& db, DatabaseService* service)
+{
+    db.afterCommit([service] {
+        if (service->databaseListener) service->databaseListener->notifyUIUpdate(kEntries);
+    });
+}
+
+}  // namespace
+
+void JournalEntryHelper::applyServerUpsert(const Json& document)
+{
+    const Json& deleted = Read::at(document, "deleted");
+    if (deleted.is_boolean() && deleted.get<bool>()) {
+        const Json& idValue = Read::at(document, "_id");
+        const QString id = idValue.is_null() ? QString() : Read::textForm(idValue);
+        if (!id.isEmpty()) applyServerDelete(id);
+        return;
+    }
+    const Json& status = Read::at(document, "serialStatus");
+    if (Read::lenientText(document, "serialNo").trimmed().isEmpty() ||
+        (status.is_string() && status.get<std::string>() == "pending"))
+        return;
+
+    const JournalEntry entry = JournalEntry::fromServer(document);
+    if (!entry.id || entry.id->isEmpty()) return;
+    const QString entryId = *entry.id;
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    Json row = entry.toMap();
+    row["syncStatus"] = 1;
+    SqliteDatabase::Transaction tx(database());
+    if (const auto stored = findJournalEntryWithLines(entryId)) postLines(stored->lines, true);
+    upsertServerRow(database(), kEntries, row,
+                    {"serialNo", "type", "sourceType", "sourceId", "user", "userName", "note", "createdAt", "date",
+                     "lastModified"});
+    database().remove(kLines, QStringLiteral("journalEntryId = ?"), {jText(entryId)});
+    insertLines(entry.lines, entryId);
+    postLines(entry.lines, false);
+    refreshJournalScreens(database(), databaseService());
+    tx.commit();
+}
+
+void JournalEntryHelper::applyServerDelete(const QString& id)
+{
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    SqliteDatabase::Transaction tx(database());
+    const std::optional<JournalEntry> stored = findJournalEntryWithLines(id);
+    if (!stored) return;
+    postLines(stored->lines, true);
+    database().remove(kLines, QStringLiteral("journalEntryId = ?"), {jText(id)});
+    database().remove(kEntries, QStringLiteral("id = ?"), {jText(id)});
+    refreshJournalScreens(database(), databaseService());
+    tx.commit();
 }
 
 }  // namespace korval

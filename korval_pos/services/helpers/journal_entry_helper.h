@@ -53,6 +53,17 @@ public:
     // In the order they were written.
     std::vector<JournalEntryLine> loadLinesFor(const QString& entryId) const;
 
+    // Cloud changes, queued for nothing and without the balance checks; the journal
+    // counter does not move. A document marked "deleted" deletes the entry; one still
+    // waiting for its number (empty "serialNo", or "serialStatus" "pending") is not
+    // applied. A new entry is stored with its lines and posted; a stored one has its
+    // old lines' postings reversed and is rewritten and posted with the new lines. Each
+    // in one transaction; screens showing "journal_entries" are refreshed after it.
+    void applyServerUpsert(const Json& document);
+    // Reverses the stored entry's postings and removes it with its lines; an unknown id
+    // changes nothing.
+    void applyServerDelete(const QString& id);
+
 private:
     // The refusal text, or empty when the entry may be stored.
     static QString refusalOf(const JournalEntry& entry);

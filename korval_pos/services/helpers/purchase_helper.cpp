@@ -4,6 +4,7 @@
 #include "korval_pos/services/helpers/account_helper.h"
 #include "korval_pos/services/helpers/bond_helper.h"
 #include "korval_pos/services/helpers/stock_movement_helper.h"
+#include "korval_pos/services/sync/server_apply.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/item.h"
 #include "korval_shared/models/stock_movement.h"
@@ -387,6 +388,80 @@ std::optional<Buy> PurchaseHelper::writeReturn(bool full, const Buy& purchase, c
     if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onPurchaseCreated, *stored);
     tx.commit();
     return stored;
+}
+
+// --- cloud changes ---------------------------------------------------------------------
+
+void PurchaseHelper::applyServerUpsert(const Json& document)
+{
+    const Buy buy = Buy::fromServer(document);
+    if (!buy.id || buy.id->isEmpty()) return;
+    const QString purchaseId = *buy.id;
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    Json row = buy.toMap();
+    row["syncStatus"] = 1;
+    SqliteDatabase::Transaction tx(database());
+    const bool inserted =
+        upsertServerRow(database(), kPurchases, row,
+                        {"invoiceNo", "invoiceId", "supplier", "supplierName", "supplierTaxNo", "supplierInvoiceNo",
+                         "user", "userName", "type", "cash", "ePayment", "tax", "discount", "total", "createdAt",
+                         "lastModified"});
+    if (inserted) {
+        for (const BuyItem& line : buy.items) {
+            Json lineRow = line.toMap(purchaseId);
+            lineRow["syncStatus"] = 1;
+            database().insert(kLines, lineRow);
+        }
+    }
+    tx.commit();
+}
+
+void PurchaseHelper::reverseLocalPosting(const Json& purchaseRow)
+{
+    // What this device wrote for the purchase carries its number, its user and its time;
+    // a purchase of another device with the same number has another time. The time is
+    // compared to the millisecond: a copy that went through the cloud keeps no more.
+    const Buy purchase = Buy::fromMap(purchaseRow);
+    const QString reference =
+        (purchase.type == kReturn ? QStringLiteral("Purchase Return ") : QStringLiteral("Purchase ")) +
+        purchase.invoiceNo;
+    const auto sameTime = [&purchase](const DateTime& t) {
+        return t.microsSinceEpoch() / 1000 == purchase.createdAt.microsSinceEpoch() / 1000;
+    };
+
+    const auto movementRows =
+        database().query(QStringLiteral("SELECT * FROM stock_movements WHERE reference = ? AND user = ? ORDER BY rowid"),
+                         {jText(reference), jText(purchase.user)});
+    for (const Json& movementRow : movementRows) {
+        const StockMovement movement = StockMovement::fromMap(movementRow);
+        if (!sameTime(movement.createdAt)) continue;
+        const double change = movement.type == QLatin1String("IN") ? -movement.quantity : movement.quantity;
+        database().execute(QStringLiteral("UPDATE items SET qty = COALESCE(qty, 0) + ? WHERE id = ?"),
+                           {change, jText(movement.itemUnit)});
+        database().remove(QStringLiteral("stock_movements"), QStringLiteral("id = ?"), {jText(movement.id)});
+        if (const auto item = selectById(QStringLiteral("items"), movement.itemUnit)) {
+            if (DatabaseListener* l = listener()) l->notifyStockChanged(Item::fromMap(*item), change);
+        }
+    }
+
+    const auto voucherRows = database().query(
+        QStringLiteral("SELECT * FROM bonds WHERE (note = ? OR note LIKE ? ESCAPE '\\') AND user = ? "
+                       "AND type LIKE 'purchase%' ORDER BY rowid"),
+        {jText(reference), jText(likeEscaped(reference) + QStringLiteral(" - %")), jText(purchase.user)});
+    for (const Json& voucherRow : voucherRows) {
+        const Bond voucher = Bond::fromMap(voucherRow);
+        if (sameTime(voucher.createdAt)) databaseService()->bondHelper->applyServerDelete(idText(voucher.id));
+    }
+}
+
+void PurchaseHelper::applyServerDelete(const QString& id)
+{
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    SqliteDatabase::Transaction tx(database());
+    if (const auto row = selectById(kPurchases, id)) reverseLocalPosting(*row);
+    database().remove(kLines, QStringLiteral("invoiceId = ?"), {jText(id)});
+    database().remove(kPurchases, QStringLiteral("id = ?"), {jText(id)});
+    tx.commit();
 }
 
 }  // namespace korval

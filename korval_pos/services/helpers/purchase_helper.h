@@ -46,6 +46,17 @@ public:
     // Every purchase row pointing to the purchase, newest first, with lines.
     std::vector<Buy> getTransactionsByOriginalPurchase(const QString& purchaseId) const;
 
+    // Cloud changes, queued for nothing. A new purchase is stored with its lines as the
+    // cloud states it: no stock, no movement, no voucher (those belong to the device
+    // that made it). A stored one takes the cloud's header columns, keeps its lines and
+    // "syncStatus". One transaction each.
+    void applyServerUpsert(const Json& document);
+    // Removes the purchase with its lines and undoes what this device posted for it, in
+    // one transaction: the stock of its movements (which go with it) and its vouchers'
+    // postings (the vouchers go too). A purchase that came from the cloud posted
+    // nothing here, so its delete moves no stock and no balance.
+    void applyServerDelete(const QString& id);
+
 private:
     struct Voucher {
         QString fromAccount;
@@ -70,6 +81,8 @@ private:
                        const QString& user, const DateTime& createdAt);
     void writeVoucher(const Voucher& voucher, const QString& user, const QString& userName, const DateTime& createdAt);
     std::optional<Buy> rereadPurchase(const QString& id) const;
+    // The stock movements and vouchers this device wrote for the stored purchase row.
+    void reverseLocalPosting(const Json& purchaseRow);
 };
 
 }  // namespace korval

@@ -1,5 +1,8 @@
 #include "korval_pos/services/helpers/unit_helper.h"
 
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/sync/server_apply.h"
+
 namespace korval {
 
 namespace {
@@ -87,6 +90,29 @@ std::optional<Unit> UnitHelper::updateUnit(const Unit& unit)
     auto stored = updateAndReread<Unit>(kTable, row, &DatabaseListener::onUnitUpdated);
     tx.commit();
     return stored;
+}
+
+// --- cloud changes -----------------------------------------------------------------
+
+void UnitHelper::applyServerUpsert(const Json& document)
+{
+    const Unit unit = Unit::fromServer(document);
+    if (!unit.id || unit.id->isEmpty()) return;
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    Json row = unit.toMap();
+    row["syncStatus"] = 1;
+    SqliteDatabase::Transaction tx(database());
+    upsertServerRow(database(), kTable, row, {"name", "nameEn", "lastModified"});
+    if (const auto stored = findUnit(*unit.id)) {
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onUnitUpdated, *stored);
+    }
+    tx.commit();
+}
+
+void UnitHelper::applyServerDelete(const QString& id)
+{
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
 }
 
 }  // namespace korval

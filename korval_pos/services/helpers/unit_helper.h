@@ -29,6 +29,11 @@ public:
     // Refused when another unit has the Arabic name in either language column, or the
     // same non-empty English name. None when the row is gone.
     std::optional<Unit> updateUnit(const Unit& unit);
+
+    // Cloud changes, queued for nothing and without the name checks. A stored unit
+    // takes the cloud's names; onUnitUpdated follows an insert too.
+    void applyServerUpsert(const Json& document);
+    void applyServerDelete(const QString& id);
 };
 
 }  // namespace korval

@@ -1,5 +1,7 @@
 #include "korval_pos/services/helpers/user_helper.h"
 
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/sync/server_apply.h"
 #include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/password_hash.h"
 
@@ -107,22 +109,22 @@ int UserHelper::deleteUser(const User& user) { return markThenRemove(kTable, idT
 
 void UserHelper::applyServerUpsert(const Json& document)
 {
-    const User user = User::fromServer(document);
-    if (!user.id) return;
-    const Json row = user.toMap();
-    const auto existing =
-        database().queryOne(QStringLiteral("SELECT id FROM users WHERE id = ? LIMIT 1"), {jText(user.id)});
-    if (!existing) {
-        database().insert(kTable, row);
+    const User user = User::fromServer(document);  // hashes a clear password
+    if (!user.id || user.id->isEmpty()) return;
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    SqliteDatabase::Transaction tx(database());
+    if (database().queryOne(QStringLiteral("SELECT id FROM users WHERE username = ? AND id <> ? LIMIT 1"),
+                            {jText(user.username), jText(user.id)})) {
+        reportValidationError(kTable, *user.id, QStringLiteral("Username already exists"));
         return;
     }
-    Json changes = Json::object();
-    for (const char* key : {"name", "username", "roles", "password", "lastModified"}) changes[key] = row[key];
-    database().update(kTable, changes, QStringLiteral("id = ?"), {jText(user.id)});
+    upsertServerRow(database(), kTable, user.toMap(), {"name", "username", "roles", "password", "lastModified"});
+    tx.commit();
 }
 
 void UserHelper::applyServerDelete(const QString& id)
 {
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
     database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
 }
 

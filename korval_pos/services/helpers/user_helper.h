@@ -42,6 +42,11 @@ public:
     std::optional<User> updateUser(const User& user);
     int deleteUser(const User& user);
 
+    // Cloud changes, queued for nothing and announced to no slot. "roles" arrives as an
+    // array; a password sent in the clear is hashed on receipt. A stored user takes the
+    // cloud's name, user name, roles, password and time. A user name that belongs to
+    // another stored user refuses the document ("Username already exists", reported;
+    // nothing written), so neither user is lost.
     void applyServerUpsert(const Json& document);
     void applyServerDelete(const QString& id);
 

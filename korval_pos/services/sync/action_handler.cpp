@@ -2,8 +2,17 @@
 
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/account_helper.h"
+#include "korval_pos/services/helpers/bond_helper.h"
+#include "korval_pos/services/helpers/category_helper.h"
+#include "korval_pos/services/helpers/depreciation_run_helper.h"
 #include "korval_pos/services/helpers/fee_definition_helper.h"
 #include "korval_pos/services/helpers/financial_period_helper.h"
+#include "korval_pos/services/helpers/fixed_asset_helper.h"
+#include "korval_pos/services/helpers/item_helper.h"
+#include "korval_pos/services/helpers/journal_entry_helper.h"
+#include "korval_pos/services/helpers/purchase_helper.h"
+#include "korval_pos/services/helpers/unit_helper.h"
+#include "korval_pos/services/helpers/user_helper.h"
 #include "korval_shared/utils/log.h"
 
 #include <QStringList>
@@ -16,10 +25,7 @@ namespace {
 
 // Types the cloud pushes whose data-access classes are not part of this build yet.
 const QStringList kPendingTypes = {
-    QStringLiteral("item"),          QStringLiteral("service"),          QStringLiteral("add"),
-    QStringLiteral("category"),      QStringLiteral("unit"),             QStringLiteral("user"),
-    QStringLiteral("bond"),          QStringLiteral("journal_entry"),    QStringLiteral("fixed_asset"),
-    QStringLiteral("depreciation_run"), QStringLiteral("restaurant_table"), QStringLiteral("purchase"),
+    QStringLiteral("restaurant_table"),
 };
 
 }  // namespace
@@ -37,6 +43,17 @@ ActionHandler::ActionHandler(DatabaseService& service) : m_service(service)
     add(QStringLiteral("account"), m_service.accountHelper.get());
     add(QStringLiteral("fee_definition"), m_service.feeDefinitionHelper.get());
     add(QStringLiteral("financial_period"), m_service.financialPeriodHelper.get());
+    add(QStringLiteral("item"), m_service.itemHelper.get());
+    add(QStringLiteral("service"), m_service.itemHelper.get());
+    add(QStringLiteral("add"), m_service.itemHelper.get());
+    add(QStringLiteral("category"), m_service.categoryHelper.get());
+    add(QStringLiteral("unit"), m_service.unitHelper.get());
+    add(QStringLiteral("user"), m_service.userHelper.get());
+    add(QStringLiteral("bond"), m_service.bondHelper.get());
+    add(QStringLiteral("journal_entry"), m_service.journalEntryHelper.get());
+    add(QStringLiteral("fixed_asset"), m_service.fixedAssetHelper.get());
+    add(QStringLiteral("depreciation_run"), m_service.depreciationRunHelper.get());
+    add(QStringLiteral("purchase"), m_service.purchaseHelper.get());
 }
 
 QString ActionHandler::recordIdOf(const Json& data)

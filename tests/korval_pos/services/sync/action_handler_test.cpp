@@ -177,10 +177,10 @@ TEST_F(ActionHandlerTest, DeviceUnknownAndNotYetHandledTypesAreOnlyLogged)
     LogCapture log;
     handler->apply(QStringLiteral("device"), QStringLiteral("update"), Json{{"a", 1}});
     handler->apply(QStringLiteral("spaceship"), QStringLiteral("create"), Json::object());
-    handler->apply(QStringLiteral("bond"), QStringLiteral("create"), Json::object());
+    handler->apply(QStringLiteral("restaurant_table"), QStringLiteral("create"), Json::object());
     EXPECT_TRUE(log.contains(QStringLiteral("[action.device.unhandled] op=update body={\"a\":1}")));
     EXPECT_TRUE(log.contains(QStringLiteral("[action.unknown] type=spaceship op=create")));
-    EXPECT_TRUE(log.contains(QStringLiteral("[action.unhandled] type=bond op=create")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[action.unhandled] type=restaurant_table op=create")));
 
     // A document that is not a document, or a delete without an id, is an error.
     EXPECT_THROW(handler->apply(QStringLiteral("account"), QStringLiteral("update"), jText(QStringLiteral("x"))),
