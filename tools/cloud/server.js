@@ -16,6 +16,7 @@ const USAGE = `usage: node server.js [options]
   --min-version V       refuse REST calls of older clients with 426 (env KORVAL_CLOUD_MIN_VERSION)
   --ping-interval MS    Socket.IO ping interval (default 25000)
   --ping-timeout MS     Socket.IO ping timeout (default 20000)
+  --tls-cert FILE --tls-key FILE   serve HTTPS/WSS with this PEM certificate and key
 The administrator's password of a new store comes from KORVAL_CLOUD_ADMIN_PASSWORD,
 else one is generated and printed once.`;
 
@@ -29,10 +30,13 @@ function parseArguments(argv, env) {
     minVersion: env.KORVAL_CLOUD_MIN_VERSION || null,
     pingInterval: null,
     pingTimeout: null,
+    tlsCert: null,
+    tlsKey: null,
   };
   const valued = {
     '--port': 'port', '--host': 'host', '--data': 'data', '--latest-version': 'latestVersion',
     '--min-version': 'minVersion', '--ping-interval': 'pingInterval', '--ping-timeout': 'pingTimeout',
+    '--tls-cert': 'tlsCert', '--tls-key': 'tlsKey',
   };
   for (let i = 0; i < argv.length; i++) {
     let arg = argv[i];
@@ -70,6 +74,7 @@ function parseArguments(argv, env) {
       throw new Error(`bad version "${options[key]}"`);
     }
   }
+  if (Boolean(options.tlsCert) !== Boolean(options.tlsKey)) throw new Error('--tls-cert and --tls-key go together');
   options.data = path.resolve(options.data);
   return options;
 }
@@ -148,7 +153,13 @@ async function main() {
     throw err;
   }
 
-  const cloud = new Cloud({ ...options, store, log });
+  let cloud;
+  try {
+    cloud = new Cloud({ ...options, store, log });
+  } catch (err) {
+    process.stderr.write(`cannot start: ${err.message}\n`);
+    process.exit(1);
+  }
   let address;
   try {
     address = await cloud.listen(options.port, options.host);
@@ -157,7 +168,7 @@ async function main() {
     process.exit(1);
   }
   const host = address.family === 'IPv6' ? `[${address.address}]` : address.address;
-  log({ event: 'listening', host: address.address, port: address.port, url: `http://${host}:${address.port}`,
+  log({ event: 'listening', host: address.address, port: address.port, url: `${options.tlsCert ? 'https' : 'http'}://${host}:${address.port}`,
     manualApproval: options.manualApproval });
 
   const input = readline.createInterface({ input: process.stdin });

@@ -1,7 +1,9 @@
 'use strict';
 // The stand-in of the vendor cloud API: REST under /sync, the /device and /recover
 // Socket.IO namespaces and /public/latest-version, over one HTTP server.
+const fs = require('node:fs');
 const http = require('node:http');
+const https = require('node:https');
 const { Server } = require('socket.io');
 const { Store, isPlainObject } = require('./store');
 const { deviceDocument } = require('./seed');
@@ -56,7 +58,7 @@ function versionBelow(version, minimum) {
 
 class Cloud {
   // options: store, manualApproval, latestVersion, minVersion, pingInterval,
-  // pingTimeout, log (one JSON object per call)
+  // pingTimeout, tlsCert and tlsKey (PEM files: HTTPS/WSS), log (one JSON object per call)
   constructor(options) {
     this.store = options.store;
     this.manualApproval = Boolean(options.manualApproval);
@@ -66,7 +68,10 @@ class Cloud {
     this.pendingPairings = new Set(); // recovery ids waiting for the operator
     this.approvedPairings = new Map(); // recovery id -> device document not yet delivered
 
-    this.http = http.createServer((req, res) => this.handleHttp(req, res));
+    const handler = (req, res) => this.handleHttp(req, res);
+    this.http = options.tlsCert
+      ? https.createServer({ cert: fs.readFileSync(options.tlsCert), key: fs.readFileSync(options.tlsKey) }, handler)
+      : http.createServer(handler);
     const ioOptions = {};
     if (options.pingInterval) ioOptions.pingInterval = options.pingInterval;
     if (options.pingTimeout) ioOptions.pingTimeout = options.pingTimeout;
@@ -230,8 +235,10 @@ class Cloud {
       socket.on('disconnect', (reason) => {
         this.log({ event: 'device-disconnected', deviceId: socket.data.uuid, reason });
       });
-      // Anything else a device sends is shown, and answered when it asks for an answer,
-      // so a client can be tested against a real server.
+      // Anything else a device sends is shown. A few diagnostic events answer, so a
+      // Socket.IO client can be checked against a real server: "echo" (sent back, or
+      // acknowledged with the same arguments), "whoami" (the handshake's query and auth)
+      // and "leave" (the server closes the namespace).
       socket.onAny((event, ...args) => {
         if (event === 'register') return;
         const ack = typeof args[args.length - 1] === 'function' ? args.pop() : null;
@@ -239,6 +246,10 @@ class Cloud {
         if (event === 'echo') {
           if (ack) ack(...args);
           else socket.emit('echo', ...args);
+        } else if (event === 'whoami' && ack) {
+          ack({ query: socket.handshake.query, auth: socket.handshake.auth, deviceId: socket.data.uuid });
+        } else if (event === 'leave') {
+          socket.disconnect();
         } else if (ack) {
           ack({ success: false, code: 'UNKNOWN_EVENT' });
         }
