@@ -180,7 +180,11 @@ async function main() {
     }
   });
 
-  const stop = () => cloud.close().then(() => process.exit(0));
+  // Every change is already on disk; a client slow to hang up must not hold the exit.
+  const stop = () => {
+    setTimeout(() => process.exit(0), 500).unref();
+    cloud.close().then(() => process.exit(0));
+  };
   process.on('SIGINT', stop);
   process.on('SIGTERM', stop);
 }

@@ -169,10 +169,10 @@ class Cloud {
     }
   }
 
-  // The device-id header must name a known device; an outdated client is refused
-  // when a minimum version is set.
+  // The device-id header must name a known device; when a minimum version is set, an
+  // outdated client's uploads are refused (its pulls are not: it retries them without end).
   checkClient(req) {
-    if (this.minVersion) {
+    if (this.minVersion && req.method !== 'GET') {
       const version = clientVersion(req.headers['user-agent']);
       if (!version || versionBelow(version, this.minVersion)) {
         throw new HttpFailure(426, 'CLIENT_TOO_OLD', 'update the application',

@@ -245,12 +245,15 @@ TEST_F(CloudStandInTest, UploadCallsAnswerWithTheCodesTheQueueSettlesOn)
 TEST_F(CloudStandInTest, OutdatedClientsAreRefusedWhenAMinimumIsSet)
 {
     startCloud({QStringLiteral("--min-version"), QStringLiteral("2.1")});
-    const Reply old = call("GET", QStringLiteral("/sync/units"), std::nullopt, {}, "KorvalPOS/2.0.11");
+    const Reply old = call("DELETE", QStringLiteral("/sync/units/u"), std::nullopt, {}, "KorvalPOS/2.0.11");
     EXPECT_EQ(old.status, 426);
     EXPECT_EQ(old.body["code"], "CLIENT_TOO_OLD");
     EXPECT_EQ(old.body["minVersion"], "2.1");
-    EXPECT_EQ(call("GET", QStringLiteral("/sync/units"), std::nullopt, {}, "KorvalPOS/2.1.0").status, 200);
-    EXPECT_EQ(call("GET", QStringLiteral("/sync/units"), std::nullopt, {}, "KorvalPOS/10.0").status, 200);
+    // Pulls are answered all the same: the device would retry them without end.
+    EXPECT_EQ(call("GET", QStringLiteral("/sync/units"), std::nullopt, {}, "KorvalPOS/2.0.11").status, 200);
+    for (const QByteArray& agent : {QByteArray("KorvalPOS/2.1.0"), QByteArray("KorvalPOS/10.0")})
+        EXPECT_EQ(call("DELETE", QStringLiteral("/sync/units/u"), std::nullopt, {}, agent).status, 404)
+            << agent.toStdString();
 }
 
 TEST_F(CloudStandInTest, BrokenDataFileStopsTheServerAndStaysUntouched)
