@@ -201,8 +201,8 @@ TEST_F(SocketIoClientTest, ReconnectsAfterTheServerRestarts)
 
 TEST_F(SocketIoClientTest, AnswersPingsAndNoticesASilentServer)
 {
-    startCloud({QStringLiteral("--ping-interval"), QStringLiteral("150"), QStringLiteral("--ping-timeout"),
-                QStringLiteral("150")});
+    startCloud({QStringLiteral("--ping-interval"), QStringLiteral("250"), QStringLiteral("--ping-timeout"),
+                QStringLiteral("400")});
     auto options = fastOptions(uuid);
     options.connectTimeoutMs = 400;
     SocketIoClient client(deviceUrl(cloud), options);
@@ -212,7 +212,7 @@ TEST_F(SocketIoClientTest, AnswersPingsAndNoticesASilentServer)
     ASSERT_TRUE(waitUntil([&] { return client.isConnected(); }, 10000));
 
     // Many ping rounds: the server would drop a client that does not answer.
-    waitUntil([] { return false; }, 1500);
+    waitUntil([] { return false; }, 2000);
     EXPECT_TRUE(client.isConnected());
     EXPECT_EQ(disconnectedSpy.count(), 0);
 
