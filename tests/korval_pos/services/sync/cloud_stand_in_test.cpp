@@ -1,0 +1,352 @@
+// The stand-in cloud answers as the application relies on: documents its record
+// readers take, the REST codes of the upload queue, pairing over "/recover" and the
+// pushes of changes to the shop's other devices.
+#include "korval_pos/services/helpers/account_helper.h"
+#include "korval_pos/services/sync/socket_io_client.h"
+#include "korval_shared/models/account.h"
+#include "korval_shared/models/category.h"
+#include "korval_shared/models/device.h"
+#include "korval_shared/models/item.h"
+#include "korval_shared/models/unit.h"
+#include "korval_shared/models/user.h"
+#include "korval_shared/utils/password_hash.h"
+
+#include "cloud_stand_in.h"
+#include "test_fixtures/standard_chart.h"
+#include "test_support.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcessEnvironment>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace korval {
+namespace {
+
+using test::CloudStandIn;
+using test::waitUntil;
+
+struct Reply {
+    int status = 0;
+    Json body;
+};
+
+class CloudStandInTest : public ::testing::Test {
+protected:
+    void SetUp() override { KORVAL_REQUIRE_CLOUD_STAND_IN(); }
+
+    void startCloud(const QStringList& args = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVAL_CLOUD_ADMIN_PASSWORD"), QStringLiteral("demo pass ع"));
+        ASSERT_TRUE(cloud.start(args, 0, env)) << cloud.error().toStdString();
+        uuid = cloud.firstDeviceUuid();
+        ASSERT_FALSE(uuid.isEmpty());
+    }
+
+    Reply call(const QByteArray& method, const QString& path, const std::optional<Json>& body = std::nullopt,
+               std::optional<QString> deviceId = {}, const QByteArray& userAgent = "KorvalPOS/2.0.11",
+               const QByteArray& rawBody = {})
+    {
+        QNetworkRequest request(QUrl(cloud.baseUrl().toString() + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("User-Agent", userAgent);
+        const QString device = deviceId.value_or(uuid);
+        if (!device.isEmpty()) request.setRawHeader("device-id", device.toUtf8());
+        const QByteArray data = body ? QByteArray::fromStdString(dumpJson(*body)) : rawBody;
+        QNetworkReply* reply = network.sendCustomRequest(request, method, data);
+        const bool done = waitUntil([&] { return reply->isFinished(); }, 10000);
+        Reply out;
+        if (done) {
+            out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            out.body = parseJson(reply->readAll().toStdString()).value_or(Json());
+        }
+        reply->deleteLater();
+        return out;
+    }
+
+    // Pairs a new installation over "/recover" and returns the device document it gets.
+    std::optional<Json> pair(const std::function<void(const QString&)>& whileWaiting = {})
+    {
+        const QString recoveryId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        SocketIoClient recover(QUrl(cloud.baseUrl().toString() + QStringLiteral("/recover")));
+        std::optional<Json> document;
+        recover.on(recoveryId, [&](const Json& args) { document = args.empty() ? Json() : args[0]; });
+        QObject::connect(&recover, &SocketIoClient::connected, [&] {
+            recover.emitEvent(QStringLiteral("join:recovery"), Json{{"recoveryUuid", ss(recoveryId)}});
+        });
+        recover.connectToServer();
+        if (whileWaiting) {
+            waitUntil([&] { return document.has_value(); }, 800);
+            if (document) return document;
+            whileWaiting(recoveryId);
+        }
+        waitUntil([&] { return document.has_value(); }, 10000);
+        recover.disconnectFromServer();
+        return document;
+    }
+
+    CloudStandIn cloud;
+    QString uuid;
+    QNetworkAccessManager network;
+};
+
+TEST_F(CloudStandInTest, SeededShopIsReadByTheRecordReaders)
+{
+    startCloud();
+
+    const Reply accounts = call("GET", QStringLiteral("/sync/accounts"));
+    ASSERT_EQ(accounts.status, 200);
+    ASSERT_TRUE(accounts.body.is_array());
+    EXPECT_GE(accounts.body.size(), 59u);
+    std::set<QString> numbers;
+    for (const Json& doc : accounts.body) {
+        const Account a = Account::fromServer(doc);
+        EXPECT_TRUE(numbers.insert(a.accountNo).second) << "number used twice: " << a.accountNo.toStdString();
+        EXPECT_EQ(a.balance, 0.0);
+    }
+    // Every parent exists, and every number that posting or the test chart relies on.
+    for (const Json& doc : accounts.body) {
+        const Account a = Account::fromServer(doc);
+        if (a.parentNo) {
+            EXPECT_TRUE(numbers.count(*a.parentNo)) << a.accountNo.toStdString();
+        }
+        EXPECT_EQ(a.isGeneral, !a.parentNo.has_value()) << a.accountNo.toStdString();
+    }
+    for (const char* fixed : {FixedAccountNo::cash, FixedAccountNo::ePayment, FixedAccountNo::customers,
+                              FixedAccountNo::suppliers, FixedAccountNo::vat, FixedAccountNo::salesRevenue,
+                              FixedAccountNo::salesReturns, FixedAccountNo::cartDiscount,
+                              FixedAccountNo::purchaseReturns, FixedAccountNo::purchases, FixedAccountNo::employees,
+                              FixedAccountNo::pettyExpenses, FixedAccountNo::advances, "124"})
+        EXPECT_TRUE(numbers.count(QString::fromLatin1(fixed))) << fixed;
+    for (const Account& a : test::standardChartOfAccounts())
+        EXPECT_TRUE(numbers.count(a.accountNo)) << a.accountNo.toStdString();
+
+    const Reply users = call("GET", QStringLiteral("/sync/users"));
+    ASSERT_EQ(users.status, 200);
+    ASSERT_EQ(users.body.size(), 1u);
+    const User admin = User::fromServer(users.body[0]);
+    EXPECT_EQ(admin.username, QStringLiteral("admin"));
+    EXPECT_EQ(admin.roles.size(), 17);
+    EXPECT_TRUE(isPasswordHash(admin.password));
+    EXPECT_TRUE(verifyPassword(admin.password, QStringLiteral("demo pass ع")));
+    // The password was given, so it is not printed.
+    EXPECT_FALSE(cloud.lastLine("seeded").contains("password"));
+
+    std::set<QString> unitIds, categoryIds;
+    for (const Json& doc : call("GET", QStringLiteral("/sync/units")).body) unitIds.insert(*Unit::fromServer(doc).id);
+    for (const Json& doc : call("GET", QStringLiteral("/sync/categories")).body)
+        categoryIds.insert(*Category::fromServer(doc).id);
+    EXPECT_GE(unitIds.size(), 2u);
+    EXPECT_GE(categoryIds.size(), 2u);
+    const Reply items = call("GET", QStringLiteral("/sync/items"));
+    ASSERT_GE(items.body.size(), 3u);
+    for (const Json& doc : items.body) {
+        const Item item = Item::fromServer(doc);
+        SCOPED_TRACE(item.name.toStdString());
+        ASSERT_FALSE(item.units.empty());
+        EXPECT_TRUE(categoryIds.count(item.category.value_or(QString())));
+        EXPECT_EQ(item.unit, *item.units.front().id);
+        for (const ItemUnit& u : item.units) {
+            EXPECT_TRUE(unitIds.count(u.unitId));
+            EXPECT_EQ(u.item, *item.id);
+            EXPECT_FALSE(u.serialNo.isEmpty());
+        }
+    }
+}
+
+TEST_F(CloudStandInTest, UploadCallsAnswerWithTheCodesTheQueueSettlesOn)
+{
+    startCloud({QStringLiteral("--latest-version"), QStringLiteral("3.1.0")});
+
+    const User user{.id = QStringLiteral("u-1"), .name = QStringLiteral("Cashier"), .username = QStringLiteral("c1"),
+                    .roles = {QStringLiteral("sell"), QStringLiteral("sales")},
+                    .password = hashPassword(QStringLiteral("x"), PasswordHashLimits::minimum())};
+    Reply r = call("POST", QStringLiteral("/sync/users"), user.toServerUpdate());
+    EXPECT_EQ(r.status, 201);
+    EXPECT_EQ(r.body["success"], true);
+
+    // Stored users are read back with their roles as a list.
+    bool found = false;
+    for (const Json& doc : call("GET", QStringLiteral("/sync/users")).body) {
+        if (doc["_id"] != "u-1") continue;
+        found = true;
+        EXPECT_EQ(User::fromServer(doc).roles, user.roles);
+    }
+    EXPECT_TRUE(found);
+
+    // A new account carries a balance; its updates do not, and the stored one stays.
+    Account account = test::standardChartOfAccounts().front();
+    account.id = QStringLiteral("acc-new");
+    account.accountNo = QStringLiteral("9");
+    EXPECT_EQ(call("POST", QStringLiteral("/sync/accounts"), account.toServerCreate()).status, 201);
+    account.name = QStringLiteral("renamed");
+    const Json update = account.toServerUpdate();
+    ASSERT_FALSE(update.contains("balance"));
+    EXPECT_EQ(call("PUT", QStringLiteral("/sync/accounts/acc-new"), update).status, 200);
+    const Account back = Account::fromServer(call("GET", QStringLiteral("/sync/accounts/acc-new")).body);
+    EXPECT_EQ(back.name, QStringLiteral("renamed"));
+    EXPECT_EQ(back.balance, 0.0);
+
+    struct Case {
+        const char* what;
+        QByteArray method;
+        QString path;
+        std::optional<Json> body;
+        std::optional<QString> device;
+        QByteArray rawBody;
+        int status;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"second create", "POST", "/sync/users", user.toServerUpdate(), {}, {}, 409, "DUPLICATE_RECORD"},
+        {"update of a missing record", "PUT", "/sync/users/none", Json{{"name", "x"}}, {}, {}, 404,
+         "RECORD_NOT_FOUND"},
+        {"delete", "DELETE", "/sync/users/u-1", {}, {}, {}, 200, nullptr},
+        {"second delete", "DELETE", "/sync/users/u-1", {}, {}, {}, 404, "RECORD_NOT_FOUND"},
+        {"delete of a table without documents", "DELETE", "/sync/restaurant_tables/t-1", {}, {}, {}, 404,
+         "RECORD_NOT_FOUND"},
+        {"no device id", "GET", "/sync/users", {}, QString(), {}, 401, "UNKNOWN_DEVICE"},
+        {"unknown device id", "GET", "/sync/users", {}, QStringLiteral("someone"), {}, 401, "UNKNOWN_DEVICE"},
+        {"unknown table", "GET", "/sync/__proto__", {}, {}, {}, 404, "UNKNOWN_TABLE"},
+        {"body not JSON", "POST", "/sync/units", {}, {}, "{not json", 400, "INVALID_JSON"},
+        {"body not an object", "POST", "/sync/units", Json::array({1}), {}, {}, 400, "INVALID_DOCUMENT"},
+        {"document without id", "POST", "/sync/units", Json{{"name", "x"}}, {}, {}, 400, "INVALID_DOCUMENT"},
+        {"id differing from the path", "PUT", "/sync/users/a", Json{{"_id", "b"}}, {}, {}, 400, "ID_MISMATCH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r = call(c.method, c.path, c.body, c.device, "KorvalPOS/2.0.11", c.rawBody);
+        EXPECT_EQ(r.status, c.status);
+        ASSERT_TRUE(r.body.is_object());
+        EXPECT_EQ(r.body["success"], c.code == nullptr);
+        if (c.code) {
+            EXPECT_EQ(r.body["code"], c.code);
+        }
+    }
+
+    r = call("GET", QStringLiteral("/public/latest-version"), std::nullopt, QString(), "");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, Json({{"version", "3.1.0"}}));
+
+    // What was stored survives a restart.
+    const int port = cloud.port();
+    cloud.stop();
+    ASSERT_TRUE(cloud.start({}, port)) << cloud.error().toStdString();
+    EXPECT_EQ(call("GET", QStringLiteral("/sync/accounts/acc-new")).body["name"], "renamed");
+    EXPECT_EQ(call("GET", QStringLiteral("/sync/users/u-1")).status, 404);
+}
+
+TEST_F(CloudStandInTest, OutdatedClientsAreRefusedWhenAMinimumIsSet)
+{
+    startCloud({QStringLiteral("--min-version"), QStringLiteral("2.1")});
+    const Reply old = call("DELETE", QStringLiteral("/sync/units/u"), std::nullopt, {}, "KorvalPOS/2.0.11");
+    EXPECT_EQ(old.status, 426);
+    EXPECT_EQ(old.body["code"], "CLIENT_TOO_OLD");
+    EXPECT_EQ(old.body["minVersion"], "2.1");
+    // Pulls are answered all the same: the device would retry them without end.
+    EXPECT_EQ(call("GET", QStringLiteral("/sync/units"), std::nullopt, {}, "KorvalPOS/2.0.11").status, 200);
+    for (const QByteArray& agent : {QByteArray("KorvalPOS/2.1.0"), QByteArray("KorvalPOS/10.0")})
+        EXPECT_EQ(call("DELETE", QStringLiteral("/sync/units/u"), std::nullopt, {}, agent).status, 404)
+            << agent.toStdString();
+}
+
+TEST_F(CloudStandInTest, BrokenDataFileStopsTheServerAndStaysUntouched)
+{
+    test::writeFile(cloud.dataFile(), "{\"format\": 1, \"devices\": 5}");
+    EXPECT_FALSE(cloud.start());
+    EXPECT_EQ(test::readFile(cloud.dataFile()), QStringLiteral("{\"format\": 1, \"devices\": 5}"));
+}
+
+TEST_F(CloudStandInTest, PairingHandsOutTheShopsDevices)
+{
+    startCloud();
+    const auto first = pair();
+    ASSERT_TRUE(first.has_value());
+    const Device device = Device::fromServer(*first);
+    EXPECT_EQ(device.uuid, uuid);
+    EXPECT_FALSE(device.companyName.isEmpty());
+    EXPECT_EQ(device.currentSell, QStringLiteral("000000000"));
+
+    // The shop's device is taken: the next installation becomes a device of its own.
+    const auto second = pair();
+    ASSERT_TRUE(second.has_value());
+    const Device other = Device::fromServer(*second);
+    EXPECT_NE(other.uuid, uuid);
+    EXPECT_EQ(other.companyName, device.companyName);
+    EXPECT_EQ(call("GET", QStringLiteral("/sync/units"), std::nullopt, other.uuid).status, 200);
+}
+
+TEST_F(CloudStandInTest, ManualApprovalWaitsForTheOperator)
+{
+    startCloud({QStringLiteral("--manual-approval")});
+    bool approved = false;
+    const auto document = pair([&](const QString& recoveryId) {
+        approved = true;
+        EXPECT_TRUE(cloud.waitForLine(
+            [&](const Json& l) {
+                return l.value("event", "") == "pairing-request" && qs(l.value("recoveryUuid", "")) == recoveryId;
+            },
+            5000));
+        cloud.command(QStringLiteral("approve ") + recoveryId);
+    });
+    EXPECT_TRUE(approved) << "the device arrived before the operator approved";
+    ASSERT_TRUE(document.has_value());
+    EXPECT_EQ(Device::fromServer(*document).uuid, uuid);
+    cloud.command(QStringLiteral("approve ") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    EXPECT_TRUE(cloud.waitForLine(
+        [](const Json& l) { return l.value("event", "") == "approve" && !l.value("ok", true); }, 5000));
+}
+
+TEST_F(CloudStandInTest, ChangesReachTheShopsOtherDevices)
+{
+    startCloud();
+    const auto paired = pair();
+    const auto second = pair();
+    ASSERT_TRUE(paired && second);
+    const QString otherUuid = qs((*second)["uuid"].get<std::string>());
+
+    SocketIoClient::Options mine;
+    mine.query = {{QStringLiteral("uuid"), uuid}};
+    SocketIoClient::Options theirs;
+    theirs.query = {{QStringLiteral("uuid"), otherUuid}};
+    const QUrl address(cloud.baseUrl().toString() + QStringLiteral("/device"));
+    SocketIoClient self(address, mine);
+    SocketIoClient other(address, theirs);
+    std::vector<std::pair<QString, Json>> toSelf, toOther;
+    QObject::connect(&self, &SocketIoClient::eventReceived,
+                     [&](const QString& e, const Json& a) { toSelf.emplace_back(e, a); });
+    QObject::connect(&other, &SocketIoClient::eventReceived,
+                     [&](const QString& e, const Json& a) { toOther.emplace_back(e, a); });
+    self.connectToServer();
+    other.connectToServer();
+    ASSERT_TRUE(waitUntil([&] { return self.isConnected() && other.isConnected(); }, 10000));
+
+    const Category category{.id = QStringLiteral("cat-9"), .name = QStringLiteral("حلويات")};
+    ASSERT_EQ(call("POST", QStringLiteral("/sync/categories"), category.toServerUpdate()).status, 201);
+    ASSERT_EQ(call("DELETE", QStringLiteral("/sync/categories/cat-9")).status, 200);
+    ASSERT_EQ(call("POST", QStringLiteral("/sync/sales"), Json{{"_id", "s-1"}}).status, 201);
+    ASSERT_EQ(call("DELETE", QStringLiteral("/sync/sales/s-1")).status, 200);
+    ASSERT_TRUE(waitUntil([&] { return toOther.size() == 3; }, 5000));
+
+    EXPECT_EQ(toOther[0].first, QStringLiteral("action"));
+    const Json& created = toOther[0].second[0];
+    EXPECT_EQ(created["type"], "category");
+    EXPECT_EQ(created["operation"], "create");
+    EXPECT_EQ(Category::fromServer(created["data"]).name, QStringLiteral("حلويات"));
+    EXPECT_EQ(toOther[1].second[0], Json({{"type", "category"}, {"operation", "delete"}, {"data", "cat-9"}}));
+    // Sales have no action: their deletion goes out as "data-deleted"; their creation not at all.
+    EXPECT_EQ(toOther[2].first, QStringLiteral("data-deleted"));
+    EXPECT_EQ(toOther[2].second[0], Json({{"table", "sales"}, {"recordId", "s-1"}}));
+
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(toSelf.empty());
+}
+
+}  // namespace
+}  // namespace korval
