@@ -2,8 +2,10 @@
 
 #include "korval_pos/services/alert_center.h"
 #include "korval_pos/services/helpers/account_helper.h"
+#include "korval_pos/services/helpers/category_helper.h"
 #include "korval_pos/services/helpers/device_helper.h"
 #include "korval_pos/services/helpers/fee_definition_helper.h"
+#include "korval_pos/services/helpers/item_helper.h"
 #include "korval_pos/services/helpers/pos_printer_helper.h"
 #include "korval_pos/services/helpers/pos_terminal_helper.h"
 #include "korval_pos/services/helpers/price_preview_helper.h"
@@ -12,6 +14,7 @@
 #include "korval_pos/services/helpers/stock_alert_helper.h"
 #include "korval_pos/services/helpers/stock_movement_helper.h"
 #include "korval_pos/services/helpers/sql_filter.h"
+#include "korval_pos/services/helpers/unit_helper.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/buy.h"
@@ -143,9 +146,12 @@ void DatabaseService::initializeHelpers()
     // header, as their classes are written.
     accountHelper = std::make_unique<AccountHelper>(db, *this);
     feeDefinitionHelper = std::make_unique<FeeDefinitionHelper>(db, *this);
+    itemHelper = std::make_unique<ItemHelper>(db, *this);
+    categoryHelper = std::make_unique<CategoryHelper>(db, *this);
     sessionHelper = std::make_unique<SessionHelper>(db, *this);
     deviceHelper = std::make_unique<DeviceHelper>(db, *this);
     stockMovementHelper = std::make_unique<StockMovementHelper>(db, *this);
+    unitHelper = std::make_unique<UnitHelper>(db, *this);
     posPrinterHelper = std::make_unique<PosPrinterHelper>(db, *this);
     posTerminalHelper = std::make_unique<PosTerminalHelper>(db);
     pricePreviewHelper = std::make_unique<PricePreviewHelper>(db);

@@ -25,8 +25,10 @@ namespace korval {
 
 class AccountHelper;
 class AlertCenter;
+class CategoryHelper;
 class DeviceHelper;
 class FeeDefinitionHelper;
+class ItemHelper;
 class PosPrinterHelper;
 class PosTerminalHelper;
 class PricePreviewHelper;
@@ -35,6 +37,7 @@ class LocalShared;
 class SessionHelper;
 class StockAlertHelper;
 class StockMovementHelper;
+class UnitHelper;
 
 class DatabaseService {
     // Declared first so that it is closed last, after everything that uses it.
@@ -80,9 +83,12 @@ public:
     // Each table family adds its field here as its class is written.
     std::unique_ptr<AccountHelper> accountHelper;
     std::unique_ptr<FeeDefinitionHelper> feeDefinitionHelper;
+    std::unique_ptr<ItemHelper> itemHelper;
+    std::unique_ptr<CategoryHelper> categoryHelper;
     std::unique_ptr<SessionHelper> sessionHelper;
     std::unique_ptr<DeviceHelper> deviceHelper;
     std::unique_ptr<StockMovementHelper> stockMovementHelper;
+    std::unique_ptr<UnitHelper> unitHelper;
     std::unique_ptr<PosPrinterHelper> posPrinterHelper;
     std::unique_ptr<PosTerminalHelper> posTerminalHelper;
     std::unique_ptr<PricePreviewHelper> pricePreviewHelper;
