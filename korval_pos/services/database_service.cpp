@@ -10,6 +10,8 @@
 #include "korval_pos/services/helpers/pos_terminal_helper.h"
 #include "korval_pos/services/helpers/price_preview_helper.h"
 #include "korval_pos/services/helpers/purchase_order_helper.h"
+#include "korval_pos/services/helpers/restaurant_table_helper.h"
+#include "korval_pos/services/helpers/sales_helper.h"
 #include "korval_pos/services/helpers/session_helper.h"
 #include "korval_pos/services/helpers/stock_alert_helper.h"
 #include "korval_pos/services/helpers/stock_movement_helper.h"
@@ -145,9 +147,11 @@ void DatabaseService::initializeHelpers()
     // The other data-access objects are created here, in the order listed in the
     // header, as their classes are written.
     accountHelper = std::make_unique<AccountHelper>(db, *this);
+    restaurantTableHelper = std::make_unique<RestaurantTableHelper>(db, *this);
     feeDefinitionHelper = std::make_unique<FeeDefinitionHelper>(db, *this);
     itemHelper = std::make_unique<ItemHelper>(db, *this);
     categoryHelper = std::make_unique<CategoryHelper>(db, *this);
+    salesHelper = std::make_unique<SalesHelper>(db, *this);
     sessionHelper = std::make_unique<SessionHelper>(db, *this);
     deviceHelper = std::make_unique<DeviceHelper>(db, *this);
     stockMovementHelper = std::make_unique<StockMovementHelper>(db, *this);

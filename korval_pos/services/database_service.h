@@ -33,6 +33,8 @@ class PosPrinterHelper;
 class PosTerminalHelper;
 class PricePreviewHelper;
 class PurchaseOrderHelper;
+class RestaurantTableHelper;
+class SalesHelper;
 class LocalShared;
 class SessionHelper;
 class StockAlertHelper;
@@ -82,9 +84,11 @@ public:
     // posTerminalHelper, pricePreviewHelper, purchaseOrderHelper, stockAlertHelper.
     // Each table family adds its field here as its class is written.
     std::unique_ptr<AccountHelper> accountHelper;
+    std::unique_ptr<RestaurantTableHelper> restaurantTableHelper;
     std::unique_ptr<FeeDefinitionHelper> feeDefinitionHelper;
     std::unique_ptr<ItemHelper> itemHelper;
     std::unique_ptr<CategoryHelper> categoryHelper;
+    std::unique_ptr<SalesHelper> salesHelper;
     std::unique_ptr<SessionHelper> sessionHelper;
     std::unique_ptr<DeviceHelper> deviceHelper;
     std::unique_ptr<StockMovementHelper> stockMovementHelper;

@@ -1,0 +1,70 @@
+#include "korval_pos/services/helpers/restaurant_table_helper.h"
+
+#include "korval_pos/services/database_service.h"
+
+namespace korval {
+
+namespace {
+const QString kTable = QStringLiteral("restaurant_tables");
+}
+
+RestaurantTableHelper::RestaurantTableHelper(SqliteDatabase& database, DatabaseService& service)
+    : DataAccessHelper(database, &service)
+{
+}
+
+std::optional<RestaurantTable> RestaurantTableHelper::createRestaurantTable(const RestaurantTable& table)
+{
+    Json row = table.toMap();
+    stampWrite(row);
+    const QString id = rowId(row);
+    SqliteDatabase::Transaction tx(database());
+    database().insert(kTable, row);
+    std::optional<RestaurantTable> stored = findRestaurantTable(id);
+    if (stored) databaseService()->syncService->markForSync(kTable, id, QStringLiteral("CREATE"));
+    tx.commit();
+    if (stored) listener()->notifyUIUpdate(kTable);
+    return stored;
+}
+
+std::optional<RestaurantTable> RestaurantTableHelper::updateRestaurantTable(const RestaurantTable& table)
+{
+    Json row = table.toMap();
+    stampWrite(row);
+    const QString id = rowId(row);
+    SqliteDatabase::Transaction tx(database());
+    database().update(kTable, row, QStringLiteral("id=?"), {jText(id)});
+    std::optional<RestaurantTable> stored = findRestaurantTable(id);
+    if (stored) databaseService()->syncService->markForSync(kTable, id, QStringLiteral("UPDATE"));
+    tx.commit();
+    if (stored) listener()->notifyUIUpdate(kTable);
+    return stored;
+}
+
+int RestaurantTableHelper::deleteRestaurantTable(const QString& id)
+{
+    SqliteDatabase::Transaction tx(database());
+    Json mark = Json::object();
+    stampWrite(mark, -1);
+    database().update(kTable, mark, QStringLiteral("id=?"), {jText(id)});
+    databaseService()->syncService->markForSync(kTable, id, QStringLiteral("DELETE"));
+    const int removed = database().remove(kTable, QStringLiteral("id=?"), {jText(id)});
+    tx.commit();
+    listener()->notifyUIUpdate(kTable);
+    return removed;
+}
+
+std::optional<RestaurantTable> RestaurantTableHelper::findRestaurantTable(const QString& id) const
+{
+    const auto row = selectById(kTable, id);
+    if (!row) return std::nullopt;
+    return RestaurantTable::fromMap(*row);
+}
+
+std::vector<RestaurantTable> RestaurantTableHelper::findRestaurantTables() const
+{
+    return toRecords<RestaurantTable>(
+        selectRows(kTable, Filter("active = 1"), Page{.orderBy = SqlText("active DESC, reorderIndex ASC, name ASC")}));
+}
+
+}  // namespace korval
