@@ -17,6 +17,9 @@ void applyApplicationIdentity()
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Korval Vendra"));
 }
 
+QString supportEmail() { return QStringLiteral("support@korval-vendra.com"); }
+QString supportPhone() { return QStringLiteral("+249 900 000 000"); }
+
 namespace {
 int g_signalFds[2] = {-1, -1};
 

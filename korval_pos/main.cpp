@@ -1,33 +1,51 @@
 #include "korval_pos/app_identity.h"
 #include "korval_pos/main_window.h"
-#include "korval_pos/services/alert_center.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/app_startup.h"
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/lan/primary_server_service.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/local_shared.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     korval::applyApplicationIdentity();
     korval::installQuitOnSignals();
+    korval::theme::apply(app);
 
-    // Neither is caught: without its settings or its database the application cannot start.
-    korval::LocalShared& settings = korval::LocalShared::getInstance();
-    korval::DatabaseService& database = korval::DatabaseService::getInstance(settings);
-    database.alertCenter = std::make_shared<korval::AlertCenter>(database);
-    database.alertCenter->start();
-
-    const std::optional<QString> deviceMode = settings.getString(QStringLiteral("deviceMode"));
-    database.syncService->isPosTerminal = deviceMode == QStringLiteral("POS");
-    if (!deviceMode && database.device) settings.setString(QStringLiteral("deviceMode"), QStringLiteral("PRIMARY"));
+    korval::AppServices services;
+    try {
+        korval::LocalShared& settings = korval::LocalShared::getInstance();
+        korval::DatabaseService& database = korval::DatabaseService::getInstance(settings);
+        services = korval::startApplication(QApplication::arguments().mid(1), settings, database,
+                                            korval::PrimaryServerService::instance());
+    } catch (const std::exception& e) {
+        // No window exists yet: say why instead of vanishing.
+        QMessageBox::critical(nullptr, QStringLiteral("Korval Vendra"),
+                              QStringLiteral("The application could not start.\nتعذّر تشغيل البرنامج.\n\n") +
+                                  QString::fromUtf8(e.what()));
+        korval::DatabaseService::shutdownInstance();
+        return 1;
+    }
+    korval::installErrorLog(korval::appSupportPath(QStringLiteral("app_log.txt")));
 
     int status = 0;
     {
-        korval::MainWindow window;
+        korval::MainWindow window(*services.app, services.initialRoute);
+        window.resize(1000, 800);
+        if (const QScreen* screen = window.screen())
+            window.move(screen->availableGeometry().center() - window.rect().center());
         window.showMaximized();
         status = QApplication::exec();
     }
+    korval::PrimaryServerService::instance().stop();
+    services = korval::AppServices();
     korval::DatabaseService::shutdownInstance();
     return status;
 }

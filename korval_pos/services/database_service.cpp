@@ -2,19 +2,24 @@
 
 #include "korval_pos/services/alert_center.h"
 #include "korval_pos/services/helpers/account_helper.h"
+#include "korval_pos/services/helpers/bond_helper.h"
 #include "korval_pos/services/helpers/category_helper.h"
 #include "korval_pos/services/helpers/device_helper.h"
 #include "korval_pos/services/helpers/fee_definition_helper.h"
+#include "korval_pos/services/helpers/financial_period_helper.h"
 #include "korval_pos/services/helpers/item_helper.h"
+#include "korval_pos/services/helpers/journal_entry_helper.h"
 #include "korval_pos/services/helpers/pos_printer_helper.h"
 #include "korval_pos/services/helpers/pos_terminal_helper.h"
 #include "korval_pos/services/helpers/price_preview_helper.h"
+#include "korval_pos/services/helpers/purchase_helper.h"
 #include "korval_pos/services/helpers/purchase_order_helper.h"
 #include "korval_pos/services/helpers/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales_helper.h"
 #include "korval_pos/services/helpers/session_helper.h"
 #include "korval_pos/services/helpers/stock_alert_helper.h"
 #include "korval_pos/services/helpers/stock_movement_helper.h"
+#include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/services/helpers/sql_filter.h"
 #include "korval_pos/services/helpers/unit_helper.h"
 #include "korval_pos/services/models/schema_migrator.h"
@@ -147,13 +152,18 @@ void DatabaseService::initializeHelpers()
     // The other data-access objects are created here, in the order listed in the
     // header, as their classes are written.
     accountHelper = std::make_unique<AccountHelper>(db, *this);
+    bondHelper = std::make_unique<BondHelper>(db, *this);
+    journalEntryHelper = std::make_unique<JournalEntryHelper>(db, *this);
     restaurantTableHelper = std::make_unique<RestaurantTableHelper>(db, *this);
     feeDefinitionHelper = std::make_unique<FeeDefinitionHelper>(db, *this);
+    userHelper = std::make_unique<UserHelper>(db, *this);
     itemHelper = std::make_unique<ItemHelper>(db, *this);
     categoryHelper = std::make_unique<CategoryHelper>(db, *this);
     salesHelper = std::make_unique<SalesHelper>(db, *this);
+    purchaseHelper = std::make_unique<PurchaseHelper>(db, *this);
     sessionHelper = std::make_unique<SessionHelper>(db, *this);
     deviceHelper = std::make_unique<DeviceHelper>(db, *this);
+    financialPeriodHelper = std::make_unique<FinancialPeriodHelper>(db, *this);
     stockMovementHelper = std::make_unique<StockMovementHelper>(db, *this);
     unitHelper = std::make_unique<UnitHelper>(db, *this);
     posPrinterHelper = std::make_unique<PosPrinterHelper>(db, *this);
@@ -294,19 +304,30 @@ const Device& DatabaseService::requireDevice() const
     return *device;
 }
 
-QString DatabaseService::getCurrentSellNo() const { return nextDocumentNumber(requireDevice().currentSell); }
-QString DatabaseService::getCurrentBuyNo() const { return nextDocumentNumber(requireDevice().currentBuy); }
-QString DatabaseService::getCurrentBondNo() const { return nextDocumentNumber(requireDevice().currentBond); }
+Device DatabaseService::counterDevice() const
+{
+    const Device& committed = requireDevice();
+    // Memory follows only after the commit: counters advanced earlier in this
+    // transaction are in the stored row alone.
+    if (m_database && m_database->inTransaction() && deviceHelper) {
+        if (auto stored = deviceHelper->getDevice()) return *stored;
+    }
+    return committed;
+}
+
+QString DatabaseService::getCurrentSellNo() const { return nextDocumentNumber(counterDevice().currentSell); }
+QString DatabaseService::getCurrentBuyNo() const { return nextDocumentNumber(counterDevice().currentBuy); }
+QString DatabaseService::getCurrentBondNo() const { return nextDocumentNumber(counterDevice().currentBond); }
 QString DatabaseService::getCurrentJournalEntryNo() const
 {
-    const Device& d = requireDevice();
+    const Device d = counterDevice();
     return nextJournalEntryNumber(d.currentJournalEntry, d.currentBond);
 }
 
 void DatabaseService::increaseCounter(QString Device::*counter, const QString& next)
 {
     // A copy: the in-memory record changes only when the save commits (onDeviceUpdated).
-    Device changed = *device;
+    Device changed = counterDevice();
     changed.*counter = next;
     deviceHelper->updateDevice(changed);
 }

@@ -25,21 +25,26 @@ namespace korval {
 
 class AccountHelper;
 class AlertCenter;
+class BondHelper;
 class CategoryHelper;
 class DeviceHelper;
 class FeeDefinitionHelper;
+class FinancialPeriodHelper;
 class ItemHelper;
+class JournalEntryHelper;
+class LocalShared;
 class PosPrinterHelper;
 class PosTerminalHelper;
 class PricePreviewHelper;
+class PurchaseHelper;
 class PurchaseOrderHelper;
 class RestaurantTableHelper;
 class SalesHelper;
-class LocalShared;
 class SessionHelper;
 class StockAlertHelper;
 class StockMovementHelper;
 class UnitHelper;
+class UserHelper;
 
 class DatabaseService {
     // Declared first so that it is closed last, after everything that uses it.
@@ -84,13 +89,18 @@ public:
     // posTerminalHelper, pricePreviewHelper, purchaseOrderHelper, stockAlertHelper.
     // Each table family adds its field here as its class is written.
     std::unique_ptr<AccountHelper> accountHelper;
+    std::unique_ptr<BondHelper> bondHelper;
+    std::unique_ptr<JournalEntryHelper> journalEntryHelper;
     std::unique_ptr<RestaurantTableHelper> restaurantTableHelper;
     std::unique_ptr<FeeDefinitionHelper> feeDefinitionHelper;
+    std::unique_ptr<UserHelper> userHelper;
     std::unique_ptr<ItemHelper> itemHelper;
     std::unique_ptr<CategoryHelper> categoryHelper;
     std::unique_ptr<SalesHelper> salesHelper;
+    std::unique_ptr<PurchaseHelper> purchaseHelper;
     std::unique_ptr<SessionHelper> sessionHelper;
     std::unique_ptr<DeviceHelper> deviceHelper;
+    std::unique_ptr<FinancialPeriodHelper> financialPeriodHelper;
     std::unique_ptr<StockMovementHelper> stockMovementHelper;
     std::unique_ptr<UnitHelper> unitHelper;
     std::unique_ptr<PosPrinterHelper> posPrinterHelper;
@@ -127,9 +137,10 @@ public:
     QString getCurrentBondNo() const;
     QString getCurrentJournalEntryNo() const;
     // Store the next number. Call them inside the document's transaction: the counter
-    // then moves only when the document commits. The getters read the committed record,
-    // so one transaction numbers one document of each kind. No device record: nothing
-    // happens.
+    // then moves only when the document commits. Inside a transaction the getters read
+    // the stored record, so one transaction can number several documents of a kind (and
+    // advancing one counter keeps the others' earlier advances). No device record:
+    // nothing happens.
     void increaseSell();
     void increaseBuy();
     void increaseBond();
@@ -158,6 +169,7 @@ private:
     const Account* cachedAccountByNo(const QString& accountNo) const;
     void increaseCounter(QString Device::*counter, const QString& next);
     const Device& requireDevice() const;
+    Device counterDevice() const;
 };
 
 }  // namespace korval

@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/account_helper.h"
 
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/sync/server_apply.h"
 #include "korval_shared/utils/extensions.h"
 
 #include <QStringList>
@@ -200,6 +201,36 @@ std::optional<Account> AccountHelper::cachedAccountById(const QString& id) const
     for (const Account& a : cache())
         if (a.id && *a.id == id) return a;
     return std::nullopt;
+}
+
+// --- cloud changes -----------------------------------------------------------------
+
+void AccountHelper::applyServerUpsert(const Json& document)
+{
+    const Account account = Account::fromServer(document);
+    if (!account.id || account.id->isEmpty()) return;
+    DatabaseService* service = databaseService();
+    SyncService::RecoveryScope recovering(*service->syncService);
+    Json row = account.toMap();
+    row["syncStatus"] = 1;
+    SqliteDatabase::Transaction tx(database());
+    // Never "balance" or "archived": the balance is this device's own postings.
+    upsertServerRow(database(), kTable, row,
+                    {"name", "accountNo", "isGeneral", "isPrimary", "type", "subType", "phone", "creditLimit", "taxNo",
+                     "parentNo", "relatedTo", "address", "lastModified"});
+    database().afterCommit([service] { service->applicationStarted(); });
+    tx.commit();
+}
+
+void AccountHelper::applyServerDelete(const QString& id)
+{
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    SqliteDatabase::Transaction tx(database());
+    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+    database().afterCommit([this, id] {
+        std::erase_if(cache(), [&id](const Account& a) { return a.id && *a.id == id; });
+    });
+    tx.commit();
 }
 
 }  // namespace korval

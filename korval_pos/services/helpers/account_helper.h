@@ -74,6 +74,12 @@ public:
     std::optional<Account> cachedAccountByNo(const QString& accountNo) const;
     std::optional<Account> cachedAccountById(const QString& id) const;
 
+    // Cloud changes, queued for nothing. An existing account takes the cloud's fields
+    // but keeps its own balance and archived flag; both caches are reloaded after.
+    void applyServerUpsert(const Json& document);
+    // Removes the row and its cached entry.
+    void applyServerDelete(const QString& id);
+
     static constexpr int kEmployeesPerPage = 12;
     static constexpr int kRelatedAccountsRead = 10;
 

@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/fee_definition_helper.h"
 
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/sync/server_apply.h"
 
 namespace korval {
 
@@ -66,6 +67,32 @@ void FeeDefinitionHelper::announce()
     database().afterCommit([service] {
         if (service->databaseListener) service->databaseListener->notifyUIUpdate(kTable);
     });
+}
+
+// --- cloud changes -----------------------------------------------------------------
+
+void FeeDefinitionHelper::applyServerUpsert(const Json& document)
+{
+    const FeeDefinition fee = FeeDefinition::fromServer(document);
+    if (!fee.id || fee.id->isEmpty()) return;
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    Json row = fee.toMap();
+    row["syncStatus"] = 1;
+    SqliteDatabase::Transaction tx(database());
+    upsertServerRow(database(), kTable, row,
+                    {"name", "nameEn", "calcMode", "percent", "fixedAmount", "taxable", "refundable", "isDiscount",
+                     "autoApply", "accountId", "accountNo", "accountName", "sortOrder", "isActive", "lastModified"});
+    announce();
+    tx.commit();
+}
+
+void FeeDefinitionHelper::applyServerDelete(const QString& id)
+{
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    SqliteDatabase::Transaction tx(database());
+    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+    announce();
+    tx.commit();
 }
 
 }  // namespace korval

@@ -27,6 +27,11 @@ public:
     // Rows removed.
     int deleteFee(const QString& id);
 
+    // Cloud changes, queued for nothing: a new id is inserted whole, an existing one
+    // takes the cloud's fields.
+    void applyServerUpsert(const Json& document);
+    void applyServerDelete(const QString& id);
+
 private:
     // Screens refresh once the write has committed.
     void announce();

@@ -1,0 +1,105 @@
+#pragma once
+// The application's user texts, one implementation per language. Views ask S::of()
+// for the active language's texts; nothing outside this file holds a user text.
+#include <QString>
+
+namespace korval {
+
+// name, English, Arabic
+#define KORVAL_POS_TEXTS(X)                                                                                         \
+    X(appTitle, "Korval Accounting Software", "برنامج كورفال المحاسبي")                                               \
+    X(secureReliable, "Secure & Reliable", "آمن وموثوق")                                                           \
+    X(initializing, "Initializing...", "تهيئة...")                                                                  \
+    X(loadingData, "Loading data...", "جارٍ تحميل البيانات...")                                                     \
+    X(connectingSync, "Connecting to sync service", "الاتصال بخدمة المزامنة")                                       \
+    X(ready, "Ready", "جاهز")                                                                                      \
+    X(sales, "Sales", "مبيعات")                                                                                    \
+    X(inventory, "Inventory", "المخذون")                                                                           \
+    X(reports, "Reports", "التقارير")                                                                              \
+    X(chooseDeviceType, "Choose device type", "اختر نوع الجهاز")                                                    \
+    X(deviceTypeQuestion, "Is this device the main shop device, or a point-of-sale terminal connecting to it?",     \
+      "هل هذا الجهاز هو الجهاز الرئيسي للمتجر، أم نقطة بيع متصلة بالجهاز الرئيسي؟")                                  \
+    X(primaryDevice, "Primary device", "جهاز رئيسي")                                                               \
+    X(primaryDeviceDescription,                                                                                   \
+      "Keeps the shop's database and serves the point-of-sale terminals. The usual choice for the first device "   \
+      "in the shop.",                                                                                              \
+      "يحفظ قاعدة بيانات المتجر ويخدم نقاط البيع. هذا هو الخيار المعتاد للجهاز الأول في المتجر.")                     \
+    X(posTerminal, "POS terminal", "نقطة بيع")                                                                     \
+    X(posTerminalDescription,                                                                                     \
+      "Scans the LAN for the Primary device and runs as a thin cashier terminal. Requires an existing Primary on "  \
+      "the network.",                                                                                              \
+      "يبحث عن الجهاز الرئيسي على الشبكة المحلية ويعمل كنقطة بيع تابعة. تحتاج إلى جهاز رئيسي قائم بالفعل.")          \
+    X(login, "Login", "تسجيل الدخول")                                                                              \
+    X(welcomeBack, "Welcome back! Sign in to continue", "مرحبًا بعودتك! سجّل الدخول للمتابعة")                       \
+    X(user, "User", "المستخدم")                                                                                    \
+    X(password, "Password", "كلمة المرور")                                                                         \
+    X(fieldRequired, "Field is required", "الحقل مطلوب")                                                           \
+    X(incorrectPassword, "Incorrect password", "كلمة مرور غير صحيحة")                                              \
+    X(couldNotIdentifyUser, "Couldn't identify the user. Please log in again.",                                    \
+      "تعذّر التعرّف على المستخدم. أعد تسجيل الدخول.")                                                               \
+    X(needHelp, "Need help signing in?", "تحتاج مساعدة في تسجيل الدخول؟")                                          \
+    X(contactSupport, "Contact Support", "الاتصال بالدعم")                                                         \
+    X(hideContactInfo, "Hide Contact Info", "إخفاء معلومات الاتصال")                                               \
+    X(supportAvailable, "24/7 Support Available", "الدعم متاح على مدار الساعة")                                    \
+    X(emailSupport, "Email Support", "دعم عبر البريد الإلكتروني")                                                  \
+    X(phoneSupport, "Phone Support", "دعم عبر الهاتف")                                                             \
+    X(phone, "Phone", "هاتف")                                                                                      \
+    X(completePos, "Complete POS Solution", "حل متكامل لنقاط البيع")                                               \
+    X(inventoryManagement, "Inventory Management", "إدارة المخزون")                                                \
+    X(salesAnalytics, "Sales Analytics", "تحليلات المبيعات")                                                       \
+    X(logout, "Logout", "تسجيل خروج")                                                                              \
+    X(logoutQuestion, "Do you want to log out ?", "هل تريد تسجيل الخروج؟")                                         \
+    X(yes, "Yes", "نعم")                                                                                           \
+    X(no, "No", "لا")                                                                                              \
+    X(home, "Home", "الرئيسية")                                                                                    \
+    X(notAvailableYet, "This screen is not available yet", "هذه الشاشة غير متاحة بعد")                               \
+    X(accessDenied, "Access denied", "تم رفض الوصول")                                                              \
+    X(noPermission, "You do not have permission to open this screen", "ليس لديك صلاحية لفتح هذه الشاشة")             \
+    X(signInFirst, "Please log in first", "يرجى تسجيل الدخول أولاً")
+
+class S {
+public:
+    virtual ~S() = default;
+
+    // The active language's texts: Arabic while the view is Arabic, English otherwise
+    // (also before the first view exists).
+    static const S& of();
+    static const S& english();
+    static const S& arabic();
+
+    virtual QString localeName() const = 0;  // "en" or "ar"
+    bool isEnglish() const { return localeName() == QLatin1String("en"); }
+
+#define KORVAL_DECLARE_TEXT(name, en, ar) virtual QString name() const = 0;
+    KORVAL_POS_TEXTS(KORVAL_DECLARE_TEXT)
+#undef KORVAL_DECLARE_TEXT
+
+    // "<label> copied to clipboard" / "تم نسخ <label> إلى الحافظة"
+    virtual QString copiedToClipboard(const QString& label) const = 0;
+    // A login refused without checking, while repeated failures keep the user waiting.
+    virtual QString tryAgainIn(int seconds) const = 0;
+};
+
+class SEn final : public S {
+public:
+    QString localeName() const override { return QStringLiteral("en"); }
+#define KORVAL_DEFINE_TEXT(name, en, ar) \
+    QString name() const override { return QStringLiteral(en); }
+    KORVAL_POS_TEXTS(KORVAL_DEFINE_TEXT)
+#undef KORVAL_DEFINE_TEXT
+    QString copiedToClipboard(const QString& label) const override;
+    QString tryAgainIn(int seconds) const override;
+};
+
+class SAr final : public S {
+public:
+    QString localeName() const override { return QStringLiteral("ar"); }
+#define KORVAL_DEFINE_TEXT(name, en, ar) \
+    QString name() const override { return QStringLiteral(ar); }
+    KORVAL_POS_TEXTS(KORVAL_DEFINE_TEXT)
+#undef KORVAL_DEFINE_TEXT
+    QString copiedToClipboard(const QString& label) const override;
+    QString tryAgainIn(int seconds) const override;
+};
+
+}  // namespace korval

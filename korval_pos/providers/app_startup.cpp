@@ -1,0 +1,95 @@
+#include "korval_pos/providers/app_startup.h"
+
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/sell_tabs_provider.h"
+#include "korval_pos/providers/update_checker.h"
+#include "korval_pos/services/alert_center.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/lan/primary_server_service.h"
+#include "korval_shared/utils/local_shared.h"
+#include "korval_shared/utils/log.h"
+
+#include <QFile>
+
+namespace korval {
+
+QString routeFromArguments(const QStringList& arguments)
+{
+    if (!arguments.isEmpty() && arguments.first().endsWith(QLatin1String(".tpos"), Qt::CaseSensitive))
+        return QStringLiteral("/import");
+    return QStringLiteral("/");
+}
+
+AppServices::AppServices() = default;
+AppServices::AppServices(AppServices&&) noexcept = default;
+AppServices& AppServices::operator=(AppServices&&) noexcept = default;
+AppServices::~AppServices() = default;
+
+AppServices startApplication(const QStringList& arguments, LocalShared& settings, DatabaseService& database,
+                             PrimaryServerService& server)
+{
+    AppServices services;
+    const QString route = routeFromArguments(arguments);
+
+    if (!database.alertCenter) {
+        database.alertCenter = std::make_shared<AlertCenter>(database);
+        database.alertCenter->start();
+    }
+    services.updateChecker = std::make_unique<UpdateChecker>();
+    services.updateChecker->start();
+
+    services.app = std::make_unique<AppProvider>();
+    AppProvider& app = services.app->init(database, settings);
+    if (!app.deviceMode() && database.device) app.setDeviceMode(QStringLiteral("PRIMARY"));
+    database.syncService->isPosTerminal = app.isPos();
+
+    server.deviceSource = [&database] { return database.device; };
+    server.bindDatabaseService(database);
+    app.posServerSwitch = [&server](bool run) {
+        if (!run) {
+            server.stop();
+            return;
+        }
+        try {
+            server.start();
+        } catch (const std::exception& e) {
+            logLine(QStringLiteral("[AppProvider] Failed to start primary server: ") + QString::fromUtf8(e.what()));
+        }
+    };
+    if (app.isPrimary() && app.posServerEnabled()) {
+        try {
+            server.start();
+        } catch (const std::exception& e) {
+            logLine(QStringLiteral("[main] Failed to start primary server: ") + QString::fromUtf8(e.what()));
+        }
+    }
+
+    const bool hasMode = app.deviceMode().has_value();
+    if (route == QLatin1String("/import")) app.setPendingImportFile(arguments.first());
+    services.sellTabs = std::make_unique<SellTabsProvider>();
+    services.initialRoute = hasMode ? route : QStringLiteral("/device-mode");
+    return services;
+}
+
+namespace {
+QString g_errorLogPath;
+QtMessageHandler g_previousHandler = nullptr;
+
+void errorLogHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        QFile file(g_errorLogPath);
+        if (file.open(QIODevice::Append)) file.write((message + QStringLiteral("\nnull")).toUtf8());
+    }
+    if (g_previousHandler) g_previousHandler(type, context, message);
+}
+}  // namespace
+
+void installErrorLog(const QString& path)
+{
+    g_errorLogPath = path;
+    QtMessageHandler previous = qInstallMessageHandler(errorLogHandler);
+    if (previous != errorLogHandler) g_previousHandler = previous;
+}
+
+}  // namespace korval

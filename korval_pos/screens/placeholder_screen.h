@@ -1,0 +1,23 @@
+#pragma once
+// The page of a route whose screen is not part of this build yet: the frame with its
+// route name and a notice, and the way back.
+#include "korval_pos/widgets/page.h"
+
+class QLabel;
+
+namespace korval {
+
+class TitleBar;
+
+class PlaceholderScreen : public RoutePage {
+    Q_OBJECT
+public:
+    PlaceholderScreen(AppContext& context, const QString& route, const QString& detail = {});
+    void retranslate() override;
+
+private:
+    TitleBar* m_titleBar;
+    QLabel* m_notice;
+};
+
+}  // namespace korval

@@ -1,0 +1,26 @@
+#pragma once
+// Vouchers (table "bonds"): each moves its amount from one account (credited) to another
+// (debited). Purchases and purchase returns carry their accounting by vouchers alone.
+#include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/models/bond.h"
+
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+class BondHelper : public DataAccessHelper {
+public:
+    BondHelper(SqliteDatabase& database, DatabaseService& service);
+
+    // Stores the voucher ("syncStatus" 0, "lastModified" now), posts it (balanceFrom on
+    // fromAccount, balanceTo on toAccount), advances the voucher counter and announces
+    // it (onBondCreated), in one transaction (a savepoint inside a caller's). Returns the
+    // voucher as re-read. Database errors throw and leave nothing.
+    std::optional<Bond> createBond(const Bond& bond);
+    std::optional<Bond> findBond(const QString& id) const;
+    // No paging, SQLite's order.
+    std::vector<Bond> findBonds(const Filter& filter = {}) const;
+};
+
+}  // namespace korval

@@ -1,0 +1,64 @@
+#pragma once
+// Double-entry journal entries (tables journal_entries and journal_entry_lines): the one
+// local writer. An entry is stored, posted to the account balances, numbered and queued
+// for upload in one transaction; a refused entry writes nothing.
+#include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/models/journal_entry.h"
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace korval {
+
+// An entry refused inside a caller's transaction; the caller lets it roll back.
+class JournalEntryRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class JournalEntryHelper : public DataAccessHelper {
+public:
+    JournalEntryHelper(SqliteDatabase& database, DatabaseService& service);
+
+    // Stores the entry with its lines, posts every line (debit: balanceTo, credit:
+    // balanceFrom), advances the journal counter and announces the re-read entry
+    // (onJournalEntryCreated), all in one transaction (a savepoint inside a caller's).
+    // A refused entry (unbalanced, fewer than two lines, a negative amount) is reported
+    // as a business-logic error and gives none; nothing is written. Database errors
+    // throw and leave nothing of the entry.
+    std::optional<JournalEntry> createJournalEntry(const JournalEntry& entry);
+
+    // For callers that write a document and its entry together: stores the entry and
+    // its lines on the caller's open transaction, nothing else. The entry must carry
+    // its id. A refused entry throws JournalEntryRefused (with the same texts, nothing
+    // reported), so the caller's transaction rolls back.
+    void createJournalEntryInTxn(const JournalEntry& entry, SqliteDatabase::Transaction& transaction);
+    // The rest of the entry written with createJournalEntryInTxn: the postings, the
+    // counter advance and onJournalEntryCreated with the given record. Call it before
+    // the caller commits so that the document and its postings stand or fall together;
+    // called after, it runs in a transaction of its own.
+    void applyJournalEntryPostCommit(const JournalEntry& entry);
+
+    // Rewrites the stored entry named by entry.id with the given lines: the stored
+    // lines' postings are reversed and the new ones posted, in one transaction with the
+    // rewrite. Refusals are reported as business-logic errors and give none; nothing
+    // changes. The serial number is the given one; the counter does not move.
+    std::optional<JournalEntry> updateJournalEntry(const JournalEntry& entry);
+
+    // Entries with empty line lists.
+    std::vector<JournalEntry> findJournalEntries(const Filter& filter = {}, std::optional<int> limit = std::nullopt,
+                                                 const std::optional<SqlText>& orderBy = std::nullopt) const;
+    std::optional<JournalEntry> findJournalEntryWithLines(const QString& id) const;
+    // In the order they were written.
+    std::vector<JournalEntryLine> loadLinesFor(const QString& entryId) const;
+
+private:
+    // The refusal text, or empty when the entry may be stored.
+    static QString refusalOf(const JournalEntry& entry);
+    void insertEntry(const JournalEntry& entry, const QString& entryId);
+    void insertLines(const std::vector<JournalEntryLine>& lines, const QString& entryId);
+    void postLines(const std::vector<JournalEntryLine>& lines, bool reverse);
+};
+
+}  // namespace korval

@@ -1,0 +1,234 @@
+#include "korval_pos/services/printing/document_printer.h"
+
+#include "korval_shared/l10n/active_language.h"
+#include "korval_shared/utils/bson_id.h"
+#include "korval_shared/utils/invoice_80.h"
+#include "korval_shared/utils/log.h"
+#include "korval_shared/utils/pdf_kit/pdf_kit.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <exception>
+
+namespace korval {
+
+namespace {
+
+// Alerts follow the active language; before any view exists they are in English.
+bool inArabic()
+{
+    const UiLanguage lang = ActiveLanguage::current();
+    return lang == UiLanguage::Arabic || lang == UiLanguage::NoLocalisation;
+}
+
+QString tr2(const char* english, const char* arabic)
+{
+    return inArabic() ? QString::fromUtf8(arabic) : QString::fromUtf8(english);
+}
+
+QString title() { return tr2("Printing failed", "تعذرت الطباعة"); }
+
+QString runFailure(const PrintRun& run, const QString& printerName)
+{
+    switch (run.outcome) {
+    case PrintRun::Outcome::Printed: return {};
+    case PrintRun::Outcome::Missing:
+        return tr2("The printing program is missing: %1", "برنامج الطباعة غير موجود: %1").arg(run.output);
+    case PrintRun::Outcome::NotStarted:
+        return tr2("The printing program could not be started: %1", "تعذر تشغيل برنامج الطباعة: %1").arg(run.output);
+    case PrintRun::Outcome::TimedOut:
+        return tr2("The printer \"%1\" did not answer in time.", "لم تستجب الطابعة \"%1\" في الوقت المحدد.").arg(printerName);
+    case PrintRun::Outcome::Crashed:
+        return tr2("The printing program stopped while printing on \"%1\".", "توقف برنامج الطباعة أثناء الطباعة على \"%1\".")
+            .arg(printerName);
+    case PrintRun::Outcome::Failed: {
+        QString text = tr2("The printer \"%1\" could not print (code %2).", "تعذرت الطباعة على \"%1\" (الرمز %2).")
+                           .arg(printerName)
+                           .arg(run.exitCode);
+        if (!run.output.isEmpty()) text += QLatin1Char(' ') + run.output;
+        return text;
+    }
+    }
+    return {};
+}
+
+QString documentFailure(const std::exception& e)
+{
+    return tr2("The document could not be written: %1", "تعذرت كتابة المستند: %1").arg(QString::fromUtf8(e.what()));
+}
+
+// Categories in the order they first appear among the lines, each with its lines.
+std::vector<std::pair<QString, std::vector<SellItem>>> linesByCategory(const Sell& sale)
+{
+    std::vector<std::pair<QString, std::vector<SellItem>>> groups;
+    for (const SellItem& line : sale.items) {
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == line.category; });
+        if (it == groups.end()) groups.push_back({line.category, {line}});
+        else it->second.push_back(line);
+    }
+    return groups;
+}
+
+void removeFile(const QString& path)
+{
+    if (!path.isEmpty()) QFile::remove(path);
+}
+
+}  // namespace
+
+DocumentPrinter::DocumentPrinter(PrinterProgram& program, AlertSink alert)
+    : m_program(program), m_alert(std::move(alert))
+{
+    if (!m_alert) m_alert = [](const MessageData& m, bool isError) { AlertStack::instance().showAlert(m, isError); };
+}
+
+std::optional<PosPrinter> DocumentPrinter::primaryPrinter(const std::vector<PosPrinter>& printers)
+{
+    for (const PosPrinter& p : printers)
+        if (p.isPrimary) return p;
+    return std::nullopt;
+}
+
+QString DocumentPrinter::fail(const QString& message)
+{
+    m_alert(MessageData{title(), message}, true);
+    return message;
+}
+
+std::optional<QString> DocumentPrinter::run(const QString& path, const QString& address, const QString& printerName)
+{
+    const PrintRun result = m_program.print(path, address);
+    if (result.ok()) return std::nullopt;
+    return fail(runFailure(result, printerName));
+}
+
+SellPrintOutcome DocumentPrinter::printSell(const Sell& sale, const PrintSetup& setup, const InvoiceOptionsDetails& options)
+{
+    SellPrintOutcome outcome;
+    if (!setup.shop) {
+        outcome.error = fail(tr2("The shop information is missing, so the document cannot be printed.",
+                                 "بيانات المتجر غير موجودة، لذا لا يمكن طباعة المستند."));
+        return outcome;
+    }
+    const std::optional<PosPrinter> primary = primaryPrinter(setup.printers);
+    const std::optional<int> orderNo = options.orderNoEnabled ? std::optional<int>(options.orderNoCounter) : std::nullopt;
+
+    try {
+        if (primary && primary->type == QLatin1String("A4")) {
+            if (!m_a4SellLayout) {
+                outcome.error = fail(tr2("The A4 invoice layout is not available.", "تصميم فاتورة A4 غير متاح."));
+                return outcome;
+            }
+            outcome.documentPath = m_a4SellLayout(*setup.shop, setup.font, setup.logo, sale, orderNo);
+        } else {
+            outcome.documentPath = Invoice80::createSell(setup.currency, *setup.shop, setup.font, setup.logo, sale, orderNo);
+        }
+    } catch (const std::exception& e) {
+        outcome.error = fail(documentFailure(e));
+        return outcome;
+    }
+
+    // The document stays written (it can be shown again); without a primary printer
+    // nothing is printed and the counter stays.
+    if (!primary) {
+        outcome.error = fail(tr2("No primary printer is set. Choose one in the printer settings.",
+                                 "لا توجد طابعة رئيسية. اخترها من إعدادات الطابعات."));
+        return outcome;
+    }
+    if (const auto error = run(outcome.documentPath, primary->address, primary->name)) {
+        outcome.error = *error;
+        return outcome;
+    }
+    outcome.printed = true;
+
+    if (options.orderNoEnabled) {
+        try {
+            outcome.kitchenTickets = printKitchenOrders(sale, setup, options.orderNoCounter);
+        } catch (const std::exception& e) {
+            outcome.error = fail(documentFailure(e));
+            return outcome;
+        }
+        InvoiceOptionsDetails next = options;
+        next.orderNoCounter = options.orderNoCounter + 1;
+        outcome.nextOptions = next;
+    }
+    return outcome;
+}
+
+int DocumentPrinter::printKitchenOrders(const Sell& sale, const PrintSetup& setup, int orderNo)
+{
+    int handedOver = 0;
+    for (const auto& [category, lines] : linesByCategory(sale)) {
+        // Lines without a category belong to no kitchen.
+        if (category.isEmpty()) continue;
+        std::vector<const PosPrinter*> kitchen;
+        for (const PosPrinter& p : setup.printers)
+            if (p.categories.contains(category)) kitchen.push_back(&p);
+        if (kitchen.empty()) continue;
+
+        const KitchenGroup group{setup.categoryNames.value(category, category), lines};
+        const QString ticket = Invoice80::createKitchenOrder(sale.customerName, *setup.shop, setup.font, {group}, orderNo);
+        for (const PosPrinter* printer : kitchen) {
+            const PrintRun result = m_program.print(ticket, printer->address);
+            if (result.ok()) {
+                ++handedOver;
+                continue;
+            }
+            const QString error = runFailure(result, printer->name);
+            logLine(QStringLiteral("Failed to print to printer ") + printer->name + QStringLiteral(": ") + error);
+            fail(error);
+        }
+        removeFile(ticket);
+    }
+    return handedOver;
+}
+
+PrintOutcome DocumentPrinter::printFile(const QString& path, const std::vector<PosPrinter>& printers)
+{
+    PrintOutcome outcome;
+    const std::optional<PosPrinter> primary = primaryPrinter(printers);
+    if (!primary) {
+        outcome.error = fail(tr2("No primary printer is set. Choose one in the printer settings.",
+                                 "لا توجد طابعة رئيسية. اخترها من إعدادات الطابعات."));
+        return outcome;
+    }
+    if (const auto error = run(path, primary->address, primary->name)) outcome.error = *error;
+    else outcome.printed = true;
+    return outcome;
+}
+
+PrintOutcome DocumentPrinter::printBarcodeFile(const QString& path, const QString& address)
+{
+    PrintOutcome outcome;
+    if (const auto error = run(path, address, address)) outcome.error = *error;
+    else outcome.printed = true;
+    return outcome;
+}
+
+bool DocumentPrinter::testPrinter(const PosPrinter& printer, const QByteArray& font)
+{
+    using namespace pdf;
+    const QString path = QDir::temp().filePath(QStringLiteral("printer-test-") + BsonId::generate() + QStringLiteral(".pdf"));
+    try {
+        const TextOpts big{.size = 18, .bold = true, .align = Align::Center, .dir = Dir::Auto};
+        const TextOpts small{.size = 12, .align = Align::Center, .dir = Dir::Auto};
+        W content = column({.cross = CrossAxis::Center, .spacing = 4},
+                           {text(QStringLiteral("Printer test"), big), text(QStringLiteral("اختبار الطابعة"), big),
+                            text(printer.name, small), text(printer.address, small),
+                            text(Invoice80::dateTimeText(DateTime::now()), small),
+                            pdf::rule({.thickness = 1, .band = 8, .color = Qt::black})});
+        Document doc(font, QStringLiteral("Printer test"));
+        if (printer.type == QLatin1String("A4")) doc.addPage(Page::fixedPage(kA4, Insets::all(40), content, Dir::Ltr));
+        else doc.addPage(Invoice80::rollPage(Invoice80::pageBlock({content})));
+        doc.save(path);
+    } catch (const std::exception& e) {
+        fail(documentFailure(e));
+        return false;
+    }
+    const bool ok = !run(path, printer.address, printer.name);
+    removeFile(path);
+    return ok;
+}
+
+}  // namespace korval

@@ -1,0 +1,88 @@
+#pragma once
+// The print operations behind the app state: the choice of printer and layout, the run
+// of the printing program, the kitchen tickets of a sale and the order-number counter.
+// The app state passes what it holds (printers cache, shop record, document font,
+// currency sign, logo, selling options, category names); this service keeps nothing
+// between calls. Every failure is shown to the user as an error card and reported back;
+// nothing is thrown.
+#include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/printing/printer_program.h"
+#include "korval_shared/models/device.h"
+#include "korval_shared/models/invoice_options_details.h"
+#include "korval_shared/models/pos_printer.h"
+#include "korval_shared/models/sell.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+struct PrintSetup {
+    std::vector<PosPrinter> printers;  // the printers cache, in its order
+    std::optional<Device> shop;
+    QByteArray font;
+    QString currency;  // only switches the "ج.س" sign of the roll receipt on
+    std::optional<QByteArray> logo;
+    QHash<QString, QString> categoryNames;  // category id -> display name, for ticket headings
+};
+
+struct PrintOutcome {
+    bool printed = false;
+    QString error;  // what the user was shown, when not printed
+};
+
+struct SellPrintOutcome {
+    bool printed = false;  // the receipt reached the primary printer
+    QString error;
+    QString documentPath;  // the receipt or invoice written, if any
+    int kitchenTickets = 0;  // tickets handed over, counting each printer
+    // The options to store once everything was handed over with order numbers on: the
+    // counter one higher. None when the counter must stay.
+    std::optional<InvoiceOptionsDetails> nextOptions;
+};
+
+class DocumentPrinter {
+public:
+    using AlertSink = std::function<void(const MessageData&, bool isError)>;
+    // The A4 tax invoice: writes the file and returns its path; throws on failure.
+    using A4SellLayout = std::function<QString(const Device& shop, const QByteArray& font,
+                                               const std::optional<QByteArray>& logo, const Sell& sale,
+                                               std::optional<int> orderNo)>;
+
+    // Alerts go to the process-wide AlertStack unless a sink is given (the app state
+    // passes DatabaseService::showAlert).
+    explicit DocumentPrinter(PrinterProgram& program, AlertSink alert = {});
+
+    void setA4SellLayout(A4SellLayout layout) { m_a4SellLayout = std::move(layout); }
+
+    // The first printer marked primary, in the given order.
+    static std::optional<PosPrinter> primaryPrinter(const std::vector<PosPrinter>& printers);
+
+    // A saved sale on the primary printer (the A4 invoice for an "A4" printer, the roll
+    // receipt otherwise); with order numbers on, then its kitchen tickets, one per
+    // category, on every printer listing that category.
+    SellPrintOutcome printSell(const Sell& sale, const PrintSetup& setup, const InvoiceOptionsDetails& options);
+    // An existing PDF on the primary printer.
+    PrintOutcome printFile(const QString& path, const std::vector<PosPrinter>& printers);
+    // An existing PDF on the printer with this address (barcode labels).
+    PrintOutcome printBarcodeFile(const QString& path, const QString& address);
+    // A small test page on the printer, in its paper size; true when the printer took it.
+    bool testPrinter(const PosPrinter& printer, const QByteArray& font);
+
+private:
+    int printKitchenOrders(const Sell& sale, const PrintSetup& setup, int orderNo);
+    // Runs the program; on failure shows the card and returns its text.
+    std::optional<QString> run(const QString& path, const QString& address, const QString& printerName);
+    QString fail(const QString& message);
+
+    PrinterProgram& m_program;
+    AlertSink m_alert;
+    A4SellLayout m_a4SellLayout;
+};
+
+}  // namespace korval

@@ -1,0 +1,81 @@
+#include "korval_pos/services/sync/action_handler.h"
+
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/account_helper.h"
+#include "korval_pos/services/helpers/fee_definition_helper.h"
+#include "korval_pos/services/helpers/financial_period_helper.h"
+#include "korval_shared/utils/log.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace korval {
+
+namespace {
+
+// Types the cloud pushes whose data-access classes are not part of this build yet.
+const QStringList kPendingTypes = {
+    QStringLiteral("item"),          QStringLiteral("service"),          QStringLiteral("add"),
+    QStringLiteral("category"),      QStringLiteral("unit"),             QStringLiteral("user"),
+    QStringLiteral("bond"),          QStringLiteral("journal_entry"),    QStringLiteral("fixed_asset"),
+    QStringLiteral("depreciation_run"), QStringLiteral("restaurant_table"), QStringLiteral("purchase"),
+};
+
+}  // namespace
+
+template <class Helper>
+void ActionHandler::add(const QString& type, Helper* helper)
+{
+    if (helper == nullptr) return;
+    m_appliers.insert(type, Appliers{[helper](const Json& doc) { helper->applyServerUpsert(doc); },
+                                     [helper](const QString& id) { helper->applyServerDelete(id); }});
+}
+
+ActionHandler::ActionHandler(DatabaseService& service) : m_service(service)
+{
+    add(QStringLiteral("account"), m_service.accountHelper.get());
+    add(QStringLiteral("fee_definition"), m_service.feeDefinitionHelper.get());
+    add(QStringLiteral("financial_period"), m_service.financialPeriodHelper.get());
+}
+
+QString ActionHandler::recordIdOf(const Json& data)
+{
+    if (data.is_string()) return qs(data.get<std::string>());
+    if (data.is_object()) {
+        for (const char* key : {"_id", "id"}) {
+            const auto it = data.find(key);
+            if (it != data.end() && it->is_string()) return qs(it->get<std::string>());
+        }
+    }
+    return QString();
+}
+
+void ActionHandler::apply(const QString& type, const QString& operation, const Json& data)
+{
+    if (type == QLatin1String("device")) {
+        logLine(QStringLiteral("[action.device.unhandled] op=") + operation + QStringLiteral(" body=") +
+                qs(dumpJson(data)));
+        return;
+    }
+    const auto it = m_appliers.constFind(type);
+    if (it == m_appliers.constEnd()) {
+        if (kPendingTypes.contains(type))
+            logLine(QStringLiteral("[action.unhandled] type=") + type + QStringLiteral(" op=") + operation);
+        else
+            logLine(QStringLiteral("[action.unknown] type=") + type + QStringLiteral(" op=") + operation);
+        return;
+    }
+    if (operation == QLatin1String("delete")) {
+        const QString id = recordIdOf(data);
+        // Without an id there is nothing to remove.
+        if (id.isEmpty()) throw std::invalid_argument("a delete action without a record id");
+        it->remove(id);
+        return;
+    }
+    if (!data.is_object()) throw std::invalid_argument("an action's data is not a record document");
+    const Json copy = data;
+    it->upsert(copy);
+}
+
+}  // namespace korval

@@ -1,0 +1,61 @@
+#pragma once
+// Dialogs of the application are drawn inside the main window: a dimming barrier
+// covers the whole window (the pages under it take no input) and the dialog card sits
+// centred on it. The floating alert cards stay above every barrier.
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace korval {
+
+class AlertCardLayer;
+
+// The content of a dialog. done() closes it with the result; a second done() while
+// it is closing does nothing.
+class DialogCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit DialogCard(QWidget* parent = nullptr) : QWidget(parent) {}
+    void done(const QVariant& result = {});
+    bool isClosing() const { return m_closing; }
+    virtual void retranslate() {}
+
+signals:
+    void finished(const QVariant& result);
+
+private:
+    bool m_closing = false;
+};
+
+class ModalHost : public QObject {
+    Q_OBJECT
+public:
+    // root: the widget that covers the window's content.
+    explicit ModalHost(QWidget* root, AlertCardLayer* alerts = nullptr);
+
+    // Shows the card over a barrier; onClosed gets the card's result, or an invalid
+    // value when the user clicked beside it or pressed Escape. The host owns the card.
+    void open(DialogCard* card, std::function<void(const QVariant&)> onClosed = {});
+    bool isOpen() const { return !m_open.empty(); }
+    DialogCard* topCard() const { return m_open.empty() ? nullptr : m_open.back().card; }
+    void retranslateAll();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Open {
+        QWidget* barrier;
+        DialogCard* card;
+    };
+    void close(DialogCard* card);
+    void layout(const Open& open) const;
+
+    QWidget* m_root;
+    AlertCardLayer* m_alerts;
+    std::vector<Open> m_open;
+};
+
+}  // namespace korval

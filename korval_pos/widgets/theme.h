@@ -1,0 +1,26 @@
+#pragma once
+// The application's look: colour roles and the style sheet every page shares.
+#include <QColor>
+#include <QString>
+
+class QApplication;
+
+namespace korval::theme {
+
+inline const QColor kPrimary{0x5B, 0xA6, 0xA6};       // teal
+inline const QColor kPrimaryLight{0xE8, 0xD4, 0xC4};  // sand
+inline const QColor kPrimaryDark{0x4A, 0x28, 0x38};   // plum
+inline const QColor kFocusBorder{0x6B, 0x3E, 0x52};
+inline const QColor kBrand{0x00, 0x6A, 0x63};
+inline const QColor kBrandDark{0x00, 0x41, 0x3C};
+inline const QColor kError{0xBA, 0x1A, 0x1A};
+inline const QColor kDeepOrange{0xFF, 0x57, 0x22};
+
+// "#rrggbb" or "rgba(r,g,b,a)" for style sheets.
+QString css(const QColor& colour);
+QString css(const QColor& colour, double opacity);
+
+// Palette, font sizes and the shared style sheet.
+void apply(QApplication& app);
+
+}  // namespace korval::theme

@@ -1,0 +1,34 @@
+#pragma once
+// What the title bar asks of the window it stands in: the window has no frame of the
+// operating system, so moving, minimising, maximising and closing go through here.
+class QWidget;
+
+namespace korval {
+
+class WindowFrame {
+public:
+    virtual ~WindowFrame() = default;
+    virtual void startMove() = 0;
+    virtual void minimize() = 0;
+    // Maximises, or restores a maximised window.
+    virtual void toggleMaximized() = 0;
+    virtual bool isMaximized() const = 0;
+    // Ends the program (exit code 0) without asking.
+    virtual void close() = 0;
+};
+
+// The frame of a top-level widget.
+class WidgetWindowFrame final : public WindowFrame {
+public:
+    explicit WidgetWindowFrame(QWidget* window) : m_window(window) {}
+    void startMove() override;
+    void minimize() override;
+    void toggleMaximized() override;
+    bool isMaximized() const override;
+    void close() override;
+
+private:
+    QWidget* m_window;
+};
+
+}  // namespace korval

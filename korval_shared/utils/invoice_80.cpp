@@ -1,0 +1,445 @@
+#include "korval_shared/utils/invoice_80.h"
+
+#include "korval_shared/utils/app_paths.h"
+#include "korval_shared/utils/bson_id.h"
+#include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/log.h"
+#include "korval_shared/utils/pdf_kit/tax_qr.h"
+
+#include <QDir>
+#include <QHash>
+#include <QLocale>
+
+namespace korval {
+
+using namespace pdf;
+
+namespace {
+
+constexpr double kW = Invoice80::kRollWidth;  // the roll width every width is a fraction of
+const QString kCurrencySign = QStringLiteral("ج.س");
+
+const QHash<QString, QString>& arabicLabels()
+{
+    static const QHash<QString, QString> labels = {
+        {"taxInvoice", "فاتورة ضريبية"},
+        {"taxNo", "الرقم الضريبي"},
+        {"seller", "البائع"},
+        {"customer", "العميل"},
+        {"invType", "النوع"},
+        {"invTime", "التاريخ"},
+        {"invNo", "رقم الفاتورة"},
+        {"orderNo", "رقم الطلب"},
+        {"kitchenOrder", "طلب المطبخ"},
+        {"qty", "الكمية"},
+        {"item", "الصنف"},
+        {"thankYou", "شكراً لك!"},
+        {"name", "الصنف"},
+        {"invQty", "الكمية"},
+        {"price", "السعر"},
+        {"total", "المجموع"},
+        {"itemsTax", "ضريبة البضائع"},
+        {"discount", "الخصم"},
+        {"tax", "الضريبة"},
+        {"totalPrice", "الإجمالي"},
+        {"ePayment", "الدفع الإلكتروني"},
+        {"cash", "نقدي"},
+        {"dual", "مزدوج"},
+        {"delayed", "آجل"},
+        {"invReturn", "إرجاع"},
+        {"creditNote", "إشعار دائن"},
+        {"debitNote", "إشعار مدين"},
+        {"contacts", "جهات الاتصال :"},
+        {"closeSession", "إغلاق الجلسة"},
+        {"startTime", "وقت البدء"},
+        {"finishTime", "وقت الانتهاء"},
+        {"cashReceivedTitle", "المتحصلات"},
+        {"cashSpentTitle", "المصروفات"},
+        {"jeCashIn", "إيداع نقدي"},
+        {"jeCashOut", "سحب نقدي"},
+        {"jeCustomerPayment", "دفعة عميل"},
+        {"jeSupplierPayment", "دفعة لمورد"},
+        {"jeExpense", "مصروف"},
+        {"supplier", "المورد"},
+        {"simpleTaxInvoice", "فاتورة ضريبية مبسطه"},
+        {"cashCustomer", "عميل نقدي"},
+        {"pricePreview", "عرض سعر"},
+        {"notTaxInvoice", "ليست فاتورة ضريبية"},
+        {"validFor30Days", "صالح لمدة ٣٠ يوماً من التاريخ"},
+        {"previewNumber", "رقم العرض"},
+        {"dineIn", "محلي"},
+        {"parcel", "سفري"},
+        {"delivery", "توصيل"},
+        {"orderType", "نوع الطلب"},
+        {"tableLabel", "الطاولة"},
+        {"waiter", "النادل"},
+        {"phone", "الجوال"},
+        {"purchaseOrder", "أمر شراء"},
+        {"orderNumber", "رقم الأمر"},
+    };
+    return labels;
+}
+
+const QHash<QString, QString>& englishLabels()
+{
+    static const QHash<QString, QString> labels = {
+        {"taxInvoice", "Tax Invoice"},
+        {"taxNo", "Tax No"},
+        {"seller", "Seller"},
+        {"customer", "Customer"},
+        {"invType", "Type"},
+        {"invTime", "Time"},
+        {"invNo", "Invoice No"},
+        {"orderNo", "Order No"},
+        {"kitchenOrder", "KITCHEN ORDER"},
+        {"qty", "QTY"},
+        {"item", "ITEM"},
+        {"thankYou", "Thank You!"},
+        {"name", "Item"},
+        {"invQty", "Qty"},
+        {"price", "Price"},
+        {"total", "Total"},
+        {"itemsTax", "Items Tax"},
+        {"discount", "Discount"},
+        {"tax", "Tax"},
+        {"totalPrice", "Total"},
+        {"ePayment", "E-Payment"},
+        {"cash", "Cash"},
+        {"dual", "Mixed"},
+        {"delayed", "Credit"},
+        {"invReturn", "Return"},
+        {"creditNote", "Credit note"},
+        {"debitNote", "Debit note"},
+        {"contacts", "Contacts :"},
+        {"closeSession", "Session Close"},
+        {"startTime", "Start Time"},
+        {"finishTime", "Finish Time"},
+        {"cashReceivedTitle", "Cash Received"},
+        {"cashSpentTitle", "Cash Spent"},
+        {"jeCashIn", "Cash in"},
+        {"jeCashOut", "Cash out"},
+        {"jeCustomerPayment", "Customer payment"},
+        {"jeSupplierPayment", "Supplier payment"},
+        {"jeExpense", "Expense"},
+        {"supplier", "Supplier"},
+        {"simpleTaxInvoice", "Simplified Tax Invoice"},
+        {"pricePreview", "PRICE PREVIEW"},
+        {"notTaxInvoice", "NOT A TAX INVOICE"},
+        {"validFor30Days", "Valid for 30 days from date"},
+        {"previewNumber", "Preview No"},
+        {"dineIn", "DINE IN"},
+        {"parcel", "PARCEL"},
+        {"delivery", "DELIVERY"},
+        {"orderType", "Order"},
+        {"tableLabel", "Table"},
+        {"waiter", "Waiter"},
+        {"phone", "Phone"},
+        {"purchaseOrder", "PURCHASE ORDER"},
+        {"orderNumber", "Order No"},
+    };
+    return labels;
+}
+
+bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+// Returns and notes print their amounts with their sign; sales only what is above 0.
+bool isSignedDocument(const QString& type)
+{
+    return type == QLatin1String("Return") || type == QLatin1String("CreditNote") || type == QLatin1String("DebitNote");
+}
+
+QString itemText(const SellItem& line)
+{
+    return line.unitName.isEmpty() ? line.name : line.name + QStringLiteral(" (") + line.unitName + QLatin1Char(')');
+}
+
+W amountCell(const QString& value)
+{
+    return box({.padding = {1.5, 0, 1.5, 0}, .align = Align::Center, .valign = VAlign::Center},
+               text(value, {.size = 17, .bold = true, .align = Align::Center, .dir = Dir::Ltr, .shrinkToFit = true}));
+}
+
+W itemTable(const Sell& sale)
+{
+    std::vector<TableRow> rows;
+    rows.push_back({{Invoice80::headingCell("total"), Invoice80::headingCell("price"), Invoice80::headingCell("invQty"),
+                     Invoice80::headingCell("name")}});
+    for (const SellItem& line : sale.items) {
+        rows.push_back(TableRow{
+            {amountCell(DoubleActions::formatCurrency(line.totalPrice())),
+             amountCell(DoubleActions::formatCurrency(line.price - line.discount)),
+             amountCell(Invoice80::quantityText(line.qty)),
+             box({.padding = {0, 0, 3, 0}, .align = Align::Right, .valign = VAlign::Center},
+                 text(itemText(line), {.size = 12, .bold = true, .align = Align::Right, .dir = Dir::Auto}))},
+            Side::dotted(1)});
+    }
+    return box({.padding = {0, 1, 0, 0}, .expand = true},
+               table({.columns = {0.22, 0.22, 0.15, 0.41}, .valign = VAlign::Fill}, std::move(rows)));
+}
+
+W totalsTable(const QString& currency, const Sell& sale)
+{
+    const bool signedDoc = isSignedDocument(sale.type);
+    const auto shown = [&](double v) { return signedDoc ? v != 0 : v > 0; };
+    double feesSum = 0;
+    for (const SellFee& fee : sale.fees) feesSum += fee.amount;
+
+    std::vector<TableRow> rows;
+    if (shown(sale.tax))
+        rows.push_back(Invoice80::valPriceDualRow("price", currency, sale.total + sale.discount - sale.tax - feesSum));
+    for (const SellFee& fee : sale.fees)
+        rows.push_back(Invoice80::valPriceLiteralRow(fee.name, present(fee.nameEn) ? *fee.nameEn : fee.name, currency, fee.amount));
+    if (shown(sale.discount)) rows.push_back(Invoice80::valPriceDualRow("discount", currency, sale.discount));
+    if (shown(sale.tax)) rows.push_back(Invoice80::valPriceDualRow("tax", currency, sale.tax));
+    if (shown(sale.total)) rows.push_back(Invoice80::valPriceDualRow("totalPrice", currency, sale.total));
+    if (rows.empty()) return nullptr;
+    return table({.columns = {1}}, std::move(rows));
+}
+
+W dualPaymentSplit(const QString& currency, const Sell& sale)
+{
+    if (sale.type != QLatin1String("Dual")) return nullptr;
+    return box({.align = Align::Right, .expand = true},
+               box({.width = 0.7 * kW, .margin = Insets::all(3)},
+                   table({.columns = {1}}, {Invoice80::valPriceDualRow("ePayment", currency, sale.ePayment),
+                                            Invoice80::valPriceDualRow("cash", currency, sale.cash)})));
+}
+
+W contactsBlock(const Device& shop)
+{
+    QStringList contacts;
+    for (const QString& c : shop.contacts)
+        if (!c.trimmed().isEmpty()) contacts << c;
+    return box({.width = 0.85 * kW, .padding = Insets::all(2.5)},
+               contacts.isEmpty() ? nullptr : Invoice80::dualTextSideBySide("contacts", contacts.join('\n'), 12));
+}
+
+W logoBlock(const std::optional<QByteArray>& logo)
+{
+    if (!logo) return nullptr;
+    if (!isReadableImage(*logo)) {
+        logLine(QStringLiteral("Receipt logo skipped: not a readable image"));
+        return nullptr;
+    }
+    return image(*logo, {.height = kW / 3});
+}
+
+}  // namespace
+
+// ---- Labels and texts --------------------------------------------------------------------
+
+QString Invoice80::arabicText(const QString& key) { return arabicLabels().value(key, key); }
+QString Invoice80::englishText(const QString& key) { return englishLabels().value(key, key); }
+
+QString Invoice80::saleTypeKey(const QString& type)
+{
+    static const QHash<QString, QString> keys = {{"E-Payment", "ePayment"}, {"Return", "invReturn"},
+                                                 {"Dual", "dual"},          {"Delayed", "delayed"},
+                                                 {"CreditNote", "creditNote"}, {"DebitNote", "debitNote"}};
+    return keys.value(type, QStringLiteral("cash"));
+}
+
+QString Invoice80::quantityText(double qty)
+{
+    // The shortest text that reads back as the number, without a zero fraction.
+    return QString::number(qty, 'f', QLocale::FloatingPointShortest);
+}
+
+QString Invoice80::plainQuantityText(double qty)
+{
+    QString text = quantityText(qty);
+    if (std::isfinite(qty) && !text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
+    return text;
+}
+
+QString Invoice80::dateTimeText(const DateTime& at)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(at.toQDateTime(), QStringLiteral("yyyy/MM/dd hh:mm AP"));
+}
+
+// ---- Shared parts ------------------------------------------------------------------------
+
+W Invoice80::dualTextSideBySide(const QString& key, const QString& value, double size,
+                                const std::optional<QString>& currency, bool amount)
+{
+    // A value of single words (numbers, phone numbers) is made smaller rather than broken.
+    const bool unbreakable = !value.contains(QLatin1Char(' '));
+    W valueText = text(value, {.size = size, .bold = true, .align = Align::Center, .dir = amount ? Dir::Ltr : Dir::Auto,
+                               .shrinkToFit = unbreakable});
+    W middle = currency ? row({.shrink = true, .dir = Dir::Rtl},
+                              {text(kCurrencySign, {.size = size, .bold = true, .dir = Dir::Rtl, .shrinkToFit = true}), hgap(2),
+                               valueText})
+                        : valueText;
+    return row({.main = MainAxis::SpaceBetween, .cross = CrossAxis::Center, .spacing = 4},
+               {text(englishText(key), {.size = size, .bold = true, .align = Align::Left, .dir = Dir::Ltr, .shrinkToFit = true}),
+                middle,
+                text(arabicText(key), {.size = size, .bold = true, .align = Align::Right, .dir = Dir::Rtl, .shrinkToFit = true})});
+}
+
+W Invoice80::dualTextRow(const QString& key, const QColor& color, double size)
+{
+    return column({.cross = CrossAxis::Center, .shrink = true},
+                  {text(englishText(key), {.size = size, .bold = true, .color = color, .align = Align::Center, .dir = Dir::Ltr,
+                                           .shrinkToFit = true}),
+                   gap(1),
+                   text(arabicText(key), {.size = size - 1, .bold = true, .color = color, .align = Align::Center,
+                                          .dir = Dir::Rtl, .shrinkToFit = true})});
+}
+
+W Invoice80::headingCell(const QString& key)
+{
+    return box({.padding = Insets::all(3), .border = Border::all(Side::solid(1)), .align = Align::Center,
+                .valign = VAlign::Center},
+               dualTextRow(key, Qt::black, 12));
+}
+
+W Invoice80::infoRow(const QString& key, const QString& value)
+{
+    return box({.padding = {0, 1, 0, 0}, .expand = true}, dualTextSideBySide(key, value, 12));
+}
+
+TableRow Invoice80::valPriceDualRow(const QString& key, const QString& currency, double amount)
+{
+    return {{box({.padding = {5, 1, 5, 1}, .expand = true},
+                 dualTextSideBySide(key, DoubleActions::formatCurrency(amount), 14, currency, true))},
+            Side::dotted(1)};
+}
+
+TableRow Invoice80::valPriceLiteralRow(const QString& arabic, const QString& english, const QString& currency, double amount)
+{
+    const double size = 14;
+    W value = text(DoubleActions::formatCurrency(amount), {.size = size, .bold = true, .dir = Dir::Ltr});
+    W middle = currency.isEmpty()
+                   ? value
+                   : row({.shrink = true, .dir = Dir::Rtl},
+                         {text(kCurrencySign, {.size = size, .bold = true, .dir = Dir::Rtl, .shrinkToFit = true}), hgap(2), value});
+    return {{box({.padding = {5, 1, 5, 1}, .expand = true},
+                 row({.main = MainAxis::SpaceBetween, .cross = CrossAxis::Center, .spacing = 4},
+                     {text(english, {.size = size, .bold = true, .align = Align::Left, .dir = Dir::Auto}), middle,
+                      text(arabic, {.size = size, .bold = true, .align = Align::Right, .dir = Dir::Auto})}))},
+            Side::dotted(1)};
+}
+
+W Invoice80::rule(double thickness, double band, double length, const QColor& color)
+{
+    return pdf::rule({.thickness = thickness, .band = band, .length = length, .color = color});
+}
+
+W Invoice80::pageBlock(std::vector<W> children)
+{
+    return box({.width = kW, .padding = {0, 5, 15, 5}, .background = QColor(Qt::white)},
+               column({.cross = CrossAxis::Center}, std::move(children)));
+}
+
+Page Invoice80::rollPage(W block)
+{
+    return Page::rollPage(kW, Insets::all(kMargin), box({.align = Align::Center, .expand = true}, std::move(block)));
+}
+
+// ---- Sale receipt ------------------------------------------------------------------------
+
+Document Invoice80::sellDocument(const QString& currency, const Device& shop, const QByteArray& font,
+                                 const std::optional<QByteArray>& logo, const Sell& sale, std::optional<int> orderNo)
+{
+    const bool signedDoc = isSignedDocument(sale.type);
+    const bool shownTax = signedDoc ? sale.tax != 0 : sale.tax > 0;
+    const TextOpts heading{.size = 21, .bold = true, .align = Align::Center, .dir = Dir::Auto};
+
+    W block = pageBlock({
+        logoBlock(logo),
+        text(shop.shopName, heading),
+        text(shop.address.value_or(QString()), {.size = 20, .bold = true, .align = Align::Center, .dir = Dir::Auto}),
+        dualTextRow(sale.customerTaxNo ? "taxInvoice" : "simpleTaxInvoice", Qt::black, 14),
+        rule(0.5, 9, 0.95 * kW),
+        present(shop.taxNo) ? box({.width = 0.95 * kW, .padding = Insets::all(2.5), .border = Border::all(Side::solid(0.5)),
+                                   .radius = 2},
+                                  dualTextSideBySide("taxNo", *shop.taxNo, 12))
+                            : nullptr,
+        infoRow("seller", sale.userName),
+        present(sale.waiterName) ? infoRow("waiter", *sale.waiterName) : nullptr,
+        present(sale.tableName)
+            ? box({.margin = {0, 3, 0, 3}, .padding = {10, 5, 10, 5}, .border = Border::all(Side::solid(2)), .expand = true},
+                  row({.main = MainAxis::SpaceBetween, .cross = CrossAxis::Center},
+                      {text(arabicText("tableLabel"), {.size = 11, .bold = true, .dir = Dir::Rtl}),
+                       text(*sale.tableName, {.size = 13, .bold = true, .align = Align::Center, .dir = Dir::Auto}),
+                       text(QStringLiteral("Table"), {.size = 11, .bold = true, .dir = Dir::Ltr})}))
+            : nullptr,
+        infoRow("customer", sale.customerName.value_or(arabicText("cashCustomer"))),
+        present(sale.customerTaxNo) ? infoRow("taxNo", *sale.customerTaxNo) : nullptr,
+        infoRow("invType", arabicText(saleTypeKey(sale.type))),
+        infoRow("invTime", dateTimeText(sale.createdAt)),
+        rule(0.3, 4, kW),
+        infoRow("invNo", sale.invoiceNo),
+        orderNo ? infoRow("orderNo", QString::number(*orderNo)) : nullptr,
+        itemTable(sale),
+        shownTax ? gap(4) : nullptr,
+        totalsTable(currency, sale),
+        dualPaymentSplit(currency, sale),
+        contactsBlock(shop),
+        rule(0.3, 15, 0.95 * kW),
+        box({.padding = Insets::all(15)}, qrCode(taxQrPayload(taxQrFieldsOf(shop, sale)), 0.42 * kW)),
+        present(shop.note) ? box({.width = 0.85 * kW, .padding = Insets::all(2.5), .align = Align::Right},
+                                 text(*shop.note, {.size = 20, .bold = true, .align = Align::Right, .dir = Dir::Auto}))
+                           : nullptr,
+    });
+    Document doc(font, QStringLiteral("Receipt ") + sale.invoiceNo);
+    doc.addPage(rollPage(block));
+    return doc;
+}
+
+QString Invoice80::createSell(const QString& currency, const Device& shop, const QByteArray& font,
+                              const std::optional<QByteArray>& logo, const Sell& sale, std::optional<int> orderNo)
+{
+    Document doc = sellDocument(currency, shop, font, logo, sale, orderNo);
+    const QString path = appSupportPath(QStringLiteral("invoice.pdf"));
+    doc.save(path);
+    return path;
+}
+
+// ---- Kitchen ticket ----------------------------------------------------------------------
+
+QString Invoice80::createKitchenOrder(const std::optional<QString>& customerName, const Device& shop, const QByteArray& font,
+                                      const std::vector<KitchenGroup>& groups, std::optional<int> orderNo)
+{
+    const QString path = QDir::temp().filePath(BsonId::generate() + QStringLiteral(".pdf"));
+    const TextOpts big{.size = 20, .bold = true, .align = Align::Center, .dir = Dir::Auto};
+    const auto blackRule = [](double thickness, double band) { return rule(thickness, band, 0.95 * kW, Qt::black); };
+
+    std::vector<W> parts = {
+        text(arabicText("kitchenOrder"), big),
+        text(shop.shopName, big),
+        gap(10),
+        box({.width = 0.95 * kW},
+            column({orderNo ? dualTextSideBySide("orderNo", QString::number(*orderNo), 12) : nullptr,
+                    customerName ? dualTextSideBySide("customer", *customerName, 12) : nullptr})),
+        gap(10),
+        blackRule(1, 5),
+        gap(5),
+        box({.width = 0.95 * kW},
+            row({flex(1, text(arabicText("qty"), {.size = 20, .bold = true, .align = Align::Left, .dir = Dir::Rtl})),
+                 flex(3, text(arabicText("item"), {.size = 20, .bold = true, .align = Align::Center, .dir = Dir::Rtl}))})),
+        blackRule(0.5, 3),
+    };
+    for (const KitchenGroup& group : groups) {
+        parts.push_back(box({.width = 0.95 * kW, .padding = {0, 8, 0, 4}, .align = Align::Center},
+                            text(QStringLiteral("--- ") + group.heading + QStringLiteral(" ---"),
+                                 {.size = 18, .bold = true, .align = Align::Center, .dir = Dir::Auto})));
+        for (const SellItem& line : group.lines)
+            parts.push_back(box({.width = 0.95 * kW, .padding = {0, 2, 0, 2}},
+                                row({.cross = CrossAxis::Start},
+                                    {flex(1, text(plainQuantityText(line.qty), {.size = 18, .align = Align::Left, .dir = Dir::Ltr})),
+                                     flex(3, text(itemText(line), {.size = 18, .align = Align::Left, .dir = Dir::Auto}))})));
+    }
+    parts.push_back(gap(10));
+    parts.push_back(blackRule(1, 5));
+    parts.push_back(gap(5));
+    parts.push_back(text(arabicText("thankYou"), big));
+    parts.push_back(gap(20));
+
+    Document doc(font, QStringLiteral("Kitchen order"));
+    doc.addPage(rollPage(pageBlock(std::move(parts))));
+    doc.save(path);
+    return path;
+}
+
+}  // namespace korval

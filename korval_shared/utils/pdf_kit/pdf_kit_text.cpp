@@ -1,0 +1,159 @@
+#include "korval_shared/utils/pdf_kit/pdf_kit_internal.h"
+
+#include <QFont>
+#include <QImage>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace korval::pdf {
+
+namespace {
+
+// Metrics are taken at 72 dots per inch, where one pixel is one point, as painted.
+const QPaintDevice& measureDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.setDotsPerMeterX(2835);  // 72.009 dpi, read back as 72
+        image.setDotsPerMeterY(2835);
+        return image;
+    }();
+    return device;
+}
+
+// Latin, Greek and Cyrillic read the same without shaping; everything else (Arabic
+// above all) needs it.
+bool needsShaping(const QString& text)
+{
+    for (const QChar c : text) {
+        switch (c.script()) {
+        case QChar::Script_Unknown:
+        case QChar::Script_Inherited:
+        case QChar::Script_Common:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic: continue;
+        default: return true;
+        }
+    }
+    return false;
+}
+
+Qt::Alignment absoluteAlignment(Align align, Qt::LayoutDirection dir)
+{
+    const bool rtl = dir == Qt::RightToLeft;
+    switch (align) {
+    case Align::Left: return Qt::AlignLeft | Qt::AlignAbsolute;
+    case Align::Right: return Qt::AlignRight | Qt::AlignAbsolute;
+    case Align::Center: return Qt::AlignHCenter;
+    case Align::Start: return (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    case Align::End: return (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
+    }
+    return Qt::AlignLeft | Qt::AlignAbsolute;
+}
+
+Dir ownDirection(const QString& content, Dir dir)
+{
+    if (dir != Dir::Auto) return dir;
+    return content.isRightToLeft() ? Dir::Rtl : Dir::Ltr;
+}
+
+class TextWidget final : public Widget {
+public:
+    TextWidget(const QString& content, const TextOpts& opts) : Widget(ownDirection(content, opts.dir)), m_opts(opts)
+    {
+        m_content = content;
+        m_content.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        m_shaped = needsShaping(m_content);
+    }
+
+    void paint(QPainter& painter, QPointF topLeft) const override
+    {
+        if (!m_layout) return;
+        painter.save();
+        painter.setPen(QPen(m_opts.color));
+        if (m_opts.clip || m_overflows) painter.setClipRect(QRectF(topLeft, m_size), Qt::IntersectClip);
+        for (int i = 0; i < m_kept; ++i) m_layout->lineAt(i).draw(&painter, topLeft);
+        painter.restore();
+    }
+
+protected:
+    QSizeF doLayout(const LayoutContext& context, double maxWidth, bool tight) override
+    {
+        const bool oneLine = m_opts.clip || m_opts.shrinkToFit;
+        double size = m_opts.size;
+        double natural = naturalWidth(context, size);
+        if (m_opts.shrinkToFit && detail::bounded(maxWidth) && natural > maxWidth && natural > 0) {
+            for (int i = 0; i < 4 && natural > maxWidth && size > 3; ++i) {
+                size = std::max(3.0, std::floor(size * maxWidth / natural * 100) / 100);
+                natural = naturalWidth(context, size);
+            }
+        }
+        double width = natural;
+        if (detail::bounded(maxWidth)) width = tight ? maxWidth : std::min(natural, maxWidth);
+        const bool wraps = !oneLine && natural > width + 0.01;
+
+        m_layout = std::make_unique<QTextLayout>(m_content, fontFor(context, size), &measureDevice());
+        QTextOption option(absoluteAlignment(m_opts.align, m_direction));
+        option.setTextDirection(m_direction);
+        option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        m_layout->setTextOption(option);
+        m_layout->beginLayout();
+        double y = 0;
+        for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        m_layout->endLayout();
+        const int count = m_layout->lineCount();
+        m_kept = m_opts.maxLines > 0 ? std::min(count, m_opts.maxLines) : count;
+        double height = 0;
+        for (int i = 0; i < m_kept; ++i) height += m_layout->lineAt(i).height();
+        m_overflows = natural > width + 0.01 && !wraps;
+        return {width, height};
+    }
+
+private:
+    QFont fontFor(const LayoutContext& context, double size) const
+    {
+        QFont font(context.fontFamily);
+        font.setPointSizeF(size);
+        font.setWeight(m_opts.bold ? QFont::Bold : QFont::Normal);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        // Unshaped Latin has no ligatures, whose glyphs would not read back as text.
+        if (!m_shaped) font.setStyleStrategy(QFont::PreferNoShaping);
+        return font;
+    }
+
+    double naturalWidth(const LayoutContext& context, double size) const
+    {
+        QTextLayout probe(m_content, fontFor(context, size), &measureDevice());
+        QTextOption option;
+        option.setTextDirection(m_direction);
+        option.setWrapMode(QTextOption::NoWrap);
+        probe.setTextOption(option);
+        probe.beginLayout();
+        double widest = 0;
+        for (QTextLine line = probe.createLine(); line.isValid(); line = probe.createLine()) {
+            line.setLineWidth(kUnbounded);
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        probe.endLayout();
+        return std::ceil(widest * 100) / 100;
+    }
+
+    QString m_content;
+    TextOpts m_opts;
+    bool m_shaped = false;
+    std::unique_ptr<QTextLayout> m_layout;
+    int m_kept = 0;
+    bool m_overflows = false;
+};
+
+}  // namespace
+
+W text(const QString& content, const TextOpts& opts) { return std::make_shared<TextWidget>(content, opts); }
+
+}  // namespace korval::pdf

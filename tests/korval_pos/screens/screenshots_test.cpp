@@ -1,0 +1,45 @@
+// Pictures of the first-run screens in both languages for a person to look at:
+// <test binary folder>/screenshots, or the folder named by KORVAL_SCREENSHOT_DIR.
+#include "shell_fixture.h"
+
+#include "korval_pos/screens/login_screen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+
+namespace korval::test {
+namespace {
+
+QString screenshotDir()
+{
+    const QString chosen = qEnvironmentVariable("KORVAL_SCREENSHOT_DIR");
+    const QString dir = chosen.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots") : chosen;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+using ScreenshotsTest = ShellFixture;
+
+TEST_F(ScreenshotsTest, LoginAndDeviceModeInBothLanguages)
+{
+    openServiceWithDevice();
+    addUser(QStringLiteral("Amal Hassan"), QStringLiteral("amal"), QStringLiteral("pw"), {QStringLiteral("sell")});
+    for (const char* code : {"en", "ar"}) {
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        for (const char* route : {"/device-mode", "/login"}) {
+            openWindow(QString::fromLatin1(route));
+            window().resize(1280, 860);
+            if (auto* login = topAs<LoginScreen>()) QTest::keyClicks(login->passwordField(), QStringLiteral("secret"));
+            QTest::qWait(50);
+            const QString name = QStringLiteral("%1/%2-%3.png")
+                                     .arg(screenshotDir(), QString::fromLatin1(route + 1), QString::fromLatin1(code));
+            EXPECT_TRUE(window().grab().save(name)) << name.toStdString();
+            m_window.reset();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korval::test

@@ -1,0 +1,69 @@
+#include "shell_fixture.h"
+
+#include "korval_pos/screens/login_screen.h"
+#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/lan/primary_server_service.h"
+#include "korval_shared/l10n/active_language.h"
+#include "korval_shared/utils/password_hash.h"
+
+#include <QApplication>
+
+namespace korval::test {
+
+void ShellFixture::SetUp()
+{
+    ServiceFixture::SetUp();
+    SplashScreen::timings() = SplashScreen::Timings{1, 1, 1};
+    SplashScreen::posLinkReader() = [this] { return m_posLink; };
+    LoginScreen::checkDelayMs() = 1;
+    m_settings = std::make_unique<LocalShared>(m_dir.filePath(QStringLiteral("store.tw")));
+    m_settings->load();
+}
+
+void ShellFixture::TearDown()
+{
+    m_window.reset();
+    m_services = AppServices();
+    PrimaryServerService::instance().stop();
+    ServiceFixture::TearDown();
+    SplashScreen::timings() = SplashScreen::Timings{};
+    LoginScreen::checkDelayMs() = 800;
+    ActiveLanguage::set(UiLanguage::NoView);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+MainWindow& ShellFixture::startWindow(const QStringList& arguments)
+{
+    m_services = startApplication(arguments, *m_settings, service(), PrimaryServerService::instance());
+    m_window = std::make_unique<MainWindow>(*m_services.app, m_services.initialRoute);
+    m_window->resize(1280, 900);
+    m_window->show();
+    return *m_window;
+}
+
+MainWindow& ShellFixture::openWindow(const QString& initialRoute)
+{
+    m_services = AppServices();
+    m_services.app = std::make_unique<AppProvider>();
+    m_services.app->init(service(), *m_settings);
+    m_window = std::make_unique<MainWindow>(*m_services.app, initialRoute);
+    m_window->resize(1280, 900);
+    m_window->show();
+    return *m_window;
+}
+
+User ShellFixture::addUser(const QString& name, const QString& username, const QString& password,
+                           const QStringList& roles)
+{
+    auto user = service().userHelper->createUser(User{
+        .name = name, .username = username, .roles = roles, .password = hashPassword(password, PasswordHashLimits::minimum())});
+    EXPECT_TRUE(user);
+    return *user;
+}
+
+bool ShellFixture::waitForTop(const QString& route, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return navigator().topName() == route; }, timeoutMs);
+}
+
+}  // namespace korval::test

@@ -1,0 +1,48 @@
+#pragma once
+// A whole application window over a real database and settings store in a temporary
+// folder, under the offscreen platform.
+#include "../services/service_fixture.h"
+#include "korval_pos/main_window.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/app_startup.h"
+#include "korval_pos/screens/splash_screen.h"
+#include "korval_pos/widgets/navigator.h"
+#include "korval_shared/utils/local_shared.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace korval::test {
+
+class ShellFixture : public ServiceFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The store of this installation (in the temporary folder).
+    LocalShared& settings() { return *m_settings; }
+    // Start-up over the open service, then the window at its initial route.
+    MainWindow& startWindow(const QStringList& arguments = {});
+    // A window at the given initial route over an initialised app state.
+    MainWindow& openWindow(const QString& initialRoute);
+    AppProvider& app() { return *m_services.app; }
+    MainWindow& window() { return *m_window; }
+    Navigator& navigator() { return m_window->navigator(); }
+
+    User addUser(const QString& name, const QString& username, const QString& password, const QStringList& roles);
+    // Waits until the top page is the route.
+    bool waitForTop(const QString& route, int timeoutMs = 5000);
+    template <class T>
+    T* topAs()
+    {
+        return qobject_cast<T*>(navigator().top());
+    }
+
+    PosTerminalLink m_posLink;
+    std::unique_ptr<LocalShared> m_settings;
+    AppServices m_services;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+}  // namespace korval::test

@@ -1,0 +1,58 @@
+#pragma once
+// A paired shop with the standard chart of accounts, for the posting tests: balances by
+// account number, the device counters as stored, and a snapshot of every table to show
+// that a failed document left the database exactly as it was.
+#include "korval_pos/services/service_fixture.h"
+#include "test_fixtures/standard_chart.h"
+
+#include <QStringList>
+
+namespace korval::test {
+
+class PostingFixture : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        openServiceWithDevice();
+        seedStandardChart(service());
+    }
+
+    double balanceOf(const char* accountNo)
+    {
+        const auto row = db().queryOne(QStringLiteral("SELECT balance FROM accounts WHERE accountNo = ?"), {accountNo});
+        return row ? (*row)["balance"].get<double>() : -999999;
+    }
+    // The cache must agree with the table once a write has committed.
+    double cachedBalanceOf(const char* accountNo)
+    {
+        for (const Account& a : service().accountsCache)
+            if (a.accountNo == QLatin1String(accountNo)) return a.balance;
+        return -999999;
+    }
+    QString storedCounter(const char* column)
+    {
+        const QString sql = QStringLiteral("SELECT %1 AS c FROM device").arg(QLatin1String(column));
+        return qs((*db().queryOne(sql))["c"].get<std::string>());
+    }
+    long long rowCount(const char* table)
+    {
+        return (*db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table))))["n"]
+            .get<long long>();
+    }
+    // Every row of every table, as text.
+    QString snapshot()
+    {
+        QString out;
+        for (const Json& t : db().query(QStringLiteral(
+                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
+            const QString name = qs(t["name"].get<std::string>());
+            out += name + QLatin1Char('\n');
+            for (const Json& row : db().query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name)))
+                out += qs(dumpJson(row)) + QLatin1Char('\n');
+        }
+        return out;
+    }
+};
+
+}  // namespace korval::test

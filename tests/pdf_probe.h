@@ -1,0 +1,62 @@
+#pragma once
+// Reads a written PDF back with Qt Pdf: pages, their sizes, their text, where a text
+// stands and what the page looks like.
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPdfDocument>
+#include <QPainter>
+#include <QPdfSelection>
+
+#include <memory>
+
+namespace korval::test {
+
+class PdfProbe {
+public:
+    explicit PdfProbe(const QByteArray& bytes) : m_bytes(bytes) { open(); }
+    static PdfProbe fromFile(const QString& path)
+    {
+        QFile f(path);
+        return PdfProbe(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    }
+
+    bool ok() const { return m_doc->status() == QPdfDocument::Status::Ready; }
+    int pages() const { return m_doc->pageCount(); }
+    QSizeF pageSize(int page = 0) const { return m_doc->pagePointSize(page); }
+    QString text(int page = 0) const { return m_doc->getAllText(page).text(); }
+    // The box of the first occurrence of `needle` on the page, in points from the top
+    // left; empty when absent.
+    QRectF boundsOf(const QString& needle, int page = 0) const
+    {
+        const qsizetype at = text(page).indexOf(needle);
+        if (at < 0) return {};
+        return m_doc->getSelectionAtIndex(page, static_cast<int>(at), static_cast<int>(needle.size())).boundingRectangle();
+    }
+    // The page drawn at `scale` pixels per point on white.
+    QImage render(int page = 0, double scale = 2.0) const
+    {
+        const QSizeF pts = pageSize(page);
+        QImage image = m_doc->render(page, QSize(qRound(pts.width() * scale), qRound(pts.height() * scale)));
+        QImage white(image.size(), QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QPainter p(&white);
+        p.drawImage(0, 0, image);
+        return white;
+    }
+
+private:
+    void open()
+    {
+        m_buffer = std::make_unique<QBuffer>(&m_bytes);
+        m_buffer->open(QIODevice::ReadOnly);
+        m_doc = std::make_unique<QPdfDocument>();
+        m_doc->load(m_buffer.get());
+    }
+
+    QByteArray m_bytes;
+    std::unique_ptr<QBuffer> m_buffer;
+    std::unique_ptr<QPdfDocument> m_doc;
+};
+
+}  // namespace korval::test
