@@ -1,6 +1,8 @@
 #include "korval_pos/services/helpers/restaurant_table_helper.h"
 
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/sync/server_apply.h"
+#include "korval_pos/services/sync/sync_service.h"
 
 namespace korval {
 
@@ -23,7 +25,7 @@ std::optional<RestaurantTable> RestaurantTableHelper::createRestaurantTable(cons
     std::optional<RestaurantTable> stored = findRestaurantTable(id);
     if (stored) databaseService()->syncService->markForSync(kTable, id, QStringLiteral("CREATE"));
     tx.commit();
-    if (stored) listener()->notifyUIUpdate(kTable);
+    if (DatabaseListener* l = listener(); stored && l) l->notifyUIUpdate(kTable);
     return stored;
 }
 
@@ -37,7 +39,7 @@ std::optional<RestaurantTable> RestaurantTableHelper::updateRestaurantTable(cons
     std::optional<RestaurantTable> stored = findRestaurantTable(id);
     if (stored) databaseService()->syncService->markForSync(kTable, id, QStringLiteral("UPDATE"));
     tx.commit();
-    if (stored) listener()->notifyUIUpdate(kTable);
+    if (DatabaseListener* l = listener(); stored && l) l->notifyUIUpdate(kTable);
     return stored;
 }
 
@@ -50,7 +52,7 @@ int RestaurantTableHelper::deleteRestaurantTable(const QString& id)
     databaseService()->syncService->markForSync(kTable, id, QStringLiteral("DELETE"));
     const int removed = database().remove(kTable, QStringLiteral("id=?"), {jText(id)});
     tx.commit();
-    listener()->notifyUIUpdate(kTable);
+    if (DatabaseListener* l = listener()) l->notifyUIUpdate(kTable);
     return removed;
 }
 
@@ -65,6 +67,28 @@ std::vector<RestaurantTable> RestaurantTableHelper::findRestaurantTables() const
 {
     return toRecords<RestaurantTable>(
         selectRows(kTable, Filter("active = 1"), Page{.orderBy = SqlText("active DESC, reorderIndex ASC, name ASC")}));
+}
+
+void RestaurantTableHelper::applyServerUpsert(const Json& document)
+{
+    const RestaurantTable table = RestaurantTable::fromServer(document);
+    if (!table.id || table.id->isEmpty()) return;
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    Json row = table.toMap();
+    row["syncStatus"] = 1;
+    SqliteDatabase::Transaction tx(database());
+    upsertServerRow(database(), kTable, row, {"name", "nameEn", "reorderIndex", "active", "lastModified"});
+    if (DatabaseListener* l = listener()) l->notifyUIUpdate(kTable);
+    tx.commit();
+}
+
+void RestaurantTableHelper::applyServerDelete(const QString& id)
+{
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    SqliteDatabase::Transaction tx(database());
+    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+    if (DatabaseListener* l = listener()) l->notifyUIUpdate(kTable);
+    tx.commit();
 }
 
 }  // namespace korval

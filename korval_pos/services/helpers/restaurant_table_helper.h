@@ -22,6 +22,11 @@ public:
     std::optional<RestaurantTable> findRestaurantTable(const QString& id) const;
     // The active tables in display order.
     std::vector<RestaurantTable> findRestaurantTables() const;
+
+    // Cloud changes, queued for nothing: a new table is inserted whole, an existing one
+    // takes the cloud's names, order, active flag and time.
+    void applyServerUpsert(const Json& document);
+    void applyServerDelete(const QString& id);
 };
 
 }  // namespace korval

@@ -1,7 +1,7 @@
 // Returns, credit notes and debit notes of a stored sale.
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/account_helper.h"
-#include "korval_pos/services/helpers/posting_support.h"
+#include "korval_pos/services/helpers/journal_entry_helper.h"
 #include "korval_pos/services/helpers/sales_helper.h"
 #include "korval_pos/services/helpers/stock_movement_helper.h"
 
@@ -16,6 +16,11 @@ namespace {
 const QString kSales = QStringLiteral("sales");
 // Amounts compared with a sale's total are sums of doubles; a hair above is not above.
 constexpr double kCent = 0.005;
+
+std::string missingAccount(const char* accountNo)
+{
+    return std::string("Account ") + accountNo + " is missing from the chart of accounts";
+}
 
 QString lineKey(const SellItem& line) { return line.item + QLatin1Char('_') + line.unit; }
 
@@ -271,23 +276,12 @@ std::optional<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullRetu
             if (!isReturn) continue;
             const auto primary = primaryUnitId(line.item);
             if (!primary) continue;
-            const double factor = lineFactor(line, primary);
-            const double quantity = line.qty * factor;
-            changeStock(line.item, quantity);
-            service().stockMovementHelper->createStockMovement(StockMovement{
-                .itemUnit = line.item,
-                .type = QStringLiteral("IN"),
-                .quantity = quantity,
-                .priceAtTransaction = line.price / factor,
-                .reference = QStringLiteral("Return ") + document.invoiceNo,
-                .notes = QStringLiteral("Items returned by customer"),
-                .user = userId,
-                .createdAt = document.createdAt,
-            });
+            moveLineStock(line, QStringLiteral("IN"), lineFactor(line, primary),
+                          QStringLiteral("Return ") + document.invoiceNo, QStringLiteral("Items returned by customer"),
+                          userId, document.createdAt);
         }
 
-        posting::postJournalEntry(service(),
-                                  buildCorrectionEntry(kind, document, *source, amount, tax, userId, userName), tx);
+        postEntry(buildCorrectionEntry(kind, document, *source, amount, tax, userId, userName), tx);
 
         std::optional<Sell> storedDocument = findSale(id);
         if (!storedDocument) return std::nullopt;
@@ -311,7 +305,7 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
     };
     const auto require = [&](const char* no) {
         auto a = accountByNo(QString::fromLatin1(no));
-        if (!a) throw posting::PostingRefused(posting::missingAccountText(no));
+        if (!a) throw Refused(missingAccount(no));
         return *a;
     };
     const bool hasTax = tax >= kCent;
@@ -321,7 +315,7 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
     if (kind == DocumentKind::DebitNote) {
         const Account revenue = require(FixedAccountNo::salesRevenue);
         const auto customer = customerOr125();
-        if (!customer) throw posting::PostingRefused(posting::missingAccountText(FixedAccountNo::customers));
+        if (!customer) throw Refused(missingAccount(FixedAccountNo::customers));
         lines.push_back(entryLine(*customer, amount, true, QStringLiteral("AR raise")));
         lines.push_back(entryLine(revenue, hasTax ? amount - tax : amount, false, QStringLiteral("Additional revenue")));
         if (hasTax) lines.push_back(entryLine(require(FixedAccountNo::vat), tax, false, QStringLiteral("Additional revenue VAT")));
@@ -338,10 +332,10 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
             refundNote = QStringLiteral("Cash refund");
         } else if (source.type == QLatin1String("Delayed")) {
             refundFrom = customerOr125();
-            if (!refundFrom) throw posting::PostingRefused(posting::missingAccountText(FixedAccountNo::customers));
+            if (!refundFrom) throw Refused(missingAccount(FixedAccountNo::customers));
             refundNote = QStringLiteral("AR reduction");
         } else {
-            throw posting::PostingRefused("No refund account for a sale of type " + source.type.toStdString());
+            throw Refused("No refund account for a sale of type " + source.type.toStdString());
         }
         // The refund's VAT goes back through the VAT account; the rest is a sales return.
         lines.push_back(entryLine(returns, hasTax ? amount - tax : amount, true, QStringLiteral("Sales returns")));

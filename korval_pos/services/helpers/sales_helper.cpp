@@ -2,12 +2,13 @@
 
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/account_helper.h"
-#include "korval_pos/services/helpers/posting_support.h"
+#include "korval_pos/services/helpers/journal_entry_helper.h"
 #include "korval_pos/services/helpers/stock_movement_helper.h"
 #include "korval_shared/l10n/active_language.h"
-#include "korval_shared/models/item.h"
 #include "korval_shared/models/sell_item_list.h"
+#include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/value_readers.h"
 
 #include <QHash>
 
@@ -35,6 +36,17 @@ QString pick(const QString& english, const QString& arabic, const QString& fallb
 }
 
 QString salesTitle() { return pick(QStringLiteral("Sales"), QStringLiteral("مبيعات"), QStringLiteral("Sales")); }
+
+// A stored quantity read as a decimal number, whether the column holds a number or its
+// text; anything else (NULL, words) is refused before anything is written.
+double decimalOf(const Json& value, const char* what)
+{
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) {
+        if (const auto parsed = Read::parseReal(qs(value.get<std::string>()).trimmed())) return *parsed;
+    }
+    throw SalesHelper::Refused(std::string("Invalid number for ") + what + ": " + value.dump());
+}
 
 bool worthPosting(double amount) { return amount > 0 && amount >= 0.005; }
 
@@ -83,7 +95,10 @@ double SalesHelper::unitConversionFactor(const QString& unitId) const
 {
     const auto row = database().queryOne(QStringLiteral("SELECT qty FROM item_units WHERE id = ?"), {jText(unitId)});
     if (!row) return 1;
-    return posting::decimalOf((*row)["qty"]);
+    const double factor = decimalOf((*row)["qty"], "a unit factor");
+    // A factor of 0 or below would move no stock and price the movement at infinity.
+    if (!(factor > 0)) throw Refused("Invalid conversion factor of unit " + unitId.toStdString());
+    return factor;
 }
 
 double SalesHelper::lineFactor(const SellItem& line, const std::optional<QString>& primaryUnit) const
@@ -96,21 +111,17 @@ std::optional<double> SalesHelper::storedStock(const QString& itemId) const
 {
     const auto row = database().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = ?"), {jText(itemId)});
     if (!row) return std::nullopt;
-    return posting::decimalOf((*row)["qty"]);
+    return decimalOf((*row)["qty"], "the stock of an item");
 }
 
 std::optional<Account> SalesHelper::accountById(const QString& id) const
 {
-    for (const Account& a : service().accountsCache)
-        if (a.id && *a.id == id) return a;
-    return std::nullopt;
+    return service().accountHelper->cachedAccountById(id);
 }
 
 std::optional<Account> SalesHelper::accountByNo(const QString& accountNo) const
 {
-    for (const Account& a : service().accountsCache)
-        if (a.accountNo == accountNo) return a;
-    return std::nullopt;
+    return service().accountHelper->cachedAccountByNo(accountNo);
 }
 
 // --- checks --------------------------------------------------------------------------
@@ -212,12 +223,26 @@ QStringList SalesHelper::checkStockAvailability(const std::vector<SellItem>& lin
 
 // --- posting -------------------------------------------------------------------------
 
-void SalesHelper::changeStock(const QString& itemId, double change)
+void SalesHelper::moveLineStock(const SellItem& line, const QString& type, double factor, const QString& reference,
+                                const QString& notes, const QString& user, const DateTime& createdAt)
 {
-    database().execute(QStringLiteral("UPDATE items SET qty = qty + ? WHERE id = ?"), {change, jText(itemId)});
-    if (DatabaseListener* l = listener()) {
-        if (const auto row = selectById(QStringLiteral("items"), itemId)) l->notifyStockChanged(Item::fromMap(*row), change);
-    }
+    const auto moved = service().stockMovementHelper->moveStock(StockMovement{.itemUnit = line.item,
+                                                                              .type = type,
+                                                                              .quantity = line.qty,
+                                                                              .priceAtTransaction = line.price / factor,
+                                                                              .reference = reference,
+                                                                              .notes = notes,
+                                                                              .user = user,
+                                                                              .createdAt = createdAt},
+                                                                factor);
+    if (!moved) throw Refused("The stock movement of " + line.name.toStdString() + " was refused");
+}
+
+void SalesHelper::postEntry(JournalEntry entry, SqliteDatabase::Transaction& transaction)
+{
+    entry.id = BsonId::generate();
+    service().journalEntryHelper->createJournalEntryInTxn(entry, transaction);
+    service().journalEntryHelper->applyJournalEntryPostCommit(entry);
 }
 
 std::optional<Sell> SalesHelper::createSale(const Sell& sale)
@@ -234,57 +259,52 @@ std::optional<Sell> SalesHelper::createSale(const Sell& sale)
         return std::nullopt;
     }
 
-    SqliteDatabase::Transaction tx(database());
-    Json row = sale.toMap();
-    const QString id = rowId(row);
-    const QString number = service().getCurrentSellNo();
-    row["invoiceNo"] = ss(number);
-    stampWrite(row);
-    database().insert(kSales, row);
-    service().increaseSell();
-
-    for (const SellFee& fee : sale.fees) database().insert(QStringLiteral("sell_fees"), fee.toMap(id));
-
-    const QString notesHead = QStringLiteral("Sale to ") +
-                              (sale.customerName && !sale.customerName->isEmpty() ? *sale.customerName
-                                                                                  : QStringLiteral("Walk-in customer"));
-    for (const SellItem& line : sale.items) {
-        database().insert(kLines, line.toMap(id));
-        const auto primary = primaryUnitId(line.item);
-        if (!primary) continue;
-        const double factor = lineFactor(line, primary);
-        const double quantity = line.qty * factor;
-        changeStock(line.item, -quantity);
-        // A movement the movement checks refuse is missing; the sale stands.
-        service().stockMovementHelper->createStockMovement(StockMovement{
-            .itemUnit = line.item,
-            .type = QStringLiteral("OUT"),
-            .quantity = quantity,
-            .priceAtTransaction = line.price / factor,
-            .reference = QStringLiteral("Sale ") + number,
-            .notes = notesHead + QStringLiteral(" (") + line.unitName + QLatin1Char(')'),
-            .user = sale.user,
-            .createdAt = sale.createdAt,
-        });
-    }
-
-    std::optional<Sell> stored = findSale(id);
-    if (!stored) return std::nullopt;
     try {
-        posting::postJournalEntry(service(), buildSaleJournalEntry(*stored, sale.fees), tx);
-    } catch (const posting::PostingRefused& e) {
+        SqliteDatabase::Transaction tx(database());
+        Json row = sale.toMap();
+        const QString id = rowId(row);
+        const QString number = service().getCurrentSellNo();
+        row["invoiceNo"] = ss(number);
+        stampWrite(row);
+        database().insert(kSales, row);
+        service().increaseSell();
+
+        for (const SellFee& fee : sale.fees) database().insert(QStringLiteral("sell_fees"), fee.toMap(id));
+
+        const QString reference = QStringLiteral("Sale ") + number;
+        const QString notesHead =
+            QStringLiteral("Sale to ") +
+            (sale.customerName && !sale.customerName->isEmpty() ? *sale.customerName : QStringLiteral("Walk-in customer"));
+        for (const SellItem& line : sale.items) {
+            // Lines taken over from an open table order still carry the order's line ids;
+            // the sale's lines are rows of their own.
+            SellItem row = line;
+            if (row.id && existsValue(kLines, QStringLiteral("id"), jText(*row.id))) row.id.reset();
+            database().insert(kLines, row.toMap(id));
+            const auto primary = primaryUnitId(line.item);
+            if (!primary) continue;
+            moveLineStock(line, QStringLiteral("OUT"), lineFactor(line, primary), reference,
+                          notesHead + QStringLiteral(" (") + line.unitName + QLatin1Char(')'), sale.user, sale.createdAt);
+        }
+
+        std::optional<Sell> stored = findSale(id);
+        if (!stored) return std::nullopt;
+        postEntry(buildSaleJournalEntry(*stored, sale.fees), tx);
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onSaleCreated, *stored);
+        tx.commit();
+        return stored;
+    } catch (const JournalEntryRefused& e) {
         reportBusinessLogicError(QString::fromUtf8(e.what()));
-        return std::nullopt;  // the sale rolls back with its entry
+    } catch (const Refused& e) {
+        reportBusinessLogicError(QString::fromUtf8(e.what()));
     }
-    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onSaleCreated, *stored);
-    tx.commit();
-    return stored;
+    return std::nullopt;  // rolled back whole
 }
 
 JournalEntry SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vector<SellFee>& fees) const
 {
     const auto revenue = accountByNo(QString::fromLatin1(FixedAccountNo::salesRevenue));
-    if (!revenue) throw posting::PostingRefused(posting::missingAccountText(FixedAccountNo::salesRevenue));
+    if (!revenue) throw Refused("Account 421 is missing from the chart of accounts");
     const auto discountAccount = accountByNo(QString::fromLatin1(FixedAccountNo::cartDiscount));
     const auto cash = accountByNo(QString::fromLatin1(FixedAccountNo::cash));
     const auto ePayment = accountByNo(QString::fromLatin1(FixedAccountNo::ePayment));
@@ -307,8 +327,10 @@ JournalEntry SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vec
         if (!customer) customer = accountByNo(QString::fromLatin1(FixedAccountNo::customers));
         if (customer) lines.push_back(entryLine(*customer, receivable, true, QStringLiteral("AR")));
     }
+    if (discountAccount && worthPosting(sale.discount))
+        lines.push_back(entryLine(*discountAccount, sale.discount, true, QStringLiteral("Cart discount")));
     if (discountAccount && worthPosting(lineDiscounts))
-        lines.push_back(entryLine(*discountAccount, lineDiscounts, true, QStringLiteral("Cart discount")));
+        lines.push_back(entryLine(*discountAccount, lineDiscounts, true, QStringLiteral("Line discounts")));
 
     const auto feeLines = [&](bool discounts, bool debit) {
         for (const SellFee& fee : fees) {

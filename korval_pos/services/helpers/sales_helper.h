@@ -15,12 +15,20 @@
 #include <QStringList>
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace korval {
 
 class SalesHelper : public DataAccessHelper {
 public:
+    // A document that cannot be stored whole (a fixed account missing, a stock movement
+    // refused); its transaction rolls back.
+    class Refused : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
     SalesHelper(SqliteDatabase& database, DatabaseService& service);
 
     // --- sales ----------------------------------------------------------------------
@@ -46,8 +54,8 @@ public:
     // The unit's factor to the primary unit; 1 when the unit row is missing.
     double unitConversionFactor(const QString& unitId) const;
 
-    // The sale's entry (none when fewer than two lines come out). Throws when a fixed
-    // account it needs is missing from the cache.
+    // The sale's entry, lines in posting order; the journal engine refuses it when fewer
+    // than two lines come out. Throws Refused when "421" is missing from the cache.
     JournalEntry buildSaleJournalEntry(const Sell& storedSale, const std::vector<SellFee>& fees) const;
 
     std::optional<Account> accountById(const QString& id) const;
@@ -87,6 +95,17 @@ public:
     // Removes the open order with its lines; a sale that is not open is left alone (0).
     int deleteOpenSale(const QString& id);
 
+    // --- cloud changes -----------------------------------------------------------------
+    // Never queued back. A new sale is stored with its lines and fees as the cloud sends
+    // it; an existing one takes the cloud's header fields and keeps its lines. Neither
+    // changes stock nor posts: the cloud sends the movements and entries of its own.
+    void applyServerUpsert(const Json& document);
+    // Takes back what the sale did on this device (its journal entries reversed and
+    // removed, the stock of its movements restored and the movements removed), then
+    // removes its fees, lines and row, all in one transaction. An unknown id changes
+    // nothing.
+    void applyServerDelete(const QString& id);
+
     static constexpr int kReturnWindowDays = 30;
 
 private:
@@ -99,9 +118,12 @@ private:
     // Stock of a line's item in primary units; throws on a value that is not a number.
     std::optional<double> storedStock(const QString& itemId) const;
     double lineFactor(const SellItem& line, const std::optional<QString>& primaryUnit) const;
-    // Lowers (sign -1) or raises (+1) the item's stock and announces it.
-    void changeStock(const QString& itemId, double change);
-    void writeLines(const QString& saleId, const std::vector<SellItem>& lines);
+    // The line's stock change in primary units with its movement; throws Refused when
+    // the movement is refused. Lines of items without a primary unit move nothing.
+    void moveLineStock(const SellItem& line, const QString& type, double factor, const QString& reference,
+                       const QString& notes, const QString& user, const DateTime& createdAt);
+    // Stores the entry on the document's transaction with its postings and counter.
+    void postEntry(JournalEntry entry, SqliteDatabase::Transaction& transaction);
     double earlierCorrections(const QString& saleId) const;
     DatabaseService& service() const { return *databaseService(); }
 };

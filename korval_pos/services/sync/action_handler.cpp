@@ -4,6 +4,8 @@
 #include "korval_pos/services/helpers/account_helper.h"
 #include "korval_pos/services/helpers/fee_definition_helper.h"
 #include "korval_pos/services/helpers/financial_period_helper.h"
+#include "korval_pos/services/helpers/restaurant_table_helper.h"
+#include "korval_pos/services/helpers/sales_helper.h"
 #include "korval_shared/utils/log.h"
 
 #include <QStringList>
@@ -19,7 +21,7 @@ const QStringList kPendingTypes = {
     QStringLiteral("item"),          QStringLiteral("service"),          QStringLiteral("add"),
     QStringLiteral("category"),      QStringLiteral("unit"),             QStringLiteral("user"),
     QStringLiteral("bond"),          QStringLiteral("journal_entry"),    QStringLiteral("fixed_asset"),
-    QStringLiteral("depreciation_run"), QStringLiteral("restaurant_table"), QStringLiteral("purchase"),
+    QStringLiteral("depreciation_run"), QStringLiteral("purchase"),
 };
 
 }  // namespace
@@ -37,6 +39,8 @@ ActionHandler::ActionHandler(DatabaseService& service) : m_service(service)
     add(QStringLiteral("account"), m_service.accountHelper.get());
     add(QStringLiteral("fee_definition"), m_service.feeDefinitionHelper.get());
     add(QStringLiteral("financial_period"), m_service.financialPeriodHelper.get());
+    add(QStringLiteral("restaurant_table"), m_service.restaurantTableHelper.get());
+    add(QStringLiteral("sale"), m_service.salesHelper.get());
 }
 
 QString ActionHandler::recordIdOf(const Json& data)

@@ -9,6 +9,7 @@
 #include "korval_pos/services/helpers/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales_helper.h"
 #include "korval_pos/services/helpers/stock_movement_helper.h"
+#include "korval_pos/services/sync/action_handler.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/log.h"
 
@@ -166,20 +167,41 @@ TEST_F(SalesHelperTest, BoxesLowerTheStockInPrimaryUnitsAndDiscountedSalesBalanc
     EXPECT_DOUBLE_EQ(movements[0].quantity, 24);
     EXPECT_DOUBLE_EQ(*movements[0].priceAtTransaction, 10);
 
-    // 2 × (10 − 1) × 1.15 = 20.70: revenue before the discount, the discount debited.
+    // 2 × (10 − 1) × 1.15 = 20.70: revenue before the line discount, which is debited.
     const auto discounted = sales().createSale(cashSale({piece(2, 10, 1.5, 1)}, 20.7));
     ASSERT_TRUE(discounted);
-    const std::vector<EntryLineView> expected = {{"12101", 20.7, 0, "Cash"},
-                                                 {"423", 2, 0, "Cart discount"},
-                                                 {"421", 0, 20, "Items revenue"},
-                                                 {"216", 0, 2.7, "Items VAT"}};
-    const auto got = entryOf(*discounted->id);
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(got[i].accountNo, expected[i].accountNo);
-        EXPECT_NEAR(got[i].debit, expected[i].debit, 1e-9);
-        EXPECT_NEAR(got[i].credit, expected[i].credit, 1e-9);
-    }
+    EXPECT_EQ(entryOf(*discounted->id), (std::vector<EntryLineView>{{"12101", 20.7, 0, "Cash"},
+                                                                    {"423", 2, 0, "Line discounts"},
+                                                                    {"421", 0, 20, "Items revenue"},
+                                                                    {"216", 0, 2.7, "Items VAT"}}));
+}
+
+TEST_F(SalesHelperTest, CartDiscountFeesAndLineDiscountsPostInTheirOrder)
+{
+    // Lines 20.70 (2.70 tax, 2.00 line discount), cart discount 1.00, a discount fee of
+    // 2.00 + 0.30 tax and a service fee of 10.00 + 1.50 tax: 20.70 − 1 − 2.30 + 11.50.
+    Sell sale = cashSale({piece(2, 10, 1.5, 1)}, 28.9);
+    sale.type = QStringLiteral("Dual");
+    sale.cash = 20;
+    sale.ePayment = 8.9;
+    sale.discount = 1;
+    sale.fees = {SellFee{.name = QStringLiteral("Promo"), .amount = 2, .tax = 0.3,
+                         .accountId = standardAccountId(QStringLiteral("423")), .isDiscount = true},
+                 SellFee{.name = QStringLiteral("Service"), .amount = 10, .tax = 1.5,
+                         .accountId = standardAccountId(QStringLiteral("421"))}};
+    const auto stored = sales().createSale(sale);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->fees.empty());  // fees are stored, never read back
+    EXPECT_EQ(rowCount("sell_fees"), 2);
+    const std::vector<EntryLineView> expected = {
+        {"12101", 20, 0, "Cash"},          {"12102", 8.9, 0, "E-Payment"},    {"423", 1, 0, "Cart discount"},
+        {"423", 2, 0, "Line discounts"},   {"423", 2, 0, "Promo"},            {"216", 0.3, 0, "Promo VAT"},
+        {"421", 0, 20, "Items revenue"},   {"216", 0, 2.7, "Items VAT"},      {"421", 0, 10, "Service"},
+        {"216", 0, 1.5, "Service VAT"},
+    };
+    EXPECT_EQ(entryOf(*stored->id), expected);
+    EXPECT_NEAR(balanceOf("216"), 2.7 + 1.5 - 0.3, 1e-9);
+    EXPECT_NEAR(balanceOf("421"), 30, 1e-9);
 }
 
 TEST_F(SalesHelperTest, RefusedSalesShowTheirCardsAndWriteNothing)
@@ -190,6 +212,7 @@ TEST_F(SalesHelperTest, RefusedSalesShowTheirCardsAndWriteNothing)
     service().reloadAccountsCache();
 
     Sell noLines = cashSale({}, -1);
+    noLines.cash = 0;
     Sell badLine = cashSale({piece(0, 0)}, 0);
     badLine.items[0].nameEn = QStringLiteral("Green tea");
     Sell negativePay = cashSale({piece(1)}, 11.5);
@@ -266,10 +289,17 @@ TEST_F(SalesHelperTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsBefore)
         EXPECT_EQ(snapshot(), before);
         service().accountsCache = saved;
     }
-    // An unbalanced sale (total above the lines) is refused by the journal engine.
+    // An unbalanced sale (total above the lines) is refused by the journal engine; a
+    // sale without a user has its stock movement refused.
     {
         const QString before = snapshot();
+        LogCapture log;
         EXPECT_FALSE(sales().createSale(cashSale({piece(2)}, 30)));
+        EXPECT_TRUE(log.containsPrefix(QStringLiteral("Business Logic Error: JournalEntry is unbalanced")));
+        Sell anonymous = cashSale({piece(1), piece(2)}, 34.5);
+        anonymous.user.clear();
+        EXPECT_FALSE(sales().createSale(anonymous));
+        EXPECT_TRUE(log.contains(QStringLiteral("Business Logic Error: The stock movement of Tea was refused")));
         EXPECT_EQ(snapshot(), before);
     }
     // A statement failing after the stock and the first movement were written.
@@ -327,11 +357,16 @@ TEST_F(SalesHelperTest, PartialThenFullReturnsAreBoundedByWhatIsLeft)
     // Returning a return, and an old sale.
     EXPECT_FALSE(sales().processReturn(true, *first->id, QString(), {}, "u2", "Badr"));
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("Validation Error - sales[new]: Cannot return a return transaction")));
-    Sell old = cashSale({piece(1)}, 11.5);
-    old.createdAt = DateTime::fromQDateTime(QDateTime::currentDateTime().addDays(-31));
-    const auto oldSale = sales().createSale(old);
-    ASSERT_TRUE(oldSale);
-    EXPECT_FALSE(sales().processReturn(true, *oldSale->id, QString(), {}, "u2", "Badr"));
+    // The window counts whole days: 30 days and 23 hours is still inside.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const auto& [age, accepted] : {std::pair{now.addDays(-30).addSecs(-23 * 3600), true},
+                                        std::pair{now.addDays(-31), false}}) {
+        Sell old = cashSale({piece(1)}, 11.5);
+        old.createdAt = DateTime::fromQDateTime(age);
+        const auto oldSale = sales().createSale(old);
+        ASSERT_TRUE(oldSale);
+        EXPECT_EQ(sales().processReturn(true, *oldSale->id, QString(), {}, "u2", "Badr").has_value(), accepted);
+    }
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Return period expired (30 days limit)")));
 }
 
@@ -438,14 +473,111 @@ TEST_F(SalesHelperTest, RestaurantTablesListActiveOnesInOrderAndQueueThemselves)
     for (const RestaurantTable& t : tables.findRestaurantTables()) names.append(t.name);
     EXPECT_EQ(names, (QStringList{"Z", "A", "B"}));
     EXPECT_TRUE(tables.findRestaurantTable(*hidden->id));
-    EXPECT_EQ(queued("restaurant_tables", *a->id), 1);
 
+    // Tables have no cloud document for creates and updates; only the deletion goes up.
     RestaurantTable renamed = *a;
     renamed.name = QStringLiteral("AA");
     EXPECT_EQ(tables.updateRestaurantTable(renamed)->name, QStringLiteral("AA"));
+    EXPECT_EQ(queued("restaurant_tables", *a->id), 0);
     EXPECT_EQ(tables.deleteRestaurantTable(*a->id), 1);
-    EXPECT_EQ(queued("restaurant_tables", *a->id), 1);  // the waiting CREATE wins
+    EXPECT_FALSE(tables.findRestaurantTable(*a->id));
+    EXPECT_EQ(queuedRows(db()).back(), (QueuedRow{"restaurant_tables", *a->id, "DELETE"}));
     EXPECT_EQ(tables.deleteRestaurantTable(QStringLiteral("nope")), 0);
+}
+
+TEST_F(SalesHelperTest, CloudSalesAreStoredAsSentAndDeletesTakeBackWhatTheyPosted)
+{
+    ActionHandler handler(service());
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+    const QString ledgerBefore = qs(dumpJson(db().query(QStringLiteral("SELECT id, balance FROM accounts ORDER BY id"))));
+
+    // Another till's sale: stored with its lines and fees; no stock, entry or queue row.
+    Sell remote = cashSale({piece(2)}, 23);
+    remote.id = QStringLiteral("cloud-sale");
+    remote.invoiceNo = QStringLiteral("000000077");
+    remote.fees = {SellFee{.name = QStringLiteral("Service"), .amount = 1, .accountId = QStringLiteral("acc-421")}};
+    handler.apply(QStringLiteral("sale"), QStringLiteral("create"), remote.toServerCreate());
+    auto stored = sales().findSale(QStringLiteral("cloud-sale"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->invoiceNo, QStringLiteral("000000077"));
+    EXPECT_EQ(stored->syncStatus, 1);
+    ASSERT_EQ(stored->items.size(), 1u);
+    EXPECT_DOUBLE_EQ(stored->items[0].qty, 2);
+    EXPECT_EQ(rowCount("sell_fees"), 1);
+    // An update takes the header and keeps the lines.
+    remote.customerName = QStringLiteral("Hala");
+    remote.items = {piece(7)};
+    handler.apply(QStringLiteral("sale"), QStringLiteral("update"), remote.toServerCreate());
+    stored = sales().findSale(QStringLiteral("cloud-sale"));
+    EXPECT_EQ(stored->customerName, QStringLiteral("Hala"));
+    ASSERT_EQ(stored->items.size(), 1u);
+    EXPECT_DOUBLE_EQ(stored->items[0].qty, 2);
+    EXPECT_DOUBLE_EQ(stock(), 100);
+    EXPECT_EQ(rowCount("journal_entries"), 0);
+    handler.apply(QStringLiteral("sale"), QStringLiteral("delete"), jText(QStringLiteral("cloud-sale")));
+    EXPECT_FALSE(sales().findSale(QStringLiteral("cloud-sale")));
+    EXPECT_EQ(rowCount("sales_items") + rowCount("sell_fees"), 0);
+    EXPECT_DOUBLE_EQ(stock(), 100);
+
+    // A sale and a return posted here, then removed by the cloud: stock, balances and
+    // entries come back to where they were; counters stay advanced.
+    const auto local = sales().createSale(cashSale({piece(5), box(1)}, 195.5));
+    ASSERT_TRUE(local);
+    const auto returned = sales().processReturn(false, *local->id, QString(), {piece(2)}, "u2", "Badr");
+    ASSERT_TRUE(returned);
+    EXPECT_DOUBLE_EQ(stock(), 100 - 5 - 12 + 2);
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+    handler.apply(QStringLiteral("sale"), QStringLiteral("delete"), jText(*returned->id));
+    EXPECT_DOUBLE_EQ(stock(), 83);
+    EXPECT_NEAR(balanceOf("12101"), 195.5, 1e-9);
+    handler.apply(QStringLiteral("sale"), QStringLiteral("delete"), jText(*local->id));
+    EXPECT_DOUBLE_EQ(stock(), 100);
+    for (const char* no : {"1", "12101", "421", "216", "422"}) {
+        EXPECT_NEAR(balanceOf(no), 0, 1e-9) << no;
+        EXPECT_NEAR(cachedBalanceOf(no), 0, 1e-9) << no;
+    }
+    EXPECT_EQ(qs(dumpJson(db().query(QStringLiteral("SELECT id, balance FROM accounts ORDER BY id")))), ledgerBefore);
+    for (const char* table : {"sales", "sales_items", "journal_entries", "journal_entry_lines", "stock_movements"})
+        EXPECT_EQ(rowCount(table), 0) << table;
+    EXPECT_TRUE(queuedRows(db()).empty());
+    EXPECT_EQ(service().syncService->recoveryDepth(), 0);
+
+    // An unknown id changes nothing.
+    const QString before = snapshot();
+    handler.apply(QStringLiteral("sale"), QStringLiteral("delete"), jText(QStringLiteral("nobody")));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(SalesHelperTest, CloudRestaurantTablesAreInsertedUpdatedAndDeletedWithNothingQueuedBack)
+{
+    ActionHandler handler(service());
+    RestaurantTableHelper& tables = *service().restaurantTableHelper;
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+    Json doc = Json::object();
+    doc["_id"] = "cloud-t";
+    doc["name"] = "Terrace";
+    doc["nameEn"] = "Terrace";
+    doc["reorderIndex"] = 3;
+    doc["active"] = true;
+    handler.apply(QStringLiteral("restaurant_table"), QStringLiteral("create"), doc);
+    auto stored = tables.findRestaurantTable(QStringLiteral("cloud-t"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->syncStatus, 1);
+    EXPECT_TRUE(stored->active);
+
+    doc["name"] = "Garden";
+    doc["active"] = false;
+    handler.apply(QStringLiteral("restaurant_table"), QStringLiteral("update"), doc);
+    stored = tables.findRestaurantTable(QStringLiteral("cloud-t"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name, QStringLiteral("Garden"));
+    EXPECT_FALSE(stored->active);
+    EXPECT_TRUE(tables.findRestaurantTables().empty());
+
+    handler.apply(QStringLiteral("restaurant_table"), QStringLiteral("delete"), jText(QStringLiteral("cloud-t")));
+    EXPECT_FALSE(tables.findRestaurantTable(QStringLiteral("cloud-t")));
+    EXPECT_TRUE(queuedRows(db()).empty());
+    EXPECT_EQ(service().syncService->recoveryDepth(), 0);
 }
 
 }  // namespace
