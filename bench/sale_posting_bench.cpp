@@ -94,6 +94,12 @@ Shop& shop()
         }
         shop->service = DatabaseService::openAt(path);
         shop->service->reloadAccountsCache();
+        // KORVAL_BENCH_QUEUE_INDEX=1: the upload queue indexed by record, to weigh the
+        // queue's "already waiting?" lookup, which otherwise reads every waiting row of
+        // the table.
+        if (qEnvironmentVariableIsSet("KORVAL_BENCH_QUEUE_INDEX"))
+            shop->service->database().executeScript(
+                QStringLiteral("CREATE INDEX bench_sync_queue_record ON sync_queue(tableName, recordId)"));
         return shop;
     }();
     return *s;
@@ -161,6 +167,7 @@ private:
 // Every row one posted sale wrote, by table, and the balance changes it made.
 struct Written {
     std::vector<std::pair<std::string, Json>> rows;
+    Json counters;  // the device's counters after the sale
     std::vector<std::pair<std::string, double>> balances;
 };
 
@@ -184,7 +191,9 @@ Written captureOneSale(int lines)
     };
     take("sales", QStringLiteral("id = ?"), {id});
     take("sales_items", QStringLiteral("invoiceId = ?"), {id});
-    take("stock_movements", QStringLiteral("reference = ?"), {jText(QStringLiteral("Sale ") + sale->invoiceNo)});
+    take("stock_movements", QStringLiteral("reference = ? AND createdAt = ?"),
+         {jText(QStringLiteral("Sale ") + sale->invoiceNo), jText(sale->createdAt.toIso())});
+    w.counters = *db.queryOne(QStringLiteral("SELECT id, currentSell, currentJournalEntry FROM device"));
     const Json entryId = (*db.queryOne(QStringLiteral("SELECT id FROM journal_entries WHERE sourceId = ?"), {id}))["id"];
     take("journal_entries", QStringLiteral("id = ?"), {entryId});
     take("journal_entry_lines", QStringLiteral("journalEntryId = ?"), {entryId});
@@ -245,9 +254,9 @@ void BM_RawInsertSameRows(benchmark::State& state)
             balance.bind(2, account);
             balance.run();
         }
-        counters.bind(1, "000000001");
-        counters.bind(2, "000000001");
-        counters.bind(3, "dev1");
+        counters.bind(1, w.counters["currentSell"]);
+        counters.bind(2, w.counters["currentJournalEntry"]);
+        counters.bind(3, w.counters["id"]);
         counters.run();
         commit.run();
     }

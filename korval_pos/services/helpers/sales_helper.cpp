@@ -107,13 +107,6 @@ double SalesHelper::lineFactor(const SellItem& line, const std::optional<QString
     return unitConversionFactor(line.unit);
 }
 
-std::optional<double> SalesHelper::storedStock(const QString& itemId) const
-{
-    const auto row = database().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = ?"), {jText(itemId)});
-    if (!row) return std::nullopt;
-    return decimalOf((*row)["qty"], "the stock of an item");
-}
-
 std::optional<Account> SalesHelper::accountById(const QString& id) const
 {
     return service().accountHelper->cachedAccountById(id);
@@ -193,14 +186,16 @@ QStringList SalesHelper::checkStockAvailability(const std::vector<SellItem>& lin
     std::vector<QString> order;
     QHash<QString, Need> needs;
     for (const SellItem& line : lines) {
-        const auto primary = primaryUnitId(line.item);
-        if (!primary) continue;
-        const double factor = lineFactor(line, primary);
+        // The primary unit and the stock in one read.
+        const auto row =
+            database().queryOne(QStringLiteral("SELECT unit, qty FROM items WHERE id = ?"), {jText(line.item)});
+        if (!row) continue;
+        const Json& unit = (*row)["unit"];
+        if (!unit.is_string() || unit.get_ref<const std::string&>().empty()) continue;
+        const double factor = lineFactor(line, qs(unit.get<std::string>()));
         auto it = needs.find(line.item);
         if (it == needs.end()) {
-            const auto stock = storedStock(line.item);
-            if (!stock) continue;
-            it = needs.insert(line.item, Need{&line, factor, *stock, 0});
+            it = needs.insert(line.item, Need{&line, factor, decimalOf((*row)["qty"], "the stock of an item"), 0});
             order.push_back(line.item);
         }
         it->need += line.qty * factor;

@@ -115,8 +115,6 @@ private:
                                        const QString& userId, const QString& userName);
     JournalEntry buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source, double amount,
                                       double tax, const QString& userId, const QString& userName) const;
-    // Stock of a line's item in primary units; throws on a value that is not a number.
-    std::optional<double> storedStock(const QString& itemId) const;
     double lineFactor(const SellItem& line, const std::optional<QString>& primaryUnit) const;
     // The line's stock change in primary units with its movement; throws Refused when
     // the movement is refused. Lines of items without a primary unit move nothing.

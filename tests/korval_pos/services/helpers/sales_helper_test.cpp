@@ -159,9 +159,14 @@ TEST_F(SalesHelperTest, EachPaymentTypePostsItsStockMovementEntryBalancesCounter
 
 TEST_F(SalesHelperTest, BoxesLowerTheStockInPrimaryUnitsAndDiscountedSalesBalance)
 {
-    const auto boxes = sales().createSale(cashSale({box(2)}, 276));
+    // A service (no primary unit) is stored but neither checked against nor taken from stock.
+    db().execute(QStringLiteral("INSERT INTO items (id, name, unit, qty) VALUES ('wrap', 'Wrap', '', 0)"));
+    SellItem wrapping{.item = QStringLiteral("wrap"), .name = QStringLiteral("Wrap"), .qty = 5, .price = 2};
+    const auto boxes = sales().createSale(cashSale({box(2), wrapping}, 286));
     ASSERT_TRUE(boxes);
+    EXPECT_EQ(boxes->items.size(), 2u);
     EXPECT_DOUBLE_EQ(stock(), 76);
+    EXPECT_EQ((*db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'wrap'")))["qty"], 0);
     const auto movements = service().stockMovementHelper->findStockMovements(Filter::all(), 0);
     ASSERT_EQ(movements.size(), 1u);
     EXPECT_DOUBLE_EQ(movements[0].quantity, 24);
