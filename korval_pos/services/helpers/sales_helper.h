@@ -51,7 +51,8 @@ public:
 
     // The item's primary unit id; none for a missing item or an empty unit.
     std::optional<QString> primaryUnitId(const QString& itemId) const;
-    // The unit's factor to the primary unit; 1 when the unit row is missing.
+    // The unit's factor to the primary unit; 1 when the unit row is missing. A factor
+    // that is not a positive number throws Refused before anything is written.
     double unitConversionFactor(const QString& unitId) const;
 
     // The sale's entry, lines in posting order; the journal engine refuses it when fewer
@@ -117,7 +118,7 @@ private:
                                       double tax, const QString& userId, const QString& userName) const;
     double lineFactor(const SellItem& line, const std::optional<QString>& primaryUnit) const;
     // The line's stock change in primary units with its movement; throws Refused when
-    // the movement is refused. Lines of items without a primary unit move nothing.
+    // the movement is refused. Callers skip lines of items without a primary unit.
     void moveLineStock(const SellItem& line, const QString& type, double factor, const QString& reference,
                        const QString& notes, const QString& user, const DateTime& createdAt);
     // Stores the entry on the document's transaction with its postings and counter.
