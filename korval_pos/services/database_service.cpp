@@ -16,6 +16,8 @@
 #include "korval_pos/services/helpers/price_preview_helper.h"
 #include "korval_pos/services/helpers/purchase_helper.h"
 #include "korval_pos/services/helpers/purchase_order_helper.h"
+#include "korval_pos/services/helpers/restaurant_table_helper.h"
+#include "korval_pos/services/helpers/sales_helper.h"
 #include "korval_pos/services/helpers/session_helper.h"
 #include "korval_pos/services/helpers/stock_alert_helper.h"
 #include "korval_pos/services/helpers/stock_movement_helper.h"
@@ -156,10 +158,12 @@ void DatabaseService::initializeHelpers()
     journalEntryHelper = std::make_unique<JournalEntryHelper>(db, *this);
     fixedAssetHelper = std::make_unique<FixedAssetHelper>(db, *this);
     depreciationRunHelper = std::make_unique<DepreciationRunHelper>(db, *this);
+    restaurantTableHelper = std::make_unique<RestaurantTableHelper>(db, *this);
     feeDefinitionHelper = std::make_unique<FeeDefinitionHelper>(db, *this);
     userHelper = std::make_unique<UserHelper>(db, *this);
     itemHelper = std::make_unique<ItemHelper>(db, *this);
     categoryHelper = std::make_unique<CategoryHelper>(db, *this);
+    salesHelper = std::make_unique<SalesHelper>(db, *this);
     purchaseHelper = std::make_unique<PurchaseHelper>(db, *this);
     sessionHelper = std::make_unique<SessionHelper>(db, *this);
     deviceHelper = std::make_unique<DeviceHelper>(db, *this);

@@ -710,6 +710,7 @@ DatabaseTable TableDefinitions::createSyncQueueTable()
                  },
                  {
                      {"idx_sync_queue_table", {"tableName"}},
+                     {"idx_sync_queue_record", {"tableName", "recordId"}},
                      {"idx_sync_queue_retry", {"retryCount"}},
                      {"idx_sync_queue_created", {"createdAt"}},
                  });

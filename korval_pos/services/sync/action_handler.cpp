@@ -13,6 +13,8 @@
 #include "korval_pos/services/helpers/purchase_helper.h"
 #include "korval_pos/services/helpers/unit_helper.h"
 #include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/helpers/restaurant_table_helper.h"
+#include "korval_pos/services/helpers/sales_helper.h"
 #include "korval_shared/utils/log.h"
 
 #include <QStringList>
@@ -22,11 +24,6 @@
 namespace korval {
 
 namespace {
-
-// Types the cloud pushes whose data-access classes are not part of this build yet.
-const QStringList kPendingTypes = {
-    QStringLiteral("restaurant_table"),
-};
 
 }  // namespace
 
@@ -54,6 +51,7 @@ ActionHandler::ActionHandler(DatabaseService& service) : m_service(service)
     add(QStringLiteral("fixed_asset"), m_service.fixedAssetHelper.get());
     add(QStringLiteral("depreciation_run"), m_service.depreciationRunHelper.get());
     add(QStringLiteral("purchase"), m_service.purchaseHelper.get());
+    add(QStringLiteral("restaurant_table"), m_service.restaurantTableHelper.get());
 }
 
 QString ActionHandler::recordIdOf(const Json& data)
@@ -77,10 +75,7 @@ void ActionHandler::apply(const QString& type, const QString& operation, const J
     }
     const auto it = m_appliers.constFind(type);
     if (it == m_appliers.constEnd()) {
-        if (kPendingTypes.contains(type))
-            logLine(QStringLiteral("[action.unhandled] type=") + type + QStringLiteral(" op=") + operation);
-        else
-            logLine(QStringLiteral("[action.unknown] type=") + type + QStringLiteral(" op=") + operation);
+        logLine(QStringLiteral("[action.unknown] type=") + type + QStringLiteral(" op=") + operation);
         return;
     }
     if (operation == QLatin1String("delete")) {

@@ -46,7 +46,7 @@ const std::vector<TableCounts> kExpectedTables = {
     {"device", 32, 1},
     {"stock_movements", 14, 4},
     {"financial_periods", 24, 4},
-    {"sync_queue", 8, 3},
+    {"sync_queue", 8, 4},
     {"sync_metadata", 6, 0},
     {"pos_printers", 7, 3},
     {"pos_terminals", 8, 2},
@@ -262,13 +262,13 @@ TEST_F(FreshDatabaseTest, EachTableHasItsColumnAndIndexCounts)
         indexes += t.indexes;
     }
     EXPECT_EQ(columns, 235 + 217);
-    EXPECT_EQ(indexes, 105);
+    EXPECT_EQ(indexes, 106);
     EXPECT_EQ(unique, 6);
     EXPECT_EQ(uniqueNames, kUniqueIndexes);
 
     const auto all = db->queryOne(
         QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%'"));
-    EXPECT_EQ(all->at("n"), 105);
+    EXPECT_EQ(all->at("n"), 106);
 }
 
 TEST_F(FreshDatabaseTest, EveryColumnHasExactlyItsDeclaredDefaultAndNullability)

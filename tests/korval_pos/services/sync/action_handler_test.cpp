@@ -172,15 +172,16 @@ TEST_F(ActionHandlerTest, FeeChangesRefreshTheScreensAndPeriodsTakeEveryColumn)
     EXPECT_TRUE(queuedRows(db()).empty());
 }
 
-TEST_F(ActionHandlerTest, DeviceUnknownAndNotYetHandledTypesAreOnlyLogged)
+TEST_F(ActionHandlerTest, DeviceAndUnknownTypesAreOnlyLogged)
 {
     LogCapture log;
     handler->apply(QStringLiteral("device"), QStringLiteral("update"), Json{{"a", 1}});
     handler->apply(QStringLiteral("spaceship"), QStringLiteral("create"), Json::object());
-    handler->apply(QStringLiteral("restaurant_table"), QStringLiteral("create"), Json::object());
+    // Sales reach this device through recovery and deletions only, never as actions.
+    handler->apply(QStringLiteral("sale"), QStringLiteral("create"), Json{{"_id", "s1"}});
     EXPECT_TRUE(log.contains(QStringLiteral("[action.device.unhandled] op=update body={\"a\":1}")));
     EXPECT_TRUE(log.contains(QStringLiteral("[action.unknown] type=spaceship op=create")));
-    EXPECT_TRUE(log.contains(QStringLiteral("[action.unhandled] type=restaurant_table op=create")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[action.unknown] type=sale op=create")));
 
     // A document that is not a document, or a delete without an id, is an error.
     EXPECT_THROW(handler->apply(QStringLiteral("account"), QStringLiteral("update"), jText(QStringLiteral("x"))),

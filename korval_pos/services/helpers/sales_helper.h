@@ -1,0 +1,130 @@
+#pragma once
+// Sale documents (tables "sales", "sales_items", "sell_fees"): posting a sale, its
+// returns and its credit and debit notes, and the open orders of restaurant tables.
+//
+// A document commits whole or not at all: its row, fees, lines, stock changes, stock
+// movements, journal entry, balance postings, counter advances and upload-queue row run
+// in one transaction. A journal entry the engine refuses rolls the document back.
+#include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/models/account.h"
+#include "korval_shared/models/journal_entry.h"
+#include "korval_shared/models/sell.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace korval {
+
+class SalesHelper : public DataAccessHelper {
+public:
+    // A document that cannot be stored whole (a fixed account missing, a stock movement
+    // refused); its transaction rolls back.
+    class Refused : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    SalesHelper(SqliteDatabase& database, DatabaseService& service);
+
+    // --- sales ----------------------------------------------------------------------
+    // Checks, numbers and posts the sale; the stored sale re-read with its lines, or none
+    // when it was refused. Validation and stock problems are shown as error alert cards;
+    // a refused journal entry is reported as a business-logic error. Nothing is written
+    // unless everything is. Database errors roll back and reach the caller.
+    std::optional<Sell> createSale(const Sell& sale);
+
+    // Lines in row order; fees are never read back.
+    std::optional<Sell> findSale(const QString& id) const;
+    std::vector<Sell> findSales(const Filter& filter, const Page& page = {}) const;
+    long long countSales(const Filter& filter) const;
+
+    // Every problem of the sale in a fixed order; empty when it passes.
+    std::vector<MessageData> validateSale(const Sell& sale) const;
+    // Stock problems of the lines (one per item whose lines together need more than the
+    // stock); empty when the stock suffices or the user may sell into minus.
+    QStringList checkStockAvailability(const std::vector<SellItem>& lines) const;
+
+    // The item's primary unit id; none for a missing item or an empty unit.
+    std::optional<QString> primaryUnitId(const QString& itemId) const;
+    // The unit's factor to the primary unit; 1 when the unit row is missing. A factor
+    // that is not a positive number throws Refused before anything is written.
+    double unitConversionFactor(const QString& unitId) const;
+
+    // The sale's entry, lines in posting order; the journal engine refuses it when fewer
+    // than two lines come out. Throws Refused when "421" is missing from the cache.
+    JournalEntry buildSaleJournalEntry(const Sell& storedSale, const std::vector<SellFee>& fees) const;
+
+    std::optional<Account> accountById(const QString& id) const;
+    std::optional<Account> accountByNo(const QString& accountNo) const;
+
+    // --- returns, credit and debit notes ---------------------------------------------
+    // Refusals are reported as validation errors of "sales"[new] and give none; nothing
+    // is written then.
+    std::optional<Sell> processReturn(bool fullReturn, const QString& saleId, const QString& reason,
+                                      const std::vector<SellItem>& lines, const QString& userId,
+                                      const QString& userName);
+    std::optional<Sell> createCreditNote(const std::vector<SellItem>& lines, const QString& saleId,
+                                         const QString& reason, const QString& userId, const QString& userName);
+    std::optional<Sell> createDebitNote(const std::vector<SellItem>& lines, const QString& saleId,
+                                        const QString& reason, const QString& userId, const QString& userName);
+    // item + "_" + unit -> quantity already returned (positive).
+    QHash<QString, double> getReturnedQuantitiesForSale(const QString& saleId) const;
+
+    QStringList validateReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
+    QStringList validateCreditNote(const Sell& source, const std::vector<SellItem>& lines) const;
+    QStringList validateDebitNote(const Sell& source, const std::vector<SellItem>& lines) const;
+
+    // Sums over document lines: tax and discount are per unit, times the quantity.
+    static double calculateSubtotal(const std::vector<SellItem>& lines);
+    static double calculateTotalTax(const std::vector<SellItem>& lines);
+    static double calculateTotalDiscount(const std::vector<SellItem>& lines);
+    // subtotal + tax − discount
+    static double calculateTotalWithTax(const std::vector<SellItem>& lines);
+
+    // --- open table orders ------------------------------------------------------------
+    // Saves the order (status "open", "syncStatus" -2, no number) with exactly the given
+    // lines; none without a table. Refused (none, nothing written) when the id names a
+    // sale that is not open, or when the table already has another open order.
+    std::optional<Sell> upsertOpenSale(const Sell& order);
+    std::optional<Sell> findOpenSaleForTable(const QString& tableId) const;
+    std::vector<Sell> findOpenSales() const;
+    // Removes the open order with its lines; a sale that is not open is left alone (0).
+    int deleteOpenSale(const QString& id);
+
+    // --- cloud changes -----------------------------------------------------------------
+    // Never queued back. A new sale is stored with its lines and fees as the cloud sends
+    // it; an existing one takes the cloud's header fields and keeps its lines. Neither
+    // changes stock nor posts: the cloud sends the movements and entries of its own.
+    void applyServerUpsert(const Json& document);
+    // Takes back what the sale did on this device (its journal entries reversed and
+    // removed, the stock of its movements restored and the movements removed), then
+    // removes its fees, lines and row, all in one transaction. An unknown id changes
+    // nothing.
+    void applyServerDelete(const QString& id);
+
+    static constexpr int kReturnWindowDays = 30;
+
+private:
+    enum class DocumentKind { Return, CreditNote, DebitNote };
+    std::optional<Sell> postCorrection(DocumentKind kind, bool fullReturn, const QString& saleId,
+                                       const QString& reason, const std::vector<SellItem>& lines,
+                                       const QString& userId, const QString& userName);
+    JournalEntry buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source, double amount,
+                                      double tax, const QString& userId, const QString& userName) const;
+    double lineFactor(const SellItem& line, const std::optional<QString>& primaryUnit) const;
+    // The line's stock change in primary units with its movement; throws Refused when
+    // the movement is refused. Callers skip lines of items without a primary unit.
+    void moveLineStock(const SellItem& line, const QString& type, double factor, const QString& reference,
+                       const QString& notes, const QString& user, const DateTime& createdAt);
+    // Stores the entry on the document's transaction with its postings and counter.
+    void postEntry(JournalEntry entry, SqliteDatabase::Transaction& transaction);
+    double earlierCorrections(const QString& saleId) const;
+    DatabaseService& service() const { return *databaseService(); }
+};
+
+}  // namespace korval
