@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfSelection>
 
+#include <algorithm>
 #include <memory>
 
 namespace korval::test {
@@ -25,6 +26,28 @@ public:
     int pages() const { return m_doc->pageCount(); }
     QSizeF pageSize(int page = 0) const { return m_doc->pagePointSize(page); }
     QString text(int page = 0) const { return m_doc->getAllText(page).text(); }
+    // Whether `text` holds `expected`. Qt Pdf reads some rows of mixed Arabic and Latin
+    // right to left and then gives the digit groups of a number in reverse order
+    // ("1,426.00" as "00.426,1"); for a text with digits both readings count.
+    static bool reads(const QString& text, const QString& expected)
+    {
+        if (text.contains(expected)) return true;
+        if (!std::any_of(expected.begin(), expected.end(), [](QChar c) { return c.isDigit(); })) return false;
+        QStringList groups;
+        QString digits;
+        for (const QChar c : expected) {
+            if (c.isDigit()) {
+                digits += c;
+                continue;
+            }
+            if (!digits.isEmpty()) groups << digits;
+            digits.clear();
+            groups << QString(c);
+        }
+        if (!digits.isEmpty()) groups << digits;
+        std::reverse(groups.begin(), groups.end());
+        return text.contains(groups.join(QString()));
+    }
     // The box of the first occurrence of `needle` on the page, in points from the top
     // left; empty when absent.
     QRectF boundsOf(const QString& needle, int page = 0) const

@@ -76,6 +76,7 @@ const QHash<QString, QString>& arabicLabels()
         {"phone", "الجوال"},
         {"purchaseOrder", "أمر شراء"},
         {"orderNumber", "رقم الأمر"},
+        {"user", "المستخدم"},
     };
     return labels;
 }
@@ -136,6 +137,7 @@ const QHash<QString, QString>& englishLabels()
         {"phone", "Phone"},
         {"purchaseOrder", "PURCHASE ORDER"},
         {"orderNumber", "Order No"},
+        {"user", "User"},
     };
     return labels;
 }
@@ -153,31 +155,13 @@ QString itemText(const SellItem& line)
     return line.unitName.isEmpty() ? line.name : line.name + QStringLiteral(" (") + line.unitName + QLatin1Char(')');
 }
 
-W amountCell(const QString& value)
+W numberCell(const QString& value, double size)
 {
     return box({.padding = {1.5, 0, 1.5, 0}, .align = Align::Center, .valign = VAlign::Center},
-               text(value, {.size = 17, .bold = true, .align = Align::Center, .dir = Dir::Ltr, .shrinkToFit = true}));
+               text(value, {.size = size, .bold = true, .align = Align::Center, .dir = Dir::Ltr, .shrinkToFit = true}));
 }
 
-W itemTable(const Sell& sale)
-{
-    std::vector<TableRow> rows;
-    rows.push_back({{Invoice80::headingCell("total"), Invoice80::headingCell("price"), Invoice80::headingCell("invQty"),
-                     Invoice80::headingCell("name")}});
-    for (const SellItem& line : sale.items) {
-        rows.push_back(TableRow{
-            {amountCell(DoubleActions::formatCurrency(line.totalPrice())),
-             amountCell(DoubleActions::formatCurrency(line.price - line.discount)),
-             amountCell(Invoice80::quantityText(line.qty)),
-             box({.padding = {0, 0, 3, 0}, .align = Align::Right, .valign = VAlign::Center},
-                 text(itemText(line), {.size = 12, .bold = true, .align = Align::Right, .dir = Dir::Auto}))},
-            Side::dotted(1)});
-    }
-    return box({.padding = {0, 1, 0, 0}, .expand = true},
-               table({.columns = {0.22, 0.22, 0.15, 0.41}, .valign = VAlign::Fill}, std::move(rows)));
-}
-
-W totalsTable(const QString& currency, const Sell& sale)
+W saleTotals(const QString& currency, const Sell& sale)
 {
     const bool signedDoc = isSignedDocument(sale.type);
     const auto shown = [&](double v) { return signedDoc ? v != 0 : v > 0; };
@@ -192,36 +176,7 @@ W totalsTable(const QString& currency, const Sell& sale)
     if (shown(sale.discount)) rows.push_back(Invoice80::valPriceDualRow("discount", currency, sale.discount));
     if (shown(sale.tax)) rows.push_back(Invoice80::valPriceDualRow("tax", currency, sale.tax));
     if (shown(sale.total)) rows.push_back(Invoice80::valPriceDualRow("totalPrice", currency, sale.total));
-    if (rows.empty()) return nullptr;
-    return table({.columns = {1}}, std::move(rows));
-}
-
-W dualPaymentSplit(const QString& currency, const Sell& sale)
-{
-    if (sale.type != QLatin1String("Dual")) return nullptr;
-    return box({.align = Align::Right, .expand = true},
-               box({.width = 0.7 * kW, .margin = Insets::all(3)},
-                   table({.columns = {1}}, {Invoice80::valPriceDualRow("ePayment", currency, sale.ePayment),
-                                            Invoice80::valPriceDualRow("cash", currency, sale.cash)})));
-}
-
-W contactsBlock(const Device& shop)
-{
-    QStringList contacts;
-    for (const QString& c : shop.contacts)
-        if (!c.trimmed().isEmpty()) contacts << c;
-    return box({.width = 0.85 * kW, .padding = Insets::all(2.5)},
-               contacts.isEmpty() ? nullptr : Invoice80::dualTextSideBySide("contacts", contacts.join('\n'), 12));
-}
-
-W logoBlock(const std::optional<QByteArray>& logo)
-{
-    if (!logo) return nullptr;
-    if (!isReadableImage(*logo)) {
-        logLine(QStringLiteral("Receipt logo skipped: not a readable image"));
-        return nullptr;
-    }
-    return image(*logo, {.height = kW / 3});
+    return Invoice80::totalsTable(std::move(rows));
 }
 
 }  // namespace
@@ -262,8 +217,9 @@ QString Invoice80::dateTimeText(const DateTime& at)
 W Invoice80::dualTextSideBySide(const QString& key, const QString& value, double size,
                                 const std::optional<QString>& currency, bool amount)
 {
-    // A value of single words (numbers, phone numbers) is made smaller rather than broken.
-    const bool unbreakable = !value.contains(QLatin1Char(' '));
+    // A value of single words (phone numbers) or a numeric one (amounts, times) is made
+    // smaller rather than broken.
+    const bool unbreakable = amount || !value.contains(QLatin1Char(' '));
     W valueText = text(value, {.size = size, .bold = true, .align = Align::Center, .dir = amount ? Dir::Ltr : Dir::Auto,
                                .shrinkToFit = unbreakable});
     W middle = currency ? row({.shrink = true, .dir = Dir::Rtl},
@@ -286,16 +242,72 @@ W Invoice80::dualTextRow(const QString& key, const QColor& color, double size)
                                           .dir = Dir::Rtl, .shrinkToFit = true})});
 }
 
-W Invoice80::headingCell(const QString& key)
+W Invoice80::headingCell(const QString& key, double size)
 {
     return box({.padding = Insets::all(3), .border = Border::all(Side::solid(1)), .align = Align::Center,
                 .valign = VAlign::Center},
-               dualTextRow(key, Qt::black, 12));
+               dualTextRow(key, Qt::black, size));
 }
 
-W Invoice80::infoRow(const QString& key, const QString& value)
+W Invoice80::itemTable(const std::vector<double>& columns, double headingSize, double numberSize, double itemSize,
+                       const std::vector<RollItemRow>& rows)
 {
-    return box({.padding = {0, 1, 0, 0}, .expand = true}, dualTextSideBySide(key, value, 12));
+    std::vector<TableRow> table;
+    table.push_back({{headingCell("total", headingSize), headingCell("price", headingSize),
+                      headingCell("invQty", headingSize), headingCell("name", headingSize)}});
+    for (const RollItemRow& line : rows) {
+        table.push_back(TableRow{
+            {numberCell(line.total, numberSize), numberCell(line.price, numberSize), numberCell(line.qty, numberSize),
+             box({.padding = {0, 0, 3, 0}, .align = Align::Right, .valign = VAlign::Center},
+                 text(line.item, {.size = itemSize, .bold = true, .align = Align::Right, .dir = Dir::Auto}))},
+            Side::dotted(1)});
+    }
+    return box({.padding = {0, 1, 0, 0}, .expand = true},
+               pdf::table({.columns = columns, .valign = VAlign::Fill}, std::move(table)));
+}
+
+W Invoice80::totalsTable(std::vector<TableRow> rows)
+{
+    if (rows.empty()) return nullptr;
+    return table({.columns = {1}}, std::move(rows));
+}
+
+W Invoice80::paymentSplit(const QString& currency, double ePayment, double cash)
+{
+    return box({.align = Align::Right, .expand = true},
+               box({.width = 0.7 * kW, .margin = Insets::all(3)},
+                   table({.columns = {1}}, {valPriceDualRow("ePayment", currency, ePayment), valPriceDualRow("cash", currency, cash)})));
+}
+
+W Invoice80::contactsBlock(const Device& shop)
+{
+    QStringList contacts;
+    for (const QString& c : shop.contacts)
+        if (!c.trimmed().isEmpty()) contacts << c;
+    return box({.width = 0.85 * kW, .padding = Insets::all(2.5)},
+               contacts.isEmpty() ? nullptr : dualTextSideBySide("contacts", contacts.join('\n'), 12));
+}
+
+W Invoice80::logoBlock(const std::optional<QByteArray>& logo)
+{
+    if (!logo) return nullptr;
+    if (!isReadableImage(*logo)) {
+        logLine(QStringLiteral("Receipt logo skipped: not a readable image"));
+        return nullptr;
+    }
+    return image(*logo, {.height = kW / 3});
+}
+
+QString Invoice80::save(Document& doc, const QString& fileName)
+{
+    const QString path = appSupportPath(fileName);
+    doc.save(path);
+    return path;
+}
+
+W Invoice80::infoRow(const QString& key, const QString& value, bool numeric)
+{
+    return box({.padding = {0, 1, 0, 0}, .expand = true}, dualTextSideBySide(key, value, 12, std::nullopt, numeric));
 }
 
 TableRow Invoice80::valPriceDualRow(const QString& key, const QString& currency, double amount)
@@ -344,6 +356,10 @@ Document Invoice80::sellDocument(const QString& currency, const Device& shop, co
     const bool signedDoc = isSignedDocument(sale.type);
     const bool shownTax = signedDoc ? sale.tax != 0 : sale.tax > 0;
     const TextOpts heading{.size = 21, .bold = true, .align = Align::Center, .dir = Dir::Auto};
+    std::vector<RollItemRow> items;
+    for (const SellItem& line : sale.items)
+        items.push_back({DoubleActions::formatCurrency(line.totalPrice()), DoubleActions::formatCurrency(line.price - line.discount),
+                         quantityText(line.qty), itemText(line)});
 
     W block = pageBlock({
         logoBlock(logo),
@@ -367,14 +383,14 @@ Document Invoice80::sellDocument(const QString& currency, const Device& shop, co
         infoRow("customer", sale.customerName.value_or(arabicText("cashCustomer"))),
         present(sale.customerTaxNo) ? infoRow("taxNo", *sale.customerTaxNo) : nullptr,
         infoRow("invType", arabicText(saleTypeKey(sale.type))),
-        infoRow("invTime", dateTimeText(sale.createdAt)),
+        infoRow("invTime", dateTimeText(sale.createdAt), true),
         rule(0.3, 4, kW),
         infoRow("invNo", sale.invoiceNo),
         orderNo ? infoRow("orderNo", QString::number(*orderNo)) : nullptr,
-        itemTable(sale),
+        itemTable({0.22, 0.22, 0.15, 0.41}, 12, 17, 12, items),
         shownTax ? gap(4) : nullptr,
-        totalsTable(currency, sale),
-        dualPaymentSplit(currency, sale),
+        saleTotals(currency, sale),
+        sale.type == QLatin1String("Dual") ? paymentSplit(currency, sale.ePayment, sale.cash) : nullptr,
         contactsBlock(shop),
         rule(0.3, 15, 0.95 * kW),
         box({.padding = Insets::all(15)}, qrCode(taxQrPayload(taxQrFieldsOf(shop, sale)), 0.42 * kW)),
@@ -391,9 +407,7 @@ QString Invoice80::createSell(const QString& currency, const Device& shop, const
                               const std::optional<QByteArray>& logo, const Sell& sale, std::optional<int> orderNo)
 {
     Document doc = sellDocument(currency, shop, font, logo, sale, orderNo);
-    const QString path = appSupportPath(QStringLiteral("invoice.pdf"));
-    doc.save(path);
-    return path;
+    return save(doc, QStringLiteral("invoice.pdf"));
 }
 
 // ---- Kitchen ticket ----------------------------------------------------------------------

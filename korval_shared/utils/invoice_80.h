@@ -1,16 +1,22 @@
 #pragma once
-// The 80 mm roll documents: the sale receipt and the kitchen ticket, with the parts that
+// The 80 mm roll documents (sale and purchase receipts, the kitchen ticket, the shift
+// report, purchase orders, price previews) and the barcode labels, with the parts that
 // every roll layout shares (bilingual labels, information rows, money rows, rules and the
 // page block). Layouts take everything they print as arguments; they never read the
 // database, the settings or the app state. Failures (an unusable font, an unwritable
 // folder) are thrown to the caller.
+#include "korval_shared/models/buy.h"
 #include "korval_shared/models/device.h"
+#include "korval_shared/models/price_preview.h"
+#include "korval_shared/models/purchase_order.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/models/sell_item.h"
 #include "korval_shared/utils/pdf_kit/pdf_kit.h"
+#include "korval_shared/utils/session_utils.h"
 
 #include <QByteArray>
 #include <QColor>
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -22,6 +28,28 @@ namespace korval {
 struct KitchenGroup {
     QString heading;
     std::vector<SellItem> lines;
+};
+
+// What a barcode label shows; one page per copy, each the label's size.
+struct BarcodeLabel {
+    QString barcode;   // the sale unit's serial number
+    QString shopName;
+    int copies = 1;
+    QString currency;  // only switches the "ج.س" sign after the price on
+    double widthCm = 0;
+    double heightCm = 0;
+    double price = 0;  // 0 leaves the price and the item name out
+    QString itemName;
+    std::optional<QDate> productionDate;  // the dates print only together
+    std::optional<QDate> expiryDate;
+};
+
+// One row of a roll item table, as printed.
+struct RollItemRow {
+    QString total;
+    QString price;
+    QString qty;
+    QString item;
 };
 
 class Invoice80 {
@@ -44,6 +72,27 @@ public:
                                       const QByteArray& font, const std::vector<KitchenGroup>& groups,
                                       std::optional<int> orderNo);
 
+    // The purchase receipt, written to "invoice.pdf" (replacing a sale receipt too).
+    // Purchase returns print their amounts with their sign; the QR code holds the number.
+    static QString createBuy(const Buy& purchase, const QString& currency, const Device& shop, const QByteArray& font,
+                             const std::optional<QByteArray>& logo);
+
+    // The shift report, written to "session.pdf": the users' takings and the shift's totals.
+    static QString createSession(const QString& currency, const Device& shop, const DateTime& finish,
+                                 const QByteArray& font, const SessionUtils& summary, const DateTime& start);
+
+    // The purchase order, written to "purchase_order.pdf"; not a tax invoice.
+    static QString createPurchaseOrder(const QString& currency, const Device& shop, const QByteArray& font,
+                                       const std::optional<QByteArray>& logo, const PurchaseOrder& order);
+
+    // The price preview (quotation), written to "price_preview.pdf"; not a tax invoice.
+    static QString createPricePreview(const QString& currency, const Device& shop, const QByteArray& font,
+                                      const std::optional<QByteArray>& logo, const PricePreview& preview);
+
+    // The barcode labels, written to "barcode.pdf". Throws std::invalid_argument for an
+    // empty barcode, no copies or a label without size.
+    static QString createBarcode(const BarcodeLabel& label, const QByteArray& font);
+
     // The two label maps; a key a map lacks yields the key itself.
     static QString arabicText(const QString& key);
     static QString englishText(const QString& key);
@@ -58,23 +107,37 @@ public:
     static QString dateTimeText(const DateTime& at);
 
     // ---- Parts shared by the roll layouts ----
-    // English label at the left, the value in the middle (right to left; an amount left
-    // to right so that its sign leads), the Arabic label at the right. A currency text,
-    // even an empty one, puts "ج.س" before the value.
+    // English label at the left, the value in the middle (right to left; an amount or a
+    // time left to right, on one line, so that its sign leads), the Arabic label at the
+    // right. A currency text, even an empty one, puts "ج.س" before the value.
     static pdf::W dualTextSideBySide(const QString& key, const QString& value, double size,
                                      const std::optional<QString>& currency = std::nullopt, bool amount = false);
     // A centred title: the English text, then the Arabic one a point smaller.
     static pdf::W dualTextRow(const QString& key, const QColor& color, double size);
     // A table heading cell: the key's two texts, boxed.
-    static pdf::W headingCell(const QString& key);
-    // A full-width information row with 1 pt above it.
-    static pdf::W infoRow(const QString& key, const QString& value);
+    static pdf::W headingCell(const QString& key, double size = 12);
+    // The item table under the heading keys total, price, invQty and name: columns in
+    // these proportions of the width, number cells and item texts at these sizes.
+    static pdf::W itemTable(const std::vector<double>& columns, double headingSize, double numberSize,
+                            double itemSize, const std::vector<RollItemRow>& rows);
+    // A totals table of money rows; none when it has no rows.
+    static pdf::W totalsTable(std::vector<pdf::TableRow> rows);
+    // A full-width information row with 1 pt above it; `numeric` as `amount` above.
+    static pdf::W infoRow(const QString& key, const QString& value, bool numeric = false);
     // Totals rows with dotted frames: a labelled amount, and one with literal labels
     // ("ج.س" only when the currency text is not empty).
     static pdf::TableRow valPriceDualRow(const QString& key, const QString& currency, double amount);
     static pdf::TableRow valPriceLiteralRow(const QString& arabic, const QString& english, const QString& currency,
                                             double amount);
     static pdf::W rule(double thickness, double band, double length, const QColor& color = QColor(0x8c, 0x8c, 0x8c));
+    // The shop logo, a third of the roll high; none without a readable picture.
+    static pdf::W logoBlock(const std::optional<QByteArray>& logo);
+    // The shop's contacts under their label, in a box 0.85 of the roll wide.
+    static pdf::W contactsBlock(const Device& shop);
+    // The e-payment and cash rows of a split payment, at the right.
+    static pdf::W paymentSplit(const QString& currency, double ePayment, double cash);
+    // Writes the document to this file of the application-support folder; returns the path.
+    static QString save(pdf::Document& doc, const QString& fileName);
     // The centred, white page column of every roll layout.
     static pdf::W pageBlock(std::vector<pdf::W> children);
     static pdf::Page rollPage(pdf::W block);

@@ -53,6 +53,18 @@ QString runFailure(const PrintRun& run, const QString& printerName)
     return {};
 }
 
+QString noShop()
+{
+    return tr2("The shop information is missing, so the document cannot be printed.",
+               "بيانات المتجر غير موجودة، لذا لا يمكن طباعة المستند.");
+}
+
+QString noPrimary()
+{
+    return tr2("No primary printer is set. Choose one in the printer settings.",
+               "لا توجد طابعة رئيسية. اخترها من إعدادات الطابعات.");
+}
+
 QString documentFailure(const std::exception& e)
 {
     return tr2("The document could not be written: %1", "تعذرت كتابة المستند: %1").arg(QString::fromUtf8(e.what()));
@@ -107,8 +119,7 @@ SellPrintOutcome DocumentPrinter::printSell(const Sell& sale, const PrintSetup& 
 {
     SellPrintOutcome outcome;
     if (!setup.shop) {
-        outcome.error = fail(tr2("The shop information is missing, so the document cannot be printed.",
-                                 "بيانات المتجر غير موجودة، لذا لا يمكن طباعة المستند."));
+        outcome.error = fail(noShop());
         return outcome;
     }
     const std::optional<PosPrinter> primary = primaryPrinter(setup.printers);
@@ -117,7 +128,7 @@ SellPrintOutcome DocumentPrinter::printSell(const Sell& sale, const PrintSetup& 
     try {
         if (primary && primary->type == QLatin1String("A4")) {
             if (!m_a4SellLayout) {
-                outcome.error = fail(tr2("The A4 invoice layout is not available.", "تصميم فاتورة A4 غير متاح."));
+                outcome.error = fail(missingLayout());
                 return outcome;
             }
             outcome.documentPath = m_a4SellLayout(*setup.shop, setup.font, setup.logo, sale, orderNo);
@@ -132,8 +143,7 @@ SellPrintOutcome DocumentPrinter::printSell(const Sell& sale, const PrintSetup& 
     // The document stays written (it can be shown again); without a primary printer
     // nothing is printed and the counter stays.
     if (!primary) {
-        outcome.error = fail(tr2("No primary printer is set. Choose one in the printer settings.",
-                                 "لا توجد طابعة رئيسية. اخترها من إعدادات الطابعات."));
+        outcome.error = fail(noPrimary());
         return outcome;
     }
     if (const auto error = run(outcome.documentPath, primary->address, primary->name)) {
@@ -184,17 +194,80 @@ int DocumentPrinter::printKitchenOrders(const Sell& sale, const PrintSetup& setu
     return handedOver;
 }
 
+QString DocumentPrinter::missingLayout()
+{
+    return tr2("The A4 layout of this document is not available.", "تصميم A4 لهذا المستند غير متاح.");
+}
+
+void DocumentPrinter::printOnPrimary(PrintOutcome& outcome, const std::optional<PosPrinter>& primary)
+{
+    if (!primary) {
+        outcome.error = fail(noPrimary());
+        return;
+    }
+    if (const auto error = run(outcome.documentPath, primary->address, primary->name)) outcome.error = *error;
+    else outcome.printed = true;
+}
+
+PrintOutcome DocumentPrinter::printPurchases(const Buy& purchase, const PrintSetup& setup)
+{
+    PrintOutcome outcome;
+    if (!setup.shop) {
+        outcome.error = fail(noShop());
+        return outcome;
+    }
+    const std::optional<PosPrinter> primary = primaryPrinter(setup.printers);
+    try {
+        if (primary && primary->type == QLatin1String("A4")) {
+            if (!m_a4BuyLayout) {
+                outcome.error = fail(missingLayout());
+                return outcome;
+            }
+            outcome.documentPath = m_a4BuyLayout(purchase, *setup.shop, setup.logo);
+        } else {
+            outcome.documentPath = Invoice80::createBuy(purchase, setup.currency, *setup.shop, setup.font, setup.logo);
+        }
+    } catch (const std::exception& e) {
+        outcome.error = fail(documentFailure(e));
+        return outcome;
+    }
+    printOnPrimary(outcome, primary);
+    return outcome;
+}
+
+PrintOutcome DocumentPrinter::printBond(const Bond& voucher, const PrintSetup& setup)
+{
+    PrintOutcome outcome;
+    if (!setup.shop) {
+        outcome.error = fail(noShop());
+        return outcome;
+    }
+    // Nothing is written without a printer to send it to; the user still learns why
+    // the voucher did not come out.
+    const std::optional<PosPrinter> primary = primaryPrinter(setup.printers);
+    if (!primary) {
+        outcome.error = fail(noPrimary());
+        return outcome;
+    }
+    if (!m_a4BondLayout) {
+        outcome.error = fail(missingLayout());
+        return outcome;
+    }
+    try {
+        outcome.documentPath = m_a4BondLayout(voucher, *setup.shop, voucher.fromName, setup.logo, voucher.toName);
+    } catch (const std::exception& e) {
+        outcome.error = fail(documentFailure(e));
+        return outcome;
+    }
+    printOnPrimary(outcome, primary);
+    return outcome;
+}
+
 PrintOutcome DocumentPrinter::printFile(const QString& path, const std::vector<PosPrinter>& printers)
 {
     PrintOutcome outcome;
-    const std::optional<PosPrinter> primary = primaryPrinter(printers);
-    if (!primary) {
-        outcome.error = fail(tr2("No primary printer is set. Choose one in the printer settings.",
-                                 "لا توجد طابعة رئيسية. اخترها من إعدادات الطابعات."));
-        return outcome;
-    }
-    if (const auto error = run(path, primary->address, primary->name)) outcome.error = *error;
-    else outcome.printed = true;
+    outcome.documentPath = path;
+    printOnPrimary(outcome, primaryPrinter(printers));
     return outcome;
 }
 

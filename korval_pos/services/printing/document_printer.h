@@ -7,6 +7,8 @@
 // nothing is thrown.
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/printing/printer_program.h"
+#include "korval_shared/models/bond.h"
+#include "korval_shared/models/buy.h"
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/invoice_options_details.h"
 #include "korval_shared/models/pos_printer.h"
@@ -34,6 +36,7 @@ struct PrintSetup {
 struct PrintOutcome {
     bool printed = false;
     QString error;  // what the user was shown, when not printed
+    QString documentPath;  // the document written for it, if any
 };
 
 struct SellPrintOutcome {
@@ -58,7 +61,15 @@ public:
     // passes DatabaseService::showAlert).
     explicit DocumentPrinter(PrinterProgram& program, AlertSink alert = {});
 
+    // The A4 purchase invoice and the voucher: write the file and return its path; throw
+    // on failure. Both load their own font.
+    using A4BuyLayout = std::function<QString(const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo)>;
+    using A4BondLayout = std::function<QString(const Bond& voucher, const Device& shop, const QString& fromName,
+                                               const std::optional<QByteArray>& logo, const QString& toName)>;
+
     void setA4SellLayout(A4SellLayout layout) { m_a4SellLayout = std::move(layout); }
+    void setA4BuyLayout(A4BuyLayout layout) { m_a4BuyLayout = std::move(layout); }
+    void setA4BondLayout(A4BondLayout layout) { m_a4BondLayout = std::move(layout); }
 
     // The first printer marked primary, in the given order.
     static std::optional<PosPrinter> primaryPrinter(const std::vector<PosPrinter>& printers);
@@ -67,6 +78,12 @@ public:
     // receipt otherwise); with order numbers on, then its kitchen tickets, one per
     // category, on every printer listing that category.
     SellPrintOutcome printSell(const Sell& sale, const PrintSetup& setup, const InvoiceOptionsDetails& options);
+    // A saved purchase or purchase return on the primary printer: the A4 purchase invoice
+    // for an "A4" printer, the roll receipt otherwise. Without a primary printer the
+    // receipt is still written (it can be shown) and the user is told.
+    PrintOutcome printPurchases(const Buy& purchase, const PrintSetup& setup);
+    // A voucher on the primary printer, always on A4; nothing is written without one.
+    PrintOutcome printBond(const Bond& voucher, const PrintSetup& setup);
     // An existing PDF on the primary printer.
     PrintOutcome printFile(const QString& path, const std::vector<PosPrinter>& printers);
     // An existing PDF on the printer with this address (barcode labels).
@@ -78,11 +95,17 @@ private:
     int printKitchenOrders(const Sell& sale, const PrintSetup& setup, int orderNo);
     // Runs the program; on failure shows the card and returns its text.
     std::optional<QString> run(const QString& path, const QString& address, const QString& printerName);
+    // Runs the program on the primary printer when there is one; fills the outcome.
+    void printOnPrimary(PrintOutcome& outcome, const std::optional<PosPrinter>& primary);
+    // The layout missing from this build, as the user sees it.
+    QString missingLayout();
     QString fail(const QString& message);
 
     PrinterProgram& m_program;
     AlertSink m_alert;
     A4SellLayout m_a4SellLayout;
+    A4BuyLayout m_a4BuyLayout;
+    A4BondLayout m_a4BondLayout;
 };
 
 }  // namespace korval

@@ -188,6 +188,10 @@ W row(std::vector<W> children);
 W flex(double share, W child);
 W flexible(double share, W child);
 
+// Takes the height it is stretched to (a fixed page's body): a child taller than that is
+// drawn scaled down, proportions kept, centred across; a shorter one is stretched.
+W fitHeight(W child);
+
 // Empty space; in a column give the height, in a row the width.
 W space(double width, double height);
 inline W gap(double height) { return space(0, height); }

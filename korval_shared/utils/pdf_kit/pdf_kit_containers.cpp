@@ -324,6 +324,49 @@ private:
     std::vector<QPointF> m_at;
 };
 
+// ---- Fit -------------------------------------------------------------------------------
+
+class FitWidget final : public Widget {
+public:
+    explicit FitWidget(W child) : m_child(std::move(child)) {}
+
+    void stretchTo(double height) override
+    {
+        const double natural = m_child->size().height();
+        if (height >= natural) {
+            m_child->stretchTo(height);
+            m_scale = 1;
+        } else {
+            m_scale = natural > 0 ? std::max(0.0, height) / natural : 1;
+        }
+        m_size.setHeight(height);
+    }
+
+    void paint(QPainter& painter, QPointF topLeft) const override
+    {
+        if (m_scale >= 1) {
+            m_child->paint(painter, topLeft);
+            return;
+        }
+        painter.save();
+        painter.translate(topLeft + QPointF(m_size.width() * (1 - m_scale) / 2, 0));
+        painter.scale(m_scale, m_scale);
+        m_child->paint(painter, QPointF(0, 0));
+        painter.restore();
+    }
+
+protected:
+    QSizeF doLayout(const LayoutContext& context, double maxWidth, bool tight) override
+    {
+        m_scale = 1;
+        return m_child->layout(context, maxWidth, tight);
+    }
+
+private:
+    W m_child;
+    double m_scale = 1;
+};
+
 // ---- Space -----------------------------------------------------------------------------
 
 class SpaceWidget final : public Widget {
@@ -457,6 +500,8 @@ W column(std::vector<W> children) { return column(ColumnOpts{}, std::move(childr
 
 W row(const RowOpts& opts, std::vector<W> children) { return std::make_shared<RowWidget>(opts, std::move(children)); }
 W row(std::vector<W> children) { return row(RowOpts{}, std::move(children)); }
+
+W fitHeight(W child) { return std::make_shared<FitWidget>(child ? std::move(child) : space(0, 0)); }
 
 W flex(double share, W child) { return std::make_shared<FlexWidget>(share, true, std::move(child)); }
 W flexible(double share, W child) { return std::make_shared<FlexWidget>(share, false, std::move(child)); }

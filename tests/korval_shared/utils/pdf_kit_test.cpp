@@ -167,6 +167,27 @@ TEST(PdfKitPageTest, FixedPageStretchesItsBodyToFlexChildren)
     EXPECT_LE(footer.bottom(), 841.89 - 20 + 1);
 }
 
+TEST(PdfKitPageTest, FitHeightScalesATallBodyDownAndStretchesAShortOne)
+{
+    // 200 pt of blocks on a 100 pt page: drawn at half size, centred across.
+    const auto tall = [] {
+        return fitHeight(column({swatch(80, 100, Qt::red), swatch(80, 100, Qt::blue)}));
+    };
+    const PdfProbe fitted = render({Page::fixedPage(QSizeF(80, 100), {}, tall(), Dir::Ltr)});
+    const double scale = 4;
+    const QImage img = fitted.render(0, scale);
+    EXPECT_TRUE(isBlue(img.pixel(qRound(40 * scale), qRound(95 * scale))));  // the second block is on the page
+    EXPECT_TRUE(isRed(img.pixel(qRound(40 * scale), qRound(45 * scale))));
+    EXPECT_FALSE(isRed(img.pixel(qRound(10 * scale), qRound(45 * scale))));  // 40 pt wide, centred
+    EXPECT_TRUE(isRed(img.pixel(qRound(25 * scale), qRound(45 * scale))));
+
+    // A short body is stretched: its box centres the child vertically.
+    const W shortBody = fitHeight(box({.valign = VAlign::Center, .expand = true}, swatch(80, 20, Qt::red)));
+    const QImage centred = render({Page::fixedPage(QSizeF(80, 100), {}, shortBody, Dir::Ltr)}).render(0, scale);
+    EXPECT_TRUE(isRed(centred.pixel(qRound(40 * scale), qRound(50 * scale))));
+    EXPECT_FALSE(isRed(centred.pixel(qRound(40 * scale), qRound(5 * scale))));
+}
+
 TEST(PdfKitPageTest, DocumentWithoutPagesIsRefused)
 {
     Document doc(font());

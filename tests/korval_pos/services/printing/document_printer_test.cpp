@@ -298,3 +298,138 @@ TEST_F(DocumentPrinterTest, FilesBarcodesAndTestPages)
     ASSERT_EQ(alerts.alerts.size(), 1u);
     EXPECT_TRUE(alerts.alerts[0].message.message.contains(QStringLiteral("/opt/pos_printer")));
 }
+
+namespace {
+
+Buy purchase()
+{
+    Buy b;
+    b.invoiceNo = QStringLiteral("000000042");
+    b.userName = QStringLiteral("Clerk");
+    b.supplierName = QStringLiteral("Acme Supplies");
+    b.type = QStringLiteral("Cash");
+    b.total = 20;
+    b.cash = 20;
+    BuyItem flour;
+    flour.name = QStringLiteral("Flour");
+    flour.qty = 2;
+    flour.price = 10;
+    b.items = {flour};
+    return b;
+}
+
+Bond voucher()
+{
+    Bond v;
+    v.serialNo = QStringLiteral("000000005");
+    v.fromName = QStringLiteral("Cash box");
+    v.toName = QStringLiteral("Acme Supplies");
+    v.type = QStringLiteral("supplier_payment");
+    v.price = 75;
+    return v;
+}
+
+}  // namespace
+
+TEST_F(DocumentPrinterTest, PurchasesPrintTheRollReceiptOrTheA4Invoice)
+{
+    // A roll printer: the purchase receipt goes to it.
+    PrintOutcome out = printing.printPurchases(purchase(), setup({printer("Main", "80mm", true)}));
+    EXPECT_TRUE(out.printed);
+    ASSERT_EQ(program.calls.size(), 1u);
+    EXPECT_EQ(program.calls[0].path, dir.filePath(QStringLiteral("invoice.pdf")));
+    EXPECT_EQ(program.calls[0].address, QStringLiteral("queue-Main"));
+    EXPECT_TRUE(program.calls[0].text.contains(QStringLiteral("Acme Supplies")));
+    EXPECT_TRUE(program.calls[0].text.contains(QStringLiteral("000000042")));
+
+    // An A4 printer: the A4 layout, when this build has it.
+    const auto a4 = setup({printer("Office", "A4", true)});
+    out = printing.printPurchases(purchase(), a4);
+    EXPECT_FALSE(out.printed);
+    EXPECT_EQ(program.calls.size(), 1u);
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_TRUE(alerts.alerts[0].message.message.contains(QStringLiteral("A4")));
+
+    printing.setA4BuyLayout([&](const Buy& b, const Device& shop, const std::optional<QByteArray>&) {
+        EXPECT_EQ(b.invoiceNo, QStringLiteral("000000042"));
+        EXPECT_EQ(shop.shopName, QStringLiteral("Korval Cafe"));
+        const QString path = dir.filePath(QStringLiteral("a4-buy.pdf"));
+        test::writeFile(path, "%PDF-1.4");
+        return path;
+    });
+    out = printing.printPurchases(purchase(), a4);
+    EXPECT_TRUE(out.printed);
+    ASSERT_EQ(program.calls.size(), 2u);
+    EXPECT_EQ(program.calls[1].path, dir.filePath(QStringLiteral("a4-buy.pdf")));
+    EXPECT_EQ(program.calls[1].address, QStringLiteral("queue-Office"));
+
+    // A failing layout reaches the user; nothing is run.
+    printing.setA4BuyLayout([](const Buy&, const Device&, const std::optional<QByteArray>&) -> QString {
+        throw std::runtime_error("disk full");
+    });
+    out = printing.printPurchases(purchase(), a4);
+    EXPECT_FALSE(out.printed);
+    EXPECT_EQ(program.calls.size(), 2u);
+    EXPECT_TRUE(out.error.contains(QStringLiteral("disk full")));
+}
+
+TEST_F(DocumentPrinterTest, PurchaseWithoutPrimaryPrinterIsWrittenButNotPrinted)
+{
+    const PrintOutcome out = printing.printPurchases(purchase(), setup({printer("P1", "80mm", false)}));
+    EXPECT_FALSE(out.printed);
+    EXPECT_TRUE(program.calls.empty());
+    EXPECT_EQ(out.documentPath, dir.filePath(QStringLiteral("invoice.pdf")));
+    EXPECT_TRUE(PdfProbe::fromFile(out.documentPath).text().contains(QStringLiteral("000000042")));
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_TRUE(alerts.alerts[0].message.message.contains(QStringLiteral("primary printer")));
+
+    // Without the shop record nothing is written.
+    QFile::remove(out.documentPath);
+    auto noShop = setup({printer("Main", "80mm", true)});
+    noShop.shop.reset();
+    EXPECT_FALSE(printing.printPurchases(purchase(), noShop).printed);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("invoice.pdf"))));
+    EXPECT_TRUE(program.calls.empty());
+}
+
+TEST_F(DocumentPrinterTest, VouchersAlwaysPrintOnA4AndNeedAPrimaryPrinter)
+{
+    int written = 0;
+    printing.setA4BondLayout([&](const Bond& v, const Device&, const QString& fromName, const std::optional<QByteArray>&,
+                                 const QString& toName) {
+        ++written;
+        EXPECT_EQ(v.serialNo, QStringLiteral("000000005"));
+        EXPECT_EQ(fromName, QStringLiteral("Cash box"));
+        EXPECT_EQ(toName, QStringLiteral("Acme Supplies"));
+        const QString path = dir.filePath(QStringLiteral("bond.pdf"));
+        test::writeFile(path, "%PDF-1.4");
+        return path;
+    });
+
+    // No primary printer: nothing written, nothing run, the user is told.
+    PrintOutcome out = printing.printBond(voucher(), setup({printer("P1", "A4", false)}));
+    EXPECT_FALSE(out.printed);
+    EXPECT_EQ(written, 0);
+    EXPECT_TRUE(program.calls.empty());
+    EXPECT_EQ(alerts.alerts.size(), 1u);
+
+    // A roll primary printer still gets the A4 voucher.
+    out = printing.printBond(voucher(), setup({printer("Main", "80mm", true)}));
+    EXPECT_TRUE(out.printed);
+    EXPECT_EQ(written, 1);
+    ASSERT_EQ(program.calls.size(), 1u);
+    EXPECT_EQ(program.calls[0].path, dir.filePath(QStringLiteral("bond.pdf")));
+    EXPECT_EQ(program.calls[0].address, QStringLiteral("queue-Main"));
+
+    // The program fails: shown, not printed.
+    program.results[QStringLiteral("queue-Main")] = PrintRun{PrintRun::Outcome::Failed, 2, {}};
+    out = printing.printBond(voucher(), setup({printer("Main", "80mm", true)}));
+    EXPECT_FALSE(out.printed);
+    EXPECT_EQ(alerts.alerts.size(), 2u);
+    EXPECT_EQ(out.error, alerts.alerts[1].message.message);
+
+    // A build without the voucher layout says so.
+    DocumentPrinter bare{program};
+    EXPECT_FALSE(bare.printBond(voucher(), setup({printer("Main", "80mm", true)})).printed);
+    EXPECT_EQ(alerts.alerts.size(), 3u);
+}

@@ -1,0 +1,242 @@
+// The roll layouts that follow the sale receipt: the purchase receipt, the purchase order,
+// the price preview and the shift report.
+#include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/invoice_80.h"
+
+namespace korval {
+
+using namespace pdf;
+
+namespace {
+
+constexpr double kW = Invoice80::kRollWidth;
+
+bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+QString money(double amount) { return DoubleActions::formatCurrency(amount); }
+
+// Name with its unit in brackets; `always` keeps empty brackets (the purchase order).
+QString withUnit(const QString& name, const QString& unit, bool always)
+{
+    if (unit.isEmpty() && !always) return name;
+    return name + QStringLiteral(" (") + unit + QLatin1Char(')');
+}
+
+W shopName(const Device& shop, double size)
+{
+    return text(shop.shopName, {.size = size, .bold = true, .align = Align::Center, .dir = Dir::Auto});
+}
+
+W shopAddress(const Device& shop, double size)
+{
+    return text(shop.address.value_or(QString()), {.size = size, .bold = true, .align = Align::Center, .dir = Dir::Auto});
+}
+
+// Pre-tax price, discount, tax and total, each when it is to be shown: above 0, or, on a
+// document that carries its sign (a return), whenever it is not 0.
+std::vector<TableRow> totalsRows(const QString& currency, double tax, double discount, double total, bool signedDoc)
+{
+    const auto shown = [signedDoc](double v) { return signedDoc ? v != 0 : v > 0; };
+    std::vector<TableRow> rows;
+    if (shown(tax)) rows.push_back(Invoice80::valPriceDualRow("price", currency, total + discount - tax));
+    if (shown(discount)) rows.push_back(Invoice80::valPriceDualRow("discount", currency, discount));
+    if (shown(tax)) rows.push_back(Invoice80::valPriceDualRow("tax", currency, tax));
+    if (shown(total)) rows.push_back(Invoice80::valPriceDualRow("totalPrice", currency, total));
+    return rows;
+}
+
+W notesBox(const std::optional<QString>& notes, double size, double padding)
+{
+    if (!present(notes)) return nullptr;
+    return box({.width = 0.85 * kW, .padding = Insets::all(padding), .align = Align::Right},
+               text(*notes, {.size = size, .align = Align::Right, .dir = Dir::Auto}));
+}
+
+// The title block shared by the purchase order and the price preview.
+std::vector<W> quotationHead(const Device& shop, const std::optional<QByteArray>& logo, double nameSize,
+                             double addressSize, const QString& titleKey, const QColor& titleColor)
+{
+    return {Invoice80::logoBlock(logo),
+            shopName(shop, nameSize),
+            shopAddress(shop, addressSize),
+            gap(8),
+            Invoice80::dualTextRow(titleKey, titleColor, 12),
+            Invoice80::dualTextRow("notTaxInvoice", QColor(0xD3, 0x2F, 0x2F), 9),
+            Invoice80::rule(0.5, 9, 0.95 * kW)};
+}
+
+template <typename Line>
+std::vector<RollItemRow> quotationRows(const std::vector<Line>& lines, bool alwaysUnit)
+{
+    std::vector<RollItemRow> rows;
+    for (const Line& line : lines)
+        rows.push_back({money(line.price * line.qty), money(line.price), Invoice80::plainQuantityText(line.qty),
+                        withUnit(line.name, line.unitName, alwaysUnit)});
+    return rows;
+}
+
+}  // namespace
+
+// ---- Purchase receipt --------------------------------------------------------------------
+
+QString Invoice80::createBuy(const Buy& purchase, const QString& currency, const Device& shop, const QByteArray& font,
+                             const std::optional<QByteArray>& logo)
+{
+    const bool isReturn = purchase.type == QLatin1String("Return");
+    const bool shownTax = isReturn ? purchase.tax != 0 : purchase.tax > 0;
+
+    std::vector<RollItemRow> items;
+    for (const BuyItem& line : purchase.items)
+        items.push_back({money((line.price + line.tax) * line.qty), money(line.price), quantityText(line.qty), line.name});
+
+    std::vector<W> footer;
+    if (present(shop.note))
+        footer.push_back(text(*shop.note, {.size = 20, .bold = true, .align = Align::Right, .dir = Dir::Auto}));
+    QStringList contacts;
+    for (const QString& c : shop.contacts)
+        if (!c.trimmed().isEmpty()) contacts << c;
+    if (!contacts.isEmpty()) {
+        footer.push_back(dualTextRow("contacts", Qt::black, 12));
+        for (const QString& c : contacts)
+            footer.push_back(text(c, {.size = 20, .bold = true, .align = Align::Right, .dir = Dir::Auto}));
+    }
+
+    W block = pageBlock({
+        logoBlock(logo),
+        shopName(shop, 21),
+        shopAddress(shop, 20),
+        dualTextRow("taxInvoice", Qt::black, 14),
+        rule(0.5, 9, 0.95 * kW),
+        shop.taxNo ? box({.width = 0.95 * kW, .padding = Insets::all(2.5), .border = Border::all(Side::solid(0.5)), .radius = 2},
+                         dualTextSideBySide("taxNo", *shop.taxNo, 12))
+                   : nullptr,
+        infoRow("seller", purchase.userName),
+        infoRow("supplier", purchase.supplierName),
+        purchase.supplierTaxNo ? infoRow("taxNo", *purchase.supplierTaxNo) : nullptr,
+        infoRow("invType", arabicText(saleTypeKey(purchase.type))),
+        infoRow("invTime", dateTimeText(purchase.createdAt), true),
+        rule(0.3, 4, kW),
+        infoRow("invNo", purchase.invoiceNo),
+        itemTable({0.27, 0.27, 0.12, 0.40}, 12, 18, 18, items),
+        shownTax ? box({.margin = {0, 2, 0, 2}},
+                       box({.width = 0.75 * kW, .margin = {0, 2.5, 0, 0}, .padding = Insets::all(5), .align = Align::Center},
+                           dualTextRow("itemsTax", Qt::black, 12)))
+                 : nullptr,
+        totalsTable(totalsRows(currency, purchase.tax, purchase.discount, purchase.total, isReturn)),
+        purchase.type == QLatin1String("Dual") ? paymentSplit(currency, purchase.ePayment, purchase.cash) : nullptr,
+        footer.empty() ? nullptr
+                       : box({.width = 0.85 * kW, .padding = Insets::all(2.5)}, column({.cross = CrossAxis::Stretch}, footer)),
+        rule(0.3, 15, 0.95 * kW),
+        // Not a sale tax document: the code carries the purchase's number.
+        purchase.invoiceNo.isEmpty() ? nullptr : box({.padding = Insets::all(15)}, qrCode(purchase.invoiceNo, 0.42 * kW)),
+    });
+    Document doc(font, QStringLiteral("Purchase ") + purchase.invoiceNo);
+    doc.addPage(rollPage(block));
+    return save(doc, QStringLiteral("invoice.pdf"));
+}
+
+// ---- Purchase order ----------------------------------------------------------------------
+
+QString Invoice80::createPurchaseOrder(const QString& currency, const Device& shop, const QByteArray& font,
+                                       const std::optional<QByteArray>& logo, const PurchaseOrder& order)
+{
+    std::vector<W> parts = quotationHead(shop, logo, 16, 13, "purchaseOrder", QColor(0x00, 0x79, 0x6B));
+    parts.insert(parts.end(), {
+        infoRow("seller", order.userName),
+        order.supplierName ? infoRow("supplier", *order.supplierName) : nullptr,
+        infoRow("invTime", dateTimeText(order.createdAt), true),
+        rule(0.3, 4, kW),
+        infoRow("orderNumber", order.orderNo),
+        itemTable({0.27, 0.27, 0.12, 0.40}, 10, 13, 13, quotationRows(order.items, true)),
+        order.tax > 0 ? gap(4) : nullptr,
+        totalsTable(totalsRows(currency, order.tax, order.discount, order.total, false)),
+        gap(8),
+        notesBox(order.notes, 10, 8),
+        contactsBlock(shop),
+    });
+    Document doc(font, QStringLiteral("Purchase order ") + order.orderNo);
+    doc.addPage(rollPage(pageBlock(std::move(parts))));
+    return save(doc, QStringLiteral("purchase_order.pdf"));
+}
+
+// ---- Price preview -----------------------------------------------------------------------
+
+QString Invoice80::createPricePreview(const QString& currency, const Device& shop, const QByteArray& font,
+                                      const std::optional<QByteArray>& logo, const PricePreview& preview)
+{
+    std::vector<W> parts = quotationHead(shop, logo, 21, 20, "pricePreview", QColor(0x19, 0x76, 0xD2));
+    parts.insert(parts.end(), {
+        infoRow("seller", preview.userName),
+        preview.customerName ? infoRow("customer", *preview.customerName) : nullptr,
+        infoRow("invTime", dateTimeText(preview.createdAt), true),
+        rule(0.3, 4, kW),
+        infoRow("previewNumber", preview.previewNo),
+        itemTable({0.22, 0.22, 0.15, 0.41}, 12, 17, 17, quotationRows(preview.items, false)),
+        preview.tax > 0 ? gap(4) : nullptr,
+        totalsTable(totalsRows(currency, preview.tax, preview.discount, preview.total, false)),
+        gap(8),
+        box({.width = 0.85 * kW, .padding = Insets::all(8), .border = Border::all(Side::solid(1, QColor(0xBD, 0xBD, 0xBD))),
+             .radius = 4, .align = Align::Center},
+            text(arabicText("validFor30Days"), {.size = 17, .bold = true, .align = Align::Center, .dir = Dir::Rtl})),
+        notesBox(preview.notes, 17, 8),
+        contactsBlock(shop),
+    });
+    Document doc(font, QStringLiteral("Price preview ") + preview.previewNo);
+    doc.addPage(rollPage(pageBlock(std::move(parts))));
+    return save(doc, QStringLiteral("price_preview.pdf"));
+}
+
+// ---- Shift report ------------------------------------------------------------------------
+
+namespace {
+
+// A totals line: the amount carries the currency sign only when there is a currency.
+TableRow sessionTotalRow(const QString& key, const QString& currency, double amount)
+{
+    const std::optional<QString> sign = currency.isEmpty() ? std::nullopt : std::optional<QString>(currency);
+    return {{box({.padding = {3, 1, 3, 1}, .expand = true}, Invoice80::dualTextSideBySide(key, money(amount), 14, sign, true))},
+            Side::dotted(1)};
+}
+
+W amountCell(double amount)
+{
+    return box({.padding = {2, 1, 2, 1}, .align = Align::Center, .valign = VAlign::Center},
+               text(money(amount), {.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Ltr, .shrinkToFit = true}));
+}
+
+}  // namespace
+
+QString Invoice80::createSession(const QString& currency, const Device& shop, const DateTime& finish, const QByteArray& font,
+                                 const SessionUtils& summary, const DateTime& start)
+{
+    std::vector<TableRow> users;
+    users.push_back({{headingCell("user", 11), headingCell("cash", 11), headingCell("ePayment", 11), headingCell("tax", 11)}});
+    for (const SessionData& user : summary.userRows) {
+        const Dir dir = StringActions::isArabic(user.userName) ? Dir::Rtl : Dir::Ltr;
+        users.push_back(TableRow{{box({.padding = {2, 1, 2, 1}, .align = Align::Center, .valign = VAlign::Center},
+                                      text(user.userName, {.size = 18, .bold = true, .align = Align::Center, .dir = dir})),
+                                  amountCell(user.cash), amountCell(user.ePayment), amountCell(user.tax)},
+                                 Side::dotted(1)});
+    }
+
+    W block = pageBlock({
+        shopName(shop, 21),
+        dualTextRow("closeSession", Qt::black, 12),
+        rule(0.5, 9, 0.95 * kW),
+        infoRow("startTime", dateTimeText(start), true),
+        infoRow("finishTime", dateTimeText(finish), true),
+        rule(0.3, 4, kW),
+        box({.expand = true}, table({.columns = {0.27, 0.21, 0.32, 0.2}, .valign = VAlign::Fill}, std::move(users))),
+        box({.width = kW - 15, .margin = {0, 3, 0, 3}},
+            table({.columns = {1}}, {sessionTotalRow("ePayment", currency, summary.ePayment),
+                                     sessionTotalRow("cash", currency, summary.cash),
+                                     sessionTotalRow("delayed", currency, summary.delayed),
+                                     sessionTotalRow("tax", currency, summary.tax),
+                                     sessionTotalRow("totalPrice", currency, summary.total)})),
+    });
+    Document doc(font, QStringLiteral("Shift report"));
+    doc.addPage(rollPage(block));
+    return save(doc, QStringLiteral("session.pdf"));
+}
+
+}  // namespace korval

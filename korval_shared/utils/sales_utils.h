@@ -1,0 +1,41 @@
+#pragma once
+// The figures of a sales report over a period: totals of the sales and notes, with the
+// returns apart. The A4 sales report prints them.
+#include "korval_shared/models/account.h"
+#include "korval_shared/models/sell.h"
+#include "korval_shared/models/user.h"
+
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+struct SalesData {
+    std::optional<User> user;        // the report's user filter
+    std::optional<Account> account;  // the report's customer filter
+    // Sums over every document but returns (notes included).
+    double cash = 0;
+    double ePayment = 0;
+    double tax = 0;
+    double discount = 0;
+    double net = 0;  // total less tax
+    double total = 0;
+    // Returns ("Return" exactly), apart.
+    double returnsTotal = 0;
+    int returnsCount = 0;
+    std::vector<Sell> sales;  // the documents the figures came from
+
+    // The quantities of every line of every document, returns with their sign.
+    double totalQty() const;
+};
+
+class SalesUtils {
+public:
+    SalesData data;
+
+    // Replaces `data` with the figures of `sales`.
+    void generateData(const std::vector<Sell>& sales, const std::optional<Account>& account,
+                      const std::optional<User>& user);
+};
+
+}  // namespace korval

@@ -1,0 +1,122 @@
+#include "korval_shared/utils/sales_utils.h"
+#include "korval_shared/utils/session_utils.h"
+
+#include <gtest/gtest.h>
+
+using namespace korval;
+
+namespace {
+
+Sell doc(const char* user, const char* userName, const char* type, double total, double cash, double ePayment, double tax,
+         std::optional<double> paid, std::vector<double> qtys = {}, double discount = 0)
+{
+    Sell s;
+    s.user = QString::fromUtf8(user);
+    s.userName = QString::fromUtf8(userName);
+    s.type = QString::fromUtf8(type);
+    s.total = total;
+    s.cash = cash;
+    s.ePayment = ePayment;
+    s.tax = tax;
+    s.discount = discount;
+    s.paid = paid;
+    for (double q : qtys) {
+        SellItem line;
+        line.qty = q;
+        s.items.push_back(line);
+    }
+    return s;
+}
+
+// A shift of three users: sales of every payment type, a return (stored negative), a
+// credit note and a debit note (stored positive), and a type written in another case.
+std::vector<Sell> shift()
+{
+    return {
+        doc("u1", "Sara", "Cash", 115, 115, 0, 15, 115, {3}, 5),
+        doc("u2", "علي", "E-Payment", 57.5, 0, 57.5, 7.5, 57.5, {1}),
+        doc("u1", "Sara B", "Dual", 100, 40, 60, 13, 100, {2}),
+        doc("u2", "علي", "Delayed", 100, 0, 0, 13, std::nullopt, {1}),
+        doc("u1", "Sara", "Return", -50, -50, 0, -6.5, -50, {-1}, -1),
+        doc("u2", "علي", "CreditNote", 20, 0, 0, 3, 20),
+        doc("u3", "Omar", "DebitNote", 10, 0, 0, 1.3, 0),
+        doc("u3", "Omar", "return", 5, 5, 0, 0, 5),
+    };
+}
+
+}  // namespace
+
+TEST(SessionUtilsTest, ShiftTotalsLeaveRefundsApartAndUserRowsNetThemOut)
+{
+    SessionUtils s;
+    s.generateData(shift());
+
+    // Counted: every document but the return and the credit note.
+    EXPECT_NEAR(s.total, 387.5, 1e-9);
+    EXPECT_NEAR(s.cash, 160, 1e-9);
+    EXPECT_NEAR(s.ePayment, 117.5, 1e-9);
+    EXPECT_NEAR(s.tax, 49.8, 1e-9);
+    EXPECT_NEAR(s.delayed, 100, 1e-9);
+    EXPECT_NEAR(s.paid, 277.5, 1e-9);
+    EXPECT_NEAR(s.returnsTotal, -30, 1e-9);
+    EXPECT_EQ(s.returnsCount, 2);
+
+    // A refund lowers its user's takings whichever sign it was stored with.
+    const struct { const char* user; const char* name; double cash, ePayment, tax; } expected[] = {
+        {"u1", "Sara", 115 + 40 - 50, 60, 15 + 13 - 6.5},
+        {"u2", "علي", 0, 57.5, 7.5 + 13 - 3},
+        {"u3", "Omar", 5, 0, 1.3},
+    };
+    ASSERT_EQ(s.userRows.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const SessionData& row = s.userRows[i];
+        EXPECT_EQ(row.user, QString::fromUtf8(expected[i].user));
+        EXPECT_EQ(row.userName, QString::fromUtf8(expected[i].name));
+        EXPECT_NEAR(row.cash, expected[i].cash, 1e-9) << i;
+        EXPECT_NEAR(row.ePayment, expected[i].ePayment, 1e-9) << i;
+        EXPECT_NEAR(row.tax, expected[i].tax, 1e-9) << i;
+    }
+
+    // A refill starts from zero.
+    s.generateData({doc("u9", "Lone", "Return", -10, -10, 0, -1, -10)});
+    EXPECT_EQ(s.total, 0);
+    EXPECT_EQ(s.cash, 0);
+    EXPECT_EQ(s.returnsCount, 1);
+    ASSERT_EQ(s.userRows.size(), 1u);  // a user with only a return still has a row
+    EXPECT_NEAR(s.userRows[0].cash, -10, 1e-9);
+    s.generateData({});
+    EXPECT_TRUE(s.userRows.empty());
+    EXPECT_EQ(s.returnsCount, 0);
+    EXPECT_EQ(s.returnsTotal, 0);
+}
+
+TEST(SalesUtilsTest, ReportTotalsCountNotesAsSalesAndReturnsApart)
+{
+    Account customer;
+    customer.name = QStringLiteral("Customer A");
+    User cashier;
+    cashier.name = QStringLiteral("Sara");
+    SalesUtils s;
+    s.generateData(shift(), customer, cashier);
+
+    const SalesData& d = s.data;
+    EXPECT_NEAR(d.cash, 160, 1e-9);
+    EXPECT_NEAR(d.ePayment, 117.5, 1e-9);
+    EXPECT_NEAR(d.tax, 52.8, 1e-9);
+    EXPECT_NEAR(d.discount, 5, 1e-9);
+    EXPECT_NEAR(d.total, 407.5, 1e-9);
+    EXPECT_NEAR(d.net, 407.5 - 52.8, 1e-9);
+    EXPECT_NEAR(d.returnsTotal, -50, 1e-9);
+    EXPECT_EQ(d.returnsCount, 1);
+    EXPECT_NEAR(d.totalQty(), 3 + 1 + 2 + 1 - 1, 1e-9);
+    EXPECT_EQ(d.sales.size(), 8u);
+    ASSERT_TRUE(d.account && d.user);
+    EXPECT_EQ(d.account->name, QStringLiteral("Customer A"));
+    EXPECT_EQ(d.user->name, QStringLiteral("Sara"));
+
+    s.generateData({}, std::nullopt, std::nullopt);
+    EXPECT_EQ(s.data.total, 0);
+    EXPECT_EQ(s.data.returnsCount, 0);
+    EXPECT_EQ(s.data.totalQty(), 0);
+    EXPECT_FALSE(s.data.user || s.data.account);
+}
