@@ -2,6 +2,7 @@
 
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/sync/server_apply.h"
+#include "korval_shared/models/account.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/value_readers.h"
@@ -210,6 +211,14 @@ void JournalEntryHelper::applyServerDelete(const QString& id)
     database().remove(kEntries, QStringLiteral("id = ?"), {jText(id)});
     refreshJournalScreens(database(), databaseService());
     tx.commit();
+}
+
+JournalEntryLine entryLineFor(const Account& account, double amount, bool debit, const QString& note)
+{
+    JournalEntryLine line = debit ? JournalEntryLine::debitLine(idText(account.id), account.name, account.accountNo, amount)
+                                  : JournalEntryLine::creditLine(idText(account.id), account.name, account.accountNo, amount);
+    line.note = note;
+    return line;
 }
 
 }  // namespace korval

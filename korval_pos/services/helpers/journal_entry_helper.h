@@ -12,6 +12,11 @@
 namespace korval {
 
 // An entry refused inside a caller's transaction; the caller lets it roll back.
+struct Account;
+
+// A debit or credit line on `account` for `amount`, with its note.
+JournalEntryLine entryLineFor(const Account& account, double amount, bool debit, const QString& note);
+
 class JournalEntryRefused : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

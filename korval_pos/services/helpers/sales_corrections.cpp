@@ -39,14 +39,6 @@ const SellItem* sourceLineOfUnit(const Sell& source, const QString& unit)
     return nullptr;
 }
 
-JournalEntryLine entryLine(const Account& account, double amount, bool debit, const QString& note)
-{
-    JournalEntryLine line = debit ? JournalEntryLine::debitLine(idText(account.id), account.name, account.accountNo, amount)
-                                  : JournalEntryLine::creditLine(idText(account.id), account.name, account.accountNo, amount);
-    line.note = note;
-    return line;
-}
-
 }  // namespace
 
 double SalesHelper::calculateSubtotal(const std::vector<SellItem>& lines)
@@ -316,9 +308,9 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
         const Account revenue = require(FixedAccountNo::salesRevenue);
         const auto customer = customerOr125();
         if (!customer) throw Refused(missingAccount(FixedAccountNo::customers));
-        lines.push_back(entryLine(*customer, amount, true, QStringLiteral("AR raise")));
-        lines.push_back(entryLine(revenue, hasTax ? amount - tax : amount, false, QStringLiteral("Additional revenue")));
-        if (hasTax) lines.push_back(entryLine(require(FixedAccountNo::vat), tax, false, QStringLiteral("Additional revenue VAT")));
+        lines.push_back(entryLineFor(*customer, amount, true, QStringLiteral("AR raise")));
+        lines.push_back(entryLineFor(revenue, hasTax ? amount - tax : amount, false, QStringLiteral("Additional revenue")));
+        if (hasTax) lines.push_back(entryLineFor(require(FixedAccountNo::vat), tax, false, QStringLiteral("Additional revenue VAT")));
         entry.type = QStringLiteral("debit_note");
         entry.sourceType = QStringLiteral("Sell");
         entry.note = QStringLiteral("Debit Note ") + document.invoiceNo;
@@ -338,9 +330,9 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
             throw Refused("No refund account for a sale of type " + source.type.toStdString());
         }
         // The refund's VAT goes back through the VAT account; the rest is a sales return.
-        lines.push_back(entryLine(returns, hasTax ? amount - tax : amount, true, QStringLiteral("Sales returns")));
-        if (hasTax) lines.push_back(entryLine(require(FixedAccountNo::vat), tax, true, QStringLiteral("Sales returns VAT")));
-        lines.push_back(entryLine(*refundFrom, amount, false, refundNote));
+        lines.push_back(entryLineFor(returns, hasTax ? amount - tax : amount, true, QStringLiteral("Sales returns")));
+        if (hasTax) lines.push_back(entryLineFor(require(FixedAccountNo::vat), tax, true, QStringLiteral("Sales returns VAT")));
+        lines.push_back(entryLineFor(*refundFrom, amount, false, refundNote));
         entry.type = QStringLiteral("sale_return");
         entry.sourceType = QStringLiteral("SellReturn");
         entry.note = (kind == DocumentKind::Return ? QStringLiteral("Return ") : QStringLiteral("Credit Note ")) +

@@ -50,14 +50,6 @@ double decimalOf(const Json& value, const char* what)
 
 bool worthPosting(double amount) { return amount > 0 && amount >= 0.005; }
 
-JournalEntryLine entryLine(const Account& account, double amount, bool debit, const QString& note)
-{
-    JournalEntryLine line = debit ? JournalEntryLine::debitLine(idText(account.id), account.name, account.accountNo, amount)
-                                  : JournalEntryLine::creditLine(idText(account.id), account.name, account.accountNo, amount);
-    line.note = note;
-    return line;
-}
-
 }  // namespace
 
 SalesHelper::SalesHelper(SqliteDatabase& database, DatabaseService& service) : DataAccessHelper(database, &service) {}
@@ -313,34 +305,34 @@ JournalEntry SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vec
     for (const SellItem& line : sale.items) lineDiscounts += line.discount * line.qty;
 
     std::vector<JournalEntryLine> lines;
-    if (cash && worthPosting(sale.cash)) lines.push_back(entryLine(*cash, sale.cash, true, QStringLiteral("Cash")));
+    if (cash && worthPosting(sale.cash)) lines.push_back(entryLineFor(*cash, sale.cash, true, QStringLiteral("Cash")));
     if (ePayment && worthPosting(sale.ePayment))
-        lines.push_back(entryLine(*ePayment, sale.ePayment, true, QStringLiteral("E-Payment")));
+        lines.push_back(entryLineFor(*ePayment, sale.ePayment, true, QStringLiteral("E-Payment")));
     const double receivable = sale.total - sale.cash - sale.ePayment;
     if (receivable > 0.005) {
         std::optional<Account> customer = sale.customer ? accountById(*sale.customer) : std::nullopt;
         if (!customer) customer = accountByNo(QString::fromLatin1(FixedAccountNo::customers));
-        if (customer) lines.push_back(entryLine(*customer, receivable, true, QStringLiteral("AR")));
+        if (customer) lines.push_back(entryLineFor(*customer, receivable, true, QStringLiteral("AR")));
     }
     if (discountAccount && worthPosting(sale.discount))
-        lines.push_back(entryLine(*discountAccount, sale.discount, true, QStringLiteral("Cart discount")));
+        lines.push_back(entryLineFor(*discountAccount, sale.discount, true, QStringLiteral("Cart discount")));
     if (discountAccount && worthPosting(lineDiscounts))
-        lines.push_back(entryLine(*discountAccount, lineDiscounts, true, QStringLiteral("Line discounts")));
+        lines.push_back(entryLineFor(*discountAccount, lineDiscounts, true, QStringLiteral("Line discounts")));
 
     const auto feeLines = [&](bool discounts, bool debit) {
         for (const SellFee& fee : fees) {
             if (fee.isDiscount != discounts) continue;
             const auto account = accountById(fee.accountId);
-            if (account && fee.amount >= 0.005) lines.push_back(entryLine(*account, fee.amount, debit, fee.name));
+            if (account && fee.amount >= 0.005) lines.push_back(entryLineFor(*account, fee.amount, debit, fee.name));
             if (vat && worthPosting(fee.tax))
-                lines.push_back(entryLine(*vat, fee.tax, debit, fee.name + QStringLiteral(" VAT")));
+                lines.push_back(entryLineFor(*vat, fee.tax, debit, fee.name + QStringLiteral(" VAT")));
         }
     };
     feeLines(true, true);
 
     const double itemsRevenue = totalInvoice - totalTax + lineDiscounts;
-    if (itemsRevenue >= 0.005) lines.push_back(entryLine(*revenue, itemsRevenue, false, QStringLiteral("Items revenue")));
-    if (vat && totalTax >= 0.005) lines.push_back(entryLine(*vat, totalTax, false, QStringLiteral("Items VAT")));
+    if (itemsRevenue >= 0.005) lines.push_back(entryLineFor(*revenue, itemsRevenue, false, QStringLiteral("Items revenue")));
+    if (vat && totalTax >= 0.005) lines.push_back(entryLineFor(*vat, totalTax, false, QStringLiteral("Items VAT")));
     feeLines(false, false);
 
     JournalEntry entry;
