@@ -226,8 +226,10 @@ struct ImageOpts {
     std::optional<double> width;
     std::optional<double> height;
     Align align = Align::Center;  // of the picture in its box
+    bool cover = false;  // fill the whole box, centred, cutting what overflows
+    double radius = 0;   // rounds the corners of the box
 };
-// The picture is scaled to fit its box, keeping its proportions. Throws
+// The picture is scaled to fit its box (or to cover it), keeping its proportions. Throws
 // std::invalid_argument when the bytes are not a readable image.
 W image(const QByteArray& bytes, const ImageOpts& opts = {});
 bool isReadableImage(const QByteArray& bytes);
