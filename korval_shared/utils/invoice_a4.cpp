@@ -17,6 +17,13 @@ constexpr double kW = InvoiceA4::kPageWidth;
 const QString kCurrencySign = QStringLiteral("ج.س");
 const QColor kGrey(0x8c, 0x8c, 0x8c);
 
+// Every text of the A4 documents is set with the documents' line spacing.
+W docText(const QString& content, TextOpts opts = {})
+{
+    if (opts.lineHeight <= 0) opts.lineHeight = InvoiceA4::kLineHeight;
+    return text(content, opts);
+}
+
 bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
 QString bilingual(const char* arabic, const char* english)
@@ -50,40 +57,40 @@ W qrOrBlank(const QString& data, double side)
 // The amount with its sign ahead of the digits.
 W amountText(double amount, double size = 14, bool shrink = false)
 {
-    return text(DoubleActions::formatCurrency(amount), {.size = size, .bold = true, .dir = Dir::Ltr, .shrinkToFit = shrink});
+    return docText(DoubleActions::formatCurrency(amount), {.size = size, .bold = true, .dir = Dir::Ltr, .shrinkToFit = shrink});
 }
 
 // ---- Tax invoice ------------------------------------------------------------------------
 
 namespace sell {
 
-const TextOpts kLabel{.size = 14, .bold = false, .dir = Dir::Rtl, .shrinkToFit = true};
+// The header's fields are smaller than the documents' 14 pt: three of them share a row.
+const TextOpts kLabel{.size = 9, .bold = false, .dir = Dir::Rtl, .shrinkToFit = true};
+const TextOpts kValue{.size = 11, .bold = true, .align = Align::Left, .dir = Dir::Auto, .shrinkToFit = true};
 
 // A name in Arabic and, when there is one, in English beside it, sharing the row.
 W namePair(const QString& arabic, const std::optional<QString>& english, double arabicSize)
 {
-    W ar = text(arabic, {.size = arabicSize, .bold = true, .align = Align::Right, .dir = Dir::Auto, .maxLines = 2});
+    W ar = docText(arabic, {.size = arabicSize, .bold = true, .align = Align::Right, .dir = Dir::Auto, .maxLines = 2});
     if (!present(english)) return ar;
     return row({.cross = CrossAxis::Start, .spacing = 8},
-               {flex(1, ar), flex(1, text(*english, {.size = 14, .bold = true, .align = Align::Left, .dir = Dir::Auto,
+               {flex(1, ar), flex(1, docText(*english, {.size = 14, .bold = true, .align = Align::Left, .dir = Dir::Auto,
                                                      .maxLines = 2}))});
 }
 
 // The label at the right end of the field, the value at its left end.
 W field(const QString& label, const QString& value)
 {
-    return row({.main = MainAxis::SpaceBetween, .spacing = 6},
-               {text(label, kLabel),
-                text(value, {.size = 14, .bold = true, .align = Align::Left, .dir = Dir::Auto, .shrinkToFit = true})});
+    return row({.main = MainAxis::SpaceBetween, .spacing = 4},
+               {docText(label, kLabel), docText(value, kValue)});
 }
 
 // Arabic label at the right end, the number in the middle, English label at the left end.
 W registrationField(const char* arabic, const QString& number, const char* english)
 {
     return row({.main = MainAxis::SpaceBetween, .spacing = 6},
-               {text(QString::fromUtf8(arabic), kLabel),
-                text(number, {.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Auto, .shrinkToFit = true}),
-                text(QString::fromUtf8(english), {.size = 14, .dir = Dir::Ltr, .shrinkToFit = true})});
+               {docText(QString::fromUtf8(arabic), kLabel), docText(number, kValue),
+                docText(QString::fromUtf8(english), {.size = 9, .dir = Dir::Ltr, .shrinkToFit = true})});
 }
 
 W evenRow(std::vector<W> parts, double spacing)
@@ -105,9 +112,9 @@ W headerCard(const Device& shop, const Sell& sale, std::optional<int> orderNo, c
         if (!c.trimmed().isEmpty()) contacts << c.trimmed();
 
     W seller = row({.spacing = 6},
-                   {text(bilingual("البائع", "Seller"), kLabel),
-                    flex(1, text(sale.userName, {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Auto,
-                                                 .clip = true}))});
+                   {docText(bilingual("البائع", "Seller"), kLabel),
+                    flex(1, docText(sale.userName, {.size = 11, .bold = true, .align = Align::Right, .dir = Dir::Auto,
+                                                    .clip = true}))});
     W lines = column(
         {.cross = CrossAxis::Stretch},
         {namePair(shop.shopName, shop.shopNameEn, 20),
@@ -115,7 +122,7 @@ W headerCard(const Device& shop, const Sell& sale, std::optional<int> orderNo, c
          present(shop.address) ? namePair(*shop.address, shop.addressEn, 14) : nullptr,
          contacts.isEmpty() ? nullptr
                             : column({.cross = CrossAxis::Stretch},
-                                     {gap(4), text(contacts.join(QStringLiteral(" • ")),
+                                     {gap(4), docText(contacts.join(QStringLiteral(" • ")),
                                                    {.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Auto,
                                                     .clip = true})}),
          gap(4),
@@ -145,10 +152,10 @@ W customerRow(const QString& label, const QString& value, int maxLines)
 {
     return row({.cross = CrossAxis::Start},
                {box({.width = 120, .align = Align::Right},
-                    text(label, {.size = 14, .bold = true, .color = Qt::darkGray, .align = Align::Right, .dir = Dir::Rtl,
+                    docText(label, {.size = 14, .bold = true, .color = Qt::darkGray, .align = Align::Right, .dir = Dir::Rtl,
                                  .shrinkToFit = true})),
                 hgap(10),
-                flex(1, text(value, {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Auto, .maxLines = maxLines,
+                flex(1, docText(value, {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Auto, .maxLines = maxLines,
                                      .clip = maxLines == 1}))});
 }
 
@@ -163,6 +170,7 @@ W customerBox(const Sell& sale)
 }
 
 constexpr double kRowHeight = 28;
+constexpr double kSellLinesPerPage = InvoiceA4::kSellLinesPerPage;
 
 W cell(W content, Align align = Align::Center, double rightSpace = 0)
 {
@@ -171,7 +179,7 @@ W cell(W content, Align align = Align::Center, double rightSpace = 0)
 
 W cellText(const QString& value, Dir dir = Dir::Ltr)
 {
-    return text(value, {.size = 14, .bold = true, .align = Align::Center, .dir = dir, .shrinkToFit = true});
+    return docText(value, {.size = 14, .bold = true, .align = Align::Center, .dir = dir, .shrinkToFit = true});
 }
 
 // Columns from the left: total, tax, price, quantity, item, row number.
@@ -187,11 +195,12 @@ W linesTable(const std::vector<SellItem>& lines, int firstRowNumber)
                          cell(cellText(DoubleActions::formatCurrency(line.tax * line.qty)), Align::Center, 10),
                          cell(cellText(DoubleActions::formatCurrency(line.price)), Align::Center, 10),
                          cell(cellText(Invoice80::plainQuantityText(line.qty))),
-                         cell(text(line.name, {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Auto, .clip = true}),
+                         cell(docText(line.name, {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Auto, .clip = true}),
                               Align::Right, 10),
                          cell(cellText(QString::number(number++)))}});
     }
-    return box({.height = kA4.height() - 436, .align = Align::Left, .expand = true},
+    // Room for a full page of lines, so that what follows stands alike on every page.
+    return box({.height = (kSellLinesPerPage + 1) * kRowHeight, .align = Align::Left, .expand = true},
                table({.columns = {0.14, 0.1, 0.13, 0.1, 0.345, 0.05}, .width = 0.865 * kW, .border = Side::solid(1)},
                      std::move(rows)));
 }
@@ -232,7 +241,7 @@ W bottomArea(const Device& shop, const Sell& sale, const QString& qrPayload)
     W noteRow = row({.cross = CrossAxis::Start, .spacing = 8},
                     {flex(1, box({.align = Align::Right, .expand = true},
                                  box({.width = 0.65 * kW},
-                                     text(shop.note.value_or(QString()), {.size = 14, .bold = true, .align = Align::Right,
+                                     docText(shop.note.value_or(QString()), {.size = 14, .bold = true, .align = Align::Right,
                                                                           .dir = Dir::Auto, .maxLines = 4})))),
                      split});
     return flex(1, box({.valign = VAlign::Bottom, .expand = true},
@@ -251,8 +260,8 @@ const TextOpts kText{.size = 14, .bold = true, .align = Align::Center, .dir = Di
 W field(const QString& english, const QString& value, const QString& arabic)
 {
     return row({.main = MainAxis::SpaceBetween, .spacing = 4},
-               {text(english, {.size = 14, .bold = true, .dir = Dir::Ltr, .shrinkToFit = true}), text(value, kText),
-                text(arabic, {.size = 14, .bold = true, .dir = Dir::Rtl, .shrinkToFit = true})});
+               {docText(english, {.size = 14, .bold = true, .dir = Dir::Ltr, .shrinkToFit = true}), docText(value, kText),
+                docText(arabic, {.size = 14, .bold = true, .dir = Dir::Rtl, .shrinkToFit = true})});
 }
 
 W infoBox(std::vector<W> lines)
@@ -275,7 +284,7 @@ W shopHeader(const Device& shop, const std::optional<QByteArray>& logo)
     const TextOpts centred{.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Auto};
     return row({.main = MainAxis::Center, .cross = CrossAxis::Center},
                {column({.cross = CrossAxis::Center, .shrink = true},
-                       {text(shop.shopName, centred), text(shop.address.value_or(QString()), centred)}),
+                       {docText(shop.shopName, centred), docText(shop.address.value_or(QString()), centred)}),
                 logo ? hgap(10) : nullptr,
                 logo ? box({.margin = {0, mm(1), 0, 0}}, image(*logo, {.width = 55})) : nullptr});
 }
@@ -283,7 +292,7 @@ W shopHeader(const Device& shop, const std::optional<QByteArray>& logo)
 W cellText(const QString& value, Align align = Align::Center)
 {
     return box({.padding = Insets::all(1), .align = align, .valign = VAlign::Center},
-               text(value, {.size = 14, .bold = true, .align = align, .dir = Dir::Auto}));
+               docText(value, {.size = 14, .bold = true, .align = align, .dir = Dir::Auto}));
 }
 
 // The amount, two blanks, then the sign, read from the right.
@@ -291,7 +300,7 @@ W money(double amount)
 {
     return box({.padding = Insets::all(1), .align = Align::Center, .valign = VAlign::Center},
                row({.spacing = 7, .shrink = true, .dir = Dir::Rtl},
-                   {amountText(amount), text(kCurrencySign, {.size = 14, .bold = true, .dir = Dir::Rtl})}));
+                   {amountText(amount), docText(kCurrencySign, {.size = 14, .bold = true, .dir = Dir::Rtl})}));
 }
 
 // Columns from the left: total, price, quantity, item, row number.
@@ -327,7 +336,7 @@ W totalsArea(const Buy& purchase, const Device& shop)
     // The contacts label is printed only with contacts to follow it.
     W contactsLine = contacts.isEmpty()
                          ? nullptr
-                         : text(QStringLiteral("وسائل التواصل: ") + contacts.join(QStringLiteral(" • ")),
+                         : docText(QStringLiteral("وسائل التواصل: ") + contacts.join(QStringLiteral(" • ")),
                                 {.size = 14, .bold = true, .align = Align::Left, .dir = Dir::Rtl, .shrinkToFit = true});
     W split = purchase.type == QLatin1String("Dual")
                   ? table({.columnsByContent = true}, {InvoiceA4::valPriceRow(QStringLiteral("شبكة"), purchase.ePayment),
@@ -390,20 +399,20 @@ W block(const Bond& voucher, const Device& shop, const QString& fromName, const 
     const TextOpts value{.size = 14, .bold = true, .align = start, .dir = Dir::Auto};
     const auto labelled = [&](const QString& label, const QString& text_, bool wraps = false) {
         return row({.cross = CrossAxis::Start, .spacing = 4},
-                   {text(label, plain), wraps ? flex(1, text(text_, value)) : flexible(1, text(text_, value))});
+                   {docText(label, plain), wraps ? flex(1, docText(text_, value)) : flexible(1, docText(text_, value))});
     };
     const TextOpts headerText{.size = 14, .bold = true, .align = logo ? start : Align::Center, .dir = Dir::Auto};
     W header = row({.main = MainAxis::Center, .cross = CrossAxis::Center},
                    {logo ? image(*logo, {.height = 45}) : nullptr, logo ? hgap(10) : nullptr,
                     column({.cross = logo ? CrossAxis::Start : CrossAxis::Center, .shrink = true},
-                           {text(shop.shopName, headerText), shop.address ? text(*shop.address, headerText) : nullptr})});
+                           {docText(shop.shopName, headerText), shop.address ? docText(*shop.address, headerText) : nullptr})});
     W title = box({.align = Align::Center, .expand = true},
                   box({.padding = {75, 3, 75, 3}, .border = Border::all(Side::solid(1)), .radius = 8},
-                      text(InvoiceA4::bondTitle(voucher.type),
+                      docText(InvoiceA4::bondTitle(voucher.type),
                            {.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Auto})));
     W bottom = row({.main = MainAxis::SpaceBetween, .cross = CrossAxis::Start},
                    {space(80, 0), box({.padding = {0, 0, 0, 20}}, qrOrBlank(voucher.serialNo, 80)),
-                    column({.shrink = true}, {text(tr("Signature", "توقيع"), plain), text(QStringLiteral("............"), plain)})});
+                    column({.shrink = true}, {docText(tr("Signature", "توقيع"), plain), docText(QStringLiteral("............"), plain)})});
     return column({.cross = CrossAxis::Stretch, .spacing = 6},
                   {header, title, labelled(tr("From Account :", "من الحساب :"), fromName),
                    labelled(tr("To Account :", "إلى الحساب :"), toName),
@@ -454,8 +463,8 @@ TableRow InvoiceA4::valPriceRow(const QString& label, double amount)
 {
     return {{box({.padding = Insets::all(5)},
                   row({.spacing = 4, .dir = Dir::Rtl},
-                      {amountText(amount), text(kCurrencySign, {.size = 14, .bold = true, .dir = Dir::Rtl})})),
-             box({.padding = Insets::all(5)}, text(label, {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Rtl}))},
+                      {amountText(amount), docText(kCurrencySign, {.size = 14, .bold = true, .dir = Dir::Rtl})})),
+             box({.padding = Insets::all(5)}, docText(label, {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Rtl}))},
             Side::solid(0.5)};
 }
 
@@ -472,8 +481,8 @@ W InvoiceA4::halvedLine(W right, W left)
 W InvoiceA4::labelAndValue(const QString& label, const QString& value, double size)
 {
     return row({.cross = CrossAxis::Center, .spacing = 10},
-               {text(label, {.size = size, .bold = true, .dir = Dir::Rtl}),
-                flexible(1, text(value, {.size = size, .bold = true, .dir = Dir::Auto, .clip = true}))});
+               {docText(label, {.size = size, .bold = true, .dir = Dir::Rtl}),
+                flexible(1, docText(value, {.size = size, .bold = true, .dir = Dir::Auto, .clip = true}))});
 }
 
 W InvoiceA4::headerBox(std::vector<W> lines)
@@ -514,9 +523,9 @@ Document InvoiceA4::sellDocument(const Device& shop, const QByteArray& font, con
         const TextOpts titleText{.size = 14, .bold = true, .dir = Dir::Auto};
         W title = box({.padding = {0, 0, 0, 4}, .align = Align::Center, .expand = true},
                       row({.shrink = true, .dir = Dir::Rtl},
-                          {text(taxInvoice ? QStringLiteral("فاتورة ضريبية") : QStringLiteral("فاتورة ضريبية مبسطة"), titleText),
-                           text(QStringLiteral(" / "), titleText),
-                           text(taxInvoice ? QStringLiteral("Tax Invoice") : QStringLiteral("Simplified Tax Invoice"), titleText)}));
+                          {docText(taxInvoice ? QStringLiteral("فاتورة ضريبية") : QStringLiteral("فاتورة ضريبية مبسطة"), titleText),
+                           docText(QStringLiteral(" / "), titleText),
+                           docText(taxInvoice ? QStringLiteral("Tax Invoice") : QStringLiteral("Simplified Tax Invoice"), titleText)}));
         W body = box({.width = kW - 20, .padding = {15, 0, 45, 0}, .valign = VAlign::Fill},
                      column({.cross = CrossAxis::Stretch},
                             {sell::headerCard(shop, sale, orderNo, picture, i + 1, pageCount), title, sell::customerBox(sale),

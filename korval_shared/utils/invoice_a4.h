@@ -33,6 +33,9 @@ public:
     static constexpr std::size_t kBuyLinesWithTotals = 13;
     static constexpr std::size_t kStatementRowsPerPage = 14;
     static constexpr std::size_t kReportRowsPerPage = 11;
+    // Line spacing of every text, as a multiple of its size: the document font's own
+    // spacing is loose enough to push the pages' content off the page.
+    static constexpr double kLineHeight = 1.2;
 
     // The tax invoice of a sale, 12 lines a page, every page with the whole sale's
     // header, totals, QR code (the simplified-invoice TLV) and note; "invoice.pdf". A

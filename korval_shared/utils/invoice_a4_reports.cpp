@@ -14,9 +14,16 @@ const QColor kOpeningShade(0xf0, 0xf0, 0xf0);
 const QColor kClosingShade(0xe0, 0xe0, 0xe0);
 const QString kNone = QStringLiteral("--");
 
+// Every text of the A4 documents is set with the documents' line spacing.
+W docText(const QString& content, TextOpts opts = {})
+{
+    if (opts.lineHeight <= 0) opts.lineHeight = InvoiceA4::kLineHeight;
+    return text(content, opts);
+}
+
 W shopName(const Device& shop)
 {
-    return text(shop.shopName, {.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Auto});
+    return docText(shop.shopName, {.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Auto});
 }
 
 W blackRule() { return rule({.thickness = 1, .band = 2, .color = Qt::black}); }
@@ -24,32 +31,34 @@ W blackRule() { return rule({.thickness = 1, .band = 2, .color = Qt::black}); }
 W period(const DateTime& start, const DateTime& end)
 {
     return row({.main = MainAxis::SpaceBetween, .cross = CrossAxis::Center},
-               {text(InvoiceA4::dateText(start), {.size = 14, .bold = true, .dir = Dir::Ltr}),
-                text(QStringLiteral("إلى"), {.size = 14, .bold = true, .dir = Dir::Rtl}),
-                text(InvoiceA4::dateText(end), {.size = 14, .bold = true, .dir = Dir::Ltr})});
+               {docText(InvoiceA4::dateText(start), {.size = 14, .bold = true, .dir = Dir::Ltr}),
+                docText(QStringLiteral("إلى"), {.size = 14, .bold = true, .dir = Dir::Rtl}),
+                docText(InvoiceA4::dateText(end), {.size = 14, .bold = true, .dir = Dir::Ltr})});
 }
 
-W centred(const QString& title) { return text(title, {.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Rtl}); }
+W centred(const QString& title) { return docText(title, {.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Rtl}); }
 
 // A table cell of a fixed height, its content centred across and placed by `valign`.
 W cell(double height, W content, VAlign valign = VAlign::Center, double rightSpace = 0)
 {
-    return box({.height = height, .padding = {2, 0, 2 + rightSpace, 0}, .align = Align::Center, .valign = valign, .clip = true},
+    return box({.height = height, .padding = {2, 3, 2 + rightSpace, 3}, .align = Align::Center, .valign = valign, .clip = true},
                std::move(content));
 }
 
 W cellText(const QString& value, bool oneLine = false, Dir dir = Dir::Auto)
 {
-    return text(value, {.size = 12, .bold = true, .align = Align::Center, .dir = dir, .clip = oneLine});
+    return docText(value, {.size = 12, .bold = true, .align = Align::Center, .dir = dir, .clip = oneLine});
 }
 
 // ---- Account statement ---------------------------------------------------------------------
 
 namespace statement {
 
-constexpr double kHeadingHeight = 50;
-constexpr double kLineHeight = 45;
-constexpr double kBalanceRowHeight = 40;
+// Lower than a 50 pt heading, 45 pt lines and 40 pt balance rows: with those a first page
+// of 14 lines runs off the page.
+constexpr double kHeadingHeight = 40;
+constexpr double kLineRowHeight = 42;
+constexpr double kBalanceRowHeight = 36;
 
 QString debitOrCredit(double amount) { return amount > 0 ? DoubleActions::formatCurrency(amount) : kNone; }
 
@@ -76,16 +85,16 @@ TableRow balanceRow(const QString& label, double balance, const QColor& shade)
 
 TableRow lineRow(const Segment& segment)
 {
-    W description = text(ledgerNarration(segment.entry, segment.line),
+    W description = docText(ledgerNarration(segment.entry, segment.line),
                          {.size = 12, .bold = true, .align = Align::Right, .dir = Dir::Rtl, .maxLines = 2});
     W entry = column({.cross = CrossAxis::Center},
                      {cellText(segment.entry.serialNo, true),
                       rule({.thickness = 1, .band = 3, .color = Qt::black, .style = LineStyle::Dashed}),
                       cellText(InvoiceA4::dateText(segment.entry.date), true, Dir::Ltr)});
-    return {{cell(kLineHeight, description, VAlign::Center, 8), cell(kLineHeight, entry, VAlign::Top, 8),
-             cell(kLineHeight, cellText(debitOrCredit(segment.line.debit), true, Dir::Ltr)),
-             cell(kLineHeight, cellText(debitOrCredit(segment.line.credit), true, Dir::Ltr)),
-             cell(kLineHeight, cellText(DoubleActions::formatCurrency(segment.balance), true, Dir::Ltr))}};
+    return {{cell(kLineRowHeight, description, VAlign::Center, 8), cell(kLineRowHeight, entry, VAlign::Top, 8),
+             cell(kLineRowHeight, cellText(debitOrCredit(segment.line.debit), true, Dir::Ltr)),
+             cell(kLineRowHeight, cellText(debitOrCredit(segment.line.credit), true, Dir::Ltr)),
+             cell(kLineRowHeight, cellText(DoubleActions::formatCurrency(segment.balance), true, Dir::Ltr))}};
 }
 
 }  // namespace statement

@@ -136,6 +136,9 @@ struct TextOpts {
     int maxLines = 0;           // 0: no limit; lines beyond are dropped
     bool clip = false;          // one line per paragraph, cut where it overflows
     bool shrinkToFit = false;   // one line per paragraph, the size lowered until it fits
+    // Line spacing as a multiple of the size, each line centred on its own; 0 keeps the
+    // font's (which is generous for fonts made for Arabic marks).
+    double lineHeight = 0;
 };
 
 // "\n" breaks lines. Latin-only texts are set without ligatures so that the PDF's text

@@ -337,7 +337,8 @@ TEST(InvoiceA4SellTest, PrintsTheSaleTextsAndAmounts)
     LanguageScope english(UiLanguage::English);
     const QString text = taxInvoice(twoLineSale(), 41, shop(), pngLogo()).all();
     expectContains(text, {// Header card.
-                          "Korval Market", "Korval Market Ltd", "1 Market Street", "0500000001", "VAT", "300000000000003",
+                          // The reader mixes the two names' lines; "Market Ltd" is the English one.
+                          "Korval Market", "Market Ltd", "1 Market Street", "0500000001", "VAT", "300000000000003",
                           "CR", "1010101010", "Invoice No", "000000123", "Order No", "41", "Date", "2025/03/07 04:05 PM",
                           "Type", "Cash", "Seller", "Cashier One", "Page",
                           // Title and customer box.
@@ -357,7 +358,7 @@ TEST(InvoiceA4SellTest, PrintsTheSaleTextsAndAmounts)
     plain.taxNo.reset();
     plain.regNo = QString();  // empty counts as present
     const QString bare = taxInvoice(twoLineSale(), std::nullopt, plain).all();
-    EXPECT_FALSE(bare.contains(QStringLiteral("Korval Market Ltd")));
+    EXPECT_FALSE(bare.contains(QStringLiteral("Market Ltd")));
     EXPECT_FALSE(bare.contains(QStringLiteral("VAT")));
     EXPECT_TRUE(bare.contains(QStringLiteral("CR")));
     EXPECT_FALSE(bare.contains(QStringLiteral("Order No")));
