@@ -530,6 +530,10 @@ TEST(InvoiceA4BondTest, OnePageWithTheVoucherTwice)
     noAddress.address.reset();
     const QString plain = read(InvoiceA4::createBond(voucher, noAddress, QStringLiteral("A"), std::nullopt, QStringLiteral("B"))).texts[0];
     EXPECT_FALSE(plain.contains(QStringLiteral("Note")));
+    // A logo that is no picture is left out; the voucher still prints.
+    LogCapture log;
+    EXPECT_EQ(read(InvoiceA4::createBond(voucher, shop(), QStringLiteral("A"), QByteArray("junk"), QStringLiteral("B"))).count(), 1);
+    EXPECT_TRUE(log.containsPrefix(QStringLiteral("Document logo skipped")));
     EXPECT_FALSE(plain.contains(QStringLiteral("1 Market Street")));
     EXPECT_EQ(plain.count(QStringLiteral("cash_transfer")), 2);
 
