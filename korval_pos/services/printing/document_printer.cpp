@@ -3,6 +3,7 @@
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/invoice_80.h"
+#include "korval_shared/utils/invoice_a4.h"
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/pdf_kit/pdf_kit.h"
 
@@ -90,7 +91,7 @@ void removeFile(const QString& path)
 }  // namespace
 
 DocumentPrinter::DocumentPrinter(PrinterProgram& program, AlertSink alert)
-    : m_program(program), m_alert(std::move(alert))
+    : m_program(program), m_alert(std::move(alert)), m_a4SellLayout(InvoiceA4::createSell)
 {
     if (!m_alert) m_alert = [](const MessageData& m, bool isError) { AlertStack::instance().showAlert(m, isError); };
 }

@@ -52,7 +52,8 @@ struct SellPrintOutcome {
 class DocumentPrinter {
 public:
     using AlertSink = std::function<void(const MessageData&, bool isError)>;
-    // The A4 tax invoice: writes the file and returns its path; throws on failure.
+    // The A4 tax invoice (InvoiceA4::createSell unless replaced): writes the file and
+    // returns its path; throws on failure.
     using A4SellLayout = std::function<QString(const Device& shop, const QByteArray& font,
                                                const std::optional<QByteArray>& logo, const Sell& sale,
                                                std::optional<int> orderNo)>;

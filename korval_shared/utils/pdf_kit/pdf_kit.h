@@ -136,6 +136,9 @@ struct TextOpts {
     int maxLines = 0;           // 0: no limit; lines beyond are dropped
     bool clip = false;          // one line per paragraph, cut where it overflows
     bool shrinkToFit = false;   // one line per paragraph, the size lowered until it fits
+    // Line spacing as a multiple of the size, each line centred on its own; 0 keeps the
+    // font's (which is generous for fonts made for Arabic marks).
+    double lineHeight = 0;
 };
 
 // "\n" breaks lines. Latin-only texts are set without ligatures so that the PDF's text
@@ -230,8 +233,10 @@ struct ImageOpts {
     std::optional<double> width;
     std::optional<double> height;
     Align align = Align::Center;  // of the picture in its box
+    bool cover = false;  // fill the whole box, centred, cutting what overflows
+    double radius = 0;   // rounds the corners of the box
 };
-// The picture is scaled to fit its box, keeping its proportions. Throws
+// The picture is scaled to fit its box (or to cover it), keeping its proportions. Throws
 // std::invalid_argument when the bytes are not a readable image.
 W image(const QByteArray& bytes, const ImageOpts& opts = {});
 bool isReadableImage(const QByteArray& bytes);

@@ -46,7 +46,15 @@ public:
 
     void paint(QPainter& painter, QPointF topLeft) const override
     {
+        const bool cut = m_opts.cover || m_opts.radius > 0;
+        if (cut) {
+            painter.save();
+            QPainterPath frame;
+            frame.addRoundedRect(QRectF(topLeft, m_size), m_opts.radius, m_opts.radius);
+            painter.setClipPath(frame, Qt::IntersectClip);
+        }
         painter.drawImage(m_target.translated(topLeft), m_image);
+        if (cut) painter.restore();
     }
 
 protected:
@@ -66,14 +74,15 @@ protected:
             h = w / aspect;
         }
         if (tight) w = maxWidth;
-        // The picture keeps its proportions inside the box.
+        // The picture keeps its proportions inside the box, or around it when it covers.
         double pw = w;
         double ph = pw / aspect;
-        if (ph > h) {
+        if (m_opts.cover ? ph < h : ph > h) {
             ph = h;
             pw = ph * aspect;
         }
-        m_target = QRectF(detail::alignedX(m_opts.align, m_direction, w, pw), (h - ph) / 2, pw, ph);
+        const double x = m_opts.cover ? (w - pw) / 2 : detail::alignedX(m_opts.align, m_direction, w, pw);
+        m_target = QRectF(x, (h - ph) / 2, pw, ph);
         return {w, h};
     }
 

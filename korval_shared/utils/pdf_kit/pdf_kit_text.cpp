@@ -73,7 +73,11 @@ public:
         if (!m_layout) return;
         painter.save();
         painter.setPen(QPen(m_opts.color));
-        if (m_opts.clip || m_overflows) painter.setClipRect(QRectF(topLeft, m_size), Qt::IntersectClip);
+        if (m_opts.clip || m_overflows) {
+            // Lines packed closer than the font's spacing may reach above and below the box.
+            const double reach = m_opts.lineHeight > 0 ? m_size.height() : 0;
+            painter.setClipRect(QRectF(topLeft, m_size).adjusted(0, -reach, 0, reach), Qt::IntersectClip);
+        }
         for (int i = 0; i < m_kept; ++i) m_layout->lineAt(i).draw(&painter, topLeft);
         painter.restore();
     }
@@ -100,17 +104,23 @@ protected:
         option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
         m_layout->setTextOption(option);
         m_layout->beginLayout();
+        const double step = m_opts.lineHeight > 0 ? m_opts.lineHeight * size : 0;
         double y = 0;
         for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
             line.setLineWidth(width);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
+            if (step > 0) {
+                line.setPosition(QPointF(0, y - (line.height() - step) / 2));
+                y += step;
+            } else {
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+            }
         }
         m_layout->endLayout();
         const int count = m_layout->lineCount();
         m_kept = m_opts.maxLines > 0 ? std::min(count, m_opts.maxLines) : count;
         double height = 0;
-        for (int i = 0; i < m_kept; ++i) height += m_layout->lineAt(i).height();
+        for (int i = 0; i < m_kept; ++i) height += step > 0 ? step : m_layout->lineAt(i).height();
         m_overflows = natural > width + 0.01 && !wraps;
         return {width, height};
     }

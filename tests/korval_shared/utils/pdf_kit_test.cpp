@@ -235,6 +235,25 @@ TEST(PdfKitTextTest, WrappingLineLimitsClippingAndShrinking)
     EXPECT_DOUBLE_EQ(text(QStringLiteral("a"))->layout(ctx, 200, true).width(), 200);
 }
 
+TEST(PdfKitTextTest, LineHeightSetsTheSpacingAndKeepsTheText)
+{
+    const auto ctx = context();
+    const QString lines = QStringLiteral("first line\nsecond line\nthird line");
+    const double own = text(lines, {.size = 10})->layout(ctx, 300).height();
+    const W packed = text(lines, {.size = 10, .lineHeight = 1.2});
+    EXPECT_NEAR(packed->layout(ctx, 300).height(), 3 * 12.0, 0.01);
+    EXPECT_LT(packed->size().height(), own);
+    EXPECT_NEAR(text(lines, {.size = 10, .maxLines = 2, .lineHeight = 1.2})->layout(ctx, 300).height(), 24.0, 0.01);
+
+    // Packed lines still read back, in order, and stay on the page.
+    const PdfProbe probe = render({Page::fixedPage(QSizeF(200, 60), Insets::all(5),
+                                                   text(lines, {.size = 10, .clip = true, .lineHeight = 1.2}), Dir::Ltr)});
+    const QString read = probe.text();
+    EXPECT_LT(read.indexOf(QStringLiteral("first line")), read.indexOf(QStringLiteral("second line")));
+    EXPECT_GT(read.indexOf(QStringLiteral("third line")), read.indexOf(QStringLiteral("second line")));
+    EXPECT_GT(probe.boundsOf(QStringLiteral("third")).top(), probe.boundsOf(QStringLiteral("second")).bottom() - 3);
+}
+
 TEST(PdfKitTextTest, ArabicIsShapedRightToLeft)
 {
     // Joined letters are narrower than the same letters set apart.
@@ -293,6 +312,35 @@ TEST(PdfKitGraphicsTest, BoxBorderAndImageFromBytes)
 
     EXPECT_FALSE(isReadableImage(QByteArray("junk")));
     EXPECT_THROW(image(QByteArray("junk")), std::invalid_argument);
+}
+
+TEST(PdfKitGraphicsTest, ImageCoversItsBoxWithRoundedCorners)
+{
+    // A wide red picture with a blue band at each end: covering a square box crops the
+    // ends away, fitting it shows them.
+    QImage picture(300, 100, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int y = 0; y < 100; ++y)
+        for (int x : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 290, 291, 292, 293, 294, 295, 296, 297, 298, 299}) picture.setPixel(x, y, qRgb(0, 0, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+
+    const auto page = [&](bool cover) {
+        return render({Page::fixedPage(QSizeF(100, 100), {},
+                                       image(png, {.width = 100, .height = 100, .cover = cover, .radius = cover ? 20.0 : 0.0}),
+                                       Dir::Ltr)})
+            .render(0, 2.0);
+    };
+    const QImage covered = page(true);
+    EXPECT_TRUE(isRed(covered.pixel(2, 100)));     // the left edge, mid height: red, no band
+    EXPECT_TRUE(isRed(covered.pixel(100, 196)));   // the bottom edge is reached
+    EXPECT_FALSE(isRed(covered.pixel(2, 2)));      // the corner is rounded off
+    EXPECT_FALSE(isBlue(covered.pixel(198, 100)));
+    const QImage fitted = page(false);
+    EXPECT_TRUE(isBlue(fitted.pixel(2, 100)));     // the whole picture, bands included
+    EXPECT_FALSE(isRed(fitted.pixel(100, 196)));   // leaving room above and below
 }
 
 TEST(PdfKitGraphicsTest, BarcodeSymbologyChoiceAndValidity)

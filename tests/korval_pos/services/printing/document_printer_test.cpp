@@ -251,7 +251,17 @@ TEST_F(DocumentPrinterTest, FailedRunsReachTheUser)
 TEST_F(DocumentPrinterTest, A4PrimaryPrinterUsesTheA4Layout)
 {
     const auto s = setup({printer("Office", "A4", true)});
+    // By default the A4 tax invoice is written and printed.
+    const SellPrintOutcome a4 = printing.printSell(sale(), s, orderNumbers(false, 1));
+    EXPECT_TRUE(a4.printed);
+    ASSERT_EQ(program.calls.size(), 1u);
+    EXPECT_EQ(program.calls[0].path, dir.filePath(QStringLiteral("invoice.pdf")));
+    EXPECT_NEAR(PdfProbe::fromFile(a4.documentPath).pageSize().width(), 595, 1);
+    EXPECT_TRUE(program.calls[0].text.contains(QStringLiteral("000000007")));
+    program.calls.clear();
+
     // Without the layout installed the sale is not printed, and the user is told.
+    printing.setA4SellLayout({});
     EXPECT_FALSE(printing.printSell(sale(), s, orderNumbers(false, 1)).printed);
     EXPECT_EQ(alerts.alerts.size(), 1u);
 

@@ -1,0 +1,601 @@
+#include "korval_shared/utils/invoice_a4.h"
+
+#include "korval_shared/l10n/active_language.h"
+#include "korval_shared/utils/app_paths.h"
+#include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/invoice_80.h"
+#include "korval_shared/utils/log.h"
+#include "korval_shared/utils/pdf_kit/tax_qr.h"
+
+namespace korval {
+
+using namespace pdf;
+
+namespace {
+
+constexpr double kW = InvoiceA4::kPageWidth;
+const QString kCurrencySign = QStringLiteral("ج.س");
+const QColor kGrey(0x8c, 0x8c, 0x8c);
+
+// Every text of the A4 documents is set with the documents' line spacing.
+W docText(const QString& content, TextOpts opts = {})
+{
+    if (opts.lineHeight <= 0) opts.lineHeight = InvoiceA4::kLineHeight;
+    return text(content, opts);
+}
+
+bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+QString bilingual(const char* arabic, const char* english)
+{
+    return QString::fromUtf8(arabic) + QStringLiteral(" / ") + QString::fromUtf8(english);
+}
+
+// Returns and notes carry their amounts with their sign; other sales print only what
+// is above 0.
+bool isSignedSale(const QString& type)
+{
+    return type == QLatin1String("Return") || type == QLatin1String("CreditNote") || type == QLatin1String("DebitNote");
+}
+
+std::optional<QByteArray> readableLogo(const std::optional<QByteArray>& logo)
+{
+    if (!logo) return std::nullopt;
+    if (!isReadableImage(*logo)) {
+        logLine(QStringLiteral("Document logo skipped: not a readable image"));
+        return std::nullopt;
+    }
+    return logo;
+}
+
+// A QR code of the text, or the same room left blank: the encoder refuses empty data.
+W qrOrBlank(const QString& data, double side)
+{
+    return data.isEmpty() ? space(side, side) : qrCode(data, side);
+}
+
+// The amount with its sign ahead of the digits.
+W amountText(double amount, double size = 14, bool shrink = false)
+{
+    return docText(DoubleActions::formatCurrency(amount), {.size = size, .bold = true, .dir = Dir::Ltr, .shrinkToFit = shrink});
+}
+
+// ---- Tax invoice ------------------------------------------------------------------------
+
+namespace sell {
+
+// The header's fields are smaller than the documents' 14 pt: three of them share a row.
+const TextOpts kLabel{.size = 9, .bold = false, .dir = Dir::Rtl, .shrinkToFit = true};
+const TextOpts kValue{.size = 11, .bold = true, .align = Align::Left, .dir = Dir::Auto, .shrinkToFit = true};
+
+// A name in Arabic and, when there is one, in English beside it, sharing the row.
+W namePair(const QString& arabic, const std::optional<QString>& english, double arabicSize)
+{
+    W ar = docText(arabic, {.size = arabicSize, .bold = true, .align = Align::Right, .dir = Dir::Auto, .maxLines = 2});
+    if (!present(english)) return ar;
+    return row({.cross = CrossAxis::Start, .spacing = 8},
+               {flex(1, ar), flex(1, docText(*english, {.size = 14, .bold = true, .align = Align::Left, .dir = Dir::Auto,
+                                                     .maxLines = 2}))});
+}
+
+// The label at the right end of the field, the value at its left end.
+W field(const QString& label, const QString& value)
+{
+    return row({.main = MainAxis::SpaceBetween, .spacing = 4},
+               {docText(label, kLabel), docText(value, kValue)});
+}
+
+// Arabic label at the right end, the number in the middle, English label at the left end.
+W registrationField(const char* arabic, const QString& number, const char* english)
+{
+    return row({.main = MainAxis::SpaceBetween, .spacing = 6},
+               {docText(QString::fromUtf8(arabic), kLabel), docText(number, kValue),
+                docText(QString::fromUtf8(english), {.size = 9, .dir = Dir::Ltr, .shrinkToFit = true})});
+}
+
+W evenRow(std::vector<W> parts, double spacing)
+{
+    std::vector<W> flexed;
+    for (W& part : parts)
+        if (part) flexed.push_back(flex(1, std::move(part)));
+    if (flexed.empty()) return nullptr;
+    return row({.cross = CrossAxis::Center, .spacing = spacing}, std::move(flexed));
+}
+
+W greyRule() { return column({gap(6), rule({.thickness = 1, .band = 1, .color = kGrey}), gap(6)}); }
+
+W headerCard(const Device& shop, const Sell& sale, std::optional<int> orderNo, const std::optional<QByteArray>& logo,
+             int page, int pageCount)
+{
+    QStringList contacts;
+    for (const QString& c : shop.contacts)
+        if (!c.trimmed().isEmpty()) contacts << c.trimmed();
+
+    W seller = row({.spacing = 6},
+                   {docText(bilingual("البائع", "Seller"), kLabel),
+                    flex(1, docText(sale.userName, {.size = 11, .bold = true, .align = Align::Right, .dir = Dir::Auto,
+                                                    .clip = true}))});
+    W lines = column(
+        {.cross = CrossAxis::Stretch},
+        {namePair(shop.shopName, shop.shopNameEn, 20),
+         greyRule(),
+         present(shop.address) ? namePair(*shop.address, shop.addressEn, 14) : nullptr,
+         contacts.isEmpty() ? nullptr
+                            : column({.cross = CrossAxis::Stretch},
+                                     {gap(4), docText(contacts.join(QStringLiteral(" • ")),
+                                                   {.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Auto,
+                                                    .clip = true})}),
+         gap(4),
+         evenRow({shop.taxNo ? registrationField("ض.ق", *shop.taxNo, "VAT") : nullptr,
+                  shop.regNo ? registrationField("س.ت", *shop.regNo, "CR") : nullptr},
+                 8),
+         greyRule(),
+         evenRow({field(bilingual("رقم الفاتورة", "Invoice No"), sale.invoiceNo),
+                  orderNo ? field(bilingual("رقم الطلب", "Order No"), QString::number(*orderNo)) : nullptr,
+                  field(bilingual("التاريخ", "Date"), Invoice80::dateTimeText(sale.createdAt))},
+                 12),
+         gap(4),
+         evenRow({field(bilingual("النوع", "Type"), InvoiceA4::saleTypeLabel(sale.type)), seller}, 12),
+         gap(4),
+         field(bilingual("الصفحة", "Page"), QStringLiteral("%1 / %2").arg(page).arg(pageCount))});
+
+    W logoBox = logo ? box({.width = 90, .height = 90, .padding = Insets::all(6), .border = Border::all(Side::solid(2, kGrey)),
+                            .radius = 8, .background = QColor(Qt::white)},
+                           image(*logo, {.width = 78, .height = 78, .cover = true, .radius = 6}))
+                     : nullptr;
+    return box({.padding = {12, 8, 12, 8}, .border = Border::all(Side::solid(0.5, kGrey)), .radius = 8,
+                .background = QColor(0xf4, 0xf4, 0xf4), .expand = true},
+               row({.cross = CrossAxis::Start}, {flex(1, lines), logoBox ? hgap(12) : nullptr, logoBox}));
+}
+
+W customerRow(const QString& label, const QString& value, int maxLines)
+{
+    return row({.cross = CrossAxis::Start},
+               {box({.width = 120, .align = Align::Right},
+                    docText(label, {.size = 14, .bold = true, .color = Qt::darkGray, .align = Align::Right, .dir = Dir::Rtl,
+                                 .shrinkToFit = true})),
+                hgap(10),
+                flex(1, docText(value, {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Auto, .maxLines = maxLines,
+                                     .clip = maxLines == 1}))});
+}
+
+W customerBox(const Sell& sale)
+{
+    return box({.padding = Insets::all(8), .border = Border::all(Side::solid(0.5)), .radius = 2, .expand = true},
+               column({.cross = CrossAxis::Stretch, .spacing = 5},
+                      {customerRow(bilingual("العميل", "Customer"), sale.customerName.value_or(QStringLiteral("---")), 1),
+                       present(sale.customerTaxNo) ? customerRow(bilingual("الرقم الضريبي", "Tax No"), *sale.customerTaxNo, 1)
+                                                   : nullptr,
+                       present(sale.address) ? customerRow(bilingual("العنوان", "Address"), *sale.address, 2) : nullptr}));
+}
+
+constexpr double kRowHeight = 28;
+constexpr double kSellLinesPerPage = InvoiceA4::kSellLinesPerPage;
+
+W cell(W content, Align align = Align::Center, double rightSpace = 0)
+{
+    return box({.height = kRowHeight, .padding = {0, 0, rightSpace, 0}, .align = align, .valign = VAlign::Center}, std::move(content));
+}
+
+W cellText(const QString& value, Dir dir = Dir::Ltr)
+{
+    return docText(value, {.size = 14, .bold = true, .align = Align::Center, .dir = dir, .shrinkToFit = true});
+}
+
+// Columns from the left: total, tax, price, quantity, item, row number.
+W linesTable(const std::vector<SellItem>& lines, int firstRowNumber)
+{
+    std::vector<TableRow> rows;
+    rows.push_back({{cell(cellText(bilingual("الإجمالي", "Total"), Dir::Rtl)), cell(cellText(bilingual("الضريبة", "Tax"), Dir::Rtl)),
+                     cell(cellText(bilingual("السعر", "Price"), Dir::Rtl)), cell(cellText(bilingual("الكمية", "Qty"), Dir::Rtl)),
+                     cell(cellText(bilingual("الصنف", "Name"), Dir::Rtl)), cell(cellText(QStringLiteral("#")))}});
+    int number = firstRowNumber;
+    for (const SellItem& line : lines) {
+        rows.push_back({{cell(cellText(DoubleActions::formatCurrency((line.price + line.tax) * line.qty)), Align::Center, 10),
+                         cell(cellText(DoubleActions::formatCurrency(line.tax * line.qty)), Align::Center, 10),
+                         cell(cellText(DoubleActions::formatCurrency(line.price)), Align::Center, 10),
+                         cell(cellText(Invoice80::plainQuantityText(line.qty))),
+                         cell(docText(line.name, {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Auto, .clip = true}),
+                              Align::Right, 10),
+                         cell(cellText(QString::number(number++)))}});
+    }
+    // Room for a full page of lines, so that what follows stands alike on every page.
+    return box({.height = (kSellLinesPerPage + 1) * kRowHeight, .align = Align::Left, .expand = true},
+               table({.columns = {0.14, 0.1, 0.13, 0.1, 0.345, 0.05}, .width = 0.865 * kW, .border = Side::solid(1)},
+                     std::move(rows)));
+}
+
+W totalsTable(const Sell& sale)
+{
+    const bool signedDoc = isSignedSale(sale.type);
+    const auto shown = [&](double v) { return signedDoc ? v != 0 : v > 0; };
+    double fees = 0;
+    for (const SellFee& fee : sale.fees) fees += fee.amount;
+    const double net = sale.total - sale.tax + sale.discount - fees;
+
+    std::vector<TableRow> rows;
+    if (sale.tax == 0) rows.push_back(InvoiceA4::valPriceRow(bilingual("الإجمالي", "Total Net"), net));
+    else if (shown(sale.tax)) rows.push_back(InvoiceA4::valPriceRow(bilingual("الإجمالي قبل الضريبة", "Total Net"), net));
+    for (const SellFee& fee : sale.fees)
+        rows.push_back(InvoiceA4::valPriceRow(fee.name + QStringLiteral(" / ") + (present(fee.nameEn) ? *fee.nameEn : fee.name),
+                                              fee.amount));
+    if (shown(sale.discount)) rows.push_back(InvoiceA4::valPriceRow(bilingual("الخصم", "Discount"), sale.discount));
+    if (shown(sale.tax)) {
+        rows.push_back(InvoiceA4::valPriceRow(bilingual("ضريبة القيمة المضافة", "Tax"), sale.tax));
+        rows.push_back(InvoiceA4::valPriceRow(bilingual("الإجمالي شامل الضريبة", "Total Price"), sale.total));
+    }
+    if (rows.empty()) return space(0, 0);
+    return table({.columnsByContent = true}, std::move(rows));
+}
+
+W bottomArea(const Device& shop, const Sell& sale, const QString& qrPayload)
+{
+    W totalsRow = row({.cross = CrossAxis::End},
+                      {flex(1, totalsTable(sale)), hgap(20), box({.padding = {0, 0, 10, 0}}, qrCode(qrPayload, 120))});
+    W split = sale.type == QLatin1String("Dual")
+                  ? table({.columnsByContent = true},
+                          {InvoiceA4::valPriceRow(bilingual("الدفع الإلكتروني", "E-Payment"), sale.ePayment),
+                               InvoiceA4::valPriceRow(bilingual("نقدي", "Cash"), sale.cash)})
+                  : nullptr;
+    // The split keeps its natural width; the note gives way when both do not fit.
+    W noteRow = row({.cross = CrossAxis::Start, .spacing = 8},
+                    {flex(1, box({.align = Align::Right, .expand = true},
+                                 box({.width = 0.65 * kW},
+                                     docText(shop.note.value_or(QString()), {.size = 14, .bold = true, .align = Align::Right,
+                                                                          .dir = Dir::Auto, .maxLines = 4})))),
+                     split});
+    return flex(1, box({.valign = VAlign::Bottom, .expand = true},
+                       column({.cross = CrossAxis::Stretch, .spacing = 6}, {totalsRow, noteRow})));
+}
+
+}  // namespace sell
+
+// ---- Purchase invoice -------------------------------------------------------------------
+
+namespace buy {
+
+const TextOpts kText{.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Auto, .shrinkToFit = true};
+
+// The English label at the right end, the value in the middle, the Arabic one at the left.
+W field(const QString& english, const QString& value, const QString& arabic)
+{
+    return row({.main = MainAxis::SpaceBetween, .spacing = 4},
+               {docText(english, {.size = 14, .bold = true, .dir = Dir::Ltr, .shrinkToFit = true}), docText(value, kText),
+                docText(arabic, {.size = 14, .bold = true, .dir = Dir::Rtl, .shrinkToFit = true})});
+}
+
+W infoBox(std::vector<W> lines)
+{
+    return box({.padding = Insets::all(5), .border = Border::all(Side::solid(0.5)), .radius = 2, .expand = true},
+               column({.cross = CrossAxis::Stretch, .spacing = 3}, std::move(lines)));
+}
+
+QString paymentLabel(const QString& type)
+{
+    if (type == QLatin1String("E-Payment")) return QStringLiteral("شبكة");
+    if (type == QLatin1String("Return")) return QStringLiteral("إرجاع");
+    if (type == QLatin1String("Dual")) return QStringLiteral("مزدوج");
+    if (type == QLatin1String("Delayed")) return QStringLiteral("آجل");
+    return QStringLiteral("نقدي");
+}
+
+W shopHeader(const Device& shop, const std::optional<QByteArray>& logo)
+{
+    const TextOpts centred{.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Auto};
+    return row({.main = MainAxis::Center, .cross = CrossAxis::Center},
+               {column({.cross = CrossAxis::Center, .shrink = true},
+                       {docText(shop.shopName, centred), docText(shop.address.value_or(QString()), centred)}),
+                logo ? hgap(10) : nullptr,
+                logo ? box({.margin = {0, mm(1), 0, 0}}, image(*logo, {.width = 55})) : nullptr});
+}
+
+W cellText(const QString& value, Align align = Align::Center)
+{
+    return box({.padding = Insets::all(1), .align = align, .valign = VAlign::Center},
+               docText(value, {.size = 14, .bold = true, .align = align, .dir = Dir::Auto}));
+}
+
+// The amount, two blanks, then the sign, read from the right.
+W money(double amount)
+{
+    return box({.padding = Insets::all(1), .align = Align::Center, .valign = VAlign::Center},
+               row({.spacing = 7, .shrink = true, .dir = Dir::Rtl},
+                   {amountText(amount), docText(kCurrencySign, {.size = 14, .bold = true, .dir = Dir::Rtl})}));
+}
+
+// Columns from the left: total, price, quantity, item, row number.
+W linesTable(const std::vector<BuyItem>& lines, std::size_t firstIndex)
+{
+    std::vector<TableRow> rows;
+    rows.push_back({{cellText(QStringLiteral("الإجمالي")), cellText(QStringLiteral("السعر")), cellText(QStringLiteral("الكمية")),
+                     cellText(QStringLiteral("  إسم الصنف"), Align::Right), cellText(QStringLiteral("#"))}});
+    std::size_t number = firstIndex;
+    for (const BuyItem& line : lines) {
+        rows.push_back({{money(line.price * line.qty), money(line.price),
+                         cellText(Invoice80::plainQuantityText(line.qty)), cellText(QStringLiteral("  ") + line.name, Align::Right),
+                         cellText(QString::number(++number))}});
+    }
+    return table({.columnsByContent = true, .border = Side::solid(1.5), .valign = VAlign::Fill}, std::move(rows));
+}
+
+W totalsArea(const Buy& purchase, const Device& shop)
+{
+    const bool signedDoc = purchase.type == QLatin1String("Return");
+    const auto shown = [&](double v) { return signedDoc ? v != 0 : v > 0; };
+    std::vector<TableRow> rows;
+    if (shown(purchase.discount)) {
+        rows.push_back(InvoiceA4::valPriceRow(QStringLiteral("الإجمالي"), purchase.total + purchase.discount));
+        rows.push_back(InvoiceA4::valPriceRow(QStringLiteral("الخصم"), purchase.discount));
+    }
+    if (shown(purchase.tax)) rows.push_back(InvoiceA4::valPriceRow(QStringLiteral("الضريبه"), purchase.tax));
+    if (shown(purchase.total)) rows.push_back(InvoiceA4::valPriceRow(QStringLiteral("الإجمالي"), purchase.total));
+
+    QStringList contacts;
+    for (const QString& c : shop.contacts)
+        if (!c.trimmed().isEmpty()) contacts << c.trimmed();
+    // The contacts label is printed only with contacts to follow it.
+    W contactsLine = contacts.isEmpty()
+                         ? nullptr
+                         : docText(QStringLiteral("وسائل التواصل: ") + contacts.join(QStringLiteral(" • ")),
+                                {.size = 14, .bold = true, .align = Align::Left, .dir = Dir::Rtl, .shrinkToFit = true});
+    W split = purchase.type == QLatin1String("Dual")
+                  ? table({.columnsByContent = true}, {InvoiceA4::valPriceRow(QStringLiteral("شبكة"), purchase.ePayment),
+                               InvoiceA4::valPriceRow(QStringLiteral("نقدي"), purchase.cash)})
+                  : nullptr;
+    return column(
+        {.cross = CrossAxis::Stretch},
+        {box({.padding = Insets::all(3), .expand = true},
+             row({.cross = CrossAxis::Center},
+                 {flex(1, box({.align = Align::Center}, qrOrBlank(purchase.invoiceNo, 120))),
+                  flex(1, rows.empty() ? space(0, 0) : table({.border = Side::solid(1.5)}, std::move(rows)))})),
+         box({.padding = Insets::all(3), .expand = true},
+             row({.cross = CrossAxis::Center},
+                 {split, flex(1, box({.align = Align::Left}, contactsLine))}))});
+}
+
+W pageBody(const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo,
+           const std::vector<BuyItem>& lines, int page, int pageCount, std::size_t firstIndex, bool last)
+{
+    const QString shortNo = purchase.invoiceNo.mid(purchase.invoiceNo.lastIndexOf(QLatin1Char('-')) + 1);
+    const bool isReturn = purchase.type == QLatin1String("Return");
+    W info = infoBox({
+        InvoiceA4::halvedLine(field(QStringLiteral("Inv.No"), shortNo, QStringLiteral("رقم الفاتورة")),
+                              shop.taxNo ? field(QStringLiteral("Vat No"), *shop.taxNo, QStringLiteral("الرقم الضريبي"))
+                                         : space(0, 0)),
+        InvoiceA4::halvedLine(field(QStringLiteral("Inv.Date"), Invoice80::dateTimeText(purchase.createdAt),
+                                    QStringLiteral("تاريخ الفاتورة")),
+                              field(isReturn ? QStringLiteral("Invoice Type") : QStringLiteral("Payment Method"),
+                                    paymentLabel(purchase.type),
+                                    isReturn ? QStringLiteral("نوع الفاتورة") : QStringLiteral("طريقة الدفع"))),
+        InvoiceA4::halvedLine(field(QStringLiteral("Page"), InvoiceA4::pageText(page, pageCount), QStringLiteral("الصفحة")),
+                              field(QStringLiteral("Seller"), purchase.userName, QStringLiteral("البائع"))),
+    });
+    W supplier = infoBox({InvoiceA4::halvedLine(
+        field(QStringLiteral("Vat No"), purchase.supplierTaxNo.value_or(QString()), QStringLiteral("رقم الضريبي")),
+        field(QStringLiteral("Supplier"), purchase.supplierName, QStringLiteral("المورد")))});
+    return column({.cross = CrossAxis::Stretch},
+                  {shopHeader(shop, logo), gap(6), info, gap(5), supplier, gap(5), linesTable(lines, firstIndex),
+                   last ? flex(1, space(0, 0)) : nullptr, last ? totalsArea(purchase, shop) : nullptr});
+}
+
+}  // namespace buy
+
+// ---- Voucher ----------------------------------------------------------------------------
+
+namespace bond {
+
+QString tr(const char* english, const char* arabic)
+{
+    return ActiveLanguage::isEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(arabic);
+}
+
+W block(const Bond& voucher, const Device& shop, const QString& fromName, const std::optional<QByteArray>& logo,
+        const QString& toName)
+{
+    // Values keep their own direction (a Latin name in an Arabic voucher), set apart from
+    // the label and held at the label's side.
+    const Align start = ActiveLanguage::isEnglish() ? Align::Left : Align::Right;
+    const TextOpts plain{.size = 14, .bold = true, .align = Align::Start};
+    const TextOpts value{.size = 14, .bold = true, .align = start, .dir = Dir::Auto};
+    const auto labelled = [&](const QString& label, const QString& text_, bool wraps = false) {
+        return row({.cross = CrossAxis::Start, .spacing = 4},
+                   {docText(label, plain), wraps ? flex(1, docText(text_, value)) : flexible(1, docText(text_, value))});
+    };
+    const TextOpts headerText{.size = 14, .bold = true, .align = logo ? start : Align::Center, .dir = Dir::Auto};
+    W header = row({.main = MainAxis::Center, .cross = CrossAxis::Center},
+                   {logo ? image(*logo, {.height = 45}) : nullptr, logo ? hgap(10) : nullptr,
+                    column({.cross = logo ? CrossAxis::Start : CrossAxis::Center, .shrink = true},
+                           {docText(shop.shopName, headerText), shop.address ? docText(*shop.address, headerText) : nullptr})});
+    W title = box({.align = Align::Center, .expand = true},
+                  box({.padding = {75, 3, 75, 3}, .border = Border::all(Side::solid(1)), .radius = 8},
+                      docText(InvoiceA4::bondTitle(voucher.type),
+                           {.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Auto})));
+    W bottom = row({.main = MainAxis::SpaceBetween, .cross = CrossAxis::Start},
+                   {space(80, 0), box({.padding = {0, 0, 0, 20}}, qrOrBlank(voucher.serialNo, 80)),
+                    column({.shrink = true}, {docText(tr("Signature", "توقيع"), plain), docText(QStringLiteral("............"), plain)})});
+    return column({.cross = CrossAxis::Stretch, .spacing = 6},
+                  {header, title, labelled(tr("From Account :", "من الحساب :"), fromName),
+                   labelled(tr("To Account :", "إلى الحساب :"), toName),
+                   labelled(tr("Amount :", "المبلغ :"), DoubleActions::formatCurrency(voucher.price)),
+                   labelled(tr("User :", "المستخدم :"), voucher.userName),
+                   voucher.note ? labelled(tr("Note :  ", "ملحوظة :  "), *voucher.note, true) : nullptr, bottom});
+}
+
+}  // namespace bond
+
+}  // namespace
+
+// ---- Texts ----------------------------------------------------------------------------------
+
+QString InvoiceA4::saleTypeLabel(const QString& type)
+{
+    static const struct {
+        const char* type;
+        const char* english;
+        const char* arabic;
+    } labels[] = {{"E-Payment", "Deposit", "دفع إلكتروني"},  {"Return", "Return", "مرتجع"},
+                  {"Dual", "Dual", "مزدوج"},                 {"Delayed", "Delayed", "مؤجل"},
+                  {"CreditNote", "Credit note", "إشعار دائن"}, {"DebitNote", "Debit note", "إشعار مدين"},
+                  {"", "Cash", "نقدي"}};
+    const bool english = ActiveLanguage::isEnglish();
+    for (const auto& label : labels)
+        if (type == QLatin1String(label.type) || !*label.type)
+            return QString::fromUtf8(english ? label.english : label.arabic);
+    return {};
+}
+
+QString InvoiceA4::bondTitle(const QString& type)
+{
+    static const QStringList incoming = {"incoming", "cash_in", "customer_payment"};
+    static const QStringList outgoing = {"outgoing", "cash_out", "supplier_payment", "expense"};
+    if (incoming.contains(type)) return bond::tr("Receive", "قبض");
+    if (outgoing.contains(type)) return bond::tr("Pay", "صرف");
+    return type;
+}
+
+QString InvoiceA4::dateText(const DateTime& at) { return at.toQDateTime().toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString InvoiceA4::pageText(int page, int pageCount) { return QStringLiteral("%1  / %2").arg(page).arg(pageCount); }
+
+// ---- Shared parts -------------------------------------------------------------------------
+
+TableRow InvoiceA4::valPriceRow(const QString& label, double amount)
+{
+    return {{box({.padding = Insets::all(5)},
+                  row({.spacing = 4, .dir = Dir::Rtl},
+                      {amountText(amount), docText(kCurrencySign, {.size = 14, .bold = true, .dir = Dir::Rtl})})),
+             box({.padding = Insets::all(5)}, docText(label, {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Rtl}))},
+            Side::solid(0.5)};
+}
+
+W InvoiceA4::halfBar()
+{
+    return box({.width = 1, .height = 12, .margin = {10, 0, 10, 0}, .background = QColor(Qt::black)});
+}
+
+W InvoiceA4::halvedLine(W right, W left)
+{
+    return row({.cross = CrossAxis::Center}, {flex(1, std::move(right)), halfBar(), left ? flex(1, std::move(left)) : nullptr});
+}
+
+W InvoiceA4::labelAndValue(const QString& label, const QString& value, double size)
+{
+    return row({.cross = CrossAxis::Center, .spacing = 10},
+               {docText(label, {.size = size, .bold = true, .dir = Dir::Rtl}),
+                flexible(1, docText(value, {.size = size, .bold = true, .dir = Dir::Auto, .clip = true}))});
+}
+
+W InvoiceA4::headerBox(std::vector<W> lines)
+{
+    return box({.padding = Insets::all(5), .border = Border::all(Side::solid(0.5)), .radius = 2, .expand = true},
+               column({.cross = CrossAxis::Stretch, .spacing = 2}, std::move(lines)));
+}
+
+Page InvoiceA4::page(const Insets& margins, W body, bool clip)
+{
+    return Page::fixedPage(kA4, margins, std::move(body), Dir::Rtl, clip);
+}
+
+QString InvoiceA4::save(Document& document, const QString& fileName)
+{
+    const QString path = appSupportPath(fileName);
+    document.save(path);
+    return path;
+}
+
+// ---- Tax invoice ------------------------------------------------------------------------------
+
+Document InvoiceA4::sellDocument(const Device& shop, const QByteArray& font, const std::optional<QByteArray>& logo,
+                                 const Sell& sale, std::optional<int> orderNo)
+{
+    auto chunks = Subliting::chunkArray(sale.items, kSellLinesPerPage);
+    std::erase_if(chunks, [](const auto& chunk) { return chunk.empty(); });
+    // A sale without lines still prints its header and totals.
+    if (chunks.empty()) chunks.emplace_back();
+    const int pageCount = static_cast<int>(chunks.size());
+    const std::optional<QByteArray> picture = readableLogo(logo);
+    const QString qrPayload = taxQrPayload(taxQrFieldsOf(shop, sale));
+    const bool taxInvoice = present(sale.customerTaxNo);
+
+    Document doc(font, QStringLiteral("Invoice ") + sale.invoiceNo);
+    for (int i = 0; i < pageCount; ++i) {
+        // Apart, so that the English words are set without ligatures.
+        const TextOpts titleText{.size = 14, .bold = true, .dir = Dir::Auto};
+        W title = box({.padding = {0, 0, 0, 4}, .align = Align::Center, .expand = true},
+                      row({.shrink = true, .dir = Dir::Rtl},
+                          {docText(taxInvoice ? QStringLiteral("فاتورة ضريبية") : QStringLiteral("فاتورة ضريبية مبسطة"), titleText),
+                           docText(QStringLiteral(" / "), titleText),
+                           docText(taxInvoice ? QStringLiteral("Tax Invoice") : QStringLiteral("Simplified Tax Invoice"), titleText)}));
+        W body = box({.width = kW - 20, .padding = {15, 0, 45, 0}, .valign = VAlign::Fill},
+                     column({.cross = CrossAxis::Stretch},
+                            {sell::headerCard(shop, sale, orderNo, picture, i + 1, pageCount), title, sell::customerBox(sale),
+                             sell::linesTable(chunks[i], i * static_cast<int>(kSellLinesPerPage) + 1),
+                             sell::bottomArea(shop, sale, qrPayload)}));
+        doc.addPage(page(Insets::all(8), body, true));
+    }
+    return doc;
+}
+
+QString InvoiceA4::createSell(const Device& shop, const QByteArray& font, const std::optional<QByteArray>& logo,
+                              const Sell& sale, std::optional<int> orderNo)
+{
+    Document doc = sellDocument(shop, font, logo, sale, orderNo);
+    return save(doc, QStringLiteral("invoice.pdf"));
+}
+
+// ---- Purchase invoice -------------------------------------------------------------------------
+
+Document InvoiceA4::buyDocument(const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo)
+{
+    const auto chunks = Subliting::chunkArray(purchase.items, kBuyLinesPerPage);
+    const bool totalsApart = chunks.back().size() > kBuyLinesWithTotals;
+    const int pageCount = static_cast<int>(chunks.size()) + (totalsApart ? 1 : 0);
+    const std::optional<QByteArray> picture = readableLogo(logo);
+
+    Document doc(bundledFont(BundledFont::Bold), QStringLiteral("Purchase ") + purchase.invoiceNo);
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const bool last = i + 1 == chunks.size() && !totalsApart;
+        doc.addPage(page(Insets::all(30), buy::pageBody(purchase, shop, picture, chunks[i], static_cast<int>(i) + 1, pageCount,
+                                                        i * kBuyLinesPerPage, last)));
+    }
+    if (totalsApart)
+        doc.addPage(page(Insets::all(30), buy::pageBody(purchase, shop, picture, {}, pageCount, pageCount,
+                                                        chunks.size() * kBuyLinesPerPage, true)));
+    return doc;
+}
+
+QString InvoiceA4::createBuy(const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo)
+{
+    Document doc = buyDocument(purchase, shop, logo);
+    return save(doc, QStringLiteral("invoice.pdf"));
+}
+
+// ---- Voucher ----------------------------------------------------------------------------------
+
+Document InvoiceA4::bondDocument(const Bond& voucher, const Device& shop, const QString& fromName,
+                                 const std::optional<QByteArray>& logo, const QString& toName)
+{
+    const std::optional<QByteArray> picture = readableLogo(logo);
+    const auto copy = [&] {
+        return flex(1, box({.margin = Insets::all(10), .padding = Insets::all(3), .expand = true},
+                           bond::block(voucher, shop, fromName, picture, toName)));
+    };
+    W body = column({.cross = CrossAxis::Stretch},
+                    {copy(),
+                     box({.margin = {5, 0, 0, 0}},
+                         rule({.thickness = 1, .band = 3, .color = Qt::black, .style = LineStyle::Dashed})),
+                     copy()});
+    Document doc(bundledFont(BundledFont::Bold), QStringLiteral("Voucher ") + voucher.serialNo);
+    // An English voucher reads left to right.
+    doc.addPage(Page::fixedPage(kA4, Insets::all(10), body, ActiveLanguage::isEnglish() ? Dir::Ltr : Dir::Rtl));
+    return doc;
+}
+
+QString InvoiceA4::createBond(const Bond& voucher, const Device& shop, const QString& fromName,
+                              const std::optional<QByteArray>& logo, const QString& toName)
+{
+    Document doc = bondDocument(voucher, shop, fromName, logo, toName);
+    return save(doc, QStringLiteral("bond.pdf"));
+}
+
+}  // namespace korval

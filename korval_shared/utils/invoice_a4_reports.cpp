@@ -1,0 +1,289 @@
+// The account statement and the sales and purchases reports of InvoiceA4.
+#include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/invoice_a4.h"
+
+#include <array>
+
+namespace korval {
+
+using namespace pdf;
+
+namespace {
+
+const QColor kOpeningShade(0xf0, 0xf0, 0xf0);
+const QColor kClosingShade(0xe0, 0xe0, 0xe0);
+const QString kNone = QStringLiteral("--");
+
+// Every text of the A4 documents is set with the documents' line spacing.
+W docText(const QString& content, TextOpts opts = {})
+{
+    if (opts.lineHeight <= 0) opts.lineHeight = InvoiceA4::kLineHeight;
+    return text(content, opts);
+}
+
+W shopName(const Device& shop)
+{
+    return docText(shop.shopName, {.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Auto});
+}
+
+W blackRule() { return rule({.thickness = 1, .band = 2, .color = Qt::black}); }
+
+W period(const DateTime& start, const DateTime& end)
+{
+    return row({.main = MainAxis::SpaceBetween, .cross = CrossAxis::Center},
+               {docText(InvoiceA4::dateText(start), {.size = 14, .bold = true, .dir = Dir::Ltr}),
+                docText(QStringLiteral("إلى"), {.size = 14, .bold = true, .dir = Dir::Rtl}),
+                docText(InvoiceA4::dateText(end), {.size = 14, .bold = true, .dir = Dir::Ltr})});
+}
+
+W centred(const QString& title) { return docText(title, {.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Rtl}); }
+
+// A table cell of a fixed height, its content centred across and placed by `valign`.
+W cell(double height, W content, VAlign valign = VAlign::Center, double rightSpace = 0)
+{
+    return box({.height = height, .padding = {2, 3, 2 + rightSpace, 3}, .align = Align::Center, .valign = valign, .clip = true},
+               std::move(content));
+}
+
+W cellText(const QString& value, bool oneLine = false, Dir dir = Dir::Auto)
+{
+    return docText(value, {.size = 12, .bold = true, .align = Align::Center, .dir = dir, .clip = oneLine});
+}
+
+// ---- Account statement ---------------------------------------------------------------------
+
+namespace statement {
+
+// Lower than a 50 pt heading, 45 pt lines and 40 pt balance rows: with those a first page
+// of 14 lines runs off the page.
+constexpr double kHeadingHeight = 40;
+constexpr double kLineRowHeight = 42;
+constexpr double kBalanceRowHeight = 36;
+
+QString debitOrCredit(double amount) { return amount > 0 ? DoubleActions::formatCurrency(amount) : kNone; }
+
+// Cells from the left: description, entry and date, debit, credit, balance.
+TableRow heading()
+{
+    const auto head = [](W content) { return cell(kHeadingHeight, std::move(content), VAlign::Top); };
+    return {{head(cellText(QStringLiteral("البيان"))),
+             head(column({.cross = CrossAxis::Center}, {cellText(QStringLiteral("القيد")), cellText(QStringLiteral("التاريخ"))})),
+             head(cellText(QStringLiteral("مدين"))), head(cellText(QStringLiteral("دائن"))),
+             head(cellText(QStringLiteral("الرصيد")))}};
+}
+
+TableRow balanceRow(const QString& label, double balance, const QColor& shade)
+{
+    const auto c = [](W content, double rightSpace = 0) {
+        return cell(kBalanceRowHeight, std::move(content), VAlign::Center, rightSpace);
+    };
+    return {{c(cellText(label, false, Dir::Rtl), 8), c(cellText(kNone)), c(cellText(kNone)), c(cellText(kNone)),
+             c(cellText(DoubleActions::formatCurrency(balance), true, Dir::Ltr))},
+            std::nullopt,
+            shade};
+}
+
+TableRow lineRow(const Segment& segment)
+{
+    W description = docText(ledgerNarration(segment.entry, segment.line),
+                         {.size = 12, .bold = true, .align = Align::Right, .dir = Dir::Rtl, .maxLines = 2});
+    W entry = column({.cross = CrossAxis::Center},
+                     {cellText(segment.entry.serialNo, true),
+                      rule({.thickness = 1, .band = 3, .color = Qt::black, .style = LineStyle::Dashed}),
+                      cellText(InvoiceA4::dateText(segment.entry.date), true, Dir::Ltr)});
+    return {{cell(kLineRowHeight, description, VAlign::Center, 8), cell(kLineRowHeight, entry, VAlign::Top, 8),
+             cell(kLineRowHeight, cellText(debitOrCredit(segment.line.debit), true, Dir::Ltr)),
+             cell(kLineRowHeight, cellText(debitOrCredit(segment.line.credit), true, Dir::Ltr)),
+             cell(kLineRowHeight, cellText(DoubleActions::formatCurrency(segment.balance), true, Dir::Ltr))}};
+}
+
+}  // namespace statement
+
+// ---- Sales and purchases reports -------------------------------------------------------------
+
+namespace report {
+
+constexpr double kHeadingHeight = 35;
+constexpr double kRowHeight = 45;
+
+// One listed document.
+struct Line {
+    QString invoiceNo;
+    DateTime createdAt;
+    double qty = 0;
+    double total = 0;
+    double tax = 0;
+    double discount = 0;
+};
+
+struct Totals {
+    double qty = 0;
+    double net = 0;
+    double discount = 0;
+    double tax = 0;
+    double total = 0;
+};
+
+struct Content {
+    QString title;
+    std::optional<User> user;
+    std::optional<Account> account;
+    std::vector<Line> lines;
+    Totals totals;
+};
+
+// Cells from the left: total, tax, discount, net, quantity, date, number.
+TableRow tableRow(double height, const std::array<QString, 7>& values, bool moneyInOneLine,
+                  std::optional<QColor> shade = std::nullopt)
+{
+    std::vector<W> cells;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        // The net and discount amounts never wrap.
+        const bool oneLine = moneyInOneLine && (i == 2 || i == 3);
+        cells.push_back(cell(height, cellText(values[i], oneLine)));
+    }
+    return {std::move(cells), std::nullopt, shade};
+}
+
+W table(const std::vector<Line>& lines, const std::optional<Totals>& totals)
+{
+    std::vector<TableRow> rows;
+    rows.push_back(tableRow(kHeadingHeight,
+                            {QStringLiteral("إجمالي الفاتورة"), QStringLiteral("الضريبة"), QStringLiteral("الخصم"),
+                             QStringLiteral("المجموع الصافي"), QStringLiteral("الكمية"), QStringLiteral("التاريخ"),
+                             QStringLiteral("رقم الفاتورة")},
+                            false));
+    for (const Line& line : lines)
+        rows.push_back(tableRow(kRowHeight,
+                                {fixedDecimals(line.total, 2), DoubleActions::formatCurrency(line.tax),
+                                 DoubleActions::formatCurrency(line.discount),
+                                 DoubleActions::formatCurrency(line.total - line.tax + line.discount),
+                                 fixedDecimals(line.qty, 2), InvoiceA4::dateText(line.createdAt), line.invoiceNo},
+                                true));
+    if (totals)
+        rows.push_back(tableRow(kRowHeight,
+                                {DoubleActions::formatCurrency(totals->total), DoubleActions::formatCurrency(totals->tax),
+                                 DoubleActions::formatCurrency(totals->discount), DoubleActions::formatCurrency(totals->net),
+                                 fixedDecimals(totals->qty, 2), kNone, QStringLiteral("الإجمالي")},
+                                true, kClosingShade));
+    return pdf::table({.columns = {29.4, 25.2, 25.2, 29.4, 21, 25.2, 29.4}, .border = Side::solid(2)}, std::move(rows));
+}
+
+Document document(const Device& shop, const DateTime& start, const DateTime& end, const QByteArray& font, Content content)
+{
+    const auto chunks = Subliting::chunkArray(content.lines, InvoiceA4::kReportRowsPerPage);
+    const int pageCount = static_cast<int>(chunks.size());
+    Document doc(font, content.title);
+    for (int i = 0; i < pageCount; ++i) {
+        W header = InvoiceA4::headerBox({
+            InvoiceA4::halvedLine(InvoiceA4::labelAndValue(QStringLiteral("الصفحه"), InvoiceA4::pageText(i + 1, pageCount)),
+                                  content.user ? InvoiceA4::labelAndValue(QStringLiteral("المستخدم"), content.user->name)
+                                               : nullptr),
+            blackRule(),
+            InvoiceA4::halvedLine(centred(content.title), period(start, end)),
+            content.account ? InvoiceA4::halvedLine(
+                                  InvoiceA4::labelAndValue(QStringLiteral("رقم الحساب"), content.account->accountNo),
+                                  InvoiceA4::labelAndValue(QStringLiteral("الحساب"), content.account->name))
+                            : nullptr,
+        });
+        const bool last = i + 1 == pageCount;
+        doc.addPage(InvoiceA4::page(
+            Insets::all(20), column({.cross = CrossAxis::Stretch},
+                                    {shopName(shop), header, gap(15),
+                                     table(chunks[static_cast<std::size_t>(i)],
+                                           last ? std::optional<Totals>(content.totals) : std::nullopt)})));
+    }
+    return doc;
+}
+
+}  // namespace report
+
+}  // namespace
+
+// ---- Account statement ---------------------------------------------------------------------------
+
+Document InvoiceA4::accountStatementDocument(const Device& shop, const DateTime& end, const QByteArray& font,
+                                             const DateTime& start, const StatementUtils& statement,
+                                             const QString& userName)
+{
+    const auto chunks = Subliting::chunkArray(statement.segments, kStatementRowsPerPage);
+    const int pageCount = static_cast<int>(chunks.size());
+    Document doc(font, QStringLiteral("Account statement ") + statement.account.accountNo);
+    for (int i = 0; i < pageCount; ++i) {
+        std::vector<TableRow> rows = {statement::heading()};
+        if (i == 0) rows.push_back(statement::balanceRow(QStringLiteral("الرصيد الافتتاحي"), statement.openingBalance, kOpeningShade));
+        for (const Segment& segment : chunks[static_cast<std::size_t>(i)]) rows.push_back(statement::lineRow(segment));
+        if (i + 1 == pageCount)
+            rows.push_back(statement::balanceRow(QStringLiteral("الرصيد الختامي"), statement.closingBalance, kClosingShade));
+
+        W header = headerBox({
+            halvedLine(labelAndValue(QStringLiteral("الصفحه"), pageText(i + 1, pageCount)),
+                       labelAndValue(QStringLiteral("المستخدم"), userName)),
+            blackRule(),
+            halvedLine(centred(QStringLiteral("كشف حساب")), period(start, end)),
+            halvedLine(labelAndValue(QStringLiteral("رقم الحساب"), statement.account.accountNo),
+                       labelAndValue(QStringLiteral("الحساب"), statement.account.name)),
+        });
+        doc.addPage(page(Insets::all(20),
+                         column({.cross = CrossAxis::Stretch},
+                                {shopName(shop), header, gap(15), table({.border = Side::solid(2)}, std::move(rows))})));
+    }
+    return doc;
+}
+
+QString InvoiceA4::createAccountStatement(const Device& shop, const DateTime& end, const QByteArray& font,
+                                          const DateTime& start, const StatementUtils& statement, const QString& userName)
+{
+    Document doc = accountStatementDocument(shop, end, font, start, statement, userName);
+    return save(doc, QStringLiteral("sheet_1.pdf"));
+}
+
+// ---- Sales and purchases reports ------------------------------------------------------------------
+
+Document InvoiceA4::salesReportDocument(const Device& shop, const DateTime& end, const QByteArray& font,
+                                        const SalesUtils& report, const DateTime& start)
+{
+    const SalesData& data = report.data;
+    report::Content content{.title = QStringLiteral("المبيعات"),
+                            .user = data.user,
+                            .account = data.account,
+                            .totals = {data.totalQty(), data.net, data.discount, data.tax, data.total}};
+    for (const Sell& sale : data.sales) {
+        double qty = 0;
+        for (const SellItem& line : sale.items) qty += line.qty;
+        content.lines.push_back({sale.invoiceNo, sale.createdAt, qty, sale.total, sale.tax, sale.discount});
+    }
+    return report::document(shop, start, end, font, std::move(content));
+}
+
+QString InvoiceA4::createSalesReport(const Device& shop, const DateTime& end, const QByteArray& font,
+                                     const SalesUtils& report, const DateTime& start)
+{
+    Document doc = salesReportDocument(shop, end, font, report, start);
+    return save(doc, QStringLiteral("sheet_1.pdf"));
+}
+
+Document InvoiceA4::purchasesReportDocument(const Device& shop, const DateTime& end, const QByteArray& font,
+                                            const PurchasesUtils& report, const DateTime& start)
+{
+    const PurchaseData& data = report.data;
+    report::Content content{.title = QStringLiteral("المشتريات"),
+                            .user = data.user,
+                            .account = data.account,
+                            .totals = {data.totalQty(), data.net, data.discount, data.tax, data.total}};
+    for (const Buy& purchase : data.purchases) {
+        double qty = 0;
+        for (const BuyItem& line : purchase.items) qty += line.qty;
+        content.lines.push_back({purchase.invoiceNo, purchase.createdAt, qty, purchase.total, purchase.tax, purchase.discount});
+    }
+    return report::document(shop, start, end, font, std::move(content));
+}
+
+QString InvoiceA4::createPurchasesReport(const Device& shop, const DateTime& end, const QByteArray& font,
+                                         const PurchasesUtils& report, const DateTime& start)
+{
+    Document doc = purchasesReportDocument(shop, end, font, report, start);
+    return save(doc, QStringLiteral("sheet_1.pdf"));
+}
+
+}  // namespace korval

@@ -1,0 +1,40 @@
+#pragma once
+// The purchases report's figures: the chosen filters, the listed purchases and their
+// sums. Purchase returns (type exactly "Return") count apart.
+#include "korval_shared/models/account.h"
+#include "korval_shared/models/buy.h"
+#include "korval_shared/models/user.h"
+
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+struct PurchaseData {
+    std::optional<User> user{};
+    std::optional<Account> account{};  // the supplier
+    double cash = 0;
+    double ePayment = 0;
+    double tax = 0;
+    double discount = 0;
+    double net = 0;  // total - tax; the discount is not added back
+    double total = 0;
+    double returnsTotal = 0;
+    int returnsCount = 0;
+    std::vector<Buy> purchases{};
+
+    // The lines' quantities over every listed document, returns included, each in its
+    // line's own unit.
+    double totalQty() const;
+};
+
+class PurchasesUtils {
+public:
+    PurchaseData data;
+
+    // Refills `data` from scratch.
+    void generateData(const std::vector<Buy>& purchases, const std::optional<Account>& account,
+                      const std::optional<User>& user);
+};
+
+}  // namespace korval

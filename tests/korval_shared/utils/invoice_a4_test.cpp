@@ -1,0 +1,682 @@
+#include "korval_shared/l10n/active_language.h"
+#include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/invoice_a4.h"
+#include "korval_shared/utils/log.h"
+
+#include "pdf_probe.h"
+#include "test_support.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace korval;
+using korval::test::PdfProbe;
+
+namespace {
+
+QByteArray font() { return pdf::bundledFont(pdf::BundledFont::Regular); }
+
+class LanguageScope {
+public:
+    explicit LanguageScope(UiLanguage language) : m_previous(ActiveLanguage::current()) { ActiveLanguage::set(language); }
+    ~LanguageScope() { ActiveLanguage::set(m_previous); }
+
+private:
+    UiLanguage m_previous;
+};
+
+Device shop()
+{
+    Device d;
+    d.shopName = QStringLiteral("Korval Market");
+    d.shopNameEn = QStringLiteral("Korval Market Ltd");
+    d.address = QStringLiteral("1 Market Street");
+    d.taxNo = QStringLiteral("300000000000003");
+    d.regNo = QStringLiteral("1010101010");
+    d.contacts = {QStringLiteral("0500000001"), QString()};
+    d.note = QStringLiteral("Goods sold are not returned after 7 days");
+    return d;
+}
+
+QByteArray pngLogo()
+{
+    QImage picture(300, 100, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+// Every page read back, with its size.
+struct Pages {
+    std::vector<QString> texts;
+    std::vector<QSizeF> sizes;
+
+    int count() const { return static_cast<int>(texts.size()); }
+    // The page numbers (from 1) whose text holds `needle`.
+    std::vector<int> holding(const QString& needle) const
+    {
+        std::vector<int> out;
+        for (int i = 0; i < count(); ++i)
+            if (texts[static_cast<std::size_t>(i)].contains(needle)) out.push_back(i + 1);
+        return out;
+    }
+    QString all() const
+    {
+        QString joined;
+        for (const QString& t : texts) joined += t + QLatin1Char('\n');
+        return joined;
+    }
+};
+
+Pages read(const QString& path)
+{
+    const PdfProbe probe = PdfProbe::fromFile(path);
+    EXPECT_TRUE(probe.ok()) << path.toStdString();
+    Pages pages;
+    // Beside the currency sign the reader moves a minus ahead of the space before its
+    // digits ("- 122.00"): it resolves the neutral sign with the Arabic next to it.
+    static const QRegularExpression detachedMinus(QStringLiteral("-\\s+(?=\\d)"));
+    for (int i = 0; i < probe.pages(); ++i) {
+        pages.texts.push_back(probe.text(i).replace(detachedMinus, QStringLiteral("-")));
+        pages.sizes.push_back(probe.pageSize(i));
+    }
+    return pages;
+}
+
+void expectA4(const Pages& pages)
+{
+    for (const QSizeF& size : pages.sizes) {
+        EXPECT_NEAR(size.width(), 595, 1);
+        EXPECT_NEAR(size.height(), 842, 1);
+    }
+}
+
+void expectContains(const QString& text, std::initializer_list<const char*> needles)
+{
+    for (const char* needle : needles)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(needle))) << needle << "\n" << text.toStdString();
+}
+
+// A signed amount, also as the reader gives it back when it takes the amount between two
+// Arabic texts for a right-to-left run ("-3.00" read as "00.3 -").
+bool hasAmount(const QString& text, const QString& amount)
+{
+    QString reversed = amount.mid(1);
+    std::reverse(reversed.begin(), reversed.end());
+    return text.contains(amount) ||
+           (amount.startsWith(QLatin1Char('-')) &&
+            text.contains(QRegularExpression(QRegularExpression::escape(reversed) + QStringLiteral("\\s*-"))));
+}
+
+// "p  / n" or "p / n", whatever spacing the text extraction keeps.
+bool hasPageText(const QString& text, int page, int count)
+{
+    return text.contains(QRegularExpression(QStringLiteral("(^|\\D)%1\\s*/\\s*%2(\\D|$)").arg(page).arg(count)));
+}
+
+// ---- Sale fixtures ----
+
+SellItem sellLine(const QString& name, double qty, double price, double tax)
+{
+    SellItem l;
+    l.name = name;
+    l.qty = qty;
+    l.price = price;
+    l.tax = tax;
+    return l;
+}
+
+// Two lines: 2 x 10 with unit tax 1.5, 1 x 100 with unit tax 15; tax 18, total 138.
+Sell twoLineSale()
+{
+    Sell s;
+    s.invoiceNo = QStringLiteral("000000123");
+    s.userName = QStringLiteral("Cashier One");
+    s.type = QStringLiteral("Cash");
+    s.createdAt = *DateTime::local(2025, 3, 7, 16, 5);
+    s.items = {sellLine(QStringLiteral("Widget"), 2, 10, 1.5), sellLine(QStringLiteral("Gadget"), 1, 100, 15)};
+    s.tax = 18;
+    s.total = 138;
+    s.cash = 138;
+    return s;
+}
+
+Sell saleWithLines(int count)
+{
+    Sell s = twoLineSale();
+    s.items.clear();
+    for (int i = 1; i <= count; ++i) s.items.push_back(sellLine(QStringLiteral("Line%1x").arg(i), 1, 10, 1.5));
+    return s;
+}
+
+Pages taxInvoice(const Sell& sale, std::optional<int> orderNo = std::nullopt, const Device& d = shop(),
+                 const std::optional<QByteArray>& logo = std::nullopt)
+{
+    test::ScopedAppSupportDir dir;
+    const QString path = InvoiceA4::createSell(d, font(), logo, sale, orderNo);
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("invoice.pdf")));
+    return read(path);
+}
+
+// ---- Purchase fixtures ----
+
+Buy purchaseWithLines(int count)
+{
+    Buy b;
+    b.invoiceNo = QStringLiteral("PU-2025-000000042");
+    b.userName = QStringLiteral("Buyer One");
+    b.type = QStringLiteral("Cash");
+    b.supplierName = QStringLiteral("Acme Supplies");
+    b.supplierTaxNo = QStringLiteral("399999999999993");
+    b.createdAt = *DateTime::local(2025, 3, 7, 16, 5);
+    for (int i = 1; i <= count; ++i) {
+        BuyItem l;
+        l.name = QStringLiteral("Part%1x").arg(i);
+        l.qty = 2;
+        l.price = 12.5;
+        b.items.push_back(l);
+    }
+    b.discount = 7.25;
+    b.tax = 31.5;
+    b.total = 1234.5;
+    b.cash = 1234.5;
+    return b;
+}
+
+Pages purchaseInvoice(const Buy& purchase, const Device& d = shop())
+{
+    test::ScopedAppSupportDir dir;
+    const QString path = InvoiceA4::createBuy(purchase, d, std::nullopt);
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("invoice.pdf")));
+    return read(path);
+}
+
+// ---- Statement fixtures ----
+
+StatementUtils statementWithRows(int count)
+{
+    StatementUtils s;
+    // One-word names: the reader orders the words of a Latin name on a right-to-left
+    // line from the right.
+    s.account = Account{.id = QStringLiteral("acc-a"), .name = QStringLiteral("MainCash"), .accountNo = QStringLiteral("1101"),
+                        .type = QStringLiteral("debtor")};
+    s.openingBalance = 777;
+    double balance = s.openingBalance;
+    for (int i = 1; i <= count; ++i) {
+        JournalEntry e;
+        e.serialNo = QStringLiteral("JE%1x").arg(i, 4, 10, QLatin1Char('0'));
+        e.date = *DateTime::local(2025, 1, 31);
+        e.note = QStringLiteral("Note%1x").arg(i);
+        JournalEntryLine l;
+        l.accountId = QStringLiteral("acc-a");
+        l.debit = 10;
+        e.lines = {l};
+        balance += 10;
+        s.segments.push_back({e, l, balance});
+    }
+    s.closingBalance = balance + 0.25;  // told apart from every row's balance
+    return s;
+}
+
+Pages statementPdf(const StatementUtils& s)
+{
+    test::ScopedAppSupportDir dir;
+    const QString path = InvoiceA4::createAccountStatement(shop(), *DateTime::local(2025, 1, 31), font(),
+                                                           *DateTime::local(2025, 1, 1), s, QStringLiteral("Report User"));
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("sheet_1.pdf")));
+    return read(path);
+}
+
+// ---- Report fixtures ----
+
+SalesUtils salesWith(int count, std::optional<User> user = std::nullopt, std::optional<Account> account = std::nullopt)
+{
+    std::vector<Sell> sales;
+    for (int i = 1; i <= count; ++i) {
+        Sell s;
+        s.invoiceNo = QStringLiteral("S%1x").arg(i);
+        s.type = QStringLiteral("Cash");
+        s.createdAt = *DateTime::local(2025, 2, 3, 10);
+        s.items = {sellLine(QStringLiteral("x"), 1.5, 1, 0)};
+        s.tax = 1;
+        s.total = 11;
+        s.cash = 11;
+        sales.push_back(s);
+    }
+    SalesUtils utils;
+    utils.generateData(sales, account, user);
+    return utils;
+}
+
+Pages salesReportPdf(const SalesUtils& report)
+{
+    test::ScopedAppSupportDir dir;
+    const QString path = InvoiceA4::createSalesReport(shop(), *DateTime::local(2025, 2, 28, 23, 59), font(), report,
+                                                      *DateTime::local(2025, 2, 1));
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("sheet_1.pdf")));
+    return read(path);
+}
+
+}  // namespace
+
+// ---- Texts ------------------------------------------------------------------------------------
+
+TEST(InvoiceA4TextsTest, LabelsFollowTheActiveLanguage)
+{
+    const struct {
+        const char* type;
+        const char* english;
+        const char* arabic;
+    } types[] = {{"E-Payment", "Deposit", "دفع إلكتروني"},  {"Return", "Return", "مرتجع"},
+                 {"Dual", "Dual", "مزدوج"},                 {"Delayed", "Delayed", "مؤجل"},
+                 {"CreditNote", "Credit note", "إشعار دائن"}, {"DebitNote", "Debit note", "إشعار مدين"},
+                 {"Cash", "Cash", "نقدي"},                  {"cash", "Cash", "نقدي"}};
+    const struct {
+        const char* type;
+        const char* english;
+        const char* arabic;
+    } titles[] = {{"outgoing", "Pay", "صرف"},         {"cash_out", "Pay", "صرف"},     {"expense", "Pay", "صرف"},
+                  {"supplier_payment", "Pay", "صرف"}, {"cash_in", "Receive", "قبض"}, {"customer_payment", "Receive", "قبض"},
+                  {"cash_transfer", "cash_transfer", "cash_transfer"}};
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Arabic, UiLanguage::NoView}) {
+        LanguageScope scope(language);
+        const bool english = language == UiLanguage::English;
+        for (const auto& t : types)
+            EXPECT_EQ(InvoiceA4::saleTypeLabel(QString::fromUtf8(t.type)), QString::fromUtf8(english ? t.english : t.arabic)) << t.type;
+        for (const auto& t : titles)
+            EXPECT_EQ(InvoiceA4::bondTitle(QString::fromUtf8(t.type)), QString::fromUtf8(english ? t.english : t.arabic)) << t.type;
+    }
+    EXPECT_EQ(InvoiceA4::dateText(*DateTime::local(2025, 1, 31, 23, 59)), QStringLiteral("2025-01-31"));
+    EXPECT_EQ(InvoiceA4::pageText(2, 3), QStringLiteral("2  / 3"));
+}
+
+// ---- Tax invoice ------------------------------------------------------------------------------
+
+TEST(InvoiceA4SellTest, TwelveLinesAPageWithTheWholeSaleOnEveryPage)
+{
+    LanguageScope english(UiLanguage::English);
+    const struct {
+        int lines;
+        int pages;
+        int lastOnPage;  // the page of the last line
+    } cases[] = {{12, 1, 1}, {13, 2, 2}, {24, 2, 2}, {25, 3, 3}};
+    for (const auto& c : cases) {
+        const Pages pages = taxInvoice(saleWithLines(c.lines));
+        ASSERT_EQ(pages.count(), c.pages) << c.lines;
+        expectA4(pages);
+        EXPECT_EQ(pages.holding(QStringLiteral("Line1x")), std::vector<int>{1});
+        EXPECT_EQ(pages.holding(QStringLiteral("Line%1x").arg(c.lines)), std::vector<int>{c.lastOnPage}) << c.lines;
+        if (c.lines > 12) EXPECT_EQ(pages.holding(QStringLiteral("Line13x")), std::vector<int>{2});
+        for (int p = 1; p <= c.pages; ++p) {
+            const QString& t = pages.texts[static_cast<std::size_t>(p - 1)];
+            EXPECT_TRUE(hasPageText(t, p, c.pages)) << c.lines << " page " << p << "\n" << t.toStdString();
+            // The header and the whole sale's totals stand on every page.
+            expectContains(t, {"Korval Market", "000000123", "Total Price", "138.00", "Goods sold are not returned"});
+        }
+    }
+    // Rows are numbered on across pages: page 2 starts at 13.
+    const Pages two = taxInvoice(saleWithLines(13));
+    EXPECT_TRUE(two.texts[1].contains(QRegularExpression(QStringLiteral("(^|\\D)13(\\D|$)"))));
+
+    // A sale without lines still gets a page, numbered 1 / 1.
+    const Pages empty = taxInvoice(saleWithLines(0));
+    ASSERT_EQ(empty.count(), 1);
+    EXPECT_TRUE(hasPageText(empty.texts[0], 1, 1));
+}
+
+TEST(InvoiceA4SellTest, PrintsTheSaleTextsAndAmounts)
+{
+    LanguageScope english(UiLanguage::English);
+    const QString text = taxInvoice(twoLineSale(), 41, shop(), pngLogo()).all();
+    expectContains(text, {// Header card.
+                          // The reader mixes the two names' lines; "Market Ltd" is the English one.
+                          "Korval Market", "Market Ltd", "1 Market Street", "0500000001", "VAT", "300000000000003",
+                          "CR", "1010101010", "Invoice No", "000000123", "Order No", "41", "Date", "2025/03/07 04:05 PM",
+                          "Type", "Cash", "Seller", "Cashier One", "Page",
+                          // Title and customer box.
+                          "Simplified Tax Invoice", "Customer", "---",
+                          // Lines: price, tax x qty, (price + tax) x qty.
+                          "Widget", "2.0", "10.00", "3.00", "23.00", "Gadget", "1.0", "100.00", "15.00", "115.00",
+                          // Totals.
+                          "Total Net", "120.00", "Tax", "18.00", "Total Price", "138.00", "Goods sold are not returned"});
+    EXPECT_FALSE(text.contains(QStringLiteral("Discount")));
+    EXPECT_FALSE(text.contains(QStringLiteral("E-Payment")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Address")));
+    EXPECT_EQ(text.count(QStringLiteral("•")), 0);  // one contact only: nothing to join
+
+    // No shop names in English, no registration numbers, no order number.
+    Device plain = shop();
+    plain.shopNameEn.reset();
+    plain.taxNo.reset();
+    plain.regNo = QString();  // empty counts as present
+    const QString bare = taxInvoice(twoLineSale(), std::nullopt, plain).all();
+    EXPECT_FALSE(bare.contains(QStringLiteral("Market Ltd")));
+    EXPECT_FALSE(bare.contains(QStringLiteral("VAT")));
+    EXPECT_TRUE(bare.contains(QStringLiteral("CR")));
+    EXPECT_FALSE(bare.contains(QStringLiteral("Order No")));
+}
+
+TEST(InvoiceA4SellTest, CustomerAndTotalsFollowTheSale)
+{
+    LanguageScope english(UiLanguage::English);
+    // A tax invoice for a customer with a tax number and an address.
+    Sell taxed = twoLineSale();
+    taxed.customerName = QStringLiteral("Jane Buyer");
+    taxed.customerTaxNo = QStringLiteral("311111111111113");
+    taxed.address = QStringLiteral("9 Harbour Road");
+    QString text = taxInvoice(taxed).all();
+    expectContains(text, {"Tax Invoice", "Jane Buyer", "Tax No", "311111111111113", "Address", "9 Harbour Road"});
+    EXPECT_FALSE(text.contains(QStringLiteral("Simplified")));
+
+    // Without tax: one net row holding the total, no tax-inclusive row.
+    Sell untaxed = twoLineSale();
+    untaxed.tax = 0;
+    untaxed.total = 120;
+    untaxed.customerName = QString();
+    text = taxInvoice(untaxed).all();
+    expectContains(text, {"Total Net", "120.00"});
+    EXPECT_FALSE(text.contains(QStringLiteral("Total Price")));
+    EXPECT_FALSE(text.contains(QStringLiteral("---")));
+
+    // A discount and a fee: net = total - tax + discount - fee.
+    Sell feeSale = twoLineSale();
+    feeSale.discount = 5;
+    feeSale.total = 143;  // 120 - 5 + 10 fee + 18 tax
+    SellFee fee;
+    fee.name = QStringLiteral("خدمة");
+    fee.amount = 10;
+    SellFee delivery;
+    delivery.name = QStringLiteral("توصيل");
+    delivery.nameEn = QStringLiteral("Delivery");
+    delivery.amount = 4.5;
+    feeSale.fees = {fee, delivery};
+    text = taxInvoice(feeSale).all();
+    expectContains(text, {"115.50", "10.00", "Delivery", "4.50", "Discount", "5.00", "18.00", "143.00"});
+
+    // The dual split beside the note.
+    Sell dual = twoLineSale();
+    dual.type = QStringLiteral("Dual");
+    dual.cash = 38;
+    dual.ePayment = 100;
+    text = taxInvoice(dual).all();
+    expectContains(text, {"Dual", "E-Payment", "100.00", "Cash", "38.00"});
+}
+
+TEST(InvoiceA4SellTest, ReturnsAndNotesPrintTheirTotalsWithTheirSign)
+{
+    LanguageScope english(UiLanguage::English);
+    Sell ret = twoLineSale();
+    ret.type = QStringLiteral("Return");
+    ret.tax = -18;
+    ret.total = -138;
+    ret.cash = -138;
+    ret.discount = -2;
+    for (SellItem& l : ret.items) l.qty = -l.qty;
+    QString text = taxInvoice(ret).all();
+    expectContains(text, {"Return", "-2.0", "-3.00", "-23.00", "-122.00", "Discount", "-2.00", "-18.00", "-138.00"});
+
+    Sell note = twoLineSale();
+    note.type = QStringLiteral("CreditNote");
+    text = taxInvoice(note).all();
+    expectContains(text, {"Credit note", "120.00", "18.00", "138.00"});
+    note.type = QStringLiteral("DebitNote");
+    EXPECT_TRUE(taxInvoice(note).all().contains(QStringLiteral("Debit note")));
+}
+
+// ---- Purchase invoice --------------------------------------------------------------------------
+
+TEST(InvoiceA4BuyTest, TwentyOneLinesAPageAndTheTotalsOnTheLast)
+{
+    const struct {
+        int lines;
+        int pages;
+        int lastLineOnPage;
+    } cases[] = {{0, 1, 0}, {13, 1, 1}, {14, 2, 1}, {20, 2, 1}, {21, 2, 1}, {35, 3, 2}};
+    for (const auto& c : cases) {
+        const Pages pages = purchaseInvoice(purchaseWithLines(c.lines));
+        ASSERT_EQ(pages.count(), c.pages) << c.lines;
+        expectA4(pages);
+        for (int p = 1; p <= c.pages; ++p) {
+            const QString& t = pages.texts[static_cast<std::size_t>(p - 1)];
+            EXPECT_TRUE(hasPageText(t, p, c.pages)) << c.lines << " page " << p << "\n" << t.toStdString();
+            expectContains(t, {"Inv.No", "Supplier", "Acme Supplies"});
+        }
+        // The totals (and their QR code) only on the last page.
+        EXPECT_EQ(pages.holding(QStringLiteral("1,234.50")), std::vector<int>{c.pages}) << c.lines;
+        if (c.lines > 0)
+            EXPECT_EQ(pages.holding(QStringLiteral("Part%1x").arg(c.lines)), std::vector<int>{c.lastLineOnPage}) << c.lines;
+    }
+    // Numbering runs on: page 2 of 35 lines holds rows 22 to 35.
+    const Pages three = purchaseInvoice(purchaseWithLines(35));
+    EXPECT_EQ(three.holding(QStringLiteral("Part22x")), std::vector<int>{2});
+    EXPECT_TRUE(three.texts[1].contains(QRegularExpression(QStringLiteral("(^|\\D)22(\\D|$)"))));
+}
+
+TEST(InvoiceA4BuyTest, PrintsThePurchaseTextsAndAmounts)
+{
+    Buy dual = purchaseWithLines(2);
+    dual.type = QStringLiteral("Dual");
+    dual.cash = 1000;
+    dual.ePayment = 234.5;
+    QString text = purchaseInvoice(dual).all();
+    expectContains(text, {"Korval Market", "1 Market Street", "Inv.No", "000000042", "Vat No", "300000000000003",
+                          "Inv.Date", "2025/03/07 04:05 PM", "Payment Method", "Page", "Seller", "Buyer One",
+                          "399999999999993", "Supplier", "Acme Supplies", "Part1x", "2.0", "12.50", "25.00",
+                          // Totals: gross, discount, tax, total; then the split.
+                          "1,241.75", "7.25", "31.50", "1,234.50", "1,000.00", "234.50", "0500000001"});
+    EXPECT_FALSE(text.contains(QStringLiteral("PU-2025")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Invoice Type")));
+
+    // A return prints its totals with their sign; a shop without a tax number leaves
+    // its half empty; no discount, no gross row.
+    Buy ret = purchaseWithLines(1);
+    ret.type = QStringLiteral("Return");
+    ret.invoiceNo = QStringLiteral("000000043");
+    ret.discount = 0;
+    ret.tax = -3;
+    ret.total = -28;
+    ret.cash = -28;
+    ret.supplierTaxNo.reset();
+    Device noTax = shop();
+    noTax.taxNo.reset();
+    noTax.contacts = {QString()};
+    text = purchaseInvoice(ret, noTax).all();
+    expectContains(text, {"Invoice Type", "000000043"});
+    EXPECT_TRUE(hasAmount(text, QStringLiteral("-3.00"))) << text.toStdString();
+    EXPECT_TRUE(hasAmount(text, QStringLiteral("-28.00"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("300000000000003")));
+    EXPECT_EQ(text.count(QStringLiteral("Vat No")), 1);  // the supplier's, empty
+    EXPECT_FALSE(text.contains(QStringLiteral("Payment Method")));
+}
+
+// ---- Voucher ------------------------------------------------------------------------------------
+
+TEST(InvoiceA4BondTest, OnePageWithTheVoucherTwice)
+{
+    Bond voucher;
+    voucher.serialNo = QStringLiteral("000000077");
+    voucher.type = QStringLiteral("cash_in");
+    voucher.price = 1234.5;
+    voucher.userName = QStringLiteral("Clerk One");
+    voucher.note = QStringLiteral("Paid for the March rent of the store room behind the main hall, first of two parts");
+
+    LanguageScope english(UiLanguage::English);
+    test::ScopedAppSupportDir dir;
+    const QString path = InvoiceA4::createBond(voucher, shop(), QStringLiteral("Main Cash"), pngLogo(),
+                                               QStringLiteral("Rent Expense"));
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("bond.pdf")));
+    const Pages pages = read(path);
+    ASSERT_EQ(pages.count(), 1);
+    expectA4(pages);
+    const QString& text = pages.texts[0];
+    for (const char* expected : {"Korval Market", "1 Market Street", "Receive", "From Account : Main Cash",
+                                 "To Account : Rent Expense", "Amount : 1,234.50", "User : Clerk One", "Note", "Paid for the",
+                                 "Signature", "............"})
+        EXPECT_EQ(text.count(QString::fromUtf8(expected)), 2) << expected << "\n" << text.toStdString();
+
+    // Without a note, an address or a number to encode.
+    voucher.note.reset();
+    voucher.serialNo.clear();
+    voucher.type = QStringLiteral("cash_transfer");
+    Device noAddress = shop();
+    noAddress.address.reset();
+    const QString plain = read(InvoiceA4::createBond(voucher, noAddress, QStringLiteral("A"), std::nullopt, QStringLiteral("B"))).texts[0];
+    EXPECT_FALSE(plain.contains(QStringLiteral("Note")));
+    // A logo that is no picture is left out; the voucher still prints.
+    LogCapture log;
+    EXPECT_EQ(read(InvoiceA4::createBond(voucher, shop(), QStringLiteral("A"), QByteArray("junk"), QStringLiteral("B"))).count(), 1);
+    EXPECT_TRUE(log.containsPrefix(QStringLiteral("Document logo skipped")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("1 Market Street")));
+    EXPECT_EQ(plain.count(QStringLiteral("cash_transfer")), 2);
+
+    // Arabic labels; the amount still reads back.
+    LanguageScope arabic(UiLanguage::Arabic);
+    const QString ar = read(InvoiceA4::createBond(voucher, shop(), QStringLiteral("MainCash"), std::nullopt,
+                                                   QStringLiteral("Rent Expense")))
+                           .texts[0];
+    EXPECT_FALSE(ar.contains(QStringLiteral("From Account")));
+    EXPECT_EQ(ar.count(QStringLiteral("1 Market Street")), 2);
+    EXPECT_EQ(ar.count(QStringLiteral("1,234.50")), 2) << ar.toStdString();
+    EXPECT_EQ(ar.count(QStringLiteral("MainCash")), 2);
+}
+
+// ---- Account statement --------------------------------------------------------------------------
+
+TEST(InvoiceA4StatementTest, FourteenRowsAPageOpenedAndClosed)
+{
+    const struct {
+        int rows;
+        int pages;
+    } cases[] = {{0, 1}, {13, 1}, {14, 2}, {30, 3}};
+    for (const auto& c : cases) {
+        const StatementUtils s = statementWithRows(c.rows);
+        const Pages pages = statementPdf(s);
+        ASSERT_EQ(pages.count(), c.pages) << c.rows;
+        expectA4(pages);
+        EXPECT_EQ(pages.holding(QStringLiteral("777.00")), std::vector<int>{1}) << c.rows;
+        EXPECT_EQ(pages.holding(DoubleActions::formatCurrency(s.closingBalance)), std::vector<int>{c.pages}) << c.rows;
+        for (int p = 1; p <= c.pages; ++p) {
+            const QString& t = pages.texts[static_cast<std::size_t>(p - 1)];
+            EXPECT_TRUE(hasPageText(t, p, c.pages)) << c.rows << " page " << p << "\n" << t.toStdString();
+            expectContains(t, {"Korval Market", "Report User", "2025-01-01", "2025-01-31", "1101", "MainCash"});
+        }
+        for (int r = 1; r <= c.rows; ++r)
+            EXPECT_EQ(pages.holding(QStringLiteral("JE%1x").arg(r, 4, 10, QLatin1Char('0'))),
+                      std::vector<int>{(r - 1) / 14 + 1})
+                << r;
+    }
+}
+
+TEST(InvoiceA4StatementTest, RowsShowTheirAmountsAndNarration)
+{
+    StatementUtils s = statementWithRows(2);
+    s.segments[1].line.debit = 0;
+    s.segments[1].line.credit = 2037;
+    s.segments[1].balance = -1250;
+    s.segments[1].entry.note.reset();
+    JournalEntryLine other;
+    other.accountId = QStringLiteral("acc-b");
+    other.accountName = QStringLiteral("Sales Revenue");
+    s.segments[1].entry.lines.push_back(other);
+    const QString text = statementPdf(s).all();
+    expectContains(text, {"Note1x", "10.00", "787.00", "2,037.00", "-1,250.00", "Sales Revenue", "--"});
+}
+
+// ---- Sales and purchases reports ----------------------------------------------------------------
+
+TEST(InvoiceA4ReportTest, ElevenSalesAPageAndTheTotalsOnTheLast)
+{
+    const struct {
+        int sales;
+        int pages;
+    } cases[] = {{0, 1}, {11, 2}, {12, 2}, {22, 3}};
+    for (const auto& c : cases) {
+        const Pages pages = salesReportPdf(salesWith(c.sales));
+        ASSERT_EQ(pages.count(), c.pages) << c.sales;
+        expectA4(pages);
+        for (int p = 1; p <= c.pages; ++p) {
+            const QString& t = pages.texts[static_cast<std::size_t>(p - 1)];
+            EXPECT_TRUE(hasPageText(t, p, c.pages)) << c.sales << " page " << p << "\n" << t.toStdString();
+            expectContains(t, {"Korval Market", "2025-02-01", "2025-02-28"});
+        }
+        // Totals: quantity 1.5 a sale, net 10, tax 1, total 11 a sale.
+        const QString qty = fixedDecimals(1.5 * c.sales, 2);
+        const QString total = DoubleActions::formatCurrency(11.0 * c.sales);
+        EXPECT_TRUE(pages.texts.back().contains(qty)) << c.sales;
+        EXPECT_TRUE(pages.texts.back().contains(total)) << c.sales;
+        for (int r = 1; r <= c.sales; ++r)
+            EXPECT_EQ(pages.holding(QStringLiteral("S%1x").arg(r)), std::vector<int>{(r - 1) / 11 + 1}) << r;
+    }
+    // No sales: the totals row reads 0.00.
+    EXPECT_TRUE(salesReportPdf(salesWith(0)).texts[0].contains(QStringLiteral("0.00")));
+}
+
+TEST(InvoiceA4ReportTest, RowsFiltersAndReturns)
+{
+    std::vector<Sell> sales;
+    Sell big;
+    big.invoiceNo = QStringLiteral("000000501");
+    big.type = QStringLiteral("Cash");
+    big.createdAt = *DateTime::local(2025, 2, 9, 18);
+    big.items = {sellLine(QStringLiteral("x"), 3, 1, 0)};
+    big.tax = 100;
+    big.discount = 20;
+    big.total = 1234.5;
+    Sell ret;
+    ret.invoiceNo = QStringLiteral("000000502");
+    ret.type = QStringLiteral("Return");
+    ret.createdAt = *DateTime::local(2025, 2, 10, 9);
+    ret.items = {sellLine(QStringLiteral("x"), -1, 1, 0)};
+    ret.tax = -50;
+    ret.total = -400.25;
+    sales = {big, ret};
+    SalesUtils report;
+    report.generateData(sales, Account{.name = QStringLiteral("JaneCustomer"), .accountNo = QStringLiteral("12507")},
+                        User{.name = QStringLiteral("Report User")});
+    QString text = salesReportPdf(report).all();
+    expectContains(text, {"000000501", "2025-02-09", "3.00", "1,154.50",  // net: total - tax + discount
+                          "20.00", "100.00", "1234.50",                   // the total without grouping
+                          "000000502", "-1.00", "-350.25", "-50.00", "-400.25",
+                          // Totals leave the return's money out, count its quantity.
+                          "2.00", "1,134.50", "1,234.50", "Report User", "12507", "JaneCustomer"});
+
+    // Without filters the user and account lines are left out.
+    report.generateData(sales, std::nullopt, std::nullopt);
+    text = salesReportPdf(report).all();
+    EXPECT_FALSE(text.contains(QStringLiteral("Report User")));
+    EXPECT_FALSE(text.contains(QStringLiteral("12507")));
+
+    // The purchases report prints the same way from purchases.
+    std::vector<Buy> purchases;
+    for (int i = 1; i <= 22; ++i) {
+        Buy b;
+        b.invoiceNo = QStringLiteral("P%1x").arg(i);
+        b.type = i == 22 ? QStringLiteral("Return") : QStringLiteral("Cash");
+        b.createdAt = *DateTime::local(2025, 2, 3);
+        b.total = i == 22 ? -500 : 10;
+        BuyItem l;
+        l.qty = 2;
+        b.items = {l};
+        purchases.push_back(b);
+    }
+    PurchasesUtils bought;
+    bought.generateData(purchases, Account{.name = QStringLiteral("AcmeSupplies"), .accountNo = QStringLiteral("21103")},
+                        std::nullopt);
+    test::ScopedAppSupportDir dir;
+    const Pages pages = read(InvoiceA4::createPurchasesReport(shop(), *DateTime::local(2025, 2, 28), font(), bought,
+                                                              *DateTime::local(2025, 2, 1)));
+    ASSERT_EQ(pages.count(), 3);
+    expectA4(pages);
+    EXPECT_EQ(pages.holding(QStringLiteral("P22x")), std::vector<int>{2});
+    EXPECT_EQ(pages.holding(QStringLiteral("AcmeSupplies")), (std::vector<int>{1, 2, 3}));
+    expectContains(pages.texts[2], {"44.00", "210.00"});  // every quantity; the purchases' sum alone
+    EXPECT_FALSE(pages.texts[2].contains(QStringLiteral("-290.00")));
+}

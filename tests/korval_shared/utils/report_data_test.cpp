@@ -1,0 +1,177 @@
+#include "korval_shared/utils/purchases_utils.h"
+#include "korval_shared/utils/sales_utils.h"
+#include "korval_shared/utils/statement_utils.h"
+
+#include <gtest/gtest.h>
+
+using namespace korval;
+
+namespace {
+
+Sell saleOf(const QString& type, double cash, double ePayment, double tax, double discount, double total,
+            std::vector<double> quantities)
+{
+    Sell s;
+    s.type = type;
+    s.cash = cash;
+    s.ePayment = ePayment;
+    s.tax = tax;
+    s.discount = discount;
+    s.total = total;
+    for (double q : quantities) s.items.push_back(SellItem{.qty = q});
+    return s;
+}
+
+Buy purchaseOf(const QString& type, double cash, double ePayment, double tax, double discount, double total,
+               std::vector<double> quantities)
+{
+    Buy b;
+    b.type = type;
+    b.cash = cash;
+    b.ePayment = ePayment;
+    b.tax = tax;
+    b.discount = discount;
+    b.total = total;
+    for (double q : quantities) b.items.push_back(BuyItem{.qty = q});
+    return b;
+}
+
+JournalEntryLine lineOn(const QString& accountId, const QString& name, double debit, double credit)
+{
+    JournalEntryLine l;
+    l.accountId = accountId;
+    l.accountName = name;
+    l.debit = debit;
+    l.credit = credit;
+    return l;
+}
+
+JournalEntry entryOf(const QString& serial, std::vector<JournalEntryLine> lines, std::optional<QString> note = std::nullopt)
+{
+    JournalEntry e;
+    e.serialNo = serial;
+    e.lines = std::move(lines);
+    e.note = std::move(note);
+    return e;
+}
+
+}  // namespace
+
+TEST(ReportDataTest, SalesSumsLeaveReturnsApartAndCountEveryQuantity)
+{
+    SalesUtils utils;
+    // A sale, a return, a credit note (summed as a sale) and a type in another case.
+    const std::vector<Sell> sales = {saleOf("Cash", 115, 0, 15, 10, 115, {2, 1}),
+                                     saleOf("Return", -50, 0, -6.52, 0, -50, {-1}),
+                                     saleOf("CreditNote", 0, 0, 3, 0, 20, {}),
+                                     saleOf("return", 10, 5, 0, 0, 15, {0.5})};
+    const Account customer{.id = QStringLiteral("acc-1"), .name = QStringLiteral("Customer"), .accountNo = QStringLiteral("12501")};
+    const User user{.id = QStringLiteral("u1"), .name = QStringLiteral("Sam")};
+    utils.generateData(sales, customer, user);
+    const SalesData& d = utils.data;
+    EXPECT_DOUBLE_EQ(d.cash, 125);
+    EXPECT_DOUBLE_EQ(d.ePayment, 5);
+    EXPECT_DOUBLE_EQ(d.tax, 18);
+    EXPECT_DOUBLE_EQ(d.discount, 10);
+    EXPECT_DOUBLE_EQ(d.net, 100 + 17 + 15);  // total - tax, the discount not added back
+    EXPECT_DOUBLE_EQ(d.total, 150);
+    EXPECT_DOUBLE_EQ(d.returnsTotal, -50);
+    EXPECT_EQ(d.returnsCount, 1);
+    EXPECT_DOUBLE_EQ(d.totalQty(), 2.5);
+    EXPECT_EQ(d.sales.size(), 4u);
+    ASSERT_TRUE(d.user && d.account);
+    EXPECT_EQ(d.user->name, QStringLiteral("Sam"));
+    EXPECT_EQ(d.account->accountNo, QStringLiteral("12501"));
+
+    // A second fill starts from zero and forgets the filters.
+    utils.generateData({}, std::nullopt, std::nullopt);
+    EXPECT_DOUBLE_EQ(utils.data.total, 0);
+    EXPECT_EQ(utils.data.returnsCount, 0);
+    EXPECT_DOUBLE_EQ(utils.data.totalQty(), 0);
+    EXPECT_FALSE(utils.data.user || utils.data.account);
+    EXPECT_TRUE(utils.data.sales.empty());
+}
+
+TEST(ReportDataTest, PurchaseSumsLeaveReturnsApart)
+{
+    PurchasesUtils utils;
+    utils.generateData({purchaseOf("Cash", 115, 0, 15, 10, 115, {2}), purchaseOf("Dual", 50, 65, 15, 0, 115, {5}),
+                        purchaseOf("Return", -23, 0, -3, 0, -23, {1})},
+                       std::nullopt, std::nullopt);
+    const PurchaseData& d = utils.data;
+    EXPECT_DOUBLE_EQ(d.cash, 165);
+    EXPECT_DOUBLE_EQ(d.ePayment, 65);
+    EXPECT_DOUBLE_EQ(d.tax, 30);
+    EXPECT_DOUBLE_EQ(d.discount, 10);
+    EXPECT_DOUBLE_EQ(d.net, 200);
+    EXPECT_DOUBLE_EQ(d.total, 230);
+    EXPECT_DOUBLE_EQ(d.returnsTotal, -23);
+    EXPECT_EQ(d.returnsCount, 1);
+    EXPECT_DOUBLE_EQ(d.totalQty(), 8);  // returns' lines count too, in their own units
+}
+
+TEST(ReportDataTest, StatementRunsTheBalanceBySideOfTheAccount)
+{
+    const std::vector<JournalEntry> earlier = {
+        entryOf("1", {lineOn("acc-a", "Cash", 100, 0), lineOn("acc-b", "Sales", 0, 100)}),
+        entryOf("2", {lineOn("acc-a", "Cash", 0, 30), lineOn("acc-c", "Rent", 30, 0)})};
+    const std::vector<JournalEntry> period = {
+        entryOf("3", {lineOn("acc-a", "Cash", 50, 0), lineOn("acc-b", "Sales", 0, 50)}),
+        entryOf("4", {lineOn("acc-c", "Rent", 200, 0), lineOn("acc-a", "Cash", 0, 200)}),
+        entryOf("5", {lineOn("acc-b", "Sales", 0, 10), lineOn("acc-c", "Rent", 10, 0)})};
+
+    const struct {
+        const char* type;
+        double opening;
+        double rows[2];
+        double closing;
+    } cases[] = {{"debtor", 70, {120, -80}, -80}, {"creditor", -70, {-120, 80}, 80}};
+    for (const auto& c : cases) {
+        StatementUtils statement;
+        statement.generateData(period, Account{.id = QStringLiteral("acc-a"), .type = QString::fromLatin1(c.type)}, earlier);
+        EXPECT_DOUBLE_EQ(statement.openingBalance, c.opening) << c.type;
+        ASSERT_EQ(statement.segments.size(), 2u) << c.type;
+        EXPECT_EQ(statement.segments[0].entry.serialNo, QStringLiteral("3"));
+        EXPECT_DOUBLE_EQ(statement.segments[0].balance, c.rows[0]) << c.type;
+        EXPECT_EQ(statement.segments[1].entry.serialNo, QStringLiteral("4"));
+        EXPECT_DOUBLE_EQ(statement.segments[1].line.credit, 200);
+        EXPECT_DOUBLE_EQ(statement.segments[1].balance, c.rows[1]) << c.type;
+        EXPECT_DOUBLE_EQ(statement.closingBalance, c.closing) << c.type;
+    }
+
+    // Two lines of the account in one entry give two rows; without rows the closing
+    // balance is the opening one; a refill starts from zero.
+    StatementUtils statement;
+    statement.generateData({entryOf("6", {lineOn("acc-a", "Cash", 5, 0), lineOn("acc-a", "Cash", 0, 2)})},
+                           Account{.id = QStringLiteral("acc-a"), .type = QStringLiteral("debtor")}, {});
+    ASSERT_EQ(statement.segments.size(), 2u);
+    EXPECT_DOUBLE_EQ(statement.closingBalance, 3);
+    statement.generateData({}, Account{.id = QStringLiteral("acc-a"), .type = QStringLiteral("debtor")}, earlier);
+    EXPECT_TRUE(statement.segments.empty());
+    EXPECT_DOUBLE_EQ(statement.closingBalance, 70);
+    // An account without an id owns no line, also not those with an empty account id.
+    statement.generateData({entryOf("7", {lineOn("", "?", 5, 0)})}, Account{.type = QStringLiteral("debtor")}, {});
+    EXPECT_TRUE(statement.segments.empty());
+    EXPECT_DOUBLE_EQ(statement.closingBalance, 0);
+}
+
+TEST(ReportDataTest, LedgerNarrationNamesTheOtherSide)
+{
+    const JournalEntryLine debit = lineOn("acc-a", "Cash", 50, 0);
+    const JournalEntryLine credit = lineOn("acc-a", "Cash", 0, 50);
+    const struct {
+        JournalEntry entry;
+        JournalEntryLine line;
+        const char* expected;
+    } cases[] = {
+        {entryOf("1", {debit}, QStringLiteral("  Opening stock \n")), debit, "Opening stock"},
+        {entryOf("2", {debit, lineOn("acc-b", "Sales", 0, 50)}), debit, "من Sales"},
+        {entryOf("3", {credit, lineOn("acc-b", "Sales", 50, 0)}, QStringLiteral("   ")), credit, "إلى Sales"},
+        {entryOf("4", {lineOn("acc-b", "Rent", 20, 0), credit, lineOn("acc-c", "Power", 20, 0), lineOn("acc-d", "Water", 10, 0)}),
+         credit, "إلى Rent +2"},
+        {entryOf("5", {debit, lineOn("acc-a", "Cash", 0, 50)}), debit, "—"},
+        {entryOf("6", {debit}, QStringLiteral(" ")), debit, "—"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ledgerNarration(c.entry, c.line), QString::fromUtf8(c.expected)) << c.entry.serialNo.toStdString();
+}
