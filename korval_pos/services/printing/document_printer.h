@@ -62,8 +62,8 @@ public:
     // passes DatabaseService::showAlert).
     explicit DocumentPrinter(PrinterProgram& program, AlertSink alert = {});
 
-    // The A4 purchase invoice and the voucher: write the file and return its path; throw
-    // on failure. Both load their own font.
+    // The A4 purchase invoice and the voucher (InvoiceA4's unless replaced): write the
+    // file and return its path; throw on failure. Both load their own font.
     using A4BuyLayout = std::function<QString(const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo)>;
     using A4BondLayout = std::function<QString(const Bond& voucher, const Device& shop, const QString& fromName,
                                                const std::optional<QByteArray>& logo, const QString& toName)>;

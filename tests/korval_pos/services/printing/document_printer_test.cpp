@@ -352,8 +352,9 @@ TEST_F(DocumentPrinterTest, PurchasesPrintTheRollReceiptOrTheA4Invoice)
     EXPECT_TRUE(program.calls[0].text.contains(QStringLiteral("Acme Supplies")));
     EXPECT_TRUE(program.calls[0].text.contains(QStringLiteral("000000042")));
 
-    // An A4 printer: the A4 layout, when this build has it.
+    // An A4 printer without an A4 layout: the user is told, nothing runs.
     const auto a4 = setup({printer("Office", "A4", true)});
+    printing.setA4BuyLayout({});
     out = printing.printPurchases(purchase(), a4);
     EXPECT_FALSE(out.printed);
     EXPECT_EQ(program.calls.size(), 1u);
@@ -400,6 +401,20 @@ TEST_F(DocumentPrinterTest, PurchaseWithoutPrimaryPrinterIsWrittenButNotPrinted)
     EXPECT_FALSE(printing.printPurchases(purchase(), noShop).printed);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("invoice.pdf"))));
     EXPECT_TRUE(program.calls.empty());
+}
+
+TEST_F(DocumentPrinterTest, PurchasesAndVouchersPrintTheirA4LayoutsByDefault)
+{
+    const auto a4 = setup({printer("Office", "A4", true)});
+    const PrintOutcome bought = printing.printPurchases(purchase(), a4);
+    ASSERT_TRUE(bought.printed);
+    EXPECT_NEAR(PdfProbe::fromFile(bought.documentPath).pageSize().width(), 595, 1);
+    const PrintOutcome paid = printing.printBond(voucher(), a4);
+    ASSERT_TRUE(paid.printed);
+    EXPECT_NEAR(PdfProbe::fromFile(paid.documentPath).pageSize().width(), 595, 1);
+    ASSERT_EQ(program.calls.size(), 2u);
+    EXPECT_EQ(program.calls[1].address, QStringLiteral("queue-Office"));
+    EXPECT_TRUE(alerts.alerts.empty());
 }
 
 TEST_F(DocumentPrinterTest, VouchersAlwaysPrintOnA4AndNeedAPrimaryPrinter)
