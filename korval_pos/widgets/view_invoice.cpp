@@ -51,7 +51,11 @@ ViewInvoice::ViewInvoice(QString file, std::function<void()> onAction, QString a
 {
     setObjectName(QStringLiteral("viewInvoice"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#viewInvoice { background: white; border-radius: 16px; }"));
+    // The barrier's dimming must not reach the card's own controls.
+    setStyleSheet(QStringLiteral("QWidget#viewInvoice { background: white; border-radius: 16px; }"
+                                 " QLabel { background: transparent; color: #333; }"
+                                 " QPushButton { background: white; color: #333; border: 1px solid #BBB;"
+                                 " border-radius: 8px; font-weight: bold; }"));
     setMinimumSize(480, 600);
     setMaximumWidth(600);
 
@@ -164,7 +168,7 @@ void ViewInvoice::retranslate()
     const S& s = S::of();
     m_title->setText(s.fileTitle());
     m_cancel->setText(QStringLiteral("✕  ") + s.cancel());
-    m_save->setText(QStringLiteral("💾  ") + s.save());
+    m_save->setText(QStringLiteral("⤓  ") + s.save());
     m_action->setText(QStringLiteral("🖶  ") + m_actionLabel);
 }
 

@@ -155,7 +155,7 @@ void DeviceInfoSettings::rebuild()
     const S& s = S::of();
     const std::optional<Device>& device = m_app.device();
     if (!device) {
-        auto* notice = new QLabel(QStringLiteral("❔\n") + s.noDeviceInfo(), this);
+        auto* notice = new QLabel(QStringLiteral("?\n") + s.noDeviceInfo(), this);
         notice->setObjectName(QStringLiteral("noDeviceInfo"));
         notice->setAlignment(Qt::AlignCenter);
         notice->setStyleSheet(QStringLiteral("font-size: 16px; color: rgba(0,0,0,138);"));

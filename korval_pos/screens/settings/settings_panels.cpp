@@ -23,6 +23,18 @@ namespace {
 const QRegularExpression kAmountPattern(QStringLiteral("^\\d{1,12}(\\.\\d{0,6})?$"));
 constexpr int kAdministratorRoles = 17;
 
+// The barrier's dimming must not reach a dialog's own controls.
+QString dialogStyle(const QString& name)
+{
+    return QStringLiteral("QWidget#%1 { background: white; border-radius: 16px; }"
+                          " QLabel { background: transparent; color: #333; }"
+                          " QPushButton { background: white; color: #333; border: 1px solid #BBB; border-radius: 8px;"
+                          " padding: 8px; }"
+                          " QLineEdit { background: white; color: #222; border: 1px solid #BBB; border-radius: 6px;"
+                          " padding: 6px; font-size: 16px; }")
+        .arg(name);
+}
+
 QString cardStyle()
 {
     return QStringLiteral("QWidget#panelCard { background: white; border-radius: 16px; }");
@@ -45,7 +57,7 @@ QuickAmountDialog::QuickAmountDialog(QWidget* parent) : DialogCard(parent)
     const S& s = S::of();
     setObjectName(QStringLiteral("quickAmountDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#quickAmountDialog { background: white; border-radius: 16px; }"));
+    setStyleSheet(dialogStyle(objectName()));
     setFixedSize(360, 220);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -87,7 +99,7 @@ ConfirmDeleteDialog::ConfirmDeleteDialog(const QString& item, QWidget* parent) :
     const S& s = S::of();
     setObjectName(QStringLiteral("confirmDeleteDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#confirmDeleteDialog { background: white; border-radius: 16px; }"));
+    setStyleSheet(dialogStyle(objectName()));
     setFixedSize(380, 180);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -142,7 +154,7 @@ void QuickActionsPanel::rebuild()
         card->setStyleSheet(cardStyle());
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(16, 12, 16, 12);
-        auto* heading = new QLabel(QStringLiteral("➕  ") + s.addQuickAmount(), card);
+        auto* heading = new QLabel(QStringLiteral("+  ") + s.addQuickAmount(), card);
         heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
         m_addButton = new QPushButton(s.add(), card);
         m_addButton->setObjectName(QStringLiteral("addQuickAmount"));
@@ -154,7 +166,7 @@ void QuickActionsPanel::rebuild()
 
     const QStringList amounts = m_app.quicks();
     if (amounts.isEmpty()) {
-        m_empty = new QLabel(QStringLiteral("💸\n") + s.noQuickAmounts(), m_content);
+        m_empty = new QLabel(QStringLiteral("∅\n") + s.noQuickAmounts(), m_content);
         m_empty->setObjectName(QStringLiteral("noQuickAmounts"));
         m_empty->setAlignment(Qt::AlignCenter);
         m_empty->setStyleSheet(QStringLiteral("font-size: 16px; color: rgba(0,0,0,138);"));

@@ -20,7 +20,7 @@ const QString SettingsScreen::kManageRole = QStringLiteral("settingsManage");
 
 namespace {
 
-const char* const kIcons[SettingsScreen::kPageCount] = {"ⓘ", "🧾", "🎚", "🖨", "⏲", "▦", "⇅", "％", "％", "🖧", "⟳", "🖩"};
+const char* const kIcons[SettingsScreen::kPageCount] = {"ⓘ", "≣", "☷", "🖨", "⏲", "▦", "⇅", "%", "%", "🖧", "⟳", "🖩"};
 
 }  // namespace
 

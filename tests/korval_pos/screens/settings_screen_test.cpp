@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -220,6 +222,46 @@ TEST_F(SettingsScreenTest, QuickAmountsAreAddedSortedStoredAndRemoved)
     AppProvider again;
     again.init(service(), settings());
     EXPECT_EQ(again.quicks(), (QStringList{"20", "100"}));
+}
+
+TEST_F(SettingsScreenTest, LayoutCardsStoreTheChosenLayout)
+{
+    SettingsScreen* screen = openSettings(administratorRoles());
+    ASSERT_TRUE(screen);
+    QTest::mouseClick(screen->entry(SettingsScreen::kScreenLayoutIndex), Qt::LeftButton);
+    auto* panel = qobject_cast<ScreenLayoutPanel*>(screen->currentPage());
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->card(1)->property("active").toBool());  // normal layout by default
+    QTest::mouseClick(panel->card(0), Qt::LeftButton);
+    QTest::mouseClick(panel->card(3), Qt::LeftButton);
+    EXPECT_EQ(settings().getBool(QStringLiteral("isCategorized")), true);
+    EXPECT_EQ(settings().getBool(QStringLiteral("isBuyCategorized")), false);
+    EXPECT_TRUE(panel->card(0)->property("active").toBool());
+    EXPECT_FALSE(panel->card(1)->property("active").toBool());
+    EXPECT_TRUE(panel->card(0)->text().endsWith(QStringLiteral("Active")));
+}
+
+// Pictures for a person to look at: <test binary folder>/screenshots, or the folder
+// named by KORVAL_SCREENSHOT_DIR.
+TEST_F(SettingsScreenTest, Screenshots)
+{
+    const QString chosen = qEnvironmentVariable("KORVAL_SCREENSHOT_DIR");
+    const QString dir = chosen.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots") : chosen;
+    QDir().mkpath(dir);
+    for (const char* code : {"en", "ar"}) {
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        SettingsScreen* screen = openSettings(administratorRoles());
+        ASSERT_TRUE(screen);
+        app().addQuick(QStringLiteral("50"));
+        app().addQuick(QStringLiteral("100"));
+        for (int index : {0, 4, 5, 10}) {
+            screen->selectPage(index);
+            QTest::qWait(index == 0 ? DeviceInfoSettings::kFadeMs + 100 : 50);
+            const QString name = QStringLiteral("%1/settings-%2-%3.png").arg(dir).arg(index).arg(QString::fromLatin1(code));
+            EXPECT_TRUE(window().grab().save(name)) << name.toStdString();
+        }
+        m_window.reset();
+    }
 }
 
 TEST(QuickAmountText, TypedValuesBecomeWholeAmounts)

@@ -104,6 +104,12 @@ TEST_F(ViewInvoiceTest, ShowsEveryPageOfTheFile)
             },
             3000))
             << c.name;
+        if (!qEnvironmentVariable("KORVAL_SCREENSHOT_DIR").isEmpty()) {
+            QTest::qWait(ViewInvoice::kOpeningMs + 100);
+            window().grab().save(qEnvironmentVariable("KORVAL_SCREENSHOT_DIR") + QStringLiteral("/preview-") +
+                                 QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')) +
+                                 QStringLiteral(".png"));
+        }
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         EXPECT_FALSE(window().modals().isOpen()) << c.name;
     }
