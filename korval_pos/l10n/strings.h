@@ -56,7 +56,67 @@ namespace korval {
     X(accessDenied, "Access denied", "تم رفض الوصول")                                                              \
     X(noPermission, "You do not have permission to open this screen", "ليس لديك صلاحية لفتح هذه الشاشة")             \
     X(signInFirst, "Please log in first", "يرجى تسجيل الدخول أولاً")                                             \
-    X(update, "Update", "تحديث")
+    X(update, "Update", "تحديث")                                                                                   \
+    /* settings frame, settings-held options and the document preview */                                        \
+    X(settingsTitle, "Settings", "الإعدادات") \
+    X(deviceInfo, "Device Info", "معلومات الجهاز") \
+    X(invoiceDetails, "Invoice Details", "معلومات الفاتورة") \
+    X(invoiceSettings, "Invoice Settings", "إعدادات الفاتورة") \
+    X(printerSettings, "Printer Settings", "إعدادات الطابعة") \
+    X(quickActions, "Quick Actions", "الإجراءات السريعة") \
+    X(screenLayout, "Screen Layout", "تخطيط الشاشة") \
+    X(dataManagement, "Data Management", "إدارة البيانات") \
+    X(feesAndSurcharges, "Fees and surcharges", "الرسوم والإضافات") \
+    X(globalDiscount, "Global discount", "الخصم العام") \
+    X(posServer, "POS Server", "خادم نقاط البيع") \
+    X(syncStatus, "Sync status", "حالة المزامنة") \
+    X(costAccounting, "محاسبة التكاليف", "محاسبة التكاليف") \
+    X(settingsPageNotAvailable, "This page is not available yet", "هذه الصفحة غير متاحة بعد") \
+    X(noDeviceInfo, "No device information available", "لا توجد معلومات عن الجهاز") \
+    X(businessDetails, "Business Details", "تفاصيل النشاط التجاري") \
+    X(systemConfiguration, "System Configuration", "إعدادات النظام") \
+    X(contactsTitle, "Contacts", "التواصل") \
+    X(syncingStatus, "Syncing Status", "حالة الربط") \
+    X(online, "Online", "متصل") \
+    X(disconnected, "Disconnected", "غير متصل") \
+    X(englishCompanyName, "English Company Name", "إسم الشركة الإنجليزي") \
+    X(shopName, "Shop Name", "اسم المتجر") \
+    X(englishShopName, "English Shop Name", "إسم المتجر الإنجليزي") \
+    X(address, "Address", "العنوان") \
+    X(englishAddress, "English Address", "العنوان الإنجليزي") \
+    X(notSpecified, "Not specified", "غير محدد") \
+    X(commercialRegNo, "Commercial registration number", "رقم السجل التجاري") \
+    X(taxNo, "Tax No", "رقم الضريبة") \
+    X(tax, "Tax", "الضريبة") \
+    X(note, "Note", "ملحوظة") \
+    X(closeEvery, "Close Every", "إغلاق الفترة المالية") \
+    X(months, "Months", "اشهر") \
+    X(lastClosing, "Last Closing", "آخر فترة ماليه") \
+    X(noContacts, "No contacts available", "لا توجد جهات اتصال") \
+    X(copy, "Copy", "نسخ") \
+    X(copiedToClipboardPrefix, "Copied to clipboard: ", "تم النسخ إلى الحافظة: ") \
+    X(addQuickAmount, "Add Quick Amount", "إضافة مبلغ سريع") \
+    X(add, "Add", "إضافة") \
+    X(noQuickAmounts, "No quick amounts configured", "لا توجد مبالغ سريعة مهيأة") \
+    X(enterAmount, "Enter an amount of 0 or more", "أدخل مبلغًا يساوي 0 أو أكثر") \
+    X(ok, "OK", "موافق") \
+    X(cancel, "Cancel", "إلغاء") \
+    X(deleteQuestion, "Are you sure you want to permanently delete ", "هل أنت متأكد أنك تريد الحذف نهائيًا ") \
+    X(deleteAction, "Delete", "حذف") \
+    X(chooseDisplayMode, "Choose Display Mode", "اختر وضع العرض") \
+    X(sellSection, "Sell", "بيع") \
+    X(buySection, "Buy", "شراء") \
+    X(categorizedLayout, "Categorized Layout", "تنسيق مصنف") \
+    X(categorizedLayoutDescription, "Items organized by categories", "عناصر منظمة حسب الفئات") \
+    X(normalLayout, "Normal Layout", "تنسيق عادي") \
+    X(normalLayoutDescription, "Simple barcode-based interface", "واجهة بسيطة تعتمد على الباركود") \
+    X(activeBadge, "Active", "نشط") \
+    X(fileTitle, "File", "ملف") \
+    X(save, "Save", "حفظ") \
+    X(print, "Print", "طباعه") \
+    X(savedSuccessfully, "Saved successfully", "تم الحفظ بنجاح") \
+    X(errorPrefix, "Error: ", "Error: ") \
+    X(pointsOfSales, "Points Of Sales", "نقاط البيع")
 
 class S {
 public:

@@ -6,6 +6,8 @@
 #include "korval_pos/screens/home_screen.h"
 #include "korval_pos/screens/login_screen.h"
 #include "korval_pos/screens/placeholder_screen.h"
+#include "korval_pos/screens/points_of_sales_screen.h"
+#include "korval_pos/screens/settings/settings_screen.h"
 #include "korval_pos/screens/splash_screen.h"
 
 #include <QHash>
@@ -43,7 +45,8 @@ const QHash<QString, QStringList>& moduleRoles()
         r[QStringLiteral("/fixed-assets")] = one("suppliers");
         r[QStringLiteral("/finance-reports")] = one("reports");
         r[QStringLiteral("/reports")] = one("reports");
-        r[QStringLiteral("/settings")] = one("settingsManage");
+        // "/settings" itself is open to anyone signed in (device information); its other
+        // pages check "settingsManage" when they are entered.
         r[QStringLiteral("/settings/global-discount")] = one("settingsManage");
         r[QStringLiteral("/settings/sync")] = one("settingsManage");
         r[QStringLiteral("/pointsOfSales")] = one("posManage");
@@ -128,6 +131,8 @@ RoutePage* buildRoutePage(AppContext& context, const QString& name, const QVaria
         const bool isText = arguments.typeId() == QMetaType::QString;
         return new PlaceholderScreen(context, name, isText ? arguments.toString() : QStringLiteral("—"));
     }
+    if (name == QLatin1String("/settings")) return new SettingsScreen(context);
+    if (name == QLatin1String("/pointsOfSales")) return new PointsOfSalesScreen(context);
     // The screens that later parts of the system bring.
     return new PlaceholderScreen(context, name);
 }

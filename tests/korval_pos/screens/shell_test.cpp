@@ -284,7 +284,7 @@ TEST_F(ShellTest, RoutesNeedSignInAndTheModuleRole)
     signIn(login, QStringLiteral("Pass-1"));
     ASSERT_TRUE(waitForTop(QStringLiteral("/home")));
 
-    for (const char* refused : {"/sales", "/users", "/settings", "/products", "/bond", "/reports"}) {
+    for (const char* refused : {"/sales", "/users", "/settings/sync", "/products", "/bond", "/reports"}) {
         EXPECT_FALSE(navigator().push(QString::fromLatin1(refused))) << refused;
         EXPECT_EQ(navigator().topName(), QStringLiteral("/home"));
     }

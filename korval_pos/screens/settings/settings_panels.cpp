@@ -1,0 +1,286 @@
+#include "korval_pos/screens/settings/settings_panels.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/widgets/theme.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace korval {
+
+namespace {
+
+// Twelve whole digits keep every amount exact in a double and comparable as an integer.
+const QRegularExpression kAmountPattern(QStringLiteral("^\\d{1,12}(\\.\\d{0,6})?$"));
+constexpr int kAdministratorRoles = 17;
+
+// The barrier's dimming must not reach a dialog's own controls.
+QString dialogStyle(const QString& name)
+{
+    return QStringLiteral("QWidget#%1 { background: white; border-radius: 16px; }"
+                          " QLabel { background: transparent; color: #333; }"
+                          " QPushButton { background: white; color: #333; border: 1px solid #BBB; border-radius: 8px;"
+                          " padding: 8px; }"
+                          " QLineEdit { background: white; color: #222; border: 1px solid #BBB; border-radius: 6px;"
+                          " padding: 6px; font-size: 16px; }")
+        .arg(name);
+}
+
+QString cardStyle()
+{
+    return QStringLiteral("QWidget#panelCard { background: white; border-radius: 16px; }");
+}
+
+}  // namespace
+
+std::optional<QString> quickAmountText(const QString& typed)
+{
+    const QString text = typed.trimmed();
+    if (!kAmountPattern.match(text).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || value < 0) return std::nullopt;
+    return QString::number(static_cast<qlonglong>(std::llround(value)));
+}
+
+QuickAmountDialog::QuickAmountDialog(QWidget* parent) : DialogCard(parent)
+{
+    const S& s = S::of();
+    setObjectName(QStringLiteral("quickAmountDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(dialogStyle(objectName()));
+    setFixedSize(360, 220);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    auto* title = new QLabel(s.quickActions(), this);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    column->addWidget(title);
+    m_field = new QLineEdit(QStringLiteral("0"), this);
+    m_field->setValidator(new QRegularExpressionValidator(kAmountPattern, m_field));
+    m_field->selectAll();
+    column->addWidget(m_field);
+    m_error = new QLabel(this);
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kError)));
+    m_error->hide();
+    column->addWidget(m_error);
+    auto* buttons = new QHBoxLayout;
+    m_cancel = new QPushButton(s.cancel(), this);
+    m_ok = new QPushButton(s.ok(), this);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_ok);
+    column->addLayout(buttons);
+    setFocusProxy(m_field);
+    connect(m_ok, &QPushButton::clicked, this, &QuickAmountDialog::confirm);
+    connect(m_field, &QLineEdit::returnPressed, this, &QuickAmountDialog::confirm);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
+}
+
+void QuickAmountDialog::confirm()
+{
+    if (!quickAmountText(m_field->text())) {
+        m_error->setText(S::of().enterAmount());
+        m_error->show();
+        return;
+    }
+    done(m_field->text());
+}
+
+ConfirmDeleteDialog::ConfirmDeleteDialog(const QString& item, QWidget* parent) : DialogCard(parent)
+{
+    const S& s = S::of();
+    setObjectName(QStringLiteral("confirmDeleteDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(dialogStyle(objectName()));
+    setFixedSize(380, 180);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    auto* question = new QLabel(s.deleteQuestion() + item, this);
+    question->setWordWrap(true);
+    column->addWidget(question, 1);
+    auto* buttons = new QHBoxLayout;
+    m_cancel = new QPushButton(s.cancel(), this);
+    m_delete = new QPushButton(s.deleteAction(), this);
+    m_delete->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(theme::css(theme::kError)));
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_delete);
+    column->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { done(true); });
+}
+
+QuickActionsPanel::QuickActionsPanel(AppProvider& app, ModalHost& modals, QWidget* parent)
+    : QWidget(parent), m_app(app), m_modals(modals)
+{
+    setObjectName(QStringLiteral("quickActionsPanel"));
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    connect(&m_app, &AppProvider::changed, this, &QuickActionsPanel::rebuild);
+    rebuild();
+}
+
+bool QuickActionsPanel::canAdd() const
+{
+    const std::optional<User>& user = m_app.user();
+    return user && user->roles.size() >= kAdministratorRoles;
+}
+
+void QuickActionsPanel::rebuild()
+{
+    if (m_content) {
+        m_outer->removeWidget(m_content);
+        m_content->deleteLater();
+    }
+    m_addButton = nullptr;
+    m_empty = nullptr;
+    const S& s = S::of();
+    m_content = new QWidget(this);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(20);
+
+    if (canAdd()) {
+        auto* card = new QWidget(m_content);
+        card->setObjectName(QStringLiteral("panelCard"));
+        card->setAttribute(Qt::WA_StyledBackground);
+        card->setStyleSheet(cardStyle());
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(16, 12, 16, 12);
+        auto* heading = new QLabel(QStringLiteral("+  ") + s.addQuickAmount(), card);
+        heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+        m_addButton = new QPushButton(s.add(), card);
+        m_addButton->setObjectName(QStringLiteral("addQuickAmount"));
+        connect(m_addButton, &QPushButton::clicked, this, &QuickActionsPanel::askAmount);
+        row->addWidget(heading, 1);
+        row->addWidget(m_addButton);
+        column->addWidget(card);
+    }
+
+    const QStringList amounts = m_app.quicks();
+    if (amounts.isEmpty()) {
+        m_empty = new QLabel(QStringLiteral("∅\n") + s.noQuickAmounts(), m_content);
+        m_empty->setObjectName(QStringLiteral("noQuickAmounts"));
+        m_empty->setAlignment(Qt::AlignCenter);
+        m_empty->setStyleSheet(QStringLiteral("font-size: 16px; color: rgba(0,0,0,138);"));
+        column->addWidget(m_empty, 1);
+    } else {
+        auto* grid = new QGridLayout;
+        grid->setSpacing(12);
+        for (int i = 0; i < amounts.size(); ++i) {
+            auto* amountCard = new QPushButton(QStringLiteral("🗑\n") + amounts[i], m_content);
+            amountCard->setObjectName(QStringLiteral("quickAmount"));
+            amountCard->setProperty("amount", amounts[i]);
+            amountCard->setFixedSize(160, 80);
+            amountCard->setStyleSheet(QStringLiteral("QPushButton { background: white; border-radius: 12px;"
+                                                     " font-size: 18px; font-weight: bold; }"));
+            const QString amount = amounts[i];
+            connect(amountCard, &QPushButton::clicked, this, [this, amount] { askRemove(amount); });
+            grid->addWidget(amountCard, i / kColumns, i % kColumns);
+        }
+        column->addLayout(grid);
+        column->addStretch(1);
+    }
+    m_outer->addWidget(m_content);
+}
+
+QList<QPushButton*> QuickActionsPanel::amountCards() const
+{
+    QList<QPushButton*> cards;
+    if (!m_content) return cards;
+    for (QPushButton* b : m_content->findChildren<QPushButton*>(QStringLiteral("quickAmount"))) cards << b;
+    std::sort(cards.begin(), cards.end(), [](QPushButton* a, QPushButton* b) {
+        return a->property("amount").toString().toLongLong() < b->property("amount").toString().toLongLong();
+    });
+    return cards;
+}
+
+void QuickActionsPanel::askAmount()
+{
+    if (!canAdd()) return;
+    m_modals.open(new QuickAmountDialog, [this](const QVariant& result) {
+        if (!result.isValid()) return;
+        if (const std::optional<QString> amount = quickAmountText(result.toString())) m_app.addQuick(*amount);
+    });
+}
+
+void QuickActionsPanel::askRemove(const QString& amount)
+{
+    m_modals.open(new ConfirmDeleteDialog(amount), [this, amount](const QVariant& result) {
+        if (result.isValid() && result.toBool()) m_app.removeQuick(amount);
+    });
+}
+
+ScreenLayoutPanel::ScreenLayoutPanel(AppProvider& app, QWidget* parent) : QWidget(parent), m_app(app)
+{
+    setObjectName(QStringLiteral("screenLayoutPanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+    m_heading = new QLabel(this);
+    m_heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    column->addWidget(m_heading);
+    m_sellHeading = new QLabel(this);
+    m_buyHeading = new QLabel(this);
+    for (int i = 0; i < 4; ++i) {
+        m_cards[i] = new QPushButton(this);
+        m_cards[i]->setObjectName(QStringLiteral("layoutCard%1").arg(i));
+        m_cards[i]->setMinimumHeight(140);
+        m_cards[i]->setCursor(Qt::PointingHandCursor);
+    }
+    const auto section = [&](QLabel* heading, QPushButton* categorized, QPushButton* normal) {
+        heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+        column->addWidget(heading);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(16);
+        row->addWidget(categorized, 1);
+        row->addWidget(normal, 1);
+        column->addLayout(row);
+    };
+    section(m_sellHeading, m_cards[0], m_cards[1]);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    section(m_buyHeading, m_cards[2], m_cards[3]);
+    column->addStretch(1);
+
+    // Clicking the active card stores the same value again.
+    connect(m_cards[0], &QPushButton::clicked, this, [this] { m_app.setIsCategorized(true); });
+    connect(m_cards[1], &QPushButton::clicked, this, [this] { m_app.setIsCategorized(false); });
+    connect(m_cards[2], &QPushButton::clicked, this, [this] { m_app.setIsBuyCategorized(true); });
+    connect(m_cards[3], &QPushButton::clicked, this, [this] { m_app.setIsBuyCategorized(false); });
+    connect(&m_app, &AppProvider::changed, this, &ScreenLayoutPanel::rebuild);
+    rebuild();
+}
+
+void ScreenLayoutPanel::rebuild()
+{
+    const S& s = S::of();
+    m_heading->setText(s.chooseDisplayMode());
+    m_sellHeading->setText(s.sellSection());
+    m_buyHeading->setText(s.buySection());
+    const bool active[4] = {m_app.isCategorized(), !m_app.isCategorized(), m_app.isBuyCategorized(),
+                            !m_app.isBuyCategorized()};
+    for (int i = 0; i < 4; ++i) {
+        const bool categorized = i % 2 == 0;
+        QString text = (categorized ? QStringLiteral("▦\n") : QStringLiteral("☰\n")) +
+                       (categorized ? s.categorizedLayout() : s.normalLayout()) + QLatin1Char('\n') +
+                       (categorized ? s.categorizedLayoutDescription() : s.normalLayoutDescription());
+        if (active[i]) text += QStringLiteral("\n✓ ") + s.activeBadge();
+        m_cards[i]->setText(text);
+        m_cards[i]->setProperty("active", active[i]);
+        m_cards[i]->setStyleSheet(
+            active[i] ? QStringLiteral("QPushButton { background: #E3F2FD; border: 2px solid #1976D2;"
+                                       " border-radius: 16px; color: #0D47A1; }")
+                      : QStringLiteral("QPushButton { background: white; border: 1px solid #DDD; border-radius: 16px; }"));
+    }
+}
+
+}  // namespace korval
