@@ -20,6 +20,7 @@
 #include "korval_shared/models/device.h"
 #include "korval_shared/utils/local_shared.h"
 #include "korval_shared/utils/log.h"
+#include "korval_shared/utils/value_readers.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -220,8 +221,15 @@ void SyncService::syncAllTables(DrainDone done)
     auto run = std::make_shared<DrainRun>();
     run->done = std::move(done);
     try {
-        for (const Json& row : m_db.query(QStringLiteral("SELECT * FROM sync_queue ORDER BY createdAt ASC")))
-            run->rows.push_back(SyncQueue::fromMap(row));
+        for (const Json& row : m_db.query(QStringLiteral("SELECT * FROM sync_queue ORDER BY createdAt ASC"))) {
+            // One damaged row must not hold back every change queued after it.
+            try {
+                run->rows.push_back(SyncQueue::fromMap(row));
+            } catch (const ConversionError& e) {
+                logLine(QStringLiteral("[sync] queue row left unsent, unreadable: ") + QString::fromUtf8(e.what()) +
+                        QStringLiteral(" (") + qs(dumpJson(row)) + u')');
+            }
+        }
     } catch (...) {
         finishDrain(run, std::current_exception());
         return;

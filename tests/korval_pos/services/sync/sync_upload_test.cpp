@@ -166,6 +166,11 @@ TEST_F(SyncUploadTest, AChangeMadeWhileItsCallIsOutIsSentAgain)
     Category edited = createCategory(QStringLiteral("أ"));
     bool finished = false;
     sync().syncAllTables([&](std::exception_ptr) { finished = true; });
+    // A second drain asked for meanwhile returns at once and sends nothing.
+    bool secondReturned = false;
+    sync().syncAllTables([&](std::exception_ptr e) { secondReturned = !e; });
+    EXPECT_TRUE(secondReturned);
+    EXPECT_TRUE(sync().isSyncing());
     edited.name = QStringLiteral("ب");
     ASSERT_TRUE(service().categoryHelper->updateCategory(edited));
     ASSERT_TRUE(waitUntil([&] { return finished; }, 20000));
@@ -187,6 +192,27 @@ TEST_F(SyncUploadTest, AChangeMadeWhileItsCallIsOutIsSentAgain)
     drain();
     EXPECT_TRUE(cloudDoc(cloud, "categories", *removed.id).is_null());
     EXPECT_TRUE(queue().empty());
+    EXPECT_EQ(cloud.countLines([](const Json& l) { return l.value("event", "") == "rest"; }), 4u);
+}
+
+TEST_F(SyncUploadTest, AnUnreadableQueueRowStaysButHoldsBackNothing)
+{
+    KORVAL_REQUIRE_CLOUD_STAND_IN();
+    CloudStandIn cloud;
+    ASSERT_TRUE(cloud.start()) << cloud.error().toStdString();
+    openFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
+    db().execute(QStringLiteral("INSERT INTO sync_queue (tableName, recordId, operation, retryCount, createdAt) "
+                                "VALUES ('categories', 'x', 'CREATE', 0, 'not a date')"));
+    const Category made = createCategory(QStringLiteral("و"));
+
+    drain();
+    EXPECT_FALSE(cloudDoc(cloud, "categories", *made.id).is_null());
+    EXPECT_FALSE(sync().isSyncing());
+    const auto left = db().query(QStringLiteral("SELECT recordId, retryCount FROM sync_queue"));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]["recordId"], "x");
+    EXPECT_EQ(left[0]["retryCount"], 0);
+    EXPECT_EQ(sync().pendingSyncCount, 1);
 }
 
 TEST_F(SyncUploadTest, TheTimerDrainsOnlyWhileTheDeviceSocketIsConnected)
