@@ -15,7 +15,10 @@ const QString kUpdate = QStringLiteral("UPDATE");
 const QString kDelete = QStringLiteral("DELETE");
 }  // namespace
 
-SyncService::SyncService(SqliteDatabase& database, DatabaseService& service) : m_db(database), m_service(service) {}
+SyncService::SyncService(SqliteDatabase& database, DatabaseService& service) : m_db(database), m_service(service)
+{
+    initializeUpload();
+}
 
 SyncService::~SyncService() = default;
 
@@ -63,15 +66,9 @@ void SyncService::markForSync(const QString& tableName, const QString& recordId,
     tx.commit();
 }
 
-void SyncService::startAutoSync()
-{
-    if (isPosTerminal || m_autoSyncRunning) return;
-    m_autoSyncRunning = true;
-}
-
 void SyncService::stopAutoSync()
 {
-    m_autoSyncRunning = false;
+    stopUploadTimer();
     m_syncSocketRequested = false;
     m_recoverySocketRequested = false;
 }

@@ -2,10 +2,15 @@
 // Cloud sync. This part holds the upload queue's entry point (markForSync) and the
 // recovery depth that pauses it; the socket, the periodic upload and the recovery are
 // started here and carried out by the cloud side of the service.
+#include "korval_pos/services/sync/sync_response.h"
+#include "korval_shared/models/sync_queue.h"
 #include "korval_shared/utils/date_time.h"
 
 #include <QString>
+#include <QUrl>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -75,7 +80,64 @@ public:
     int pendingSyncCount = 0;
     std::optional<DateTime> lastSyncTime;
 
+    // ---- Upload of the queue (sync_service_upload.cpp) ----
+    // The cloud API's base address: the environment variable KORVAL_CLOUD_URL, else the
+    // setting "cloudApiBaseUrl", else the local stand-in cloud. Only https, or plain http
+    // to this machine, is accepted; otherwise none, and every call fails as a network error.
+    static std::optional<QUrl> cloudBaseUrl();
+    static inline const QString kUserAgent = QStringLiteral("KorvalPOS/2.0.11");
+
+    // The device socket's state, kept by the socket side: the timer drains only while it
+    // is connected.
+    void setDeviceSocketConnected(bool connected);
+    bool deviceSocketConnected() const;
+
+    // One guarded drain of the queue, oldest row first. A drain already running: returns
+    // at once and `done` runs at once with no failure. Otherwise `done` runs when the
+    // drain ends, with the failure that ended it early, if any.
+    using DrainDone = std::function<void(std::exception_ptr)>;
+    void syncAllTables(DrainDone done = {});
+    bool isSyncing() const;
+
+    // One REST call each; `done` always runs (later, on the event loop) and never sees a
+    // network or HTTP failure as anything but a response that is not a success.
+    using ResponseDone = std::function<void(const SyncResponse&)>;
+    void serverCreate(const QString& tableName, const Json& document, ResponseDone done);
+    void serverUpdate(const QString& tableName, const Json& document, const QString& recordId, ResponseDone done);
+    void serverDelete(const QString& tableName, const QString& recordId, ResponseDone done);
+
+    // The cloud document of the row's record, or none (record gone, table without one).
+    std::optional<Json> getCreatedData(const SyncQueue& row) const;
+    std::optional<Json> getUpdatedData(const SyncQueue& row) const;
+    // Removes a settled row; otherwise counts one more failed send.
+    void updateQueue(const SyncResponse& response, const SyncQueue& row);
+    void refreshPendingSyncCount();
+    void clearSyncQueue();
+
+    // Loads the device record when none is cached yet.
+    void ensureDeviceInfo();
+    // A refusal as outdated (status 426) was seen in this process, and the version the
+    // cloud asked for, when it said.
+    bool clientTooOldSeen() const;
+    std::optional<QString> clientMinVersion() const;
+    static bool isClientTooOld(int status, const QByteArray& body);
+
 private:
+    struct Upload;
+    struct UploadDeleter {
+        void operator()(Upload* upload) const;
+    };
+    std::unique_ptr<Upload, UploadDeleter> m_upload;
+    void initializeUpload();
+    void stopUploadTimer();
+    void sendRequest(const QByteArray& method, const QString& operation, const QString& tableName,
+                     const std::optional<QString>& recordId, const std::optional<Json>& body, ResponseDone done);
+    struct DrainRun;
+    void drainNext(const std::shared_ptr<DrainRun>& run);
+    void finishDrain(const std::shared_ptr<DrainRun>& run, std::exception_ptr failure);
+    void settleSent(const SyncQueue& row, const SyncResponse& response, const std::optional<Json>& sent);
+    // ---- end of upload ----
+
     SqliteDatabase& m_db;
     DatabaseService& m_service;
     int m_recoveryDepth = 0;

@@ -1,0 +1,498 @@
+// The upload side of the sync service: the periodic drain of the queue and the REST
+// calls that carry each queued change to the cloud.
+#include "korval_pos/services/sync/sync_service.h"
+
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/account_helper.h"
+#include "korval_pos/services/helpers/bond_helper.h"
+#include "korval_pos/services/helpers/category_helper.h"
+#include "korval_pos/services/helpers/device_helper.h"
+#include "korval_pos/services/helpers/financial_period_helper.h"
+#include "korval_pos/services/helpers/item_helper.h"
+#include "korval_pos/services/helpers/purchase_helper.h"
+#include "korval_pos/services/helpers/sales_helper.h"
+#include "korval_pos/services/helpers/session_helper.h"
+#include "korval_pos/services/helpers/stock_movement_helper.h"
+#include "korval_pos/services/helpers/unit_helper.h"
+#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/sync_log_service.h"
+#include "korval_shared/models/device.h"
+#include "korval_shared/utils/local_shared.h"
+#include "korval_shared/utils/log.h"
+#include "korval_shared/utils/value_readers.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+namespace korval {
+
+namespace {
+
+const QString kCreate = QStringLiteral("CREATE");
+const QString kUpdate = QStringLiteral("UPDATE");
+const QString kDelete = QStringLiteral("DELETE");
+const QString kDefaultCloud = QStringLiteral("http://127.0.0.1:8790");
+
+constexpr int kDrainIntervalMs = 5000;
+constexpr int kConnectTimeoutMs = 10000;
+constexpr int kTransferTimeoutMs = 30000;  // sending and receiving
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// Headers in the debug console; identifiers that let a caller act as this device are
+// not printed.
+QString headersText(const QList<QPair<QByteArray, QByteArray>>& headers)
+{
+    QStringList parts;
+    for (const auto& [name, value] : headers) {
+        const QByteArray lower = name.toLower();
+        const bool hidden = lower == "device-id" || lower == "authorization" || lower == "cookie" ||
+                            lower == "set-cookie";
+        parts << QString::fromLatin1(name) + QStringLiteral(": ") +
+                     (hidden ? QStringLiteral("<hidden>") : QString::fromUtf8(value));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QList<QPair<QByteArray, QByteArray>> requestHeaders(const QNetworkRequest& request)
+{
+    QList<QPair<QByteArray, QByteArray>> list;
+    for (const QByteArray& name : request.rawHeaderList()) list.append({name, request.rawHeader(name)});
+    return list;
+}
+
+template <class Record>
+std::optional<Json> documentOf(const std::optional<Record>& record, Json (Record::*create)() const,
+                               Json (Record::*update)() const, bool forCreate)
+{
+    if (!record) return std::nullopt;
+    return forCreate ? ((*record).*create)() : ((*record).*update)();
+}
+
+// The cloud document of a queued record, as sent for a create or for an update.
+std::optional<Json> cloudDocument(DatabaseService& s, const QString& t, const QString& id, bool create)
+{
+    if (t == QStringLiteral("items"))
+        return documentOf(s.itemHelper->findItemById(id), &Item::toServerCreate, &Item::toServerUpdate, create);
+    if (t == QStringLiteral("sales"))
+        return documentOf(s.salesHelper->findSale(id), &Sell::toServerCreate, &Sell::toServerUpdate, create);
+    if (t == QStringLiteral("purchases"))
+        return documentOf(s.purchaseHelper->findPurchase(id), &Buy::toServerCreate, &Buy::toServerUpdate, create);
+    if (t == QStringLiteral("users"))
+        return documentOf(s.userHelper->findUser(id), &User::toServerUpdate, &User::toServerUpdate, create);
+    if (t == QStringLiteral("categories"))
+        return documentOf(s.categoryHelper->findCategory(id), &Category::toServerUpdate, &Category::toServerUpdate,
+                          create);
+    if (t == QStringLiteral("units"))
+        return documentOf(s.unitHelper->findUnit(id), &Unit::toServerUpdate, &Unit::toServerUpdate, create);
+    if (t == QStringLiteral("accounts"))
+        return documentOf(s.accountHelper->findAccount(id), &Account::toServerCreate, &Account::toServerUpdate,
+                          create);
+    if (t == QStringLiteral("financial_periods"))
+        return documentOf(s.financialPeriodHelper->getFinancialPeriodById(id), &FinancialPeriod::toServerCreate,
+                          &FinancialPeriod::toServerCreate, create);
+    if (t == QStringLiteral("sessions"))
+        return documentOf(s.sessionHelper->findSession(id), &Session::toServerUpdate, &Session::toServerUpdate,
+                          create);
+    if (t == QStringLiteral("bonds"))
+        return documentOf(s.bondHelper->findBond(id), &Bond::toServerUpdate, &Bond::toServerUpdate, create);
+    if (t == QStringLiteral("stock_movements"))
+        return documentOf(s.stockMovementHelper->findStockMovement(id), &StockMovement::toServerUpdate,
+                          &StockMovement::toServerUpdate, create);
+    return std::nullopt;  // journal entries, the device, restaurant tables: no cloud document
+}
+
+}  // namespace
+
+struct SyncService::Upload {
+    // Every connection of this part uses the context, so nothing calls back once it is gone.
+    std::unique_ptr<QObject> context = std::make_unique<QObject>();
+    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<QTimer> timer;
+    bool baseResolved = false;
+    std::optional<QUrl> restBase;
+    bool isSyncing = false;
+    bool deviceSocketConnected = false;
+    bool clientTooOldSeen = false;
+    std::optional<QString> minVersion;
+
+    ~Upload()
+    {
+        context.reset();  // drops the pending callbacks first
+        timer.reset();
+        network.reset();
+    }
+};
+
+void SyncService::UploadDeleter::operator()(Upload* upload) const { delete upload; }
+
+struct SyncService::DrainRun {
+    std::vector<SyncQueue> rows;
+    std::size_t next = 0;
+    DrainDone done;
+};
+
+void SyncService::initializeUpload()
+{
+    m_upload.reset(new Upload());
+    m_upload->network = std::make_unique<QNetworkAccessManager>();
+    SyncLogService::instance().initialize();
+}
+
+std::optional<QUrl> SyncService::cloudBaseUrl()
+{
+    QString text = qEnvironmentVariable("KORVAL_CLOUD_URL").trimmed();
+    if (text.isEmpty()) {
+        try {
+            if (const auto stored = LocalShared::getInstance().getString(QStringLiteral("cloudApiBaseUrl")))
+                text = stored->trimmed();
+        } catch (const std::exception& e) {
+            logLine(QStringLiteral("[sync] settings unreadable, using the default cloud address: ") +
+                    QString::fromUtf8(e.what()));
+        }
+    }
+    if (text.isEmpty()) text = kDefaultCloud;
+    QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool secure = scheme == QStringLiteral("https");
+    if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty() ||
+        !(secure || (scheme == QStringLiteral("http") && isLoopbackHost(url.host())))) {
+        logLine(QStringLiteral("[sync] cloud address refused (https, or http to this machine only): ") +
+                url.toDisplayString(QUrl::RemoveUserInfo));
+        return std::nullopt;
+    }
+    QString path = url.path();
+    while (path.endsWith(u'/')) path.chop(1);
+    url.setPath(path);
+    return url;
+}
+
+void SyncService::setDeviceSocketConnected(bool connected) { m_upload->deviceSocketConnected = connected; }
+bool SyncService::deviceSocketConnected() const { return m_upload->deviceSocketConnected; }
+bool SyncService::isSyncing() const { return m_upload->isSyncing; }
+bool SyncService::clientTooOldSeen() const { return m_upload->clientTooOldSeen; }
+std::optional<QString> SyncService::clientMinVersion() const { return m_upload->minVersion; }
+
+void SyncService::startAutoSync()
+{
+    if (isPosTerminal || m_upload->timer) return;
+    m_upload->timer = std::make_unique<QTimer>();
+    m_upload->timer->setInterval(kDrainIntervalMs);
+    QObject::connect(m_upload->timer.get(), &QTimer::timeout, m_upload->context.get(), [this] {
+        if (isPosTerminal || !m_upload->deviceSocketConnected) return;
+        syncAllTables([](std::exception_ptr failure) {
+            if (!failure) return;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                logLine(QStringLiteral("[sync] upload stopped: ") + QString::fromUtf8(e.what()));
+            } catch (...) {
+                logLine(QStringLiteral("[sync] upload stopped"));
+            }
+        });
+    });
+    m_upload->timer->start();
+    m_autoSyncRunning = true;
+}
+
+void SyncService::stopUploadTimer()
+{
+    m_upload->timer.reset();
+    m_autoSyncRunning = false;
+}
+
+void SyncService::syncAllTables(DrainDone done)
+{
+    if (m_upload->isSyncing) {
+        if (done) done(nullptr);
+        return;
+    }
+    m_upload->isSyncing = true;
+    auto run = std::make_shared<DrainRun>();
+    run->done = std::move(done);
+    try {
+        for (const Json& row : m_db.query(QStringLiteral("SELECT * FROM sync_queue ORDER BY createdAt ASC"))) {
+            // One damaged row must not hold back every change queued after it.
+            try {
+                run->rows.push_back(SyncQueue::fromMap(row));
+            } catch (const ConversionError& e) {
+                logLine(QStringLiteral("[sync] queue row left unsent, unreadable: ") + QString::fromUtf8(e.what()) +
+                        QStringLiteral(" (") + qs(dumpJson(row)) + u')');
+            }
+        }
+    } catch (...) {
+        finishDrain(run, std::current_exception());
+        return;
+    }
+    drainNext(run);
+}
+
+// Sends rows until one call is out; its answer continues the drain.
+void SyncService::drainNext(const std::shared_ptr<DrainRun>& run)
+{
+    try {
+        while (run->next < run->rows.size()) {
+            const SyncQueue row = run->rows[run->next++];
+            auto settle = [this, run, row](const std::optional<Json>& sent) {
+                return [this, run, row, sent](const SyncResponse& response) {
+                    try {
+                        settleSent(row, response, sent);
+                    } catch (...) {
+                        finishDrain(run, std::current_exception());
+                        return;
+                    }
+                    drainNext(run);
+                };
+            };
+            if (row.operation == kUpdate) {
+                const auto document = getUpdatedData(row);
+                if (!document) continue;
+                serverUpdate(row.tableName, *document, row.recordId, settle(document));
+                return;
+            }
+            if (row.operation == kCreate) {
+                const auto document = getCreatedData(row);
+                if (!document) continue;
+                serverCreate(row.tableName, *document, settle(document));
+                return;
+            }
+            serverDelete(row.tableName, row.recordId, settle(std::nullopt));
+            return;
+        }
+        lastSyncTime = DateTime::now();
+        refreshPendingSyncCount();
+    } catch (...) {
+        finishDrain(run, std::current_exception());
+        return;
+    }
+    finishDrain(run, nullptr);
+}
+
+void SyncService::finishDrain(const std::shared_ptr<DrainRun>& run, std::exception_ptr failure)
+{
+    m_upload->isSyncing = false;
+    if (run->done) run->done(failure);
+}
+
+void SyncService::settleSent(const SyncQueue& row, const SyncResponse& response, const std::optional<Json>& sent)
+{
+    if (!sent || !response.success) {
+        updateQueue(response, row);
+        return;
+    }
+    const auto latest = row.operation == kCreate ? getCreatedData(row) : getUpdatedData(row);
+    const bool rowWaiting =
+        m_db.queryOne(QStringLiteral("SELECT id FROM sync_queue WHERE id = ?"), {Json(*row.id)}).has_value();
+    if (latest && *latest != *sent) {
+        // Changed while the call was out: the cloud holds the older copy, so the row stays,
+        // as an update now that the cloud has the record.
+        if (rowWaiting)
+            m_db.update(QStringLiteral("sync_queue"), Json{{"operation", ss(kUpdate)}}, QStringLiteral("id = ?"),
+                        {Json(*row.id)});
+        return;
+    }
+    updateQueue(response, row);
+    // A local deletion during the create dropped the waiting row as never sent; the cloud
+    // has the record now, so it must hear of the deletion.
+    if (row.operation == kCreate && !rowWaiting && !latest)
+        markForSync(row.tableName, row.recordId, kDelete);
+}
+
+std::optional<Json> SyncService::getCreatedData(const SyncQueue& row) const
+{
+    return cloudDocument(m_service, row.tableName, row.recordId, true);
+}
+
+std::optional<Json> SyncService::getUpdatedData(const SyncQueue& row) const
+{
+    return cloudDocument(m_service, row.tableName, row.recordId, false);
+}
+
+void SyncService::updateQueue(const SyncResponse& response, const SyncQueue& row)
+{
+    if (!row.id) return;
+    if (response.settlesRow()) {
+        m_db.remove(QStringLiteral("sync_queue"), QStringLiteral("id = ?"), {Json(*row.id)});
+        return;
+    }
+    SyncQueue failed = row;
+    ++failed.retryCount;
+    m_db.update(QStringLiteral("sync_queue"), failed.toMap(), QStringLiteral("id = ?"), {Json(*row.id)});
+}
+
+void SyncService::refreshPendingSyncCount()
+{
+    try {
+        pendingSyncCount = int(m_db.query(QStringLiteral("SELECT recordId FROM sync_queue")).size());
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[sync] queue count failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void SyncService::clearSyncQueue() { m_db.execute(QStringLiteral("DELETE FROM sync_queue")); }
+
+void SyncService::ensureDeviceInfo()
+{
+    if (m_cachedDevice) return;
+    refreshDeviceInfo();
+    // Only a record the service has not loaded yet needs the device set-up; without
+    // one, that set-up would just reopen the recovery socket on every request.
+    if (m_cachedDevice && !m_service.device) m_service.initDevice();
+}
+
+bool SyncService::isClientTooOld(int status, const QByteArray& body)
+{
+    if (status != 426) return false;
+    if (const auto parsed = parseJson(body.toStdString())) {
+        if (parsed->is_object()) {
+            const auto code = parsed->find("code");
+            if (code == parsed->end()) return false;
+            const std::string text = code->is_string() ? code->get<std::string>() : code->dump();
+            return text == "CLIENT_TOO_OLD";
+        }
+        if (!parsed->is_string()) return true;
+    }
+    if (body.isEmpty()) return true;
+    return body.contains("CLIENT_TOO_OLD");
+}
+
+void SyncService::serverCreate(const QString& tableName, const Json& document, ResponseDone done)
+{
+    sendRequest("POST", QStringLiteral("serverCreate"), tableName, std::nullopt, document, std::move(done));
+}
+
+void SyncService::serverUpdate(const QString& tableName, const Json& document, const QString& recordId,
+                               ResponseDone done)
+{
+    sendRequest("PUT", QStringLiteral("serverUpdate"), tableName, recordId, document, std::move(done));
+}
+
+void SyncService::serverDelete(const QString& tableName, const QString& recordId, ResponseDone done)
+{
+    sendRequest("DELETE", QStringLiteral("serverDelete"), tableName, recordId, std::nullopt, std::move(done));
+}
+
+void SyncService::sendRequest(const QByteArray& method, const QString& operation, const QString& tableName,
+                              const std::optional<QString>& recordId, const std::optional<Json>& body,
+                              ResponseDone done)
+{
+    const QString context = QStringLiteral("table: ") + tableName +
+                            (recordId ? QStringLiteral(", id: ") + *recordId : QString());
+    // Answers always arrive from the event loop, so a drain never recurses row by row.
+    const auto answer = [this, done](const SyncResponse& response) {
+        QTimer::singleShot(0, m_upload->context.get(), [done, response] { done(response); });
+    };
+    const auto fail = [this, operation, context, answer](const QString& error) {
+        SyncLogService::instance().logNetworkError(operation, error, context);
+        answer(SyncResponse::networkError());
+    };
+
+    if (!m_upload->baseResolved) {
+        m_upload->restBase = cloudBaseUrl();
+        m_upload->baseResolved = true;
+    }
+    if (!m_upload->restBase) {
+        fail(QStringLiteral("no usable cloud address"));
+        return;
+    }
+
+    QByteArray path = m_upload->restBase->toEncoded() + "/sync/" + QUrl::toPercentEncoding(tableName);
+    if (recordId) path += '/' + QUrl::toPercentEncoding(*recordId);
+    const QUrl url = QUrl::fromEncoded(path, QUrl::StrictMode);
+
+    ensureDeviceInfo();
+    QString deviceId;
+    if (m_service.device) deviceId = m_service.device->uuid;
+    if (m_cachedDevice) deviceId = m_cachedDevice->uuid;
+
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("User-Agent", kUserAgent.toUtf8());
+    if (!deviceId.isEmpty()) request.setRawHeader("device-id", deviceId.toUtf8());
+    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    logLine(QStringLiteral("[sync] --> ") + QString::fromLatin1(method) + u' ' + url.toDisplayString() +
+            QStringLiteral(" (connect %1 ms, send %2 ms, receive %2 ms) ").arg(kConnectTimeoutMs).arg(kTransferTimeoutMs) +
+            headersText(requestHeaders(request)));
+
+    const QByteArray payload = body ? QByteArray::fromStdString(dumpJson(*body)) : QByteArray();
+    QNetworkReply* reply = m_upload->network->sendCustomRequest(request, method, payload);
+
+    auto connectTimedOut = std::make_shared<bool>(false);
+    auto* connectTimer = new QTimer(reply);
+    connectTimer->setSingleShot(true);
+    QObject::connect(connectTimer, &QTimer::timeout, reply, [reply, connectTimedOut] {
+        *connectTimedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::requestSent, connectTimer, &QTimer::stop);
+    connectTimer->start(kConnectTimeoutMs);
+
+    QObject::connect(reply, &QNetworkReply::finished, m_upload->context.get(),
+                     [this, reply, url, operation, context, answer, fail, connectTimedOut] {
+        reply->deleteLater();
+        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+        const QByteArray replyBody = reply->readAll();
+        const auto parsed = parseJson(replyBody.toStdString());
+        const QString replyHeaders = headersText(reply->rawHeaderPairs());
+
+        if (status >= 200 && status <= 299) {
+            logLine(QStringLiteral("[sync] <-- %1 ").arg(status) + url.toDisplayString() + u' ' + replyHeaders);
+            if (!parsed || !parsed->is_object()) {
+                fail(QStringLiteral("HTTP %1: the reply is not a JSON object").arg(status));
+                return;
+            }
+            try {
+                answer(SyncResponse::fromMap(*parsed));
+            } catch (const std::exception& e) {
+                fail(QStringLiteral("HTTP %1: unreadable reply: ").arg(status) + QString::fromUtf8(e.what()));
+            }
+            return;
+        }
+
+        QString error;
+        if (*connectTimedOut)
+            error = QStringLiteral("no connection within %1 s").arg(kConnectTimeoutMs / 1000);
+        else if (status != 0)
+            error = QStringLiteral("HTTP %1: ").arg(status) + reply->errorString();
+        else
+            error = reply->errorString();
+        logLine(QStringLiteral("[sync] <-- failed ") + url.toDisplayString() + QStringLiteral(": ") + error +
+                (status != 0 ? QStringLiteral(" (status %1) ").arg(status) + replyHeaders : QString()));
+
+        if (status != 0 && isClientTooOld(status, replyBody) && !m_upload->clientTooOldSeen) {
+            m_upload->clientTooOldSeen = true;
+            if (parsed && parsed->is_object()) {
+                const auto v = parsed->find("minVersion");
+                if (v != parsed->end() && v->is_string()) m_upload->minVersion = qs(v->get<std::string>());
+            }
+        }
+
+        SyncLogService::instance().logNetworkError(operation, error, context);
+        SyncResponse response = SyncResponse::networkError();
+        if (status != 0 && parsed && parsed->is_object()) {
+            try {
+                response = SyncResponse::fromMap(*parsed);
+            } catch (const std::exception&) {
+                response = SyncResponse::networkError();
+            }
+            // A refused call is never taken as accepted, whatever the body says.
+            response.success = false;
+        }
+        answer(response);
+    });
+}
+
+}  // namespace korval
