@@ -17,7 +17,7 @@ const QString kDelete = QStringLiteral("DELETE");
 
 SyncService::SyncService(SqliteDatabase& database, DatabaseService& service) : m_db(database), m_service(service) {}
 
-SyncService::~SyncService() = default;
+SyncService::~SyncService() { releaseCloudObjects(); }
 
 bool SyncService::hasCloudDocument(const QString& tableName)
 {
@@ -74,16 +74,8 @@ void SyncService::stopAutoSync()
     m_autoSyncRunning = false;
     m_syncSocketRequested = false;
     m_recoverySocketRequested = false;
+    closeSockets();
 }
-
-void SyncService::initializeSyncSocket()
-{
-    if (!m_cachedDevice) refreshDeviceInfo();
-    if (!m_cachedDevice || m_cachedDevice->uuid.isEmpty()) return;
-    m_syncSocketRequested = true;
-}
-
-void SyncService::initializeRecoverySocket() { m_recoverySocketRequested = true; }
 
 void SyncService::refreshDeviceInfo()
 {
