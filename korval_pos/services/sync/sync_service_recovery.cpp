@@ -184,7 +184,9 @@ void SyncService::storePulledTable(const QString& table, const Json& documents)
             SqliteDatabase::Transaction tx(m_db);
             m_db.insert(table, row, Conflict::Ignore);
             const bool added = m_db.changes() > 0;
-            for (const auto& line : sale.items) m_db.insert(QStringLiteral("sales_items"), line.toMap(id), Conflict::Ignore);
+            // A line without an id would get a new one at every pull: only a new sale takes it.
+            for (const auto& line : sale.items)
+                if (added || line.id) m_db.insert(QStringLiteral("sales_items"), line.toMap(id), Conflict::Ignore);
             // Fees have no identity of their own in a document: only a new sale takes them.
             if (added)
                 for (const auto& fee : sale.fees) m_db.insert(QStringLiteral("sell_fees"), fee.toMap(id), Conflict::Ignore);
@@ -198,8 +200,9 @@ void SyncService::storePulledTable(const QString& table, const Json& documents)
             const QString id = qs(row.value("id", std::string()));
             SqliteDatabase::Transaction tx(m_db);
             m_db.insert(table, row, Conflict::Ignore);
+            const bool added = m_db.changes() > 0;
             for (const auto& line : purchase.items)
-                m_db.insert(QStringLiteral("purchases_items"), line.toMap(id), Conflict::Ignore);
+                if (added || line.id) m_db.insert(QStringLiteral("purchases_items"), line.toMap(id), Conflict::Ignore);
             tx.commit();
         }
     }

@@ -5,6 +5,7 @@
 #include "korval_pos/services/sync/socket_io_client.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_shared/models/device.h"
+#include "korval_shared/models/sell.h"
 
 #include "cloud_stand_in.h"
 #include "test_support.h"
@@ -266,6 +267,34 @@ TEST_F(SyncCloudTest, ATableThatFailsStopsTheRecoveryAndARetryGoesOnFromIt)
     EXPECT_TRUE(progress.essentialsRestored());
     EXPECT_EQ(progress.doneTables, SyncService::fullRecoveryTables());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM units")), (long long)cloudTable("units").size());
+}
+
+TEST_F(SyncCloudTest, PulledSalesAddOnlyWhatIsNewAndKeepStoredSalesAsTheyAre)
+{
+    openPaired();
+    Sell sale{.id = QStringLiteral("sale-1"), .invoiceNo = QStringLiteral("000000001"), .user = QStringLiteral("u1"),
+              .userName = QStringLiteral("admin"), .type = QStringLiteral("Cash"), .cash = 23, .total = 23};
+    sale.items = {SellItem{.id = QStringLiteral("line-1"), .item = QStringLiteral("i1"), .name = QStringLiteral("a"),
+                           .qty = 1, .price = 11.5},
+                  SellItem{.item = QStringLiteral("i2"), .name = QStringLiteral("b"), .qty = 1, .price = 11.5}};
+    Json doc = sale.toServerCreate();
+    QNetworkRequest request(QUrl(cloud.baseUrl().toString() + QStringLiteral("/sync/sales")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("device-id", service->device->uuid.toUtf8());
+    QNetworkReply* reply = network.post(request, QByteArray::fromStdString(dumpJson(doc)));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 10000));
+    ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+    reply->deleteLater();
+
+    ASSERT_TRUE(sync().recoverDataFromServer(QStringLiteral("sales")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sales")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sales_items WHERE invoiceId = 'sale-1'")), 2);
+    // A local correction of the stored sale survives later pulls, which add no line twice.
+    db().execute(QStringLiteral("UPDATE sales SET total = 24 WHERE id = 'sale-1'"));
+    ASSERT_TRUE(sync().recoverDataFromServer(QStringLiteral("sales")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sales_items WHERE invoiceId = 'sale-1'")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sales WHERE total = 24")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue")), 0);
 }
 
 TEST_F(SyncCloudTest, APullWaitsForTheCloudAndCanBeStopped)
