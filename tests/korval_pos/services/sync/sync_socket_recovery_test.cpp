@@ -124,6 +124,17 @@ TEST_F(SyncCloudTest, AFreshInstallationPairsStoresItsDeviceAndRegistersOnTheDev
     EXPECT_EQ(cloud.countLines([](const Json& l) { return l.value("event", "") == "device-connected"; }), 1u);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue")), 0);
 
+    // Stopping closes the sockets; a later set-up opens a new connection.
+    sync().stopAutoSync();
+    EXPECT_EQ(sync().deviceSocket(), nullptr);
+    EXPECT_EQ(sync().recoverySocket(), nullptr);
+    EXPECT_FALSE(sync().isDeviceSocketConnected());
+    sync().initializeSyncSocket();
+    EXPECT_TRUE(waitUntil([&] { return sync().isDeviceSocketConnected(); }, 10000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return cloud.countLines([](const Json& l) { return l.value("event", "") == "register"; }) == 2u; },
+        10000));
+
     // A document that is not a device stores nothing.
     EXPECT_FALSE(sync().handleDeviceRecovery(Json::array()));
 }
@@ -212,6 +223,8 @@ TEST_F(SyncCloudTest, AFullRecoveryRestoresTheShopAndRebuildsStockFromMovements)
         ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
         reply->deleteLater();
     }
+    // The accounts check pulled the chart at connection; the recovery must bring it back too.
+    db().execute(QStringLiteral("DELETE FROM accounts"));
     // Something queued before the recovery would overwrite the cloud's copy: it goes first.
     sync().markForSync(QStringLiteral("items"), water);
 
