@@ -20,7 +20,7 @@ SyncService::SyncService(SqliteDatabase& database, DatabaseService& service) : m
     initializeUpload();
 }
 
-SyncService::~SyncService() = default;
+SyncService::~SyncService() { releaseCloudObjects(); }
 
 bool SyncService::hasCloudDocument(const QString& tableName)
 {
@@ -71,16 +71,8 @@ void SyncService::stopAutoSync()
     stopUploadTimer();
     m_syncSocketRequested = false;
     m_recoverySocketRequested = false;
+    closeSockets();
 }
-
-void SyncService::initializeSyncSocket()
-{
-    if (!m_cachedDevice) refreshDeviceInfo();
-    if (!m_cachedDevice || m_cachedDevice->uuid.isEmpty()) return;
-    m_syncSocketRequested = true;
-}
-
-void SyncService::initializeRecoverySocket() { m_recoverySocketRequested = true; }
 
 void SyncService::refreshDeviceInfo()
 {

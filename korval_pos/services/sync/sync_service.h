@@ -6,7 +6,11 @@
 #include "korval_shared/models/sync_queue.h"
 #include "korval_shared/utils/date_time.h"
 
+#include "korval_shared/utils/json.h"
+
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <exception>
@@ -14,9 +18,12 @@
 #include <memory>
 #include <optional>
 
+class QNetworkAccessManager;
+
 namespace korval {
 
 class DatabaseService;
+class SocketIoClient;
 class SqliteDatabase;
 struct Device;
 
@@ -76,13 +83,97 @@ public:
     void refreshDeviceInfo();
     const Device* cachedDevice() const { return m_cachedDevice.get(); }
 
+
+    // ---- Cloud sockets, pulls and device recovery -------------------------------------
+    // (sync_service_socket.cpp, sync_service_recovery.cpp)
+
+    // The "/device" connection; the upload drains only while it is connected. Its
+    // connected()/disconnected() signals tell when that changes. None before a device
+    // record exists.
+    SocketIoClient* deviceSocket() const;
+    // The "/recover" connection of an installation without a device record.
+    SocketIoClient* recoverySocket() const;
+
+    // A "data-deleted" push: removes the row through the table's own delete applier
+    // (whitelisted tables only), queuing nothing.
+    void deleteLocalRecord(const QString& tableName, const QString& recordId);
+    // At the first connection: re-pulls the accounts when fewer than the standard chart's.
+    void maybeReconcileAccounts();
+
+    // Pulls one table into the database, queuing nothing. Pulls never overwrite what
+    // only this device knows (balances, stock, local item settings). False when the
+    // pull failed (logged); rows stored before the failure stay.
+    bool recoverDataFromServer(const QString& table);
+    // GET <base>/sync<path>, retried while the cloud cannot be reached or answers with
+    // an error status (0.5 s doubling up to 30 s), until cancelPulls(). Returns the
+    // parsed body; throws when cancelled or when the body is not JSON.
+    Json getWithRetry(const QString& path);
+    // Makes pulls waiting for the cloud give up (a screen's "stop"); later pulls run.
+    void cancelPulls();
+    std::function<int(int attempt)> retryDelayMs;  // tests shorten the waits
+
+    // The tables of a full recovery, in their order.
+    static const QStringList& fullRecoveryTables();
+    struct RecoveryProgress {
+        QStringList doneTables;     // a table counts once it is completely stored
+        QString failedTable;        // empty when every table was restored
+        bool complete() const { return failedTable.isEmpty(); }
+        // Without users and accounts nobody can sign in or post: no going on.
+        bool essentialsRestored() const
+        {
+            return doneTables.contains(QStringLiteral("users")) && doneTables.contains(QStringLiteral("accounts"));
+        }
+    };
+    // Clears the upload queue, then pulls the tables in order, stopping at the first
+    // failure; given the result of a failed run, starts again at its failed table. When all are done, each item's
+    // stock is rebuilt from its stock movements and the application caches reload.
+    RecoveryProgress recoverAll(RecoveryProgress progress = {},
+                                const std::function<void(const RecoveryProgress&)>& onProgress = {});
+    // Sets items.qty from the stored movements of each item that has any.
+    void rebuildStockFromMovements();
+
+    // Stores the device record from its cloud document and starts the device set-up.
+    // False when anything fails (nothing stored by a document that cannot be read).
+    bool handleDeviceRecovery(const Json& document);
+    // Pairing: sends "join:recovery" with the id on every connect of the recovery
+    // socket and stores the device document the cloud then sends under that id.
+    // `done` gets handleDeviceRecovery's result.
+    void pairWithRecoveryId(const QString& recoveryId, std::function<void(bool)> done);
+
+    bool accountsReconciled() const { return m_accountsReconciled; }
+
+private:
+    void closeSockets();
+    void releaseCloudObjects();  // at destruction: nothing of it may outlive the service
+    void onSyncRequest(const Json& payload);
+    void onDataDeleted(const Json& payload);
+    void onPartialReset(const Json& payload);
+    void onAction(const Json& payload);
+    void storePulledTable(const QString& table, const Json& documents);
+    struct HttpResult {
+        int status = 0;           // 0: no reply
+        QByteArray body;
+        QString error;
+    };
+    HttpResult cloudGet(const QString& path);  // one attempt
+
+    QPointer<SocketIoClient> m_deviceSocket;
+    QString m_deviceSocketId;
+    bool m_accountsReconciled = false;
+    QPointer<SocketIoClient> m_recoverySocket;
+    QString m_recoverySocketId;
+    QNetworkAccessManager* m_network = nullptr;
+    int m_pullGeneration = 0;  // raised by cancelPulls
+    // ---- end of cloud sockets, pulls and device recovery ------------------------------
+
+public:
     bool isPosTerminal = false;  // set by start-up from the stored device mode
     int pendingSyncCount = 0;
     std::optional<DateTime> lastSyncTime;
 
     // ---- Upload of the queue (sync_service_upload.cpp) ----
     // The cloud API's base address: the environment variable KORVAL_CLOUD_URL, else the
-    // setting "cloudApiBaseUrl", else the local stand-in cloud. Only https, or plain http
+    // setting "cloudBaseUrl", else the local stand-in cloud ("off" in either: no cloud). Only https, or plain http
     // to this machine, is accepted; otherwise none, and every call fails as a network error.
     static std::optional<QUrl> cloudBaseUrl();
     static inline const QString kUserAgent = QStringLiteral("KorvalPOS/2.0.11");

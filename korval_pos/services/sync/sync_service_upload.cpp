@@ -154,7 +154,7 @@ std::optional<QUrl> SyncService::cloudBaseUrl()
     QString text = qEnvironmentVariable("KORVAL_CLOUD_URL").trimmed();
     if (text.isEmpty()) {
         try {
-            if (const auto stored = LocalShared::getInstance().getString(QStringLiteral("cloudApiBaseUrl")))
+            if (const auto stored = LocalShared::getInstance().getString(QStringLiteral("cloudBaseUrl")))
                 text = stored->trimmed();
         } catch (const std::exception& e) {
             logLine(QStringLiteral("[sync] settings unreadable, using the default cloud address: ") +
@@ -162,6 +162,7 @@ std::optional<QUrl> SyncService::cloudBaseUrl()
         }
     }
     if (text.isEmpty()) text = kDefaultCloud;
+    if (text.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) return std::nullopt;
     QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     const bool secure = scheme == QStringLiteral("https");

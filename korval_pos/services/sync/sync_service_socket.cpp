@@ -1,0 +1,243 @@
+// The device socket ("/device"): registration, the cloud's pushes and the one-time
+// accounts check; also the cloud address and the device identity the sockets use.
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/account_helper.h"
+#include "korval_pos/services/helpers/bond_helper.h"
+#include "korval_pos/services/helpers/category_helper.h"
+#include "korval_pos/services/helpers/device_helper.h"
+#include "korval_pos/services/helpers/item_helper.h"
+#include "korval_pos/services/helpers/purchase_helper.h"
+#include "korval_pos/services/helpers/sales_helper.h"
+#include "korval_pos/services/helpers/unit_helper.h"
+#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/action_handler.h"
+#include "korval_pos/services/sync/socket_io_client.h"
+#include "korval_pos/services/sync/sync_log_service.h"
+#include "korval_pos/services/sync/sync_service.h"
+#include "korval_shared/models/device.h"
+#include "korval_shared/utils/local_shared.h"
+#include "korval_shared/utils/log.h"
+
+#include <QNetworkAccessManager>
+
+#include <exception>
+#include <stdexcept>
+
+namespace korval {
+
+namespace {
+
+// Handlers log their own failures; a failing event never reaches the socket.
+template <class Fn>
+void guarded(const QString& printed, const QString& logged, Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        const QString error = QString::fromUtf8(e.what());
+        logLine(printed + error);
+        SyncLogService::instance().log(SyncLogLevel::error, logged + QStringLiteral(": ") + error);
+    }
+}
+
+Json firstArgument(const Json& args)
+{
+    return args.is_array() && !args.empty() ? args[0] : Json();
+}
+
+QString payloadText(const Json& payload) { return qs(dumpJson(payload)); }
+
+QString textOrThrow(const Json& value, const char* key)
+{
+    if (!value.is_string()) throw std::invalid_argument(std::string("\"") + key + "\" is not text");
+    return qs(value.get<std::string>());
+}
+
+// Sockets are disposed of later: a handler of the socket itself may be the caller.
+void dispose(QPointer<SocketIoClient>& socket)
+{
+    if (!socket) return;
+    SocketIoClient* old = socket.data();
+    socket = nullptr;
+    QObject::disconnect(old, nullptr, nullptr, nullptr);
+    for (const char* event : {"sync-request", "data-deleted", "device:partial-reset", "action"})
+        old->off(QLatin1String(event));
+    old->disconnectFromServer();
+    old->deleteLater();
+}
+
+}  // namespace
+
+SocketIoClient* SyncService::deviceSocket() const { return m_deviceSocket.data(); }
+SocketIoClient* SyncService::recoverySocket() const { return m_recoverySocket.data(); }
+
+void SyncService::closeSockets()
+{
+    setDeviceSocketConnected(false);
+    dispose(m_deviceSocket);
+    dispose(m_recoverySocket);
+}
+
+void SyncService::releaseCloudObjects()
+{
+    // Deleted at once: their pending handler calls, which use this service, go with them.
+    for (QPointer<SocketIoClient>* socket : {&m_deviceSocket, &m_recoverySocket}) {
+        if (!*socket) continue;
+        SocketIoClient* old = socket->data();
+        *socket = nullptr;
+        QObject::disconnect(old, nullptr, nullptr, nullptr);
+        delete old;
+    }
+    delete m_network;
+    m_network = nullptr;
+}
+
+void SyncService::initializeSyncSocket()
+{
+    try {
+        ensureDeviceInfo();
+        if (!m_cachedDevice || m_cachedDevice->uuid.isEmpty()) return;
+        m_syncSocketRequested = true;
+        const QString uuid = m_cachedDevice->uuid;
+        if (m_deviceSocket) {
+            if (m_deviceSocketId == uuid && m_deviceSocket->isActive()) return;
+            setDeviceSocketConnected(false);
+            dispose(m_deviceSocket);
+        }
+        const QUrl base = cloudBaseUrl().value_or(QUrl());
+        if (base.isEmpty()) return;
+        m_deviceSocketId = uuid;
+
+        SocketIoClient::Options options;
+        options.query = {{QStringLiteral("uuid"), uuid}};
+        QUrl address = base;
+        address.setPath(base.path() + QStringLiteral("/device"));
+        auto* socket = new SocketIoClient(address, options);
+        m_deviceSocket = socket;
+
+        QObject::connect(socket, &SocketIoClient::connected, socket, [this, socket, uuid] {
+            setDeviceSocketConnected(true);
+            logLine(QStringLiteral("Sync socket connected to device namespace successfully"));
+            SyncLogService::instance().log(SyncLogLevel::info, QStringLiteral("Sync socket connected"));
+            Json payload = Json::object();
+            payload["deviceId"] = ss(uuid);
+            socket->emitEvent(QStringLiteral("register"), Json::array({payload}));
+            if (!m_accountsReconciled) {
+                m_accountsReconciled = true;
+                // After the handler: the check may wait for the cloud.
+                QMetaObject::invokeMethod(socket, [this] { maybeReconcileAccounts(); }, Qt::QueuedConnection);
+            }
+        });
+        QObject::connect(socket, &SocketIoClient::connectError, socket, [](const QString& error) {
+            logLine(QStringLiteral("Sync socket connect error: ") + error);
+            SyncLogService::instance().log(SyncLogLevel::error, QStringLiteral("Sync socket connect error: ") + error);
+        });
+        QObject::connect(socket, &SocketIoClient::disconnected, socket, [this](const QString&) {
+            setDeviceSocketConnected(false);
+            logLine(QStringLiteral("Sync socket disconnected"));
+            SyncLogService::instance().log(SyncLogLevel::warning, QStringLiteral("Sync socket disconnected"));
+        });
+        QObject::connect(socket, &SocketIoClient::errorOccurred, socket, [](const QString& error) {
+            logLine(QStringLiteral("Sync socket error: ") + error);
+            SyncLogService::instance().log(SyncLogLevel::error, QStringLiteral("Sync socket error: ") + error);
+        });
+        QObject::connect(socket, &SocketIoClient::reconnectError, socket, [](const QString& error) {
+            logLine(QStringLiteral("Sync socket reconnect error: ") + error);
+            SyncLogService::instance().log(SyncLogLevel::error, QStringLiteral("Sync socket reconnect error: ") + error);
+        });
+        socket->on(QStringLiteral("sync-request"), [this](const Json& args) { onSyncRequest(firstArgument(args)); });
+        socket->on(QStringLiteral("data-deleted"), [this](const Json& args) { onDataDeleted(firstArgument(args)); });
+        socket->on(QStringLiteral("device:partial-reset"),
+                   [this](const Json& args) { onPartialReset(firstArgument(args)); });
+        socket->on(QStringLiteral("action"), [this](const Json& args) { onAction(firstArgument(args)); });
+        socket->connectToServer();
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Sync socket initialization failed: ") + QString::fromUtf8(e.what()));
+        SyncLogService::instance().log(SyncLogLevel::error, QStringLiteral("Sync socket initialization failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void SyncService::onSyncRequest(const Json& payload)
+{
+    logLine(QStringLiteral("Received sync-request: ") + payloadText(payload));
+    guarded(QStringLiteral("Error processing sync-request: "), QStringLiteral("Error processing sync-request"), [&] {
+        if (!payload.is_object() || !payload.contains("table") || payload["table"].is_null()) return;
+        const QString table = textOrThrow(payload["table"], "table");
+        recoverDataFromServer(table);
+        logLine(QStringLiteral("Sync completed for table: ") + table);
+    });
+}
+
+void SyncService::onDataDeleted(const Json& payload)
+{
+    logLine(QStringLiteral("Received data-deleted: ") + payloadText(payload));
+    guarded(QStringLiteral("Error processing data-deleted: "), QStringLiteral("Error processing data-deleted"), [&] {
+        if (!payload.is_object() || !payload.contains("table") || !payload.contains("recordId")) return;
+        const QString table = textOrThrow(payload["table"], "table");
+        const QString recordId = textOrThrow(payload["recordId"], "recordId");
+        deleteLocalRecord(table, recordId);
+        logLine(QStringLiteral("Deleted local record: ") + table + u'/' + recordId);
+    });
+}
+
+void SyncService::deleteLocalRecord(const QString& tableName, const QString& recordId)
+{
+    RecoveryScope recovering(*this);
+    try {
+        DatabaseService& s = m_service;
+        // Each family removes what belongs to the record with it (an item's units, a
+        // sale's lines and postings), as its own delete does.
+        if (tableName == QLatin1String("items")) s.itemHelper->applyServerDelete(recordId);
+        else if (tableName == QLatin1String("categories")) s.categoryHelper->applyServerDelete(recordId);
+        else if (tableName == QLatin1String("units")) s.unitHelper->applyServerDelete(recordId);
+        else if (tableName == QLatin1String("sales")) s.salesHelper->applyServerDelete(recordId);
+        else if (tableName == QLatin1String("purchases")) s.purchaseHelper->applyServerDelete(recordId);
+        else if (tableName == QLatin1String("accounts")) s.accountHelper->applyServerDelete(recordId);
+        else if (tableName == QLatin1String("bonds")) s.bondHelper->applyServerDelete(recordId);
+        else if (tableName == QLatin1String("users")) s.userHelper->applyServerDelete(recordId);
+        else if (tableName == QLatin1String("stock_movements") || tableName == QLatin1String("sessions"))
+            m_db.remove(tableName, QStringLiteral("id = ?"), {jText(recordId)});
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Error deleting local record ") + tableName + u'/' + recordId + QStringLiteral(": ") +
+                QString::fromUtf8(e.what()));
+    }
+}
+
+void SyncService::onPartialReset(const Json& payload)
+{
+    logLine(QStringLiteral("[partialReset] received from server: ") + payloadText(payload));
+    guarded(QStringLiteral("[partialReset] failed: "), QStringLiteral("[partialReset] failed"), [&] {
+        m_service.partialReset();
+        logLine(QStringLiteral("[partialReset] complete"));
+    });
+}
+
+void SyncService::onAction(const Json& payload)
+{
+    if (!payload.is_object()) return;
+    guarded(QStringLiteral("Error processing action: "), QStringLiteral("Error processing action"), [&] {
+        const Json type = payload.value("type", Json());
+        const Json operation = payload.value("operation", Json());
+        const Json data = payload.value("data", Json());
+        if (type.is_null() || operation.is_null() || data.is_null()) return;
+        ActionHandler handler(m_service);
+        handler.apply(textOrThrow(type, "type"), textOrThrow(operation, "operation"), data);
+    });
+}
+
+void SyncService::maybeReconcileAccounts()
+{
+    guarded(QStringLiteral("[reconcile] failed: "), QStringLiteral("reconcileAccounts failed"), [&] {
+        // The standard chart alone has this many accounts; fewer means a pull went wrong.
+        constexpr int kStandardChartAccounts = 59;
+        const int count = m_service.accountHelper->countAccounts();
+        if (count >= kStandardChartAccounts) return;
+        logLine(QStringLiteral("[reconcile] local accounts=") + QString::number(count) +
+                QStringLiteral(" < 59; re-pulling from server"));
+        recoverDataFromServer(QStringLiteral("accounts"));
+        m_service.applicationStarted();
+    });
+}
+
+}  // namespace korval

@@ -1,0 +1,330 @@
+// The device and recovery sockets and the table pulls against the stand-in cloud on
+// loopback: pairing a fresh installation, the cloud's pushes, and a full recovery.
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/socket_io_client.h"
+#include "korval_pos/services/sync/sync_service.h"
+#include "korval_shared/models/device.h"
+#include "korval_shared/models/sell.h"
+
+#include "cloud_stand_in.h"
+#include "test_support.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcessEnvironment>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace korval {
+namespace {
+
+using test::CloudStandIn;
+using test::waitUntil;
+
+class SyncCloudTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KORVAL_REQUIRE_CLOUD_STAND_IN();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVAL_CLOUD_ADMIN_PASSWORD"), QStringLiteral("demo pass"));
+        ASSERT_TRUE(cloud.start({}, 0, env)) << cloud.error().toStdString();
+        qputenv("KORVAL_CLOUD_URL", cloud.baseUrl().toString().toUtf8());
+    }
+
+    void TearDown() override
+    {
+        service.reset();
+        qputenv("KORVAL_CLOUD_URL", "off");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    SyncService& sync() { return *service->syncService; }
+    SqliteDatabase& db() { return service->database(); }
+    long long count(const QString& sql, const std::vector<Json>& args = {})
+    {
+        return db().queryOne(sql, args)->begin().value().get<long long>();
+    }
+
+    void open() { service = DatabaseService::openAt(dir.filePath(QStringLiteral("tolva.db"))); }
+
+    // A fresh installation paired with the shop over "/recover"; waits for the device
+    // socket and for the accounts check of its first connection.
+    void openPaired()
+    {
+        open();
+        std::optional<bool> paired;
+        sync().pairWithRecoveryId(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                  [&](bool stored) { paired = stored; });
+        ASSERT_TRUE(waitUntil([&] { return paired.has_value(); }, 15000)) << "no device document";
+        ASSERT_TRUE(*paired);
+        ASSERT_TRUE(waitUntil([&] { return sync().deviceSocketConnected(); }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("SELECT COUNT(*) FROM accounts")) >= 59; }, 20000));
+    }
+
+    // One REST call to the cloud as this device (changes made "elsewhere" use another id).
+    int put(const QString& path, const Json& body, const QString& deviceId)
+    {
+        QNetworkRequest request(QUrl(cloud.baseUrl().toString() + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("device-id", deviceId.toUtf8());
+        QNetworkReply* reply = network.sendCustomRequest(request, "PUT", QByteArray::fromStdString(dumpJson(body)));
+        waitUntil([&] { return reply->isFinished(); }, 10000);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return status;
+    }
+
+    void push(const QString& event, const Json& payload)
+    {
+        cloud.command(QStringLiteral("push ") + event + u' ' + qs(dumpJson(payload)));
+    }
+
+    Json cloudTable(const char* table) { return cloud.storedData()["tables"][table]; }
+
+    test::ScopedAppSupportDir dir;
+    CloudStandIn cloud;
+    QNetworkAccessManager network;
+    std::unique_ptr<DatabaseService> service;
+};
+
+TEST_F(SyncCloudTest, AFreshInstallationPairsStoresItsDeviceAndRegistersOnTheDeviceSocket)
+{
+    open();
+    ASSERT_FALSE(service->device);
+    ASSERT_NE(sync().recoverySocket(), nullptr);
+    EXPECT_EQ(sync().deviceSocket(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return sync().recoverySocket()->isConnected(); }, 10000));
+    sync().initializeRecoverySocket();  // kept: same id ("anon"), connected
+    EXPECT_TRUE(sync().recoverySocket()->isConnected());
+
+    openPaired();
+    const QString uuid = cloud.firstDeviceUuid();
+    ASSERT_TRUE(service->device);
+    EXPECT_EQ(service->device->uuid, uuid);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM device")), 1);
+    ASSERT_NE(sync().cachedDevice(), nullptr);
+    EXPECT_EQ(sync().cachedDevice()->uuid, uuid);
+    EXPECT_TRUE(cloud.waitForLine(
+        [&](const Json& l) { return l.value("event", "") == "register" && l.value("deviceId", "") == ss(uuid) &&
+                                    l.value("matches", false); },
+        10000));
+    // The first connection found no accounts and pulled the shop's chart.
+    EXPECT_TRUE(sync().accountsReconciled());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM accounts")), (long long)cloudTable("accounts").size());
+    EXPECT_EQ(sync().recoveryDepth(), 0);
+
+    // A second set-up for the same device keeps the connection.
+    SocketIoClient* socket = sync().deviceSocket();
+    sync().initializeSyncSocket();
+    EXPECT_EQ(sync().deviceSocket(), socket);
+    EXPECT_EQ(cloud.countLines([](const Json& l) { return l.value("event", "") == "device-connected"; }), 1u);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue")), 0);
+
+    // Stopping closes the sockets; a later set-up opens a new connection.
+    sync().stopAutoSync();
+    EXPECT_EQ(sync().deviceSocket(), nullptr);
+    EXPECT_EQ(sync().recoverySocket(), nullptr);
+    EXPECT_FALSE(sync().deviceSocketConnected());
+    sync().initializeSyncSocket();
+    EXPECT_TRUE(waitUntil([&] { return sync().deviceSocketConnected(); }, 10000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return cloud.countLines([](const Json& l) { return l.value("event", "") == "register"; }) == 2u; },
+        10000));
+
+    // A document that is not a device stores nothing.
+    EXPECT_FALSE(sync().handleDeviceRecovery(Json::array()));
+}
+
+TEST_F(SyncCloudTest, PushedChangesReachTheDatabaseWithoutBeingQueuedBack)
+{
+    openPaired();
+    const Json category = {{"_id", "cat-pushed"},          {"name", "مجمدات"},
+                           {"nameEn", "Frozen"},           {"type", "sellAndPurchase"},
+                           {"image", nullptr},             {"globalDiscountEnabled", false},
+                           {"reorderIndex", 7},            {"lastModified", "2026-01-02T10:00:00.000"}};
+    auto categoryName = [&]() -> QString {
+        const auto row = db().queryOne(QStringLiteral("SELECT nameEn FROM categories WHERE id = 'cat-pushed'"));
+        return row ? qs((*row)["nameEn"].get<std::string>()) : QStringLiteral("<none>");
+    };
+
+    push(QStringLiteral("action"), {{"type", "category"}, {"operation", "create"}, {"data", category}});
+    EXPECT_TRUE(waitUntil([&] { return categoryName() == QLatin1String("Frozen"); }, 10000));
+    Json changed = category;
+    changed["nameEn"] = "Frozen food";
+    push(QStringLiteral("action"), {{"type", "category"}, {"operation", "update"}, {"data", changed}});
+    EXPECT_TRUE(waitUntil([&] { return categoryName() == QLatin1String("Frozen food"); }, 10000));
+    // Wrong kinds and unknown types change nothing and do not break the socket.
+    push(QStringLiteral("action"), {{"type", "category"}, {"operation", "update"}, {"data", "cat-pushed"}});
+    push(QStringLiteral("action"), {{"type", "sale"}, {"operation", "create"}, {"data", changed}});
+    push(QStringLiteral("action"), {{"type", "category"}, {"operation", "delete"}, {"data", "cat-pushed"}});
+    EXPECT_TRUE(waitUntil([&] { return categoryName() == QLatin1String("<none>"); }, 10000));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue")), 0);
+
+    // "sync-request" pulls the table; the local stock and balances stay this device's.
+    push(QStringLiteral("sync-request"), {{"table", "items"}});
+    ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("SELECT COUNT(*) FROM items")) == 5; }, 15000));
+    const Json item = cloudTable("items")[0];
+    const QString itemId = qs(item["_id"].get<std::string>());
+    db().execute(QStringLiteral("UPDATE items SET qty = 12.5, nameEn = 'stale' WHERE id = ?"), {jText(itemId)});
+    db().execute(QStringLiteral("UPDATE accounts SET balance = 99.5"));
+    db().execute(QStringLiteral("DELETE FROM categories"));
+    push(QStringLiteral("sync-request"), {{"table", "items"}});
+    push(QStringLiteral("sync-request"), {{"table", "accounts"}});
+    push(QStringLiteral("sync-request"), {{"table", "categories"}});
+    // Pulls overlap; all have ended when the recovery depth is back to 0.
+    ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("SELECT COUNT(*) FROM categories")) == 3; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return sync().recoveryDepth() == 0; }, 15000));
+    const Json stored = *db().queryOne(QStringLiteral("SELECT qty, nameEn FROM items WHERE id = ?"), {jText(itemId)});
+    EXPECT_EQ(stored["qty"].get<double>(), 12.5);
+    EXPECT_EQ(stored["nameEn"], item["nameEn"]);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM accounts WHERE balance <> 99.5")), 0);
+
+    // "data-deleted" removes through the family's applier: the item's units go with it.
+    ASSERT_GT(count(QStringLiteral("SELECT COUNT(*) FROM item_units WHERE item = ?"), {jText(itemId)}), 0);
+    push(QStringLiteral("data-deleted"), {{"table", "items"}, {"recordId", ss(itemId)}});
+    push(QStringLiteral("data-deleted"), {{"table", "fee_definitions"}, {"recordId", "x"}});
+    EXPECT_TRUE(waitUntil([&] { return count(QStringLiteral("SELECT COUNT(*) FROM items")) == 4; }, 10000));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM item_units WHERE item = ?"), {jText(itemId)}), 0);
+
+    // None of it goes back to the cloud; a local change afterwards is queued again.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue")), 0);
+    EXPECT_EQ(sync().recoveryDepth(), 0);
+    sync().markForSync(QStringLiteral("items"), QStringLiteral("local-1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue")), 1);
+}
+
+TEST_F(SyncCloudTest, AFullRecoveryRestoresTheShopAndRebuildsStockFromMovements)
+{
+    openPaired();
+    const QString uuid = service->device->uuid;
+    const Json items = cloudTable("items");
+    const QString water = qs(items[0]["_id"].get<std::string>());
+    const QString bread = qs(items[2]["_id"].get<std::string>());
+    // Movements recorded by the shop: water +10 -3, bread +4; the other items have none.
+    const struct {
+        const char* id;
+        QString item;
+        const char* type;
+        double quantity;
+    } movements[] = {{"mv-1", water, "IN", 10}, {"mv-2", water, "OUT", 3}, {"mv-3", bread, "IN", 4}};
+    for (const auto& m : movements) {
+        Json doc = {{"_id", m.id},         {"item", ss(m.item)},       {"type", m.type},
+                    {"quantity", m.quantity}, {"user", "admin"},       {"createdAt", "2026-01-03T09:00:00.000"},
+                    {"lastModified", "2026-01-03T09:00:00.000"}};
+        QNetworkRequest request(QUrl(cloud.baseUrl().toString() + QStringLiteral("/sync/stock_movements")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("device-id", uuid.toUtf8());
+        QNetworkReply* reply = network.post(request, QByteArray::fromStdString(dumpJson(doc)));
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 10000));
+        ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+        reply->deleteLater();
+    }
+    // The accounts check pulled the chart at connection; the recovery must bring it back too.
+    db().execute(QStringLiteral("DELETE FROM accounts"));
+    // Something queued before the recovery would overwrite the cloud's copy: it goes first.
+    sync().markForSync(QStringLiteral("items"), water);
+
+    std::vector<SyncService::RecoveryProgress> seen;
+    const auto progress = sync().recoverAll({}, [&](const SyncService::RecoveryProgress& p) { seen.push_back(p); });
+    EXPECT_TRUE(progress.complete());
+    EXPECT_EQ(progress.doneTables, SyncService::fullRecoveryTables());
+    ASSERT_EQ(seen.size(), 11u);
+    EXPECT_EQ(seen[0].doneTables, QStringList{QStringLiteral("users")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue")), 0);
+    EXPECT_EQ(sync().recoveryDepth(), 0);
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM users WHERE username = 'admin'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM accounts")), (long long)cloudTable("accounts").size());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM items")), 5);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM item_units")), 7);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM categories")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE itemUnit = ?"), {jText(water)}), 2);
+    auto qty = [&](const QString& id) {
+        return (*db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = ?"), {jText(id)}))["qty"];
+    };
+    EXPECT_EQ(qty(water), 7.0);
+    EXPECT_EQ(qty(bread), 4.0);
+    EXPECT_FALSE(service->accountsCache.empty());
+}
+
+TEST_F(SyncCloudTest, ATableThatFailsStopsTheRecoveryAndARetryGoesOnFromIt)
+{
+    openPaired();
+    const QString uuid = service->device->uuid;
+    const QString unit = qs(cloudTable("units")[1]["_id"].get<std::string>());
+    // The cloud holds a unit the device cannot read (a name that is not text).
+    ASSERT_EQ(put(QStringLiteral("/sync/units/") + unit, {{"name", 5}}, uuid), 200);
+
+    std::vector<QStringList> counted;
+    auto progress = sync().recoverAll({}, [&](const SyncService::RecoveryProgress& p) { counted.push_back(p.doneTables); });
+    EXPECT_FALSE(progress.complete());
+    EXPECT_EQ(progress.failedTable, QStringLiteral("units"));
+    EXPECT_EQ(progress.doneTables,
+              (QStringList{QStringLiteral("users"), QStringLiteral("items"), QStringLiteral("categories")}));
+    ASSERT_FALSE(counted.empty());
+    EXPECT_EQ(counted.back(), progress.doneTables);  // the failed table is not counted
+    EXPECT_FALSE(progress.essentialsRestored());     // accounts come after it
+    EXPECT_EQ(sync().recoveryDepth(), 0);
+    // The unit before the unreadable one stays; nothing after the failed table was pulled.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM units")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM stock_movements")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue")), 0);
+
+    ASSERT_EQ(put(QStringLiteral("/sync/units/") + unit, {{"name", "علبة"}}, uuid), 200);
+    progress = sync().recoverAll(progress);
+    EXPECT_TRUE(progress.complete());
+    EXPECT_TRUE(progress.essentialsRestored());
+    EXPECT_EQ(progress.doneTables, SyncService::fullRecoveryTables());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM units")), (long long)cloudTable("units").size());
+}
+
+TEST_F(SyncCloudTest, PulledSalesAddOnlyWhatIsNewAndKeepStoredSalesAsTheyAre)
+{
+    openPaired();
+    Sell sale{.id = QStringLiteral("sale-1"), .invoiceNo = QStringLiteral("000000001"), .user = QStringLiteral("u1"),
+              .userName = QStringLiteral("admin"), .type = QStringLiteral("Cash"), .cash = 23, .total = 23};
+    sale.items = {SellItem{.id = QStringLiteral("line-1"), .item = QStringLiteral("i1"), .name = QStringLiteral("a"),
+                           .qty = 1, .price = 11.5},
+                  SellItem{.item = QStringLiteral("i2"), .name = QStringLiteral("b"), .qty = 1, .price = 11.5}};
+    Json doc = sale.toServerCreate();
+    QNetworkRequest request(QUrl(cloud.baseUrl().toString() + QStringLiteral("/sync/sales")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("device-id", service->device->uuid.toUtf8());
+    QNetworkReply* reply = network.post(request, QByteArray::fromStdString(dumpJson(doc)));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 10000));
+    ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+    reply->deleteLater();
+
+    ASSERT_TRUE(sync().recoverDataFromServer(QStringLiteral("sales")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sales")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sales_items WHERE invoiceId = 'sale-1'")), 2);
+    // A local correction of the stored sale survives later pulls, which add no line twice.
+    db().execute(QStringLiteral("UPDATE sales SET total = 24 WHERE id = 'sale-1'"));
+    ASSERT_TRUE(sync().recoverDataFromServer(QStringLiteral("sales")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sales_items WHERE invoiceId = 'sale-1'")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sales WHERE total = 24")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue")), 0);
+}
+
+TEST_F(SyncCloudTest, APullWaitsForTheCloudAndCanBeStopped)
+{
+    openPaired();
+    int attempts = 0;
+    sync().retryDelayMs = [&](int) {
+        if (++attempts == 3) sync().cancelPulls();
+        return 10;
+    };
+    // An unknown table is refused by the cloud: retried until stopped, then reported.
+    EXPECT_FALSE(sync().recoverDataFromServer(QStringLiteral("no_such_table")));
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(sync().recoveryDepth(), 0);
+    // Later pulls run normally.
+    EXPECT_TRUE(sync().recoverDataFromServer(QStringLiteral("journal_entries")));
+}
+
+}  // namespace
+}  // namespace korval
