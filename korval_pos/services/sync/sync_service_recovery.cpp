@@ -34,7 +34,6 @@ namespace korval {
 
 namespace {
 
-const QByteArray kUserAgent = QByteArrayLiteral("KorvalPOS/2.0.11");
 
 // A GET that could not be completed by retrying (cancelled, unreadable reply).
 class PullFailure : public std::runtime_error {
@@ -79,7 +78,7 @@ SyncService::HttpResult SyncService::cloudGet(const QString& path)
     if (!m_network) m_network = new QNetworkAccessManager();
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader("User-Agent", kUserAgent);
+    request.setRawHeader("User-Agent", kUserAgent.toUtf8());
     ensureDeviceInfo();
     QString uuid = m_cachedDevice ? m_cachedDevice->uuid : QString();
     if (uuid.isEmpty() && m_service.device) uuid = m_service.device->uuid;

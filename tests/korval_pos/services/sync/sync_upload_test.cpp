@@ -33,7 +33,8 @@ public:
                     for (const QByteArray& line : buffer->left(end).split('\n'))
                         if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
                     if (buffer->size() < end + 4 + length) return;
-                    requests.push_back(*buffer);
+                    // The device socket tries this address too; only REST calls count.
+                    if (buffer->contains(" /sync/")) requests.push_back(*buffer);
                     socket->write("HTTP/1.1 " + QByteArray::number(status) + " Canned\r\nContent-Type: " + contentType +
                                   "\r\nContent-Length: " + QByteArray::number(body.size()) +
                                   "\r\nConnection: close\r\n\r\n" + body);
@@ -223,7 +224,9 @@ TEST_F(SyncUploadTest, TheTimerDrainsOnlyWhileTheDeviceSocketIsConnected)
     openFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
     ASSERT_TRUE(sync().autoSyncRunning());  // started with the device record
     sync().startAutoSync();                 // a second start adds no timer
+    ASSERT_TRUE(waitUntil([&] { return sync().deviceSocketConnected(); }, 15000));
 
+    sync().setDeviceSocketConnected(false);  // as when the socket drops
     createCategory(QStringLiteral("د"));
     waitUntil([] { return false; }, 5600);  // a tick passes
     EXPECT_EQ(queue().size(), 1u);
