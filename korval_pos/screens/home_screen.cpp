@@ -6,6 +6,7 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/printing/document_printer.h"
 #include "korval_pos/services/shift_closing.h"
+#include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/navigator.h"
 #include "korval_pos/widgets/title_bar.h"
 #include "korval_shared/utils/log.h"
@@ -62,6 +63,19 @@ HomeScreen::HomeScreen(AppContext& context) : RoutePage(context)
         },
         this);
     column->addWidget(m_footer);
+
+    // The body fades in over 800 ms while it rises into place over 700 ms; the effect
+    // goes once it has played.
+    TransformFadeEffect* entrance = transformFade(m_body);
+    entrance->setOpacity(0);
+    animateValue(m_body, 800, 0, 1, QEasingCurve::OutQuad, [entrance, body = m_body](qreal t) {
+        if (body->graphicsEffect() != entrance) return;
+        entrance->setOpacity(t);
+        if (t >= 1) body->setGraphicsEffect(nullptr);
+    });
+    animateValue(m_body, 700, 0.05, 0, QEasingCurve::OutCubic, [entrance, body = m_body](qreal t) {
+        if (body->graphicsEffect() == entrance) entrance->setOffset(QPointF(0, t * body->height()));
+    });
 
     connect(&app(), &AppProvider::changed, this, [this] {
         rebuild();

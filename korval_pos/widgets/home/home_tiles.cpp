@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/home/home_tiles.h"
 
 #include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QEnterEvent>
@@ -52,8 +53,7 @@ HomeTile::HomeTile(Kind kind, const QString& icon, const QString& title, const Q
         m_subtitle = new QLabel(subtitle, this);
         column->addWidget(m_subtitle);
     }
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    setGraphicsEffect(shadow);
+    setGraphicsEffect(new LiftShadowEffect(this));
     restyle();
 }
 
@@ -96,7 +96,8 @@ void HomeTile::restyle()
     const bool active = isActive();
     const bool lifted = active && m_hovered;
     setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    auto* shadow = static_cast<QGraphicsDropShadowEffect*>(graphicsEffect());
+    auto* shadow = static_cast<LiftShadowEffect*>(graphicsEffect());
+    shadow->setLift(lifted ? (m_kind == Kind::Module ? 4 : 2) : 0);
     shadow->setOffset(0, lifted ? 6 : 2);
     shadow->setBlurRadius(lifted ? 18 : 6);
     QColor glow = m_color;
