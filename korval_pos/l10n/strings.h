@@ -117,6 +117,50 @@ namespace korval {
     X(savedSuccessfully, "Saved successfully", "تم الحفظ بنجاح") \
     X(errorPrefix, "Error: ", "Error: ") \
     X(pointsOfSales, "Points Of Sales", "نقاط البيع")
+    /* home screen, end of shift and alert bell */                                                               \
+    X(sellTitle, "Sell", "بيع")                                                                                    \
+    X(sellSubtitle, "Open the fast POS screen", "فتح واجهة نقطة البيع السريعة")                                      \
+    X(buyTitle, "Buy", "شراء")                                                                                     \
+    X(buySubtitle, "Source new inventory", "توريد مخزون جديد")                                                     \
+    X(bondTitle, "Bond", "سند")                                                                                    \
+    X(bondSubtitle, "Receive or disburse cash", "قبض أو صرف مالي")                                                 \
+    X(endShift, "End Shift", "إغلاق الجلسة")                                                                        \
+    X(endShiftSubtitle, "Reconcile cash drawer", "تسوية المبالغ النقدية")                                          \
+    X(managementModules, "Management Modules", "وحدات الإدارة")                                                    \
+    X(groupSalesPurchases, "Sales & Purchases", "المبيعات والمشتريات")                                              \
+    X(groupInventoryProducts, "Inventory & Products", "المخزون والمنتجات")                                          \
+    X(groupPeople, "People", "الناس")                                                                              \
+    X(groupAdministration, "Administration & Reports", "الإدارة والتقارير")                                         \
+    X(modulePurchases, "Purchases", "مشتريات")                                                                     \
+    X(moduleJournalEntries, "Journal Entries", "القيود اليومية")                                                    \
+    X(moduleTables, "Restaurant tables", "الطاولات")                                                                \
+    X(moduleProducts, "Products", "المنتجات")                                                                      \
+    X(moduleCategories, "Categories", "الفئات")                                                                    \
+    X(moduleUnits, "Units", "الوحدات")                                                                             \
+    X(moduleServices, "Services", "الخدمات")                                                                       \
+    X(moduleAdds, "Adds", "الإضافات")                                                                              \
+    X(moduleStockMovements, "حركة المخزون", "حركة المخزون")                                                         \
+    X(moduleInventoryAudit, "تدقيق المخزون", "تدقيق المخزون")                                                       \
+    X(moduleCustomers, "Customers", "العملاء")                                                                     \
+    X(moduleSuppliers, "Suppliers", "الموردين")                                                                    \
+    X(moduleUsers, "Users", "المستخدمين")                                                                          \
+    X(moduleFinance, "Finance", "المالية")                                                                         \
+    X(moduleFixedAssets, "Fixed Assets", "الأصول الثابتة")                                                          \
+    X(moduleFinanceReports, "Finance Reports", "التقارير المالية")                                                  \
+    X(moduleSettings, "Settings", "الإعدادات")                                                                     \
+    X(connectedToServer, "Connected to main server", "متصل بالخادم الرئيسي")                                         \
+    X(notConnectedToServer, "Not connected to server", "غير متصل بالخادم")                                          \
+    X(sessionLabel, "Session: ", "الجلسة: ")                                                                       \
+    X(userLabel, "User: ", "المستخدم: ")                                                                           \
+    X(pendingUploadsLabel, "Waiting for upload: ", "بانتظار الرفع: ")                                               \
+    X(noOpenShift, "There is no open shift to end", "لا توجد جلسة مفتوحة لإغلاقها")                                  \
+    X(shiftEnded, "The shift was ended and a new one opened", "تم إغلاق الجلسة وفتح جلسة جديدة")                      \
+    X(endShiftFailed, "The shift could not be ended", "تعذر إغلاق الجلسة")                                          \
+    X(notifications, "Notifications", "التنبيهات")                                                                 \
+    X(alertsExpired, "Expired", "منتهي الصلاحية")                                                                  \
+    X(alertsLowStock, "Low Stock", "مخزون منخفض")                                                                  \
+    X(alertsExpiring, "Expiring soon", "قاربت على الانتهاء")                                                        \
+    X(noActiveAlerts, "No active alerts", "لا توجد تنبيهات نشطة")
 
 class S {
 public:

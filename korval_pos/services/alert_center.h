@@ -1,14 +1,24 @@
 #pragma once
-// The centre of stock and expiry alerts, as the database layer sees it. Start-up
-// creates it over the database service and stores it in DatabaseService::alertCenter.
-// It keeps the current low-stock alerts, recomputed every hour and per item whenever
-// an item's stock changes; the application shell adds the expiry alerts and the views,
-// which listen for changes.
+// The live list of stock and expiry alerts. Start-up creates it over the database
+// service and stores it in DatabaseService::alertCenter; the stock-changed slot
+// re-evaluates one item through it and the title bar's bell shows it.
+//
+// An item is low when its reminder is on, its threshold above 0 and its stock at or
+// under the threshold. A purchase line of an item with expiry reminders and stock on
+// hand is "expired" once its date has passed and "expiring" while 30 calendar days or
+// fewer are left. Each alert new to the list is flashed as a floating card.
+//
+// A dismissed alert stays hidden as long as it stays in the list (rebuilds included);
+// once its cause has gone the dismissal is forgotten, so a new occurrence shows again.
+#include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/json.h"
 
+#include <QDate>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,50 +29,94 @@ namespace korval {
 
 class DatabaseService;
 
-// One item at or under its low-stock threshold, as the low-stock list gives it.
-struct LowStockAlert {
-    QString itemId;
-    QString name;
-    std::optional<QString> nameEn;
-    double qty = 0;
-    long long lowStockThreshold = 0;
+enum class AlertType { lowStock, expiring, expired };
+// A later value is graver.
+enum class AlertSeverity { info, warning, critical };
 
-    static LowStockAlert fromRow(const Json& row);
-    friend bool operator==(const LowStockAlert&, const LowStockAlert&) = default;
+QString alertTypeName(AlertType type);
+
+struct AlertEntry {
+    QString key;
+    AlertType type = AlertType::lowStock;
+    AlertSeverity severity = AlertSeverity::warning;
+    QString itemId;
+    QString message;  // in the language active when the entry was built
+    DateTime firstSeen = DateTime::now();
 };
 
 class AlertCenter {
 public:
     static constexpr int kRecomputeSeconds = 3600;
+    static constexpr int kMaxFlashedPerRecompute = 3;
+    static constexpr int kExpiryHorizonDays = 30;
 
     explicit AlertCenter(DatabaseService& service);
     virtual ~AlertCenter();
     AlertCenter(const AlertCenter&) = delete;
     AlertCenter& operator=(const AlertCenter&) = delete;
 
-    // Recomputes now, then every hour (the later runs need the Qt event loop).
+    // The first call recomputes now and then every hour (needs the Qt event loop);
+    // later calls do nothing until stop().
     virtual void start();
-    // The whole low-stock list again; the listeners are told.
+    void stop();
+    // stop(), and no listener is called any more.
+    void dispose();
+    bool isStarted() const { return m_started; }
+
+    // Rebuilds every alert. A failure is logged and leaves the alerts as they were.
     virtual void recompute();
-    // Re-evaluates the alerts of one item: dropped when the item is gone or no longer
-    // low, replaced when it changed; the listeners are told. A failed read keeps the
-    // alerts as they were.
+    // Re-evaluates one item's alerts; a vanished item loses all of them.
     virtual void incrementalUpdate(const QString& itemId);
 
-    // Lowest stock first.
-    const std::vector<LowStockAlert>& lowStockAlerts() const { return m_lowStock; }
-    // Runs after every change of the alerts.
-    void addListener(std::function<void()> listener) { m_listeners.push_back(std::move(listener)); }
+    // Not dismissed; gravest first, then the most recently first seen.
+    std::vector<AlertEntry> activeAlerts() const;
+    // expired, lowStock, expiring, in this order, each in the order of activeAlerts.
+    std::vector<std::pair<AlertType, std::vector<AlertEntry>>> grouped() const;
+    int count() const;
+    // Every entry, dismissed ones included, in the order built.
+    const std::vector<AlertEntry>& entries() const { return m_entries; }
+    bool isDismissed(const QString& key) const { return m_dismissed.contains(key); }
+
+    // Hides an alert of the list; an unknown or already dismissed key changes nothing.
+    void dismiss(const QString& key);
+
+    // Listeners run after every change; the id removes one again.
+    int addListener(std::function<void()> listener);
+    void removeListener(int id);
+
+    // The clock the days are counted from (tests set a fixed one).
+    void setClock(std::function<DateTime()> clock) { m_clock = std::move(clock); }
+
+    // Whole calendar days from `today` to the day of `expiry` (negative once passed).
+    static int calendarDaysUntil(const QDate& today, const DateTime& expiry);
+    // The floating card's title for an entry, in the active language.
+    static QString titleFor(const AlertEntry& entry);
 
 protected:
     DatabaseService& service() const { return m_service; }
     void notifyListeners() const;
 
 private:
+    struct ItemFacts {
+        QString id;
+        QString name;
+        std::optional<QString> nameEn;
+        double qty = 0;
+    };
+    AlertEntry lowStockEntry(const ItemFacts& item, long long threshold) const;
+    std::optional<AlertEntry> expiryEntry(const ItemFacts& item, const QString& lineId, const Json& expiryDate,
+                                          const QDate& today) const;
+    std::optional<DateTime> firstSeenOf(const QString& key) const;
+    void flash(const AlertEntry& entry) const;
+
     DatabaseService& m_service;
-    std::vector<LowStockAlert> m_lowStock;
-    std::vector<std::function<void()>> m_listeners;
+    std::vector<AlertEntry> m_entries;
+    QSet<QString> m_dismissed;
+    std::map<int, std::function<void()>> m_listeners;
+    int m_nextListener = 1;
     std::unique_ptr<QTimer> m_timer;
+    bool m_started = false;
+    std::function<DateTime()> m_clock;
 };
 
 }  // namespace korval

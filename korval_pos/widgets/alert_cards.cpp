@@ -109,6 +109,7 @@ AlertCardLayer::~AlertCardLayer() = default;
 
 void AlertCardLayer::show(const MessageData& data, bool isError)
 {
+    while (cards().size() >= static_cast<std::size_t>(kMaxShown)) remove(cards().front());
     auto* card = new AlertCard(data, isError, m_root);
     // Fixed to the bottom-right corner whatever the text direction.
     card->setLayoutDirection(m_root->layoutDirection());

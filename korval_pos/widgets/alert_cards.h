@@ -51,6 +51,8 @@ public:
     static constexpr int kSlotSpacing = 92;
     static constexpr int kBottomMargin = 20;
     static constexpr int kRightMargin = 20;
+    // More would climb off the window; the oldest gives way to a new one.
+    static constexpr int kMaxShown = 5;
 
     // Presents AlertStack's alerts on `root` for its lifetime.
     explicit AlertCardLayer(QWidget* root);

@@ -90,5 +90,15 @@ TEST(AlertStackTest, NoPresenterShowsNothing)
     EXPECT_FALSE(AlertStack::instance().hasPresenter());
 }
 
+TEST_F(AlertCardsTest, AtMostFiveCardsStandAtOnceTheOldestGivingWay)
+{
+    for (const char* title : {"1", "2", "3", "4", "5", "6", "7"}) show(title, false);
+    const auto cards = window().alerts().cards();
+    ASSERT_EQ(cards.size(), 5u);
+    EXPECT_EQ(cards.front()->title(), QStringLiteral("3"));
+    EXPECT_EQ(cards.back()->title(), QStringLiteral("7"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bottomOffset(cards.front()) == 20; }, 2000));
+}
+
 }  // namespace
 }  // namespace korval::test

@@ -41,5 +41,21 @@ TEST_F(ScreenshotsTest, LoginAndDeviceModeInBothLanguages)
     }
 }
 
+TEST_F(ScreenshotsTest, HomeInBothLanguages)
+{
+    openServiceWithDevice();
+    service().setUser(addUser(QStringLiteral("Amal Hassan"), QStringLiteral("amal"), QStringLiteral("pw"),
+                              {QStringLiteral("sell"), QStringLiteral("sales"), QStringLiteral("closeSession")}));
+    for (const char* code : {"en", "ar"}) {
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        openWindow(QStringLiteral("/home"));
+        window().resize(1280, 860);
+        QTest::qWait(100);
+        const QString name = QStringLiteral("%1/home-%2.png").arg(screenshotDir(), QString::fromLatin1(code));
+        EXPECT_TRUE(window().grab().save(name)) << name.toStdString();
+        m_window.reset();
+    }
+}
+
 }  // namespace
 }  // namespace korval::test

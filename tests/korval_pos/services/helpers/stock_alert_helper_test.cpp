@@ -160,7 +160,7 @@ TEST_F(StockAlertTest, EveryCommittedStockChangeChecksTheItemAndUpdatesTheAlertC
     int changes = 0;
     center->addListener([&] { ++changes; });
     center->recompute();
-    EXPECT_TRUE(center->lowStockAlerts().empty());
+    EXPECT_EQ(center->count(), 0);
 
     const StockMovement sale{
         .itemUnit = QStringLiteral("tea"), .type = QStringLiteral("OUT"), .quantity = 1, .user = QStringLiteral("u1")};
@@ -171,53 +171,58 @@ TEST_F(StockAlertTest, EveryCommittedStockChangeChecksTheItemAndUpdatesTheAlertC
         // rolled back: the stock never changed
     }
     EXPECT_TRUE(shown.empty());
-    EXPECT_TRUE(center->lowStockAlerts().empty());
+    EXPECT_EQ(center->count(), 0);
 
     ASSERT_TRUE(service().stockMovementHelper->moveStock(sale, 3));
-    ASSERT_EQ(shown.size(), 1u);
+    // The data layer's notice, then the centre's card for its new alert.
+    const QString message = QStringLiteral("Low stock alert for صنف tea / tea.\nCurrent quantity: 9.00\nThreshold: 10");
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].message, QStringLiteral("Low stock alert for صنف tea.\nCurrent quantity: 9.00\nThreshold: 10"));
-    EXPECT_EQ(center->lowStockAlerts(), (std::vector<LowStockAlert>{{"tea", "صنف tea", QStringLiteral("tea"), 9, 10}}));
+    EXPECT_EQ(shown[1], (ShownAlert{QStringLiteral("Low Stock Alert"), message, false}));
+    ASSERT_EQ(center->activeAlerts().size(), 1u);
+    EXPECT_EQ(center->activeAlerts()[0].key, QStringLiteral("lowStock:tea:-"));
 
     // Stock back above the threshold: the alert goes, no card.
     StockMovement purchase = sale;
     purchase.type = QStringLiteral("IN");
     ASSERT_TRUE(service().stockMovementHelper->moveStock(purchase, 5));
-    EXPECT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(center->lowStockAlerts().empty());
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(center->count(), 0);
     EXPECT_EQ(changes, 3);  // the recompute and the two committed changes
 }
 
-TEST_F(StockAlertTest, TheAlertCentreKeepsItsListInStockOrderItemByItem)
+TEST_F(StockAlertTest, TheAlertCentreFollowsEachItemAndKeepsItsAlertsWhenAReadFails)
 {
     insertItem("a", "4", "10");
     insertItem("b", "1", "10");
     insertItem("c", "20", "10");
     AlertCenter center(service());
     center.recompute();
-    const auto ids = [&] {
+    const auto keys = [&] {
         QStringList out;
-        for (const LowStockAlert& a : center.lowStockAlerts()) out.append(a.itemId);
+        for (const AlertEntry& a : center.entries()) out.append(a.itemId);
         return out;
     };
-    EXPECT_EQ(ids(), (QStringList{"b", "a"}));
+    EXPECT_EQ(keys(), (QStringList{"b", "a"}));  // lowest stock first
+    EXPECT_EQ(shown.size(), 2u);
 
     db().execute(QStringLiteral("UPDATE items SET qty = 2 WHERE id = 'c'"));
     center.incrementalUpdate(QStringLiteral("c"));
-    EXPECT_EQ(ids(), (QStringList{"b", "c", "a"}));
-    db().execute(QStringLiteral("UPDATE items SET qty = 0 WHERE id = 'a'"));
-    center.incrementalUpdate(QStringLiteral("a"));
-    EXPECT_EQ(ids(), (QStringList{"a", "b", "c"}));
-    EXPECT_EQ(center.lowStockAlerts().front().qty, 0);
+    EXPECT_EQ(keys(), (QStringList{"b", "a", "c"}));
+    EXPECT_EQ(shown.size(), 3u);
     db().execute(QStringLiteral("DELETE FROM items WHERE id = 'b'"));
     center.incrementalUpdate(QStringLiteral("b"));
-    EXPECT_EQ(ids(), (QStringList{"a", "c"}));
+    EXPECT_EQ(keys(), (QStringList{"a", "c"}));
+    EXPECT_EQ(shown.size(), 3u);  // a removal flashes nothing
 
     // A read that fails keeps the alerts as they were.
     db().execute(QStringLiteral("ALTER TABLE items RENAME COLUMN qty TO stock"));
     LogCapture log;
     center.incrementalUpdate(QStringLiteral("a"));
-    EXPECT_EQ(ids(), (QStringList{"a", "c"}));
-    EXPECT_TRUE(log.containsPrefix(QStringLiteral("Error updating alerts for item a: ")));
+    center.recompute();
+    EXPECT_EQ(keys(), (QStringList{"a", "c"}));
+    EXPECT_TRUE(log.containsPrefix(QStringLiteral("[AlertCenter] incrementalUpdate(a) failed: ")));
+    EXPECT_TRUE(log.containsPrefix(QStringLiteral("[AlertCenter] recompute failed: ")));
 }
 
 }  // namespace

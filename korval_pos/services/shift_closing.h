@@ -1,0 +1,32 @@
+#pragma once
+// The end of a work shift: the shift report up to one end time, then the shift closed
+// at that same time and the next one opened for the user, both or neither.
+#include "korval_shared/models/session.h"
+#include "korval_shared/models/user.h"
+#include "korval_shared/utils/date_time.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace korval {
+
+class DatabaseService;
+class SessionUtils;
+
+class ShiftClosingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Fills `summary` with every sale document of every user created from the shift's
+// start to `end` (open table orders are not sales) and writes "session.pdf"; returns
+// its path. Throws on failure (no shop record, an unreadable sale, the layout).
+QString writeShiftReport(DatabaseService& database, const Session& shift, const DateTime& end, SessionUtils& summary);
+
+// Closes `shift` at `end` and opens the user's next shift starting at `end`, in one
+// transaction; returns the new shift. Throws ShiftClosingError, changing nothing,
+// when either step is refused.
+Session closeAndOpenShift(DatabaseService& database, const Session& shift, const DateTime& end, const User& user);
+
+}  // namespace korval

@@ -1,0 +1,243 @@
+#include "korval_pos/widgets/alert_bell.h"
+
+#include "korval_pos/l10n/strings.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace korval {
+
+namespace {
+
+struct Look {
+    const char* background;
+    const char* accent;
+};
+
+Look lookOf(AlertSeverity severity)
+{
+    switch (severity) {
+    case AlertSeverity::info: return {"#E3F2FD", "#1976D2"};
+    case AlertSeverity::warning: return {"#FFF3E0", "#F57C00"};
+    case AlertSeverity::critical: return {"#FFEBEE", "#D32F2F"};
+    }
+    return {"#FFF3E0", "#F57C00"};
+}
+
+QString iconOf(AlertType type)
+{
+    switch (type) {
+    case AlertType::lowStock: return QStringLiteral("📦");
+    case AlertType::expiring: return QStringLiteral("⏰");
+    case AlertType::expired: return QStringLiteral("⚠");
+    }
+    return {};
+}
+
+QString headingOf(AlertType type)
+{
+    const S& s = S::of();
+    switch (type) {
+    case AlertType::expired: return s.alertsExpired();
+    case AlertType::lowStock: return s.alertsLowStock();
+    case AlertType::expiring: return s.alertsExpiring();
+    }
+    return {};
+}
+
+}  // namespace
+
+AlertRow::AlertRow(const AlertEntry& entry, std::weak_ptr<AlertCenter> center, QWidget* parent)
+    : QFrame(parent), m_key(entry.key)
+{
+    const Look look = lookOf(entry.severity);
+    setObjectName(QStringLiteral("alertRow"));
+    setStyleSheet(QStringLiteral("#alertRow { background: %1; border-radius: 10px; border-right: 3px solid %2; }")
+                      .arg(QLatin1String(look.background), QLatin1String(look.accent)));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(8);
+    auto* icon = new QLabel(iconOf(entry.type), this);
+    icon->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(QLatin1String(look.accent)));
+    m_message = new QLabel(entry.message, this);
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_message->setStyleSheet(QStringLiteral("color: #424242; font-size: 12px;"));
+    // Three lines at most.
+    m_message->setMaximumHeight(m_message->fontMetrics().lineSpacing() * 3 + 4);
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("dismissAlert"));
+    m_close->setText(QStringLiteral("×"));
+    m_close->setAutoRaise(true);
+    m_close->setCursor(Qt::PointingHandCursor);
+    m_close->setStyleSheet(QStringLiteral("color: #757575; font-size: 14px; border: none;"));
+    connect(m_close, &QToolButton::clicked, this, [center, key = m_key] {
+        if (auto c = center.lock()) c->dismiss(key);
+    });
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(m_message, 1);
+    row->addWidget(m_close, 0, Qt::AlignTop);
+}
+
+AlertPanel::AlertPanel(std::weak_ptr<AlertCenter> center, QWidget* parent)
+    : QFrame(parent, Qt::Popup), m_center(std::move(center))
+{
+    setObjectName(QStringLiteral("alertPanel"));
+    setStyleSheet(QStringLiteral("#alertPanel { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    setMinimumWidth(320);
+    setMaximumWidth(400);
+    setMaximumHeight(520);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* header = new QFrame(this);
+    header->setObjectName(QStringLiteral("alertPanelHeader"));
+    header->setStyleSheet(QStringLiteral("#alertPanelHeader { background: #FAFAFA; border-bottom: 1px solid #EEEEEE; }"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 12, 16, 12);
+    auto* title = new QLabel(QStringLiteral("🔔  ") + S::of().notifications(), header);
+    title->setObjectName(QStringLiteral("alertPanelTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
+    m_count = new QLabel(header);
+    m_count->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: #616161;"));
+    headerRow->addWidget(title);
+    headerRow->addStretch(1);
+    headerRow->addWidget(m_count);
+    outer->addWidget(header);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* holder = new QWidget(scroll);
+    m_column = new QVBoxLayout(holder);
+    m_column->setContentsMargins(0, 0, 0, 8);
+    scroll->setWidget(holder);
+    outer->addWidget(scroll, 1);
+    rebuild();
+}
+
+void AlertPanel::rebuild()
+{
+    // Later: a row's own close button may be what asked for the rebuild.
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = new QWidget();
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const auto center = m_center.lock();
+    const int count = center ? center->count() : 0;
+    m_count->setText(count > 0 ? QString::number(count) : QString());
+    if (count == 0) {
+        auto* empty = new QLabel(QStringLiteral("✔\n") + S::of().noActiveAlerts(), m_content);
+        empty->setObjectName(QStringLiteral("noActiveAlerts"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setStyleSheet(QStringLiteral("color: #757575; font-size: 13px; padding: 32px 16px;"));
+        column->addWidget(empty);
+    } else {
+        for (const auto& [type, alerts] : center->grouped()) {
+            if (alerts.empty()) continue;
+            auto* heading = new QLabel(headingOf(type), m_content);
+            heading->setObjectName(QStringLiteral("alertSectionHeading"));
+            heading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            heading->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 800; color: #9E9E9E; padding: 12px 16px 6px 16px;"));
+            column->addWidget(heading);
+            for (const AlertEntry& entry : alerts) {
+                auto* row = new AlertRow(entry, m_center, m_content);
+                auto* margin = new QHBoxLayout();
+                margin->setContentsMargins(12, 4, 12, 4);
+                margin->addWidget(row);
+                column->addLayout(margin);
+            }
+        }
+    }
+    m_column->addWidget(m_content);
+}
+
+QStringList AlertPanel::headings() const
+{
+    QStringList out;
+    if (!m_content) return out;
+    for (auto* label : m_content->findChildren<QLabel*>(QStringLiteral("alertSectionHeading"))) out.append(label->text());
+    return out;
+}
+
+std::vector<AlertRow*> AlertPanel::rows() const
+{
+    std::vector<AlertRow*> out;
+    if (!m_content) return out;
+    for (auto* row : m_content->findChildren<AlertRow*>()) out.push_back(row);
+    return out;
+}
+
+AlertBell::AlertBell(std::weak_ptr<AlertCenter> center, QWidget* parent) : QToolButton(parent), m_center(std::move(center))
+{
+    setObjectName(QStringLiteral("alertBell"));
+    setCursor(Qt::PointingHandCursor);
+    setAutoRaise(true);
+    setFixedSize(36, 36);
+    setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 6px; font-size: 18px; }"
+                                 "QToolButton:hover { background: rgba(0,0,0,15); }"));
+    m_badge = new QLabel(this);
+    m_badge->setAlignment(Qt::AlignCenter);
+    m_badge->setMinimumWidth(18);
+    m_badge->setStyleSheet(QStringLiteral("background: #E53935; color: white; border: 1.5px solid white; border-radius: 9px;"
+                                          " font-size: 10px; font-weight: 800; padding: 0 4px;"));
+    m_panel = new AlertPanel(m_center, this);
+    m_panel->hide();
+    if (auto c = m_center.lock()) m_listener = c->addListener([this] { refresh(); });
+    connect(this, &QToolButton::clicked, this, &AlertBell::toggle);
+    refresh();
+}
+
+AlertBell::~AlertBell()
+{
+    if (auto c = m_center.lock()) c->removeListener(m_listener);
+}
+
+QString AlertBell::badgeText(int count)
+{
+    if (count <= 0) return {};
+    return count < 100 ? QString::number(count) : QStringLiteral("99+");
+}
+
+void AlertBell::refresh()
+{
+    const auto center = m_center.lock();
+    const int count = center ? center->count() : 0;
+    setText(count > 0 ? QStringLiteral("🔔") : QStringLiteral("🔕"));
+    m_badge->setText(badgeText(count));
+    m_badge->setVisible(count > 0);
+    m_badge->adjustSize();
+    m_badge->move(width() - m_badge->width(), 0);
+    m_badge->raise();
+    if (m_panel->isVisible()) m_panel->rebuild();
+}
+
+void AlertBell::resizeEvent(QResizeEvent* event)
+{
+    QToolButton::resizeEvent(event);
+    refresh();
+}
+
+void AlertBell::toggle()
+{
+    const bool wasOpen = m_panel->isVisible();
+    // Every click brings the list up to date, also the one that closes it.
+    if (auto c = m_center.lock()) c->recompute();
+    if (wasOpen) {
+        m_panel->hide();
+        return;
+    }
+    m_panel->rebuild();
+    m_panel->adjustSize();
+    const QPoint below = mapToGlobal(QPoint(0, height() + 4));
+    const int x = layoutDirection() == Qt::RightToLeft ? below.x() : below.x() + width() - m_panel->width();
+    m_panel->move(x, below.y());
+    m_panel->show();
+}
+
+}  // namespace korval

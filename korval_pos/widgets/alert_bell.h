@@ -1,0 +1,72 @@
+#pragma once
+// The bell of the title bar's user strip: the number of active stock and expiry alerts
+// and, on a click, a drop-down panel listing them by kind, each dismissable. A click
+// also rebuilds the alerts.
+#include "korval_pos/services/alert_center.h"
+
+#include <QFrame>
+#include <QToolButton>
+
+#include <memory>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace korval {
+
+class AlertRow : public QFrame {
+    Q_OBJECT
+public:
+    AlertRow(const AlertEntry& entry, std::weak_ptr<AlertCenter> center, QWidget* parent = nullptr);
+    const QString& key() const { return m_key; }
+    QLabel* messageLabel() const { return m_message; }
+    QToolButton* closeButton() const { return m_close; }
+
+private:
+    QString m_key;
+    QLabel* m_message;
+    QToolButton* m_close;
+};
+
+class AlertPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit AlertPanel(std::weak_ptr<AlertCenter> center, QWidget* parent = nullptr);
+    void rebuild();
+    // The section headings shown, in order.
+    QStringList headings() const;
+    std::vector<AlertRow*> rows() const;
+    QLabel* countLabel() const { return m_count; }
+
+private:
+    std::weak_ptr<AlertCenter> m_center;
+    QLabel* m_count;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_column;
+};
+
+class AlertBell : public QToolButton {
+    Q_OBJECT
+public:
+    explicit AlertBell(std::weak_ptr<AlertCenter> center, QWidget* parent = nullptr);
+    ~AlertBell() override;
+
+    // "" without alerts, the count below 100, else "99+".
+    static QString badgeText(int count);
+    QLabel* badge() const { return m_badge; }
+    AlertPanel* panel() const { return m_panel; }
+    void refresh();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void toggle();
+
+    std::weak_ptr<AlertCenter> m_center;
+    int m_listener = 0;
+    QLabel* m_badge;
+    AlertPanel* m_panel;
+};
+
+}  // namespace korval

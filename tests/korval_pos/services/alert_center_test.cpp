@@ -1,0 +1,189 @@
+// The alert centre over a real database: expiry alerts by calendar day, only for stock
+// on hand; dismissals that last while the alert does; cards flashed for new alerts.
+#include "korval_pos/services/service_fixture.h"
+
+#include "korval_pos/services/alert_center.h"
+#include "korval_shared/l10n/active_language.h"
+
+namespace korval::test {
+namespace {
+
+class AlertCenterTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        ActiveLanguage::set(UiLanguage::English);
+        center = std::make_unique<AlertCenter>(service());
+        center->setClock([this] { return now; });
+    }
+    void TearDown() override
+    {
+        center.reset();
+        ActiveLanguage::set(UiLanguage::NoView);
+        ServiceFixture::TearDown();
+    }
+
+    void insertItem(const QString& id, double qty, bool expiryReminder = true, int threshold = 0)
+    {
+        db().execute(QStringLiteral("INSERT INTO items (id, name, nameEn, unit, qty, lowStockThreshold, "
+                                    "qtyReminderEnabled, expiryReminderEnabled) VALUES (?, ?, ?, 'p', ?, ?, 1, ?)"),
+                     {ss(id), ss(QStringLiteral("حليب")), ss(QStringLiteral("Milk")), qty, threshold, expiryReminder ? 1 : 0});
+    }
+    void insertLine(const QString& id, const QString& item, const DateTime& expiry)
+    {
+        db().execute(QStringLiteral("INSERT INTO purchases_items (id, item, name, qty, expiryDate) VALUES (?, ?, 'x', 3, ?)"),
+                     {ss(id), ss(item), ss(expiry.toIso())});
+    }
+    static DateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0) { return *DateTime::local(y, m, d, h, min, s); }
+    QStringList activeKeys() const
+    {
+        QStringList out;
+        for (const AlertEntry& e : center->activeAlerts()) out.append(e.key);
+        return out;
+    }
+
+    DateTime now = at(2026, 3, 10, 23, 59, 59);
+    std::unique_ptr<AlertCenter> center;
+    std::vector<std::pair<MessageData, bool>> shown;
+    AlertStack::PresenterScope sink{[this](const MessageData& m, bool isError) { shown.push_back({m, isError}); }};
+};
+
+TEST_F(AlertCenterTest, ExpiryIsCountedInCalendarDaysWithItsSeverityAndMessage)
+{
+    struct Case {
+        const char* line;
+        DateTime expiry;
+        std::optional<AlertSeverity> severity;  // none: no alert
+        const char* message;
+    };
+    // One second before midnight: tomorrow is already one day away, this morning 0.
+    const std::vector<Case> cases = {
+        {"yesterday", at(2026, 3, 9, 23, 0), AlertSeverity::critical, "حليب / Milk expired (1 day since 2026-03-09)"},
+        {"thismorning", at(2026, 3, 10, 0, 0), AlertSeverity::warning, "حليب / Milk expires in 0 days (2026-03-10)"},
+        {"tomorrow", at(2026, 3, 11, 0, 0), AlertSeverity::warning, "حليب / Milk expires in 1 day (2026-03-11)"},
+        {"in7", at(2026, 3, 17), AlertSeverity::warning, "حليب / Milk expires in 7 days (2026-03-17)"},
+        {"in8", at(2026, 3, 18), AlertSeverity::info, "حليب / Milk expires in 8 days (2026-03-18)"},
+        {"in30", at(2026, 4, 9, 23, 59), AlertSeverity::info, "حليب / Milk expires in 30 days (2026-04-09)"},
+        {"in31", at(2026, 4, 10), std::nullopt, ""},
+    };
+    insertItem(QStringLiteral("milk"), 4);
+    for (const Case& c : cases) insertLine(QString::fromLatin1(c.line), QStringLiteral("milk"), c.expiry);
+    center->recompute();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto& entries = center->entries();
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [&](const AlertEntry& e) { return e.key.endsWith(QLatin1Char(':') + QString::fromLatin1(c.line)); });
+        if (!c.severity) {
+            EXPECT_EQ(it, entries.end());
+            continue;
+        }
+        ASSERT_NE(it, entries.end());
+        EXPECT_EQ(it->severity, *c.severity);
+        EXPECT_EQ(it->message, QString::fromUtf8(c.message));
+        EXPECT_EQ(it->key.section(QLatin1Char(':'), 0, 0),
+                  *c.severity == AlertSeverity::critical ? QStringLiteral("expired") : QStringLiteral("expiring"));
+    }
+    // Three cards at most; the expired one is red.
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].first.title, QStringLiteral("Expired"));
+    EXPECT_TRUE(shown[0].second);
+    EXPECT_FALSE(shown[1].second);
+
+    // The bell's order and sections: gravest first.
+    const auto groups = center->grouped();
+    EXPECT_EQ(groups[0].first, AlertType::expired);
+    EXPECT_EQ(groups[0].second.size(), 1u);
+    EXPECT_TRUE(groups[1].second.empty());
+    EXPECT_EQ(groups[2].second.size(), 5u);
+    EXPECT_EQ(center->count(), 6);
+}
+
+TEST_F(AlertCenterTest, OnlyStockOnHandCanExpireAndAnExpiringLotComesBackAsExpired)
+{
+    insertItem(QStringLiteral("empty"), 0);
+    insertItem(QStringLiteral("off"), 5, false);
+    insertItem(QStringLiteral("milk"), 2);
+    insertLine(QStringLiteral("l1"), QStringLiteral("empty"), at(2026, 3, 12));
+    insertLine(QStringLiteral("l2"), QStringLiteral("off"), at(2026, 3, 12));
+    insertLine(QStringLiteral("l3"), QStringLiteral("milk"), at(2026, 3, 12));
+    center->recompute();
+    EXPECT_EQ(activeKeys(), QStringList{QStringLiteral("expiring:milk:l3")});
+
+    // Sold out: the per-item update drops it without a card.
+    db().execute(QStringLiteral("UPDATE items SET qty = 0 WHERE id = 'milk'"));
+    shown.clear();
+    center->incrementalUpdate(QStringLiteral("milk"));
+    EXPECT_TRUE(activeKeys().isEmpty());
+    EXPECT_TRUE(shown.empty());
+
+    // Restocked, and the date passes: a new key, flashed once.
+    db().execute(QStringLiteral("UPDATE items SET qty = 9 WHERE id = 'milk'"));
+    now = at(2026, 3, 13, 8, 0);
+    center->incrementalUpdate(QStringLiteral("milk"));
+    EXPECT_EQ(activeKeys(), QStringList{QStringLiteral("expired:milk:l3")});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].second);
+}
+
+TEST_F(AlertCenterTest, ADismissedAlertStaysHiddenWhileItLastsAndShowsAgainWhenItReturns)
+{
+    insertItem(QStringLiteral("milk"), 2, true, 5);  // low stock too
+    insertLine(QStringLiteral("l1"), QStringLiteral("milk"), at(2026, 3, 20));
+    center->recompute();
+    int notified = 0;
+    const int listener = center->addListener([&] { ++notified; });
+    const QString low = QStringLiteral("lowStock:milk:-");
+    EXPECT_EQ(activeKeys(), (QStringList{low, QStringLiteral("expiring:milk:l1")}));
+
+    center->dismiss(low);
+    center->dismiss(low);                            // twice: one notice
+    center->dismiss(QStringLiteral("lowStock:x:-"));  // unknown: none
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(center->count(), 1);
+
+    // Rebuilds and item updates keep it hidden while the stock stays low.
+    center->recompute();
+    center->incrementalUpdate(QStringLiteral("milk"));
+    EXPECT_EQ(activeKeys(), QStringList{QStringLiteral("expiring:milk:l1")});
+
+    // Restocked, then low again: a new occurrence that shows.
+    db().execute(QStringLiteral("UPDATE items SET qty = 50 WHERE id = 'milk'"));
+    center->incrementalUpdate(QStringLiteral("milk"));
+    db().execute(QStringLiteral("UPDATE items SET qty = 1 WHERE id = 'milk'"));
+    center->recompute();
+    EXPECT_TRUE(activeKeys().contains(low));
+
+    center->removeListener(listener);
+    const int before = notified;
+    center->recompute();
+    EXPECT_EQ(notified, before);
+}
+
+TEST_F(AlertCenterTest, StopAndStartAndTheTextsOfEachLanguage)
+{
+    center->stop();  // never started: nothing to undo
+    EXPECT_FALSE(center->isStarted());
+    center->start();
+    center->start();
+    EXPECT_TRUE(center->isStarted());
+    center->stop();
+    EXPECT_FALSE(center->isStarted());
+
+    insertItem(QStringLiteral("milk"), 2);
+    insertLine(QStringLiteral("l1"), QStringLiteral("milk"), at(2026, 3, 8));
+    insertLine(QStringLiteral("l2"), QStringLiteral("milk"), at(2026, 3, 13));
+    ActiveLanguage::set(UiLanguage::Arabic);
+    center->recompute();
+    const auto active = center->activeAlerts();
+    ASSERT_EQ(active.size(), 2u);
+    EXPECT_EQ(active[0].message, QStringLiteral("انتهت صلاحية حليب / Milk (2 أيام منذ 2026-03-08)"));
+    EXPECT_EQ(active[1].message, QStringLiteral("صلاحية حليب / Milk تنتهي خلال 3 أيام (2026-03-13)"));
+    EXPECT_EQ(AlertCenter::titleFor(active[1]), QStringLiteral("تنبيه صلاحية"));
+    ActiveLanguage::set(UiLanguage::NoView);
+    EXPECT_EQ(AlertCenter::titleFor(AlertEntry{.type = AlertType::lowStock}), QStringLiteral("Low stock"));
+}
+
+}  // namespace
+}  // namespace korval::test
