@@ -111,7 +111,12 @@ namespace korval {
     X(roleUserManage, "Users Management", "إدارة المستخدمين")                                                      \
     X(roleInventoryManage, "Inventory Management", "إدارة المخزون")                                                \
     X(roleSettingsManage, "Settings Management", "إدارة الإعدادات")                                                \
-    X(roleCloseSession, "End Shift", "إغلاق الجلسة")
+    X(roleCloseSession, "End Shift", "إغلاق الجلسة")                                                              \
+    X(usersTitle, "Users", "المستخدمين")                                                                           \
+    X(nameAZ, "Name A-Z", "الاسم من أ - ي")                                                                        \
+    X(nameZA, "Name Z-A", "الاسم من ي - أ")                                                                        \
+    X(totalPrefix, "Total: ", "الإجمالي: ")                                                                        \
+    X(actionsLabel, "Actions", "الخيارات")
 
 class S {
 public:

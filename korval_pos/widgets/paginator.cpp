@@ -115,7 +115,13 @@ void Paginator::styleButton(QPushButton* button, bool dimmed) const
 
 void Paginator::rebuild()
 {
-    for (QPushButton* old : m_numbers->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) delete old;
+    // Later, not now: the owner may set a new state from inside a button's own click.
+    for (QPushButton* old : m_numbers->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        m_numbers->layout()->removeWidget(old);
+        old->setObjectName(QString());
+        old->hide();
+        old->deleteLater();
+    }
     m_shown = generatePages(m_current, m_pages);
     for (int page : m_shown) {
         auto* button = new QPushButton(QString::number(page), m_numbers);

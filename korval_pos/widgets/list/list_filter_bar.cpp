@@ -167,7 +167,12 @@ ListFilterBar::ListFilterBar(AppSearchField* search, std::vector<QWidget*> filte
 
 void ListFilterBar::setFilters(std::vector<QWidget*> filters)
 {
-    for (QWidget* old : m_filters) delete old;
+    // Later, not now: a chip's own callback may be what replaces it.
+    for (QWidget* old : m_filters) {
+        layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
     m_filters = std::move(filters);
     auto* row = static_cast<QHBoxLayout*>(layout());
     int at = 1;

@@ -168,7 +168,12 @@ QStringList ListTable::headerLabels() const
 
 void ListTable::setRows(int rowCount, RowBuilder builder, bool isLoading)
 {
-    for (QWidget* row : m_rows) delete row;
+    // Later, not now: a row's own action may be what reloads the page.
+    for (QWidget* row : m_rows) {
+        m_rowsLayout->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
     m_rows.clear();
     m_builder = std::move(builder);
     m_rowCount = m_builder ? rowCount : 0;
