@@ -67,13 +67,10 @@ UsersScreen::UsersScreen(AppContext& context, QWidget* parent) : RoutePage(conte
     m_add->setFixedHeight(48);
     connect(m_add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
     m_bar = new ListFilterBar(m_search, {}, m_add, 3);
-    auto* addFromEmpty = new QPushButton(s.addUser());
-    connect(addFromEmpty, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
-    m_table = new ListTable(userColumns(),
-                            new ListEmptyState(QStringLiteral("👥"),
-                                               s.isEnglish() ? QStringLiteral("No Users found")
-                                                             : QStringLiteral("لم يتم العثور على المستخدمين"),
-                                               addFromEmpty));
+    m_addFromEmpty = new QPushButton();
+    connect(m_addFromEmpty, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
+    m_empty = new ListEmptyState(QStringLiteral("👥"), QString(), m_addFromEmpty);
+    m_table = new ListTable(userColumns(), m_empty);
     m_shell = new ListPageShell(context, s.usersTitle(), m_bar, m_table);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -88,6 +85,9 @@ void UsersScreen::retranslate()
     m_shell->setTitle(s.usersTitle());
     m_search->setHint(s.searchHint());
     m_add->setText(QStringLiteral("+  ") + s.addUser());
+    m_addFromEmpty->setText(s.addUser());
+    m_empty->setMessage(s.isEnglish() ? QStringLiteral("No ") + s.usersTitle() + QStringLiteral(" found")
+                                      : QStringLiteral("لم يتم العثور على ") + s.usersTitle());
     m_table->setColumns(userColumns());
     rebuildChips();
     rebuild();

@@ -50,6 +50,8 @@ private:
     ListPageShell* m_shell;
     QLabel* m_totalBox;
     QPushButton* m_add;
+    QPushButton* m_addFromEmpty;
+    class ListEmptyState* m_empty;
     std::vector<User> m_rows;
     int m_page = 1;
     long long m_total = 0;

@@ -90,6 +90,7 @@ ListEmptyState::ListEmptyState(const QString& icon, const QString& message, QWid
 }
 
 QString ListEmptyState::message() const { return m_message->text(); }
+void ListEmptyState::setMessage(const QString& message) { m_message->setText(message); }
 
 ListTable::ListTable(std::vector<ListColumn> columns, QWidget* emptyState, QWidget* parent)
     : QWidget(parent), m_empty(emptyState)

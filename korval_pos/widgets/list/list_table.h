@@ -62,6 +62,7 @@ class ListEmptyState : public QWidget {
 public:
     ListEmptyState(const QString& icon, const QString& message, QWidget* action = nullptr, QWidget* parent = nullptr);
     QString message() const;
+    void setMessage(const QString& message);
 
 private:
     QLabel* m_message;
