@@ -161,6 +161,62 @@ namespace korval {
     X(alertsLowStock, "Low Stock", "مخزون منخفض")                                                                  \
     X(alertsExpiring, "Expiring soon", "قاربت على الانتهاء")                                                        \
     X(noActiveAlerts, "No active alerts", "لا توجد تنبيهات نشطة")
+    /* list kit, drop-down, form fields, delete dialog */                                                          \
+    X(previous, "Previous", "السابق")                                                                              \
+    X(next, "Next", "التالي")                                                                                      \
+    X(searchHint, "Search...", "بحث...")                                                                           \
+    X(dateRange, "Date Range", "نطاق التاريخ")                                                                     \
+    X(dateFrom, "From", "من")                                                                                      \
+    X(dateTo, "To", "إلى")                                                                                         \
+    X(newestFirst, "Newest First", "الأحدث أولاً")                                                                 \
+    X(oldestFirst, "Oldest First", "الأقدم أولاً")                                                                 \
+    X(edit, "Edit", "تعديل")                                                                                       \
+    X(deleteLabel, "Delete", "حذف")                                                                                \
+    X(deleting, "Deleting...", "جارٍ الحذف...")                                                                    \
+    X(deleteAlertTitle, "Delete Alert", "تنبيه حذف")                                                               \
+    X(currencySign, "SDG", "ج.س")                                                                                  \
+    /* users and roles */                                                                                          \
+    X(addUser, "Add User", "إضافة مستخدم")                                                                         \
+    X(updateUser, "Update User", "تحديث المستخدم")                                                                 \
+    X(nameLabel, "Name", "الإسم")                                                                                  \
+    X(usernameLabel, "Username", "Username")                                                                       \
+    X(saving, "Saving...", "جارِ الحفظ...")                                                                        \
+    X(errorSavingData, "Error saving data", "خطأ في حفظ البيانات")                                                 \
+    X(usernameTooShort, "Username must be at least 3 characters", "اسم المستخدم يجب أن يكون 3 أحرف على الأقل")     \
+    X(passwordTooShort, "Password must be at least 4 characters", "كلمة المرور يجب أن تكون 4 أحرف على الأقل")      \
+    X(passwordUnchangedHint, "Leave empty to keep the current password", "اتركه فارغًا للإبقاء على كلمة المرور الحالية") \
+    X(privileges, "Privileges", "امتيازات")                                                                        \
+    X(selectAll, "Select All", "تحديد الكل")                                                                       \
+    X(deselectAll, "Deselect All", "إلغاء تحديد الكل")                                                             \
+    X(roleNotGrantable, "Only roles you hold can be granted", "يمكن منح الصلاحيات التي تملكها فقط")                \
+    X(catSalesAndTransactions, "Sales & Transactions", "المبيعات والمعاملات")                                      \
+    X(catPurchasing, "Purchasing", "المشتريات")                                                                    \
+    X(catFinancial, "Financial", "مالي")                                                                           \
+    X(catManagement, "Management", "الإدارة")                                                                      \
+    X(catAdministration, "Administration", "الإدارة")                                                              \
+    X(catSessionControl, "Session Control", "التحكم في الجلسات")                                                   \
+    X(roleSell, "Sell", "بيع")                                                                                     \
+    X(roleSellIntoMinus, "Sell Into Minus", "بيع بكمية ناقص")                                                      \
+    X(roleSellEdit, "Edit Sell", "تعديل بيع")                                                                      \
+    X(roleSales, "Sales", "مبيعات")                                                                                \
+    X(roleBuy, "Buy", "شراء")                                                                                      \
+    X(rolePurchases, "Purchases", "مشتريات")                                                                       \
+    X(roleCatchReceipt, "Receipt voucher", "سند قبض")                                                              \
+    X(roleReceipt, "Bill of exchange", "سند صرف")                                                                  \
+    X(roleBonds, "Bonds", "السندات")                                                                               \
+    X(roleReports, "Reports", "التقارير")                                                                          \
+    X(roleCustomers, "Customers", "العملاء")                                                                       \
+    X(roleSuppliers, "Suppliers", "الموردين")                                                                      \
+    X(rolePosManage, "Points Of Sell Management", "إدارة نقاط البيع")                                              \
+    X(roleUserManage, "Users Management", "إدارة المستخدمين")                                                      \
+    X(roleInventoryManage, "Inventory Management", "إدارة المخزون")                                                \
+    X(roleSettingsManage, "Settings Management", "إدارة الإعدادات")                                                \
+    X(roleCloseSession, "End Shift", "إغلاق الجلسة")                                                              \
+    X(usersTitle, "Users", "المستخدمين")                                                                           \
+    X(nameAZ, "Name A-Z", "الاسم من أ - ي")                                                                        \
+    X(nameZA, "Name Z-A", "الاسم من ي - أ")                                                                        \
+    X(totalPrefix, "Total: ", "الإجمالي: ")                                                                        \
+    X(actionsLabel, "Actions", "الخيارات")
 
 class S {
 public:

@@ -8,6 +8,7 @@
 #include "korval_pos/screens/placeholder_screen.h"
 #include "korval_pos/screens/points_of_sales_screen.h"
 #include "korval_pos/screens/settings/settings_screen.h"
+#include "korval_pos/screens/users_screen.h"
 #include "korval_pos/screens/splash_screen.h"
 
 #include <QHash>
@@ -125,6 +126,7 @@ RoutePage* buildRoutePage(AppContext& context, const QString& name, const QVaria
     if (name == QLatin1String("/")) return new SplashScreen(context);
     if (name == QLatin1String("/login")) return new LoginScreen(context);
     if (name == QLatin1String("/device-mode")) return new DeviceModeSelectorScreen(context);
+    if (name == QLatin1String("/users")) return new UsersScreen(context);
     if (name == QLatin1String("/home") || !routeTableNames().contains(name)) return new HomeScreen(context);
     if (name == QLatin1String("/pos-link-confirm")) {
         // The primary's name when the argument is a text.

@@ -1,0 +1,75 @@
+#include "korval_pos/widgets/app_search_field.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace korval {
+
+namespace {
+constexpr const char* kTeal = "#006A63";
+constexpr const char* kIdleBorder = "rgba(189,201,198,128)";
+constexpr const char* kDarkGrey = "#3E4947";
+}  // namespace
+
+AppSearchField::AppSearchField(const QString& hint, ChangeCallback onChanged, const QString& icon, int height,
+                               QWidget* parent)
+    : QFrame(parent), m_onChanged(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("appSearchField"));
+    setFixedHeight(height);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(10);
+    m_icon = new QLabel(icon, this);
+    m_input = new QLineEdit(this);
+    m_input->setPlaceholderText(hint);
+    m_input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0;"
+                                          " font-size: 14px; font-weight: 600; color: #181D1C; }"));
+    m_clear = new QToolButton(this);
+    m_clear->setText(QStringLiteral("✕"));
+    m_clear->setAutoRaise(true);
+    m_clear->setFixedSize(24, 24);
+    m_clear->setVisible(false);
+    row->addWidget(m_icon);
+    row->addWidget(m_input, 1);
+    row->addWidget(m_clear);
+
+    m_input->installEventFilter(this);
+    connect(m_input, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_onChanged) m_onChanged(text);
+    });
+    connect(m_clear, &QToolButton::clicked, this, [this] {
+        // clear() does not count as an edit: the owner hears of it exactly once, here.
+        m_input->clear();
+        if (m_onChanged) m_onChanged(QString());
+    });
+    refresh();
+}
+
+QString AppSearchField::text() const { return m_input->text(); }
+void AppSearchField::setText(const QString& text) { m_input->setText(text); }
+void AppSearchField::setHint(const QString& hint) { m_input->setPlaceholderText(hint); }
+bool AppSearchField::hasFieldFocus() const { return m_input->hasFocus(); }
+
+bool AppSearchField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_input && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) refresh();
+    return QFrame::eventFilter(watched, event);
+}
+
+void AppSearchField::refresh()
+{
+    const bool focused = m_input->hasFocus();
+    setStyleSheet(QStringLiteral("#appSearchField { background: white; border-radius: 12px; border: %1px solid %2; }")
+                      .arg(focused ? 2 : 1)
+                      .arg(QLatin1String(focused ? kTeal : kIdleBorder)));
+    m_icon->setStyleSheet(QStringLiteral("font-size: 20px; background: transparent; color: %1;")
+                              .arg(QLatin1String(focused ? kTeal : kDarkGrey)));
+    m_clear->setVisible(!m_input->text().isEmpty());
+}
+
+}  // namespace korval

@@ -1,0 +1,185 @@
+#include "korval_pos/widgets/list/list_filter_bar.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/app_search_field.h"
+#include "korval_pos/widgets/theme.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace korval {
+
+DateBounds dateBounds(const DateRange& range)
+{
+    const QDate after = range.end.addDays(1);
+    return DateBounds{*DateTime::local(range.start.year(), range.start.month(), range.start.day()),
+                      *DateTime::local(after.year(), after.month(), after.day())};
+}
+
+std::vector<Json> dateBoundArgs(const DateRange& range)
+{
+    const DateBounds b = dateBounds(range);
+    return {Json(ss(b.from.toIso())), Json(ss(b.before.toIso()))};
+}
+
+QString dateRangeLabel(const DateRange& r)
+{
+    return QStringLiteral("%1/%2 - %3/%4").arg(r.start.day()).arg(r.start.month()).arg(r.end.day()).arg(r.end.month());
+}
+
+QDate DateRangePicker::firstSelectable() { return QDate(2020, 1, 1); }
+QDate DateRangePicker::lastSelectable() { return QDateTime::currentDateTime().addSecs(24 * 3600).date(); }
+
+DateRangePicker::DateRangePicker(std::optional<DateRange> initial, std::function<void(const DateRange&)> onPicked,
+                                 QWidget* parent)
+    : QWidget(parent, Qt::Popup)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    const S& s = S::of();
+    auto* column = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout();
+    m_from = new QDateEdit(this);
+    m_to = new QDateEdit(this);
+    for (QDateEdit* edit : {m_from, m_to}) {
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setCalendarPopup(true);
+        edit->setDateRange(firstSelectable(), lastSelectable());
+    }
+    const QDate today = QDate::currentDate();
+    m_from->setDate(initial ? initial->start : today);
+    m_to->setDate(initial ? initial->end : today);
+    row->addWidget(new QLabel(s.dateFrom(), this));
+    row->addWidget(m_from);
+    row->addWidget(new QLabel(s.dateTo(), this));
+    row->addWidget(m_to);
+    column->addLayout(row);
+    auto* buttons = new QHBoxLayout();
+    m_cancel = new QPushButton(s.cancel(), this);
+    m_ok = new QPushButton(s.ok(), this);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_ok);
+    column->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_ok, &QPushButton::clicked, this, [this, onPicked] {
+        // A range picked backwards still means the days between the two.
+        DateRange range{std::min(m_from->date(), m_to->date()), std::max(m_from->date(), m_to->date())};
+        close();
+        if (onPicked) onPicked(range);
+    });
+}
+
+ListFilterChip::ListFilterChip(const QString& icon, const QString& label, std::function<void()> onTap, int height,
+                               QWidget* parent)
+    : QPushButton(icon + QStringLiteral("  ") + label, parent)
+{
+    setFixedHeight(height);
+    setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 12px;"
+                                 " font-size: 13px; padding: 0 12px; }")
+                      .arg(theme::css(theme::kPrimaryDark), theme::css(theme::kPrimary, 0.4)));
+    connect(this, &QPushButton::clicked, this, [onTap] {
+        if (onTap) onTap();
+    });
+}
+
+ListFilterChip* ListFilterChip::dateRange(std::function<void(const DateRange&)> onChanged, const QString& label,
+                                          std::optional<DateRange> range, QWidget* parent)
+{
+    auto* chip = new ListFilterChip(QStringLiteral("📅"), range ? dateRangeLabel(*range) : label, {}, 48, parent);
+    connect(chip, &QPushButton::clicked, chip, [chip, onChanged, range] {
+        // No parent: the callback may rebuild the bar and delete this chip.
+        auto* picker = new DateRangePicker(range, onChanged);
+        chip->m_picker = picker;
+        connect(picker, &QObject::destroyed, chip, [chip] { chip->m_picker = nullptr; });
+        picker->move(chip->mapToGlobal(QPoint(0, chip->height())));
+        picker->show();
+    });
+    return chip;
+}
+
+MenuChip* ListFilterChip::menu(const QString& icon, std::vector<Option> options,
+                               std::function<void(const QVariant&)> onSelected, const QVariant& value, QWidget* parent)
+{
+    return new MenuChip(icon, std::move(options), std::move(onSelected), value, parent);
+}
+
+MenuChip::MenuChip(const QString& icon, std::vector<ListFilterChip::Option> options,
+                   std::function<void(const QVariant&)> onSelected, const QVariant& value, QWidget* parent)
+    : QPushButton(parent), m_options(std::move(options)), m_onSelected(std::move(onSelected)), m_value(value)
+{
+    for (const auto& o : m_options)
+        if (o.value == m_value) {
+            m_label = o.label;
+            break;
+        }
+    setText(icon + QStringLiteral("  ") + m_label);
+    setFixedHeight(48);
+    setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 12px;"
+                                 " font-size: 13px; padding: 0 12px; }")
+                      .arg(theme::css(theme::kPrimaryDark), theme::css(theme::kPrimary, 0.4)));
+    connect(this, &QPushButton::clicked, this, [this] {
+        // No parent: choosing may rebuild the bar and delete this chip while the menu is
+        // still handling the click.
+        m_menu = new QMenu();
+        m_menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (const auto& o : m_options) {
+            QAction* action = m_menu->addAction(o.label);
+            action->setCheckable(true);
+            action->setChecked(o.value == m_value);
+            const QVariant chosen = o.value;
+            connect(action, &QAction::triggered, this, [this, chosen] {
+                if (m_onSelected) m_onSelected(chosen);
+            });
+        }
+        connect(m_menu, &QObject::destroyed, this, [this] { m_menu = nullptr; });
+        m_menu->popup(mapToGlobal(QPoint(0, height())));
+    });
+}
+
+std::vector<ListFilterChip::Option> idSortOptions()
+{
+    const S& s = S::of();
+    return {{s.newestFirst(), QStringLiteral("id DESC")}, {s.oldestFirst(), QStringLiteral("id ASC")}};
+}
+
+ListFilterBar::ListFilterBar(AppSearchField* search, std::vector<QWidget*> filters, QWidget* trailing, int searchFlex,
+                             QWidget* parent)
+    : QWidget(parent), m_search(search), m_trailing(trailing)
+{
+    setObjectName(QStringLiteral("listFilterBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#listFilterBar { background: white; border-radius: 16px; border: 1px solid %1; }")
+                      .arg(theme::css(theme::kPrimary, 0.3)));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(5, 5, 5, 5);
+    row->setSpacing(16);
+    search->setParent(this);
+    row->addWidget(search, searchFlex);
+    if (trailing) {
+        trailing->setParent(this);
+        row->addWidget(trailing);
+    }
+    setFilters(std::move(filters));
+}
+
+void ListFilterBar::setFilters(std::vector<QWidget*> filters)
+{
+    // Later, not now: a chip's own callback may be what replaces it.
+    for (QWidget* old : m_filters) {
+        layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_filters = std::move(filters);
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    int at = 1;
+    for (QWidget* f : m_filters) {
+        f->setParent(this);
+        row->insertWidget(at++, f);
+    }
+}
+
+}  // namespace korval

@@ -1,0 +1,246 @@
+#include "korval_pos/widgets/list/sidebar_shell.h"
+
+#include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/theme.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace korval {
+
+namespace {
+const QColor kTealTint{0x00, 0x6A, 0x63, 28};
+const QColor kTealHover{0x00, 0x6A, 0x63, 13};  // the tint at 45%
+constexpr int kLabelWidth = SidebarShell::kPanelWidth - 90;
+
+QString elided(const QLabel* label, const QString& text, int width)
+{
+    return label->fontMetrics().elidedText(text, Qt::ElideRight, width);
+}
+}  // namespace
+
+SidebarNavRow::SidebarNavRow(const SidebarItem& item, std::function<void()> onClick, QWidget* parent)
+    : QWidget(parent), m_onClick(std::move(onClick))
+{
+    setFixedHeight(44);
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 4, 12, 4);
+    m_icon = new QLabel(this);
+    m_icon->setFixedSize(32, 32);
+    m_icon->setAlignment(Qt::AlignCenter);
+    m_label = new QLabel(this);
+    m_bar = new QLabel(this);
+    m_bar->setFixedSize(3, 18);
+    row->addWidget(m_icon);
+    row->addWidget(m_label, 1);
+    row->addWidget(m_bar);
+    setItem(item);
+    restyle();
+}
+
+void SidebarNavRow::setItem(const SidebarItem& item)
+{
+    m_icon->setText(item.icon);
+    m_label->setText(elided(m_label, item.label, kLabelWidth));
+    m_label->setToolTip(item.label);
+}
+
+QString SidebarNavRow::labelText() const { return m_label->text(); }
+
+void SidebarNavRow::setSelected(bool selected)
+{
+    if (m_selected == selected) return;
+    m_selected = selected;
+    restyle();
+}
+
+void SidebarNavRow::restyle()
+{
+    m_icon->setStyleSheet(QStringLiteral("font-size: 18px; border-radius: 8px; background: %1;")
+                              .arg(m_selected ? QStringLiteral("white") : QStringLiteral("transparent")));
+    m_label->setStyleSheet(m_selected ? QStringLiteral("font-size: 13px; font-weight: bold; color: #00413C;")
+                                      : QStringLiteral("font-size: 13px; font-weight: 500; color: #616161;"));
+    m_bar->setStyleSheet(m_selected ? QStringLiteral("background: #006A63; border-radius: 1px;")
+                                    : QStringLiteral("background: transparent;"));
+    animateTo(m_selected ? kTealTint : m_hovered ? kTealHover : QColor(Qt::transparent));
+}
+
+void SidebarNavRow::animateTo(const QColor& colour)
+{
+    const QColor from = m_background;
+    animateValue(this, 160, 0, 1, QEasingCurve::InOutQuad, [this, from, colour](qreal t) {
+        m_background = mixColours(from, colour, t);
+        update();
+    });
+}
+
+void SidebarNavRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_background);
+    painter.drawRoundedRect(rect().adjusted(8, 2, -8, -2), 10, 10);
+}
+
+void SidebarNavRow::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    restyle();
+    QWidget::enterEvent(event);
+}
+
+void SidebarNavRow::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    restyle();
+    QWidget::leaveEvent(event);
+}
+
+void SidebarNavRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick) m_onClick();
+    QWidget::mouseReleaseEvent(event);
+}
+
+SidebarShell::SidebarShell(const QString& title, const QString& icon, std::vector<SidebarItem> items,
+                           int selectedIndex, std::function<void(int)> onSelect, std::vector<QWidget*> pages,
+                           QWidget* parent)
+    : QWidget(parent), m_selected(selectedIndex), m_onSelect(std::move(onSelect))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("sidebarPanel"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(QStringLiteral("#sidebarPanel { background: white; }"));
+    m_panel->setFixedWidth(kPanelWidth);
+    auto* panel = new QVBoxLayout(m_panel);
+    panel->setContentsMargins(0, 12, 0, 0);
+    auto* heading = new QHBoxLayout();
+    heading->setContentsMargins(12, 0, 12, 8);
+    m_titleIcon = new QLabel(icon, m_panel);
+    m_titleIcon->setFixedSize(36, 36);
+    m_titleIcon->setAlignment(Qt::AlignCenter);
+    m_titleIcon->setStyleSheet(QStringLiteral("color: white; border-radius: 10px; background: qlineargradient(x1:0, y1:0,"
+                                              " x2:1, y2:1, stop:0 #006A63, stop:1 #00413C);"));
+    m_title = new QLabel(m_panel);
+    m_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    heading->addWidget(m_titleIcon);
+    heading->addWidget(m_title, 1);
+    panel->addLayout(heading);
+    auto* divider = new QFrame(m_panel);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    panel->addWidget(divider);
+    auto* scroll = new QScrollArea(m_panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* rowsHost = new QWidget(scroll);
+    m_rowsLayout = new QVBoxLayout(rowsHost);
+    m_rowsLayout->setContentsMargins(0, 4, 0, 4);
+    m_rowsLayout->setSpacing(2);
+    m_rowsLayout->addStretch(1);
+    scroll->setWidget(rowsHost);
+    panel->addWidget(scroll, 1);
+
+    m_content = new QWidget(this);
+    auto* content = new QVBoxLayout(m_content);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+    auto* header = new QWidget(m_content);
+    header->setObjectName(QStringLiteral("sidebarContentHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#sidebarContentHeader { background: white; border-bottom: 1px solid #E0E0E0; }"));
+    header->setFixedHeight(52);
+    auto* headerRow = new QHBoxLayout(header);
+    m_headerIcon = new QLabel(header);
+    m_headerLabel = new QLabel(header);
+    m_headerLabel->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    headerRow->addWidget(m_headerIcon);
+    headerRow->addWidget(m_headerLabel, 1);
+    m_pages = new QStackedWidget(m_content);
+    for (QWidget* page : pages) m_pages->addWidget(page);
+    content->addWidget(header);
+    content->addWidget(m_pages, 1);
+
+    row->addWidget(m_panel);
+    row->addWidget(m_content, 1);
+
+    setTitle(title);
+    setItems(std::move(items));
+    applyEntrance(0);
+}
+
+void SidebarShell::setTitle(const QString& title)
+{
+    m_title->setText(elided(m_title, title, kPanelWidth - 80));
+    m_title->setToolTip(title);
+}
+
+QString SidebarShell::titleText() const { return m_title->text(); }
+QString SidebarShell::headerText() const { return m_headerLabel->text(); }
+
+void SidebarShell::setItems(std::vector<SidebarItem> items)
+{
+    m_items = std::move(items);
+    while (m_rows.size() > m_items.size()) {
+        delete m_rows.back();
+        m_rows.pop_back();
+    }
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (i < m_rows.size()) {
+            m_rows[i]->setItem(m_items[i]);
+            continue;
+        }
+        const int index = static_cast<int>(i);
+        auto* navRow = new SidebarNavRow(m_items[i], [this, index] {
+            if (m_onSelect) m_onSelect(index);
+        });
+        m_rowsLayout->insertWidget(index, navRow);
+        m_rows.push_back(navRow);
+    }
+    setSelectedIndex(m_selected);
+}
+
+void SidebarShell::setSelectedIndex(int index)
+{
+    m_selected = index;
+    for (size_t i = 0; i < m_rows.size(); ++i) m_rows[i]->setSelected(static_cast<int>(i) == index);
+    if (index >= 0 && index < static_cast<int>(m_items.size())) {
+        m_headerIcon->setText(m_items[static_cast<size_t>(index)].icon);
+        m_headerLabel->setText(m_items[static_cast<size_t>(index)].label);
+        if (index < m_pages->count()) m_pages->setCurrentIndex(index);
+    }
+}
+
+void SidebarShell::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_started) return;
+    m_started = true;
+    animateValue(this, kEntranceMs, 0, 1, QEasingCurve::OutCubic, [this](qreal t) { applyEntrance(t); });
+}
+
+void SidebarShell::applyEntrance(qreal t)
+{
+    m_entrance = t;
+    // Toward the outer edge: left in a left-to-right layout, right in a right-to-left one.
+    const qreal outward = layoutDirection() == Qt::RightToLeft ? 1 : -1;
+    TransformFadeEffect* panel = transformFade(m_panel);
+    panel->setOffset(QPointF(outward * kPanelWidth * (1 - t), 0));
+    TransformFadeEffect* content = transformFade(m_content);
+    content->setOffset(QPointF(outward * 60 * (1 - t), 0));
+    content->setOpacity(t);
+}
+
+}  // namespace korval

@@ -1,0 +1,141 @@
+#include "korval_pos/widgets/paginator.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace korval {
+
+namespace {
+constexpr int kWindow = 13;
+}
+
+QList<int> Paginator::generatePages(int c, int n)
+{
+    QList<int> pages{c};
+    for (int p = c - 7; p <= c - 1; ++p)
+        if (p >= 1) pages.append(p);
+    for (int p = c + 1; p <= c + 8 && pages.size() < kWindow; ++p)
+        if (p <= n) pages.append(p);
+    if (c < 7 && n > 6)
+        for (int p = c + 6; p <= c + 21 && pages.size() < kWindow; ++p)
+            if (p < n && !pages.contains(p)) pages.append(p);
+    // Near the end the window grows backwards from the current page, nearest first, so
+    // it stays one run of pages.
+    if (c > n - 7)
+        for (int p = c - 1; p >= c - 12 && pages.size() < kWindow; --p)
+            if (p >= 1 && !pages.contains(p)) pages.append(p);
+    if (!pages.contains(1)) pages.append(1);
+    if (n > 0 && !pages.contains(n)) pages.append(n);
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+int Paginator::pageCount(int totalCount, int pageSize)
+{
+    if (pageSize <= 0 || totalCount <= 0) return 0;
+    return (totalCount + pageSize - 1) / pageSize;
+}
+
+Paginator::Paginator(int currentPage, int totalPages, int totalCount, std::function<void(int)> onPageChanged,
+                     QWidget* parent)
+    : QWidget(parent), m_current(currentPage), m_pages(totalPages), m_count(totalCount),
+      m_onPageChanged(std::move(onPageChanged))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_previous = new QPushButton(this);
+    m_next = new QPushButton(this);
+    m_numbers = new QWidget(this);
+    auto* numbers = new QHBoxLayout(m_numbers);
+    numbers->setContentsMargins(0, 0, 0, 0);
+    numbers->setSpacing(4);
+    m_total = new QLabel(this);
+    m_total->setFixedHeight(40);
+    m_total->setAlignment(Qt::AlignCenter);
+    m_total->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 0 12px;")
+                               .arg(theme::css(theme::kPrimary)));
+    for (QPushButton* b : {m_previous, m_next}) b->setFixedHeight(40);
+    row->addWidget(m_previous);
+    row->addStretch(1);
+    row->addWidget(m_numbers);
+    row->addStretch(1);
+    row->addWidget(m_next);
+    row->addSpacing(10);
+    row->addWidget(m_total);
+
+    connect(m_previous, &QPushButton::clicked, this, [this] {
+        if (m_current > 1 && m_onPageChanged) m_onPageChanged(m_current - 1);
+    });
+    connect(m_next, &QPushButton::clicked, this, [this] {
+        if (m_current < m_pages && m_onPageChanged) m_onPageChanged(m_current + 1);
+    });
+    retranslate();
+    rebuild();
+}
+
+void Paginator::setState(int currentPage, int totalPages, int totalCount)
+{
+    m_current = currentPage;
+    m_pages = totalPages;
+    m_count = totalCount;
+    rebuild();
+}
+
+void Paginator::retranslate()
+{
+    const S& s = S::of();
+    m_previous->setText(s.previous());
+    m_next->setText(s.next());
+}
+
+void Paginator::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+QPushButton* Paginator::pageButton(int page) const
+{
+    return m_numbers->findChild<QPushButton*>(QStringLiteral("page-%1").arg(page));
+}
+
+void Paginator::styleButton(QPushButton* button, bool dimmed) const
+{
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px;"
+                                         " min-width: 40px; padding: 0 2px; }")
+                              .arg(dimmed ? theme::css(theme::kPrimary, 0.6) : theme::css(theme::kPrimary)));
+}
+
+void Paginator::rebuild()
+{
+    // Later, not now: the owner may set a new state from inside a button's own click.
+    for (QPushButton* old : m_numbers->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        m_numbers->layout()->removeWidget(old);
+        old->setObjectName(QString());
+        old->hide();
+        old->deleteLater();
+    }
+    m_shown = generatePages(m_current, m_pages);
+    for (int page : m_shown) {
+        auto* button = new QPushButton(QString::number(page), m_numbers);
+        button->setObjectName(QStringLiteral("page-%1").arg(page));
+        button->setFixedHeight(40);
+        styleButton(button, page == m_current);
+        connect(button, &QPushButton::clicked, this, [this, page] {
+            if (page != m_current && m_onPageChanged) m_onPageChanged(page);
+        });
+        m_numbers->layout()->addWidget(button);
+    }
+    styleButton(m_previous, m_current < 2);
+    styleButton(m_next, m_current >= m_pages);
+    m_total->setText(QString::number(m_count));
+}
+
+}  // namespace korval

@@ -1,0 +1,319 @@
+#include "korval_pos/widgets/user_form.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_pos/widgets/user_roles.h"
+#include "korval_shared/utils/log.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace korval {
+
+namespace {
+QLabel* errorLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setStyleSheet(QStringLiteral("color: #BA1A1A; font-size: 12px;"));
+    label->setVisible(false);
+    return label;
+}
+
+void showError(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+}  // namespace
+
+UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
+    : DialogCard(parent), m_app(app), m_user(std::move(user))
+{
+    setObjectName(QStringLiteral("userForm"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#userForm { background: white; border-radius: 12px; }"));
+    setMinimumWidth(500);
+    setMaximumWidth(600);
+    setMaximumHeight(750);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("userFormHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setFixedHeight(60);
+    header->setStyleSheet(QStringLiteral("#userFormHeader { border-top-left-radius: 12px; border-top-right-radius: 12px;"
+                                         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
+                              .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimaryDark)));
+    auto* headerRow = new QHBoxLayout(header);
+    auto* icon = new QLabel(editing() ? QStringLiteral("✎") : QStringLiteral("👤+"), header);
+    icon->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
+    m_title = new QLabel(header);
+    m_title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 18px;"));
+    m_close = new QToolButton(header);
+    m_close->setText(QStringLiteral("✕"));
+    m_close->setAutoRaise(true);
+    headerRow->addWidget(icon);
+    headerRow->addWidget(m_title, 1);
+    headerRow->addWidget(m_close);
+    column->addWidget(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(20, 16, 20, 16);
+    auto* fields = new QGridLayout();
+    m_nameLabel = new QLabel(body);
+    m_name = new QLineEdit(body);
+    m_nameError = errorLabel(body);
+    m_usernameLabel = new QLabel(body);
+    m_username = new QLineEdit(body);
+    m_usernameError = errorLabel(body);
+    fields->addWidget(m_nameLabel, 0, 0);
+    fields->addWidget(m_name, 1, 0);
+    fields->addWidget(m_nameError, 2, 0);
+    fields->addWidget(m_usernameLabel, 0, 1);
+    fields->addWidget(m_username, 1, 1);
+    fields->addWidget(m_usernameError, 2, 1);
+    m_passwordLabel = new QLabel(body);
+    auto* passwordRow = new QHBoxLayout();
+    m_password = new QLineEdit(body);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_eye = new QToolButton(body);
+    m_eye->setText(QStringLiteral("👁"));
+    m_eye->setFocusPolicy(Qt::NoFocus);
+    passwordRow->addWidget(m_password, 1);
+    passwordRow->addWidget(m_eye);
+    m_passwordError = errorLabel(body);
+    fields->addWidget(m_passwordLabel, 3, 0, 1, 2);
+    fields->addLayout(passwordRow, 4, 0, 1, 2);
+    fields->addWidget(m_passwordError, 5, 0, 1, 2);
+    bodyColumn->addLayout(fields);
+
+    m_roles = new QWidget(body);
+    auto* roles = new QVBoxLayout(m_roles);
+    roles->setContentsMargins(0, 12, 0, 0);
+    auto* rolesHeader = new QHBoxLayout();
+    m_rolesTitle = new QLabel(m_roles);
+    m_rolesTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    m_count = new QLabel(m_roles);
+    m_selectAll = new QPushButton(m_roles);
+    rolesHeader->addWidget(m_rolesTitle);
+    rolesHeader->addWidget(m_count);
+    rolesHeader->addStretch(1);
+    rolesHeader->addWidget(m_selectAll);
+    roles->addLayout(rolesHeader);
+    const std::optional<User>& manager = m_app.user();
+    for (const auto& [category, keys] : roles::roleCategories()) {
+        auto* title = new QLabel(m_roles);
+        title->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 8px;"));
+        m_categoryLabels.emplace_back(category, title);
+        roles->addWidget(title);
+        auto* chips = new QHBoxLayout();
+        for (const QString& key : keys) {
+            auto* chip = new QPushButton(m_roles);
+            chip->setCheckable(true);
+            chip->setObjectName(QStringLiteral("role-") + key);
+            // Only roles the signed-in manager may grant can be ticked or cleared.
+            chip->setEnabled(manager && roles::canGrant(*manager, key));
+            connect(chip, &QPushButton::clicked, this, [this, key] { toggleRole(key); });
+            m_chips.emplace_back(key, chip);
+            chips->addWidget(chip);
+        }
+        chips->addStretch(1);
+        roles->addLayout(chips);
+    }
+    bodyColumn->addWidget(m_roles);
+    bodyColumn->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    auto* footer = new QWidget(this);
+    footer->setStyleSheet(QStringLiteral("background: #F5F5F5;"));
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(20, 12, 20, 12);
+    m_cancel = new QPushButton(footer);
+    m_save = new QPushButton(footer);
+    footerRow->addWidget(m_cancel, 1);
+    footerRow->addWidget(m_save, 2);
+    column->addWidget(footer);
+
+    if (m_user) {
+        m_name->setText(m_user->name);
+        m_username->setText(m_user->username);
+        m_selected = m_user->roles;
+    }
+    // Nobody changes their own roles.
+    const bool self = m_user && manager && m_user->id && manager->id && *m_user->id == *manager->id;
+    m_roles->setVisible(!self);
+
+    connect(m_close, &QToolButton::clicked, this, [this] { done(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_eye, &QToolButton::clicked, this, [this] {
+        m_password->setEchoMode(m_password->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    connect(m_selectAll, &QPushButton::clicked, this, [this] { toggleAll(); });
+    retranslate();
+}
+
+bool UserForm::rolesShown() const { return !m_roles->isHidden(); }
+
+QPushButton* UserForm::roleChip(const QString& key) const
+{
+    for (const auto& [k, chip] : m_chips)
+        if (k == key) return chip;
+    return nullptr;
+}
+
+QString UserForm::nameError() const { return m_nameError->isHidden() ? QString() : m_nameError->text(); }
+QString UserForm::usernameError() const { return m_usernameError->isHidden() ? QString() : m_usernameError->text(); }
+QString UserForm::passwordError() const { return m_passwordError->isHidden() ? QString() : m_passwordError->text(); }
+
+void UserForm::toggleRole(const QString& key)
+{
+    const std::optional<User>& manager = m_app.user();
+    if (!manager || !roles::canGrant(*manager, key)) return;
+    if (m_selected.contains(key))
+        m_selected.removeAll(key);
+    else
+        m_selected.append(key);
+    refreshRoles();
+}
+
+void UserForm::toggleAll()
+{
+    const std::optional<User>& manager = m_app.user();
+    if (!manager) return;
+    const bool all = m_selected.size() == roles::allRoles().size();
+    // Roles the manager may not grant stay as they are.
+    QStringList kept;
+    for (const QString& key : m_selected)
+        if (!roles::canGrant(*manager, key)) kept << key;
+    if (!all) {
+        QStringList next;
+        for (const QString& key : roles::allRoles())
+            if (roles::canGrant(*manager, key) || kept.contains(key)) next << key;
+        for (const QString& key : kept)
+            if (!next.contains(key)) next << key;
+        m_selected = next;
+    } else {
+        m_selected = kept;
+    }
+    refreshRoles();
+}
+
+void UserForm::refreshRoles()
+{
+    const S& s = S::of();
+    m_count->setText(QString::number(m_selected.size()) + QStringLiteral(" selected"));
+    m_selectAll->setText(m_selected.size() == roles::allRoles().size() ? s.deselectAll() : s.selectAll());
+    for (const auto& [category, label] : m_categoryLabels) {
+        int ticked = 0;
+        int total = 0;
+        for (const auto& [c, keys] : roles::roleCategories())
+            if (c == category) {
+                total = static_cast<int>(keys.size());
+                for (const QString& k : keys) ticked += m_selected.contains(k) ? 1 : 0;
+            }
+        label->setText(QStringLiteral("%1  (%2 of %3 selected)").arg(roles::getCategoryName(category)).arg(ticked).arg(total));
+    }
+    for (const auto& [key, chip] : m_chips) {
+        const bool on = m_selected.contains(key);
+        chip->setChecked(on);
+        chip->setText((on ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) + roles::translate(key));
+    }
+}
+
+void UserForm::retranslate()
+{
+    const S& s = S::of();
+    m_title->setText(editing() ? s.updateUser() : s.addUser());
+    m_nameLabel->setText(s.nameLabel() + QStringLiteral(" *"));
+    m_usernameLabel->setText(s.usernameLabel() + QStringLiteral(" *"));
+    m_passwordLabel->setText(s.password() + (editing() ? QString() : QStringLiteral(" *")));
+    m_password->setPlaceholderText(editing() ? s.passwordUnchangedHint() : QString());
+    m_rolesTitle->setText(s.privileges());
+    m_cancel->setText(s.cancel());
+    m_save->setText(m_saving ? s.saving() : editing() ? s.update() : s.save());
+    m_save->setEnabled(!m_saving);
+    m_cancel->setEnabled(!m_saving);
+    refreshRoles();
+}
+
+bool UserForm::validate()
+{
+    const S& s = S::of();
+    showError(m_nameError, m_name->text().trimmed().isEmpty() ? s.fieldRequired() : QString());
+    const QString username = m_username->text().trimmed();
+    showError(m_usernameError, username.isEmpty() ? s.fieldRequired()
+                               : username.size() < 3 ? s.usernameTooShort()
+                                                     : QString());
+    const QString password = m_password->text();
+    showError(m_passwordError, password.isEmpty() ? (editing() ? QString() : s.fieldRequired())
+                               : password.size() < 4 ? s.passwordTooShort()
+                                                     : QString());
+    return m_nameError->isHidden() && m_usernameError->isHidden() && m_passwordError->isHidden();
+}
+
+void UserForm::save()
+{
+    if (m_saving || !validate()) return;
+    m_saving = true;
+    retranslate();
+    const S& s = S::of();
+    std::optional<User> stored;
+    bool failed = false;
+    try {
+        UserHelper& users = *m_app.database().userHelper;
+        User user{.id = m_user ? m_user->id : std::nullopt,
+                  .name = m_name->text().trimmed(),
+                  .username = m_username->text().trimmed(),
+                  .roles = m_selected,
+                  .password = m_password->text()};
+        const std::optional<User>& manager = m_app.user();
+        if (!manager || (m_user && !roles::canManage(*manager, *m_user)))
+            throw std::runtime_error("the signed-in user may not manage this user");
+        if (m_user) {
+            // An empty field keeps the password on record; it is read only here, for the write.
+            if (user.password.isEmpty()) {
+                const std::optional<User> current = m_user->id ? users.findUser(*m_user->id) : std::nullopt;
+                if (!current) throw std::runtime_error("the user no longer exists");
+                user.password = current->password;
+            }
+            stored = users.updateUser(user);
+            const std::optional<User>& signedIn = m_app.user();
+            if (stored && signedIn && signedIn->id == stored->id) m_app.setUser(stored);
+        } else {
+            stored = users.createUser(user);
+        }
+    } catch (const std::exception& e) {
+        failed = true;
+        logLine(QStringLiteral("[users] Saving a user failed: ") + QString::fromUtf8(e.what()));
+    }
+    m_saving = false;
+    retranslate();
+    if (failed) {
+        AlertStack::instance().showAlert(MessageData{s.errorSavingData(), s.errorSavingData()}, true);
+        return;
+    }
+    if (!stored) return;  // refused (a taken username): the store has logged why
+    AlertStack::instance().showAlert(MessageData{s.savedSuccessfully(), s.savedSuccessfully()}, false);
+    done(QVariant::fromValue(*stored->id));
+}
+
+}  // namespace korval

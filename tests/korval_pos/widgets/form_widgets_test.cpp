@@ -1,0 +1,258 @@
+// The drop-down picker, the form drop-down and the delete dialog, driven by keys and
+// clicks under the offscreen platform.
+#include "korval_pos/widgets/app_dropdown_field.h"
+#include "korval_pos/widgets/delete_alert.h"
+#include "korval_pos/widgets/dynamic_searchable_dropdown.h"
+#include "korval_shared/l10n/active_language.h"
+#include "korval_shared/utils/log.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace korval {
+namespace {
+
+// Twelve customers, "Customer 01" to "Customer 12", and two suppliers.
+class Picker : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 1; i <= 12; ++i) names << QStringLiteral("Customer %1").arg(i, 2, 10, QLatin1Char('0'));
+        names << QStringLiteral("Alpha Trading") << QStringLiteral("alpha alpha");
+        window.resize(600, 700);
+        column = new QVBoxLayout(&window);
+    }
+
+    DynamicSearchableDropdown::Items items(const QStringList& list)
+    {
+        return {static_cast<int>(list.size()), [list](int i) { return list[i]; },
+                [list](const QString& q) {
+                    QList<int> found;
+                    for (int i = 0; i < list.size(); ++i)
+                        if (q.trimmed().isEmpty() || list[i].contains(q, Qt::CaseInsensitive)) found << i;
+                    return found;
+                },
+                {}};
+    }
+
+    DynamicSearchableDropdown* addPicker(const QStringList& list, bool atBottom = false)
+    {
+        auto* dd = new DynamicSearchableDropdown(items(list), std::nullopt, [this](int i) { picked << i; },
+                                                 [this] { ++cleared; }, QStringLiteral("Customer"));
+        if (atBottom) column->addStretch(1);
+        column->addWidget(dd);
+        if (!atBottom) column->addStretch(1);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        column->activate();
+        QApplication::processEvents();
+        return dd;
+    }
+
+    QStringList names;
+    QWidget window;
+    QVBoxLayout* column = nullptr;
+    QList<int> picked;
+    int cleared = 0;
+};
+
+TEST_F(Picker, TypingSearchesAfterThePauseAndKeysPick)
+{
+    DynamicSearchableDropdown* dd = addPicker(names);
+    dd->field()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dd->isOpen(); }, 1000));
+    EXPECT_EQ(dd->moreText(), QStringLiteral("+9 more"));  // focus offers every record
+    QTest::keyClicks(dd->field(), QStringLiteral("cust"));
+    EXPECT_EQ(dd->filtered().size(), 14);  // still waiting for the pause
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dd->filtered().size() == 12; }, 1000));
+    EXPECT_EQ(dd->shownTexts().size(), 5);
+    EXPECT_EQ(dd->moreText(), QStringLiteral("+7 more"));
+    EXPECT_FALSE(dd->opensAbove());
+
+    QTest::keyClicks(dd->field(), QStringLiteral("omer 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dd->filtered().size() == 3; }, 1000));
+    EXPECT_EQ(dd->shownTexts(), (QStringList{"Customer 10", "Customer 11", "Customer 12"}));
+    QTest::keyClick(dd->field(), Qt::Key_Down);
+    QTest::keyClick(dd->field(), Qt::Key_Down);
+    EXPECT_EQ(dd->highlighted(), 1);
+    QTest::keyClick(dd->field(), Qt::Key_Return);
+    EXPECT_EQ(picked, QList<int>{10});
+    EXPECT_EQ(dd->field()->text(), QStringLiteral("Customer 11"));
+    EXPECT_FALSE(dd->isOpen());
+    QTest::qWait(DynamicSearchableDropdown::kSearchDelayMs + 100);
+    EXPECT_FALSE(dd->isOpen());  // a pick starts no search of its own
+}
+
+TEST_F(Picker, NoResultsClearAndMouse)
+{
+    DynamicSearchableDropdown* dd = addPicker(names);
+    dd->field()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dd->isOpen(); }, 1000));
+    EXPECT_EQ(dd->shownTexts().size(), 5);  // an empty field offers the first five
+    QTest::keyClicks(dd->field(), QStringLiteral("zzz"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dd->filtered().isEmpty(); }, 1000));
+    EXPECT_TRUE(dd->isOpen());
+    EXPECT_TRUE(dd->shownTexts().first().contains(QStringLiteral("No results found")));
+
+    EXPECT_TRUE(dd->clearButton()->isVisible());
+    QTest::mouseClick(dd->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(dd->field()->text(), QString());
+    EXPECT_TRUE(dd->isOpen());
+    EXPECT_EQ(dd->filtered().size(), 14);
+
+    // Case-blind match; a click on a row picks it.
+    QTest::keyClicks(dd->field(), QStringLiteral("ALPHA"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dd->filtered().size() == 2; }, 1000));
+    QWidget* row = dd->listView()->findChildren<QWidget*>(QStringLiteral("dropdownRow")).at(1);
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picked.isEmpty(); }, 1000));
+    EXPECT_EQ(picked, QList<int>{13});
+    EXPECT_EQ(dd->field()->text(), QStringLiteral("alpha alpha"));
+}
+
+TEST_F(Picker, EmptyListOpensNothingAndBottomFieldOpensUpwards)
+{
+    DynamicSearchableDropdown* empty = addPicker({});
+    empty->field()->setFocus();
+    QTest::qWait(50);
+    EXPECT_FALSE(empty->isOpen());
+
+    DynamicSearchableDropdown* low = addPicker(names, true);
+    low->field()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return low->isOpen(); }, 1000));
+    EXPECT_TRUE(low->opensAbove());
+    EXPECT_LT(low->listView()->geometry().bottom(), low->mapTo(&window, QPoint(0, 0)).y());
+    QTest::keyClick(low->field(), Qt::Key_Escape);
+    EXPECT_FALSE(low->isOpen());
+}
+
+TEST(FormDropdown, ValidatorMessageAndKeyboardChoice)
+{
+    QWidget window;
+    QVariant chosen;
+    AppDropdownField* field = nullptr;
+    field = new AppDropdownField(
+        QStringLiteral("Calculation"), {{QStringLiteral("fixed"), QStringLiteral("Fixed")}, {QStringLiteral("percent"), QStringLiteral("Percent")}},
+        [&](const QVariant& v) {
+            chosen = v;
+            field->setValue(v);
+        },
+        QStringLiteral("▾"),
+        [](const QVariant& v) -> std::optional<QString> {
+            if (!v.isValid()) return QStringLiteral("Field is required");
+            return std::nullopt;
+        },
+        56, &window);
+    window.show();
+    EXPECT_FALSE(field->validate());
+    EXPECT_EQ(field->errorText(), QStringLiteral("Field is required"));
+    field->combo()->setFocus();
+    QTest::keyClick(field->combo(), Qt::Key_Down);
+    EXPECT_EQ(chosen, QVariant(QStringLiteral("fixed")));
+    EXPECT_EQ(field->errorText(), QString());  // the message goes once the value passes
+    EXPECT_EQ(field->combo()->currentText(), QStringLiteral("Fixed"));
+}
+
+class DeleteDialog : public ::testing::Test {
+protected:
+    // Runs the dialog to its end; the result, or an invalid value while it is open.
+    DeleteAlert* open(DeleteAlert::DeleteOperation op)
+    {
+        auto* alert = new DeleteAlert(QStringLiteral("Box \"A\""), std::move(op), &window);
+        QObject::connect(alert, &DialogCard::finished, &window, [this](const QVariant& r) { result = r; ++closes; });
+        window.resize(800, 600);
+        window.show();
+        alert->show();
+        return alert;
+    }
+    QWidget window;
+    QVariant result;
+    int closes = 0;
+};
+
+TEST_F(DeleteDialog, ConfirmSucceedsFailsOrThrows)
+{
+    struct Case {
+        const char* what;
+        DeleteAlert::DeleteOperation op;
+        QString title;
+        QVariant result;
+        int closesAfterMs;
+    } cases[] = {
+        {"deleted", [] { return true; }, QStringLiteral("Successfully Deleted"), true, DeleteAlert::kResultMs},
+        {"refused", [] { return false; }, QStringLiteral("Deletion Failed"), false, DeleteAlert::kResultMs},
+        {"threw", []() -> bool { throw std::runtime_error("FOREIGN KEY constraint failed"); },
+         QStringLiteral("Deletion Failed"), false, DeleteAlert::kErrorResultMs},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        result = {};
+        closes = 0;
+        LogCapture log;
+        DeleteAlert* alert = open(c.op);
+        EXPECT_EQ(alert->contentText(), QStringLiteral("Are you sure you want to permanently delete \"Box \"A\"\"?"));
+        QTest::mouseClick(alert->deleteButton(), Qt::LeftButton);
+        EXPECT_EQ(alert->state(), DeleteAlert::State::Deleting);
+        EXPECT_TRUE(alert->deleteButton()->text().contains(QStringLiteral("Deleting...")));
+        EXPECT_FALSE(alert->cancelButton()->isEnabled());
+        EXPECT_FALSE(alert->deleteButton()->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert->state() != DeleteAlert::State::Deleting; }, 1000));
+        EXPECT_EQ(alert->contentTitle(), c.title);
+        QTest::qWait(c.closesAfterMs - 300);
+        EXPECT_EQ(closes, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 1000));
+        EXPECT_EQ(result, c.result);
+        if (c.result == QVariant(false)) {
+            EXPECT_TRUE(log.containsPrefix(QStringLiteral("[DeleteAlert] Deleting \"Box \"A\"\" failed: ")));
+        }
+        if (c.closesAfterMs == DeleteAlert::kErrorResultMs) {
+            EXPECT_EQ(alert->errorText(), QStringLiteral("FOREIGN KEY constraint failed"));
+        }
+        delete alert;
+    }
+}
+
+TEST_F(DeleteDialog, CancelDismissAndArabic)
+{
+    int runs = 0;
+    DeleteAlert* alert = open([&] { return ++runs > 0; });
+    QTest::mouseClick(alert->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(result, QVariant(false));
+    EXPECT_EQ(runs, 0);
+    delete alert;
+
+    // Dismissed while the operation is under way: it completes, the dialog stays closed once.
+    closes = 0;
+    alert = open([&] { return ++runs > 0; });
+    QTest::mouseClick(alert->deleteButton(), Qt::LeftButton);
+    alert->dismiss();
+    QTest::qWait(DeleteAlert::kResultMs + 200);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(result.isValid());
+    EXPECT_EQ(runs, 1);
+    delete alert;
+
+    const UiLanguage before = ActiveLanguage::current();
+    ActiveLanguage::set(UiLanguage::Arabic);
+    alert = open([] { return true; });
+    EXPECT_EQ(alert->cancelButton()->text(), QStringLiteral("إلغاء"));
+    EXPECT_TRUE(alert->deleteButton()->text().endsWith(QStringLiteral("حذف")));
+    EXPECT_EQ(alert->contentTitle(), QStringLiteral("Delete Confirmation"));  // the same in both languages
+    QTest::mouseClick(alert->deleteButton(), Qt::LeftButton);
+    EXPECT_TRUE(alert->deleteButton()->text().endsWith(QStringLiteral("جارٍ الحذف...")));
+    ActiveLanguage::set(before);
+    delete alert;
+}
+
+}  // namespace
+}  // namespace korval

@@ -1,0 +1,374 @@
+// The list kit driven as a list screen drives it: a real table in a temporary SQLite
+// file, read a page at a time with the kit's search, sort and date filters.
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/widgets/app_search_field.h"
+#include "korval_pos/widgets/currency_text.h"
+#include "korval_pos/widgets/list/list_filter_bar.h"
+#include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/list/sidebar_shell.h"
+#include "korval_pos/widgets/paginator.h"
+#include "korval_shared/l10n/active_language.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QEnterEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace korval {
+namespace {
+
+class LanguageScope {
+public:
+    explicit LanguageScope(UiLanguage language) : m_before(ActiveLanguage::current())
+    {
+        ActiveLanguage::set(language);
+        QApplication::setLayoutDirection(language == UiLanguage::Arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+    ~LanguageScope()
+    {
+        ActiveLanguage::set(m_before);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+private:
+    UiLanguage m_before;
+};
+
+TEST(PaginatorWindow, PageNumbersAroundTheCurrentPage)
+{
+    auto range = [](int from, int to) {
+        QList<int> r;
+        for (int p = from; p <= to; ++p) r << p;
+        return r;
+    };
+    struct Case {
+        int current, pages;
+        QList<int> expected;
+    } cases[] = {
+        {1, 30, range(1, 13) << 30},      {15, 30, QList<int>{1} + range(8, 20) + QList<int>{30}},
+        {30, 30, QList<int>{1} + range(18, 30)}, {25, 30, QList<int>{1} + range(18, 30)},
+        {2, 3, {1, 2, 3}},                {1, 1, {1}},
+        {1, 50, range(1, 13) << 50},      {25, 50, QList<int>{1} + range(18, 30) + QList<int>{50}},
+        // Near the end the window stays one run of pages.
+        {48, 50, QList<int>{1} + range(38, 50)}, {50, 50, QList<int>{1} + range(38, 50)},
+        {1, 8, range(1, 8)},              {3, 50, range(1, 13) << 50},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Paginator::generatePages(c.current, c.pages), c.expected) << c.current << " of " << c.pages;
+    EXPECT_EQ(Paginator::pageCount(25, 12), 3);
+    EXPECT_EQ(Paginator::pageCount(24, 12), 2);
+    EXPECT_EQ(Paginator::pageCount(0, 12), 0);
+}
+
+TEST(PaginatorButtons, DimmedButtonsDoNotCallBack)
+{
+    QList<int> asked;
+    Paginator bar(1, 1, 7, [&](int p) { asked << p; });
+    bar.show();
+    QTest::mouseClick(bar.previousButton(), Qt::LeftButton);
+    QTest::mouseClick(bar.nextButton(), Qt::LeftButton);
+    ASSERT_NE(bar.pageButton(1), nullptr);
+    QTest::mouseClick(bar.pageButton(1), Qt::LeftButton);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(bar.totalLabel()->text(), QStringLiteral("7"));
+}
+
+// A list of notes with a date, 12 to a page, searched, sorted and filtered by the kit.
+class NotesList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        db = SqliteDatabase::open(dir.filePath(QStringLiteral("notes.db")));
+        db->executeScript(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, name TEXT, date TEXT);"));
+        SqliteDatabase::Transaction txn(*db);
+        // 30 notes, one a day from 1 March 2026 at 18:30, so each day's note is late in the day.
+        for (int i = 1; i <= 30; ++i) {
+            const DateTime at = *DateTime::local(2026, 3, i, 18, 30);
+            db->execute(QStringLiteral("INSERT INTO notes (id, name, date) VALUES (?, ?, ?)"),
+                        {Json(i), Json(ss(QStringLiteral("note %1").arg(i, 2, 10, QLatin1Char('0')))), Json(ss(at.toIso()))});
+        }
+        txn.commit();
+
+        search = new AppSearchField(S::of().searchHint(), [this](const QString& text) {
+            query = text;
+            page = 1;
+            reload();
+        });
+        sortChip = ListFilterChip::menu(QStringLiteral("⇅"), idSortOptions(), [this](const QVariant& v) {
+            sort = v.toString();
+            reload();
+        }, sort);
+        bar = new ListFilterBar(search, {sortChip, makeDateChip()});
+        table = new ListTable({{QStringLiteral("Name"), 3}, {QStringLiteral("Date"), 2}},
+                              new ListEmptyState(QStringLiteral("∅"), QStringLiteral("No notes found")));
+        paginator = new Paginator(1, 0, 0, [this](int p) {
+            page = p;
+            reload();
+        });
+        auto* column = new QVBoxLayout(&screen);
+        column->addWidget(bar);
+        column->addWidget(table, 1);
+        column->addWidget(paginator);
+        screen.resize(1000, 900);
+        screen.show();
+        reload();
+    }
+
+    QWidget* makeDateChip()
+    {
+        dateChip = ListFilterChip::dateRange([this](const DateRange& r) {
+            range = r;
+            page = 1;
+            bar->setFilters({ListFilterChip::menu(QStringLiteral("⇅"), idSortOptions(), [this](const QVariant& v) {
+                                 sort = v.toString();
+                                 reload();
+                             }, sort),
+                             makeDateChip()});
+            reload();
+        }, S::of().dateRange(), range);
+        return dateChip;
+    }
+
+    void reload()
+    {
+        QString where = QStringLiteral("name LIKE ? ESCAPE '\\'");
+        std::vector<Json> args{likeContains(query)};
+        if (range) {
+            where += QStringLiteral(" AND date >= ? AND date < ?");
+            for (const Json& a : dateBoundArgs(*range)) args.push_back(a);
+        }
+        total = static_cast<int>(db->queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM notes WHERE ") + where, args)->at("n").get<int>());
+        // The sort chip's value is one of the fixed ORDER BY choices.
+        const QString order = sort == QLatin1String("id ASC") ? QStringLiteral("id ASC") : QStringLiteral("id DESC");
+        std::vector<Json> pageArgs = args;
+        pageArgs.push_back(Json(12));
+        pageArgs.push_back(Json((page - 1) * 12));
+        rows = db->query(QStringLiteral("SELECT name FROM notes WHERE ") + where + QStringLiteral(" ORDER BY ") + order +
+                             QStringLiteral(" LIMIT ? OFFSET ?"),
+                         pageArgs);
+        table->setRows<Json>(rows, [](const Json& row, int i) -> QWidget* {
+            return new ListTableRow(i, {{new QLabel(qs(row.at("name").get<std::string>())), 3}}, {}, 48);
+        }, false);
+        paginator->setState(page, Paginator::pageCount(total, 12), total);
+        paginator->setVisible(!rows.empty());
+    }
+
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (QWidget* row : table->rowViews()) names << row->findChild<QLabel*>()->text();
+        return names;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SqliteDatabase> db;
+    QWidget screen;
+    AppSearchField* search = nullptr;
+    MenuChip* sortChip = nullptr;
+    ListFilterChip* dateChip = nullptr;
+    ListFilterBar* bar = nullptr;
+    ListTable* table = nullptr;
+    Paginator* paginator = nullptr;
+    QString query;
+    QString sort = QStringLiteral("id DESC");
+    std::optional<DateRange> range;
+    int page = 1;
+    int total = 0;
+    std::vector<Json> rows;
+};
+
+TEST_F(NotesList, PagesThroughTheRowsByTheBar)
+{
+    EXPECT_EQ(total, 30);
+    EXPECT_EQ(paginator->shownPages(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(shownNames().size(), 12);
+    EXPECT_EQ(shownNames().first(), QStringLiteral("note 30"));
+
+    QTest::mouseClick(paginator->pageButton(3), Qt::LeftButton);
+    EXPECT_EQ(page, 3);
+    EXPECT_EQ(shownNames(), (QStringList{"note 06", "note 05", "note 04", "note 03", "note 02", "note 01"}));
+    QTest::mouseClick(paginator->nextButton(), Qt::LeftButton);  // last page: nothing
+    EXPECT_EQ(page, 3);
+    QTest::mouseClick(paginator->previousButton(), Qt::LeftButton);
+    EXPECT_EQ(page, 2);
+    EXPECT_EQ(shownNames().first(), QStringLiteral("note 18"));
+}
+
+TEST_F(NotesList, SearchTypedAndClearedReloadsOnce)
+{
+    int calls = 0;
+    search->setOnChanged([&](const QString& text) {
+        ++calls;
+        query = text;
+        reload();
+    });
+    EXPECT_FALSE(search->clearButton()->isVisible());
+    QTest::keyClicks(search->input(), QStringLiteral("e 1"));
+    EXPECT_TRUE(search->clearButton()->isVisible());
+    EXPECT_EQ(total, 10);  // note 10 to note 19
+    EXPECT_EQ(calls, 3);
+    // "%" typed by the user matches itself, not everything.
+    QTest::keyClicks(search->input(), QStringLiteral("%"));
+    EXPECT_EQ(total, 0);
+    EXPECT_EQ(table->body(), ListTable::Body::Empty);
+    EXPECT_FALSE(paginator->isVisible());
+
+    calls = 0;
+    QTest::mouseClick(search->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(query, QString());
+    EXPECT_EQ(total, 30);
+    EXPECT_FALSE(search->clearButton()->isVisible());
+    search->setText(QStringLiteral("x"));
+    search->setText(QString());  // the owner clearing it hides the button too, without a call
+    EXPECT_FALSE(search->clearButton()->isVisible());
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(NotesList, SortChipSaysWhatItDoes)
+{
+    EXPECT_EQ(sortChip->shownLabel(), QStringLiteral("Newest First"));
+    QTest::mouseClick(sortChip, Qt::LeftButton);
+    QMenu* menu = sortChip->openMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QAction* oldest = menu->actions().at(1);
+    EXPECT_EQ(oldest->text(), QStringLiteral("Oldest First"));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(oldest).center());
+    EXPECT_EQ(sort, QStringLiteral("id ASC"));
+    EXPECT_EQ(shownNames().first(), QStringLiteral("note 01"));
+
+    // A value no option holds shows an empty label and still offers every option.
+    MenuChip stray(QStringLiteral("⇅"), idSortOptions(), {}, QStringLiteral("name ASC"));
+    EXPECT_EQ(stray.shownLabel(), QString());
+}
+
+TEST_F(NotesList, DateRangeHoldsTheWholeLastDay)
+{
+    EXPECT_EQ(dateChip->text().contains(QStringLiteral("Date Range")), true);
+    QTest::mouseClick(dateChip, Qt::LeftButton);
+    DateRangePicker* picker = dateChip->picker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->fromEdit()->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(picker->toEdit()->maximumDate(), QDateTime::currentDateTime().addSecs(86400).date());
+    QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(range.has_value());
+    EXPECT_EQ(total, 30);
+
+    QTest::mouseClick(dateChip, Qt::LeftButton);
+    picker = dateChip->picker();
+    ASSERT_NE(picker, nullptr);
+    picker->fromEdit()->setDate(QDate(2026, 3, 5));
+    picker->toEdit()->setDate(QDate(2026, 3, 9));
+    QTest::mouseClick(picker->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(range.has_value());
+    // 5 to 9 March: five notes, the one at 18:30 on the 9th included.
+    EXPECT_EQ(total, 5);
+    EXPECT_EQ(shownNames().first(), QStringLiteral("note 09"));
+    EXPECT_EQ(shownNames().last(), QStringLiteral("note 05"));
+    EXPECT_TRUE(dateChip->text().endsWith(QStringLiteral("5/3 - 9/3")));
+
+    const DateBounds b = dateBounds(DateRange{QDate(2026, 3, 5), QDate(2026, 4, 9)});
+    EXPECT_EQ(b.from, *DateTime::local(2026, 3, 5));
+    EXPECT_EQ(b.before, *DateTime::local(2026, 4, 10));
+    EXPECT_EQ(dateRangeLabel(DateRange{QDate(2026, 3, 5), QDate(2026, 4, 9)}), QStringLiteral("5/3 - 9/4"));
+}
+
+TEST(ListTableBody, SpinnerEmptyAndStripedRows)
+{
+    QWidget host;
+    auto* table = new ListTable({{QStringLiteral("Name")}}, new ListEmptyState(QStringLiteral("∅"), QStringLiteral("none")), &host);
+    host.resize(600, 500);
+    table->resize(600, 500);
+    host.show();
+    const std::vector<QString> names{QStringLiteral("a"), QStringLiteral("b")};
+    QStringList tapped;
+    auto build = [&](const QString& name, int i) -> QWidget* {
+        return new ListTableRow(i, {{new QLabel(name), 2}}, [&tapped, name] { tapped << name; }, 48);
+    };
+    table->setRows<QString>(names, build, true);
+    EXPECT_EQ(table->body(), ListTable::Body::Spinner);
+    table->setRows<QString>({}, build, false);
+    EXPECT_EQ(table->body(), ListTable::Body::Empty);
+    table->setRows<QString>(names, build, false);
+    ASSERT_EQ(table->body(), ListTable::Body::Rows);
+    auto rowsShown = table->rowViews();
+    ASSERT_EQ(rowsShown.size(), 2u);
+    auto* first = static_cast<ListTableRow*>(rowsShown[0]);
+    auto* second = static_cast<ListTableRow*>(rowsShown[1]);
+    EXPECT_EQ(first->background(), ListTableRow::kEvenColour);
+    EXPECT_EQ(second->background(), ListTableRow::kOddColour);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(second, &enter);
+    EXPECT_EQ(second->background(), ListTableRow::kHoverColour);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(second, &leave);
+    EXPECT_EQ(second->background(), ListTableRow::kOddColour);
+    QTest::mouseClick(second, Qt::LeftButton);
+    EXPECT_EQ(tapped, QStringList{QStringLiteral("b")});
+}
+
+TEST(KitLanguages, ArabicRunsRightToLeftWithArabicTexts)
+{
+    std::vector<int> selected;
+    auto makeShell = [&] {
+        std::vector<QWidget*> pages{new QLabel(QStringLiteral("one")), new QLabel(QStringLiteral("two"))};
+        return new SidebarShell(QStringLiteral("Settings with a title far too long to stand on one line of the panel"),
+                                QStringLiteral("⚙"),
+                                {{QStringLiteral("◆"), QStringLiteral("Device Info")}, {QStringLiteral("◇"), QStringLiteral("Printers")}},
+                                1, [&](int i) { selected.push_back(i); }, pages);
+    };
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Arabic}) {
+        LanguageScope scope(language);
+        const bool arabic = language == UiLanguage::Arabic;
+        QWidget window;
+        window.resize(1000, 700);
+        auto* column = new QVBoxLayout(&window);
+        SidebarShell* shell = makeShell();
+        Paginator* bar = new Paginator(1, 2, 20, {});
+        CurrencyText* currency = new CurrencyText();
+        column->addWidget(shell, 1);
+        column->addWidget(bar);
+        column->addWidget(currency);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        EXPECT_EQ(shell->pages()->currentIndex(), 1);
+        EXPECT_EQ(shell->headerText(), QStringLiteral("Printers"));
+        EXPECT_TRUE(shell->titleText().endsWith(QChar(0x2026)));  // cut, not wrapped
+        // The panel stands on the start side.
+        if (arabic)
+            EXPECT_GT(shell->panel()->x(), shell->contentArea()->x());
+        else
+            EXPECT_LT(shell->panel()->x(), shell->contentArea()->x());
+        EXPECT_EQ(bar->previousButton()->text(), arabic ? QStringLiteral("السابق") : QStringLiteral("Previous"));
+        EXPECT_EQ(bar->nextButton()->text(), arabic ? QStringLiteral("التالي") : QStringLiteral("Next"));
+        EXPECT_EQ(currency->text(), arabic ? QStringLiteral("ج.س") : QStringLiteral("SDG"));
+        // Clicking the selected row again reports the same index.
+        QTest::mouseClick(shell->row(1), Qt::LeftButton);
+        EXPECT_EQ(selected.back(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shell->entrance() == 1.0; }, 2000));
+
+        // Switching the language redraws the currency sign and the page bar by itself.
+        const UiLanguage other = arabic ? UiLanguage::English : UiLanguage::Arabic;
+        ActiveLanguage::set(other);
+        window.setLayoutDirection(arabic ? Qt::LeftToRight : Qt::RightToLeft);
+        EXPECT_EQ(currency->text(), arabic ? QStringLiteral("SDG") : QStringLiteral("ج.س"));
+        EXPECT_EQ(bar->nextButton()->text(), arabic ? QStringLiteral("Next") : QStringLiteral("التالي"));
+        EXPECT_EQ(shell->selectedIndex(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace korval
