@@ -116,7 +116,7 @@ namespace korval {
     X(print, "Print", "طباعه") \
     X(savedSuccessfully, "Saved successfully", "تم الحفظ بنجاح") \
     X(errorPrefix, "Error: ", "Error: ") \
-    X(pointsOfSales, "Points Of Sales", "نقاط البيع")
+    X(pointsOfSales, "Points Of Sales", "نقاط البيع") \
     /* home screen, end of shift and alert bell */                                                               \
     X(sellTitle, "Sell", "بيع")                                                                                    \
     X(sellSubtitle, "Open the fast POS screen", "فتح واجهة نقطة البيع السريعة")                                      \
@@ -160,7 +160,7 @@ namespace korval {
     X(alertsExpired, "Expired", "منتهي الصلاحية")                                                                  \
     X(alertsLowStock, "Low Stock", "مخزون منخفض")                                                                  \
     X(alertsExpiring, "Expiring soon", "قاربت على الانتهاء")                                                        \
-    X(noActiveAlerts, "No active alerts", "لا توجد تنبيهات نشطة")
+    X(noActiveAlerts, "No active alerts", "لا توجد تنبيهات نشطة") \
     /* list kit, drop-down, form fields, delete dialog */                                                          \
     X(previous, "Previous", "السابق")                                                                              \
     X(next, "Next", "التالي")                                                                                      \
