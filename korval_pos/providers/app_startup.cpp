@@ -4,6 +4,7 @@
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/providers/update_checker.h"
 #include "korval_pos/services/alert_center.h"
+#include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_shared/utils/local_shared.h"
@@ -42,6 +43,7 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     AppProvider& app = services.app->init(database, settings, secure);
     if (!app.deviceMode() && database.device) app.setDeviceMode(QStringLiteral("PRIMARY"));
     database.syncService->isPosTerminal = app.isPos();
+    CloudStatus::setConnectedProbe([&database] { return database.syncService->deviceSocketConnected(); });
 
     server.deviceSource = [&database] { return database.device; };
     server.bindDatabaseService(database);

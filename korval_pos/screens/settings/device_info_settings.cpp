@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/cloud_status.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/floating_message.h"
 #include "korval_pos/widgets/theme.h"
@@ -23,12 +24,6 @@
 namespace korval {
 
 namespace {
-
-std::function<bool()>& cloudOnlineProbe()
-{
-    static std::function<bool()> probe;
-    return probe;
-}
 
 const QColor kBlue{0x19, 0x76, 0xD2};
 const QColor kGreen{0x2E, 0x7D, 0x32};
@@ -62,7 +57,6 @@ QString copiedValuePreview(const QString& value)
     return value.size() > 20 ? value.left(20) + QStringLiteral("...") : value;
 }
 
-void DeviceInfoSettings::setCloudOnlineProbe(std::function<bool()> probe) { cloudOnlineProbe() = std::move(probe); }
 
 DeviceInfoSettings::DeviceInfoSettings(AppProvider& app, QWidget* parent) : QWidget(parent), m_app(app)
 {
@@ -172,7 +166,7 @@ void DeviceInfoSettings::rebuild()
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(20);
 
-    const bool online = cloudOnlineProbe() && cloudOnlineProbe()();
+    const bool online = CloudStatus::isConnected();
     QWidget* info = card(s.deviceInfo(), kBlue, inner);
     addRow(info, s.syncingStatus(), online ? s.online() : s.disconnected(), online ? kGreen : kRed, false);
     addRow(info, s.englishCompanyName(), device->companyName, kGrey, false);

@@ -26,10 +26,6 @@ public:
 
     explicit DeviceInfoSettings(AppProvider& app, QWidget* parent = nullptr);
 
-    // Whether the cloud device socket is connected. The cloud side installs it; until
-    // then the page reads "Disconnected".
-    static void setCloudOnlineProbe(std::function<bool()> probe);
-
     // Draws the page again from the app state.
     void rebuild();
     // The value label of a row by its caption (the active language's); none when the

@@ -2,6 +2,7 @@
 
 #include "korval_pos/screens/route_table.h"
 #include "korval_pos/screens/settings/device_info_settings.h"
+#include "korval_pos/services/cloud_status.h"
 #include "korval_pos/screens/settings/settings_panels.h"
 #include "korval_pos/screens/settings/settings_screen.h"
 #include "korval_pos/widgets/alert_cards.h"
@@ -154,7 +155,7 @@ TEST_F(SettingsScreenTest, DeviceInfoShowsTheRecordAndCopiesValues)
     // The record changes and the app state notifies: the page draws it again.
     service().device->taxNo = QStringLiteral("3001234567890120000012345");  // 25 characters
     service().device->contacts.clear();
-    DeviceInfoSettings::setCloudOnlineProbe([] { return true; });
+    CloudStatus::setConnectedProbe([] { return true; });
     app().setIsCategorized(app().isCategorized());
     EXPECT_EQ(info->valueOf(QStringLiteral("Syncing Status"))->text(), QStringLiteral("Online"));
     EXPECT_TRUE(info->findChild<QLabel*>(QStringLiteral("noContacts")));
@@ -163,7 +164,7 @@ TEST_F(SettingsScreenTest, DeviceInfoShowsTheRecordAndCopiesValues)
     QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), *service().device->taxNo);
     EXPECT_TRUE(floatingTexts().contains(QStringLiteral("✓  Copied to clipboard: 30012345678901200000...")));
-    DeviceInfoSettings::setCloudOnlineProbe({});
+    CloudStatus::setConnectedProbe({});
 
     service().device.reset();
     app().setIsCategorized(app().isCategorized());
