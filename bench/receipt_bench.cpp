@@ -1,5 +1,6 @@
 // Cost of printing a sale on the roll: laying out and writing a 30-line 80 mm receipt
 // (the step between the cashier's "save" and the printer), and the kitchen ticket.
+#include "bench/document_fixtures.h"
 #include "korval_shared/utils/invoice_80.h"
 
 #include <QFile>
@@ -11,46 +12,9 @@
 namespace {
 
 using namespace korval;
-
-Device shop()
-{
-    Device d;
-    d.shopName = QStringLiteral("مطعم كورفال");
-    d.address = QStringLiteral("الرياض، شارع الملك فهد");
-    d.taxNo = QStringLiteral("300000000000003");
-    d.contacts = {QStringLiteral("0500000001"), QStringLiteral("0500000002")};
-    d.note = QStringLiteral("شكراً لزيارتكم");
-    return d;
-}
-
-Sell sale(int lines)
-{
-    Sell s;
-    s.invoiceNo = QStringLiteral("000000123");
-    s.userName = QStringLiteral("Cashier One");
-    s.type = QStringLiteral("Cash");
-    s.customerName = QStringLiteral("محمد أحمد");
-    for (int i = 0; i < lines; ++i) {
-        SellItem l;
-        l.name = i % 2 ? QStringLiteral("برجر لحم مشوي %1").arg(i) : QStringLiteral("Orange juice %1").arg(i);
-        l.unitName = i % 3 ? QStringLiteral("حبة") : QString();
-        l.category = i % 2 ? QStringLiteral("grill") : QStringLiteral("drinks");
-        l.qty = 1 + i % 4;
-        l.price = 10 + i;
-        l.tax = l.price * 0.15;
-        s.items.push_back(l);
-        s.total += l.totalPrice();
-        s.tax += l.tax * l.qty;
-    }
-    s.cash = s.total;
-    return s;
-}
-
-const QByteArray& font()
-{
-    static const QByteArray bytes = pdf::bundledFont(pdf::BundledFont::Regular);
-    return bytes;
-}
+using bench::font;
+using bench::sale;
+using bench::shop;
 
 void BM_Receipt30LinesWritten(benchmark::State& state)
 {
