@@ -216,7 +216,31 @@ namespace korval {
     X(nameAZ, "Name A-Z", "الاسم من أ - ي")                                                                        \
     X(nameZA, "Name Z-A", "الاسم من ي - أ")                                                                        \
     X(totalPrefix, "Total: ", "الإجمالي: ")                                                                        \
-    X(actionsLabel, "Actions", "الخيارات")
+    X(actionsLabel, "Actions", "الخيارات")                                                                         \
+    X(deviceRecoveryTitle, "Device Recovery", "استرداد الجهاز")                                                    \
+    X(shareRecoveryQr, "Share this QR code with your administrator to recover device data",                        \
+      "شارك رمز الاستجابة السريعة هذا مع المدير لاسترداد بيانات الجهاز")                                           \
+    X(recoveryCodeLabel, "Recovery Code", "رمز الاسترداد")                                                         \
+    X(syncingDeviceData, "Syncing your device data, please wait...", "مزامنة بيانات جهازك، يرجى الانتظار...")    \
+    X(recoveryInitializing, "Initializing...", "تهيئة...")                                                         \
+    X(completedSteps, "Completed Steps", "الخطوات المكتملة")                                                       \
+    X(moreStepsPrefix, "and ", "و ")                                                                               \
+    X(moreStepsSuffix, " more...", " أخرى...")                                                                     \
+    X(stepUsers, "Users", "المستخدمين")                                                                            \
+    X(stepItems, "Products", "المنتجات")                                                                           \
+    X(stepCategories, "Categories", "الفئات")                                                                      \
+    X(stepUnits, "Units", "الوحدات")                                                                               \
+    X(stepAccounts, "Accounts", "الحسابات")                                                                        \
+    X(stepFinancialPeriods, "Syncing financial data", "مزامنة البيانات المالية")                                   \
+    X(stepSessions, "End Shift", "إغلاق الجلسة")                                                                   \
+    X(stepSales, "Sales", "مبيعات")                                                                                \
+    X(stepPurchases, "Purchases", "مشتريات")                                                                       \
+    X(stepBonds, "Bonds", "السندات")                                                                               \
+    X(stepStockMovements, "Stock Movements", "تحركات المحزون")                                                     \
+    X(recoveryStoppedAt, "Recovery stopped at: ", "توقف الاسترداد عند: ")                                         \
+    X(recoveryRetry, "Retry", "إعادة المحاولة")                                                                    \
+    X(recoveryStop, "Stop", "إيقاف")                                                                               \
+    X(recoveryContinueToLogin, "Continue to sign in", "المتابعة إلى تسجيل الدخول")
 
 class S {
 public:

@@ -3,6 +3,8 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/device_mode_selector_screen.h"
+#include "korval_pos/screens/device_reconnect_screen.h"
+#include "korval_pos/screens/device_recovery_screen.h"
 #include "korval_pos/screens/home_screen.h"
 #include "korval_pos/screens/login_screen.h"
 #include "korval_pos/screens/placeholder_screen.h"
@@ -126,6 +128,8 @@ RoutePage* buildRoutePage(AppContext& context, const QString& name, const QVaria
     if (name == QLatin1String("/")) return new SplashScreen(context);
     if (name == QLatin1String("/login")) return new LoginScreen(context);
     if (name == QLatin1String("/device-mode")) return new DeviceModeSelectorScreen(context);
+    if (name == QLatin1String("/reconnect")) return new DeviceReconnectScreen(context);
+    if (name == QLatin1String("/recovery")) return new DeviceRecoveryScreen(context);
     if (name == QLatin1String("/users")) return new UsersScreen(context);
     if (name == QLatin1String("/home") || !routeTableNames().contains(name)) return new HomeScreen(context);
     if (name == QLatin1String("/pos-link-confirm")) {

@@ -1,0 +1,184 @@
+#include "korval_pos/screens/device_reconnect_screen.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/sync/socket_io_client.h"
+#include "korval_pos/services/sync/sync_service.h"
+#include "korval_pos/widgets/navigator.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_pos/widgets/title_bar.h"
+#include "korval_shared/utils/log.h"
+#include "korval_shared/utils/pdf_kit/pdf_kit.h"
+
+#include <QBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QUuid>
+
+namespace korval {
+
+namespace {
+
+constexpr int kQrSide = 250;
+
+SyncService* syncService(const AppProvider& app)
+{
+    return app.database().syncService.get();
+}
+
+QPixmap qrPixmap(const QString& data)
+{
+    QImage image(kQrSide, kQrSide, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    pdf::W code = pdf::qrCode(data, kQrSide, Qt::black);
+    code->layout(pdf::LayoutContext{}, kQrSide);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    code->paint(painter, QPointF(0, 0));
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+}  // namespace
+
+DeviceReconnectScreen::DeviceReconnectScreen(AppContext& context)
+    : RoutePage(context), m_recoveryUuid(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new TitleBar(context, std::nullopt, TitleBar::Options{}, this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("reconnectBody"));
+    body->setAttribute(Qt::WA_StyledBackground);
+    body->setStyleSheet(QStringLiteral("#reconnectBody { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+                                       "stop:0 %1, stop:0.5 %2, stop:1 white); }")
+                            .arg(theme::css(theme::kPrimary, 0.10), theme::css(theme::kPrimary, 0.05)));
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(150, 24, 150, 24);
+    row->setSpacing(40);
+
+    auto* left = new QVBoxLayout();
+    left->addStretch(1);
+    auto* logo = new QLabel(QStringLiteral("🔄"), body);
+    logo->setAlignment(Qt::AlignCenter);
+    logo->setFixedSize(120, 120);
+    logo->setStyleSheet(QStringLiteral("font-size: 64px; background: white; border-radius: 24px; border: 1px solid %1;")
+                            .arg(theme::css(theme::kPrimary, 0.3)));
+    left->addWidget(logo, 0, Qt::AlignHCenter);
+    left->addSpacing(40);
+    m_title = new QLabel(body);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: bold; color: %1;").arg(theme::css(theme::kPrimary)));
+    left->addWidget(m_title);
+    left->addSpacing(16);
+    m_hint = new QLabel(body);
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setWordWrap(true);
+    m_hint->setStyleSheet(QStringLiteral("font-size: 16px; color: grey;"));
+    left->addWidget(m_hint);
+    left->addStretch(1);
+    row->addLayout(left, 1);
+
+    auto* right = new QVBoxLayout();
+    right->addStretch(1);
+    auto* card = new QWidget(body);
+    card->setObjectName(QStringLiteral("qrCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#qrCard { background: white; border-radius: 16px; }"));
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(24, 24, 24, 24);
+    m_qr = new QLabel(card);
+    m_qr->setObjectName(QStringLiteral("recoveryQr"));
+    m_qr->setAlignment(Qt::AlignCenter);
+    m_qr->setStyleSheet(QStringLiteral("background: white; padding: 20px; border: 1px solid %1;")
+                            .arg(theme::css(theme::kPrimary, 0.2)));
+    m_qr->setPixmap(qrPixmap(m_recoveryUuid));
+    cardColumn->addWidget(m_qr, 0, Qt::AlignHCenter);
+    cardColumn->addSpacing(24);
+    m_codeLabel = new QLabel(card);
+    m_codeLabel->setAlignment(Qt::AlignCenter);
+    m_codeLabel->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold; color: grey; background: #eeeeee; "
+                                              "border-radius: 8px; padding: 8px;"));
+    cardColumn->addWidget(m_codeLabel);
+    right->addWidget(card, 0, Qt::AlignHCenter);
+    right->addSpacing(24);
+    auto* stateRow = new QHBoxLayout();
+    stateRow->addStretch(1);
+    m_dot = new QLabel(QStringLiteral("●"), body);
+    stateRow->addWidget(m_dot);
+    m_state = new QLabel(body);
+    m_state->setObjectName(QStringLiteral("recoverySocketState"));
+    stateRow->addWidget(m_state);
+    stateRow->addStretch(1);
+    right->addLayout(stateRow);
+    right->addStretch(1);
+    row->addLayout(right, 1);
+
+    // Stands in for the rebuilds on app-state changes: the socket may come up later.
+    m_refresh = new QTimer(this);
+    m_refresh->setInterval(1000);
+    connect(m_refresh, &QTimer::timeout, this, &DeviceReconnectScreen::refresh);
+    m_refresh->start();
+    retranslate();
+}
+
+bool DeviceReconnectScreen::socketConnected() const
+{
+    SyncService* sync = syncService(app());
+    SocketIoClient* socket = sync ? sync->recoverySocket() : nullptr;
+    return socket && socket->isConnected();
+}
+
+void DeviceReconnectScreen::recover()
+{
+    SyncService* sync = syncService(app());
+    if (!sync || !sync->recoverySocket() || m_listening) return;
+    m_listening = true;
+    // The handlers stay on the socket after the screen is gone; only a screen still on
+    // top moves on.
+    QPointer<DeviceReconnectScreen> self(this);
+    sync->pairWithRecoveryId(m_recoveryUuid, [self](bool stored) {
+        if (!stored) {
+            logLine(QStringLiteral("Device recovery document could not be stored; still waiting"));
+            return;
+        }
+        if (self && self->navigator().isTop(self)) self->navigator().push(QStringLiteral("/recovery"));
+    });
+}
+
+void DeviceReconnectScreen::refresh()
+{
+    recover();
+    const bool online = socketConnected();
+    const S& s = S::of();
+    m_qr->setVisible(online);
+    m_state->setText(online ? s.online() : s.disconnected());
+    const QString colour = online ? QStringLiteral("green") : QStringLiteral("red");
+    m_dot->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(colour));
+    m_state->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(colour));
+}
+
+void DeviceReconnectScreen::retranslate()
+{
+    const S& s = S::of();
+    m_title->setText(s.deviceRecoveryTitle());
+    m_hint->setText(s.shareRecoveryQr());
+    m_codeLabel->setText(s.recoveryCodeLabel());
+    refresh();
+}
+
+}  // namespace korval
