@@ -54,6 +54,7 @@ protected:
     }
 
     SyncService& sync() { return *service().syncService; }
+    size_t queueSize() { return db().query(QStringLiteral("SELECT id FROM sync_queue")).size(); }
 
     void createCategory(const QString& name)
     {
@@ -112,8 +113,14 @@ TEST_F(SyncSettingsTest, SyncNowDrainsTheQueueIntoTheCloud)
     sync().setDeviceSocketConnected(false);  // the timer stops draining; the button must not
     createCategory(QStringLiteral("مشروبات"));
     createCategory(QStringLiteral("حلويات"));
+    ASSERT_TRUE(waitUntil([&] { return !sync().isSyncing(); }, 10000));
+    const auto restCalls = [&] { return cloud.countLines([](const Json& l) { return l.value("event", "") == "rest"; }); };
+    const size_t sentBefore = restCalls();
+    const size_t queued = queueSize();  // the two categories, and the user if not sent yet
+    ASSERT_GE(queued, 2u);
     sync().refreshPendingSyncCount();
-    ASSERT_TRUE(waitUntil([&] { return page->pendingValue()->text() == QStringLiteral("٢"); }, 3000));
+    const QString shown = SyncSettingsScreen::arabicDigits(QString::number(queued));
+    ASSERT_TRUE(waitUntil([&] { return page->pendingValue()->text() == shown; }, 3000));
     EXPECT_EQ(page->pendingCaption()->text(), QStringLiteral("صفوف لم تُرحَّل"));
     EXPECT_EQ(page->connectionLabel()->text(), QStringLiteral("غير متصل بالخادم"));
 
@@ -124,14 +131,14 @@ TEST_F(SyncSettingsTest, SyncNowDrainsTheQueueIntoTheCloud)
     QTest::mouseClick(page->syncButton(), Qt::LeftButton);  // a second tap meanwhile does nothing
 
     ASSERT_TRUE(waitUntil([&] { return !page->isSyncing(); }, 20000));
-    EXPECT_EQ(db().query(QStringLiteral("SELECT id FROM sync_queue")).size(), 0u);
+    EXPECT_EQ(queueSize(), 0u);
     EXPECT_EQ(page->pendingValue()->text(), QStringLiteral("٠"));
     EXPECT_EQ(page->pendingCaption()->text(), QStringLiteral("كل شيء مرحَّل"));
     EXPECT_EQ(page->relativeLabel()->text(), QStringLiteral("الآن"));
     EXPECT_FALSE(page->staleNote()->isVisibleTo(page));
     EXPECT_TRUE(page->syncButton()->isEnabled());
     EXPECT_TRUE(floatingTexts().isEmpty()) << floatingTexts().join(u'|').toStdString();
-    EXPECT_EQ(cloud.countLines([](const Json& l) { return l.value("event", "") == "rest"; }), 2u);
+    EXPECT_EQ(restCalls(), sentBefore + queued);
 }
 
 // A drain that leaves rows unsent is reported as a failure, never as done.
@@ -142,9 +149,12 @@ TEST_F(SyncSettingsTest, RowsLeftUnsentAreReportedAsAFailure)
     SyncSettingsScreen* page = openSyncPage();
     ASSERT_TRUE(page);
 
+    const size_t queued = queueSize();
+    ASSERT_GE(queued, 1u);
     QTest::mouseClick(page->syncButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !page->isSyncing(); }, 20000));
-    EXPECT_EQ(page->pendingValue()->text(), QStringLiteral("١"));
+    EXPECT_EQ(queueSize(), queued);
+    EXPECT_EQ(page->pendingValue()->text(), SyncSettingsScreen::arabicDigits(QString::number(queued)));
     EXPECT_EQ(page->pendingCaption()->text(), QStringLiteral("صفوف لم تُرحَّل"));
     const QStringList messages = floatingTexts();
     ASSERT_EQ(messages.size(), 1);
