@@ -240,7 +240,34 @@ namespace korval {
     X(recoveryStoppedAt, "Recovery stopped at: ", "توقف الاسترداد عند: ")                                         \
     X(recoveryRetry, "Retry", "إعادة المحاولة")                                                                    \
     X(recoveryStop, "Stop", "إيقاف")                                                                               \
-    X(recoveryContinueToLogin, "Continue to sign in", "المتابعة إلى تسجيل الدخول")
+    X(recoveryContinueToLogin, "Continue to sign in", "المتابعة إلى تسجيل الدخول") \
+    /* The sync status page (shown in Arabic whatever the language) */                                        \
+    X(syncNotYet, "Not synced yet", "لم تتم المزامنة بعد")                                                         \
+    X(syncJustNow, "Now", "الآن")                                                                                  \
+    X(syncAgoPrefix, "", "منذ ")                                                                                   \
+    X(syncSecondsSuffix, " seconds ago", " ثانية")                                                                 \
+    X(syncMinutesSuffix, " minutes ago", " دقيقة")                                                                 \
+    X(syncHoursSuffix, " hours ago", " ساعة")                                                                      \
+    X(syncDaysSuffix, " days ago", " يوم")                                                                         \
+    X(syncLastSync, "Last sync", "آخر مزامنة")                                                                     \
+    X(syncStaleNote, "Not synced for more than 5 minutes", "لم تتم المزامنة منذ أكثر من 5 دقائق")                 \
+    X(syncNow, "Sync now", "مزامنة الآن")                                                                          \
+    X(syncRunning, "Syncing", "جارٍ المزامنة")                                                                     \
+    X(syncFailedPrefix, "Sync failed: ", "فشلت المزامنة: ")                                                        \
+    X(syncWaiting, "Waiting to be sent", "بانتظار الإرسال")                                                        \
+    X(syncRowsNotPosted, "Rows not posted", "صفوف لم تُرحَّل")                                                     \
+    X(syncAllPosted, "Everything posted", "كل شيء مرحَّل")                                                         \
+    X(syncCycle, "Periodic cycle", "الدورة الدورية")                                                               \
+    X(syncCycleSeconds, " seconds", " ثانية")                                                                      \
+    X(syncCycleCaption, "Every tick polls the queue", "كل تيك يستقصي الطابور")                                    \
+    X(syncConnected, "Connected to the server", "متصل بالخادم")                                                    \
+    X(syncDisconnected, "Not connected to the server", "غير متصل بالخادم")                                        \
+    X(syncAboutTitle, "How sync works", "كيف تعمل المزامنة")                                                       \
+    X(syncAboutText,                                                                                               \
+      "All local changes are posted to the server automatically every 5 seconds. If \"Waiting to be sent\" keeps "  \
+      "growing, check your internet connection, then press \"Sync now\" to make the application try at once.",     \
+      "تُرحَّل كل التعديلات المحلية إلى الخادم تلقائيًا كل 5 ثوانٍ. إذا لاحظت أن \"بانتظار الإرسال\" يتراكم دون "    \
+      "انخفاض، تحقق من اتصالك بالإنترنت ثم اضغط \"مزامنة الآن\" لإجبار التطبيق على محاولة الإرسال فورًا.")
 
 class S {
 public:

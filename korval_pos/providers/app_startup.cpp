@@ -43,7 +43,11 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     AppProvider& app = services.app->init(database, settings, secure);
     if (!app.deviceMode() && database.device) app.setDeviceMode(QStringLiteral("PRIMARY"));
     database.syncService->isPosTerminal = app.isPos();
-    CloudStatus::setConnectedProbe([&database] { return database.syncService->deviceSocketConnected(); });
+    // Through the process-wide service: the probe outlives this one between tests.
+    CloudStatus::setConnectedProbe([] {
+        const DatabaseService* service = DatabaseService::instance();
+        return service && service->syncService && service->syncService->deviceSocketConnected();
+    });
 
     server.deviceSource = [&database] { return database.device; };
     server.bindDatabaseService(database);

@@ -10,6 +10,7 @@
 #include "korval_pos/screens/placeholder_screen.h"
 #include "korval_pos/screens/points_of_sales_screen.h"
 #include "korval_pos/screens/settings/settings_screen.h"
+#include "korval_pos/screens/settings/sync_settings.h"
 #include "korval_pos/screens/users_screen.h"
 #include "korval_pos/screens/splash_screen.h"
 
@@ -138,6 +139,7 @@ RoutePage* buildRoutePage(AppContext& context, const QString& name, const QVaria
         return new PlaceholderScreen(context, name, isText ? arguments.toString() : QStringLiteral("—"));
     }
     if (name == QLatin1String("/settings")) return new SettingsScreen(context);
+    if (name == QLatin1String("/settings/sync")) return new SyncSettingsRoutePage(context);
     if (name == QLatin1String("/pointsOfSales")) return new PointsOfSalesScreen(context);
     // The screens that later parts of the system bring.
     return new PlaceholderScreen(context, name);

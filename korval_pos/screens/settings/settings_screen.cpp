@@ -4,6 +4,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/settings/device_info_settings.h"
 #include "korval_pos/screens/settings/settings_panels.h"
+#include "korval_pos/screens/settings/sync_settings.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_pos/widgets/title_bar.h"
@@ -19,6 +20,8 @@ namespace korval {
 const QString SettingsScreen::kManageRole = QStringLiteral("settingsManage");
 
 namespace {
+
+constexpr int kSyncStatusIndex = 10;
 
 const char* const kIcons[SettingsScreen::kPageCount] = {"ⓘ", "≣", "☷", "🖨", "⏲", "▦", "⇅", "%", "%", "🖧", "⟳", "🖩"};
 
@@ -96,6 +99,8 @@ SettingsScreen::SettingsScreen(AppContext& context) : RoutePage(context)
             m_pages->addWidget(new QuickActionsPanel(app(), context.modals, m_pages));
         else if (i == kScreenLayoutIndex)
             m_pages->addWidget(new ScreenLayoutPanel(app(), m_pages));
+        else if (i == kSyncStatusIndex)
+            m_pages->addWidget(new SyncSettingsScreen(app(), m_pages));
         else
             m_pages->addWidget(new SettingsPlaceholderPage(m_pages));
     }

@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "korval_pos/screens/login_screen.h"
+#include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_shared/l10n/active_language.h"
@@ -25,6 +26,7 @@ void ShellFixture::TearDown()
     m_window.reset();
     m_services = AppServices();
     PrimaryServerService::instance().stop();
+    CloudStatus::setConnectedProbe({});  // start-up's probe holds the service closed below
     ServiceFixture::TearDown();
     SplashScreen::timings() = SplashScreen::Timings{};
     LoginScreen::checkDelayMs() = 800;
