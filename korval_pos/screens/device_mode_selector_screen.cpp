@@ -4,13 +4,12 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/mode_tile.h"
 #include "korval_pos/widgets/navigator.h"
+#include "korval_pos/widgets/gradient_page.h"
 #include "korval_pos/widgets/theme.h"
-#include "korval_pos/widgets/title_bar.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
-#include <QScrollArea>
 
 #include <algorithm>
 
@@ -18,22 +17,7 @@ namespace korval {
 
 DeviceModeSelectorScreen::DeviceModeSelectorScreen(AppContext& context) : RoutePage(context)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TitleBar(context, std::nullopt, TitleBar::Options{}, this));
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    body->setObjectName(QStringLiteral("modeBody"));
-    body->setAttribute(Qt::WA_StyledBackground);
-    body->setStyleSheet(QStringLiteral("#modeBody { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, "
-                                       "stop:1 white); }")
-                            .arg(theme::css(theme::kPrimary, 0.10)));
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
+    QWidget* body = buildGradientPage(*this, QStringLiteral("modeBody"), false);
 
     auto* outer = new QHBoxLayout(body);
     auto* content = new QWidget(body);

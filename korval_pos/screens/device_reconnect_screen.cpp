@@ -6,8 +6,8 @@
 #include "korval_pos/services/sync/socket_io_client.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_pos/widgets/navigator.h"
+#include "korval_pos/widgets/gradient_page.h"
 #include "korval_pos/widgets/theme.h"
-#include "korval_pos/widgets/title_bar.h"
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/pdf_kit/pdf_kit.h"
 
@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QUuid>
 
@@ -50,22 +49,7 @@ QPixmap qrPixmap(const QString& data)
 DeviceReconnectScreen::DeviceReconnectScreen(AppContext& context)
     : RoutePage(context), m_recoveryUuid(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TitleBar(context, std::nullopt, TitleBar::Options{}, this));
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    body->setObjectName(QStringLiteral("reconnectBody"));
-    body->setAttribute(Qt::WA_StyledBackground);
-    body->setStyleSheet(QStringLiteral("#reconnectBody { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
-                                       "stop:0 %1, stop:0.5 %2, stop:1 white); }")
-                            .arg(theme::css(theme::kPrimary, 0.10), theme::css(theme::kPrimary, 0.05)));
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
+    QWidget* body = buildGradientPage(*this, QStringLiteral("reconnectBody"), true);
 
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(150, 24, 150, 24);
@@ -73,23 +57,9 @@ DeviceReconnectScreen::DeviceReconnectScreen(AppContext& context)
 
     auto* left = new QVBoxLayout();
     left->addStretch(1);
-    auto* logo = new QLabel(QStringLiteral("🔄"), body);
-    logo->setAlignment(Qt::AlignCenter);
-    logo->setFixedSize(120, 120);
-    logo->setStyleSheet(QStringLiteral("font-size: 64px; background: white; border-radius: 24px; border: 1px solid %1;")
-                            .arg(theme::css(theme::kPrimary, 0.3)));
-    left->addWidget(logo, 0, Qt::AlignHCenter);
-    left->addSpacing(40);
-    m_title = new QLabel(body);
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: bold; color: %1;").arg(theme::css(theme::kPrimary)));
-    left->addWidget(m_title);
-    left->addSpacing(16);
-    m_hint = new QLabel(body);
-    m_hint->setAlignment(Qt::AlignCenter);
-    m_hint->setWordWrap(true);
-    m_hint->setStyleSheet(QStringLiteral("font-size: 16px; color: grey;"));
-    left->addWidget(m_hint);
+    const HeroHeading heading = addHeroHeading(body, left, QStringLiteral("🔄"), 24);
+    m_title = heading.title;
+    m_hint = heading.subtitle;
     left->addStretch(1);
     row->addLayout(left, 1);
 

@@ -4,8 +4,8 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/widgets/navigator.h"
+#include "korval_pos/widgets/gradient_page.h"
 #include "korval_pos/widgets/theme.h"
-#include "korval_pos/widgets/title_bar.h"
 #include "korval_shared/utils/log.h"
 
 #include <QBoxLayout>
@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 
 namespace korval {
@@ -48,22 +47,7 @@ QString DeviceRecoveryScreen::stepLabel(const QString& table)
 
 DeviceRecoveryScreen::DeviceRecoveryScreen(AppContext& context) : RoutePage(context)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TitleBar(context, std::nullopt, TitleBar::Options{}, this));
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    body->setObjectName(QStringLiteral("recoveryBody"));
-    body->setAttribute(Qt::WA_StyledBackground);
-    body->setStyleSheet(QStringLiteral("#recoveryBody { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
-                                       "stop:0 %1, stop:0.5 %2, stop:1 white); }")
-                            .arg(theme::css(theme::kPrimary, 0.10), theme::css(theme::kPrimary, 0.05)));
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
+    QWidget* body = buildGradientPage(*this, QStringLiteral("recoveryBody"), true);
 
     auto* outer = new QHBoxLayout(body);
     auto* content = new QWidget(body);
@@ -73,23 +57,9 @@ DeviceRecoveryScreen::DeviceRecoveryScreen(AppContext& context) : RoutePage(cont
     c->setContentsMargins(24, 24, 24, 24);
     c->setSpacing(0);
     c->addStretch(1);
-    auto* logo = new QLabel(QStringLiteral("🔄"), content);
-    logo->setAlignment(Qt::AlignCenter);
-    logo->setFixedSize(120, 120);
-    logo->setStyleSheet(QStringLiteral("font-size: 64px; background: white; border-radius: 60px; border: 1px solid %1;")
-                            .arg(theme::css(theme::kPrimary, 0.3)));
-    c->addWidget(logo, 0, Qt::AlignHCenter);
-    c->addSpacing(40);
-    m_title = new QLabel(content);
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: bold; color: %1;").arg(theme::css(theme::kPrimary)));
-    c->addWidget(m_title);
-    c->addSpacing(16);
-    m_subtitle = new QLabel(content);
-    m_subtitle->setAlignment(Qt::AlignCenter);
-    m_subtitle->setWordWrap(true);
-    m_subtitle->setStyleSheet(QStringLiteral("font-size: 16px; color: grey;"));
-    c->addWidget(m_subtitle);
+    const HeroHeading heading = addHeroHeading(content, c, QStringLiteral("🔄"), 60);
+    m_title = heading.title;
+    m_subtitle = heading.subtitle;
     c->addSpacing(40);
 
     auto* card = new QWidget(content);
