@@ -123,11 +123,9 @@ void CategoryHelper::applyServerUpsert(const Json& document)
 
 void CategoryHelper::applyServerDelete(const QString& id)
 {
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
-    SqliteDatabase::Transaction tx(database());
-    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
-    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onCategoryDeleted, id);
-    tx.commit();
+    removeServerRow(kTable, id, [this, &id] {
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onCategoryDeleted, id);
+    });
 }
 
 }  // namespace korval

@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/data_access_helper.h"
 
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/sync/sync_service.h"
 #include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/log.h"
 
@@ -156,5 +157,14 @@ void DataAccessHelper::reportBusinessLogicError(const QString& message) const
 }
 
 void DataAccessHelper::logReadFailure(const QString& prefix, const QString& error) { logLine(prefix + error); }
+
+void DataAccessHelper::removeServerRow(const QString& table, const QString& id, const std::function<void()>& announce)
+{
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    SqliteDatabase::Transaction tx(database());
+    database().remove(table, QStringLiteral("id = ?"), {jText(id)});
+    if (announce) announce();
+    tx.commit();
+}
 
 }  // namespace korval

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -120,6 +121,9 @@ protected:
     // Mark, then remove: "syncStatus" -1 and "lastModified" now, then DELETE, then the
     // deleted slot with the id when a row was removed; one transaction. Rows removed.
     int markThenRemove(const QString& table, const QString& id, Slot<QString> DatabaseListener::*deletedSlot = nullptr);
+    // A deletion pushed by the cloud: the row goes in one transaction, nothing is queued
+    // back; `announce` runs inside the transaction after the removal.
+    void removeServerRow(const QString& table, const QString& id, const std::function<void()>& announce = {});
     // Remove only (local tables). Rows removed.
     int removeWhere(const QString& table, const Filter& filter);
 

@@ -43,13 +43,11 @@ void DepreciationRunHelper::applyServerUpsert(const Json& document)
 void DepreciationRunHelper::applyServerDelete(const QString& id)
 {
     DatabaseService* service = databaseService();
-    SyncService::RecoveryScope recovering(*service->syncService);
-    SqliteDatabase::Transaction tx(database());
-    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
-    database().afterCommit([service] {
-        if (service->databaseListener) service->databaseListener->notifyUIUpdate(kTable);
+    removeServerRow(kTable, id, [this, service] {
+        database().afterCommit([service] {
+            if (service->databaseListener) service->databaseListener->notifyUIUpdate(kTable);
+        });
     });
-    tx.commit();
 }
 
 }  // namespace korval

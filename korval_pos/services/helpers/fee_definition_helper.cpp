@@ -88,11 +88,7 @@ void FeeDefinitionHelper::applyServerUpsert(const Json& document)
 
 void FeeDefinitionHelper::applyServerDelete(const QString& id)
 {
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
-    SqliteDatabase::Transaction tx(database());
-    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
-    announce();
-    tx.commit();
+    removeServerRow(kTable, id, [this] { announce(); });
 }
 
 }  // namespace korval

@@ -38,13 +38,11 @@ void FixedAssetHelper::applyServerUpsert(const Json& document)
 void FixedAssetHelper::applyServerDelete(const QString& id)
 {
     DatabaseService* service = databaseService();
-    SyncService::RecoveryScope recovering(*service->syncService);
-    SqliteDatabase::Transaction tx(database());
-    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
-    database().afterCommit([service] {
-        if (service->databaseListener) service->databaseListener->notifyUIUpdate(kTable);
+    removeServerRow(kTable, id, [this, service] {
+        database().afterCommit([service] {
+            if (service->databaseListener) service->databaseListener->notifyUIUpdate(kTable);
+        });
     });
-    tx.commit();
 }
 
 }  // namespace korval

@@ -84,11 +84,9 @@ void RestaurantTableHelper::applyServerUpsert(const Json& document)
 
 void RestaurantTableHelper::applyServerDelete(const QString& id)
 {
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
-    SqliteDatabase::Transaction tx(database());
-    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
-    if (DatabaseListener* l = listener()) l->notifyUIUpdate(kTable);
-    tx.commit();
+    removeServerRow(kTable, id, [this] {
+        if (DatabaseListener* l = listener()) l->notifyUIUpdate(kTable);
+    });
 }
 
 }  // namespace korval

@@ -111,8 +111,7 @@ void UnitHelper::applyServerUpsert(const Json& document)
 
 void UnitHelper::applyServerDelete(const QString& id)
 {
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
-    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+    removeServerRow(kTable, id);
 }
 
 }  // namespace korval
