@@ -101,8 +101,6 @@ namespace korval {
     X(enterAmount, "Enter an amount of 0 or more", "أدخل مبلغًا يساوي 0 أو أكثر") \
     X(ok, "OK", "موافق") \
     X(cancel, "Cancel", "إلغاء") \
-    X(deleteQuestion, "Are you sure you want to permanently delete ", "هل أنت متأكد أنك تريد الحذف نهائيًا ") \
-    X(deleteAction, "Delete", "حذف") \
     X(chooseDisplayMode, "Choose Display Mode", "اختر وضع العرض") \
     X(sellSection, "Sell", "بيع") \
     X(buySection, "Buy", "شراء") \
@@ -139,8 +137,8 @@ namespace korval {
     X(moduleUnits, "Units", "الوحدات")                                                                             \
     X(moduleServices, "Services", "الخدمات")                                                                       \
     X(moduleAdds, "Adds", "الإضافات")                                                                              \
-    X(moduleStockMovements, "حركة المخزون", "حركة المخزون")                                                         \
-    X(moduleInventoryAudit, "تدقيق المخزون", "تدقيق المخزون")                                                       \
+    X(moduleStockMovements, "Stock Movements", "حركة المخزون")                                                      \
+    X(moduleInventoryAudit, "Inventory Audit", "تدقيق المخزون")                                                    \
     X(moduleCustomers, "Customers", "العملاء")                                                                     \
     X(moduleSuppliers, "Suppliers", "الموردين")                                                                    \
     X(moduleUsers, "Users", "المستخدمين")                                                                          \

@@ -9,6 +9,7 @@
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/navigator.h"
 #include "korval_pos/widgets/title_bar.h"
+#include "korval_pos/widgets/view_invoice.h"
 #include "korval_shared/utils/log.h"
 
 #include <QCoreApplication>
@@ -170,9 +171,10 @@ void HomeScreen::rebuild()
 
 void HomeScreen::setClosingSession(bool closing)
 {
+    const bool wasClosing = m_closingSession;
     m_closingSession = closing;
     if (m_actions) m_actions->endShiftTile()->setBusy(closing);
-    if (!closing) emit closeSessionFinished();
+    if (wasClosing && !closing) emit closeSessionFinished();
 }
 
 void HomeScreen::fail(const QString& why)
@@ -210,10 +212,13 @@ void HomeScreen::handleCloseSession()
 
 void HomeScreen::presentShiftReport(const QString& reportPath, std::function<void()> endShift)
 {
-    // The report preview with its "End Shift" action takes this place; until then the
-    // shift ends at once.
-    Q_UNUSED(reportPath);
-    endShift();
+    // Cancel, the close button or a click beside the preview leave the shift open; the
+    // flow is over once the preview has closed, whatever the end-shift action still does.
+    const QPointer<HomeScreen> self(this);
+    context().modals.open(new ViewInvoice(reportPath, std::move(endShift), S::of().endShift()),
+                          [self](const QVariant&) {
+                              if (self) self->setClosingSession(false);
+                          });
 }
 
 void HomeScreen::endShift(const Session& shift, const DateTime& end, const QString& reportPath)
@@ -235,23 +240,17 @@ void HomeScreen::endShift(const Session& shift, const DateTime& end, const QStri
 
 void HomeScreen::printReport(const QString& reportPath)
 {
-    // The printing program may take its time: it runs beside the window, and the flow
-    // stays busy until it is done. Its cards are shown from the window's thread.
+    // The printing program may take its time: it runs beside the window. Its cards are
+    // shown from the window's thread.
     PrinterProgram& program = printerProgram()();
     const std::vector<PosPrinter> printers = app().database().printersCache;
-    const QPointer<HomeScreen> self(this);
-    QThreadPool::globalInstance()->start([&program, printers, reportPath, self] {
+    QThreadPool::globalInstance()->start([&program, printers, reportPath] {
         const auto toWindow = [](const MessageData& message, bool isError) {
             QMetaObject::invokeMethod(
                 qApp, [message, isError] { AlertStack::instance().showAlert(message, isError); }, Qt::QueuedConnection);
         };
         DocumentPrinter printer(program, toWindow);
         printer.printFile(reportPath, printers);
-        QMetaObject::invokeMethod(
-            qApp, [self] {
-                if (self) self->setClosingSession(false);
-            },
-            Qt::QueuedConnection);
     });
 }
 

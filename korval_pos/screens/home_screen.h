@@ -2,7 +2,8 @@
 // Route "/home" (and every unknown name): the signed-in user's hub. Four primary
 // actions and the management modules, each enabled only with its role key (shown
 // disabled otherwise); the footer with the cloud link, the running shift and the user;
-// and the end of the shift, which prints the shift report and opens the next shift.
+// and the end of the shift, which previews the shift report and, when confirmed,
+// closes the shift, opens the next one and prints the report.
 #include "korval_pos/widgets/home/home_tiles.h"
 #include "korval_pos/widgets/page.h"
 #include "korval_shared/models/session.h"
@@ -47,8 +48,8 @@ private:
     void rebuild();
     void setClosingSession(bool closing);
     TileAction open(const QString& route, bool allowed);
-    // Where the report preview goes: it shows the file and runs `endShift` from its
-    // action button; closing it otherwise ends the flow with nothing changed.
+    // The report preview: its "End Shift" button runs `endShift`; closing it otherwise
+    // ends the flow with nothing changed.
     void presentShiftReport(const QString& reportPath, std::function<void()> endShift);
     void endShift(const Session& shift, const DateTime& end, const QString& reportPath);
     void printReport(const QString& reportPath);

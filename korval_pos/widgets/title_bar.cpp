@@ -187,7 +187,8 @@ TitleBar::TitleBar(AppContext& context, std::optional<QString> title, Options op
         if (m_options.showLogout) {
             m_logout = new QPushButton(userBar);
             m_logout->setCursor(Qt::PointingHandCursor);
-            m_logout->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; min-width: 0; }"
+            m_logout->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; min-width: 0; border: none;"
+                                                   " border-radius: 8px; padding: 4px 10px; }"
                                                    "QPushButton:hover { background: %2; }")
                                         .arg(theme::css(theme::kError), theme::css(theme::kError, 0.1)));
             connect(m_logout, &QPushButton::clicked, this, &TitleBar::logout);

@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/widgets/delete_alert.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QFrame>
@@ -92,29 +93,6 @@ void QuickAmountDialog::confirm()
         return;
     }
     done(m_field->text());
-}
-
-ConfirmDeleteDialog::ConfirmDeleteDialog(const QString& item, QWidget* parent) : DialogCard(parent)
-{
-    const S& s = S::of();
-    setObjectName(QStringLiteral("confirmDeleteDialog"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(dialogStyle(objectName()));
-    setFixedSize(380, 180);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    auto* question = new QLabel(s.deleteQuestion() + item, this);
-    question->setWordWrap(true);
-    column->addWidget(question, 1);
-    auto* buttons = new QHBoxLayout;
-    m_cancel = new QPushButton(s.cancel(), this);
-    m_delete = new QPushButton(s.deleteAction(), this);
-    m_delete->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(theme::css(theme::kError)));
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_delete);
-    column->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
-    connect(m_delete, &QPushButton::clicked, this, [this] { done(true); });
 }
 
 QuickActionsPanel::QuickActionsPanel(AppProvider& app, ModalHost& modals, QWidget* parent)
@@ -213,9 +191,11 @@ void QuickActionsPanel::askAmount()
 
 void QuickActionsPanel::askRemove(const QString& amount)
 {
-    m_modals.open(new ConfirmDeleteDialog(amount), [this, amount](const QVariant& result) {
-        if (result.isValid() && result.toBool()) m_app.removeQuick(amount);
-    });
+    AppProvider& app = m_app;
+    m_modals.open(new DeleteAlert(amount, [&app, amount] {
+        app.removeQuick(amount);
+        return true;
+    }));
 }
 
 ScreenLayoutPanel::ScreenLayoutPanel(AppProvider& app, QWidget* parent) : QWidget(parent), m_app(app)

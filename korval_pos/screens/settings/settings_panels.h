@@ -40,19 +40,6 @@ private:
     QLabel* m_error;
 };
 
-// "Are you sure you want to permanently delete <item>"; finishes with true on Delete.
-class ConfirmDeleteDialog : public DialogCard {
-    Q_OBJECT
-public:
-    explicit ConfirmDeleteDialog(const QString& item, QWidget* parent = nullptr);
-    QPushButton* deleteButton() const { return m_delete; }
-    QPushButton* cancelButton() const { return m_cancel; }
-
-private:
-    QPushButton* m_delete;
-    QPushButton* m_cancel;
-};
-
 class QuickActionsPanel : public QWidget {
     Q_OBJECT
 public:

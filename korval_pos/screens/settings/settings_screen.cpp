@@ -6,12 +6,10 @@
 #include "korval_pos/screens/settings/settings_panels.h"
 #include "korval_pos/screens/settings/sync_settings.h"
 #include "korval_pos/services/alert_stack.h"
-#include "korval_pos/widgets/theme.h"
+#include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/widgets/title_bar.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -57,62 +55,30 @@ SettingsScreen::SettingsScreen(AppContext& context) : RoutePage(context)
                               TitleBar::Options{.showBack = true, .showUserBar = true, .showLogout = false}, this);
     column->addWidget(m_titleBar);
 
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(16, 16, 16, 16);
-    body->setSpacing(16);
-    column->addLayout(body, 1);
-
-    auto* sidebar = new QWidget(this);
-    sidebar->setObjectName(QStringLiteral("settingsSidebar"));
-    sidebar->setAttribute(Qt::WA_StyledBackground);
-    sidebar->setFixedWidth(kSidebarWidth);
-    sidebar->setStyleSheet(QStringLiteral(
-        "QWidget#settingsSidebar { background: white; border-radius: 16px; }"
-        "QPushButton { text-align: left; padding: 10px 12px; border: none; border-radius: 10px;"
-        " color: #555; font-weight: 500; background: transparent; }"
-        "QPushButton:hover { background: rgba(91,166,166,20); }"
-        "QPushButton:checked { background: %1; color: white; font-weight: bold; }"
-        "QPushButton:disabled { color: #BBB; }")
-                               .arg(theme::css(theme::kPrimary)));
-    auto* list = new QVBoxLayout(sidebar);
-    list->setContentsMargins(12, 16, 12, 16);
-    list->setSpacing(4);
-    m_sidebarTitle = new QLabel(sidebar);
-    m_sidebarTitle->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; padding: 4px 8px 12px 8px;"));
-    list->addWidget(m_sidebarTitle);
-    for (int i = 0; i < kPageCount; ++i) {
-        auto* entry = new QPushButton(sidebar);
-        entry->setObjectName(QStringLiteral("settingsEntry%1").arg(i));
-        entry->setCheckable(true);
-        entry->setCursor(Qt::PointingHandCursor);
-        connect(entry, &QPushButton::clicked, this, [this, i] { selectPage(i); });
-        list->addWidget(entry);
-        m_entries.push_back(entry);
-    }
-    list->addStretch(1);
-    body->addWidget(sidebar);
-
-    m_pages = new QStackedWidget(this);
-    m_pages->addWidget(new DeviceInfoSettings(app(), m_pages));
+    std::vector<QWidget*> pages;
+    pages.push_back(new DeviceInfoSettings(app()));
     for (int i = 1; i < kPageCount; ++i) {
         if (i == kQuickActionsIndex)
-            m_pages->addWidget(new QuickActionsPanel(app(), context.modals, m_pages));
+            pages.push_back(new QuickActionsPanel(app(), context.modals));
         else if (i == kScreenLayoutIndex)
-            m_pages->addWidget(new ScreenLayoutPanel(app(), m_pages));
+            pages.push_back(new ScreenLayoutPanel(app()));
         else if (i == kSyncStatusIndex)
-            m_pages->addWidget(new SyncSettingsScreen(app(), m_pages));
+            pages.push_back(new SyncSettingsScreen(app()));
         else
-            m_pages->addWidget(new SettingsPlaceholderPage(m_pages));
+            pages.push_back(new SettingsPlaceholderPage);
     }
-    body->addWidget(m_pages, 1);
+    m_shell = new SidebarShell(S::of().settingsTitle(), QStringLiteral("⚙"), sidebarItems(), m_selected,
+                               [this](int index) { selectPage(index); }, std::move(pages), this);
+    column->addWidget(m_shell, 1);
 
     connect(&app(), &AppProvider::changed, this, &SettingsScreen::refresh);
     retranslate();
     refresh();
 }
 
-QWidget* SettingsScreen::page(int index) const { return m_pages->widget(index); }
-QWidget* SettingsScreen::currentPage() const { return m_pages->currentWidget(); }
+SidebarNavRow* SettingsScreen::entry(int index) const { return m_shell->row(index); }
+QWidget* SettingsScreen::page(int index) const { return m_shell->pages()->widget(index); }
+QWidget* SettingsScreen::currentPage() const { return m_shell->pages()->currentWidget(); }
 
 bool SettingsScreen::mayOpen(int index) const
 {
@@ -138,11 +104,16 @@ void SettingsScreen::refresh()
 {
     // A change of user may take away the page now shown.
     if (!mayOpen(m_selected)) m_selected = kDeviceInfoIndex;
-    for (int i = 0; i < kPageCount; ++i) {
-        m_entries[static_cast<size_t>(i)]->setEnabled(mayOpen(i));
-        m_entries[static_cast<size_t>(i)]->setChecked(i == m_selected);
-    }
-    m_pages->setCurrentIndex(m_selected);
+    for (int i = 0; i < kPageCount; ++i) entry(i)->setEnabled(mayOpen(i));
+    m_shell->setSelectedIndex(m_selected);
+}
+
+std::vector<SidebarItem> SettingsScreen::sidebarItems() const
+{
+    const QStringList labels = entryLabels();
+    std::vector<SidebarItem> items;
+    for (int i = 0; i < kPageCount; ++i) items.push_back(SidebarItem{QString::fromUtf8(kIcons[i]), labels[i]});
+    return items;
 }
 
 QStringList SettingsScreen::entryLabels() const
@@ -157,12 +128,10 @@ void SettingsScreen::retranslate()
 {
     const S& s = S::of();
     m_titleBar->setTitle(s.settingsTitle());
-    m_sidebarTitle->setText(QStringLiteral("⚙  ") + s.settingsTitle());
+    m_shell->setTitle(s.settingsTitle());
+    m_shell->setItems(sidebarItems());
     const QStringList labels = entryLabels();
     for (int i = 0; i < kPageCount; ++i) {
-        QPushButton* entry = m_entries[static_cast<size_t>(i)];
-        entry->setText(QString::fromUtf8(kIcons[i]) + QStringLiteral("  ") + labels[i]);
-        entry->setToolTip(labels[i]);
         QWidget* p = page(i);
         if (auto* placeholder = qobject_cast<SettingsPlaceholderPage*>(p)) {
             placeholder->setHeading(labels[i]);

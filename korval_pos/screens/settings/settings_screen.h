@@ -11,18 +11,18 @@
 #include <vector>
 
 class QLabel;
-class QPushButton;
-class QStackedWidget;
 
 namespace korval {
 
+class SidebarNavRow;
+class SidebarShell;
+struct SidebarItem;
 class TitleBar;
 
 class SettingsScreen : public RoutePage {
     Q_OBJECT
 public:
     static constexpr int kPageCount = 12;
-    static constexpr int kSidebarWidth = 260;
     static constexpr int kDeviceInfoIndex = 0;
     static constexpr int kQuickActionsIndex = 4;
     static constexpr int kScreenLayoutIndex = 5;
@@ -36,7 +36,8 @@ public:
     bool selectPage(int index);
     bool mayOpen(int index) const;
 
-    QPushButton* entry(int index) const { return m_entries.at(static_cast<size_t>(index)); }
+    SidebarNavRow* entry(int index) const;
+    SidebarShell* shell() const { return m_shell; }
     QWidget* page(int index) const;
     QWidget* currentPage() const;
     TitleBar* titleBar() const { return m_titleBar; }
@@ -46,11 +47,10 @@ public:
 private:
     void refresh();
     QStringList entryLabels() const;
+    std::vector<SidebarItem> sidebarItems() const;
 
     TitleBar* m_titleBar;
-    QLabel* m_sidebarTitle;
-    std::vector<QPushButton*> m_entries;
-    QStackedWidget* m_pages;
+    SidebarShell* m_shell;
     int m_selected = kDeviceInfoIndex;
 };
 

@@ -6,6 +6,7 @@
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -30,6 +31,7 @@ SidebarNavRow::SidebarNavRow(const SidebarItem& item, std::function<void()> onCl
 {
     setFixedHeight(44);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);  // the keyboard reaches every row
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 12, 4);
     m_icon = new QLabel(this);
@@ -65,8 +67,10 @@ void SidebarNavRow::restyle()
 {
     m_icon->setStyleSheet(QStringLiteral("font-size: 18px; border-radius: 8px; background: %1;")
                               .arg(m_selected ? QStringLiteral("white") : QStringLiteral("transparent")));
-    m_label->setStyleSheet(m_selected ? QStringLiteral("font-size: 13px; font-weight: bold; color: #00413C;")
-                                      : QStringLiteral("font-size: 13px; font-weight: 500; color: #616161;"));
+    m_label->setStyleSheet(m_selected     ? QStringLiteral("font-size: 13px; font-weight: bold; color: #00413C;")
+                           : isEnabled() ? QStringLiteral("font-size: 13px; font-weight: 500; color: #616161;")
+                                         : QStringLiteral("font-size: 13px; font-weight: 500; color: #BDBDBD;"));
+    m_icon->setEnabled(isEnabled());
     m_bar->setStyleSheet(m_selected ? QStringLiteral("background: #006A63; border-radius: 1px;")
                                     : QStringLiteral("background: transparent;"));
     animateTo(m_selected ? kTealTint : m_hovered ? kTealHover : QColor(Qt::transparent));
@@ -88,6 +92,11 @@ void SidebarNavRow::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_background);
     painter.drawRoundedRect(rect().adjusted(8, 2, -8, -2), 10, 10);
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(0x00, 0x6A, 0x63, 120), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(rect().adjusted(9, 3, -9, -3), 10, 10);
+    }
 }
 
 void SidebarNavRow::enterEvent(QEnterEvent* event)
@@ -108,6 +117,25 @@ void SidebarNavRow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick) m_onClick();
     QWidget::mouseReleaseEvent(event);
+}
+
+void SidebarNavRow::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && m_onClick) {
+        m_onClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SidebarNavRow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        if (!isEnabled()) m_hovered = false;
+        restyle();
+    }
+    QWidget::changeEvent(event);
 }
 
 SidebarShell::SidebarShell(const QString& title, const QString& icon, std::vector<SidebarItem> items,
@@ -234,6 +262,13 @@ void SidebarShell::showEvent(QShowEvent* event)
 void SidebarShell::applyEntrance(qreal t)
 {
     m_entrance = t;
+    if (t >= 1) {
+        // Once in place the effects go: a page with a fade of its own would otherwise
+        // be drawn through two nested effects, which leaves it blank.
+        m_panel->setGraphicsEffect(nullptr);
+        m_content->setGraphicsEffect(nullptr);
+        return;
+    }
     // Toward the outer edge: left in a left-to-right layout, right in a right-to-left one.
     const qreal outward = layoutDirection() == Qt::RightToLeft ? 1 : -1;
     TransformFadeEffect* panel = transformFade(m_panel);

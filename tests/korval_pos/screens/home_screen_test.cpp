@@ -8,13 +8,16 @@
 #include "korval_pos/services/printing/printer_program.h"
 #include "korval_pos/widgets/alert_bell.h"
 #include "korval_pos/widgets/title_bar.h"
+#include "korval_pos/widgets/view_invoice.h"
 #include "korval_shared/l10n/active_language.h"
 #include "pdf_probe.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 namespace korval::test {
 namespace {
@@ -142,6 +145,7 @@ protected:
     void TearDown() override
     {
         m_window.reset();
+        QThreadPool::globalInstance()->waitForDone(10000);  // a report may still be printing
         HomeScreen::printerProgram() = [] () -> PrinterProgram& {
             static ExternalPrinterProgram external;
             return external;
@@ -166,40 +170,77 @@ protected:
     std::unique_ptr<ExternalPrinterProgram> program;
 };
 
-TEST_F(EndOfShiftTest, PrintsTheReportClosesTheShiftAtTheSameEndAndIgnoresASecondTap)
+TEST_F(EndOfShiftTest, ThePreviewEndsTheShiftAtTheReportsEndAndPrintsIt)
 {
     HomeScreen& screen = openHomeAs(kAllRoles);
     const Session before = *app().session();
     insertSale(QStringLiteral("s1"), 111.5, DateTime::now());
     insertSale(QStringLiteral("old"), 999, before.started.addMs(-60000));  // before the shift
 
-    QSignalSpy finished(&screen, &HomeScreen::closeSessionFinished);
+    // A second tap while the preview is open starts nothing.
     click(screen.actions()->endShiftTile());
-    // The tile was made again for the new shift, still busy: a second tap starts nothing.
-    HomeTile* tile = screen.actions()->endShiftTile();
-    EXPECT_TRUE(tile->isBusy());
-    EXPECT_FALSE(tile->isActive());
-    click(tile);
-    ASSERT_TRUE(finished.wait(10000));
-    QTest::qWait(200);
-    EXPECT_EQ(finished.count(), 1);
-    EXPECT_FALSE(screen.actions()->endShiftTile()->isBusy());
+    auto* preview = qobject_cast<ViewInvoice*>(window().modals().topCard());
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(screen.actions()->endShiftTile()->isBusy());
+    click(screen.actions()->endShiftTile());
+    EXPECT_EQ(window().modals().topCard(), preview);
+    EXPECT_EQ(preview->actionButton()->text(), QStringLiteral("🖶  End Shift"));
 
     const QString report = m_dir.filePath(QStringLiteral("session.pdf"));
-    EXPECT_EQ(calls(), QStringList{report + QStringLiteral("|queue-counter")});
+    EXPECT_EQ(preview->file(), report);
     const QString text = PdfProbe::fromFile(report).text();
     EXPECT_TRUE(text.contains(QStringLiteral("111.50"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("999.00")));
+
+    // A sale saved while the preview is open belongs to the next shift.
+    QTest::qWait(20);
+    insertSale(QStringLiteral("late"), 5, DateTime::now());
+
+    QSignalSpy finished(&screen, &HomeScreen::closeSessionFinished);
+    click(preview->actionButton());
+    // The preview closes at once; the shift ends just after.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app().session()->id != before.id; }, 5000));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(screen.actions()->endShiftTile()->isBusy());
+    EXPECT_FALSE(window().modals().isOpen());
+    QThreadPool::globalInstance()->waitForDone(10000);
+    EXPECT_EQ(calls(), QStringList{report + QStringLiteral("|queue-counter")});
 
     const auto rows = db().query(QStringLiteral("SELECT id, user, started, finished FROM sessions ORDER BY started"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["id"], ss(*before.id));
     ASSERT_TRUE(rows[0]["finished"].is_string());
-    // One end time: the old shift ends where the new one starts.
+    // One end time: the old shift ends where the new one starts, before the late sale.
     EXPECT_EQ(rows[0]["finished"], rows[1]["started"]);
+    const auto late = db().queryOne(QStringLiteral("SELECT createdAt FROM sales WHERE id = 'late'"));
+    EXPECT_LT(rows[1]["started"].get<std::string>(), late->at("createdAt").get<std::string>());
     EXPECT_TRUE(rows[1]["finished"].is_null());
     EXPECT_EQ(rows[1]["user"], rows[0]["user"]);
     EXPECT_EQ(app().session()->id, std::optional<QString>(qs(rows[1]["id"].get<std::string>())));
+}
+
+TEST_F(EndOfShiftTest, CancellingOrClickingBesideThePreviewLeavesTheShiftOpen)
+{
+    HomeScreen& screen = openHomeAs(kAllRoles);
+    const Session before = *app().session();
+    for (bool beside : {false, true}) {
+        click(screen.actions()->endShiftTile());
+        auto* preview = qobject_cast<ViewInvoice*>(window().modals().topCard());
+        ASSERT_TRUE(preview) << beside;
+        QSignalSpy finished(&screen, &HomeScreen::closeSessionFinished);
+        if (beside)
+            preview->dismiss();
+        else
+            click(preview->cancelButton());
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(5000)) << beside;
+        EXPECT_FALSE(screen.isClosingSession());
+        EXPECT_FALSE(window().modals().isOpen());
+    }
+    EXPECT_EQ(app().session(), std::optional<Session>(before));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT id FROM sessions")).size(), 1u);
+    EXPECT_TRUE(db().queryOne(QStringLiteral("SELECT finished FROM sessions"))->at("finished").is_null());
+    QThreadPool::globalInstance()->waitForDone(10000);
+    EXPECT_TRUE(calls().isEmpty());
 }
 
 TEST_F(EndOfShiftTest, AFailureIsShownAndTheShiftStaysOpen)

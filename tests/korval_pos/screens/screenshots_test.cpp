@@ -3,10 +3,13 @@
 #include "shell_fixture.h"
 
 #include "korval_pos/screens/login_screen.h"
+#include "korval_pos/screens/users_screen.h"
+#include "korval_pos/widgets/user_roles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPixmap>
 
 namespace korval::test {
@@ -50,9 +53,35 @@ TEST_F(ScreenshotsTest, HomeInBothLanguages)
         settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
         openWindow(QStringLiteral("/home"));
         window().resize(1280, 860);
-        QTest::qWait(100);
+        QTest::qWait(1200);  // the entrance has played
         const QString name = QStringLiteral("%1/home-%2.png").arg(screenshotDir(), QString::fromLatin1(code));
         EXPECT_TRUE(window().grab().save(name)) << name.toStdString();
+        m_window.reset();
+    }
+}
+
+TEST_F(ScreenshotsTest, UsersAndTheUserFormInBothLanguages)
+{
+    openServiceWithDevice();
+    const User admin = addUser(QStringLiteral("Amal Hassan"), QStringLiteral("amal"), QStringLiteral("pw"), roles::allRoles());
+    for (int i = 1; i <= 14; ++i)
+        addUser(QStringLiteral("Cashier %1").arg(i), QStringLiteral("cashier%1").arg(i), QStringLiteral("pw"),
+                {QStringLiteral("sell"), QStringLiteral("closeSession")});
+    for (const char* code : {"en", "ar"}) {
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        openWindow(QStringLiteral("/device-mode"));
+        window().resize(1280, 860);
+        app().setUser(admin);
+        ASSERT_TRUE(navigator().push(QStringLiteral("/users")));
+        auto* screen = topAs<UsersScreen>();
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 15; }, 2000));
+        QTest::qWait(1500);  // the rows have come in
+        const QString code16 = QString::fromLatin1(code);
+        EXPECT_TRUE(window().grab().save(QStringLiteral("%1/users-%2.png").arg(screenshotDir(), code16)));
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        QTest::qWait(1500);
+        EXPECT_TRUE(window().grab().save(QStringLiteral("%1/user-form-%2.png").arg(screenshotDir(), code16)));
         m_window.reset();
     }
 }

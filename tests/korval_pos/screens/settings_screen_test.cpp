@@ -6,6 +6,8 @@
 #include "korval_pos/screens/settings/settings_panels.h"
 #include "korval_pos/screens/settings/settings_screen.h"
 #include "korval_pos/widgets/alert_cards.h"
+#include "korval_pos/widgets/delete_alert.h"
+#include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/widgets/floating_message.h"
 #include "korval_pos/widgets/modal_host.h"
 
@@ -17,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace korval::test {
 namespace {
@@ -65,13 +69,13 @@ TEST_F(SettingsScreenTest, EntriesSwitchPagesAndKeepTheirState)
     SettingsScreen* screen = openSettings(administratorRoles());
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->selectedIndex(), 0);
-    EXPECT_TRUE(screen->entry(0)->isChecked());
+    EXPECT_TRUE(screen->entry(0)->isSelected());
     EXPECT_TRUE(qobject_cast<DeviceInfoSettings*>(screen->currentPage()));
     const QStringList english = {"Device Info",  "Invoice Details", "Invoice Settings",    "Printer Settings",
                                  "Quick Actions", "Screen Layout",  "Data Management",     "Fees and surcharges",
                                  "Global discount", "POS Server",   "Sync status",         "محاسبة التكاليف"};
     for (int i = 0; i < SettingsScreen::kPageCount; ++i) {
-        EXPECT_TRUE(screen->entry(i)->text().endsWith(english[i])) << i;
+        EXPECT_EQ(screen->entry(i)->labelText(), english[i]) << i;
         EXPECT_TRUE(screen->entry(i)->isEnabled()) << i;
     }
 
@@ -81,7 +85,7 @@ TEST_F(SettingsScreenTest, EntriesSwitchPagesAndKeepTheirState)
     auto* sync = qobject_cast<SettingsPlaceholderPage*>(screen->currentPage());
     ASSERT_TRUE(sync);
     EXPECT_EQ(sync->notice()->text(), QStringLiteral("This page is not available yet"));
-    EXPECT_FALSE(screen->entry(0)->isChecked());
+    EXPECT_FALSE(screen->entry(0)->isSelected());
 
     // The keyboard reaches the entries too.
     screen->entry(4)->setFocus();
@@ -93,8 +97,9 @@ TEST_F(SettingsScreenTest, EntriesSwitchPagesAndKeepTheirState)
 
     // Arabic: entries and the placeholder notice follow the language.
     app().setLocale(QStringLiteral("ar"));
-    EXPECT_TRUE(screen->entry(0)->text().endsWith(QStringLiteral("معلومات الجهاز")));
-    EXPECT_TRUE(screen->entry(11)->text().endsWith(QStringLiteral("محاسبة التكاليف")));
+    EXPECT_EQ(screen->entry(0)->labelText(), QStringLiteral("معلومات الجهاز"));
+    EXPECT_EQ(screen->shell()->headerText(), QStringLiteral("معلومات الجهاز"));
+    EXPECT_EQ(screen->entry(11)->labelText(), QStringLiteral("محاسبة التكاليف"));
     EXPECT_EQ(sync->notice()->text(), QStringLiteral("هذه الصفحة غير متاحة بعد"));
     EXPECT_EQ(screen->selectedIndex(), 0);
 }
@@ -114,7 +119,7 @@ TEST_F(SettingsScreenTest, PagesOtherThanDeviceInfoNeedTheSettingsRole)
     for (int index : {4, 5, 10}) {
         EXPECT_FALSE(screen->selectPage(index)) << index;
         EXPECT_EQ(screen->selectedIndex(), 0);
-        EXPECT_FALSE(screen->entry(index)->isChecked());
+        EXPECT_FALSE(screen->entry(index)->isSelected());
     }
     const auto cards = window().alerts().cards();
     ASSERT_FALSE(cards.empty());
@@ -214,9 +219,11 @@ TEST_F(SettingsScreenTest, QuickAmountsAreAddedSortedStoredAndRemoved)
                           administratorRoles().mid(0, 16)));
     EXPECT_FALSE(panel->addButton());
     QTest::mouseClick(panel->amountCards().first(), Qt::LeftButton);
-    auto* confirm = topDialog<ConfirmDeleteDialog>();
+    auto* confirm = topDialog<DeleteAlert>();
     ASSERT_TRUE(confirm);
+    EXPECT_TRUE(confirm->contentText().contains(QStringLiteral("5"))) << confirm->contentText().toStdString();
     QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirm->state() == DeleteAlert::State::Succeeded; }, 2000));
     EXPECT_EQ(settings().getString(QStringLiteral("quicks")), QStringLiteral("100,20"));
 
     // What was stored is what the next start reads.
@@ -257,7 +264,7 @@ TEST_F(SettingsScreenTest, Screenshots)
         app().addQuick(QStringLiteral("100"));
         for (int index : {0, 4, 5, 10}) {
             screen->selectPage(index);
-            QTest::qWait(index == 0 ? DeviceInfoSettings::kFadeMs + 100 : 50);
+            QTest::qWait(index == 0 ? std::max(DeviceInfoSettings::kFadeMs, SidebarShell::kEntranceMs) + 100 : 50);
             const QString name = QStringLiteral("%1/settings-%2-%3.png").arg(dir).arg(index).arg(QString::fromLatin1(code));
             EXPECT_TRUE(window().grab().save(name)) << name.toStdString();
         }

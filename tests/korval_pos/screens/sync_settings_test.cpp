@@ -7,6 +7,7 @@
 #include "korval_pos/screens/settings/sync_settings.h"
 #include "korval_pos/services/helpers/category_helper.h"
 #include "korval_pos/services/sync/sync_service.h"
+#include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/widgets/floating_message.h"
 #include "korval_shared/models/category.h"
 
