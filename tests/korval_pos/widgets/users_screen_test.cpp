@@ -4,6 +4,7 @@
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/widgets/app_search_field.h"
 #include "korval_pos/widgets/delete_alert.h"
+#include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/modal_host.h"
@@ -12,6 +13,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -70,6 +72,35 @@ TEST_F(UsersScreenTest, PagesSearchAndAdministratorRow)
     QTest::keyClicks(screen->search()->input(), QStringLiteral("4"));
     ASSERT_EQ(screen->rows().size(), 1u);
     EXPECT_EQ(qobject_cast<QLabel*>(rowCell(0, "status"))->text(), QStringLiteral("USER"));
+}
+
+TEST_F(UsersScreenTest, EachSortOrdersWhatItSays)
+{
+    // The chip is made again with the chosen value after every choice.
+    const auto chip = [&] { return screen->findChild<MenuChip*>(); };
+    ASSERT_NE(chip(), nullptr);
+    EXPECT_EQ(chip()->shownLabel(), QStringLiteral("Newest First"));
+    struct Case {
+        int option;
+        const char* label;
+        const char* first;
+        const char* second;
+    };
+    for (const Case c : {Case{1, "Oldest First", "Admin", "Person 01"}, Case{2, "Name A-Z", "Admin", "Person 01"},
+                         Case{3, "Name Z-A", "Person 24", "Person 23"}, Case{0, "Newest First", "Person 24", "Person 23"}}) {
+        MenuChip* current = chip();
+        QTest::mouseClick(current, Qt::LeftButton);
+        QMenu* menu = current->openMenu();
+        ASSERT_NE(menu, nullptr) << c.label;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QAction* action = menu->actions().at(c.option);
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.label));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chip()->shownLabel() == QString::fromUtf8(c.label); }, 1000)) << c.label;
+        ASSERT_EQ(screen->rows().size(), 12u);
+        EXPECT_EQ(screen->rows()[0].name, QString::fromUtf8(c.first)) << c.label;
+        EXPECT_EQ(screen->rows()[1].name, QString::fromUtf8(c.second)) << c.label;
+    }
 }
 
 TEST_F(UsersScreenTest, DeleteThroughTheDialogReloadsAndOwnAccountStays)
