@@ -19,6 +19,7 @@ int main(int argc, char* argv[])
     korval::applyApplicationIdentity();
     korval::installQuitOnSignals();
     korval::theme::apply(app);
+    korval::theme::installUiFonts();
 
     korval::AppServices services;
     try {

@@ -1,4 +1,5 @@
 #include "korval_pos/app_identity.h"
+#include "korval_pos/widgets/theme.h"
 
 #include <QApplication>
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     korval::applyApplicationIdentity();
+    korval::theme::installUiFonts();
     return RUN_ALL_TESTS();
 }

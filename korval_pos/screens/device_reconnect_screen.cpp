@@ -57,7 +57,7 @@ DeviceReconnectScreen::DeviceReconnectScreen(AppContext& context)
 
     auto* left = new QVBoxLayout();
     left->addStretch(1);
-    const HeroHeading heading = addHeroHeading(body, left, QStringLiteral("🔄"), 24);
+    const HeroHeading heading = addHeroHeading(body, left, QStringLiteral("⟳"), 24);
     m_title = heading.title;
     m_hint = heading.subtitle;
     left->addStretch(1);

@@ -57,7 +57,7 @@ DeviceRecoveryScreen::DeviceRecoveryScreen(AppContext& context) : RoutePage(cont
     c->setContentsMargins(24, 24, 24, 24);
     c->setSpacing(0);
     c->addStretch(1);
-    const HeroHeading heading = addHeroHeading(content, c, QStringLiteral("🔄"), 60);
+    const HeroHeading heading = addHeroHeading(content, c, QStringLiteral("⟳"), 60);
     m_title = heading.title;
     m_subtitle = heading.subtitle;
     c->addSpacing(40);

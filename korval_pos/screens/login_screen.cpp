@@ -97,7 +97,7 @@ LoginScreen::LoginScreen(AppContext& context) : RoutePage(context)
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
     auto* emptyIcon = label(empty, QStringLiteral("font-size: 48px; color: grey;"));
-    emptyIcon->setText(QStringLiteral("👤"));
+    emptyIcon->setText(QStringLiteral("🯅"));
     emptyIcon->setAlignment(Qt::AlignCenter);
     m_noUsers = label(empty, QStringLiteral("font-size: 16px;"));
     m_noUsers->setAlignment(Qt::AlignCenter);

@@ -69,7 +69,7 @@ UsersScreen::UsersScreen(AppContext& context, QWidget* parent) : RoutePage(conte
     m_bar = new ListFilterBar(m_search, {}, m_add, 3);
     m_addFromEmpty = new QPushButton();
     connect(m_addFromEmpty, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
-    m_empty = new ListEmptyState(QStringLiteral("👥"), QString(), m_addFromEmpty);
+    m_empty = new ListEmptyState(QStringLiteral("👪"), QString(), m_addFromEmpty);
     m_table = new ListTable(userColumns(), m_empty);
     m_shell = new ListPageShell(context, s.usersTitle(), m_bar, m_table);
     auto* column = new QVBoxLayout(this);

@@ -30,7 +30,7 @@ QString iconOf(AlertType type)
 {
     switch (type) {
     case AlertType::lowStock: return QStringLiteral("📦");
-    case AlertType::expiring: return QStringLiteral("⏰");
+    case AlertType::expiring: return QStringLiteral("⏲");
     case AlertType::expired: return QStringLiteral("⚠");
     }
     return {};
@@ -97,7 +97,7 @@ AlertPanel::AlertPanel(std::weak_ptr<AlertCenter> center, QWidget* parent)
     header->setStyleSheet(QStringLiteral("#alertPanelHeader { background: #FAFAFA; border-bottom: 1px solid #EEEEEE; }"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 12, 16, 12);
-    auto* title = new QLabel(QStringLiteral("🔔  ") + S::of().notifications(), header);
+    auto* title = new QLabel(QStringLiteral("🕭  ") + S::of().notifications(), header);
     title->setObjectName(QStringLiteral("alertPanelTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
     m_count = new QLabel(header);
@@ -208,7 +208,7 @@ void AlertBell::refresh()
 {
     const auto center = m_center.lock();
     const int count = center ? center->count() : 0;
-    setText(count > 0 ? QStringLiteral("🔔") : QStringLiteral("🔕"));
+    setText(count > 0 ? QStringLiteral("🕭") : QStringLiteral("🔇"));
     m_badge->setText(badgeText(count));
     m_badge->setVisible(count > 0);
     m_badge->adjustSize();

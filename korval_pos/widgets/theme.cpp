@@ -1,7 +1,14 @@
 #include "korval_pos/widgets/theme.h"
 
+#include "korval_shared/utils/log.h"
+
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPalette>
+
+// The font resources live in the shared static library: their initialiser must be referenced.
+static void initUiFontResources() { Q_INIT_RESOURCE(fonts); }
 
 namespace korval::theme {
 
@@ -33,6 +40,29 @@ void apply(QApplication& app)
                           "QPushButton:disabled { background: rgba(0,0,0,30); color: rgba(0,0,0,90); }"
                           "QToolTip { color: black; background: white; }")
                           .arg(css(kPrimaryLight), css(kFocusBorder), css(kPrimary)));
+}
+
+void installUiFonts()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    initUiFontResources();
+    // The resolved family, not the configured one: a fontconfig alias such as "Sans Serif" is no
+    // family of its own, so the list would start with a symbol font and draw the digits with it.
+    QStringList families{QFontInfo(QApplication::font()).family()};
+    for (const char* file : {"NotoSansSymbols2-Regular.ttf", "NotoSansSymbols-Regular.ttf"}) {
+        const QString path = QStringLiteral(":/assets/fonts/") + QLatin1String(file);
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id < 0) {
+            logLine(QStringLiteral("The symbol font %1 could not be loaded").arg(path));
+            continue;
+        }
+        families += QFontDatabase::applicationFontFamilies(id);
+    }
+    QFont font = QApplication::font();
+    font.setFamilies(families);
+    QApplication::setFont(font);
 }
 
 }  // namespace korval::theme

@@ -23,4 +23,8 @@ QString css(const QColor& colour, double opacity);
 // Palette, font sizes and the shared style sheet.
 void apply(QApplication& app);
 
+// Adds the shipped symbol fonts as fallbacks of the application font, so the icon characters
+// in the screens' texts draw on machines whose fonts lack them. Call once, before any window.
+void installUiFonts();
+
 }  // namespace korval::theme

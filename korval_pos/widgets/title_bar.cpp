@@ -213,7 +213,7 @@ TitleBar::TitleBar(AppContext& context, std::optional<QString> title, Options op
         m_clockTimer->setInterval(30000);
         const auto tick = [this] {
             const QDateTime now = QDateTime::currentDateTime();
-            m_clock->setText(QStringLiteral("📅 %1  |  🕒 %2").arg(clockDateText(now), clockTimeText(now)));
+            m_clock->setText(QStringLiteral("🗓 %1  |  🕒 %2").arg(clockDateText(now), clockTimeText(now)));
         };
         connect(m_clockTimer, &QTimer::timeout, this, tick);
         m_clockTimer->start();

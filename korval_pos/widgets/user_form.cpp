@@ -58,7 +58,7 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
                                          " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
                               .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimaryDark)));
     auto* headerRow = new QHBoxLayout(header);
-    auto* icon = new QLabel(editing() ? QStringLiteral("✎") : QStringLiteral("👤+"), header);
+    auto* icon = new QLabel(editing() ? QStringLiteral("✎") : QStringLiteral("🯅+"), header);
     icon->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
     m_title = new QLabel(header);
     m_title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 18px;"));

@@ -168,7 +168,7 @@ void ViewInvoice::retranslate()
     const S& s = S::of();
     m_title->setText(s.fileTitle());
     m_cancel->setText(QStringLiteral("✕  ") + s.cancel());
-    m_save->setText(QStringLiteral("⤓  ") + s.save());
+    m_save->setText(QStringLiteral("⭳  ") + s.save());
     m_action->setText(QStringLiteral("🖶  ") + m_actionLabel);
 }
 

@@ -70,7 +70,7 @@ QDialog* ExpiryAlertUtils::buildExpiryInventoryAlert(QWidget* parent, const Date
     figures->setStyleSheet(QStringLiteral("background: rgba(0,106,99,25); border-radius: 6px; padding: 8px;"));
     column->addWidget(figures);
     const QDate day = expiryDate.date();
-    auto* expires = new QLabel(QStringLiteral("📅 ") + text("Expires", "ينتهي") + QStringLiteral(": ") +
+    auto* expires = new QLabel(QStringLiteral("🗓 ") + text("Expires", "ينتهي") + QStringLiteral(": ") +
                                    QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year()) +
                                    QStringLiteral("\n(") + QString::number(days) + QLatin1Char(' ') +
                                    text("days remaining", "أيام متبقية") + QLatin1Char(')'),

@@ -129,7 +129,7 @@ void DeviceInfoSettings::addRow(QWidget* card, const QString& caption, const QSt
     if (copyable) {
         auto* copy = new QToolButton(row);
         copy->setObjectName(QStringLiteral("copy:") + caption);
-        copy->setText(QStringLiteral("⧉"));
+        copy->setText(QStringLiteral("❏"));
         copy->setToolTip(S::of().copy());
         connect(copy, &QToolButton::clicked, this, [this, value] { copyValue(value); });
         line->addWidget(copy);

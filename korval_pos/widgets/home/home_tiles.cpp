@@ -140,11 +140,11 @@ PrimaryActionsRow::PrimaryActionsRow(TileAction onSell, TileAction onBuy, TileAc
     : QWidget(parent)
 {
     const S& s = S::of();
-    m_tiles[0] = new HomeTile(HomeTile::Kind::Sell, QStringLiteral("🛒"), s.sellTitle(), s.sellSubtitle(),
+    m_tiles[0] = new HomeTile(HomeTile::Kind::Sell, QStringLiteral("🏷"), s.sellTitle(), s.sellSubtitle(),
                               QColor(0x00, 0x6A, 0x63), std::move(onSell), this);
     m_tiles[1] = new HomeTile(HomeTile::Kind::Action, QStringLiteral("🛍"), s.buyTitle(), s.buySubtitle(),
                               QColor(0x00, 0x6C, 0x49), std::move(onBuy), this);
-    m_tiles[2] = new HomeTile(HomeTile::Kind::Action, QStringLiteral("🧾"), s.bondTitle(), s.bondSubtitle(),
+    m_tiles[2] = new HomeTile(HomeTile::Kind::Action, QStringLiteral("🖹"), s.bondTitle(), s.bondSubtitle(),
                               QColor(0x85, 0x53, 0x00), std::move(onBond), this);
     m_tiles[3] = new HomeTile(HomeTile::Kind::Action, QStringLiteral("🔒"), s.endShift(), s.endShiftSubtitle(),
                               QColor(0xBA, 0x1A, 0x1A), std::move(onEndShift), this);
@@ -282,7 +282,7 @@ void FooterStatusBar::refresh()
     m_connection->setText(f.connected ? s.connectedToServer() : s.notConnectedToServer());
     m_connection->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour));
     m_session->setText(QStringLiteral("🕒 ") + s.sessionLabel() + sessionDurationLabel(f.shiftStart, DateTime::now()));
-    m_user->setText(QStringLiteral("👤 ") + s.userLabel() + (f.userName ? *f.userName : QStringLiteral("—")));
+    m_user->setText(QStringLiteral("🯅 ") + s.userLabel() + (f.userName ? *f.userName : QStringLiteral("—")));
     m_uploads->setText(QStringLiteral("☁ ") + s.pendingUploadsLabel() +
                        (f.pendingUploads < 0 ? QStringLiteral("—") : QString::number(f.pendingUploads)));
 }

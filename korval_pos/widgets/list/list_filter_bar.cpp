@@ -88,7 +88,7 @@ ListFilterChip::ListFilterChip(const QString& icon, const QString& label, std::f
 ListFilterChip* ListFilterChip::dateRange(std::function<void(const DateRange&)> onChanged, const QString& label,
                                           std::optional<DateRange> range, QWidget* parent)
 {
-    auto* chip = new ListFilterChip(QStringLiteral("📅"), range ? dateRangeLabel(*range) : label, {}, 48, parent);
+    auto* chip = new ListFilterChip(QStringLiteral("🗓"), range ? dateRangeLabel(*range) : label, {}, 48, parent);
     connect(chip, &QPushButton::clicked, chip, [chip, onChanged, range] {
         // No parent: the callback may rebuild the bar and delete this chip.
         auto* picker = new DateRangePicker(range, onChanged);

@@ -90,7 +90,7 @@ TEST_F(HomeScreenTest, TilesFollowTheUsersRolesAndStayShownWhenDisabled)
     app().setUser(std::nullopt);
     EXPECT_FALSE(home().actions()->sellTile()->isActive());
     EXPECT_FALSE(home().modules()->card(QStringLiteral("/sales"))->isActive());
-    EXPECT_EQ(home().footer()->userLabel()->text(), QStringLiteral("👤 User: —"));
+    EXPECT_EQ(home().footer()->userLabel()->text(), QStringLiteral("🯅 User: —"));
 }
 
 TEST_F(HomeScreenTest, FooterShowsTheShiftDurationTheLinkAndTheUploadQueue)
