@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace korval {
 
@@ -15,12 +16,14 @@ class Barrier : public QWidget {
 public:
     Barrier(QWidget* parent, std::function<void()> onClick) : QWidget(parent), m_onClick(std::move(onClick))
     {
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("background: rgba(0,0,0,138);"));
         setFocusPolicy(Qt::StrongFocus);
     }
 
 protected:
+    // Painted, not styled: a style sheet here would cascade to the card and dim
+    // every control in it.
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 138)); }
+
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();

@@ -15,9 +15,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace korval {
@@ -36,6 +38,61 @@ void showError(QLabel* label, const QString& text)
     label->setText(text);
     label->setVisible(!text.isEmpty());
 }
+
+// Chips run on as far as the width allows and continue on the next line, so the form
+// never needs to scroll sideways whatever the language.
+class ChipFlow : public QLayout {
+public:
+    explicit ChipFlow(int gap) : m_gap(gap) { setContentsMargins(0, 0, 0, 0); }
+    ~ChipFlow() override
+    {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return static_cast<int>(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override { return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem* item : m_items) size = size.expandedTo(item->sizeHint());
+        return size;
+    }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    int arrange(const QRect& rect, bool place) const
+    {
+        const Qt::LayoutDirection direction = parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
+        int x = rect.x();
+        int y = rect.y();
+        int line = 0;
+        for (QLayoutItem* item : m_items) {
+            if (item->isEmpty()) continue;
+            const QSize size = item->sizeHint();
+            if (x > rect.x() && x + size.width() > rect.right() + 1) {
+                x = rect.x();
+                y += line + m_gap;
+                line = 0;
+            }
+            if (place) item->setGeometry(QStyle::visualRect(direction, rect, QRect(QPoint(x, y), size)));
+            x += size.width() + m_gap;
+            line = std::max(line, size.height());
+        }
+        return y + line - rect.y();
+    }
+
+    QList<QLayoutItem*> m_items;
+    int m_gap;
+};
 }  // namespace
 
 UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
@@ -123,7 +180,7 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
         title->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 8px;"));
         m_categoryLabels.emplace_back(category, title);
         roles->addWidget(title);
-        auto* chips = new QHBoxLayout();
+        auto* chips = new ChipFlow(6);
         for (const QString& key : keys) {
             auto* chip = new QPushButton(m_roles);
             chip->setCheckable(true);
@@ -131,19 +188,32 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
             // Only roles the signed-in manager may grant can be ticked or cleared.
             chip->setEnabled(manager && roles::canGrant(*manager, key));
             connect(chip, &QPushButton::clicked, this, [this, key] { toggleRole(key); });
+            // Ticked chips are filled; the others stay light whatever the button style.
+            chip->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1;"
+                                               " border-radius: 14px; min-width: 0; min-height: 28px; padding: 0 10px; }"
+                                               "QPushButton:checked { background: %1; color: white; }"
+                                               "QPushButton:disabled { color: #9E9E9E; border-color: #E0E0E0; }"
+                                               "QPushButton:checked:disabled { background: #BDBDBD; color: white; }")
+                                    .arg(theme::css(theme::kPrimary)));
             m_chips.emplace_back(key, chip);
             chips->addWidget(chip);
         }
-        chips->addStretch(1);
         roles->addLayout(chips);
     }
     bodyColumn->addWidget(m_roles);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
+    // The card's white shows through rather than the window colour of the palette.
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     auto* footer = new QWidget(this);
-    footer->setStyleSheet(QStringLiteral("background: #F5F5F5;"));
+    // Selected by name: a bare rule would reach the buttons and hide their text.
+    footer->setObjectName(QStringLiteral("userFormFooter"));
+    footer->setAttribute(Qt::WA_StyledBackground);
+    footer->setStyleSheet(QStringLiteral("#userFormFooter { background: #F5F5F5; border-bottom-left-radius: 12px;"
+                                         " border-bottom-right-radius: 12px; }"));
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(20, 12, 20, 12);
     m_cancel = new QPushButton(footer);

@@ -1,12 +1,16 @@
 // The user form over a real database: checks, saving, the password on record, and who
 // may grant which roles.
 #include "../screens/shell_fixture.h"
+#include "korval_pos/screens/users_screen.h"
 #include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/user_form.h"
 #include "korval_pos/widgets/user_roles.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace korval::test {
 namespace {
@@ -149,6 +153,36 @@ TEST_F(UserFormTest, OwnRolesHiddenAndManagersGrantOnlyWhatTheyHold)
     repeated.roles = QStringList(17, QStringLiteral("sell"));
     EXPECT_FALSE(roles::isAdministrator(repeated));
     EXPECT_EQ(roles::getCategoryName(QStringLiteral("nope")), QStringLiteral("nope"));
+}
+
+// What the window shows: the list behind is dimmed, the form's fields and body are not,
+// and the role chips wrap rather than make the form scroll sideways. The list's fade
+// leaves no effect behind to nest with others.
+TEST_F(UserFormTest, DrawnLightOverTheDimmedPageInBothLanguages)
+{
+    window().resize(1280, 860);
+    ASSERT_TRUE(navigator().push(QStringLiteral("/users")));
+    auto* screen = topAs<UsersScreen>();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->shell()->body()->graphicsEffect() == nullptr; },
+                                ListPageShell::kFadeMs + 1000));
+    for (const char* code : {"en", "ar"}) {
+        app().setLocale(QString::fromLatin1(code));
+        UserForm* form = open(std::nullopt);
+        QTest::qWait(50);
+        auto* scroll = form->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        const QImage shot = window().grab().toImage();
+        const auto lightness = [&](QWidget* widget, QPoint at) {
+            return QColor(shot.pixel(widget->mapTo(&window(), at))).lightness();
+        };
+        EXPECT_LT(lightness(window().centralWidget(), QPoint(10, 400)), 160) << code;
+        EXPECT_GT(lightness(form->nameField(), form->nameField()->rect().center()), 200) << code;
+        EXPECT_GT(lightness(scroll->widget(), QPoint(5, 5)), 200) << code;
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << code;
+        form->done();
+    }
+    app().setLocale(QStringLiteral("en"));
 }
 
 }  // namespace
