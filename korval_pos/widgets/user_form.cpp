@@ -290,7 +290,7 @@ void UserForm::toggleAll()
 void UserForm::refreshRoles()
 {
     const S& s = S::of();
-    m_count->setText(QString::number(m_selected.size()) + QStringLiteral(" selected"));
+    m_count->setText(QStringLiteral("\u2066%1 selected\u2069").arg(m_selected.size()));
     m_selectAll->setText(m_selected.size() == roles::allRoles().size() ? s.deselectAll() : s.selectAll());
     for (const auto& [category, label] : m_categoryLabels) {
         int ticked = 0;
@@ -300,7 +300,11 @@ void UserForm::refreshRoles()
                 total = static_cast<int>(keys.size());
                 for (const QString& k : keys) ticked += m_selected.contains(k) ? 1 : 0;
             }
-        label->setText(QStringLiteral("%1  (%2 of %3 selected)").arg(roles::getCategoryName(category)).arg(ticked).arg(total));
+        // The count is English in both languages: isolated, so an Arabic line keeps its words in order.
+        label->setText(QStringLiteral("%1  \u2066(%2 of %3 selected)\u2069")
+                           .arg(roles::getCategoryName(category))
+                           .arg(ticked)
+                           .arg(total));
     }
     for (const auto& [key, chip] : m_chips) {
         const bool on = m_selected.contains(key);
