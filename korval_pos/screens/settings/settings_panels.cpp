@@ -152,13 +152,30 @@ void QuickActionsPanel::rebuild()
     } else {
         auto* grid = new QGridLayout;
         grid->setSpacing(12);
+        grid->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         for (int i = 0; i < amounts.size(); ++i) {
-            auto* amountCard = new QPushButton(QStringLiteral("🗑\n") + amounts[i], m_content);
+            auto* amountCard = new QPushButton(m_content);
             amountCard->setObjectName(QStringLiteral("quickAmount"));
             amountCard->setProperty("amount", amounts[i]);
             amountCard->setFixedSize(160, 80);
-            amountCard->setStyleSheet(QStringLiteral("QPushButton { background: white; border-radius: 12px;"
-                                                     " font-size: 18px; font-weight: bold; }"));
+            amountCard->setCursor(Qt::PointingHandCursor);
+            amountCard->setStyleSheet(QStringLiteral("QPushButton#quickAmount { background: white; border: none;"
+                                                     " border-radius: 12px; }"
+                                                     "QPushButton#quickAmount:hover { background: #FFF5F5; }"));
+            // A red delete mark above the amount: a plain button cannot colour part of its text.
+            auto* cardColumn = new QVBoxLayout(amountCard);
+            cardColumn->setContentsMargins(8, 8, 8, 8);
+            cardColumn->setSpacing(2);
+            auto* mark = new QLabel(QStringLiteral("🗑"), amountCard);
+            mark->setAlignment(Qt::AlignCenter);
+            mark->setStyleSheet(QStringLiteral("font-size: 20px; color: %1;").arg(theme::css(theme::kError)));
+            auto* figure = new QLabel(amounts[i], amountCard);
+            figure->setAlignment(Qt::AlignCenter);
+            figure->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+            for (QLabel* part : {mark, figure}) {
+                part->setAttribute(Qt::WA_TransparentForMouseEvents);
+                cardColumn->addWidget(part);
+            }
             const QString amount = amounts[i];
             connect(amountCard, &QPushButton::clicked, this, [this, amount] { askRemove(amount); });
             grid->addWidget(amountCard, i / kColumns, i % kColumns);

@@ -173,7 +173,11 @@ SidebarShell::SidebarShell(const QString& title, const QString& icon, std::vecto
     auto* scroll = new QScrollArea(m_panel);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The panel's white shows through the list.
+    scroll->setObjectName(QStringLiteral("sidebarRows"));
+    scroll->setStyleSheet(QStringLiteral("#sidebarRows, #sidebarRows > QWidget, #sidebarRowsHost { background: white; }"));
     auto* rowsHost = new QWidget(scroll);
+    rowsHost->setObjectName(QStringLiteral("sidebarRowsHost"));
     m_rowsLayout = new QVBoxLayout(rowsHost);
     m_rowsLayout->setContentsMargins(0, 4, 0, 4);
     m_rowsLayout->setSpacing(2);

@@ -264,7 +264,7 @@ TEST_F(SettingsScreenTest, Screenshots)
         app().addQuick(QStringLiteral("100"));
         for (int index : {0, 4, 5, 10}) {
             screen->selectPage(index);
-            QTest::qWait(index == 0 ? std::max(DeviceInfoSettings::kFadeMs, SidebarShell::kEntranceMs) + 100 : 50);
+            QTest::qWait(index == 0 ? std::max(DeviceInfoSettings::kFadeMs, SidebarShell::kEntranceMs) + 100 : 300);
             const QString name = QStringLiteral("%1/settings-%2-%3.png").arg(dir).arg(index).arg(QString::fromLatin1(code));
             EXPECT_TRUE(window().grab().save(name)) << name.toStdString();
         }
