@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/delete_alert.h"
+#include "korval_pos/widgets/user_roles.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QFrame>
@@ -22,7 +23,6 @@ namespace {
 
 // Twelve whole digits keep every amount exact in a double and comparable as an integer.
 const QRegularExpression kAmountPattern(QStringLiteral("^\\d{1,12}(\\.\\d{0,6})?$"));
-constexpr int kAdministratorRoles = 17;
 
 // The barrier's dimming must not reach a dialog's own controls.
 QString dialogStyle(const QString& name)
@@ -108,7 +108,7 @@ QuickActionsPanel::QuickActionsPanel(AppProvider& app, ModalHost& modals, QWidge
 bool QuickActionsPanel::canAdd() const
 {
     const std::optional<User>& user = m_app.user();
-    return user && user->roles.size() >= kAdministratorRoles;
+    return user && roles::isAdministrator(*user);
 }
 
 void QuickActionsPanel::rebuild()

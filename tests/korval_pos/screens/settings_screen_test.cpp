@@ -10,6 +10,7 @@
 #include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/widgets/floating_message.h"
 #include "korval_pos/widgets/modal_host.h"
+#include "korval_pos/widgets/user_roles.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,13 +26,8 @@
 namespace korval::test {
 namespace {
 
-// Seventeen role keys make the administrator; "settingsManage" opens the settings pages.
-QStringList administratorRoles()
-{
-    QStringList roles{QStringLiteral("settingsManage")};
-    for (int i = 1; roles.size() < 17; ++i) roles << QStringLiteral("role%1").arg(i);
-    return roles;
-}
+// Every role key makes the administrator; "settingsManage" opens the settings pages.
+QStringList administratorRoles() { return roles::allRoles(); }
 
 class SettingsScreenTest : public ShellFixture {
 protected:
@@ -216,7 +212,8 @@ TEST_F(SettingsScreenTest, QuickAmountsAreAddedSortedStoredAndRemoved)
 
     // A cashier without the administrator's roles removes amounts but cannot add.
     app().setUser(addUser(QStringLiteral("Cashier"), QStringLiteral("cashier"), QStringLiteral("Pass-1"),
-                          administratorRoles().mid(0, 16)));
+                          // Seventeen entries, one repeated: not every key, so not the administrator.
+                          administratorRoles().mid(1) << administratorRoles().at(1)));
     EXPECT_FALSE(panel->addButton());
     QTest::mouseClick(panel->amountCards().first(), Qt::LeftButton);
     auto* confirm = topDialog<DeleteAlert>();
