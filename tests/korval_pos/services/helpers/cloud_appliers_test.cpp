@@ -269,7 +269,9 @@ TEST_F(CloudAppliersTest, EachFamilyIsInsertedUpdatedKeepingLocalFieldsAndDelete
         ASSERT_TRUE(stored);
         EXPECT_EQ((*stored)[f.column], "second");
         EXPECT_EQ(count(table + QStringLiteral(" WHERE id = ?"), {jText(id)}), 1);
-        if (f.localKept) EXPECT_EQ((*db().queryOne(QString::fromLatin1(f.localKept), {jText(id)}))["kept"], 1);
+        if (f.localKept) {
+            EXPECT_EQ((*db().queryOne(QString::fromLatin1(f.localKept), {jText(id)}))["kept"], 1);
+        }
 
         remove(f.type, id);
         EXPECT_FALSE(row(table, id));
