@@ -1,5 +1,8 @@
 #include "korval_pos/widgets/app_dropdown_field.h"
 
+#include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/field_box.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,7 +19,7 @@ AppDropdownField::AppDropdownField(const QString& label, std::vector<Entry> item
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    m_box = new QFrame(this);
+    m_box = new FieldBox(this);
     m_box->setObjectName(QStringLiteral("appDropdownBox"));
     m_box->setMinimumHeight(minHeight);
     auto* row = new QHBoxLayout(m_box);
@@ -41,6 +44,7 @@ AppDropdownField::AppDropdownField(const QString& label, std::vector<Entry> item
     column->addWidget(m_error);
 
     m_combo->installEventFilter(this);
+    connect(m_box, &FieldBox::focusProgressChanged, this, &AppDropdownField::paintFocus);
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         if (m_filling || index < 0 || index >= static_cast<int>(m_items.size())) return;
         const QVariant chosen = m_items[static_cast<size_t>(index)].value;
@@ -99,12 +103,17 @@ bool AppDropdownField::eventFilter(QObject* watched, QEvent* event)
 void AppDropdownField::refresh()
 {
     const bool focused = m_combo->hasFocus();
-    m_box->setStyleSheet(QStringLiteral("#appDropdownBox { background: white; border-radius: 12px; border: %1px solid %2; }")
-                             .arg(focused ? 2 : 1)
-                             .arg(QLatin1String(focused ? "#006A63" : "rgba(189,201,198,128)")));
+    m_box->setFocused(focused);
     m_label->setStyleSheet(focused ? QStringLiteral("color: #006A63; font-size: 12px; font-weight: bold;")
                                    : QStringLiteral("color: rgba(62,73,71,179); font-size: 13px; font-weight: 500;"));
-    m_icon->setStyleSheet(QStringLiteral("font-size: 20px; color: %1;").arg(QLatin1String(focused ? "#006A63" : "#3E4947")));
+    paintFocus(m_box->focusProgress());
+}
+
+void AppDropdownField::paintFocus(qreal focusProgress)
+{
+    m_icon->setStyleSheet(QStringLiteral("font-size: 20px; color: %1;")
+                              .arg(mixColours(QColor(0x3E, 0x49, 0x47), FieldBox::kFocusColour, focusProgress)
+                                       .name(QColor::HexArgb)));
 }
 
 }  // namespace korval

@@ -15,6 +15,8 @@ class QLabel;
 
 namespace korval {
 
+class FieldBox;
+
 class AppDropdownField : public QFrame {
     Q_OBJECT
 public:
@@ -45,6 +47,7 @@ protected:
 
 private:
     void refresh();
+    void paintFocus(qreal focusProgress);
     void fill();
 
     std::vector<Entry> m_items;
@@ -52,7 +55,7 @@ private:
     Validator m_validator;
     QVariant m_value;
     bool m_filling = false;
-    QFrame* m_box;
+    FieldBox* m_box;
     QLabel* m_label;
     QComboBox* m_combo;
     QLabel* m_icon;

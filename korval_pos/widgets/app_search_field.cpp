@@ -1,5 +1,7 @@
 #include "korval_pos/widgets/app_search_field.h"
 
+#include "korval_pos/widgets/animations.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,14 +11,12 @@
 namespace korval {
 
 namespace {
-constexpr const char* kTeal = "#006A63";
-constexpr const char* kIdleBorder = "rgba(189,201,198,128)";
-constexpr const char* kDarkGrey = "#3E4947";
+const QColor kDarkGrey{0x3E, 0x49, 0x47};
 }  // namespace
 
 AppSearchField::AppSearchField(const QString& hint, ChangeCallback onChanged, const QString& icon, int height,
                                QWidget* parent)
-    : QFrame(parent), m_onChanged(std::move(onChanged))
+    : FieldBox(parent), m_onChanged(std::move(onChanged))
 {
     setObjectName(QStringLiteral("appSearchField"));
     setFixedHeight(height);
@@ -31,7 +31,7 @@ AppSearchField::AppSearchField(const QString& hint, ChangeCallback onChanged, co
     m_clear = new QToolButton(this);
     m_clear->setText(QStringLiteral("✕"));
     m_clear->setAutoRaise(true);
-    m_clear->setFixedSize(24, 24);
+    m_clear->setFixedSize(18, 18);
     m_clear->setVisible(false);
     row->addWidget(m_icon);
     row->addWidget(m_input, 1);
@@ -39,6 +39,7 @@ AppSearchField::AppSearchField(const QString& hint, ChangeCallback onChanged, co
 
     m_input->installEventFilter(this);
     connect(m_input, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(this, &FieldBox::focusProgressChanged, this, &AppSearchField::paintIcon);
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_onChanged) m_onChanged(text);
     });
@@ -58,18 +59,20 @@ bool AppSearchField::hasFieldFocus() const { return m_input->hasFocus(); }
 bool AppSearchField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_input && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) refresh();
-    return QFrame::eventFilter(watched, event);
+    return FieldBox::eventFilter(watched, event);
 }
 
 void AppSearchField::refresh()
 {
-    const bool focused = m_input->hasFocus();
-    setStyleSheet(QStringLiteral("#appSearchField { background: white; border-radius: 12px; border: %1px solid %2; }")
-                      .arg(focused ? 2 : 1)
-                      .arg(QLatin1String(focused ? kTeal : kIdleBorder)));
-    m_icon->setStyleSheet(QStringLiteral("font-size: 20px; background: transparent; color: %1;")
-                              .arg(QLatin1String(focused ? kTeal : kDarkGrey)));
+    setFocused(m_input->hasFocus());
+    paintIcon(focusProgress());
     m_clear->setVisible(!m_input->text().isEmpty());
+}
+
+void AppSearchField::paintIcon(qreal focusProgress)
+{
+    m_icon->setStyleSheet(QStringLiteral("font-size: 20px; background: transparent; color: %1;")
+                              .arg(mixColours(kDarkGrey, kFocusColour, focusProgress).name(QColor::HexArgb)));
 }
 
 }  // namespace korval

@@ -1,7 +1,8 @@
 #pragma once
 // The search box of every list tool bar: an icon, the text and, while there is text, a
 // clear button. The frame turns teal while the field has the keyboard focus.
-#include <QFrame>
+#include "korval_pos/widgets/field_box.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,7 +13,7 @@ class QToolButton;
 
 namespace korval {
 
-class AppSearchField : public QFrame {
+class AppSearchField : public FieldBox {
     Q_OBJECT
 public:
     using ChangeCallback = std::function<void(const QString&)>;
@@ -35,6 +36,7 @@ protected:
 
 private:
     void refresh();
+    void paintIcon(qreal focusProgress);
 
     ChangeCallback m_onChanged;
     QLabel* m_icon;

@@ -91,7 +91,9 @@ DynamicSearchableDropdown::DynamicSearchableDropdown(Items items, std::optional<
     connect(m_clear, &QToolButton::clicked, this, [this] { clearSelection(); });
     m_field->installEventFilter(this);
 
-    if (m_items.match) m_filtered = m_items.match(QString());
+    // Until the first search the list offers the records as given, whatever the match
+    // rule makes of an empty query.
+    for (int i = 0; i < m_items.count; ++i) m_filtered << i;
     QTimer::singleShot(0, this, [this] { showSelection(); });
     showSelection();
 }

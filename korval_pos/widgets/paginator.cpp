@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/paginator.h"
 
 #include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/flow_layout.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QEvent>
@@ -53,9 +54,9 @@ Paginator::Paginator(int currentPage, int totalPages, int totalCount, std::funct
     m_previous = new QPushButton(this);
     m_next = new QPushButton(this);
     m_numbers = new QWidget(this);
-    auto* numbers = new QHBoxLayout(m_numbers);
-    numbers->setContentsMargins(0, 0, 0, 0);
-    numbers->setSpacing(4);
+    // Many pages on a narrow window wrap onto further lines rather than squeeze.
+    auto* numbers = new FlowLayout(4, m_numbers);
+    numbers->setCentred(true);
     m_total = new QLabel(this);
     m_total->setFixedHeight(40);
     m_total->setAlignment(Qt::AlignCenter);
@@ -63,9 +64,7 @@ Paginator::Paginator(int currentPage, int totalPages, int totalCount, std::funct
                                .arg(theme::css(theme::kPrimary)));
     for (QPushButton* b : {m_previous, m_next}) b->setFixedHeight(40);
     row->addWidget(m_previous);
-    row->addStretch(1);
-    row->addWidget(m_numbers);
-    row->addStretch(1);
+    row->addWidget(m_numbers, 1);
     row->addWidget(m_next);
     row->addSpacing(10);
     row->addWidget(m_total);

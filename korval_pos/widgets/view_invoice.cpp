@@ -180,11 +180,19 @@ void ViewInvoice::showEvent(QShowEvent* event)
     QPointer<TransformFadeEffect> effect = transformFade(this);
     const qreal rise = height() * 0.3;
     QPointer<ViewInvoice> self(this);
-    animateValue(this, kOpeningMs, 0, 1, QEasingCurve::OutCubic, [self, effect, rise](qreal v) {
+    // One clock, three curves: the fade eases out, the size springs into place, the
+    // rise slows as it arrives.
+    QEasingCurve fade(QEasingCurve::BezierSpline);
+    fade.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    QEasingCurve spring(QEasingCurve::OutElastic);
+    spring.setAmplitude(1);
+    spring.setPeriod(0.4);
+    const QEasingCurve arrive(QEasingCurve::OutCubic);
+    animateValue(this, kOpeningMs, 0, 1, QEasingCurve::Linear, [self, effect, rise, fade, spring, arrive](qreal v) {
         if (!self || !effect) return;
-        effect->setOpacity(v);
-        effect->setScale(0.8 + 0.2 * v);
-        effect->setOffset(QPointF(0, rise * (1 - v)));
+        effect->setOpacity(fade.valueForProgress(v));
+        effect->setScale(0.8 + 0.2 * spring.valueForProgress(v));
+        effect->setOffset(QPointF(0, rise * (1 - arrive.valueForProgress(v))));
         // Once in place the document draws without the effect.
         if (v >= 1) self->setGraphicsEffect(nullptr);
     });

@@ -14,11 +14,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
+#include <QStyle>
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korval {
@@ -34,12 +37,46 @@ const QColor kRed{0xC6, 0x28, 0x28};
 
 QString present(const std::optional<QString>& text) { return text ? *text : QString(); }
 
-// The value cut after maxLines lines with an ellipsis (the label does not elide itself).
-QString clipLines(const QString& value, int maxLines)
+// A value cut to at most maxLines lines, with an ellipsis where lines were left out;
+// each line is elided to the width the row gives it when drawn. text() keeps the whole
+// lines, and a long value never widens the page.
+class ElidedValue : public QLabel {
+public:
+    ElidedValue(const QString& value, int maxLines, QWidget* parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        const QStringList all = value.split(QLatin1Char('\n'));
+        QStringList lines = all.mid(0, std::max(1, maxLines));
+        if (all.size() > lines.size()) lines.last() += QStringLiteral("…");
+        setText(lines.join(QLatin1Char('\n')));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QFontMetrics metrics(font());
+        QStringList lines = text().split(QLatin1Char('\n'));
+        for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideRight, area.width());
+        style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                              isEnabled(), lines.join(QLatin1Char('\n')), foregroundRole());
+    }
+};
+
+// A square with a light wash of the colour behind an icon of that colour.
+QLabel* iconTile(const QString& icon, const QColor& colour, int size, int fontPx, QWidget* parent)
 {
-    const QStringList lines = value.split(QLatin1Char('\n'));
-    if (lines.size() <= maxLines) return value;
-    return QStringList(lines.mid(0, maxLines)).join(QLatin1Char('\n')) + QStringLiteral("…");
+    auto* tile = new QLabel(icon, parent);
+    tile->setObjectName(QStringLiteral("iconTile"));
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setFixedSize(size, size);
+    tile->setStyleSheet(QStringLiteral("QLabel#iconTile { background: %1; color: %2; border: none; border-radius: %3px;"
+                                       " font-size: %4px; }")
+                            .arg(theme::css(colour, 0.15), theme::css(colour))
+                            .arg(size / 4)
+                            .arg(fontPx));
+    return tile;
 }
 
 }  // namespace
@@ -76,7 +113,7 @@ DeviceInfoSettings::DeviceInfoSettings(AppProvider& app, QWidget* parent) : QWid
     });
 }
 
-QWidget* DeviceInfoSettings::card(const QString& title, const QColor& colour, QWidget* parent)
+QWidget* DeviceInfoSettings::card(const QString& icon, const QString& title, const QColor& colour, QWidget* parent)
 {
     auto* panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("infoCard"));
@@ -92,18 +129,27 @@ QWidget* DeviceInfoSettings::card(const QString& title, const QColor& colour, QW
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(10);
-    auto* header = new QLabel(title, panel);
-    header->setObjectName(QStringLiteral("cardTitle"));
-    header->setStyleSheet(QStringLiteral("background: %1; color: %2; font-size: 16pt; font-weight: bold;"
-                                         " padding: 14px 16px; border-top-left-radius: 16px;"
-                                         " border-top-right-radius: 16px;")
-                              .arg(theme::css(colour, 0.10), theme::css(colour)));
+    auto* header = new QWidget(panel);
+    header->setObjectName(QStringLiteral("cardHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("QWidget#cardHeader { background: %1; border-top-left-radius: 16px;"
+                                         " border-top-right-radius: 16px; }")
+                              .arg(theme::css(colour, 0.10)));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 12, 16, 12);
+    headerRow->setSpacing(12);
+    headerRow->addWidget(iconTile(icon, colour, 36, 20, header));
+    auto* heading = new QLabel(title, header);
+    heading->setObjectName(QStringLiteral("cardTitle"));
+    heading->setStyleSheet(QStringLiteral("background: transparent; color: %1; font-size: 16pt; font-weight: bold;")
+                               .arg(theme::css(colour)));
+    headerRow->addWidget(heading, 1);
     column->addWidget(header);
     return panel;
 }
 
-void DeviceInfoSettings::addRow(QWidget* card, const QString& caption, const QString& value, const QColor& colour,
-                                bool copyable, int maxLines, const QString& objectName)
+void DeviceInfoSettings::addRow(QWidget* card, const QString& icon, const QString& caption, const QString& value,
+                                const QColor& colour, bool copyable, int maxLines, const QString& objectName)
 {
     auto* row = new QWidget(card);
     row->setObjectName(QStringLiteral("infoRow"));
@@ -112,31 +158,37 @@ void DeviceInfoSettings::addRow(QWidget* card, const QString& caption, const QSt
                            .arg(theme::css(colour, 0.05), theme::css(colour, 0.20)));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(12, 8, 12, 8);
+    line->setSpacing(12);
+    line->addWidget(iconTile(icon, colour, 32, 16, row), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
     auto* captionLabel = new QLabel(caption, row);
-    captionLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12pt; font-weight: bold;").arg(theme::css(colour)));
-    auto* valueLabel = new QLabel(row);
+    captionLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12pt; font-weight: bold; border: none;"
+                                               " background: transparent;")
+                                    .arg(theme::css(colour)));
+    captionLabel->setVisible(!caption.isEmpty());
+    auto* valueLabel = new ElidedValue(value, maxLines, row);
     valueLabel->setObjectName(objectName.isEmpty() ? QStringLiteral("value:") + caption : objectName);
     valueLabel->setProperty("caption", caption);
     valueLabel->setProperty("fullValue", value);
-    valueLabel->setStyleSheet(QStringLiteral("color: #212121; font-size: 14pt;"));
-    const QString shown = clipLines(value, maxLines);
-    valueLabel->setText(maxLines == 1 ? QFontMetrics(valueLabel->font()).elidedText(shown, Qt::ElideRight, 480) : shown);
+    valueLabel->setStyleSheet(QStringLiteral("color: #212121; font-size: 14pt; border: none; background: transparent;"));
     valueLabel->setToolTip(value);
     texts->addWidget(captionLabel);
     texts->addWidget(valueLabel);
     line->addLayout(texts, 1);
     if (copyable) {
         auto* copy = new QToolButton(row);
-        copy->setObjectName(QStringLiteral("copy:") + caption);
+        copy->setObjectName(QStringLiteral("copy:") + (caption.isEmpty() ? valueLabel->objectName() : caption));
         copy->setText(QStringLiteral("❏"));
         copy->setToolTip(S::of().copy());
         connect(copy, &QToolButton::clicked, this, [this, value] { copyValue(value); });
         line->addWidget(copy);
     }
-    card->layout()->setContentsMargins(0, 0, 0, 16);
-    static_cast<QVBoxLayout*>(card->layout())->addWidget(row);
-    row->setContentsMargins(16, 0, 16, 0);
+    // Inset from the card's sides; the header band alone runs edge to edge.
+    auto* inset = new QHBoxLayout;
+    inset->setContentsMargins(16, 0, 16, 0);
+    inset->addWidget(row);
+    static_cast<QVBoxLayout*>(card->layout())->addLayout(inset);
 }
 
 void DeviceInfoSettings::rebuild()
@@ -167,30 +219,30 @@ void DeviceInfoSettings::rebuild()
     column->setSpacing(20);
 
     const bool online = CloudStatus::isConnected();
-    QWidget* info = card(s.deviceInfo(), kBlue, inner);
-    addRow(info, s.syncingStatus(), online ? s.online() : s.disconnected(), online ? kGreen : kRed, false);
-    addRow(info, s.englishCompanyName(), device->companyName, kGrey, false);
-    addRow(info, s.shopName(), device->shopName, kGrey, false);
-    if (!present(device->shopNameEn).isEmpty()) addRow(info, s.englishShopName(), *device->shopNameEn, kGrey, false);
+    QWidget* info = card(QStringLiteral("ℹ"), s.deviceInfo(), kBlue, inner);
+    addRow(info, QStringLiteral("⟳"), s.syncingStatus(), online ? s.online() : s.disconnected(), online ? kGreen : kRed, false);
+    addRow(info, QStringLiteral("⌂"), s.englishCompanyName(), device->companyName, kGrey, false);
+    addRow(info, QStringLiteral("⚑"), s.shopName(), device->shopName, kGrey, false);
+    if (!present(device->shopNameEn).isEmpty()) addRow(info, QStringLiteral("⚑"), s.englishShopName(), *device->shopNameEn, kGrey, false);
     column->addWidget(info);
 
-    QWidget* business = card(s.businessDetails(), kGreen, inner);
-    addRow(business, s.address(), device->address ? *device->address : s.notSpecified(), kGrey, false);
-    if (!present(device->addressEn).isEmpty()) addRow(business, s.englishAddress(), *device->addressEn, kGrey, false);
-    if (!present(device->regNo).isEmpty()) addRow(business, s.commercialRegNo(), *device->regNo, kGrey, true);
-    if (!present(device->taxNo).isEmpty()) addRow(business, s.taxNo(), *device->taxNo, kGrey, true);
-    addRow(business, s.tax(), defaultDecimalText(device->taxPerc) + QStringLiteral("%"), kGrey, false);
-    if (!present(device->note).isEmpty()) addRow(business, s.note(), *device->note, kGrey, false, 3);
+    QWidget* business = card(QStringLiteral("⌂"), s.businessDetails(), kGreen, inner);
+    addRow(business, QStringLiteral("⌖"), s.address(), device->address ? *device->address : s.notSpecified(), kGrey, false);
+    if (!present(device->addressEn).isEmpty()) addRow(business, QStringLiteral("⌖"), s.englishAddress(), *device->addressEn, kGrey, false);
+    if (!present(device->regNo).isEmpty()) addRow(business, QStringLiteral("№"), s.commercialRegNo(), *device->regNo, kGrey, true);
+    if (!present(device->taxNo).isEmpty()) addRow(business, QStringLiteral("№"), s.taxNo(), *device->taxNo, kGrey, true);
+    addRow(business, QStringLiteral("%"), s.tax(), defaultDecimalText(device->taxPerc) + QStringLiteral("%"), kGrey, false);
+    if (!present(device->note).isEmpty()) addRow(business, QStringLiteral("✎"), s.note(), *device->note, kGrey, false, 3);
     column->addWidget(business);
 
-    QWidget* system = card(s.systemConfiguration(), kPurple, inner);
-    addRow(system, s.closeEvery(), QString::number(device->closeEvery) + QLatin1Char(' ') + s.months(), kGrey, false);
+    QWidget* system = card(QStringLiteral("⚙"), s.systemConfiguration(), kPurple, inner);
+    addRow(system, QStringLiteral("⏲"), s.closeEvery(), QString::number(device->closeEvery) + QLatin1Char(' ') + s.months(), kGrey, false);
     const QDate closing = device->lastClosing.toQDateTime().date();
-    addRow(system, s.lastClosing(),
+    addRow(system, QStringLiteral("🗓"), s.lastClosing(),
            QStringLiteral("%1/%2/%3").arg(closing.day()).arg(closing.month()).arg(closing.year()), kGrey, false);
     column->addWidget(system);
 
-    QWidget* contacts = card(s.contactsTitle(), kTeal, inner);
+    QWidget* contacts = card(QStringLiteral("☎"), s.contactsTitle(), kTeal, inner);
     if (device->contacts.isEmpty()) {
         auto* none = new QLabel(s.noContacts(), contacts);
         none->setObjectName(QStringLiteral("noContacts"));
@@ -198,7 +250,7 @@ void DeviceInfoSettings::rebuild()
         static_cast<QVBoxLayout*>(contacts->layout())->addWidget(none);
     }
     for (int i = 0; i < device->contacts.size(); ++i)
-        addRow(contacts, QStringLiteral("☎"), device->contacts[i], kTeal, true, 1,
+        addRow(contacts, QStringLiteral("☎"), QString(), device->contacts[i], kGrey, true, 1,
                QStringLiteral("contact%1").arg(i));
     column->addWidget(contacts);
     column->addStretch(1);

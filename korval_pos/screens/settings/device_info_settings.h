@@ -35,9 +35,9 @@ public:
     void copyValue(const QString& value);
 
 private:
-    QWidget* card(const QString& title, const QColor& colour, QWidget* parent);
-    void addRow(QWidget* card, const QString& caption, const QString& value, const QColor& colour,
-                bool copyable, int maxLines = 1, const QString& objectName = {});
+    QWidget* card(const QString& icon, const QString& title, const QColor& colour, QWidget* parent);
+    void addRow(QWidget* card, const QString& icon, const QString& caption, const QString& value,
+                const QColor& colour, bool copyable, int maxLines = 1, const QString& objectName = {});
 
     AppProvider& m_app;
     QVBoxLayout* m_outer;

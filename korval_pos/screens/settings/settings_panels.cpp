@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/delete_alert.h"
 #include "korval_pos/widgets/user_roles.h"
 #include "korval_pos/widgets/theme.h"
@@ -273,11 +274,29 @@ void ScreenLayoutPanel::rebuild()
         if (active[i]) text += QStringLiteral("\n✓ ") + s.activeBadge();
         m_cards[i]->setText(text);
         m_cards[i]->setProperty("active", active[i]);
-        m_cards[i]->setStyleSheet(
-            active[i] ? QStringLiteral("QPushButton { background: #E3F2FD; border: 2px solid #1976D2;"
-                                       " border-radius: 16px; color: #0D47A1; }")
-                      : QStringLiteral("QPushButton { background: white; border: 1px solid #DDD; border-radius: 16px; }"));
+        const qreal target = active[i] ? 1 : 0;
+        if (m_highlight[i] == target) continue;
+        if (m_changes[i]) m_changes[i]->stop();
+        // The first drawing, or one nobody sees, lands at once.
+        if (m_highlight[i] < 0 || !m_cards[i]->isVisible()) {
+            styleCard(i, target);
+            continue;
+        }
+        m_changes[i] = animateValue(m_cards[i], kChangeMs, m_highlight[i], target, QEasingCurve::InOutQuad,
+                                    [this, i](qreal t) { styleCard(i, t); });
     }
+}
+
+void ScreenLayoutPanel::styleCard(int index, qreal t)
+{
+    m_highlight[index] = t;
+    const QColor text = mixColours(QColor(0x21, 0x21, 0x21), QColor(0x0D, 0x47, 0xA1), t);
+    m_cards[index]->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3;"
+                                                 " border-radius: 16px; color: %4; }")
+                                      .arg(mixColours(Qt::white, QColor(0xE3, 0xF2, 0xFD), t).name())
+                                      .arg(t >= 0.5 ? 2 : 1)
+                                      .arg(mixColours(QColor(0xDD, 0xDD, 0xDD), QColor(0x19, 0x76, 0xD2), t).name(),
+                                           text.name()));
 }
 
 }  // namespace korval

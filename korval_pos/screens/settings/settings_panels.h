@@ -6,6 +6,8 @@
 
 #include <QList>
 #include <QString>
+#include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
@@ -74,12 +76,19 @@ public:
     // The cards: sell categorized, sell normal, buy categorized, buy normal.
     QPushButton* card(int index) const { return m_cards[index]; }
 
+    static constexpr int kChangeMs = 200;
+
 private:
+    // t: 0 plain, 1 highlighted as the active card.
+    void styleCard(int index, qreal t);
+
     AppProvider& m_app;
     QLabel* m_heading;
     QLabel* m_sellHeading;
     QLabel* m_buyHeading;
     QPushButton* m_cards[4];
+    qreal m_highlight[4] = {-1, -1, -1, -1};  // -1: not drawn yet
+    QPointer<QVariantAnimation> m_changes[4];
 };
 
 }  // namespace korval

@@ -46,7 +46,12 @@ protected:
 
     DynamicSearchableDropdown* addPicker(const QStringList& list, bool atBottom = false)
     {
-        auto* dd = new DynamicSearchableDropdown(items(list), std::nullopt, [this](int i) { picked << i; },
+        return addPicker(items(list), atBottom);
+    }
+
+    DynamicSearchableDropdown* addPicker(DynamicSearchableDropdown::Items given, bool atBottom = false)
+    {
+        auto* dd = new DynamicSearchableDropdown(std::move(given), std::nullopt, [this](int i) { picked << i; },
                                                  [this] { ++cleared; }, QStringLiteral("Customer"));
         if (atBottom) column->addStretch(1);
         column->addWidget(dd);
@@ -122,10 +127,26 @@ TEST_F(Picker, NoResultsClearAndMouse)
 
 TEST_F(Picker, EmptyListOpensNothingAndBottomFieldOpensUpwards)
 {
-    DynamicSearchableDropdown* empty = addPicker({});
+    DynamicSearchableDropdown* empty = addPicker(QStringList{});
     empty->field()->setFocus();
     QTest::qWait(50);
     EXPECT_FALSE(empty->isOpen());
+
+    // A match rule that finds nothing for a blank query: before any search the list
+    // still offers the first records as given.
+    DynamicSearchableDropdown::Items typedOnly = items(names);
+    typedOnly.match = [this](const QString& q) {
+        QList<int> found;
+        for (int i = 0; i < names.size(); ++i)
+            if (!q.isEmpty() && names[i].contains(q, Qt::CaseInsensitive)) found << i;
+        return found;
+    };
+    DynamicSearchableDropdown* fresh = addPicker(typedOnly);
+    fresh->field()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->isOpen(); }, 1000));
+    EXPECT_EQ(fresh->shownTexts(), names.mid(0, 5));
+    EXPECT_EQ(fresh->moreText(), QStringLiteral("+9 more"));
+    QTest::keyClick(fresh->field(), Qt::Key_Escape);
 
     DynamicSearchableDropdown* low = addPicker(names, true);
     low->field()->setFocus();

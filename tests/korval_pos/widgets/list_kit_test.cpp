@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,6 +82,26 @@ TEST(PaginatorButtons, DimmedButtonsDoNotCallBack)
     QTest::mouseClick(bar.pageButton(1), Qt::LeftButton);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(bar.totalLabel()->text(), QStringLiteral("7"));
+}
+
+TEST(PaginatorButtons, PageNumbersWrapWhenNarrow)
+{
+    Paginator bar(15, 30, 360, [](int) {});
+    const auto rows = [&](int width) {
+        bar.resize(width, bar.heightForWidth(width));
+        bar.layout()->activate();
+        QSet<int> tops;
+        for (int page : bar.shownPages()) {
+            QPushButton* button = bar.pageButton(page);
+            EXPECT_TRUE(bar.rect().contains(QRect(button->mapTo(&bar, QPoint(0, 0)), button->size()))) << page;
+            tops << button->y();
+        }
+        return tops.size();
+    };
+    bar.show();
+    EXPECT_EQ(rows(1600), 1);
+    EXPECT_GT(rows(420), 1);
+    EXPECT_GT(bar.heightForWidth(420), bar.heightForWidth(1600));
 }
 
 // A list of notes with a date, 12 to a page, searched, sorted and filtered by the kit.
