@@ -60,18 +60,23 @@ public:
     QLayoutItem* takeAt(int index) override { return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr; }
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        return arrange(QRect(0, 0, width - m.left() - m.right(), 0), false) + m.top() + m.bottom();
+    }
     QSize sizeHint() const override { return minimumSize(); }
     QSize minimumSize() const override
     {
         QSize size;
         for (const QLayoutItem* item : m_items) size = size.expandedTo(item->sizeHint());
-        return size;
+        const QMargins m = contentsMargins();
+        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
     }
     void setGeometry(const QRect& rect) override
     {
         QLayout::setGeometry(rect);
-        arrange(rect, true);
+        arrange(rect.marginsRemoved(contentsMargins()), true);
     }
 
 private:
@@ -158,7 +163,9 @@ public:
         texts->addWidget(m_title);
         texts->addWidget(m_subtitle);
         m_chevron = new QLabel(m_header);
-        m_chevron->setStyleSheet(QStringLiteral("color: #757575; background: transparent;"));
+        m_chevron->setStyleSheet(QStringLiteral("color: #757575; font-size: 26px; background: transparent;"));
+        m_chevron->setFixedSize(20, 28);  // the large glyph must not make the header taller
+        m_chevron->setAlignment(Qt::AlignCenter);
         headerRow->addWidget(m_badge);
         headerRow->addLayout(texts, 1);
         headerRow->addWidget(m_chevron);
@@ -192,6 +199,9 @@ public:
         m_title->setText(roles::getCategoryName(m_category));
         // English in both languages: isolated, so an Arabic line keeps its words in order.
         m_subtitle->setText(QStringLiteral("\u2066%1 of %2 selected\u2069").arg(ticked).arg(total));
+        // The English line would otherwise sit at the left of an Arabic block.
+        m_subtitle->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                                 (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         const QString frame = QStringLiteral("#roleBlock { background: white; border: 1px solid %1; border-radius: 8px; }")
                                   .arg(ticked > 0 ? theme::css(theme::kPrimary, 0.5) : QStringLiteral("#E0E0E0"));
         // A new sheet restyles every chip in the block: only when it changes.
