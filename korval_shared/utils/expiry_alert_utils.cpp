@@ -125,6 +125,7 @@ QDialog* ExpiryAlertUtils::buildExpiryInventoryAlert(QWidget* parent, const Date
     auto* buttons = new QHBoxLayout();
     auto* cancel = new QPushButton(text("Cancel", "إلغاء"), dialog);
     cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;").arg(primary));
     auto* go = new QPushButton(text("Continue", "متابعة"), dialog);
     go->setObjectName(QStringLiteral("continue"));
     go->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(primary));
