@@ -53,6 +53,24 @@ QLabel* centred(const QString& text, const QString& style = {})
     return label;
 }
 
+// A short text in a rounded box tinted with its colour, centred in its cell.
+QWidget* badgeCell(const QString& text, const QColor& colour, const QString& name)
+{
+    auto* cell = new QWidget();
+    auto* row = new QHBoxLayout(cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* badge = new QLabel(text, cell);
+    badge->setObjectName(name);
+    badge->setTextFormat(Qt::PlainText);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 10px;"
+                                        " padding: 2px 10px; font-size: 12px; font-weight: 600; }")
+                             .arg(theme::css(colour), theme::css(colour, 0.12), theme::css(colour, 0.35)));
+    row->addWidget(badge, 0, Qt::AlignCenter);
+    return cell;
+}
+
 }  // namespace
 
 UsersScreen::UsersScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
@@ -183,11 +201,9 @@ QWidget* UsersScreen::buildRow(const User& user, int index)
     }
     actionRow->addStretch(1);
 
-    auto* status = centred(admin ? QStringLiteral("ADMIN") : QStringLiteral("USER"),
-                           admin ? QStringLiteral("color: #E65100; font-weight: 600;") : QStringLiteral("color: #2E7D32; font-weight: 600;"));
-    status->setObjectName(QStringLiteral("status"));
-    auto* count = centred(QString::number(user.roles.size()));
-    count->setObjectName(QStringLiteral("roleCount"));
+    QWidget* status = badgeCell(admin ? QStringLiteral("ADMIN") : QStringLiteral("USER"),
+                                admin ? QColor(0xEF, 0x6C, 0x00) : QColor(0x2E, 0x7D, 0x32), QStringLiteral("status"));
+    QWidget* count = badgeCell(QString::number(user.roles.size()), theme::kPrimary, QStringLiteral("roleCount"));
     return new ListTableRow(index,
                             {{nameCell, 3},
                              {centred(QStringLiteral("@") + user.username, QStringLiteral("color: %1;").arg(theme::css(theme::kPrimary))), 2},

@@ -66,7 +66,7 @@ DeleteAlert::DeleteAlert(const QString& name, DeleteOperation operation, QWidget
     m_text = new QLabel(content);
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::PlainText);
+    m_text->setTextFormat(Qt::RichText);
     m_text->setStyleSheet(QStringLiteral("font-size: 14px; color: grey;"));
     m_notice = new QLabel(QStringLiteral("⚠  This action cannot be undone"), content);
     m_notice->setStyleSheet(QStringLiteral("font-size: 12px; color: #E65100; background: #FFF3E0;"
@@ -110,8 +110,17 @@ DeleteAlert::DeleteAlert(const QString& name, DeleteOperation operation, QWidget
     TransformFadeEffect* effect = transformFade(this);
     effect->setOpacity(0);
     effect->setScale(0.8);
-    animateValue(this, kFadeMs, 0, 1, QEasingCurve::InOutQuad, [effect](qreal o) { effect->setOpacity(o); });
-    animateValue(this, kScaleMs, 0.8, 1, QEasingCurve::OutElastic, [effect](qreal s) { effect->setScale(s); });
+    QPointer<TransformFadeEffect> fade(effect);
+    QPointer<DeleteAlert> self(this);
+    animateValue(this, kScaleMs, 0.8, 1, QEasingCurve::OutElastic, [fade](qreal s) {
+        if (fade) fade->setScale(s);
+    });
+    animateValue(this, kFadeMs, 0, 1, QEasingCurve::InOutQuad, [self, fade](qreal o) {
+        if (!self || !fade) return;
+        fade->setOpacity(o);
+        // The fade outlasts the scaling; once in, the card draws without the effect.
+        if (o >= 1) self->setGraphicsEffect(nullptr);
+    });
 }
 
 void DeleteAlert::startDelete()
@@ -178,8 +187,14 @@ void DeleteAlert::retranslate()
     m_notice->setVisible(asking);
     m_error->setVisible(m_state == State::Failed && !m_error->text().isEmpty());
 
-    // These texts are the same in both languages.
+    // These texts are the same in both languages. The name is escaped: it is shown as
+    // typed, whatever marks it holds.
     const QString quoted = QStringLiteral("\"") + m_name + QStringLiteral("\"");
+    const QString quotedHtml = quoted.toHtmlEscaped();
+    const auto setContent = [this](const QString& plain, const QString& html) {
+        m_plainText = plain;
+        m_text->setText(QStringLiteral("<div style=\"line-height: 140%;\">") + html + QStringLiteral("</div>"));
+    };
     switch (m_state) {
     case State::Confirm:
     case State::Deleting:
@@ -187,27 +202,31 @@ void DeleteAlert::retranslate()
         m_icon->setStyleSheet(QStringLiteral("font-size: 50px; color: #E53935; background: #FFEBEE; border-radius: 40px;"));
         m_title->setText(QStringLiteral("Delete Confirmation"));
         m_title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px; color: %1;").arg(theme::css(theme::kPrimaryDark)));
-        m_text->setText(QStringLiteral("Are you sure you want to permanently delete ") + quoted + QStringLiteral("?"));
+        setContent(QStringLiteral("Are you sure you want to permanently delete ") + quoted + QStringLiteral("?"),
+                   QStringLiteral("Are you sure you want to permanently delete <b style=\"color: #B71C1C;\">") + quotedHtml +
+                       QStringLiteral("</b>?"));
         break;
     case State::Succeeded:
         m_icon->setText(QStringLiteral("✔"));
         m_icon->setStyleSheet(QStringLiteral("font-size: 50px; color: #2E7D32; background: #E8F5E9; border-radius: 40px;"));
         m_title->setText(QStringLiteral("Successfully Deleted"));
         m_title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px; color: #1B5E20;"));
-        m_text->setText(quoted + QStringLiteral(" has been permanently deleted"));
+        setContent(quoted + QStringLiteral(" has been permanently deleted"),
+                   quotedHtml + QStringLiteral(" has been permanently deleted"));
         break;
     case State::Failed:
         m_icon->setText(QStringLiteral("⛔"));
         m_icon->setStyleSheet(QStringLiteral("font-size: 50px; color: #C62828; background: #FFEBEE; border-radius: 40px;"));
         m_title->setText(QStringLiteral("Deletion Failed"));
         m_title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px; color: #B71C1C;"));
-        m_text->setText(QStringLiteral("Unable to delete ") + quoted + QStringLiteral(". Please try again."));
+        setContent(QStringLiteral("Unable to delete ") + quoted + QStringLiteral(". Please try again."),
+                   QStringLiteral("Unable to delete ") + quotedHtml + QStringLiteral(". Please try again."));
         break;
     }
 }
 
 QString DeleteAlert::contentTitle() const { return m_title->text(); }
-QString DeleteAlert::contentText() const { return m_text->text(); }
+QString DeleteAlert::contentText() const { return m_plainText; }
 QString DeleteAlert::errorText() const { return m_error->isVisible() ? m_error->text() : QString(); }
 
 }  // namespace korval

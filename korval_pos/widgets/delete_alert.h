@@ -34,6 +34,7 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QToolButton* closeButton() const { return m_close; }
     QString contentTitle() const;
+    // The content sentence as plain text (the label shows it with the name in bold).
     QString contentText() const;
     // The reason of a deletion that failed with an error; empty otherwise.
     QString errorText() const;
@@ -44,6 +45,7 @@ private:
     void finishLater(int ms, bool result);
 
     QString m_name;
+    QString m_plainText;  // the content sentence without its markup
     DeleteOperation m_operation;
     State m_state = State::Confirm;
     QLabel* m_headerTitle;

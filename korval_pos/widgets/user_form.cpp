@@ -5,11 +5,16 @@
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_pos/widgets/user_roles.h"
 #include "korval_shared/utils/log.h"
 
+#include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +26,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 namespace korval {
 
@@ -54,18 +60,23 @@ public:
     QLayoutItem* takeAt(int index) override { return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr; }
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        return arrange(QRect(0, 0, width - m.left() - m.right(), 0), false) + m.top() + m.bottom();
+    }
     QSize sizeHint() const override { return minimumSize(); }
     QSize minimumSize() const override
     {
         QSize size;
         for (const QLayoutItem* item : m_items) size = size.expandedTo(item->sizeHint());
-        return size;
+        const QMargins m = contentsMargins();
+        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
     }
     void setGeometry(const QRect& rect) override
     {
         QLayout::setGeometry(rect);
-        arrange(rect, true);
+        arrange(rect.marginsRemoved(contentsMargins()), true);
     }
 
 private:
@@ -93,7 +104,129 @@ private:
     QList<QLayoutItem*> m_items;
     int m_gap;
 };
+
+// A row that answers a click (or Space / Enter when focused) like a button, while
+// holding a layout of its own.
+class TapRow : public QWidget {
+public:
+    explicit TapRow(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    // Taken here: passed on, the press would reach the barrier behind the dialog and
+    // count as a click beside it.
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) m_onTap();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            m_onTap();
+        else
+            QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
 }  // namespace
+
+// One category of roles: a header with the ticked count that opens or closes the
+// block, and the category's chips under it.
+class RoleCategoryBlock : public QFrame {
+public:
+    RoleCategoryBlock(const QString& category, QWidget* parent) : QFrame(parent), m_category(category)
+    {
+        setObjectName(QStringLiteral("roleBlock"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_header = new TapRow([this] { setExpanded(!m_expanded); }, this);
+        m_header->setObjectName(QStringLiteral("roleBlockHeader-") + category);
+        auto* headerRow = new QHBoxLayout(m_header);
+        headerRow->setContentsMargins(10, 8, 10, 8);
+        headerRow->setSpacing(10);
+        m_badge = new QLabel(m_header);
+        m_badge->setFixedSize(28, 28);
+        m_badge->setAlignment(Qt::AlignCenter);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(0);
+        m_title = new QLabel(m_header);
+        m_title->setStyleSheet(QStringLiteral("font-weight: 600; background: transparent;"));
+        m_subtitle = new QLabel(m_header);
+        m_subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: #757575; background: transparent;"));
+        texts->addWidget(m_title);
+        texts->addWidget(m_subtitle);
+        m_chevron = new QLabel(m_header);
+        m_chevron->setStyleSheet(QStringLiteral("color: #757575; font-size: 26px; background: transparent;"));
+        m_chevron->setFixedSize(20, 28);  // the large glyph must not make the header taller
+        m_chevron->setAlignment(Qt::AlignCenter);
+        headerRow->addWidget(m_badge);
+        headerRow->addLayout(texts, 1);
+        headerRow->addWidget(m_chevron);
+        column->addWidget(m_header);
+        m_body = new QWidget(this);
+        m_chips = new ChipFlow(6);
+        m_body->setLayout(m_chips);
+        m_chips->setContentsMargins(12, 4, 12, 12);
+        column->addWidget(m_body);
+    }
+
+    QWidget* header() const { return m_header; }
+    bool expanded() const { return m_expanded; }
+    void addChip(QPushButton* chip)
+    {
+        chip->setParent(m_body);
+        m_chips->addWidget(chip);
+    }
+    void setExpanded(bool expanded)
+    {
+        m_expanded = expanded;
+        m_body->setVisible(expanded);
+        refreshChevron();
+    }
+    void refresh(int ticked, int total)
+    {
+        const QString primary = theme::css(theme::kPrimary);
+        m_badge->setText(QString::number(ticked));
+        m_badge->setStyleSheet(ticked > 0 ? QStringLiteral("border-radius: 14px; font-weight: bold; color: white; background: %1;").arg(primary)
+                                          : QStringLiteral("border-radius: 14px; font-weight: bold; color: #757575; background: #E0E0E0;"));
+        m_title->setText(roles::getCategoryName(m_category));
+        // English in both languages: isolated, so an Arabic line keeps its words in order.
+        m_subtitle->setText(QStringLiteral("\u2066%1 of %2 selected\u2069").arg(ticked).arg(total));
+        // The English line would otherwise sit at the left of an Arabic block.
+        m_subtitle->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                                 (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        const QString frame = QStringLiteral("#roleBlock { background: white; border: 1px solid %1; border-radius: 8px; }")
+                                  .arg(ticked > 0 ? theme::css(theme::kPrimary, 0.5) : QStringLiteral("#E0E0E0"));
+        // A new sheet restyles every chip in the block: only when it changes.
+        if (styleSheet() != frame) setStyleSheet(frame);
+        refreshChevron();
+    }
+
+private:
+    void refreshChevron()
+    {
+        m_chevron->setText(m_expanded ? QStringLiteral("▾")
+                           : layoutDirection() == Qt::RightToLeft ? QStringLiteral("◂")
+                                                                   : QStringLiteral("▸"));
+    }
+
+    QString m_category;
+    bool m_expanded = false;
+    TapRow* m_header;
+    QLabel* m_badge;
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    QLabel* m_chevron;
+    QWidget* m_body;
+    ChipFlow* m_chips;
+};
 
 UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
     : DialogCard(parent), m_app(app), m_user(std::move(user))
@@ -164,10 +297,14 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
     m_roles = new QWidget(body);
     auto* roles = new QVBoxLayout(m_roles);
     roles->setContentsMargins(0, 12, 0, 0);
+    roles->setSpacing(8);
     auto* rolesHeader = new QHBoxLayout();
     m_rolesTitle = new QLabel(m_roles);
     m_rolesTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
     m_count = new QLabel(m_roles);
+    m_count->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 8px; font-size: 12px;"
+                                          " font-weight: 600;")
+                               .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.12)));
     m_selectAll = new QPushButton(m_roles);
     rolesHeader->addWidget(m_rolesTitle);
     rolesHeader->addWidget(m_count);
@@ -176,13 +313,11 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
     roles->addLayout(rolesHeader);
     const std::optional<User>& manager = m_app.user();
     for (const auto& [category, keys] : roles::roleCategories()) {
-        auto* title = new QLabel(m_roles);
-        title->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 8px;"));
-        m_categoryLabels.emplace_back(category, title);
-        roles->addWidget(title);
-        auto* chips = new ChipFlow(6);
+        auto* block = new RoleCategoryBlock(category, m_roles);
+        m_blocks.emplace_back(category, block);
+        roles->addWidget(block);
         for (const QString& key : keys) {
-            auto* chip = new QPushButton(m_roles);
+            auto* chip = new QPushButton(block);
             chip->setCheckable(true);
             chip->setObjectName(QStringLiteral("role-") + key);
             // Only roles the signed-in manager may grant can be ticked or cleared.
@@ -196,9 +331,8 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
                                                "QPushButton:checked:disabled { background: #BDBDBD; color: white; }")
                                     .arg(theme::css(theme::kPrimary)));
             m_chips.emplace_back(key, chip);
-            chips->addWidget(chip);
+            block->addChip(chip);
         }
-        roles->addLayout(chips);
     }
     bodyColumn->addWidget(m_roles);
     bodyColumn->addStretch(1);
@@ -227,6 +361,14 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
         m_username->setText(m_user->username);
         m_selected = m_user->roles;
     }
+    // Blocks holding a ticked role open; the others start closed.
+    for (const auto& [category, block] : m_blocks) {
+        bool ticked = false;
+        for (const auto& [c, keys] : roles::roleCategories())
+            if (c == category)
+                for (const QString& k : keys) ticked = ticked || m_selected.contains(k);
+        block->setExpanded(ticked);
+    }
     // Nobody changes their own roles.
     const bool self = m_user && manager && m_user->id && manager->id && *m_user->id == *manager->id;
     m_roles->setVisible(!self);
@@ -242,6 +384,36 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
 }
 
 bool UserForm::rolesShown() const { return !m_roles->isHidden(); }
+
+void UserForm::showEvent(QShowEvent* event)
+{
+    DialogCard::showEvent(event);
+    if (m_faded) return;
+    m_faded = true;
+    QPointer<TransformFadeEffect> effect = transformFade(this);
+    effect->setOpacity(0);
+    QPointer<UserForm> self(this);
+    animateValue(this, kFadeMs, 0, 1, QEasingCurve::InOutQuad, [self, effect](qreal o) {
+        if (!self || !effect) return;
+        effect->setOpacity(o);
+        // Faded in, the form draws without the effect, so no effect of a child nests in it.
+        if (o >= 1) self->setGraphicsEffect(nullptr);
+    });
+}
+
+QWidget* UserForm::categoryHeader(const QString& category) const
+{
+    for (const auto& [c, block] : m_blocks)
+        if (c == category) return block->header();
+    return nullptr;
+}
+
+bool UserForm::categoryExpanded(const QString& category) const
+{
+    for (const auto& [c, block] : m_blocks)
+        if (c == category) return block->expanded();
+    return false;
+}
 
 QPushButton* UserForm::roleChip(const QString& key) const
 {
@@ -292,7 +464,7 @@ void UserForm::refreshRoles()
     const S& s = S::of();
     m_count->setText(QStringLiteral("\u2066%1 selected\u2069").arg(m_selected.size()));
     m_selectAll->setText(m_selected.size() == roles::allRoles().size() ? s.deselectAll() : s.selectAll());
-    for (const auto& [category, label] : m_categoryLabels) {
+    for (const auto& [category, block] : m_blocks) {
         int ticked = 0;
         int total = 0;
         for (const auto& [c, keys] : roles::roleCategories())
@@ -300,11 +472,7 @@ void UserForm::refreshRoles()
                 total = static_cast<int>(keys.size());
                 for (const QString& k : keys) ticked += m_selected.contains(k) ? 1 : 0;
             }
-        // The count is English in both languages: isolated, so an Arabic line keeps its words in order.
-        label->setText(QStringLiteral("%1  \u2066(%2 of %3 selected)\u2069")
-                           .arg(roles::getCategoryName(category))
-                           .arg(ticked)
-                           .arg(total));
+        block->refresh(ticked, total);
     }
     for (const auto& [key, chip] : m_chips) {
         const bool on = m_selected.contains(key);

@@ -17,10 +17,13 @@ class QVBoxLayout;
 namespace korval {
 
 class AppProvider;
+class RoleCategoryBlock;
 
 class UserForm : public DialogCard {
     Q_OBJECT
 public:
+    static constexpr int kFadeMs = 400;
+
     UserForm(AppProvider& app, std::optional<User> user, QWidget* parent = nullptr);
     void retranslate() override;
 
@@ -36,12 +39,18 @@ public:
     QToolButton* closeButton() const { return m_close; }
     QPushButton* selectAllButton() const { return m_selectAll; }
     QPushButton* roleChip(const QString& key) const;
+    // The tappable header of a category's block, and whether its chips are shown.
+    QWidget* categoryHeader(const QString& category) const;
+    bool categoryExpanded(const QString& category) const;
     bool rolesShown() const;
     QStringList selectedRoles() const { return m_selected; }
     // The message under each field; empty when it passes.
     QString nameError() const;
     QString usernameError() const;
     QString passwordError() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool validate();
@@ -54,6 +63,7 @@ private:
     std::optional<User> m_user;
     QStringList m_selected;
     bool m_saving = false;
+    bool m_faded = false;
     QLabel* m_title;
     QToolButton* m_close;
     QLabel* m_nameLabel;
@@ -70,7 +80,7 @@ private:
     QLabel* m_rolesTitle;
     QLabel* m_count;
     QPushButton* m_selectAll;
-    std::vector<std::pair<QString, QLabel*>> m_categoryLabels;
+    std::vector<std::pair<QString, RoleCategoryBlock*>> m_blocks;
     std::vector<std::pair<QString, QPushButton*>> m_chips;
     QPushButton* m_cancel;
     QPushButton* m_save;

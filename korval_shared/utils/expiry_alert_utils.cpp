@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -51,10 +52,30 @@ QDialog* ExpiryAlertUtils::buildExpiryInventoryAlert(QWidget* parent, const Date
     dialog->setObjectName(QStringLiteral("expiryInventoryAlert"));
     dialog->setWindowTitle(text("Inventory Expiry Warning", "تحذير انتهاء صلاحية المخزون"));
     auto* column = new QVBoxLayout(dialog);
-    auto* title = new QLabel(QStringLiteral("⚠  ") + text("Inventory Expiry Warning", "تحذير انتهاء صلاحية المخزون"), dialog);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
-    column->addWidget(title);
-    column->addWidget(new QLabel(text("Item", "المنتج") + QStringLiteral(": ") + itemName, dialog));
+    // The application's palette carries its primary colour.
+    const QString primary = dialog->palette().color(QPalette::Highlight).name();
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setSpacing(12);
+    auto* warning = new QLabel(QStringLiteral("⚠"), dialog);
+    warning->setObjectName(QStringLiteral("expiryIcon"));
+    warning->setStyleSheet(QStringLiteral("color: #FF9800; font-size: 48px;"));
+    auto* title = new QLabel(text("Inventory Expiry Warning", "تحذير انتهاء صلاحية المخزون"), dialog);
+    title->setObjectName(QStringLiteral("expiryTitle"));
+    title->setWordWrap(true);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px; color: %1;").arg(primary));
+    titleRow->addWidget(warning);
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+    auto* itemRow = new QHBoxLayout();
+    itemRow->setSpacing(0);
+    itemRow->addWidget(new QLabel(text("Item", "المنتج") + QStringLiteral(": "), dialog));
+    auto* item = new QLabel(itemName, dialog);
+    item->setObjectName(QStringLiteral("expiryItem"));
+    item->setTextFormat(Qt::PlainText);
+    item->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    itemRow->addWidget(item);
+    itemRow->addStretch(1);
+    column->addLayout(itemRow);
     auto* unit = new QLabel(text("Unit", "وحدة") + QStringLiteral(": ") + unitName, dialog);
     unit->setStyleSheet(QStringLiteral("font-size: 13px; color: grey;"));
     column->addWidget(unit);
@@ -67,17 +88,29 @@ QDialog* ExpiryAlertUtils::buildExpiryInventoryAlert(QWidget* parent, const Date
             oneDecimal(newTotal) + QLatin1Char(' ') + unitDisplayName,
         dialog);
     figures->setObjectName(QStringLiteral("expiryFigures"));
-    figures->setStyleSheet(QStringLiteral("background: rgba(0,106,99,25); border-radius: 6px; padding: 8px;"));
+    QColor tint(primary);
+    tint.setAlphaF(0.1f);
+    figures->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 6px; padding: 8px;")
+                               .arg(tint.red())
+                               .arg(tint.green())
+                               .arg(tint.blue())
+                               .arg(tint.alpha()));
     column->addWidget(figures);
+    column->addSpacing(6);
     const QDate day = expiryDate.date();
     auto* expires = new QLabel(QStringLiteral("🗓 ") + text("Expires", "ينتهي") + QStringLiteral(": ") +
-                                   QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year()) +
-                                   QStringLiteral("\n(") + QString::number(days) + QLatin1Char(' ') +
-                                   text("days remaining", "أيام متبقية") + QLatin1Char(')'),
+                                   QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year()),
                                dialog);
-    expires->setObjectName(QStringLiteral("expiryDays"));
+    expires->setObjectName(QStringLiteral("expiryDate"));
     expires->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(accent));
     column->addWidget(expires);
+    auto* remaining = new QLabel(QStringLiteral("(") + QString::number(days) + QLatin1Char(' ') +
+                                     text("days remaining", "أيام متبقية") + QLatin1Char(')'),
+                                 dialog);
+    remaining->setObjectName(QStringLiteral("expiryDays"));
+    remaining->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(accent));
+    column->addWidget(remaining);
+    column->addSpacing(6);
     auto* note = new QLabel(QStringLiteral("ℹ ") +
                                 (soon ? text("This purchase will add significant inventory to an item expiring very soon!",
                                              "ستضيف هذه العملية كمية كبيرة إلى المخزون لمنتج سينتهي قريباً جداً!")
@@ -92,9 +125,10 @@ QDialog* ExpiryAlertUtils::buildExpiryInventoryAlert(QWidget* parent, const Date
     auto* buttons = new QHBoxLayout();
     auto* cancel = new QPushButton(text("Cancel", "إلغاء"), dialog);
     cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;").arg(primary));
     auto* go = new QPushButton(text("Continue", "متابعة"), dialog);
     go->setObjectName(QStringLiteral("continue"));
-    go->setStyleSheet(QStringLiteral("background: #006A63; color: white;"));
+    go->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(primary));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(go, &QPushButton::clicked, dialog, &QDialog::accept);
     buttons->addStretch(1);

@@ -4,6 +4,8 @@
 
 #include "korval_pos/screens/login_screen.h"
 #include "korval_pos/screens/users_screen.h"
+#include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/modal_host.h"
 #include "korval_pos/widgets/user_roles.h"
 
 #include <QCoreApplication>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPixmap>
+#include <QToolButton>
 
 namespace korval::test {
 namespace {
@@ -82,6 +85,14 @@ TEST_F(ScreenshotsTest, UsersAndTheUserFormInBothLanguages)
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
         QTest::qWait(1500);
         EXPECT_TRUE(window().grab().save(QStringLiteral("%1/user-form-%2.png").arg(screenshotDir(), code16)));
+        // Editing a cashier: the blocks holding its roles are open.
+        window().context().modals.topCard()->done();
+        QTest::qWait(300);
+        auto* edit = screen->table()->rowViews().front()->findChild<ListActionIcon*>(QStringLiteral("edit"));
+        ASSERT_TRUE(edit);
+        QTest::mouseClick(edit->button(), Qt::LeftButton);
+        QTest::qWait(1500);
+        EXPECT_TRUE(window().grab().save(QStringLiteral("%1/user-form-edit-%2.png").arg(screenshotDir(), code16)));
         m_window.reset();
     }
 }

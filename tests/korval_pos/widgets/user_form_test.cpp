@@ -7,6 +7,8 @@
 #include "korval_pos/widgets/user_form.h"
 #include "korval_pos/widgets/user_roles.h"
 
+#include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -32,6 +34,13 @@ protected:
             ++closes;
         });
         return form;
+    }
+    // A click where the widget is on screen: the body scrolls to it first, as a person would.
+    void tap(UserForm* form, QWidget* widget)
+    {
+        QCoreApplication::processEvents();  // the layout follows an opened or closed block
+        form->findChild<QScrollArea*>()->ensureWidgetVisible(widget);
+        QTest::mouseClick(widget, Qt::LeftButton);
     }
     void type(QLineEdit* field, const QString& text)
     {
@@ -90,8 +99,10 @@ TEST_F(UserFormTest, AddsWithRolesAndEditingKeepsThePasswordOnRecord)
     type(form->nameField(), QStringLiteral("  Sara  "));
     type(form->usernameField(), QStringLiteral(" sara "));
     type(form->passwordField(), QStringLiteral(" pw1 "));
-    QTest::mouseClick(form->roleChip(QStringLiteral("buy")), Qt::LeftButton);
-    QTest::mouseClick(form->roleChip(QStringLiteral("sell")), Qt::LeftButton);
+    tap(form, form->categoryHeader(QStringLiteral("purchasing")));
+    tap(form, form->categoryHeader(QStringLiteral("salesAndTransactions")));
+    tap(form, form->roleChip(QStringLiteral("buy")));
+    tap(form, form->roleChip(QStringLiteral("sell")));
     EXPECT_EQ(form->selectedRoles(), (QStringList{"buy", "sell"}));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     ASSERT_EQ(closes, 1);
@@ -155,6 +166,43 @@ TEST_F(UserFormTest, OwnRolesHiddenAndManagersGrantOnlyWhatTheyHold)
     EXPECT_EQ(roles::getCategoryName(QStringLiteral("nope")), QStringLiteral("nope"));
 }
 
+// Blocks holding a ticked role start open, the others closed; a header click opens or
+// closes its block and chips tick inside an open one.
+TEST_F(UserFormTest, CategoryBlocksOpenWhereARoleIsTicked)
+{
+    const User clerk = addUser(QStringLiteral("Omar"), QStringLiteral("omar"), QStringLiteral("pass"),
+                               {QStringLiteral("buy"), QStringLiteral("reports")});
+    UserForm* form = open(clerk);
+    for (const auto& [category, keys] : roles::roleCategories()) {
+        const bool open = category == QLatin1String("purchasing") || category == QLatin1String("management");
+        EXPECT_EQ(form->categoryExpanded(category), open) << category.toStdString();
+        EXPECT_EQ(form->roleChip(keys.first())->isVisible(), open) << category.toStdString();
+    }
+    const auto subtitleOf = [&](const QString& category) {
+        QStringList texts;
+        for (const QLabel* label : form->categoryHeader(category)->findChildren<QLabel*>()) texts << label->text();
+        return texts;
+    };
+    EXPECT_TRUE(subtitleOf(QStringLiteral("purchasing")).contains(QStringLiteral("\u20661 of 2 selected\u2069")));
+
+    QWidget* sales = form->categoryHeader(QStringLiteral("salesAndTransactions"));
+    tap(form, sales);
+    EXPECT_TRUE(form->categoryExpanded(QStringLiteral("salesAndTransactions")));
+    tap(form, form->roleChip(QStringLiteral("sellEdit")));
+    EXPECT_EQ(form->selectedRoles(), (QStringList{"buy", "reports", "sellEdit"}));
+    EXPECT_TRUE(form->roleChip(QStringLiteral("sellEdit"))->isChecked());
+    EXPECT_TRUE(subtitleOf(QStringLiteral("salesAndTransactions")).contains(QStringLiteral("\u20661 of 4 selected\u2069")));
+    tap(form, sales);
+    EXPECT_FALSE(form->categoryExpanded(QStringLiteral("salesAndTransactions")));
+    EXPECT_FALSE(form->roleChip(QStringLiteral("sellEdit"))->isVisible());
+    EXPECT_EQ(closes, 0);  // a header click is not a click beside the dialog
+    form->done();
+
+    form = open(std::nullopt);
+    for (const auto& [category, keys] : roles::roleCategories())
+        EXPECT_FALSE(form->categoryExpanded(category)) << category.toStdString();
+}
+
 // What the window shows: the list behind is dimmed, the form's fields and body are not,
 // and the role chips wrap rather than make the form scroll sideways. The list's fade
 // leaves no effect behind to nest with others.
@@ -169,7 +217,8 @@ TEST_F(UserFormTest, DrawnLightOverTheDimmedPageInBothLanguages)
     for (const char* code : {"en", "ar"}) {
         app().setLocale(QString::fromLatin1(code));
         UserForm* form = open(std::nullopt);
-        QTest::qWait(50);
+        // Faded in, the form leaves no effect behind.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->graphicsEffect() == nullptr; }, UserForm::kFadeMs + 1000)) << code;
         auto* scroll = form->findChild<QScrollArea*>();
         ASSERT_TRUE(scroll);
         const QImage shot = window().grab().toImage();

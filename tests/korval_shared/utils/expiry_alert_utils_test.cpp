@@ -68,10 +68,10 @@ TEST(ExpiryAlertUtilsTest, TheDialogShowsTheFiguresAndAnswersByItsButtons)
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("expiryFigures"))->text(),
                   QStringLiteral("Purchase Quantity: 3.0 Box\nInventory Impact: +36.0 Piece\nCurrent Stock: 4.0 Piece\n"
                                  "New Total: 40.0 Piece"));
-        const QString days = dialog->findChild<QLabel*>(QStringLiteral("expiryDays"))->text();
-        EXPECT_TRUE(days.contains(soon ? QStringLiteral("17/3/2026\n(7 days remaining)")
-                                       : QStringLiteral("18/3/2026\n(8 days remaining)")))
-            << days.toStdString();
+        const QString date = dialog->findChild<QLabel*>(QStringLiteral("expiryDate"))->text();
+        EXPECT_TRUE(date.endsWith(soon ? QStringLiteral("17/3/2026") : QStringLiteral("18/3/2026"))) << date.toStdString();
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("expiryDays"))->text(),
+                  soon ? QStringLiteral("(7 days remaining)") : QStringLiteral("(8 days remaining)"));
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("expiryNote"))->text().contains(QStringLiteral("very soon")), soon);
         dialog->show();
         QTest::mouseClick(dialog->findChild<QPushButton*>(soon ? QStringLiteral("cancel") : QStringLiteral("continue")),
