@@ -63,9 +63,21 @@ void LiftShadowEffect::setLift(qreal lift)
     update();
 }
 
+void LiftShadowEffect::setScale(qreal scale)
+{
+    m_scale = scale;
+    updateBoundingRect();
+    update();
+}
+
 QRectF LiftShadowEffect::boundingRectFor(const QRectF& rect) const
 {
-    const QRectF base = QGraphicsDropShadowEffect::boundingRectFor(rect);
+    QRectF base = QGraphicsDropShadowEffect::boundingRectFor(rect);
+    if (m_scale != 1) {
+        const QPointF centre = rect.center();
+        base = QRectF(centre + (base.topLeft() - centre) * m_scale, centre + (base.bottomRight() - centre) * m_scale)
+                   .united(base);
+    }
     return base.united(base.translated(0, -m_lift));
 }
 
@@ -73,6 +85,13 @@ void LiftShadowEffect::draw(QPainter* painter)
 {
     painter->save();
     painter->translate(0, -m_lift);
+    if (m_scale != 1) {
+        const QPointF centre = sourceBoundingRect(Qt::LogicalCoordinates).center();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(centre);
+        painter->scale(m_scale, m_scale);
+        painter->translate(-centre);
+    }
     QGraphicsDropShadowEffect::draw(painter);
     painter->restore();
 }
