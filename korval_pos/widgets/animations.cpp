@@ -85,14 +85,19 @@ void LiftShadowEffect::draw(QPainter* painter)
 {
     painter->save();
     painter->translate(0, -m_lift);
+    QGraphicsDropShadowEffect::draw(painter);
     if (m_scale != 1) {
+        // The shadow draws in device space, out of reach of a painter's scale: the grown
+        // widget is drawn again over its own resting image.
+        QPoint origin;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
         const QPointF centre = sourceBoundingRect(Qt::LogicalCoordinates).center();
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->translate(centre);
         painter->scale(m_scale, m_scale);
         painter->translate(-centre);
+        painter->drawPixmap(origin, pixmap);
     }
-    QGraphicsDropShadowEffect::draw(painter);
     painter->restore();
 }
 
