@@ -1,10 +1,14 @@
 #include "korval_pos/widgets/alert_bell.h"
 
 #include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace korval {
@@ -36,6 +40,74 @@ QString iconOf(AlertType type)
     return {};
 }
 
+// Word-wrapped text of at most a few lines; the last one shown ends in an ellipsis
+// when more would follow.
+class ClampedLabel : public QLabel {
+public:
+    ClampedLabel(const QString& text, int maxLines, QWidget* parent) : QLabel(text, parent), m_maxLines(maxLines)
+    {
+        setWordWrap(true);
+    }
+
+    // The lines shown at this width.
+    QStringList linesFor(int width) const
+    {
+        QStringList out;
+        // The layout breaks lines only at line separators, not at newlines.
+        QString all = text();
+        all.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        if (width <= 0 || all.isEmpty()) return out;
+        QTextLayout layout(all, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (out.size() + 1 == m_maxLines) {
+                const QString rest = all.mid(line.textStart()).simplified();
+                out.append(QFontMetrics(font()).elidedText(rest, Qt::ElideRight, width));
+                break;
+            }
+            out.append(all.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        return out;
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        const qsizetype lines = std::max<qsizetype>(1, linesFor(width - m.left() - m.right()).size());
+        return static_cast<int>(lines) * fontMetrics().lineSpacing() + m.top() + m.bottom();
+    }
+    QSize sizeHint() const override
+    {
+        const int width = QLabel::sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {QLabel::minimumSizeHint().width(), fontMetrics().lineSpacing()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        p.setFont(font());
+        const QRect box = contentsRect();
+        const int step = fontMetrics().lineSpacing();
+        int y = box.top();
+        for (const QString& line : linesFor(box.width())) {
+            p.drawText(QRect(box.left(), y, box.width(), step), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, line);
+            y += step;
+        }
+    }
+
+private:
+    int m_maxLines;
+};
+
 QString headingOf(AlertType type)
 {
     const S& s = S::of();
@@ -61,12 +133,9 @@ AlertRow::AlertRow(const AlertEntry& entry, std::weak_ptr<AlertCenter> center, Q
     row->setSpacing(8);
     auto* icon = new QLabel(iconOf(entry.type), this);
     icon->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(QLatin1String(look.accent)));
-    m_message = new QLabel(entry.message, this);
-    m_message->setWordWrap(true);
-    m_message->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_message = new ClampedLabel(entry.message, 3, this);
+    m_message->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
     m_message->setStyleSheet(QStringLiteral("color: #424242; font-size: 12px;"));
-    // Three lines at most.
-    m_message->setMaximumHeight(m_message->fontMetrics().lineSpacing() * 3 + 4);
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("dismissAlert"));
     m_close->setText(QStringLiteral("×"));
@@ -110,6 +179,9 @@ AlertPanel::AlertPanel(std::weak_ptr<AlertCenter> center, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* holder = new QWidget(scroll);
+    holder->setObjectName(QStringLiteral("alertPanelBody"));
+    holder->setAttribute(Qt::WA_StyledBackground);
+    holder->setStyleSheet(QStringLiteral("#alertPanelBody { background: white; }"));
     m_column = new QVBoxLayout(holder);
     m_column->setContentsMargins(0, 0, 0, 8);
     scroll->setWidget(holder);
@@ -132,11 +204,20 @@ void AlertPanel::rebuild()
     const int count = center ? center->count() : 0;
     m_count->setText(count > 0 ? QString::number(count) : QString());
     if (count == 0) {
-        auto* empty = new QLabel(QStringLiteral("✔\n") + S::of().noActiveAlerts(), m_content);
+        auto* emptyBox = new QWidget(m_content);
+        auto* emptyColumn = new QVBoxLayout(emptyBox);
+        emptyColumn->setContentsMargins(16, 32, 16, 32);
+        emptyColumn->setSpacing(8);
+        auto* check = new QLabel(QStringLiteral("✔"), emptyBox);
+        check->setAlignment(Qt::AlignCenter);
+        check->setStyleSheet(QStringLiteral("color: #66BB6A; font-size: 36px;"));
+        auto* empty = new QLabel(S::of().noActiveAlerts(), emptyBox);
         empty->setObjectName(QStringLiteral("noActiveAlerts"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color: #757575; font-size: 13px; padding: 32px 16px;"));
-        column->addWidget(empty);
+        empty->setStyleSheet(QStringLiteral("color: #757575; font-size: 13px;"));
+        emptyColumn->addWidget(check);
+        emptyColumn->addWidget(empty);
+        column->addWidget(emptyBox);
     } else {
         for (const auto& [type, alerts] : center->grouped()) {
             if (alerts.empty()) continue;
@@ -155,6 +236,29 @@ void AlertPanel::rebuild()
         }
     }
     m_column->addWidget(m_content);
+}
+
+void AlertPanel::mousePressEvent(QMouseEvent* event)
+{
+    // A popup eats the press that closes it. On the bell that press must still count
+    // as the bell's tap, which closes the panel, and must not reach the bell again to
+    // open it anew.
+    QWidget* anchor = parentWidget();
+    const QPoint global = event->globalPosition().toPoint();
+    if (anchor && !rect().contains(event->position().toPoint()) &&
+        QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()).contains(global)) {
+        setAttribute(Qt::WA_NoMouseReplay);
+        close();
+        emit anchorPressed();
+        return;
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void AlertPanel::showEvent(QShowEvent* event)
+{
+    setAttribute(Qt::WA_NoMouseReplay, false);
+    QFrame::showEvent(event);
 }
 
 QStringList AlertPanel::headings() const
@@ -178,18 +282,21 @@ AlertBell::AlertBell(std::weak_ptr<AlertCenter> center, QWidget* parent) : QTool
     setObjectName(QStringLiteral("alertBell"));
     setCursor(Qt::PointingHandCursor);
     setAutoRaise(true);
-    setFixedSize(36, 36);
-    setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 6px; font-size: 18px; }"
-                                 "QToolButton:hover { background: rgba(0,0,0,15); }"));
+    // The button proper keeps clear of the top and right edges, where the badge stands out.
+    setFixedSize(36 + kBadgeBeyond, 36 + kBadgeBeyond);
     m_badge = new QLabel(this);
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setMinimumWidth(18);
-    m_badge->setStyleSheet(QStringLiteral("background: #E53935; color: white; border: 1.5px solid white; border-radius: 9px;"
-                                          " font-size: 10px; font-weight: 800; padding: 0 4px;"));
+    m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_badge->setStyleSheet(QStringLiteral("background: #E53935; color: white; border: 1.5px solid white; border-radius: 10px;"
+                                          " font-size: 10px; font-weight: 800; padding: 1px 5px;"));
     m_panel = new AlertPanel(m_center, this);
     m_panel->hide();
     if (auto c = m_center.lock()) m_listener = c->addListener([this] { refresh(); });
     connect(this, &QToolButton::clicked, this, &AlertBell::toggle);
+    connect(m_panel, &AlertPanel::anchorPressed, this, [this] {
+        if (auto c = m_center.lock()) c->recompute();
+    });
     refresh();
 }
 
@@ -209,6 +316,15 @@ void AlertBell::refresh()
     const auto center = m_center.lock();
     const int count = center ? center->count() : 0;
     setText(count > 0 ? QStringLiteral("🕭") : QStringLiteral("🔇"));
+    const QString colour = count > 0 ? theme::css(theme::kPrimary) : theme::css(theme::kPrimaryDark, 0.6);
+    if (colour != m_colour) {
+        m_colour = colour;
+        setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 6px; margin: %1px %1px 0 0;"
+                                     " font-size: 22px; color: %2; }"
+                                     "QToolButton:hover { background: rgba(0,0,0,15); }")
+                          .arg(kBadgeBeyond)
+                          .arg(colour));
+    }
     m_badge->setText(badgeText(count));
     m_badge->setVisible(count > 0);
     m_badge->adjustSize();
@@ -235,7 +351,7 @@ void AlertBell::toggle()
     m_panel->rebuild();
     m_panel->adjustSize();
     const QPoint below = mapToGlobal(QPoint(0, height() + 4));
-    const int x = layoutDirection() == Qt::RightToLeft ? below.x() : below.x() + width() - m_panel->width();
+    const int x = layoutDirection() == Qt::RightToLeft ? below.x() : below.x() + width() - kBadgeBeyond - m_panel->width();
     m_panel->move(x, below.y());
     m_panel->show();
 }

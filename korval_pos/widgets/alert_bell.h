@@ -38,6 +38,14 @@ public:
     std::vector<AlertRow*> rows() const;
     QLabel* countLabel() const { return m_count; }
 
+signals:
+    // A press on the widget the panel drops from, which closed the panel.
+    void anchorPressed();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::weak_ptr<AlertCenter> m_center;
     QLabel* m_count;
@@ -63,7 +71,10 @@ protected:
 private:
     void toggle();
 
+    static constexpr int kBadgeBeyond = 4;
+
     std::weak_ptr<AlertCenter> m_center;
+    QString m_colour;
     int m_listener = 0;
     QLabel* m_badge;
     AlertPanel* m_panel;

@@ -63,9 +63,21 @@ void LiftShadowEffect::setLift(qreal lift)
     update();
 }
 
+void LiftShadowEffect::setScale(qreal scale)
+{
+    m_scale = scale;
+    updateBoundingRect();
+    update();
+}
+
 QRectF LiftShadowEffect::boundingRectFor(const QRectF& rect) const
 {
-    const QRectF base = QGraphicsDropShadowEffect::boundingRectFor(rect);
+    QRectF base = QGraphicsDropShadowEffect::boundingRectFor(rect);
+    if (m_scale != 1) {
+        const QPointF centre = rect.center();
+        base = QRectF(centre + (base.topLeft() - centre) * m_scale, centre + (base.bottomRight() - centre) * m_scale)
+                   .united(base);
+    }
     return base.united(base.translated(0, -m_lift));
 }
 
@@ -74,6 +86,18 @@ void LiftShadowEffect::draw(QPainter* painter)
     painter->save();
     painter->translate(0, -m_lift);
     QGraphicsDropShadowEffect::draw(painter);
+    if (m_scale != 1) {
+        // The shadow draws in device space, out of reach of a painter's scale: the grown
+        // widget is drawn again over its own resting image.
+        QPoint origin;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
+        const QPointF centre = sourceBoundingRect(Qt::LogicalCoordinates).center();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(centre);
+        painter->scale(m_scale, m_scale);
+        painter->translate(-centre);
+        painter->drawPixmap(origin, pixmap);
+    }
     painter->restore();
 }
 

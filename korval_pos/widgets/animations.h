@@ -39,13 +39,16 @@ private:
     QPointF m_offset;
 };
 
-// A drop shadow drawn with its widget lifted by a few pixels.
+// A drop shadow drawn with its widget lifted by a few pixels and, optionally, grown
+// about its centre.
 class LiftShadowEffect : public QGraphicsDropShadowEffect {
     Q_OBJECT
 public:
     explicit LiftShadowEffect(QObject* parent = nullptr) : QGraphicsDropShadowEffect(parent) {}
     qreal lift() const { return m_lift; }
     void setLift(qreal lift);
+    qreal scale() const { return m_scale; }
+    void setScale(qreal scale);
 
 protected:
     QRectF boundingRectFor(const QRectF& rect) const override;
@@ -53,6 +56,7 @@ protected:
 
 private:
     qreal m_lift = 0;
+    qreal m_scale = 1;
 };
 
 // Runs from `from` to `to` over ms, calling apply with the eased value on every frame

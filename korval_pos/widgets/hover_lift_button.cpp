@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/hover_lift_button.h"
 
 #include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QPainter>
@@ -82,14 +83,9 @@ void HoverLiftButton::paintEvent(QPaintEvent* event)
     QPushButton::paintEvent(event);
     if (!m_loading) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(Qt::white, 2.5);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
     QRectF ring(0, 0, 22, 22);
     ring.moveCenter(QRectF(rect()).center());
-    ring.adjust(1.25, 1.25, -1.25, -1.25);
-    p.drawArc(ring, static_cast<int>(-m_spin * 360 * 16), 270 * 16);
+    ProgressRing::paint(p, ring, 2.5, Qt::white, m_spin);
 }
 
 }  // namespace korval

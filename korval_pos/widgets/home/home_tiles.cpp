@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QEnterEvent>
@@ -10,7 +11,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainterPath>
+#include <QPainter>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace korval {
@@ -22,6 +26,7 @@ const QColor kText{0x18, 0x1D, 0x1C};
 const QColor kSubText{0x3E, 0x49, 0x47};
 constexpr int kTileHeight = 130;
 constexpr int kGap = 16;
+constexpr int kHoverMs = 180;
 
 }  // namespace
 
@@ -53,8 +58,46 @@ HomeTile::HomeTile(Kind kind, const QString& icon, const QString& title, const Q
         m_subtitle = new QLabel(subtitle, this);
         column->addWidget(m_subtitle);
     }
+    if (kind == Kind::Action) {
+        m_ring = new ProgressRing(18, 2, color, m_icon);
+        m_ring->move((m_icon->width() - m_ring->width()) / 2, (m_icon->height() - m_ring->height()) / 2);
+        m_ring->hide();
+    }
     setGraphicsEffect(new LiftShadowEffect(this));
+    applyLift(0);
     restyle();
+}
+
+void HomeTile::applyLift(qreal t)
+{
+    m_lift = t;
+    auto* shadow = static_cast<LiftShadowEffect*>(graphicsEffect());
+    shadow->setLift((m_kind == Kind::Module ? 4 : 2) * t);
+    shadow->setOffset(0, 2 + 4 * t);
+    shadow->setBlurRadius(6 + 12 * t);
+    QColor glow = m_color;
+    glow.setAlphaF(0.18f);
+    shadow->setColor(mixColours(QColor(0, 0, 0, 20), glow, t));
+    if (m_kind == Kind::Sell) shadow->setScale(1 + 0.01 * t);
+}
+
+void HomeTile::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (m_kind != Kind::Sell) return;
+    // The large faint watermark behind the content, cut by the rounded corners.
+    constexpr int kMark = 180;
+    constexpr int kBeyond = 16;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 16, 16);
+    p.setClipPath(shape);
+    QFont mark = font();
+    mark.setPixelSize(kMark);
+    p.setFont(mark);
+    p.setPen(QColor(255, 255, 255, 31));
+    p.drawText(QRect(-kBeyond, height() - kMark + kBeyond, kMark, kMark), Qt::AlignCenter, m_glyph);
 }
 
 QString HomeTile::title() const { return m_title->text(); }
@@ -96,13 +139,12 @@ void HomeTile::restyle()
     const bool active = isActive();
     const bool lifted = active && m_hovered;
     setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    auto* shadow = static_cast<LiftShadowEffect*>(graphicsEffect());
-    shadow->setLift(lifted ? (m_kind == Kind::Module ? 4 : 2) : 0);
-    shadow->setOffset(0, lifted ? 6 : 2);
-    shadow->setBlurRadius(lifted ? 18 : 6);
-    QColor glow = m_color;
-    glow.setAlphaF(0.18f);
-    shadow->setColor(lifted ? glow : QColor(0, 0, 0, 20));
+    const qreal target = lifted ? 1 : 0;
+    if (target != m_liftTarget) {
+        m_liftTarget = target;
+        if (m_liftAnimation) m_liftAnimation->stop();
+        m_liftAnimation = animateValue(this, kHoverMs, m_lift, target, QEasingCurve::OutCubic, [this](qreal t) { applyLift(t); });
+    }
 
     const QColor accent = active ? m_color : kDisabledGrey;
     switch (m_kind) {
@@ -117,7 +159,9 @@ void HomeTile::restyle()
         break;
     case Kind::Action:
         setStyleSheet(QStringLiteral("#homeTile { border-radius: 16px; background: white; }"));
-        m_icon->setText(m_busy ? QStringLiteral("⏳") : m_glyph);
+        m_icon->setText(m_busy ? QString() : m_glyph);
+        m_ring->setColour(accent);
+        m_ring->setVisible(m_busy);
         m_icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px; color: %2; font-size: 22px;")
                                   .arg(theme::css(accent, 0.12), theme::css(accent)));
         m_title->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: 600;")
@@ -243,6 +287,54 @@ QString sessionDurationLabel(const std::optional<DateTime>& start, const DateTim
     return QStringLiteral("%1:%2").arg(hours, 2, 10, QLatin1Char('0')).arg(minutes - 60 * hours, 2, 10, QLatin1Char('0'));
 }
 
+PulseDot::PulseDot(QWidget* parent) : QWidget(parent), m_pulse(new QVariantAnimation(this))
+{
+    // Room for the dot at its largest.
+    setFixedSize(kDiameter + 2, kDiameter + 2);
+    m_pulse->setDuration(2 * kPulseMs);
+    m_pulse->setStartValue(0.0);
+    m_pulse->setKeyValueAt(0.5, 1.0);
+    m_pulse->setEndValue(0.0);
+    m_pulse->setLoopCount(-1);
+    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_value = v.toReal();
+        update();
+    });
+}
+
+void PulseDot::setColour(const QColor& colour)
+{
+    m_colour = colour;
+    update();
+}
+
+bool PulseDot::isPulsing() const { return m_pulse->state() == QAbstractAnimation::Running; }
+
+void PulseDot::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!isPulsing()) m_pulse->start();
+}
+
+void PulseDot::hideEvent(QHideEvent* event)
+{
+    m_pulse->stop();
+    QWidget::hideEvent(event);
+}
+
+void PulseDot::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setOpacity(opacityAt(m_value));
+    p.setBrush(m_colour);
+    const qreal d = kDiameter * scaleAt(m_value);
+    QRectF dot(0, 0, d, d);
+    dot.moveCenter(QRectF(rect()).center());
+    p.drawEllipse(dot);
+}
+
 FooterStatusBar::FooterStatusBar(Source source, QWidget* parent) : QFrame(parent), m_source(std::move(source))
 {
     setObjectName(QStringLiteral("footerStatusBar"));
@@ -252,8 +344,7 @@ FooterStatusBar::FooterStatusBar(Source source, QWidget* parent) : QFrame(parent
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 0, 24, 0);
     row->setSpacing(6);
-    m_dot = new QLabel(this);
-    m_dot->setFixedSize(8, 8);
+    m_dot = new PulseDot(this);
     m_connection = new QLabel(this);
     m_session = new QLabel(this);
     m_user = new QLabel(this);
@@ -278,7 +369,7 @@ void FooterStatusBar::refresh()
     const S& s = S::of();
     const Figures f = m_source ? m_source() : Figures{};
     const QString colour = f.connected ? QStringLiteral("#006C49") : QStringLiteral("#BA1A1A");
-    m_dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(colour));
+    m_dot->setColour(QColor(colour));
     m_connection->setText(f.connected ? s.connectedToServer() : s.notConnectedToServer());
     m_connection->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour));
     m_session->setText(QStringLiteral("🕒 ") + s.sessionLabel() + sessionDurationLabel(f.shiftStart, DateTime::now()));

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -14,10 +15,13 @@
 
 class QLabel;
 class QTimer;
+class QVariantAnimation;
 class QGridLayout;
 class QVBoxLayout;
 
 namespace korval {
+
+class ProgressRing;
 
 using TileAction = std::function<void()>;
 
@@ -47,6 +51,7 @@ public:
     bool isActive() const { return static_cast<bool>(m_action) && !m_busy; }
     bool isBusy() const { return m_busy; }
     bool isHovered() const { return m_hovered; }
+    ProgressRing* progressRing() const { return m_ring; }
     void setBusy(bool busy);
     QString title() const;
 
@@ -54,9 +59,12 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void restyle();
+    // 0 resting, 1 lifted; hover changes glide between them.
+    void applyLift(qreal t);
 
     Kind m_kind;
     QColor m_color;
@@ -67,6 +75,10 @@ private:
     QLabel* m_icon;
     QLabel* m_title;
     QLabel* m_subtitle = nullptr;
+    ProgressRing* m_ring = nullptr;
+    qreal m_lift = 0;
+    qreal m_liftTarget = 0;
+    QPointer<QVariantAnimation> m_liftAnimation;
 };
 
 // Sell, Buy, Bond, End Shift; laid out by the width available.
@@ -107,6 +119,33 @@ private:
 // "hh:mm" since the shift start (hours not wrapped), "--:--" without a shift.
 QString sessionDurationLabel(const std::optional<DateTime>& start, const DateTime& now);
 
+// The round dot of the connection indicator; it pulses for as long as it is shown,
+// v going 0 to 1 and back over two pulse periods.
+class PulseDot : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPulseMs = 1500;
+    static constexpr int kDiameter = 8;
+    static qreal opacityAt(qreal v) { return 0.6 + 0.4 * v; }
+    static qreal scaleAt(qreal v) { return 0.85 + 0.25 * v; }
+
+    explicit PulseDot(QWidget* parent = nullptr);
+    void setColour(const QColor& colour);
+    QColor colour() const { return m_colour; }
+    qreal value() const { return m_value; }
+    bool isPulsing() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QColor m_colour;
+    qreal m_value = 0;
+    QVariantAnimation* m_pulse;
+};
+
 class FooterStatusBar : public QFrame {
     Q_OBJECT
 public:
@@ -124,6 +163,7 @@ public:
     // Reads the figures again and redraws.
     void refresh();
 
+    PulseDot* connectionDot() const { return m_dot; }
     QLabel* connectionLabel() const { return m_connection; }
     QLabel* sessionLabel() const { return m_session; }
     QLabel* userLabel() const { return m_user; }
@@ -131,7 +171,7 @@ public:
 
 private:
     Source m_source;
-    QLabel* m_dot;
+    PulseDot* m_dot;
     QLabel* m_connection;
     QLabel* m_session;
     QLabel* m_user;

@@ -7,6 +7,7 @@
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/printing/printer_program.h"
 #include "korval_pos/widgets/alert_bell.h"
+#include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/title_bar.h"
 #include "korval_pos/widgets/view_invoice.h"
 #include "korval_shared/l10n/active_language.h"
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QWindow>
 
 namespace korval::test {
 namespace {
@@ -107,6 +109,18 @@ TEST_F(HomeScreenTest, FooterShowsTheShiftDurationTheLinkAndTheUploadQueue)
     HomeScreen& screen = openHomeAs({QStringLiteral("sell")});
     EXPECT_TRUE(screen.footer()->sessionLabel()->text().endsWith(QStringLiteral("00:00")));
     EXPECT_EQ(screen.footer()->connectionLabel()->text(), QStringLiteral("Not connected to server"));
+    PulseDot* dot = screen.footer()->connectionDot();
+    EXPECT_EQ(dot->colour(), QColor(0xBA, 0x1A, 0x1A));
+    // It pulses while shown, from the faint small dot to the full large one.
+    EXPECT_TRUE(QTest::qWaitFor([dot] { return dot->value() > 0.05; }, 2000));
+    EXPECT_DOUBLE_EQ(PulseDot::opacityAt(0), 0.6);
+    EXPECT_DOUBLE_EQ(PulseDot::opacityAt(1), 1.0);
+    EXPECT_DOUBLE_EQ(PulseDot::scaleAt(0), 0.85);
+    EXPECT_DOUBLE_EQ(PulseDot::scaleAt(1), 1.1);
+    screen.footer()->hide();
+    EXPECT_FALSE(dot->isPulsing());
+    screen.footer()->show();
+    EXPECT_TRUE(dot->isPulsing());
     const QString queued = screen.footer()->uploadsLabel()->text();
     const long long rows = db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sync_queue"))->at("n").get<long long>();
     EXPECT_TRUE(queued.endsWith(QString::number(rows))) << queued.toStdString();
@@ -115,6 +129,7 @@ TEST_F(HomeScreenTest, FooterShowsTheShiftDurationTheLinkAndTheUploadQueue)
     db().execute(QStringLiteral("INSERT INTO sync_queue (id, tableName, recordId, operation, retryCount) VALUES (99999, 'items', 'x', 'UPDATE', 0)"));
     screen.footer()->refresh();
     EXPECT_EQ(screen.footer()->connectionLabel()->text(), QStringLiteral("Connected to main server"));
+    EXPECT_EQ(dot->colour(), QColor(0x00, 0x6C, 0x49));
     EXPECT_TRUE(screen.footer()->uploadsLabel()->text().endsWith(QString::number(rows + 1)));
     CloudStatus::setConnectedProbe({});
 }
@@ -182,6 +197,7 @@ TEST_F(EndOfShiftTest, ThePreviewEndsTheShiftAtTheReportsEndAndPrintsIt)
     auto* preview = qobject_cast<ViewInvoice*>(window().modals().topCard());
     ASSERT_TRUE(preview);
     EXPECT_TRUE(screen.actions()->endShiftTile()->isBusy());
+    EXPECT_TRUE(screen.actions()->endShiftTile()->progressRing()->isVisible());
     click(screen.actions()->endShiftTile());
     EXPECT_EQ(window().modals().topCard(), preview);
     EXPECT_EQ(preview->actionButton()->text(), QStringLiteral("🖶  End Shift"));
@@ -303,6 +319,37 @@ TEST_F(AlertBellTest, ListsLowStockAndExpiryAlertsAndADismissalLastsWhileTheAler
     ASSERT_NE(panel->findChild<QLabel*>(QStringLiteral("noActiveAlerts")), nullptr);
     EXPECT_EQ(AlertBell::badgeText(99), QStringLiteral("99"));
     EXPECT_EQ(AlertBell::badgeText(100), QStringLiteral("99+"));
+}
+
+TEST_F(AlertBellTest, ATapOnTheBellWhileOpenClosesThePanelAndRebuildsTheAlerts)
+{
+    ActiveLanguage::set(UiLanguage::English);
+    insertItem(QStringLiteral("tea"), 2, 5);
+    auto center = std::make_shared<AlertCenter>(service());
+    service().alertCenter = center;
+    center->recompute();
+    openHomeAs({QStringLiteral("sell")});
+    ASSERT_NE(bell(), nullptr);
+    // Through the window, as a user's tap comes: the open panel sees it first.
+    const auto tapBell = [this] {
+        AlertBell* b = bell();
+        QWindow* window = b->window()->windowHandle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(b->mapToGlobal(b->rect().center())));
+        QCoreApplication::processEvents();
+    };
+    tapBell();
+    ASSERT_TRUE(bell()->panel()->isVisible());
+    EXPECT_EQ(bell()->badge()->text(), QStringLiteral("1"));
+
+    // Changed behind the centre's back: only a full rebuild sees it.
+    insertItem(QStringLiteral("milk"), 1, 4);
+    tapBell();
+    EXPECT_FALSE(bell()->panel()->isVisible());
+    EXPECT_EQ(bell()->badge()->text(), QStringLiteral("2"));
+
+    tapBell();
+    EXPECT_TRUE(bell()->panel()->isVisible());
+    EXPECT_EQ(bell()->panel()->rows().size(), 2u);
 }
 
 }  // namespace
