@@ -80,14 +80,15 @@ TEST_F(UsersScreenTest, EachSortOrdersWhatItSays)
     const auto chip = [&] { return screen->findChild<MenuChip*>(); };
     ASSERT_NE(chip(), nullptr);
     EXPECT_EQ(chip()->shownLabel(), QStringLiteral("Newest First"));
+    // Ids made in one millisecond need not follow the names, so the id sorts are checked on ids.
+    enum class Order { IdAscending, IdDescending, NameAscending, NameDescending };
     struct Case {
         int option;
         const char* label;
-        const char* first;
-        const char* second;
+        Order order;
     };
-    for (const Case c : {Case{1, "Oldest First", "Admin", "Person 01"}, Case{2, "Name A-Z", "Admin", "Person 01"},
-                         Case{3, "Name Z-A", "Person 24", "Person 23"}, Case{0, "Newest First", "Person 24", "Person 23"}}) {
+    for (const Case c : {Case{1, "Oldest First", Order::IdAscending}, Case{2, "Name A-Z", Order::NameAscending},
+                         Case{3, "Name Z-A", Order::NameDescending}, Case{0, "Newest First", Order::IdDescending}}) {
         MenuChip* current = chip();
         QTest::mouseClick(current, Qt::LeftButton);
         QMenu* menu = current->openMenu();
@@ -97,9 +98,20 @@ TEST_F(UsersScreenTest, EachSortOrdersWhatItSays)
         EXPECT_EQ(action->text(), QString::fromUtf8(c.label));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return chip()->shownLabel() == QString::fromUtf8(c.label); }, 1000)) << c.label;
-        ASSERT_EQ(screen->rows().size(), 12u);
-        EXPECT_EQ(screen->rows()[0].name, QString::fromUtf8(c.first)) << c.label;
-        EXPECT_EQ(screen->rows()[1].name, QString::fromUtf8(c.second)) << c.label;
+        const auto& rows = screen->rows();
+        ASSERT_EQ(rows.size(), 12u);
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const User& a = rows[i - 1];
+            const User& b = rows[i];
+            switch (c.order) {
+            case Order::IdAscending: EXPECT_LT(*a.id, *b.id) << c.label; break;
+            case Order::IdDescending: EXPECT_GT(*a.id, *b.id) << c.label; break;
+            case Order::NameAscending: EXPECT_LT(a.name, b.name) << c.label; break;
+            case Order::NameDescending: EXPECT_GT(a.name, b.name) << c.label; break;
+            }
+        }
+        if (c.order == Order::NameAscending) EXPECT_EQ(rows[0].name, QStringLiteral("Admin"));
+        if (c.order == Order::NameDescending) EXPECT_EQ(rows[0].name, QStringLiteral("Person 24"));
     }
 }
 
