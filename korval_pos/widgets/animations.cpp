@@ -1,5 +1,7 @@
 #include "korval_pos/widgets/animations.h"
 
+#include <QEvent>
+
 #include <QPainter>
 #include <QWidget>
 
@@ -126,6 +128,38 @@ QVariantAnimation* loopValue(QObject* owner, int ms, std::function<void(qreal)> 
     QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
                      [apply](const QVariant& value) { apply(value.toReal()); });
     animation->start();
+    return animation;
+}
+
+namespace {
+class RunWhileShown : public QObject {
+public:
+    RunWhileShown(QWidget* widget, QVariantAnimation* animation) : QObject(widget), m_animation(animation)
+    {
+        widget->installEventFilter(this);
+        if (widget->isVisible()) m_animation->start();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_animation->state() != QAbstractAnimation::Running)
+            m_animation->start();
+        else if (event->type() == QEvent::Hide)
+            m_animation->stop();
+        return false;
+    }
+
+private:
+    QVariantAnimation* m_animation;
+};
+}  // namespace
+
+QVariantAnimation* loopWhileShown(QWidget* widget, int ms, std::function<void(qreal)> apply)
+{
+    QVariantAnimation* animation = loopValue(widget, ms, std::move(apply));
+    animation->stop();
+    new RunWhileShown(widget, animation);
     return animation;
 }
 

@@ -67,6 +67,9 @@ QVariantAnimation* animateValue(QObject* owner, int ms, qreal from, qreal to, co
 // 0 to 1 over ms, again and again, for as long as owner lives.
 QVariantAnimation* loopValue(QObject* owner, int ms, std::function<void(qreal)> apply);
 
+// The same loop, running only while the widget is shown: a hidden widget costs no frames.
+QVariantAnimation* loopWhileShown(QWidget* widget, int ms, std::function<void(qreal)> apply);
+
 // The TransformFadeEffect of the widget, installed when it has none.
 TransformFadeEffect* transformFade(QWidget* widget);
 

@@ -1,21 +1,19 @@
 #include "korval_pos/widgets/progress_ring.h"
 
+#include "korval_pos/widgets/animations.h"
+
 #include <QPainter>
 #include <QVariantAnimation>
 
 namespace korval {
 
 ProgressRing::ProgressRing(int diameter, qreal stroke, const QColor& colour, QWidget* parent)
-    : QWidget(parent), m_stroke(stroke), m_colour(colour), m_animation(new QVariantAnimation(this))
+    : QWidget(parent), m_stroke(stroke), m_colour(colour)
 {
     setFixedSize(diameter, diameter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_animation->setDuration(kTurnMs);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    m_animation->setLoopCount(-1);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_turn = v.toReal();
+    m_animation = loopWhileShown(this, kTurnMs, [this](qreal t) {
+        m_turn = t;
         update();
     });
 }
@@ -46,18 +44,6 @@ void ProgressRing::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     paint(p, QRectF(rect()), m_stroke, m_colour, m_turn);
-}
-
-void ProgressRing::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!isTurning()) m_animation->start();
-}
-
-void ProgressRing::hideEvent(QHideEvent* event)
-{
-    m_animation->stop();
-    QWidget::hideEvent(event);
 }
 
 }  // namespace korval

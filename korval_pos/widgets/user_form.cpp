@@ -6,6 +6,7 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/flow_layout.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_pos/widgets/user_roles.h"
 #include "korval_shared/utils/log.h"
@@ -44,66 +45,6 @@ void showError(QLabel* label, const QString& text)
     label->setText(text);
     label->setVisible(!text.isEmpty());
 }
-
-// Chips run on as far as the width allows and continue on the next line, so the form
-// never needs to scroll sideways whatever the language.
-class ChipFlow : public QLayout {
-public:
-    explicit ChipFlow(int gap) : m_gap(gap) { setContentsMargins(0, 0, 0, 0); }
-    ~ChipFlow() override
-    {
-        while (QLayoutItem* item = takeAt(0)) delete item;
-    }
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return static_cast<int>(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override { return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr; }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const QMargins m = contentsMargins();
-        return arrange(QRect(0, 0, width - m.left() - m.right(), 0), false) + m.top() + m.bottom();
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (const QLayoutItem* item : m_items) size = size.expandedTo(item->sizeHint());
-        const QMargins m = contentsMargins();
-        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
-    }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect.marginsRemoved(contentsMargins()), true);
-    }
-
-private:
-    int arrange(const QRect& rect, bool place) const
-    {
-        const Qt::LayoutDirection direction = parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
-        int x = rect.x();
-        int y = rect.y();
-        int line = 0;
-        for (QLayoutItem* item : m_items) {
-            if (item->isEmpty()) continue;
-            const QSize size = item->sizeHint();
-            if (x > rect.x() && x + size.width() > rect.right() + 1) {
-                x = rect.x();
-                y += line + m_gap;
-                line = 0;
-            }
-            if (place) item->setGeometry(QStyle::visualRect(direction, rect, QRect(QPoint(x, y), size)));
-            x += size.width() + m_gap;
-            line = std::max(line, size.height());
-        }
-        return y + line - rect.y();
-    }
-
-    QList<QLayoutItem*> m_items;
-    int m_gap;
-};
 
 // A row that answers a click (or Space / Enter when focused) like a button, while
 // holding a layout of its own.
@@ -171,7 +112,7 @@ public:
         headerRow->addWidget(m_chevron);
         column->addWidget(m_header);
         m_body = new QWidget(this);
-        m_chips = new ChipFlow(6);
+        m_chips = new FlowLayout(6);
         m_body->setLayout(m_chips);
         m_chips->setContentsMargins(12, 4, 12, 12);
         column->addWidget(m_body);
@@ -225,7 +166,7 @@ private:
     QLabel* m_subtitle;
     QLabel* m_chevron;
     QWidget* m_body;
-    ChipFlow* m_chips;
+    FlowLayout* m_chips;
 };
 
 UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)

@@ -287,17 +287,13 @@ QString sessionDurationLabel(const std::optional<DateTime>& start, const DateTim
     return QStringLiteral("%1:%2").arg(hours, 2, 10, QLatin1Char('0')).arg(minutes - 60 * hours, 2, 10, QLatin1Char('0'));
 }
 
-PulseDot::PulseDot(QWidget* parent) : QWidget(parent), m_pulse(new QVariantAnimation(this))
+PulseDot::PulseDot(QWidget* parent) : QWidget(parent)
 {
     // Room for the dot at its largest.
     setFixedSize(kDiameter + 2, kDiameter + 2);
-    m_pulse->setDuration(2 * kPulseMs);
-    m_pulse->setStartValue(0.0);
-    m_pulse->setKeyValueAt(0.5, 1.0);
-    m_pulse->setEndValue(0.0);
-    m_pulse->setLoopCount(-1);
-    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_value = v.toReal();
+    // There and back: 0 to 1 in the first half of the loop, back to 0 in the second.
+    m_pulse = loopWhileShown(this, 2 * kPulseMs, [this](qreal t) {
+        m_value = t < 0.5 ? 2 * t : 2 - 2 * t;
         update();
     });
 }
@@ -309,18 +305,6 @@ void PulseDot::setColour(const QColor& colour)
 }
 
 bool PulseDot::isPulsing() const { return m_pulse->state() == QAbstractAnimation::Running; }
-
-void PulseDot::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!isPulsing()) m_pulse->start();
-}
-
-void PulseDot::hideEvent(QHideEvent* event)
-{
-    m_pulse->stop();
-    QWidget::hideEvent(event);
-}
 
 void PulseDot::paintEvent(QPaintEvent*)
 {
