@@ -79,7 +79,9 @@ TEST_F(NotificationServiceTest, StockAndExpiryTapsOpenTheItems)
         LogCapture log;
         tap(c.payload);
         EXPECT_EQ(navigator().depth(), depth + (c.opens ? 1 : 0));
-        if (c.opens) EXPECT_EQ(navigator().topName(), QStringLiteral("/products"));
+        if (c.opens) {
+            EXPECT_EQ(navigator().topName(), QStringLiteral("/products"));
+        }
         if (c.logged)
             EXPECT_TRUE(log.containsPrefix(QString::fromLatin1(c.logged)));
         else

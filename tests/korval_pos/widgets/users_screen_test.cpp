@@ -110,8 +110,11 @@ TEST_F(UsersScreenTest, EachSortOrdersWhatItSays)
             case Order::NameDescending: EXPECT_GT(a.name, b.name) << c.label; break;
             }
         }
-        if (c.order == Order::NameAscending) EXPECT_EQ(rows[0].name, QStringLiteral("Admin"));
-        if (c.order == Order::NameDescending) EXPECT_EQ(rows[0].name, QStringLiteral("Person 24"));
+        if (c.order == Order::NameAscending) {
+            EXPECT_EQ(rows[0].name, QStringLiteral("Admin"));
+        } else if (c.order == Order::NameDescending) {
+            EXPECT_EQ(rows[0].name, QStringLiteral("Person 24"));
+        }
     }
 }
 

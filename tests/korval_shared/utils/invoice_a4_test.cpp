@@ -314,7 +314,9 @@ TEST(InvoiceA4SellTest, TwelveLinesAPageWithTheWholeSaleOnEveryPage)
         expectA4(pages);
         EXPECT_EQ(pages.holding(QStringLiteral("Line1x")), std::vector<int>{1});
         EXPECT_EQ(pages.holding(QStringLiteral("Line%1x").arg(c.lines)), std::vector<int>{c.lastOnPage}) << c.lines;
-        if (c.lines > 12) EXPECT_EQ(pages.holding(QStringLiteral("Line13x")), std::vector<int>{2});
+        if (c.lines > 12) {
+            EXPECT_EQ(pages.holding(QStringLiteral("Line13x")), std::vector<int>{2});
+        }
         for (int p = 1; p <= c.pages; ++p) {
             const QString& t = pages.texts[static_cast<std::size_t>(p - 1)];
             EXPECT_TRUE(hasPageText(t, p, c.pages)) << c.lines << " page " << p << "\n" << t.toStdString();
@@ -451,8 +453,9 @@ TEST(InvoiceA4BuyTest, TwentyOneLinesAPageAndTheTotalsOnTheLast)
         }
         // The totals (and their QR code) only on the last page.
         EXPECT_EQ(pages.holding(QStringLiteral("1,234.50")), std::vector<int>{c.pages}) << c.lines;
-        if (c.lines > 0)
+        if (c.lines > 0) {
             EXPECT_EQ(pages.holding(QStringLiteral("Part%1x").arg(c.lines)), std::vector<int>{c.lastLineOnPage}) << c.lines;
+        }
     }
     // Numbering runs on: page 2 of 35 lines holds rows 22 to 35.
     const Pages three = purchaseInvoice(purchaseWithLines(35));
