@@ -5,6 +5,9 @@
 #include "korval_shared/utils/pdf_kit/pdf_kit.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
 
 namespace korval::bench {
 
@@ -51,6 +54,18 @@ inline const QByteArray& font()
 {
     static const QByteArray bytes = pdf::bundledFont(pdf::BundledFont::Regular);
     return bytes;
+}
+
+// The documents lay out text with Qt's fonts, so they need a GUI application.
+inline int runDocumentBenchmarks(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 }  // namespace korval::bench

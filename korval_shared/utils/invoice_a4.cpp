@@ -1,7 +1,6 @@
 #include "korval_shared/utils/invoice_a4.h"
 
 #include "korval_shared/l10n/active_language.h"
-#include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/invoice_80.h"
 #include "korval_shared/utils/log.h"
@@ -17,12 +16,7 @@ constexpr double kW = InvoiceA4::kPageWidth;
 const QString kCurrencySign = QStringLiteral("ج.س");
 const QColor kGrey(0x8c, 0x8c, 0x8c);
 
-// Every text of the A4 documents is set with the documents' line spacing.
-W docText(const QString& content, TextOpts opts = {})
-{
-    if (opts.lineHeight <= 0) opts.lineHeight = InvoiceA4::kLineHeight;
-    return text(content, opts);
-}
+using a4::docText;
 
 bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
@@ -496,12 +490,13 @@ Page InvoiceA4::page(const Insets& margins, W body, bool clip)
     return Page::fixedPage(kA4, margins, std::move(body), Dir::Rtl, clip);
 }
 
-QString InvoiceA4::save(Document& document, const QString& fileName)
+W a4::docText(const QString& content, TextOpts opts)
 {
-    const QString path = appSupportPath(fileName);
-    document.save(path);
-    return path;
+    if (opts.lineHeight <= 0) opts.lineHeight = InvoiceA4::kLineHeight;
+    return text(content, opts);
 }
+
+QString InvoiceA4::save(Document& document, const QString& fileName) { return Invoice80::save(document, fileName); }
 
 // ---- Tax invoice ------------------------------------------------------------------------------
 

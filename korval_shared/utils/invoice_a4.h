@@ -110,4 +110,10 @@ public:
     static QString save(pdf::Document& document, const QString& fileName);
 };
 
+namespace a4 {
+// Every text of the A4 documents is set with the documents' line spacing
+// (InvoiceA4::kLineHeight) unless the options give their own.
+pdf::W docText(const QString& content, pdf::TextOpts opts = {});
+}  // namespace a4
+
 }  // namespace korval

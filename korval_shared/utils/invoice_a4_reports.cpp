@@ -1,6 +1,7 @@
 // The account statement and the sales and purchases reports of InvoiceA4.
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/invoice_a4.h"
+#include "korval_shared/utils/trade_figures.h"
 
 #include <array>
 
@@ -14,12 +15,7 @@ const QColor kOpeningShade(0xf0, 0xf0, 0xf0);
 const QColor kClosingShade(0xe0, 0xe0, 0xe0);
 const QString kNone = QStringLiteral("--");
 
-// Every text of the A4 documents is set with the documents' line spacing.
-W docText(const QString& content, TextOpts opts = {})
-{
-    if (opts.lineHeight <= 0) opts.lineHeight = InvoiceA4::kLineHeight;
-    return text(content, opts);
-}
+using a4::docText;
 
 W shopName(const Device& shop)
 {
@@ -169,6 +165,19 @@ W table(const std::vector<Line>& lines, const std::optional<Totals>& totals)
     return pdf::table({.columns = {29.4, 25.2, 25.2, 29.4, 21, 25.2, 29.4}, .border = Side::solid(2)}, std::move(rows));
 }
 
+// The sales and purchases figures have the same fields; one listing serves both.
+template <class Figures, class Listed>
+Content content(const QString& title, const Figures& data, const std::vector<Listed>& docs)
+{
+    Content c{.title = title,
+              .user = data.user,
+              .account = data.account,
+              .totals = {data.totalQty(), data.net, data.discount, data.tax, data.total}};
+    for (const Listed& doc : docs)
+        c.lines.push_back({doc.invoiceNo, doc.createdAt, linesQty(doc), doc.total, doc.tax, doc.discount});
+    return c;
+}
+
 Document document(const Device& shop, const DateTime& start, const DateTime& end, const QByteArray& font, Content content)
 {
     const auto chunks = Subliting::chunkArray(content.lines, InvoiceA4::kReportRowsPerPage);
@@ -243,17 +252,8 @@ QString InvoiceA4::createAccountStatement(const Device& shop, const DateTime& en
 Document InvoiceA4::salesReportDocument(const Device& shop, const DateTime& end, const QByteArray& font,
                                         const SalesUtils& report, const DateTime& start)
 {
-    const SalesData& data = report.data;
-    report::Content content{.title = QStringLiteral("المبيعات"),
-                            .user = data.user,
-                            .account = data.account,
-                            .totals = {data.totalQty(), data.net, data.discount, data.tax, data.total}};
-    for (const Sell& sale : data.sales) {
-        double qty = 0;
-        for (const SellItem& line : sale.items) qty += line.qty;
-        content.lines.push_back({sale.invoiceNo, sale.createdAt, qty, sale.total, sale.tax, sale.discount});
-    }
-    return report::document(shop, start, end, font, std::move(content));
+    return report::document(shop, start, end, font,
+                            report::content(QStringLiteral("المبيعات"), report.data, report.data.sales));
 }
 
 QString InvoiceA4::createSalesReport(const Device& shop, const DateTime& end, const QByteArray& font,
@@ -266,17 +266,8 @@ QString InvoiceA4::createSalesReport(const Device& shop, const DateTime& end, co
 Document InvoiceA4::purchasesReportDocument(const Device& shop, const DateTime& end, const QByteArray& font,
                                             const PurchasesUtils& report, const DateTime& start)
 {
-    const PurchaseData& data = report.data;
-    report::Content content{.title = QStringLiteral("المشتريات"),
-                            .user = data.user,
-                            .account = data.account,
-                            .totals = {data.totalQty(), data.net, data.discount, data.tax, data.total}};
-    for (const Buy& purchase : data.purchases) {
-        double qty = 0;
-        for (const BuyItem& line : purchase.items) qty += line.qty;
-        content.lines.push_back({purchase.invoiceNo, purchase.createdAt, qty, purchase.total, purchase.tax, purchase.discount});
-    }
-    return report::document(shop, start, end, font, std::move(content));
+    return report::document(shop, start, end, font,
+                            report::content(QStringLiteral("المشتريات"), report.data, report.data.purchases));
 }
 
 QString InvoiceA4::createPurchasesReport(const Device& shop, const DateTime& end, const QByteArray& font,

@@ -1,35 +1,16 @@
 #include "korval_shared/utils/sales_utils.h"
 
+#include "korval_shared/utils/trade_figures.h"
+
 namespace korval {
 
-double SalesData::totalQty() const
-{
-    double qty = 0;
-    for (const Sell& sale : sales)
-        for (const SellItem& line : sale.items) qty += line.qty;
-    return qty;
-}
+double SalesData::totalQty() const { return linesQty(sales); }
 
 void SalesUtils::generateData(const std::vector<Sell>& sales, const std::optional<Account>& account,
                               const std::optional<User>& user)
 {
-    SalesData next;
-    next.user = user;
-    next.account = account;
-    next.sales = sales;
-    for (const Sell& sale : sales) {
-        if (sale.type == QLatin1String("Return")) {
-            next.returnsTotal += sale.total;
-            ++next.returnsCount;
-            continue;
-        }
-        next.cash += sale.cash;
-        next.ePayment += sale.ePayment;
-        next.tax += sale.tax;
-        next.discount += sale.discount;
-        next.net += sale.total - sale.tax;
-        next.total += sale.total;
-    }
+    SalesData next{.user = user, .account = account, .sales = sales};
+    for (const Sell& sale : next.sales) addToTradeFigures(next, sale);
     data = std::move(next);
 }
 

@@ -1,6 +1,7 @@
 #include "korval_shared/utils/invoice_80.h"
 #include "korval_shared/utils/session_utils.h"
 
+#include "document_test_support.h"
 #include "pdf_probe.h"
 #include "test_support.h"
 
@@ -11,18 +12,9 @@ using korval::test::PdfProbe;
 
 namespace {
 
-QByteArray font() { return pdf::bundledFont(pdf::BundledFont::Regular); }
+using korval::test::font;
 
-Device shop()
-{
-    Device d;
-    d.shopName = QStringLiteral("Korval Cafe");
-    d.address = QStringLiteral("1 Market Street");
-    d.taxNo = QStringLiteral("300000000000003");
-    d.contacts = {QStringLiteral("0500000001")};
-    d.note = QStringLiteral("Come again soon");
-    return d;
-}
+Device shop() { return test::cafeShop({QStringLiteral("0500000001")}); }
 
 // Reads the written file back; checks the one 80 mm page every roll layout makes.
 PdfProbe rollFile(const QString& path, const test::ScopedAppSupportDir& dir, const char* name)
@@ -230,23 +222,10 @@ TEST(Invoice80QuotationTest, PricePreviewLinesTotalsAndValidity)
 
 TEST(Invoice80SessionTest, ShiftReportPrintsUsersAndTotals)
 {
-    std::vector<Sell> sales;
-    const auto add = [&](const char* user, const char* name, const char* type, double total, double cash, double ePayment,
-                         double tax) {
-        Sell s;
-        s.user = QString::fromUtf8(user);
-        s.userName = QString::fromUtf8(name);
-        s.type = QString::fromUtf8(type);
-        s.total = total;
-        s.cash = cash;
-        s.ePayment = ePayment;
-        s.tax = tax;
-        sales.push_back(s);
-    };
-    add("u1", "Sara", "Cash", 1150, 1150, 0, 150);
-    add("u2", "Omar", "E-Payment", 230, 0, 230, 30);
-    add("u2", "Omar", "Delayed", 46, 0, 0, 6);
-    add("u1", "Sara", "Return", -115, -115, 0, -15);
+    const std::vector<Sell> sales = {test::shiftSale("u1", "Sara", "Cash", 1150, 1150, 0, 150),
+                                     test::shiftSale("u2", "Omar", "E-Payment", 230, 0, 230, 30),
+                                     test::shiftSale("u2", "Omar", "Delayed", 46, 0, 0, 6),
+                                     test::shiftSale("u1", "Sara", "Return", -115, -115, 0, -15)};
     SessionUtils summary;
     summary.generateData(sales);
 

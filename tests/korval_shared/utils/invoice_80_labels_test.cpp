@@ -1,5 +1,6 @@
 #include "korval_shared/utils/invoice_80.h"
 
+#include "document_test_support.h"
 #include "pdf_probe.h"
 #include "test_support.h"
 
@@ -15,7 +16,7 @@ using korval::test::PdfProbe;
 
 namespace {
 
-QByteArray font() { return pdf::bundledFont(pdf::BundledFont::Regular); }
+using korval::test::font;
 
 BarcodeLabel label()
 {

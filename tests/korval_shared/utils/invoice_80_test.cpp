@@ -2,6 +2,7 @@
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/pdf_kit/tax_qr.h"
 
+#include "document_test_support.h"
 #include "pdf_probe.h"
 #include "test_support.h"
 
@@ -17,18 +18,9 @@ using korval::test::PdfProbe;
 
 namespace {
 
-QByteArray font() { return pdf::bundledFont(pdf::BundledFont::Regular); }
+using korval::test::font;
 
-Device shop()
-{
-    Device d;
-    d.shopName = QStringLiteral("Korval Cafe");
-    d.address = QStringLiteral("1 Market Street");
-    d.taxNo = QStringLiteral("300000000000003");
-    d.contacts = {QStringLiteral("0500000001"), QStringLiteral("0500000002")};
-    d.note = QStringLiteral("Come again soon");
-    return d;
-}
+Device shop() { return test::cafeShop({QStringLiteral("0500000001"), QStringLiteral("0500000002")}); }
 
 SellItem line(const QString& name, const QString& unit, double qty, double price, double tax, double discount = 0,
               const QString& category = QStringLiteral("cat-a"))

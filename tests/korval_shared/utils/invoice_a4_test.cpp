@@ -3,6 +3,7 @@
 #include "korval_shared/utils/invoice_a4.h"
 #include "korval_shared/utils/log.h"
 
+#include "document_test_support.h"
 #include "pdf_probe.h"
 #include "test_support.h"
 
@@ -19,7 +20,7 @@ using korval::test::PdfProbe;
 
 namespace {
 
-QByteArray font() { return pdf::bundledFont(pdf::BundledFont::Regular); }
+using korval::test::font;
 
 class LanguageScope {
 public:

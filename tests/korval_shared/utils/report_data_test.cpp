@@ -8,33 +8,24 @@ using namespace korval;
 
 namespace {
 
-Sell saleOf(const QString& type, double cash, double ePayment, double tax, double discount, double total,
-            std::vector<double> quantities)
+// A sale and a purchase carry the same amounts and lines.
+template <class Document>
+Document documentOf(const QString& type, double cash, double ePayment, double tax, double discount, double total,
+                    std::vector<double> quantities)
 {
-    Sell s;
-    s.type = type;
-    s.cash = cash;
-    s.ePayment = ePayment;
-    s.tax = tax;
-    s.discount = discount;
-    s.total = total;
-    for (double q : quantities) s.items.push_back(SellItem{.qty = q});
-    return s;
+    Document d;
+    d.type = type;
+    d.cash = cash;
+    d.ePayment = ePayment;
+    d.tax = tax;
+    d.discount = discount;
+    d.total = total;
+    for (double q : quantities) d.items.push_back({.qty = q});
+    return d;
 }
 
-Buy purchaseOf(const QString& type, double cash, double ePayment, double tax, double discount, double total,
-               std::vector<double> quantities)
-{
-    Buy b;
-    b.type = type;
-    b.cash = cash;
-    b.ePayment = ePayment;
-    b.tax = tax;
-    b.discount = discount;
-    b.total = total;
-    for (double q : quantities) b.items.push_back(BuyItem{.qty = q});
-    return b;
-}
+const auto saleOf = documentOf<Sell>;
+const auto purchaseOf = documentOf<Buy>;
 
 JournalEntryLine lineOn(const QString& accountId, const QString& name, double debit, double credit)
 {

@@ -1,46 +1,28 @@
 #include "korval_shared/utils/sales_utils.h"
 #include "korval_shared/utils/session_utils.h"
 
+#include "document_test_support.h"
+
 #include <gtest/gtest.h>
 
 using namespace korval;
+using korval::test::shiftSale;
 
 namespace {
-
-Sell doc(const char* user, const char* userName, const char* type, double total, double cash, double ePayment, double tax,
-         std::optional<double> paid, std::vector<double> qtys = {}, double discount = 0)
-{
-    Sell s;
-    s.user = QString::fromUtf8(user);
-    s.userName = QString::fromUtf8(userName);
-    s.type = QString::fromUtf8(type);
-    s.total = total;
-    s.cash = cash;
-    s.ePayment = ePayment;
-    s.tax = tax;
-    s.discount = discount;
-    s.paid = paid;
-    for (double q : qtys) {
-        SellItem line;
-        line.qty = q;
-        s.items.push_back(line);
-    }
-    return s;
-}
 
 // A shift of three users: sales of every payment type, a return (stored negative), a
 // credit note and a debit note (stored positive), and a type written in another case.
 std::vector<Sell> shift()
 {
     return {
-        doc("u1", "Sara", "Cash", 115, 115, 0, 15, 115, {3}, 5),
-        doc("u2", "علي", "E-Payment", 57.5, 0, 57.5, 7.5, 57.5, {1}),
-        doc("u1", "Sara B", "Dual", 100, 40, 60, 13, 100, {2}),
-        doc("u2", "علي", "Delayed", 100, 0, 0, 13, std::nullopt, {1}),
-        doc("u1", "Sara", "Return", -50, -50, 0, -6.5, -50, {-1}, -1),
-        doc("u2", "علي", "CreditNote", 20, 0, 0, 3, 20),
-        doc("u3", "Omar", "DebitNote", 10, 0, 0, 1.3, 0),
-        doc("u3", "Omar", "return", 5, 5, 0, 0, 5),
+        shiftSale("u1", "Sara", "Cash", 115, 115, 0, 15, 115, {3}, 5),
+        shiftSale("u2", "علي", "E-Payment", 57.5, 0, 57.5, 7.5, 57.5, {1}),
+        shiftSale("u1", "Sara B", "Dual", 100, 40, 60, 13, 100, {2}),
+        shiftSale("u2", "علي", "Delayed", 100, 0, 0, 13, std::nullopt, {1}),
+        shiftSale("u1", "Sara", "Return", -50, -50, 0, -6.5, -50, {-1}, -1),
+        shiftSale("u2", "علي", "CreditNote", 20, 0, 0, 3, 20),
+        shiftSale("u3", "Omar", "DebitNote", 10, 0, 0, 1.3, 0),
+        shiftSale("u3", "Omar", "return", 5, 5, 0, 0, 5),
     };
 }
 
@@ -78,7 +60,7 @@ TEST(SessionUtilsTest, ShiftTotalsLeaveRefundsApartAndUserRowsNetThemOut)
     }
 
     // A refill starts from zero.
-    s.generateData({doc("u9", "Lone", "Return", -10, -10, 0, -1, -10)});
+    s.generateData({shiftSale("u9", "Lone", "Return", -10, -10, 0, -1, -10)});
     EXPECT_EQ(s.total, 0);
     EXPECT_EQ(s.cash, 0);
     EXPECT_EQ(s.returnsCount, 1);
