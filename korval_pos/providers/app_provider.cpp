@@ -1,6 +1,7 @@
 #include "korval_pos/providers/app_provider.h"
 
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/account_helper.h"
 #include "korval_pos/services/helpers/fee_definition_helper.h"
 #include "korval_pos/services/helpers/item_helper.h"
 #include "korval_pos/services/listeners/database_listener.h"
@@ -186,15 +187,15 @@ std::optional<PosPrinter> AppProvider::primaryPrinter() const
     return std::nullopt;
 }
 
-std::optional<Account> AppProvider::accountNumbered(const QString& accountNo) const
+std::optional<Account> AppProvider::customers() const
 {
-    for (const Account& account : database().accountsCache)
-        if (account.accountNo == accountNo) return account;
-    return std::nullopt;
+    return database().accountHelper->cachedAccountByNo(QString::fromLatin1(FixedAccountNo::customers));
 }
 
-std::optional<Account> AppProvider::customers() const { return accountNumbered(QStringLiteral("125")); }
-std::optional<Account> AppProvider::suppliers() const { return accountNumbered(QStringLiteral("211")); }
+std::optional<Account> AppProvider::suppliers() const
+{
+    return database().accountHelper->cachedAccountByNo(QString::fromLatin1(FixedAccountNo::suppliers));
+}
 
 void AppProvider::setUser(const std::optional<User>& user)
 {

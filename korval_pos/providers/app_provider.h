@@ -136,7 +136,6 @@ private:
     void notify() { emit changed(); }
     void persistScaleDevices();
     SecureStorage& secureStorage();
-    std::optional<Account> accountNumbered(const QString& accountNo) const;
 
     DatabaseService* m_database = nullptr;
     LocalShared* m_settings = nullptr;

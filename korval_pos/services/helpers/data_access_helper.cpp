@@ -167,4 +167,12 @@ void DataAccessHelper::removeServerRow(const QString& table, const QString& id, 
     tx.commit();
 }
 
+void DataAccessHelper::refreshAfterCommit(const QString& table)
+{
+    DatabaseService* service = databaseService();
+    database().afterCommit([service, table] {
+        if (service->databaseListener) service->databaseListener->notifyUIUpdate(table);
+    });
+}
+
 }  // namespace korval

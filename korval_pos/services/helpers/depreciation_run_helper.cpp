@@ -19,8 +19,7 @@ void DepreciationRunHelper::applyServerUpsert(const Json& document)
 {
     const DepreciationRun run = DepreciationRun::fromServer(document);
     if (!run.id || run.id->isEmpty()) return;
-    DatabaseService* service = databaseService();
-    SyncService::RecoveryScope recovering(*service->syncService);
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
     Json row = run.toMap();
     row["syncStatus"] = 1;
     SqliteDatabase::Transaction tx(database());
@@ -34,20 +33,13 @@ void DepreciationRunHelper::applyServerUpsert(const Json& document)
     upsertServerRow(database(), kTable, row,
                     {"id", "year", "month", "runAt", "runByUser", "journalEntryId", "assetCount", "totalAmount",
                      "syncStatus", "lastModified"});
-    database().afterCommit([service] {
-        if (service->databaseListener) service->databaseListener->notifyUIUpdate(kTable);
-    });
+    refreshAfterCommit(kTable);
     tx.commit();
 }
 
 void DepreciationRunHelper::applyServerDelete(const QString& id)
 {
-    DatabaseService* service = databaseService();
-    removeServerRow(kTable, id, [this, service] {
-        database().afterCommit([service] {
-            if (service->databaseListener) service->databaseListener->notifyUIUpdate(kTable);
-        });
-    });
+    removeServerRow(kTable, id, [this] { refreshAfterCommit(kTable); });
 }
 
 }  // namespace korval

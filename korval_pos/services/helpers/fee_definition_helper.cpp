@@ -61,13 +61,7 @@ int FeeDefinitionHelper::deleteFee(const QString& id)
     return removed;
 }
 
-void FeeDefinitionHelper::announce()
-{
-    DatabaseService* service = databaseService();
-    database().afterCommit([service] {
-        if (service->databaseListener) service->databaseListener->notifyUIUpdate(kTable);
-    });
-}
+void FeeDefinitionHelper::announce() { refreshAfterCommit(kTable); }
 
 // --- cloud changes -----------------------------------------------------------------
 

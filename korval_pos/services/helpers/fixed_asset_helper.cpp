@@ -19,8 +19,7 @@ void FixedAssetHelper::applyServerUpsert(const Json& document)
 {
     const FixedAsset asset = FixedAsset::fromServer(document);
     if (!asset.id || asset.id->isEmpty()) return;
-    DatabaseService* service = databaseService();
-    SyncService::RecoveryScope recovering(*service->syncService);
+    SyncService::RecoveryScope recovering(*databaseService()->syncService);
     Json row = asset.toMap();
     row["syncStatus"] = 1;
     SqliteDatabase::Transaction tx(database());
@@ -29,20 +28,13 @@ void FixedAssetHelper::applyServerUpsert(const Json& document)
                      "usefulLifeMonths", "assetAccountId", "accumDeprAccountId", "deprExpenseAccountId", "status",
                      "disposalDate", "disposalProceeds", "disposalJournalEntryId", "disposalNotes",
                      "accumulatedDepreciation", "notes", "lastModified"});
-    database().afterCommit([service] {
-        if (service->databaseListener) service->databaseListener->notifyUIUpdate(kTable);
-    });
+    refreshAfterCommit(kTable);
     tx.commit();
 }
 
 void FixedAssetHelper::applyServerDelete(const QString& id)
 {
-    DatabaseService* service = databaseService();
-    removeServerRow(kTable, id, [this, service] {
-        database().afterCommit([service] {
-            if (service->databaseListener) service->databaseListener->notifyUIUpdate(kTable);
-        });
-    });
+    removeServerRow(kTable, id, [this] { refreshAfterCommit(kTable); });
 }
 
 }  // namespace korval

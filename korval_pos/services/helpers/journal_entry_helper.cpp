@@ -157,17 +157,6 @@ std::vector<JournalEntryLine> JournalEntryHelper::loadLinesFor(const QString& en
 
 // --- cloud changes -----------------------------------------------------------------
 
-namespace {
-
-void refreshJournalScreens(SqliteDatabase& db, DatabaseService* service)
-{
-    db.afterCommit([service] {
-        if (service->databaseListener) service->databaseListener->notifyUIUpdate(kEntries);
-    });
-}
-
-}  // namespace
-
 void JournalEntryHelper::applyServerUpsert(const Json& document)
 {
     const Json& deleted = Read::at(document, "deleted");
@@ -196,7 +185,7 @@ void JournalEntryHelper::applyServerUpsert(const Json& document)
     database().remove(kLines, QStringLiteral("journalEntryId = ?"), {jText(entryId)});
     insertLines(entry.lines, entryId);
     postLines(entry.lines, false);
-    refreshJournalScreens(database(), databaseService());
+    refreshAfterCommit(kEntries);
     tx.commit();
 }
 
@@ -209,7 +198,7 @@ void JournalEntryHelper::applyServerDelete(const QString& id)
     postLines(stored->lines, true);
     database().remove(kLines, QStringLiteral("journalEntryId = ?"), {jText(id)});
     database().remove(kEntries, QStringLiteral("id = ?"), {jText(id)});
-    refreshJournalScreens(database(), databaseService());
+    refreshAfterCommit(kEntries);
     tx.commit();
 }
 

@@ -436,12 +436,7 @@ void PurchaseHelper::reverseLocalPosting(const Json& purchaseRow)
         const StockMovement movement = StockMovement::fromMap(movementRow);
         if (!sameTime(movement.createdAt)) continue;
         const double change = movement.type == QLatin1String("IN") ? -movement.quantity : movement.quantity;
-        database().execute(QStringLiteral("UPDATE items SET qty = COALESCE(qty, 0) + ? WHERE id = ?"),
-                           {change, jText(movement.itemUnit)});
-        database().remove(QStringLiteral("stock_movements"), QStringLiteral("id = ?"), {jText(movement.id)});
-        if (const auto item = selectById(QStringLiteral("items"), movement.itemUnit)) {
-            if (DatabaseListener* l = listener()) l->notifyStockChanged(Item::fromMap(*item), change);
-        }
+        databaseService()->stockMovementHelper->undoMovement(jText(movement.id), movement.itemUnit, change);
     }
 
     const auto voucherRows = database().query(

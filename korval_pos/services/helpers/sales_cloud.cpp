@@ -3,9 +3,9 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/journal_entry_helper.h"
 #include "korval_pos/services/helpers/sales_helper.h"
+#include "korval_pos/services/helpers/stock_movement_helper.h"
 #include "korval_pos/services/sync/server_apply.h"
 #include "korval_pos/services/sync/sync_service.h"
-#include "korval_shared/models/item.h"
 
 namespace korval {
 
@@ -62,15 +62,8 @@ void SalesHelper::applyServerDelete(const QString& id)
     if (sale.status != QLatin1String("open")) {
         // Its journal entries, reversed line by line as they were posted.
         for (const Json& entry : database().query(QStringLiteral("SELECT id FROM journal_entries WHERE sourceId = ?"),
-                                                  {jText(id)})) {
-            const QString entryId = qs(entry["id"].get<std::string>());
-            for (const JournalEntryLine& line : service().journalEntryHelper->loadLinesFor(entryId)) {
-                if (line.debit > 0) service().balanceFrom(line.accountId, line.debit);
-                if (line.credit > 0) service().balanceTo(line.accountId, line.credit);
-            }
-            database().remove(QStringLiteral("journal_entry_lines"), QStringLiteral("journalEntryId = ?"), {jText(entryId)});
-            database().remove(QStringLiteral("journal_entries"), QStringLiteral("id = ?"), {jText(entryId)});
-        }
+                                                  {jText(id)}))
+            service().journalEntryHelper->applyServerDelete(qs(entry["id"].get<std::string>()));
         // Its stock movements: written with the document's number and time.
         const Json createdAt = (*row).contains("createdAt") ? (*row)["createdAt"] : Json();
         for (const Json& m : database().query(
@@ -80,12 +73,7 @@ void SalesHelper::applyServerDelete(const QString& id)
             const QString itemId = qs(m["itemUnit"].get<std::string>());
             const double quantity = m["quantity"].is_number() ? m["quantity"].get<double>() : 0;
             const double change = m["type"] == "OUT" ? quantity : -quantity;
-            database().execute(QStringLiteral("UPDATE items SET qty = COALESCE(qty, 0) + ? WHERE id = ?"),
-                               {change, jText(itemId)});
-            database().remove(QStringLiteral("stock_movements"), QStringLiteral("id = ?"), {m["id"]});
-            if (const auto item = selectById(QStringLiteral("items"), itemId)) {
-                if (DatabaseListener* l = listener()) l->notifyStockChanged(Item::fromMap(*item), change);
-            }
+            service().stockMovementHelper->undoMovement(m["id"], itemId, change);
         }
     }
     database().remove(QStringLiteral("sell_fees"), QStringLiteral("saleId = ?"), {jText(id)});

@@ -60,6 +60,16 @@ std::optional<StockMovement> StockMovementHelper::moveStock(const StockMovement&
     return stored;
 }
 
+void StockMovementHelper::undoMovement(const Json& movementId, const QString& itemId, double change)
+{
+    database().execute(QStringLiteral("UPDATE items SET qty = COALESCE(qty, 0) + ? WHERE id = ?"),
+                       {change, jText(itemId)});
+    database().remove(kTable, QStringLiteral("id = ?"), {movementId});
+    if (const auto item = selectById(QStringLiteral("items"), itemId)) {
+        if (DatabaseListener* l = listener()) l->notifyStockChanged(Item::fromMap(*item), change);
+    }
+}
+
 std::optional<StockMovement> StockMovementHelper::findStockMovement(const QString& id) const
 {
     const auto row = selectById(kTable, id);

@@ -1,6 +1,6 @@
 #pragma once
 // Table "stock_movements": the journal of every stock change. Movements are created and
-// read, never updated or deleted.
+// read, never updated; only a document the cloud deletes takes its movements with it.
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_shared/models/stock_movement.h"
 
@@ -29,6 +29,10 @@ public:
     // (onStockChanged, so the low-stock check runs once this commits). A refused movement
     // changes nothing and gives none.
     std::optional<StockMovement> moveStock(const StockMovement& movement, double unitFactor = 1);
+    // Undoes a movement of a document the cloud deleted, inside the caller's
+    // transaction: the item's stock changes by `change`, the movement row goes, and the
+    // change is announced as moveStock announces it.
+    void undoMovement(const Json& movementId, const QString& itemId, double change);
 
     std::optional<StockMovement> findStockMovement(const QString& id) const;
     // At most 25 movements from the offset, newest first ("createdAt DESC").

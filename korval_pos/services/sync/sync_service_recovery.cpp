@@ -20,6 +20,7 @@
 #include "korval_shared/models/session.h"
 #include "korval_shared/models/stock_movement.h"
 #include "korval_shared/utils/log.h"
+#include "korval_shared/utils/value_readers.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -28,12 +29,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace korval {
 
 namespace {
-
 
 // A GET that could not be completed by retrying (cancelled, unreadable reply).
 class PullFailure : public std::runtime_error {
@@ -53,13 +54,31 @@ void waitMs(int ms)
 Json copyAsRow(const Json& document)
 {
     if (!document.is_object()) throw std::invalid_argument("a pulled document is not a JSON object");
-    Json copy = document;
-    copy["id"] = document.value("_id", Json());
-    copy["syncStatus"] = 1;
-    return copy;
+    return serverCopy(document);
 }
 
 using Conflict = SqliteDatabase::Conflict;
+
+// Every document is read before any is stored: one unreadable document stores none.
+template <class Document>
+void storeWithLines(SqliteDatabase& db, const QString& table, const QString& linesTable, const Json& documents,
+                    const std::function<void(const Document&, const QString&)>& onAdded)
+{
+    std::vector<Document> records;
+    for (const Json& d : documents) records.push_back(Document::fromServer(d));
+    for (const Document& record : records) {
+        Json row = record.toMap();
+        const QString id = qs(row.value("id", std::string()));
+        SqliteDatabase::Transaction tx(db);
+        db.insert(table, row, Conflict::Ignore);
+        const bool added = db.changes() > 0;
+        // A line without an id would get a new one at every pull: only a new document takes it.
+        for (const auto& line : record.items)
+            if (added || line.id) db.insert(linesTable, line.toMap(id), Conflict::Ignore);
+        if (added && onAdded) onAdded(record, id);
+        tx.commit();
+    }
+}
 
 }  // namespace
 
@@ -175,35 +194,14 @@ void SyncService::storePulledTable(const QString& table, const Json& documents)
             m_db.insert(table, StockMovement::fromMap(row).toMap(), Conflict::Ignore);
         });
     } else if (table == QLatin1String("sales")) {
-        std::vector<Sell> sales;
-        for (const Json& d : documents) sales.push_back(Sell::fromServer(d));
-        for (const Sell& sale : sales) {
-            Json row = sale.toMap();
-            const QString id = qs(row.value("id", std::string()));
-            SqliteDatabase::Transaction tx(m_db);
-            m_db.insert(table, row, Conflict::Ignore);
-            const bool added = m_db.changes() > 0;
-            // A line without an id would get a new one at every pull: only a new sale takes it.
-            for (const auto& line : sale.items)
-                if (added || line.id) m_db.insert(QStringLiteral("sales_items"), line.toMap(id), Conflict::Ignore);
-            // Fees have no identity of their own in a document: only a new sale takes them.
-            if (added)
-                for (const auto& fee : sale.fees) m_db.insert(QStringLiteral("sell_fees"), fee.toMap(id), Conflict::Ignore);
-            tx.commit();
-        }
+        // Fees have no identity of their own in a document: only a new sale takes them.
+        storeWithLines<Sell>(m_db, table, QStringLiteral("sales_items"), documents,
+                             [this](const Sell& sale, const QString& id) {
+                                 for (const auto& fee : sale.fees)
+                                     m_db.insert(QStringLiteral("sell_fees"), fee.toMap(id), Conflict::Ignore);
+                             });
     } else if (table == QLatin1String("purchases")) {
-        std::vector<Buy> purchases;
-        for (const Json& d : documents) purchases.push_back(Buy::fromServer(d));
-        for (const Buy& purchase : purchases) {
-            Json row = purchase.toMap();
-            const QString id = qs(row.value("id", std::string()));
-            SqliteDatabase::Transaction tx(m_db);
-            m_db.insert(table, row, Conflict::Ignore);
-            const bool added = m_db.changes() > 0;
-            for (const auto& line : purchase.items)
-                if (added || line.id) m_db.insert(QStringLiteral("purchases_items"), line.toMap(id), Conflict::Ignore);
-            tx.commit();
-        }
+        storeWithLines<Buy>(m_db, table, QStringLiteral("purchases_items"), documents, {});
     }
     // Any other table: nothing of it is kept here.
 }

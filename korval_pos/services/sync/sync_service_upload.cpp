@@ -334,7 +334,8 @@ void SyncService::updateQueue(const SyncResponse& response, const SyncQueue& row
 void SyncService::refreshPendingSyncCount()
 {
     try {
-        pendingSyncCount = int(m_db.query(QStringLiteral("SELECT recordId FROM sync_queue")).size());
+        const auto row = m_db.queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sync_queue"));
+        pendingSyncCount = row ? int((*row)["n"].get<long long>()) : 0;
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[sync] queue count failed: ") + QString::fromUtf8(e.what()));
     }

@@ -19,24 +19,6 @@ namespace {
 
 class SyncSettingsTest : public ShellFixture {
 protected:
-    void TearDown() override
-    {
-        ShellFixture::TearDown();
-        qunsetenv("KORVAL_CLOUD_URL");
-    }
-
-    // A paired device talking to the cloud at `url`.
-    void openFor(const QString& url, const QString& uuid)
-    {
-        qputenv("KORVAL_CLOUD_URL", url.toUtf8());
-        Json row = sampleDevice().toMap();
-        row["uuid"] = ss(uuid);
-        row["syncStatus"] = 1;
-        db().remove(QStringLiteral("device"), QStringLiteral("1 = 1"), {});
-        db().insert(QStringLiteral("device"), row);
-        openService();
-    }
-
     SettingsScreen* openSettings(const QStringList& roles)
     {
         openWindow(QStringLiteral("/login"));
@@ -104,7 +86,7 @@ TEST_F(SyncSettingsTest, SyncNowDrainsTheQueueIntoTheCloud)
     KORVAL_REQUIRE_CLOUD_STAND_IN();
     CloudStandIn cloud;
     ASSERT_TRUE(cloud.start()) << cloud.error().toStdString();
-    openFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
+    openServiceFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
     ASSERT_TRUE(waitUntil([&] { return sync().deviceSocketConnected(); }, 15000));
 
     SyncSettingsScreen* page = openSyncPage();
@@ -145,7 +127,7 @@ TEST_F(SyncSettingsTest, SyncNowDrainsTheQueueIntoTheCloud)
 // A drain that leaves rows unsent is reported as a failure, never as done.
 TEST_F(SyncSettingsTest, RowsLeftUnsentAreReportedAsAFailure)
 {
-    openFor(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("no-such-device"));
+    openServiceFor(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("no-such-device"));
     createCategory(QStringLiteral("مشروبات"));
     SyncSettingsScreen* page = openSyncPage();
     ASSERT_TRUE(page);

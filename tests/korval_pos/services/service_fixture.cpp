@@ -76,7 +76,11 @@ int StatementCounter::count(const QString& fragment) const
 
 void ServiceFixture::SetUp() { openService(); }
 
-void ServiceFixture::TearDown() { m_service.reset(); }
+void ServiceFixture::TearDown()
+{
+    m_service.reset();
+    if (m_cloudUrlSet) qunsetenv("KORVAL_CLOUD_URL");
+}
 
 DatabaseService& ServiceFixture::openService()
 {
@@ -89,6 +93,18 @@ DatabaseService& ServiceFixture::openServiceWithDevice()
 {
     Json row = sampleDevice().toMap();
     row["syncStatus"] = 1;
+    db().insert(QStringLiteral("device"), row);
+    return openService();
+}
+
+DatabaseService& ServiceFixture::openServiceFor(const QString& url, const QString& uuid)
+{
+    qputenv("KORVAL_CLOUD_URL", url.toUtf8());
+    m_cloudUrlSet = true;
+    Json row = sampleDevice().toMap();
+    row["uuid"] = ss(uuid);
+    row["syncStatus"] = 1;
+    db().remove(QStringLiteral("device"), QStringLiteral("1 = 1"), {});
     db().insert(QStringLiteral("device"), row);
     return openService();
 }

@@ -26,6 +26,17 @@ struct QueuedRow {
     QString operation;
     friend bool operator==(const QueuedRow&, const QueuedRow&) = default;
 };
+// A row turned into the cloud's form of it: "_id" instead of "id", no "syncStatus".
+inline Json asDocument(Json row)
+{
+    Json doc = Json::object();
+    doc["_id"] = row["id"];
+    row.erase("id");
+    row.erase("syncStatus");
+    for (auto& [k, v] : row.items()) doc[k] = v;
+    return doc;
+}
+
 std::vector<QueuedRow> queuedRows(SqliteDatabase& db);
 void PrintTo(const QueuedRow& row, std::ostream* os);
 
@@ -51,6 +62,9 @@ protected:
     DatabaseService& openService();
     // Stores sampleDevice() directly and reopens the service, as after pairing.
     DatabaseService& openServiceWithDevice();
+    // As openServiceWithDevice(), for the device `uuid` talking to the cloud at `url`
+    // (KORVAL_CLOUD_URL, unset again at tear-down).
+    DatabaseService& openServiceFor(const QString& url, const QString& uuid);
     QString dbPath() const { return m_dir.filePath(QStringLiteral("tolva.db")); }
     SqliteDatabase& db() { return m_service->database(); }
     DatabaseService& service() { return *m_service; }
@@ -58,6 +72,7 @@ protected:
 
     ScopedAppSupportDir m_dir;
     std::unique_ptr<DatabaseService> m_service;
+    bool m_cloudUrlSet = false;
 };
 
 }  // namespace korval::test

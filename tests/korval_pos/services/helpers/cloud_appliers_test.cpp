@@ -27,17 +27,6 @@
 namespace korval::test {
 namespace {
 
-// A row turned into the cloud's form of it: "_id" instead of "id", no "syncStatus".
-Json asDocument(Json row)
-{
-    Json doc = Json::object();
-    doc["_id"] = row["id"];
-    row.erase("id");
-    row.erase("syncStatus");
-    for (auto& [k, v] : row.items()) doc[k] = v;
-    return doc;
-}
-
 const QString kCash = QStringLiteral("acc-12101");
 const QString kEPayment = QStringLiteral("acc-12102");
 const QString kPurchases = QStringLiteral("acc-541");

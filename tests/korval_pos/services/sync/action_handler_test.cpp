@@ -16,16 +16,6 @@
 namespace korval::test {
 namespace {
 
-Json asDocument(Json row)
-{
-    Json doc = Json::object();
-    doc["_id"] = row["id"];
-    row.erase("id");
-    row.erase("syncStatus");
-    for (auto& [k, v] : row.items()) doc[k] = v;
-    return doc;
-}
-
 class ActionHandlerTest : public ServiceFixture {
 protected:
     void SetUp() override

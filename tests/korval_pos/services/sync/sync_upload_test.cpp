@@ -57,24 +57,6 @@ private:
 
 class SyncUploadTest : public ServiceFixture {
 protected:
-    void TearDown() override
-    {
-        ServiceFixture::TearDown();
-        qunsetenv("KORVAL_CLOUD_URL");
-    }
-
-    // A service whose device is `uuid`, talking to the cloud at `url`.
-    void openFor(const QString& url, const QString& uuid)
-    {
-        qputenv("KORVAL_CLOUD_URL", url.toUtf8());
-        Json row = sampleDevice().toMap();
-        row["uuid"] = ss(uuid);
-        row["syncStatus"] = 1;
-        db().remove(QStringLiteral("device"), QStringLiteral("1 = 1"), {});
-        db().insert(QStringLiteral("device"), row);
-        openService();
-    }
-
     SyncService& sync() { return *service().syncService; }
 
     // One drain, waited for; a failure that ended it is rethrown.
@@ -124,7 +106,7 @@ TEST_F(SyncUploadTest, CreatesUpdatesAndDeletesReachTheCloudAndLeaveTheQueue)
     KORVAL_REQUIRE_CLOUD_STAND_IN();
     CloudStandIn cloud;
     ASSERT_TRUE(cloud.start()) << cloud.error().toStdString();
-    openFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
+    openServiceFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
 
     Category kept = createCategory(QStringLiteral("مشروبات"));
     const Category gone = createCategory(QStringLiteral("حلويات"));
@@ -161,7 +143,7 @@ TEST_F(SyncUploadTest, AChangeMadeWhileItsCallIsOutIsSentAgain)
     KORVAL_REQUIRE_CLOUD_STAND_IN();
     CloudStandIn cloud;
     ASSERT_TRUE(cloud.start()) << cloud.error().toStdString();
-    openFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
+    openServiceFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
 
     // Edited after its document was read for the create: the cloud got the older copy.
     Category edited = createCategory(QStringLiteral("أ"));
@@ -201,7 +183,7 @@ TEST_F(SyncUploadTest, AnUnreadableQueueRowStaysButHoldsBackNothing)
     KORVAL_REQUIRE_CLOUD_STAND_IN();
     CloudStandIn cloud;
     ASSERT_TRUE(cloud.start()) << cloud.error().toStdString();
-    openFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
+    openServiceFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
     db().execute(QStringLiteral("INSERT INTO sync_queue (tableName, recordId, operation, retryCount, createdAt) "
                                 "VALUES ('categories', 'x', 'CREATE', 0, 'not a date')"));
     const Category made = createCategory(QStringLiteral("و"));
@@ -221,7 +203,7 @@ TEST_F(SyncUploadTest, TheTimerDrainsOnlyWhileTheDeviceSocketIsConnected)
     KORVAL_REQUIRE_CLOUD_STAND_IN();
     CloudStandIn cloud;
     ASSERT_TRUE(cloud.start()) << cloud.error().toStdString();
-    openFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
+    openServiceFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
     ASSERT_TRUE(sync().autoSyncRunning());  // started with the device record
     sync().startAutoSync();                 // a second start adds no timer
     ASSERT_TRUE(waitUntil([&] { return sync().deviceSocketConnected(); }, 15000));
@@ -238,7 +220,7 @@ TEST_F(SyncUploadTest, TheTimerDrainsOnlyWhileTheDeviceSocketIsConnected)
 TEST_F(SyncUploadTest, EachAnswerSettlesOrKeepsTheRowAsTheQueueRulesSay)
 {
     CannedServer server;
-    openFor(server.url(), QStringLiteral("uuid-1"));
+    openServiceFor(server.url(), QStringLiteral("uuid-1"));
 
     struct Case {
         const char* name;
@@ -315,7 +297,7 @@ TEST_F(SyncUploadTest, NoConnectionOrAnUnsafeAddressKeepsTheRowAndSendsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url.toStdString());
-        openFor(c.url, QStringLiteral("uuid-1"));
+        openServiceFor(c.url, QStringLiteral("uuid-1"));
         sync().clearSyncQueue();
         Category made = createCategory(QStringLiteral("هـ"));
         drain();
