@@ -57,6 +57,7 @@ namespace korval {
     X(noPermission, "You do not have permission to open this screen", "ليس لديك صلاحية لفتح هذه الشاشة")             \
     X(signInFirst, "Please log in first", "يرجى تسجيل الدخول أولاً")                                             \
     X(update, "Update", "تحديث")                                                                                   \
+    X(unknownError, "Unknown error", "خطأ غير معروف")                                                              \
     /* settings frame, settings-held options and the document preview */                                        \
     X(settingsTitle, "Settings", "الإعدادات") \
     X(deviceInfo, "Device Info", "معلومات الجهاز") \

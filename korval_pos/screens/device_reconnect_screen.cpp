@@ -67,8 +67,7 @@ DeviceReconnectScreen::DeviceReconnectScreen(AppContext& context)
     right->addStretch(1);
     auto* card = new QWidget(body);
     card->setObjectName(QStringLiteral("qrCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#qrCard { background: white; border-radius: 16px; }"));
+    theme::styleAsCard(card);
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(24, 24, 24, 24);
     m_qr = new QLabel(card);

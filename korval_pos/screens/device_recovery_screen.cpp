@@ -64,8 +64,7 @@ DeviceRecoveryScreen::DeviceRecoveryScreen(AppContext& context) : RoutePage(cont
 
     auto* card = new QWidget(content);
     card->setObjectName(QStringLiteral("recoveryCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#recoveryCard { background: white; border-radius: 16px; }"));
+    theme::styleAsCard(card);
     auto* k = new QVBoxLayout(card);
     k->setContentsMargins(32, 32, 32, 32);
     k->setSpacing(0);

@@ -67,15 +67,11 @@ HomeScreen::HomeScreen(AppContext& context) : RoutePage(context)
 
     // The body fades in over 800 ms while it rises into place over 700 ms; the effect
     // goes once it has played.
-    TransformFadeEffect* entrance = transformFade(m_body);
+    QPointer<TransformFadeEffect> entrance = transformFade(m_body);
     entrance->setOpacity(0);
-    animateValue(m_body, 800, 0, 1, QEasingCurve::OutQuad, [entrance, body = m_body](qreal t) {
-        if (body->graphicsEffect() != entrance) return;
-        entrance->setOpacity(t);
-        if (t >= 1) body->setGraphicsEffect(nullptr);
-    });
+    enterThenDropEffect(m_body, 800, QEasingCurve::OutQuad);
     animateValue(m_body, 700, 0.05, 0, QEasingCurve::OutCubic, [entrance, body = m_body](qreal t) {
-        if (body->graphicsEffect() == entrance) entrance->setOffset(QPointF(0, t * body->height()));
+        if (entrance) entrance->setOffset(QPointF(0, t * body->height()));
     });
 
     connect(&app(), &AppProvider::changed, this, [this] {

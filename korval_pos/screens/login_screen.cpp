@@ -258,8 +258,7 @@ LoginScreen::LoginScreen(AppContext& context) : RoutePage(context)
 
     m_supportPanel = new QWidget(form);
     m_supportPanel->setObjectName(QStringLiteral("supportPanel"));
-    m_supportPanel->setAttribute(Qt::WA_StyledBackground);
-    m_supportPanel->setStyleSheet(QStringLiteral("#supportPanel { background: white; border-radius: 16px; }"));
+    theme::styleAsCard(m_supportPanel);
     auto* support = new QVBoxLayout(m_supportPanel);
     m_supportTitle = label(m_supportPanel, QStringLiteral("font-weight: bold;"));
     support->addWidget(m_supportTitle);

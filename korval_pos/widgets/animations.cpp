@@ -3,6 +3,7 @@
 #include <QEvent>
 
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 namespace korval {
@@ -169,6 +170,18 @@ TransformFadeEffect* transformFade(QWidget* widget)
     auto* effect = new TransformFadeEffect(widget);
     widget->setGraphicsEffect(effect);
     return effect;
+}
+
+QVariantAnimation* enterThenDropEffect(QWidget* widget, int ms, const QEasingCurve& curve,
+                                       std::function<void(TransformFadeEffect*, qreal)> apply)
+{
+    if (!apply) apply = [](TransformFadeEffect* effect, qreal t) { effect->setOpacity(t); };
+    QPointer<TransformFadeEffect> effect = transformFade(widget);
+    return animateValue(widget, ms, 0, 1, curve, [widget, effect, apply](qreal t) {
+        if (!effect || widget->graphicsEffect() != effect) return;
+        apply(effect, t);
+        if (t >= 1) widget->setGraphicsEffect(nullptr);
+    });
 }
 
 QColor mixColours(const QColor& from, const QColor& to, qreal t)

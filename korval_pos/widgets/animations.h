@@ -73,6 +73,13 @@ QVariantAnimation* loopWhileShown(QWidget* widget, int ms, std::function<void(qr
 // The TransformFadeEffect of the widget, installed when it has none.
 TransformFadeEffect* transformFade(QWidget* widget);
 
+// An entrance played on the widget's TransformFadeEffect: apply sets the effect for the
+// value running 0 to 1 over ms (eased by curve); without apply the widget fades in. At the
+// end the effect goes, so the widget draws plain again: a child with an effect of its own
+// would otherwise be drawn through two nested effects, blank.
+QVariantAnimation* enterThenDropEffect(QWidget* widget, int ms, const QEasingCurve& curve,
+                                       std::function<void(TransformFadeEffect*, qreal)> apply = {});
+
 QColor mixColours(const QColor& from, const QColor& to, qreal t);
 
 }  // namespace korval

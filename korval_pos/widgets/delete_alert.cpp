@@ -22,8 +22,7 @@ DeleteAlert::DeleteAlert(const QString& name, DeleteOperation operation, QWidget
     : DialogCard(parent), m_name(name), m_operation(std::move(operation))
 {
     setObjectName(QStringLiteral("deleteAlert"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#deleteAlert { background: white; border-radius: 12px; }"));
+    theme::styleAsCard(this, 12);
     setMinimumWidth(350);
     setMaximumWidth(450);
     auto* column = new QVBoxLayout(this);
@@ -111,16 +110,11 @@ DeleteAlert::DeleteAlert(const QString& name, DeleteOperation operation, QWidget
     effect->setOpacity(0);
     effect->setScale(0.8);
     QPointer<TransformFadeEffect> fade(effect);
-    QPointer<DeleteAlert> self(this);
     animateValue(this, kScaleMs, 0.8, 1, QEasingCurve::OutElastic, [fade](qreal s) {
         if (fade) fade->setScale(s);
     });
-    animateValue(this, kFadeMs, 0, 1, QEasingCurve::InOutQuad, [self, fade](qreal o) {
-        if (!self || !fade) return;
-        fade->setOpacity(o);
-        // The fade outlasts the scaling; once in, the card draws without the effect.
-        if (o >= 1) self->setGraphicsEffect(nullptr);
-    });
+    // The fade outlasts the scaling, and takes the effect away at its end.
+    enterThenDropEffect(this, kFadeMs, QEasingCurve::InOutQuad);
 }
 
 void DeleteAlert::startDelete()
@@ -134,22 +128,24 @@ void DeleteAlert::startDelete()
     QPointer<DeleteAlert> self(this);
     QTimer::singleShot(0, qApp, [self, operation = m_operation, name = m_name] {
         bool deleted = false;
+        bool threw = false;
         QString error;
         try {
             deleted = operation ? operation() : false;
         } catch (const std::exception& e) {
+            threw = true;
             error = QString::fromUtf8(e.what());
-            if (error.isEmpty()) error = QStringLiteral("unknown error");
         } catch (...) {
-            error = QStringLiteral("unknown error");
+            threw = true;
         }
-        if (!error.isEmpty())
-            logLine(QStringLiteral("[DeleteAlert] Deleting \"%1\" failed: %2").arg(name, error));
+        if (threw)
+            logLine(QStringLiteral("[DeleteAlert] Deleting \"%1\" failed: %2")
+                        .arg(name, error.isEmpty() ? QStringLiteral("unknown error") : error));
         else if (!deleted)
             logLine(QStringLiteral("[DeleteAlert] Deleting \"%1\" failed: nothing was deleted").arg(name));
         if (!self || self->isClosing()) return;
-        if (!error.isEmpty()) {
-            self->m_error->setText(error);
+        if (threw) {
+            self->m_error->setText(error.isEmpty() ? S::of().unknownError() : error);
             self->setState(State::Failed);
             self->finishLater(kErrorResultMs, false);
             return;

@@ -12,7 +12,7 @@ HaloLogo::HaloLogo(const Look& look, QWidget* parent) : QWidget(parent), m_look(
 {
     setFixedSize(look.area, look.area);
     setAttribute(Qt::WA_TranslucentBackground);
-    loopValue(this, kHaloMs, [this](qreal t) { setHalo(t); });
+    loopWhileShown(this, kHaloMs, [this](qreal t) { setHalo(t); });
 }
 
 void HaloLogo::setHalo(qreal t)

@@ -16,7 +16,7 @@ HoverLiftButton::HoverLiftButton(QWidget* parent) : QPushButton(parent), m_shado
         "QPushButton { color: white; font-size: 15px; font-weight: bold; border-radius: 12px; background: "
         "qlineargradient(x1:1, y1:0, x2:0, y2:0, stop:0 #006A63, stop:1 #00897B); }"
         "QPushButton:disabled { background: rgba(0,106,99,153); color: white; }"));
-    loopValue(this, 900, [this](qreal t) {
+    loopWhileShown(this, 900, [this](qreal t) {
         m_spin = t;
         if (m_loading) update();
     });

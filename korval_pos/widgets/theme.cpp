@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPalette>
+#include <QWidget>
 
 // The font resources live in the shared static library: their initialiser must be referenced.
 static void initUiFontResources() { Q_INIT_RESOURCE(fonts); }
@@ -21,6 +22,14 @@ QString css(const QColor& colour, double opacity)
         .arg(colour.green())
         .arg(colour.blue())
         .arg(qRound(opacity * 255));
+}
+
+void styleAsCard(QWidget* widget, int radius)
+{
+    widget->setAttribute(Qt::WA_StyledBackground);
+    widget->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: %2px; }")
+                              .arg(widget->objectName())
+                              .arg(radius));
 }
 
 void apply(QApplication& app)

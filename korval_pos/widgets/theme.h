@@ -4,6 +4,7 @@
 #include <QString>
 
 class QApplication;
+class QWidget;
 
 namespace korval::theme {
 
@@ -19,6 +20,10 @@ inline const QColor kDeepOrange{0xFF, 0x57, 0x22};
 // "#rrggbb" or "rgba(r,g,b,a)" for style sheets.
 QString css(const QColor& colour);
 QString css(const QColor& colour, double opacity);
+
+// Draws the widget as a white card with rounded corners. The rule is keyed by the widget's
+// object name (set it first), so the widget's children keep their own look.
+void styleAsCard(QWidget* widget, int radius = 16);
 
 // Palette, font sizes and the shared style sheet.
 void apply(QApplication& app);

@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,8 +172,7 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
     : DialogCard(parent), m_app(app), m_user(std::move(user))
 {
     setObjectName(QStringLiteral("userForm"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#userForm { background: white; border-radius: 12px; }"));
+    theme::styleAsCard(this, 12);
     setMinimumWidth(500);
     setMaximumWidth(600);
     setMaximumHeight(750);
@@ -331,15 +329,8 @@ void UserForm::showEvent(QShowEvent* event)
     DialogCard::showEvent(event);
     if (m_faded) return;
     m_faded = true;
-    QPointer<TransformFadeEffect> effect = transformFade(this);
-    effect->setOpacity(0);
-    QPointer<UserForm> self(this);
-    animateValue(this, kFadeMs, 0, 1, QEasingCurve::InOutQuad, [self, effect](qreal o) {
-        if (!self || !effect) return;
-        effect->setOpacity(o);
-        // Faded in, the form draws without the effect, so no effect of a child nests in it.
-        if (o >= 1) self->setGraphicsEffect(nullptr);
-    });
+    transformFade(this)->setOpacity(0);
+    enterThenDropEffect(this, kFadeMs, QEasingCurve::InOutQuad);
 }
 
 QWidget* UserForm::categoryHeader(const QString& category) const

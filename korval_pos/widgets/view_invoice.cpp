@@ -50,12 +50,7 @@ ViewInvoice::ViewInvoice(QString file, std::function<void()> onAction, QString a
       m_chooser(&ViewInvoice::askSavePath)
 {
     setObjectName(QStringLiteral("viewInvoice"));
-    setAttribute(Qt::WA_StyledBackground);
-    // The barrier's dimming must not reach the card's own controls.
-    setStyleSheet(QStringLiteral("QWidget#viewInvoice { background: white; border-radius: 16px; }"
-                                 " QLabel { background: transparent; color: #333; }"
-                                 " QPushButton { background: white; color: #333; border: 1px solid #BBB;"
-                                 " border-radius: 8px; font-weight: bold; }"));
+    theme::styleAsCard(this);
     setMinimumSize(480, 600);
     setMaximumWidth(600);
 
@@ -177,9 +172,7 @@ void ViewInvoice::showEvent(QShowEvent* event)
     DialogCard::showEvent(event);
     if (m_animated) return;
     m_animated = true;
-    QPointer<TransformFadeEffect> effect = transformFade(this);
     const qreal rise = height() * 0.3;
-    QPointer<ViewInvoice> self(this);
     // One clock, three curves: the fade eases out, the size springs into place, the
     // rise slows as it arrives.
     QEasingCurve fade(QEasingCurve::BezierSpline);
@@ -188,14 +181,12 @@ void ViewInvoice::showEvent(QShowEvent* event)
     spring.setAmplitude(1);
     spring.setPeriod(0.4);
     const QEasingCurve arrive(QEasingCurve::OutCubic);
-    animateValue(this, kOpeningMs, 0, 1, QEasingCurve::Linear, [self, effect, rise, fade, spring, arrive](qreal v) {
-        if (!self || !effect) return;
-        effect->setOpacity(fade.valueForProgress(v));
-        effect->setScale(0.8 + 0.2 * spring.valueForProgress(v));
-        effect->setOffset(QPointF(0, rise * (1 - arrive.valueForProgress(v))));
-        // Once in place the document draws without the effect.
-        if (v >= 1) self->setGraphicsEffect(nullptr);
-    });
+    enterThenDropEffect(this, kOpeningMs, QEasingCurve::Linear,
+                        [rise, fade, spring, arrive](TransformFadeEffect* effect, qreal v) {
+                            effect->setOpacity(fade.valueForProgress(v));
+                            effect->setScale(0.8 + 0.2 * spring.valueForProgress(v));
+                            effect->setOffset(QPointF(0, rise * (1 - arrive.valueForProgress(v))));
+                        });
 }
 
 }  // namespace korval

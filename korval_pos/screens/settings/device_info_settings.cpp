@@ -16,7 +16,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QStyle>
-#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -103,22 +102,15 @@ DeviceInfoSettings::DeviceInfoSettings(AppProvider& app, QWidget* parent) : QWid
     connect(&m_app, &AppProvider::changed, this, &DeviceInfoSettings::rebuild);
     rebuild();
 
-    QPointer<TransformFadeEffect> effect = transformFade(this);
-    effect->setOpacity(0);
-    QPointer<DeviceInfoSettings> self(this);
-    animateValue(this, kFadeMs, 0, 1, QEasingCurve::OutCubic, [self, effect](qreal v) {
-        if (!self || !effect) return;
-        effect->setOpacity(v);
-        if (v >= 1) self->setGraphicsEffect(nullptr);
-    });
+    transformFade(this)->setOpacity(0);
+    enterThenDropEffect(this, kFadeMs, QEasingCurve::OutCubic);
 }
 
 QWidget* DeviceInfoSettings::card(const QString& icon, const QString& title, const QColor& colour, QWidget* parent)
 {
     auto* panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("infoCard"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("QWidget#infoCard { background: white; border-radius: 16px; }"));
+    theme::styleAsCard(panel);
     auto* shadow = new QGraphicsDropShadowEffect(panel);
     QColor tint = colour;
     tint.setAlphaF(0.15);

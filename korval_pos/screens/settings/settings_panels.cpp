@@ -25,23 +25,6 @@ namespace {
 // Twelve whole digits keep every amount exact in a double and comparable as an integer.
 const QRegularExpression kAmountPattern(QStringLiteral("^\\d{1,12}(\\.\\d{0,6})?$"));
 
-// The barrier's dimming must not reach a dialog's own controls.
-QString dialogStyle(const QString& name)
-{
-    return QStringLiteral("QWidget#%1 { background: white; border-radius: 16px; }"
-                          " QLabel { background: transparent; color: #333; }"
-                          " QPushButton { background: white; color: #333; border: 1px solid #BBB; border-radius: 8px;"
-                          " padding: 8px; }"
-                          " QLineEdit { background: white; color: #222; border: 1px solid #BBB; border-radius: 6px;"
-                          " padding: 6px; font-size: 16px; }")
-        .arg(name);
-}
-
-QString cardStyle()
-{
-    return QStringLiteral("QWidget#panelCard { background: white; border-radius: 16px; }");
-}
-
 }  // namespace
 
 std::optional<QString> quickAmountText(const QString& typed)
@@ -58,8 +41,7 @@ QuickAmountDialog::QuickAmountDialog(QWidget* parent) : DialogCard(parent)
 {
     const S& s = S::of();
     setObjectName(QStringLiteral("quickAmountDialog"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(dialogStyle(objectName()));
+    theme::styleAsCard(this);
     setFixedSize(360, 220);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -129,8 +111,7 @@ void QuickActionsPanel::rebuild()
     if (canAdd()) {
         auto* card = new QWidget(m_content);
         card->setObjectName(QStringLiteral("panelCard"));
-        card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(cardStyle());
+        theme::styleAsCard(card);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(16, 12, 16, 12);
         auto* heading = new QLabel(QStringLiteral("+  ") + s.addQuickAmount(), card);

@@ -5,6 +5,7 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_pos/widgets/floating_message.h"
+#include "korval_pos/widgets/theme.h"
 #include "korval_pos/widgets/title_bar.h"
 
 #include <QColor>
@@ -22,19 +23,15 @@ namespace korval {
 
 namespace {
 
-const QColor kTeal{0x00, 0x6A, 0x63};
 const QColor kGreen{0x00, 0x6C, 0x49};
 const QColor kAmber{0x85, 0x53, 0x00};
 constexpr int kCycleSeconds = 5;
-
-QString rgb(const QColor& c) { return c.name(QColor::HexRgb); }
 
 QWidget* card(QWidget* parent, const QString& name)
 {
     auto* w = new QWidget(parent);
     w->setObjectName(name);
-    w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral("QWidget#%1 { background: white; border-radius: 16px; }").arg(name));
+    theme::styleAsCard(w);
     return w;
 }
 
@@ -72,13 +69,13 @@ StatCard statCard(QWidget* parent, const QString& name, const QString& icon, con
 
 void tint(const StatCard& c, const QColor& colour)
 {
-    c.value->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(colour)));
+    c.value->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(colour)));
     c.widget->findChild<QLabel*>(QStringLiteral("icon"))
         ->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,40); color: %4; border-radius: 8px; font-size: 20px;")
                             .arg(colour.red())
                             .arg(colour.green())
                             .arg(colour.blue())
-                            .arg(rgb(colour)));
+                            .arg(theme::css(colour)));
 }
 
 }  // namespace
@@ -169,7 +166,7 @@ SyncSettingsScreen::SyncSettingsScreen(AppProvider& app, QWidget* parent) : QWid
     const StatCard cycle = statCard(body, QStringLiteral("syncCycleCard"), QStringLiteral("⏲"), s.syncCycle());
     cycle.value->setText(arabicDigits(QString::number(kCycleSeconds)) + s.syncCycleSeconds());
     cycle.caption->setText(s.syncCycleCaption());
-    tint(cycle, kTeal);
+    tint(cycle, theme::kBrand);
     stats->addWidget(pending.widget, 1);
     stats->addWidget(cycle.widget, 1);
     column->addLayout(stats);
@@ -226,7 +223,7 @@ void SyncSettingsScreen::repaintValues()
                                          " QLabel { color: white; }"
                                          " QPushButton { background: white; color: %1; border-radius: 10px;"
                                          " padding: 8px 16px; font-weight: bold; }")
-                              .arg(rgb(stale || hasPending ? kTeal : kGreen)));
+                              .arg(theme::css(stale || hasPending ? theme::kBrand : kGreen)));
     m_button->setEnabled(!m_syncing);
     m_button->setText(m_syncing ? QStringLiteral("◌  ") + s.syncRunning() : QStringLiteral("⟳  ") + s.syncNow());
 

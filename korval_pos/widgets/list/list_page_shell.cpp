@@ -6,7 +6,6 @@
 #include "korval_pos/widgets/paginator.h"
 #include "korval_pos/widgets/title_bar.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -55,16 +54,7 @@ void ListPageShell::showEvent(QShowEvent* event)
     if (m_faded) return;
     m_faded = true;
     // After the first frame, once per shell: new rows or pages do not fade again.
-    QTimer::singleShot(0, this, [this] {
-        QPointer<TransformFadeEffect> effect = transformFade(m_body);
-        animateValue(this, m_fadeMs, 0, 1, QEasingCurve::InOutQuad, [this, effect](qreal o) {
-            if (!effect) return;
-            effect->setOpacity(o);
-            // Faded in, the effect goes: a control in the list with an effect of its
-            // own would otherwise be drawn through two nested effects, blank.
-            if (o >= 1) m_body->setGraphicsEffect(nullptr);
-        });
-    });
+    QTimer::singleShot(0, this, [this] { enterThenDropEffect(m_body, m_fadeMs, QEasingCurve::InOutQuad); });
 }
 
 }  // namespace korval
