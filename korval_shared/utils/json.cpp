@@ -6,10 +6,23 @@ namespace korval {
 
 std::string dumpJson(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-std::optional<Json> parseJson(const std::string& text)
+std::optional<Json> parseJson(const std::string& text, std::size_t maxBytes)
 {
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
+    if (text.size() > maxBytes) return std::nullopt;
+    bool tooDeep = false;
+    // The callback sees each container open with its depth; anything deeper is
+    // dropped while parsing, so the deep part is never built, and the whole text
+    // is refused afterwards.
+    const Json::parser_callback_t limit = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+            depth >= kJsonMaxDepth) {
+            tooDeep = true;
+            return false;
+        }
+        return true;
+    };
+    Json j = Json::parse(text, limit, false);
+    if (tooDeep || j.is_discarded()) return std::nullopt;
     return j;
 }
 

@@ -28,9 +28,19 @@ inline std::string ss(const QString& s) { return s.toStdString(); }
 std::string dumpJson(const Json& j);
 inline QString dumpJsonQ(const Json& j) { return qs(dumpJson(j)); }
 
-// Parses JSON text; nullopt when it is not valid JSON.
-std::optional<Json> parseJson(const std::string& text);
-inline std::optional<Json> parseJson(const QString& text) { return parseJson(ss(text)); }
+// Limits on every JSON text the application reads: deeper nesting or a longer text
+// is refused as malformed, so a hostile or damaged input can neither exhaust the
+// stack nor hold the UI thread.
+inline constexpr int kJsonMaxDepth = 64;
+inline constexpr std::size_t kJsonMaxBytes = 16u * 1024u * 1024u;
+
+// Parses JSON text; nullopt when it is not valid JSON, nests deeper than
+// kJsonMaxDepth or is longer than maxBytes.
+std::optional<Json> parseJson(const std::string& text, std::size_t maxBytes = kJsonMaxBytes);
+inline std::optional<Json> parseJson(const QString& text, std::size_t maxBytes = kJsonMaxBytes)
+{
+    return parseJson(ss(text), maxBytes);
+}
 
 // Text of a number the way the system writes it: whole reals keep ".0".
 std::string numberText(const Json& number);
