@@ -32,7 +32,7 @@ const std::vector<TableCounts> kExpectedTables = {
     {"accounts", 17, 4},
     {"sessions", 7, 3},
     {"sales", 26, 6},
-    {"sales_items", 16, 3},
+    {"sales_items", 17, 3},
     {"sell_fees", 15, 1},
     {"purchases", 18, 4},
     {"purchases_items", 14, 3},
