@@ -1,6 +1,7 @@
 // A shop that never stops trading: posts sales, returns, purchases and vouchers on the
 // database file it is given until it is killed. The crash test kills it at random
-// moments and checks what the file holds after each kill. Its shop (device, chart,
+// moments and checks what the file holds after each kill. It writes "posting" to its
+// standard output once the file is open and the loop begins. Its shop (device, chart,
 // items "tea" with units "tea-piece" and "tea-box", "coffee" with "coffee-piece", the
 // customer account "cust") is set up by the test.
 //
@@ -53,6 +54,9 @@ int main(int argc, char** argv)
     auto service = DatabaseService::openAt(QString::fromLocal8Bit(argv[1]));
     service->user = User{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"),
                          .roles = {QStringLiteral("sellIntoMinus")}};
+    // The test may wait for this before it picks its moment.
+    std::fputs("posting\n", stdout);
+    std::fflush(stdout);
     std::vector<QString> sales;
     for (;;) {
         switch (pick(6)) {

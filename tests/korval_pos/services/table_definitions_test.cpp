@@ -261,7 +261,7 @@ TEST_F(FreshDatabaseTest, EachTableHasItsColumnAndIndexCounts)
         columns += t.columns;
         indexes += t.indexes;
     }
-    EXPECT_EQ(columns, 235 + 217);
+    EXPECT_EQ(columns, 235 + 217 + 1);  // + the sale line of a return line
     EXPECT_EQ(indexes, 106);
     EXPECT_EQ(unique, 6);
     EXPECT_EQ(uniqueNames, kUniqueIndexes);

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,24 +41,37 @@ protected:
         m_service.reset();  // the worker owns the file while it runs
     }
 
-    // Starts the worker on the file; its output goes to a log beside it.
-    pid_t startWorker(unsigned seed)
+    struct Worker {
+        pid_t pid = -1;
+        int output = -1;  // the read end of the worker's standard output
+    };
+    // Starts the worker on the file; its errors go to a log beside it.
+    Worker startWorker(unsigned seed)
     {
         const std::string binary = KORVAL_POSTING_WORKER;
         const std::string path = dbPath().toStdString();
         const std::string seedText = std::to_string(seed);
         const std::string log = m_dir.filePath(QStringLiteral("worker.log")).toStdString();
+        int fds[2];
+        if (pipe(fds) != 0) return {};
         const pid_t pid = fork();
         if (pid == 0) {
             const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (fd >= 0) {
-                dup2(fd, STDOUT_FILENO);
-                dup2(fd, STDERR_FILENO);
-            }
+            if (fd >= 0) dup2(fd, STDERR_FILENO);
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
             execl(binary.c_str(), "posting_crash_worker", path.c_str(), seedText.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        return pid;
+        close(fds[1]);
+        return {pid, fds[0]};
+    }
+    // True once the worker said it is posting (within 30 s).
+    static bool waitUntilPosting(const Worker& worker)
+    {
+        pollfd p{worker.output, POLLIN, 0};
+        char c = 0;
+        return poll(&p, 1, 30000) == 1 && read(worker.output, &c, 1) == 1 && c == 'p';
     }
 
     long long count(const QString& sql, const std::vector<Json>& args = {})
@@ -178,12 +192,18 @@ TEST_F(PostingCrashTest, AKilledTillLeavesWholeDocumentsOnly)
     QRandomGenerator random(QRandomGenerator::global()->generate());
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE(kill);
-        const pid_t worker = startWorker(random.generate());
-        ASSERT_GT(worker, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60 + random.bounded(240)));
-        ASSERT_EQ(::kill(worker, SIGKILL), 0);
+        const Worker worker = startWorker(random.generate());
+        ASSERT_GT(worker.pid, 0);
+        // Mostly in the middle of posting; every eighth kill while the file is opened.
+        if (kill % 8 == 7) std::this_thread::sleep_for(std::chrono::milliseconds(random.bounded(60)));
+        else {
+            EXPECT_TRUE(waitUntilPosting(worker));
+            std::this_thread::sleep_for(std::chrono::milliseconds(15 + random.bounded(150)));
+        }
+        ASSERT_EQ(::kill(worker.pid, SIGKILL), 0);
         int status = 0;
-        ASSERT_EQ(waitpid(worker, &status, 0), worker);
+        ASSERT_EQ(waitpid(worker.pid, &status, 0), worker.pid);
+        close(worker.output);
         // The worker never stops by itself: an exit means it failed.
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "worker ended on its own; see " << m_dir.filePath(QStringLiteral("worker.log")).toStdString();
