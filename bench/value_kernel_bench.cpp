@@ -5,6 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+
 static void BM_FormatCurrency(benchmark::State& state)
 {
     double v = 1234.567;
@@ -24,6 +28,49 @@ static void BM_RoundMoney(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RoundMoney);
+
+// Amounts whose half is decided in the last bits of the double, and a few plain ones.
+static const double kHardCases[] = {1.005,     2.675,    -1.005,  0.125,       999.995, 1e12 + 0.005,
+                                    -2.675,    0.015,    10.005,  1234567.895, 8.345,   -0.125,
+                                    0.0049999, 19.99,    100.0,   -999.995};
+
+static void BM_RoundMoneyHardCases(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const double v : kHardCases) benchmark::DoNotOptimize(korval::roundMoney(v));
+    state.SetItemsProcessed(state.iterations() * std::size(kHardCases));
+}
+BENCHMARK(BM_RoundMoneyHardCases);
+
+static void BM_FormatCurrencyHardCases(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const double v : kHardCases) benchmark::DoNotOptimize(korval::DoubleActions::formatCurrency(v));
+    state.SetItemsProcessed(state.iterations() * std::size(kHardCases));
+}
+BENCHMARK(BM_FormatCurrencyHardCases);
+
+// Baselines: rounding on the scaled double (wrong on halves) and printing two decimals
+// with the C library into a QString, the least either operation must cost.
+static void BM_RawRoundScaledHardCases(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const double v : kHardCases) benchmark::DoNotOptimize(std::round(v * 100) / 100);
+    state.SetItemsProcessed(state.iterations() * std::size(kHardCases));
+}
+BENCHMARK(BM_RawRoundScaledHardCases);
+
+static void BM_RawPrintfHardCases(benchmark::State& state)
+{
+    char buffer[64];
+    for (auto _ : state)
+        for (const double v : kHardCases) {
+            const int n = std::snprintf(buffer, sizeof buffer, "%.2f", v);
+            benchmark::DoNotOptimize(QString::fromLatin1(buffer, n));
+        }
+    state.SetItemsProcessed(state.iterations() * std::size(kHardCases));
+}
+BENCHMARK(BM_RawPrintfHardCases);
 
 static void BM_BsonId(benchmark::State& state)
 {

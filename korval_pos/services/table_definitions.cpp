@@ -311,6 +311,8 @@ DatabaseTable TableDefinitions::createSalesItemsTable()
                      col("discount", real, None, 0),
                      col("invoiceId", text),
                      col("extras", text, None, ""),
+                     // A return line's sale line (see SellItem::sourceLineId).
+                     col("sourceLineId", text),
                      syncStatusColumn(),
                      lastModifiedColumn(),
                  },

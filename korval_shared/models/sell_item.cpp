@@ -38,6 +38,7 @@ SellItem SellItem::fromMap(const Json& row)
     s.discount = Read::lenientReal(row, "discount");
     s.invoiceId = Read::lenientText(row, "invoiceId");
     s.extras = readExtras(row);
+    s.sourceLineId = Read::optionalText(row, "sourceLineId");
     s.syncStatus = Read::integer(row, "syncStatus", 0);
     s.lastModified = Read::lenientDateTime(row, "lastModified");
     return s;
@@ -60,6 +61,7 @@ Json SellItem::toMap(const QString& saleId) const
     m["discount"] = discount;
     m["invoiceId"] = jText(saleId);
     m["extras"] = jJoined(extras);
+    if (sourceLineId) m["sourceLineId"] = jText(sourceLineId);
     m["syncStatus"] = syncStatus;
     m["lastModified"] = jText(lastModified.toIso());
     return m;
@@ -85,6 +87,7 @@ Json SellItem::toServerUpdate() const
     m["discount"] = discount;
     m["invoiceId"] = jText(invoiceId);
     m["extras"] = jJoined(extras);
+    if (sourceLineId) m["sourceLineId"] = jText(sourceLineId);
     m["lastModified"] = jText(lastModified.toIso());
     return m;
 }
@@ -106,20 +109,19 @@ double SellItem::taxPerc() const
     return roundMoney(tax / price * 100);
 }
 
-double SellItem::taxAfterDisc() const
+SellItem::UnitAmounts SellItem::unitAmounts() const
 {
     const double rate = taxPerc();
-    if (!(price > 0) || !(rate > 0)) return 0;
-    return (price - discount) * (rate / 100);
+    UnitAmounts unit;
+    unit.net = price - discount;
+    unit.tax = rate > 0 ? unit.net * (rate / 100) : 0.0;
+    unit.discountWithTax = discount + (rate > 0 ? rate / 100 * discount : 0.0);
+    return unit;
 }
 
-double SellItem::totalPrice() const
-{
-    const double rate = taxPerc();
-    const double net = price - discount;
-    const double lineTax = rate > 0 ? rate / 100 * net : 0.0;
-    return (net + lineTax) * qty;
-}
+double SellItem::taxAfterDisc() const { return unitAmounts().tax; }
+
+double SellItem::totalPrice() const { return unitAmounts().total() * qty; }
 
 QString SellItem::displayName() const { return displayNameOf(name, nameEn); }
 QString SellItem::unitDisplayName() const { return displayNameOf(unitName, unitNameEn); }

@@ -27,6 +27,9 @@ struct SellItem {
     double discount = 0;
     QString invoiceId{};  // empty while the line sits in a cart
     QStringList extras{};  // add-on item ids, newest first
+    // On a return line: the id of the sale line it takes back. Written (row and cloud
+    // document) only when set; returns stored before the link have none.
+    std::optional<QString> sourceLineId{};
     int syncStatus = 0;
     DateTime lastModified = DateTime::now();
     std::optional<ItemUnit> itemUnit{};  // the unit the line was made from; memory only
@@ -40,6 +43,18 @@ struct SellItem {
 
     SellItem copyWith(std::optional<double> qty = std::nullopt, std::optional<double> price = std::nullopt,
                       std::optional<double> tax = std::nullopt, std::optional<double> discount = std::nullopt) const;
+
+    // What one unit of the line comes to after its discount: the net price, the tax on
+    // it at the two-decimal rate, and the discount with the tax it took off. A sale, a
+    // return of some of its units, a credit or debit note and the documents showing
+    // them all price a unit by this one rule; not rounded.
+    struct UnitAmounts {
+        double net = 0;
+        double tax = 0;
+        double discountWithTax = 0;
+        double total() const { return net + tax; }
+    };
+    UnitAmounts unitAmounts() const;
 
     // Tax rate in percent, to two decimals, derived from the stored per-unit tax.
     double taxPerc() const;

@@ -38,12 +38,7 @@ struct SellItemList {
     static double totalDiscTaxInclusive(const Lines& lines)
     {
         double total = 0;
-        for (const auto& l : lines) {
-            const SellItem& s = line(l);
-            const double rate = s.taxPerc();
-            const double discountTax = rate > 0 ? rate / 100 * s.discount : 0.0;
-            total += (s.discount + discountTax) * s.qty;
-        }
+        for (const auto& l : lines) total += line(l).unitAmounts().discountWithTax * line(l).qty;
         return total;
     }
 

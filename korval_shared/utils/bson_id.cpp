@@ -2,26 +2,55 @@
 
 #include <QDateTime>
 
-#include <mutex>
-#include <random>
+#include <limits>
 
 namespace korval {
 
-QString BsonId::generate() { return generateAt(QDateTime::currentMSecsSinceEpoch()); }
+namespace {
+
+constexpr int kCounterDigits = 13;
+constexpr std::uint64_t kCounterLimit = std::uint64_t{1} << (4 * kCounterDigits);
+// A run starts in the lower half, leaving 2^51 steps before it could overflow.
+constexpr std::uint64_t kStartLimit = kCounterLimit / 2;
+
+QString compose(std::int64_t ms, std::uint64_t counter)
+{
+    QString out = ms >= 0 ? QString::number(static_cast<qulonglong>(ms), 16)
+                          : QStringLiteral("-") + QString::number(static_cast<qulonglong>(-ms), 16);
+    out += QStringLiteral("%1").arg(static_cast<qulonglong>(counter), kCounterDigits, 16, QLatin1Char('0'));
+    return out;
+}
+
+}  // namespace
+
+BsonId::Sequence::Sequence() : m_random(std::random_device{}()), m_lastMs(std::numeric_limits<std::int64_t>::min()) {}
+
+QString BsonId::Sequence::next(std::int64_t nowMs)
+{
+    std::lock_guard lock(m_mutex);
+    if (nowMs > m_lastMs) {
+        m_lastMs = nowMs;
+        m_counter = std::uniform_int_distribution<std::uint64_t>(0, kStartLimit - 1)(m_random);
+    } else if (++m_counter >= kCounterLimit) {
+        // Counted through a whole millisecond: borrow the next one.
+        ++m_lastMs;
+        m_counter = std::uniform_int_distribution<std::uint64_t>(0, kStartLimit - 1)(m_random);
+    }
+    return compose(m_lastMs, m_counter);
+}
+
+QString BsonId::generate()
+{
+    static Sequence sequence;
+    return sequence.next(QDateTime::currentMSecsSinceEpoch());
+}
 
 QString BsonId::generateAt(std::int64_t ms)
 {
-    // One generator for the process: seeding one per call could repeat within a millisecond.
     static std::mutex mutex;
     static std::mt19937_64 engine{std::random_device{}()};
-    static constexpr char digits[] = "0123456789abcdef";
-
-    QString out = ms >= 0 ? QString::number(static_cast<qulonglong>(ms), 16)
-                          : QStringLiteral("-") + QString::number(static_cast<qulonglong>(-ms), 16);
     std::lock_guard lock(mutex);
-    std::uniform_int_distribution<int> hex(0, 15);
-    for (int i = 0; i < 13; ++i) out += QLatin1Char(digits[hex(engine)]);
-    return out;
+    return compose(ms, std::uniform_int_distribution<std::uint64_t>(0, kCounterLimit - 1)(engine));
 }
 
 }  // namespace korval

@@ -5,6 +5,8 @@
 #include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/log.h"
 
+#include <QSet>
+
 namespace korval {
 
 namespace {
@@ -87,8 +89,14 @@ QHash<QString, std::vector<Json>> DataAccessHelper::selectLines(const QString& l
     requireIdentifier(parentColumn);
     QHash<QString, std::vector<Json>> out;
     QStringList ids;
-    for (const QString& id : parentIds)
-        if (!ids.contains(id)) ids.append(id);
+    ids.reserve(parentIds.size());
+    QSet<QString> seen;
+    seen.reserve(parentIds.size());
+    for (const QString& id : parentIds) {
+        if (seen.contains(id)) continue;
+        seen.insert(id);
+        ids.append(id);
+    }
     for (qsizetype start = 0; start < ids.size(); start += kLinesPerQuery) {
         const QStringList chunk = ids.mid(start, kLinesPerQuery);
         std::vector<Json> args;

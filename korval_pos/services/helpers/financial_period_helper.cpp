@@ -147,6 +147,14 @@ BalanceMap FinancialPeriodHelper::openingOf(const FinancialPeriod& period) const
     return opening;
 }
 
+BalanceMap FinancialPeriodHelper::balancesWithin(const FinancialPeriod& period, const std::optional<DateTime>& until) const
+{
+    BalanceMap map = openingOf(period);
+    const BalanceMap moved = movements(period.startDate, until);
+    for (auto it = moved.cbegin(); it != moved.cend(); ++it) map[it.key()] += it.value();
+    return map;
+}
+
 BalanceMap FinancialPeriodHelper::calculateCurrentAccountBalances() const
 {
     const auto current = getCurrentFinancialPeriod();
@@ -156,18 +164,12 @@ BalanceMap FinancialPeriodHelper::calculateCurrentAccountBalances() const
         for (const Account& a : databaseService()->accountsCache) map[a.accountNo] = a.balance;
         return map;
     }
-    BalanceMap map = current->openingBalances;
-    const BalanceMap moved = movements(current->startDate, std::nullopt);
-    for (auto it = moved.cbegin(); it != moved.cend(); ++it) map[it.key()] += it.value();
-    return map;
+    return balancesWithin(*current, std::nullopt);
 }
 
 BalanceMap FinancialPeriodHelper::calculateClosingBalances(const FinancialPeriod& period) const
 {
-    BalanceMap map = openingOf(period);
-    const BalanceMap moved = movements(period.startDate, dayAfter(period.endDate));
-    for (auto it = moved.cbegin(); it != moved.cend(); ++it) map[it.key()] += it.value();
-    return map;
+    return balancesWithin(period, dayAfter(period.endDate));
 }
 
 FinancialPeriodHelper::Totals FinancialPeriodHelper::totalsOf(const BalanceMap& balances) const

@@ -33,8 +33,9 @@ public:
     // Transactions are vouchers, journal entries and saved sales dated within its days.
     QStringList validatePeriodForClosing(const FinancialPeriod& period) const;
 
-    // The chart's balances now: with a current period, its opening balances plus every
-    // posting since its start; without one, the cached accounts' balances.
+    // The chart's balances now: with a current period, its opening plus every posting
+    // since its start (a period without stored opening balances opens with everything
+    // posted before it); without one, the cached accounts' balances.
     BalanceMap calculateCurrentAccountBalances() const;
     // The balances at the end of the period's last day (postings after it are left out).
     BalanceMap calculateClosingBalances(const FinancialPeriod& period) const;
@@ -79,6 +80,8 @@ private:
     // The balance changes of every voucher and journal line dated in [from, until).
     BalanceMap movements(const DateTime& from, const std::optional<DateTime>& until) const;
     BalanceMap openingOf(const FinancialPeriod& period) const;
+    // The period's opening plus its postings before `until` (none: all of them).
+    BalanceMap balancesWithin(const FinancialPeriod& period, const std::optional<DateTime>& until) const;
     void post(BalanceMap& map, const QString& accountId, double debit, double credit) const;
 };
 

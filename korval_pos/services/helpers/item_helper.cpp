@@ -93,10 +93,12 @@ std::optional<ItemAndUnit> ItemHelper::findItemByPluCode(const QString& pluCode)
     return ItemAndUnit{std::move(item), unit};
 }
 
-std::vector<Item> ItemHelper::searchItems(const QString& text) const
+std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const
 {
+    if (limit <= 0) return {};
     const Json pattern = likeContains(text);
-    return findItems(Filter{"name LIKE ? ESCAPE '\\' OR nameEn LIKE ? ESCAPE '\\'", {pattern, pattern}});
+    return findItems(Filter{"name LIKE ? ESCAPE '\\' OR nameEn LIKE ? ESCAPE '\\'", {pattern, pattern}},
+                     Page{.limit = limit, .orderBy = SqlText("rowid")});
 }
 
 std::vector<Item> ItemHelper::getItemsByCategory(const QString& categoryId) const

@@ -42,9 +42,11 @@ public:
     std::optional<Item> findItem(const QString& serialNo) const { return findItemBySerial(serialNo); }
     // The first unit with exactly this PLU code and its item; an empty code finds nothing.
     std::optional<ItemAndUnit> findItemByPluCode(const QString& pluCode) const;
-    // Items (of every type) whose Arabic or English name contains the text; "%", "_"
-    // and "\" typed by the user match only themselves. An empty text lists all.
-    std::vector<Item> searchItems(const QString& text) const;
+    // The first `limit` items (of every type, in stored order) whose Arabic or English
+    // name contains the text, with their units; "%", "_" and "\" typed by the user match
+    // only themselves. An empty text matches all. A broad first keystroke can match most
+    // of the catalogue, so every caller says how many it shows.
+    std::vector<Item> searchItems(const QString& text, int limit) const;
     std::vector<Item> getItemsByCategory(const QString& categoryId) const;
     bool itemExists(const QString& name) const;
     bool serialNoExists(const QString& serialNo) const;

@@ -4,9 +4,12 @@
 #include "korval_pos/services/helpers/journal_entry_helper.h"
 #include "korval_pos/services/helpers/sales_helper.h"
 #include "korval_pos/services/helpers/stock_movement_helper.h"
+#include "korval_shared/models/sell_item_list.h"
 
 #include <QLocale>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korval {
@@ -41,31 +44,16 @@ const SellItem* sourceLineOfUnit(const Sell& source, const QString& unit)
 
 }  // namespace
 
-double SalesHelper::calculateSubtotal(const std::vector<SellItem>& lines)
-{
-    double sum = 0;
-    for (const SellItem& l : lines) sum += l.qty * l.price;
-    return sum;
-}
+double SalesHelper::calculateSubtotal(const std::vector<SellItem>& lines) { return SellItemList::totalNet(lines); }
 
-double SalesHelper::calculateTotalTax(const std::vector<SellItem>& lines)
-{
-    double sum = 0;
-    for (const SellItem& l : lines) sum += l.tax * l.qty;
-    return sum;
-}
+double SalesHelper::calculateTotalTax(const std::vector<SellItem>& lines) { return SellItemList::totalTax(lines); }
 
 double SalesHelper::calculateTotalDiscount(const std::vector<SellItem>& lines)
 {
-    double sum = 0;
-    for (const SellItem& l : lines) sum += l.discount * l.qty;
-    return sum;
+    return SellItemList::totalDiscTaxInclusive(lines);
 }
 
-double SalesHelper::calculateTotalWithTax(const std::vector<SellItem>& lines)
-{
-    return calculateSubtotal(lines) + calculateTotalTax(lines) - calculateTotalDiscount(lines);
-}
+double SalesHelper::calculateTotalWithTax(const std::vector<SellItem>& lines) { return SellItemList::totalInvoice(lines); }
 
 QHash<QString, double> SalesHelper::getReturnedQuantitiesForSale(const QString& saleId) const
 {
@@ -76,6 +64,38 @@ QHash<QString, double> SalesHelper::getReturnedQuantitiesForSale(const QString& 
     return returned;
 }
 
+QHash<QString, double> SalesHelper::getReturnedQuantitiesByLine(const Sell& source) const
+{
+    QHash<QString, double> byLine;
+    QHash<QString, double> unlinked;  // item_unit -> quantity of return lines naming no sale line
+    QSet<QString> lineIds;
+    for (const SellItem& l : source.items) lineIds.insert(idText(l.id));
+    for (const Sell& r : findSales(Filter("invoiceId = ? AND type = ?", {jText(idText(source.id)), "Return"}))) {
+        for (const SellItem& line : r.items) {
+            if (line.sourceLineId && lineIds.contains(*line.sourceLineId)) byLine[*line.sourceLineId] += -line.qty;
+            else unlinked[lineKey(line)] += -line.qty;
+        }
+    }
+    // Older returns: fill the lines of their item and unit in order; what is left over
+    // weighs on the last of them.
+    for (auto it = unlinked.begin(); it != unlinked.end(); ++it) {
+        double left = it.value();
+        const SellItem* last = nullptr;
+        for (const SellItem& l : source.items) {
+            if (lineKey(l) != it.key()) continue;
+            last = &l;
+            const double room = l.qty - byLine.value(idText(l.id), 0);
+            const double take = std::min(left, std::max(room, 0.0));
+            if (take > 0) {
+                byLine[idText(l.id)] += take;
+                left -= take;
+            }
+        }
+        if (last && left > 0) byLine[idText(last->id)] += left;
+    }
+    return byLine;
+}
+
 double SalesHelper::earlierCorrections(const QString& saleId) const
 {
     const auto row = database().queryOne(
@@ -84,65 +104,91 @@ double SalesHelper::earlierCorrections(const QString& saleId) const
     return row ? (*row)["t"].get<double>() : 0.0;
 }
 
-namespace {
-
-// What a full return takes back: each line of the sale less what earlier returns took.
-std::vector<SellItem> remainingLines(const Sell& source, const QHash<QString, double>& returned)
+SalesHelper::ReturnPlan SalesHelper::planReturn(const Sell& source, const std::vector<SellItem>& given,
+                                                bool fullReturn) const
 {
-    std::vector<SellItem> out;
-    for (const SellItem& line : source.items) {
-        const double left = line.qty - returned.value(lineKey(line), 0);
-        if (left <= 0) continue;
-        SellItem copy = line;
-        copy.qty = left;
-        out.push_back(copy);
-    }
-    return out;
-}
-
-}  // namespace
-
-QStringList SalesHelper::validateReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const
-{
-    QStringList errors;
+    ReturnPlan plan;
+    QStringList& errors = plan.errors;
     if (source.type == QLatin1String("Return")) errors.append(QStringLiteral("Cannot return a return transaction"));
-    if (!fullReturn && lines.empty()) errors.append(QStringLiteral("Return must have items for partial return"));
+    if (!fullReturn && given.empty()) errors.append(QStringLiteral("Return must have items for partial return"));
     const qint64 days = source.createdAt.toQDateTime().secsTo(DateTime::now().toQDateTime()) / 86400;
     if (days > kReturnWindowDays) errors.append(QStringLiteral("Return period expired (30 days limit)"));
 
-    const QHash<QString, double> returned = getReturnedQuantitiesForSale(idText(source.id));
-    bool allReturned = true;
-    for (const SellItem& l : source.items)
-        if (returned.value(lineKey(l), 0) < l.qty) allReturned = false;
-    if (allReturned) {
+    const QHash<QString, double> returned = getReturnedQuantitiesByLine(source);
+    const auto left = [&](const SellItem& l) { return l.qty - returned.value(idText(l.id), 0); };
+    if (std::all_of(source.items.begin(), source.items.end(), [&](const SellItem& l) { return left(l) <= 0; })) {
         errors.append(QStringLiteral("This invoice has already been fully returned"));
-        return errors;
+        return plan;
     }
 
-    const double amount = fullReturn ? (returned.isEmpty() ? source.total
-                                                           : calculateTotalWithTax(remainingLines(source, returned)))
-                                     : calculateTotalWithTax(lines);
+    // A stored return line: the sale line's figures, so a unit is refunded at what it
+    // was sold for, under a new id naming the sale line.
+    const auto takeBack = [&](const SellItem& saleLine, double qty) {
+        SellItem copy = saleLine;
+        copy.id.reset();
+        copy.sourceLineId = saleLine.id;
+        copy.qty = qty;
+        plan.lines.push_back(copy);
+    };
+
+    QStringList lineErrors;
+    if (fullReturn) {
+        plan.wholeSale = returned.isEmpty();
+        for (const SellItem& l : source.items)
+            if (left(l) > 0) takeBack(l, left(l));
+    }
+    const auto lineWithId = [&](const QString& id) -> const SellItem* {
+        for (const SellItem& l : source.items)
+            if (idText(l.id) == id) return &l;
+        return nullptr;
+    };
+    // Given lines are checked for a full return too, as the dialog may send them.
+    QHash<QString, double> taken;  // by this return, per sale line
+    for (const SellItem& line : given) {
+        // The sale line it names; a line copied from the sale carries that line's id;
+        // otherwise the first line of its unit with something left, else the first.
+        const SellItem* saleLine = line.sourceLineId ? lineWithId(*line.sourceLineId)
+                                   : line.id         ? lineWithId(*line.id)
+                                                     : nullptr;
+        if (!saleLine && !line.sourceLineId) {
+            for (const SellItem& l : source.items) {
+                if (l.unit == line.unit && left(l) - taken.value(idText(l.id), 0) > 0) {
+                    saleLine = &l;
+                    break;
+                }
+            }
+            if (!saleLine) saleLine = sourceLineOfUnit(source, line.unit);
+        }
+        if (!saleLine) {
+            lineErrors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" not found in original sale"));
+            continue;
+        }
+        const double remaining = left(*saleLine) - taken.value(idText(saleLine->id), 0);
+        if (remaining <= 0)
+            lineErrors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" has already been fully returned"));
+        else if (line.qty > remaining)
+            lineErrors.append(QStringLiteral("Return quantity for ") + line.name +
+                              QStringLiteral(" exceeds remaining returnable quantity (") + quantityText(remaining) +
+                              QLatin1Char(')'));
+        else if (!(line.qty > 0))
+            lineErrors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" quantity must be positive"));
+        else {
+            taken[idText(saleLine->id)] += line.qty;
+            if (!fullReturn) takeBack(*saleLine, line.qty);
+        }
+    }
+
+    const double amount = plan.wholeSale ? source.total : calculateTotalWithTax(plan.lines);
     // Returns and credit notes together never give back more than the sale took.
     if (amount + earlierCorrections(idText(source.id)) > source.total + kCent)
         errors.append(QStringLiteral("Return amount cannot exceed original sale total"));
+    errors.append(lineErrors);
+    return plan;
+}
 
-    for (const SellItem& line : lines) {
-        const SellItem* original = sourceLineOfUnit(source, line.unit);
-        if (!original) {
-            errors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" not found in original sale"));
-            continue;
-        }
-        const double remaining = original->qty - returned.value(lineKey(line), 0);
-        if (remaining <= 0)
-            errors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" has already been fully returned"));
-        else if (line.qty > remaining)
-            errors.append(QStringLiteral("Return quantity for ") + line.name +
-                          QStringLiteral(" exceeds remaining returnable quantity (") + quantityText(remaining) +
-                          QLatin1Char(')'));
-        else if (line.qty <= 0)
-            errors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" quantity must be positive"));
-    }
-    return errors;
+QStringList SalesHelper::validateReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const
+{
+    return planReturn(source, lines, fullReturn).errors;
 }
 
 QStringList SalesHelper::validateCreditNote(const Sell& source, const std::vector<SellItem>& lines) const
@@ -207,29 +253,32 @@ std::optional<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullRetu
                                   : kind == DocumentKind::CreditNote ? QStringLiteral("Error creating credit note: ")
                                                                      : QStringLiteral("Error creating debit note: ");
     try {
+        // The checks read what earlier documents took back; they and the write share one
+        // transaction so that nothing can come between them.
+        SqliteDatabase::Transaction tx(database());
         const std::optional<Sell> source = findSale(saleId);
         if (!source) {
             reportValidationError(kSales, QString(), QStringLiteral("Original sale not found"));
             return std::nullopt;
         }
-        const QStringList errors = isReturn ? validateReturn(*source, givenLines, fullReturn)
-                                   : kind == DocumentKind::CreditNote ? validateCreditNote(*source, givenLines)
-                                                                      : validateDebitNote(*source, givenLines);
+        std::vector<SellItem> lines = givenLines;
+        bool wholeSale = false;
+        QStringList errors;
+        if (isReturn) {
+            ReturnPlan plan = planReturn(*source, givenLines, fullReturn);
+            errors = std::move(plan.errors);
+            lines = std::move(plan.lines);
+            wholeSale = plan.wholeSale;
+        } else {
+            errors = kind == DocumentKind::CreditNote ? validateCreditNote(*source, givenLines)
+                                                      : validateDebitNote(*source, givenLines);
+        }
         if (!errors.isEmpty()) {
             reportValidationError(kSales, QString(), errors.join(QStringLiteral(", ")));
             return std::nullopt;
         }
 
-        SqliteDatabase::Transaction tx(database());
-        std::vector<SellItem> lines = givenLines;
-        bool wholeSale = false;
-        if (isReturn && fullReturn) {
-            const auto returned = getReturnedQuantitiesForSale(saleId);
-            lines = remainingLines(*source, returned);
-            for (SellItem& l : lines) l.id.reset();
-            // Nothing returned yet: the sale's own figures, fees and cart discount included.
-            wholeSale = returned.isEmpty();
-        }
+        // A whole sale not yet touched gives back its own figures, fees included.
         const double amount = wholeSale ? source->total : calculateTotalWithTax(lines);
         const double tax = wholeSale ? source->tax : calculateTotalTax(lines);
         const double discount = wholeSale ? source->discount : calculateTotalDiscount(lines);
@@ -261,6 +310,9 @@ std::optional<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullRetu
 
         for (const SellItem& line : lines) {
             SellItem stored = line;
+            // A note made from copies of the sale's lines still carries their ids.
+            if (stored.id && existsValue(QStringLiteral("sales_items"), QStringLiteral("id"), jText(*stored.id)))
+                stored.id.reset();
             stored.extras = QStringList{reason};
             if (isReturn) stored.qty = -line.qty;
             database().insert(QStringLiteral("sales_items"), stored.toMap(id));

@@ -50,6 +50,9 @@ double decimalOf(const Json& value, const char* what)
 
 bool worthPosting(double amount) { return amount > 0 && amount >= 0.005; }
 
+// Within a cent: the checkout may round the sum of the lines' discounts.
+constexpr double kDiscountTolerance = 0.01;
+
 }  // namespace
 
 SalesHelper::SalesHelper(SqliteDatabase& database, DatabaseService& service) : DataAccessHelper(database, &service) {}
@@ -127,6 +130,12 @@ std::vector<MessageData> SalesHelper::validateSale(const Sell& sale) const
         alerts.push_back({title, pick(QStringLiteral("Payment amounts cannot be negative"),
                                       QStringLiteral("مبالغ الدفع لا يمكن أن تكون سالبة"),
                                       QStringLiteral("Negative payment amount"))});
+    // The sale's discount is its lines' discounts with their tax, as the checkout sums
+    // them; anything else would be posted twice or not at all.
+    if (std::abs(sale.discount - SellItemList::totalDiscTaxInclusive(sale.items)) >= kDiscountTolerance)
+        alerts.push_back({title, pick(QStringLiteral("Sale discount does not match its lines"),
+                                      QStringLiteral("خصم عملية البيع لا يطابق خصومات أصنافها"),
+                                      QStringLiteral("Sale discount does not match its lines"))});
 
     if (sale.customer && sale.type == QLatin1String("Delayed")) {
         const auto account = accountById(*sale.customer);
@@ -299,8 +308,9 @@ JournalEntry SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vec
 
     const double totalInvoice = SellItemList::totalInvoice(sale.items);
     const double totalTax = SellItemList::totalTax(sale.items);
-    // Line discounts before tax: revenue is credited before them and they are debited
-    // to the discount account, so the entry balances whatever the discounts.
+    // The sale's discount is its lines' discounts (checked against them before posting):
+    // revenue is credited before them and they are debited, before tax, to the discount
+    // account once; the tax they took off never reaches the VAT account.
     double lineDiscounts = 0;
     for (const SellItem& line : sale.items) lineDiscounts += line.discount * line.qty;
 
@@ -314,10 +324,8 @@ JournalEntry SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vec
         if (!customer) customer = accountByNo(QString::fromLatin1(FixedAccountNo::customers));
         if (customer) lines.push_back(entryLineFor(*customer, receivable, true, QStringLiteral("AR")));
     }
-    if (discountAccount && worthPosting(sale.discount))
-        lines.push_back(entryLineFor(*discountAccount, sale.discount, true, QStringLiteral("Cart discount")));
     if (discountAccount && worthPosting(lineDiscounts))
-        lines.push_back(entryLineFor(*discountAccount, lineDiscounts, true, QStringLiteral("Line discounts")));
+        lines.push_back(entryLineFor(*discountAccount, lineDiscounts, true, QStringLiteral("Cart discount")));
 
     const auto feeLines = [&](bool discounts, bool debit) {
         for (const SellFee& fee : fees) {

@@ -74,16 +74,21 @@ public:
                                         const QString& reason, const QString& userId, const QString& userName);
     // item + "_" + unit -> quantity already returned (positive).
     QHash<QString, double> getReturnedQuantitiesForSale(const QString& saleId) const;
+    // Sale line id -> quantity already returned (positive). Return lines count against
+    // the line they name; those stored before lines were named count against the lines
+    // of their item and unit in line order, each up to its quantity.
+    QHash<QString, double> getReturnedQuantitiesByLine(const Sell& source) const;
 
     QStringList validateReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
     QStringList validateCreditNote(const Sell& source, const std::vector<SellItem>& lines) const;
     QStringList validateDebitNote(const Sell& source, const std::vector<SellItem>& lines) const;
 
-    // Sums over document lines: tax and discount are per unit, times the quantity.
+    // Sums over document lines, each unit priced by SellItem::unitAmounts: price ×
+    // quantity; the tax after the discounts; the discounts with their tax; and what the
+    // lines come to (subtotal + tax − discount).
     static double calculateSubtotal(const std::vector<SellItem>& lines);
     static double calculateTotalTax(const std::vector<SellItem>& lines);
     static double calculateTotalDiscount(const std::vector<SellItem>& lines);
-    // subtotal + tax − discount
     static double calculateTotalWithTax(const std::vector<SellItem>& lines);
 
     // --- open table orders ------------------------------------------------------------
@@ -111,6 +116,15 @@ public:
 
 private:
     enum class DocumentKind { Return, CreditNote, DebitNote };
+    // What a return would store: copies of the sale's lines it takes back (new ids,
+    // linked to their sale lines, the sale's prices) and the problems found, in the
+    // order validateReturn reports them.
+    struct ReturnPlan {
+        std::vector<SellItem> lines;
+        bool wholeSale = false;  // nothing returned before: the sale's own figures
+        QStringList errors;
+    };
+    ReturnPlan planReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
     std::optional<Sell> postCorrection(DocumentKind kind, bool fullReturn, const QString& saleId,
                                        const QString& reason, const std::vector<SellItem>& lines,
                                        const QString& userId, const QString& userName);

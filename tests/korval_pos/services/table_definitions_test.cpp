@@ -32,7 +32,7 @@ const std::vector<TableCounts> kExpectedTables = {
     {"accounts", 17, 4},
     {"sessions", 7, 3},
     {"sales", 26, 6},
-    {"sales_items", 16, 3},
+    {"sales_items", 17, 3},
     {"sell_fees", 15, 1},
     {"purchases", 18, 4},
     {"purchases_items", 14, 3},
@@ -261,7 +261,7 @@ TEST_F(FreshDatabaseTest, EachTableHasItsColumnAndIndexCounts)
         columns += t.columns;
         indexes += t.indexes;
     }
-    EXPECT_EQ(columns, 235 + 217);
+    EXPECT_EQ(columns, 235 + 217 + 1);  // + the sale line of a return line
     EXPECT_EQ(indexes, 106);
     EXPECT_EQ(unique, 6);
     EXPECT_EQ(uniqueNames, kUniqueIndexes);

@@ -187,6 +187,24 @@ TEST_F(FinancialPeriodHelperTest, ClosingWorksOutTheTotalsByAccountClass)
     EXPECT_THROW(helper().closeFinancialPeriod(id, QStringLiteral("system"), {}), std::runtime_error);
 }
 
+TEST_F(FinancialPeriodHelperTest, AFirstPeriodOpensWithEverythingPostedBeforeIt)
+{
+    // Postings before the first period (which has no stored opening) and within it.
+    addVoucher(QStringLiteral("12101"), QStringLiteral("541"), 100, today().addDays(-40));
+    addEntry(QStringLiteral("12101"), QStringLiteral("421"), 250, today().addDays(-35));
+    addPeriod(today().addDays(-10), today().addDays(20));
+    addEntry(QStringLiteral("12101"), QStringLiteral("421"), 30, today().addDays(-2));
+    addVoucher(QStringLiteral("12101"), QStringLiteral("541"), 12.5, DateTime::now());
+
+    const BalanceMap current = helper().calculateCurrentAccountBalances();
+    const BalanceMap expected = chart();
+    ASSERT_EQ(current.size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_NEAR(current.value(it.key()), it.value(), 1e-9) << it.key().toStdString();
+    EXPECT_NEAR(current.value("12101"), 250 + 30 - 100 - 12.5, 1e-9);
+    EXPECT_NEAR(current.value("421"), 280, 1e-9);
+}
+
 TEST_F(FinancialPeriodHelperTest, AutoCloseClosesTheEndedPeriodAndOpensTheNext)
 {
     // Last month, closed as a whole month.

@@ -236,12 +236,21 @@ TEST_F(ItemHelperTest, SearchesNamesWithTypedWildcardsTakenLiterally)
         SCOPED_TRACE(ss(c.typed));
         QStringList expected = c.found;
         expected.sort();
-        EXPECT_EQ(names(items().searchItems(c.typed)), expected);
+        EXPECT_EQ(names(items().searchItems(c.typed, 20)), expected);
     }
-    EXPECT_EQ(items().searchItems(QString()).size(), 5u);
-    const auto hit = items().searchItems(QStringLiteral("شامبو"));
+    EXPECT_EQ(items().searchItems(QString(), 20).size(), 5u);
+    const auto hit = items().searchItems(QStringLiteral("شامبو"), 20);
     ASSERT_EQ(hit.size(), 1u);
     EXPECT_EQ(hit[0].units.size(), shampoo.units.size());
+
+    // A broad text gives the first matches in stored order, each with all its units.
+    const auto firstTwo = items().searchItems(QString(), 2);
+    ASSERT_EQ(firstTwo.size(), 2u);
+    EXPECT_EQ(firstTwo[0].name, QStringLiteral("شامبو"));
+    EXPECT_EQ(firstTwo[0].units.size(), 2u);
+    EXPECT_EQ(firstTwo[1].name, QStringLiteral("خصم 50% عرض"));
+    EXPECT_EQ(names(items().searchItems(QStringLiteral("juice"), 1)), QStringList{"عصير_برتقال"});
+    EXPECT_TRUE(items().searchItems(QStringLiteral("juice"), 0).empty());
 }
 
 TEST_F(ItemHelperTest, ListsCountsAndPagesByFilterAndCategory)

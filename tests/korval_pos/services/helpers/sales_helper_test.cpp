@@ -173,23 +173,26 @@ TEST_F(SalesHelperTest, BoxesLowerTheStockInPrimaryUnitsAndDiscountedSalesBalanc
     EXPECT_DOUBLE_EQ(*movements[0].priceAtTransaction, 10);
 
     // 2 × (10 − 1) × 1.15 = 20.70: revenue before the line discount, which is debited.
-    const auto discounted = sales().createSale(cashSale({piece(2, 10, 1.5, 1)}, 20.7));
+    Sell discountedSale = cashSale({piece(2, 10, 1.5, 1)}, 20.7);
+    discountedSale.discount = 2.3;
+    const auto discounted = sales().createSale(discountedSale);
     ASSERT_TRUE(discounted);
     EXPECT_EQ(entryOf(*discounted->id), (std::vector<EntryLineView>{{"12101", 20.7, 0, "Cash"},
-                                                                    {"423", 2, 0, "Line discounts"},
+                                                                    {"423", 2, 0, "Cart discount"},
                                                                     {"421", 0, 20, "Items revenue"},
                                                                     {"216", 0, 2.7, "Items VAT"}}));
 }
 
 TEST_F(SalesHelperTest, CartDiscountFeesAndLineDiscountsPostInTheirOrder)
 {
-    // Lines 20.70 (2.70 tax, 2.00 line discount), cart discount 1.00, a discount fee of
-    // 2.00 + 0.30 tax and a service fee of 10.00 + 1.50 tax: 20.70 − 1 − 2.30 + 11.50.
-    Sell sale = cashSale({piece(2, 10, 1.5, 1)}, 28.9);
+    // Lines 20.70 (2.70 tax, 2.00 line discount, 2.30 with its tax: the sale's discount),
+    // a discount fee of 2.00 + 0.30 tax and a service fee of 10.00 + 1.50 tax:
+    // 20.70 − 2.30 + 11.50.
+    Sell sale = cashSale({piece(2, 10, 1.5, 1)}, 29.9);
     sale.type = QStringLiteral("Dual");
     sale.cash = 20;
-    sale.ePayment = 8.9;
-    sale.discount = 1;
+    sale.ePayment = 9.9;
+    sale.discount = 2.3;
     sale.fees = {SellFee{.name = QStringLiteral("Promo"), .amount = 2, .tax = 0.3,
                          .accountId = standardAccountId(QStringLiteral("423")), .isDiscount = true},
                  SellFee{.name = QStringLiteral("Service"), .amount = 10, .tax = 1.5,
@@ -199,14 +202,58 @@ TEST_F(SalesHelperTest, CartDiscountFeesAndLineDiscountsPostInTheirOrder)
     EXPECT_TRUE(stored->fees.empty());  // fees are stored, never read back
     EXPECT_EQ(rowCount("sell_fees"), 2);
     const std::vector<EntryLineView> expected = {
-        {"12101", 20, 0, "Cash"},          {"12102", 8.9, 0, "E-Payment"},    {"423", 1, 0, "Cart discount"},
-        {"423", 2, 0, "Line discounts"},   {"423", 2, 0, "Promo"},            {"216", 0.3, 0, "Promo VAT"},
+        {"12101", 20, 0, "Cash"},          {"12102", 9.9, 0, "E-Payment"},    {"423", 2, 0, "Cart discount"},
+        {"423", 2, 0, "Promo"},            {"216", 0.3, 0, "Promo VAT"},
         {"421", 0, 20, "Items revenue"},   {"216", 0, 2.7, "Items VAT"},      {"421", 0, 10, "Service"},
         {"216", 0, 1.5, "Service VAT"},
     };
     EXPECT_EQ(entryOf(*stored->id), expected);
     EXPECT_NEAR(balanceOf("216"), 2.7 + 1.5 - 0.3, 1e-9);
     EXPECT_NEAR(balanceOf("421"), 30, 1e-9);
+}
+
+TEST_F(SalesHelperTest, TheSaleDiscountIsItsLinesDiscountsPostedOnceBeforeTax)
+{
+    // 2 × 10.00, tax 1.50 and discount 1.00 a unit: 2 × (9.00 + 1.35) = 20.70, and the
+    // checkout stores the discount with its tax, 2 × 1.15 = 2.30.
+    Sell sale = cashSale({piece(2, 10, 1.5, 1)}, 20.7);
+    sale.discount = 2.3;
+    const auto stored = sales().createSale(sale);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(m_alerts.empty());
+    EXPECT_EQ(entryOf(*stored->id), (std::vector<EntryLineView>{{"12101", 20.7, 0, "Cash"},
+                                                                {"423", 2, 0, "Cart discount"},
+                                                                {"421", 0, 20, "Items revenue"},
+                                                                {"216", 0, 2.7, "Items VAT"}}));
+    EXPECT_NEAR(balanceOf("423"), 2, 1e-9);
+    EXPECT_NEAR(balanceOf("216"), 2.7, 1e-9);
+
+    // A discount that is not the lines' (with their tax, within a cent) is refused.
+    const struct {
+        const char* name;
+        std::vector<SellItem> lines;
+        double total, discount;
+        bool accepted;
+    } cases[] = {
+        {"discounted lines, no sale discount", {piece(2, 10, 1.5, 1)}, 20.7, 0, false},
+        {"discount before tax", {piece(2, 10, 1.5, 1)}, 20.7, 2, false},
+        {"a cart discount on undiscounted lines", {piece(2)}, 20.7, 2.3, false},
+        {"rounded within a cent", {piece(2, 10, 1.5, 1)}, 20.7, 2.305, true},
+        {"two lines", {piece(1, 10, 1.5, 1), piece(3, 10, 1.5, 0.5)}, 10.35 + 3 * 10.925, 1.15 + 3 * 0.575, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_alerts.clear();
+        Sell attempt = cashSale(c.lines, c.total);
+        attempt.discount = c.discount;
+        const QString before = snapshot();
+        EXPECT_EQ(sales().createSale(attempt).has_value(), c.accepted);
+        if (c.accepted) continue;
+        ASSERT_EQ(m_alerts.size(), 1u);
+        EXPECT_EQ(m_alerts[0].first.title, QStringLiteral("Sales"));
+        EXPECT_EQ(m_alerts[0].first.message, QStringLiteral("Sale discount does not match its lines"));
+        EXPECT_EQ(snapshot(), before);
+    }
 }
 
 TEST_F(SalesHelperTest, RefusedSalesShowTheirCardsAndWriteNothing)
@@ -373,6 +420,82 @@ TEST_F(SalesHelperTest, PartialThenFullReturnsAreBoundedByWhatIsLeft)
         EXPECT_EQ(sales().processReturn(true, *oldSale->id, QString(), {}, "u2", "Badr").has_value(), accepted);
     }
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Return period expired (30 days limit)")));
+}
+
+TEST_F(SalesHelperTest, AReturnedDiscountedUnitRefundsItsDiscountedPriceAndTax)
+{
+    // 2 × 10.00 with tax 1.50 and a 1.00 discount a unit: one unit comes to 9.00 + 1.35.
+    Sell discounted = cashSale({piece(2, 10, 1.5, 1)}, 20.7);
+    discounted.discount = 2.3;
+    const auto sale = sales().createSale(discounted);
+    ASSERT_TRUE(sale);
+    const SellItem::UnitAmounts unit = sale->items[0].unitAmounts();
+    EXPECT_NEAR(unit.total(), 10.35, 1e-9);
+    EXPECT_NEAR(unit.tax, 1.35, 1e-9);
+
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const auto back = sales().processReturn(false, *sale->id, QString(), {piece(1, 10, 1.5, 1)}, "u2", "Badr");
+        ASSERT_TRUE(back);
+        EXPECT_NEAR(back->total, -10.35, 1e-9);
+        EXPECT_NEAR(back->cash, -10.35, 1e-9);
+        EXPECT_NEAR(back->tax, -1.35, 1e-9);
+        EXPECT_NEAR(back->discount, -1.15, 1e-9);
+        EXPECT_EQ(entryOf(*back->id), (std::vector<EntryLineView>{{"422", 9, 0, "Sales returns"},
+                                                                 {"216", 1.35, 0, "Sales returns VAT"},
+                                                                 {"12101", 0, 10.35, "Cash refund"}}));
+    }
+    EXPECT_NEAR(balanceOf("216"), 0, 1e-9);
+    EXPECT_NEAR(balanceOf("12101"), 0, 1e-9);
+    EXPECT_DOUBLE_EQ(stock(), 100);
+
+    // Notes price their units by the same rule: 1 × (4.00 − 1.00) × 1.15.
+    const auto debit = sales().createDebitNote({piece(1, 4, 0.6, 1)}, *sale->id, QString(), "u2", "Badr");
+    ASSERT_TRUE(debit);
+    EXPECT_NEAR(debit->total, 3.45, 1e-9);
+    EXPECT_EQ(entryOf(*debit->id), (std::vector<EntryLineView>{{"125", 3.45, 0, "AR raise"},
+                                                              {"421", 0, 3, "Additional revenue"},
+                                                              {"216", 0, 0.45, "Additional revenue VAT"}}));
+}
+
+TEST_F(SalesHelperTest, AFullReturnTakesBackWhatEachLineHasLeft)
+{
+    // Two lines of one item and unit: a partial return of the first line must not be
+    // counted against the second.
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "return naming its sale line" : "return stored before lines were named");
+        const double stockBefore = stock();
+        const auto sale = sales().createSale(cashSale({piece(2), piece(3)}, 57.5));
+        ASSERT_TRUE(sale);
+        SellItem firstLine = piece(2);
+        if (linked) firstLine.sourceLineId = sale->items[0].id;
+        const auto partial = sales().processReturn(false, *sale->id, QString(), {firstLine}, "u2", "Badr");
+        ASSERT_TRUE(partial);
+        EXPECT_EQ(partial->items[0].sourceLineId, sale->items[0].id);
+        if (!linked) db().execute(QStringLiteral("UPDATE sales_items SET sourceLineId = NULL"));
+        EXPECT_EQ(sales().getReturnedQuantitiesForSale(*sale->id).value(QStringLiteral("tea_tea-piece")), 2);
+
+        const auto full = sales().processReturn(true, *sale->id, QString(), {}, "u2", "Badr");
+        ASSERT_TRUE(full);
+        ASSERT_EQ(full->items.size(), 1u);
+        EXPECT_DOUBLE_EQ(full->items[0].qty, -3);
+        EXPECT_EQ(full->items[0].sourceLineId, sale->items[1].id);
+        EXPECT_NEAR(partial->total + full->total, -sale->total, 1e-9);
+        EXPECT_DOUBLE_EQ(stock(), stockBefore);
+        EXPECT_FALSE(sales().processReturn(true, *sale->id, QString(), {}, "u2", "Badr"));
+    }
+    // A return naming a line takes from that line only.
+    LogCapture log;
+    const auto sale = sales().createSale(cashSale({piece(2), piece(3)}, 57.5));
+    ASSERT_TRUE(sale);
+    SellItem ofSecond = piece(3);
+    ofSecond.sourceLineId = sale->items[1].id;
+    ASSERT_TRUE(sales().processReturn(false, *sale->id, QString(), {ofSecond}, "u2", "Badr"));
+    EXPECT_FALSE(sales().processReturn(false, *sale->id, QString(), {ofSecond}, "u2", "Badr"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Item Tea has already been fully returned")));
+    const auto rest = sales().processReturn(false, *sale->id, QString(), {piece(2)}, "u2", "Badr");
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->items[0].sourceLineId, sale->items[0].id);
 }
 
 TEST_F(SalesHelperTest, CreditAndDebitNotesAdjustPricesWithoutMovingStock)

@@ -1,0 +1,142 @@
+// The item search of the sell screen on a catalogue of 20,000 items (two units each), of
+// which 11,111 match the first keystroke: the first 20 matches with their units (target
+// under 10 ms), and all the matches with their units (the lines of 11,111 parents in
+// one read), each beside the same reads with bare SQLite statements.
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/item_helper.h"
+#include "korval_pos/services/sqlite_database.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace korval;
+
+constexpr int kItems = 20000;
+constexpr int kMatching = 11111;
+
+struct Catalogue {
+    QTemporaryDir dir;
+    std::unique_ptr<DatabaseService> service;
+};
+
+Catalogue& catalogue()
+{
+    static Catalogue* c = [] {
+        auto* catalogue = new Catalogue;
+        catalogue->service = DatabaseService::openAt(catalogue->dir.filePath(QStringLiteral("tolva.db")));
+        SqliteDatabase& db = catalogue->service->database();
+        SqliteDatabase::Transaction tx(db);
+        for (int i = 0; i < kItems; ++i) {
+            const QString id = QStringLiteral("item-%1").arg(i);
+            // 11,111 teas spread evenly among the other goods.
+            const bool tea = (static_cast<long long>(i) + 1) * kMatching / kItems > static_cast<long long>(i) * kMatching / kItems;
+            const QString name = tea ? QStringLiteral("Tea blend %1").arg(i) : QStringLiteral("Rice %1").arg(i);
+            db.execute(QStringLiteral("INSERT INTO items (id, name, nameEn, unit, qty) VALUES (?, ?, ?, ?, 100)"),
+                       {jText(id), jText(name), jText(name), jText(id + QStringLiteral("-p"))});
+            db.execute(QStringLiteral("INSERT INTO item_units (id, item, name, serialNo, qty) VALUES (?, ?, 'Piece', ?, 1)"),
+                       {jText(id + QStringLiteral("-p")), jText(id), jText(id + QStringLiteral("-sp"))});
+            db.execute(QStringLiteral("INSERT INTO item_units (id, item, name, serialNo, qty) VALUES (?, ?, 'Box', ?, 12)"),
+                       {jText(id + QStringLiteral("-b")), jText(id), jText(id + QStringLiteral("-sb"))});
+        }
+        tx.commit();
+        return catalogue;
+    }();
+    return *c;
+}
+
+void BM_SearchFirst20WithUnits(benchmark::State& state)
+{
+    ItemHelper& items = *catalogue().service->itemHelper;
+    for (auto _ : state) {
+        const auto found = items.searchItems(QStringLiteral("tea"), 20);
+        if (found.size() != 20 || found.back().units.size() != 2) throw std::runtime_error("unexpected search result");
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+
+void BM_LoadAllMatchesWithUnits(benchmark::State& state)
+{
+    ItemHelper& items = *catalogue().service->itemHelper;
+    for (auto _ : state) {
+        const auto found = items.findItems(Filter{"name LIKE ?", {jText(QStringLiteral("%tea%"))}});
+        if (found.size() != kMatching) throw std::runtime_error("unexpected match count");
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+
+// --- the same reads with bare statements ---------------------------------------------
+
+struct Statement {
+    Statement(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(stmt); }
+    sqlite3_stmt* stmt = nullptr;
+};
+
+// Reads every column of every row, as turning rows into records must.
+int drain(sqlite3_stmt* stmt)
+{
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+        ++rows;
+    }
+    sqlite3_reset(stmt);
+    return rows;
+}
+
+void BM_RawFirst20WithUnits(benchmark::State& state)
+{
+    sqlite3* db = catalogue().service->database().handle();
+    Statement items(db, "SELECT * FROM items WHERE name LIKE ?1 ESCAPE '\\' OR nameEn LIKE ?1 ESCAPE '\\' "
+                        "ORDER BY rowid LIMIT 20");
+    Statement units(db, "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE name LIKE ?1 ESCAPE '\\' "
+                        "OR nameEn LIKE ?1 ESCAPE '\\' ORDER BY rowid LIMIT 20) ORDER BY rowid");
+    for (auto _ : state) {
+        sqlite3_bind_text(items.stmt, 1, "%tea%", -1, SQLITE_STATIC);
+        sqlite3_bind_text(units.stmt, 1, "%tea%", -1, SQLITE_STATIC);
+        if (drain(items.stmt) != 20 || drain(units.stmt) != 40) throw std::runtime_error("unexpected raw result");
+    }
+}
+
+void BM_RawAllMatchesWithUnits(benchmark::State& state)
+{
+    sqlite3* db = catalogue().service->database().handle();
+    Statement items(db, "SELECT * FROM items WHERE name LIKE '%tea%'");
+    Statement units(db, "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE name LIKE '%tea%') "
+                        "ORDER BY rowid");
+    for (auto _ : state) {
+        if (drain(items.stmt) != kMatching || drain(units.stmt) != 2 * kMatching)
+            throw std::runtime_error("unexpected raw result");
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SearchFirst20WithUnits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawFirst20WithUnits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAllMatchesWithUnits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawAllMatchesWithUnits)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    qputenv("KORVAL_CLOUD_URL", "off");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
