@@ -9,6 +9,7 @@
 #include "korval_pos/widgets/navigator.h"
 #include "korval_shared/utils/local_shared.h"
 
+#include <QPalette>
 #include <QTest>
 
 #include <memory>
@@ -40,6 +41,7 @@ protected:
     }
 
     PosTerminalLink m_posLink;
+    QPalette m_palette;
     std::unique_ptr<LocalShared> m_settings;
     AppServices m_services;
     std::unique_ptr<MainWindow> m_window;
