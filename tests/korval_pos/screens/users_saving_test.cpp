@@ -129,7 +129,7 @@ TEST_F(UsersSavingTest, ASaveIsConfirmedOnceInGreen)
     type(form->passwordField(), QStringLiteral("pass"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(closedWith.isValid());
-    EXPECT_EQ(floating(FloatingMessage::Kind::Success), QStringList{QStringLiteral("✓  Saved successfully")});
+    ASSERT_EQ(floating(FloatingMessage::Kind::Success), QStringList{QStringLiteral("✓  Saved successfully")});
     EXPECT_TRUE(window().alerts().cards().empty());  // no orange warning card
     auto* message = window().findChildren<FloatingMessage*>().last();
     EXPECT_TRUE(message->styleSheet().contains(QStringLiteral("#2E7D32")));
