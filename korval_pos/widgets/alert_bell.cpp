@@ -236,7 +236,7 @@ void AlertPanel::rebuild()
             if (alerts.empty()) continue;
             auto* heading = new QLabel(headingOf(type), m_content);
             heading->setObjectName(QStringLiteral("alertSectionHeading"));
-            heading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            heading->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);  // right in both languages
             heading->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 800; color: #9E9E9E; padding: 12px 16px 6px 16px;"));
             column->addWidget(heading);
             for (const AlertEntry& entry : alerts) {

@@ -11,12 +11,17 @@ QScrollArea* addScrollingBody(QWidget* page, QWidget* body)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
     // The page's background shows through.
     scroll->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
+    setScrollingBody(scroll, body);
     if (page->layout()) page->layout()->addWidget(scroll);
     return scroll;
+}
+
+void setScrollingBody(QScrollArea* scroll, QWidget* body)
+{
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);  // the scroll area fills it with the window colour otherwise
 }
 
 }  // namespace korval

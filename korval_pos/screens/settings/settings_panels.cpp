@@ -174,7 +174,7 @@ void QuickActionsPanel::rebuild()
         column->addLayout(grid);
         column->addStretch(1);
     }
-    m_scroll->setWidget(m_content);
+    setScrollingBody(m_scroll, m_content);
 }
 
 QList<QPushButton*> QuickActionsPanel::amountCards() const

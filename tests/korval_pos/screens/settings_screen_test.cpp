@@ -325,6 +325,7 @@ TEST_F(SettingsScreenTest, Screenshots)
         settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
         SettingsScreen* screen = openSettings(administratorRoles());
         ASSERT_TRUE(screen);
+        window().resize(1366, 768);
         app().addQuick(QStringLiteral("50"));
         app().addQuick(QStringLiteral("100"));
         for (int index : {0, 4, 5, 10}) {
