@@ -5,6 +5,7 @@
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/widgets/theme.h"
+#include "korval_pos/widgets/user_roles.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/password_hash.h"
 
@@ -67,6 +68,14 @@ User ShellFixture::addUser(const QString& name, const QString& username, const Q
         .name = name, .username = username, .roles = roles, .password = hashPassword(password, PasswordHashLimits::minimum())});
     EXPECT_TRUE(user);
     return *user;
+}
+
+User ShellFixture::openAsAdministrator()
+{
+    const User admin = addUser(QStringLiteral("Admin"), QStringLiteral("admin"), QStringLiteral("root1"), roles::allRoles());
+    openWindow(QStringLiteral("/device-mode"));
+    app().setUser(admin);
+    return admin;
 }
 
 bool ShellFixture::waitForTop(const QString& route, int timeoutMs)

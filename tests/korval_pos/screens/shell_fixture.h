@@ -32,6 +32,8 @@ protected:
     Navigator& navigator() { return m_window->navigator(); }
 
     User addUser(const QString& name, const QString& username, const QString& password, const QStringList& roles);
+    // An administrator holding every role, signed in over a window at the device-mode page.
+    User openAsAdministrator();
     // Waits until the top page is the route.
     bool waitForTop(const QString& route, int timeoutMs = 5000);
     template <class T>

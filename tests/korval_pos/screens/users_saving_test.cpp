@@ -26,9 +26,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        admin = addUser(QStringLiteral("Admin"), QStringLiteral("admin"), QStringLiteral("root1"), roles::allRoles());
-        openWindow(QStringLiteral("/device-mode"));
-        app().setUser(admin);
+        admin = openAsAdministrator();
         ASSERT_TRUE(navigator().push(QStringLiteral("/users")));
         screen = topAs<UsersScreen>();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->rows().empty(); }, 2000));
