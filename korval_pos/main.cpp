@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QScreen>
 
 int main(int argc, char* argv[])
 {
@@ -41,10 +40,7 @@ int main(int argc, char* argv[])
     int status = 0;
     {
         korval::MainWindow window(*services.app, services.initialRoute, services.updateChecker.get());
-        window.resize(1000, 800);
-        if (const QScreen* screen = window.screen())
-            window.move(screen->availableGeometry().center() - window.rect().center());
-        window.showMaximized();
+        window.showCentredMaximized();
         status = QApplication::exec();
     }
     korval::PrimaryServerService::instance().stop();

@@ -10,6 +10,7 @@
 #include "korval_shared/l10n/active_language.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace korval {
@@ -19,7 +20,7 @@ MainWindow::MainWindow(AppProvider& app, const QString& initialRoute, UpdateChec
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Korval Vendra"));
-    setMinimumSize(1000, 800);
+    setMinimumSize(kMinimumSize);
 
     auto* root = new QWidget(this);
     auto* layout = new QVBoxLayout(root);
@@ -52,6 +53,18 @@ MainWindow::~MainWindow()
 {
     // The pages go before the frame and the context they refer to.
     delete takeCentralWidget();
+}
+
+void MainWindow::showCentredMaximized()
+{
+    QRect normal(QPoint(), kMinimumSize);
+    if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        normal.moveCenter(available.center());
+        normal = fitOnScreen(normal, available, kMinimumSize);
+    }
+    setGeometry(normal);
+    showMaximized();
 }
 
 void MainWindow::applyLanguage()

@@ -5,6 +5,7 @@
 #include "korval_pos/widgets/page.h"
 
 #include <QMainWindow>
+#include <QSize>
 
 #include <memory>
 
@@ -21,6 +22,10 @@ class WindowFrame;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // Small enough for a 1366 × 768 screen less its task bar; a page that needs more
+    // height scrolls.
+    static constexpr QSize kMinimumSize{1000, 640};
+
     // Opens the initial route; a deeper one ("/import", "/device-mode") lies over the
     // splash screen. With an update checker, its banner stands above every page.
     MainWindow(AppProvider& app, const QString& initialRoute, UpdateChecker* updates = nullptr,
@@ -32,6 +37,10 @@ public:
     AlertCardLayer& alerts() const { return *m_alerts; }
     AppContext& context() const { return *m_context; }
     UpdateBanner* updateBanner() const { return m_banner; }
+
+    // The first showing: centred on the screen at a size that fits it, then maximised,
+    // so that restoring gives a window that lies on the screen.
+    void showCentredMaximized();
 
     // Sets the active language from the app state, the layout direction and every text.
     void applyLanguage();

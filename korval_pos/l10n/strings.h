@@ -116,6 +116,11 @@ namespace korval {
     X(savedSuccessfully, "Saved successfully", "تم الحفظ بنجاح") \
     X(errorPrefix, "Error: ", "Error: ") \
     X(pointsOfSales, "Points Of Sales", "نقاط البيع") \
+    X(importTitle, "Import Catalogue", "استيراد الكتالوج") \
+    X(importPreviewTitle, "Import Preview", "معاينة الاستيراد") \
+    X(posDiscoveryTitle, "Find the Primary device", "البحث عن الجهاز الرئيسي") \
+    X(posLinkConfirmTitle, "Link to the Primary device", "الربط بالجهاز الرئيسي") \
+    X(productsScaleTitle, "Scale Products", "منتجات الميزان") \
     /* home screen, end of shift and alert bell */                                                               \
     X(sellTitle, "Sell", "بيع")                                                                                    \
     X(sellSubtitle, "Open the fast POS screen", "فتح واجهة نقطة البيع السريعة")                                      \
@@ -181,6 +186,8 @@ namespace korval {
     X(usernameLabel, "Username", "Username")                                                                       \
     X(saving, "Saving...", "جارِ الحفظ...")                                                                        \
     X(errorSavingData, "Error saving data", "خطأ في حفظ البيانات")                                                 \
+    X(usernameExists, "Username already exists", "اسم المستخدم موجود مسبقاً")                                      \
+    X(cannotDeleteOwnAccount, "You cannot delete your own account", "لا يمكنك حذف حسابك")                          \
     X(usernameTooShort, "Username must be at least 3 characters", "اسم المستخدم يجب أن يكون 3 أحرف على الأقل")     \
     X(passwordTooShort, "Password must be at least 4 characters", "كلمة المرور يجب أن تكون 4 أحرف على الأقل")      \
     X(passwordUnchangedHint, "Leave empty to keep the current password", "اتركه فارغًا للإبقاء على كلمة المرور الحالية") \

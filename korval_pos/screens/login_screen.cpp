@@ -6,6 +6,7 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/halo_logo.h"
 #include "korval_pos/widgets/hover_lift_button.h"
 #include "korval_pos/widgets/navigator.h"
@@ -202,6 +203,7 @@ LoginScreen::LoginScreen(AppContext& context) : RoutePage(context)
     m_password = new QLineEdit(card);
     m_password->setObjectName(QStringLiteral("passwordField"));
     m_password->setEchoMode(QLineEdit::Password);
+    followTextDirection(m_password);
     m_eye = new QToolButton(card);
     m_eye->setText(QStringLiteral("👁"));
     m_eye->setCursor(Qt::PointingHandCursor);
@@ -377,8 +379,8 @@ void LoginScreen::retranslate()
     m_supportToggle->setText(m_supportPanel->property("revealTarget").toBool() ? s.hideContactInfo()
                                                                                 : s.contactSupport());
     m_supportTitle->setText(QStringLiteral("🎧  ") + s.supportAvailable());
-    m_emailCard->setText(QStringLiteral("✉  %1\n%2").arg(s.emailSupport(), supportEmail()));
-    m_phoneCard->setText(QStringLiteral("☎  %1\n%2").arg(s.phoneSupport(), supportPhone()));
+    m_emailCard->setText(QStringLiteral("✉  %1\n%2").arg(s.emailSupport(), isolated(supportEmail())));
+    m_phoneCard->setText(QStringLiteral("☎  %1\n%2").arg(s.phoneSupport(), isolated(supportPhone())));
     m_language->setCurrentIndex(app().isArabic() ? 1 : 0);
     m_language->adjustSize();
     refreshError();

@@ -43,6 +43,8 @@ public:
     QComboBox* languageBox() const { return m_language; }
     QToolButton* eyeButton() const { return m_eye; }
     QPushButton* supportButton() const { return m_supportToggle; }
+    QPushButton* phoneCard() const { return m_phoneCard; }
+    QPushButton* emailCard() const { return m_emailCard; }
     QWidget* supportPanel() const { return m_supportPanel; }
     QLabel* errorText() const { return m_errorText; }
     QLabel* fieldError() const { return m_fieldError; }

@@ -1,6 +1,7 @@
 #include "korval_pos/screens/placeholder_screen.h"
 
 #include "korval_pos/l10n/strings.h"
+#include "korval_pos/screens/route_table.h"
 #include "korval_pos/widgets/title_bar.h"
 
 #include <QLabel>
@@ -9,11 +10,11 @@
 namespace korval {
 
 PlaceholderScreen::PlaceholderScreen(AppContext& context, const QString& route, const QString& detail)
-    : RoutePage(context)
+    : RoutePage(context), m_route(route)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_titleBar = new TitleBar(context, route, TitleBar::Options{.showBack = true, .showUserBar = true}, this);
+    m_titleBar = new TitleBar(context, routeTitle(route), TitleBar::Options{.showBack = true, .showUserBar = true}, this);
     column->addWidget(m_titleBar);
     m_notice = new QLabel(this);
     m_notice->setAlignment(Qt::AlignCenter);
@@ -28,6 +29,10 @@ PlaceholderScreen::PlaceholderScreen(AppContext& context, const QString& route, 
     retranslate();
 }
 
-void PlaceholderScreen::retranslate() { m_notice->setText(S::of().notAvailableYet()); }
+void PlaceholderScreen::retranslate()
+{
+    m_titleBar->setTitle(routeTitle(m_route));
+    m_notice->setText(S::of().notAvailableYet());
+}
 
 }  // namespace korval

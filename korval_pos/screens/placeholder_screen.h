@@ -1,6 +1,6 @@
 #pragma once
-// The page of a route whose screen is not part of this build yet: the frame with its
-// route name and a notice, and the way back.
+// The page of a route whose screen is not part of this build yet: the frame with the
+// screen's own title and a notice, and the way back.
 #include "korval_pos/widgets/page.h"
 
 class QLabel;
@@ -15,7 +15,10 @@ public:
     PlaceholderScreen(AppContext& context, const QString& route, const QString& detail = {});
     void retranslate() override;
 
+    TitleBar* titleBar() const { return m_titleBar; }
+
 private:
+    QString m_route;
     TitleBar* m_titleBar;
     QLabel* m_notice;
 };

@@ -124,6 +124,47 @@ std::optional<Navigator::Refusal> checkRouteAccess(const AppProvider& app, const
     return std::nullopt;
 }
 
+QString routeTitle(const QString& name)
+{
+    const S& s = S::of();
+    const QHash<QString, QString> titles = {
+        {QStringLiteral("/import"), s.importTitle()},
+        {QStringLiteral("/import-preview"), s.importPreviewTitle()},
+        {QStringLiteral("/pos-discovery"), s.posDiscoveryTitle()},
+        {QStringLiteral("/pos-link-confirm"), s.posLinkConfirmTitle()},
+        {QStringLiteral("/pos-terminal"), s.posTerminal()},
+        {QStringLiteral("/home"), s.home()},
+        {QStringLiteral("/sell"), s.sellTitle()},
+        {QStringLiteral("/bonds"), s.moduleJournalEntries()},
+        {QStringLiteral("/journal-entries"), s.moduleJournalEntries()},
+        {QStringLiteral("/inventory-audit"), s.moduleInventoryAudit()},
+        {QStringLiteral("/stock-movements"), s.moduleStockMovements()},
+        {QStringLiteral("/settings/global-discount"), s.globalDiscount()},
+        {QStringLiteral("/settings/sync"), s.syncStatus()},
+        {QStringLiteral("/services"), s.moduleServices()},
+        {QStringLiteral("/adds"), s.moduleAdds()},
+        {QStringLiteral("/sales"), s.sales()},
+        {QStringLiteral("/units"), s.moduleUnits()},
+        {QStringLiteral("/finance"), s.moduleFinance()},
+        {QStringLiteral("/finance-reports"), s.moduleFinanceReports()},
+        {QStringLiteral("/fixed-assets"), s.moduleFixedAssets()},
+        {QStringLiteral("/products-scale"), s.productsScaleTitle()},
+        {QStringLiteral("/purchases"), s.modulePurchases()},
+        {QStringLiteral("/users"), s.usersTitle()},
+        {QStringLiteral("/customers"), s.moduleCustomers()},
+        {QStringLiteral("/suppliers"), s.moduleSuppliers()},
+        {QStringLiteral("/reports"), s.reports()},
+        {QStringLiteral("/products"), s.moduleProducts()},
+        {QStringLiteral("/categories"), s.moduleCategories()},
+        {QStringLiteral("/tables"), s.moduleTables()},
+        {QStringLiteral("/pointsOfSales"), s.pointsOfSales()},
+        {QStringLiteral("/settings"), s.settingsTitle()},
+        {QStringLiteral("/buy"), s.buyTitle()},
+        {QStringLiteral("/bond"), s.bondTitle()},
+    };
+    return titles.value(name);
+}
+
 RoutePage* buildRoutePage(AppContext& context, const QString& name, const QVariant& arguments)
 {
     if (name == QLatin1String("/")) return new SplashScreen(context);

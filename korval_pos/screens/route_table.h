@@ -25,6 +25,10 @@ RouteAccess routeAccess(const QString& name);
 // The route guard of the navigator.
 std::optional<Navigator::Refusal> checkRouteAccess(const AppProvider& app, const QString& name);
 
+// The title a route's screen carries, in the active language; empty for the routes of
+// the first run and sign-in, which carry none.
+QString routeTitle(const QString& name);
+
 // The page of a route; an unknown name (compared exactly) opens the home screen.
 RoutePage* buildRoutePage(AppContext& context, const QString& name, const QVariant& arguments);
 

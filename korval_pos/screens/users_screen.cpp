@@ -5,6 +5,7 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/widgets/app_search_field.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/delete_alert.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
@@ -178,7 +179,7 @@ QWidget* UsersScreen::buildRow(const User& user, int index)
                             QStringLiteral("color: white; border-radius: 6px; background: %1;").arg(theme::css(theme::kPrimary)));
     initial->setFixedSize(28, 28);
     auto* name = new QLabel();
-    name->setText(name->fontMetrics().elidedText(user.name, Qt::ElideRight, 160));
+    name->setText(isolated(name->fontMetrics().elidedText(user.name, Qt::ElideRight, 160)));
     nameRow->addWidget(initial);
     nameRow->addWidget(name, 1);
 
@@ -193,8 +194,10 @@ QWidget* UsersScreen::buildRow(const User& user, int index)
     edit->button()->setEnabled(me && roles::canManage(*me, user));
     actionRow->addWidget(edit);
     if (!admin) {
+        // One's own row says why its delete mark does not answer.
+        const bool own = me && me->id && user.id && *me->id == *user.id;
         auto* remove = new ListActionIcon(QStringLiteral("🗑"), theme::kError, [this, user] { confirmDelete(user); },
-                                          QStringLiteral("Delete"));
+                                          own ? S::of().cannotDeleteOwnAccount() : QStringLiteral("Delete"));
         remove->setObjectName(QStringLiteral("delete"));
         remove->button()->setEnabled(me && roles::canDelete(*me, user));
         actionRow->addWidget(remove);
@@ -206,7 +209,7 @@ QWidget* UsersScreen::buildRow(const User& user, int index)
     QWidget* count = badgeCell(QString::number(user.roles.size()), theme::kPrimary, QStringLiteral("roleCount"));
     return new ListTableRow(index,
                             {{nameCell, 3},
-                             {centred(QStringLiteral("@") + user.username, QStringLiteral("color: %1;").arg(theme::css(theme::kPrimary))), 2},
+                             {centred(isolated(QStringLiteral("@") + user.username), QStringLiteral("color: %1;").arg(theme::css(theme::kPrimary))), 2},
                              {centred(QStringLiteral("🔒 ••••••••")), 2},
                              {count, 2},
                              {status, 1},

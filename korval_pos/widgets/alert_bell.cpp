@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -155,38 +156,49 @@ AlertPanel::AlertPanel(std::weak_ptr<AlertCenter> center, QWidget* parent)
 {
     setObjectName(QStringLiteral("alertPanel"));
     setStyleSheet(QStringLiteral("#alertPanel { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
-    setMinimumWidth(320);
-    setMaximumWidth(400);
-    setMaximumHeight(520);
+    setFixedWidth(kWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* header = new QFrame(this);
-    header->setObjectName(QStringLiteral("alertPanelHeader"));
-    header->setStyleSheet(QStringLiteral("#alertPanelHeader { background: #FAFAFA; border-bottom: 1px solid #EEEEEE; }"));
-    auto* headerRow = new QHBoxLayout(header);
+    m_header = new QFrame(this);
+    m_header->setObjectName(QStringLiteral("alertPanelHeader"));
+    m_header->setStyleSheet(QStringLiteral("#alertPanelHeader { background: #FAFAFA; border-bottom: 1px solid #EEEEEE; }"));
+    auto* headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(16, 12, 16, 12);
-    auto* title = new QLabel(QStringLiteral("🕭  ") + S::of().notifications(), header);
-    title->setObjectName(QStringLiteral("alertPanelTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
-    m_count = new QLabel(header);
+    m_title = new QLabel(m_header);
+    m_title->setObjectName(QStringLiteral("alertPanelTitle"));
+    m_title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
+    m_count = new QLabel(m_header);
     m_count->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: #616161;"));
-    headerRow->addWidget(title);
+    headerRow->addWidget(m_title);
     headerRow->addStretch(1);
     headerRow->addWidget(m_count);
-    outer->addWidget(header);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* holder = new QWidget(scroll);
+    outer->addWidget(m_header);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget(m_scroll);
     holder->setObjectName(QStringLiteral("alertPanelBody"));
     holder->setAttribute(Qt::WA_StyledBackground);
     holder->setStyleSheet(QStringLiteral("#alertPanelBody { background: white; }"));
     m_column = new QVBoxLayout(holder);
     m_column->setContentsMargins(0, 0, 0, 8);
-    scroll->setWidget(holder);
-    outer->addWidget(scroll, 1);
+    m_scroll->setWidget(holder);
+    outer->addWidget(m_scroll, 1);
     rebuild();
+}
+
+void AlertPanel::fitToContent()
+{
+    // The scroll area would offer the size its list had when it was first asked; the
+    // panel is sized here instead, from what the list needs at the panel's width.
+    QWidget* holder = m_scroll->widget();
+    holder->ensurePolished();  // the rows' fonts come from their style sheets
+    const int width = kWidth - m_scroll->verticalScrollBar()->sizeHint().width();
+    const int list = holder->layout()->hasHeightForWidth() ? holder->layout()->totalHeightForWidth(width)
+                                                           : holder->layout()->totalSizeHint().height();
+    setFixedHeight(std::min(kMaxHeight, m_header->sizeHint().height() + list));
 }
 
 void AlertPanel::rebuild()
@@ -202,6 +214,7 @@ void AlertPanel::rebuild()
     column->setSpacing(0);
     const auto center = m_center.lock();
     const int count = center ? center->count() : 0;
+    m_title->setText(QStringLiteral("🕭  ") + S::of().notifications());
     m_count->setText(count > 0 ? QString::number(count) : QString());
     if (count == 0) {
         auto* emptyBox = new QWidget(m_content);
@@ -223,7 +236,7 @@ void AlertPanel::rebuild()
             if (alerts.empty()) continue;
             auto* heading = new QLabel(headingOf(type), m_content);
             heading->setObjectName(QStringLiteral("alertSectionHeading"));
-            heading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            heading->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);  // right in both languages
             heading->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 800; color: #9E9E9E; padding: 12px 16px 6px 16px;"));
             column->addWidget(heading);
             for (const AlertEntry& entry : alerts) {
@@ -236,6 +249,7 @@ void AlertPanel::rebuild()
         }
     }
     m_column->addWidget(m_content);
+    fitToContent();
 }
 
 void AlertPanel::mousePressEvent(QMouseEvent* event)
@@ -349,7 +363,6 @@ void AlertBell::toggle()
         return;
     }
     m_panel->rebuild();
-    m_panel->adjustSize();
     const QPoint below = mapToGlobal(QPoint(0, height() + 4));
     const int x = layoutDirection() == Qt::RightToLeft ? below.x() : below.x() + width() - kBadgeBeyond - m_panel->width();
     m_panel->move(x, below.y());

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace korval {
@@ -31,8 +32,15 @@ private:
 class AlertPanel : public QFrame {
     Q_OBJECT
 public:
+    static constexpr int kWidth = 360;
+    static constexpr int kMaxHeight = 520;
+
     explicit AlertPanel(std::weak_ptr<AlertCenter> center, QWidget* parent = nullptr);
+    // Lists the alerts again, in the active language, and takes the height they need,
+    // up to the most; beyond it the list scrolls.
     void rebuild();
+    QLabel* titleLabel() const { return m_title; }
+    QScrollArea* list() const { return m_scroll; }
     // The section headings shown, in order.
     QStringList headings() const;
     std::vector<AlertRow*> rows() const;
@@ -47,8 +55,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fitToContent();
+
     std::weak_ptr<AlertCenter> m_center;
+    QWidget* m_header;
+    QLabel* m_title;
     QLabel* m_count;
+    QScrollArea* m_scroll;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_column;
 };

@@ -57,6 +57,7 @@ AlertCard::AlertCard(const MessageData& data, bool isError, QWidget* parent) : Q
     auto* column = new QVBoxLayout();
     column->setSpacing(4);
     m_title = new QLabel(data.title, box);
+    m_title->setWordWrap(true);
     m_title->setStyleSheet(
         QStringLiteral("color: %1; font-size: 16px; font-weight: 600; background: transparent;").arg(QLatin1String(c.title)));
     m_message = new QLabel(data.message, box);
@@ -75,7 +76,9 @@ AlertCard::AlertCard(const MessageData& data, bool isError, QWidget* parent) : Q
                                .arg(QLatin1String(c.close)));
     row->addWidget(m_close, 0, Qt::AlignTop);
     connect(m_close, &QToolButton::clicked, this, &AlertCard::dismiss);
-    adjustSize();
+    // As tall as its wrapped lines need at its fixed width: nothing is cut.
+    ensurePolished();
+    setFixedHeight(layout()->totalHeightForWidth(kWidth));
 }
 
 QString AlertCard::title() const { return m_title->text(); }
@@ -163,18 +166,17 @@ void AlertCardLayer::remove(AlertCard* card)
 
 void AlertCardLayer::place()
 {
-    int slot = 0;
+    // Slots 92 apart from the bottom; a card taller than its slot pushes the newer
+    // ones up, so cards never overlap.
+    int bottom = m_root->height() - kBottomMargin;
     for (const auto& c : m_cards) {
         if (!c) continue;
-        if (c->isLeaving()) {  // keeps its slot until it is gone
-            ++slot;
-            continue;
+        if (!c->isLeaving()) {  // a leaving card keeps its slot until it is gone
+            // Running animations of a moved card end where the card now belongs.
+            for (auto* anim : c->findChildren<QPropertyAnimation*>()) anim->stop();
+            c->move(m_root->width() - kRightMargin - c->width(), bottom - c->height());
         }
-        // Running animations of a moved card end where the card now belongs.
-        for (auto* anim : c->findChildren<QPropertyAnimation*>()) anim->stop();
-        const int bottom = m_root->height() - (kBottomMargin + kSlotSpacing * slot);
-        c->move(m_root->width() - kRightMargin - c->width(), bottom - c->height());
-        ++slot;
+        bottom -= std::max(kSlotSpacing, c->height());
     }
 }
 

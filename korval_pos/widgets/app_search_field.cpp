@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/app_search_field.h"
 
 #include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/bidi_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -38,6 +39,7 @@ AppSearchField::AppSearchField(const QString& hint, ChangeCallback onChanged, co
     row->addWidget(m_clear);
 
     m_input->installEventFilter(this);
+    followTextDirection(m_input);
     connect(m_input, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(this, &FieldBox::focusProgressChanged, this, &AppSearchField::paintIcon);
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace korval {
 
 FloatingMessage::FloatingMessage(QWidget* window, const QString& text, Kind kind) : QLabel(window), m_kind(kind)
@@ -10,7 +12,7 @@ FloatingMessage::FloatingMessage(QWidget* window, const QString& text, Kind kind
     setAttribute(Qt::WA_StyledBackground);
     setText(kind == Kind::Success ? QStringLiteral("✓  ") + text : text);
     setWordWrap(true);
-    setMaximumWidth(520);
+    setMaximumWidth(kMaxWidth);
     setStyleSheet(QStringLiteral("QLabel#floatingMessage { background: %1; color: white; border-radius: 10px;"
                                  " padding: 12px 18px; font-size: 14px; }")
                       .arg(kind == Kind::Success ? QStringLiteral("#2E7D32") : QStringLiteral("#C62828")));
@@ -24,7 +26,13 @@ FloatingMessage* FloatingMessage::show(QWidget* anchor, const QString& text, Kin
     for (auto* other : window->findChildren<FloatingMessage*>(Qt::FindDirectChildrenOnly))
         above += other->height() + 8;
     auto* message = new FloatingMessage(window, text, kind);
-    message->adjustSize();
+    // One line when it fits; a longer text wraps at the widest a message may be.
+    message->ensurePolished();
+    message->setWordWrap(false);
+    const int oneLine = message->sizeHint().width();
+    message->setWordWrap(true);
+    const int width = std::min(oneLine, kMaxWidth);
+    message->resize(width, message->heightForWidth(width));
     message->move((window->width() - message->width()) / 2, window->height() - message->height() - 32 - above);
     message->QLabel::show();
     message->raise();

@@ -11,6 +11,7 @@ class FloatingMessage : public QLabel {
 public:
     enum class Kind { Success, Error };
     static constexpr int kDefaultMs = 3000;
+    static constexpr int kMaxWidth = 520;
 
     // Shown over the window that holds `anchor`.
     static FloatingMessage* show(QWidget* anchor, const QString& text, Kind kind, int ms = kDefaultMs);

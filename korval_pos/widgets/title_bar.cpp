@@ -225,6 +225,8 @@ TitleBar::TitleBar(AppContext& context, std::optional<QString> title, Options op
     refresh();
 }
 
+QString TitleBar::titleLine() const { return m_titleText->text(); }
+
 void TitleBar::setTitle(std::optional<QString> title)
 {
     m_title = std::move(title);

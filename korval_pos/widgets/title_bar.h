@@ -38,6 +38,8 @@ public:
     // Redraws from the app state (user, language, window state).
     void refresh();
 
+    // The product name and, after it, the page title, as the strip shows them.
+    QString titleLine() const;
     QToolButton* backButton() const { return m_back; }
     QPushButton* logoutButton() const { return m_logout; }
     QPushButton* languagePill() const { return m_language; }

@@ -2,10 +2,11 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/bidi_text.h"
+#include "korval_pos/widgets/floating_message.h"
 #include "korval_pos/widgets/flow_layout.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_pos/widgets/user_roles.h"
@@ -232,6 +233,7 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
     fields->addLayout(passwordRow, 4, 0, 1, 2);
     fields->addWidget(m_passwordError, 5, 0, 1, 2);
     bodyColumn->addLayout(fields);
+    for (QLineEdit* field : {m_name, m_username, m_password}) followTextDirection(field);
 
     m_roles = new QWidget(body);
     auto* roles = new QVBoxLayout(m_roles);
@@ -447,16 +449,23 @@ bool UserForm::validate()
 void UserForm::save()
 {
     if (m_saving || !validate()) return;
+    const S& s = S::of();
+    UserHelper& users = *m_app.database().userHelper;
+    const QString username = m_username->text().trimmed();
+    // A taken user name is said where it is typed, not refused in silence.
+    if (const std::optional<User> holder = users.findUserByUsername(username);
+        holder && (!m_user || holder->id != m_user->id)) {
+        showError(m_usernameError, s.usernameExists());
+        return;
+    }
     m_saving = true;
     retranslate();
-    const S& s = S::of();
     std::optional<User> stored;
     bool failed = false;
     try {
-        UserHelper& users = *m_app.database().userHelper;
         User user{.id = m_user ? m_user->id : std::nullopt,
                   .name = m_name->text().trimmed(),
-                  .username = m_username->text().trimmed(),
+                  .username = username,
                   .roles = m_selected,
                   .password = m_password->text()};
         const std::optional<User>& manager = m_app.user();
@@ -470,8 +479,9 @@ void UserForm::save()
                 user.password = current->password;
             }
             stored = users.updateUser(user);
+            if (!stored) throw std::runtime_error("the user no longer exists");
             const std::optional<User>& signedIn = m_app.user();
-            if (stored && signedIn && signedIn->id == stored->id) m_app.setUser(stored);
+            if (signedIn && signedIn->id == stored->id) m_app.setUser(stored);
         } else {
             stored = users.createUser(user);
         }
@@ -482,11 +492,15 @@ void UserForm::save()
     m_saving = false;
     retranslate();
     if (failed) {
-        AlertStack::instance().showAlert(MessageData{s.errorSavingData(), s.errorSavingData()}, true);
+        FloatingMessage::show(this, s.errorSavingData(), FloatingMessage::Kind::Error);
         return;
     }
-    if (!stored) return;  // refused (a taken username): the store has logged why
-    AlertStack::instance().showAlert(MessageData{s.savedSuccessfully(), s.savedSuccessfully()}, false);
+    if (!stored) {
+        // Taken between the check and the write: the store refuses only that.
+        showError(m_usernameError, s.usernameExists());
+        return;
+    }
+    FloatingMessage::show(this, s.savedSuccessfully(), FloatingMessage::Kind::Success);
     done(QVariant::fromValue(*stored->id));
 }
 

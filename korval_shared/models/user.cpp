@@ -6,20 +6,14 @@
 
 namespace korval {
 
-namespace {
-
-// Every piece is kept, so "" is one empty key and "a,,b" three keys.
-QStringList splitRoles(const QString& text) { return text.split(QLatin1Char(',')); }
-
-}  // namespace
-
 User User::fromMap(const Json& row)
 {
     return User{
         .id = Read::optionalText(row, "id"),
         .name = Read::requiredText(row, "name"),
         .username = Read::requiredText(row, "username"),
-        .roles = splitRoles(Read::requiredText(row, "roles")),
+        // An empty text holds no roles; otherwise every piece is kept ("a,,b" is three keys).
+        .roles = splitJoined(Read::requiredText(row, "roles")),
         // A row restored from an older store, or a cloud copy, may still hold the
         // typed text.
         .password = storedPasswordForm(Read::requiredText(row, "password")),

@@ -4,6 +4,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/floating_message.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -57,7 +58,8 @@ protected:
         const QRect area = contentsRect();
         const QFontMetrics metrics(font());
         QStringList lines = text().split(QLatin1Char('\n'));
-        for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideRight, area.width());
+        // Each line keeps its own order: a phone number or a code reads the same in Arabic.
+        for (QString& line : lines) line = isolated(metrics.elidedText(line, Qt::ElideRight, area.width()));
         style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
                               isEnabled(), lines.join(QLatin1Char('\n')), foregroundRole());
     }
@@ -261,7 +263,7 @@ QLabel* DeviceInfoSettings::valueOf(const QString& caption) const
 void DeviceInfoSettings::copyValue(const QString& value)
 {
     QApplication::clipboard()->setText(value);
-    FloatingMessage::show(this, S::of().copiedToClipboardPrefix() + copiedValuePreview(value),
+    FloatingMessage::show(this, S::of().copiedToClipboardPrefix() + isolated(copiedValuePreview(value)),
                           FloatingMessage::Kind::Success, kCopyMessageMs);
 }
 

@@ -3,7 +3,9 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/delete_alert.h"
+#include "korval_pos/widgets/scroll_body.h"
 #include "korval_pos/widgets/user_roles.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -50,6 +53,7 @@ QuickAmountDialog::QuickAmountDialog(QWidget* parent) : DialogCard(parent)
     column->addWidget(title);
     m_field = new QLineEdit(QStringLiteral("0"), this);
     m_field->setValidator(new QRegularExpressionValidator(kAmountPattern, m_field));
+    followTextDirection(m_field);
     m_field->selectAll();
     column->addWidget(m_field);
     m_error = new QLabel(this);
@@ -82,8 +86,9 @@ QuickActionsPanel::QuickActionsPanel(AppProvider& app, ModalHost& modals, QWidge
     : QWidget(parent), m_app(app), m_modals(modals)
 {
     setObjectName(QStringLiteral("quickActionsPanel"));
-    m_outer = new QVBoxLayout(this);
-    m_outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = addScrollingBody(this, new QWidget);
     connect(&m_app, &AppProvider::changed, this, &QuickActionsPanel::rebuild);
     rebuild();
 }
@@ -96,9 +101,10 @@ bool QuickActionsPanel::canAdd() const
 
 void QuickActionsPanel::rebuild()
 {
-    if (m_content) {
-        m_outer->removeWidget(m_content);
-        m_content->deleteLater();
+    // Later: the card being clicked may be what asked for the rebuild.
+    if (QWidget* old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
     }
     m_addButton = nullptr;
     m_empty = nullptr;
@@ -139,10 +145,11 @@ void QuickActionsPanel::rebuild()
             auto* amountCard = new QPushButton(m_content);
             amountCard->setObjectName(QStringLiteral("quickAmount"));
             amountCard->setProperty("amount", amounts[i]);
-            amountCard->setFixedSize(160, 80);
             amountCard->setCursor(Qt::PointingHandCursor);
+            // Its size in its own rule: the shared button rule's height would win over a fixed size.
             amountCard->setStyleSheet(QStringLiteral("QPushButton#quickAmount { background: white; border: none;"
-                                                     " border-radius: 12px; }"
+                                                     " border-radius: 12px; padding: 0; min-width: 160px;"
+                                                     " max-width: 160px; min-height: 80px; max-height: 80px; }"
                                                      "QPushButton#quickAmount:hover { background: #FFF5F5; }"));
             // A red delete mark above the amount: a plain button cannot colour part of its text.
             auto* cardColumn = new QVBoxLayout(amountCard);
@@ -152,8 +159,10 @@ void QuickActionsPanel::rebuild()
             mark->setAlignment(Qt::AlignCenter);
             mark->setStyleSheet(QStringLiteral("font-size: 20px; color: %1;").arg(theme::css(theme::kError)));
             auto* figure = new QLabel(amounts[i], amountCard);
+            figure->setObjectName(QStringLiteral("quickAmountFigure"));
             figure->setAlignment(Qt::AlignCenter);
-            figure->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+            // Its own colour: a label in a button takes the button's white text otherwise.
+            figure->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #181D1C;"));
             for (QLabel* part : {mark, figure}) {
                 part->setAttribute(Qt::WA_TransparentForMouseEvents);
                 cardColumn->addWidget(part);
@@ -165,7 +174,7 @@ void QuickActionsPanel::rebuild()
         column->addLayout(grid);
         column->addStretch(1);
     }
-    m_outer->addWidget(m_content);
+    setScrollingBody(m_scroll, m_content);
 }
 
 QList<QPushButton*> QuickActionsPanel::amountCards() const
@@ -200,18 +209,19 @@ void QuickActionsPanel::askRemove(const QString& amount)
 ScreenLayoutPanel::ScreenLayoutPanel(AppProvider& app, QWidget* parent) : QWidget(parent), m_app(app)
 {
     setObjectName(QStringLiteral("screenLayoutPanel"));
-    auto* column = new QVBoxLayout(this);
+    (new QVBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
-    m_heading = new QLabel(this);
+    m_heading = new QLabel(body);
     m_heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     column->addWidget(m_heading);
-    m_sellHeading = new QLabel(this);
-    m_buyHeading = new QLabel(this);
+    m_sellHeading = new QLabel(body);
+    m_buyHeading = new QLabel(body);
     for (int i = 0; i < 4; ++i) {
-        m_cards[i] = new QPushButton(this);
+        m_cards[i] = new QPushButton(body);
         m_cards[i]->setObjectName(QStringLiteral("layoutCard%1").arg(i));
-        m_cards[i]->setMinimumHeight(140);
         m_cards[i]->setCursor(Qt::PointingHandCursor);
     }
     const auto section = [&](QLabel* heading, QPushButton* categorized, QPushButton* normal) {
@@ -224,11 +234,12 @@ ScreenLayoutPanel::ScreenLayoutPanel(AppProvider& app, QWidget* parent) : QWidge
         column->addLayout(row);
     };
     section(m_sellHeading, m_cards[0], m_cards[1]);
-    auto* divider = new QFrame(this);
+    auto* divider = new QFrame(body);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
     section(m_buyHeading, m_cards[2], m_cards[3]);
     column->addStretch(1);
+    addScrollingBody(this, body);
 
     // Clicking the active card stores the same value again.
     connect(m_cards[0], &QPushButton::clicked, this, [this] { m_app.setIsCategorized(true); });
@@ -272,8 +283,10 @@ void ScreenLayoutPanel::styleCard(int index, qreal t)
 {
     m_highlight[index] = t;
     const QColor text = mixColours(QColor(0x21, 0x21, 0x21), QColor(0x0D, 0x47, 0xA1), t);
+    // The height in the rule itself: the shared button rule's would win over a minimum
+    // set on the widget and cut the "Active" line of a card that has just been chosen.
     m_cards[index]->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3;"
-                                                 " border-radius: 16px; color: %4; }")
+                                                 " border-radius: 16px; color: %4; min-height: 140px; }")
                                       .arg(mixColours(Qt::white, QColor(0xE3, 0xF2, 0xFD), t).name())
                                       .arg(t >= 0.5 ? 2 : 1)
                                       .arg(mixColours(QColor(0xDD, 0xDD, 0xDD), QColor(0x19, 0x76, 0xD2), t).name(),

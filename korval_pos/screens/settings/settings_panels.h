@@ -15,7 +15,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
+class QScrollArea;
 
 namespace korval {
 
@@ -62,7 +62,7 @@ public:
 private:
     AppProvider& m_app;
     ModalHost& m_modals;
-    QVBoxLayout* m_outer;
+    QScrollArea* m_scroll;
     QWidget* m_content = nullptr;
     QPushButton* m_addButton = nullptr;
     QLabel* m_empty = nullptr;

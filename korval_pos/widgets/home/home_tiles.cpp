@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -357,7 +358,7 @@ void FooterStatusBar::refresh()
     m_connection->setText(f.connected ? s.connectedToServer() : s.notConnectedToServer());
     m_connection->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour));
     m_session->setText(QStringLiteral("🕒 ") + s.sessionLabel() + sessionDurationLabel(f.shiftStart, DateTime::now()));
-    m_user->setText(QStringLiteral("🯅 ") + s.userLabel() + (f.userName ? *f.userName : QStringLiteral("—")));
+    m_user->setText(QStringLiteral("🯅 ") + s.userLabel() + (f.userName ? isolated(*f.userName) : QStringLiteral("—")));
     m_uploads->setText(QStringLiteral("☁ ") + s.pendingUploadsLabel() +
                        (f.pendingUploads < 0 ? QStringLiteral("—") : QString::number(f.pendingUploads)));
 }

@@ -4,6 +4,7 @@
 #include "korval_pos/widgets/alert_cards.h"
 #include "korval_pos/widgets/modal_host.h"
 
+#include <QLabel>
 #include <QToolButton>
 
 namespace korval::test {
@@ -98,6 +99,30 @@ TEST_F(AlertCardsTest, AtMostFiveCardsStandAtOnceTheOldestGivingWay)
     EXPECT_EQ(cards.front()->title(), QStringLiteral("3"));
     EXPECT_EQ(cards.back()->title(), QStringLiteral("7"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return bottomOffset(cards.front()) == 20; }, 2000));
+}
+
+TEST_F(AlertCardsTest, LongTextsShowWholeAndCardsNeverOverlap)
+{
+    const MessageData longOne{QStringLiteral("Low Stock Alert for the whole afternoon shift at the counter"),
+                              QStringLiteral("Low stock alert for Fresh Milk 1L / حليب طازج.\nCurrent quantity: 2.00\nThreshold: 10\n"
+                                             "Order more before the evening rush.")};
+    AlertStack::instance().showAlert(longOne, false);
+    show("short", true);
+    AlertStack::instance().showAlert(longOne, true);
+    const auto cards = window().alerts().cards();
+    ASSERT_EQ(cards.size(), 3u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rightOffset(cards[2]) == 20; }, 2000));
+    EXPECT_EQ(bottomOffset(cards[0]), 20);
+    for (size_t i = 0; i < cards.size(); ++i) {
+        for (QLabel* label : cards[i]->findChildren<QLabel*>()) {
+            if (!label->wordWrap()) continue;
+            const QRect inCard(label->mapTo(cards[i], QPoint(0, 0)), label->size());
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "card " << i << ": " << label->text().toStdString();
+            EXPECT_TRUE(cards[i]->rect().contains(inCard)) << "card " << i << ": " << label->text().toStdString();
+        }
+        for (size_t j = i + 1; j < cards.size(); ++j)
+            EXPECT_FALSE(cards[i]->geometry().intersects(cards[j]->geometry())) << i << " and " << j;
+    }
 }
 
 }  // namespace

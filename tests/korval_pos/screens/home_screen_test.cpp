@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -350,6 +351,38 @@ TEST_F(AlertBellTest, ATapOnTheBellWhileOpenClosesThePanelAndRebuildsTheAlerts)
     tapBell();
     EXPECT_TRUE(bell()->panel()->isVisible());
     EXPECT_EQ(bell()->panel()->rows().size(), 2u);
+}
+
+TEST_F(AlertBellTest, ThePanelShowsFourRowsBeforeScrollingAndFollowsTheLanguage)
+{
+    for (int i = 1; i <= 5; ++i) insertItem(QStringLiteral("item%1").arg(i), i, 10);
+    auto center = std::make_shared<AlertCenter>(service());
+    service().alertCenter = center;
+    center->recompute();
+    openHomeAs({QStringLiteral("sell")});
+    ASSERT_NE(bell(), nullptr);
+    click(bell());
+    AlertPanel* panel = bell()->panel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->titleLabel()->text(), QStringLiteral("🕭  Notifications"));
+    const auto rows = panel->rows();
+    ASSERT_EQ(rows.size(), 5u);
+    QWidget* viewport = panel->list()->viewport();
+    for (size_t i = 0; i < 4; ++i) {
+        const QRect shown(rows[i]->mapTo(viewport, QPoint(0, 0)), rows[i]->size());
+        EXPECT_TRUE(viewport->rect().contains(shown)) << "row " << i << " at " << shown.top() << ".." << shown.bottom()
+                                                      << " of " << viewport->height();
+    }
+    EXPECT_LE(panel->height(), AlertPanel::kMaxHeight);
+
+    // Switched to Arabic with the panel closed: the next opening speaks Arabic.
+    click(bell());
+    EXPECT_FALSE(panel->isVisible());
+    app().setLocale(QStringLiteral("ar"));
+    click(bell());
+    ASSERT_TRUE(bell()->panel()->isVisible());
+    EXPECT_EQ(bell()->panel()->titleLabel()->text(), QStringLiteral("🕭  التنبيهات"));
+    EXPECT_EQ(bell()->panel()->headings(), QStringList{QStringLiteral("مخزون منخفض")});
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -246,6 +248,72 @@ TEST_F(SettingsScreenTest, LayoutCardsStoreTheChosenLayout)
     EXPECT_TRUE(panel->card(0)->text().endsWith(QStringLiteral("Active")));
 }
 
+// The colour that fills most of the widget as drawn, text and border aside.
+QColor fillOf(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    QRgb most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(most)) most = it.key();
+    return QColor(most);
+}
+
+TEST_F(SettingsScreenTest, QuickAmountCardsShowTheirAmounts)
+{
+    SettingsScreen* screen = openSettings(administratorRoles());
+    ASSERT_TRUE(screen);
+    app().addQuick(QStringLiteral("50"));
+    app().addQuick(QStringLiteral("1250"));
+    ASSERT_TRUE(screen->selectPage(SettingsScreen::kQuickActionsIndex));
+    auto* panel = qobject_cast<QuickActionsPanel*>(screen->currentPage());
+    ASSERT_TRUE(panel);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel->amountCards().size(), 2);
+    for (QPushButton* card : panel->amountCards()) {
+        const QString amount = card->property("amount").toString();
+        QLabel* figure = nullptr;
+        for (QLabel* label : card->findChildren<QLabel*>())
+            if (label->text() == amount) figure = label;
+        ASSERT_TRUE(figure) << amount.toStdString();
+        const QRect area(figure->mapTo(card, QPoint(0, 0)), figure->size());
+        EXPECT_TRUE(card->rect().contains(area)) << amount.toStdString();
+        EXPECT_GE(figure->height(), figure->sizeHint().height()) << amount.toStdString();  // not cut
+        // Its digits stand out dark on the white card.
+        const QImage image = card->grab().toImage();
+        int dark = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+        EXPECT_GT(dark, 20) << amount.toStdString();
+    }
+}
+
+TEST_F(SettingsScreenTest, TheChosenLayoutCardIsMarkedAtOnce)
+{
+    SettingsScreen* screen = openSettings(administratorRoles());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->selectPage(SettingsScreen::kScreenLayoutIndex));
+    auto* panel = qobject_cast<ScreenLayoutPanel*>(screen->currentPage());
+    ASSERT_TRUE(panel);
+    QTest::qWait(SidebarShell::kEntranceMs + 100);
+    const QColor active(0xE3, 0xF2, 0xFD);
+    EXPECT_EQ(fillOf(panel->card(1)), active);  // normal layout, the default
+    EXPECT_EQ(fillOf(panel->card(0)), QColor(Qt::white));
+    for (int index : {0, 3, 2}) {
+        QPushButton* card = panel->card(index);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QTest::qWait(ScreenLayoutPanel::kChangeMs + 100);
+        EXPECT_EQ(fillOf(card), active) << index;
+        EXPECT_EQ(fillOf(panel->card(index ^ 1)), QColor(Qt::white)) << index;
+        // Its badge, the last of its lines, is drawn whole.
+        ASSERT_TRUE(card->text().endsWith(QStringLiteral("✓ Active"))) << index;
+        const QRect needed = card->fontMetrics().boundingRect(QRect(0, 0, card->width(), 1000), Qt::AlignCenter, card->text());
+        EXPECT_LE(needed.height(), card->contentsRect().height()) << index;
+    }
+}
+
 // Pictures for a person to look at: <test binary folder>/screenshots, or the folder
 // named by KORVAL_SCREENSHOT_DIR.
 TEST_F(SettingsScreenTest, Screenshots)
@@ -257,6 +325,7 @@ TEST_F(SettingsScreenTest, Screenshots)
         settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
         SettingsScreen* screen = openSettings(administratorRoles());
         ASSERT_TRUE(screen);
+        window().resize(1366, 768);
         app().addQuick(QStringLiteral("50"));
         app().addQuick(QStringLiteral("100"));
         for (int index : {0, 4, 5, 10}) {

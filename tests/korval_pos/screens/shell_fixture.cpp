@@ -4,6 +4,8 @@
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/services/lan/primary_server_service.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_pos/widgets/user_roles.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/password_hash.h"
 
@@ -17,6 +19,9 @@ void ShellFixture::SetUp()
     SplashScreen::timings() = SplashScreen::Timings{1, 1, 1};
     SplashScreen::posLinkReader() = [this] { return m_posLink; };
     LoginScreen::checkDelayMs() = 1;
+    // The look of the application itself: its palette and shared style sheet.
+    m_palette = QApplication::palette();
+    theme::apply(*qApp);
     m_settings = std::make_unique<LocalShared>(m_dir.filePath(QStringLiteral("store.tw")));
     m_settings->load();
 }
@@ -32,6 +37,8 @@ void ShellFixture::TearDown()
     LoginScreen::checkDelayMs() = 800;
     ActiveLanguage::set(UiLanguage::NoView);
     QApplication::setLayoutDirection(Qt::LeftToRight);
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(m_palette);
 }
 
 MainWindow& ShellFixture::startWindow(const QStringList& arguments)
@@ -61,6 +68,14 @@ User ShellFixture::addUser(const QString& name, const QString& username, const Q
         .name = name, .username = username, .roles = roles, .password = hashPassword(password, PasswordHashLimits::minimum())});
     EXPECT_TRUE(user);
     return *user;
+}
+
+User ShellFixture::openAsAdministrator()
+{
+    const User admin = addUser(QStringLiteral("Admin"), QStringLiteral("admin"), QStringLiteral("root1"), roles::allRoles());
+    openWindow(QStringLiteral("/device-mode"));
+    app().setUser(admin);
+    return admin;
 }
 
 bool ShellFixture::waitForTop(const QString& route, int timeoutMs)

@@ -9,6 +9,7 @@
 #include "korval_pos/widgets/navigator.h"
 #include "korval_shared/utils/local_shared.h"
 
+#include <QPalette>
 #include <QTest>
 
 #include <memory>
@@ -31,6 +32,8 @@ protected:
     Navigator& navigator() { return m_window->navigator(); }
 
     User addUser(const QString& name, const QString& username, const QString& password, const QStringList& roles);
+    // An administrator holding every role, signed in over a window at the device-mode page.
+    User openAsAdministrator();
     // Waits until the top page is the route.
     bool waitForTop(const QString& route, int timeoutMs = 5000);
     template <class T>
@@ -40,6 +43,7 @@ protected:
     }
 
     PosTerminalLink m_posLink;
+    QPalette m_palette;
     std::unique_ptr<LocalShared> m_settings;
     AppServices m_services;
     std::unique_ptr<MainWindow> m_window;

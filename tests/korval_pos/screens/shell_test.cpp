@@ -303,6 +303,40 @@ TEST_F(ShellTest, RoutesNeedSignInAndTheModuleRole)
     EXPECT_EQ(routeTableNames().size(), 38);
 }
 
+TEST_F(ShellTest, APageNotBuiltYetCarriesItsOwnTitle)
+{
+    openWindow(QStringLiteral("/login"));
+    app().setUser(addUser(QStringLiteral("Amal"), QStringLiteral("amal"), QStringLiteral("pw"),
+                          {QStringLiteral("sell"), QStringLiteral("sales"), QStringLiteral("inventoryManage")}));
+    struct Case {
+        const char* route;
+        const char* english;
+        const char* arabic;
+    };
+    for (const Case& c : {Case{"/sell", "Sell", "بيع"}, Case{"/sales", "Sales", "مبيعات"},
+                          Case{"/stock-movements", "Stock Movements", "حركة المخزون"},
+                          Case{"/products-scale", "Scale Products", "منتجات الميزان"}}) {
+        app().setLocale(QStringLiteral("en"));
+        ASSERT_TRUE(navigator().push(QString::fromLatin1(c.route))) << c.route;
+        auto* page = qobject_cast<PlaceholderScreen*>(navigator().top());
+        ASSERT_TRUE(page) << c.route;
+        EXPECT_EQ(page->titleBar()->titleLine(), QStringLiteral("Korval Accounting Software  ·  ") + QString::fromUtf8(c.english));
+        // The open page follows a switch of language.
+        app().setLocale(QStringLiteral("ar"));
+        EXPECT_EQ(page->titleBar()->titleLine(), QStringLiteral("برنامج كورفال المحاسبي  ·  ") + QString::fromUtf8(c.arabic));
+        EXPECT_FALSE(page->titleBar()->titleLine().contains(QLatin1Char('/'))) << c.route;
+    }
+    // Every route has a title of its own, in both languages, apart from the first run's.
+    for (const QString& route : routeTableNames()) {
+        if (QStringList{"/", "/login", "/recovery", "/reconnect", "/device-mode"}.contains(route)) continue;
+        for (const char* code : {"en", "ar"}) {
+            app().setLocale(QString::fromLatin1(code));
+            EXPECT_FALSE(routeTitle(route).isEmpty()) << route.toStdString() << " " << code;
+        }
+    }
+    app().setLocale(QStringLiteral("en"));
+}
+
 TEST_F(ShellTest, LinkConfirmShowsTheNameOrADash)
 {
     openWindow(QStringLiteral("/login"));

@@ -56,7 +56,7 @@ TEST(UserRecord, RoundTripsThroughRowAndCloudDocument)
     } cases[] = {
         {{QStringLiteral("sell"), QStringLiteral("buy"), QStringLiteral("reports")}, "sell,buy,reports"},
         {{QStringLiteral("sell"), QString(), QStringLiteral("buy")}, "sell,,buy"},
-        {{QString()}, ""},
+        {{}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.joined);
@@ -91,7 +91,7 @@ TEST(UserRecord, RolesTextSplitsAtEveryComma)
         std::vector<std::string> roles;
     } cases[] = {
         {"sell,buy,reports", {"sell", "buy", "reports"}},
-        {"", {""}},
+        {"", {}},
         {"sell,,buy", {"sell", "", "buy"}},
         {"sell", {"sell"}},
     };

@@ -1,0 +1,21 @@
+#pragma once
+// Values that carry their own reading order (numbers, phone numbers, e-mail addresses,
+// codes, Latin names) inside right-to-left text. Left to the bidirectional algorithm,
+// the parts of such a value are reordered by the Arabic around them: "+249 900 000 000"
+// would read "000 000 900 249+".
+#include <QString>
+
+class QLineEdit;
+
+namespace korval {
+
+// In the Arabic interface, the value isolated (FSI … PDI): it keeps its own order, and
+// an Arabic value stays right to left. In the English interface, the value as it is.
+QString isolated(const QString& value);
+
+// The field lays out its text in the direction of the text itself (its first strong
+// character), so a typed phone number or Latin name keeps its order in an Arabic form;
+// the text stands at the reading side of the window.
+void followTextDirection(QLineEdit* field);
+
+}  // namespace korval
