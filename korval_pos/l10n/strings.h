@@ -289,6 +289,8 @@ public:
     virtual QString copiedToClipboard(const QString& label) const = 0;
     // A login refused without checking, while repeated failures keep the user waiting.
     virtual QString tryAgainIn(int seconds) const = 0;
+    // The cloud refuses this version's uploads; an empty version: the cloud named none.
+    virtual QString clientTooOld(const QString& minVersion) const = 0;
 };
 
 class SEn final : public S {
@@ -300,6 +302,7 @@ public:
 #undef KORVAL_DEFINE_TEXT
     QString copiedToClipboard(const QString& label) const override;
     QString tryAgainIn(int seconds) const override;
+    QString clientTooOld(const QString& minVersion) const override;
 };
 
 class SAr final : public S {
@@ -311,6 +314,7 @@ public:
 #undef KORVAL_DEFINE_TEXT
     QString copiedToClipboard(const QString& label) const override;
     QString tryAgainIn(int seconds) const override;
+    QString clientTooOld(const QString& minVersion) const override;
 };
 
 }  // namespace korval
