@@ -371,9 +371,11 @@ TEST_F(SyncCloudTest, ASaleMadeWhileAPullWaitsForTheCloudIsQueued)
     // The cloud refuses the table, so the pushed pull waits between its attempts; the
     // cashier sells meanwhile.
     sync().retryDelayMs = [](int) { return 1000; };
+    push(QStringLiteral("sync-request"), {{"table", "no_such_table"}});
+    ASSERT_TRUE(waitUntil([&] { return sync().runningPulls() == 1; }, 10000));
     std::optional<Sell> sale;
     bool sold = false;
-    QTimer::singleShot(500, [&] {
+    QTimer::singleShot(300, [&] {
         sale = service->salesHelper->createSale(
             Sell{.user = QStringLiteral("u1"), .userName = QStringLiteral("admin"), .type = QStringLiteral("Cash"),
                  .cash = 23, .total = 23,
@@ -383,7 +385,6 @@ TEST_F(SyncCloudTest, ASaleMadeWhileAPullWaitsForTheCloudIsQueued)
         sold = true;
         sync().cancelPulls();
     });
-    push(QStringLiteral("sync-request"), {{"table", "no_such_table"}});
     ASSERT_TRUE(waitUntil([&] { return sold; }, 10000));
     ASSERT_TRUE(sale && sale->id);
     EXPECT_EQ(queued("sales", *sale->id), 1);
