@@ -151,7 +151,9 @@ public:
     bool handleDeviceRecovery(const Json& document);
     // Pairing: sends "join:recovery" with the id on every connect of the recovery
     // socket and stores the device document the cloud then sends under that id.
-    // `done` gets handleDeviceRecovery's result.
+    // `done` gets handleDeviceRecovery's result. One id at a time (a later call gives the
+    // earlier id up); once its document is stored the id is spent: the recovery socket
+    // closes and the id is never sent again.
     void pairWithRecoveryId(const QString& recoveryId, std::function<void(bool)> done);
 
     bool accountsReconciled() const { return m_accountsReconciled; }
