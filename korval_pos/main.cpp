@@ -2,6 +2,7 @@
 #include "korval_pos/main_window.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/app_startup.h"
+#include "korval_pos/screens/settings/sync_settings.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/services/notification_service.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
         korval::DatabaseService& database = korval::DatabaseService::getInstance(settings);
         services = korval::startApplication(QApplication::arguments().mid(1), settings, database,
                                             korval::PrimaryServerService::instance());
+        korval::SyncSettingsScreen::announceClientTooOld(*database.syncService);
     } catch (const std::exception& e) {
         // No window exists yet: say why instead of vanishing.
         QMessageBox::critical(nullptr, QStringLiteral("Korval Vendra"),

@@ -33,4 +33,15 @@ QString SAr::tryAgainIn(int seconds) const
     return QStringLiteral("محاولات فاشلة كثيرة. حاول مرة أخرى بعد %1 ثانية").arg(seconds);
 }
 
+QString SEn::clientTooOld(const QString& minVersion) const
+{
+    return QStringLiteral("This version is too old for the cloud; update to ") +
+           (minVersion.isEmpty() ? QStringLiteral("the latest version") : minVersion);
+}
+QString SAr::clientTooOld(const QString& minVersion) const
+{
+    return QStringLiteral("هذا الإصدار أقدم من أن يقبله السحاب؛ حدّث إلى ") +
+           (minVersion.isEmpty() ? QStringLiteral("أحدث إصدار") : minVersion);
+}
+
 }  // namespace korval

@@ -296,6 +296,8 @@ public:
     virtual QString copiedToClipboard(const QString& label) const = 0;
     // A login refused without checking, while repeated failures keep the user waiting.
     virtual QString tryAgainIn(int seconds) const = 0;
+    // The cloud refuses this version's uploads; an empty version: the cloud named none.
+    virtual QString clientTooOld(const QString& minVersion) const = 0;
 };
 
 class SEn final : public S {
@@ -307,6 +309,7 @@ public:
 #undef KORVAL_DEFINE_TEXT
     QString copiedToClipboard(const QString& label) const override;
     QString tryAgainIn(int seconds) const override;
+    QString clientTooOld(const QString& minVersion) const override;
 };
 
 class SAr final : public S {
@@ -318,6 +321,7 @@ public:
 #undef KORVAL_DEFINE_TEXT
     QString copiedToClipboard(const QString& label) const override;
     QString tryAgainIn(int seconds) const override;
+    QString clientTooOld(const QString& minVersion) const override;
 };
 
 }  // namespace korval

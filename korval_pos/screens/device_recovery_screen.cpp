@@ -10,7 +10,6 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -134,6 +133,7 @@ DeviceRecoveryScreen::DeviceRecoveryScreen(AppContext& context) : RoutePage(cont
 DeviceRecoveryScreen::~DeviceRecoveryScreen()
 {
     // A screen that goes away mid-run leaves nothing waiting for the cloud.
+    m_alive.reset();
     if (m_running)
         if (SyncService* sync = syncService(app())) sync->cancelPulls();
 }
@@ -164,27 +164,33 @@ void DeviceRecoveryScreen::startRecoveryProcess()
     SyncService* sync = syncService(app());
     if (m_running || !sync) return;
     m_running = true;
-    QPointer<DeviceRecoveryScreen> self(this);
     m_status = stepLabel(nextTable());
     refreshView();
-    // The pulls run the event loop while they wait: the screen may be gone on return.
-    const SyncService::RecoveryProgress result =
-        sync->recoverAll(m_progress, [self](const SyncService::RecoveryProgress& progress) {
-            if (!self) return;
+    // The pulls answer later, maybe after the screen is gone (or going: its destructor
+    // stops them): every step looks whether the screen is still there.
+    m_alive = std::make_shared<int>(0);
+    const std::weak_ptr<int> alive = m_alive;
+    DeviceRecoveryScreen* self = this;
+    sync->recoverAll(
+        m_progress,
+        [self, alive](const SyncService::RecoveryProgress& progress) {
+            if (alive.expired()) return;
             self->m_progress = progress;
             if (progress.complete()) self->m_status = stepLabel(self->nextTable());
             self->refreshView();
             emit self->progressed(progress);
+        },
+        [self, alive](const SyncService::RecoveryProgress& result) {
+            if (alive.expired()) return;
+            self->m_running = false;
+            self->m_progress = result;
+            if (!result.complete()) {
+                self->m_status = S::of().recoveryStoppedAt() + stepLabel(result.failedTable);
+                self->refreshView();
+                return;
+            }
+            if (self->navigator().isTop(self)) self->navigator().replace(QStringLiteral("/login"));
         });
-    if (!self) return;
-    m_running = false;
-    m_progress = result;
-    if (!result.complete()) {
-        m_status = S::of().recoveryStoppedAt() + stepLabel(result.failedTable);
-        refreshView();
-        return;
-    }
-    if (navigator().isTop(this)) navigator().replace(QStringLiteral("/login"));
 }
 
 void DeviceRecoveryScreen::refreshView()

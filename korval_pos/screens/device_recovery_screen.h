@@ -6,6 +6,8 @@
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_pos/widgets/page.h"
 
+#include <memory>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -46,6 +48,7 @@ private:
     SyncService::RecoveryProgress m_progress;
     QString m_status;
     bool m_running = false;
+    std::shared_ptr<int> m_alive;  // held while the screen can take the run's answers
 
     QLabel* m_title;
     QLabel* m_subtitle;

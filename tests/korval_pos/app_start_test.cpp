@@ -1,6 +1,11 @@
+#include "services/service_fixture.h"
+#include "services/sync/cloud_stand_in.h"
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -35,4 +40,81 @@ TEST(AppStartTest, StartsCreatesStoreAndExitsCleanly)
     ASSERT_TRUE(app.waitForFinished(15000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
+}
+
+// SIGTERM ends the real binary within 2 s whatever the cloud does: one that takes the
+// connection and never answers, or one that keeps refusing a pull it asked for.
+TEST(AppStartTest, EndsWithinTwoSecondsOfSigtermWhateverTheCloudDoes)
+{
+    KORVAL_REQUIRE_CLOUD_STAND_IN();
+    korval::test::CloudStandIn cloud;
+    ASSERT_TRUE(cloud.start()) << cloud.error().toStdString();
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+
+    struct Case {
+        const char* name;
+        QString url;
+        bool refusedPull;
+    };
+    const Case cases[] = {
+        {"a cloud that never answers", QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()), false},
+        {"a pull the cloud keeps refusing", cloud.baseUrl().toString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A paired installation: it opens the device socket at once.
+        QTemporaryDir home;
+        const QString support = QDir(home.path()).filePath(QStringLiteral("Korval/KorvalVendra"));
+        {
+            const QByteArray previous = qgetenv("KORVAL_CLOUD_URL");
+            qputenv("KORVAL_CLOUD_URL", "off");
+            auto service = korval::DatabaseService::openAt(QDir(support).filePath(QStringLiteral("tolva.db")));
+            korval::Json device = korval::test::sampleDevice().toMap();
+            device["uuid"] = korval::ss(cloud.firstDeviceUuid());
+            service->database().insert(QStringLiteral("device"), device);
+            service.reset();
+            qputenv("KORVAL_CLOUD_URL", previous);
+        }
+
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("KORVAL_CLOUD_URL"), c.url);
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        QByteArray output;
+        QObject::connect(&app, &QProcess::readyRead, [&] { output += app.readAll(); });
+        const std::size_t linesBefore = cloud.lines().size();
+        app.start(QStringLiteral(KORVAL_APP_BINARY), {});
+        ASSERT_TRUE(app.waitForStarted(10000));
+
+        if (c.refusedPull) {
+            ASSERT_TRUE(cloud.waitForLine([](const korval::Json& l) { return l.value("event", "") == "register"; },
+                                          20000, linesBefore));
+            cloud.command(QStringLiteral("push sync-request {\"table\":\"no_such_table\"}"));
+            ASSERT_TRUE(korval::test::waitUntil([&] { return output.contains("Received sync-request"); }, 10000))
+                << output.toStdString();
+        } else {
+            ASSERT_TRUE(korval::test::waitUntil([&] { return silent.hasPendingConnections(); }, 20000));
+        }
+        korval::test::waitUntil([] { return false; }, 1500);  // well into the waiting
+
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+        const bool ended = korval::test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 2000);
+        if (!ended) {
+            app.kill();
+            app.waitForFinished(5000);
+        }
+        EXPECT_TRUE(ended) << "still running " << clock.elapsed() << " ms after SIGTERM";
+        if (ended) {
+            EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(app.exitCode(), 0);
+        }
+        while (QTcpSocket* socket = silent.nextPendingConnection()) delete socket;
+    }
 }

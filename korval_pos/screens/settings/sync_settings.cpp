@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_pos/widgets/floating_message.h"
@@ -146,7 +147,11 @@ SyncSettingsScreen::SyncSettingsScreen(AppProvider& app, QWidget* parent) : QWid
     m_staleNote = new QLabel(s.syncStaleNote(), m_hero);
     m_connection = new QLabel(m_hero);
     m_connection->setObjectName(QStringLiteral("syncConnection"));
-    for (QLabel* l : {caption, m_relative, m_staleNote, m_connection}) texts->addWidget(l);
+    m_tooOld = new QLabel(m_hero);
+    m_tooOld->setObjectName(QStringLiteral("syncClientTooOld"));
+    m_tooOld->setWordWrap(true);
+    m_tooOld->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    for (QLabel* l : {caption, m_relative, m_staleNote, m_connection, m_tooOld}) texts->addWidget(l);
     hero->addLayout(texts, 1);
     m_button = new QPushButton(m_hero);
     m_button->setObjectName(QStringLiteral("syncNow"));
@@ -197,6 +202,15 @@ SyncSettingsScreen::SyncSettingsScreen(AppProvider& app, QWidget* parent) : QWid
     repaintValues();
 }
 
+void SyncSettingsScreen::announceClientTooOld(SyncService& sync)
+{
+    sync.onClientTooOld = [&sync] {
+        const S& s = S::of();
+        AlertStack::instance().showAlert(
+            MessageData{s.syncStatus(), s.clientTooOld(sync.clientMinVersion().value_or(QString()))}, true);
+    };
+}
+
 SyncService* SyncSettingsScreen::sync() const
 {
     try {
@@ -219,6 +233,9 @@ void SyncSettingsScreen::repaintValues()
     m_relative->setText(relativeText(last, now));
     m_staleNote->setVisible(stale);
     m_connection->setText(service && service->deviceSocketConnected() ? s.syncConnected() : s.syncDisconnected());
+    const bool tooOld = service && service->clientTooOldSeen();
+    m_tooOld->setVisible(tooOld);
+    if (tooOld) m_tooOld->setText(s.clientTooOld(service->clientMinVersion().value_or(QString())));
     m_hero->setStyleSheet(QStringLiteral("QWidget#syncHero { background: %1; border-radius: 16px; }"
                                          " QLabel { color: white; }"
                                          " QPushButton { background: white; color: %1; border-radius: 10px;"
@@ -254,6 +271,8 @@ void SyncSettingsScreen::syncNow()
             } catch (...) {
                 error = QStringLiteral("?");
             }
+        } else if (service->clientTooOldSeen()) {
+            error = S::arabic().clientTooOld(service->clientMinVersion().value_or(QString()));
         } else if (ownDrain && service->pendingSyncCount > 0) {
             // Sends the cloud refused or never got stay queued: that is no success.
             error = SyncSettingsScreen::arabicDigits(QString::number(service->pendingSyncCount)) + u' ' +

@@ -1,6 +1,7 @@
 #pragma once
 // The "Sync status" settings page: when the upload queue was last drained, how many rows
-// wait, whether the device socket is up, and a button that drains the queue at once.
+// wait, whether the device socket is up, whether the cloud refuses this version, and a
+// button that drains the queue at once.
 // Its texts are Arabic whatever the active language, numbers in Arabic-Indic digits.
 #include "korval_pos/widgets/page.h"
 #include "korval_shared/utils/date_time.h"
@@ -33,6 +34,10 @@ public:
     static QString relativeText(const std::optional<DateTime>& time, const DateTime& now);
     static bool isStale(const std::optional<DateTime>& time, const DateTime& now);
 
+    // From then on, the cloud's refusal of this version shows an alert card in the
+    // active language (the page itself shows it too while open).
+    static void announceClientTooOld(SyncService& sync);
+
     // Re-reads the shown values from the sync service (the timer does this every second).
     void repaintValues();
     bool isSyncing() const { return m_syncing; }
@@ -41,6 +46,7 @@ public:
     QLabel* relativeLabel() const { return m_relative; }
     QLabel* staleNote() const { return m_staleNote; }
     QLabel* connectionLabel() const { return m_connection; }
+    QLabel* clientTooOldLabel() const { return m_tooOld; }
     QLabel* pendingValue() const { return m_pendingValue; }
     QLabel* pendingCaption() const { return m_pendingCaption; }
     QWidget* heroCard() const { return m_hero; }
@@ -56,6 +62,7 @@ private:
     QLabel* m_relative;
     QLabel* m_staleNote;
     QLabel* m_connection;
+    QLabel* m_tooOld;
     QPushButton* m_button;
     QLabel* m_pendingValue;
     QLabel* m_pendingCaption;

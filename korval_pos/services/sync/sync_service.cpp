@@ -6,6 +6,7 @@
 #include "korval_shared/models/device.h"
 
 #include <QSet>
+#include <QThread>
 
 namespace korval {
 
@@ -33,9 +34,21 @@ bool SyncService::hasCloudDocument(const QString& tableName)
     return tables.contains(tableName);
 }
 
+namespace {
+int currentLoopLevel() { return QThread::currentThread()->loopLevel(); }
+}  // namespace
+
+void SyncService::beginRecovery() { m_recoveryLoopLevels.push_back(currentLoopLevel()); }
+
+void SyncService::endRecovery()
+{
+    if (!m_recoveryLoopLevels.empty()) m_recoveryLoopLevels.pop_back();
+}
+
 void SyncService::markForSync(const QString& tableName, const QString& recordId, const QString& operation)
 {
-    if (m_recoveryDepth > 0) return;
+    // Only the writes of the scope itself: an event loop run inside it serves the user.
+    if (!m_recoveryLoopLevels.empty() && m_recoveryLoopLevels.back() == currentLoopLevel()) return;
     const bool isDelete = operation == kDelete;
     if (!isDelete && !hasCloudDocument(tableName)) return;
 

@@ -1,13 +1,16 @@
 #pragma once
 // Cloud sync. This part holds the upload queue's entry point (markForSync) and the
-// recovery depth that pauses it; the socket, the periodic upload and the recovery are
-// started here and carried out by the cloud side of the service.
+// cloud-origin mark that keeps the cloud's own writes out of it; the socket, the periodic
+// upload and the recovery are started here and carried out by the cloud side of the
+// service.
 #include "korval_pos/services/sync/sync_response.h"
 #include "korval_shared/models/sync_queue.h"
 #include "korval_shared/utils/date_time.h"
 
 #include "korval_shared/utils/json.h"
 
+#include <QHash>
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -17,8 +20,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class QObject;
 
 namespace korval {
 
@@ -35,8 +41,8 @@ public:
     SyncService& operator=(const SyncService&) = delete;
 
     // Queues one local change for the upload; "CREATE", "UPDATE" or "DELETE".
-    //  - While the recovery depth is above 0 (the cloud's own data being written),
-    //    nothing is queued: what came from the cloud is never sent back.
+    //  - Inside a RecoveryScope (the cloud's own data being written), nothing is
+    //    queued: what came from the cloud is never sent back.
     //  - "CREATE" and "UPDATE" of a table without a cloud document are never queued
     //    (they could never be sent); "DELETE" is queued for any table.
     //  - The first waiting operation of a record wins, except that "DELETE" replaces a
@@ -49,15 +55,15 @@ public:
     // The queue tables that have a cloud document for "CREATE" and "UPDATE".
     static bool hasCloudDocument(const QString& tableName);
 
-    // Recovery depth: while above 0, markForSync queues nothing. Every write applied
-    // from the cloud (table pulls, pushed changes and deletions) runs inside a
-    // RecoveryScope.
-    void beginRecovery() { ++m_recoveryDepth; }
-    void endRecovery()
-    {
-        if (m_recoveryDepth > 0) --m_recoveryDepth;
-    }
-    int recoveryDepth() const { return m_recoveryDepth; }
+    // The cloud-origin mark. An applier writing what the cloud sent holds a RecoveryScope
+    // around its synchronous writes; markForSync queues nothing meanwhile, so what came
+    // from the cloud is never sent back. The mark belongs to the writes made within it
+    // and never spans a wait: pulls hold it only while one downloaded batch is stored,
+    // and a nested event loop started inside a scope does not inherit it (anything the
+    // user does there is queued). Scopes nest (last in, first out).
+    void beginRecovery();
+    void endRecovery();
+    int recoveryDepth() const { return int(m_recoveryLoopLevels.size()); }
 
     class RecoveryScope {
     public:
@@ -100,16 +106,22 @@ public:
     // At the first connection: re-pulls the accounts when fewer than the standard chart's.
     void maybeReconcileAccounts();
 
-    // Pulls one table into the database, queuing nothing. Pulls never overwrite what
-    // only this device knows (balances, stock, local item settings). False when the
-    // pull failed (logged); rows stored before the failure stay.
-    bool recoverDataFromServer(const QString& table);
-    // GET <base>/sync<path>, retried while the cloud cannot be reached or answers with
-    // an error status (0.5 s doubling up to 30 s), until cancelPulls(). Returns the
-    // parsed body; throws when cancelled or when the body is not JSON.
-    Json getWithRetry(const QString& path);
-    // Makes pulls waiting for the cloud give up (a screen's "stop"); later pulls run.
+    // Pulls one table into the database, asynchronously: `done` runs on the event loop
+    // with whether the table was stored (never before this call returns). The rows are
+    // stored as the cloud's own (queuing nothing) in one synchronous step when the reply
+    // is in; pulls never overwrite what only this device knows (balances, stock, local
+    // item settings). A failed request is tried again after a back-off that doubles from
+    // 0.5 s up to 30 s; after `maxAttempts` failed requests (0: none, until cancelPulls)
+    // the pull gives up. Failures are written to the sync log; rows stored before a
+    // failure stay.
+    using PullDone = std::function<void(bool stored)>;
+    static constexpr int kPullAttempts = 10;
+    void recoverDataFromServer(const QString& table, PullDone done = {}, int maxAttempts = kPullAttempts);
+    // Makes every running pull give up at once (a screen's "stop"); later pulls run.
     void cancelPulls();
+    int runningPulls() const;
+    // The wait before the attempt after failed attempt `attempt` (0-based).
+    static int pullBackoffMs(int attempt);
     std::function<int(int attempt)> retryDelayMs;  // tests shorten the waits
 
     // The tables of a full recovery, in their order.
@@ -124,11 +136,13 @@ public:
             return doneTables.contains(QStringLiteral("users")) && doneTables.contains(QStringLiteral("accounts"));
         }
     };
-    // Clears the upload queue, then pulls the tables in order, stopping at the first
-    // failure; given the result of a failed run, starts again at its failed table. When all are done, each item's
-    // stock is rebuilt from its stock movements and the application caches reload.
-    RecoveryProgress recoverAll(RecoveryProgress progress = {},
-                                const std::function<void(const RecoveryProgress&)>& onProgress = {});
+    using RecoveryCallback = std::function<void(const RecoveryProgress&)>;
+    // Clears the upload queue, then pulls the tables in order (each until it is stored
+    // or cancelPulls), stopping at the first failure; given the result of a failed run,
+    // starts again at its failed table. When all are done, each item's stock is rebuilt
+    // from its stock movements and the application caches reload. `onProgress` runs
+    // after each table, done or failed; `done` once at the end. Asynchronous.
+    void recoverAll(RecoveryProgress progress, RecoveryCallback onProgress, RecoveryCallback done);
     // Sets items.qty from the stored movements of each item that has any.
     void rebuildStockFromMovements();
 
@@ -137,33 +151,40 @@ public:
     bool handleDeviceRecovery(const Json& document);
     // Pairing: sends "join:recovery" with the id on every connect of the recovery
     // socket and stores the device document the cloud then sends under that id.
-    // `done` gets handleDeviceRecovery's result.
+    // `done` gets handleDeviceRecovery's result. One id at a time (a later call gives the
+    // earlier id up); once its document is stored the id is spent: the recovery socket
+    // closes and the id is never sent again.
     void pairWithRecoveryId(const QString& recoveryId, std::function<void(bool)> done);
 
     bool accountsReconciled() const { return m_accountsReconciled; }
 
 private:
     void closeSockets();
+    void closeRecoverySocket();
     void releaseCloudObjects();  // at destruction: nothing of it may outlive the service
     void onSyncRequest(const Json& payload);
     void onDataDeleted(const Json& payload);
     void onPartialReset(const Json& payload);
     void onAction(const Json& payload);
+    void pullRequestedTable(const QString& table);
     void storePulledTable(const QString& table, const Json& documents);
-    struct HttpResult {
-        int status = 0;           // 0: no reply
-        QByteArray body;
-        QString error;
-    };
-    HttpResult cloudGet(const QString& path);  // one attempt
+    struct Pull;
+    bool pullRunning(const std::shared_ptr<Pull>& pull) const;
+    void startPullAttempt(const std::shared_ptr<Pull>& pull);
+    void pullFailed(const std::shared_ptr<Pull>& pull, const QString& error);
+    void finishPull(const std::shared_ptr<Pull>& pull, bool stored);
+    void recoverNext(const std::shared_ptr<RecoveryProgress>& progress, qsizetype index,
+                     const RecoveryCallback& onProgress, const RecoveryCallback& done);
 
     QPointer<SocketIoClient> m_deviceSocket;
     QString m_deviceSocketId;
     bool m_accountsReconciled = false;
     QPointer<SocketIoClient> m_recoverySocket;
     QString m_recoverySocketId;
-    QNetworkAccessManager* m_network = nullptr;
-    int m_pullGeneration = 0;  // raised by cancelPulls
+    QMetaObject::Connection m_pairingJoin;  // sends the current pairing code on connect
+    QString m_pairingId;
+    std::vector<std::shared_ptr<Pull>> m_pulls;
+    QHash<QString, bool> m_requestedPulls;  // table -> asked again while its pull runs
     // ---- end of cloud sockets, pulls and device recovery ------------------------------
 
 public:
@@ -202,16 +223,22 @@ public:
     std::optional<Json> getUpdatedData(const SyncQueue& row) const;
     // Removes a settled row; otherwise counts one more failed send.
     void updateQueue(const SyncResponse& response, const SyncQueue& row);
+    // Removes a "CREATE" or "UPDATE" row that has no document to send, with a line in
+    // the sync log.
+    void dropUnsendableRow(const SyncQueue& row);
     void refreshPendingSyncCount();
     void clearSyncQueue();
 
     // Loads the device record when none is cached yet.
     void ensureDeviceInfo();
-    // A refusal as outdated (status 426) was seen in this process, and the version the
-    // cloud asked for, when it said.
+    // The cloud refused this version as outdated (status 426, "CLIENT_TOO_OLD"): the
+    // upload stops for the rest of the process (the rows stay queued) and the version
+    // the cloud asked for, when it said, is kept for the screens to show.
     bool clientTooOldSeen() const;
     std::optional<QString> clientMinVersion() const;
     static bool isClientTooOld(int status, const QByteArray& body);
+    // Called once, when the refusal is first seen (the screens tell the user).
+    std::function<void()> onClientTooOld;
 
 private:
     struct Upload;
@@ -221,6 +248,13 @@ private:
     std::unique_ptr<Upload, UploadDeleter> m_upload;
     void initializeUpload();
     void stopUploadTimer();
+    // Owns every connection of the cloud calls: gone with the service.
+    QObject* cloudContext() const;
+    // One REST call to <base>/sync<path> with the device's headers, the connect time-out
+    // and the reply size limit; none without a usable cloud address.
+    QNetworkReply* sendToCloud(const QByteArray& method, const QString& path, const QByteArray& payload = {});
+    // Why a finished call failed, or empty when it got an answer with a status in 200-299.
+    static QString cloudCallError(QNetworkReply* reply);
     void sendRequest(const QByteArray& method, const QString& operation, const QString& tableName,
                      const std::optional<QString>& recordId, const std::optional<Json>& body, ResponseDone done);
     struct DrainRun;
@@ -231,7 +265,7 @@ private:
 
     SqliteDatabase& m_db;
     DatabaseService& m_service;
-    int m_recoveryDepth = 0;
+    std::vector<int> m_recoveryLoopLevels;  // one per open RecoveryScope
     bool m_autoSyncRunning = false;
     bool m_syncSocketRequested = false;
     bool m_recoverySocketRequested = false;

@@ -8,6 +8,7 @@
 #include "korval_pos/services/helpers/unit_helper.h"
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/reply_size_limit.h"
 #include "korval_pos/services/sync/socket_io_client.h"
 #include "korval_pos/services/sync/sync_log_service.h"
 #include "korval_pos/services/sync/sync_service.h"
@@ -22,10 +23,8 @@
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/value_readers.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,20 +34,6 @@
 namespace korval {
 
 namespace {
-
-// A GET that could not be completed by retrying (cancelled, unreadable reply).
-class PullFailure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Runs the event loop for a while: pushes and the user's work go on meanwhile.
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // The cloud's own document as a row: "id" from "_id", "syncStatus" 1.
 Json copyAsRow(const Json& document)
@@ -82,78 +67,131 @@ void storeWithLines(SqliteDatabase& db, const QString& table, const QString& lin
 
 }  // namespace
 
-// --- GET ------------------------------------------------------------------------------
-
-SyncService::HttpResult SyncService::cloudGet(const QString& path)
-{
-    HttpResult result;
-    const QUrl base = cloudBaseUrl().value_or(QUrl());
-    if (base.isEmpty()) {
-        result.error = QStringLiteral("no cloud address");
-        return result;
-    }
-    QUrl url = base;
-    url.setPath(base.path() + QStringLiteral("/sync") + path);
-    if (!m_network) m_network = new QNetworkAccessManager();
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader("User-Agent", kUserAgent.toUtf8());
-    ensureDeviceInfo();
-    QString uuid = m_cachedDevice ? m_cachedDevice->uuid : QString();
-    if (uuid.isEmpty() && m_service.device) uuid = m_service.device->uuid;
-    if (!uuid.isEmpty()) request.setRawHeader("device-id", uuid.toUtf8());
-    request.setTransferTimeout(30000);
-
-    QNetworkReply* reply = m_network->get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError) result.error = reply->errorString();
-    reply->deleteLater();
-    logLine(QStringLiteral("GET ") + url.toString() + QStringLiteral(" -> ") + QString::number(result.status) +
-            (result.error.isEmpty() ? QString() : QStringLiteral(" ") + result.error));
-    return result;
-}
-
-Json SyncService::getWithRetry(const QString& path)
-{
-    const int generation = m_pullGeneration;
-    for (int attempt = 0;; ++attempt) {
-        const HttpResult reply = cloudGet(path);
-        if (reply.status >= 200 && reply.status < 300) {
-            auto body = parseJson(reply.body.toStdString());
-            if (!body) throw PullFailure("the cloud's reply is not JSON");
-            return *body;
-        }
-        const int delay = retryDelayMs ? retryDelayMs(attempt)
-                                       : std::min(30000, 500 * (1 << std::min(attempt, 6)));
-        if (generation != m_pullGeneration) throw PullFailure("the pull was stopped");
-        waitMs(delay);
-        if (generation != m_pullGeneration) throw PullFailure("the pull was stopped");
-    }
-}
-
-void SyncService::cancelPulls() { ++m_pullGeneration; }
-
 // --- pulls ----------------------------------------------------------------------------
 
-bool SyncService::recoverDataFromServer(const QString& table)
+// One pull on its way: the request out or the wait before the next one. Nothing of it
+// blocks; each step is a continuation on the event loop.
+struct SyncService::Pull {
+    QString table;
+    int maxAttempts = 0;
+    int failedAttempts = 0;
+    PullDone done;
+    QPointer<QNetworkReply> reply;
+    QPointer<QTimer> wait;
+};
+
+int SyncService::pullBackoffMs(int attempt) { return std::min(30000, 500 * (1 << std::min(attempt, 6))); }
+
+int SyncService::runningPulls() const { return int(m_pulls.size()); }
+
+void SyncService::recoverDataFromServer(const QString& table, PullDone done, int maxAttempts)
 {
-    RecoveryScope recovering(*this);
-    try {
-        const Json documents = getWithRetry(QStringLiteral("/") + table);
-        storePulledTable(table, documents);
-        return true;
-    } catch (const PullFailure& e) {
-        SyncLogService::instance().log(SyncLogLevel::error, QStringLiteral("Network error during recoverDataFromServer (table: ") + table +
-                                         QStringLiteral("): ") + QString::fromUtf8(e.what()));
-    } catch (const std::exception& e) {
-        SyncLogService::instance().log(SyncLogLevel::error, QStringLiteral("recoverDataFromServer failed: ") + QString::fromUtf8(e.what()));
+    auto pull = std::make_shared<Pull>();
+    pull->table = table;
+    pull->maxAttempts = std::max(0, maxAttempts);
+    pull->done = std::move(done);
+    m_pulls.push_back(pull);
+    // Even the first request starts from the event loop: callers never see `done` early.
+    QTimer::singleShot(0, cloudContext(), [this, pull] { startPullAttempt(pull); });
+}
+
+bool SyncService::pullRunning(const std::shared_ptr<Pull>& pull) const
+{
+    return std::find(m_pulls.begin(), m_pulls.end(), pull) != m_pulls.end();
+}
+
+void SyncService::startPullAttempt(const std::shared_ptr<Pull>& pull)
+{
+    if (!pullRunning(pull)) return;
+    QNetworkReply* reply = sendToCloud("GET", QStringLiteral("/") + pull->table);
+    if (!reply) {
+        pullFailed(pull, QStringLiteral("no usable cloud address"));
+        return;
     }
-    logLine(QStringLiteral("Pull of ") + table + QStringLiteral(" failed"));
-    return false;
+    pull->reply = reply;
+    QObject::connect(reply, &QNetworkReply::finished, cloudContext(), [this, pull, reply] {
+        reply->deleteLater();
+        pull->reply = nullptr;
+        const QString error = cloudCallError(reply);
+        if (!error.isEmpty()) {
+            pullFailed(pull, error);
+            return;
+        }
+        const auto documents = parseJson(replyBody(reply).toStdString());
+        bool stored = false;
+        try {
+            if (!documents) throw std::invalid_argument("the cloud's reply is not JSON");
+            // The one step that writes as the cloud: synchronous, so nothing the user
+            // does can fall inside it.
+            RecoveryScope fromCloud(*this);
+            storePulledTable(pull->table, *documents);
+            stored = true;
+        } catch (const std::exception& e) {
+            SyncLogService::instance().error(QStringLiteral("recoverDataFromServer failed"), QString::fromUtf8(e.what()));
+        }
+        finishPull(pull, stored);
+    });
+}
+
+void SyncService::pullFailed(const std::shared_ptr<Pull>& pull, const QString& error)
+{
+    ++pull->failedAttempts;
+    if (pull->maxAttempts > 0 && pull->failedAttempts >= pull->maxAttempts) {
+        SyncLogService::instance().logNetworkError(
+            QStringLiteral("recoverDataFromServer"),
+            QStringLiteral("gave up after %1 attempts: ").arg(pull->failedAttempts) + error,
+            QStringLiteral("table: ") + pull->table);
+        finishPull(pull, false);
+        return;
+    }
+    const int attempt = pull->failedAttempts - 1;
+    const int delayMs = retryDelayMs ? retryDelayMs(attempt) : pullBackoffMs(attempt);
+    if (!pullRunning(pull)) return;  // stopped meanwhile
+    auto* wait = new QTimer(cloudContext());
+    wait->setSingleShot(true);
+    pull->wait = wait;
+    QObject::connect(wait, &QTimer::timeout, cloudContext(), [this, pull, wait] {
+        wait->deleteLater();
+        pull->wait = nullptr;
+        startPullAttempt(pull);
+    });
+    wait->start(delayMs);
+}
+
+void SyncService::finishPull(const std::shared_ptr<Pull>& pull, bool stored)
+{
+    if (!pullRunning(pull)) return;  // already ended (stopped)
+    m_pulls.erase(std::find(m_pulls.begin(), m_pulls.end(), pull));
+    if (QTimer* wait = pull->wait) {
+        wait->stop();
+        wait->deleteLater();
+    }
+    if (!stored) logLine(QStringLiteral("Pull of ") + pull->table + QStringLiteral(" failed"));
+    if (!pull->done) return;
+    // The continuation runs from the event loop: nothing of it may escape into it.
+    try {
+        pull->done(stored);
+    } catch (const std::exception& e) {
+        SyncLogService::instance().error(QStringLiteral("After the pull of ") + pull->table,
+                                         QString::fromUtf8(e.what()));
+    }
+}
+
+void SyncService::cancelPulls()
+{
+    const auto running = m_pulls;
+    for (const auto& pull : running) {
+        if (!pullRunning(pull)) continue;
+        SyncLogService::instance().logNetworkError(QStringLiteral("recoverDataFromServer"),
+                                                   QStringLiteral("the pull was stopped"),
+                                                   QStringLiteral("table: ") + pull->table);
+        if (QNetworkReply* reply = pull->reply) {
+            QObject::disconnect(reply, nullptr, cloudContext(), nullptr);
+            reply->abort();
+            reply->deleteLater();
+        }
+        finishPull(pull, false);
+    }
 }
 
 void SyncService::storePulledTable(const QString& table, const Json& documents)
@@ -217,8 +255,7 @@ const QStringList& SyncService::fullRecoveryTables()
     return tables;
 }
 
-SyncService::RecoveryProgress SyncService::recoverAll(RecoveryProgress progress,
-                                                      const std::function<void(const RecoveryProgress&)>& onProgress)
+void SyncService::recoverAll(RecoveryProgress progress, RecoveryCallback onProgress, RecoveryCallback done)
 {
     // Before the pulls: nothing queued earlier may overwrite what the cloud holds.
     clearSyncQueue();
@@ -226,21 +263,42 @@ SyncService::RecoveryProgress SyncService::recoverAll(RecoveryProgress progress,
     qsizetype start = progress.failedTable.isEmpty() ? 0 : tables.indexOf(progress.failedTable);
     if (start < 0) start = 0;
     progress.failedTable.clear();
-    for (qsizetype i = start; i < tables.size(); ++i) {
-        const QString& table = tables[i];
-        if (progress.doneTables.contains(table)) continue;
-        if (!recoverDataFromServer(table)) {
-            progress.failedTable = table;
-            logLine(QStringLiteral("Recovery stopped at table ") + table);
-            if (onProgress) onProgress(progress);
-            return progress;
+    recoverNext(std::make_shared<RecoveryProgress>(std::move(progress)), start, onProgress, done);
+}
+
+void SyncService::recoverNext(const std::shared_ptr<RecoveryProgress>& progress, qsizetype index,
+                              const RecoveryCallback& onProgress, const RecoveryCallback& done)
+{
+    const QStringList& tables = fullRecoveryTables();
+    while (index < tables.size() && progress->doneTables.contains(tables[index])) ++index;
+    if (index >= tables.size()) {
+        try {
+            rebuildStockFromMovements();
+            m_service.applicationStarted();
+        } catch (const std::exception& e) {
+            // The data is in; what is derived from it is set again at the next start.
+            SyncLogService::instance().error(QStringLiteral("recoverAll: finishing failed"), QString::fromUtf8(e.what()));
         }
-        progress.doneTables << table;
-        if (onProgress) onProgress(progress);
+        if (done) done(*progress);
+        return;
     }
-    rebuildStockFromMovements();
-    m_service.applicationStarted();
-    return progress;
+    const QString table = tables[index];
+    // A screen's recovery waits for the cloud until it answers or the user stops it.
+    recoverDataFromServer(
+        table,
+        [this, progress, index, table, onProgress, done](bool stored) {
+            if (!stored) {
+                progress->failedTable = table;
+                logLine(QStringLiteral("Recovery stopped at table ") + table);
+                if (onProgress) onProgress(*progress);
+                if (done) done(*progress);
+                return;
+            }
+            progress->doneTables << table;
+            if (onProgress) onProgress(*progress);
+            recoverNext(progress, index + 1, onProgress, done);
+        },
+        0);
 }
 
 void SyncService::rebuildStockFromMovements()
@@ -330,17 +388,27 @@ void SyncService::pairWithRecoveryId(const QString& recoveryId, std::function<vo
         if (done) done(false);
         return;
     }
+    // One code at a time: a code given up (a screen left) is never sent again.
+    QObject::disconnect(m_pairingJoin);
+    if (!m_pairingId.isEmpty()) socket->off(m_pairingId);
+    m_pairingId = recoveryId;
     auto join = [socket, recoveryId] {
         Json payload = Json::object();
         payload["recoveryUuid"] = ss(recoveryId);
         socket->emitEvent(QStringLiteral("join:recovery"), Json::array({payload}));
     };
-    QObject::connect(socket, &SocketIoClient::connected, socket, join);
+    m_pairingJoin = QObject::connect(socket, &SocketIoClient::connected, socket, join);
     if (socket->isConnected()) join();
-    socket->on(recoveryId, [this, socket, recoveryId, done](const Json& args) {
+    socket->on(recoveryId, [this, recoveryId, done](const Json& args) {
+        if (recoveryId != m_pairingId) return;
         const Json document = args.is_array() && !args.empty() ? args[0] : Json();
         const bool stored = document.is_object() && handleDeviceRecovery(document);
-        if (stored) socket->off(recoveryId);
+        if (stored) {
+            // The code is spent: nothing may present it again (a reconnection after a
+            // cloud restart would pair a second device), and the device socket takes over.
+            m_pairingId.clear();
+            closeRecoverySocket();
+        }
         if (done) done(stored);
     });
 }

@@ -76,6 +76,13 @@ void SyncService::closeSockets()
 {
     setDeviceSocketConnected(false);
     dispose(m_deviceSocket);
+    closeRecoverySocket();
+}
+
+void SyncService::closeRecoverySocket()
+{
+    QObject::disconnect(m_pairingJoin);
+    m_pairingId.clear();
     dispose(m_recoverySocket);
 }
 
@@ -89,8 +96,6 @@ void SyncService::releaseCloudObjects()
         QObject::disconnect(old, nullptr, nullptr, nullptr);
         delete old;
     }
-    delete m_network;
-    m_network = nullptr;
 }
 
 void SyncService::initializeSyncSocket()
@@ -125,7 +130,7 @@ void SyncService::initializeSyncSocket()
             socket->emitEvent(QStringLiteral("register"), Json::array({payload}));
             if (!m_accountsReconciled) {
                 m_accountsReconciled = true;
-                // After the handler: the check may wait for the cloud.
+                // After the handler, as the connect handler's own work comes first.
                 QMetaObject::invokeMethod(socket, [this] { maybeReconcileAccounts(); }, Qt::QueuedConnection);
             }
         });
@@ -163,9 +168,28 @@ void SyncService::onSyncRequest(const Json& payload)
     logLine(QStringLiteral("Received sync-request: ") + payloadText(payload));
     guarded(QStringLiteral("Error processing sync-request: "), QStringLiteral("Error processing sync-request"), [&] {
         if (!payload.is_object() || !payload.contains("table") || payload["table"].is_null()) return;
-        const QString table = textOrThrow(payload["table"], "table");
-        recoverDataFromServer(table);
+        pullRequestedTable(textOrThrow(payload["table"], "table"));
+    });
+}
+
+void SyncService::pullRequestedTable(const QString& table)
+{
+    // One pull per table: a request during its pull has it run once more afterwards, as
+    // its reply may predate the change that was announced.
+    if (m_requestedPulls.contains(table)) {
+        m_requestedPulls[table] = true;
+        return;
+    }
+    m_requestedPulls.insert(table, false);
+    recoverDataFromServer(table, [this, table](bool stored) {
+        const bool again = m_requestedPulls.take(table);
+        if (!stored) {
+            // Given up (logged); the cloud's next request starts afresh.
+            logLine(QStringLiteral("Sync request for table ") + table + QStringLiteral(" given up"));
+            return;
+        }
         logLine(QStringLiteral("Sync completed for table: ") + table);
+        if (again) pullRequestedTable(table);
     });
 }
 
@@ -235,8 +259,10 @@ void SyncService::maybeReconcileAccounts()
         if (count >= kStandardChartAccounts) return;
         logLine(QStringLiteral("[reconcile] local accounts=") + QString::number(count) +
                 QStringLiteral(" < 59; re-pulling from server"));
-        recoverDataFromServer(QStringLiteral("accounts"));
-        m_service.applicationStarted();
+        recoverDataFromServer(QStringLiteral("accounts"), [this](bool) {
+            guarded(QStringLiteral("[reconcile] failed: "), QStringLiteral("reconcileAccounts failed"),
+                    [&] { m_service.applicationStarted(); });
+        });
     });
 }
 

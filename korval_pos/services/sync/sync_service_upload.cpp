@@ -16,6 +16,7 @@
 #include "korval_pos/services/helpers/unit_helper.h"
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/reply_size_limit.h"
 #include "korval_pos/services/sync/sync_log_service.h"
 #include "korval_shared/models/device.h"
 #include "korval_shared/utils/local_shared.h"
@@ -41,6 +42,7 @@ const QString kDefaultCloud = QStringLiteral("http://127.0.0.1:8790");
 constexpr int kDrainIntervalMs = 5000;
 constexpr int kConnectTimeoutMs = 10000;
 constexpr int kTransferTimeoutMs = 30000;  // sending and receiving
+constexpr char kConnectTimedOut[] = "korvalConnectTimedOut";
 
 bool isLoopbackHost(const QString& host)
 {
@@ -218,6 +220,12 @@ void SyncService::syncAllTables(DrainDone done)
         if (done) done(nullptr);
         return;
     }
+    if (m_upload->clientTooOldSeen) {
+        // Nothing goes up until an updated version starts; the rows wait for it.
+        refreshPendingSyncCount();
+        if (done) done(nullptr);
+        return;
+    }
     m_upload->isSyncing = true;
     auto run = std::make_shared<DrainRun>();
     run->done = std::move(done);
@@ -243,6 +251,11 @@ void SyncService::drainNext(const std::shared_ptr<DrainRun>& run)
 {
     try {
         while (run->next < run->rows.size()) {
+            if (m_upload->clientTooOldSeen) {
+                refreshPendingSyncCount();
+                finishDrain(run, nullptr);
+                return;
+            }
             const SyncQueue row = run->rows[run->next++];
             auto settle = [this, run, row](const std::optional<Json>& sent) {
                 return [this, run, row, sent](const SyncResponse& response) {
@@ -255,16 +268,15 @@ void SyncService::drainNext(const std::shared_ptr<DrainRun>& run)
                     drainNext(run);
                 };
             };
-            if (row.operation == kUpdate) {
-                const auto document = getUpdatedData(row);
-                if (!document) continue;
-                serverUpdate(row.tableName, *document, row.recordId, settle(document));
-                return;
-            }
-            if (row.operation == kCreate) {
-                const auto document = getCreatedData(row);
-                if (!document) continue;
-                serverCreate(row.tableName, *document, settle(document));
+            if (row.operation == kUpdate || row.operation == kCreate) {
+                const bool create = row.operation == kCreate;
+                const auto document = create ? getCreatedData(row) : getUpdatedData(row);
+                if (!document) {
+                    dropUnsendableRow(row);
+                    continue;
+                }
+                if (create) serverCreate(row.tableName, *document, settle(document));
+                else serverUpdate(row.tableName, *document, row.recordId, settle(document));
                 return;
             }
             serverDelete(row.tableName, row.recordId, settle(std::nullopt));
@@ -307,6 +319,20 @@ void SyncService::settleSent(const SyncQueue& row, const SyncResponse& response,
     // has the record now, so it must hear of the deletion.
     if (row.operation == kCreate && !rowWaiting && !latest)
         markForSync(row.tableName, row.recordId, kDelete);
+}
+
+void SyncService::dropUnsendableRow(const SyncQueue& row)
+{
+    if (!row.id) return;
+    // The record is gone (the cloud deleted it) or its table has no cloud document: the
+    // row could never be sent and would stay counted as waiting for ever.
+    const QString why = hasCloudDocument(row.tableName) ? QStringLiteral("the record no longer exists")
+                                                        : QStringLiteral("the table has no cloud document");
+    // None removed: settled meanwhile (a local deletion took its place).
+    if (m_db.remove(QStringLiteral("sync_queue"), QStringLiteral("id = ?"), {Json(*row.id)}) == 0) return;
+    SyncLogService::instance().warning(QStringLiteral("Queued ") + row.operation + QStringLiteral(" dropped, ") + why +
+                                       QStringLiteral(" (table: ") + row.tableName + QStringLiteral(", id: ") +
+                                       row.recordId + u')');
 }
 
 std::optional<Json> SyncService::getCreatedData(const SyncQueue& row) const
@@ -384,33 +410,16 @@ void SyncService::serverDelete(const QString& tableName, const QString& recordId
     sendRequest("DELETE", QStringLiteral("serverDelete"), tableName, recordId, std::nullopt, std::move(done));
 }
 
-void SyncService::sendRequest(const QByteArray& method, const QString& operation, const QString& tableName,
-                              const std::optional<QString>& recordId, const std::optional<Json>& body,
-                              ResponseDone done)
-{
-    const QString context = QStringLiteral("table: ") + tableName +
-                            (recordId ? QStringLiteral(", id: ") + *recordId : QString());
-    // Answers always arrive from the event loop, so a drain never recurses row by row.
-    const auto answer = [this, done](const SyncResponse& response) {
-        QTimer::singleShot(0, m_upload->context.get(), [done, response] { done(response); });
-    };
-    const auto fail = [this, operation, context, answer](const QString& error) {
-        SyncLogService::instance().logNetworkError(operation, error, context);
-        answer(SyncResponse::networkError());
-    };
+QObject* SyncService::cloudContext() const { return m_upload->context.get(); }
 
+QNetworkReply* SyncService::sendToCloud(const QByteArray& method, const QString& path, const QByteArray& payload)
+{
     if (!m_upload->baseResolved) {
         m_upload->restBase = cloudBaseUrl();
         m_upload->baseResolved = true;
     }
-    if (!m_upload->restBase) {
-        fail(QStringLiteral("no usable cloud address"));
-        return;
-    }
-
-    QByteArray path = m_upload->restBase->toEncoded() + "/sync/" + QUrl::toPercentEncoding(tableName);
-    if (recordId) path += '/' + QUrl::toPercentEncoding(*recordId);
-    const QUrl url = QUrl::fromEncoded(path, QUrl::StrictMode);
+    if (!m_upload->restBase) return nullptr;
+    const QUrl url = QUrl::fromEncoded(m_upload->restBase->toEncoded() + "/sync" + path.toUtf8(), QUrl::StrictMode);
 
     ensureDeviceInfo();
     QString deviceId;
@@ -428,30 +437,81 @@ void SyncService::sendRequest(const QByteArray& method, const QString& operation
             QStringLiteral(" (connect %1 ms, send %2 ms, receive %2 ms) ").arg(kConnectTimeoutMs).arg(kTransferTimeoutMs) +
             headersText(requestHeaders(request)));
 
-    const QByteArray payload = body ? QByteArray::fromStdString(dumpJson(*body)) : QByteArray();
     QNetworkReply* reply = m_upload->network->sendCustomRequest(request, method, payload);
-
-    auto connectTimedOut = std::make_shared<bool>(false);
+    limitReplySize(reply);
+    // A pull may wait long for a whole table to be put together: only the transfer
+    // time-out limits it.
+    if (method == "GET") return reply;
     auto* connectTimer = new QTimer(reply);
     connectTimer->setSingleShot(true);
-    QObject::connect(connectTimer, &QTimer::timeout, reply, [reply, connectTimedOut] {
-        *connectTimedOut = true;
+    QObject::connect(connectTimer, &QTimer::timeout, reply, [reply] {
+        reply->setProperty(kConnectTimedOut, true);
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::requestSent, connectTimer, &QTimer::stop);
+    // A request without a body reports no sending: its first answer shows the connection.
+    for (auto signal : {&QNetworkReply::requestSent, &QNetworkReply::metaDataChanged})
+        QObject::connect(reply, signal, connectTimer, &QTimer::stop);
     connectTimer->start(kConnectTimeoutMs);
+    return reply;
+}
+
+QString SyncService::cloudCallError(QNetworkReply* reply)
+{
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    QString error;
+    if (replyTooLarge(reply))
+        error = QStringLiteral("the reply is larger than %1 MiB").arg(kMaxCloudReplyBytes / (1024 * 1024));
+    else if (reply->property(kConnectTimedOut).toBool())
+        error = QStringLiteral("no connection within %1 s").arg(kConnectTimeoutMs / 1000);
+    else if (status >= 200 && status <= 299 && reply->error() == QNetworkReply::NoError)
+        return {};
+    else if (status != 0)
+        error = QStringLiteral("HTTP %1: ").arg(status) + reply->errorString();
+    else
+        error = reply->errorString();
+    logLine(QStringLiteral("[sync] <-- failed ") + reply->url().toDisplayString() + QStringLiteral(": ") + error +
+            (status != 0 ? QStringLiteral(" (status %1) ").arg(status) + headersText(reply->rawHeaderPairs())
+                         : QString()));
+    return error;
+}
+
+void SyncService::sendRequest(const QByteArray& method, const QString& operation, const QString& tableName,
+                              const std::optional<QString>& recordId, const std::optional<Json>& body,
+                              ResponseDone done)
+{
+    const QString context = QStringLiteral("table: ") + tableName +
+                            (recordId ? QStringLiteral(", id: ") + *recordId : QString());
+    // Answers always arrive from the event loop, so a drain never recurses row by row.
+    const auto answer = [this, done](const SyncResponse& response) {
+        QTimer::singleShot(0, m_upload->context.get(), [done, response] { done(response); });
+    };
+    const auto fail = [operation, context, answer](const QString& error) {
+        SyncLogService::instance().logNetworkError(operation, error, context);
+        answer(SyncResponse::networkError());
+    };
+
+    QString path = QStringLiteral("/") + QString::fromLatin1(QUrl::toPercentEncoding(tableName));
+    if (recordId) path += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(*recordId));
+    const QByteArray payload = body ? QByteArray::fromStdString(dumpJson(*body)) : QByteArray();
+    QNetworkReply* reply = sendToCloud(method, path, payload);
+    if (!reply) {
+        fail(QStringLiteral("no usable cloud address"));
+        return;
+    }
 
     QObject::connect(reply, &QNetworkReply::finished, m_upload->context.get(),
-                     [this, reply, url, operation, context, answer, fail, connectTimedOut] {
+                     [this, reply, operation, context, answer, fail] {
         reply->deleteLater();
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-        const QByteArray replyBody = reply->readAll();
-        const auto parsed = parseJson(replyBody.toStdString());
-        const QString replyHeaders = headersText(reply->rawHeaderPairs());
+        const QString error = cloudCallError(reply);
+        const QByteArray body = replyBody(reply);
+        const auto parsed = parseJson(body.toStdString());
 
-        if (status >= 200 && status <= 299) {
-            logLine(QStringLiteral("[sync] <-- %1 ").arg(status) + url.toDisplayString() + u' ' + replyHeaders);
+        if (error.isEmpty()) {
+            logLine(QStringLiteral("[sync] <-- %1 ").arg(status) + reply->url().toDisplayString() + u' ' +
+                    headersText(reply->rawHeaderPairs()));
             if (!parsed || !parsed->is_object()) {
                 fail(QStringLiteral("HTTP %1: the reply is not a JSON object").arg(status));
                 return;
@@ -464,25 +524,19 @@ void SyncService::sendRequest(const QByteArray& method, const QString& operation
             return;
         }
 
-        QString error;
-        if (*connectTimedOut)
-            error = QStringLiteral("no connection within %1 s").arg(kConnectTimeoutMs / 1000);
-        else if (status != 0)
-            error = QStringLiteral("HTTP %1: ").arg(status) + reply->errorString();
-        else
-            error = reply->errorString();
-        logLine(QStringLiteral("[sync] <-- failed ") + url.toDisplayString() + QStringLiteral(": ") + error +
-                (status != 0 ? QStringLiteral(" (status %1) ").arg(status) + replyHeaders : QString()));
-
-        if (status != 0 && isClientTooOld(status, replyBody) && !m_upload->clientTooOldSeen) {
+        if (status != 0 && isClientTooOld(status, body) && !m_upload->clientTooOldSeen) {
             m_upload->clientTooOldSeen = true;
             if (parsed && parsed->is_object()) {
                 const auto v = parsed->find("minVersion");
                 if (v != parsed->end() && v->is_string()) m_upload->minVersion = qs(v->get<std::string>());
             }
+            logLine(QStringLiteral("[sync] the cloud refuses this version; the upload stops until the next start"));
+            SyncLogService::instance().error(QStringLiteral("Upload stopped: the cloud refuses this version"),
+                                             QStringLiteral("minimum version ") +
+                                                 m_upload->minVersion.value_or(QStringLiteral("not given")));
+            if (onClientTooOld) onClientTooOld();
         }
 
-        SyncLogService::instance().logNetworkError(operation, error, context);
         SyncResponse response = SyncResponse::networkError();
         if (status != 0 && parsed && parsed->is_object()) {
             try {
@@ -493,6 +547,7 @@ void SyncService::sendRequest(const QByteArray& method, const QString& operation
             // A refused call is never taken as accepted, whatever the body says.
             response.success = false;
         }
+        SyncLogService::instance().logNetworkError(operation, error, context);
         answer(response);
     });
 }

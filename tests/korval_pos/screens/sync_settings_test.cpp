@@ -5,10 +5,12 @@
 #include "../services/sync/cloud_stand_in.h"
 #include "korval_pos/screens/settings/settings_screen.h"
 #include "korval_pos/screens/settings/sync_settings.h"
+#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/category_helper.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/widgets/floating_message.h"
+#include "korval_shared/l10n/active_language.h"
 #include "korval_shared/models/category.h"
 
 #include <QLabel>
@@ -143,6 +145,44 @@ TEST_F(SyncSettingsTest, RowsLeftUnsentAreReportedAsAFailure)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("فشلت المزامنة: "))) << messages[0].toStdString();
     EXPECT_TRUE(page->syncButton()->isEnabled());
+}
+
+// The cloud refuses this version: the upload stops, an alert card tells it in the active
+// language and the page in its own.
+TEST_F(SyncSettingsTest, ARefusalAsTooOldIsToldInAnAlertCardAndOnThePage)
+{
+    KORVAL_REQUIRE_CLOUD_STAND_IN();
+    CloudStandIn cloud;
+    ASSERT_TRUE(cloud.start({QStringLiteral("--min-version"), QStringLiteral("9.0.0")})) << cloud.error().toStdString();
+    openServiceFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
+    ASSERT_TRUE(waitUntil([&] { return sync().deviceSocketConnected(); }, 15000));
+    sync().setDeviceSocketConnected(false);  // only the taps drain
+    SyncSettingsScreen::announceClientTooOld(sync());
+    SyncSettingsScreen* page = openSyncPage();
+    ASSERT_TRUE(page);
+    std::vector<MessageData> cards;
+    AlertStack::PresenterScope presenter([&](const MessageData& m, bool) { cards.push_back(m); });
+    ActiveLanguage::set(UiLanguage::English);
+    EXPECT_FALSE(page->clientTooOldLabel()->isVisibleTo(page));
+    createCategory(QStringLiteral("مشروبات"));
+    const size_t queued = queueSize();
+
+    const QString arabic = QStringLiteral("هذا الإصدار أقدم من أن يقبله السحاب؛ حدّث إلى 9.0.0");
+    for (int tap = 1; tap <= 2; ++tap) {
+        SCOPED_TRACE(tap);
+        QTest::mouseClick(page->syncButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !page->isSyncing(); }, 20000));
+        EXPECT_EQ(queueSize(), queued);
+        ASSERT_EQ(cards.size(), 1u);  // told once
+        EXPECT_EQ(cards[0].message, QStringLiteral("This version is too old for the cloud; update to 9.0.0"));
+        EXPECT_TRUE(page->clientTooOldLabel()->isVisibleTo(page));
+        EXPECT_EQ(page->clientTooOldLabel()->text(), arabic);
+        EXPECT_TRUE(floatingTexts().contains(QStringLiteral("فشلت المزامنة: ") + arabic))
+            << floatingTexts().join(u'|').toStdString();
+    }
+    // Only the first tap reached the cloud, with one call.
+    EXPECT_EQ(readFile(m_dir.filePath(QStringLiteral("logs/sync_errors.log"))).count(QStringLiteral("] Network error during ")),
+              1);
 }
 
 TEST_F(SyncSettingsTest, NeedsTheSettingsRole)

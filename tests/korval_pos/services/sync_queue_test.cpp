@@ -4,6 +4,9 @@
 
 #include "korval_shared/utils/date_time.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 namespace korval::test {
 namespace {
 
@@ -88,6 +91,21 @@ TEST_F(SyncQueueTest, WritesFromTheCloudAreNotQueuedBack)
     EXPECT_EQ(sync.recoveryDepth(), 0);
     sync.markForSync(QStringLiteral("items"), QStringLiteral("a"), QStringLiteral("UPDATE"));
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"items", "a", "UPDATE"}}));
+}
+
+TEST_F(SyncQueueTest, TheCloudMarkCoversOnlyTheWritesOfItsScopeNotAnEventLoopRunInside)
+{
+    SyncService& sync = *service().syncService;
+    SyncService::RecoveryScope fromCloud(sync);
+    // Whatever is served by an event loop run inside the scope is the user's own.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        sync.markForSync(QStringLiteral("sales"), QStringLiteral("s-user"), QStringLiteral("CREATE"));
+        loop.quit();
+    });
+    loop.exec();
+    sync.markForSync(QStringLiteral("items"), QStringLiteral("from-cloud"), QStringLiteral("UPDATE"));
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"sales", "s-user", "CREATE"}}));
 }
 
 TEST_F(SyncQueueTest, TheQueueRowFollowsTheOutcomeOfTheWriteAroundIt)

@@ -277,6 +277,10 @@ class Cloud {
           return;
         }
         const id = recoveryUuid.toLowerCase();
+        if (this.store.usedRecoveryIds.has(id) && !this.approvedPairings.has(id)) {
+          this.log({ event: 'pairing-refused', reason: 'recovery code already used', recoveryUuid });
+          return;
+        }
         socket.data.recoveryUuid = recoveryUuid;
         socket.join(`recovery:${id}`);
         if (this.approvedPairings.has(id)) {
@@ -295,8 +299,11 @@ class Cloud {
   // such request is waiting (manual approval only).
   approve(recoveryUuid) {
     const id = String(recoveryUuid).toLowerCase();
+    if (this.store.usedRecoveryIds.has(id)) return false;
     if (this.manualApproval && !this.pendingPairings.has(id)) return false;
     this.pendingPairings.delete(id);
+    // A code pairs once, also across restarts: presented again it would hand out a device.
+    this.store.usedRecoveryIds.add(id);
     this.approvedPairings.set(id, this.deviceForPairing());
     this.deliverPairing(id);
     return true;

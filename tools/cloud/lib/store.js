@@ -21,6 +21,7 @@ class Store {
     this.file = file;
     this.devices = new Map();      // uuid -> device document
     this.pairedDevices = new Set(); // uuids handed out by a pairing
+    this.usedRecoveryIds = new Set(); // pairing codes already approved (lower case)
     this.tables = new Map(TABLES.map((t) => [t, new Map()]));
   }
 
@@ -56,6 +57,9 @@ class Store {
     for (const uuid of arrayOr(data.pairedDevices, 'pairedDevices')) {
       if (typeof uuid === 'string') this.pairedDevices.add(uuid);
     }
+    for (const id of arrayOr(data.usedRecoveryIds, 'usedRecoveryIds')) {
+      if (typeof id === 'string') this.usedRecoveryIds.add(id);
+    }
     const tables = isPlainObject(data.tables) ? data.tables : {};
     for (const name of Object.keys(tables)) {
       if (!Store.isTable(name)) throw new StoreError(`${this.file}: unknown table "${name}"`);
@@ -77,6 +81,7 @@ class Store {
       format: FORMAT,
       devices: [...this.devices.values()],
       pairedDevices: [...this.pairedDevices],
+      usedRecoveryIds: [...this.usedRecoveryIds],
       tables,
     };
     fs.mkdirSync(path.dirname(this.file), { recursive: true });

@@ -1,6 +1,7 @@
 // The device and recovery sockets and the table pulls against the stand-in cloud on
 // loopback: pairing a fresh installation, the cloud's pushes, and a full recovery.
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/sales_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/socket_io_client.h"
 #include "korval_pos/services/sync/sync_service.h"
@@ -14,6 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcessEnvironment>
+#include <QTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -29,7 +31,7 @@ protected:
     void SetUp() override
     {
         KORVAL_REQUIRE_CLOUD_STAND_IN();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVAL_CLOUD_ADMIN_PASSWORD"), QStringLiteral("demo pass"));
         ASSERT_TRUE(cloud.start({}, 0, env)) << cloud.error().toStdString();
         qputenv("KORVAL_CLOUD_URL", cloud.baseUrl().toString().toUtf8());
@@ -85,7 +87,39 @@ protected:
 
     Json cloudTable(const char* table) { return cloud.storedData()["tables"][table]; }
 
+    // One pull, waited for: whether the table was stored (none: it never ended).
+    std::optional<bool> pull(const QString& table, int maxAttempts = SyncService::kPullAttempts, int timeoutMs = 20000)
+    {
+        std::optional<bool> stored;
+        sync().recoverDataFromServer(table, [&](bool ok) { stored = ok; }, maxAttempts);
+        waitUntil([&] { return stored.has_value(); }, timeoutMs);
+        return stored;
+    }
+
+    // A full recovery, waited for.
+    SyncService::RecoveryProgress recoverAll(SyncService::RecoveryProgress from = {},
+                                             const SyncService::RecoveryCallback& onProgress = {})
+    {
+        std::optional<SyncService::RecoveryProgress> result;
+        sync().recoverAll(std::move(from), onProgress, [&](const SyncService::RecoveryProgress& p) { result = p; });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 60000)) << "the recovery did not end";
+        return result.value_or(SyncService::RecoveryProgress{});
+    }
+
+    long long queued(const char* table, const QString& id)
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM sync_queue WHERE tableName = ? AND recordId = ?"),
+                     {table, jText(id)});
+    }
+
+    int syncLogCount(const QString& message)
+    {
+        return int(test::readFile(dir.filePath(QStringLiteral("logs/sync_errors.log")))
+                       .count(QStringLiteral("] ") + message + u'\n'));
+    }
+
     test::ScopedAppSupportDir dir;
+    QProcessEnvironment env;
     CloudStandIn cloud;
     QNetworkAccessManager network;
     std::unique_ptr<DatabaseService> service;
@@ -229,7 +263,7 @@ TEST_F(SyncCloudTest, AFullRecoveryRestoresTheShopAndRebuildsStockFromMovements)
     sync().markForSync(QStringLiteral("items"), water);
 
     std::vector<SyncService::RecoveryProgress> seen;
-    const auto progress = sync().recoverAll({}, [&](const SyncService::RecoveryProgress& p) { seen.push_back(p); });
+    const auto progress = recoverAll({}, [&](const SyncService::RecoveryProgress& p) { seen.push_back(p); });
     EXPECT_TRUE(progress.complete());
     EXPECT_EQ(progress.doneTables, SyncService::fullRecoveryTables());
     ASSERT_EQ(seen.size(), 11u);
@@ -260,7 +294,7 @@ TEST_F(SyncCloudTest, ATableThatFailsStopsTheRecoveryAndARetryGoesOnFromIt)
     ASSERT_EQ(put(QStringLiteral("/sync/units/") + unit, {{"name", 5}}, uuid), 200);
 
     std::vector<QStringList> counted;
-    auto progress = sync().recoverAll({}, [&](const SyncService::RecoveryProgress& p) { counted.push_back(p.doneTables); });
+    auto progress = recoverAll({}, [&](const SyncService::RecoveryProgress& p) { counted.push_back(p.doneTables); });
     EXPECT_FALSE(progress.complete());
     EXPECT_EQ(progress.failedTable, QStringLiteral("units"));
     EXPECT_EQ(progress.doneTables,
@@ -275,7 +309,7 @@ TEST_F(SyncCloudTest, ATableThatFailsStopsTheRecoveryAndARetryGoesOnFromIt)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue")), 0);
 
     ASSERT_EQ(put(QStringLiteral("/sync/units/") + unit, {{"name", "علبة"}}, uuid), 200);
-    progress = sync().recoverAll(progress);
+    progress = recoverAll(progress);
     EXPECT_TRUE(progress.complete());
     EXPECT_TRUE(progress.essentialsRestored());
     EXPECT_EQ(progress.doneTables, SyncService::fullRecoveryTables());
@@ -299,12 +333,12 @@ TEST_F(SyncCloudTest, PulledSalesAddOnlyWhatIsNewAndKeepStoredSalesAsTheyAre)
     ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
     reply->deleteLater();
 
-    ASSERT_TRUE(sync().recoverDataFromServer(QStringLiteral("sales")));
+    ASSERT_EQ(pull(QStringLiteral("sales")), true);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sales")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sales_items WHERE invoiceId = 'sale-1'")), 2);
     // A local correction of the stored sale survives later pulls, which add no line twice.
     db().execute(QStringLiteral("UPDATE sales SET total = 24 WHERE id = 'sale-1'"));
-    ASSERT_TRUE(sync().recoverDataFromServer(QStringLiteral("sales")));
+    ASSERT_EQ(pull(QStringLiteral("sales")), true);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sales_items WHERE invoiceId = 'sale-1'")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sales WHERE total = 24")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue")), 0);
@@ -319,11 +353,116 @@ TEST_F(SyncCloudTest, APullWaitsForTheCloudAndCanBeStopped)
         return 10;
     };
     // An unknown table is refused by the cloud: retried until stopped, then reported.
-    EXPECT_FALSE(sync().recoverDataFromServer(QStringLiteral("no_such_table")));
+    EXPECT_EQ(pull(QStringLiteral("no_such_table"), 0), false);
     EXPECT_EQ(attempts, 3);
     EXPECT_EQ(sync().recoveryDepth(), 0);
+    EXPECT_EQ(sync().runningPulls(), 0);
     // Later pulls run normally.
-    EXPECT_TRUE(sync().recoverDataFromServer(QStringLiteral("journal_entries")));
+    EXPECT_EQ(pull(QStringLiteral("journal_entries")), true);
+}
+
+TEST_F(SyncCloudTest, ASaleMadeWhileAPullWaitsForTheCloudIsQueued)
+{
+    openPaired();
+    db().executeScript(QStringLiteral(
+        "INSERT INTO items (id, name, unit, qty, lowStockThreshold, qtyReminderEnabled)"
+        "  VALUES ('tea', 'شاي', 'tea-piece', 100, 0, 0);"
+        "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-piece', 'tea', 'Piece', 1);"));
+    // The cloud refuses the table, so the pushed pull waits between its attempts; the
+    // cashier sells meanwhile.
+    sync().retryDelayMs = [](int) { return 1000; };
+    push(QStringLiteral("sync-request"), {{"table", "no_such_table"}});
+    ASSERT_TRUE(waitUntil([&] { return sync().runningPulls() == 1; }, 10000));
+    std::optional<Sell> sale;
+    bool sold = false;
+    QTimer::singleShot(300, [&] {
+        sale = service->salesHelper->createSale(
+            Sell{.user = QStringLiteral("u1"), .userName = QStringLiteral("admin"), .type = QStringLiteral("Cash"),
+                 .cash = 23, .total = 23,
+                 .items = {SellItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"),
+                                    .unit = QStringLiteral("tea-piece"), .unitName = QStringLiteral("Piece"),
+                                    .qty = 2, .price = 10, .tax = 1.5}}});
+        sold = true;
+        sync().cancelPulls();
+    });
+    ASSERT_TRUE(waitUntil([&] { return sold; }, 10000));
+    ASSERT_TRUE(sale && sale->id);
+    EXPECT_EQ(queued("sales", *sale->id), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue WHERE tableName = 'stock_movements'")), 1);
+    EXPECT_TRUE(waitUntil([&] { return sync().runningPulls() == 0; }, 5000));
+    EXPECT_EQ(sync().recoveryDepth(), 0);
+}
+
+TEST_F(SyncCloudTest, APushedPullThatKeepsFailingGivesUpAfterTenAttemptsWhilePushesStillArrive)
+{
+    openPaired();
+    int waits = 0;
+    sync().retryDelayMs = [&](int) {
+        ++waits;
+        return 150;
+    };
+    const QString gaveUp = QStringLiteral("Network error during recoverDataFromServer (table: no_such_table)");
+    push(QStringLiteral("sync-request"), {{"table", "no_such_table"}});
+    // While it retries, the device socket still takes the cloud's pushes.
+    push(QStringLiteral("action"),
+         {{"type", "unit"}, {"operation", "create"}, {"data", {{"_id", "unit-pushed"}, {"name", "كرتونة"}}}});
+    ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("SELECT COUNT(*) FROM units WHERE id = 'unit-pushed'")) == 1; },
+                          10000));
+    EXPECT_EQ(sync().runningPulls(), 1);
+
+    for (int request = 1; request <= 2; ++request) {
+        SCOPED_TRACE(request);
+        ASSERT_TRUE(waitUntil([&] { return sync().runningPulls() == 0; }, 15000)) << "the pull did not give up";
+        EXPECT_EQ(waits, 9 * request);  // ten attempts, nine waits between them
+        EXPECT_EQ(syncLogCount(gaveUp), request);
+        EXPECT_TRUE(test::readFile(dir.filePath(QStringLiteral("logs/sync_errors.log")))
+                        .contains(QStringLiteral("  Error: gave up after 10 attempts: HTTP 404")));
+        EXPECT_EQ(sync().recoveryDepth(), 0);
+        // The cloud's next request starts again.
+        if (request == 1) {
+            push(QStringLiteral("sync-request"), {{"table", "no_such_table"}});
+            ASSERT_TRUE(waitUntil([&] { return sync().runningPulls() == 1; }, 5000));
+        }
+    }
+}
+
+TEST_F(SyncCloudTest, APairingCodeIsSpentOnceAndNeverPresentedAgain)
+{
+    open();
+    const QString code = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::optional<bool> paired;
+    sync().pairWithRecoveryId(code, [&](bool stored) { paired = stored; });
+    ASSERT_TRUE(waitUntil([&] { return paired.has_value(); }, 15000));
+    ASSERT_TRUE(*paired);
+    ASSERT_TRUE(waitUntil([&] { return sync().deviceSocketConnected(); }, 15000));
+    ASSERT_EQ(cloud.storedData()["devices"].size(), 1u);
+
+    // The cloud restarts; the device comes back on its own socket and the code stays spent.
+    const int port = cloud.port();
+    cloud.stop();
+    ASSERT_TRUE(cloud.start({}, port, env)) << cloud.error().toStdString();
+    ASSERT_TRUE(cloud.waitForLine([](const Json& l) { return l.value("event", "") == "register"; }, 15000));
+    waitUntil([] { return false; }, 1500);  // time for a recovery socket to come back and join
+    EXPECT_EQ(cloud.countLines([](const Json& l) { return l.value("event", "") == "paired"; }), 0u);
+    EXPECT_EQ(cloud.storedData()["devices"].size(), 1u);
+
+    // Whoever presents the spent code again is refused.
+    QUrl address = cloud.baseUrl();
+    address.setPath(QStringLiteral("/recover"));
+    SocketIoClient other(address, SocketIoClient::Options{});
+    bool delivered = false;
+    other.on(code, [&](const Json&) { delivered = true; });
+    other.connectToServer();
+    ASSERT_TRUE(waitUntil([&] { return other.isConnected(); }, 10000));
+    other.emitEvent(QStringLiteral("join:recovery"), Json::array({{{"recoveryUuid", ss(code)}}}));
+    EXPECT_TRUE(cloud.waitForLine(
+        [](const Json& l) {
+            return l.value("event", "") == "pairing-refused" && l.value("reason", "") == "recovery code already used";
+        },
+        10000));
+    waitUntil([] { return false; }, 300);
+    EXPECT_FALSE(delivered);
+    EXPECT_EQ(cloud.storedData()["devices"].size(), 1u);
 }
 
 }  // namespace

@@ -35,6 +35,11 @@ public:
                     if (buffer->size() < end + 4 + length) return;
                     // The device socket tries this address too; only REST calls count.
                     if (buffer->contains(" /sync/")) requests.push_back(*buffer);
+                    buffer->clear();
+                    if (!rawReply.isEmpty()) {
+                        socket->write(rawReply);  // and the connection stays as it is
+                        return;
+                    }
                     socket->write("HTTP/1.1 " + QByteArray::number(status) + " Canned\r\nContent-Type: " + contentType +
                                   "\r\nContent-Length: " + QByteArray::number(body.size()) +
                                   "\r\nConnection: close\r\n\r\n" + body);
@@ -49,6 +54,7 @@ public:
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    QByteArray rawReply;  // when set: written as it is instead of the reply above
     std::vector<QByteArray> requests;
 
 private:
@@ -241,7 +247,7 @@ TEST_F(SyncUploadTest, EachAnswerSettlesOrKeepsTheRowAsTheQueueRulesSay)
         {"server error claiming success", 503, R"({"success":true})", false, true},
         {"server error in text", 502, "Bad Gateway", false, true},
         {"unknown device", 401, R"({"success":false,"code":"UNKNOWN_DEVICE"})", false, true},
-        {"client too old", 426, R"({"success":false,"code":"CLIENT_TOO_OLD","minVersion":"3.1.0"})", false, true},
+        {"outdated without the code", 426, R"({"success":false,"code":"UPGRADE"})", false, true},
     };
     const QString logged = QStringLiteral("Network error during serverDelete (table: items, id: r/1)");
     for (const Case& c : cases) {
@@ -267,8 +273,7 @@ TEST_F(SyncUploadTest, EachAnswerSettlesOrKeepsTheRowAsTheQueueRulesSay)
         }
         EXPECT_EQ(syncLogCount(logged), logsBefore + (c.logged ? int(server.requests.size()) : 0));
     }
-    EXPECT_TRUE(sync().clientTooOldSeen());
-    EXPECT_EQ(sync().clientMinVersion(), QStringLiteral("3.1.0"));
+    EXPECT_FALSE(sync().clientTooOldSeen());
 
     // What went over the wire: the path with the id kept in one segment, and the headers.
     const QString request = QString::fromUtf8(server.requests.at(0)).toLower();
@@ -276,6 +281,114 @@ TEST_F(SyncUploadTest, EachAnswerSettlesOrKeepsTheRowAsTheQueueRulesSay)
     EXPECT_TRUE(request.contains(QStringLiteral("\r\ndevice-id: uuid-1\r\n")));
     EXPECT_TRUE(request.contains(QStringLiteral("\r\nuser-agent: korvalpos/2.0.11\r\n")));
     EXPECT_TRUE(request.contains(QStringLiteral("\r\ncontent-type: application/json\r\n")));
+}
+
+TEST_F(SyncUploadTest, ARefusalAsTooOldStopsTheUploadUntilTheNextStart)
+{
+    KORVAL_REQUIRE_CLOUD_STAND_IN();
+    CloudStandIn cloud;
+    ASSERT_TRUE(cloud.start({QStringLiteral("--min-version"), QStringLiteral("9.0.0")})) << cloud.error().toStdString();
+    const QString uuid = cloud.firstDeviceUuid();
+    openServiceFor(cloud.baseUrl().toString(), uuid);
+    int told = 0;
+    sync().onClientTooOld = [&] { ++told; };
+    const Category first = createCategory(QStringLiteral("أ"));
+    const Category second = createCategory(QStringLiteral("ب"));
+    const QString refused = QStringLiteral("Network error during serverCreate (table: categories)");
+
+    drain();
+    drain();
+    // One call was refused; nothing went up after it, and both rows wait for an update.
+    EXPECT_EQ(syncLogCount(refused), 1);
+    ASSERT_EQ(queue().size(), 2u);
+    EXPECT_EQ(queue()[1].retryCount, 0);
+    EXPECT_EQ(sync().pendingSyncCount, 2);
+    EXPECT_TRUE(sync().clientTooOldSeen());
+    EXPECT_EQ(sync().clientMinVersion(), QStringLiteral("9.0.0"));
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(cloudDoc(cloud, "categories", *first.id).is_null());
+
+    // A new start against a cloud that takes this version sends them.
+    const int port = cloud.port();
+    cloud.stop();
+    ASSERT_TRUE(cloud.start({}, port)) << cloud.error().toStdString();
+    openServiceFor(cloud.baseUrl().toString(), uuid);
+    EXPECT_FALSE(sync().clientTooOldSeen());
+    drain();
+    EXPECT_TRUE(queue().empty());
+    EXPECT_FALSE(cloudDoc(cloud, "categories", *first.id).is_null());
+    EXPECT_FALSE(cloudDoc(cloud, "categories", *second.id).is_null());
+}
+
+TEST_F(SyncUploadTest, ARowThatCanNeverBeSentLeavesTheQueueWithALogLine)
+{
+    KORVAL_REQUIRE_CLOUD_STAND_IN();
+    CloudStandIn cloud;
+    ASSERT_TRUE(cloud.start()) << cloud.error().toStdString();
+    openServiceFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
+    Category updated = createCategory(QStringLiteral("ب"));
+    drain();
+    ASSERT_EQ(queue().size(), 0u);
+    updated.name = QStringLiteral("ج");
+    ASSERT_TRUE(service().categoryHelper->updateCategory(updated));  // waits as an update
+    const Category created = createCategory(QStringLiteral("أ"));    // waits as a create
+    const Category kept = createCategory(QStringLiteral("د"));
+    // The cloud deletes two of them; its deletions are never queued back.
+    service().categoryHelper->applyServerDelete(*created.id);
+    service().categoryHelper->applyServerDelete(*updated.id);
+    // A row an older version queued for a table that has no cloud document.
+    db().execute(QStringLiteral("INSERT INTO sync_queue (tableName, recordId, operation, retryCount, createdAt) "
+                                "VALUES ('journal_entries', 'je-1', 'UPDATE', 0, '2026-01-01T08:00:00.000')"));
+    ASSERT_EQ(queue().size(), 4u);
+    const auto restCalls = [&] { return cloud.countLines([](const Json& l) { return l.value("event", "") == "rest"; }); };
+    const std::size_t callsBefore = restCalls();
+
+    drain();
+    EXPECT_TRUE(queue().empty());
+    EXPECT_EQ(sync().pendingSyncCount, 0);
+    EXPECT_EQ(restCalls(), callsBefore + 1);  // only the record that is still there
+    EXPECT_FALSE(cloudDoc(cloud, "categories", *kept.id).is_null());
+    for (const QString& line :
+         {QStringLiteral("Queued CREATE dropped, the record no longer exists (table: categories, id: ") + *created.id + u')',
+          QStringLiteral("Queued UPDATE dropped, the record no longer exists (table: categories, id: ") + *updated.id + u')',
+          QStringLiteral("Queued UPDATE dropped, the table has no cloud document (table: journal_entries, id: je-1)")})
+        EXPECT_EQ(syncLogCount(line), 1) << line.toStdString();
+}
+
+TEST_F(SyncUploadTest, AReplyOverSixteenMiBIsDroppedBeforeItIsReadAndCountsAsFailed)
+{
+    CannedServer server;
+    openServiceFor(server.url(), QStringLiteral("uuid-1"));
+    const QByteArray big(17 * 1024 * 1024, ' ');
+    struct Case {
+        const char* name;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        // Announced: refused at the headers, without waiting for a body that never comes.
+        {"announced", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 20000000\r\n\r\n{"},
+        {"not announced", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + big},
+    };
+    const QString tooLarge = QStringLiteral("the reply is larger than 16 MiB\n");
+    const QString logPath = m_dir.filePath(QStringLiteral("logs/sync_errors.log"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.rawReply = c.reply;
+        sync().clearSyncQueue();
+        sync().markForSync(QStringLiteral("items"), QStringLiteral("r1"), QStringLiteral("DELETE"));
+        const qsizetype before = readFile(logPath).count(tooLarge);
+        drain(8000);
+        ASSERT_EQ(queue().size(), 1u);
+        EXPECT_EQ(queue()[0].retryCount, 1);
+        EXPECT_EQ(readFile(logPath).count(tooLarge), before + 1);
+
+        // A pull takes it as a failed attempt.
+        std::optional<bool> stored;
+        sync().recoverDataFromServer(QStringLiteral("units"), [&](bool ok) { stored = ok; }, 1);
+        ASSERT_TRUE(waitUntil([&] { return stored.has_value(); }, 8000));
+        EXPECT_FALSE(*stored);
+        EXPECT_EQ(readFile(logPath).count(tooLarge), before + 2);
+    }
 }
 
 TEST_F(SyncUploadTest, NoConnectionOrAnUnsafeAddressKeepsTheRowAndSendsNothing)
