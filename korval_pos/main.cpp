@@ -30,9 +30,7 @@ int main(int argc, char* argv[])
                                             korval::PrimaryServerService::instance());
     } catch (const std::exception& e) {
         // No window exists yet: say why instead of vanishing.
-        QMessageBox::critical(nullptr, QStringLiteral("Korval Vendra"),
-                              QStringLiteral("The application could not start.\nتعذّر تشغيل البرنامج.\n\n") +
-                                  QString::fromUtf8(e.what()));
+        QMessageBox::critical(nullptr, QStringLiteral("Korval Vendra"), korval::startupFailureMessage(e));
         korval::DatabaseService::shutdownInstance();
         return 1;
     }

@@ -58,6 +58,13 @@ namespace korval {
     X(signInFirst, "Please log in first", "يرجى تسجيل الدخول أولاً")                                             \
     X(update, "Update", "تحديث")                                                                                   \
     X(unknownError, "Unknown error", "خطأ غير معروف")                                                              \
+    /* the database and the settings file failing under the running application */                            \
+    X(databaseTitle, "Database", "قاعدة البيانات")                                                                 \
+    X(appCouldNotStart, "The application could not start.", "تعذّر تشغيل البرنامج.")                              \
+    X(databaseFromNewerVersion, "This database was written by a newer version of Korval Vendra",                 \
+      "قاعدة البيانات هذه من إصدار أحدث من كورفال فيندرا")                                                        \
+    X(databaseReadOnly, "The database can only be read: changes cannot be saved",                               \
+      "قاعدة البيانات للقراءة فقط: لا يمكن حفظ التغييرات")                                                          \
     /* settings frame, settings-held options and the document preview */                                        \
     X(settingsTitle, "Settings", "الإعدادات") \
     X(deviceInfo, "Device Info", "معلومات الجهاز") \
@@ -289,6 +296,12 @@ public:
     virtual QString copiedToClipboard(const QString& label) const = 0;
     // A login refused without checking, while repeated failures keep the user waiting.
     virtual QString tryAgainIn(int seconds) const = 0;
+    // "The database cannot be written: <reason>"
+    virtual QString databaseCannotBeWritten(const QString& reason) const = 0;
+    // "The settings cannot be saved: <reason>"
+    virtual QString settingsCannotBeSaved(const QString& reason) const = 0;
+    // "The database check found problems: <report>"
+    virtual QString databaseDamaged(const QString& report) const = 0;
 };
 
 class SEn final : public S {
@@ -300,6 +313,9 @@ public:
 #undef KORVAL_DEFINE_TEXT
     QString copiedToClipboard(const QString& label) const override;
     QString tryAgainIn(int seconds) const override;
+    QString databaseCannotBeWritten(const QString& reason) const override;
+    QString settingsCannotBeSaved(const QString& reason) const override;
+    QString databaseDamaged(const QString& report) const override;
 };
 
 class SAr final : public S {
@@ -311,6 +327,9 @@ public:
 #undef KORVAL_DEFINE_TEXT
     QString copiedToClipboard(const QString& label) const override;
     QString tryAgainIn(int seconds) const override;
+    QString databaseCannotBeWritten(const QString& reason) const override;
+    QString settingsCannotBeSaved(const QString& reason) const override;
+    QString databaseDamaged(const QString& report) const override;
 };
 
 }  // namespace korval

@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/data_guard.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/user_helper.h"
@@ -451,8 +452,7 @@ void UserForm::save()
     retranslate();
     const S& s = S::of();
     std::optional<User> stored;
-    bool failed = false;
-    try {
+    const bool saved = guardData([&] {
         UserHelper& users = *m_app.database().userHelper;
         User user{.id = m_user ? m_user->id : std::nullopt,
                   .name = m_name->text().trimmed(),
@@ -475,16 +475,10 @@ void UserForm::save()
         } else {
             stored = users.createUser(user);
         }
-    } catch (const std::exception& e) {
-        failed = true;
-        logLine(QStringLiteral("[users] Saving a user failed: ") + QString::fromUtf8(e.what()));
-    }
+    });
     m_saving = false;
     retranslate();
-    if (failed) {
-        AlertStack::instance().showAlert(MessageData{s.errorSavingData(), s.errorSavingData()}, true);
-        return;
-    }
+    if (!saved) return;
     if (!stored) return;  // refused (a taken username): the store has logged why
     AlertStack::instance().showAlert(MessageData{s.savedSuccessfully(), s.savedSuccessfully()}, false);
     done(QVariant::fromValue(*stored->id));
