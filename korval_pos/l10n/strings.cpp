@@ -33,31 +33,4 @@ QString SAr::tryAgainIn(int seconds) const
     return QStringLiteral("محاولات فاشلة كثيرة. حاول مرة أخرى بعد %1 ثانية").arg(seconds);
 }
 
-QString SEn::databaseCannotBeWritten(const QString& reason) const
-{
-    return QStringLiteral("The database cannot be written: ") + reason;
-}
-QString SAr::databaseCannotBeWritten(const QString& reason) const
-{
-    return QStringLiteral("لا يمكن الكتابة في قاعدة البيانات: ") + reason;
-}
-
-QString SEn::settingsCannotBeSaved(const QString& reason) const
-{
-    return QStringLiteral("The settings cannot be saved: ") + reason;
-}
-QString SAr::settingsCannotBeSaved(const QString& reason) const
-{
-    return QStringLiteral("تعذّر حفظ الإعدادات: ") + reason;
-}
-
-QString SEn::databaseDamaged(const QString& report) const
-{
-    return QStringLiteral("The database check found problems: ") + report;
-}
-QString SAr::databaseDamaged(const QString& report) const
-{
-    return QStringLiteral("وجد فحص قاعدة البيانات مشكلات: ") + report;
-}
-
 }  // namespace korval

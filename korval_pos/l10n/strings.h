@@ -65,6 +65,10 @@ namespace korval {
       "قاعدة البيانات هذه من إصدار أحدث من كورفال فيندرا")                                                        \
     X(databaseReadOnly, "The database can only be read: changes cannot be saved",                               \
       "قاعدة البيانات للقراءة فقط: لا يمكن حفظ التغييرات")                                                          \
+    /* %1: the reason or the check's report */                                                                 \
+    X(databaseCannotBeWritten, "The database cannot be written: %1", "لا يمكن الكتابة في قاعدة البيانات: %1")    \
+    X(settingsCannotBeSaved, "The settings cannot be saved: %1", "تعذّر حفظ الإعدادات: %1")                      \
+    X(databaseDamaged, "The database check found problems: %1", "وجد فحص قاعدة البيانات مشكلات: %1")            \
     /* settings frame, settings-held options and the document preview */                                        \
     X(settingsTitle, "Settings", "الإعدادات") \
     X(deviceInfo, "Device Info", "معلومات الجهاز") \
@@ -296,12 +300,6 @@ public:
     virtual QString copiedToClipboard(const QString& label) const = 0;
     // A login refused without checking, while repeated failures keep the user waiting.
     virtual QString tryAgainIn(int seconds) const = 0;
-    // "The database cannot be written: <reason>"
-    virtual QString databaseCannotBeWritten(const QString& reason) const = 0;
-    // "The settings cannot be saved: <reason>"
-    virtual QString settingsCannotBeSaved(const QString& reason) const = 0;
-    // "The database check found problems: <report>"
-    virtual QString databaseDamaged(const QString& report) const = 0;
 };
 
 class SEn final : public S {
@@ -313,9 +311,6 @@ public:
 #undef KORVAL_DEFINE_TEXT
     QString copiedToClipboard(const QString& label) const override;
     QString tryAgainIn(int seconds) const override;
-    QString databaseCannotBeWritten(const QString& reason) const override;
-    QString settingsCannotBeSaved(const QString& reason) const override;
-    QString databaseDamaged(const QString& report) const override;
 };
 
 class SAr final : public S {
@@ -327,9 +322,6 @@ public:
 #undef KORVAL_DEFINE_TEXT
     QString copiedToClipboard(const QString& label) const override;
     QString tryAgainIn(int seconds) const override;
-    QString databaseCannotBeWritten(const QString& reason) const override;
-    QString settingsCannotBeSaved(const QString& reason) const override;
-    QString databaseDamaged(const QString& report) const override;
 };
 
 }  // namespace korval

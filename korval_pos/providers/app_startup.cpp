@@ -83,7 +83,7 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     const S& s = S::of();
     if (database.openReport.readOnly) services.startupWarnings << s.databaseReadOnly();
     if (database.openReport.integrity != QLatin1String("ok"))
-        services.startupWarnings << s.databaseDamaged(database.openReport.integrity);
+        services.startupWarnings << s.databaseDamaged().arg(database.openReport.integrity);
     if (!services.startupWarnings.isEmpty()) {
         // After the window, which shows the cards, has been made.
         QTimer::singleShot(0, qApp, [title = s.databaseTitle(), warnings = services.startupWarnings] {

@@ -20,9 +20,9 @@ bool guardData(const std::function<void()>& work)
         work();
         return true;
     } catch (const SqliteError& e) {
-        show(S::of().databaseCannotBeWritten(QString::fromUtf8(e.what())));
+        show(S::of().databaseCannotBeWritten().arg(QString::fromUtf8(e.what())));
     } catch (const SettingsWriteError& e) {
-        show(S::of().settingsCannotBeSaved(QString::fromUtf8(e.what())));
+        show(S::of().settingsCannotBeSaved().arg(QString::fromUtf8(e.what())));
     } catch (const std::exception& e) {
         show(S::of().errorSavingData() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     } catch (...) {
