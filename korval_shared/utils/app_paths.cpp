@@ -1,5 +1,7 @@
 #include "korval_shared/utils/app_paths.h"
 
+#include "korval_shared/utils/log.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -38,8 +40,10 @@ QString appSupportDir()
     static QSet<QString> restricted;
     std::lock_guard lock(mutex);
     if (!restricted.contains(dir)) {
+        // A file system without owner rights (FAT) cannot refuse others anything: the
+        // application runs there all the same.
         if (!QFile::setPermissions(dir, kOwnerOnlyFolder))
-            throw std::runtime_error("cannot restrict the application-support folder: " + dir.toStdString());
+            logLine(QStringLiteral("[paths] cannot restrict the application-support folder ") + dir);
         restrictContents(dir);
         restricted.insert(dir);
     }

@@ -158,10 +158,7 @@ void LocalShared::write() const
     // failing write is seen here rather than lost in a flush at commit.
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(file);
-    if (!file.setPermissions(kOwnerOnlyFile)) {
-        file.cancelWriting();
-        fail(file);
-    }
+    file.setPermissions(kOwnerOnlyFile);  // where the file system has owner rights
     const QByteArray data = StoreCodec::encode(dumpJsonQ(m_map)).toLatin1();
     if (file.write(data) != data.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
