@@ -31,9 +31,7 @@ int main(int argc, char* argv[])
         korval::SyncSettingsScreen::announceClientTooOld(*database.syncService);
     } catch (const std::exception& e) {
         // No window exists yet: say why instead of vanishing.
-        QMessageBox::critical(nullptr, QStringLiteral("Korval Vendra"),
-                              QStringLiteral("The application could not start.\nتعذّر تشغيل البرنامج.\n\n") +
-                                  QString::fromUtf8(e.what()));
+        QMessageBox::critical(nullptr, QStringLiteral("Korval Vendra"), korval::startupFailureMessage(e));
         korval::DatabaseService::shutdownInstance();
         return 1;
     }

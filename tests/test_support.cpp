@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 namespace korval::test {
 
 ScopedAppSupportDir::ScopedAppSupportDir()
@@ -23,6 +27,32 @@ ScopedAppSupportDir::~ScopedAppSupportDir()
 QString ScopedAppSupportDir::supportDir() const { return appSupportDir(); }
 
 QString ScopedAppSupportDir::filePath(const QString& name) const { return QDir(supportDir()).filePath(name); }
+
+FileSizeLimit::FileSizeLimit(unsigned long long bytes)
+{
+    m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    m_previous = limit.rlim_cur;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = m_previous;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_previousHandler);
+}
+
+int fileMode(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
+    return static_cast<int>(info.st_mode & 0777);
+}
 
 QString readFile(const QString& path)
 {

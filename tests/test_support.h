@@ -20,6 +20,23 @@ private:
     bool m_hadPrevious = false;
 };
 
+// While it lives, no file of this process can grow past `bytes`, as on a full disk: a
+// write beyond comes up short or fails (SIGXFSZ is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long m_previous = 0;
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+// The rights of a file or folder (mode & 0777), -1 when it does not exist.
+int fileMode(const QString& path);
+
 QString readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& content);
 

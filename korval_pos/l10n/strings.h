@@ -58,6 +58,17 @@ namespace korval {
     X(signInFirst, "Please log in first", "يرجى تسجيل الدخول أولاً")                                             \
     X(update, "Update", "تحديث")                                                                                   \
     X(unknownError, "Unknown error", "خطأ غير معروف")                                                              \
+    /* the database and the settings file failing under the running application */                            \
+    X(databaseTitle, "Database", "قاعدة البيانات")                                                                 \
+    X(appCouldNotStart, "The application could not start.", "تعذّر تشغيل البرنامج.")                              \
+    X(databaseFromNewerVersion, "This database was written by a newer version of Korval Vendra",                 \
+      "قاعدة البيانات هذه من إصدار أحدث من كورفال فيندرا")                                                        \
+    X(databaseReadOnly, "The database can only be read: changes cannot be saved",                               \
+      "قاعدة البيانات للقراءة فقط: لا يمكن حفظ التغييرات")                                                          \
+    /* %1: the reason or the check's report */                                                                 \
+    X(databaseCannotBeWritten, "The database cannot be written: %1", "لا يمكن الكتابة في قاعدة البيانات: %1")    \
+    X(settingsCannotBeSaved, "The settings cannot be saved: %1", "تعذّر حفظ الإعدادات: %1")                      \
+    X(databaseDamaged, "The database check found problems: %1", "وجد فحص قاعدة البيانات مشكلات: %1")            \
     /* settings frame, settings-held options and the document preview */                                        \
     X(settingsTitle, "Settings", "الإعدادات") \
     X(deviceInfo, "Device Info", "معلومات الجهاز") \

@@ -1,5 +1,6 @@
 #include "korval_pos/providers/app_startup.h"
 
+#include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/providers/update_checker.h"
@@ -7,10 +8,14 @@
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/lan/primary_server_service.h"
+#include "korval_pos/services/models/schema_migrator.h"
+#include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/local_shared.h"
 #include "korval_shared/utils/log.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 
 namespace korval {
 
@@ -74,7 +79,27 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     if (route == QLatin1String("/import")) app.setPendingImportFile(arguments.first());
     services.sellTabs = std::make_unique<SellTabsProvider>();
     services.initialRoute = hasMode ? route : QStringLiteral("/device-mode");
+
+    const S& s = S::of();
+    if (database.openReport.readOnly) services.startupWarnings << s.databaseReadOnly();
+    if (database.openReport.integrity != QLatin1String("ok"))
+        services.startupWarnings << s.databaseDamaged().arg(database.openReport.integrity);
+    if (!services.startupWarnings.isEmpty()) {
+        // After the window, which shows the cards, has been made.
+        QTimer::singleShot(0, qApp, [title = s.databaseTitle(), warnings = services.startupWarnings] {
+            for (const QString& warning : warnings) AlertStack::instance().showAlert(MessageData{title, warning}, true);
+        });
+    }
     return services;
+}
+
+QString startupFailureMessage(const std::exception& failure)
+{
+    const auto both = [](QString (S::*text)() const) {
+        return (S::english().*text)() + QLatin1Char('\n') + (S::arabic().*text)();
+    };
+    if (dynamic_cast<const DatabaseTooNewError*>(&failure)) return both(&S::databaseFromNewerVersion);
+    return both(&S::appCouldNotStart) + QStringLiteral("\n\n") + QString::fromUtf8(failure.what());
 }
 
 namespace {
@@ -85,7 +110,7 @@ void errorLogHandler(QtMsgType type, const QMessageLogContext& context, const QS
 {
     if (type == QtCriticalMsg || type == QtFatalMsg) {
         QFile file(g_errorLogPath);
-        if (file.open(QIODevice::Append)) file.write((message + QStringLiteral("\nnull")).toUtf8());
+        if (file.open(QIODevice::Append, kOwnerOnlyFile)) file.write((message + QStringLiteral("\nnull")).toUtf8());
     }
     if (g_previousHandler) g_previousHandler(type, context, message);
 }

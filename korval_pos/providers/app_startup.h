@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 
 namespace korval {
@@ -25,6 +26,8 @@ struct AppServices {
     std::unique_ptr<AppProvider> app;
     std::unique_ptr<SellTabsProvider> sellTabs;
     QString initialRoute;
+    // What the user is warned of once the window shows (a read-only or damaged database).
+    QStringList startupWarnings;
 
     AppServices();
     AppServices(AppServices&&) noexcept;
@@ -34,9 +37,15 @@ struct AppServices {
 
 // arguments: the command line without the program name. A LAN server that cannot
 // start is logged ("[main] Failed to start primary server: ...") and start-up goes on.
+// A database that could only be opened for reading or whose check found problems is
+// named in startupWarnings and shown as error cards once the event loop runs.
 // secure: where the scale devices' passwords are kept (none: the system keyring).
 AppServices startApplication(const QStringList& arguments, LocalShared& settings, DatabaseService& database,
                              PrimaryServerService& server, SecureStorage* secure = nullptr);
+
+// The text shown when start-up fails before any window exists, in both languages: a
+// database of a newer version says so; anything else gives the failure's own text.
+QString startupFailureMessage(const std::exception& failure);
 
 // The toolkit's error reports (critical and fatal messages) are appended to the file:
 // the text, "\n", and "null" for the stack trace they do not carry.

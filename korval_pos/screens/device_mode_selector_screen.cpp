@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/data_guard.h"
 #include "korval_pos/widgets/mode_tile.h"
 #include "korval_pos/widgets/navigator.h"
 #include "korval_pos/widgets/gradient_page.h"
@@ -80,8 +81,9 @@ void DeviceModeSelectorScreen::resizeEvent(QResizeEvent* event)
 
 void DeviceModeSelectorScreen::pick(const QString& mode, const QString& route)
 {
-    // Stored first: closing the window right after the click keeps the choice.
-    app().setDeviceMode(mode);
+    // Stored first: closing the window right after the click keeps the choice. A choice
+    // that cannot be stored is shown and the page stays.
+    if (!guardData([&] { app().setDeviceMode(mode); })) return;
     if (navigator().isTop(this)) navigator().replace(route);
 }
 

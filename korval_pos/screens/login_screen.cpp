@@ -3,6 +3,7 @@
 #include "korval_pos/app_identity.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/data_guard.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/widgets/animations.h"
@@ -296,7 +297,7 @@ LoginScreen::LoginScreen(AppContext& context) : RoutePage(context)
     m_language->adjustSize();
     m_language->raise();
     connect(m_language, &QComboBox::activated, this, [this](int index) {
-        app().setLocale(m_language->itemData(index).toString());
+        guardData([&] { app().setLocale(m_language->itemData(index).toString()); });
     });
 
     m_toast = label(body, QStringLiteral("background: #2E7D32; color: white; border-radius: 10px; padding: 10px 16px;"));
@@ -432,33 +433,38 @@ void LoginScreen::login()
 
 void LoginScreen::checkPassword()
 {
-    const int index = m_users->currentIndex();
-    if (index < 0 || index >= static_cast<int>(m_userList.size())) {
-        setLoading(false);
-        return;
-    }
-    UserHelper& users = *app().database().userHelper;
-    const QString username = m_userList[static_cast<size_t>(index)].username;
-    const auto wait = users.retryDelay(username);
-    if (wait.count() > 0) {
-        m_waitSeconds = static_cast<int>(std::ceil(wait.count() / 1000.0));
+    // A database that cannot be written (signing in opens the user's shift) is shown
+    // and the form stays usable.
+    const bool done = guardData([this] {
+        const int index = m_users->currentIndex();
+        if (index < 0 || index >= static_cast<int>(m_userList.size())) {
+            setLoading(false);
+            return;
+        }
+        UserHelper& users = *app().database().userHelper;
+        const QString username = m_userList[static_cast<size_t>(index)].username;
+        const auto wait = users.retryDelay(username);
+        if (wait.count() > 0) {
+            m_waitSeconds = static_cast<int>(std::ceil(wait.count() / 1000.0));
+            m_password->clear();
+            setLoading(false);
+            refreshError();
+            m_password->setFocus();
+            return;
+        }
+        if (std::optional<User> user = users.authenticateUser(username, m_password->text())) {
+            // The loading state stays: the page is about to leave.
+            app().setUser(*user);
+            navigator().resetTo(QStringLiteral("/home"));
+            return;
+        }
         m_password->clear();
+        m_wrongPassword = true;
         setLoading(false);
         refreshError();
         m_password->setFocus();
-        return;
-    }
-    if (std::optional<User> user = users.authenticateUser(username, m_password->text())) {
-        // The loading state stays: the page is about to leave.
-        app().setUser(*user);
-        navigator().resetTo(QStringLiteral("/home"));
-        return;
-    }
-    m_password->clear();
-    m_wrongPassword = true;
-    setLoading(false);
-    refreshError();
-    m_password->setFocus();
+    });
+    if (!done) setLoading(false);
 }
 
 void LoginScreen::copyToClipboard(const QString& value, const QString& label)

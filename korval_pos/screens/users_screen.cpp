@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/data_guard.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/widgets/app_search_field.h"
@@ -143,9 +144,11 @@ void UsersScreen::loadData()
     Filter filter;
     if (!text.isEmpty())
         filter = Filter(SqlText("name LIKE ? ESCAPE '\\' OR username LIKE ? ESCAPE '\\'"), {likeContains(text), likeContains(text)});
-    UserHelper& users = *app().database().userHelper;
-    m_rows = users.findUsers(filter, Page{.limit = kPageSize, .offset = (m_page - 1) * kPageSize, .orderBy = orderFor(m_sort)});
-    m_total = users.countUsers(filter);
+    guardData([&] {
+        UserHelper& users = *app().database().userHelper;
+        m_rows = users.findUsers(filter, Page{.limit = kPageSize, .offset = (m_page - 1) * kPageSize, .orderBy = orderFor(m_sort)});
+        m_total = users.countUsers(filter);
+    });
     m_loading = false;
     m_totalBox->setText(S::of().totalPrefix() + QString::number(m_total));
     rebuild();

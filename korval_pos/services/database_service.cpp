@@ -74,6 +74,7 @@ QString backupBeside(SqliteDatabase& db)
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = source.dir().filePath(base + QStringLiteral("-%1.db").arg(n));
 
+    makeOwnerOnlyFile(target);
     sqlite3* copy = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -143,7 +144,18 @@ SqliteDatabase& DatabaseService::database() const
 
 void DatabaseService::openDatabase(const QString& path)
 {
+    // Before anything could write to it (setting the journal mode does).
+    SchemaMigrator::refuseNewer(SqliteDatabase::userVersionOf(path));
     auto db = SqliteDatabase::open(path);
+    openReport.readOnly = db->isReadOnly();
+    try {
+        openReport.integrity = db->quickCheck();
+    } catch (const SqliteError& e) {
+        openReport.integrity = QString::fromUtf8(e.what());
+    }
+    if (!openReport.healthy())
+        logLine(QStringLiteral("[database] ") + path + (openReport.readOnly ? QStringLiteral(" is read-only; ") : QStringLiteral("; ")) +
+                QStringLiteral("quick_check: ") + openReport.integrity);
     SchemaMigrator::initSchema(*db);  // a failure closes the file again and reaches the caller
     m_database = std::move(db);
 }
@@ -288,18 +300,22 @@ void DatabaseService::applicationStarted()
 
 void DatabaseService::setUser(const std::optional<User>& signedIn)
 {
-    user = signedIn;
-    if (!signedIn) return;  // signing out leaves the shift alone
-    const QString userId = idText(signedIn->id);
-    if (session && session->user == userId) return;
-    // Another user's shift is not this user's: their sales go to their own shift, which
-    // is opened now when they have none. A refused one leaves no current shift.
-    if (auto own = sessionHelper->getUserActiveSession(userId)) {
-        session = std::move(own);
+    if (!signedIn) {
+        user.reset();  // signing out leaves the shift alone
         return;
     }
-    session = sessionHelper->createSession(
-        Session{.user = userId, .userName = signedIn->name, .started = DateTime::now()});
+    const QString userId = idText(signedIn->id);
+    // Another user's shift is not this user's: their sales go to their own shift, which
+    // is opened now when they have none. A refused one leaves no current shift. A
+    // database failure signs nobody in.
+    if (!session || session->user != userId) {
+        if (auto own = sessionHelper->getUserActiveSession(userId))
+            session = std::move(own);
+        else
+            session = sessionHelper->createSession(
+                Session{.user = userId, .userName = signedIn->name, .started = DateTime::now()});
+    }
+    user = signedIn;
 }
 
 const Device& DatabaseService::requireDevice() const

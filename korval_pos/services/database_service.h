@@ -55,7 +55,8 @@ class DatabaseService {
 public:
     // The process-wide service; the first call opens "tolva.db" in the
     // application-support folder and sets everything up. Failures throw (start-up
-    // does not catch them). Later calls return the same service; the store is unused.
+    // does not catch them); a file of a newer schema version throws DatabaseTooNewError
+    // and is left exactly as it was. Later calls return the same service; the store is unused.
     static DatabaseService& getInstance(LocalShared& settings);
     // The process-wide service, or none before getInstance.
     static DatabaseService* instance();
@@ -71,6 +72,16 @@ public:
 
     // The open database; a programming error before it is opened.
     SqliteDatabase& database() const;
+
+    // What opening found wrong with the file, for start-up to warn about: it could only
+    // be opened for reading; PRAGMA quick_check did not answer "ok" (its report, or the
+    // error that stopped it).
+    struct OpenReport {
+        bool readOnly = false;
+        QString integrity = QStringLiteral("ok");
+        bool healthy() const { return !readOnly && integrity == QLatin1String("ok"); }
+    };
+    OpenReport openReport;
 
     std::optional<Device> device;
     std::optional<Session> session;

@@ -1,10 +1,12 @@
 #include "korval_pos/services/sqlite_database.h"
 
+#include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/log.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -76,6 +78,12 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path)
     if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath()))
         throw SqliteError(SQLITE_CANTOPEN, "cannot create the folder " + ss(info.absolutePath()));
 
+    // Created owner-only; SQLite gives its WAL and shared-memory files the same rights.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QString file = path + QLatin1String(suffix);
+        if (*suffix == 0 || QFileInfo::exists(file)) makeOwnerOnlyFile(file);
+    }
+
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -91,6 +99,30 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path)
     // A file that is not a database fails here, before anything is written to it.
     result->executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;"));
     return result;
+}
+
+std::optional<int> SqliteDatabase::userVersionOf(const QString& path)
+{
+    if (!QFileInfo::exists(path)) return std::nullopt;
+    sqlite3* db = nullptr;
+    const QByteArray file = path.toUtf8();
+    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+    int version = 0;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            version = sqlite3_column_int(stmt, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    const std::string message = rc == SQLITE_OK ? std::string() : db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const int code = rc == SQLITE_OK ? SQLITE_OK : db ? sqlite3_extended_errcode(db) : rc;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) throw SqliteError(code, message);
+    return version;
 }
 
 SqliteDatabase::SqliteDatabase(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
@@ -334,6 +366,18 @@ void SqliteDatabase::setUserVersion(int version)
 {
     executeScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
+
+QString SqliteDatabase::quickCheck()
+{
+    QStringList problems;
+    for (const Json& row : query(QStringLiteral("PRAGMA quick_check"))) {
+        const Json& value = row.begin().value();
+        problems << (value.is_string() ? qs(value.get<std::string>()) : qs(dumpJson(value)));
+    }
+    return problems.join(QLatin1Char('\n'));
+}
+
+bool SqliteDatabase::isReadOnly() const { return sqlite3_db_readonly(m_db, "main") == 1; }
 
 // ---- transactions ----
 

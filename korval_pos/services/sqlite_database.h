@@ -37,8 +37,13 @@ private:
 class SqliteDatabase {
 public:
     // Opens or creates the file (and its folder); journal_mode=WAL, synchronous=FULL,
-    // foreign_keys off. Throws SqliteError when the file cannot be opened.
+    // foreign_keys off. The file and its WAL are readable by their owner only. Throws
+    // SqliteError when the file cannot be opened.
     static std::unique_ptr<SqliteDatabase> open(const QString& path);
+    // The user_version of an existing file, read without changing anything in it (no
+    // journal mode is set); none when there is no file. Throws SqliteError when the
+    // file cannot be read as a database.
+    static std::optional<int> userVersionOf(const QString& path);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
@@ -66,6 +71,11 @@ public:
 
     int userVersion();
     void setUserVersion(int version);
+
+    // "ok", or the problems PRAGMA quick_check reports, one per line.
+    QString quickCheck();
+    // The file could only be opened for reading (its rights, a read-only medium).
+    bool isReadOnly() const;
 
     // Nesting transaction scope: the outermost one is BEGIN IMMEDIATE (or EXCLUSIVE) ...
     // COMMIT, inner ones are SAVEPOINTs. A scope left without commit() (an exception)

@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/data_guard.h"
 #include "korval_pos/screens/logout_alert.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/widgets/alert_bell.h"
@@ -206,7 +207,7 @@ TitleBar::TitleBar(AppContext& context, std::optional<QString> title, Options op
                                                  "QPushButton:hover { background: %2; }")
                                       .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.12)));
         connect(m_language, &QPushButton::clicked, this, [this] {
-            m_context.app.setLocale(m_context.app.isArabic() ? QStringLiteral("en") : QStringLiteral("ar"));
+            guardData([this] { m_context.app.setLocale(m_context.app.isArabic() ? QStringLiteral("en") : QStringLiteral("ar")); });
         });
         u->addWidget(m_language);
         m_clockTimer = new QTimer(this);

@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/data_guard.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/widgets/animations.h"
@@ -453,16 +454,16 @@ void UserForm::save()
     UserHelper& users = *m_app.database().userHelper;
     const QString username = m_username->text().trimmed();
     // A taken user name is said where it is typed, not refused in silence.
-    if (const std::optional<User> holder = users.findUserByUsername(username);
-        holder && (!m_user || holder->id != m_user->id)) {
+    std::optional<User> holder;
+    if (!guardData([&] { holder = users.findUserByUsername(username); })) return;
+    if (holder && (!m_user || holder->id != m_user->id)) {
         showError(m_usernameError, s.usernameExists());
         return;
     }
     m_saving = true;
     retranslate();
     std::optional<User> stored;
-    bool failed = false;
-    try {
+    const bool saved = guardData([&] {
         User user{.id = m_user ? m_user->id : std::nullopt,
                   .name = m_name->text().trimmed(),
                   .username = username,
@@ -485,13 +486,11 @@ void UserForm::save()
         } else {
             stored = users.createUser(user);
         }
-    } catch (const std::exception& e) {
-        failed = true;
-        logLine(QStringLiteral("[users] Saving a user failed: ") + QString::fromUtf8(e.what()));
-    }
+    });
     m_saving = false;
     retranslate();
-    if (failed) {
+    if (!saved) {
+        // The guard has shown why in a card; the form says the save did not happen.
         FloatingMessage::show(this, s.errorSavingData(), FloatingMessage::Kind::Error);
         return;
     }

@@ -4,7 +4,10 @@
 #include "korval_shared/utils/log.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <filesystem>
 
 #include <memory>
 #include <stdexcept>
@@ -29,6 +32,39 @@ std::optional<QString> StoreCodec::decode(const QString& encoded)
     return text;
 }
 
+namespace {
+
+// The encoded file is small (tens of keys); anything much larger is not a settings file
+// and is not read into memory.
+constexpr qint64 kStoreMaxBytes = 1024 * 1024;
+
+// The settings object a file holds, or none when it cannot be read as one.
+std::optional<Json> readStore(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kStoreMaxBytes) return std::nullopt;
+    const QByteArray data = file.read(kStoreMaxBytes + 1);
+    if (data.size() > kStoreMaxBytes) return std::nullopt;
+    const auto text = StoreCodec::decode(QString::fromLatin1(data));
+    if (!text) return std::nullopt;
+    auto parsed = parseJson(*text, kStoreMaxBytes);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    return parsed;
+}
+
+// Keeps an unreadable, non-empty file for inspection instead of losing it to the empty
+// store. Moved, not copied: it may be large.
+void keepUnreadable(const QString& path, const QString& backup)
+{
+    if (QFileInfo(path).size() == 0) return;  // nothing worth keeping
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(path).toStdString(), QFile::encodeName(backup).toStdString(), error);
+    if (error) logLine(QStringLiteral("Settings store: could not keep ") + backup + QStringLiteral(": ") +
+                       QString::fromStdString(error.message()));
+}
+
+}  // namespace
+
 LocalShared::LocalShared(QString path) : m_path(std::move(path)) {}
 
 LocalShared& LocalShared::getInstance()
@@ -45,24 +81,23 @@ LocalShared& LocalShared::getInstance()
 void LocalShared::load()
 {
     m_map = Json::object();
-    QFile file(m_path);
-    if (file.exists()) {
-        std::optional<Json> parsed;
-        if (file.open(QIODevice::ReadOnly)) {
-            if (const auto text = StoreCodec::decode(QString::fromLatin1(file.readAll()))) parsed = parseJson(*text);
-            file.close();
+    if (QFile::exists(m_path)) {
+        std::optional<Json> stored = readStore(m_path);
+        if (!stored) {
+            const QString backup = m_path + QStringLiteral(".bak");
+            if ((stored = readStore(backup))) {
+                // A backup that can be read is never replaced by what cannot.
+                logLine(QStringLiteral("Settings store: unreadable file, settings taken from ") + backup);
+            } else {
+                keepUnreadable(m_path, backup);
+                logLine(QStringLiteral("Settings store: unreadable file replaced by empty settings"));
+            }
         }
-        if (parsed && parsed->is_object()) {
-            for (const auto& [key, val] : parsed->items()) {
+        if (stored) {
+            for (const auto& [key, val] : stored->items()) {
                 const auto dot = key.rfind('.');
                 m_map[dot == std::string::npos ? key : key.substr(dot + 1)] = val;
             }
-        } else {
-            // Keep what could not be read instead of losing it to the empty store.
-            const QString backup = m_path + QStringLiteral(".bak");
-            QFile::remove(backup);
-            if (!QFile::copy(m_path, backup)) logLine(QStringLiteral("Settings store: could not keep ") + backup);
-            logLine(QStringLiteral("Settings store: unreadable file replaced by empty settings"));
         }
     }
     write();
@@ -115,13 +150,21 @@ bool LocalShared::remove(const QString& key)
 
 void LocalShared::write() const
 {
-    // Written beside and renamed over the old file, so an interrupted write loses nothing.
+    const auto fail = [this](const QFileDevice& file) {
+        throw SettingsWriteError("cannot write " + m_path.toStdString() + ": " + file.errorString().toStdString());
+    };
+    // Written beside and renamed over the old file, and only once every byte is known
+    // to be written: a full disk leaves the old file as it was. Unbuffered, so that a
+    // failing write is seen here rather than lost in a flush at commit.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write " + m_path.toStdString() + ": " + file.errorString().toStdString());
-    file.write(StoreCodec::encode(dumpJsonQ(m_map)).toLatin1());
-    if (!file.commit())
-        throw std::runtime_error("cannot write " + m_path.toStdString() + ": " + file.errorString().toStdString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(file);
+    file.setPermissions(kOwnerOnlyFile);  // where the file system has owner rights
+    const QByteArray data = StoreCodec::encode(dumpJsonQ(m_map)).toLatin1();
+    if (file.write(data) != data.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        fail(file);
+    }
+    if (!file.commit()) fail(file);
 }
 
 }  // namespace korval

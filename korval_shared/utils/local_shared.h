@@ -8,7 +8,16 @@
 
 #include <optional>
 
+#include <stdexcept>
+
 namespace korval {
+
+// The settings file could not be written (a full disk, no rights); the file on disk is
+// unchanged.
+class SettingsWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The file's encoding: base64url (with padding) of the UTF-8 JSON text. It hides
 // nothing; secrets never go into the store.
@@ -26,8 +35,10 @@ public:
     // loaded on the first call. Failures to create or write the file throw.
     static LocalShared& getInstance();
 
-    // Reads the file (an unreadable one is kept as "store.tw.bak" and replaced by the
-    // empty store), folds dotted keys to their last segment and writes the file back.
+    // Reads the file, folds dotted keys to their last segment and writes the file back.
+    // A file that cannot be read (not base64url, not a JSON object, larger than 1 MiB,
+    // nested too deep) gives the settings of a readable "store.tw.bak" when there is one;
+    // otherwise it is kept as "store.tw.bak" (unless empty) and the store starts empty.
     void load();
 
     // Typed getters: none for a missing key or a value of another type; never convert.
@@ -36,8 +47,9 @@ public:
     std::optional<double> getDouble(const QString& key) const;
     const Json* value(const QString& key) const;
 
-    // Store the value and rewrite the file; true once written. A failed write throws
-    // std::runtime_error (the value stays in memory).
+    // Store the value and rewrite the file; true once written. A failed write (a full
+    // disk included) throws SettingsWriteError and leaves the file as it was; the value
+    // stays in memory.
     bool setString(const QString& key, const QString& value);
     bool setBool(const QString& key, bool value);
     bool setDouble(const QString& key, double value);

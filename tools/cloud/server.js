@@ -11,7 +11,10 @@ const USAGE = `usage: node server.js [options]
   --port N              port to listen on; 0 picks a free one (env KORVAL_CLOUD_PORT, default 8790)
   --host ADDRESS        address to listen on (env KORVAL_CLOUD_HOST, default 127.0.0.1)
   --data FILE           JSON file of the documents (env KORVAL_CLOUD_DATA, default data/store.json here)
-  --manual-approval     pairings wait for an "approve <id>" command (env KORVAL_CLOUD_MANUAL_APPROVAL=1)
+  --auto-approve        pair every installation that asks, without approval: development
+                        and tests only (env KORVAL_CLOUD_AUTO_APPROVE=1); otherwise a pairing
+                        waits for the shop's "approve <id>" command
+  --manual-approval     the default: pairings wait for approval
   --latest-version V    version announced at /public/latest-version (env KORVAL_CLOUD_LATEST_VERSION, default 2.0.11)
   --min-version V       refuse REST calls of older clients with 426 (env KORVAL_CLOUD_MIN_VERSION)
   --ping-interval MS    Socket.IO ping interval (default 25000)
@@ -25,7 +28,7 @@ function parseArguments(argv, env) {
     port: env.KORVAL_CLOUD_PORT ?? '8790',
     host: env.KORVAL_CLOUD_HOST || '127.0.0.1',
     data: env.KORVAL_CLOUD_DATA || path.join(__dirname, 'data', 'store.json'),
-    manualApproval: ['1', 'true', 'yes'].includes(String(env.KORVAL_CLOUD_MANUAL_APPROVAL || '').toLowerCase()),
+    autoApprove: ['1', 'true', 'yes'].includes(String(env.KORVAL_CLOUD_AUTO_APPROVE || '').toLowerCase()),
     latestVersion: env.KORVAL_CLOUD_LATEST_VERSION || '2.0.11',
     minVersion: env.KORVAL_CLOUD_MIN_VERSION || null,
     pingInterval: null,
@@ -48,8 +51,10 @@ function parseArguments(argv, env) {
     }
     if (arg === '--help' || arg === '-h') {
       options.help = true;
+    } else if (arg === '--auto-approve') {
+      options.autoApprove = true;
     } else if (arg === '--manual-approval') {
-      options.manualApproval = true;
+      options.autoApprove = false;
     } else if (valued[arg]) {
       if (value === undefined) {
         if (i + 1 >= argv.length) throw new Error(`${arg} needs a value`);
@@ -169,7 +174,7 @@ async function main() {
   }
   const host = address.family === 'IPv6' ? `[${address.address}]` : address.address;
   log({ event: 'listening', host: address.address, port: address.port, url: `${options.tlsCert ? 'https' : 'http'}://${host}:${address.port}`,
-    manualApproval: options.manualApproval });
+    manualApproval: !options.autoApprove });
 
   const input = readline.createInterface({ input: process.stdin });
   input.on('line', (line) => {

@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/data_guard.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/delete_alert.h"
@@ -242,10 +243,10 @@ ScreenLayoutPanel::ScreenLayoutPanel(AppProvider& app, QWidget* parent) : QWidge
     addScrollingBody(this, body);
 
     // Clicking the active card stores the same value again.
-    connect(m_cards[0], &QPushButton::clicked, this, [this] { m_app.setIsCategorized(true); });
-    connect(m_cards[1], &QPushButton::clicked, this, [this] { m_app.setIsCategorized(false); });
-    connect(m_cards[2], &QPushButton::clicked, this, [this] { m_app.setIsBuyCategorized(true); });
-    connect(m_cards[3], &QPushButton::clicked, this, [this] { m_app.setIsBuyCategorized(false); });
+    connect(m_cards[0], &QPushButton::clicked, this, [this] { guardData([this] { m_app.setIsCategorized(true); }); });
+    connect(m_cards[1], &QPushButton::clicked, this, [this] { guardData([this] { m_app.setIsCategorized(false); }); });
+    connect(m_cards[2], &QPushButton::clicked, this, [this] { guardData([this] { m_app.setIsBuyCategorized(true); }); });
+    connect(m_cards[3], &QPushButton::clicked, this, [this] { guardData([this] { m_app.setIsBuyCategorized(false); }); });
     connect(&m_app, &AppProvider::changed, this, &ScreenLayoutPanel::rebuild);
     rebuild();
 }

@@ -19,6 +19,18 @@ QStringList names(const std::vector<Json>& rows)
 
 }  // namespace
 
+DatabaseTooNewError::DatabaseTooNewError(int storedVersion)
+    : std::runtime_error("the database has schema version " + std::to_string(storedVersion) +
+                         ", newer than this application's " + std::to_string(SchemaMigrator::kSchemaVersion)),
+      m_storedVersion(storedVersion)
+{
+}
+
+void SchemaMigrator::refuseNewer(std::optional<int> storedVersion)
+{
+    if (storedVersion && *storedVersion > kSchemaVersion) throw DatabaseTooNewError(*storedVersion);
+}
+
 void SchemaMigrator::initSchema(SqliteDatabase& db) { initSchema(db, TableDefinitions::getAllTables()); }
 
 void SchemaMigrator::initSchema(SqliteDatabase& db, const std::vector<DatabaseTable>& tables)
@@ -35,12 +47,16 @@ void SchemaMigrator::createTable(SqliteDatabase& db, const DatabaseTable& table)
 
 void SchemaMigrator::openVersioned(SqliteDatabase& db, const std::vector<DatabaseTable>& tables)
 {
-    if (db.userVersion() == kSchemaVersion) return;
+    const int stored = db.userVersion();
+    if (stored == kSchemaVersion) return;
+    refuseNewer(stored);
     SqliteDatabase::Transaction tx(db, SqliteDatabase::Transaction::Mode::Exclusive);
     // Read again inside the lock: another process may have created it meanwhile.
-    if (db.userVersion() == 0)
+    const int locked = db.userVersion();
+    refuseNewer(locked);  // the transaction rolls back, nothing written
+    if (locked == 0)
         for (const auto& table : tables) createTable(db, table);
-    // A version other than 0 and 1 is set back to 1 without any other change.
+    // A negative version is set to 1 without any other change.
     db.setUserVersion(kSchemaVersion);
     tx.commit();
 }

@@ -5,11 +5,24 @@
 // differs from its declaration, which is built again.
 #include "korval_pos/services/models/schema_model.h"
 
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace korval {
 
 class SqliteDatabase;
+
+// A file whose schema version is above this application's: a newer version of the
+// application wrote it, and this one neither opens nor changes it.
+class DatabaseTooNewError : public std::runtime_error {
+public:
+    explicit DatabaseTooNewError(int storedVersion);
+    int storedVersion() const { return m_storedVersion; }
+
+private:
+    int m_storedVersion;
+};
 
 class SchemaMigrator {
 public:
@@ -22,8 +35,13 @@ public:
     static void initSchema(SqliteDatabase& db);
     static void initSchema(SqliteDatabase& db, const std::vector<DatabaseTable>& tables);
 
+    // Throws DatabaseTooNewError for a version above kSchemaVersion; none (no file) and
+    // older versions pass. Run on the file before it is opened for writing.
+    static void refuseNewer(std::optional<int> storedVersion);
+
     // The version step alone: when user_version is not 1, in one exclusive
-    // transaction, creates every table when it is 0, and sets it to 1.
+    // transaction, creates every table when it is 0, and sets it to 1. A version above 1
+    // throws DatabaseTooNewError and changes nothing.
     static void openVersioned(SqliteDatabase& db, const std::vector<DatabaseTable>& tables);
     // Brings the open file to the declared tables, statement by statement.
     static void autoMigrate(SqliteDatabase& db, const std::vector<DatabaseTable>& tables);

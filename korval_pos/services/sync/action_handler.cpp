@@ -15,6 +15,7 @@
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/services/helpers/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales_helper.h"
+#include "korval_pos/services/sync/cloud_document_validator.h"
 #include "korval_shared/utils/log.h"
 
 #include <QStringList>
@@ -86,6 +87,7 @@ void ActionHandler::apply(const QString& type, const QString& operation, const J
         return;
     }
     if (!data.is_object()) throw std::invalid_argument("an action's data is not a record document");
+    if (!CloudDocumentValidator(m_service.database()).admit(CloudDocumentValidator::tableOfAction(type), data)) return;
     const Json copy = data;
     it->upsert(copy);
 }

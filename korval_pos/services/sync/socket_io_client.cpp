@@ -28,6 +28,9 @@ enum PacketType { Connect = 0, Disconnect = 1, Event = 2, Ack = 3, ConnectError 
 // How long a closing transport may take to say goodbye before it is cut.
 constexpr int kCloseGraceMs = 2000;
 
+// The largest frame or message taken from the server: what parseJson would read.
+constexpr qint64 kMaxIncomingBytes = static_cast<qint64>(kJsonMaxBytes);
+
 QString namespaceOf(const QUrl& address)
 {
     QString path = address.path();
@@ -187,6 +190,10 @@ void SocketIoClient::openTransport()
 
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
+    // Checked on each frame's header, before its payload is read: a huge frame is
+    // refused at once instead of being gathered in memory on the UI thread.
+    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingBytes);
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingBytes);
     if (m_options.sslConfiguration) socket->setSslConfiguration(*m_options.sslConfiguration);
 
     connect(socket, &QWebSocket::textMessageReceived, this, &SocketIoClient::onTextMessage);
@@ -194,7 +201,10 @@ void SocketIoClient::openTransport()
             [this] { emit errorOccurred(QStringLiteral("binary frames are not supported")); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         if (socket != m_socket) return;
-        onTransportLost(m_lastTransportError.isEmpty() ? QStringLiteral("transport close") : m_lastTransportError);
+        if (!m_lastTransportError.isEmpty()) onTransportLost(m_lastTransportError);
+        else if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+            onTransportLost(QStringLiteral("message too large: ") + socket->closeReason());
+        else onTransportLost(QStringLiteral("transport close"));
     });
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket] {
         if (socket != m_socket) return;
@@ -374,20 +384,11 @@ void SocketIoClient::onSocketIoPacket(const QString& packet)
     case Connect:
         if (m_state == State::Connecting) onNamespaceConnected(data);
         break;
-    case Disconnect: {
-        // The server closed the namespace: no reconnection, as the reference client does.
-        const bool wasConnected = m_state == State::Connected;
-        dropTransport();
-        m_connectTimer->stop();
-        m_pingTimer->stop();
-        m_state = State::Disconnected;
-        m_engineOpen = false;
-        m_sessionId.clear();
-        m_buffer.clear();
-        failPendingAcks();
-        if (wasConnected) emit disconnected(QStringLiteral("io server disconnect"));
+    case Disconnect:
+        // The server closed the namespace. Unlike the reference client this one comes
+        // back, with the usual back-off: a device that stayed away would stop uploading.
+        onTransportLost(QStringLiteral("io server disconnect"));
         break;
-    }
     case Event: {
         if (!data.is_array() || data.empty() || !data.front().is_string()) {
             emit errorOccurred(QStringLiteral("Socket.IO event without a name"));
@@ -415,19 +416,8 @@ void SocketIoClient::onSocketIoPacket(const QString& packet)
             message = qs(data["message"].get<std::string>());
         else
             message = qs(dumpJson(data));
-        // A refusal is final for this attempt series; the caller decides whether to
-        // try again.
-        dropTransport();
-        m_connectTimer->stop();
-        m_pingTimer->stop();
-        m_state = State::Disconnected;
-        m_engineOpen = false;
-        m_buffer.clear();
-        failPendingAcks();
-        const bool wasReconnecting = m_attempts > 0;
-        m_attempts = 0;
-        emit connectError(message);
-        if (wasReconnecting) emit reconnectError(message);
+        // A refusal is tried again with the usual back-off, as a lost connection is.
+        onTransportLost(message);
         break;
     }
     default:

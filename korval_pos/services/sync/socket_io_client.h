@@ -9,10 +9,14 @@
 // Options::sslConfiguration, validation cannot be switched off.
 //
 // Lifecycle: connectToServer() opens; an unexpected loss (transport closed or failed,
-// no ping from the server in time) is followed by reconnection with exponential
-// back-off and jitter until disconnectFromServer(). As in the reference client, a
-// namespace refusal (CONNECT_ERROR) and a disconnection by the server end the
-// connection without reconnecting.
+// no ping from the server in time), a namespace refusal (CONNECT_ERROR) and a
+// disconnection by the server are followed by reconnection with exponential back-off
+// and jitter until disconnectFromServer(). (The reference client gives up after the last
+// two; a device must keep trying to come back.)
+//
+// Frames and messages from the server above 16 MiB are refused before they are read
+// and end the connection (a reconnection follows). Packets whose JSON parseJson refuses
+// (nested too deep, too long) are dropped and reported through errorOccurred.
 #include "korval_shared/utils/json.h"
 
 #include <QList>
@@ -106,7 +110,7 @@ signals:
     // time-out). Also for every failed reconnection attempt.
     void connectError(const QString& message);
     // After having been connected: "io client disconnect", "io server disconnect",
-    // "transport close", "transport error" or "ping timeout".
+    // "transport close", "transport error", "ping timeout" or "message too large: ...".
     void disconnected(const QString& reason);
     // Problems that do not end the connection (unreadable packet, TLS errors, ...).
     void errorOccurred(const QString& message);

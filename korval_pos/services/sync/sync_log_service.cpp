@@ -83,7 +83,7 @@ void SyncLogService::log(SyncLogLevel level, const QString& message, const std::
         if (stackTrace) entry += QStringLiteral("  StackTrace: ") + *stackTrace + u'\n';
         entry += QStringLiteral("---\n");
         QFile file(*m_logFile);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append, kOwnerOnlyFile)) return;
         // One write per entry, so entries never mix line by line.
         file.write(entry.toUtf8());
         file.flush();

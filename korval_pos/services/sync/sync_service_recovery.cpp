@@ -8,6 +8,7 @@
 #include "korval_pos/services/helpers/unit_helper.h"
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/cloud_document_validator.h"
 #include "korval_pos/services/sync/reply_size_limit.h"
 #include "korval_pos/services/sync/socket_io_client.h"
 #include "korval_pos/services/sync/sync_log_service.h"
@@ -194,9 +195,10 @@ void SyncService::cancelPulls()
     }
 }
 
-void SyncService::storePulledTable(const QString& table, const Json& documents)
+void SyncService::storePulledTable(const QString& table, const Json& pulled)
 {
-    if (!documents.is_array()) throw std::invalid_argument("the pulled " + ss(table) + " are not a JSON array");
+    if (!pulled.is_array()) throw std::invalid_argument("the pulled " + ss(table) + " are not a JSON array");
+    const Json documents = CloudDocumentValidator(m_db).admitted(table, pulled);
     DatabaseService& s = m_service;
     auto forEach = [&](auto&& store) {
         for (const Json& document : documents) store(document);
@@ -369,6 +371,7 @@ void SyncService::initializeRecoverySocket()
 bool SyncService::handleDeviceRecovery(const Json& document)
 {
     try {
+        if (!CloudDocumentValidator(m_db).admit(QStringLiteral("devices"), document)) return false;
         const Device device = Device::fromServer(document);
         m_service.deviceHelper->createDevice(device);
         m_cachedDevice.reset();

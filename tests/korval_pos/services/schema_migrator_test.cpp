@@ -258,13 +258,16 @@ TEST_F(SchemaMigrationTest, VersionStepCreatesOnlyAtVersionZero)
 {
     const auto tables = TableDefinitions::getAllTables();
     {
+        // A newer version's file is refused and left at its version, with nothing made.
         auto db = open();
         db->setUserVersion(2);
-        SchemaMigrator::openVersioned(*db, tables);
-        EXPECT_EQ(db->userVersion(), 1);
-        EXPECT_TRUE(tableNames(*db).isEmpty());  // no creation step
-        SchemaMigrator::autoMigrate(*db, tables);
-        EXPECT_EQ(tableNames(*db).size(), 35);
+        EXPECT_THROW(SchemaMigrator::openVersioned(*db, tables), DatabaseTooNewError);
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_EQ(db->userVersion(), 2);
+        EXPECT_TRUE(tableNames(*db).isEmpty());
+        EXPECT_THROW(SchemaMigrator::refuseNewer(db->userVersion()), DatabaseTooNewError);
+        EXPECT_NO_THROW(SchemaMigrator::refuseNewer(1));
+        EXPECT_NO_THROW(SchemaMigrator::refuseNewer(std::nullopt));
     }
     {
         auto db = open();

@@ -2,6 +2,7 @@
 
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,9 @@ TEST_F(LocalSharedTest, UnreadableFileGivesEmptyStoreAndKeepsBackup)
         {"not base64url", QByteArrayLiteral("@@not base64@@")},
         {"not json", StoreCodec::encode(QStringLiteral("{oops")).toLatin1()},
         {"not an object", StoreCodec::encode(QStringLiteral("[1,2]")).toLatin1()},
+        {"nested 200,000 deep", StoreCodec::encode(QString(200000, u'[') + QString(200000, u']')).toLatin1()},
+        {"larger than 1 MiB",
+         StoreCodec::encode(QStringLiteral("{\"note\":\"") + QString(800 * 1024, u'x') + QStringLiteral("\"}")).toLatin1()},
     };
     for (const auto& c : cases) {
         writeFile(path(), c.content);
@@ -92,6 +96,60 @@ TEST_F(LocalSharedTest, UnreadableFileGivesEmptyStoreAndKeepsBackup)
         EXPECT_EQ(readFile(path()), QStringLiteral("e30=")) << c.name;
         EXPECT_EQ(readFile(path() + QStringLiteral(".bak")).toLatin1(), c.content) << c.name;
     }
+}
+
+TEST_F(LocalSharedTest, AReadableBackupIsNeverReplacedAndStandsInForAnUnreadableFile)
+{
+    const QByteArray good = StoreCodec::encode(QStringLiteral(R"({"locale":"ar"})")).toLatin1();
+    const struct { const char* name; QByteArray content; } cases[] = {
+        {"empty file", QByteArray()},
+        {"not base64url", QByteArrayLiteral("@@not base64@@")},
+    };
+    for (const auto& c : cases) {
+        writeFile(path(), c.content);
+        writeFile(path() + QStringLiteral(".bak"), good);
+        LocalShared store(path());
+        store.load();
+        EXPECT_EQ(store.getString(QStringLiteral("locale")), QStringLiteral("ar")) << c.name;
+        EXPECT_EQ(decodeFile(path()), Json({{"locale", "ar"}})) << c.name;
+        EXPECT_EQ(readFile(path() + QStringLiteral(".bak")).toLatin1(), good) << c.name;
+    }
+
+    // An empty file has nothing worth keeping: no backup is made of it.
+    QFile::remove(path() + QStringLiteral(".bak"));
+    writeFile(path(), QByteArray());
+    LocalShared store(path());
+    store.load();
+    EXPECT_EQ(store.all(), Json::object());
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".bak")));
+}
+
+// A full disk during a write: the file keeps its old bytes, nothing else is left behind,
+// and the setter says so.
+TEST_F(LocalSharedTest, AWriteThatComesUpShortLeavesTheFileAsItWas)
+{
+    const auto bytes = [this] {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    LocalShared store(path());
+    store.load();
+    store.setString(QStringLiteral("locale"), QStringLiteral("ar"));
+    const QByteArray before = bytes();
+    {
+        test::FileSizeLimit full(64);
+        EXPECT_THROW(store.setString(QStringLiteral("note"), QString(1000, u'x')), SettingsWriteError);
+        EXPECT_THROW(store.setBool(QStringLiteral("isCategorized"), true), SettingsWriteError);
+    }
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("store.tw")});
+
+    // With room again, the next write stores what memory holds.
+    store.setString(QStringLiteral("shopNote"), QStringLiteral("ok"));
+    LocalShared reread(path());
+    reread.load();
+    EXPECT_EQ(reread.getString(QStringLiteral("note")), QString(1000, u'x'));
+    EXPECT_EQ(reread.getBool(QStringLiteral("isCategorized")), true);
 }
 
 TEST(StoreCodecTest, IsBase64UrlOfUtf8)

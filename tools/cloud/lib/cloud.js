@@ -10,6 +10,7 @@ const { deviceDocument } = require('./seed');
 const { localIso, UUID_SHAPE } = require('./ids');
 
 const MAX_BODY_BYTES = 16 * 1024 * 1024;
+const MAX_DEPTH = 64; // nesting of objects and arrays, as the application reads JSON
 const MAX_ID_LENGTH = 200;
 
 // Which pushed "action" type carries a table's changes to the other devices.
@@ -57,11 +58,13 @@ function versionBelow(version, minimum) {
 }
 
 class Cloud {
-  // options: store, manualApproval, latestVersion, minVersion, pingInterval,
-  // pingTimeout, tlsCert and tlsKey (PEM files: HTTPS/WSS), log (one JSON object per call)
+  // options: store, autoApprove (pairings need no approval: development and tests
+  // only), latestVersion, minVersion, pingInterval, pingTimeout, tlsCert and tlsKey (PEM
+  // files: HTTPS/WSS), log (one JSON object per call)
   constructor(options) {
     this.store = options.store;
-    this.manualApproval = Boolean(options.manualApproval);
+    // A device document goes only to an installation whose pairing the shop approved.
+    this.manualApproval = !options.autoApprove;
     this.latestVersion = options.latestVersion;
     this.minVersion = options.minVersion ? options.minVersion.split('.').map(Number) : null;
     this.log = options.log || (() => {});
@@ -132,7 +135,7 @@ class Cloud {
         if (rows.has(doc._id)) throw new HttpFailure(409, 'DUPLICATE_RECORD');
         const stored = normalise(table, doc, null);
         rows.set(stored._id, stored);
-        this.store.save();
+        this.store.saveOrUndo(() => rows.delete(stored._id));
         this.logRest(req, table, stored._id, device);
         this.announce(device, table, 'create', stored);
         return send(res, 201, { success: true, code: null, data: stored });
@@ -146,15 +149,16 @@ class Cloud {
         if (!old) throw new HttpFailure(404, 'RECORD_NOT_FOUND');
         const stored = normalise(table, { ...doc, _id: id }, old);
         rows.set(id, stored);
-        this.store.save();
+        this.store.saveOrUndo(() => rows.set(id, old));
         this.logRest(req, table, id, device);
         this.announce(device, table, 'update', stored);
         return send(res, 200, { success: true, code: null, data: stored });
       }
       if (req.method === 'DELETE' && id !== null) {
-        if (!rows.has(id)) throw new HttpFailure(404, 'RECORD_NOT_FOUND');
+        const old = rows.get(id);
+        if (!old) throw new HttpFailure(404, 'RECORD_NOT_FOUND');
         rows.delete(id);
-        this.store.save();
+        this.store.saveOrUndo(() => rows.set(id, old));
         this.logRest(req, table, id, device);
         this.announce(device, table, 'delete', id);
         return send(res, 200, { success: true, code: null, data: null });
@@ -314,7 +318,7 @@ class Cloud {
     for (const [uuid, doc] of this.store.devices) {
       if (!this.store.pairedDevices.has(uuid)) {
         this.store.pairedDevices.add(uuid);
-        this.store.save();
+        this.store.saveOrUndo(() => this.store.pairedDevices.delete(uuid));
         return doc;
       }
     }
@@ -322,7 +326,10 @@ class Cloud {
     const doc = deviceDocument(localIso(), template);
     this.store.devices.set(doc.uuid, doc);
     this.store.pairedDevices.add(doc.uuid);
-    this.store.save();
+    this.store.saveOrUndo(() => {
+      this.store.devices.delete(doc.uuid);
+      this.store.pairedDevices.delete(doc.uuid);
+    });
     return doc;
   }
 
@@ -354,6 +361,29 @@ function normalise(table, doc, old) {
   return stored;
 }
 
+// Deepest nesting of objects and arrays in JSON text, counted before parsing so that a
+// hostile document is refused before anything is built from it.
+function nestingDepth(text) {
+  let depth = 0;
+  let deepest = 0;
+  let inString = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (inString) {
+      if (c === 0x5c) i++; // backslash: the next character is escaped
+      else if (c === 0x22) inString = false;
+    } else if (c === 0x22) {
+      inString = true;
+    } else if (c === 0x5b || c === 0x7b) {
+      depth++;
+      if (depth > deepest) deepest = depth;
+    } else if (c === 0x5d || c === 0x7d) {
+      depth--;
+    }
+  }
+  return deepest;
+}
+
 function readDocument(req) {
   return new Promise((resolve, reject) => {
     const chunks = [];
@@ -371,9 +401,13 @@ function readDocument(req) {
     });
     req.on('end', () => {
       if (failed) return;
+      const text = Buffer.concat(chunks).toString('utf8');
+      if (nestingDepth(text) > MAX_DEPTH) {
+        return reject(new HttpFailure(400, 'TOO_DEEP', `nested deeper than ${MAX_DEPTH}`));
+      }
       let doc;
       try {
-        doc = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+        doc = JSON.parse(text);
       } catch (err) {
         return reject(new HttpFailure(400, 'INVALID_JSON', err.message));
       }

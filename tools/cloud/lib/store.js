@@ -86,8 +86,28 @@ class Store {
     };
     fs.mkdirSync(path.dirname(this.file), { recursive: true });
     const temporary = `${this.file}.${process.pid}.tmp`;
-    fs.writeFileSync(temporary, JSON.stringify(data, null, 1));
-    fs.renameSync(temporary, this.file);
+    try {
+      fs.writeFileSync(temporary, JSON.stringify(data, null, 1));
+      fs.renameSync(temporary, this.file);
+    } catch (err) {
+      try {
+        fs.rmSync(temporary, { force: true });
+      } catch {
+        // what is left over is overwritten by the next save
+      }
+      throw err;
+    }
+  }
+
+  // Saves after a change already made in memory; when the file cannot be written,
+  // undo() takes the change back, so memory is never ahead of the file.
+  saveOrUndo(undo) {
+    try {
+      this.save();
+    } catch (err) {
+      undo();
+      throw err;
+    }
   }
 
   table(name) {

@@ -473,11 +473,12 @@ TEST_F(CloudAppliersTest, AJournalEntryIsAppliedOnlyWhenNumberedAndItsUpdatesAnd
 
     // An update that fails part-way leaves the entry, its lines and every balance as
     // they were.
+    // (The refused line is a sound one: an unsound entry is refused before any write.)
     db().executeScript(QStringLiteral("CREATE TRIGGER refuse_line BEFORE INSERT ON journal_entry_lines "
-                                      "WHEN NEW.accountId = 'boom' BEGIN SELECT RAISE(ABORT, 'refused line'); END;"));
+                                      "WHEN NEW.credit = 7 BEGIN SELECT RAISE(ABORT, 'refused line'); END;"));
     const QString before = snapshot();
     EXPECT_THROW(apply("journal_entry", "update",
-                       entryDoc(id, QStringLiteral("000000060"), {{kCash, 10, 0}, {QStringLiteral("boom"), 0, 10}})),
+                       entryDoc(id, QStringLiteral("000000060"), {{kCash, 7, 0}, {kSales, 0, 7}})),
                  SqliteError);
     EXPECT_EQ(snapshot(), before);
     db().executeScript(QStringLiteral("DROP TRIGGER refuse_line;"));

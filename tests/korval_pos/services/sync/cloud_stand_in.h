@@ -1,7 +1,6 @@
 #pragma once
-// Runs the stand-in cloud (tools/cloud/server.js) as a child process for a test: a
-// fresh data file in a temporary folder, a free loopback port, stdout read as one JSON
-// object per line.
+// Runs the stand-in cloud (tools/cloud/server.js), or another node server of tools/, as
+// a child process for a test. The stand-in approves pairings at once unless told not to.
 #include "korval_shared/utils/json.h"
 
 #include <QCoreApplication>
@@ -34,27 +33,25 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
-class CloudStandIn {
+// A node server of tools/ as a child process of a test: a free loopback port, stdout
+// read as one JSON object per line, the first being {"event":"listening","port":N}.
+class NodeServer {
 public:
     static QString nodeProgram() { return QStandardPaths::findExecutable(QStringLiteral("node")); }
-    static QString cloudDir() { return QStringLiteral(KORVAL_SOURCE_DIR "/tools/cloud"); }
-    static bool modulesInstalled()
-    {
-        return QFileInfo::exists(cloudDir() + QStringLiteral("/node_modules/socket.io/package.json"));
-    }
 
-    CloudStandIn() { m_dataFile = m_dir.filePath(QStringLiteral("store.json")); }
-    ~CloudStandIn() { stop(); }
+    NodeServer() = default;
+    virtual ~NodeServer() { stop(); }
+    NodeServer(const NodeServer&) = delete;
+    NodeServer& operator=(const NodeServer&) = delete;
 
-    QString dataFile() const { return m_dataFile; }
     int port() const { return m_port; }
     QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
     qint64 pid() const { return m_process ? m_process->processId() : 0; }
     const std::vector<Json>& lines() const { return m_lines; }
     QString error() const { return m_error; }
 
-    // Starts the server (port 0 = any free port) and waits for its "listening" line.
-    bool start(const QStringList& extraArgs = {}, int port = 0, const QProcessEnvironment& env = {})
+    // Starts the script and waits for its "listening" line.
+    bool startScript(const QString& script, const QStringList& args, const QProcessEnvironment& env = {})
     {
         stop();
         m_lines.clear();
@@ -63,9 +60,7 @@ public:
         m_process = std::make_unique<QProcess>();
         if (!env.isEmpty()) m_process->setProcessEnvironment(env);
         m_process->setProgram(nodeProgram());
-        m_process->setArguments(QStringList{cloudDir() + QStringLiteral("/server.js"), QStringLiteral("--port"),
-                                            QString::number(port), QStringLiteral("--data"), m_dataFile} +
-                                extraArgs);
+        m_process->setArguments(QStringList{script} + args);
         QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, [this] { readLines(); });
         m_process->start();
         if (!m_process->waitForStarted(10000)) {
@@ -129,21 +124,6 @@ public:
         return n;
     }
 
-    // The stored documents as the server last wrote them.
-    Json storedData() const
-    {
-        QFile f(m_dataFile);
-        if (!f.open(QIODevice::ReadOnly)) return Json::object();
-        return parseJson(f.readAll().toStdString()).value_or(Json::object());
-    }
-
-    QString firstDeviceUuid() const
-    {
-        const Json data = storedData();
-        if (!data.contains("devices") || data["devices"].empty()) return {};
-        return qs(data["devices"][0].value("uuid", ""));
-    }
-
 private:
     bool anyLine(const std::function<bool(const Json&)>& accept, std::size_t from) const
     {
@@ -164,8 +144,6 @@ private:
         }
     }
 
-    QTemporaryDir m_dir;
-    QString m_dataFile;
     std::unique_ptr<QProcess> m_process;
     std::vector<Json> m_lines;
     QByteArray m_partial;
@@ -173,12 +151,61 @@ private:
     QString m_error;
 };
 
+// The stand-in cloud (tools/cloud/server.js) over a fresh data file in a temporary folder.
+class CloudStandIn : public NodeServer {
+public:
+    static QString cloudDir() { return QStringLiteral(KORVAL_SOURCE_DIR "/tools/cloud"); }
+    static bool modulesInstalled()
+    {
+        return QFileInfo::exists(cloudDir() + QStringLiteral("/node_modules/socket.io/package.json"));
+    }
+
+    CloudStandIn() { m_dataFile = m_dir.filePath(QStringLiteral("store.json")); }
+
+    QString dataFile() const { return m_dataFile; }
+    // Off: the server starts with its own default, pairings waiting for approval.
+    bool autoApprove = true;
+
+    // Starts the server (port 0 = any free port) and waits for its "listening" line.
+    bool start(const QStringList& extraArgs = {}, int port = 0, const QProcessEnvironment& env = {})
+    {
+        const QStringList approval =
+            autoApprove && !extraArgs.contains(QStringLiteral("--manual-approval"))
+                ? QStringList{QStringLiteral("--auto-approve")}
+                : QStringList{};
+        return startScript(cloudDir() + QStringLiteral("/server.js"),
+                           QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"),
+                                       m_dataFile} +
+                               approval + extraArgs,
+                           env);
+    }
+
+    // The stored documents as the server last wrote them.
+    Json storedData() const
+    {
+        QFile f(m_dataFile);
+        if (!f.open(QIODevice::ReadOnly)) return Json::object();
+        return parseJson(f.readAll().toStdString()).value_or(Json::object());
+    }
+
+    QString firstDeviceUuid() const
+    {
+        const Json data = storedData();
+        if (!data.contains("devices") || data["devices"].empty()) return {};
+        return qs(data["devices"][0].value("uuid", ""));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_dataFile;
+};
+
 }  // namespace korval::test
 
 // Skips the test when node is absent; fails it when the stand-in's packages are missing.
 #define KORVAL_REQUIRE_CLOUD_STAND_IN()                                                                  \
     do {                                                                                                \
-        if (::korval::test::CloudStandIn::nodeProgram().isEmpty())                                      \
+        if (::korval::test::NodeServer::nodeProgram().isEmpty())                                      \
             GTEST_SKIP() << "node is not installed: the stand-in cloud cannot run";                     \
         ASSERT_TRUE(::korval::test::CloudStandIn::modulesInstalled())                                   \
             << "tools/cloud/node_modules is missing: run ./dev build (npm ci in tools/cloud)";          \

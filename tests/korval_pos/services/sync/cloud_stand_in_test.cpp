@@ -15,6 +15,7 @@
 #include "test_fixtures/standard_chart.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -160,6 +161,13 @@ TEST_F(CloudStandInTest, SeededShopIsReadByTheRecordReaders)
     }
 }
 
+// A unit document whose nesting of objects and arrays is `depth` deep.
+QByteArray nested(int depth)
+{
+    return "{\"_id\":\"deep-" + QByteArray::number(depth) + "\",\"x\":" + QByteArray(depth - 1, '[') +
+           QByteArray(depth - 1, ']') + "}";
+}
+
 TEST_F(CloudStandInTest, UploadCallsAnswerWithTheCodesTheQueueSettlesOn)
 {
     startCloud({QStringLiteral("--latest-version"), QStringLiteral("3.1.0")});
@@ -218,6 +226,9 @@ TEST_F(CloudStandInTest, UploadCallsAnswerWithTheCodesTheQueueSettlesOn)
         {"body not an object", "POST", "/sync/units", Json::array({1}), {}, {}, 400, "INVALID_DOCUMENT"},
         {"document without id", "POST", "/sync/units", Json{{"name", "x"}}, {}, {}, 400, "INVALID_DOCUMENT"},
         {"id differing from the path", "PUT", "/sync/users/a", Json{{"_id", "b"}}, {}, {}, 400, "ID_MISMATCH"},
+        {"nested 65 deep", "POST", "/sync/units", {}, {}, nested(65), 400, "TOO_DEEP"},
+        {"body over 16 MiB", "POST", "/sync/units", {}, {}, QByteArray(16 * 1024 * 1024 + 1, ' '), 413,
+         "BODY_TOO_LARGE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,6 +240,9 @@ TEST_F(CloudStandInTest, UploadCallsAnswerWithTheCodesTheQueueSettlesOn)
             EXPECT_EQ(r.body["code"], c.code);
         }
     }
+
+    // At the limit: stored (its echo in the answer is one level deeper than this client reads).
+    EXPECT_EQ(call("POST", QStringLiteral("/sync/units"), std::nullopt, {}, "KorvalPOS/2.0.11", nested(64)).status, 201);
 
     r = call("GET", QStringLiteral("/public/latest-version"), std::nullopt, QString(), "");
     EXPECT_EQ(r.status, 200);
@@ -284,23 +298,60 @@ TEST_F(CloudStandInTest, PairingHandsOutTheShopsDevices)
 
 TEST_F(CloudStandInTest, ManualApprovalWaitsForTheOperator)
 {
-    startCloud({QStringLiteral("--manual-approval")});
-    bool approved = false;
-    const auto document = pair([&](const QString& recoveryId) {
-        approved = true;
+    // Approval is the default; "--manual-approval" says the same.
+    for (const bool byDefault : {true, false}) {
+        SCOPED_TRACE(byDefault ? "by default" : "--manual-approval");
+        cloud.autoApprove = false;
+        startCloud(byDefault ? QStringList{} : QStringList{QStringLiteral("--manual-approval")});
+        bool approved = false;
+        const auto document = pair([&](const QString& recoveryId) {
+            approved = true;
+            EXPECT_TRUE(cloud.waitForLine(
+                [&](const Json& l) {
+                    return l.value("event", "") == "pairing-request" && qs(l.value("recoveryUuid", "")) == recoveryId;
+                },
+                5000));
+            cloud.command(QStringLiteral("approve ") + recoveryId);
+        });
+        EXPECT_TRUE(approved) << "the device arrived before the operator approved";
+        ASSERT_TRUE(document.has_value());
+        // The shop's own device first, a further one once that is taken.
+        if (byDefault) {
+            EXPECT_EQ(Device::fromServer(*document).uuid, uuid);
+        } else {
+            EXPECT_FALSE(Device::fromServer(*document).uuid.isEmpty());
+        }
+        cloud.command(QStringLiteral("approve ") + QUuid::createUuid().toString(QUuid::WithoutBraces));
         EXPECT_TRUE(cloud.waitForLine(
-            [&](const Json& l) {
-                return l.value("event", "") == "pairing-request" && qs(l.value("recoveryUuid", "")) == recoveryId;
-            },
-            5000));
-        cloud.command(QStringLiteral("approve ") + recoveryId);
-    });
-    EXPECT_TRUE(approved) << "the device arrived before the operator approved";
-    ASSERT_TRUE(document.has_value());
-    EXPECT_EQ(Device::fromServer(*document).uuid, uuid);
-    cloud.command(QStringLiteral("approve ") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    EXPECT_TRUE(cloud.waitForLine(
-        [](const Json& l) { return l.value("event", "") == "approve" && !l.value("ok", true); }, 5000));
+            [](const Json& l) { return l.value("event", "") == "approve" && !l.value("ok", true); }, 5000));
+    }
+}
+
+// A change whose file write fails is taken back in memory too: what is answered is
+// what the file holds, and later changes are stored again once the file can be written.
+TEST_F(CloudStandInTest, AFailedSaveLeavesNothingInMemory)
+{
+    startCloud();
+    // The server writes beside its file first; a folder in that place makes every save fail.
+    const QString blocker = cloud.dataFile() + QStringLiteral(".%1.tmp").arg(cloud.pid());
+    ASSERT_TRUE(QDir().mkpath(blocker));
+    const Json unit = Json{{"_id", "unit-lost"}, {"name", "kg"}};
+    EXPECT_EQ(call("POST", QStringLiteral("/sync/units"), unit).status, 500);
+    EXPECT_EQ(call("GET", QStringLiteral("/sync/units/unit-lost")).status, 404);
+    const Json users = call("GET", QStringLiteral("/sync/users")).body;
+    ASSERT_EQ(users.size(), 1u);
+    const QString admin = QStringLiteral("/sync/users/") + qs(users[0]["_id"].get<std::string>());
+    EXPECT_EQ(call("DELETE", admin).status, 500);
+    EXPECT_EQ(call("GET", admin).status, 200);
+
+    ASSERT_TRUE(QDir(blocker).removeRecursively());
+    EXPECT_EQ(call("POST", QStringLiteral("/sync/units"), Json{{"_id", "unit-kept"}, {"name", "g"}}).status, 201);
+    const int port = cloud.port();
+    cloud.stop();
+    ASSERT_TRUE(cloud.start({}, port)) << cloud.error().toStdString();
+    EXPECT_EQ(call("GET", QStringLiteral("/sync/units/unit-lost")).status, 404);
+    EXPECT_EQ(call("GET", QStringLiteral("/sync/units/unit-kept")).status, 200);
+    EXPECT_EQ(call("GET", admin).status, 200);
 }
 
 TEST_F(CloudStandInTest, ChangesReachTheShopsOtherDevices)

@@ -146,21 +146,28 @@ TEST_F(SocketIoClientTest, AcknowledgementsEndWithoutAnswer)
     EXPECT_EQ(ended, 1);
 }
 
-TEST_F(SocketIoClientTest, RefusedNamespaceIsReportedAndNotRetried)
+TEST_F(SocketIoClientTest, RefusedNamespaceIsReportedAndTriedAgainWithBackOff)
 {
     startCloud();
     SocketIoClient client(deviceUrl(cloud), fastOptions(QStringLiteral("not-a-device")));
     QSignalSpy errors(&client, &SocketIoClient::connectError);
+    QSignalSpy reconnectErrors(&client, &SocketIoClient::reconnectError);
+    QSignalSpy attempts(&client, &SocketIoClient::reconnectAttempt);
     QSignalSpy connectedSpy(&client, &SocketIoClient::connected);
     client.connectToServer();
     ASSERT_TRUE(waitUntil([&] { return errors.count() > 0; }, 10000));
     EXPECT_EQ(errors.first().at(0).toString(), QStringLiteral("UNKNOWN_DEVICE"));
-    EXPECT_FALSE(client.isActive());
-    EXPECT_FALSE(client.emitEvent(QStringLiteral("echo")));
+    // Still trying: emits wait for the namespace.
+    EXPECT_TRUE(client.isActive());
+    EXPECT_TRUE(client.emitEvent(QStringLiteral("echo")));
 
-    waitUntil([] { return false; }, 600);
-    EXPECT_EQ(errors.count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return reconnectErrors.count() >= 2; }, 5000));
+    EXPECT_EQ(attempts.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(attempts.at(1).at(0).toInt(), 2);
+    EXPECT_EQ(reconnectErrors.first().at(0).toString(), QStringLiteral("UNKNOWN_DEVICE"));
     EXPECT_EQ(connectedSpy.count(), 0);
+    client.disconnectFromServer();
+    EXPECT_FALSE(client.isActive());
 }
 
 TEST_F(SocketIoClientTest, ReconnectsAfterTheServerRestarts)
@@ -227,7 +234,7 @@ TEST_F(SocketIoClientTest, AnswersPingsAndNoticesASilentServer)
     EXPECT_EQ(reconnectedSpy.count(), 1);
 }
 
-TEST_F(SocketIoClientTest, ClosingEndsTheConnectionForGood)
+TEST_F(SocketIoClientTest, ClosingByTheClientEndsTheConnectionAndByTheServerIsFollowedByAReturn)
 {
     startCloud();
 
@@ -236,10 +243,11 @@ TEST_F(SocketIoClientTest, ClosingEndsTheConnectionForGood)
         bool byClient;
         const char* clientReason;
         const char* serverReason;
+        bool comesBack;  // a device closed out by the server must not stay away
     };
     const Case cases[] = {
-        {"client", true, "io client disconnect", "client namespace disconnect"},
-        {"server", false, "io server disconnect", "server namespace disconnect"},
+        {"client", true, "io client disconnect", "client namespace disconnect", false},
+        {"server", false, "io server disconnect", "server namespace disconnect", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,13 +269,22 @@ TEST_F(SocketIoClientTest, ClosingEndsTheConnectionForGood)
                 return isEvent(l, "device-disconnected") && l.value("reason", "") == c.serverReason;
             },
             5000, from));
-        EXPECT_FALSE(client.isActive());
-        EXPECT_FALSE(client.emitEvent(QStringLiteral("echo")));
-
-        waitUntil([] { return false; }, 500);
-        EXPECT_EQ(connectedSpy.count(), 1);
-        EXPECT_EQ(cloud.countLines([&](const Json& l) { return isEvent(l, "device-connected"); }),
-                  cloud.countLines([&](const Json& l) { return isEvent(l, "device-disconnected"); }));
+        if (c.comesBack) {
+            ASSERT_TRUE(waitUntil([&] { return connectedSpy.count() == 2; }, 5000));
+            EXPECT_TRUE(client.isConnected());
+            client.disconnectFromServer();
+        } else {
+            EXPECT_FALSE(client.isActive());
+            EXPECT_FALSE(client.emitEvent(QStringLiteral("echo")));
+            waitUntil([] { return false; }, 500);
+            EXPECT_EQ(connectedSpy.count(), 1);
+        }
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return cloud.countLines([&](const Json& l) { return isEvent(l, "device-connected"); }) ==
+                       cloud.countLines([&](const Json& l) { return isEvent(l, "device-disconnected"); });
+            },
+            5000));
     }
 }
 

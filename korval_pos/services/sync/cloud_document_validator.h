@@ -1,0 +1,47 @@
+#pragma once
+// The one check every cloud document passes before it is stored: pushed actions and
+// pulled tables alike. What the cloud sends is outside input: a document refused here is
+// not stored at all, and the sync log gets one entry naming its table and id.
+//
+// Every document: no text longer than 10,000 characters, no number that is not finite.
+// Journal entries: each line's debit and credit a finite number of at least 0, its
+// account one of the stored accounts, and the debits equal to the credits to the cent.
+// Sales, purchases and vouchers: their amounts finite numbers, their lines' quantities
+// not negative (a sale return's lines carry the returned quantities below 0).
+// An amount may come as a number or as the text of one; absent or null counts as 0.
+#include "korval_shared/utils/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace korval {
+
+class SqliteDatabase;
+
+class CloudDocumentValidator {
+public:
+    static constexpr int kMaxTextLength = 10000;
+
+    explicit CloudDocumentValidator(SqliteDatabase& database) : m_db(database) {}
+
+    // Why the document of the table ("sales", "journal_entries", ...) may not be stored;
+    // none when it may.
+    std::optional<QString> problem(const QString& table, const Json& document) const;
+    // True when the document may be stored; otherwise logs the refusal and returns false.
+    bool admit(const QString& table, const Json& document) const;
+    // The elements of a pulled array that may be stored, in their order; the others
+    // are logged. Anything but an array is given back as it is.
+    Json admitted(const QString& table, const Json& documents) const;
+
+    // The table whose documents a pushed "action" type carries; the type itself when
+    // it names no table.
+    static QString tableOfAction(const QString& type);
+
+private:
+    std::optional<QString> journalEntryProblem(const Json& document) const;
+
+    SqliteDatabase& m_db;
+};
+
+}  // namespace korval

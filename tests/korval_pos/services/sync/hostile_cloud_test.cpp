@@ -1,0 +1,221 @@
+// The Socket.IO client and the device socket against tools/hostile_cloud, a server
+// that sends what a broken or hostile cloud could: deep nesting, a huge frame, values
+// of the wrong types, namespace closes and refusals.
+#include "korval_pos/services/sync/socket_io_client.h"
+#include "korval_pos/services/sync/sync_service.h"
+#include "korval_shared/utils/log.h"
+
+#include "../service_fixture.h"
+#include "cloud_stand_in.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace korval {
+namespace {
+
+using test::waitUntil;
+
+class HostileCloud : public test::NodeServer {
+public:
+    bool start(const QString& scenario)
+    {
+        return startScript(QStringLiteral(KORVAL_SOURCE_DIR "/tools/hostile_cloud/server.js"),
+                           {QStringLiteral("--scenario"), scenario});
+    }
+    QUrl deviceUrl() const { return QUrl(baseUrl().toString() + QStringLiteral("/device")); }
+};
+
+#define KORVAL_REQUIRE_NODE()                                                                 \
+    do {                                                                                      \
+        if (test::NodeServer::nodeProgram().isEmpty()) GTEST_SKIP() << "node is not installed"; \
+    } while (false)
+
+SocketIoClient::Options fastOptions()
+{
+    SocketIoClient::Options o;
+    o.reconnectionDelayMs = 100;
+    o.reconnectionDelayMaxMs = 400;
+    o.randomizationFactor = 0;
+    o.connectTimeoutMs = 3000;
+    return o;
+}
+
+TEST(HostileCloudClientTest, MalformedPacketsAreDroppedAndReportedWhileTheConnectionLivesOn)
+{
+    KORVAL_REQUIRE_NODE();
+    struct Case {
+        const char* scenario;
+        const char* firstError;
+        int errors;
+        int actionsHandled;  // events well formed for the client; their payloads are the handlers' concern
+    };
+    const Case cases[] = {
+        {"deep", "Socket.IO packet with unreadable JSON", 1, 0},
+        {"wrong-types", "Socket.IO event without a name", 10, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        HostileCloud server;
+        ASSERT_TRUE(server.start(QString::fromLatin1(c.scenario))) << server.error().toStdString();
+        SocketIoClient client(server.deviceUrl(), fastOptions());
+        QSignalSpy errors(&client, &SocketIoClient::errorOccurred);
+        QSignalSpy disconnects(&client, &SocketIoClient::disconnected);
+        int actions = 0;
+        bool after = false;
+        client.on(QStringLiteral("action"), [&](const Json&) { ++actions; });
+        client.on(QStringLiteral("after"), [&](const Json& args) { after = args == Json::parse(R"([{"ok":true}])"); });
+        client.connectToServer();
+        ASSERT_TRUE(waitUntil([&] { return after; }, 10000));
+        ASSERT_EQ(errors.count(), c.errors);
+        EXPECT_EQ(errors.first().at(0).toString(), QString::fromLatin1(c.firstError));
+        EXPECT_EQ(actions, c.actionsHandled);
+        EXPECT_TRUE(client.isConnected());
+        EXPECT_EQ(disconnects.count(), 0);
+    }
+}
+
+// The frame's header announces 50 MB: refused there, before the payload is gathered,
+// while a heartbeat shows the event loop never stood still for long.
+TEST(HostileCloudClientTest, HugeFrameIsRefusedWithoutStallingTheEventLoop)
+{
+    KORVAL_REQUIRE_NODE();
+    HostileCloud server;
+    ASSERT_TRUE(server.start(QStringLiteral("huge"))) << server.error().toStdString();
+    SocketIoClient client(server.deviceUrl(), fastOptions());
+    QSignalSpy disconnects(&client, &SocketIoClient::disconnected);
+    QSignalSpy connects(&client, &SocketIoClient::connected);
+    int bigEvents = 0;
+    client.on(QStringLiteral("big"), [&](const Json&) { ++bigEvents; });
+
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(5);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+    });
+    clock.start();
+    heartbeat.start();
+    client.connectToServer();
+    ASSERT_TRUE(waitUntil([&] { return disconnects.count() == 1; }, 20000));
+    heartbeat.stop();
+
+    EXPECT_LT(longestGap, 100) << "the event loop stood still for " << longestGap << " ms";
+    EXPECT_TRUE(disconnects.first().at(0).toString().startsWith(QStringLiteral("message too large")))
+        << disconnects.first().at(0).toString().toStdString();
+    EXPECT_EQ(bigEvents, 0);
+    // The next connection is an ordinary one.
+    ASSERT_TRUE(waitUntil([&] { return connects.count() == 2; }, 10000));
+    EXPECT_TRUE(client.isConnected());
+}
+
+TEST(HostileCloudClientTest, ServerClosesAndRefusalsAreFollowedByReconnection)
+{
+    KORVAL_REQUIRE_NODE();
+    struct Case {
+        const char* scenario;
+        int connectErrors;
+        int disconnects;  // each "io server disconnect"
+        int connects;
+    };
+    const Case cases[] = {{"ns-disconnect", 0, 3, 4}, {"connect-error", 2, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        HostileCloud server;
+        ASSERT_TRUE(server.start(QString::fromLatin1(c.scenario))) << server.error().toStdString();
+        SocketIoClient client(server.deviceUrl(), fastOptions());
+        QSignalSpy connectErrors(&client, &SocketIoClient::connectError);
+        QSignalSpy disconnects(&client, &SocketIoClient::disconnected);
+        QSignalSpy connects(&client, &SocketIoClient::connected);
+        QSignalSpy attempts(&client, &SocketIoClient::reconnectAttempt);
+        client.connectToServer();
+        ASSERT_TRUE(waitUntil([&] { return connects.count() == c.connects; }, 15000));
+        waitUntil([] { return false; }, 300);  // and stays
+        EXPECT_TRUE(client.isConnected());
+        EXPECT_EQ(connects.count(), c.connects);
+        EXPECT_EQ(connectErrors.count(), c.connectErrors);
+        for (const auto& e : connectErrors) EXPECT_EQ(e.at(0).toString(), QStringLiteral("not now"));
+        EXPECT_EQ(disconnects.count(), c.disconnects);
+        for (const auto& d : disconnects) EXPECT_EQ(d.at(0).toString(), QStringLiteral("io server disconnect"));
+        // Refusals in a row climb the back-off; a connection starts it again.
+        QList<int> numbers;
+        for (const auto& a : attempts) numbers << a.at(0).toInt();
+        EXPECT_EQ(numbers, c.connectErrors ? QList<int>({1, 2}) : QList<int>({1, 1, 1}));
+    }
+}
+
+// The application's own device socket over the same server: what it cannot read is
+// dropped and logged, nothing is stored, and a closed namespace is joined again.
+class HostileCloudDeviceTest : public test::ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        KORVAL_REQUIRE_NODE();
+        ServiceFixture::SetUp();
+        // A full chart: the first connection then pulls no accounts from this server.
+        std::vector<Account> accounts;
+        for (int i = 0; i < 60; ++i)
+            accounts.push_back(test::sampleAccount(QStringLiteral("acc-%1").arg(i), QStringLiteral("9%1").arg(i),
+                                                   QStringLiteral("debtor"), std::nullopt));
+        insertAccounts(accounts);
+    }
+    void TearDown() override
+    {
+        m_service.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ServiceFixture::TearDown();
+    }
+    SyncService& sync() { return *service().syncService; }
+    long long count(const char* table)
+    {
+        return db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QLatin1String(table))->at("n").get<long long>();
+    }
+
+    HostileCloud server;
+};
+
+TEST_F(HostileCloudDeviceTest, DeepAndWronglyTypedPushesAreDroppedAndLogged)
+{
+    struct Case {
+        const char* scenario;
+        QStringList logged;  // line beginnings
+    };
+    const Case cases[] = {
+        {"deep", {QStringLiteral("Sync socket error: Socket.IO packet with unreadable JSON")}},
+        {"wrong-types",
+         {QStringLiteral("Error processing action: \""),
+          QStringLiteral("Refused cloud document journal_entries/je-hostile: lines[0].debit is not a finite number"),
+          QStringLiteral("Sync socket error: binary frames are not supported")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        LogCapture log;
+        ASSERT_TRUE(server.start(QString::fromLatin1(c.scenario))) << server.error().toStdString();
+        openServiceFor(server.baseUrl().toString(), QStringLiteral("hostile-device"));
+        ASSERT_TRUE(waitUntil([&] { return sync().deviceSocketConnected(); }, 10000));
+        for (const QString& line : c.logged)
+            EXPECT_TRUE(waitUntil([&] { return log.containsPrefix(line); }, 10000)) << line.toStdString();
+        EXPECT_TRUE(sync().deviceSocketConnected());
+        EXPECT_EQ(count("journal_entries"), 0);
+        EXPECT_EQ(count("journal_entry_lines"), 0);
+    }
+}
+
+TEST_F(HostileCloudDeviceTest, DeviceSocketComesBackAfterTheServerClosesItsNamespace)
+{
+    ASSERT_TRUE(server.start(QStringLiteral("ns-disconnect"))) << server.error().toStdString();
+    openServiceFor(server.baseUrl().toString(), QStringLiteral("hostile-device"));
+    // Three closes, each followed by a return with the socket's own back-off.
+    ASSERT_TRUE(server.waitForLine([](const Json& l) { return l.value("count", 0) == 4; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return sync().deviceSocketConnected(); }, 5000));
+}
+
+}  // namespace
+}  // namespace korval
