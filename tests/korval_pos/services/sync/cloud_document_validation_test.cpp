@@ -148,8 +148,12 @@ TEST_F(CloudDocumentValidationTest, PulledDocumentsThatDoNotHoldAreLeftOutOfTheT
     for (const Case& c : cases) ASSERT_EQ(post(c.table, c.document), 201) << c.document.dump();
 
     openServiceFor(cloud.baseUrl().toString(), uuid);
-    for (const char* table : {"sales", "purchases", "bonds"})
-        EXPECT_TRUE(service().syncService->recoverDataFromServer(QString::fromLatin1(table))) << table;
+    for (const char* table : {"sales", "purchases", "bonds"}) {
+        std::optional<bool> pulled;
+        service().syncService->recoverDataFromServer(QString::fromLatin1(table), [&](bool ok) { pulled = ok; }, 1);
+        ASSERT_TRUE(waitUntil([&] { return pulled.has_value(); }, 20000)) << table;
+        EXPECT_TRUE(*pulled) << table;
+    }
     for (const Case& c : cases) {
         const QString id = qs(c.document["_id"].get<std::string>());
         SCOPED_TRACE(id.toStdString());
