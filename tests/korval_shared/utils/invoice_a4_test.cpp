@@ -522,6 +522,7 @@ TEST(InvoiceA4BondTest, OnePageWithTheVoucherTwice)
     voucher.type = QStringLiteral("cash_in");
     voucher.price = 1234.5;
     voucher.userName = QStringLiteral("Clerk One");
+    voucher.createdAt = *DateTime::local(2025, 3, 7, 16, 5);
     voucher.note = QStringLiteral("Paid for the March rent of the store room behind the main hall, first of two parts");
 
     LanguageScope english(UiLanguage::English);
@@ -533,7 +534,8 @@ TEST(InvoiceA4BondTest, OnePageWithTheVoucherTwice)
     ASSERT_EQ(pages.count(), 1);
     expectA4(pages);
     const QString& text = pages.texts[0];
-    for (const char* expected : {"Korval Market", "1 Market Street", "Receive", "From Account : Main Cash",
+    for (const char* expected : {"Korval Market", "1 Market Street", "Receive", "Voucher No : 000000077",
+                                 "Date : 2025/03/07 04:05 PM", "From Account : Main Cash",
                                  "To Account : Rent Expense", "Amount : 1,234.50", "User : Clerk One", "Note", "Paid for the",
                                  "Signature", "............"})
         EXPECT_EQ(text.count(QString::fromUtf8(expected)), 2) << expected << "\n" << text.toStdString();
