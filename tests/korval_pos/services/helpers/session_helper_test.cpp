@@ -8,6 +8,7 @@
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/session_utils.h"
 
+#include "korval_shared/utils/document_test_support.h"
 #include "pdf_probe.h"
 
 #include <algorithm>
@@ -189,15 +190,8 @@ TEST_F(SessionHelperTest, AShiftReportCountsItsOwnUsersDocumentsAndTheirRefunds)
         Session{.user = QStringLiteral("u2"), .userName = QStringLiteral("Badr"), .started = at(10)}));
     const auto document = [&](const char* user, const char* name, const char* type, DateTime when, double total,
                               double cash, double ePayment, double tax, int syncStatus = 0) {
-        Sell s;
+        Sell s = shiftSale(user, name, type, total, cash, ePayment, tax);
         s.invoiceNo = BsonId::generate().right(9);
-        s.user = QString::fromLatin1(user);
-        s.userName = QString::fromUtf8(name);
-        s.type = QString::fromLatin1(type);
-        s.total = total;
-        s.cash = cash;
-        s.ePayment = ePayment;
-        s.tax = tax;
         s.createdAt = when;
         Json row = s.toMap();
         row["syncStatus"] = syncStatus;
