@@ -319,9 +319,10 @@ W Invoice80::totalsTable(std::vector<TableRow> rows)
 
 W Invoice80::paymentSplit(const QString& currency, double ePayment, double cash)
 {
-    return box({.align = Align::Right, .expand = true},
-               box({.width = 0.7 * kW, .margin = Insets::all(3)},
-                   table({.columns = {1}}, {valPriceDualRow("ePayment", currency, ePayment), valPriceDualRow("cash", currency, cash)})));
+    // As wide as the totals above it: in less, "E-Payment" beside its amount is too small
+    // to read.
+    return box({.margin = {0, 3, 0, 3}, .expand = true},
+               table({.columns = {1}}, {valPriceDualRow("ePayment", currency, ePayment), valPriceDualRow("cash", currency, cash)}));
 }
 
 W Invoice80::contactsBlock(const Device& shop)

@@ -168,7 +168,7 @@ public:
     static pdf::W logoBlock(const std::optional<QByteArray>& logo);
     // The shop's contacts under their label, in a box 0.85 of the roll wide.
     static pdf::W contactsBlock(const Device& shop);
-    // The e-payment and cash rows of a split payment, at the right.
+    // The e-payment and cash rows of a split payment, under the totals.
     static pdf::W paymentSplit(const QString& currency, double ePayment, double cash);
     // Writes the document to this file of the application-support folder; returns the path.
     static QString save(pdf::Document& doc, const QString& fileName);
