@@ -1,15 +1,18 @@
 #pragma once
 // Reads a written PDF back with Qt Pdf: pages, their sizes, their text, where a text
-// stands and what the page looks like.
+// stands and what the page looks like; and, with poppler's pdftotext, its printed lines.
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPdfDocument>
 #include <QPainter>
 #include <QPdfSelection>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace korval::test {
 
@@ -56,6 +59,35 @@ public:
         if (at < 0) return {};
         return m_doc->getSelectionAtIndex(page, static_cast<int>(at), static_cast<int>(needle.size())).boundingRectangle();
     }
+    // The page's text as it stands, from poppler's pdftotext in layout mode: one string a
+    // printed line, each read from left to right, so that numbers read as printed
+    // whatever order the file holds them in. (The document font's Arabic glyphs do not
+    // map back to letters: Arabic reads as noise.)
+    std::vector<QString> lines(int page = 0) const
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("probe.pdf"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(m_bytes) != m_bytes.size()) return {};
+        out.close();
+        QProcess pdftotext;
+        const QString number = QString::number(page + 1);
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                      QStringLiteral("-f"), number, QStringLiteral("-l"), number, file,
+                                                      QStringLiteral("-")});
+        if (!pdftotext.waitForFinished(30000)) return {};
+        std::vector<QString> result;
+        for (const QString& line : QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            // Without the direction marks poppler puts round what it reads right to left.
+            QString plain;
+            for (const QChar c : line)
+                if (!(c >= QChar(0x202A) && c <= QChar(0x202E)) && !(c >= QChar(0x2066) && c <= QChar(0x2069))) plain += c;
+            if (!plain.trimmed().isEmpty()) result.push_back(plain.simplified());
+        }
+        return result;
+    }
+    // The bounds of all the text of the page.
+    QRectF textBounds(int page = 0) const { return m_doc->getAllText(page).boundingRectangle(); }
     // The page drawn at `scale` pixels per point on white.
     QImage render(int page = 0, double scale = 2.0) const
     {

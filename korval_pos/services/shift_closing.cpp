@@ -1,7 +1,6 @@
 #include "korval_pos/services/shift_closing.h"
 
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/sales_helper.h"
 #include "korval_pos/services/helpers/session_helper.h"
 #include "korval_shared/utils/invoice_80.h"
 #include "korval_shared/utils/pdf_kit/pdf_kit.h"
@@ -12,10 +11,7 @@ namespace korval {
 QString writeShiftReport(DatabaseService& database, const Session& shift, const DateTime& end, SessionUtils& summary)
 {
     if (!database.device) throw ShiftClosingError("no shop record to print the report with");
-    const std::vector<Sell> sales = database.salesHelper->findSales(
-        Filter(SqlText("createdAt >= ? AND createdAt <= ? AND syncStatus != -2"),
-               {jText(shift.started.toIso()), jText(end.toIso())}));
-    summary.generateData(sales);
+    summary.generateData(database.sessionHelper->findShiftSales(shift, end));
     // Any text switches the currency sign on.
     return Invoice80::createSession(QStringLiteral("ج.س"), *database.device, end,
                                     pdf::bundledFont(pdf::BundledFont::Regular), summary, shift.started);

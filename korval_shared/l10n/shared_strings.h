@@ -19,6 +19,9 @@ public:
     // Cart checkout refusals.
     virtual QString noItemsInCart() const = 0;
     virtual QString totalPriceMustBeGreaterThanZero() const = 0;
+
+    // Barcode labels.
+    virtual QString labelTooSmallForBarcode(double minWidthCm, double minHeightCm) const = 0;
 };
 
 class SEn final : public S {
@@ -26,6 +29,7 @@ public:
     QString localeName() const override;
     QString noItemsInCart() const override;
     QString totalPriceMustBeGreaterThanZero() const override;
+    QString labelTooSmallForBarcode(double minWidthCm, double minHeightCm) const override;
 };
 
 class SAr final : public S {
@@ -33,6 +37,7 @@ public:
     QString localeName() const override;
     QString noItemsInCart() const override;
     QString totalPriceMustBeGreaterThanZero() const override;
+    QString labelTooSmallForBarcode(double minWidthCm, double minHeightCm) const override;
 };
 
 }  // namespace korval::shared

@@ -2,6 +2,7 @@
 
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/bson_id.h"
+#include "korval_shared/utils/document_totals.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/pdf_kit/tax_qr.h"
@@ -47,6 +48,7 @@ const QHash<QString, QString>& arabicLabels()
         {"dual", "مزدوج"},
         {"delayed", "آجل"},
         {"invReturn", "إرجاع"},
+        {"returnTitle", "مرتجع"},
         {"creditNote", "إشعار دائن"},
         {"debitNote", "إشعار مدين"},
         {"contacts", "جهات الاتصال :"},
@@ -77,6 +79,10 @@ const QHash<QString, QString>& arabicLabels()
         {"purchaseOrder", "أمر شراء"},
         {"orderNumber", "رقم الأمر"},
         {"user", "المستخدم"},
+        {"adjustment", "تسوية"},
+        {"rounding", "فرق التقريب"},
+        {"discountIncluded", "الخصم المشمول"},
+        {"originalInvoice", "الفاتورة الأصلية"},
     };
     return labels;
 }
@@ -109,6 +115,7 @@ const QHash<QString, QString>& englishLabels()
         {"dual", "Mixed"},
         {"delayed", "Credit"},
         {"invReturn", "Return"},
+        {"returnTitle", "Return"},
         {"creditNote", "Credit note"},
         {"debitNote", "Debit note"},
         {"contacts", "Contacts :"},
@@ -138,17 +145,15 @@ const QHash<QString, QString>& englishLabels()
         {"purchaseOrder", "PURCHASE ORDER"},
         {"orderNumber", "Order No"},
         {"user", "User"},
+        {"adjustment", "Adjustment"},
+        {"rounding", "Rounding"},
+        {"discountIncluded", "Discount included"},
+        {"originalInvoice", "Original invoice"},
     };
     return labels;
 }
 
 bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
-
-// Returns and notes print their amounts with their sign; sales only what is above 0.
-bool isSignedDocument(const QString& type)
-{
-    return type == QLatin1String("Return") || type == QLatin1String("CreditNote") || type == QLatin1String("DebitNote");
-}
 
 QString itemText(const SellItem& line)
 {
@@ -161,22 +166,12 @@ W numberCell(const QString& value, double size)
                text(value, {.size = size, .bold = true, .align = Align::Center, .dir = Dir::Ltr, .shrinkToFit = true}));
 }
 
-W saleTotals(const QString& currency, const Sell& sale)
+// English label at the left, the amount in the middle at its own width, the Arabic
+// label at the right; the labels wrap in what the amount leaves them.
+W amountRow(W english, W amount, W arabic)
 {
-    const bool signedDoc = isSignedDocument(sale.type);
-    const auto shown = [&](double v) { return signedDoc ? v != 0 : v > 0; };
-    double feesSum = 0;
-    for (const SellFee& fee : sale.fees) feesSum += fee.amount;
-
-    std::vector<TableRow> rows;
-    if (shown(sale.tax))
-        rows.push_back(Invoice80::valPriceDualRow("price", currency, sale.total + sale.discount - sale.tax - feesSum));
-    for (const SellFee& fee : sale.fees)
-        rows.push_back(Invoice80::valPriceLiteralRow(fee.name, present(fee.nameEn) ? *fee.nameEn : fee.name, currency, fee.amount));
-    if (shown(sale.discount)) rows.push_back(Invoice80::valPriceDualRow("discount", currency, sale.discount));
-    if (shown(sale.tax)) rows.push_back(Invoice80::valPriceDualRow("tax", currency, sale.tax));
-    if (shown(sale.total)) rows.push_back(Invoice80::valPriceDualRow("totalPrice", currency, sale.total));
-    return Invoice80::totalsTable(std::move(rows));
+    return row({.main = MainAxis::SpaceBetween, .cross = CrossAxis::Center, .spacing = 4},
+               {flexible(1, std::move(english)), std::move(amount), flexible(1, std::move(arabic))});
 }
 
 }  // namespace
@@ -192,6 +187,30 @@ QString Invoice80::saleTypeKey(const QString& type)
                                                  {"Dual", "dual"},          {"Delayed", "delayed"},
                                                  {"CreditNote", "creditNote"}, {"DebitNote", "debitNote"}};
     return keys.value(type, QStringLiteral("cash"));
+}
+
+QString Invoice80::titleKey(const Sell& sale)
+{
+    if (sale.type == QLatin1String("Return")) return QStringLiteral("returnTitle");
+    if (sale.type == QLatin1String("CreditNote")) return QStringLiteral("creditNote");
+    if (sale.type == QLatin1String("DebitNote")) return QStringLiteral("debitNote");
+    return sale.customerTaxNo ? QStringLiteral("taxInvoice") : QStringLiteral("simpleTaxInvoice");
+}
+
+bool Invoice80::isCorrection(const QString& type)
+{
+    return type == QLatin1String("Return") || type == QLatin1String("CreditNote") || type == QLatin1String("DebitNote");
+}
+
+W Invoice80::originalInvoiceLine(const QString& invoiceNo, bool arabic, TextOpts opts)
+{
+    opts.dir = Dir::Ltr;
+    const QString number = QStringLiteral("#") + invoiceNo;
+    if (!arabic) return text(englishText("originalInvoice") + QStringLiteral(": ") + number, opts);
+    // The number apart, so that its sign stays ahead of its digits in the Arabic line.
+    TextOpts label = opts;
+    label.dir = Dir::Rtl;
+    return row({.shrink = true, .dir = Dir::Rtl}, {text(arabicText("originalInvoice") + QStringLiteral(": "), label), text(number, opts)});
 }
 
 QString Invoice80::quantityText(double qty)
@@ -215,21 +234,24 @@ QString Invoice80::dateTimeText(const DateTime& at)
 // ---- Shared parts ------------------------------------------------------------------------
 
 W Invoice80::dualTextSideBySide(const QString& key, const QString& value, double size,
-                                const std::optional<QString>& currency, bool amount)
+                                const std::optional<QString>& currency, Value kind)
 {
-    // A value of single words (phone numbers) or a numeric one (amounts, times) is made
-    // smaller rather than broken.
-    const bool unbreakable = amount || !value.contains(QLatin1Char(' '));
-    W valueText = text(value, {.size = size, .bold = true, .align = Align::Center, .dir = amount ? Dir::Ltr : Dir::Auto,
-                               .shrinkToFit = unbreakable});
+    // A value of single words (phone numbers) or a figure (amounts, times) is made smaller
+    // rather than broken.
+    const bool figure = kind != Value::Text;
+    W valueText = text(value, {.size = size, .bold = true, .align = Align::Center, .dir = figure ? Dir::Ltr : Dir::Auto,
+                               .shrinkToFit = figure || !value.contains(QLatin1Char(' '))});
     W middle = currency ? row({.shrink = true, .dir = Dir::Rtl},
                               {text(kCurrencySign, {.size = size, .bold = true, .dir = Dir::Rtl, .shrinkToFit = true}), hgap(2),
                                valueText})
                         : valueText;
-    return row({.main = MainAxis::SpaceBetween, .cross = CrossAxis::Center, .spacing = 4},
-               {text(englishText(key), {.size = size, .bold = true, .align = Align::Left, .dir = Dir::Ltr, .shrinkToFit = true}),
-                middle,
-                text(arabicText(key), {.size = size, .bold = true, .align = Align::Right, .dir = Dir::Rtl, .shrinkToFit = true})});
+    // A sum of money keeps its size: the labels share what it leaves, wrapping between
+    // words.
+    const bool money = kind == Value::Money;
+    W english = text(englishText(key), {.size = size, .bold = true, .align = Align::Left, .dir = Dir::Ltr, .shrinkToFit = !money});
+    W arabic = text(arabicText(key), {.size = size, .bold = true, .align = Align::Right, .dir = Dir::Rtl, .shrinkToFit = !money});
+    if (money) return amountRow(english, middle, arabic);
+    return row({.main = MainAxis::SpaceBetween, .cross = CrossAxis::Center, .spacing = 4}, {english, middle, arabic});
 }
 
 W Invoice80::dualTextRow(const QString& key, const QColor& color, double size)
@@ -266,6 +288,29 @@ W Invoice80::itemTable(const std::vector<double>& columns, double headingSize, d
                pdf::table({.columns = columns, .valign = VAlign::Fill}, std::move(table)));
 }
 
+std::vector<TableRow> Invoice80::totalsRows(const DocumentTotals& totals, const QString& currency,
+                                           const std::vector<SellFee>& fees)
+{
+    using Kind = TotalsRow::Kind;
+    std::vector<TableRow> rows;
+    for (const TotalsRow& r : totals.rows()) {
+        if (r.kind == Kind::Fee) {
+            const SellFee& fee = fees.at(r.fee);
+            rows.push_back(valPriceLiteralRow(fee.name, present(fee.nameEn) ? *fee.nameEn : fee.name, currency, r.amount));
+            continue;
+        }
+        const char* key = r.kind == Kind::Net          ? "price"
+                          : r.kind == Kind::Discount   ? "discount"
+                          : r.kind == Kind::Tax        ? "tax"
+                          : r.kind == Kind::Rounding   ? "rounding"
+                          : r.kind == Kind::Adjustment ? "adjustment"
+                          : r.kind == Kind::Total      ? "totalPrice"
+                                                       : "discountIncluded";
+        rows.push_back(valPriceDualRow(QString::fromLatin1(key), currency, r.amount));
+    }
+    return rows;
+}
+
 W Invoice80::totalsTable(std::vector<TableRow> rows)
 {
     if (rows.empty()) return nullptr;
@@ -274,9 +319,10 @@ W Invoice80::totalsTable(std::vector<TableRow> rows)
 
 W Invoice80::paymentSplit(const QString& currency, double ePayment, double cash)
 {
-    return box({.align = Align::Right, .expand = true},
-               box({.width = 0.7 * kW, .margin = Insets::all(3)},
-                   table({.columns = {1}}, {valPriceDualRow("ePayment", currency, ePayment), valPriceDualRow("cash", currency, cash)})));
+    // As wide as the totals above it: in less, "E-Payment" beside its amount is too small
+    // to read.
+    return box({.margin = {0, 3, 0, 3}, .expand = true},
+               table({.columns = {1}}, {valPriceDualRow("ePayment", currency, ePayment), valPriceDualRow("cash", currency, cash)}));
 }
 
 W Invoice80::contactsBlock(const Device& shop)
@@ -307,13 +353,14 @@ QString Invoice80::save(Document& doc, const QString& fileName)
 
 W Invoice80::infoRow(const QString& key, const QString& value, bool numeric)
 {
-    return box({.padding = {0, 1, 0, 0}, .expand = true}, dualTextSideBySide(key, value, 12, std::nullopt, numeric));
+    return box({.padding = {0, 1, 0, 0}, .expand = true},
+               dualTextSideBySide(key, value, 12, std::nullopt, numeric ? Value::Figure : Value::Text));
 }
 
 TableRow Invoice80::valPriceDualRow(const QString& key, const QString& currency, double amount)
 {
     return {{box({.padding = {5, 1, 5, 1}, .expand = true},
-                 dualTextSideBySide(key, DoubleActions::formatCurrency(amount), 14, currency, true))},
+                 dualTextSideBySide(key, DoubleActions::formatCurrency(amount), 14, currency, Value::Money))},
             Side::dotted(1)};
 }
 
@@ -326,9 +373,8 @@ TableRow Invoice80::valPriceLiteralRow(const QString& arabic, const QString& eng
                    : row({.shrink = true, .dir = Dir::Rtl},
                          {text(kCurrencySign, {.size = size, .bold = true, .dir = Dir::Rtl, .shrinkToFit = true}), hgap(2), value});
     return {{box({.padding = {5, 1, 5, 1}, .expand = true},
-                 row({.main = MainAxis::SpaceBetween, .cross = CrossAxis::Center, .spacing = 4},
-                     {text(english, {.size = size, .bold = true, .align = Align::Left, .dir = Dir::Auto}), middle,
-                      text(arabic, {.size = size, .bold = true, .align = Align::Right, .dir = Dir::Auto})}))},
+                 amountRow(text(english, {.size = size, .bold = true, .align = Align::Left, .dir = Dir::Auto}), middle,
+                           text(arabic, {.size = size, .bold = true, .align = Align::Right, .dir = Dir::Auto})))},
             Side::dotted(1)};
 }
 
@@ -351,21 +397,30 @@ Page Invoice80::rollPage(W block)
 // ---- Sale receipt ------------------------------------------------------------------------
 
 Document Invoice80::sellDocument(const QString& currency, const Device& shop, const QByteArray& font,
-                                 const std::optional<QByteArray>& logo, const Sell& sale, std::optional<int> orderNo)
+                                 const std::optional<QByteArray>& logo, const Sell& sale, std::optional<int> orderNo,
+                                 const std::optional<QString>& originalInvoiceNo)
 {
-    const bool signedDoc = isSignedDocument(sale.type);
-    const bool shownTax = signedDoc ? sale.tax != 0 : sale.tax > 0;
+    const DocumentTotals totals = saleTotals(sale);
     const TextOpts heading{.size = 21, .bold = true, .align = Align::Center, .dir = Dir::Auto};
     std::vector<RollItemRow> items;
-    for (const SellItem& line : sale.items)
-        items.push_back({DoubleActions::formatCurrency(line.totalPrice()), DoubleActions::formatCurrency(line.price - line.discount),
+    for (const SellItem& line : sale.items) {
+        const SaleLineFigures f = saleLineFigures(line);
+        items.push_back({DoubleActions::formatCurrency(f.total), DoubleActions::formatCurrency(f.unitPrice),
                          quantityText(line.qty), itemText(line)});
+    }
+    W original;
+    if (isCorrection(sale.type) && originalInvoiceNo) {
+        const TextOpts line{.size = 12, .bold = true, .align = Align::Center};
+        original = column({.cross = CrossAxis::Center, .shrink = true},
+                          {originalInvoiceLine(*originalInvoiceNo, false, line), originalInvoiceLine(*originalInvoiceNo, true, line)});
+    }
 
     W block = pageBlock({
         logoBlock(logo),
         text(shop.shopName, heading),
         text(shop.address.value_or(QString()), {.size = 20, .bold = true, .align = Align::Center, .dir = Dir::Auto}),
-        dualTextRow(sale.customerTaxNo ? "taxInvoice" : "simpleTaxInvoice", Qt::black, 14),
+        dualTextRow(titleKey(sale), Qt::black, 14),
+        original,
         rule(0.5, 9, 0.95 * kW),
         present(shop.taxNo) ? box({.width = 0.95 * kW, .padding = Insets::all(2.5), .border = Border::all(Side::solid(0.5)),
                                    .radius = 2},
@@ -388,8 +443,8 @@ Document Invoice80::sellDocument(const QString& currency, const Device& shop, co
         infoRow("invNo", sale.invoiceNo),
         orderNo ? infoRow("orderNo", QString::number(*orderNo)) : nullptr,
         itemTable({0.22, 0.22, 0.15, 0.41}, 12, 17, 12, items),
-        shownTax ? gap(4) : nullptr,
-        saleTotals(currency, sale),
+        totals.tax != 0 ? gap(4) : nullptr,
+        totalsTable(totalsRows(totals, currency, sale.fees)),
         sale.type == QLatin1String("Dual") ? paymentSplit(currency, sale.ePayment, sale.cash) : nullptr,
         contactsBlock(shop),
         rule(0.3, 15, 0.95 * kW),
@@ -404,9 +459,10 @@ Document Invoice80::sellDocument(const QString& currency, const Device& shop, co
 }
 
 QString Invoice80::createSell(const QString& currency, const Device& shop, const QByteArray& font,
-                              const std::optional<QByteArray>& logo, const Sell& sale, std::optional<int> orderNo)
+                              const std::optional<QByteArray>& logo, const Sell& sale, std::optional<int> orderNo,
+                              const std::optional<QString>& originalInvoiceNo)
 {
-    Document doc = sellDocument(currency, shop, font, logo, sale, orderNo);
+    Document doc = sellDocument(currency, shop, font, logo, sale, orderNo, originalInvoiceNo);
     return save(doc, QStringLiteral("invoice.pdf"));
 }
 

@@ -11,6 +11,7 @@
 #include "korval_shared/models/purchase_order.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/models/sell_item.h"
+#include "korval_shared/utils/document_totals.h"
 #include "korval_shared/utils/pdf_kit/pdf_kit.h"
 #include "korval_shared/utils/session_utils.h"
 
@@ -20,6 +21,7 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace korval {
@@ -44,6 +46,16 @@ struct BarcodeLabel {
     std::optional<QDate> expiryDate;
 };
 
+// A label too small for its barcode: the bars would need modules under 0.25 mm or quiet
+// zones beyond the label's edges, or be lower than 5 mm. Carries the smallest label
+// that takes the code; the message is in the active language.
+class BarcodeLabelTooSmall : public std::invalid_argument {
+public:
+    BarcodeLabelTooSmall(double minWidthCm, double minHeightCm);
+    double minWidthCm;
+    double minHeightCm;
+};
+
 // One row of a roll item table, as printed.
 struct RollItemRow {
     QString total;
@@ -59,12 +71,16 @@ public:
 
     // The sale receipt, written to "invoice.pdf" in the application-support folder
     // (replacing it); returns the path. `currency` only switches the "ج.س" sign on.
+    // A return, credit note or debit note is titled as such and names the invoice it
+    // corrects, `originalInvoiceNo`, which the caller looks up.
     static QString createSell(const QString& currency, const Device& shop, const QByteArray& font,
                               const std::optional<QByteArray>& logo, const Sell& sale,
-                              std::optional<int> orderNo = std::nullopt);
+                              std::optional<int> orderNo = std::nullopt,
+                              const std::optional<QString>& originalInvoiceNo = std::nullopt);
     static pdf::Document sellDocument(const QString& currency, const Device& shop, const QByteArray& font,
                                       const std::optional<QByteArray>& logo, const Sell& sale,
-                                      std::optional<int> orderNo = std::nullopt);
+                                      std::optional<int> orderNo = std::nullopt,
+                                      const std::optional<QString>& originalInvoiceNo = std::nullopt);
 
     // The kitchen ticket, written to a new "<record id>.pdf" in the temporary folder;
     // returns the path. The caller removes the file once it is printed.
@@ -89,8 +105,11 @@ public:
     static QString createPricePreview(const QString& currency, const Device& shop, const QByteArray& font,
                                       const std::optional<QByteArray>& logo, const PricePreview& preview);
 
-    // The barcode labels, written to "barcode.pdf". Throws std::invalid_argument for an
-    // empty barcode, no copies or a label without size.
+    // The barcode labels, written to "barcode.pdf". The bars are as wide as the label
+    // less 25 pt (modules of at least 0.25 mm, quiet zones on the label) and a third of
+    // its height; the texts are made smaller, then left out (shop name, dates, item name,
+    // price, digits), to fit. Throws before anything is written: std::invalid_argument
+    // for an empty barcode or no copies, BarcodeLabelTooSmall for a label too small.
     static QString createBarcode(const BarcodeLabel& label, const QByteArray& font);
 
     // The two label maps; a key a map lacks yields the key itself.
@@ -98,6 +117,14 @@ public:
     static QString englishText(const QString& key);
     // The label key of a sale's payment type ("cash" for anything unknown).
     static QString saleTypeKey(const QString& type);
+
+    // Returns, credit notes and debit notes.
+    static bool isCorrection(const QString& type);
+    // The label key of a sale document's title: a correction says what it is, a sale is
+    // a tax invoice when it has a customer tax number (even an empty one).
+    static QString titleKey(const Sell& sale);
+    // "Original invoice: #000000123" or "الفاتورة الأصلية: #000000123", set in `opts`.
+    static pdf::W originalInvoiceLine(const QString& invoiceNo, bool arabic, pdf::TextOpts opts);
 
     // 3 -> "3", 2.5 -> "2.5", 2.05 -> "2.05" (receipts).
     static QString quantityText(double qty);
@@ -107,11 +134,15 @@ public:
     static QString dateTimeText(const DateTime& at);
 
     // ---- Parts shared by the roll layouts ----
-    // English label at the left, the value in the middle (right to left; an amount or a
-    // time left to right, on one line, so that its sign leads), the Arabic label at the
-    // right. A currency text, even an empty one, puts "ج.س" before the value.
+    // What the middle of a side-by-side row holds: a text (right to left when Arabic), a
+    // figure (an amount or a time: one line, left to right, so that its sign leads,
+    // made smaller when the row is short), or a sum of money (a figure that keeps its
+    // size, the labels wrapping beside it).
+    enum class Value { Text, Figure, Money };
+    // English label at the left, the value in the middle, the Arabic label at the right.
+    // A currency text, even an empty one, puts "ج.س" before the value.
     static pdf::W dualTextSideBySide(const QString& key, const QString& value, double size,
-                                     const std::optional<QString>& currency = std::nullopt, bool amount = false);
+                                     const std::optional<QString>& currency = std::nullopt, Value kind = Value::Text);
     // A centred title: the English text, then the Arabic one a point smaller.
     static pdf::W dualTextRow(const QString& key, const QColor& color, double size);
     // A table heading cell: the key's two texts, boxed.
@@ -120,6 +151,9 @@ public:
     // these proportions of the width, number cells and item texts at these sizes.
     static pdf::W itemTable(const std::vector<double>& columns, double headingSize, double numberSize,
                             double itemSize, const std::vector<RollItemRow>& rows);
+    // The money rows of a totals block; `fees` are the document's, for the fee rows.
+    static std::vector<pdf::TableRow> totalsRows(const DocumentTotals& totals, const QString& currency,
+                                                 const std::vector<SellFee>& fees = {});
     // A totals table of money rows; none when it has no rows.
     static pdf::W totalsTable(std::vector<pdf::TableRow> rows);
     // A full-width information row with 1 pt above it; `numeric` as `amount` above.
@@ -134,7 +168,7 @@ public:
     static pdf::W logoBlock(const std::optional<QByteArray>& logo);
     // The shop's contacts under their label, in a box 0.85 of the roll wide.
     static pdf::W contactsBlock(const Device& shop);
-    // The e-payment and cash rows of a split payment, at the right.
+    // The e-payment and cash rows of a split payment, under the totals.
     static pdf::W paymentSplit(const QString& currency, double ePayment, double cash);
     // Writes the document to this file of the application-support folder; returns the path.
     static QString save(pdf::Document& doc, const QString& fileName);

@@ -32,19 +32,6 @@ W shopAddress(const Device& shop, double size)
     return text(shop.address.value_or(QString()), {.size = size, .bold = true, .align = Align::Center, .dir = Dir::Auto});
 }
 
-// Pre-tax price, discount, tax and total, each when it is to be shown: above 0, or, on a
-// document that carries its sign (a return), whenever it is not 0.
-std::vector<TableRow> totalsRows(const QString& currency, double tax, double discount, double total, bool signedDoc)
-{
-    const auto shown = [signedDoc](double v) { return signedDoc ? v != 0 : v > 0; };
-    std::vector<TableRow> rows;
-    if (shown(tax)) rows.push_back(Invoice80::valPriceDualRow("price", currency, total + discount - tax));
-    if (shown(discount)) rows.push_back(Invoice80::valPriceDualRow("discount", currency, discount));
-    if (shown(tax)) rows.push_back(Invoice80::valPriceDualRow("tax", currency, tax));
-    if (shown(total)) rows.push_back(Invoice80::valPriceDualRow("totalPrice", currency, total));
-    return rows;
-}
-
 W notesBox(const std::optional<QString>& notes, double size, double padding)
 {
     if (!present(notes)) return nullptr;
@@ -65,6 +52,13 @@ std::vector<W> quotationHead(const Device& shop, const std::optional<QByteArray>
             Invoice80::rule(0.5, 9, 0.95 * kW)};
 }
 
+// The lines priced before tax, under the document's one discount.
+template <typename Document>
+DocumentTotals quotationTotals(const Document& doc)
+{
+    return plainTotals(linesNet(doc.items), doc.discount, doc.tax, doc.total, doc.items.size());
+}
+
 template <typename Line>
 std::vector<RollItemRow> quotationRows(const std::vector<Line>& lines, bool alwaysUnit)
 {
@@ -82,8 +76,7 @@ std::vector<RollItemRow> quotationRows(const std::vector<Line>& lines, bool alwa
 QString Invoice80::createBuy(const Buy& purchase, const QString& currency, const Device& shop, const QByteArray& font,
                              const std::optional<QByteArray>& logo)
 {
-    const bool isReturn = purchase.type == QLatin1String("Return");
-    const bool shownTax = isReturn ? purchase.tax != 0 : purchase.tax > 0;
+    const DocumentTotals totals = purchaseTotals(purchase);
 
     std::vector<RollItemRow> items;
     for (const BuyItem& line : purchase.items)
@@ -118,11 +111,11 @@ QString Invoice80::createBuy(const Buy& purchase, const QString& currency, const
         rule(0.3, 4, kW),
         infoRow("invNo", purchase.invoiceNo),
         itemTable({0.27, 0.27, 0.12, 0.40}, 12, 18, 18, items),
-        shownTax ? box({.margin = {0, 2, 0, 2}},
+        totals.tax != 0 ? box({.margin = {0, 2, 0, 2}},
                        box({.width = 0.75 * kW, .margin = {0, 2.5, 0, 0}, .padding = Insets::all(5), .align = Align::Center},
                            dualTextRow("itemsTax", Qt::black, 12)))
                  : nullptr,
-        totalsTable(totalsRows(currency, purchase.tax, purchase.discount, purchase.total, isReturn)),
+        totalsTable(totalsRows(totals, currency)),
         purchase.type == QLatin1String("Dual") ? paymentSplit(currency, purchase.ePayment, purchase.cash) : nullptr,
         footer.empty() ? nullptr
                        : box({.width = 0.85 * kW, .padding = Insets::all(2.5)}, column({.cross = CrossAxis::Stretch}, footer)),
@@ -148,8 +141,8 @@ QString Invoice80::createPurchaseOrder(const QString& currency, const Device& sh
         rule(0.3, 4, kW),
         infoRow("orderNumber", order.orderNo),
         itemTable({0.27, 0.27, 0.12, 0.40}, 10, 13, 13, quotationRows(order.items, true)),
-        order.tax > 0 ? gap(4) : nullptr,
-        totalsTable(totalsRows(currency, order.tax, order.discount, order.total, false)),
+        order.tax != 0 ? gap(4) : nullptr,
+        totalsTable(totalsRows(quotationTotals(order), currency)),
         gap(8),
         notesBox(order.notes, 10, 8),
         contactsBlock(shop),
@@ -172,8 +165,8 @@ QString Invoice80::createPricePreview(const QString& currency, const Device& sho
         rule(0.3, 4, kW),
         infoRow("previewNumber", preview.previewNo),
         itemTable({0.22, 0.22, 0.15, 0.41}, 12, 17, 17, quotationRows(preview.items, false)),
-        preview.tax > 0 ? gap(4) : nullptr,
-        totalsTable(totalsRows(currency, preview.tax, preview.discount, preview.total, false)),
+        preview.tax != 0 ? gap(4) : nullptr,
+        totalsTable(totalsRows(quotationTotals(preview), currency)),
         gap(8),
         box({.width = 0.85 * kW, .padding = Insets::all(8), .border = Border::all(Side::solid(1, QColor(0xBD, 0xBD, 0xBD))),
              .radius = 4, .align = Align::Center},
@@ -194,7 +187,7 @@ namespace {
 TableRow sessionTotalRow(const QString& key, const QString& currency, double amount)
 {
     const std::optional<QString> sign = currency.isEmpty() ? std::nullopt : std::optional<QString>(currency);
-    return {{box({.padding = {3, 1, 3, 1}, .expand = true}, Invoice80::dualTextSideBySide(key, money(amount), 14, sign, true))},
+    return {{box({.padding = {3, 1, 3, 1}, .expand = true}, Invoice80::dualTextSideBySide(key, money(amount), 14, sign, Invoice80::Value::Money))},
             Side::dotted(1)};
 }
 

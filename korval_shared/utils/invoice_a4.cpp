@@ -1,6 +1,7 @@
 #include "korval_shared/utils/invoice_a4.h"
 
 #include "korval_shared/l10n/active_language.h"
+#include "korval_shared/utils/document_totals.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/invoice_80.h"
 #include "korval_shared/utils/log.h"
@@ -23,13 +24,6 @@ bool present(const std::optional<QString>& text) { return text && !text->isEmpty
 QString bilingual(const char* arabic, const char* english)
 {
     return QString::fromUtf8(arabic) + QStringLiteral(" / ") + QString::fromUtf8(english);
-}
-
-// Returns and notes carry their amounts with their sign; other sales print only what
-// is above 0.
-bool isSignedSale(const QString& type)
-{
-    return type == QLatin1String("Return") || type == QLatin1String("CreditNote") || type == QLatin1String("DebitNote");
 }
 
 std::optional<QByteArray> readableLogo(const std::optional<QByteArray>& logo)
@@ -164,7 +158,6 @@ W customerBox(const Sell& sale)
 }
 
 constexpr double kRowHeight = 28;
-constexpr double kSellLinesPerPage = InvoiceA4::kSellLinesPerPage;
 
 W cell(W content, Align align = Align::Center, double rightSpace = 0)
 {
@@ -176,8 +169,9 @@ W cellText(const QString& value, Dir dir = Dir::Ltr)
     return docText(value, {.size = 14, .bold = true, .align = Align::Center, .dir = dir, .shrinkToFit = true});
 }
 
-// Columns from the left: total, tax, price, quantity, item, row number.
-W linesTable(const std::vector<SellItem>& lines, int firstRowNumber)
+// Columns from the left: total, tax, price, quantity, item, row number. A line prints
+// its price after its discount, so that the columns add up to the totals below.
+W linesTable(const std::vector<SellItem>& lines, int firstRowNumber, double boxHeight)
 {
     std::vector<TableRow> rows;
     rows.push_back({{cell(cellText(bilingual("الإجمالي", "Total"), Dir::Rtl)), cell(cellText(bilingual("الضريبة", "Tax"), Dir::Rtl)),
@@ -185,38 +179,51 @@ W linesTable(const std::vector<SellItem>& lines, int firstRowNumber)
                      cell(cellText(bilingual("الصنف", "Name"), Dir::Rtl)), cell(cellText(QStringLiteral("#")))}});
     int number = firstRowNumber;
     for (const SellItem& line : lines) {
-        rows.push_back({{cell(cellText(DoubleActions::formatCurrency((line.price + line.tax) * line.qty)), Align::Center, 10),
-                         cell(cellText(DoubleActions::formatCurrency(line.tax * line.qty)), Align::Center, 10),
-                         cell(cellText(DoubleActions::formatCurrency(line.price)), Align::Center, 10),
+        const SaleLineFigures f = saleLineFigures(line);
+        rows.push_back({{cell(cellText(DoubleActions::formatCurrency(f.total)), Align::Center, 10),
+                         cell(cellText(DoubleActions::formatCurrency(f.tax)), Align::Center, 10),
+                         cell(cellText(DoubleActions::formatCurrency(f.unitPrice)), Align::Center, 10),
                          cell(cellText(Invoice80::plainQuantityText(line.qty))),
                          cell(docText(line.name, {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Auto, .clip = true}),
                               Align::Right, 10),
                          cell(cellText(QString::number(number++)))}});
     }
-    // Room for a full page of lines, so that what follows stands alike on every page.
-    return box({.height = (kSellLinesPerPage + 1) * kRowHeight, .align = Align::Left, .expand = true},
+    // The same room on every page, so that what follows stands alike on each.
+    return box({.height = boxHeight, .align = Align::Left, .expand = true},
                table({.columns = {0.14, 0.1, 0.13, 0.1, 0.345, 0.05}, .width = 0.865 * kW, .border = Side::solid(1)},
                      std::move(rows)));
 }
 
 W totalsTable(const Sell& sale)
 {
-    const bool signedDoc = isSignedSale(sale.type);
-    const auto shown = [&](double v) { return signedDoc ? v != 0 : v > 0; };
-    double fees = 0;
-    for (const SellFee& fee : sale.fees) fees += fee.amount;
-    const double net = sale.total - sale.tax + sale.discount - fees;
-
+    using Kind = TotalsRow::Kind;
+    const DocumentTotals totals = saleTotals(sale);
+    const bool taxed = totals.tax != 0;
+    const bool breakdown = totals.hasBreakdown();
     std::vector<TableRow> rows;
-    if (sale.tax == 0) rows.push_back(InvoiceA4::valPriceRow(bilingual("الإجمالي", "Total Net"), net));
-    else if (shown(sale.tax)) rows.push_back(InvoiceA4::valPriceRow(bilingual("الإجمالي قبل الضريبة", "Total Net"), net));
-    for (const SellFee& fee : sale.fees)
-        rows.push_back(InvoiceA4::valPriceRow(fee.name + QStringLiteral(" / ") + (present(fee.nameEn) ? *fee.nameEn : fee.name),
-                                              fee.amount));
-    if (shown(sale.discount)) rows.push_back(InvoiceA4::valPriceRow(bilingual("الخصم", "Discount"), sale.discount));
-    if (shown(sale.tax)) {
-        rows.push_back(InvoiceA4::valPriceRow(bilingual("ضريبة القيمة المضافة", "Tax"), sale.tax));
-        rows.push_back(InvoiceA4::valPriceRow(bilingual("الإجمالي شامل الضريبة", "Total Price"), sale.total));
+    for (const TotalsRow& r : totals.rows()) {
+        QString label;
+        switch (r.kind) {
+        case Kind::Net:
+            // Not "الإجمالي" beside another total: the net of untaxed lines before their fees.
+            label = taxed ? bilingual("الإجمالي قبل الضريبة", "Total Net") : bilingual("الصافي", "Total Net");
+            break;
+        case Kind::Fee: {
+            const SellFee& fee = sale.fees.at(r.fee);
+            label = fee.name + QStringLiteral(" / ") + (present(fee.nameEn) ? *fee.nameEn : fee.name);
+            break;
+        }
+        case Kind::Discount: label = bilingual("الخصم", "Discount"); break;
+        case Kind::Tax: label = bilingual("ضريبة القيمة المضافة", "Tax"); break;
+        case Kind::Rounding: label = bilingual("فرق التقريب", "Rounding"); break;
+        case Kind::Adjustment: label = bilingual("تسوية", "Adjustment"); break;
+        case Kind::Total:
+            label = taxed ? bilingual("الإجمالي شامل الضريبة", "Total Price")
+                          : (breakdown ? bilingual("الإجمالي", "Total") : bilingual("الإجمالي", "Total Net"));
+            break;
+        case Kind::DiscountIncluded: label = bilingual("الخصم المشمول", "Discount included"); break;
+        }
+        rows.push_back(InvoiceA4::valPriceRow(label, r.amount));
     }
     if (rows.empty()) return space(0, 0);
     return table({.columnsByContent = true}, std::move(rows));
@@ -238,8 +245,37 @@ W bottomArea(const Device& shop, const Sell& sale, const QString& qrPayload)
                                      docText(shop.note.value_or(QString()), {.size = 14, .bold = true, .align = Align::Right,
                                                                           .dir = Dir::Auto, .maxLines = 4})))),
                      split});
-    return flex(1, box({.valign = VAlign::Bottom, .expand = true},
-                       column({.cross = CrossAxis::Stretch, .spacing = 6}, {totalsRow, noteRow})));
+    return column({.cross = CrossAxis::Stretch, .spacing = 6}, {totalsRow, noteRow});
+}
+
+// The title, and under a correction the invoice it corrects.
+W title(const Sell& sale, const std::optional<QString>& originalInvoiceNo)
+{
+    // Apart, so that the English words are set without ligatures.
+    const TextOpts titleText{.size = 14, .bold = true, .dir = Dir::Auto, .lineHeight = InvoiceA4::kLineHeight};
+    const auto pair = [](W arabic, W english) {
+        return box({.align = Align::Center, .expand = true},
+                   row({.shrink = true, .dir = Dir::Rtl}, {std::move(arabic), docText(QStringLiteral(" / "), {.size = 14, .bold = true}),
+                                                           std::move(english)}));
+    };
+    QString arabic = QStringLiteral("فاتورة ضريبية مبسطة");
+    QString english = QStringLiteral("Simplified Tax Invoice");
+    if (Invoice80::isCorrection(sale.type)) {
+        arabic = Invoice80::arabicText(Invoice80::titleKey(sale));
+        english = Invoice80::englishText(Invoice80::titleKey(sale));
+    } else if (present(sale.customerTaxNo)) {
+        arabic = QStringLiteral("فاتورة ضريبية");
+        english = QStringLiteral("Tax Invoice");
+    }
+    W original;
+    if (Invoice80::isCorrection(sale.type) && originalInvoiceNo) {
+        const TextOpts line{.size = 12, .bold = true, .lineHeight = InvoiceA4::kLineHeight};
+        original = pair(Invoice80::originalInvoiceLine(*originalInvoiceNo, true, line),
+                        Invoice80::originalInvoiceLine(*originalInvoiceNo, false, line));
+    }
+    return box({.padding = {0, 0, 0, 4}, .expand = true},
+               column({.cross = CrossAxis::Stretch, .spacing = 4},
+                      {pair(docText(arabic, titleText), docText(english, titleText)), original}));
 }
 
 }  // namespace sell
@@ -314,15 +350,21 @@ W linesTable(const std::vector<BuyItem>& lines, std::size_t firstIndex)
 
 W totalsArea(const Buy& purchase, const Device& shop)
 {
-    const bool signedDoc = purchase.type == QLatin1String("Return");
-    const auto shown = [&](double v) { return signedDoc ? v != 0 : v > 0; };
+    using Kind = TotalsRow::Kind;
     std::vector<TableRow> rows;
-    if (shown(purchase.discount)) {
-        rows.push_back(InvoiceA4::valPriceRow(QStringLiteral("الإجمالي"), purchase.total + purchase.discount));
-        rows.push_back(InvoiceA4::valPriceRow(QStringLiteral("الخصم"), purchase.discount));
+    for (const TotalsRow& r : purchaseTotals(purchase).rows()) {
+        const char* arabic = "تسوية";
+        const char* english = "Adjustment";
+        switch (r.kind) {
+        case Kind::Net: arabic = "الإجمالي قبل الضريبة", english = "Total before tax"; break;
+        case Kind::Discount: arabic = "الخصم", english = "Discount"; break;
+        case Kind::Tax: arabic = "الضريبة", english = "Tax"; break;
+        case Kind::Total: arabic = "الإجمالي مع الضريبة", english = "Total with tax"; break;
+        case Kind::Rounding: arabic = "فرق التقريب", english = "Rounding"; break;
+        default: break;
+        }
+        rows.push_back(InvoiceA4::valPriceRow(bilingual(arabic, english), r.amount));
     }
-    if (shown(purchase.tax)) rows.push_back(InvoiceA4::valPriceRow(QStringLiteral("الضريبه"), purchase.tax));
-    if (shown(purchase.total)) rows.push_back(InvoiceA4::valPriceRow(QStringLiteral("الإجمالي"), purchase.total));
 
     QStringList contacts;
     for (const QString& c : shop.contacts)
@@ -407,8 +449,12 @@ W block(const Bond& voucher, const Device& shop, const QString& fromName, const 
     W bottom = row({.main = MainAxis::SpaceBetween, .cross = CrossAxis::Start},
                    {space(80, 0), box({.padding = {0, 0, 0, 20}}, qrOrBlank(voucher.serialNo, 80)),
                     column({.shrink = true}, {docText(tr("Signature", "توقيع"), plain), docText(QStringLiteral("............"), plain)})});
+    // The number at the start, the date at the end of one line.
+    W numberAndDate = row({.main = MainAxis::SpaceBetween, .cross = CrossAxis::Start, .spacing = 12},
+                          {labelled(tr("Voucher No :", "رقم السند :"), voucher.serialNo),
+                           labelled(tr("Date :", "التاريخ :"), Invoice80::dateTimeText(voucher.createdAt))});
     return column({.cross = CrossAxis::Stretch, .spacing = 6},
-                  {header, title, labelled(tr("From Account :", "من الحساب :"), fromName),
+                  {header, title, numberAndDate, labelled(tr("From Account :", "من الحساب :"), fromName),
                    labelled(tr("To Account :", "إلى الحساب :"), toName),
                    labelled(tr("Amount :", "المبلغ :"), DoubleActions::formatCurrency(voucher.price)),
                    labelled(tr("User :", "المستخدم :"), voucher.userName),
@@ -501,40 +547,63 @@ QString InvoiceA4::save(Document& document, const QString& fileName) { return In
 // ---- Tax invoice ------------------------------------------------------------------------------
 
 Document InvoiceA4::sellDocument(const Device& shop, const QByteArray& font, const std::optional<QByteArray>& logo,
-                                 const Sell& sale, std::optional<int> orderNo)
+                                 const Sell& sale, std::optional<int> orderNo, const std::optional<QString>& originalInvoiceNo)
 {
     auto chunks = Subliting::chunkArray(sale.items, kSellLinesPerPage);
     std::erase_if(chunks, [](const auto& chunk) { return chunk.empty(); });
     // A sale without lines still prints its header and totals.
     if (chunks.empty()) chunks.emplace_back();
-    const int pageCount = static_cast<int>(chunks.size());
     const std::optional<QByteArray> picture = readableLogo(logo);
     const QString qrPayload = taxQrPayload(taxQrFieldsOf(shop, sale));
-    const bool taxInvoice = present(sale.customerTaxNo);
-
     Document doc(font, QStringLiteral("Invoice ") + sale.invoiceNo);
-    for (int i = 0; i < pageCount; ++i) {
-        // Apart, so that the English words are set without ligatures.
-        const TextOpts titleText{.size = 14, .bold = true, .dir = Dir::Auto};
-        W title = box({.padding = {0, 0, 0, 4}, .align = Align::Center, .expand = true},
-                      row({.shrink = true, .dir = Dir::Rtl},
-                          {docText(taxInvoice ? QStringLiteral("فاتورة ضريبية") : QStringLiteral("فاتورة ضريبية مبسطة"), titleText),
-                           docText(QStringLiteral(" / "), titleText),
-                           docText(taxInvoice ? QStringLiteral("Tax Invoice") : QStringLiteral("Simplified Tax Invoice"), titleText)}));
+
+    // Every page holds the header, the title, the customer box and room for a full page
+    // of lines; the totals follow when they fit below, else on a page of their own.
+    const double contentWidth = kW - 20 - 60;
+    const double pageHeight = kA4.height() - 16;
+    const auto top = [&](int page, int pageCount) {
+        return std::vector<W>{sell::headerCard(shop, sale, orderNo, picture, page, pageCount),
+                              sell::title(sale, originalInvoiceNo), sell::customerBox(sale)};
+    };
+    double topHeight = 0;
+    for (const W& part : top(1, 1)) topHeight += doc.measure(part, contentWidth).height();
+    const double bottomHeight = doc.measure(sell::bottomArea(shop, sale, qrPayload), contentWidth).height();
+    std::size_t mostLines = 0;
+    for (const auto& chunk : chunks) mostLines = std::max(mostLines, chunk.size());
+    const double fullRoom = (kSellLinesPerPage + 1) * sell::kRowHeight;
+    const double neededRoom = static_cast<double>(mostLines + 1) * sell::kRowHeight;
+    const double left = pageHeight - topHeight - bottomHeight - 1;
+    const bool totalsApart = left < neededRoom;
+    const double linesRoom = totalsApart ? fullRoom : std::min(fullRoom, left);
+    const int pageCount = static_cast<int>(chunks.size()) + (totalsApart ? 1 : 0);
+
+    const auto addPage = [&](std::vector<W> parts) {
         W body = box({.width = kW - 20, .padding = {15, 0, 45, 0}, .valign = VAlign::Fill},
-                     column({.cross = CrossAxis::Stretch},
-                            {sell::headerCard(shop, sale, orderNo, picture, i + 1, pageCount), title, sell::customerBox(sale),
-                             sell::linesTable(chunks[i], i * static_cast<int>(kSellLinesPerPage) + 1),
-                             sell::bottomArea(shop, sale, qrPayload)}));
-        doc.addPage(page(Insets::all(8), body, true));
+                     column({.cross = CrossAxis::Stretch}, std::move(parts)));
+        // Taller than the page only with totals too long for any page: drawn smaller
+        // rather than cut.
+        doc.addPage(page(Insets::all(8), fitHeight(body), true));
+    };
+    for (int i = 0; i < static_cast<int>(chunks.size()); ++i) {
+        std::vector<W> parts = top(i + 1, pageCount);
+        parts.push_back(sell::linesTable(chunks[static_cast<std::size_t>(i)], i * static_cast<int>(kSellLinesPerPage) + 1,
+                                         linesRoom));
+        if (!totalsApart)
+            parts.push_back(flex(1, box({.valign = VAlign::Bottom, .expand = true}, sell::bottomArea(shop, sale, qrPayload))));
+        addPage(std::move(parts));
+    }
+    if (totalsApart) {
+        std::vector<W> parts = top(pageCount, pageCount);
+        parts.push_back(flex(1, box({.valign = VAlign::Bottom, .expand = true}, sell::bottomArea(shop, sale, qrPayload))));
+        addPage(std::move(parts));
     }
     return doc;
 }
 
 QString InvoiceA4::createSell(const Device& shop, const QByteArray& font, const std::optional<QByteArray>& logo,
-                              const Sell& sale, std::optional<int> orderNo)
+                              const Sell& sale, std::optional<int> orderNo, const std::optional<QString>& originalInvoiceNo)
 {
-    Document doc = sellDocument(shop, font, logo, sale, orderNo);
+    Document doc = sellDocument(shop, font, logo, sale, orderNo, originalInvoiceNo);
     return save(doc, QStringLiteral("invoice.pdf"));
 }
 

@@ -39,11 +39,16 @@ public:
 
     // The tax invoice of a sale, 12 lines a page, every page with the whole sale's
     // header, totals, QR code (the simplified-invoice TLV) and note; "invoice.pdf". A
-    // sale without lines still gets one page.
+    // sale without lines still gets one page. When the totals do not fit under a full
+    // page of lines they move to a page of their own after the lines. A return, credit
+    // note or debit note is titled as such and names `originalInvoiceNo`, the invoice
+    // it corrects.
     static QString createSell(const Device& shop, const QByteArray& font, const std::optional<QByteArray>& logo,
-                              const Sell& sale, std::optional<int> orderNo = std::nullopt);
+                              const Sell& sale, std::optional<int> orderNo = std::nullopt,
+                              const std::optional<QString>& originalInvoiceNo = std::nullopt);
     static pdf::Document sellDocument(const Device& shop, const QByteArray& font, const std::optional<QByteArray>& logo,
-                                      const Sell& sale, std::optional<int> orderNo = std::nullopt);
+                                      const Sell& sale, std::optional<int> orderNo = std::nullopt,
+                                      const std::optional<QString>& originalInvoiceNo = std::nullopt);
 
     // The purchase invoice, 21 lines a page, totals on the last page (a page of their
     // own when the last page holds more than 13 lines); "invoice.pdf". Set in the

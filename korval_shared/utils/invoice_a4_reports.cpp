@@ -41,9 +41,11 @@ W cell(double height, W content, VAlign valign = VAlign::Center, double rightSpa
                std::move(content));
 }
 
+// `oneLine` keeps the text on one line, made smaller when it does not fit (amounts,
+// numbers, dates).
 W cellText(const QString& value, bool oneLine = false, Dir dir = Dir::Auto)
 {
-    return docText(value, {.size = 12, .bold = true, .align = Align::Center, .dir = dir, .clip = oneLine});
+    return docText(value, {.size = 12, .bold = true, .align = Align::Center, .dir = dir, .shrinkToFit = oneLine});
 }
 
 // ---- Account statement ---------------------------------------------------------------------
@@ -102,11 +104,11 @@ namespace report {
 constexpr double kHeadingHeight = 35;
 constexpr double kRowHeight = 45;
 
-// One listed document.
+// One listed document, its amounts as they count in the totals.
 struct Line {
     QString invoiceNo;
     DateTime createdAt;
-    double qty = 0;
+    std::optional<double> qty;  // none for a note, which moves no goods
     double total = 0;
     double tax = 0;
     double discount = 0;
@@ -128,16 +130,12 @@ struct Content {
     Totals totals;
 };
 
-// Cells from the left: total, tax, discount, net, quantity, date, number.
-TableRow tableRow(double height, const std::array<QString, 7>& values, bool moneyInOneLine,
-                  std::optional<QColor> shade = std::nullopt)
+// Cells from the left: total, tax, discount, net, quantity, date, number. Amounts are
+// single words: too wide for their cell they are made smaller, never cut.
+TableRow tableRow(double height, const std::array<QString, 7>& values, std::optional<QColor> shade = std::nullopt)
 {
     std::vector<W> cells;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        // The net and discount amounts never wrap.
-        const bool oneLine = moneyInOneLine && (i == 2 || i == 3);
-        cells.push_back(cell(height, cellText(values[i], oneLine)));
-    }
+    for (const QString& value : values) cells.push_back(cell(height, cellText(value)));
     return {std::move(cells), std::nullopt, shade};
 }
 
@@ -147,21 +145,21 @@ W table(const std::vector<Line>& lines, const std::optional<Totals>& totals)
     rows.push_back(tableRow(kHeadingHeight,
                             {QStringLiteral("إجمالي الفاتورة"), QStringLiteral("الضريبة"), QStringLiteral("الخصم"),
                              QStringLiteral("المجموع الصافي"), QStringLiteral("الكمية"), QStringLiteral("التاريخ"),
-                             QStringLiteral("رقم الفاتورة")},
-                            false));
+                             QStringLiteral("رقم الفاتورة")}));
+    // A row's net is its total less its tax, as the totals row sums it.
     for (const Line& line : lines)
         rows.push_back(tableRow(kRowHeight,
                                 {fixedDecimals(line.total, 2), DoubleActions::formatCurrency(line.tax),
                                  DoubleActions::formatCurrency(line.discount),
-                                 DoubleActions::formatCurrency(line.total - line.tax + line.discount),
-                                 fixedDecimals(line.qty, 2), InvoiceA4::dateText(line.createdAt), line.invoiceNo},
-                                true));
+                                 DoubleActions::formatCurrency(line.total - line.tax),
+                                 line.qty ? fixedDecimals(*line.qty, 2) : kNone, InvoiceA4::dateText(line.createdAt),
+                                 line.invoiceNo}));
     if (totals)
         rows.push_back(tableRow(kRowHeight,
                                 {DoubleActions::formatCurrency(totals->total), DoubleActions::formatCurrency(totals->tax),
                                  DoubleActions::formatCurrency(totals->discount), DoubleActions::formatCurrency(totals->net),
                                  fixedDecimals(totals->qty, 2), kNone, QStringLiteral("الإجمالي")},
-                                true, kClosingShade));
+                                kClosingShade));
     return pdf::table({.columns = {29.4, 25.2, 25.2, 29.4, 21, 25.2, 29.4}, .border = Side::solid(2)}, std::move(rows));
 }
 
@@ -174,7 +172,8 @@ Content content(const QString& title, const Figures& data, const std::vector<Lis
               .account = data.account,
               .totals = {data.totalQty(), data.net, data.discount, data.tax, data.total}};
     for (const Listed& doc : docs)
-        c.lines.push_back({doc.invoiceNo, doc.createdAt, linesQty(doc), doc.total, doc.tax, doc.discount});
+        c.lines.push_back({doc.invoiceNo, doc.createdAt, documentQty(doc), signedFigure(doc.type, doc.total),
+                           signedFigure(doc.type, doc.tax), signedFigure(doc.type, doc.discount)});
     return c;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The purchases report's figures: the chosen filters, the listed purchases and their
-// sums. Purchase returns (type exactly "Return") count apart.
+// sums. Purchase returns (type exactly "Return") count negative, whatever sign they
+// were stored with, and also on their own.
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/buy.h"
 #include "korval_shared/models/user.h"
@@ -17,14 +18,14 @@ struct PurchaseData {
     double ePayment = 0;
     double tax = 0;
     double discount = 0;
-    double net = 0;  // total - tax; the discount is not added back
+    double net = 0;  // total - tax
     double total = 0;
     double returnsTotal = 0;
     int returnsCount = 0;
     std::vector<Buy> purchases{};
 
-    // The lines' quantities over every listed document, returns included, each in its
-    // line's own unit.
+    // The lines' quantities over every listed document, each in its line's own unit;
+    // returned goods come off.
     double totalQty() const;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// The figures of a sales report over a period: totals of the sales and notes, with the
-// returns apart. The A4 sales report prints them.
+// The figures of a sales report over a period: the sums of the documents it lists, with
+// returns and credit notes taken off. The A4 sales report prints them.
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/models/user.h"
@@ -13,19 +13,19 @@ namespace korval {
 struct SalesData {
     std::optional<User> user;        // the report's user filter
     std::optional<Account> account;  // the report's customer filter
-    // Sums over every document but returns (notes included).
+    // Sums over every document; returns and credit notes count negative (trade_figures.h).
     double cash = 0;
     double ePayment = 0;
     double tax = 0;
     double discount = 0;
     double net = 0;  // total less tax
     double total = 0;
-    // Returns ("Return" exactly), apart.
+    // Returns ("Return" exactly) also on their own, as stored.
     double returnsTotal = 0;
     int returnsCount = 0;
     std::vector<Sell> sales;  // the documents the figures came from
 
-    // The quantities of every line of every document, returns with their sign.
+    // The quantities the documents moved: returned goods come off, notes move none.
     double totalQty() const;
 };
 

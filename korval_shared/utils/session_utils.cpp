@@ -1,23 +1,20 @@
 #include "korval_shared/utils/session_utils.h"
 
+#include "korval_shared/utils/trade_figures.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace korval {
 
-bool SessionUtils::isRefund(const QString& type)
-{
-    return type == QLatin1String("Return") || type == QLatin1String("CreditNote");
-}
+bool SessionUtils::isRefund(const QString& type) { return lowersFigures(type); }
 
 void SessionUtils::generateData(const std::vector<Sell>& sales)
 {
     *this = SessionUtils();
     for (const Sell& sale : sales) {
-        const bool refund = isRefund(sale.type);
         // A return is stored with negative amounts and a credit note with positive ones;
-        // either way the refunded amount comes off the user's takings.
-        const auto signedAmount = [refund](double v) { return refund ? -std::abs(v) : v; };
+        // either way the refunded amount comes off the user's takings and the shift's.
+        const auto signedAmount = [&sale](double v) { return signedFigure(sale.type, v); };
 
         auto it = std::find_if(userRows.begin(), userRows.end(), [&](const SessionData& r) { return r.user == sale.user; });
         if (it == userRows.end()) {
@@ -28,17 +25,16 @@ void SessionUtils::generateData(const std::vector<Sell>& sales)
         it->tax += signedAmount(sale.tax);
         it->ePayment += signedAmount(sale.ePayment);
 
-        if (refund) {
+        total += signedAmount(sale.total);
+        tax += signedAmount(sale.tax);
+        cash += signedAmount(sale.cash);
+        ePayment += signedAmount(sale.ePayment);
+        paid += signedAmount(sale.paid.value_or(0));
+        if (sale.type == QLatin1String("Delayed")) delayed += sale.total;
+        if (isRefund(sale.type)) {
             returnsTotal += sale.total;
             ++returnsCount;
-            continue;
         }
-        total += sale.total;
-        tax += sale.tax;
-        cash += sale.cash;
-        ePayment += sale.ePayment;
-        paid += sale.paid.value_or(0);
-        if (sale.type == QLatin1String("Delayed")) delayed += sale.total;
     }
 }
 

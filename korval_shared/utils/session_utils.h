@@ -1,6 +1,7 @@
 #pragma once
-// The figures of a work shift, from the sale documents of its time span: the shift's
-// totals and one row per user. The shift report prints them.
+// The figures of a work shift, from its user's sale documents of its time span: the
+// shift's totals and one row per user. The shift report prints them; its totals of
+// cash, e-payment and tax are the sums of the user rows.
 #include "korval_shared/models/sell.h"
 
 #include <QString>
@@ -20,14 +21,14 @@ struct SessionData {
 
 class SessionUtils {
 public:
-    // Sums over the counted documents: everything but returns and credit notes.
+    // Sums over every document; returns and credit notes come off.
     double total = 0;
     double cash = 0;
     double tax = 0;
     double ePayment = 0;
     double delayed = 0;  // the totals of "Delayed" sales
     double paid = 0;     // an absent amount paid counts 0
-    // Returns and credit notes, apart.
+    // Returns and credit notes also on their own, as stored.
     double returnsTotal = 0;
     int returnsCount = 0;
     // In the order users first occur; a user keeps the name of their first document.

@@ -1,5 +1,8 @@
 #include "korval_pos/services/helpers/session_helper.h"
 
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/sales_helper.h"
+
 namespace korval {
 
 namespace {
@@ -40,6 +43,13 @@ std::optional<Session> SessionHelper::openedSessions() const
     const auto row = database().queryOne(QStringLiteral("select * FROM sessions WHERE finished IS NULL"));
     if (!row) return std::nullopt;
     return Session::fromMap(*row);
+}
+
+std::vector<Sell> SessionHelper::findShiftSales(const Session& shift, const DateTime& end) const
+{
+    return databaseService()->salesHelper->findSales(
+        Filter(SqlText("user = ? AND createdAt >= ? AND createdAt <= ? AND syncStatus != -2"),
+               {jText(shift.user), jText(shift.started.toIso()), jText(end.toIso())}));
 }
 
 QStringList SessionHelper::validateSession(const Session& session) const

@@ -3,6 +3,7 @@
 // it has a `finished` time; a user holds at most one open shift. Shifts are never
 // deleted.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/models/sell.h"
 #include "korval_shared/models/session.h"
 
 #include <QStringList>
@@ -27,6 +28,9 @@ public:
     std::optional<Session> getUserActiveSession(const QString& userId) const;
     // An open shift of any user, or none.
     std::optional<Session> openedSessions() const;
+    // The sale documents of the shift: its own user's, created from its start to `end`
+    // (open table orders are not sales). Another user's shift at the same time is theirs.
+    std::vector<Sell> findShiftSales(const Session& shift, const DateTime& end) const;
 
     // Opens the shift: refused (reported, none) when it fails validation or its user
     // already has an open shift. The check and the insert are one transaction.

@@ -120,7 +120,8 @@ std::optional<QString> DocumentPrinter::run(const QString& path, const QString& 
     return fail(runFailure(result, printerName));
 }
 
-SellPrintOutcome DocumentPrinter::printSell(const Sell& sale, const PrintSetup& setup, const InvoiceOptionsDetails& options)
+SellPrintOutcome DocumentPrinter::printSell(const Sell& sale, const PrintSetup& setup, const InvoiceOptionsDetails& options,
+                                           const std::optional<QString>& originalInvoiceNo)
 {
     SellPrintOutcome outcome;
     if (!setup.shop) {
@@ -136,9 +137,10 @@ SellPrintOutcome DocumentPrinter::printSell(const Sell& sale, const PrintSetup& 
                 outcome.error = fail(missingLayout());
                 return outcome;
             }
-            outcome.documentPath = m_a4SellLayout(*setup.shop, setup.font, setup.logo, sale, orderNo);
+            outcome.documentPath = m_a4SellLayout(*setup.shop, setup.font, setup.logo, sale, orderNo, originalInvoiceNo);
         } else {
-            outcome.documentPath = Invoice80::createSell(setup.currency, *setup.shop, setup.font, setup.logo, sale, orderNo);
+            outcome.documentPath =
+                Invoice80::createSell(setup.currency, *setup.shop, setup.font, setup.logo, sale, orderNo, originalInvoiceNo);
         }
     } catch (const std::exception& e) {
         outcome.error = fail(documentFailure(e));

@@ -56,7 +56,8 @@ public:
     // returns its path; throws on failure.
     using A4SellLayout = std::function<QString(const Device& shop, const QByteArray& font,
                                                const std::optional<QByteArray>& logo, const Sell& sale,
-                                               std::optional<int> orderNo)>;
+                                               std::optional<int> orderNo,
+                                               const std::optional<QString>& originalInvoiceNo)>;
 
     // Alerts go to the process-wide AlertStack unless a sink is given (the app state
     // passes DatabaseService::showAlert).
@@ -77,8 +78,10 @@ public:
 
     // A saved sale on the primary printer (the A4 invoice for an "A4" printer, the roll
     // receipt otherwise); with order numbers on, then its kitchen tickets, one per
-    // category, on every printer listing that category.
-    SellPrintOutcome printSell(const Sell& sale, const PrintSetup& setup, const InvoiceOptionsDetails& options);
+    // category, on every printer listing that category. A return or note names the
+    // invoice it corrects, `originalInvoiceNo`, which the caller looks up.
+    SellPrintOutcome printSell(const Sell& sale, const PrintSetup& setup, const InvoiceOptionsDetails& options,
+                               const std::optional<QString>& originalInvoiceNo = std::nullopt);
     // A saved purchase or purchase return on the primary printer: the A4 purchase invoice
     // for an "A4" printer, the roll receipt otherwise. Without a primary printer the
     // receipt is still written (it can be shown) and the user is told.

@@ -141,8 +141,10 @@ struct TextOpts {
     double lineHeight = 0;
 };
 
-// "\n" breaks lines. Latin-only texts are set without ligatures so that the PDF's text
-// reads back as written; texts of other scripts are fully shaped.
+// "\n" breaks lines. A text wraps only between words: a word (an amount is one) wider
+// than the room makes the whole text smaller, down to 3 pt, never broken. Latin-only
+// texts are set without ligatures so that the PDF's text reads back as written; texts of
+// other scripts are fully shaped.
 W text(const QString& content, const TextOpts& opts = {});
 
 // ---- Containers -----------------------------------------------------------------------
@@ -244,15 +246,28 @@ bool isReadableImage(const QByteArray& bytes);
 enum class Symbology { Ean13, Ean8, UpcA, UpcE, Code128 };
 
 struct BarcodeOpts {
-    double width = 120;
+    double width = 120;     // of the bars
     double height = 40;     // of the bars
     double textSize = 0;    // human-readable digits under the bars; 0 draws none
     double textGap = 3;
     bool textBold = true;
     QColor color = Qt::black;
+    // Each bar is drawn this many points narrower, about its middle: printers widen
+    // bars by part of a dot.
+    double barReduction = 0;
 };
-// Throws std::invalid_argument when the data is empty or not valid for the symbology.
+// The bars, from the first to the last, are drawn `width` wide (less when the room is
+// narrower); the quiet zones are the surroundings' to keep. Throws std::invalid_argument
+// when the data is empty or not valid for the symbology.
 W barcode(Symbology symbology, const QString& data, const BarcodeOpts& opts = {});
+// The symbol's width in modules, bars only, and the quiet zones (in modules) it needs
+// on its left and right. Throws as barcode() does.
+struct BarcodeMetrics {
+    int modules = 0;
+    int quietLeft = 0;
+    int quietRight = 0;
+};
+BarcodeMetrics barcodeMetrics(Symbology symbology, const QString& data);
 bool isValidBarcode(Symbology symbology, const QString& data);
 // The first symbology that takes the data, in the order EAN-13, EAN-8, UPC-A, UPC-E;
 // anything else is Code 128 (a 5-digit EAN-5 value too: EAN-5 is only an add-on).
@@ -290,6 +305,9 @@ public:
 
     void addPage(Page page);
     int pageCount() const { return static_cast<int>(m_pages.size()); }
+    // The size `widget` takes when laid out `width` wide in this document's font, as on
+    // a page running in `dir`; for layouts that decide what goes on which page.
+    QSizeF measure(const W& widget, double width, Dir dir = Dir::Rtl) const;
 
     // Measures every page, then writes the PDF. A document without pages is a
     // programming error (std::logic_error). Page sizes are whole points in the file: a

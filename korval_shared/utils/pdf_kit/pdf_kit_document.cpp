@@ -19,6 +19,12 @@ void Document::addPage(Page page)
     m_pages.push_back(std::move(page));
 }
 
+QSizeF Document::measure(const W& widget, double width, Dir dir) const
+{
+    if (!widget) return {};
+    return widget->layout({dir == Dir::Rtl ? Qt::RightToLeft : Qt::LeftToRight, m_family}, width, true);
+}
+
 QByteArray Document::toPdf()
 {
     if (m_pages.empty()) throw std::logic_error("a document needs at least one page");

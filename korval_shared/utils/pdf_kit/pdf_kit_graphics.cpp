@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace korval::pdf {
 
@@ -95,9 +96,10 @@ private:
 // ---- Barcodes --------------------------------------------------------------------------
 
 struct Encoded {
-    QPainterPath bars;  // in the symbol's own units
-    QSizeF extent;
+    std::vector<QRectF> bars;  // in the symbol's own units
+    QSizeF extent;      // the bars' bounding box there; QR codes: the whole symbol
     QString humanReadable;
+    int modules = 0;    // the symbol's width in modules
 };
 
 struct SymbolDeleter {
@@ -122,11 +124,20 @@ Encoded encode(int symbology, const QByteArray& data, int option1 = -1)
     if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector)
         throw std::runtime_error(std::string("barcode not drawn: ") + symbol->errtxt);
     Encoded out;
-    out.bars.setFillRule(Qt::WindingFill);
-    for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next)
-        out.bars.addRect(QRectF(r->x, r->y, r->width, r->height));
+    QRectF drawn;
+    for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next) {
+        out.bars.emplace_back(r->x, r->y, r->width, r->height);
+        drawn |= out.bars.back();
+    }
     out.extent = QSizeF(symbol->vector->width, symbol->vector->height);
+    if (symbology != BARCODE_QRCODE) {
+        // Bars from the first to the last: whatever room the encoder leaves around them
+        // is not part of the drawn width.
+        for (QRectF& bar : out.bars) bar.translate(-drawn.topLeft());
+        out.extent = drawn.size();
+    }
     out.humanReadable = QString::fromUtf8(reinterpret_cast<const char*>(symbol->text));
+    out.modules = symbol->width;
     return out;
 }
 
@@ -150,6 +161,19 @@ int zintSymbology(Symbology s)
     return BARCODE_CODE128;
 }
 
+// The light margins each symbology asks for, in modules (left, right).
+std::pair<int, int> quietZones(Symbology s)
+{
+    switch (s) {
+    case Symbology::Ean13: return {11, 7};
+    case Symbology::Ean8: return {7, 7};
+    case Symbology::UpcA: return {9, 9};
+    case Symbology::UpcE: return {9, 7};
+    case Symbology::Code128: return {10, 10};
+    }
+    return {10, 10};
+}
+
 // Digits and lengths first, so that zint's looser forms (add-ons, missing check
 // digits) never pass for a full code.
 bool shapeFits(Symbology s, const QString& data)
@@ -164,13 +188,21 @@ bool shapeFits(Symbology s, const QString& data)
     return false;
 }
 
-void paintPath(QPainter& painter, const QPainterPath& path, QSizeF extent, const QRectF& target, const QColor& color)
+// Each bar `reduction` points narrower than its modules, about its middle.
+void paintBars(QPainter& painter, const std::vector<QRectF>& bars, QSizeF extent, const QRectF& target, const QColor& color,
+               double reduction = 0)
 {
     if (extent.isEmpty()) return;
-    QTransform t;
-    t.translate(target.left(), target.top());
-    t.scale(target.width() / extent.width(), target.height() / extent.height());
-    painter.fillPath(t.map(path), color);
+    const double sx = target.width() / extent.width();
+    const double sy = target.height() / extent.height();
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const QRectF& bar : bars) {
+        const double width = std::max(0.0, bar.width() * sx - reduction);
+        path.addRect(QRectF(target.left() + bar.left() * sx + (bar.width() * sx - width) / 2, target.top() + bar.top() * sy,
+                            width, bar.height() * sy));
+    }
+    painter.fillPath(path, color);
 }
 
 class BarcodeWidget final : public Widget {
@@ -185,8 +217,8 @@ public:
 
     void paint(QPainter& painter, QPointF topLeft) const override
     {
-        paintPath(painter, m_encoded.bars, m_encoded.extent, QRectF(topLeft + QPointF(m_x, 0), QSizeF(m_width, m_opts.height)),
-                  m_opts.color);
+        paintBars(painter, m_encoded.bars, m_encoded.extent, QRectF(topLeft + QPointF(m_x, 0), QSizeF(m_width, m_opts.height)),
+                  m_opts.color, m_opts.barReduction);
         if (m_text) m_text->paint(painter, topLeft + QPointF(m_x, m_opts.height + m_opts.textGap));
     }
 
@@ -215,7 +247,7 @@ public:
 
     void paint(QPainter& painter, QPointF topLeft) const override
     {
-        paintPath(painter, m_encoded.bars, m_encoded.extent, QRectF(topLeft + QPointF(m_x, 0), QSizeF(m_drawn, m_drawn)),
+        paintBars(painter, m_encoded.bars, m_encoded.extent, QRectF(topLeft + QPointF(m_x, 0), QSizeF(m_drawn, m_drawn)),
                   m_color);
     }
 
@@ -271,6 +303,14 @@ W barcode(Symbology symbology, const QString& data, const BarcodeOpts& opts)
 {
     if (!shapeFits(symbology, data)) throw std::invalid_argument("the value does not fit the barcode: " + data.toStdString());
     return std::make_shared<BarcodeWidget>(encode(zintSymbology(symbology), data.toUtf8()), opts);
+}
+
+BarcodeMetrics barcodeMetrics(Symbology symbology, const QString& data)
+{
+    if (!shapeFits(symbology, data)) throw std::invalid_argument("the value does not fit the barcode: " + data.toStdString());
+    const Encoded encoded = encode(zintSymbology(symbology), data.toUtf8());
+    const auto [left, right] = quietZones(symbology);
+    return {encoded.modules, left, right};
 }
 
 W qrCode(const QString& data, double side, QColor color)

@@ -10,6 +10,9 @@ namespace korval::pdf {
 
 namespace {
 
+// Below this a text is no longer read; it is then cut rather than made smaller.
+constexpr double kMinimumSize = 3;
+
 // Metrics are taken at 72 dots per inch, where one pixel is one point, as painted.
 const QPaintDevice& measureDevice()
 {
@@ -88,20 +91,30 @@ protected:
         const bool oneLine = m_opts.clip || m_opts.shrinkToFit;
         double size = m_opts.size;
         double natural = naturalWidth(context, size);
-        if (m_opts.shrinkToFit && detail::bounded(maxWidth) && natural > maxWidth && natural > 0) {
-            for (int i = 0; i < 4 && natural > maxWidth && size > 3; ++i) {
-                size = std::max(3.0, std::floor(size * maxWidth / natural * 100) / 100);
-                natural = naturalWidth(context, size);
+        if (detail::bounded(maxWidth)) {
+            // What must stay whole: the whole text on one line, or else its widest word.
+            // Words (an amount is one) are never broken: the size gives way instead.
+            const auto whole = [&](double s) {
+                return m_opts.shrinkToFit ? naturalWidth(context, s) : (m_opts.clip ? 0.0 : widestWord(context, s));
+            };
+            double needed = whole(size);
+            for (int i = 0; i < 6 && needed > maxWidth + 0.01 && size > kMinimumSize; ++i) {
+                size = std::max(kMinimumSize, std::floor(size * maxWidth / needed * 100) / 100);
+                needed = whole(size);
             }
+            if (size != m_opts.size) natural = naturalWidth(context, size);
         }
         double width = natural;
         if (detail::bounded(maxWidth)) width = tight ? maxWidth : std::min(natural, maxWidth);
         const bool wraps = !oneLine && natural > width + 0.01;
 
-        m_layout = std::make_unique<QTextLayout>(m_content, fontFor(context, size), &measureDevice());
+        // Lines are broken here, at blanks only: the script's own break rules would also
+        // break after a hyphen ("E-" above "Payment").
+        m_layout = std::make_unique<QTextLayout>(wraps ? brokenAtBlanks(context, size, width) : m_content,
+                                                 fontFor(context, size), &measureDevice());
         QTextOption option(absoluteAlignment(m_opts.align, m_direction));
         option.setTextDirection(m_direction);
-        option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        option.setWrapMode(QTextOption::NoWrap);
         m_layout->setTextOption(option);
         m_layout->beginLayout();
         const double step = m_opts.lineHeight > 0 ? m_opts.lineHeight * size : 0;
@@ -137,9 +150,12 @@ private:
         return font;
     }
 
-    double naturalWidth(const LayoutContext& context, double size) const
+    double naturalWidth(const LayoutContext& context, double size) const { return widthOf(context, size, m_content); }
+
+    // The widest line of `content` set without wrapping.
+    double widthOf(const LayoutContext& context, double size, const QString& content) const
     {
-        QTextLayout probe(m_content, fontFor(context, size), &measureDevice());
+        QTextLayout probe(content, fontFor(context, size), &measureDevice());
         QTextOption option;
         option.setTextDirection(m_direction);
         option.setWrapMode(QTextOption::NoWrap);
@@ -152,6 +168,36 @@ private:
         }
         probe.endLayout();
         return std::ceil(widest * 100) / 100;
+    }
+
+    double widestWord(const LayoutContext& context, double size) const
+    {
+        double widest = 0;
+        for (const QString& paragraph : m_content.split(QChar::LineSeparator))
+            for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                widest = std::max(widest, widthOf(context, size, word));
+        return widest;
+    }
+
+    // The text with a line break at each blank where the words before it fill the width.
+    QString brokenAtBlanks(const LayoutContext& context, double size, double width) const
+    {
+        QStringList lines;
+        for (const QString& paragraph : m_content.split(QChar::LineSeparator)) {
+            const QStringList words = paragraph.split(QLatin1Char(' '));
+            QString line = words.front();
+            for (qsizetype i = 1; i < words.size(); ++i) {
+                const QString longer = line + QLatin1Char(' ') + words[i];
+                if (line.trimmed().isEmpty() || widthOf(context, size, longer) <= width + 0.01) {
+                    line = longer;
+                } else {
+                    lines << line;
+                    line = words[i];
+                }
+            }
+            lines << line;
+        }
+        return lines.join(QChar::LineSeparator);
     }
 
     QString m_content;

@@ -174,12 +174,14 @@ protected:
         if (!f.open(QIODevice::ReadOnly)) return {};
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    // A sale of the signed-in user, whose shift it is.
     void insertSale(const QString& id, double total, const DateTime& at)
     {
         db().execute(QStringLiteral("INSERT INTO sales (id, invoiceNo, user, userName, type, cash, ePayment, tax, discount, "
-                                    "total, paid, status, createdAt, syncStatus) VALUES (?, ?, 'u9', 'Sami', 'Cash', ?, 0, 0, "
+                                    "total, paid, status, createdAt, syncStatus) VALUES (?, ?, ?, ?, 'Cash', ?, 0, 0, "
                                     "0, ?, ?, 'closed', ?, 0)"),
-                     {ss(id), ss(id), total, total, total, ss(at.toIso())});
+                     {ss(id), ss(id), ss(app().user()->id.value_or(QString())), ss(app().user()->name), total, total, total,
+                      ss(at.toIso())});
     }
 
     QTemporaryDir programDir;

@@ -43,7 +43,7 @@ BuyItem buyLine(const QString& name, double qty, double price, double tax)
     return l;
 }
 
-// Tax 15, discount 5, total 110: the pre-tax price is 100.
+// Lines of 30 and 50 before tax, tax 12, discount 5, total 87.
 Buy purchase()
 {
     Buy b;
@@ -53,10 +53,10 @@ Buy purchase()
     b.supplierTaxNo = QStringLiteral("311111111111113");
     b.type = QStringLiteral("Cash");
     b.createdAt = *DateTime::local(2024, 5, 1, 16, 5);
-    b.tax = 15;
+    b.tax = 12;
     b.discount = 5;
-    b.total = 110;
-    b.cash = 110;
+    b.total = 87;
+    b.cash = 87;
     b.items = {buyLine(QStringLiteral("Flour"), 3, 10, 1.5), buyLine(QStringLiteral("Sugar"), 2.5, 20, 3)};
     return b;
 }
@@ -77,8 +77,8 @@ TEST(Invoice80PurchaseTest, PrintsThePurchaseWithItsTaxCaptionAndTotals)
                        "000000042",
                        // 3 at 10 with 1.5 tax each; 2.5 at 20 with 3 each.
                        "34.50", "10.00", "Flour", "57.50", "20.00", "2.5", "Items Tax",
-                       // price = 110 + 5 - 15; discount; tax; total.
-                       "100.00", "5.00", "15.00", "110.00", "Contacts :", "0500000001", "Come again soon"});
+                       // The lines before tax, the discount taken off, tax, total.
+                       "80.00", "-5.00", "12.00", "87.00", "Contacts :", "0500000001", "Come again soon"});
     EXPECT_FALSE(text.contains(QStringLiteral("Simplified")));
     EXPECT_FALSE(text.contains(QStringLiteral("Flour (")));  // no unit on purchase lines
     EXPECT_FALSE(text.contains(QStringLiteral("E-Payment")));
@@ -90,11 +90,12 @@ TEST(Invoice80PurchaseTest, VariantsOfThePurchase)
     // No tax: neither the caption nor the pre-tax row.
     Buy untaxed = purchase();
     untaxed.tax = 0;
-    untaxed.total = 95;
+    untaxed.discount = 0;
+    untaxed.total = 80;
     QString text = purchaseReceipt(untaxed).text();
     EXPECT_FALSE(text.contains(QStringLiteral("Items Tax")));
     EXPECT_EQ(text.count(QStringLiteral("Price")), 1);
-    EXPECT_TRUE(text.contains(QStringLiteral("95.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("80.00")));
 
     // Dual: the split below the totals.
     Buy dual = purchase();
@@ -106,12 +107,12 @@ TEST(Invoice80PurchaseTest, VariantsOfThePurchase)
     // A return prints its totals with their sign.
     Buy ret = purchase();
     ret.type = QStringLiteral("Return");
-    ret.total = -110;
-    ret.cash = -110;
-    ret.tax = -15;
+    ret.total = -87;
+    ret.cash = -87;
+    ret.tax = -12;
     ret.discount = -5;
     text = purchaseReceipt(ret).text();
-    expectTexts(text, {"Items Tax", "-100.00", "-5.00", "-15.00", "-110.00"});
+    expectTexts(text, {"Items Tax", "-80.00", "5.00", "-12.00", "-87.00"});
 
     // An empty shop tax number still draws its box; a null one and a null supplier tax
     // number leave their rows out.
@@ -143,8 +144,8 @@ TEST(Invoice80QuotationTest, PurchaseOrderLinesTotalsAndOptionalRows)
     order.userName = QStringLiteral("Clerk One");
     order.supplierName = QStringLiteral("Acme Supplies");
     order.createdAt = *DateTime::local(2024, 5, 1, 9, 30);
-    order.tax = 1.5;
-    order.total = 11.5;
+    order.tax = 2.06;
+    order.total = 15.81;
     order.notes = QStringLiteral("Deliver before noon");
     PurchaseOrderItem flour;
     flour.name = QStringLiteral("Flour");
@@ -165,9 +166,9 @@ TEST(Invoice80QuotationTest, PurchaseOrderLinesTotalsAndOptionalRows)
                        "Acme Supplies", "2024/05/01 09:30 AM", "Order No", "PO-20240501-0007",
                        // 4 at 2.5; the plain quantity; the unit always in brackets.
                        "10.00", "2.50", "4.0", "Flour (Bag)", "Salt ()", "1.5", "3.75",
-                       // price = 11.5 - 1.5; tax; total.
+                       // The lines' 13.75, tax, total.
                        "Deliver before noon", "0500000001"});
-    expectTexts(text, {"1.50", "11.50"});
+    expectTexts(text, {"13.75", "2.06", "15.81"});
     EXPECT_EQ(text.count(QStringLiteral("Price")), 2);
     for (const char* absent : {"Tax No", "300000000000003", "Come again soon", "Invoice No", "Type"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
@@ -176,6 +177,7 @@ TEST(Invoice80QuotationTest, PurchaseOrderLinesTotalsAndOptionalRows)
     order.supplierName.reset();
     order.notes = QString();
     order.tax = order.discount = order.total = 0;
+    for (PurchaseOrderItem& item : order.items) item.price = 0;
     text = rollFile(Invoice80::createPurchaseOrder(QString(), shop(), font(), std::nullopt, order), dir, "purchase_order.pdf")
                .text();
     EXPECT_FALSE(text.contains(QStringLiteral("Supplier")));
@@ -239,8 +241,9 @@ TEST(Invoice80SessionTest, ShiftReportPrintsUsersAndTotals)
                        "2024/05/01 09:05 PM", "User", "Cash", "E-Payment", "Tax",
                        // Sara: 1150 less the 115 returned; tax 150 less 15.
                        "Sara", "1,035.00", "135.00", "Omar", "230.00", "36.00",
-                       // Totals: e-payment, cash, delayed, tax, total (the return is not in them).
-                       "1,150.00", "46.00", "186.00", "1,426.00", "Credit"});
+                       // Totals: e-payment, cash, delayed, tax, total, the return taken off.
+                       "46.00", "171.00", "1,311.00", "Credit"});
+    EXPECT_FALSE(PdfProbe::reads(text, QStringLiteral("1,150.00")));
 
     // A shift without sales: five totals of 0.00 and no user rows.
     SessionUtils empty;

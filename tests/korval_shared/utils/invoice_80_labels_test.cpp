@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -52,33 +54,76 @@ struct Bars {
     double right = -1;
 };
 
+// The bars: the tallest block of alike rows that cross many bars (text rows change
+// from one to the next).
 Bars findBars(const QImage& img, double scale)
 {
+    const auto inkRow = [&](int y) {
+        QString row;
+        for (int x = 0; x < img.width(); ++x) row += isInk(img.pixel(x, y)) ? QLatin1Char('#') : QLatin1Char(' ');
+        return row;
+    };
     Bars b;
-    for (int y = 0; y < img.height(); ++y) {
-        int runs = 0;
-        int first = -1;
-        int last = -1;
-        bool inRun = false;
-        for (int x = 0; x < img.width(); ++x) {
-            const bool ink = isInk(img.pixel(x, y));
-            if (ink && !inRun) ++runs;
-            if (ink) {
-                if (first < 0) first = x;
-                last = x;
-            }
-            inRun = ink;
+    int bestRows = 0;
+    for (int y = 0; y < img.height();) {
+        const QString row = inkRow(y);
+        int end = y + 1;
+        while (end < img.height() && inkRow(end) == row) ++end;
+        if (row.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 20 && end - y > bestRows) {
+            bestRows = end - y;
+            b.top = y / scale;
+            b.bottom = end / scale;
+            b.left = row.indexOf(QLatin1Char('#')) / scale;
+            b.right = (row.lastIndexOf(QLatin1Char('#')) + 1) / scale;
         }
-        if (runs < 30) continue;  // the digits under the bars cross fewer
-        if (b.top < 0) b.top = y / scale;
-        b.bottom = (y + 1) / scale;
-        b.left = first / scale;
-        b.right = (last + 1) / scale;
+        y = end;
     }
     return b;
 }
 
+// Runs a program to its end; its standard output.
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << program.toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 }  // namespace
+
+TEST(Invoice80LabelsTest, LabelsScanAt203DotsPerInchInBlackAndWhite)
+{
+    // A thermal label printer prints 203 dots to the inch, each black or white. The bars
+    // keep the size the label gives them, the texts make room.
+    const struct {
+        const char* code;
+        double minBarsMm;  // the drawn bars at least this wide on a 5 cm label
+    } cases[] = {{"4006381333931", 40}, {"96385074", 40}, {"KV-1234-AB", 36}};  // whole dots for Code 128
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        test::ScopedAppSupportDir dir;
+        BarcodeLabel l = label();
+        l.barcode = QString::fromLatin1(c.code);
+        l.itemName = QStringLiteral("زيت زيتون بكر ممتاز");
+        const PdfProbe probe = labels(l, dir);
+        const Bars bars = findBars(probe.render(0, 8), 8);
+        EXPECT_GE((bars.right - bars.left) / pdf::kPointsPerMm, c.minBarsMm);
+        // A third of the label high, the guard bars of an EAN a little more than the rest.
+        EXPECT_GE(bars.bottom - bars.top, 0.9 * pdf::cm(3) / 3);
+        EXPECT_LE(bars.bottom - bars.top, pdf::cm(3) / 3 + 1);
+
+        const QString png = out.filePath(QString::fromLatin1(c.code));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("203"), QStringLiteral("-mono"),
+                                         QStringLiteral("-singlefile"), dir.filePath(QStringLiteral("barcode.pdf")), png});
+        ASSERT_TRUE(QFile::exists(png + QStringLiteral(".pbm")));
+        const QString decoded = run(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".pbm")});
+        EXPECT_EQ(decoded.trimmed(), QString::fromLatin1(c.code));
+    }
+}
 
 TEST(Invoice80LabelsTest, OnePageOfTheLabelSizePerCopy)
 {
@@ -116,9 +161,18 @@ TEST(Invoice80LabelsTest, BarsHaveTheLabelsProportions)
     const double scale = 8;
     const Bars bars = findBars(probe.render(0, scale), scale);
     ASSERT_GE(bars.top, 0);
-    EXPECT_NEAR(bars.right - bars.left, pdf::cm(5) - 25, 1.0);  // 116.73
-    EXPECT_NEAR(bars.bottom - bars.top, pdf::cm(3) / 3, 1.0);   // 28.35
-    EXPECT_NEAR((bars.left + bars.right) / 2, pdf::cm(5) / 2, 0.5);
+    // A third of the label high, centred; as wide as the label less 25 pt, its modules
+    // (of 2.27 printer dots there) made whole dots of a 203 dpi printer.
+    const int modules = pdf::barcodeMetrics(pdf::Symbology::Code128, l.barcode).modules;
+    const double dot = 72.0 / 203;
+    EXPECT_LT((pdf::cm(5) - 25) / modules, 3 * dot);
+    EXPECT_NEAR(bars.right - bars.left, modules * 2 * dot, 0.5);
+    EXPECT_NEAR(bars.bottom - bars.top, pdf::cm(3) / 3, 1.0);  // 28.35
+    EXPECT_NEAR((bars.left + bars.right) / 2, pdf::cm(5) / 2, dot);
+    // An EAN-13 has room for wider modules: 116.73 pt less what keeps its quiet zones.
+    l.barcode = QStringLiteral("4006381333931");
+    const Bars ean = findBars(labels(l, dir).render(0, scale), scale);
+    EXPECT_NEAR(ean.right - ean.left, pdf::cm(5) - 25, 2.0);
 
     // One date alone and a price of 0 leave their rows out, the item name with the price.
     const QString text = probe.text();
@@ -141,4 +195,36 @@ TEST(Invoice80LabelsTest, UnprintableLabelsAreRefusedAndWriteNothing)
     for (const BarcodeLabel& l : {empty, noCopies, tiny, flat})
         EXPECT_THROW(Invoice80::createBarcode(l, font()), std::invalid_argument);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("barcode.pdf"))));
+
+    // Too small for the bars at 0.25 mm a module with their quiet zones, or for bars
+    // 5 mm high: refused with the smallest label that takes the code.
+    const struct {
+        const char* code;
+        double widthCm;
+        double heightCm;
+        double minWidthCm;
+        double minHeightCm;
+    } small[] = {{"4006381333931", 2.5, 3, 3.0, 1.5}, {"4006381333931", 5, 1.2, 3.0, 1.5},
+                 {"KV-1234-AB-5678-XYZ", 5, 3, 6.6, 1.5}};
+    for (const auto& c : small) {
+        BarcodeLabel l = label();
+        l.barcode = QString::fromLatin1(c.code);
+        l.widthCm = c.widthCm;
+        l.heightCm = c.heightCm;
+        try {
+            Invoice80::createBarcode(l, font());
+            ADD_FAILURE() << c.code << " " << c.widthCm << " x " << c.heightCm << " was printed";
+        } catch (const BarcodeLabelTooSmall& e) {
+            EXPECT_DOUBLE_EQ(e.minWidthCm, c.minWidthCm) << c.code;
+            EXPECT_DOUBLE_EQ(e.minHeightCm, c.minHeightCm) << c.code;
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("The label is too small for this barcode")))
+                << e.what();
+        }
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("barcode.pdf"))));
+    }
+    // A 3 x 2 cm label still takes an EAN-13.
+    BarcodeLabel three = label();
+    three.widthCm = 3;
+    three.heightCm = 2;
+    EXPECT_NO_THROW(Invoice80::createBarcode(three, font()));
 }

@@ -36,7 +36,8 @@ SellItem line(const QString& name, const QString& unit, double qty, double price
     return l;
 }
 
-// Tax 15, discount 5, one fee of 10, total 110.
+// Lines of 20.70 (2 at 10 less 1, tax 15 %) and 57.50, one fee of 10: net 68, tax
+// 10.20, total 88.20; the discount with its tax 2.30.
 Sell sale()
 {
     Sell s;
@@ -44,10 +45,10 @@ Sell sale()
     s.userName = QStringLiteral("Cashier One");
     s.type = QStringLiteral("Cash");
     s.createdAt = *DateTime::local(2024, 5, 1, 13, 5);
-    s.tax = 15;
-    s.discount = 5;
-    s.total = 110;
-    s.cash = 110;
+    s.tax = 10.2;
+    s.discount = 2.3;
+    s.total = 88.2;
+    s.cash = 88.2;
     s.items = {line(QStringLiteral("Burger"), QStringLiteral("Piece"), 2, 10, 1.5, 1),
                line(QStringLiteral("Juice"), QString(), 1, 50, 7.5)};
     SellFee fee;
@@ -181,8 +182,8 @@ TEST(TaxQrTest, FieldsOfASale)
     EXPECT_EQ(f.sellerName, QStringLiteral("Korval Cafe"));
     EXPECT_EQ(f.taxNumber, QStringLiteral("300000000000003"));
     EXPECT_EQ(f.timestamp, s.createdAt.toQDateTime().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")));
-    EXPECT_EQ(f.total, QStringLiteral("110.00"));
-    EXPECT_EQ(f.tax, QStringLiteral("15.00"));
+    EXPECT_EQ(f.total, QStringLiteral("88.20"));
+    EXPECT_EQ(f.tax, QStringLiteral("10.20"));
 
     Device noTax = shop();
     noTax.taxNo.reset();
@@ -233,8 +234,8 @@ TEST(Invoice80ReceiptTest, PrintsTheSaleTextsAndAmounts)
                                  "0500000002", "Come again soon",
                                  // 2 at 10 less 1, tax 15 %: 9.00 a unit, 20.70 the line.
                                  "9.00", "20.70", "57.50",
-                                 // price = 110 + 5 - 15 - 10; the fee; discount; tax; total.
-                                 "90.00", "Service", "10.00", "Discount", "5.00", "15.00", "110.00"})
+                                 // The lines' net, the fee, the tax, the total, the discount they carried.
+                                 "68.00", "Service", "10.00", "10.20", "88.20", "included", "2.30"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Waiter")));
     EXPECT_FALSE(text.contains(QStringLiteral("E-Payment")));
@@ -271,9 +272,15 @@ TEST(Invoice80ReceiptTest, OptionalRowsFollowTheSale)
 
     // No tax: no pre-tax row; a zero total: no total row.
     Sell untaxed = sale();
+    untaxed.items = {line(QStringLiteral("Bread"), QString(), 4, 1.5, 0)};
     untaxed.tax = 0;
     untaxed.discount = 0;
     untaxed.fees.clear();
+    untaxed.total = 6;
+    text = receipt(untaxed).text();
+    EXPECT_EQ(text.count(QStringLiteral("Price")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("Total")), 2);
+    untaxed.items = {line(QStringLiteral("Gift"), QString(), 1, 0, 0)};
     untaxed.total = 0;
     text = receipt(untaxed).text();
     EXPECT_EQ(text.count(QStringLiteral("Price")), 1);
@@ -284,24 +291,27 @@ TEST(Invoice80ReceiptTest, ReturnsAndNotesPrintTheirTotalsWithTheirSign)
 {
     Sell ret = sale();
     ret.type = QStringLiteral("Return");
-    ret.total = -110;
-    ret.cash = -110;
-    ret.tax = -15;
-    ret.discount = -5;
+    ret.total = -78.2;
+    ret.cash = -78.2;
+    ret.tax = -10.2;
+    ret.discount = -2.3;
     ret.fees.clear();
     for (SellItem& l : ret.items) l.qty = -l.qty;
     const QString text = receipt(ret).text();
-    for (const char* expected : {"-110.00", "-15.00", "-5.00", "-100.00", "-2", "-20.70"})
+    for (const char* expected : {"-78.20", "-10.20", "-2.30", "-68.00", "-2", "-20.70"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 
+    // A note of a lowered price: its lines' net and tax, as stored.
     Sell note = sale();
     note.type = QStringLiteral("CreditNote");
-    note.total = -40;
-    note.tax = 0;
+    note.items = {line(QStringLiteral("Juice"), QString(), 1, 40, 6)};
+    note.total = 46;
+    note.tax = 6;
     note.discount = 0;
     note.fees.clear();
     const QString noteText = receipt(note).text();
-    EXPECT_TRUE(noteText.contains(QStringLiteral("-40.00")));
+    for (const char* expected : {"40.00", "6.00", "46.00"})
+        EXPECT_TRUE(noteText.contains(QString::fromUtf8(expected))) << expected << "\n" << noteText.toStdString();
     EXPECT_EQ(noteText.count(QStringLiteral("Total")), 2);
 }
 

@@ -150,11 +150,14 @@ Sell twoLineSale()
     return s;
 }
 
+// `count` lines of 10 with unit tax 1.5.
 Sell saleWithLines(int count)
 {
     Sell s = twoLineSale();
     s.items.clear();
     for (int i = 1; i <= count; ++i) s.items.push_back(sellLine(QStringLiteral("Line%1x").arg(i), 1, 10, 1.5));
+    s.tax = 1.5 * count;
+    s.total = s.cash = 11.5 * count;
     return s;
 }
 
@@ -169,6 +172,7 @@ Pages taxInvoice(const Sell& sale, std::optional<int> orderNo = std::nullopt, co
 
 // ---- Purchase fixtures ----
 
+// `count` lines of 2 at 12.50 with unit tax 1.875, under a discount of 7.25.
 Buy purchaseWithLines(int count)
 {
     Buy b;
@@ -183,12 +187,12 @@ Buy purchaseWithLines(int count)
         l.name = QStringLiteral("Part%1x").arg(i);
         l.qty = 2;
         l.price = 12.5;
+        l.tax = 1.875;
         b.items.push_back(l);
     }
     b.discount = 7.25;
-    b.tax = 31.5;
-    b.total = 1234.5;
-    b.cash = 1234.5;
+    b.tax = 3.75 * count;
+    b.total = b.cash = 25 * count - b.discount + b.tax;
     return b;
 }
 
@@ -322,7 +326,8 @@ TEST(InvoiceA4SellTest, TwelveLinesAPageWithTheWholeSaleOnEveryPage)
             const QString& t = pages.texts[static_cast<std::size_t>(p - 1)];
             EXPECT_TRUE(hasPageText(t, p, c.pages)) << c.lines << " page " << p << "\n" << t.toStdString();
             // The header and the whole sale's totals stand on every page.
-            expectContains(t, {"Korval Market", "000000123", "Total Price", "138.00", "Goods sold are not returned"});
+            expectContains(t, {"Korval Market", "000000123", "Total Price", "Goods sold are not returned"});
+            EXPECT_TRUE(t.contains(DoubleActions::formatCurrency(11.5 * c.lines))) << c.lines;
         }
     }
     // Rows are numbered on across pages: page 2 starts at 13.
@@ -381,6 +386,7 @@ TEST(InvoiceA4SellTest, CustomerAndTotalsFollowTheSale)
 
     // Without tax: one net row holding the total, no tax-inclusive row.
     Sell untaxed = twoLineSale();
+    for (SellItem& l : untaxed.items) l.tax = 0;
     untaxed.tax = 0;
     untaxed.total = 120;
     untaxed.customerName = QString();
@@ -389,10 +395,13 @@ TEST(InvoiceA4SellTest, CustomerAndTotalsFollowTheSale)
     EXPECT_FALSE(text.contains(QStringLiteral("Total Price")));
     EXPECT_FALSE(text.contains(QStringLiteral("---")));
 
-    // A discount and a fee: net = total - tax + discount - fee.
+    // A line discount of 1 a unit and two fees: net 18 + 100, tax 2.70 + 15, total
+    // 118 + 14.50 + 17.70; the discount with its tax under the total.
     Sell feeSale = twoLineSale();
-    feeSale.discount = 5;
-    feeSale.total = 143;  // 120 - 5 + 10 fee + 18 tax
+    feeSale.items[0].discount = 1;
+    feeSale.discount = 2.3;
+    feeSale.tax = 17.7;
+    feeSale.total = 150.2;
     SellFee fee;
     fee.name = QStringLiteral("خدمة");
     fee.amount = 10;
@@ -402,7 +411,7 @@ TEST(InvoiceA4SellTest, CustomerAndTotalsFollowTheSale)
     delivery.amount = 4.5;
     feeSale.fees = {fee, delivery};
     text = taxInvoice(feeSale).all();
-    expectContains(text, {"115.50", "10.00", "Delivery", "4.50", "Discount", "5.00", "18.00", "143.00"});
+    expectContains(text, {"118.00", "10.00", "Delivery", "4.50", "17.70", "150.20", "Discount included", "2.30"});
 
     // The dual split beside the note.
     Sell dual = twoLineSale();
@@ -421,10 +430,9 @@ TEST(InvoiceA4SellTest, ReturnsAndNotesPrintTheirTotalsWithTheirSign)
     ret.tax = -18;
     ret.total = -138;
     ret.cash = -138;
-    ret.discount = -2;
     for (SellItem& l : ret.items) l.qty = -l.qty;
     QString text = taxInvoice(ret).all();
-    expectContains(text, {"Return", "-2.0", "-3.00", "-23.00", "-122.00", "Discount", "-2.00", "-18.00", "-138.00"});
+    expectContains(text, {"Return", "-2.0", "-3.00", "-23.00", "-120.00", "-18.00", "-138.00"});
 
     Sell note = twoLineSale();
     note.type = QStringLiteral("CreditNote");
@@ -453,7 +461,8 @@ TEST(InvoiceA4BuyTest, TwentyOneLinesAPageAndTheTotalsOnTheLast)
             expectContains(t, {"Inv.No", "Supplier", "Acme Supplies"});
         }
         // The totals (and their QR code) only on the last page.
-        EXPECT_EQ(pages.holding(QStringLiteral("1,234.50")), std::vector<int>{c.pages}) << c.lines;
+        const QString total = DoubleActions::formatCurrency(purchaseWithLines(c.lines).total);
+        EXPECT_EQ(pages.holding(total), std::vector<int>{c.pages}) << c.lines;
         if (c.lines > 0) {
             EXPECT_EQ(pages.holding(QStringLiteral("Part%1x").arg(c.lines)), std::vector<int>{c.lastLineOnPage}) << c.lines;
         }
@@ -466,16 +475,19 @@ TEST(InvoiceA4BuyTest, TwentyOneLinesAPageAndTheTotalsOnTheLast)
 
 TEST(InvoiceA4BuyTest, PrintsThePurchaseTextsAndAmounts)
 {
-    Buy dual = purchaseWithLines(2);
+    Buy dual = purchaseWithLines(48);
+    dual.items.resize(2);  // the rest of the 1,200.00 before tax in two lines of their own
+    dual.items[1].qty = 94;
     dual.type = QStringLiteral("Dual");
     dual.cash = 1000;
-    dual.ePayment = 234.5;
+    dual.ePayment = dual.total - 1000;
     QString text = purchaseInvoice(dual).all();
     expectContains(text, {"Korval Market", "1 Market Street", "Inv.No", "000000042", "Vat No", "300000000000003",
                           "Inv.Date", "2025/03/07 04:05 PM", "Payment Method", "Page", "Seller", "Buyer One",
                           "399999999999993", "Supplier", "Acme Supplies", "Part1x", "2.0", "12.50", "25.00",
-                          // Totals: gross, discount, tax, total; then the split.
-                          "1,241.75", "7.25", "31.50", "1,234.50", "1,000.00", "234.50", "0500000001"});
+                          // Totals: before tax, the discount taken off, tax, with tax; then the split.
+                          "Total before tax", "1,200.00", "-7.25", "180.00", "Total with tax", "1,372.75", "1,000.00",
+                          "372.75", "0500000001"});
     EXPECT_FALSE(text.contains(QStringLiteral("PU-2025")));
     EXPECT_FALSE(text.contains(QStringLiteral("Invoice Type")));
 
@@ -510,6 +522,7 @@ TEST(InvoiceA4BondTest, OnePageWithTheVoucherTwice)
     voucher.type = QStringLiteral("cash_in");
     voucher.price = 1234.5;
     voucher.userName = QStringLiteral("Clerk One");
+    voucher.createdAt = *DateTime::local(2025, 3, 7, 16, 5);
     voucher.note = QStringLiteral("Paid for the March rent of the store room behind the main hall, first of two parts");
 
     LanguageScope english(UiLanguage::English);
@@ -521,7 +534,8 @@ TEST(InvoiceA4BondTest, OnePageWithTheVoucherTwice)
     ASSERT_EQ(pages.count(), 1);
     expectA4(pages);
     const QString& text = pages.texts[0];
-    for (const char* expected : {"Korval Market", "1 Market Street", "Receive", "From Account : Main Cash",
+    for (const char* expected : {"Korval Market", "1 Market Street", "Receive", "Voucher No : 000000077",
+                                 "Date : 2025/03/07 04:05 PM", "From Account : Main Cash",
                                  "To Account : Rent Expense", "Amount : 1,234.50", "User : Clerk One", "Note", "Paid for the",
                                  "Signature", "............"})
         EXPECT_EQ(text.count(QString::fromUtf8(expected)), 2) << expected << "\n" << text.toStdString();
@@ -646,11 +660,11 @@ TEST(InvoiceA4ReportTest, RowsFiltersAndReturns)
     report.generateData(sales, Account{.name = QStringLiteral("JaneCustomer"), .accountNo = QStringLiteral("12507")},
                         User{.name = QStringLiteral("Report User")});
     QString text = salesReportPdf(report).all();
-    expectContains(text, {"000000501", "2025-02-09", "3.00", "1,154.50",  // net: total - tax + discount
+    expectContains(text, {"000000501", "2025-02-09", "3.00", "1,134.50",  // net: total - tax
                           "20.00", "100.00", "1234.50",                   // the total without grouping
                           "000000502", "-1.00", "-350.25", "-50.00", "-400.25",
-                          // Totals leave the return's money out, count its quantity.
-                          "2.00", "1,134.50", "1,234.50", "Report User", "12507", "JaneCustomer"});
+                          // Totals take the return off, its quantity too.
+                          "2.00", "784.25", "834.25", "Report User", "12507", "JaneCustomer"});
 
     // Without filters the user and account lines are left out.
     report.generateData(sales, std::nullopt, std::nullopt);
@@ -681,6 +695,5 @@ TEST(InvoiceA4ReportTest, RowsFiltersAndReturns)
     expectA4(pages);
     EXPECT_EQ(pages.holding(QStringLiteral("P22x")), std::vector<int>{2});
     EXPECT_EQ(pages.holding(QStringLiteral("AcmeSupplies")), (std::vector<int>{1, 2, 3}));
-    expectContains(pages.texts[2], {"44.00", "210.00"});  // every quantity; the purchases' sum alone
-    EXPECT_FALSE(pages.texts[2].contains(QStringLiteral("-290.00")));
+    expectContains(pages.texts[2], {"40.00", "-290.00"});  // the return taken off, its quantity too
 }

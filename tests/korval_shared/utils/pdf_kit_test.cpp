@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace korval;
@@ -233,6 +234,52 @@ TEST(PdfKitTextTest, WrappingLineLimitsClippingAndShrinking)
     // Explicit line breaks make lines; a tight text takes the whole width.
     EXPECT_NEAR(text(QStringLiteral("a\nb\nc"))->layout(ctx, 200).height(), 3 * oneLine, 0.01);
     EXPECT_DOUBLE_EQ(text(QStringLiteral("a"))->layout(ctx, 200, true).width(), 200);
+}
+
+TEST(PdfKitTextTest, WordsAreNeverBrokenAndAWordTooWideIsMadeSmaller)
+{
+    // Each text in a box narrower than it: an amount or a single word stays whole on one
+    // line, smaller; several words wrap between words, the widest made to fit.
+    const struct {
+        const char* content;
+        double room;   // as a share of the text's natural width
+        int lines;     // the lines it is set on
+        bool smaller;  // set below its size
+    } cases[] = {
+        {"15.00", 0.7, 1, true},
+        {"-1,234,567.89", 0.5, 1, true},
+        {"الغامدي", 0.6, 1, true},
+        {"عبدالرحمن الغامدي", 0.75, 2, false},
+        {"عبدالرحمن الغامدي", 0.3, 2, true},
+        {"Home delivery", 0.4, 2, true},
+    };
+    const auto ctx = context(Qt::RightToLeft);
+    for (const auto& c : cases) {
+        const QString content = QString::fromUtf8(c.content);
+        SCOPED_TRACE(c.content);
+        const TextOpts opts{.size = 14, .bold = true, .dir = Dir::Auto, .lineHeight = 1.2};
+        const QSizeF natural = text(content, opts)->layout(ctx, kUnbounded);
+        const double room = natural.width() * c.room;
+        const W t = text(content, opts);
+        const QSizeF s = t->layout(ctx, room);
+        EXPECT_LE(s.width(), room + 0.01);
+        const double fullLines = c.lines * 14 * 1.2;
+        if (c.smaller) {
+            EXPECT_LT(s.height(), fullLines - 0.01);
+        } else {
+            EXPECT_NEAR(s.height(), fullLines, 0.01);
+        }
+
+        // Written and read back, every word stands whole on one printed line (the font's
+        // Arabic does not read back: those cases rest on the sizes above).
+        if (content.isRightToLeft()) continue;
+        const PdfProbe probe = render({Page::fixedPage(QSizeF(room + 20, 100), Insets::all(10), t, Dir::Rtl)});
+        const std::vector<QString> lines = probe.lines();
+        EXPECT_EQ(lines.size(), static_cast<std::size_t>(c.lines));
+        for (const QString& word : content.split(QLatin1Char(' ')))
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(word); }))
+                << word.toStdString();
+    }
 }
 
 TEST(PdfKitTextTest, LineHeightSetsTheSpacingAndKeepsTheText)

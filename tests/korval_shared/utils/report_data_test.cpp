@@ -48,10 +48,11 @@ JournalEntry entryOf(const QString& serial, std::vector<JournalEntryLine> lines,
 
 }  // namespace
 
-TEST(ReportDataTest, SalesSumsLeaveReturnsApartAndCountEveryQuantity)
+TEST(ReportDataTest, SalesSumsTakeRefundsOffAndCountTheGoodsMoved)
 {
     SalesUtils utils;
-    // A sale, a return, a credit note (summed as a sale) and a type in another case.
+    // A sale, a return, a credit note (taken off, though stored positive) and a type in
+    // another case.
     const std::vector<Sell> sales = {saleOf("Cash", 115, 0, 15, 10, 115, {2, 1}),
                                      saleOf("Return", -50, 0, -6.52, 0, -50, {-1}),
                                      saleOf("CreditNote", 0, 0, 3, 0, 20, {}),
@@ -60,12 +61,12 @@ TEST(ReportDataTest, SalesSumsLeaveReturnsApartAndCountEveryQuantity)
     const User user{.id = QStringLiteral("u1"), .name = QStringLiteral("Sam")};
     utils.generateData(sales, customer, user);
     const SalesData& d = utils.data;
-    EXPECT_DOUBLE_EQ(d.cash, 125);
+    EXPECT_DOUBLE_EQ(d.cash, 75);
     EXPECT_DOUBLE_EQ(d.ePayment, 5);
-    EXPECT_DOUBLE_EQ(d.tax, 18);
+    EXPECT_DOUBLE_EQ(d.tax, 15 - 6.52 - 3);
     EXPECT_DOUBLE_EQ(d.discount, 10);
-    EXPECT_DOUBLE_EQ(d.net, 100 + 17 + 15);  // total - tax, the discount not added back
-    EXPECT_DOUBLE_EQ(d.total, 150);
+    EXPECT_DOUBLE_EQ(d.net, 100 - 43.48 - 17 + 15);  // total - tax, the discount not added back
+    EXPECT_DOUBLE_EQ(d.total, 60);
     EXPECT_DOUBLE_EQ(d.returnsTotal, -50);
     EXPECT_EQ(d.returnsCount, 1);
     EXPECT_DOUBLE_EQ(d.totalQty(), 2.5);
@@ -83,22 +84,22 @@ TEST(ReportDataTest, SalesSumsLeaveReturnsApartAndCountEveryQuantity)
     EXPECT_TRUE(utils.data.sales.empty());
 }
 
-TEST(ReportDataTest, PurchaseSumsLeaveReturnsApart)
+TEST(ReportDataTest, PurchaseSumsTakeReturnsOff)
 {
     PurchasesUtils utils;
     utils.generateData({purchaseOf("Cash", 115, 0, 15, 10, 115, {2}), purchaseOf("Dual", 50, 65, 15, 0, 115, {5}),
                         purchaseOf("Return", -23, 0, -3, 0, -23, {1})},
                        std::nullopt, std::nullopt);
     const PurchaseData& d = utils.data;
-    EXPECT_DOUBLE_EQ(d.cash, 165);
+    EXPECT_DOUBLE_EQ(d.cash, 142);
     EXPECT_DOUBLE_EQ(d.ePayment, 65);
-    EXPECT_DOUBLE_EQ(d.tax, 30);
+    EXPECT_DOUBLE_EQ(d.tax, 27);
     EXPECT_DOUBLE_EQ(d.discount, 10);
-    EXPECT_DOUBLE_EQ(d.net, 200);
-    EXPECT_DOUBLE_EQ(d.total, 230);
+    EXPECT_DOUBLE_EQ(d.net, 180);
+    EXPECT_DOUBLE_EQ(d.total, 207);
     EXPECT_DOUBLE_EQ(d.returnsTotal, -23);
     EXPECT_EQ(d.returnsCount, 1);
-    EXPECT_DOUBLE_EQ(d.totalQty(), 8);  // returns' lines count too, in their own units
+    EXPECT_DOUBLE_EQ(d.totalQty(), 6);  // a return's lines, stored positive, come off
 }
 
 TEST(ReportDataTest, StatementRunsTheBalanceBySideOfTheAccount)

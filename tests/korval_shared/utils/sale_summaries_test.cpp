@@ -28,18 +28,18 @@ std::vector<Sell> shift()
 
 }  // namespace
 
-TEST(SessionUtilsTest, ShiftTotalsLeaveRefundsApartAndUserRowsNetThemOut)
+TEST(SessionUtilsTest, ShiftTotalsTakeRefundsOffAsTheUserRowsDo)
 {
     SessionUtils s;
     s.generateData(shift());
 
-    // Counted: every document but the return and the credit note.
-    EXPECT_NEAR(s.total, 387.5, 1e-9);
-    EXPECT_NEAR(s.cash, 160, 1e-9);
+    // Every document; the return and the credit note come off.
+    EXPECT_NEAR(s.total, 317.5, 1e-9);
+    EXPECT_NEAR(s.cash, 110, 1e-9);
     EXPECT_NEAR(s.ePayment, 117.5, 1e-9);
-    EXPECT_NEAR(s.tax, 49.8, 1e-9);
+    EXPECT_NEAR(s.tax, 40.3, 1e-9);
     EXPECT_NEAR(s.delayed, 100, 1e-9);
-    EXPECT_NEAR(s.paid, 277.5, 1e-9);
+    EXPECT_NEAR(s.paid, 207.5, 1e-9);
     EXPECT_NEAR(s.returnsTotal, -30, 1e-9);
     EXPECT_EQ(s.returnsCount, 2);
 
@@ -50,6 +50,9 @@ TEST(SessionUtilsTest, ShiftTotalsLeaveRefundsApartAndUserRowsNetThemOut)
         {"u3", "Omar", 5, 0, 1.3},
     };
     ASSERT_EQ(s.userRows.size(), 3u);
+    double cash = 0;
+    double ePayment = 0;
+    double tax = 0;
     for (std::size_t i = 0; i < 3; ++i) {
         const SessionData& row = s.userRows[i];
         EXPECT_EQ(row.user, QString::fromUtf8(expected[i].user));
@@ -57,12 +60,20 @@ TEST(SessionUtilsTest, ShiftTotalsLeaveRefundsApartAndUserRowsNetThemOut)
         EXPECT_NEAR(row.cash, expected[i].cash, 1e-9) << i;
         EXPECT_NEAR(row.ePayment, expected[i].ePayment, 1e-9) << i;
         EXPECT_NEAR(row.tax, expected[i].tax, 1e-9) << i;
+        cash += row.cash;
+        ePayment += row.ePayment;
+        tax += row.tax;
     }
+    // The totals are the rows' sums.
+    EXPECT_NEAR(s.cash, cash, 1e-9);
+    EXPECT_NEAR(s.ePayment, ePayment, 1e-9);
+    EXPECT_NEAR(s.tax, tax, 1e-9);
 
     // A refill starts from zero.
     s.generateData({shiftSale("u9", "Lone", "Return", -10, -10, 0, -1, -10)});
-    EXPECT_EQ(s.total, 0);
-    EXPECT_EQ(s.cash, 0);
+    EXPECT_EQ(s.total, -10);
+    EXPECT_EQ(s.cash, -10);
+    EXPECT_EQ(s.delayed, 0);
     EXPECT_EQ(s.returnsCount, 1);
     ASSERT_EQ(s.userRows.size(), 1u);  // a user with only a return still has a row
     EXPECT_NEAR(s.userRows[0].cash, -10, 1e-9);
@@ -72,7 +83,7 @@ TEST(SessionUtilsTest, ShiftTotalsLeaveRefundsApartAndUserRowsNetThemOut)
     EXPECT_EQ(s.returnsTotal, 0);
 }
 
-TEST(SalesUtilsTest, ReportTotalsCountNotesAsSalesAndReturnsApart)
+TEST(SalesUtilsTest, ReportTotalsTakeReturnsAndCreditNotesOff)
 {
     Account customer;
     customer.name = QStringLiteral("Customer A");
@@ -82,12 +93,12 @@ TEST(SalesUtilsTest, ReportTotalsCountNotesAsSalesAndReturnsApart)
     s.generateData(shift(), customer, cashier);
 
     const SalesData& d = s.data;
-    EXPECT_NEAR(d.cash, 160, 1e-9);
+    EXPECT_NEAR(d.cash, 110, 1e-9);
     EXPECT_NEAR(d.ePayment, 117.5, 1e-9);
-    EXPECT_NEAR(d.tax, 52.8, 1e-9);
-    EXPECT_NEAR(d.discount, 5, 1e-9);
-    EXPECT_NEAR(d.total, 407.5, 1e-9);
-    EXPECT_NEAR(d.net, 407.5 - 52.8, 1e-9);
+    EXPECT_NEAR(d.tax, 40.3, 1e-9);
+    EXPECT_NEAR(d.discount, 4, 1e-9);
+    EXPECT_NEAR(d.total, 317.5, 1e-9);
+    EXPECT_NEAR(d.net, 317.5 - 40.3, 1e-9);
     EXPECT_NEAR(d.returnsTotal, -50, 1e-9);
     EXPECT_EQ(d.returnsCount, 1);
     EXPECT_NEAR(d.totalQty(), 3 + 1 + 2 + 1 - 1, 1e-9);

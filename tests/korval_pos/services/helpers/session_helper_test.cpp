@@ -3,8 +3,13 @@
 #include "korval_pos/services/service_fixture.h"
 
 #include "korval_pos/services/helpers/session_helper.h"
+#include "korval_pos/services/shift_closing.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/log.h"
+#include "korval_shared/utils/session_utils.h"
+
+#include "korval_shared/utils/document_test_support.h"
+#include "pdf_probe.h"
 
 #include <algorithm>
 #include <functional>
@@ -172,6 +177,55 @@ TEST_F(SessionHelperTest, SigningInWithNoShiftOpensOne)
     ASSERT_TRUE(service().session);
     EXPECT_EQ(service().session, helper().getUserActiveSession(QStringLiteral("u1")));
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"sessions", *service().session->id, "CREATE"}}));
+}
+
+TEST_F(SessionHelperTest, AShiftReportCountsItsOwnUsersDocumentsAndTheirRefunds)
+{
+    openServiceWithDevice();
+    const auto at = [](int hour, int minute = 0) { return *DateTime::local(2025, 3, 7, hour, minute); };
+    // Two users' shifts overlap from 10:00 to 14:00.
+    const Session amal = *helper().createSession(
+        Session{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .started = at(8)});
+    ASSERT_TRUE(helper().createSession(
+        Session{.user = QStringLiteral("u2"), .userName = QStringLiteral("Badr"), .started = at(10)}));
+    const auto document = [&](const char* user, const char* name, const char* type, DateTime when, double total,
+                              double cash, double ePayment, double tax, int syncStatus = 0) {
+        Sell s = shiftSale(user, name, type, total, cash, ePayment, tax);
+        s.invoiceNo = BsonId::generate().right(9);
+        s.createdAt = when;
+        Json row = s.toMap();
+        row["syncStatus"] = syncStatus;
+        db().insert(QStringLiteral("sales"), row);
+    };
+    document("u1", "Amal", "Cash", at(9), 115, 115, 0, 15);
+    document("u1", "Amal", "Dual", at(11), 230, 100, 130, 30);
+    document("u2", "Badr", "Cash", at(11, 30), 460, 460, 0, 60);  // Badr's, in Amal's time
+    document("u1", "Amal", "Return", at(12), -46, -46, 0, -6);
+    document("u1", "Amal", "CreditNote", at(13), 23, 0, 0, 3);
+    document("u1", "Amal", "Cash", at(7), 999, 999, 0, 99);         // before the shift
+    document("u1", "Amal", "sell", at(12, 30), 57.5, 0, 0, 7.5, -2);  // an open table order
+
+    SessionUtils summary;
+    const QString path = writeShiftReport(service(), amal, at(14), summary);
+    ASSERT_EQ(summary.userRows.size(), 1u);
+    const SessionData& row = summary.userRows[0];
+    EXPECT_EQ(row.userName, QStringLiteral("Amal"));
+    EXPECT_DOUBLE_EQ(row.cash, 115 + 100 - 46);
+    EXPECT_DOUBLE_EQ(row.ePayment, 130);
+    EXPECT_DOUBLE_EQ(row.tax, 15 + 30 - 6 - 3);
+    // The shift's totals are its rows': refunds come off them too.
+    EXPECT_DOUBLE_EQ(summary.cash, row.cash);
+    EXPECT_DOUBLE_EQ(summary.ePayment, row.ePayment);
+    EXPECT_DOUBLE_EQ(summary.tax, row.tax);
+    EXPECT_DOUBLE_EQ(summary.total, 115 + 230 - 46 - 23);
+    EXPECT_EQ(summary.returnsCount, 2);
+
+    const PdfProbe report = PdfProbe::fromFile(path);
+    const QString text = report.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Amal")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Badr")));
+    for (const char* amount : {"169.00", "130.00", "36.00", "276.00"})
+        EXPECT_TRUE(PdfProbe::reads(text, QString::fromLatin1(amount))) << amount << "\n" << text.toStdString();
 }
 
 }  // namespace

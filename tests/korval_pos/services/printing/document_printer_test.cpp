@@ -25,14 +25,20 @@ public:
         QString address;
         bool existed = false;
         QString text;
+        QString printedLines;  // as laid out, one printed line to a line
     };
     std::vector<Call> calls;
     QHash<QString, PrintRun> results;  // by printer address; printed otherwise
 
     PrintRun print(const QString& path, const QString& address) override
     {
-        Call c{path, address, QFile::exists(path), {}};
-        if (c.existed) c.text = PdfProbe::fromFile(path).text();
+        Call c{path, address, QFile::exists(path), {}, {}};
+        if (c.existed) {
+            const PdfProbe probe = PdfProbe::fromFile(path);
+            c.text = probe.text();
+            for (int page = 0; page < probe.pages(); ++page)
+                for (const QString& line : probe.lines(page)) c.printedLines += line + QLatin1Char('\n');
+        }
         calls.push_back(c);
         return results.value(address, PrintRun{});
     }
@@ -266,9 +272,11 @@ TEST_F(DocumentPrinterTest, A4PrimaryPrinterUsesTheA4Layout)
     EXPECT_EQ(alerts.alerts.size(), 1u);
 
     std::optional<int> seenOrderNo = -1;
+    std::optional<QString> seenOriginal;
     printing.setA4SellLayout([&](const Device& shop, const QByteArray&, const std::optional<QByteArray>&, const Sell& sold,
-                                 std::optional<int> orderNo) {
+                                 std::optional<int> orderNo, const std::optional<QString>& original) {
         seenOrderNo = orderNo;
+        seenOriginal = original;
         EXPECT_EQ(shop.shopName, QStringLiteral("Korval Cafe"));
         EXPECT_EQ(sold.invoiceNo, QStringLiteral("000000007"));
         const QString path = dir.filePath(QStringLiteral("a4.pdf"));
@@ -278,9 +286,32 @@ TEST_F(DocumentPrinterTest, A4PrimaryPrinterUsesTheA4Layout)
     const SellPrintOutcome out = printing.printSell(sale(), s, orderNumbers(true, 9));
     EXPECT_TRUE(out.printed);
     EXPECT_EQ(seenOrderNo, 9);
+    EXPECT_FALSE(seenOriginal);
     ASSERT_FALSE(program.calls.empty());
     EXPECT_EQ(program.calls[0].path, dir.filePath(QStringLiteral("a4.pdf")));
     EXPECT_EQ(program.calls[0].address, QStringLiteral("queue-Office"));
+
+    // A return reaches the layout with the invoice it corrects.
+    Sell ret = sale();
+    ret.type = QStringLiteral("Return");
+    EXPECT_TRUE(printing.printSell(ret, s, orderNumbers(false, 1), QStringLiteral("000000003")).printed);
+    EXPECT_EQ(seenOriginal, QStringLiteral("000000003"));
+}
+
+TEST_F(DocumentPrinterTest, ACorrectionSaysWhatItIsAndWhatItCorrects)
+{
+    Sell note = sale();
+    note.type = QStringLiteral("CreditNote");
+    for (const char* paper : {"80mm", "A4"}) {
+        program.calls.clear();
+        const auto s = setup({printer("Main", QString::fromLatin1(paper), true)});
+        EXPECT_TRUE(printing.printSell(note, s, orderNumbers(false, 1), QStringLiteral("000000003")).printed) << paper;
+        ASSERT_EQ(program.calls.size(), 1u) << paper;
+        const QString& text = program.calls[0].printedLines;
+        EXPECT_TRUE(text.contains(QStringLiteral("Credit note"))) << paper << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Original invoice: #000000003"))) << paper << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Tax Invoice"))) << paper;
+    }
 }
 
 TEST_F(DocumentPrinterTest, FilesBarcodesAndTestPages)

@@ -1,0 +1,430 @@
+// Every printed total is the sum of the rows above it: the figures of the sale and
+// purchase documents, then realistic documents written and read back from the PDF.
+#include "korval_shared/l10n/active_language.h"
+#include "korval_shared/utils/document_totals.h"
+#include "korval_shared/utils/invoice_80.h"
+#include "korval_shared/utils/invoice_a4.h"
+#include "korval_shared/utils/sales_utils.h"
+
+#include "document_test_support.h"
+#include "pdf_probe.h"
+#include "test_support.h"
+
+#include <QRegularExpression>
+
+#include <array>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+using namespace korval;
+using korval::test::PdfProbe;
+
+namespace {
+
+using Kind = TotalsRow::Kind;
+
+class EnglishScope {
+public:
+    EnglishScope() : m_previous(ActiveLanguage::current()) { ActiveLanguage::set(UiLanguage::English); }
+    ~EnglishScope() { ActiveLanguage::set(m_previous); }
+
+private:
+    UiLanguage m_previous;
+};
+
+Device shop() { return test::cafeShop({QStringLiteral("0500000001")}); }
+
+const SellFee kDelivery = test::saleFee(QStringLiteral("خدمة التوصيل"), QStringLiteral("Home delivery"), 15, 2.25);
+const SellFee kMemberDiscount = test::saleFee(QStringLiteral("خصم العضوية"), QStringLiteral("Member discount"), 5, 0.75, true);
+
+// ---- Reading amounts back --------------------------------------------------------------
+
+const QString kAmountPattern = QStringLiteral("-?\\d[\\d,]*\\.\\d\\d");
+
+double amountOf(QString text) { return text.remove(QLatin1Char(',')).toDouble(); }
+long long cents(double amount) { return std::llround(amount * 100); }
+
+// The printed lines of every page, in order.
+std::vector<QString> visualLines(const PdfProbe& probe)
+{
+    std::vector<QString> out;
+    for (int p = 0; p < probe.pages(); ++p)
+        for (const QString& line : probe.lines(p)) out.push_back(line);
+    return out;
+}
+
+std::vector<double> amountsIn(const QString& line)
+{
+    static const QRegularExpression amount(QStringLiteral("(?<![\\d.,])") + kAmountPattern + QStringLiteral("(?!\\d)"));
+    std::vector<double> out;
+    for (auto it = amount.globalMatch(line); it.hasNext();) out.push_back(amountOf(it.next().captured()));
+    return out;
+}
+
+// The one amount on the line that holds `label` as words of its own; none when no line
+// with that label holds exactly one amount.
+std::optional<double> amountBeside(const std::vector<QString>& lines, const QString& label)
+{
+    const QRegularExpression words(QStringLiteral("(^|\\s)") + QRegularExpression::escape(label) + QStringLiteral("(\\s|$)"));
+    for (const QString& line : lines) {
+        if (!words.match(line).hasMatch()) continue;
+        const std::vector<double> found = amountsIn(line);
+        if (found.size() == 1) return found.front();
+    }
+    return std::nullopt;
+}
+
+// The rows of an item table: lines that start with `amounts` amounts and a quantity.
+struct ItemRow {
+    std::vector<double> amounts;
+    double qty = 0;
+};
+QRegularExpression itemRowPattern(int amounts)
+{
+    QString pattern = QStringLiteral("^");
+    for (int i = 0; i < amounts; ++i) pattern += QStringLiteral("(") + kAmountPattern + QStringLiteral(")\\s+");
+    pattern += QStringLiteral("(-?\\d+(?:\\.\\d+)?)(\\s|$)");
+    return QRegularExpression(pattern);
+}
+
+std::vector<ItemRow> itemRows(const std::vector<QString>& lines, int amounts)
+{
+    const QRegularExpression row = itemRowPattern(amounts);
+    std::vector<ItemRow> rows;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = row.match(line);
+        if (!m.hasMatch()) continue;
+        ItemRow r;
+        for (int i = 1; i <= amounts; ++i) r.amounts.push_back(amountOf(m.captured(i)));
+        r.qty = m.captured(amounts + 1).toDouble();
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// The amounts of a roll's totals block, in their order: the lines after the item rows
+// that hold one amount (a label too long for its side wraps round its amount).
+std::vector<double> rollTotals(const std::vector<QString>& lines)
+{
+    const QRegularExpression row = itemRowPattern(2);
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (row.match(lines[i]).hasMatch()) first = i + 1;
+    std::vector<double> out;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        const std::vector<double> found = amountsIn(lines[i]);
+        if (found.size() == 1) out.push_back(found.front());
+    }
+    return out;
+}
+
+std::vector<QString> receiptLines(const Sell& sale, const std::optional<QString>& original = std::nullopt)
+{
+    test::ScopedAppSupportDir dir;
+    const PdfProbe probe = PdfProbe::fromFile(
+        Invoice80::createSell(QStringLiteral("<svg/>"), shop(), test::font(), std::nullopt, sale, std::nullopt, original));
+    EXPECT_EQ(probe.pages(), 1);
+    return visualLines(probe);
+}
+
+// The rows of a totals block read back in their order, by label; Rounding when printed.
+struct Printed {
+    double net = 0;
+    std::vector<double> fees;
+    double tax = 0;
+    double rounding = 0;
+    double total = 0;
+    long long sumCents() const
+    {
+        long long sum = cents(net) + cents(tax) + cents(rounding);
+        for (double f : fees) sum += cents(f);
+        return sum;
+    }
+};
+
+Sell returnOf(std::vector<SellItem> lines)
+{
+    Sell ret = test::postedSale(std::move(lines));
+    ret.type = QStringLiteral("Return");
+    for (SellItem& l : ret.items) l.qty = -l.qty;
+    ret.total = -ret.total;
+    ret.cash = -ret.cash;
+    ret.tax = -ret.tax;
+    ret.discount = -ret.discount;
+    ret.paid = ret.total;
+    return ret;
+}
+
+}  // namespace
+
+// ---- Figures ------------------------------------------------------------------------------
+
+TEST(DocumentTotalsTest, TheWorkedExampleAndTheSignsOfFees)
+{
+    // 2 x 10.00, tax 1.50 (15 %), discount 1.00 a unit: net 18.00, tax 2.70, total 20.70,
+    // and the discount with its tax 2.30.
+    SellItem line;
+    line.qty = 2;
+    line.price = 10;
+    line.tax = 1.5;
+    line.discount = 1;
+    const SaleLineFigures f = saleLineFigures(line);
+    EXPECT_DOUBLE_EQ(f.unitPrice, 9);
+    EXPECT_DOUBLE_EQ(f.unitTax, 1.35);
+    EXPECT_DOUBLE_EQ(f.total, 20.7);
+    Sell sale = test::postedSale({line});
+    EXPECT_DOUBLE_EQ(sale.total, 20.7);
+    DocumentTotals t = saleTotals(sale);
+    EXPECT_DOUBLE_EQ(t.net, 18);
+    EXPECT_DOUBLE_EQ(t.tax, 2.7);
+    EXPECT_DOUBLE_EQ(t.total, 20.7);
+    EXPECT_DOUBLE_EQ(t.discountIncluded, 2.3);
+    EXPECT_EQ(t.adjustment, 0);
+    const auto kinds = [](const DocumentTotals& totals) {
+        std::vector<Kind> out;
+        for (const TotalsRow& r : totals.rows()) out.push_back(r.kind);
+        return out;
+    };
+    EXPECT_EQ(kinds(t), (std::vector<Kind>{Kind::Net, Kind::Tax, Kind::Total, Kind::DiscountIncluded}));
+
+    // A fee adds, a discount fee takes off, each with its tax in the tax row.
+    sale = test::postedSale({line}, {kDelivery, kMemberDiscount});
+    t = saleTotals(sale);
+    EXPECT_EQ(t.fees, (std::vector<double>{15, -5}));
+    EXPECT_DOUBLE_EQ(t.tax, 2.7 + 2.25 - 0.75);
+    EXPECT_DOUBLE_EQ(t.total, 20.7 + 17.25 - 5.75);
+    EXPECT_EQ(t.adjustment, 0);
+
+    // A stored total the rows do not reach shows the difference: a cent of rounding, or
+    // more as an adjustment.
+    sale.total += 0.01;
+    EXPECT_EQ(kinds(saleTotals(sale))[4], Kind::Rounding);
+    sale.total += 10;
+    t = saleTotals(sale);
+    EXPECT_DOUBLE_EQ(t.adjustment, 10.01);
+    EXPECT_EQ(kinds(t)[4], Kind::Adjustment);
+
+    // A return gives its amounts back whatever its lines' sign; a purchase return too.
+    const DocumentTotals ret = saleTotals(returnOf({line}));
+    EXPECT_DOUBLE_EQ(ret.net, -18);
+    EXPECT_DOUBLE_EQ(ret.tax, -2.7);
+    EXPECT_EQ(ret.adjustment, 0);
+    Buy purchase;
+    purchase.type = QStringLiteral("Return");
+    purchase.items = {BuyItem{.qty = 2, .price = 12.5}};
+    purchase.discount = -5;
+    purchase.tax = -3;
+    purchase.total = -23;
+    const DocumentTotals bought = purchaseTotals(purchase);
+    EXPECT_DOUBLE_EQ(bought.net, -25);
+    EXPECT_DOUBLE_EQ(bought.discount, 5);
+    EXPECT_EQ(bought.adjustment, 0);
+
+    // Nothing at all: no rows.
+    EXPECT_TRUE(saleTotals(Sell{}).rows().empty());
+}
+
+// ---- Documents read back ------------------------------------------------------------------
+
+TEST(DocumentTotalsTest, ThirtyLineReceiptWithDiscountsAndADiscountFeeAddsUp)
+{
+    Sell sale = test::postedSale(test::groceryLines(30), {kDelivery, kMemberDiscount});
+    sale.customerName = QStringLiteral("عبدالرحمن الغامدي");
+    const std::vector<QString> lines = receiptLines(sale);
+    const auto all = [&] {
+        QString joined;
+        for (const QString& l : lines) joined += l + QLatin1Char('\n');
+        return joined.toStdString();
+    };
+
+    // Item rows: the line total, the unit price after discount, the quantity.
+    const std::vector<ItemRow> items = itemRows(lines, 2);
+    ASSERT_EQ(items.size(), 30u) << all();
+    long long lineTotals = 0;
+    double priced = 0;
+    double qty = 0;
+    for (const ItemRow& r : items) {
+        lineTotals += cents(r.amounts[0]);
+        priced += r.amounts[1] * r.qty;
+        qty += std::abs(r.qty);
+    }
+
+    // Price, the two fees, tax, [rounding], total, and the discount under it.
+    const std::vector<double> totals = rollTotals(lines);
+    ASSERT_GE(totals.size(), 6u) << all();
+    Printed p;
+    p.net = totals[0];
+    p.fees = {totals[1], totals[2]};
+    p.tax = totals[3];
+    p.rounding = totals.size() == 7 ? totals[4] : 0;
+    p.total = totals[totals.size() - 2];
+    EXPECT_EQ(amountBeside(lines, QStringLiteral("Price")), p.net) << all();
+    EXPECT_EQ(amountBeside(lines, QStringLiteral("Tax")), p.tax) << all();
+    EXPECT_EQ(amountBeside(lines, QStringLiteral("Total")), p.total) << all();
+    EXPECT_EQ(p.fees, (std::vector<double>{15, -5})) << all();  // whole, and the discount subtracted
+    EXPECT_EQ(cents(p.total), cents(sale.total)) << all();
+    EXPECT_EQ(p.sumCents(), cents(p.total)) << all();
+    // The lines give the price row (up to the cents of the unit prices) and, with the
+    // fees and their tax, the total.
+    EXPECT_NEAR(p.net, priced, 0.005 * qty + 0.001) << all();
+    EXPECT_EQ(lineTotals + cents(15 + 2.25) - cents(5 + 0.75), cents(p.total)) << all();
+    EXPECT_FALSE(amountBeside(lines, QStringLiteral("Adjustment"))) << all();
+    // Under the total, the discount the lines carried, with its tax.
+    EXPECT_EQ(cents(totals.back()), cents(sale.discount)) << all();
+}
+
+TEST(DocumentTotalsTest, SplitPaymentTaxInvoiceWithAFeeAddsUpAndNothingIsCut)
+{
+    EnglishScope english;
+    Device d = shop();
+    d.shopNameEn = QStringLiteral("Korval Cafe Ltd");
+    d.regNo = QStringLiteral("1010101010");
+    d.note = QStringLiteral("Goods sold are exchanged within seven days with the receipt; opened goods are not taken back.");
+    for (const int count : {3, 12, 25}) {
+        SCOPED_TRACE(count);
+        Sell sale = test::postedSale(test::groceryLines(count), {kDelivery, kMemberDiscount}, 100.0);
+        sale.customerName = QStringLiteral("عبدالرحمن الغامدي");
+        sale.customerTaxNo = QStringLiteral("311111111111113");
+        sale.address = QStringLiteral("حي النخيل، شارع الأمير سلطان، مبنى ١٢، الرياض");
+        test::ScopedAppSupportDir dir;
+        const PdfProbe probe = PdfProbe::fromFile(InvoiceA4::createSell(d, test::font(), std::nullopt, sale, 41));
+        ASSERT_TRUE(probe.ok());
+        for (int page = 0; page < probe.pages(); ++page) {
+            // Every text stays inside the 8 pt margins, where the page is cut.
+            const QRectF text = probe.textBounds(page);
+            EXPECT_GE(text.top(), 8 - 0.5) << page;
+            EXPECT_LE(text.bottom(), pdf::kA4.height() - 8) << page;
+        }
+        const std::vector<QString> lines = visualLines(probe);
+        // Line rows: total, tax, unit price after discount, then the quantity.
+        const std::vector<ItemRow> items = itemRows(lines, 3);
+        ASSERT_EQ(items.size(), static_cast<std::size_t>(count));
+        long long lineTotals = 0;
+        long long lineTaxes = 0;
+        for (const ItemRow& r : items) {
+            lineTotals += cents(r.amounts[0]);
+            lineTaxes += cents(r.amounts[1]);
+        }
+        const double net = amountBeside(lines, QStringLiteral("Total Net")).value_or(-1);
+        const double fee = amountBeside(lines, QStringLiteral("Home delivery")).value_or(-1);
+        const double discount = amountBeside(lines, QStringLiteral("Member discount")).value_or(-1);
+        const double tax = amountBeside(lines, QStringLiteral("Tax")).value_or(-1);
+        const double total = amountBeside(lines, QStringLiteral("Total Price")).value_or(-1);
+        EXPECT_EQ(cents(net), lineTotals - lineTaxes);
+        EXPECT_DOUBLE_EQ(fee, 15);
+        EXPECT_DOUBLE_EQ(discount, -5);
+        EXPECT_EQ(cents(tax), lineTaxes + cents(2.25) - cents(0.75));
+        EXPECT_EQ(cents(net) + cents(fee) + cents(discount) + cents(tax), cents(total));
+        EXPECT_EQ(cents(total), cents(sale.total));
+        // The split under the totals: both rows, adding up to the total.
+        const double ePayment = amountBeside(lines, QStringLiteral("E-Payment")).value_or(-1);
+        const double cash = amountBeside(lines, QStringLiteral("Cash")).value_or(-1);
+        EXPECT_DOUBLE_EQ(ePayment, 100);
+        EXPECT_EQ(cents(ePayment) + cents(cash), cents(total));
+    }
+}
+
+TEST(DocumentTotalsTest, ReturnsAndCreditNotesSayWhatTheyAreAndAddUp)
+{
+    EnglishScope english;
+    // A partial return: 2 of a sale's 5 lines.
+    const std::vector<SellItem> sold = test::groceryLines(5);
+    const Sell ret = returnOf({sold[1], sold[3]});
+    Sell note = test::postedSale({test::cartLine(QStringLiteral("Olive oil"), QStringLiteral("Bottle"), 3, 2.3, 15)});
+    note.type = QStringLiteral("CreditNote");
+    note.cash = 0;
+
+    // (The Arabic titles do not read back: the font's shaped letters carry no text.)
+    const struct {
+        const Sell& doc;
+        const char* english;
+    } cases[] = {{ret, "Return"}, {note, "Credit note"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        const QString original = QStringLiteral("000000321");
+        test::ScopedAppSupportDir dir;
+        const PdfProbe roll = PdfProbe::fromFile(Invoice80::createSell(QStringLiteral("<svg/>"), shop(), test::font(),
+                                                                       std::nullopt, c.doc, std::nullopt, original));
+        const PdfProbe a4 = PdfProbe::fromFile(InvoiceA4::createSell(shop(), test::font(), std::nullopt, c.doc, std::nullopt, original));
+        for (const PdfProbe* probe : {&roll, &a4}) {
+            const QString text = probe->text();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.english))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Original invoice: #000000321"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("#000000321"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Tax Invoice"))) << text.toStdString();
+        }
+
+        // Signed as stored, and the rows add up on both.
+        const std::vector<QString> rollLines = visualLines(roll);
+        const std::vector<double> totals = rollTotals(rollLines);
+        ASSERT_GE(totals.size(), 3u);
+        const double net = totals[0];
+        const double tax = totals[1];
+        const double total = totals[2];
+        EXPECT_EQ(amountBeside(rollLines, QStringLiteral("Total")), total);
+        EXPECT_EQ(cents(total), cents(c.doc.total));
+        EXPECT_EQ(cents(net) + cents(tax), cents(total));
+        long long lineTotals = 0;
+        for (const ItemRow& r : itemRows(rollLines, 2)) lineTotals += cents(r.amounts[0]);
+        EXPECT_EQ(lineTotals, cents(total));
+
+        const std::vector<QString> a4Lines = visualLines(a4);
+        const double a4Net = amountBeside(a4Lines, QStringLiteral("Total Net")).value_or(0);
+        const double a4Tax = amountBeside(a4Lines, QStringLiteral("Tax")).value_or(0);
+        EXPECT_EQ(cents(a4Net), cents(net));
+        EXPECT_EQ(cents(a4Net) + cents(a4Tax), cents(amountBeside(a4Lines, QStringLiteral("Total Price")).value_or(0)));
+    }
+}
+
+TEST(DocumentTotalsTest, ReportTotalsAreTheSumsOfTheirRows)
+{
+    // A month of sales with a partial return and a credit note of one of them, over two
+    // pages: the totals row is the sum of the rows printed, notes and returns taken off.
+    std::vector<Sell> sales;
+    for (int i = 0; i < 12; ++i) {
+        Sell s = test::postedSale(test::groceryLines(30 - 2 * i));
+        s.invoiceNo = QStringLiteral("0000005%1").arg(i, 2, 10, QLatin1Char('0'));
+        sales.push_back(s);
+    }
+    Sell ret = returnOf({test::groceryLines(3)[1]});
+    ret.invoiceNo = QStringLiteral("000000600");
+    Sell note = test::postedSale({test::cartLine(QStringLiteral("Olive oil"), QStringLiteral("Bottle"), 3, 2.3, 15)});
+    note.type = QStringLiteral("CreditNote");
+    note.cash = 0;
+    note.invoiceNo = QStringLiteral("000000601");
+    sales.push_back(ret);
+    sales.push_back(note);
+    SalesUtils report;
+    report.generateData(sales, std::nullopt, std::nullopt);
+
+    test::ScopedAppSupportDir dir;
+    const PdfProbe probe = PdfProbe::fromFile(InvoiceA4::createSalesReport(shop(), *DateTime::local(2025, 3, 31), test::font(),
+                                                                           report, *DateTime::local(2025, 3, 1)));
+    ASSERT_EQ(probe.pages(), 2);
+    // From the left: total, tax, discount, net, quantity ("--" for a note).
+    const QRegularExpression row(QStringLiteral("^(%1)\\s+(%1)\\s+(%1)\\s+(%1)\\s+(%1|--)\\s").arg(kAmountPattern));
+    std::vector<std::array<double, 5>> rows;
+    std::vector<bool> noQty;
+    for (const QString& line : visualLines(probe)) {
+        const QRegularExpressionMatch m = row.match(line);
+        if (!m.hasMatch()) continue;
+        rows.push_back({amountOf(m.captured(1)), amountOf(m.captured(2)), amountOf(m.captured(3)), amountOf(m.captured(4)),
+                        m.captured(5) == QLatin1String("--") ? 0 : amountOf(m.captured(5))});
+        noQty.push_back(m.captured(5) == QLatin1String("--"));
+    }
+    ASSERT_EQ(rows.size(), 15u);  // 14 documents and the totals
+    std::array<long long, 5> sums{};
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+        EXPECT_EQ(cents(rows[r][3]), cents(rows[r][0]) - cents(rows[r][1])) << r;  // net = total - tax
+        for (std::size_t c = 0; c < 5; ++c) sums[c] += cents(rows[r][c]);
+    }
+    for (std::size_t c = 0; c < 5; ++c) EXPECT_EQ(sums[c], cents(rows.back()[c])) << c;
+    // The return and the credit note lower the sales; only the note moves no goods.
+    EXPECT_LT(rows[12][0], 0);
+    EXPECT_LT(rows[12][4], 0);
+    EXPECT_EQ(cents(rows[13][0]), -cents(note.total));
+    EXPECT_EQ(cents(rows[13][1]), -cents(note.tax));
+    EXPECT_TRUE(noQty[13]);
+    EXPECT_EQ(cents(report.data.net), cents(rows.back()[3]));
+}
