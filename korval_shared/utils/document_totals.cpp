@@ -38,8 +38,9 @@ DocumentTotals settled(DocumentTotals t, std::size_t roundedFigures)
 SaleLineFigures saleLineFigures(const SellItem& line)
 {
     SaleLineFigures f;
-    f.unitPrice = line.price - line.discount;
-    f.unitTax = line.taxAfterDisc();
+    const SellItem::UnitAmounts unit = line.unitAmounts();
+    f.unitPrice = unit.net;
+    f.unitTax = unit.tax;
     f.net = cents(f.unitPrice * line.qty);
     f.tax = cents(f.unitTax * line.qty);
     f.total = f.net + f.tax;
