@@ -63,7 +63,7 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const
         if (m_columns[static_cast<std::size_t>(index.column())].kind == CellKind::Actions) {
             for (const ListActionIcon& a : c.actions) parts << a.tooltip;
         } else {
-            for (const QString& part : {c.icon, c.text, c.detail})
+            for (const QString& part : {c.text, c.detail})
                 if (!part.isEmpty()) parts << part;
         }
         return parts.join(QLatin1Char(' '));

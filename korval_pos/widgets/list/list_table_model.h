@@ -23,8 +23,8 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
-    // Display: the cell's icon, text and second line; of an action cell, its actions'
-    // tooltips. Alignment: the column's.
+    // Display: the cell's text and second line (icons are decoration); of an action cell,
+    // its actions' tooltips. Alignment: the column's.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 

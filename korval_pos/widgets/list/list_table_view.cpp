@@ -4,7 +4,6 @@
 #include "korval_pos/widgets/list/list_table_model.h"
 #include "korval_pos/widgets/theme.h"
 
-#include <QCursor>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -59,6 +58,8 @@ void ListTableView::setListModel(ListTableModel* model)
         m_pressedRow = -1;
         m_focusedAction = -1;
         fitColumns();
+        // A row rebuilt under the pointer keeps its highlight.
+        if (m_pointer) hoverAt(*m_pointer);
     };
     connect(model, &QAbstractItemModel::modelReset, this, reset);
     connect(model, &QAbstractItemModel::headerDataChanged, this, &ListTableView::fitColumns);
@@ -206,7 +207,10 @@ void ListTableView::hoverAt(const QPoint& pos)
 bool ListTableView::viewportEvent(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::Leave: hoverAt(QPoint(-1, -1)); break;
+    case QEvent::Leave:
+        m_pointer.reset();
+        hoverAt(QPoint(-1, -1));
+        break;
     case QEvent::ToolTip: {
         auto* help = static_cast<QHelpEvent*>(event);
         const auto [row, action] = actionAt(help->pos());
@@ -226,7 +230,8 @@ bool ListTableView::viewportEvent(QEvent* event)
 
 void ListTableView::mouseMoveEvent(QMouseEvent* event)
 {
-    hoverAt(event->position().toPoint());
+    m_pointer = event->position().toPoint();
+    hoverAt(*m_pointer);
     QTableView::mouseMoveEvent(event);
 }
 
@@ -234,6 +239,7 @@ void ListTableView::mousePressEvent(QMouseEvent* event)
 {
     m_keyboardFocus = false;
     const QPoint pos = event->position().toPoint();
+    m_pointer = pos;
     if (event->button() == Qt::LeftButton) {
         const auto at = actionAt(pos);
         m_pressedAction = at.second >= 0 ? at : std::pair<int, int>{-1, -1};
@@ -352,7 +358,7 @@ void ListTableView::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
     // The rows move under a pointer that stays.
-    if (viewport()->underMouse()) hoverAt(viewport()->mapFromGlobal(QCursor::pos()));
+    if (m_pointer) hoverAt(*m_pointer);
 }
 
 void ListTableView::paintEvent(QPaintEvent* event)

@@ -13,6 +13,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace korval {
@@ -94,6 +95,7 @@ private:
     std::pair<int, int> m_pressedAction{-1, -1};
     int m_pressedRow = -1;
     int m_focusedAction = -1;
+    std::optional<QPoint> m_pointer;  // over the rows, in viewport coordinates
     bool m_keyboardFocus = false;  // the current row is marked only while the keys lead
 };
 

@@ -31,9 +31,10 @@ TEST(ScreensHoldNoSql, NoScreenOrViewSourceWritesSql)
             for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
                 ++lineNo;
                 const QString where = QStringLiteral("%1:%2: ").arg(path.mid(path.indexOf(QLatin1String(dir)))).arg(lineNo);
-                if (kSqlPieces.match(line).hasMatch()) found << where + line.trimmed();
-                for (auto m = kStringLiteral.globalMatch(line); m.hasNext();)
-                    if (kSqlLiteral.match(m.next().captured(1)).hasMatch()) found << where + line.trimmed();
+                bool sql = kSqlPieces.match(line).hasMatch();
+                for (auto m = kStringLiteral.globalMatch(line); m.hasNext() && !sql;)
+                    sql = kSqlLiteral.match(m.next().captured(1)).hasMatch();
+                if (sql) found << where + line.trimmed();
             }
         }
     }

@@ -192,6 +192,9 @@ TEST(ListTableCells, StripesAndTheHoverFollowThePointer)
     QTest::mouseMove(view->viewport(), rowCentre(t.table, 2));
     EXPECT_EQ(colourOf(1), ListTableView::kOddColour);
     EXPECT_EQ(colourOf(2), ListTableView::kHoverColour);
+    // A page reloaded under the pointer keeps the highlight.
+    t.model.setRecords(someSales(30));
+    EXPECT_EQ(colourOf(2), ListTableView::kHoverColour);
     // Scrolled under a pointer that stays, the highlight moves to the row now beneath it.
     const QPoint pointer = rowCentre(t.table, 2);
     QTest::mouseMove(view->viewport(), pointer);
