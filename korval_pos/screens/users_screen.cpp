@@ -161,6 +161,8 @@ ListTableRow UsersScreen::buildRow(const User& user)
                            .onPressed = [this, user] { confirmDelete(user); },
                            .tooltip = own ? S::of().cannotDeleteOwnAccount() : QStringLiteral("Delete"),
                            .enabled = me && roles::canDelete(*me, user)});
+    } else {
+        actions.push_back({});  // keeps the edit mark in line with the other rows'
     }
     return {{
         {.text = isolated(user.name), .icon = user.name.isEmpty() ? QStringLiteral("U") : QString(user.name.at(0)).toUpper()},

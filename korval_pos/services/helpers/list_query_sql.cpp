@@ -18,23 +18,21 @@ SqlText likeOn(const SqlText& column) { return column + SqlText(" LIKE ?") + Sql
 
 SqlText orderFor(const ListShape& shape, SortChoice sort)
 {
+    // The id breaks ties in the same direction.
+    const auto by = [](const std::optional<SqlText>& column, bool ascending) -> std::optional<SqlText> {
+        if (!column) return std::nullopt;
+        return *column + (ascending ? SqlText(" ASC, id ASC") : SqlText(" DESC, id DESC"));
+    };
+    std::optional<SqlText> order;
     switch (sort) {
     case SortChoice::NewestFirst: break;
-    case SortChoice::OldestFirst: return SqlText("id ASC");
-    case SortChoice::NameAsc:
-        if (shape.nameColumn) return *shape.nameColumn + SqlText(" ASC, id ASC");
-        break;
-    case SortChoice::NameDesc:
-        if (shape.nameColumn) return *shape.nameColumn + SqlText(" DESC, id DESC");
-        break;
-    case SortChoice::AmountDesc:
-        if (shape.amountColumn) return *shape.amountColumn + SqlText(" DESC, id DESC");
-        break;
-    case SortChoice::AmountAsc:
-        if (shape.amountColumn) return *shape.amountColumn + SqlText(" ASC, id ASC");
-        break;
+    case SortChoice::OldestFirst: order = SqlText("id ASC"); break;
+    case SortChoice::NameAsc: order = by(shape.nameColumn, true); break;
+    case SortChoice::NameDesc: order = by(shape.nameColumn, false); break;
+    case SortChoice::AmountAsc: order = by(shape.amountColumn, true); break;
+    case SortChoice::AmountDesc: order = by(shape.amountColumn, false); break;
     }
-    return SqlText("id DESC");
+    return order.value_or(SqlText("id DESC"));
 }
 
 ListSql listSql(const ListShape& shape, const ListQuery& query, const Filter& base)

@@ -175,6 +175,7 @@ void ListTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         const bool current = m_view->hasFocus() && m_view->currentIndex().row() == index.row();
         for (std::size_t i = 0; i < rects.size(); ++i) {
             const ListActionIcon& a = cell.actions[i];
+            if (a.isPlaceholder()) continue;
             const bool hovered = m_view->hoveredAction() == std::pair<int, int>{index.row(), static_cast<int>(i)};
             p->setOpacity(a.enabled ? 1.0 : 0.4);
             p->setPen(Qt::NoPen);

@@ -31,7 +31,8 @@ struct ListColumn {
 };
 
 // A 36 × 36 icon button of an action cell. A disabled one is drawn dimmed, does nothing
-// when pressed and still shows its tooltip (which should say why).
+// when pressed and still shows its tooltip (which should say why). One without an icon
+// keeps its place empty, so that the actions of all rows stand in line.
 struct ListActionIcon {
     QString name;  // what the action is called in lookups: "edit", "delete"
     QString icon;
@@ -39,6 +40,9 @@ struct ListActionIcon {
     std::function<void()> onPressed;
     QString tooltip;
     bool enabled = true;
+
+    bool isPlaceholder() const { return icon.isEmpty(); }
+    bool pressable() const { return enabled && !isPlaceholder() && onPressed; }
 };
 
 struct ListCell {

@@ -199,7 +199,7 @@ void ListTableView::hoverAt(const QPoint& pos)
         updateRow(row);
     }
     const std::vector<ListActionIcon>* actions = actionsOf(row);
-    const bool onEnabledAction = action >= 0 && actions && (*actions)[static_cast<std::size_t>(action)].enabled;
+    const bool onEnabledAction = action >= 0 && actions && (*actions)[static_cast<std::size_t>(action)].pressable();
     if (onEnabledAction || (row >= 0 && action < 0 && m_onTapped)) viewport()->setCursor(Qt::PointingHandCursor);
     else viewport()->unsetCursor();
 }
@@ -215,7 +215,7 @@ bool ListTableView::viewportEvent(QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         const auto [row, action] = actionAt(help->pos());
         const std::vector<ListActionIcon>* actions = actionsOf(row);
-        if (action >= 0 && actions) {
+        if (action >= 0 && actions && !(*actions)[static_cast<std::size_t>(action)].isPlaceholder()) {
             QToolTip::showText(help->globalPos(), (*actions)[static_cast<std::size_t>(action)].tooltip, viewport(),
                                actionRects(row)[static_cast<std::size_t>(action)]);
         } else {
@@ -271,7 +271,7 @@ void ListTableView::press(int row, int action)
     const std::vector<ListActionIcon>* actions = actionsOf(row);
     if (!actions || action < 0 || action >= static_cast<int>(actions->size())) return;
     const ListActionIcon& a = (*actions)[static_cast<std::size_t>(action)];
-    if (!a.enabled || !a.onPressed) return;
+    if (!a.pressable()) return;
     // A copy: the action may reload the page and so drop the row that holds it.
     const std::function<void()> onPressed = a.onPressed;
     onPressed();
@@ -292,8 +292,9 @@ void ListTableView::moveFocusedAction(int step)
     const std::vector<ListActionIcon>* actions = actionsOf(row);
     if (!actions) return;
     const int count = static_cast<int>(actions->size());
-    int next = m_focusedAction < 0 ? (step > 0 ? 0 : count - 1) : m_focusedAction + step;
-    while (next >= 0 && next < count && !(*actions)[static_cast<std::size_t>(next)].enabled) next += step;
+    if (m_focusedAction < 0 && step < 0) return;  // the row itself is the first stop
+    int next = m_focusedAction < 0 ? 0 : m_focusedAction + step;
+    while (next >= 0 && next < count && !(*actions)[static_cast<std::size_t>(next)].pressable()) next += step;
     if (next >= count) return;  // past the last: stays
     m_focusedAction = next;      // before the first: back to the row itself (-1)
     updateRow(row);
@@ -347,7 +348,7 @@ void ListTableView::currentChanged(const QModelIndex& current, const QModelIndex
         const std::vector<ListActionIcon>* actions = actionsOf(current.row());
         if (m_focusedAction >= 0 &&
             (!actions || m_focusedAction >= static_cast<int>(actions->size()) ||
-             !(*actions)[static_cast<std::size_t>(m_focusedAction)].enabled))
+             !(*actions)[static_cast<std::size_t>(m_focusedAction)].pressable()))
             m_focusedAction = -1;
     }
     updateRow(previous.row());

@@ -5,9 +5,9 @@
 // Pointer: the row under it is highlighted; a click on an action icon presses it (a
 // disabled one only shows its tooltip); a click elsewhere on a row taps the row.
 // Keyboard: Up, Down, Page Up, Page Down, Home and End choose the current row; Left and
-// Right move among the current row's enabled actions (in reading order); Enter or Space
-// presses the chosen action, or taps the row when none is chosen; Escape lets go of the
-// action. Tab leaves the table.
+// Right step from the row itself along its enabled actions (in reading order) and back,
+// without wrapping round; Enter or Space presses the chosen action, or taps the row when
+// none is chosen; Escape lets go of the action. Tab leaves the table.
 #include "korval_pos/widgets/list/list_table_row.h"
 
 #include <QTableView>

@@ -63,7 +63,7 @@ public:
                  {.text = s.type, .icon = QStringLiteral("💵"), .color = kPill},
                  {.text = s.amount, .detail = QStringLiteral("Tax : 1.50")},
                  {.actions = {{.name = QStringLiteral("edit"),
-                               .icon = QStringLiteral("✎"),
+                               .icon = row == 4 ? QString() : QStringLiteral("✎"),  // its place kept empty
                                .color = theme::kPrimary,
                                .onPressed = [this, row] { events << QStringLiteral("edit %1").arg(row); },
                                .tooltip = QStringLiteral("Edit")},
@@ -173,6 +173,10 @@ TEST(ListTableCells, EachKindIsDrawnUnderItsHeaderInBothDirections)
         const QColor odd = ListTableView::kOddColour;
         EXPECT_TRUE(near(image.pixelColor(edit.left() + 4, edit.bottom() - 4), QColor(0xF3, 0xE5, 0xF5), 2));
         EXPECT_TRUE(near(image.pixelColor(remove.left() + 4, remove.bottom() - 4), blend(QColor(0xF3, 0xE5, 0xF5), odd, 0.4), 3));
+        // An action without an icon leaves its place empty; the others stay in line.
+        const QRect none = t.view()->actionRect(4, QStringLiteral("edit"));
+        EXPECT_EQ(image.pixelColor(none.left() + 4, none.bottom() - 4), even);
+        EXPECT_EQ(t.view()->actionRect(4, QStringLiteral("delete")).x(), remove.x());
     }
 }
 
@@ -246,6 +250,8 @@ TEST(ListTableActions, PressedByMouseAndKeyboardDisabledOnesRefuseAndSayWhy)
         QTest::keyClick(view, Qt::Key_Space);
         QTest::keyClick(view, back);
         QTest::keyClick(view, back);  // back to the row itself
+        EXPECT_EQ(view->focusedAction(), -1);
+        QTest::keyClick(view, back);  // the row is the first stop: no wrapping round
         EXPECT_EQ(view->focusedAction(), -1);
         QTest::keyClick(view, Qt::Key_Enter);
         QTest::keyClick(view, Qt::Key_End);

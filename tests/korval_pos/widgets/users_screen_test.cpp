@@ -8,6 +8,7 @@
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/list/list_table_view.h"
 #include "korval_pos/widgets/modal_host.h"
 #include "korval_pos/widgets/paginator.h"
 #include "korval_pos/widgets/user_roles.h"
@@ -113,6 +114,9 @@ TEST_F(UsersScreenTest, EachSortOrdersWhatItSays)
         }
         if (c.order == Order::NameAscending) {
             EXPECT_EQ(rows[0].name, QStringLiteral("Admin"));
+            // Without a delete mark, the administrator's edit mark still stands in line.
+            ListTableView* view = screen->table()->view();
+            EXPECT_EQ(view->actionRect(0, QStringLiteral("edit")).x(), view->actionRect(1, QStringLiteral("edit")).x());
         } else if (c.order == Order::NameDescending) {
             EXPECT_EQ(rows[0].name, QStringLiteral("Person 24"));
         }
