@@ -17,60 +17,28 @@
 #include "korval_pos/widgets/user_form.h"
 #include "korval_pos/widgets/user_roles.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korval {
 
 namespace {
 
-// The sort chip's values are the ORDER BY texts; only these reach the query.
-std::optional<SqlText> orderFor(const QString& sort)
-{
-    if (sort == QLatin1String("id ASC")) return SqlText("id ASC");
-    if (sort == QLatin1String("name ASC")) return SqlText("name ASC");
-    if (sort == QLatin1String("name DESC")) return SqlText("name DESC");
-    return SqlText("id DESC");
-}
+const QColor kAdminColour{0xEF, 0x6C, 0x00};
+const QColor kUserColour{0x2E, 0x7D, 0x32};
 
 std::vector<ListColumn> userColumns()
 {
     const S& s = S::of();
-    return {{s.nameLabel(), 3, Qt::AlignCenter},      {QStringLiteral("Username"), 2, Qt::AlignCenter},
-            {s.password(), 2, Qt::AlignCenter},       {s.privileges(), 2, Qt::AlignCenter},
-            {QStringLiteral("Status"), 1, Qt::AlignCenter}, {s.actionsLabel(), 2, Qt::AlignCenter}};
-}
-
-QLabel* centred(const QString& text, const QString& style = {})
-{
-    auto* label = new QLabel(text);
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText);
-    if (!style.isEmpty()) label->setStyleSheet(style);
-    return label;
-}
-
-// A short text in a rounded box tinted with its colour, centred in its cell.
-QWidget* badgeCell(const QString& text, const QColor& colour, const QString& name)
-{
-    auto* cell = new QWidget();
-    auto* row = new QHBoxLayout(cell);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* badge = new QLabel(text, cell);
-    badge->setObjectName(name);
-    badge->setTextFormat(Qt::PlainText);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 10px;"
-                                        " padding: 2px 10px; font-size: 12px; font-weight: 600; }")
-                             .arg(theme::css(colour), theme::css(colour, 0.12), theme::css(colour, 0.35)));
-    row->addWidget(badge, 0, Qt::AlignCenter);
-    return cell;
+    return {{s.nameLabel(), 3, Qt::AlignCenter, CellKind::Avatar, Qt::AlignLeading},
+            {QStringLiteral("Username"), 2, Qt::AlignCenter},
+            {s.password(), 2, Qt::AlignCenter},
+            {s.privileges(), 2, Qt::AlignCenter, CellKind::Pill},
+            {QStringLiteral("Status"), 1, Qt::AlignCenter, CellKind::Pill},
+            {s.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}};
 }
 
 }  // namespace
@@ -79,7 +47,7 @@ UsersScreen::UsersScreen(AppContext& context, QWidget* parent) : RoutePage(conte
 {
     const S& s = S::of();
     m_search = new AppSearchField(s.searchHint(), [this](const QString&) {
-        m_page = 1;
+        m_query.page = 1;
         loadData();
     });
     m_totalBox = new QLabel();
@@ -90,7 +58,10 @@ UsersScreen::UsersScreen(AppContext& context, QWidget* parent) : RoutePage(conte
     m_addFromEmpty = new QPushButton();
     connect(m_addFromEmpty, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
     m_empty = new ListEmptyState(QStringLiteral("👪"), QString(), m_addFromEmpty);
-    m_table = new ListTable(userColumns(), m_empty);
+    m_model = new RecordTableModel<User>(userColumns(), [this](const User& u, int) { return buildRow(u); }, this);
+    m_table = new ListTable(m_empty);
+    m_table->setModel(m_model);
+    m_table->setRowHeight(48);
     m_shell = new ListPageShell(context, s.usersTitle(), m_bar, m_table);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -108,27 +79,30 @@ void UsersScreen::retranslate()
     m_addFromEmpty->setText(s.addUser());
     m_empty->setMessage(s.isEnglish() ? QStringLiteral("No ") + s.usersTitle() + QStringLiteral(" found")
                                       : QStringLiteral("لم يتم العثور على ") + s.usersTitle());
-    m_table->setColumns(userColumns());
+    m_model->setColumns(userColumns());
+    m_model->rebuildRows();
     rebuildChips();
-    rebuild();
+    showPage();
 }
 
 void UsersScreen::rebuildChips()
 {
     const S& s = S::of();
     std::vector<ListFilterChip::Option> options = idSortOptions();
-    options.push_back({s.nameAZ(), QStringLiteral("name ASC")});
-    options.push_back({s.nameZA(), QStringLiteral("name DESC")});
+    options.push_back(sortOption(s.nameAZ(), SortChoice::NameAsc));
+    options.push_back(sortOption(s.nameZA(), SortChoice::NameDesc));
     m_totalBox = new QLabel(s.totalPrefix() + QString::number(m_total));
     m_totalBox->setStyleSheet(QStringLiteral("padding: 0 12px; font-weight: 600;"));
-    m_bar->setFilters({ListFilterChip::menu(QStringLiteral("⇅"), options, [this](const QVariant& v) { setSort(v.toString()); }, m_sort),
+    m_bar->setFilters({ListFilterChip::menu(QStringLiteral("⇅"), options,
+                                            [this](const QVariant& v) { setSort(sortChoiceOf(v)); },
+                                            sortOption({}, m_query.sort).value),
                        m_totalBox});
 }
 
-void UsersScreen::setSort(const QString& orderBy)
+void UsersScreen::setSort(SortChoice sort)
 {
-    m_sort = orderBy;
-    m_page = 1;
+    m_query.sort = sort;
+    m_query.page = 1;
     // The chip that called this is replaced after its menu has finished.
     QTimer::singleShot(0, this, [this] {
         rebuildChips();
@@ -139,85 +113,65 @@ void UsersScreen::setSort(const QString& orderBy)
 void UsersScreen::loadData()
 {
     m_loading = true;
-    rebuild();
-    const QString text = m_search->text();
-    Filter filter;
-    if (!text.isEmpty())
-        filter = Filter(SqlText("name LIKE ? ESCAPE '\\' OR username LIKE ? ESCAPE '\\'"), {likeContains(text), likeContains(text)});
-    guardData([&] {
-        UserHelper& users = *app().database().userHelper;
-        m_rows = users.findUsers(filter, Page{.limit = kPageSize, .offset = (m_page - 1) * kPageSize, .orderBy = orderFor(m_sort)});
-        m_total = users.countUsers(filter);
-    });
+    showPage();
+    m_query.text = m_search->text();
+    ListPage<User> page;
+    guardData([&] { page = app().database().userHelper->listUsers(m_query); });
     m_loading = false;
+    m_total = page.total;
+    m_model->setRecords(std::move(page.rows));
     m_totalBox->setText(S::of().totalPrefix() + QString::number(m_total));
-    rebuild();
+    showPage();
 }
 
-void UsersScreen::rebuild()
+void UsersScreen::showPage()
 {
-    m_table->setRows<User>(m_rows, [this](const User& u, int i) { return buildRow(u, i); }, m_loading);
-    if (m_loading || m_rows.empty()) {
+    m_table->setLoading(m_loading);
+    if (m_loading || rows().empty()) {
         m_shell->setPaginator(nullptr);
         return;
     }
     const int pages = Paginator::pageCount(static_cast<int>(m_total), kPageSize);
     if (Paginator* bar = m_shell->paginator()) {
-        bar->setState(m_page, pages, static_cast<int>(m_total));
+        bar->setState(m_query.page, pages, static_cast<int>(m_total));
         return;
     }
-    m_shell->setPaginator(new Paginator(m_page, pages, static_cast<int>(m_total), [this](int page) {
-        m_page = page;
+    m_shell->setPaginator(new Paginator(m_query.page, pages, static_cast<int>(m_total), [this](int page) {
+        m_query.page = page;
         QTimer::singleShot(0, this, [this] { loadData(); });
     }));
 }
 
-QWidget* UsersScreen::buildRow(const User& user, int index)
+ListTableRow UsersScreen::buildRow(const User& user)
 {
     const std::optional<User>& me = app().user();
-    auto* nameCell = new QWidget();
-    auto* nameRow = new QHBoxLayout(nameCell);
-    nameRow->setContentsMargins(0, 0, 0, 0);
-    auto* initial = centred(user.name.isEmpty() ? QStringLiteral("U") : QString(user.name.at(0)).toUpper(),
-                            QStringLiteral("color: white; border-radius: 6px; background: %1;").arg(theme::css(theme::kPrimary)));
-    initial->setFixedSize(28, 28);
-    auto* name = new QLabel();
-    name->setText(isolated(name->fontMetrics().elidedText(user.name, Qt::ElideRight, 160)));
-    nameRow->addWidget(initial);
-    nameRow->addWidget(name, 1);
-
     const bool admin = roles::isAdministrator(user);
-    auto* actions = new QWidget();
-    auto* actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(4);
-    actionRow->addStretch(1);
-    auto* edit = new ListActionIcon(QStringLiteral("✎"), theme::kPrimary, [this, user] { openForm(user); }, QStringLiteral("Edit"));
-    edit->setObjectName(QStringLiteral("edit"));
-    edit->button()->setEnabled(me && roles::canManage(*me, user));
-    actionRow->addWidget(edit);
+    std::vector<ListActionIcon> actions{{.name = QStringLiteral("edit"),
+                                         .icon = QStringLiteral("✎"),
+                                         .color = theme::kPrimary,
+                                         .onPressed = [this, user] { openForm(user); },
+                                         .tooltip = QStringLiteral("Edit"),
+                                         .enabled = me && roles::canManage(*me, user)}};
     if (!admin) {
         // One's own row says why its delete mark does not answer.
         const bool own = me && me->id && user.id && *me->id == *user.id;
-        auto* remove = new ListActionIcon(QStringLiteral("🗑"), theme::kError, [this, user] { confirmDelete(user); },
-                                          own ? S::of().cannotDeleteOwnAccount() : QStringLiteral("Delete"));
-        remove->setObjectName(QStringLiteral("delete"));
-        remove->button()->setEnabled(me && roles::canDelete(*me, user));
-        actionRow->addWidget(remove);
+        actions.push_back({.name = QStringLiteral("delete"),
+                           .icon = QStringLiteral("🗑"),
+                           .color = theme::kError,
+                           .onPressed = [this, user] { confirmDelete(user); },
+                           .tooltip = own ? S::of().cannotDeleteOwnAccount() : QStringLiteral("Delete"),
+                           .enabled = me && roles::canDelete(*me, user)});
+    } else {
+        actions.push_back({});  // keeps the edit mark in line with the other rows'
     }
-    actionRow->addStretch(1);
-
-    QWidget* status = badgeCell(admin ? QStringLiteral("ADMIN") : QStringLiteral("USER"),
-                                admin ? QColor(0xEF, 0x6C, 0x00) : QColor(0x2E, 0x7D, 0x32), QStringLiteral("status"));
-    QWidget* count = badgeCell(QString::number(user.roles.size()), theme::kPrimary, QStringLiteral("roleCount"));
-    return new ListTableRow(index,
-                            {{nameCell, 3},
-                             {centred(isolated(QStringLiteral("@") + user.username), QStringLiteral("color: %1;").arg(theme::css(theme::kPrimary))), 2},
-                             {centred(QStringLiteral("🔒 ••••••••")), 2},
-                             {count, 2},
-                             {status, 1},
-                             {actions, 2}},
-                            {}, 48);
+    return {{
+        {.text = isolated(user.name), .icon = user.name.isEmpty() ? QStringLiteral("U") : QString(user.name.at(0)).toUpper()},
+        {.text = isolated(QStringLiteral("@") + user.username), .color = theme::kPrimary},
+        {.text = QStringLiteral("••••••••"), .icon = QStringLiteral("🔒")},
+        {.text = QString::number(user.roles.size()), .color = theme::kPrimary},
+        {.text = admin ? QStringLiteral("ADMIN") : QStringLiteral("USER"), .color = admin ? kAdminColour : kUserColour},
+        {.actions = std::move(actions)},
+    }};
 }
 
 void UsersScreen::openForm(std::optional<User> user)

@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/user_helper.h"
 
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/sync/server_apply.h"
 #include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/password_hash.h"
@@ -45,6 +46,13 @@ std::vector<User> UserHelper::findUsers(const Filter& filter, const Page& page) 
 }
 
 long long UserHelper::countUsers(const Filter& filter) const { return countRows(kTable, filter); }
+
+ListPage<User> UserHelper::listUsers(const ListQuery& query) const
+{
+    static const ListShape shape{.searched = {likeOn("name"), likeOn("username")}, .nameColumn = SqlText("name")};
+    const ListSql sql = listSql(shape, query);
+    return {findUsers(sql.filter, sql.page), countUsers(sql.filter)};
+}
 
 std::optional<User> UserHelper::findUserByUsername(const QString& username) const
 {

@@ -4,6 +4,7 @@
 // wait (1 s after the fifth, doubling with each further failure, at most 5 minutes).
 // Deletions and the cloud's writes announce nothing.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/utils/list_query.h"
 #include "korval_shared/models/user.h"
 
 #include <QHash>
@@ -27,6 +28,9 @@ public:
     // and gives an empty list.
     std::vector<User> findUsers(const Filter& filter, const Page& page = {}) const;
     long long countUsers(const Filter& filter) const;
+    // A page of the users list: the search text is looked for in the name and the user
+    // name; the name sorts go by the name.
+    ListPage<User> listUsers(const ListQuery& query) const;
     std::optional<User> findUserByUsername(const QString& username) const;
     bool userExists(const QString& username) const;
 

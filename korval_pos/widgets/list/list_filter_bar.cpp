@@ -12,19 +12,6 @@
 
 namespace korval {
 
-DateBounds dateBounds(const DateRange& range)
-{
-    const QDate after = range.end.addDays(1);
-    return DateBounds{*DateTime::local(range.start.year(), range.start.month(), range.start.day()),
-                      *DateTime::local(after.year(), after.month(), after.day())};
-}
-
-std::vector<Json> dateBoundArgs(const DateRange& range)
-{
-    const DateBounds b = dateBounds(range);
-    return {Json(ss(b.from.toIso())), Json(ss(b.before.toIso()))};
-}
-
 QString dateRangeLabel(const DateRange& r)
 {
     return QStringLiteral("%1/%2 - %3/%4").arg(r.start.day()).arg(r.start.month()).arg(r.end.day()).arg(r.end.month());
@@ -139,10 +126,17 @@ MenuChip::MenuChip(const QString& icon, std::vector<ListFilterChip::Option> opti
     });
 }
 
+ListFilterChip::Option sortOption(const QString& label, SortChoice choice)
+{
+    return {label, QVariant(static_cast<int>(choice))};
+}
+
+SortChoice sortChoiceOf(const QVariant& value) { return static_cast<SortChoice>(value.toInt()); }
+
 std::vector<ListFilterChip::Option> idSortOptions()
 {
     const S& s = S::of();
-    return {{s.newestFirst(), QStringLiteral("id DESC")}, {s.oldestFirst(), QStringLiteral("id ASC")}};
+    return {sortOption(s.newestFirst(), SortChoice::NewestFirst), sortOption(s.oldestFirst(), SortChoice::OldestFirst)};
 }
 
 ListFilterBar::ListFilterBar(AppSearchField* search, std::vector<QWidget*> filters, QWidget* trailing, int searchFlex,

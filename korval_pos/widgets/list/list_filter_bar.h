@@ -2,8 +2,7 @@
 // The tool bar above a list table: the search field, the filter and sort chips and an
 // optional trailing control (the screen's add button). The screen owns every value;
 // the bar and its chips only call back.
-#include "korval_pos/services/helpers/sql_filter.h"
-#include "korval_shared/utils/date_time.h"
+#include "korval_shared/utils/list_query.h"
 
 #include <QDate>
 #include <QPushButton>
@@ -19,23 +18,6 @@ class QMenu;
 namespace korval {
 
 class AppSearchField;
-
-// A chosen range of whole days.
-struct DateRange {
-    QDate start;
-    QDate end;
-    bool operator==(const DateRange&) const = default;
-};
-
-// The bounds a list query filters by: from the start of the first day up to, but not
-// including, the start of the day after the last, so the whole last day is inside.
-struct DateBounds {
-    DateTime from;
-    DateTime before;
-};
-DateBounds dateBounds(const DateRange& range);
-// The two bound values in row-date text, for a condition "date >= ? AND date < ?".
-std::vector<Json> dateBoundArgs(const DateRange& range);
 
 // "5/3 - 9/4": start and end as day/month, without leading zeros.
 QString dateRangeLabel(const DateRange& range);
@@ -108,7 +90,11 @@ private:
     QMenu* m_menu = nullptr;
 };
 
-// The sort choices every list offers over its record ids; the value is the ORDER BY text.
+// An option of a sort chip: its value is the sort choice, which the screen puts into
+// its ListQuery.
+ListFilterChip::Option sortOption(const QString& label, SortChoice choice);
+SortChoice sortChoiceOf(const QVariant& value);
+// The sort choices every list offers over its record ids: newest first, oldest first.
 std::vector<ListFilterChip::Option> idSortOptions();
 
 class ListFilterBar : public QWidget {

@@ -2,6 +2,8 @@
 // <test binary folder>/screenshots, or the folder named by KORVAL_SCREENSHOT_DIR.
 #include "shell_fixture.h"
 
+#include "../widgets/list_table_probe.h"
+
 #include "korval_pos/screens/home_screen.h"
 #include "korval_pos/screens/login_screen.h"
 #include "korval_pos/screens/users_screen.h"
@@ -140,9 +142,7 @@ TEST_F(ScreenshotsTest, UsersAndTheUserFormInBothLanguages)
         // Editing a cashier: the blocks holding its roles are open.
         window().context().modals.topCard()->done();
         QTest::qWait(300);
-        auto* edit = screen->table()->rowViews().front()->findChild<ListActionIcon*>(QStringLiteral("edit"));
-        ASSERT_TRUE(edit);
-        QTest::mouseClick(edit->button(), Qt::LeftButton);
+        ASSERT_TRUE(clickAction(screen->table(), 0, QStringLiteral("edit")));
         QTest::qWait(1500);
         EXPECT_TRUE(window().grab().save(QStringLiteral("%1/user-form-edit-%2.png").arg(screenshotDir(), code16)));
         m_window.reset();

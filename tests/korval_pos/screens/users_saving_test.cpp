@@ -3,6 +3,8 @@
 // once, in green.
 #include "shell_fixture.h"
 
+#include "../widgets/list_table_probe.h"
+
 #include "korval_pos/screens/users_screen.h"
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/widgets/alert_cards.h"
@@ -16,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace korval::test {
 namespace {
@@ -31,13 +32,13 @@ protected:
         screen = topAs<UsersScreen>();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->rows().empty(); }, 2000));
     }
-    // The first row of the list after searching for the text.
-    QWidget* rowFor(const QString& search)
+    // The first row of the list after searching for the text: true when there is one.
+    bool rowFor(const QString& search)
     {
         screen->search()->setText(search);
         screen->loadData();
         EXPECT_EQ(screen->rows().size(), 1u) << search.toStdString();
-        return screen->rows().empty() ? nullptr : screen->table()->rowViews().front();
+        return !screen->rows().empty();
     }
     UserForm* openForm(std::optional<User> user)
     {
@@ -68,11 +69,10 @@ TEST_F(UsersSavingTest, AUserWithoutRolesCountsNone)
 {
     const User none = addUser(QStringLiteral("Nadia"), QStringLiteral("nadia"), QStringLiteral("pw"), {});
     EXPECT_TRUE(service().userHelper->findUser(*none.id)->roles.isEmpty());
-    QWidget* row = rowFor(QStringLiteral("nadia"));
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("roleCount"))->text(), QStringLiteral("0"));
+    ASSERT_TRUE(rowFor(QStringLiteral("nadia")));
+    EXPECT_EQ(cellText(screen->table(), 0, UsersScreen::RoleCountColumn), QStringLiteral("0"));
 
-    QTest::mouseClick(row->findChild<ListActionIcon*>(QStringLiteral("edit"))->button(), Qt::LeftButton);
+    ASSERT_TRUE(clickAction(screen->table(), 0, QStringLiteral("edit")));
     auto* form = qobject_cast<UserForm*>(window().modals().topCard());
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->selectedRoles().isEmpty());
@@ -142,15 +142,17 @@ TEST_F(UsersSavingTest, OnesOwnDeleteMarkSaysWhyItIsOff)
     app().setUser(manager);
     for (const char* locale : {"en", "ar"}) {
         app().setLocale(QString::fromLatin1(locale));
-        auto* own = rowFor(QStringLiteral("mona"))->findChild<ListActionIcon*>(QStringLiteral("delete"));
+        ASSERT_TRUE(rowFor(QStringLiteral("mona")));
+        const ListActionIcon* own = rowAction(screen->table(), 0, QStringLiteral("delete"));
         ASSERT_TRUE(own);
-        EXPECT_FALSE(own->button()->isEnabled());
-        EXPECT_EQ(own->button()->toolTip(), QString::fromUtf8(locale == std::string("en") ? "You cannot delete your own account"
-                                                                                          : "لا يمكنك حذف حسابك"));
-        auto* other = rowFor(QStringLiteral("rami"))->findChild<ListActionIcon*>(QStringLiteral("delete"));
+        EXPECT_FALSE(own->enabled);
+        EXPECT_EQ(own->tooltip, QString::fromUtf8(locale == std::string("en") ? "You cannot delete your own account"
+                                                                              : "لا يمكنك حذف حسابك"));
+        ASSERT_TRUE(rowFor(QStringLiteral("rami")));
+        const ListActionIcon* other = rowAction(screen->table(), 0, QStringLiteral("delete"));
         ASSERT_TRUE(other);
-        EXPECT_TRUE(other->button()->isEnabled());
-        EXPECT_EQ(other->button()->toolTip(), QStringLiteral("Delete"));
+        EXPECT_TRUE(other->enabled);
+        EXPECT_EQ(other->tooltip, QStringLiteral("Delete"));
     }
     app().setLocale(QStringLiteral("en"));
 }

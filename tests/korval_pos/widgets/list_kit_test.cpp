@@ -1,11 +1,16 @@
 // The list kit driven as a list screen drives it: a real table in a temporary SQLite
 // file, read a page at a time with the kit's search, sort and date filters.
+#include "list_table_probe.h"
+
 #include "korval_pos/l10n/strings.h"
+#include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/widgets/app_search_field.h"
 #include "korval_pos/widgets/currency_text.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/list/list_table_view.h"
+#include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/widgets/paginator.h"
 #include "korval_shared/l10n/active_language.h"
@@ -27,6 +32,9 @@
 
 namespace korval {
 namespace {
+
+using test::cellText;
+using test::rowCentre;
 
 class LanguageScope {
 public:
@@ -127,12 +135,17 @@ protected:
             reload();
         });
         sortChip = ListFilterChip::menu(QStringLiteral("⇅"), idSortOptions(), [this](const QVariant& v) {
-            sort = v.toString();
+            choice = sortChoiceOf(v);
             reload();
-        }, sort);
+        }, sortOption({}, choice).value);
         bar = new ListFilterBar(search, {sortChip, makeDateChip()});
-        table = new ListTable({{QStringLiteral("Name"), 3}, {QStringLiteral("Date"), 2}},
-                              new ListEmptyState(QStringLiteral("∅"), QStringLiteral("No notes found")));
+        model = new RecordTableModel<Json>({{QStringLiteral("Name"), 3}, {QStringLiteral("Date"), 2}},
+                                           [](const Json& row, int) {
+                                               return ListTableRow{{{.text = qs(row.at("name").get<std::string>())}}};
+                                           },
+                                           &screen);
+        table = new ListTable(new ListEmptyState(QStringLiteral("∅"), QStringLiteral("No notes found")));
+        table->setModel(model);
         paginator = new Paginator(1, 0, 0, [this](int p) {
             page = p;
             reload();
@@ -152,35 +165,30 @@ protected:
             range = r;
             page = 1;
             bar->setFilters({ListFilterChip::menu(QStringLiteral("⇅"), idSortOptions(), [this](const QVariant& v) {
-                                 sort = v.toString();
+                                 choice = sortChoiceOf(v);
                                  reload();
-                             }, sort),
+                             }, sortOption({}, choice).value),
                              makeDateChip()});
             reload();
         }, S::of().dateRange(), range);
         return dateChip;
     }
 
+    // The page read as data access reads it: the query value made into SQL by listSql.
     void reload()
     {
-        QString where = QStringLiteral("name LIKE ? ESCAPE '\\'");
-        std::vector<Json> args{likeContains(query)};
-        if (range) {
-            where += QStringLiteral(" AND date >= ? AND date < ?");
-            for (const Json& a : dateBoundArgs(*range)) args.push_back(a);
-        }
-        total = static_cast<int>(db->queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM notes WHERE ") + where, args)->at("n").get<int>());
-        // The sort chip's value is one of the fixed ORDER BY choices.
-        const QString order = sort == QLatin1String("id ASC") ? QStringLiteral("id ASC") : QStringLiteral("id DESC");
-        std::vector<Json> pageArgs = args;
-        pageArgs.push_back(Json(12));
-        pageArgs.push_back(Json((page - 1) * 12));
-        rows = db->query(QStringLiteral("SELECT name FROM notes WHERE ") + where + QStringLiteral(" ORDER BY ") + order +
+        const ListShape shape{.searched = {likeOn("name")}, .dateColumn = SqlText("date")};
+        const ListSql sql = listSql(shape, ListQuery{.text = query, .sort = choice, .days = range, .page = page});
+        const QString where = sql.filter.where ? QStringLiteral(" WHERE ") + sql.filter.where->text() : QString();
+        total = static_cast<int>(db->queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM notes") + where, sql.filter.args)->at("n").get<int>());
+        sort = sql.page.orderBy->text();
+        std::vector<Json> pageArgs = sql.filter.args;
+        pageArgs.push_back(Json(*sql.page.limit));
+        pageArgs.push_back(Json(*sql.page.offset));
+        rows = db->query(QStringLiteral("SELECT name FROM notes") + where + QStringLiteral(" ORDER BY ") + sort +
                              QStringLiteral(" LIMIT ? OFFSET ?"),
                          pageArgs);
-        table->setRows<Json>(rows, [](const Json& row, int i) -> QWidget* {
-            return new ListTableRow(i, {{new QLabel(qs(row.at("name").get<std::string>())), 3}}, {}, 48);
-        }, false);
+        model->setRecords(rows);
         paginator->setState(page, Paginator::pageCount(total, 12), total);
         paginator->setVisible(!rows.empty());
     }
@@ -188,7 +196,7 @@ protected:
     QStringList shownNames() const
     {
         QStringList names;
-        for (QWidget* row : table->rowViews()) names << row->findChild<QLabel*>()->text();
+        for (int r = 0; r < model->rowCount(); ++r) names << cellText(table, r, 0);
         return names;
     }
 
@@ -199,10 +207,12 @@ protected:
     MenuChip* sortChip = nullptr;
     ListFilterChip* dateChip = nullptr;
     ListFilterBar* bar = nullptr;
+    RecordTableModel<Json>* model = nullptr;
     ListTable* table = nullptr;
     Paginator* paginator = nullptr;
     QString query;
-    QString sort = QStringLiteral("id DESC");
+    SortChoice choice = SortChoice::NewestFirst;
+    QString sort;  // the order the last read used
     std::optional<DateRange> range;
     int page = 1;
     int total = 0;
@@ -309,34 +319,35 @@ TEST_F(NotesList, DateRangeHoldsTheWholeLastDay)
 TEST(ListTableBody, SpinnerEmptyAndStripedRows)
 {
     QWidget host;
-    auto* table = new ListTable({{QStringLiteral("Name")}}, new ListEmptyState(QStringLiteral("∅"), QStringLiteral("none")), &host);
+    QStringList tapped;
+    std::vector<QString> names{QStringLiteral("a"), QStringLiteral("b")};
+    RecordTableModel<QString> model({{QStringLiteral("Name")}},
+                                    [](const QString& name, int) { return ListTableRow{{{.text = name}}}; });
+    auto* table = new ListTable(new ListEmptyState(QStringLiteral("∅"), QStringLiteral("none")), &host);
+    table->setModel(&model);
+    table->setRowHeight(48);
+    table->setOnRowTapped([&](int row) { tapped << model.record(row); });
     host.resize(600, 500);
     table->resize(600, 500);
     host.show();
-    const std::vector<QString> names{QStringLiteral("a"), QStringLiteral("b")};
-    QStringList tapped;
-    auto build = [&](const QString& name, int i) -> QWidget* {
-        return new ListTableRow(i, {{new QLabel(name), 2}}, [&tapped, name] { tapped << name; }, 48);
-    };
-    table->setRows<QString>(names, build, true);
+    model.setRecords(names);
+    table->setLoading(true);
     EXPECT_EQ(table->body(), ListTable::Body::Spinner);
-    table->setRows<QString>({}, build, false);
+    model.setRecords({});
+    table->setLoading(false);
     EXPECT_EQ(table->body(), ListTable::Body::Empty);
-    table->setRows<QString>(names, build, false);
+    model.setRecords(names);
     ASSERT_EQ(table->body(), ListTable::Body::Rows);
-    auto rowsShown = table->rowViews();
-    ASSERT_EQ(rowsShown.size(), 2u);
-    auto* first = static_cast<ListTableRow*>(rowsShown[0]);
-    auto* second = static_cast<ListTableRow*>(rowsShown[1]);
-    EXPECT_EQ(first->background(), ListTableRow::kEvenColour);
-    EXPECT_EQ(second->background(), ListTableRow::kOddColour);
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QApplication::sendEvent(second, &enter);
-    EXPECT_EQ(second->background(), ListTableRow::kHoverColour);
+    ListTableView* view = table->view();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(view->rowBackground(0), ListTableView::kEvenColour);
+    EXPECT_EQ(view->rowBackground(1), ListTableView::kOddColour);
+    QTest::mouseMove(view->viewport(), rowCentre(table, 1));
+    EXPECT_EQ(view->rowBackground(1), ListTableView::kHoverColour);
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(second, &leave);
-    EXPECT_EQ(second->background(), ListTableRow::kOddColour);
-    QTest::mouseClick(second, Qt::LeftButton);
+    QApplication::sendEvent(view->viewport(), &leave);
+    EXPECT_EQ(view->rowBackground(1), ListTableView::kOddColour);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(table, 1));
     EXPECT_EQ(tapped, QStringList{QStringLiteral("b")});
 }
 

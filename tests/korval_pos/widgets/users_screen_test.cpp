@@ -1,5 +1,6 @@
 // The users list over a real database, driven through the list kit.
 #include "../screens/shell_fixture.h"
+#include "list_table_probe.h"
 #include "korval_pos/screens/users_screen.h"
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/widgets/app_search_field.h"
@@ -7,6 +8,7 @@
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/list/list_table_view.h"
 #include "korval_pos/widgets/modal_host.h"
 #include "korval_pos/widgets/paginator.h"
 #include "korval_pos/widgets/user_roles.h"
@@ -15,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace korval::test {
 namespace {
@@ -36,9 +37,10 @@ protected:
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 25; }, 2000));
     }
-    QWidget* rowCell(int row, const char* name) const
+    QString cell(int row, UsersScreen::Column column) const { return cellText(screen->table(), row, column); }
+    const ListActionIcon* action(int row, const char* name) const
     {
-        return screen->table()->rowViews().at(static_cast<size_t>(row))->findChild<QWidget*>(QLatin1String(name));
+        return rowAction(screen->table(), row, QLatin1String(name));
     }
 
     User admin;
@@ -61,9 +63,9 @@ TEST_F(UsersScreenTest, PagesSearchAndAdministratorRow)
     QTest::keyClicks(screen->search()->input(), QStringLiteral("admin"));
     EXPECT_EQ(screen->currentPage(), 1);
     ASSERT_EQ(screen->rows().size(), 1u);
-    EXPECT_EQ(qobject_cast<QLabel*>(rowCell(0, "status"))->text(), QStringLiteral("ADMIN"));
-    EXPECT_EQ(qobject_cast<QLabel*>(rowCell(0, "roleCount"))->text(), QStringLiteral("17"));
-    EXPECT_EQ(rowCell(0, "delete"), nullptr);
+    EXPECT_EQ(cell(0, UsersScreen::StatusColumn), QStringLiteral("ADMIN"));
+    EXPECT_EQ(cell(0, UsersScreen::RoleCountColumn), QStringLiteral("17"));
+    EXPECT_EQ(action(0, "delete"), nullptr);
 
     // A username fragment finds the user.
     screen->search()->setText(QString());
@@ -71,7 +73,7 @@ TEST_F(UsersScreenTest, PagesSearchAndAdministratorRow)
     EXPECT_EQ(screen->total(), 6);  // user2, user20 to user24
     QTest::keyClicks(screen->search()->input(), QStringLiteral("4"));
     ASSERT_EQ(screen->rows().size(), 1u);
-    EXPECT_EQ(qobject_cast<QLabel*>(rowCell(0, "status"))->text(), QStringLiteral("USER"));
+    EXPECT_EQ(cell(0, UsersScreen::StatusColumn), QStringLiteral("USER"));
 }
 
 TEST_F(UsersScreenTest, EachSortOrdersWhatItSays)
@@ -112,6 +114,9 @@ TEST_F(UsersScreenTest, EachSortOrdersWhatItSays)
         }
         if (c.order == Order::NameAscending) {
             EXPECT_EQ(rows[0].name, QStringLiteral("Admin"));
+            // Without a delete mark, the administrator's edit mark still stands in line.
+            ListTableView* view = screen->table()->view();
+            EXPECT_EQ(view->actionRect(0, QStringLiteral("edit")).x(), view->actionRect(1, QStringLiteral("edit")).x());
         } else if (c.order == Order::NameDescending) {
             EXPECT_EQ(rows[0].name, QStringLiteral("Person 24"));
         }
@@ -122,9 +127,8 @@ TEST_F(UsersScreenTest, DeleteThroughTheDialogReloadsAndOwnAccountStays)
 {
     QTest::keyClicks(screen->search()->input(), QStringLiteral("user24"));
     ASSERT_EQ(screen->rows().size(), 1u);
-    auto* remove = qobject_cast<ListActionIcon*>(rowCell(0, "delete"));
-    ASSERT_NE(remove, nullptr);
-    QTest::mouseClick(remove->button(), Qt::LeftButton);
+    ASSERT_NE(action(0, "delete"), nullptr);
+    ASSERT_TRUE(clickAction(screen->table(), 0, QStringLiteral("delete")));
     auto* alert = qobject_cast<DeleteAlert*>(window().context().modals.topCard());
     ASSERT_NE(alert, nullptr);
     QTest::mouseClick(alert->deleteButton(), Qt::LeftButton);
@@ -138,11 +142,11 @@ TEST_F(UsersScreenTest, DeleteThroughTheDialogReloadsAndOwnAccountStays)
     screen->search()->setText(QStringLiteral("mona"));
     screen->loadData();
     ASSERT_EQ(screen->rows().size(), 1u);
-    EXPECT_FALSE(qobject_cast<ListActionIcon*>(rowCell(0, "delete"))->button()->isEnabled());
+    EXPECT_FALSE(action(0, "delete")->enabled);
     screen->search()->setText(QStringLiteral("admin"));
     screen->loadData();
     ASSERT_EQ(screen->rows().size(), 1u);
-    EXPECT_FALSE(qobject_cast<ListActionIcon*>(rowCell(0, "edit"))->button()->isEnabled());
+    EXPECT_FALSE(action(0, "edit")->enabled);
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "korval_pos/services/helpers/list_query_sql.h"
+
+#include <algorithm>
+
+namespace korval {
+
+namespace {
+
+void addCondition(Filter& filter, const SqlText& condition, const std::vector<Json>& args)
+{
+    filter.where = filter.where.has_value() && !filter.where->isEmpty() ? (*filter.where && condition) : condition;
+    filter.args.insert(filter.args.end(), args.begin(), args.end());
+}
+
+}  // namespace
+
+SqlText likeOn(const SqlText& column) { return column + SqlText(" LIKE ?") + SqlText(kLikeEscape); }
+
+SqlText orderFor(const ListShape& shape, SortChoice sort)
+{
+    // The id breaks ties in the same direction.
+    const auto by = [](const std::optional<SqlText>& column, bool ascending) -> std::optional<SqlText> {
+        if (!column) return std::nullopt;
+        return *column + (ascending ? SqlText(" ASC, id ASC") : SqlText(" DESC, id DESC"));
+    };
+    std::optional<SqlText> order;
+    switch (sort) {
+    case SortChoice::NewestFirst: break;
+    case SortChoice::OldestFirst: order = SqlText("id ASC"); break;
+    case SortChoice::NameAsc: order = by(shape.nameColumn, true); break;
+    case SortChoice::NameDesc: order = by(shape.nameColumn, false); break;
+    case SortChoice::AmountAsc: order = by(shape.amountColumn, true); break;
+    case SortChoice::AmountDesc: order = by(shape.amountColumn, false); break;
+    }
+    return order.value_or(SqlText("id DESC"));
+}
+
+ListSql listSql(const ListShape& shape, const ListQuery& query, const Filter& base)
+{
+    ListSql sql{base, Page{}};
+    if (!query.text.isEmpty() && !shape.searched.empty()) {
+        const Json pattern = likeContains(query.text);
+        addCondition(sql.filter, SqlText::join(shape.searched, SqlText(" OR ")),
+                     std::vector<Json>(shape.searched.size(), pattern));
+    }
+    if (query.days && shape.dateColumn && query.days->start.isValid() && query.days->end.isValid()) {
+        const DateBounds bounds = dateBounds(*query.days);
+        addCondition(sql.filter, *shape.dateColumn + SqlText(" >= ? AND ") + *shape.dateColumn + SqlText(" < ?"),
+                     {jText(bounds.from.toIso()), jText(bounds.before.toIso())});
+    }
+    sql.page.orderBy = orderFor(shape, query.sort);
+    sql.page.limit = std::max(query.pageSize, 1);
+    sql.page.offset = query.offset();
+    return sql;
+}
+
+}  // namespace korval
