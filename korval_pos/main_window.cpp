@@ -2,11 +2,11 @@
 
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/route_table.h"
-#include "korval_pos/widgets/alert_cards.h"
-#include "korval_pos/widgets/modal_host.h"
-#include "korval_pos/widgets/navigator.h"
-#include "korval_pos/widgets/update_banner.h"
-#include "korval_pos/widgets/window_frame.h"
+#include "korval_pos/widgets/shell/alert_cards.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/shell/navigator.h"
+#include "korval_pos/widgets/shell/update_banner.h"
+#include "korval_pos/widgets/shell/window_frame.h"
 #include "korval_shared/l10n/active_language.h"
 
 #include <QApplication>

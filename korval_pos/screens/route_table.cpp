@@ -2,17 +2,17 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/screens/device_mode_selector_screen.h"
-#include "korval_pos/screens/device_reconnect_screen.h"
-#include "korval_pos/screens/device_recovery_screen.h"
-#include "korval_pos/screens/home_screen.h"
-#include "korval_pos/screens/login_screen.h"
-#include "korval_pos/screens/placeholder_screen.h"
-#include "korval_pos/screens/points_of_sales_screen.h"
+#include "korval_pos/screens/start/device_mode_selector_screen.h"
+#include "korval_pos/screens/start/device_reconnect_screen.h"
+#include "korval_pos/screens/start/device_recovery_screen.h"
+#include "korval_pos/screens/home/home_screen.h"
+#include "korval_pos/screens/start/login_screen.h"
+#include "korval_pos/screens/placeholder/placeholder_screen.h"
+#include "korval_pos/screens/settings/points_of_sales_screen.h"
 #include "korval_pos/screens/settings/settings_screen.h"
 #include "korval_pos/screens/settings/sync_settings.h"
-#include "korval_pos/screens/users_screen.h"
-#include "korval_pos/screens/splash_screen.h"
+#include "korval_pos/screens/users/users_screen.h"
+#include "korval_pos/screens/start/splash_screen.h"
 
 #include <QHash>
 

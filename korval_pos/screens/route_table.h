@@ -1,6 +1,6 @@
 #pragma once
 // Every route name of the application, the page each opens and who may open it.
-#include "korval_pos/widgets/navigator.h"
+#include "korval_pos/widgets/shell/navigator.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "korval_pos/services/notification_service.h"
 
-#include "korval_pos/widgets/navigator.h"
+#include "korval_pos/widgets/shell/navigator.h"
 #include "korval_shared/utils/json.h"
 #include "korval_shared/utils/log.h"
 

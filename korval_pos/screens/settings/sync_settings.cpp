@@ -5,9 +5,9 @@
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/sync/sync_service.h"
-#include "korval_pos/widgets/floating_message.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/theme.h"
-#include "korval_pos/widgets/title_bar.h"
+#include "korval_pos/widgets/shell/title_bar.h"
 
 #include <QColor>
 #include <QFont>
