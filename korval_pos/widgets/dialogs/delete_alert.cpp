@@ -196,27 +196,25 @@ void DeleteAlert::retranslate()
     case State::Deleting:
         m_icon->setText(QStringLiteral("🗑"));
         m_icon->setStyleSheet(QStringLiteral("font-size: 50px; color: #E53935; background: #FFEBEE; border-radius: 40px;"));
-        m_title->setText(QStringLiteral("Delete Confirmation"));
+        m_title->setText(s.deleteConfirmationTitle());
         m_title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px; color: %1;").arg(theme::css(theme::kPrimaryDark)));
-        setContent(QStringLiteral("Are you sure you want to permanently delete ") + quoted + QStringLiteral("?"),
-                   QStringLiteral("Are you sure you want to permanently delete <b style=\"color: #B71C1C;\">") + quotedHtml +
-                       QStringLiteral("</b>?"));
+        setContent(s.deleteQuestionFormat().arg(quoted),
+                   s.deleteQuestionFormat().arg(QStringLiteral("<b style=\"color: #B71C1C;\">") + quotedHtml +
+                                                QStringLiteral("</b>")));
         break;
     case State::Succeeded:
         m_icon->setText(QStringLiteral("✔"));
         m_icon->setStyleSheet(QStringLiteral("font-size: 50px; color: #2E7D32; background: #E8F5E9; border-radius: 40px;"));
-        m_title->setText(QStringLiteral("Successfully Deleted"));
+        m_title->setText(s.deletedTitle());
         m_title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px; color: #1B5E20;"));
-        setContent(quoted + QStringLiteral(" has been permanently deleted"),
-                   quotedHtml + QStringLiteral(" has been permanently deleted"));
+        setContent(s.deletedFormat().arg(quoted), s.deletedFormat().arg(quotedHtml));
         break;
     case State::Failed:
         m_icon->setText(QStringLiteral("⛔"));
         m_icon->setStyleSheet(QStringLiteral("font-size: 50px; color: #C62828; background: #FFEBEE; border-radius: 40px;"));
-        m_title->setText(QStringLiteral("Deletion Failed"));
+        m_title->setText(s.deleteFailedTitle());
         m_title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px; color: #B71C1C;"));
-        setContent(QStringLiteral("Unable to delete ") + quoted + QStringLiteral(". Please try again."),
-                   QStringLiteral("Unable to delete ") + quotedHtml + QStringLiteral(". Please try again."));
+        setContent(s.deleteFailedFormat().arg(quoted), s.deleteFailedFormat().arg(quotedHtml));
         break;
     }
 }

@@ -79,10 +79,9 @@ ViewInvoice::ViewInvoice(QString file, std::function<void()> onAction, QString a
 
     auto* strip = new QHBoxLayout;
     strip->setContentsMargins(16, 8, 16, 8);
-    // Both hints stay English in both languages.
-    strip->addWidget(new QLabel(QStringLiteral("PDF Preview"), this));
+    strip->addWidget(new QLabel(S::of().pdfPreview(), this));
     strip->addStretch(1);
-    strip->addWidget(new QLabel(QStringLiteral("Double tap to zoom"), this));
+    strip->addWidget(new QLabel(S::of().doubleTapToZoom(), this));
     column->addLayout(strip);
 
     m_document = new QPdfDocument(this);

@@ -117,7 +117,7 @@ TitleBar::TitleBar(AppContext& context, std::optional<QString> title, Options op
 
     m_back = new QToolButton(top);
     m_back->setText(QStringLiteral("←"));
-    m_back->setToolTip(QStringLiteral("رجوع"));
+    m_back->setToolTip(S::of().backTooltip());
     m_back->setFixedSize(40, 40);
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; font-size: 18px; }"
@@ -146,9 +146,9 @@ TitleBar::TitleBar(AppContext& context, std::optional<QString> title, Options op
     row->addWidget(version);
 
     WindowFrame& frame = m_context.frame;
-    auto* minimize = winButton(QStringLiteral("—"), QStringLiteral("تصغير"), false, top);
+    auto* minimize = winButton(QStringLiteral("—"), S::of().minimizeTooltip(), false, top);
     m_maximize = winButton(QString(), QString(), false, top);
-    auto* close = winButton(QStringLiteral("✕"), QStringLiteral("إغلاق"), true, top);
+    auto* close = winButton(QStringLiteral("✕"), S::of().closeTooltip(), true, top);
     connect(minimize, &QToolButton::clicked, this, [&frame] { frame.minimize(); });
     connect(m_maximize, &QToolButton::clicked, this, [this, &frame] {
         frame.toggleMaximized();
@@ -243,13 +243,13 @@ void TitleBar::refresh()
     m_titleText->setText(line);
     const bool maximized = m_context.frame.isMaximized();
     m_maximize->setText(maximized ? QStringLiteral("❐") : QStringLiteral("☐"));
-    m_maximize->setToolTip(maximized ? QStringLiteral("استعادة") : QStringLiteral("تكبير"));
+    m_maximize->setToolTip(maximized ? s.restoreTooltip() : s.maximizeTooltip());
     if (!m_options.showUserBar) return;
     const std::optional<User>& user = m_context.app.user();
     m_badge->setText(nameInitial(user ? std::optional<QString>(user->name) : std::nullopt));
-    m_userName->setText(user ? user->name : QStringLiteral("Guest"));
+    m_userName->setText(user ? user->name : s.guest());
     if (m_logout) m_logout->setText(QStringLiteral("⎋ ") + s.logout());
-    m_language->setText(m_context.app.isArabic() ? QStringLiteral("English") : QStringLiteral("العربية"));
+    m_language->setText(s.otherLanguageName());
 }
 
 void TitleBar::logout()
