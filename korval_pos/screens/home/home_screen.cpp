@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/screens/route_table.h"
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/printing/document_printer.h"
@@ -22,6 +23,8 @@
 #include <exception>
 
 namespace korval {
+
+const QString HomeScreen::kCloseSessionRole = QStringLiteral("closeSession");
 
 HomeScreen::HomeScreen(AppContext& context) : RoutePage(context)
 {
@@ -98,11 +101,10 @@ void HomeScreen::retranslate()
     m_footer->refresh();
 }
 
-bool HomeScreen::can(const QString& role) const { return app().hasAnyRole({role}); }
-
-TileAction HomeScreen::open(const QString& route, bool allowed)
+TileAction HomeScreen::open(const QString& route)
 {
-    if (!allowed) return {};
+    // A tile needs what its route needs.
+    if (!app().hasAnyRole(routeRoles(route))) return {};
     return [this, route] { navigator().push(route); };
 }
 
@@ -110,33 +112,33 @@ std::vector<ModuleGroup> HomeScreen::buildGroups() const
 {
     const S& s = S::of();
     auto* self = const_cast<HomeScreen*>(this);
-    const auto item = [&](const QString& label, const char* icon, const char* route, const char* role) {
+    const auto item = [&](const QString& label, const char* icon, const char* route) {
         const QString r = QString::fromLatin1(route);
-        return ModuleItem{label, QString::fromUtf8(icon), r, self->open(r, can(QString::fromLatin1(role)))};
+        return ModuleItem{label, QString::fromUtf8(icon), r, self->open(r)};
     };
     return {
         {s.groupSalesPurchases(), QColor(0x00, 0x6A, 0x63),
-         {item(s.sales(), "📈", "/sales", "sales"), item(s.modulePurchases(), "🛍", "/purchases", "purchases"),
-          item(s.moduleJournalEntries(), "🕮", "/journal-entries", "bonds"),
-          item(s.moduleTables(), "🍽", "/tables", "sales")}},
+         {item(s.sales(), "📈", "/sales"), item(s.modulePurchases(), "🛍", "/purchases"),
+          item(s.moduleJournalEntries(), "🕮", "/journal-entries"),
+          item(s.moduleTables(), "🍽", "/tables")}},
         {s.groupInventoryProducts(), QColor(0x00, 0x6C, 0x49),
-         {item(s.moduleProducts(), "📦", "/products", "inventoryManage"),
-          item(s.moduleCategories(), "◆", "/categories", "inventoryManage"),
-          item(s.moduleUnits(), "⚖", "/units", "inventoryManage"),
-          item(s.moduleServices(), "🛠", "/services", "inventoryManage"),
-          item(s.moduleAdds(), "⊕", "/adds", "inventoryManage"),
-          item(s.moduleStockMovements(), "⇅", "/stock-movements", "inventoryManage"),
-          item(s.moduleInventoryAudit(), "☑", "/inventory-audit", "inventoryManage")}},
+         {item(s.moduleProducts(), "📦", "/products"),
+          item(s.moduleCategories(), "◆", "/categories"),
+          item(s.moduleUnits(), "⚖", "/units"),
+          item(s.moduleServices(), "🛠", "/services"),
+          item(s.moduleAdds(), "⊕", "/adds"),
+          item(s.moduleStockMovements(), "⇅", "/stock-movements"),
+          item(s.moduleInventoryAudit(), "☑", "/inventory-audit")}},
         {s.groupPeople(), QColor(0x85, 0x53, 0x00),
-         {item(s.moduleCustomers(), "👪", "/customers", "customers"),
-          item(s.moduleSuppliers(), "🏭", "/suppliers", "suppliers"),
-          item(s.moduleUsers(), "🯅", "/users", "userManage")}},
+         {item(s.moduleCustomers(), "👪", "/customers"),
+          item(s.moduleSuppliers(), "🏭", "/suppliers"),
+          item(s.moduleUsers(), "🯅", "/users")}},
         {s.groupAdministration(), QColor(0x00, 0x6A, 0x63),
-         {item(s.moduleFinance(), "💰", "/finance", "suppliers"),
-          item(s.moduleFixedAssets(), "⚙", "/fixed-assets", "suppliers"),
-          item(s.moduleFinanceReports(), "📊", "/finance-reports", "reports"),
-          item(s.reports(), "📉", "/reports", "reports"),
-          item(s.moduleSettings(), "⚙", "/settings", "settingsManage")}},
+         {item(s.moduleFinance(), "💰", "/finance"),
+          item(s.moduleFixedAssets(), "⚙", "/fixed-assets"),
+          item(s.moduleFinanceReports(), "📊", "/finance-reports"),
+          item(s.reports(), "📉", "/reports"),
+          item(s.moduleSettings(), "⚙", "/settings")}},
     };
 }
 
@@ -150,12 +152,9 @@ void HomeScreen::rebuild()
         old->deleteLater();
     }
     TileAction endShiftAction;
-    if (can(QStringLiteral("closeSession"))) endShiftAction = [this] { handleCloseSession(); };
-    m_actions = new PrimaryActionsRow(open(QStringLiteral("/sell"), can(QStringLiteral("sell"))),
-                                      open(QStringLiteral("/buy"), can(QStringLiteral("buy"))),
-                                      open(QStringLiteral("/bond"), app().hasAnyRole({QStringLiteral("catch_receipt"),
-                                                                                        QStringLiteral("receipt")})),
-                                      endShiftAction, m_closingSession, m_body);
+    if (app().hasAnyRole({kCloseSessionRole})) endShiftAction = [this] { handleCloseSession(); };
+    m_actions = new PrimaryActionsRow(open(QStringLiteral("/sell")), open(QStringLiteral("/buy")),
+                                      open(QStringLiteral("/bond")), endShiftAction, m_closingSession, m_body);
     m_modules = new ModulesSection(buildGroups(), m_body);
     while (m_bodyColumn->count() > 0) delete m_bodyColumn->takeAt(0);
     m_bodyColumn->addWidget(m_actions);

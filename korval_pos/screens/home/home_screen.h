@@ -21,6 +21,9 @@ class TitleBar;
 class HomeScreen : public RoutePage {
     Q_OBJECT
 public:
+    // The end of the shift is no route: its role is the screen's own.
+    static const QString kCloseSessionRole;
+
     explicit HomeScreen(AppContext& context);
     ~HomeScreen() override;
     void retranslate() override;
@@ -43,11 +46,11 @@ signals:
     void closeSessionFinished();
 
 private:
-    bool can(const QString& role) const;
     std::vector<ModuleGroup> buildGroups() const;
     void rebuild();
     void setClosingSession(bool closing);
-    TileAction open(const QString& route, bool allowed);
+    // Opens the route; none when the user lacks the route's roles.
+    TileAction open(const QString& route);
     // The report preview: its "End Shift" button runs `endShift`; closing it otherwise
     // ends the flow with nothing changed.
     void presentShiftReport(const QString& reportPath, std::function<void()> endShift);

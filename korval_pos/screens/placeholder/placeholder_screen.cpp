@@ -35,4 +35,9 @@ void PlaceholderScreen::retranslate()
     m_notice->setText(S::of().notAvailableYet());
 }
 
+RoutePage* placeholderPage(AppContext& context, const QString& name, const QVariant&)
+{
+    return new PlaceholderScreen(context, name);
+}
+
 }  // namespace korval

@@ -23,4 +23,7 @@ private:
     QLabel* m_notice;
 };
 
+// The page of a route whose screen is not built yet.
+RoutePage* placeholderPage(AppContext& context, const QString& name, const QVariant& arguments);
+
 }  // namespace korval

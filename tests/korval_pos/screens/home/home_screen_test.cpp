@@ -3,6 +3,7 @@
 #include "../shell_fixture.h"
 
 #include "korval_pos/screens/home/home_screen.h"
+#include "korval_pos/screens/route_table.h"
 #include "korval_pos/services/alert_center.h"
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/printing/printer_program.h"
@@ -94,6 +95,48 @@ TEST_F(HomeScreenTest, TilesFollowTheUsersRolesAndStayShownWhenDisabled)
     EXPECT_FALSE(home().actions()->sellTile()->isActive());
     EXPECT_FALSE(home().modules()->card(QStringLiteral("/sales"))->isActive());
     EXPECT_EQ(home().footer()->userLabel()->text(), QStringLiteral("🯅 User: —"));
+}
+
+TEST_F(HomeScreenTest, EachTileNeedsWhatItsRouteNeeds)
+{
+    // The tiles take their roles from the routes they open: any one of a route's roles
+    // enables its tile, and every other role together leaves it disabled.
+    openHomeAs({});
+    const std::vector<std::pair<QString, std::function<HomeTile*()>>> tiles = [&] {
+        std::vector<std::pair<QString, std::function<HomeTile*()>>> all = {
+            {QStringLiteral("/sell"), [&] { return home().actions()->sellTile(); }},
+            {QStringLiteral("/buy"), [&] { return home().actions()->buyTile(); }},
+            {QStringLiteral("/bond"), [&] { return home().actions()->bondTile(); }},
+        };
+        for (const char* route : {"/sales", "/purchases", "/journal-entries", "/tables", "/products", "/categories",
+                                  "/units", "/services", "/adds", "/stock-movements", "/inventory-audit", "/customers",
+                                  "/suppliers", "/users", "/finance", "/fixed-assets", "/finance-reports", "/reports",
+                                  "/settings"})
+            all.emplace_back(QString::fromLatin1(route), [&, route] { return home().modules()->card(QString::fromLatin1(route)); });
+        return all;
+    }();
+    int n = 0;
+    const auto signInWith = [&](const QStringList& roles) {
+        app().setUser(addUser(QStringLiteral("Tile"), QStringLiteral("tile%1").arg(++n), QStringLiteral("1234"), roles));
+    };
+    for (const auto& [route, tile] : tiles) {
+        SCOPED_TRACE(route.toStdString());
+        const QStringList roles = routeRoles(route);
+        ASSERT_FALSE(roles.isEmpty());
+        for (const QString& role : roles) {
+            signInWith({role});
+            EXPECT_TRUE(tile()->isActive()) << role.toStdString();
+        }
+        QStringList others = kAllRoles;
+        for (const QString& role : roles) others.removeAll(role);
+        signInWith(others);
+        EXPECT_FALSE(tile()->isActive());
+    }
+    // A few modules go with another module's role.
+    EXPECT_EQ(routeRoles(QStringLiteral("/bond")), (QStringList{"catch_receipt", "receipt"}));
+    EXPECT_EQ(routeRoles(QStringLiteral("/finance")), QStringList{"suppliers"});
+    EXPECT_EQ(routeRoles(QStringLiteral("/tables")), QStringList{"sales"});
+    EXPECT_EQ(routeRoles(QStringLiteral("/settings")), QStringList{"settingsManage"});
 }
 
 TEST_F(HomeScreenTest, FooterShowsTheShiftDurationTheLinkAndTheUploadQueue)
