@@ -2,6 +2,7 @@
 
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/route_table.h"
+#include "korval_pos/services/notification_service.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/navigator.h"
@@ -10,6 +11,7 @@
 #include "korval_shared/l10n/active_language.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -31,7 +33,10 @@ MainWindow::MainWindow(AppProvider& app, const QString& initialRoute, UpdateChec
         layout->addWidget(m_banner);
     }
     m_navigator = new Navigator(root);
-    Navigator::setRoot(m_navigator);
+    // A tapped notification opens its screen here.
+    NotificationService::instance().setRouteOpener([navigator = QPointer<Navigator>(m_navigator)](const QString& route) {
+        if (navigator) navigator->push(route);
+    });
     layout->addWidget(m_navigator, 1);
     setCentralWidget(root);
     m_alerts = new AlertCardLayer(root);

@@ -2,21 +2,9 @@
 
 #include "korval_pos/services/alert_stack.h"
 
-#include <QPointer>
 #include <QStackedLayout>
 
 namespace korval {
-
-namespace {
-QPointer<Navigator>& rootNavigator()
-{
-    static QPointer<Navigator> navigator;
-    return navigator;
-}
-}  // namespace
-
-Navigator* Navigator::root() { return rootNavigator(); }
-void Navigator::setRoot(Navigator* navigator) { rootNavigator() = navigator; }
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent), m_stack(new QStackedLayout(this))
 {

@@ -30,11 +30,6 @@ public:
 
     explicit Navigator(QWidget* parent = nullptr);
 
-    // The window's navigator, for code without a page of its own (notification taps);
-    // none before the window exists and after it is gone.
-    static Navigator* root();
-    static void setRoot(Navigator* navigator);
-
     void setBuilder(Builder builder) { m_builder = std::move(builder); }
     void setGuard(Guard guard) { m_guard = std::move(guard); }
 
