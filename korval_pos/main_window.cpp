@@ -11,7 +11,6 @@
 #include "korval_shared/l10n/active_language.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -34,9 +33,8 @@ MainWindow::MainWindow(AppProvider& app, const QString& initialRoute, UpdateChec
     }
     m_navigator = new Navigator(root);
     // A tapped notification opens its screen here.
-    NotificationService::instance().setRouteOpener([navigator = QPointer<Navigator>(m_navigator)](const QString& route) {
-        if (navigator) navigator->push(route);
-    });
+    connect(&NotificationService::instance(), &NotificationService::routeRequested, m_navigator,
+            [navigator = m_navigator](const QString& route) { navigator->push(route); });
     layout->addWidget(m_navigator, 1);
     setCentralWidget(root);
     m_alerts = new AlertCardLayer(root);

@@ -51,7 +51,7 @@ void NotificationService::onNotificationTapped(const std::optional<QString>& pay
 void NotificationService::navigateToScreen()
 {
     try {
-        if (m_openRoute) m_openRoute(QStringLiteral("/products"));
+        emit routeRequested(QStringLiteral("/products"));
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Error navigating to screen: ") + QString::fromUtf8(e.what()));
     }

@@ -1,9 +1,10 @@
 #pragma once
 // Desktop notifications: the platform is prepared once at start-up, and a tap on a
-// stock or expiry notification opens the items screen. The platform and the way to a
-// screen come from the window's side; the service draws nothing. The service shows nothing of
-// its own; whoever shows a notification gives it a payload, a JSON object of texts
-// with a "type" ("low_stock" or "expiry" lead to the items).
+// stock or expiry notification asks for the items screen. The platform comes from the
+// window's side and the window opens the screen asked for; the service draws nothing.
+// Whoever shows a notification gives it a payload, a JSON object of texts with a "type"
+// ("low_stock" or "expiry" lead to the items).
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -28,7 +29,8 @@ public:
     virtual void initialize(const NotificationSettings& settings, TapHandler onTap) = 0;
 };
 
-class NotificationService {
+class NotificationService : public QObject {
+    Q_OBJECT
 public:
     static NotificationService& instance();
 
@@ -44,19 +46,19 @@ public:
     // A tap's routing: no payload, or a type other than "low_stock" and "expiry", does
     // nothing; a payload that is not a JSON object of texts is logged.
     void onNotificationTapped(const std::optional<QString>& payload);
-    // Opens "/products" through the route opener; nothing before the window gives one.
+    // Asks for "/products"; nothing opens before a window listens.
     void navigateToScreen();
-    // How a route is opened: the window's navigator, given by the window.
-    using RouteOpener = std::function<void(const QString& route)>;
-    void setRouteOpener(RouteOpener opener) { m_openRoute = std::move(opener); }
 
     // Forgets the platform and the initialisation (tests).
     void reset();
 
+signals:
+    // A route to open on the window's navigator.
+    void routeRequested(const QString& route);
+
 private:
     NotificationService() = default;
     std::unique_ptr<NotificationPlatform> m_platform;
-    RouteOpener m_openRoute;
     bool m_initialized = false;
 };
 
