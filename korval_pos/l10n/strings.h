@@ -6,6 +6,7 @@
 #include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/l10n/home_texts.h"
 #include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/printing_texts.h"
 #include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/l10n/start_texts.h"
@@ -24,6 +25,7 @@
     KORVAL_USERS_TEXTS(X) \
     KORVAL_SETTINGS_TEXTS(X) \
     KORVAL_SYNC_TEXTS(X) \
+    KORVAL_PRINTING_TEXTS(X) \
     KORVAL_BUY_TEXTS(X)
 
 namespace korval {
