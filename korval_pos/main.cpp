@@ -6,6 +6,7 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/services/notification_service.h"
+#include "korval_pos/widgets/shell/tray_notification_platform.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/local_shared.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
 
     korval::AppServices services;
     try {
+        korval::NotificationService::instance().setPlatform(std::make_unique<korval::TrayNotificationPlatform>());
         korval::NotificationService::instance().initialize();
         korval::LocalShared& settings = korval::LocalShared::getInstance();
         korval::DatabaseService& database = korval::DatabaseService::getInstance(settings);

@@ -2,11 +2,12 @@
 
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/route_table.h"
-#include "korval_pos/widgets/alert_cards.h"
-#include "korval_pos/widgets/modal_host.h"
-#include "korval_pos/widgets/navigator.h"
-#include "korval_pos/widgets/update_banner.h"
-#include "korval_pos/widgets/window_frame.h"
+#include "korval_pos/services/notification_service.h"
+#include "korval_pos/widgets/shell/alert_cards.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/shell/navigator.h"
+#include "korval_pos/widgets/shell/update_banner.h"
+#include "korval_pos/widgets/shell/window_frame.h"
 #include "korval_shared/l10n/active_language.h"
 
 #include <QApplication>
@@ -31,7 +32,9 @@ MainWindow::MainWindow(AppProvider& app, const QString& initialRoute, UpdateChec
         layout->addWidget(m_banner);
     }
     m_navigator = new Navigator(root);
-    Navigator::setRoot(m_navigator);
+    // A tapped notification opens its screen here.
+    connect(&NotificationService::instance(), &NotificationService::routeRequested, m_navigator,
+            [navigator = m_navigator](const QString& route) { navigator->push(route); });
     layout->addWidget(m_navigator, 1);
     setCentralWidget(root);
     m_alerts = new AlertCardLayer(root);

@@ -2,7 +2,7 @@
 // The application's one window: frameless, holding the root navigator with the route
 // table, the dialogs drawn inside it and the floating alert cards above everything.
 // It follows the app state's language: texts and layout direction change in place.
-#include "korval_pos/widgets/page.h"
+#include "korval_pos/widgets/shell/page.h"
 
 #include <QMainWindow>
 #include <QSize>

@@ -18,30 +18,4 @@ const S& S::arabic()
 
 const S& S::of() { return ActiveLanguage::current() == UiLanguage::Arabic ? arabic() : english(); }
 
-QString SEn::copiedToClipboard(const QString& label) const { return label + QStringLiteral(" copied to clipboard"); }
-QString SAr::copiedToClipboard(const QString& label) const
-{
-    return QStringLiteral("تم نسخ ") + label + QStringLiteral(" إلى الحافظة");
-}
-
-QString SEn::tryAgainIn(int seconds) const
-{
-    return QStringLiteral("Too many failed attempts. Try again in %1 s").arg(seconds);
-}
-QString SAr::tryAgainIn(int seconds) const
-{
-    return QStringLiteral("محاولات فاشلة كثيرة. حاول مرة أخرى بعد %1 ثانية").arg(seconds);
-}
-
-QString SEn::clientTooOld(const QString& minVersion) const
-{
-    return QStringLiteral("This version is too old for the cloud; update to ") +
-           (minVersion.isEmpty() ? QStringLiteral("the latest version") : minVersion);
-}
-QString SAr::clientTooOld(const QString& minVersion) const
-{
-    return QStringLiteral("هذا الإصدار أقدم من أن يقبله السحاب؛ حدّث إلى ") +
-           (minVersion.isEmpty() ? QStringLiteral("أحدث إصدار") : minVersion);
-}
-
 }  // namespace korval

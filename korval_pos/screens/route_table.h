@@ -1,21 +1,81 @@
 #pragma once
-// Every route name of the application, the page each opens and who may open it.
-#include "korval_pos/widgets/navigator.h"
+// Every route of the application: its name, who may open it, its title and the page it
+// builds. Each area adds its own routes from screens/<area>/<area>_routes.cpp; the route
+// guard, the titles, the pages and the home tiles all read these entries.
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/shell/navigator.h"
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace korval {
 
 class AppProvider;
 
-// The 38 names of the route table, in its order.
-const QStringList& routeTableNames();
+struct RouteEntry {
+    enum class Gate {
+        Open,      // the first run and sign-in: nobody needs to be signed in
+        SignedIn,  // anyone signed in; the screen checks `roles` on its own pages
+        Roles,     // signed in and holding one of `roles`
+    };
+    using Title = QString (S::*)() const;
+    using Factory = std::function<RoutePage*(AppContext& context, const QString& name, const QVariant& arguments)>;
+
+    QString name;
+    Gate gate = Gate::Roles;
+    // The module's role keys, any of which enables its home tile.
+    QStringList roles;
+    // None for the routes of the first run and sign-in, which carry no title.
+    Title title = nullptr;
+    Factory build;
+};
+
+// The page of a screen that takes nothing but the context.
+template <class Screen>
+RoutePage* screenPage(AppContext& context, const QString&, const QVariant&)
+{
+    return new Screen(context);
+}
+
+class RouteTable {
+public:
+    // A name given twice is a programming error.
+    void add(RouteEntry entry);
+    const RouteEntry* find(const QString& name) const;
+    const std::vector<RouteEntry>& entries() const { return m_entries; }
+
+    // The application's routes; "/home" also stands for every unknown name.
+    static const RouteTable& instance();
+
+private:
+    std::vector<RouteEntry> m_entries;
+};
+
+// Each area's routes, in screens/<area>/<area>_routes.cpp.
+void addStartRoutes(RouteTable& table);
+void addHomeRoutes(RouteTable& table);
+void addSellRoutes(RouteTable& table);
+void addReportsRoutes(RouteTable& table);
+void addTablesRoutes(RouteTable& table);
+void addBuyRoutes(RouteTable& table);
+void addFinanceRoutes(RouteTable& table);
+void addCatalogueRoutes(RouteTable& table);
+void addUsersRoutes(RouteTable& table);
+void addSettingsRoutes(RouteTable& table);
+
+// The 38 names of the route table.
+QStringList routeTableNames();
+
+// The role keys of a route's module (what its home tile needs); none for a name that is
+// not a route.
+QStringList routeRoles(const QString& name);
 
 // Who may open a route: the first-run and login routes need nobody signed in; the
-// module routes need one of the role keys that the home screen gates them with; every
-// other route (home and unknown names, which open home) a signed-in user.
+// module routes need one of their role keys; every other route (home and unknown names,
+// which open home) a signed-in user.
 struct RouteAccess {
     bool needsSignIn = true;
     QStringList anyRole;  // empty: any signed-in user

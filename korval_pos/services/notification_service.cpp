@@ -1,69 +1,11 @@
 #include "korval_pos/services/notification_service.h"
 
-#include "korval_pos/widgets/navigator.h"
 #include "korval_shared/utils/json.h"
 #include "korval_shared/utils/log.h"
-
-#include <QFile>
-#include <QIcon>
-#include <QPainter>
-#include <QPixmap>
-#include <QSystemTrayIcon>
 
 #include <stdexcept>
 
 namespace korval {
-
-namespace {
-
-// The product mark, for when the icon file is not installed.
-QIcon fallbackIcon()
-{
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0x00, 0x6A, 0x63));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(pixmap.rect(), 14, 14);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(40);
-    painter.setFont(font);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("K"));
-    return QIcon(pixmap);
-}
-
-}  // namespace
-
-TrayNotificationPlatform::TrayNotificationPlatform() = default;
-TrayNotificationPlatform::~TrayNotificationPlatform() = default;
-
-void TrayNotificationPlatform::initialize(const NotificationSettings& settings, TapHandler onTap)
-{
-    m_onTap = std::move(onTap);
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        logLine(QStringLiteral("[notifications] No system tray: desktop notifications are off"));
-        return;
-    }
-    m_tray = std::make_unique<QSystemTrayIcon>();
-    m_tray->setIcon(QFile::exists(settings.iconPath) ? QIcon(settings.iconPath) : fallbackIcon());
-    m_tray->setToolTip(settings.appName);
-    QObject::connect(m_tray.get(), &QSystemTrayIcon::messageClicked, m_tray.get(), [this] {
-        if (m_onTap) m_onTap(m_lastPayload);
-    });
-}
-
-bool TrayNotificationPlatform::show(const QString& title, const QString& message,
-                                    const std::optional<QString>& payload)
-{
-    if (!m_tray) return false;
-    m_lastPayload = payload;
-    m_tray->show();
-    m_tray->showMessage(title, message, m_tray->icon());
-    return true;
-}
 
 NotificationService& NotificationService::instance()
 {
@@ -79,9 +21,12 @@ void NotificationService::setPlatform(std::unique_ptr<NotificationPlatform> plat
 void NotificationService::initialize(const NotificationSettings& settings)
 {
     if (m_initialized) return;
-    if (!m_platform) m_platform = std::make_unique<TrayNotificationPlatform>();
-    m_platform->initialize(settings, [this](const std::optional<QString>& payload) { onNotificationTapped(payload); });
     m_initialized = true;
+    if (!m_platform) {
+        logLine(QStringLiteral("[notifications] No notification platform: desktop notifications are off"));
+        return;
+    }
+    m_platform->initialize(settings, [this](const std::optional<QString>& payload) { onNotificationTapped(payload); });
 }
 
 void NotificationService::onNotificationTapped(const std::optional<QString>& payload)
@@ -106,7 +51,7 @@ void NotificationService::onNotificationTapped(const std::optional<QString>& pay
 void NotificationService::navigateToScreen()
 {
     try {
-        if (Navigator* navigator = Navigator::root()) navigator->push(QStringLiteral("/products"));
+        emit routeRequested(QStringLiteral("/products"));
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Error navigating to screen: ") + QString::fromUtf8(e.what()));
     }

@@ -1,15 +1,15 @@
 #pragma once
 // Desktop notifications: the platform is prepared once at start-up, and a tap on a
-// stock or expiry notification opens the items screen. The service shows nothing of
-// its own; whoever shows a notification gives it a payload, a JSON object of texts
-// with a "type" ("low_stock" or "expiry" lead to the items).
+// stock or expiry notification asks for the items screen. The platform comes from the
+// window's side and the window opens the screen asked for; the service draws nothing.
+// Whoever shows a notification gives it a payload, a JSON object of texts with a "type"
+// ("low_stock" or "expiry" lead to the items).
+#include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QSystemTrayIcon;
 
 namespace korval {
 
@@ -29,27 +29,13 @@ public:
     virtual void initialize(const NotificationSettings& settings, TapHandler onTap) = 0;
 };
 
-// Over the system tray: a notification is a tray message, a click on it is the tap.
-// Without a system tray nothing is prepared and no tap ever comes.
-class TrayNotificationPlatform : public NotificationPlatform {
-public:
-    TrayNotificationPlatform();
-    ~TrayNotificationPlatform() override;
-    void initialize(const NotificationSettings& settings, TapHandler onTap) override;
-    // Shows a message; its payload is handed to the tap handler when it is clicked.
-    bool show(const QString& title, const QString& message, const std::optional<QString>& payload);
-
-private:
-    std::unique_ptr<QSystemTrayIcon> m_tray;
-    std::optional<QString> m_lastPayload;
-    TapHandler m_onTap;
-};
-
-class NotificationService {
+class NotificationService : public QObject {
+    Q_OBJECT
 public:
     static NotificationService& instance();
 
-    // The platform used by initialize(); the tray unless one is set before.
+    // The platform used by initialize(); the window's side gives it (the tray). Without
+    // one, notifications are off.
     void setPlatform(std::unique_ptr<NotificationPlatform> platform);
     NotificationPlatform* platform() const { return m_platform.get(); }
 
@@ -60,11 +46,15 @@ public:
     // A tap's routing: no payload, or a type other than "low_stock" and "expiry", does
     // nothing; a payload that is not a JSON object of texts is logged.
     void onNotificationTapped(const std::optional<QString>& payload);
-    // Opens "/products" on the window's navigator; nothing before the window exists.
+    // Asks for "/products"; nothing opens before a window listens.
     void navigateToScreen();
 
     // Forgets the platform and the initialisation (tests).
     void reset();
+
+signals:
+    // A route to open on the window's navigator.
+    void routeRequested(const QString& route);
 
 private:
     NotificationService() = default;

@@ -5,7 +5,7 @@
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
-#include "korval_pos/widgets/floating_message.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QApplication>

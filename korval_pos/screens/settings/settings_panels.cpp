@@ -5,9 +5,9 @@
 #include "korval_pos/providers/data_guard.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
-#include "korval_pos/widgets/delete_alert.h"
+#include "korval_pos/widgets/dialogs/delete_alert.h"
 #include "korval_pos/widgets/scroll_body.h"
-#include "korval_pos/widgets/user_roles.h"
+#include "korval_pos/widgets/users/user_roles.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QFrame>

@@ -2,7 +2,7 @@
 // The two settings pages of the cash-desk options held by the app state: the quick
 // amounts the payment dialog offers, and the sell and buy screen layouts. Both draw
 // from the app state on every change and keep nothing of their own.
-#include "korval_pos/widgets/modal_host.h"
+#include "korval_pos/widgets/shell/modal_host.h"
 
 #include <QList>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "korval_pos/screens/settings/sync_settings.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
-#include "korval_pos/widgets/title_bar.h"
+#include "korval_pos/widgets/shell/title_bar.h"
 
 #include <QLabel>
 #include <QStackedWidget>

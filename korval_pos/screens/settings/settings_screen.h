@@ -3,7 +3,7 @@
 // is made when the screen opens and keeps its state while another page is shown.
 // Device information may be read by anyone signed in; every other page needs the
 // "settingsManage" role, checked when the page is entered.
-#include "korval_pos/widgets/page.h"
+#include "korval_pos/widgets/shell/page.h"
 
 #include <QString>
 #include <QStringList>

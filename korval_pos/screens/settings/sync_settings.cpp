@@ -5,9 +5,9 @@
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/sync/sync_service.h"
-#include "korval_pos/widgets/floating_message.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/theme.h"
-#include "korval_pos/widgets/title_bar.h"
+#include "korval_pos/widgets/shell/title_bar.h"
 
 #include <QColor>
 #include <QFont>
@@ -96,15 +96,13 @@ QString SyncSettingsScreen::relativeText(const std::optional<DateTime>& time, co
     if (!time) return s.syncNotYet();
     const long long seconds = (now.microsSinceEpoch() - time->microsSinceEpoch()) / 1000000;
     if (seconds < 1) return s.syncJustNow();
-    const auto ago = [&](long long n, const QString& suffix) {
-        return s.syncAgoPrefix() + arabicDigits(QString::number(n)) + suffix;
-    };
-    if (seconds < 60) return ago(seconds, s.syncSecondsSuffix());
+    const auto ago = [&](long long n, const QString& format) { return format.arg(arabicDigits(QString::number(n))); };
+    if (seconds < 60) return ago(seconds, s.syncSecondsAgo());
     const long long minutes = seconds / 60;
-    if (minutes < 60) return ago(minutes, s.syncMinutesSuffix());
+    if (minutes < 60) return ago(minutes, s.syncMinutesAgo());
     const long long hours = minutes / 60;
-    if (hours > 23) return ago(hours / 24, s.syncDaysSuffix());
-    return ago(hours, s.syncHoursSuffix());
+    if (hours > 23) return ago(hours / 24, s.syncDaysAgo());
+    return ago(hours, s.syncHoursAgo());
 }
 
 bool SyncSettingsScreen::isStale(const std::optional<DateTime>& time, const DateTime& now)

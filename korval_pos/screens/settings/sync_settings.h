@@ -3,7 +3,7 @@
 // wait, whether the device socket is up, whether the cloud refuses this version, and a
 // button that drains the queue at once.
 // Its texts are Arabic whatever the active language, numbers in Arabic-Indic digits.
-#include "korval_pos/widgets/page.h"
+#include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/utils/date_time.h"
 
 #include <QString>

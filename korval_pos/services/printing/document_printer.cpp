@@ -1,5 +1,6 @@
 #include "korval_pos/services/printing/document_printer.h"
 
+#include "korval_pos/l10n/strings.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/invoice_80.h"
@@ -16,35 +17,30 @@ namespace korval {
 
 namespace {
 
-// Alerts follow the active language; before any view exists they are in English.
-bool inArabic()
+// Alerts follow the active language: English before any view exists, Arabic in a view
+// without localisation.
+const S& texts()
 {
     const UiLanguage lang = ActiveLanguage::current();
-    return lang == UiLanguage::Arabic || lang == UiLanguage::NoLocalisation;
+    return lang == UiLanguage::Arabic || lang == UiLanguage::NoLocalisation ? S::arabic() : S::english();
 }
 
-QString tr2(const char* english, const char* arabic)
-{
-    return inArabic() ? QString::fromUtf8(arabic) : QString::fromUtf8(english);
-}
-
-QString title() { return tr2("Printing failed", "تعذرت الطباعة"); }
+QString title() { return texts().printingFailed(); }
 
 QString runFailure(const PrintRun& run, const QString& printerName)
 {
     switch (run.outcome) {
     case PrintRun::Outcome::Printed: return {};
     case PrintRun::Outcome::Missing:
-        return tr2("The printing program is missing: %1", "برنامج الطباعة غير موجود: %1").arg(run.output);
+        return texts().printProgramMissing().arg(run.output);
     case PrintRun::Outcome::NotStarted:
-        return tr2("The printing program could not be started: %1", "تعذر تشغيل برنامج الطباعة: %1").arg(run.output);
+        return texts().printProgramNotStarted().arg(run.output);
     case PrintRun::Outcome::TimedOut:
-        return tr2("The printer \"%1\" did not answer in time.", "لم تستجب الطابعة \"%1\" في الوقت المحدد.").arg(printerName);
+        return texts().printerTimedOut().arg(printerName);
     case PrintRun::Outcome::Crashed:
-        return tr2("The printing program stopped while printing on \"%1\".", "توقف برنامج الطباعة أثناء الطباعة على \"%1\".")
-            .arg(printerName);
+        return texts().printProgramCrashed().arg(printerName);
     case PrintRun::Outcome::Failed: {
-        QString text = tr2("The printer \"%1\" could not print (code %2).", "تعذرت الطباعة على \"%1\" (الرمز %2).")
+        QString text = texts().printerFailedWithCode()
                            .arg(printerName)
                            .arg(run.exitCode);
         if (!run.output.isEmpty()) text += QLatin1Char(' ') + run.output;
@@ -56,19 +52,17 @@ QString runFailure(const PrintRun& run, const QString& printerName)
 
 QString noShop()
 {
-    return tr2("The shop information is missing, so the document cannot be printed.",
-               "بيانات المتجر غير موجودة، لذا لا يمكن طباعة المستند.");
+    return texts().printNoShop();
 }
 
 QString noPrimary()
 {
-    return tr2("No primary printer is set. Choose one in the printer settings.",
-               "لا توجد طابعة رئيسية. اخترها من إعدادات الطابعات.");
+    return texts().printNoPrimary();
 }
 
 QString documentFailure(const std::exception& e)
 {
-    return tr2("The document could not be written: %1", "تعذرت كتابة المستند: %1").arg(QString::fromUtf8(e.what()));
+    return texts().printDocumentNotWritten().arg(QString::fromUtf8(e.what()));
 }
 
 // Categories in the order they first appear among the lines, each with its lines.
@@ -203,7 +197,7 @@ int DocumentPrinter::printKitchenOrders(const Sell& sale, const PrintSetup& setu
 
 QString DocumentPrinter::missingLayout()
 {
-    return tr2("The A4 layout of this document is not available.", "تصميم A4 لهذا المستند غير متاح.");
+    return texts().printNoA4Layout();
 }
 
 void DocumentPrinter::printOnPrimary(PrintOutcome& outcome, const std::optional<PosPrinter>& primary)

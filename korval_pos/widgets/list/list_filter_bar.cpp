@@ -1,7 +1,7 @@
 #include "korval_pos/widgets/list/list_filter_bar.h"
 
 #include "korval_pos/l10n/strings.h"
-#include "korval_pos/widgets/app_search_field.h"
+#include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QDateEdit>

@@ -4,7 +4,7 @@
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/paginator.h"
-#include "korval_pos/widgets/title_bar.h"
+#include "korval_pos/widgets/shell/title_bar.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 // The update check: which published versions count as newer, and when the announced
 // version changes, against a "version.txt" in a temporary folder.
 #include "korval_pos/providers/update_checker.h"
-#include "korval_pos/widgets/update_banner.h"
+#include "korval_pos/widgets/shell/update_banner.h"
 
 #include "test_support.h"
 

@@ -3,14 +3,14 @@
 #include "painted_text.h"
 #include "shell_fixture.h"
 
-#include "korval_pos/screens/login_screen.h"
+#include "korval_pos/screens/start/login_screen.h"
 #include "korval_pos/screens/settings/device_info_settings.h"
 #include "korval_pos/screens/settings/settings_screen.h"
 #include "korval_pos/widgets/bidi_text.h"
-#include "korval_pos/widgets/floating_message.h"
-#include "korval_pos/widgets/modal_host.h"
-#include "korval_pos/widgets/user_form.h"
-#include "korval_pos/widgets/user_roles.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/users/user_form.h"
+#include "korval_pos/widgets/users/user_roles.h"
 #include "korval_shared/l10n/active_language.h"
 
 #include <QLabel>

@@ -4,18 +4,18 @@
 
 #include "../widgets/list_table_probe.h"
 
-#include "korval_pos/screens/home_screen.h"
-#include "korval_pos/screens/login_screen.h"
-#include "korval_pos/screens/users_screen.h"
+#include "korval_pos/screens/home/home_screen.h"
+#include "korval_pos/screens/start/login_screen.h"
+#include "korval_pos/screens/users/users_screen.h"
 #include "korval_pos/services/alert_center.h"
-#include "korval_pos/widgets/alert_bell.h"
-#include "korval_pos/widgets/title_bar.h"
+#include "korval_pos/widgets/shell/alert_bell.h"
+#include "korval_pos/widgets/shell/title_bar.h"
 #include "korval_pos/widgets/home/home_tiles.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/list/list_table.h"
-#include "korval_pos/widgets/modal_host.h"
+#include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/paginator.h"
-#include "korval_pos/widgets/user_roles.h"
+#include "korval_pos/widgets/users/user_roles.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "shell_fixture.h"
 
-#include "korval_pos/screens/login_screen.h"
+#include "korval_pos/screens/start/login_screen.h"
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/widgets/theme.h"
-#include "korval_pos/widgets/user_roles.h"
+#include "korval_pos/widgets/users/user_roles.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/password_hash.h"
 

@@ -5,8 +5,8 @@
 #include "korval_pos/main_window.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/app_startup.h"
-#include "korval_pos/screens/splash_screen.h"
-#include "korval_pos/widgets/navigator.h"
+#include "korval_pos/screens/start/splash_screen.h"
+#include "korval_pos/widgets/shell/navigator.h"
 #include "korval_shared/utils/local_shared.h"
 
 #include <QPalette>

@@ -3,15 +3,15 @@
 // restoring the window keeps it on the screen.
 #include "shell_fixture.h"
 
-#include "korval_pos/screens/home_screen.h"
+#include "korval_pos/screens/home/home_screen.h"
 #include "korval_pos/screens/settings/settings_screen.h"
-#include "korval_pos/screens/users_screen.h"
+#include "korval_pos/screens/users/users_screen.h"
 #include "korval_pos/widgets/home/home_tiles.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/paginator.h"
-#include "korval_pos/widgets/title_bar.h"
-#include "korval_pos/widgets/user_roles.h"
-#include "korval_pos/widgets/window_frame.h"
+#include "korval_pos/widgets/shell/title_bar.h"
+#include "korval_pos/widgets/users/user_roles.h"
+#include "korval_pos/widgets/shell/window_frame.h"
 
 #include <QLabel>
 

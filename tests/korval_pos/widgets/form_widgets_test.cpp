@@ -1,8 +1,8 @@
 // The drop-down picker, the form drop-down and the delete dialog, driven by keys and
 // clicks under the offscreen platform.
-#include "korval_pos/widgets/app_dropdown_field.h"
-#include "korval_pos/widgets/delete_alert.h"
-#include "korval_pos/widgets/dynamic_searchable_dropdown.h"
+#include "korval_pos/widgets/fields/app_dropdown_field.h"
+#include "korval_pos/widgets/dialogs/delete_alert.h"
+#include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/log.h"
 

@@ -5,7 +5,7 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/sqlite_database.h"
-#include "korval_pos/widgets/app_search_field.h"
+#include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/currency_text.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_table.h"

@@ -1,12 +1,5 @@
-// The purchase-time expiry warning: the rule by calendar days, and the dialog's figures.
+// The purchase-time expiry rule, by calendar days.
 #include "korval_shared/utils/expiry_alert_utils.h"
-
-#include "korval_shared/l10n/active_language.h"
-
-#include <QDialog>
-#include <QLabel>
-#include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -56,27 +49,4 @@ TEST(ExpiryAlertUtilsTest, TheRuleComparesWhatIsAddedWithTheStockByCalendarDaysL
     }
     EXPECT_EQ(ExpiryAlertUtils::daysUntil(day(2026, 3, 11, 0), QDate(2026, 3, 10)), 1);
     EXPECT_EQ(ExpiryAlertUtils::daysUntil(day(2026, 3, 9, 23), QDate(2026, 3, 10)), -1);
-}
-
-TEST(ExpiryAlertUtilsTest, TheDialogShowsTheFiguresAndAnswersByItsButtons)
-{
-    ActiveLanguage::set(UiLanguage::English);
-    const QDate today(2026, 3, 10);
-    for (const auto& [expiry, soon] : {std::pair{day(2026, 3, 18), false}, std::pair{day(2026, 3, 17), true}}) {
-        std::unique_ptr<QDialog> dialog(ExpiryAlertUtils::buildExpiryInventoryAlert(
-            nullptr, expiry, QStringLiteral("Piece"), QStringLiteral("Milk"), QStringLiteral("Box"), 4, 36, 3, today));
-        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("expiryFigures"))->text(),
-                  QStringLiteral("Purchase Quantity: 3.0 Box\nInventory Impact: +36.0 Piece\nCurrent Stock: 4.0 Piece\n"
-                                 "New Total: 40.0 Piece"));
-        const QString date = dialog->findChild<QLabel*>(QStringLiteral("expiryDate"))->text();
-        EXPECT_TRUE(date.endsWith(soon ? QStringLiteral("17/3/2026") : QStringLiteral("18/3/2026"))) << date.toStdString();
-        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("expiryDays"))->text(),
-                  soon ? QStringLiteral("(7 days remaining)") : QStringLiteral("(8 days remaining)"));
-        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("expiryNote"))->text().contains(QStringLiteral("very soon")), soon);
-        dialog->show();
-        QTest::mouseClick(dialog->findChild<QPushButton*>(soon ? QStringLiteral("cancel") : QStringLiteral("continue")),
-                          Qt::LeftButton);
-        EXPECT_EQ(dialog->result(), soon ? QDialog::Rejected : QDialog::Accepted);
-    }
-    ActiveLanguage::set(UiLanguage::NoView);
 }

@@ -1,0 +1,24 @@
+// Items, their units and stock, scale products, and the catalogue file's import (which
+// a start with a catalogue file opens before anyone signs in).
+#include "korval_pos/screens/route_table.h"
+
+#include "korval_pos/screens/placeholder/placeholder_screen.h"
+
+namespace korval {
+
+void addCatalogueRoutes(RouteTable& table)
+{
+    using Gate = RouteEntry::Gate;
+    table.add({QStringLiteral("/import"), Gate::Open, {}, &S::importTitle, placeholderPage});
+    table.add({QStringLiteral("/import-preview"), Gate::SignedIn, {}, &S::importPreviewTitle, placeholderPage});
+    table.add({QStringLiteral("/products"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleProducts, placeholderPage});
+    table.add({QStringLiteral("/categories"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleCategories, placeholderPage});
+    table.add({QStringLiteral("/units"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleUnits, placeholderPage});
+    table.add({QStringLiteral("/services"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleServices, placeholderPage});
+    table.add({QStringLiteral("/adds"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleAdds, placeholderPage});
+    table.add({QStringLiteral("/stock-movements"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleStockMovements, placeholderPage});
+    table.add({QStringLiteral("/inventory-audit"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleInventoryAudit, placeholderPage});
+    table.add({QStringLiteral("/products-scale"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::productsScaleTitle, placeholderPage});
+}
+
+}  // namespace korval

@@ -1,0 +1,22 @@
+// Accounts, vouchers, journal entries and the financial statements. Finance and fixed
+// assets go with "suppliers", not with a finance role of their own.
+#include "korval_pos/screens/route_table.h"
+
+#include "korval_pos/screens/placeholder/placeholder_screen.h"
+
+namespace korval {
+
+void addFinanceRoutes(RouteTable& table)
+{
+    using Gate = RouteEntry::Gate;
+    table.add({QStringLiteral("/bond"), Gate::Roles, {QStringLiteral("catch_receipt"), QStringLiteral("receipt")}, &S::bondTitle, placeholderPage});
+    table.add({QStringLiteral("/bonds"), Gate::Roles, {QStringLiteral("bonds")}, &S::moduleJournalEntries, placeholderPage});
+    table.add({QStringLiteral("/journal-entries"), Gate::Roles, {QStringLiteral("bonds")}, &S::moduleJournalEntries, placeholderPage});
+    table.add({QStringLiteral("/customers"), Gate::Roles, {QStringLiteral("customers")}, &S::moduleCustomers, placeholderPage});
+    table.add({QStringLiteral("/suppliers"), Gate::Roles, {QStringLiteral("suppliers")}, &S::moduleSuppliers, placeholderPage});
+    table.add({QStringLiteral("/finance"), Gate::Roles, {QStringLiteral("suppliers")}, &S::moduleFinance, placeholderPage});
+    table.add({QStringLiteral("/fixed-assets"), Gate::Roles, {QStringLiteral("suppliers")}, &S::moduleFixedAssets, placeholderPage});
+    table.add({QStringLiteral("/finance-reports"), Gate::Roles, {QStringLiteral("reports")}, &S::moduleFinanceReports, placeholderPage});
+}
+
+}  // namespace korval

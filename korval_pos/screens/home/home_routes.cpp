@@ -1,0 +1,14 @@
+// The signed-in user's hub, also opened by every unknown name.
+#include "korval_pos/screens/route_table.h"
+
+#include "korval_pos/screens/home/home_screen.h"
+
+namespace korval {
+
+void addHomeRoutes(RouteTable& table)
+{
+    using Gate = RouteEntry::Gate;
+    table.add({QStringLiteral("/home"), Gate::SignedIn, {}, &S::home, screenPage<HomeScreen>});
+}
+
+}  // namespace korval

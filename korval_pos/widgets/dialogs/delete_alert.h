@@ -1,0 +1,63 @@
+#pragma once
+// The one dialog that confirms and carries out the deletion of a record. The caller
+// gives the record's name and the operation; the dialog closes with true once the
+// record is gone, with false after Cancel, the close button or a failed deletion, and
+// without a result when dismissed from outside.
+#include "korval_pos/widgets/shell/modal_host.h"
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace korval {
+
+class DeleteAlert : public DialogCard {
+    Q_OBJECT
+public:
+    static constexpr int kResultMs = 1500;      // success, or the operation said no
+    static constexpr int kErrorResultMs = 2000;  // the operation threw
+    static constexpr int kFadeMs = 400;
+    static constexpr int kScaleMs = 300;
+
+    // True when the record was deleted, false when it was not; it may also throw.
+    using DeleteOperation = std::function<bool()>;
+
+    DeleteAlert(const QString& name, DeleteOperation operation, QWidget* parent = nullptr);
+    void retranslate() override;
+
+    enum class State { Confirm, Deleting, Succeeded, Failed };
+    State state() const { return m_state; }
+
+    QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QToolButton* closeButton() const { return m_close; }
+    QString contentTitle() const;
+    // The content sentence as plain text (the label shows it with the name in bold).
+    QString contentText() const;
+    // The reason of a deletion that failed with an error; empty otherwise.
+    QString errorText() const;
+
+private:
+    void startDelete();
+    void setState(State state);
+    void finishLater(int ms, bool result);
+
+    QString m_name;
+    QString m_plainText;  // the content sentence without its markup
+    DeleteOperation m_operation;
+    State m_state = State::Confirm;
+    QLabel* m_headerTitle;
+    QToolButton* m_close;
+    QLabel* m_icon;
+    QLabel* m_title;
+    QLabel* m_text;
+    QLabel* m_notice;
+    QLabel* m_error;
+    QWidget* m_buttons;
+    QPushButton* m_cancel;
+    QPushButton* m_delete;
+};
+
+}  // namespace korval

@@ -1,0 +1,124 @@
+#include "korval_pos/widgets/shell/modal_host.h"
+
+#include "korval_pos/widgets/shell/alert_cards.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace korval {
+
+namespace {
+
+// Takes every click beside the dialog; a click closes the dialog without a result.
+class Barrier : public QWidget {
+public:
+    Barrier(QWidget* parent, std::function<void()> onClick) : QWidget(parent), m_onClick(std::move(onClick))
+    {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    // Painted, not styled: a style sheet here would cascade to the card and dim
+    // every control in it.
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 138)); }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (m_onClick) m_onClick();
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+}  // namespace
+
+bool DialogCard::startLeaving()
+{
+    if (m_closing || m_leaving) return false;
+    m_leaving = true;
+    return true;
+}
+
+void DialogCard::dismiss()
+{
+    if (!m_leaving) done();
+}
+
+void DialogCard::done(const QVariant& result)
+{
+    if (m_closing) return;
+    m_closing = true;
+    emit finished(result);
+}
+
+ModalHost::ModalHost(QWidget* root, AlertCardLayer* alerts) : QObject(root), m_root(root), m_alerts(alerts)
+{
+    root->installEventFilter(this);
+}
+
+void ModalHost::open(DialogCard* card, std::function<void(const QVariant&)> onClosed)
+{
+    auto* barrier = new Barrier(m_root, [card] { card->dismiss(); });
+    card->setParent(barrier);
+    barrier->installEventFilter(this);
+    card->installEventFilter(this);
+    m_open.push_back(Open{barrier, card});
+    connect(card, &DialogCard::finished, this, [this, card, onClosed](const QVariant& result) {
+        close(card);
+        if (onClosed) onClosed(result);
+    });
+    layout(m_open.back());
+    barrier->show();
+    barrier->raise();
+    card->show();
+    card->setFocus();
+    if (m_alerts) m_alerts->raiseAll();
+}
+
+void ModalHost::close(DialogCard* card)
+{
+    for (auto it = m_open.begin(); it != m_open.end(); ++it) {
+        if (it->card != card) continue;
+        it->barrier->hide();
+        it->barrier->deleteLater();
+        m_open.erase(it);
+        return;
+    }
+}
+
+void ModalHost::layout(const Open& open) const
+{
+    open.barrier->setGeometry(m_root->rect());
+    QSize size = open.card->sizeHint().expandedTo(open.card->minimumSize());
+    size = size.boundedTo(m_root->size());
+    open.card->resize(size);
+    open.card->move((m_root->width() - size.width()) / 2, (m_root->height() - size.height()) / 2);
+}
+
+void ModalHost::retranslateAll()
+{
+    for (const Open& o : m_open) {
+        o.card->retranslate();
+        layout(o);
+    }
+}
+
+bool ModalHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_root && event->type() == QEvent::Resize) {
+        for (const Open& o : m_open) layout(o);
+    } else if (event->type() == QEvent::KeyPress && !m_open.empty()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            m_open.back().card->dismiss();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace korval

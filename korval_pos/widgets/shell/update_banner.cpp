@@ -1,0 +1,77 @@
+#include "korval_pos/widgets/shell/update_banner.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/update_checker.h"
+#include "korval_pos/widgets/theme.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+namespace korval {
+
+UpdateBanner::UpdateBanner(UpdateChecker& checker, QWidget* parent)
+    : QWidget(parent), m_checker(checker), m_restarter(&UpdateBanner::startUpdaterBesideExecutable)
+{
+    setObjectName(QStringLiteral("updateBanner"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#updateBanner { background: %1; } QLabel { color: white; }").arg(theme::css(theme::kBrand)));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 6, 16, 6);
+    m_text = new QLabel(this);
+    m_text->setTextFormat(Qt::RichText);
+    row->addWidget(m_text, 1);
+    m_restart = new QPushButton(this);
+    m_restart->setCursor(Qt::PointingHandCursor);
+    row->addWidget(m_restart);
+    connect(m_restart, &QPushButton::clicked, this, &UpdateBanner::restartAndInstall);
+    connect(&checker, &UpdateChecker::changed, this, &UpdateBanner::refresh);
+    refresh();
+}
+
+void UpdateBanner::refresh()
+{
+    // Shown anew, the button is usable again.
+    m_restarting = false;
+    setVisible(m_checker.availableVersion().has_value());
+    retranslate();
+}
+
+void UpdateBanner::retranslate()
+{
+    const QString available = m_checker.availableVersion().value_or(QString()).toHtmlEscaped();
+    const QString installed = m_checker.installedVersion().toHtmlEscaped();
+    m_text->setText(QStringLiteral("⟳  %1 <b>v%2</b>&nbsp;&nbsp;<span style=\"color: rgba(255,255,255,170);\">(v%3)</span>")
+                        .arg(S::of().update(), available, installed));
+    m_restart->setText(m_restarting ? QStringLiteral("…") : QStringLiteral("↻  Restart"));
+    m_restart->setEnabled(!m_restarting);
+}
+
+void UpdateBanner::restartAndInstall()
+{
+    if (m_restarting) return;
+    m_restarting = true;
+    retranslate();
+    if (m_restarter && m_restarter()) {
+        QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(0); });
+        return;
+    }
+    m_restarting = false;
+    retranslate();
+}
+
+bool UpdateBanner::startUpdaterBesideExecutable()
+{
+    const QDir folder(QCoreApplication::applicationDirPath());
+    const QString updater = folder.filePath(QStringLiteral("korval-updater"));
+    if (!QFileInfo(updater).isExecutable()) return false;
+    return QProcess::startDetached(updater, {QCoreApplication::applicationFilePath()}, folder.path());
+}
+
+}  // namespace korval

@@ -1,0 +1,506 @@
+#include "korval_pos/widgets/users/user_form.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/data_guard.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/bidi_text.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/flow_layout.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_pos/widgets/users/user_roles.h"
+#include "korval_shared/utils/log.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+
+namespace korval {
+
+namespace {
+QLabel* errorLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setStyleSheet(QStringLiteral("color: #BA1A1A; font-size: 12px;"));
+    label->setVisible(false);
+    return label;
+}
+
+void showError(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+// A row that answers a click (or Space / Enter when focused) like a button, while
+// holding a layout of its own.
+class TapRow : public QWidget {
+public:
+    explicit TapRow(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    // Taken here: passed on, the press would reach the barrier behind the dialog and
+    // count as a click beside it.
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) m_onTap();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            m_onTap();
+        else
+            QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+}  // namespace
+
+// One category of roles: a header with the ticked count that opens or closes the
+// block, and the category's chips under it.
+class RoleCategoryBlock : public QFrame {
+public:
+    RoleCategoryBlock(const QString& category, QWidget* parent) : QFrame(parent), m_category(category)
+    {
+        setObjectName(QStringLiteral("roleBlock"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_header = new TapRow([this] { setExpanded(!m_expanded); }, this);
+        m_header->setObjectName(QStringLiteral("roleBlockHeader-") + category);
+        auto* headerRow = new QHBoxLayout(m_header);
+        headerRow->setContentsMargins(10, 8, 10, 8);
+        headerRow->setSpacing(10);
+        m_badge = new QLabel(m_header);
+        m_badge->setFixedSize(28, 28);
+        m_badge->setAlignment(Qt::AlignCenter);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(0);
+        m_title = new QLabel(m_header);
+        m_title->setStyleSheet(QStringLiteral("font-weight: 600; background: transparent;"));
+        m_subtitle = new QLabel(m_header);
+        m_subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: #757575; background: transparent;"));
+        texts->addWidget(m_title);
+        texts->addWidget(m_subtitle);
+        m_chevron = new QLabel(m_header);
+        m_chevron->setStyleSheet(QStringLiteral("color: #757575; font-size: 26px; background: transparent;"));
+        m_chevron->setFixedSize(20, 28);  // the large glyph must not make the header taller
+        m_chevron->setAlignment(Qt::AlignCenter);
+        headerRow->addWidget(m_badge);
+        headerRow->addLayout(texts, 1);
+        headerRow->addWidget(m_chevron);
+        column->addWidget(m_header);
+        m_body = new QWidget(this);
+        m_chips = new FlowLayout(6);
+        m_body->setLayout(m_chips);
+        m_chips->setContentsMargins(12, 4, 12, 12);
+        column->addWidget(m_body);
+    }
+
+    QWidget* header() const { return m_header; }
+    bool expanded() const { return m_expanded; }
+    void addChip(QPushButton* chip)
+    {
+        chip->setParent(m_body);
+        m_chips->addWidget(chip);
+    }
+    void setExpanded(bool expanded)
+    {
+        m_expanded = expanded;
+        m_body->setVisible(expanded);
+        refreshChevron();
+    }
+    void refresh(int ticked, int total)
+    {
+        const QString primary = theme::css(theme::kPrimary);
+        m_badge->setText(QString::number(ticked));
+        m_badge->setStyleSheet(ticked > 0 ? QStringLiteral("border-radius: 14px; font-weight: bold; color: white; background: %1;").arg(primary)
+                                          : QStringLiteral("border-radius: 14px; font-weight: bold; color: #757575; background: #E0E0E0;"));
+        m_title->setText(roles::getCategoryName(m_category));
+        // English in both languages: isolated, so an Arabic line keeps its words in order.
+        m_subtitle->setText(QStringLiteral("\u2066%1 of %2 selected\u2069").arg(ticked).arg(total));
+        // The English line would otherwise sit at the left of an Arabic block.
+        m_subtitle->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                                 (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        const QString frame = QStringLiteral("#roleBlock { background: white; border: 1px solid %1; border-radius: 8px; }")
+                                  .arg(ticked > 0 ? theme::css(theme::kPrimary, 0.5) : QStringLiteral("#E0E0E0"));
+        // A new sheet restyles every chip in the block: only when it changes.
+        if (styleSheet() != frame) setStyleSheet(frame);
+        refreshChevron();
+    }
+
+private:
+    void refreshChevron()
+    {
+        m_chevron->setText(m_expanded ? QStringLiteral("▾")
+                           : layoutDirection() == Qt::RightToLeft ? QStringLiteral("◂")
+                                                                   : QStringLiteral("▸"));
+    }
+
+    QString m_category;
+    bool m_expanded = false;
+    TapRow* m_header;
+    QLabel* m_badge;
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    QLabel* m_chevron;
+    QWidget* m_body;
+    FlowLayout* m_chips;
+};
+
+UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
+    : DialogCard(parent), m_app(app), m_user(std::move(user))
+{
+    setObjectName(QStringLiteral("userForm"));
+    theme::styleAsCard(this, 12);
+    setMinimumWidth(500);
+    setMaximumWidth(600);
+    setMaximumHeight(750);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("userFormHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setFixedHeight(60);
+    header->setStyleSheet(QStringLiteral("#userFormHeader { border-top-left-radius: 12px; border-top-right-radius: 12px;"
+                                         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
+                              .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimaryDark)));
+    auto* headerRow = new QHBoxLayout(header);
+    auto* icon = new QLabel(editing() ? QStringLiteral("✎") : QStringLiteral("🯅+"), header);
+    icon->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
+    m_title = new QLabel(header);
+    m_title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 18px;"));
+    m_close = new QToolButton(header);
+    m_close->setText(QStringLiteral("✕"));
+    m_close->setAutoRaise(true);
+    headerRow->addWidget(icon);
+    headerRow->addWidget(m_title, 1);
+    headerRow->addWidget(m_close);
+    column->addWidget(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(20, 16, 20, 16);
+    auto* fields = new QGridLayout();
+    m_nameLabel = new QLabel(body);
+    m_name = new QLineEdit(body);
+    m_nameError = errorLabel(body);
+    m_usernameLabel = new QLabel(body);
+    m_username = new QLineEdit(body);
+    m_usernameError = errorLabel(body);
+    fields->addWidget(m_nameLabel, 0, 0);
+    fields->addWidget(m_name, 1, 0);
+    fields->addWidget(m_nameError, 2, 0);
+    fields->addWidget(m_usernameLabel, 0, 1);
+    fields->addWidget(m_username, 1, 1);
+    fields->addWidget(m_usernameError, 2, 1);
+    m_passwordLabel = new QLabel(body);
+    auto* passwordRow = new QHBoxLayout();
+    m_password = new QLineEdit(body);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_eye = new QToolButton(body);
+    m_eye->setText(QStringLiteral("👁"));
+    m_eye->setFocusPolicy(Qt::NoFocus);
+    passwordRow->addWidget(m_password, 1);
+    passwordRow->addWidget(m_eye);
+    m_passwordError = errorLabel(body);
+    fields->addWidget(m_passwordLabel, 3, 0, 1, 2);
+    fields->addLayout(passwordRow, 4, 0, 1, 2);
+    fields->addWidget(m_passwordError, 5, 0, 1, 2);
+    bodyColumn->addLayout(fields);
+    for (QLineEdit* field : {m_name, m_username, m_password}) followTextDirection(field);
+
+    m_roles = new QWidget(body);
+    auto* roles = new QVBoxLayout(m_roles);
+    roles->setContentsMargins(0, 12, 0, 0);
+    roles->setSpacing(8);
+    auto* rolesHeader = new QHBoxLayout();
+    m_rolesTitle = new QLabel(m_roles);
+    m_rolesTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    m_count = new QLabel(m_roles);
+    m_count->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 8px; font-size: 12px;"
+                                          " font-weight: 600;")
+                               .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.12)));
+    m_selectAll = new QPushButton(m_roles);
+    rolesHeader->addWidget(m_rolesTitle);
+    rolesHeader->addWidget(m_count);
+    rolesHeader->addStretch(1);
+    rolesHeader->addWidget(m_selectAll);
+    roles->addLayout(rolesHeader);
+    const std::optional<User>& manager = m_app.user();
+    for (const auto& [category, keys] : roles::roleCategories()) {
+        auto* block = new RoleCategoryBlock(category, m_roles);
+        m_blocks.emplace_back(category, block);
+        roles->addWidget(block);
+        for (const QString& key : keys) {
+            auto* chip = new QPushButton(block);
+            chip->setCheckable(true);
+            chip->setObjectName(QStringLiteral("role-") + key);
+            // Only roles the signed-in manager may grant can be ticked or cleared.
+            chip->setEnabled(manager && roles::canGrant(*manager, key));
+            connect(chip, &QPushButton::clicked, this, [this, key] { toggleRole(key); });
+            // Ticked chips are filled; the others stay light whatever the button style.
+            chip->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1;"
+                                               " border-radius: 14px; min-width: 0; min-height: 28px; padding: 0 10px; }"
+                                               "QPushButton:checked { background: %1; color: white; }"
+                                               "QPushButton:disabled { color: #9E9E9E; border-color: #E0E0E0; }"
+                                               "QPushButton:checked:disabled { background: #BDBDBD; color: white; }")
+                                    .arg(theme::css(theme::kPrimary)));
+            m_chips.emplace_back(key, chip);
+            block->addChip(chip);
+        }
+    }
+    bodyColumn->addWidget(m_roles);
+    bodyColumn->addStretch(1);
+    scroll->setWidget(body);
+    // The card's white shows through rather than the window colour of the palette.
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    auto* footer = new QWidget(this);
+    // Selected by name: a bare rule would reach the buttons and hide their text.
+    footer->setObjectName(QStringLiteral("userFormFooter"));
+    footer->setAttribute(Qt::WA_StyledBackground);
+    footer->setStyleSheet(QStringLiteral("#userFormFooter { background: #F5F5F5; border-bottom-left-radius: 12px;"
+                                         " border-bottom-right-radius: 12px; }"));
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(20, 12, 20, 12);
+    m_cancel = new QPushButton(footer);
+    m_save = new QPushButton(footer);
+    footerRow->addWidget(m_cancel, 1);
+    footerRow->addWidget(m_save, 2);
+    column->addWidget(footer);
+
+    if (m_user) {
+        m_name->setText(m_user->name);
+        m_username->setText(m_user->username);
+        m_selected = m_user->roles;
+    }
+    // Blocks holding a ticked role open; the others start closed.
+    for (const auto& [category, block] : m_blocks) {
+        bool ticked = false;
+        for (const auto& [c, keys] : roles::roleCategories())
+            if (c == category)
+                for (const QString& k : keys) ticked = ticked || m_selected.contains(k);
+        block->setExpanded(ticked);
+    }
+    // Nobody changes their own roles.
+    const bool self = m_user && manager && m_user->id && manager->id && *m_user->id == *manager->id;
+    m_roles->setVisible(!self);
+
+    connect(m_close, &QToolButton::clicked, this, [this] { done(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_eye, &QToolButton::clicked, this, [this] {
+        m_password->setEchoMode(m_password->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    connect(m_selectAll, &QPushButton::clicked, this, [this] { toggleAll(); });
+    retranslate();
+}
+
+bool UserForm::rolesShown() const { return !m_roles->isHidden(); }
+
+void UserForm::showEvent(QShowEvent* event)
+{
+    DialogCard::showEvent(event);
+    if (m_faded) return;
+    m_faded = true;
+    transformFade(this)->setOpacity(0);
+    enterThenDropEffect(this, kFadeMs, QEasingCurve::InOutQuad);
+}
+
+QWidget* UserForm::categoryHeader(const QString& category) const
+{
+    for (const auto& [c, block] : m_blocks)
+        if (c == category) return block->header();
+    return nullptr;
+}
+
+bool UserForm::categoryExpanded(const QString& category) const
+{
+    for (const auto& [c, block] : m_blocks)
+        if (c == category) return block->expanded();
+    return false;
+}
+
+QPushButton* UserForm::roleChip(const QString& key) const
+{
+    for (const auto& [k, chip] : m_chips)
+        if (k == key) return chip;
+    return nullptr;
+}
+
+QString UserForm::nameError() const { return m_nameError->isHidden() ? QString() : m_nameError->text(); }
+QString UserForm::usernameError() const { return m_usernameError->isHidden() ? QString() : m_usernameError->text(); }
+QString UserForm::passwordError() const { return m_passwordError->isHidden() ? QString() : m_passwordError->text(); }
+
+void UserForm::toggleRole(const QString& key)
+{
+    const std::optional<User>& manager = m_app.user();
+    if (!manager || !roles::canGrant(*manager, key)) return;
+    if (m_selected.contains(key))
+        m_selected.removeAll(key);
+    else
+        m_selected.append(key);
+    refreshRoles();
+}
+
+void UserForm::toggleAll()
+{
+    const std::optional<User>& manager = m_app.user();
+    if (!manager) return;
+    const bool all = m_selected.size() == roles::allRoles().size();
+    // Roles the manager may not grant stay as they are.
+    QStringList kept;
+    for (const QString& key : m_selected)
+        if (!roles::canGrant(*manager, key)) kept << key;
+    if (!all) {
+        QStringList next;
+        for (const QString& key : roles::allRoles())
+            if (roles::canGrant(*manager, key) || kept.contains(key)) next << key;
+        for (const QString& key : kept)
+            if (!next.contains(key)) next << key;
+        m_selected = next;
+    } else {
+        m_selected = kept;
+    }
+    refreshRoles();
+}
+
+void UserForm::refreshRoles()
+{
+    const S& s = S::of();
+    m_count->setText(QStringLiteral("\u2066%1 selected\u2069").arg(m_selected.size()));
+    m_selectAll->setText(m_selected.size() == roles::allRoles().size() ? s.deselectAll() : s.selectAll());
+    for (const auto& [category, block] : m_blocks) {
+        int ticked = 0;
+        int total = 0;
+        for (const auto& [c, keys] : roles::roleCategories())
+            if (c == category) {
+                total = static_cast<int>(keys.size());
+                for (const QString& k : keys) ticked += m_selected.contains(k) ? 1 : 0;
+            }
+        block->refresh(ticked, total);
+    }
+    for (const auto& [key, chip] : m_chips) {
+        const bool on = m_selected.contains(key);
+        chip->setChecked(on);
+        chip->setText((on ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) + roles::translate(key));
+    }
+}
+
+void UserForm::retranslate()
+{
+    const S& s = S::of();
+    m_title->setText(editing() ? s.updateUser() : s.addUser());
+    m_nameLabel->setText(s.nameLabel() + QStringLiteral(" *"));
+    m_usernameLabel->setText(s.usernameLabel() + QStringLiteral(" *"));
+    m_passwordLabel->setText(s.password() + (editing() ? QString() : QStringLiteral(" *")));
+    m_password->setPlaceholderText(editing() ? s.passwordUnchangedHint() : QString());
+    m_rolesTitle->setText(s.privileges());
+    m_cancel->setText(s.cancel());
+    m_save->setText(m_saving ? s.saving() : editing() ? s.update() : s.save());
+    m_save->setEnabled(!m_saving);
+    m_cancel->setEnabled(!m_saving);
+    refreshRoles();
+}
+
+bool UserForm::validate()
+{
+    const S& s = S::of();
+    showError(m_nameError, m_name->text().trimmed().isEmpty() ? s.fieldRequired() : QString());
+    const QString username = m_username->text().trimmed();
+    showError(m_usernameError, username.isEmpty() ? s.fieldRequired()
+                               : username.size() < 3 ? s.usernameTooShort()
+                                                     : QString());
+    const QString password = m_password->text();
+    showError(m_passwordError, password.isEmpty() ? (editing() ? QString() : s.fieldRequired())
+                               : password.size() < 4 ? s.passwordTooShort()
+                                                     : QString());
+    return m_nameError->isHidden() && m_usernameError->isHidden() && m_passwordError->isHidden();
+}
+
+void UserForm::save()
+{
+    if (m_saving || !validate()) return;
+    const S& s = S::of();
+    UserHelper& users = *m_app.database().userHelper;
+    const QString username = m_username->text().trimmed();
+    // A taken user name is said where it is typed, not refused in silence.
+    std::optional<User> holder;
+    if (!guardData([&] { holder = users.findUserByUsername(username); })) return;
+    if (holder && (!m_user || holder->id != m_user->id)) {
+        showError(m_usernameError, s.usernameExists());
+        return;
+    }
+    m_saving = true;
+    retranslate();
+    std::optional<User> stored;
+    const bool saved = guardData([&] {
+        User user{.id = m_user ? m_user->id : std::nullopt,
+                  .name = m_name->text().trimmed(),
+                  .username = username,
+                  .roles = m_selected,
+                  .password = m_password->text()};
+        const std::optional<User>& manager = m_app.user();
+        if (!manager || (m_user && !roles::canManage(*manager, *m_user)))
+            throw std::runtime_error("the signed-in user may not manage this user");
+        if (m_user) {
+            // An empty field keeps the password on record; it is read only here, for the write.
+            if (user.password.isEmpty()) {
+                const std::optional<User> current = m_user->id ? users.findUser(*m_user->id) : std::nullopt;
+                if (!current) throw std::runtime_error("the user no longer exists");
+                user.password = current->password;
+            }
+            stored = users.updateUser(user);
+            if (!stored) throw std::runtime_error("the user no longer exists");
+            const std::optional<User>& signedIn = m_app.user();
+            if (signedIn && signedIn->id == stored->id) m_app.setUser(stored);
+        } else {
+            stored = users.createUser(user);
+        }
+    });
+    m_saving = false;
+    retranslate();
+    if (!saved) {
+        // The guard has shown why in a card; the form says the save did not happen.
+        FloatingMessage::show(this, s.errorSavingData(), FloatingMessage::Kind::Error);
+        return;
+    }
+    if (!stored) {
+        // Taken between the check and the write: the store refuses only that.
+        showError(m_usernameError, s.usernameExists());
+        return;
+    }
+    FloatingMessage::show(this, s.savedSuccessfully(), FloatingMessage::Kind::Success);
+    done(QVariant::fromValue(*stored->id));
+}
+
+}  // namespace korval

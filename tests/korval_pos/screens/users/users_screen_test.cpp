@@ -1,0 +1,153 @@
+// The users list over a real database, driven through the list kit.
+#include "../shell_fixture.h"
+#include "../../widgets/list_table_probe.h"
+#include "korval_pos/screens/users/users_screen.h"
+#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/dialogs/delete_alert.h"
+#include "korval_pos/widgets/list/list_filter_bar.h"
+#include "korval_pos/widgets/list/list_page_shell.h"
+#include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/list/list_table_view.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/paginator.h"
+#include "korval_pos/widgets/users/user_roles.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+namespace korval::test {
+namespace {
+
+class UsersScreenTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        admin = addUser(QStringLiteral("Admin"), QStringLiteral("admin"), QStringLiteral("root1"), roles::allRoles());
+        for (int i = 1; i <= 24; ++i)
+            addUser(QStringLiteral("Person %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("user%1").arg(i),
+                    QStringLiteral("pass"), {QStringLiteral("sell")});
+        openWindow(QStringLiteral("/device-mode"));
+        app().setUser(admin);
+        ASSERT_TRUE(navigator().push(QStringLiteral("/users")));
+        screen = topAs<UsersScreen>();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 25; }, 2000));
+    }
+    QString cell(int row, UsersScreen::Column column) const { return cellText(screen->table(), row, column); }
+    const ListActionIcon* action(int row, const char* name) const
+    {
+        return rowAction(screen->table(), row, QLatin1String(name));
+    }
+
+    User admin;
+    UsersScreen* screen = nullptr;
+};
+
+TEST_F(UsersScreenTest, PagesSearchAndAdministratorRow)
+{
+    Paginator* bar = screen->shell()->paginator();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->shownPages(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(bar->totalLabel()->text(), QStringLiteral("25"));
+    EXPECT_EQ(screen->rows().size(), 12u);
+    for (size_t i = 1; i < screen->rows().size(); ++i)  // newest first
+        EXPECT_GT(*screen->rows()[i - 1].id, *screen->rows()[i].id);
+
+    QTest::mouseClick(bar->pageButton(3), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->currentPage() == 3 && screen->rows().size() == 1; }, 1000));
+
+    QTest::keyClicks(screen->search()->input(), QStringLiteral("admin"));
+    EXPECT_EQ(screen->currentPage(), 1);
+    ASSERT_EQ(screen->rows().size(), 1u);
+    EXPECT_EQ(cell(0, UsersScreen::StatusColumn), QStringLiteral("ADMIN"));
+    EXPECT_EQ(cell(0, UsersScreen::RoleCountColumn), QStringLiteral("17"));
+    EXPECT_EQ(action(0, "delete"), nullptr);
+
+    // A username fragment finds the user.
+    screen->search()->setText(QString());
+    QTest::keyClicks(screen->search()->input(), QStringLiteral("user2"));
+    EXPECT_EQ(screen->total(), 6);  // user2, user20 to user24
+    QTest::keyClicks(screen->search()->input(), QStringLiteral("4"));
+    ASSERT_EQ(screen->rows().size(), 1u);
+    EXPECT_EQ(cell(0, UsersScreen::StatusColumn), QStringLiteral("USER"));
+}
+
+TEST_F(UsersScreenTest, EachSortOrdersWhatItSays)
+{
+    // The chip is made again with the chosen value after every choice.
+    const auto chip = [&] { return screen->findChild<MenuChip*>(); };
+    ASSERT_NE(chip(), nullptr);
+    EXPECT_EQ(chip()->shownLabel(), QStringLiteral("Newest First"));
+    // Ids made in one millisecond need not follow the names, so the id sorts are checked on ids.
+    enum class Order { IdAscending, IdDescending, NameAscending, NameDescending };
+    struct Case {
+        int option;
+        const char* label;
+        Order order;
+    };
+    for (const Case c : {Case{1, "Oldest First", Order::IdAscending}, Case{2, "Name A-Z", Order::NameAscending},
+                         Case{3, "Name Z-A", Order::NameDescending}, Case{0, "Newest First", Order::IdDescending}}) {
+        MenuChip* current = chip();
+        QTest::mouseClick(current, Qt::LeftButton);
+        QMenu* menu = current->openMenu();
+        ASSERT_NE(menu, nullptr) << c.label;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QAction* action = menu->actions().at(c.option);
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.label));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chip()->shownLabel() == QString::fromUtf8(c.label); }, 1000)) << c.label;
+        const auto& rows = screen->rows();
+        ASSERT_EQ(rows.size(), 12u);
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const User& a = rows[i - 1];
+            const User& b = rows[i];
+            switch (c.order) {
+            case Order::IdAscending: EXPECT_LT(*a.id, *b.id) << c.label; break;
+            case Order::IdDescending: EXPECT_GT(*a.id, *b.id) << c.label; break;
+            case Order::NameAscending: EXPECT_LT(a.name, b.name) << c.label; break;
+            case Order::NameDescending: EXPECT_GT(a.name, b.name) << c.label; break;
+            }
+        }
+        if (c.order == Order::NameAscending) {
+            EXPECT_EQ(rows[0].name, QStringLiteral("Admin"));
+            // Without a delete mark, the administrator's edit mark still stands in line.
+            ListTableView* view = screen->table()->view();
+            EXPECT_EQ(view->actionRect(0, QStringLiteral("edit")).x(), view->actionRect(1, QStringLiteral("edit")).x());
+        } else if (c.order == Order::NameDescending) {
+            EXPECT_EQ(rows[0].name, QStringLiteral("Person 24"));
+        }
+    }
+}
+
+TEST_F(UsersScreenTest, DeleteThroughTheDialogReloadsAndOwnAccountStays)
+{
+    QTest::keyClicks(screen->search()->input(), QStringLiteral("user24"));
+    ASSERT_EQ(screen->rows().size(), 1u);
+    ASSERT_NE(action(0, "delete"), nullptr);
+    ASSERT_TRUE(clickAction(screen->table(), 0, QStringLiteral("delete")));
+    auto* alert = qobject_cast<DeleteAlert*>(window().context().modals.topCard());
+    ASSERT_NE(alert, nullptr);
+    QTest::mouseClick(alert->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 0; }, DeleteAlert::kResultMs + 1500));
+    EXPECT_FALSE(service().userHelper->findUserByUsername(QStringLiteral("user24")));
+
+    // A manager who is no administrator cannot delete their own account.
+    const User manager = addUser(QStringLiteral("Mona"), QStringLiteral("mona"), QStringLiteral("pass"),
+                                 {QStringLiteral("userManage")});
+    app().setUser(manager);
+    screen->search()->setText(QStringLiteral("mona"));
+    screen->loadData();
+    ASSERT_EQ(screen->rows().size(), 1u);
+    EXPECT_FALSE(action(0, "delete")->enabled);
+    screen->search()->setText(QStringLiteral("admin"));
+    screen->loadData();
+    ASSERT_EQ(screen->rows().size(), 1u);
+    EXPECT_FALSE(action(0, "edit")->enabled);
+}
+
+}  // namespace
+}  // namespace korval::test
