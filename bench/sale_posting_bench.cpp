@@ -3,9 +3,9 @@
 // beside writing the very rows that posting writes with bare SQLite statements in one
 // transaction. Posting should stay within three times the bare writes.
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/account_helper.h"
-#include "korval_pos/services/helpers/device_helper.h"
-#include "korval_pos/services/helpers/sales_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/utils/bson_id.h"
 

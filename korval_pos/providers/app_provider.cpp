@@ -1,9 +1,9 @@
 #include "korval_pos/providers/app_provider.h"
 
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/account_helper.h"
-#include "korval_pos/services/helpers/fee_definition_helper.h"
-#include "korval_pos/services/helpers/item_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/scale_device_store.h"
 #include "korval_pos/services/secure_storage.h"

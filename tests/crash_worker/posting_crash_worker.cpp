@@ -7,9 +7,9 @@
 //
 //   posting_crash_worker <database file> <random seed>
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/bond_helper.h"
-#include "korval_pos/services/helpers/purchase_helper.h"
-#include "korval_pos/services/helpers/sales_helper.h"
+#include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/models/sell_item_list.h"
 
 #include <QCoreApplication>

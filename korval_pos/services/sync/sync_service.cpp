@@ -1,7 +1,7 @@
 #include "korval_pos/services/sync/sync_service.h"
 
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/device_helper.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/models/device.h"
 

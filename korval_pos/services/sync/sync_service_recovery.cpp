@@ -1,12 +1,12 @@
 // Getting the cloud's data back: table pulls, the full recovery of a paired
 // installation, the "/recover" socket and the restore of the device record.
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/account_helper.h"
-#include "korval_pos/services/helpers/category_helper.h"
-#include "korval_pos/services/helpers/device_helper.h"
-#include "korval_pos/services/helpers/item_helper.h"
-#include "korval_pos/services/helpers/unit_helper.h"
-#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/catalogue/unit_helper.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/cloud_document_validator.h"
 #include "korval_pos/services/sync/reply_size_limit.h"

@@ -6,7 +6,7 @@
 #include "korval_pos/screens/logout_alert.h"
 #include "korval_pos/screens/placeholder_screen.h"
 #include "korval_pos/screens/route_table.h"
-#include "korval_pos/services/helpers/session_helper.h"
+#include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/widgets/alert_cards.h"
 #include "korval_pos/widgets/mode_tile.h"
 #include "korval_pos/widgets/modal_host.h"

@@ -4,7 +4,7 @@
 #include "shell_fixture.h"
 
 #include "korval_pos/screens/users_screen.h"
-#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/widgets/alert_cards.h"
 #include "korval_pos/widgets/app_search_field.h"
 #include "korval_pos/widgets/floating_message.h"

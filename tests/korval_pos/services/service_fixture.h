@@ -1,7 +1,7 @@
 #pragma once
 // A database service over a real "tolva.db" in a temporary application-support folder.
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/device_helper.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

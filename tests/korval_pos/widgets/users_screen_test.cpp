@@ -1,7 +1,7 @@
 // The users list over a real database, driven through the list kit.
 #include "../screens/shell_fixture.h"
 #include "korval_pos/screens/users_screen.h"
-#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/widgets/app_search_field.h"
 #include "korval_pos/widgets/delete_alert.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"

@@ -2,9 +2,9 @@
 // states it, nothing is queued back for upload, and local balances are kept.
 #include "korval_pos/services/sync/action_handler.h"
 
-#include "korval_pos/services/helpers/account_helper.h"
-#include "korval_pos/services/helpers/fee_definition_helper.h"
-#include "korval_pos/services/helpers/financial_period_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+#include "korval_pos/services/helpers/accounting/financial_period_helper.h"
 #include "korval_pos/services/service_fixture.h"
 #include "korval_shared/models/fee_definition.h"
 #include "korval_shared/models/financial_period.h"
