@@ -4,6 +4,7 @@
 // transaction. Posting should stay within three times the bare writes.
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/sqlite_database.h"
@@ -93,7 +94,7 @@ Shop& shop()
             tx.commit();
         }
         shop->service = DatabaseService::openAt(path);
-        shop->service->reloadAccountsCache();
+        shop->service->ledger().reloadAccounts();
         return shop;
     }();
     return *s;

@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/sync/sync_service.h"
 #include "korval_pos/widgets/navigator.h"
 #include "korval_pos/widgets/gradient_page.h"
 #include "korval_pos/widgets/theme.h"

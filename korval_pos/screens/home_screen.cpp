@@ -2,10 +2,12 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/printing/document_printer.h"
 #include "korval_pos/services/shift_closing.h"
+#include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/navigator.h"
 #include "korval_pos/widgets/title_bar.h"

@@ -2,6 +2,8 @@
 
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/sync_service.h"
 
 #include <stdexcept>
 

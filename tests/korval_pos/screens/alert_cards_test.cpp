@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "korval_pos/screens/logout_alert.h"
+#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/widgets/alert_cards.h"
 #include "korval_pos/widgets/modal_host.h"
 

@@ -4,6 +4,7 @@
 
 #include "korval_pos/screens/home_screen.h"
 #include "korval_pos/services/alert_center.h"
+#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/printing/printer_program.h"
 #include "korval_pos/widgets/alert_bell.h"

@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/printing/document_printer.h"
 #include "korval_pos/widgets/floating_message.h"
 #include "korval_pos/widgets/modal_host.h"

@@ -1,6 +1,5 @@
 #include "korval_pos/services/helpers/access/user_helper.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/password_hash.h"
@@ -26,8 +25,8 @@ qint64 steadyNowMs()
 }
 }  // namespace
 
-UserHelper::UserHelper(SqliteDatabase& database, DatabaseService& service)
-    : DataAccessHelper(database, &service), clock(steadyNowMs)
+UserHelper::UserHelper(SqliteDatabase& database, DatabaseListener* listener)
+    : DataAccessHelper(database, listener), clock(steadyNowMs)
 {
 }
 
@@ -111,7 +110,7 @@ void UserHelper::applyServerUpsert(const Json& document)
 {
     const User user = User::fromServer(document);  // hashes a clear password
     if (!user.id || user.id->isEmpty()) return;
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     SqliteDatabase::Transaction tx(database());
     if (database().queryOne(QStringLiteral("SELECT id FROM users WHERE username = ? AND id <> ? LIMIT 1"),
                             {jText(user.username), jText(user.id)})) {
@@ -124,7 +123,7 @@ void UserHelper::applyServerUpsert(const Json& document)
 
 void UserHelper::applyServerDelete(const QString& id)
 {
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
 }
 

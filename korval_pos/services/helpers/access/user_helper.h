@@ -20,7 +20,7 @@ public:
     static constexpr int kFreeFailures = 5;
     static constexpr std::chrono::seconds kMaxWait{300};
 
-    UserHelper(SqliteDatabase& database, DatabaseService& service);
+    UserHelper(SqliteDatabase& database, DatabaseListener* listener);
 
     std::optional<User> findUser(const QString& id) const;
     // Without an order, in insertion order. A failed read logs "Error finding users: "

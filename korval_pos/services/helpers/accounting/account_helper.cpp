@@ -1,6 +1,6 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 
-#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/utils/extensions.h"
 
@@ -12,11 +12,15 @@ namespace {
 const QString kTable = QStringLiteral("accounts");
 }  // namespace
 
-AccountHelper::AccountHelper(SqliteDatabase& database, DatabaseService& service) : DataAccessHelper(database, &service)
+AccountHelper::AccountHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger)
+    : DataAccessHelper(database, listener), m_ledger(ledger)
 {
 }
 
-std::vector<Account>& AccountHelper::cache() const { return databaseService()->accountsCache; }
+void AccountHelper::reloadAfterCommit()
+{
+    database().afterCommit([this] { m_ledger.reloadAccounts(); });
+}
 
 std::vector<Account> AccountHelper::findAccounts(const Filter& filter, const Page& page) const
 {
@@ -39,10 +43,7 @@ std::optional<Account> AccountHelper::createAccount(const Account& account)
     stampWrite(row);
     SqliteDatabase::Transaction tx(database());
     auto stored = insertAndReread<Account>(kTable, row, &DatabaseListener::onAccountCreated);
-    if (stored) {
-        DatabaseService* service = databaseService();
-        database().afterCommit([service] { service->applicationStarted(); });
-    }
+    if (stored) reloadAfterCommit();
     tx.commit();
     return stored;
 }
@@ -53,16 +54,7 @@ std::optional<Account> AccountHelper::updateAccount(const Account& account)
     stampWrite(row);
     SqliteDatabase::Transaction tx(database());
     auto stored = updateAndReread<Account>(kTable, row, &DatabaseListener::onAccountUpdated);
-    if (stored) {
-        database().afterCommit([this, saved = *stored] {
-            for (Account& cached : cache()) {
-                if (cached.id == saved.id) {
-                    cached = saved;
-                    break;
-                }
-            }
-        });
-    }
+    if (stored) m_ledger.replaceAfterCommit(*stored);
     tx.commit();
     return stored;
 }
@@ -96,12 +88,7 @@ int AccountHelper::deleteAccount(const Account& account)
 
     // No deleted slot: a deleted account is not queued for the cloud.
     const int removed = markThenRemove(kTable, id);
-    if (removed > 0) {
-        db.afterCommit([this, id] {
-            auto& accounts = cache();
-            std::erase_if(accounts, [&id](const Account& a) { return a.id && *a.id == id; });
-        });
-    }
+    if (removed > 0) m_ledger.dropAfterCommit(id);
     tx.commit();
     return removed;
 }
@@ -118,7 +105,7 @@ int AccountHelper::archiveAccount(const QString& id)
         const auto row = selectById(kTable, id);
         const std::optional<Account> stored = row ? std::optional<Account>(Account::fromMap(*row)) : std::nullopt;
         database().afterCommit([this, id, stored] {
-            for (Account& cached : cache()) {
+            for (Account& cached : m_ledger.accounts()) {
                 if (cached.id && *cached.id == id) {
                     if (stored) cached = *stored;
                     else cached.archived = true;
@@ -189,28 +176,13 @@ std::optional<Employee> AccountHelper::saveEmployee(const Employee& employee)
     return saved;
 }
 
-std::optional<Account> AccountHelper::cachedAccountByNo(const QString& accountNo) const
-{
-    for (const Account& a : cache())
-        if (a.accountNo == accountNo) return a;
-    return std::nullopt;
-}
-
-std::optional<Account> AccountHelper::cachedAccountById(const QString& id) const
-{
-    for (const Account& a : cache())
-        if (a.id && *a.id == id) return a;
-    return std::nullopt;
-}
-
 // --- cloud changes -----------------------------------------------------------------
 
 void AccountHelper::applyServerUpsert(const Json& document)
 {
     const Account account = Account::fromServer(document);
     if (!account.id || account.id->isEmpty()) return;
-    DatabaseService* service = databaseService();
-    SyncService::RecoveryScope recovering(*service->syncService);
+    const auto fromCloud = cloudWrite();
     Json row = account.toMap();
     row["syncStatus"] = 1;
     SqliteDatabase::Transaction tx(database());
@@ -218,18 +190,16 @@ void AccountHelper::applyServerUpsert(const Json& document)
     upsertServerRow(database(), kTable, row,
                     {"name", "accountNo", "isGeneral", "isPrimary", "type", "subType", "phone", "creditLimit", "taxNo",
                      "parentNo", "relatedTo", "address", "lastModified"});
-    database().afterCommit([service] { service->applicationStarted(); });
+    reloadAfterCommit();
     tx.commit();
 }
 
 void AccountHelper::applyServerDelete(const QString& id)
 {
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     SqliteDatabase::Transaction tx(database());
     database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
-    database().afterCommit([this, id] {
-        std::erase_if(cache(), [&id](const Account& a) { return a.id && *a.id == id; });
-    });
+    m_ledger.dropAfterCommit(id);
     tx.commit();
 }
 

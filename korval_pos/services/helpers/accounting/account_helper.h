@@ -1,7 +1,7 @@
 #pragma once
 // The chart of accounts (table "accounts") and the employees built from it. Customers,
-// suppliers and employees are accounts too. Keeps DatabaseService::accountsCache in
-// step with the table; the cache changes only after the write has committed.
+// suppliers and employees are accounts too. Keeps the ledger's cached accounts in step
+// with the table; the cache changes only after the write has committed.
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/employee.h"
@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace korval {
+
+class Ledger;
 
 // Accounts that posting rules and screens find by number in the accounts cache.
 namespace FixedAccountNo {
@@ -30,7 +32,7 @@ inline constexpr char advances[] = "12801";       // parent of each employee's a
 
 class AccountHelper : public DataAccessHelper {
 public:
-    AccountHelper(SqliteDatabase& database, DatabaseService& service);
+    AccountHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger);
 
     // Never fails: a database error is logged ("Error finding accounts: ...") and gives
     // an empty list.
@@ -41,7 +43,7 @@ public:
     // Stores the account ("syncStatus" 0, "lastModified" now) and returns it as re-read,
     // announced through onAccountCreated. A used account number or id throws the
     // database's constraint error and stores nothing. After the commit the whole cache
-    // is reloaded (applicationStarted).
+    // is reloaded.
     std::optional<Account> createAccount(const Account& account);
     // Rewrites the whole row selected by the account's id and returns it as re-read,
     // announced through onAccountUpdated; none when no row has that id. After the
@@ -70,12 +72,8 @@ public:
     // update finds no row; database errors throw.
     std::optional<Employee> saveEmployee(const Employee& employee);
 
-    // The first cached account with this number (archived ones count), or none.
-    std::optional<Account> cachedAccountByNo(const QString& accountNo) const;
-    std::optional<Account> cachedAccountById(const QString& id) const;
-
     // Cloud changes, queued for nothing. An existing account takes the cloud's fields
-    // but keeps its own balance and archived flag; both caches are reloaded after.
+    // but keeps its own balance and archived flag; the cache is reloaded after.
     void applyServerUpsert(const Json& document);
     // Removes the row and its cached entry.
     void applyServerDelete(const QString& id);
@@ -85,7 +83,9 @@ public:
 
 private:
     std::optional<Account> writeAccount(const Account& account);
-    std::vector<Account>& cache() const;
+    void reloadAfterCommit();
+
+    Ledger& m_ledger;
 };
 
 }  // namespace korval

@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
 
-#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/server_apply.h"
 
 namespace korval {
@@ -9,7 +10,10 @@ namespace {
 const QString kTable = QStringLiteral("bonds");
 }
 
-BondHelper::BondHelper(SqliteDatabase& database, DatabaseService& service) : DataAccessHelper(database, &service) {}
+BondHelper::BondHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DocumentCounters& counters)
+    : DataAccessHelper(database, listener), m_ledger(ledger), m_counters(counters)
+{
+}
 
 std::optional<Bond> BondHelper::createBond(const Bond& bond)
 {
@@ -20,10 +24,8 @@ std::optional<Bond> BondHelper::createBond(const Bond& bond)
     const std::optional<Json> back = selectById(kTable, rowId(row));
     if (!back) return std::nullopt;
     const Bond stored = Bond::fromMap(*back);
-    DatabaseService& service = *databaseService();
-    service.balanceFrom(stored.fromAccount, stored.price);
-    service.balanceTo(stored.toAccount, stored.price);
-    service.increaseBond();
+    m_ledger.post({{stored.fromAccount, stored.price, false}, {stored.toAccount, stored.price, true}});
+    m_counters.increaseBond();
     if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onBondCreated, stored);
     tx.commit();
     return stored;
@@ -47,14 +49,7 @@ void BondHelper::postVoucher(const Bond& bond, bool reverse)
 {
     // Only a numbered voucher was ever posted.
     if (bond.serialNo.isEmpty()) return;
-    DatabaseService& service = *databaseService();
-    if (reverse) {
-        service.balanceTo(bond.fromAccount, bond.price);
-        service.balanceFrom(bond.toAccount, bond.price);
-    } else {
-        service.balanceFrom(bond.fromAccount, bond.price);
-        service.balanceTo(bond.toAccount, bond.price);
-    }
+    m_ledger.post({{bond.fromAccount, bond.price, reverse}, {bond.toAccount, bond.price, !reverse}});
 }
 
 void BondHelper::applyServerUpsert(const Json& document)
@@ -62,7 +57,7 @@ void BondHelper::applyServerUpsert(const Json& document)
     const Bond bond = Bond::fromServer(document);
     if (!bond.id || bond.id->isEmpty()) return;
     const QString id = *bond.id;
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     Json row = bond.toMap();
     row["syncStatus"] = 1;
     SqliteDatabase::Transaction tx(database());
@@ -76,7 +71,7 @@ void BondHelper::applyServerUpsert(const Json& document)
 
 void BondHelper::applyServerDelete(const QString& id)
 {
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     SqliteDatabase::Transaction tx(database());
     if (const auto stored = findBond(id)) postVoucher(*stored, true);
     database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});

@@ -9,12 +9,15 @@
 
 namespace korval {
 
+class DocumentCounters;
+class Ledger;
+
 class BondHelper : public DataAccessHelper {
 public:
-    BondHelper(SqliteDatabase& database, DatabaseService& service);
+    BondHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DocumentCounters& counters);
 
-    // Stores the voucher ("syncStatus" 0, "lastModified" now), posts it (balanceFrom on
-    // fromAccount, balanceTo on toAccount), advances the voucher counter and announces
+    // Stores the voucher ("syncStatus" 0, "lastModified" now), posts it (a credit of
+    // fromAccount, a debit of toAccount), advances the voucher counter and announces
     // it (onBondCreated), in one transaction (a savepoint inside a caller's). Returns the
     // voucher as re-read. Database errors throw and leave nothing.
     std::optional<Bond> createBond(const Bond& bond);
@@ -31,6 +34,9 @@ public:
 
 private:
     void postVoucher(const Bond& bond, bool reverse);
+
+    Ledger& m_ledger;
+    DocumentCounters& m_counters;
 };
 
 }  // namespace korval

@@ -1,6 +1,5 @@
 #include "korval_pos/services/helpers/accounting/depreciation_run_helper.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/models/depreciation_run.h"
 
@@ -10,8 +9,8 @@ namespace {
 const QString kTable = QStringLiteral("depreciation_runs");
 }
 
-DepreciationRunHelper::DepreciationRunHelper(SqliteDatabase& database, DatabaseService& service)
-    : DataAccessHelper(database, &service)
+DepreciationRunHelper::DepreciationRunHelper(SqliteDatabase& database, DatabaseListener* listener)
+    : DataAccessHelper(database, listener)
 {
 }
 
@@ -19,7 +18,7 @@ void DepreciationRunHelper::applyServerUpsert(const Json& document)
 {
     const DepreciationRun run = DepreciationRun::fromServer(document);
     if (!run.id || run.id->isEmpty()) return;
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     Json row = run.toMap();
     row["syncStatus"] = 1;
     SqliteDatabase::Transaction tx(database());

@@ -8,7 +8,7 @@ namespace korval {
 
 class DepreciationRunHelper : public DataAccessHelper {
 public:
-    DepreciationRunHelper(SqliteDatabase& database, DatabaseService& service);
+    DepreciationRunHelper(SqliteDatabase& database, DatabaseListener* listener);
 
     // The whole row is written, whether the id is new or stored. A run whose year and
     // month belong to another stored run is refused (reported as a validation error,

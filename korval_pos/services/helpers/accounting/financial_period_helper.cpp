@@ -1,6 +1,6 @@
 #include "korval_pos/services/helpers/accounting/financial_period_helper.h"
 
-#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_shared/models/device.h"
 #include "korval_shared/utils/bson_id.h"
@@ -31,8 +31,9 @@ Json isoArg(const DateTime& t) { return jText(t.toLocal().toIso()); }
 
 }  // namespace
 
-FinancialPeriodHelper::FinancialPeriodHelper(SqliteDatabase& database, DatabaseService& service)
-    : DataAccessHelper(database, &service)
+FinancialPeriodHelper::FinancialPeriodHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger,
+                                             DeviceHelper& devices)
+    : DataAccessHelper(database, listener), m_ledger(ledger), m_devices(devices)
 {
 }
 
@@ -83,7 +84,7 @@ QStringList FinancialPeriodHelper::validatePeriodForClosing(const FinancialPerio
 
 void FinancialPeriodHelper::post(BalanceMap& map, const QString& accountId, double debit, double credit) const
 {
-    const auto& accounts = databaseService()->accountsCache;
+    const auto& accounts = m_ledger.accounts();
     const auto byId = [&](const QString& id) -> const Account* {
         for (const Account& a : accounts)
             if (a.id && *a.id == id) return &a;
@@ -141,7 +142,7 @@ BalanceMap FinancialPeriodHelper::openingOf(const FinancialPeriod& period) const
     if (!period.openingBalances.isEmpty()) return period.openingBalances;
     // A first period has no stored opening: the chart now, less what was posted since.
     BalanceMap opening;
-    for (const Account& a : databaseService()->accountsCache) opening[a.accountNo] = a.balance;
+    for (const Account& a : m_ledger.accounts()) opening[a.accountNo] = a.balance;
     const BalanceMap since = movements(period.startDate, std::nullopt);
     for (auto it = since.cbegin(); it != since.cend(); ++it) opening[it.key()] -= it.value();
     return opening;
@@ -161,7 +162,7 @@ BalanceMap FinancialPeriodHelper::calculateCurrentAccountBalances() const
     if (!current) {
         // The accounts' balances already hold every posting.
         BalanceMap map;
-        for (const Account& a : databaseService()->accountsCache) map[a.accountNo] = a.balance;
+        for (const Account& a : m_ledger.accounts()) map[a.accountNo] = a.balance;
         return map;
     }
     return balancesWithin(*current, std::nullopt);
@@ -175,7 +176,7 @@ BalanceMap FinancialPeriodHelper::calculateClosingBalances(const FinancialPeriod
 FinancialPeriodHelper::Totals FinancialPeriodHelper::totalsOf(const BalanceMap& balances) const
 {
     QSet<QString> groups;
-    for (const Account& a : databaseService()->accountsCache)
+    for (const Account& a : m_ledger.accounts())
         if (a.parentNo && *a.parentNo != a.accountNo) groups.insert(*a.parentNo);
     Totals t;
     for (auto it = balances.cbegin(); it != balances.cend(); ++it) {
@@ -232,7 +233,6 @@ void FinancialPeriodHelper::updateFinancialPeriod(const FinancialPeriod& period)
 
 FinancialPeriod FinancialPeriodHelper::autoClosePeriodAndCreateNext(const QString& closedBy)
 {
-    DatabaseService& service = *databaseService();
     SqliteDatabase::Transaction tx(database());
     const QDate today = QDate::currentDate();
     std::optional<FinancialPeriod> ended;
@@ -244,7 +244,7 @@ FinancialPeriod FinancialPeriodHelper::autoClosePeriodAndCreateNext(const QStrin
     }
     if (!ended) throw std::runtime_error("No current period to close");
 
-    auto device = service.deviceHelper->getDevice();
+    auto device = m_devices.getDevice();
     if (!device) throw std::runtime_error("Device not found");
 
     const BalanceMap balances = calculateClosingBalances(*ended);
@@ -253,14 +253,14 @@ FinancialPeriod FinancialPeriodHelper::autoClosePeriodAndCreateNext(const QStrin
 
     device->lastClosing = next.endDate;
     device->currentJournalEntry = QStringLiteral("000000000");
-    if (!service.deviceHelper->updateDevice(*device)) throw std::runtime_error("Device not found");
+    if (!m_devices.updateDevice(*device)) throw std::runtime_error("Device not found");
     tx.commit();
     return next;
 }
 
 FinancialPeriod FinancialPeriodHelper::createNextPeriod()
 {
-    const auto device = databaseService()->deviceHelper->getDevice();
+    const auto device = m_devices.getDevice();
     if (!device) throw std::runtime_error("Device not found");
     return openNextPeriod(device->lastClosing, device->closeEvery, {});
 }
@@ -295,7 +295,7 @@ void FinancialPeriodHelper::applyServerUpsert(const Json& document)
 {
     const FinancialPeriod period = FinancialPeriod::fromServer(document);
     if (!period.id || period.id->isEmpty()) return;
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     Json row = period.toMap();
     row["syncStatus"] = 1;
     SqliteDatabase::Transaction tx(database());
@@ -311,7 +311,7 @@ void FinancialPeriodHelper::applyServerUpsert(const Json& document)
 
 void FinancialPeriodHelper::applyServerDelete(const QString& id)
 {
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
 }
 

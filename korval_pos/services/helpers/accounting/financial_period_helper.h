@@ -17,9 +17,12 @@
 
 namespace korval {
 
+class DeviceHelper;
+class Ledger;
+
 class FinancialPeriodHelper : public DataAccessHelper {
 public:
-    FinancialPeriodHelper(SqliteDatabase& database, DatabaseService& service);
+    FinancialPeriodHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DeviceHelper& devices);
 
     std::optional<FinancialPeriod> getFinancialPeriodById(const QString& id) const;
     // Latest start first.
@@ -83,6 +86,9 @@ private:
     // The period's opening plus its postings before `until` (none: all of them).
     BalanceMap balancesWithin(const FinancialPeriod& period, const std::optional<DateTime>& until) const;
     void post(BalanceMap& map, const QString& accountId, double debit, double credit) const;
+
+    Ledger& m_ledger;
+    DeviceHelper& m_devices;
 };
 
 }  // namespace korval

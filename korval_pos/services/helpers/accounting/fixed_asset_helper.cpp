@@ -1,6 +1,5 @@
 #include "korval_pos/services/helpers/accounting/fixed_asset_helper.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/models/fixed_asset.h"
 
@@ -10,8 +9,8 @@ namespace {
 const QString kTable = QStringLiteral("fixed_assets");
 }
 
-FixedAssetHelper::FixedAssetHelper(SqliteDatabase& database, DatabaseService& service)
-    : DataAccessHelper(database, &service)
+FixedAssetHelper::FixedAssetHelper(SqliteDatabase& database, DatabaseListener* listener)
+    : DataAccessHelper(database, listener)
 {
 }
 
@@ -19,7 +18,7 @@ void FixedAssetHelper::applyServerUpsert(const Json& document)
 {
     const FixedAsset asset = FixedAsset::fromServer(document);
     if (!asset.id || asset.id->isEmpty()) return;
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     Json row = asset.toMap();
     row["syncStatus"] = 1;
     SqliteDatabase::Transaction tx(database());

@@ -7,7 +7,7 @@ namespace korval {
 
 class FixedAssetHelper : public DataAccessHelper {
 public:
-    FixedAssetHelper(SqliteDatabase& database, DatabaseService& service);
+    FixedAssetHelper(SqliteDatabase& database, DatabaseListener* listener);
 
     // A new id is inserted whole; a stored one takes the cloud's data columns and keeps
     // its "syncStatus". Screens showing "fixed_assets" are refreshed after the commit.

@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 
-#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/utils/bson_id.h"
@@ -14,8 +15,9 @@ const QString kEntries = QStringLiteral("journal_entries");
 const QString kLines = QStringLiteral("journal_entry_lines");
 }  // namespace
 
-JournalEntryHelper::JournalEntryHelper(SqliteDatabase& database, DatabaseService& service)
-    : DataAccessHelper(database, &service)
+JournalEntryHelper::JournalEntryHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger,
+                                       DocumentCounters& counters)
+    : DataAccessHelper(database, listener), m_ledger(ledger), m_counters(counters)
 {
 }
 
@@ -52,17 +54,12 @@ void JournalEntryHelper::insertLines(const std::vector<JournalEntryLine>& lines,
 
 void JournalEntryHelper::postLines(const std::vector<JournalEntryLine>& lines, bool reverse)
 {
-    DatabaseService& service = *databaseService();
+    std::vector<Ledger::Posting> postings;
     for (const JournalEntryLine& line : lines) {
-        if (line.debit > 0) {
-            if (reverse) service.balanceFrom(line.accountId, line.debit);
-            else service.balanceTo(line.accountId, line.debit);
-        }
-        if (line.credit > 0) {
-            if (reverse) service.balanceTo(line.accountId, line.credit);
-            else service.balanceFrom(line.accountId, line.credit);
-        }
+        if (line.debit > 0) postings.push_back({line.accountId, line.debit, !reverse});
+        if (line.credit > 0) postings.push_back({line.accountId, line.credit, reverse});
     }
+    m_ledger.post(postings);
 }
 
 std::optional<JournalEntry> JournalEntryHelper::createJournalEntry(const JournalEntry& entry)
@@ -76,7 +73,7 @@ std::optional<JournalEntry> JournalEntryHelper::createJournalEntry(const Journal
     insertEntry(entry, entryId);
     insertLines(entry.lines, entryId);
     postLines(entry.lines, false);
-    databaseService()->increaseJournalEntry();
+    m_counters.increaseJournalEntry();
     std::optional<JournalEntry> stored = findJournalEntryWithLines(entryId);
     if (stored) {
         if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onJournalEntryCreated, *stored);
@@ -99,7 +96,16 @@ void JournalEntryHelper::applyJournalEntryPostCommit(const JournalEntry& entry)
 {
     SqliteDatabase::Transaction tx(database());
     postLines(entry.lines, false);
-    databaseService()->increaseJournalEntry();
+    m_counters.increaseJournalEntry();
+    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onJournalEntryCreated, entry);
+    tx.commit();
+}
+
+void JournalEntryHelper::writeDocumentEntry(const JournalEntry& entry)
+{
+    SqliteDatabase::Transaction tx(database());
+    createJournalEntryInTxn(entry, tx);
+    postLines(entry.lines, false);
     if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onJournalEntryCreated, entry);
     tx.commit();
 }
@@ -174,7 +180,7 @@ void JournalEntryHelper::applyServerUpsert(const Json& document)
     const JournalEntry entry = JournalEntry::fromServer(document);
     if (!entry.id || entry.id->isEmpty()) return;
     const QString entryId = *entry.id;
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     Json row = entry.toMap();
     row["syncStatus"] = 1;
     SqliteDatabase::Transaction tx(database());
@@ -191,7 +197,7 @@ void JournalEntryHelper::applyServerUpsert(const Json& document)
 
 void JournalEntryHelper::applyServerDelete(const QString& id)
 {
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     SqliteDatabase::Transaction tx(database());
     const std::optional<JournalEntry> stored = findJournalEntryWithLines(id);
     if (!stored) return;

@@ -11,12 +11,14 @@
 
 namespace korval {
 
-// An entry refused inside a caller's transaction; the caller lets it roll back.
 struct Account;
+class DocumentCounters;
+class Ledger;
 
 // A debit or credit line on `account` for `amount`, with its note.
 JournalEntryLine entryLineFor(const Account& account, double amount, bool debit, const QString& note);
 
+// An entry refused inside a caller's transaction; the caller lets it roll back.
 class JournalEntryRefused : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -24,10 +26,11 @@ public:
 
 class JournalEntryHelper : public DataAccessHelper {
 public:
-    JournalEntryHelper(SqliteDatabase& database, DatabaseService& service);
+    JournalEntryHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger,
+                       DocumentCounters& counters);
 
-    // Stores the entry with its lines, posts every line (debit: balanceTo, credit:
-    // balanceFrom), advances the journal counter and announces the re-read entry
+    // Stores the entry with its lines, posts every line (debits and credits, through the
+    // ledger), advances the journal counter and announces the re-read entry
     // (onJournalEntryCreated), all in one transaction (a savepoint inside a caller's).
     // A refused entry (unbalanced, fewer than two lines, a negative amount) is reported
     // as a business-logic error and gives none; nothing is written. Database errors
@@ -44,6 +47,11 @@ public:
     // the caller commits so that the document and its postings stand or fall together;
     // called after, it runs in a transaction of its own.
     void applyJournalEntryPostCommit(const JournalEntry& entry);
+    // Both at once for a document that has taken the entry's number itself
+    // (DocumentCounters::take): the entry is stored with its lines on the caller's
+    // transaction, posted and announced; the counter is left to the caller. A refused
+    // entry throws JournalEntryRefused, nothing written.
+    void writeDocumentEntry(const JournalEntry& entry);
 
     // Rewrites the stored entry named by entry.id with the given lines: the stored
     // lines' postings are reversed and the new ones posted, in one transaction with the
@@ -74,7 +82,11 @@ private:
     static QString refusalOf(const JournalEntry& entry);
     void insertEntry(const JournalEntry& entry, const QString& entryId);
     void insertLines(const std::vector<JournalEntryLine>& lines, const QString& entryId);
+    // Every line's debit and credit on the ledger (reversed: each on the other side).
     void postLines(const std::vector<JournalEntryLine>& lines, bool reverse);
+
+    Ledger& m_ledger;
+    DocumentCounters& m_counters;
 };
 
 }  // namespace korval

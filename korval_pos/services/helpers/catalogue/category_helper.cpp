@@ -1,6 +1,5 @@
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/server_apply.h"
 
 #include <stdexcept>
@@ -11,8 +10,8 @@ namespace {
 const QString kTable = QStringLiteral("categories");
 }  // namespace
 
-CategoryHelper::CategoryHelper(SqliteDatabase& database, DatabaseService& service)
-    : DataAccessHelper(database, &service)
+CategoryHelper::CategoryHelper(SqliteDatabase& database, DatabaseListener* listener)
+    : DataAccessHelper(database, listener)
 {
 }
 
@@ -109,7 +108,7 @@ void CategoryHelper::applyServerUpsert(const Json& document)
 {
     const Category category = Category::fromServer(document);
     if (!category.id || category.id->isEmpty()) return;
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     Json row = category.toMap();
     row["syncStatus"] = 1;
     SqliteDatabase::Transaction tx(database());

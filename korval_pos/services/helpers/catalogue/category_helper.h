@@ -12,7 +12,7 @@ namespace korval {
 
 class CategoryHelper : public DataAccessHelper {
 public:
-    CategoryHelper(SqliteDatabase& database, DatabaseService& service);
+    CategoryHelper(SqliteDatabase& database, DatabaseListener* listener);
 
     std::vector<Category> findCategories(const Filter& filter, const Page& page = {}) const;
     long long countCategories(const Filter& filter) const;

@@ -1,6 +1,5 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/utils/log.h"
 
@@ -29,7 +28,8 @@ R withoutEmptyId(R record)
 
 }  // namespace
 
-ItemHelper::ItemHelper(SqliteDatabase& database, DatabaseService& service) : DataAccessHelper(database, &service) {}
+ItemHelper::ItemHelper(SqliteDatabase& database, DatabaseListener* listener)
+    : DataAccessHelper(database, listener) {}
 
 // ---- reads ----------------------------------------------------------------------
 
@@ -243,7 +243,7 @@ void ItemHelper::applyServerUpsert(const Json& document)
     const Item item = Item::fromServer(document);
     if (!item.id || item.id->isEmpty()) return;
     const QString itemId = *item.id;
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     SqliteDatabase& db = database();
     SqliteDatabase::Transaction tx(db);
 
@@ -281,7 +281,7 @@ void ItemHelper::applyServerUpsert(const Json& document)
 
 void ItemHelper::applyServerDelete(const QString& id)
 {
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     deleteItem(Item{.id = id});
 }
 

@@ -24,7 +24,7 @@ struct ItemAndUnit {
 
 class ItemHelper : public DataAccessHelper {
 public:
-    ItemHelper(SqliteDatabase& database, DatabaseService& service);
+    ItemHelper(SqliteDatabase& database, DatabaseListener* listener);
 
     // --- reads ---------------------------------------------------------------------
     // Each item with all its units, in stored order.

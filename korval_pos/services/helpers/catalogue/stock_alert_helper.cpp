@@ -1,6 +1,5 @@
 #include "korval_pos/services/helpers/catalogue/stock_alert_helper.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/log.h"
@@ -18,8 +17,8 @@ const QString kLowStockColumns = QStringLiteral(
 
 }  // namespace
 
-StockAlertHelper::StockAlertHelper(SqliteDatabase& database, DatabaseService& service)
-    : DataAccessHelper(database, &service)
+StockAlertHelper::StockAlertHelper(SqliteDatabase& database, DatabaseListener* listener, AlertStack& alerts)
+    : DataAccessHelper(database, listener), m_alerts(alerts)
 {
 }
 
@@ -64,10 +63,8 @@ void StockAlertHelper::checkItemStockLevel(const QString& itemId) const
         // The language of the card comes from the screen; before one exists there is
         // nothing to show it on.
         if (!ActiveLanguage::hasView()) throw std::runtime_error("no screen to show the alert on yet");
-        DatabaseService* service = databaseService();
-        if (!service) throw std::logic_error("no database service to show the alert through");
         const QString name = Read::lenientText(*row, "name");
-        service->showAlert(lowStockAlert(name, *quantity, limit), false);
+        m_alerts.showAlert(lowStockAlert(name, *quantity, limit), false);
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Error checking stock level for item ") + itemId + QStringLiteral(": ") +
                 QString::fromUtf8(e.what()));

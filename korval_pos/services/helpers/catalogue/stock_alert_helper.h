@@ -12,7 +12,7 @@ namespace korval {
 
 class StockAlertHelper : public DataAccessHelper {
 public:
-    StockAlertHelper(SqliteDatabase& database, DatabaseService& service);
+    StockAlertHelper(SqliteDatabase& database, DatabaseListener* listener, AlertStack& alerts);
 
     // Rows of "id", "name", "nameEn", "qty" and "lowStockThreshold" as stored, lowest
     // stock first. A failure is logged and gives an empty list.
@@ -27,6 +27,9 @@ public:
     // The warning card for an item, in the active language (the name is always the
     // Arabic one).
     static MessageData lowStockAlert(const QString& name, double quantity, long long threshold);
+
+private:
+    AlertStack& m_alerts;
 };
 
 }  // namespace korval

@@ -1,19 +1,17 @@
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 
-#include "korval_shared/models/item.h"
-
 namespace korval {
 
 namespace {
 const QString kTable = QStringLiteral("stock_movements");
 }
 
-StockMovementHelper::StockMovementHelper(SqliteDatabase& database, DatabaseService& service)
-    : DataAccessHelper(database, &service)
+StockMovementHelper::StockMovementHelper(SqliteDatabase& database, DatabaseListener* listener)
+    : DataAccessHelper(database, listener)
 {
 }
 
-QStringList StockMovementHelper::validateStockMovement(const StockMovement& movement) const
+QStringList StockMovementHelper::validateStockMovement(const StockMovement& movement, std::optional<bool> itemFound) const
 {
     QStringList errors;
     if (movement.itemUnit.isEmpty()) errors.append(QStringLiteral("Item unit is required"));
@@ -24,16 +22,21 @@ QStringList StockMovementHelper::validateStockMovement(const StockMovement& move
         errors.append(QStringLiteral("Movement type must be IN or OUT"));
     if (movement.user.isEmpty()) errors.append(QStringLiteral("User is required"));
     // Asked even for an empty id, so that an empty item gets both messages.
-    if (!existsValue(QStringLiteral("items"), QStringLiteral("id"), jText(movement.itemUnit)))
-        errors.append(QStringLiteral("Item unit not found"));
+    if (!itemFound) itemFound = existsValue(QStringLiteral("items"), QStringLiteral("id"), jText(movement.itemUnit));
+    if (!*itemFound) errors.append(QStringLiteral("Item unit not found"));
     return errors;
+}
+
+void StockMovementHelper::reportRefusal(const StockMovement& movement, const QStringList& problems) const
+{
+    reportValidationError(kTable, idText(movement.id), problems.join(QStringLiteral(", ")));
 }
 
 std::optional<StockMovement> StockMovementHelper::createStockMovement(const StockMovement& movement)
 {
     const QStringList errors = validateStockMovement(movement);
     if (!errors.isEmpty()) {
-        reportValidationError(kTable, idText(movement.id), errors.join(QStringLiteral(", ")));
+        reportRefusal(movement, errors);
         return std::nullopt;
     }
     Json row = movement.toMap();
@@ -41,33 +44,14 @@ std::optional<StockMovement> StockMovementHelper::createStockMovement(const Stoc
     return insertAndReread<StockMovement>(kTable, row, &DatabaseListener::onStockMovementCreated);
 }
 
-std::optional<StockMovement> StockMovementHelper::moveStock(const StockMovement& movement, double unitFactor)
+StockMovement StockMovementHelper::recordStockMovement(const StockMovement& movement)
 {
-    StockMovement primary = movement;
-    primary.quantity = movement.quantity * unitFactor;
-
-    SqliteDatabase::Transaction tx(database());
-    std::optional<StockMovement> stored = createStockMovement(primary);
-    if (!stored) return std::nullopt;
-    const double change = primary.type == QLatin1String("IN") ? primary.quantity : -primary.quantity;
-    // A stock never counted (NULL) starts from zero instead of staying unknown.
-    database().execute(QStringLiteral("UPDATE items SET qty = COALESCE(qty, 0) + ? WHERE id = ?"),
-                       {change, jText(primary.itemUnit)});
-    if (const auto row = selectById(QStringLiteral("items"), primary.itemUnit)) {
-        if (DatabaseListener* l = listener()) l->notifyStockChanged(Item::fromMap(*row), change);
-    }
-    tx.commit();
+    Json row = movement.toMap();
+    stampWrite(row);
+    database().insert(kTable, row);
+    StockMovement stored = StockMovement::fromMap(row);
+    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onStockMovementCreated, stored);
     return stored;
-}
-
-void StockMovementHelper::undoMovement(const Json& movementId, const QString& itemId, double change)
-{
-    database().execute(QStringLiteral("UPDATE items SET qty = COALESCE(qty, 0) + ? WHERE id = ?"),
-                       {change, jText(itemId)});
-    database().remove(kTable, QStringLiteral("id = ?"), {movementId});
-    if (const auto item = selectById(QStringLiteral("items"), itemId)) {
-        if (DatabaseListener* l = listener()) l->notifyStockChanged(Item::fromMap(*item), change);
-    }
 }
 
 std::optional<StockMovement> StockMovementHelper::findStockMovement(const QString& id) const

@@ -1,6 +1,5 @@
 #include "korval_pos/services/helpers/catalogue/unit_helper.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/server_apply.h"
 
 namespace korval {
@@ -11,7 +10,8 @@ const QString kNameTaken = QStringLiteral("Unit name already exists");
 const QString kEnglishNameTaken = QStringLiteral("Unit English name already exists");
 }  // namespace
 
-UnitHelper::UnitHelper(SqliteDatabase& database, DatabaseService& service) : DataAccessHelper(database, &service) {}
+UnitHelper::UnitHelper(SqliteDatabase& database, DatabaseListener* listener)
+    : DataAccessHelper(database, listener) {}
 
 std::vector<Unit> UnitHelper::findUnits(const Filter& filter, const Page& page) const
 {
@@ -98,7 +98,7 @@ void UnitHelper::applyServerUpsert(const Json& document)
 {
     const Unit unit = Unit::fromServer(document);
     if (!unit.id || unit.id->isEmpty()) return;
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     Json row = unit.toMap();
     row["syncStatus"] = 1;
     SqliteDatabase::Transaction tx(database());

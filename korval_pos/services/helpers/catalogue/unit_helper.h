@@ -12,7 +12,7 @@ namespace korval {
 
 class UnitHelper : public DataAccessHelper {
 public:
-    UnitHelper(SqliteDatabase& database, DatabaseService& service);
+    UnitHelper(SqliteDatabase& database, DatabaseListener* listener);
 
     std::vector<Unit> findUnits(const Filter& filter, const Page& page = {}) const;
     long long countUnits(const Filter& filter) const;

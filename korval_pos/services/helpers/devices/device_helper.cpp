@@ -8,7 +8,7 @@ namespace {
 const QString kTable = QStringLiteral("device");
 }
 
-DeviceHelper::DeviceHelper(SqliteDatabase& database, DatabaseService& service) : DataAccessHelper(database, &service) {}
+DeviceHelper::DeviceHelper(SqliteDatabase& database, DatabaseListener* listener) : DataAccessHelper(database, listener) {}
 
 std::optional<Device> DeviceHelper::getDevice() const
 {
@@ -37,6 +37,19 @@ std::optional<Device> DeviceHelper::updateDevice(const Device& device)
     Json row = device.toMap();
     stampWrite(row, 0);
     return updateAndReread<Device>(kTable, row, &DatabaseListener::onDeviceUpdated);
+}
+
+std::optional<Device> DeviceHelper::saveCounters(const Device& device)
+{
+    const auto rows = database().query(
+        QStringLiteral("UPDATE device SET currentSell = ?, currentBuy = ?, currentBond = ?, currentJournalEntry = ?, "
+                       "syncStatus = 0, lastModified = ? WHERE id = ? RETURNING *"),
+        {jText(device.currentSell), jText(device.currentBuy), jText(device.currentBond), jText(device.currentJournalEntry),
+         jText(DateTime::now().toIso()), jText(device.id)});
+    if (rows.empty()) return std::nullopt;
+    Device stored = Device::fromMap(rows.front());
+    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onDeviceUpdated, stored);
+    return stored;
 }
 
 bool DeviceHelper::setCostAccountingEnabled(bool enabled)

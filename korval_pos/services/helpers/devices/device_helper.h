@@ -10,7 +10,7 @@ struct Device;
 
 class DeviceHelper : public DataAccessHelper {
 public:
-    DeviceHelper(SqliteDatabase& database, DatabaseService& service);
+    DeviceHelper(SqliteDatabase& database, DatabaseListener* listener);
 
     // The first row of "device", or none while the table is empty.
     std::optional<Device> getDevice() const;
@@ -20,6 +20,10 @@ public:
     // Saves the whole record ("syncStatus" 0) and returns it as re-read, announcing it
     // through onDeviceUpdated; none when no row has its id.
     std::optional<Device> updateDevice(const Device& device);
+    // Saves only the four document counters of the record ("syncStatus" 0) and returns
+    // the stored record, announcing it through onDeviceUpdated; none when no row has
+    // its id. The document counters' one write.
+    std::optional<Device> saveCounters(const Device& device);
     // True when the switch was saved.
     bool setCostAccountingEnabled(bool enabled);
 };

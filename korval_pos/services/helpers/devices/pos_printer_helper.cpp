@@ -1,7 +1,5 @@
 #include "korval_pos/services/helpers/devices/pos_printer_helper.h"
 
-#include "korval_pos/services/database_service.h"
-
 #include <algorithm>
 
 namespace korval {
@@ -10,12 +8,11 @@ namespace {
 const QString kTable = QStringLiteral("pos_printers");
 }
 
-PosPrinterHelper::PosPrinterHelper(SqliteDatabase& database, DatabaseService& service)
-    : DataAccessHelper(database, &service)
+PosPrinterHelper::PosPrinterHelper(SqliteDatabase& database, DatabaseListener* listener,
+                                   std::vector<PosPrinter>& cache)
+    : DataAccessHelper(database, listener), m_cache(cache)
 {
 }
-
-std::vector<PosPrinter>& PosPrinterHelper::cache() const { return databaseService()->printersCache; }
 
 std::vector<PosPrinter> PosPrinterHelper::findPosPrinters(const Filter& filter) const
 {

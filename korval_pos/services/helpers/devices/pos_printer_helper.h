@@ -1,6 +1,6 @@
 #pragma once
 // The shop's printers (local only: no stamps, nobody told). At most one is the primary
-// printer, and the database service's printers cache follows every write once it has
+// printer, and the printers cache (the shell's list) follows every write once it has
 // committed.
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_shared/models/pos_printer.h"
@@ -12,7 +12,7 @@ namespace korval {
 
 class PosPrinterHelper : public DataAccessHelper {
 public:
-    PosPrinterHelper(SqliteDatabase& database, DatabaseService& service);
+    PosPrinterHelper(SqliteDatabase& database, DatabaseListener* listener, std::vector<PosPrinter>& cache);
 
     // Matching printers in the table's order; an empty list on failure ("Error finding
     // pos printers: ...").
@@ -35,7 +35,9 @@ public:
 private:
     // Clears the flag on every printer but `spared` (none: on all of them).
     void clearPrimary(const std::optional<QString>& spared);
-    std::vector<PosPrinter>& cache() const;
+    std::vector<PosPrinter>& cache() const { return m_cache; }
+
+    std::vector<PosPrinter>& m_cache;
 };
 
 }  // namespace korval

@@ -1,9 +1,11 @@
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/item.h"
@@ -33,8 +35,15 @@ QString missingAccount(const char* accountNo)
 
 }  // namespace
 
-PurchaseHelper::PurchaseHelper(SqliteDatabase& database, DatabaseService& service)
-    : DataAccessHelper(database, &service)
+PurchaseHelper::PurchaseHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger,
+                               DocumentCounters& counters, StockLedger& stock, StockMovementHelper& movements,
+                               BondHelper& bonds)
+    : DataAccessHelper(database, listener),
+      m_ledger(ledger),
+      m_counters(counters),
+      m_stock(stock),
+      m_movements(movements),
+      m_bonds(bonds)
 {
 }
 
@@ -70,52 +79,44 @@ std::vector<Buy> PurchaseHelper::getTransactionsByOriginalPurchase(const QString
 
 // --- shared pieces ---------------------------------------------------------------------
 
-std::optional<QString> PurchaseHelper::primaryUnitId(const QString& itemId) const
+std::vector<double> PurchaseHelper::lineFactors(const std::vector<BuyItem>& lines, QStringList& errors) const
 {
-    const auto row = database().queryOne(QStringLiteral("SELECT unit FROM items WHERE id = ?"), {jText(itemId)});
-    if (!row || !(*row)["unit"].is_string()) return std::nullopt;
-    return qs((*row)["unit"].get<std::string>());
+    std::vector<double> factors;
+    factors.reserve(lines.size());
+    for (const BuyItem& line : lines) {
+        try {
+            factors.push_back(m_stock.unitFactor(line.item, line.unit));
+        } catch (const StockLedger::Refused& e) {
+            errors.append(QString::fromUtf8(e.what()));
+            factors.push_back(1);
+        }
+    }
+    return factors;
 }
 
-double PurchaseHelper::conversionFactor(const BuyItem& line) const
+void PurchaseHelper::moveLineStock(const BuyItem& line, double factor, bool in, const QString& reference,
+                                   const QString& notes, const QString& user, const DateTime& createdAt)
 {
-    if (primaryUnitId(line.item) == line.unit) return 1;
-    const auto row = database().queryOne(QStringLiteral("SELECT qty FROM item_units WHERE id = ?"), {jText(line.unit)});
-    if (!row || !(*row)["qty"].is_number()) return 1;
-    const double factor = (*row)["qty"].get<double>();
-    // A factor of 0 would turn the movement price into infinity and move no stock.
-    return factor > 0 ? factor : 1;
-}
-
-void PurchaseHelper::moveLineStock(const BuyItem& line, bool in, const QString& reference, const QString& notes,
-                                   const QString& user, const DateTime& createdAt)
-{
-    const double factor = conversionFactor(line);
     const double quantity = line.qty * factor;
     const double change = in ? quantity : -quantity;
-    // A stock never counted (NULL) starts from zero instead of staying unknown.
-    database().execute(QStringLiteral("UPDATE items SET qty = COALESCE(qty, 0) + ? WHERE id = ?"),
-                       {change, jText(line.item)});
+    const std::optional<Item> item = m_stock.changeStock(line.item, change);
     // A movement refused (an item no longer in the catalogue) is reported and skipped.
-    databaseService()->stockMovementHelper->createStockMovement(
-        StockMovement{.itemUnit = line.item,
-                      .type = in ? QStringLiteral("IN") : QStringLiteral("OUT"),
-                      .quantity = quantity,
-                      .priceAtTransaction = line.price / factor,
-                      .reference = reference,
-                      .notes = notes,
-                      .user = user,
-                      .createdAt = createdAt});
-    if (const auto row = selectById(QStringLiteral("items"), line.item)) {
-        if (DatabaseListener* l = listener()) l->notifyStockChanged(Item::fromMap(*row), change);
-    }
+    m_movements.createStockMovement(StockMovement{.itemUnit = line.item,
+                                                  .type = in ? QStringLiteral("IN") : QStringLiteral("OUT"),
+                                                  .quantity = quantity,
+                                                  .priceAtTransaction = line.price / factor,
+                                                  .reference = reference,
+                                                  .notes = notes,
+                                                  .user = user,
+                                                  .createdAt = createdAt});
+    if (item) m_stock.announceStockChange(*item, change);
 }
 
 void PurchaseHelper::writeVoucher(const Voucher& voucher, const QString& user, const QString& userName,
                                   const DateTime& createdAt)
 {
     // Read now: the voucher before it in this transaction has advanced the counter.
-    databaseService()->bondHelper->createBond(Bond{.serialNo = databaseService()->getCurrentBondNo(),
+    m_bonds.createBond(Bond{.serialNo = m_counters.getCurrentBondNo(),
                                                    .fromAccount = voucher.fromAccount,
                                                    .fromName = voucher.fromName,
                                                    .toAccount = voucher.toAccount,
@@ -144,16 +145,15 @@ QStringList PurchaseHelper::validatePurchase(const Buy& buy) const
 
 std::vector<PurchaseHelper::Voucher> PurchaseHelper::plannedPaymentVouchers(const Buy& buy, QStringList& errors) const
 {
-    const AccountHelper& accounts = *databaseService()->accountHelper;
     std::vector<Voucher> out;
-    const auto purchasesAccount = accounts.cachedAccountByNo(QString::fromLatin1(FixedAccountNo::purchases));
+    const auto purchasesAccount = m_ledger.accountByNo(QString::fromLatin1(FixedAccountNo::purchases));
     if (!purchasesAccount) {
         errors.append(missingAccount(FixedAccountNo::purchases));
         return out;
     }
     const auto from = [&](const char* accountNo, const QString& name, double price, const char* type,
                           const QString& suffix) {
-        const auto account = accounts.cachedAccountByNo(QString::fromLatin1(accountNo));
+        const auto account = m_ledger.accountByNo(QString::fromLatin1(accountNo));
         if (!account) {
             errors.append(missingAccount(accountNo));
             return;
@@ -169,7 +169,7 @@ std::vector<PurchaseHelper::Voucher> PurchaseHelper::plannedPaymentVouchers(cons
     } else if (buy.type == QLatin1String("E-Payment")) {
         from(FixedAccountNo::ePayment, kEPaymentName, buy.total, "purchase_epayment", QStringLiteral(" - E-Payment"));
     } else if (buy.type == QLatin1String("Delayed")) {
-        if (!accounts.cachedAccountById(buy.supplier)) {
+        if (!m_ledger.accountById(buy.supplier)) {
             errors.append(QStringLiteral("Supplier account not found"));
         } else {
             out.push_back(Voucher{.fromAccount = buy.supplier,
@@ -197,27 +197,28 @@ std::vector<PurchaseHelper::Voucher> PurchaseHelper::plannedPaymentVouchers(cons
 std::optional<Buy> PurchaseHelper::createPurchase(const Buy& buy)
 {
     QStringList errors = validatePurchase(buy);
+    std::vector<double> factors;
     std::vector<Voucher> vouchers;
+    if (errors.isEmpty()) factors = lineFactors(buy.items, errors);
     if (errors.isEmpty()) vouchers = plannedPaymentVouchers(buy, errors);
     if (!errors.isEmpty()) {
         reportValidationError(kPurchases, idText(buy.id), errors.join(QStringLiteral(", ")));
         return std::nullopt;
     }
-    DatabaseService& service = *databaseService();
     SqliteDatabase::Transaction tx(database());
     Json row = buy.toMap();
     const QString purchaseId = rowId(row);
-    const QString number = service.getCurrentBuyNo();
+    const QString number = m_counters.take({DocumentCounters::Counter::Buy}).buy;
     row["invoiceNo"] = ss(number);
     stampWrite(row);
     database().insert(kPurchases, row);
-    service.increaseBuy();
 
     const QString reference = QStringLiteral("Purchase ") + number;
     const QString notes = QStringLiteral("Purchase from ") + buy.supplierName;
-    for (const BuyItem& line : buy.items) {
+    for (std::size_t i = 0; i < buy.items.size(); ++i) {
+        const BuyItem& line = buy.items[i];
         database().insert(kLines, line.toMap(purchaseId));
-        moveLineStock(line, true, reference, notes, buy.user, buy.createdAt);
+        moveLineStock(line, factors[i], true, reference, notes, buy.user, buy.createdAt);
     }
     std::optional<Buy> stored = rereadPurchase(purchaseId);
     if (!stored) return std::nullopt;
@@ -255,7 +256,6 @@ std::optional<Buy> PurchaseHelper::writeReturn(bool full, const Buy& purchase, c
                                                const std::vector<BuyItem>& lines, const QString& userId,
                                                const QString& userName)
 {
-    DatabaseService& service = *databaseService();
     // Read in the transaction, so that the earlier returns counted are the stored ones.
     SqliteDatabase::Transaction tx(database());
     const std::vector<Buy> earlier = getTransactionsByOriginalPurchase(idText(purchase.id));
@@ -320,22 +320,23 @@ std::optional<Buy> PurchaseHelper::writeReturn(bool full, const Buy& purchase, c
     if (roundMoney(returnedBefore + total) > roundMoney(purchase.total))
         errors.append(QStringLiteral("Total returns would exceed original purchase amount"));
 
+    const std::vector<double> factors = lineFactors(returned, errors);
+
     // The refund voucher's accounts; a missing one refuses the return.
-    const AccountHelper& accounts = *service.accountHelper;
     std::optional<Voucher> voucher;
     const bool paidNow = purchase.type == QLatin1String("Cash") || purchase.type == QLatin1String("E-Payment") ||
                          purchase.type == QLatin1String("Dual");
     if (paidNow || purchase.type == QLatin1String("Delayed")) {
-        const auto returnsAccount = accounts.cachedAccountByNo(QString::fromLatin1(FixedAccountNo::purchaseReturns));
+        const auto returnsAccount = m_ledger.accountByNo(QString::fromLatin1(FixedAccountNo::purchaseReturns));
         if (!returnsAccount) errors.append(missingAccount(FixedAccountNo::purchaseReturns));
         std::optional<Account> to;
         QString toName;
         if (paidNow) {
-            to = accounts.cachedAccountByNo(QString::fromLatin1(FixedAccountNo::cash));
+            to = m_ledger.accountByNo(QString::fromLatin1(FixedAccountNo::cash));
             toName = kCashName;
             if (!to) errors.append(missingAccount(FixedAccountNo::cash));
         } else {
-            to = accounts.cachedAccountById(purchase.supplier);
+            to = m_ledger.accountById(purchase.supplier);
             toName = purchase.supplierName;
             if (!to) errors.append(QStringLiteral("Supplier account not found"));
         }
@@ -353,7 +354,7 @@ std::optional<Buy> PurchaseHelper::writeReturn(bool full, const Buy& purchase, c
         return std::nullopt;
     }
 
-    const QString number = service.getCurrentBuyNo();
+    const QString number = m_counters.take({DocumentCounters::Counter::Buy}).buy;
     const Buy record{.invoiceId = purchase.id,
                      .supplier = purchase.supplier,
                      .supplierName = purchase.supplierName,
@@ -372,12 +373,11 @@ std::optional<Buy> PurchaseHelper::writeReturn(bool full, const Buy& purchase, c
     const QString returnId = rowId(row);
     stampWrite(row);
     database().insert(kPurchases, row);
-    service.increaseBuy();
 
     const QString reference = QStringLiteral("Purchase Return ") + number;
-    for (const BuyItem& line : returned) {
-        database().insert(kLines, line.toMap(returnId));
-        moveLineStock(line, false, reference, reason, userId, now);
+    for (std::size_t i = 0; i < returned.size(); ++i) {
+        database().insert(kLines, returned[i].toMap(returnId));
+        moveLineStock(returned[i], factors[i], false, reference, reason, userId, now);
     }
     if (voucher) {
         voucher->note = reference;
@@ -397,7 +397,7 @@ void PurchaseHelper::applyServerUpsert(const Json& document)
     const Buy buy = Buy::fromServer(document);
     if (!buy.id || buy.id->isEmpty()) return;
     const QString purchaseId = *buy.id;
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     Json row = buy.toMap();
     row["syncStatus"] = 1;
     SqliteDatabase::Transaction tx(database());
@@ -436,7 +436,7 @@ void PurchaseHelper::reverseLocalPosting(const Json& purchaseRow)
         const StockMovement movement = StockMovement::fromMap(movementRow);
         if (!sameTime(movement.createdAt)) continue;
         const double change = movement.type == QLatin1String("IN") ? -movement.quantity : movement.quantity;
-        databaseService()->stockMovementHelper->undoMovement(jText(movement.id), movement.itemUnit, change);
+        m_stock.undoMovement(jText(movement.id), movement.itemUnit, change);
     }
 
     const auto voucherRows = database().query(
@@ -445,13 +445,13 @@ void PurchaseHelper::reverseLocalPosting(const Json& purchaseRow)
         {jText(reference), jText(likeEscaped(reference) + QStringLiteral(" - %")), jText(purchase.user)});
     for (const Json& voucherRow : voucherRows) {
         const Bond voucher = Bond::fromMap(voucherRow);
-        if (sameTime(voucher.createdAt)) databaseService()->bondHelper->applyServerDelete(idText(voucher.id));
+        if (sameTime(voucher.createdAt)) m_bonds.applyServerDelete(idText(voucher.id));
     }
 }
 
 void PurchaseHelper::applyServerDelete(const QString& id)
 {
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     SqliteDatabase::Transaction tx(database());
     if (const auto row = selectById(kPurchases, id)) reverseLocalPosting(*row);
     database().remove(kLines, QStringLiteral("invoiceId = ?"), {jText(id)});

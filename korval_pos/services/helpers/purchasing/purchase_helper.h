@@ -13,20 +13,27 @@
 
 namespace korval {
 
+class BondHelper;
+class DocumentCounters;
+class Ledger;
+class StockLedger;
+class StockMovementHelper;
+
 class PurchaseHelper : public DataAccessHelper {
 public:
     // Returns are accepted up to this many whole days after the purchase.
     static constexpr int kReturnDays = 90;
 
-    PurchaseHelper(SqliteDatabase& database, DatabaseService& service);
+    PurchaseHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DocumentCounters& counters,
+                   StockLedger& stock, StockMovementHelper& movements, BondHelper& bonds);
 
     // Stores the purchase under the next purchase number (the caller's invoiceNo is
     // ignored), its lines, the stock increase of each line in primary units with its
     // "IN" movement, and its payment vouchers; announces it (onPurchaseCreated) and
-    // returns it as re-read. Refusals (invalid purchase, a paying or purchases account
-    // missing from the accounts cache) are reported as validation errors of
-    // "purchases" and give none; nothing is written. Database errors throw and leave
-    // nothing.
+    // returns it as re-read. Refusals (invalid purchase, a line unit whose factor is not
+    // a positive number, a paying or purchases account missing from the accounts cache)
+    // are reported as validation errors of "purchases" and give none; nothing is
+    // written. Database errors throw and leave nothing.
     std::optional<Buy> createPurchase(const Buy& buy);
     std::optional<Buy> findPurchase(const QString& id) const;
     std::vector<Buy> findPurchases(const Filter& filter = {}, std::optional<int> limit = std::nullopt,
@@ -74,15 +81,21 @@ private:
     std::vector<Voucher> plannedPaymentVouchers(const Buy& buy, QStringList& errors) const;
     std::optional<Buy> writeReturn(bool full, const Buy& purchase, const QString& reason,
                                    const std::vector<BuyItem>& lines, const QString& userId, const QString& userName);
-    std::optional<QString> primaryUnitId(const QString& itemId) const;
-    double conversionFactor(const BuyItem& line) const;
+    // Each line's unit in primary units; a factor that cannot be used adds its message.
+    std::vector<double> lineFactors(const std::vector<BuyItem>& lines, QStringList& errors) const;
     // Stock change of one line in primary units, its movement and the announcement.
-    void moveLineStock(const BuyItem& line, bool in, const QString& reference, const QString& notes,
+    void moveLineStock(const BuyItem& line, double factor, bool in, const QString& reference, const QString& notes,
                        const QString& user, const DateTime& createdAt);
     void writeVoucher(const Voucher& voucher, const QString& user, const QString& userName, const DateTime& createdAt);
     std::optional<Buy> rereadPurchase(const QString& id) const;
     // The stock movements and vouchers this device wrote for the stored purchase row.
     void reverseLocalPosting(const Json& purchaseRow);
+
+    Ledger& m_ledger;
+    DocumentCounters& m_counters;
+    StockLedger& m_stock;
+    StockMovementHelper& m_movements;
+    BondHelper& m_bonds;
 };
 
 }  // namespace korval

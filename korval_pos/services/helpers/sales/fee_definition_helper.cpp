@@ -1,6 +1,5 @@
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/server_apply.h"
 
 namespace korval {
@@ -9,8 +8,8 @@ namespace {
 const QString kTable = QStringLiteral("fee_definitions");
 }
 
-FeeDefinitionHelper::FeeDefinitionHelper(SqliteDatabase& database, DatabaseService& service)
-    : DataAccessHelper(database, &service)
+FeeDefinitionHelper::FeeDefinitionHelper(SqliteDatabase& database, DatabaseListener* listener)
+    : DataAccessHelper(database, listener)
 {
 }
 
@@ -69,7 +68,7 @@ void FeeDefinitionHelper::applyServerUpsert(const Json& document)
 {
     const FeeDefinition fee = FeeDefinition::fromServer(document);
     if (!fee.id || fee.id->isEmpty()) return;
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     Json row = fee.toMap();
     row["syncStatus"] = 1;
     SqliteDatabase::Transaction tx(database());

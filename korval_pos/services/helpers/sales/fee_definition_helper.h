@@ -12,7 +12,7 @@ namespace korval {
 
 class FeeDefinitionHelper : public DataAccessHelper {
 public:
-    FeeDefinitionHelper(SqliteDatabase& database, DatabaseService& service);
+    FeeDefinitionHelper(SqliteDatabase& database, DatabaseListener* listener);
 
     // Ordered "sortOrder ASC, name ASC"; only "isActive = 1" with the flag.
     std::vector<FeeDefinition> findFees(bool activeOnly = false) const;

@@ -1,8 +1,6 @@
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/server_apply.h"
-#include "korval_pos/services/sync/sync_service.h"
 
 namespace korval {
 
@@ -10,8 +8,8 @@ namespace {
 const QString kTable = QStringLiteral("restaurant_tables");
 }
 
-RestaurantTableHelper::RestaurantTableHelper(SqliteDatabase& database, DatabaseService& service)
-    : DataAccessHelper(database, &service)
+RestaurantTableHelper::RestaurantTableHelper(SqliteDatabase& database, DatabaseListener* listener)
+    : DataAccessHelper(database, listener)
 {
 }
 
@@ -23,7 +21,9 @@ std::optional<RestaurantTable> RestaurantTableHelper::createRestaurantTable(cons
     SqliteDatabase::Transaction tx(database());
     database().insert(kTable, row);
     std::optional<RestaurantTable> stored = findRestaurantTable(id);
-    if (stored) databaseService()->syncService->markForSync(kTable, id, QStringLiteral("CREATE"));
+    if (stored) {
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onRestaurantTableCreated, *stored);
+    }
     tx.commit();
     if (DatabaseListener* l = listener(); stored && l) l->notifyUIUpdate(kTable);
     return stored;
@@ -37,7 +37,9 @@ std::optional<RestaurantTable> RestaurantTableHelper::updateRestaurantTable(cons
     SqliteDatabase::Transaction tx(database());
     database().update(kTable, row, QStringLiteral("id=?"), {jText(id)});
     std::optional<RestaurantTable> stored = findRestaurantTable(id);
-    if (stored) databaseService()->syncService->markForSync(kTable, id, QStringLiteral("UPDATE"));
+    if (stored) {
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onRestaurantTableUpdated, *stored);
+    }
     tx.commit();
     if (DatabaseListener* l = listener(); stored && l) l->notifyUIUpdate(kTable);
     return stored;
@@ -49,7 +51,7 @@ int RestaurantTableHelper::deleteRestaurantTable(const QString& id)
     Json mark = Json::object();
     stampWrite(mark, -1);
     database().update(kTable, mark, QStringLiteral("id=?"), {jText(id)});
-    databaseService()->syncService->markForSync(kTable, id, QStringLiteral("DELETE"));
+    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onRestaurantTableDeleted, id);
     const int removed = database().remove(kTable, QStringLiteral("id=?"), {jText(id)});
     tx.commit();
     if (DatabaseListener* l = listener()) l->notifyUIUpdate(kTable);
@@ -73,7 +75,7 @@ void RestaurantTableHelper::applyServerUpsert(const Json& document)
 {
     const RestaurantTable table = RestaurantTable::fromServer(document);
     if (!table.id || table.id->isEmpty()) return;
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     Json row = table.toMap();
     row["syncStatus"] = 1;
     SqliteDatabase::Transaction tx(database());

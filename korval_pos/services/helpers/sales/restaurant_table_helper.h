@@ -1,6 +1,7 @@
 #pragma once
-// Restaurant tables (table "restaurant_tables"). They announce themselves through the
-// UI topic "restaurant_tables" and queue their own uploads; no listener slot fires.
+// Restaurant tables (table "restaurant_tables"). Each write fires its own slot
+// (created, updated, deleted: the upload queue's) and, once committed, the UI topic
+// "restaurant_tables".
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_shared/models/restaurant_table.h"
 
@@ -11,7 +12,7 @@ namespace korval {
 
 class RestaurantTableHelper : public DataAccessHelper {
 public:
-    RestaurantTableHelper(SqliteDatabase& database, DatabaseService& service);
+    RestaurantTableHelper(SqliteDatabase& database, DatabaseListener* listener);
 
     // Stored ("syncStatus" 0, "lastModified" now) and re-read; queued as "CREATE".
     std::optional<RestaurantTable> createRestaurantTable(const RestaurantTable& table);

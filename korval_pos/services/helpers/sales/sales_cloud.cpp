@@ -1,11 +1,9 @@
 // Sales the cloud pushes or removes. Applied as the cloud states them and never queued
 // back; stock and balances only ever move by what this device itself posted.
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
-#include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 #include "korval_pos/services/helpers/server_apply.h"
-#include "korval_pos/services/sync/sync_service.h"
 
 namespace korval {
 
@@ -29,7 +27,7 @@ void SalesHelper::applyServerUpsert(const Json& document)
     // The document carries its lines and fees.
     const Sell sale = Sell::fromServer(document);
     if (!sale.id || sale.id->isEmpty()) return;
-    SyncService::RecoveryScope recovering(*service().syncService);
+    const auto fromCloud = cloudWrite();
     SqliteDatabase::Transaction tx(database());
     Json row = sale.toMap();
     row["syncStatus"] = 1;
@@ -53,7 +51,7 @@ void SalesHelper::applyServerUpsert(const Json& document)
 
 void SalesHelper::applyServerDelete(const QString& id)
 {
-    SyncService::RecoveryScope recovering(*service().syncService);
+    const auto fromCloud = cloudWrite();
     SqliteDatabase::Transaction tx(database());
     const auto row = selectById(kSales, id);
     if (!row) return;
@@ -63,7 +61,7 @@ void SalesHelper::applyServerDelete(const QString& id)
         // Its journal entries, reversed line by line as they were posted.
         for (const Json& entry : database().query(QStringLiteral("SELECT id FROM journal_entries WHERE sourceId = ?"),
                                                   {jText(id)}))
-            service().journalEntryHelper->applyServerDelete(qs(entry["id"].get<std::string>()));
+            m_journal.applyServerDelete(qs(entry["id"].get<std::string>()));
         // Its stock movements: written with the document's number and time.
         const Json createdAt = (*row).contains("createdAt") ? (*row)["createdAt"] : Json();
         for (const Json& m : database().query(
@@ -73,7 +71,7 @@ void SalesHelper::applyServerDelete(const QString& id)
             const QString itemId = qs(m["itemUnit"].get<std::string>());
             const double quantity = m["quantity"].is_number() ? m["quantity"].get<double>() : 0;
             const double change = m["type"] == "OUT" ? quantity : -quantity;
-            service().stockMovementHelper->undoMovement(m["id"], itemId, change);
+            m_stock.undoMovement(m["id"], itemId, change);
         }
     }
     database().remove(QStringLiteral("sell_fees"), QStringLiteral("saleId = ?"), {jText(id)});

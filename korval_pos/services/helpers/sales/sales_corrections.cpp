@@ -1,9 +1,8 @@
 // Returns, credit notes and debit notes of a stored sale.
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
-#include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 #include "korval_shared/models/sell_item_list.h"
 
 #include <QLocale>
@@ -283,9 +282,11 @@ std::optional<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullRetu
         const double tax = wholeSale ? source->tax : calculateTotalTax(lines);
         const double discount = wholeSale ? source->discount : calculateTotalDiscount(lines);
 
+        using Counter = DocumentCounters::Counter;
+        const DocumentCounters::Numbers numbers = m_counters.take({Counter::Sell, Counter::JournalEntry});
         Sell document;
         document.invoiceId = source->id;
-        document.invoiceNo = service().getCurrentSellNo();
+        document.invoiceNo = numbers.sell;
         document.type = isReturn ? QStringLiteral("Return")
                         : kind == DocumentKind::CreditNote ? QStringLiteral("CreditNote") : QStringLiteral("DebitNote");
         document.total = isReturn ? -amount : amount;
@@ -306,26 +307,23 @@ std::optional<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullRetu
         document.id = id;
         stampWrite(row);
         database().insert(kSales, row);
-        service().increaseSell();
 
+        std::vector<SellItem> rows;
+        rows.reserve(lines.size());
         for (const SellItem& line : lines) {
             SellItem stored = line;
-            // A note made from copies of the sale's lines still carries their ids.
-            if (stored.id && existsValue(QStringLiteral("sales_items"), QStringLiteral("id"), jText(*stored.id)))
-                stored.id.reset();
             stored.extras = QStringList{reason};
             if (isReturn) stored.qty = -line.qty;
-            database().insert(QStringLiteral("sales_items"), stored.toMap(id));
-            // Notes adjust prices only; returns bring the goods back.
-            if (!isReturn) continue;
-            const auto primary = primaryUnitId(line.item);
-            if (!primary) continue;
-            moveLineStock(line, QStringLiteral("IN"), lineFactor(line, primary),
-                          QStringLiteral("Return ") + document.invoiceNo, QStringLiteral("Items returned by customer"),
-                          userId, document.createdAt);
+            rows.push_back(std::move(stored));
         }
+        insertLines(id, rows);
+        // Notes adjust prices only; returns bring the goods back.
+        if (isReturn)
+            moveLinesStock(
+                stockedLines(lines), QStringLiteral("IN"), QStringLiteral("Return ") + document.invoiceNo,
+                [](const SellItem&) { return QStringLiteral("Items returned by customer"); }, userId, document.createdAt);
 
-        postEntry(buildCorrectionEntry(kind, document, *source, amount, tax, userId, userName), tx);
+        postEntry(buildCorrectionEntry(kind, document, *source, amount, tax, userId, userName, numbers.journalEntry));
 
         std::optional<Sell> storedDocument = findSale(id);
         if (!storedDocument) return std::nullopt;
@@ -340,7 +338,7 @@ std::optional<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullRetu
 
 JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source,
                                                double amount, double tax, const QString& userId,
-                                               const QString& userName) const
+                                               const QString& userName, const QString& serialNo) const
 {
     const auto customerOr125 = [&]() -> std::optional<Account> {
         if (source.customer)
@@ -390,7 +388,7 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
         entry.note = (kind == DocumentKind::Return ? QStringLiteral("Return ") : QStringLiteral("Credit Note ")) +
                      document.invoiceNo;
     }
-    entry.serialNo = service().getCurrentJournalEntryNo();
+    entry.serialNo = serialNo;
     entry.createdAt = document.createdAt;
     entry.date = document.createdAt;
     entry.sourceId = document.id;

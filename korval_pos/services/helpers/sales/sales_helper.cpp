@@ -1,16 +1,18 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
-#include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/catalogue/stock_ledger.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/models/sell_item_list.h"
+#include "korval_shared/models/user.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/extensions.h"
-#include "korval_shared/utils/value_readers.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 
@@ -37,17 +39,6 @@ QString pick(const QString& english, const QString& arabic, const QString& fallb
 
 QString salesTitle() { return pick(QStringLiteral("Sales"), QStringLiteral("مبيعات"), QStringLiteral("Sales")); }
 
-// A stored quantity read as a decimal number, whether the column holds a number or its
-// text; anything else (NULL, words) is refused before anything is written.
-double decimalOf(const Json& value, const char* what)
-{
-    if (value.is_number()) return value.get<double>();
-    if (value.is_string()) {
-        if (const auto parsed = Read::parseReal(qs(value.get<std::string>()).trimmed())) return *parsed;
-    }
-    throw SalesHelper::Refused(std::string("Invalid number for ") + what + ": " + value.dump());
-}
-
 bool worthPosting(double amount) { return amount > 0 && amount >= 0.005; }
 
 // Within a cent: the checkout may round the sum of the lines' discounts.
@@ -55,7 +46,18 @@ constexpr double kDiscountTolerance = 0.01;
 
 }  // namespace
 
-SalesHelper::SalesHelper(SqliteDatabase& database, DatabaseService& service) : DataAccessHelper(database, &service) {}
+SalesHelper::SalesHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger,
+                         DocumentCounters& counters, StockLedger& stock, JournalEntryHelper& journal, AlertStack& alerts,
+                         const std::optional<User>& signedInUser)
+    : DataAccessHelper(database, listener),
+      m_ledger(ledger),
+      m_counters(counters),
+      m_stock(stock),
+      m_journal(journal),
+      m_alerts(alerts),
+      m_user(signedInUser)
+{
+}
 
 // --- reads ---------------------------------------------------------------------------
 
@@ -77,39 +79,29 @@ std::vector<Sell> SalesHelper::findSales(const Filter& filter, const Page& page)
 
 long long SalesHelper::countSales(const Filter& filter) const { return countRows(kSales, filter); }
 
-std::optional<QString> SalesHelper::primaryUnitId(const QString& itemId) const
-{
-    const auto row = database().queryOne(QStringLiteral("SELECT unit FROM items WHERE id = ?"), {jText(itemId)});
-    if (!row) return std::nullopt;
-    const Json& unit = (*row)["unit"];
-    if (!unit.is_string() || unit.get<std::string>().empty()) return std::nullopt;
-    return qs(unit.get<std::string>());
-}
+std::optional<Account> SalesHelper::accountById(const QString& id) const { return m_ledger.accountById(id); }
 
-double SalesHelper::unitConversionFactor(const QString& unitId) const
-{
-    const auto row = database().queryOne(QStringLiteral("SELECT qty FROM item_units WHERE id = ?"), {jText(unitId)});
-    if (!row) return 1;
-    const double factor = decimalOf((*row)["qty"], "a unit factor");
-    // A factor of 0 or below would move no stock and price the movement at infinity.
-    if (!(factor > 0)) throw Refused("Invalid conversion factor of unit " + unitId.toStdString());
-    return factor;
-}
+std::optional<Account> SalesHelper::accountByNo(const QString& accountNo) const { return m_ledger.accountByNo(accountNo); }
 
-double SalesHelper::lineFactor(const SellItem& line, const std::optional<QString>& primaryUnit) const
+std::vector<std::pair<const SellItem*, double>> SalesHelper::stockedLines(const std::vector<SellItem>& lines,
+                                                                          std::vector<double>* stocks) const
 {
-    if (primaryUnit && line.unit == *primaryUnit) return 1;
-    return unitConversionFactor(line.unit);
-}
-
-std::optional<Account> SalesHelper::accountById(const QString& id) const
-{
-    return service().accountHelper->cachedAccountById(id);
-}
-
-std::optional<Account> SalesHelper::accountByNo(const QString& accountNo) const
-{
-    return service().accountHelper->cachedAccountByNo(accountNo);
+    std::vector<std::pair<QString, QString>> itemUnits;
+    itemUnits.reserve(lines.size());
+    for (const SellItem& line : lines) itemUnits.emplace_back(line.item, line.unit);
+    std::vector<std::pair<const SellItem*, double>> out;
+    try {
+        const std::vector<StockLedger::Holding> holdings = m_stock.holdings(itemUnits);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            // A line whose item has no primary unit keeps no stock.
+            if (!holdings[i].primaryUnit) continue;
+            out.emplace_back(&lines[i], holdings[i].factor);
+            if (stocks) stocks->push_back(StockLedger::stockOf(holdings[i]));
+        }
+    } catch (const StockLedger::Refused& e) {
+        throw Refused(e.what());
+    }
+    return out;
 }
 
 // --- checks --------------------------------------------------------------------------
@@ -176,6 +168,14 @@ std::vector<MessageData> SalesHelper::validateSale(const Sell& sale) const
 
 QStringList SalesHelper::checkStockAvailability(const std::vector<SellItem>& lines) const
 {
+    std::vector<double> stocks;
+    const auto stocked = stockedLines(lines, &stocks);
+    return shortagesOf(stocked, stocks);
+}
+
+QStringList SalesHelper::shortagesOf(const std::vector<std::pair<const SellItem*, double>>& stocked,
+                                     const std::vector<double>& stocks) const
+{
     // Lines of one item are summed (in primary units) before the comparison, so that two
     // lines cannot each pass against the whole stock.
     struct Need {
@@ -186,24 +186,17 @@ QStringList SalesHelper::checkStockAvailability(const std::vector<SellItem>& lin
     };
     std::vector<QString> order;
     QHash<QString, Need> needs;
-    for (const SellItem& line : lines) {
-        // The primary unit and the stock in one read.
-        const auto row =
-            database().queryOne(QStringLiteral("SELECT unit, qty FROM items WHERE id = ?"), {jText(line.item)});
-        if (!row) continue;
-        const Json& unit = (*row)["unit"];
-        if (!unit.is_string() || unit.get_ref<const std::string&>().empty()) continue;
-        const double factor = lineFactor(line, qs(unit.get<std::string>()));
-        auto it = needs.find(line.item);
+    for (std::size_t i = 0; i < stocked.size(); ++i) {
+        const auto& [line, factor] = stocked[i];
+        auto it = needs.find(line->item);
         if (it == needs.end()) {
-            it = needs.insert(line.item, Need{&line, factor, decimalOf((*row)["qty"], "the stock of an item"), 0});
-            order.push_back(line.item);
+            it = needs.insert(line->item, Need{line, factor, stocks[i], 0});
+            order.push_back(line->item);
         }
-        it->need += line.qty * factor;
+        it->need += line->qty * factor;
     }
 
-    const auto& user = service().user;
-    const bool mayGoNegative = user && user->roles.contains(QStringLiteral("sellIntoMinus"));
+    const bool mayGoNegative = m_user && m_user->roles.contains(QStringLiteral("sellIntoMinus"));
     QStringList messages;
     for (const QString& itemId : order) {
         const Need& n = needs[itemId];
@@ -219,26 +212,55 @@ QStringList SalesHelper::checkStockAvailability(const std::vector<SellItem>& lin
 
 // --- posting -------------------------------------------------------------------------
 
-void SalesHelper::moveLineStock(const SellItem& line, const QString& type, double factor, const QString& reference,
-                                const QString& notes, const QString& user, const DateTime& createdAt)
+void SalesHelper::moveLinesStock(const std::vector<std::pair<const SellItem*, double>>& lines, const QString& type,
+                                 const QString& reference, const std::function<QString(const SellItem&)>& notes,
+                                 const QString& user, const DateTime& createdAt)
 {
-    const auto moved = service().stockMovementHelper->moveStock(StockMovement{.itemUnit = line.item,
-                                                                              .type = type,
-                                                                              .quantity = line.qty,
-                                                                              .priceAtTransaction = line.price / factor,
-                                                                              .reference = reference,
-                                                                              .notes = notes,
-                                                                              .user = user,
-                                                                              .createdAt = createdAt},
-                                                                factor);
-    if (!moved) throw Refused("The stock movement of " + line.name.toStdString() + " was refused");
+    std::vector<StockLedger::Move> moves;
+    moves.reserve(lines.size());
+    for (const auto& [line, factor] : lines)
+        moves.push_back({StockMovement{.itemUnit = line->item,
+                                       .type = type,
+                                       .quantity = line->qty,
+                                       .priceAtTransaction = line->price / factor,
+                                       .reference = reference,
+                                       .notes = notes(*line),
+                                       .user = user,
+                                       .createdAt = createdAt},
+                         factor});
+    const auto moved = m_stock.moveStocks(moves);
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        if (!moved[i]) throw Refused("The stock movement of " + lines[i].first->name.toStdString() + " was refused");
 }
 
-void SalesHelper::postEntry(JournalEntry entry, SqliteDatabase::Transaction& transaction)
+void SalesHelper::postEntry(JournalEntry entry)
 {
     entry.id = BsonId::generate();
-    service().journalEntryHelper->createJournalEntryInTxn(entry, transaction);
-    service().journalEntryHelper->applyJournalEntryPostCommit(entry);
+    m_journal.writeDocumentEntry(entry);
+}
+
+std::vector<SellItem> SalesHelper::insertLines(const QString& documentId, const std::vector<SellItem>& lines)
+{
+    // Lines taken over from an open table order (or copied from a sale) still carry the
+    // ids of stored lines; the document's lines are rows of their own.
+    Json carried = Json::array();
+    for (const SellItem& line : lines)
+        if (line.id) carried.push_back(ss(*line.id));
+    QSet<QString> taken;
+    if (!carried.empty()) {
+        for (const Json& row : database().query(
+                 QStringLiteral("SELECT id FROM sales_items WHERE id IN (SELECT value FROM json_each(?))"), {carried}))
+            taken.insert(qs(row["id"].get<std::string>()));
+    }
+    std::vector<SellItem> written;
+    written.reserve(lines.size());
+    for (SellItem line : lines) {
+        if (line.id && taken.contains(*line.id)) line.id.reset();
+        const Json row = line.toMap(documentId);
+        database().insert(kLines, row);
+        written.push_back(SellItem::fromMap(row));
+    }
+    return written;
 }
 
 std::optional<Sell> SalesHelper::createSale(const Sell& sale)
@@ -246,47 +268,44 @@ std::optional<Sell> SalesHelper::createSale(const Sell& sale)
     const QString title = salesTitle();
     const std::vector<MessageData> alerts = validateSale(sale);
     if (!alerts.empty()) {
-        for (const MessageData& alert : alerts) service().showAlert(alert, true);
-        return std::nullopt;
-    }
-    const QStringList shortages = checkStockAvailability(sale.items);
-    if (!shortages.isEmpty()) {
-        for (const QString& text : shortages) service().showAlert({title, text}, true);
+        for (const MessageData& alert : alerts) m_alerts.showAlert(alert, true);
         return std::nullopt;
     }
 
     try {
+        // The stock is checked in the sale's transaction: nothing can come between the
+        // check and the write.
         SqliteDatabase::Transaction tx(database());
+        std::vector<double> stocks;
+        const auto stocked = stockedLines(sale.items, &stocks);
+        const QStringList shortages = shortagesOf(stocked, stocks);
+        if (!shortages.isEmpty()) {
+            for (const QString& text : shortages) m_alerts.showAlert({title, text}, true);
+            return std::nullopt;
+        }
+        using Counter = DocumentCounters::Counter;
+        const DocumentCounters::Numbers numbers = m_counters.take({Counter::Sell, Counter::JournalEntry});
+
         Json row = sale.toMap();
         const QString id = rowId(row);
-        const QString number = service().getCurrentSellNo();
-        row["invoiceNo"] = ss(number);
+        row["invoiceNo"] = ss(numbers.sell);
         stampWrite(row);
         database().insert(kSales, row);
-        service().increaseSell();
-
         for (const SellFee& fee : sale.fees) database().insert(QStringLiteral("sell_fees"), fee.toMap(id));
 
-        const QString reference = QStringLiteral("Sale ") + number;
+        Sell stored = Sell::fromMap(row);
+        stored.items = insertLines(id, sale.items);
+        stored.fees.clear();  // as a read gives it: fees are never read back
         const QString notesHead =
             QStringLiteral("Sale to ") +
             (sale.customerName && !sale.customerName->isEmpty() ? *sale.customerName : QStringLiteral("Walk-in customer"));
-        for (const SellItem& line : sale.items) {
-            // Lines taken over from an open table order still carry the order's line ids;
-            // the sale's lines are rows of their own.
-            SellItem row = line;
-            if (row.id && existsValue(kLines, QStringLiteral("id"), jText(*row.id))) row.id.reset();
-            database().insert(kLines, row.toMap(id));
-            const auto primary = primaryUnitId(line.item);
-            if (!primary) continue;
-            moveLineStock(line, QStringLiteral("OUT"), lineFactor(line, primary), reference,
-                          notesHead + QStringLiteral(" (") + line.unitName + QLatin1Char(')'), sale.user, sale.createdAt);
-        }
+        moveLinesStock(
+            stocked, QStringLiteral("OUT"), QStringLiteral("Sale ") + numbers.sell,
+            [&](const SellItem& line) { return notesHead + QStringLiteral(" (") + line.unitName + QLatin1Char(')'); },
+            sale.user, sale.createdAt);
 
-        std::optional<Sell> stored = findSale(id);
-        if (!stored) return std::nullopt;
-        postEntry(buildSaleJournalEntry(*stored, sale.fees), tx);
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onSaleCreated, *stored);
+        postEntry(buildSaleJournalEntry(stored, sale.fees, numbers.journalEntry));
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onSaleCreated, stored);
         tx.commit();
         return stored;
     } catch (const JournalEntryRefused& e) {
@@ -297,7 +316,8 @@ std::optional<Sell> SalesHelper::createSale(const Sell& sale)
     return std::nullopt;  // rolled back whole
 }
 
-JournalEntry SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vector<SellFee>& fees) const
+JournalEntry SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vector<SellFee>& fees,
+                                                const QString& serialNo) const
 {
     const auto revenue = accountByNo(QString::fromLatin1(FixedAccountNo::salesRevenue));
     if (!revenue) throw Refused("Account 421 is missing from the chart of accounts");
@@ -344,7 +364,7 @@ JournalEntry SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vec
     feeLines(false, false);
 
     JournalEntry entry;
-    entry.serialNo = service().getCurrentJournalEntryNo();
+    entry.serialNo = serialNo;
     entry.createdAt = sale.createdAt;
     entry.date = sale.createdAt;
     entry.type = QStringLiteral("sale");

@@ -14,27 +14,40 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace korval {
 
+class DocumentCounters;
+class JournalEntryHelper;
+class Ledger;
+class StockLedger;
+struct User;
+
 class SalesHelper : public DataAccessHelper {
 public:
     // A document that cannot be stored whole (a fixed account missing, a stock movement
-    // refused); its transaction rolls back.
+    // refused, a unit factor or a stock that is not a usable number); its transaction
+    // rolls back.
     class Refused : public std::runtime_error {
     public:
         using std::runtime_error::runtime_error;
     };
 
-    SalesHelper(SqliteDatabase& database, DatabaseService& service);
+    // `signedInUser` is the shell's signed-in user (whether one may sell into minus).
+    SalesHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DocumentCounters& counters,
+                StockLedger& stock, JournalEntryHelper& journal, AlertStack& alerts,
+                const std::optional<User>& signedInUser);
 
     // --- sales ----------------------------------------------------------------------
-    // Checks, numbers and posts the sale; the stored sale re-read with its lines, or none
-    // when it was refused. Validation and stock problems are shown as error alert cards;
-    // a refused journal entry is reported as a business-logic error. Nothing is written
+    // Checks, numbers and posts the sale; the stored sale with its lines, or none when it
+    // was refused. Validation and stock problems are shown as error alert cards; other
+    // refusals (a refused journal entry or movement, a unit factor or a stock that is
+    // not a usable number) are reported as business-logic errors. Nothing is written
     // unless everything is. Database errors roll back and reach the caller.
     std::optional<Sell> createSale(const Sell& sale);
 
@@ -46,18 +59,15 @@ public:
     // Every problem of the sale in a fixed order; empty when it passes.
     std::vector<MessageData> validateSale(const Sell& sale) const;
     // Stock problems of the lines (one per item whose lines together need more than the
-    // stock); empty when the stock suffices or the user may sell into minus.
+    // stock); empty when the stock suffices or the user may sell into minus. Throws
+    // Refused for a unit factor or a stock that is not a usable number.
     QStringList checkStockAvailability(const std::vector<SellItem>& lines) const;
 
-    // The item's primary unit id; none for a missing item or an empty unit.
-    std::optional<QString> primaryUnitId(const QString& itemId) const;
-    // The unit's factor to the primary unit; 1 when the unit row is missing. A factor
-    // that is not a positive number throws Refused before anything is written.
-    double unitConversionFactor(const QString& unitId) const;
-
-    // The sale's entry, lines in posting order; the journal engine refuses it when fewer
-    // than two lines come out. Throws Refused when "421" is missing from the cache.
-    JournalEntry buildSaleJournalEntry(const Sell& storedSale, const std::vector<SellFee>& fees) const;
+    // The sale's entry under `serialNo`, lines in posting order; the journal engine
+    // refuses it when fewer than two lines come out. Throws Refused when "421" is
+    // missing from the cache.
+    JournalEntry buildSaleJournalEntry(const Sell& storedSale, const std::vector<SellFee>& fees,
+                                       const QString& serialNo) const;
 
     std::optional<Account> accountById(const QString& id) const;
     std::optional<Account> accountByNo(const QString& accountNo) const;
@@ -129,16 +139,33 @@ private:
                                        const QString& reason, const std::vector<SellItem>& lines,
                                        const QString& userId, const QString& userName);
     JournalEntry buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source, double amount,
-                                      double tax, const QString& userId, const QString& userName) const;
-    double lineFactor(const SellItem& line, const std::optional<QString>& primaryUnit) const;
-    // The line's stock change in primary units with its movement; throws Refused when
-    // the movement is refused. Callers skip lines of items without a primary unit.
-    void moveLineStock(const SellItem& line, const QString& type, double factor, const QString& reference,
-                       const QString& notes, const QString& user, const DateTime& createdAt);
-    // Stores the entry on the document's transaction with its postings and counter.
-    void postEntry(JournalEntry entry, SqliteDatabase::Transaction& transaction);
+                                      double tax, const QString& userId, const QString& userName,
+                                      const QString& serialNo) const;
+    // The stock of the lines as the stock ledger reads it, in line order; throws Refused
+    // for a factor or a stock that is not a usable number.
+    std::vector<std::pair<const SellItem*, double>> stockedLines(const std::vector<SellItem>& lines,
+                                                                 std::vector<double>* stocks = nullptr) const;
+    QStringList shortagesOf(const std::vector<std::pair<const SellItem*, double>>& stocked,
+                            const std::vector<double>& stocks) const;
+    // Each stocked line's stock change in primary units with its movement, in one go;
+    // throws Refused when a movement is refused.
+    void moveLinesStock(const std::vector<std::pair<const SellItem*, double>>& lines, const QString& type,
+                        const QString& reference, const std::function<QString(const SellItem&)>& notes,
+                        const QString& user, const DateTime& createdAt);
+    // Stores, posts and announces the entry on the document's transaction; the document
+    // has taken its number.
+    void postEntry(JournalEntry entry);
+    // Inserts the lines under the document; a line still carrying the id of a stored
+    // line gets a new one. Returns the lines as written.
+    std::vector<SellItem> insertLines(const QString& documentId, const std::vector<SellItem>& lines);
     double earlierCorrections(const QString& saleId) const;
-    DatabaseService& service() const { return *databaseService(); }
+
+    Ledger& m_ledger;
+    DocumentCounters& m_counters;
+    StockLedger& m_stock;
+    JournalEntryHelper& m_journal;
+    AlertStack& m_alerts;
+    const std::optional<User>& m_user;
 };
 
 }  // namespace korval

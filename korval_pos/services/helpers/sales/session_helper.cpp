@@ -1,6 +1,5 @@
 #include "korval_pos/services/helpers/sales/session_helper.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 
 namespace korval {
@@ -9,7 +8,8 @@ namespace {
 const QString kTable = QStringLiteral("sessions");
 }
 
-SessionHelper::SessionHelper(SqliteDatabase& database, DatabaseService& service) : DataAccessHelper(database, &service)
+SessionHelper::SessionHelper(SqliteDatabase& database, DatabaseListener* listener, SalesHelper& sales)
+    : DataAccessHelper(database, listener), m_sales(sales)
 {
 }
 
@@ -47,7 +47,7 @@ std::optional<Session> SessionHelper::openedSessions() const
 
 std::vector<Sell> SessionHelper::findShiftSales(const Session& shift, const DateTime& end) const
 {
-    return databaseService()->salesHelper->findSales(
+    return m_sales.findSales(
         Filter(SqlText("user = ? AND createdAt >= ? AND createdAt <= ? AND syncStatus != -2"),
                {jText(shift.user), jText(shift.started.toIso()), jText(end.toIso())}));
 }

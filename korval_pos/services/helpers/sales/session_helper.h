@@ -13,11 +13,13 @@
 
 namespace korval {
 
+class SalesHelper;
+
 class SessionHelper : public DataAccessHelper {
 public:
     static constexpr int kPageSize = 12;
 
-    SessionHelper(SqliteDatabase& database, DatabaseService& service);
+    SessionHelper(SqliteDatabase& database, DatabaseListener* listener, SalesHelper& sales);
 
     std::optional<Session> findSession(const QString& id) const;
     // At most 12 shifts from the offset, newest first ("id DESC": ids begin with their
@@ -39,6 +41,9 @@ public:
     std::optional<Session> updateSession(const Session& session);
 
     QStringList validateSession(const Session& session) const;
+
+private:
+    SalesHelper& m_sales;
 };
 
 }  // namespace korval

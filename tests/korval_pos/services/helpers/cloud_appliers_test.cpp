@@ -38,7 +38,7 @@ protected:
     {
         PostingFixture::SetUp();
         db().execute(QStringLiteral("DELETE FROM sync_queue"));
-        handler = std::make_unique<ActionHandler>(service());
+        handler = std::make_unique<ActionHandler>(service().syncService->stores());
     }
 
     void apply(const char* type, const char* operation, const Json& data)

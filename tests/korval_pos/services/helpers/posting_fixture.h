@@ -26,7 +26,7 @@ protected:
     // The cache must agree with the table once a write has committed.
     double cachedBalanceOf(const char* accountNo)
     {
-        for (const Account& a : service().accountsCache)
+        for (const Account& a : service().ledger().accounts())
             if (a.accountNo == QLatin1String(accountNo)) return a.balance;
         return -999999;
     }

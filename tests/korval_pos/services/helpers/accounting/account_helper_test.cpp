@@ -36,8 +36,8 @@ protected:
     }
     void expectCacheEqualsTable()
     {
-        EXPECT_EQ(service().accountsCache.size(), tableAccounts().size());
-        EXPECT_EQ(byId(service().accountsCache), byId(tableAccounts()));
+        EXPECT_EQ(service().ledger().accounts().size(), tableAccounts().size());
+        EXPECT_EQ(byId(service().ledger().accounts()), byId(tableAccounts()));
     }
     static Account customer(const QString& accountNo, const QString& name)
     {
@@ -66,7 +66,7 @@ TEST_F(AccountHelperTest, TheCacheStaysEqualToTheTableThroughEveryWrite)
     ASSERT_TRUE(created->id);
     EXPECT_FALSE(fresh.id);
     EXPECT_EQ(created->syncStatus, 0);
-    EXPECT_TRUE(helper().cachedAccountById(*created->id));
+    EXPECT_TRUE(service().ledger().accountById(*created->id));
     expectCacheEqualsTable();
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"accounts", *created->id, "CREATE"}}));
 
@@ -79,14 +79,14 @@ TEST_F(AccountHelperTest, TheCacheStaysEqualToTheTableThroughEveryWrite)
     const auto updated = helper().updateAccount(changed);
     ASSERT_TRUE(updated);
     EXPECT_EQ(updated->name, QStringLiteral("Customer renamed"));
-    EXPECT_EQ(helper().cachedAccountById(*created->id)->phone, QStringLiteral("0500000001"));
+    EXPECT_EQ(service().ledger().accountById(*created->id)->phone, QStringLiteral("0500000001"));
     expectCacheEqualsTable();
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"accounts", *created->id, "UPDATE"}}));
 
     // Archive: the cache shows it, the UI hears of it, nothing is queued.
     clearQueue();
     EXPECT_EQ(helper().archiveAccount(*created->id), 1);
-    EXPECT_TRUE(helper().cachedAccountById(*created->id)->archived);
+    EXPECT_TRUE(service().ledger().accountById(*created->id)->archived);
     EXPECT_EQ(uiUpdates, 1);
     expectCacheEqualsTable();
     EXPECT_TRUE(queuedRows(db()).empty());
@@ -96,7 +96,7 @@ TEST_F(AccountHelperTest, TheCacheStaysEqualToTheTableThroughEveryWrite)
     // Delete: gone from table and cache, nothing queued.
     EXPECT_EQ(helper().deleteAccount(*updated), 1);
     EXPECT_FALSE(helper().findAccount(*created->id));
-    EXPECT_FALSE(helper().cachedAccountById(*created->id));
+    EXPECT_FALSE(service().ledger().accountById(*created->id));
     expectCacheEqualsTable();
     EXPECT_TRUE(queuedRows(db()).empty());
     EXPECT_EQ(helper().deleteAccount(*updated), 0);
@@ -104,12 +104,12 @@ TEST_F(AccountHelperTest, TheCacheStaysEqualToTheTableThroughEveryWrite)
 
 TEST_F(AccountHelperTest, TheCacheChangesOnlyWhenTheWriteCommits)
 {
-    const auto before = byId(service().accountsCache);
-    const Account cash = *helper().cachedAccountByNo(QString::fromLatin1(FixedAccountNo::cash));
+    const auto before = byId(service().ledger().accounts());
+    const Account cash = *service().ledger().accountByNo(QString::fromLatin1(FixedAccountNo::cash));
     Account renamed = cash;
     renamed.name = QStringLiteral("Renamed");
     const Account spare = *helper().createAccount(customer(QStringLiteral("12599"), QStringLiteral("Spare")));
-    const auto withSpare = byId(service().accountsCache);
+    const auto withSpare = byId(service().ledger().accounts());
 
     for (const bool commit : {false, true}) {
         SCOPED_TRACE(commit ? "committed" : "rolled back");
@@ -119,20 +119,20 @@ TEST_F(AccountHelperTest, TheCacheChangesOnlyWhenTheWriteCommits)
             ASSERT_TRUE(helper().updateAccount(renamed));
             ASSERT_EQ(helper().archiveAccount(*cash.id), 1);
             ASSERT_EQ(helper().deleteAccount(spare), 1);
-            EXPECT_EQ(byId(service().accountsCache), withSpare);  // still the committed state
+            EXPECT_EQ(byId(service().ledger().accounts()), withSpare);  // still the committed state
             if (commit) tx.commit();
         }
         if (!commit) {
-            EXPECT_EQ(byId(service().accountsCache), withSpare);
+            EXPECT_EQ(byId(service().ledger().accounts()), withSpare);
             EXPECT_EQ(byId(tableAccounts()), withSpare);
         }
     }
     expectCacheEqualsTable();
-    EXPECT_EQ(helper().cachedAccountById(*cash.id)->name, QStringLiteral("Renamed"));
-    EXPECT_TRUE(helper().cachedAccountById(*cash.id)->archived);
-    EXPECT_FALSE(helper().cachedAccountById(*spare.id));
-    EXPECT_TRUE(helper().cachedAccountByNo(QStringLiteral("12502")));
-    EXPECT_EQ(service().accountsCache.size(), before.size() + 1);
+    EXPECT_EQ(service().ledger().accountById(*cash.id)->name, QStringLiteral("Renamed"));
+    EXPECT_TRUE(service().ledger().accountById(*cash.id)->archived);
+    EXPECT_FALSE(service().ledger().accountById(*spare.id));
+    EXPECT_TRUE(service().ledger().accountByNo(QStringLiteral("12502")));
+    EXPECT_EQ(service().ledger().accounts().size(), before.size() + 1);
 }
 
 TEST_F(AccountHelperTest, AUsedAccountNumberIsRefusedByTheDatabaseAndChangesNothing)
@@ -147,7 +147,7 @@ TEST_F(AccountHelperTest, AUsedAccountNumberIsRefusedByTheDatabaseAndChangesNoth
     Account sameId = customer(QStringLiteral("12577"), QStringLiteral("Same id"));
     sameId.id = standardAccountId(QStringLiteral("125"));
     EXPECT_THROW(helper().createAccount(sameId), SqliteError);
-    Account moved = *helper().cachedAccountByNo(QStringLiteral("421"));
+    Account moved = *service().ledger().accountByNo(QStringLiteral("421"));
     moved.accountNo = QStringLiteral("422");
     EXPECT_THROW(helper().updateAccount(moved), SqliteError);
 
@@ -162,13 +162,13 @@ TEST_F(AccountHelperTest, AnUpdateLeavesTheCacheAloneWhenItDoesNotHoldTheAccount
     Account outside = customer(QStringLiteral("12520"), QStringLiteral("Written elsewhere"));
     outside.id = QStringLiteral("outside");
     db().insert(QStringLiteral("accounts"), outside.toMap());
-    const auto cached = byId(service().accountsCache);
+    const auto cached = byId(service().ledger().accounts());
 
     outside.name = QStringLiteral("Stored");
     const auto stored = helper().updateAccount(outside);
     ASSERT_TRUE(stored);
     EXPECT_EQ(helper().findAccount(QStringLiteral("outside"))->name, QStringLiteral("Stored"));
-    EXPECT_EQ(byId(service().accountsCache), cached);
+    EXPECT_EQ(byId(service().ledger().accounts()), cached);
 
     clearQueue();
     bool announced = false;
@@ -178,7 +178,7 @@ TEST_F(AccountHelperTest, AnUpdateLeavesTheCacheAloneWhenItDoesNotHoldTheAccount
     EXPECT_FALSE(helper().updateAccount(missing));
     EXPECT_FALSE(helper().findAccount(QStringLiteral("missing")));
     EXPECT_FALSE(announced);
-    EXPECT_EQ(byId(service().accountsCache), cached);
+    EXPECT_EQ(byId(service().ledger().accounts()), cached);
 }
 
 TEST_F(AccountHelperTest, TheThirteenFixedAccountsAreFoundByNumberWithTheirParents)
@@ -197,7 +197,7 @@ TEST_F(AccountHelperTest, TheThirteenFixedAccountsAreFoundByNumberWithTheirParen
         if (restarted) openServiceWithDevice();
         for (const char* number : fixed) {
             SCOPED_TRACE(number);
-            const auto account = helper().cachedAccountByNo(QString::fromLatin1(number));
+            const auto account = service().ledger().accountByNo(QString::fromLatin1(number));
             ASSERT_TRUE(account);
             EXPECT_EQ(account->id, standardAccountId(QString::fromLatin1(number)));
             EXPECT_TRUE(account->type == QLatin1String("debtor") || account->type == QLatin1String("creditor"));
@@ -205,7 +205,7 @@ TEST_F(AccountHelperTest, TheThirteenFixedAccountsAreFoundByNumberWithTheirParen
             int depth = 0;
             Account level = *account;
             while (level.parentNo) {
-                const auto parent = helper().cachedAccountByNo(*level.parentNo);
+                const auto parent = service().ledger().accountByNo(*level.parentNo);
                 ASSERT_TRUE(parent) << ss(*level.parentNo);
                 EXPECT_TRUE(level.accountNo.startsWith(parent->accountNo));
                 level = *parent;
@@ -215,7 +215,7 @@ TEST_F(AccountHelperTest, TheThirteenFixedAccountsAreFoundByNumberWithTheirParen
             EXPECT_EQ(level.accountNo.left(1), QString::fromLatin1(number).left(1));
         }
     }
-    EXPECT_FALSE(helper().cachedAccountByNo(QStringLiteral("999")));
+    EXPECT_FALSE(service().ledger().accountByNo(QStringLiteral("999")));
     // Seeding is the cloud's own data: nothing waits for upload.
     EXPECT_TRUE(queuedRows(db()).empty());
 }
@@ -337,7 +337,7 @@ TEST_F(EmployeesTest, EditingRewritesTheThreeAccountsAndAFailedSaveStoresNone)
     ASSERT_TRUE(rewritten);
     EXPECT_EQ(rewritten->account.id, saved.account.id);
     EXPECT_EQ(rewritten->advanceAccount->id, saved.advanceAccount->id);
-    EXPECT_EQ(helper().cachedAccountById(*saved.advanceAccount->id)->creditLimit, 300);
+    EXPECT_EQ(service().ledger().accountById(*saved.advanceAccount->id)->creditLimit, 300);
     EXPECT_EQ(helper().countAccounts(Filter{"relatedTo = ?", {jText(*saved.account.id)}}), 2);
 
     // The third account's number is taken: the two before it are not kept.
@@ -382,7 +382,7 @@ TEST_F(AccountHelperTest, AnAccountInUseIsNotDeleted)
         Account a = customer(QStringLiteral("12590"), QStringLiteral("In use"));
         a.id = id;
         db().insert(QStringLiteral("accounts"), a.toMap());
-        service().reloadAccountsCache();
+        service().ledger().reloadAccounts();
     };
     const auto setBalance = [&](double b) {
         db().execute(QStringLiteral("UPDATE accounts SET balance = ? WHERE id = 'target'"), {b});
@@ -456,12 +456,12 @@ TEST_F(AccountHelperTest, AnAccountInUseIsNotDeleted)
                                                QString::fromUtf8(c.message)});
             EXPECT_TRUE(helper().findAccount(id));
             EXPECT_EQ(helper().findAccount(id)->syncStatus, 0);  // not left marked
-            EXPECT_TRUE(helper().cachedAccountById(id));
+            EXPECT_TRUE(service().ledger().accountById(id));
         } else {
             EXPECT_EQ(removed, 1);
             EXPECT_TRUE(log.lines().isEmpty());
             EXPECT_FALSE(helper().findAccount(id));
-            EXPECT_FALSE(helper().cachedAccountById(id));
+            EXPECT_FALSE(service().ledger().accountById(id));
         }
         EXPECT_TRUE(queuedRows(db()).empty());
     }

@@ -49,8 +49,8 @@ protected:
         Bond b{.serialNo = QStringLiteral("000000001"), .fromAccount = standardAccountId(fromNo),
                .toAccount = standardAccountId(toNo), .price = price, .createdAt = at};
         db().insert(QStringLiteral("bonds"), b.toMap());
-        service().balanceFrom(b.fromAccount, price);
-        service().balanceTo(b.toAccount, price);
+        service().ledger().balanceFrom(b.fromAccount, price);
+        service().ledger().balanceTo(b.toAccount, price);
     }
     // A two-line journal entry stored and posted as the sale flow does.
     void addEntry(const QString& debitNo, const QString& creditNo, double amount, const DateTime& at)
@@ -65,13 +65,13 @@ protected:
                                .debit = debit ? amount : 0, .credit = debit ? 0 : amount};
             db().insert(QStringLiteral("journal_entry_lines"), l.toMap());
         }
-        service().balanceTo(standardAccountId(debitNo), amount);
-        service().balanceFrom(standardAccountId(creditNo), amount);
+        service().ledger().balanceTo(standardAccountId(debitNo), amount);
+        service().ledger().balanceFrom(standardAccountId(creditNo), amount);
     }
     BalanceMap chart() const
     {
         BalanceMap m;
-        for (const Account& a : m_service->accountsCache) m[a.accountNo] = a.balance;
+        for (const Account& a : m_service->ledger().accounts()) m[a.accountNo] = a.balance;
         return m;
     }
 };

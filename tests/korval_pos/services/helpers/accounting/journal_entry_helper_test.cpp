@@ -25,7 +25,7 @@ protected:
     }
     JournalEntry entry(std::vector<JournalEntryLine> lines)
     {
-        return JournalEntry{.serialNo = service().getCurrentJournalEntryNo(),
+        return JournalEntry{.serialNo = service().counters().getCurrentJournalEntryNo(),
                             .createdAt = *DateTime::local(2025, 3, 1, 9, 0, 0),
                             .type = QStringLiteral("manual"),
                             .user = QStringLiteral("u1"),
@@ -38,7 +38,7 @@ TEST_F(JournalEntryHelperTest, ABalancedEntryIsStoredPostedUpTheChartNumberedAnd
 {
     std::vector<JournalEntry> announced;
     service().databaseListener->onJournalEntryCreated = [&](const JournalEntry& e) { announced.push_back(e); };
-    const QString serial = service().getCurrentJournalEntryNo();
+    const QString serial = service().counters().getCurrentJournalEntryNo();
 
     JournalEntry e = entry({line("12101", 115, 0), line("421", 0, 100), line("216", 0, 15)});
     const auto stored = helper().createJournalEntry(e);
@@ -61,7 +61,7 @@ TEST_F(JournalEntryHelperTest, ABalancedEntryIsStoredPostedUpTheChartNumberedAnd
     EXPECT_DOUBLE_EQ(cachedBalanceOf("12101"), 115);
     EXPECT_DOUBLE_EQ(cachedBalanceOf("4"), 100);
     EXPECT_EQ(storedCounter("currentJournalEntry"), serial);
-    EXPECT_NE(service().getCurrentJournalEntryNo(), serial);
+    EXPECT_NE(service().counters().getCurrentJournalEntryNo(), serial);
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0].id, stored->id);
     EXPECT_EQ(announced[0].lines.size(), 3u);

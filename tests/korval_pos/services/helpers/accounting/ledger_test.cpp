@@ -32,7 +32,7 @@ protected:
     std::map<QString, double> cached()
     {
         std::map<QString, double> out;
-        for (const Account& a : service().accountsCache) out[*a.id] = a.balance;
+        for (const Account& a : service().ledger().accounts()) out[*a.id] = a.balance;
         return out;
     }
 };
@@ -63,8 +63,8 @@ TEST_F(BalancePostingTest, ADebitOrCreditMovesTheAccountAndEveryParentByItsOwnSi
         db().execute(QStringLiteral("DELETE FROM sync_queue"));
         auto expected = stored();
         for (const auto& [id, delta] : c.changes) expected[id] += delta;
-        if (c.debit) service().balanceTo(QString::fromLatin1(c.account), c.amount);
-        else service().balanceFrom(QString::fromLatin1(c.account), c.amount);
+        if (c.debit) service().ledger().balanceTo(QString::fromLatin1(c.account), c.amount);
+        else service().ledger().balanceFrom(QString::fromLatin1(c.account), c.amount);
         EXPECT_EQ(stored(), expected);
         EXPECT_EQ(cached(), expected);
         std::vector<QueuedRow> queued;
@@ -76,16 +76,16 @@ TEST_F(BalancePostingTest, ADebitOrCreditMovesTheAccountAndEveryParentByItsOwnSi
 TEST_F(BalancePostingTest, EachSavedAccountIsStampedAndQueuedOnce)
 {
     db().execute(QStringLiteral("UPDATE accounts SET syncStatus = 1"));
-    service().reloadAccountsCache();
+    service().ledger().reloadAccounts();
     service().syncService->markForSync(QStringLiteral("accounts"), QStringLiteral("a12"), QStringLiteral("CREATE"));
-    service().balanceTo(QStringLiteral("a12101"), 1);
-    service().balanceFrom(QStringLiteral("a12101"), 2);
+    service().ledger().balanceTo(QStringLiteral("a12101"), 1);
+    service().ledger().balanceFrom(QStringLiteral("a12101"), 2);
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{
                                     {"accounts", "a12", "CREATE"},
                                     {"accounts", "a12101", "UPDATE"},
                                     {"accounts", "a1", "UPDATE"},
                                 }));
-    for (const Account& a : service().accountsCache)
+    for (const Account& a : service().ledger().accounts())
         EXPECT_EQ(a.syncStatus, (*a.id == "a12101" || *a.id == "a12" || *a.id == "a1") ? 0 : 1) << ss(*a.id);
 }
 
@@ -94,7 +94,7 @@ TEST_F(BalancePostingTest, AFailureMidwayChangesNoBalanceAndNoCache)
     const auto before = stored();
     db().execute(QStringLiteral("CREATE TRIGGER refuse_root BEFORE UPDATE ON accounts WHEN NEW.id = 'a1' "
                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    EXPECT_THROW(service().balanceTo(QStringLiteral("a12101"), 40), SqliteError);
+    EXPECT_THROW(service().ledger().balanceTo(QStringLiteral("a12101"), 40), SqliteError);
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(cached(), before);
     EXPECT_TRUE(queuedRows(db()).empty());
@@ -106,8 +106,8 @@ TEST_F(BalancePostingTest, PostingsInOneTransactionAddUpAndReachTheCacheAtCommit
     {
         SqliteDatabase::Transaction tx(db());
         // A balanced entry whose two sides share the parents.
-        service().balanceTo(QStringLiteral("a12101"), 30);
-        service().balanceFrom(QStringLiteral("a12"), 30);
+        service().ledger().balanceTo(QStringLiteral("a12101"), 30);
+        service().ledger().balanceFrom(QStringLiteral("a12"), 30);
         EXPECT_EQ(cached(), before);
         tx.commit();
     }
@@ -121,7 +121,7 @@ TEST_F(BalancePostingTest, AChartWhoseParentsLoopPostsEachAccountOnce)
 {
     insertAccounts({sampleAccount("x", "70", "debtor", QStringLiteral("71")),
                     sampleAccount("y", "71", "debtor", QStringLiteral("70"))});
-    service().balanceTo(QStringLiteral("x"), 5);
+    service().ledger().balanceTo(QStringLiteral("x"), 5);
     EXPECT_EQ(stored()["x"], 5);
     EXPECT_EQ(stored()["y"], 5);
 }

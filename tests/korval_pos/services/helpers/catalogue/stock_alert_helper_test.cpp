@@ -3,7 +3,9 @@
 #include "korval_pos/services/service_fixture.h"
 
 #include "korval_pos/services/alert_center.h"
+#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/catalogue/stock_alert_helper.h"
+#include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/log.h"
@@ -166,14 +168,14 @@ TEST_F(StockAlertTest, EveryCommittedStockChangeChecksTheItemAndUpdatesTheAlertC
         .itemUnit = QStringLiteral("tea"), .type = QStringLiteral("OUT"), .quantity = 1, .user = QStringLiteral("u1")};
     {
         SqliteDatabase::Transaction tx(db());
-        ASSERT_TRUE(service().stockMovementHelper->moveStock(sale, 3));  // 12 - 3 = 9: low
+        ASSERT_TRUE(service().stockLedger().moveStock(sale, 3));  // 12 - 3 = 9: low
         EXPECT_TRUE(shown.empty());                                      // not before the commit
         // rolled back: the stock never changed
     }
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(center->count(), 0);
 
-    ASSERT_TRUE(service().stockMovementHelper->moveStock(sale, 3));
+    ASSERT_TRUE(service().stockLedger().moveStock(sale, 3));
     // The data layer's notice, then the centre's card for its new alert.
     const QString message = QStringLiteral("Low stock alert for صنف tea / tea.\nCurrent quantity: 9.00\nThreshold: 10");
     ASSERT_EQ(shown.size(), 2u);
@@ -185,7 +187,7 @@ TEST_F(StockAlertTest, EveryCommittedStockChangeChecksTheItemAndUpdatesTheAlertC
     // Stock back above the threshold: the alert goes, no card.
     StockMovement purchase = sale;
     purchase.type = QStringLiteral("IN");
-    ASSERT_TRUE(service().stockMovementHelper->moveStock(purchase, 5));
+    ASSERT_TRUE(service().stockLedger().moveStock(purchase, 5));
     EXPECT_EQ(shown.size(), 2u);
     EXPECT_EQ(center->count(), 0);
     EXPECT_EQ(changes, 3);  // the recompute and the two committed changes

@@ -1,9 +1,11 @@
 // Stock movements: the checks that refuse one, the stored and queued movement, the
-// newest-first pages of 25, and the stock change in primary units that goes with a
-// movement in one transaction.
+// newest-first pages of 25, and the stock ledger's change in primary units that goes
+// with a movement in one transaction.
 #include "korval_pos/services/service_fixture.h"
 
+#include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/services/listeners/database_listener.h"
 #include "korval_shared/models/item.h"
 #include "korval_shared/utils/log.h"
 
@@ -24,6 +26,7 @@ protected:
     }
 
     StockMovementHelper& helper() { return *service().stockMovementHelper; }
+    StockLedger& stock() { return service().stockLedger(); }
 
     static StockMovement valid()
     {
@@ -81,7 +84,7 @@ TEST_F(StockMovementHelperTest, ARefusedMovementIsReportedWithEveryProblemInOrde
         EXPECT_FALSE(helper().createStockMovement(c.movement));
         EXPECT_EQ(log.lines(), QStringList{c.expectedLine});
         // The stock change that goes with a movement is refused with it.
-        EXPECT_FALSE(helper().moveStock(c.movement, 12));
+        EXPECT_FALSE(stock().moveStock(c.movement, 12));
     }
     EXPECT_EQ(movementCount(), 0);
     EXPECT_EQ(stockOf("tea"), 100);
@@ -95,7 +98,7 @@ TEST_F(StockMovementHelperTest, AQuantityThatIsNotANumberPassesTheChecksButIsNot
     movement.quantity = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(helper().validateStockMovement(movement).isEmpty());
     // SQLite keeps NaN as NULL, which the column refuses: an error, not a silent row.
-    EXPECT_THROW(helper().moveStock(movement), SqliteError);
+    EXPECT_THROW(stock().moveStock(movement), SqliteError);
     EXPECT_EQ(movementCount(), 0);
     EXPECT_EQ(stockOf("tea"), 100);
 }
@@ -161,7 +164,7 @@ TEST_F(StockMovementHelperTest, MovingStockChangesItInPrimaryUnitsWithItsMovemen
 
     // Two boxes of twelve leave the shelf: 24 pieces.
     auto out = valid();
-    const auto sold = helper().moveStock(out, 12);
+    const auto sold = stock().moveStock(out, 12);
     ASSERT_TRUE(sold);
     EXPECT_EQ(sold->quantity, 24);
     EXPECT_EQ(stockOf("tea"), 76);
@@ -169,7 +172,7 @@ TEST_F(StockMovementHelperTest, MovingStockChangesItInPrimaryUnitsWithItsMovemen
     auto in = valid();
     in.type = QStringLiteral("IN");
     in.quantity = 3.5;
-    const auto bought = helper().moveStock(in);
+    const auto bought = stock().moveStock(in);
     ASSERT_TRUE(bought);
     EXPECT_EQ(bought->quantity, 3.5);
     EXPECT_EQ(stockOf("tea"), 79.5);
@@ -183,7 +186,7 @@ TEST_F(StockMovementHelperTest, MovingStockChangesItInPrimaryUnitsWithItsMovemen
 
     // A stock never counted starts from zero.
     db().execute(QStringLiteral("UPDATE items SET qty = NULL WHERE id = 'tea'"));
-    ASSERT_TRUE(helper().moveStock(in, 2));
+    ASSERT_TRUE(stock().moveStock(in, 2));
     EXPECT_EQ(stockOf("tea"), 7);
 }
 
@@ -191,7 +194,7 @@ TEST_F(StockMovementHelperTest, AStockChangeThatFailsTakesItsMovementWithIt)
 {
     db().execute(QStringLiteral(
         "CREATE TRIGGER frozen BEFORE UPDATE OF qty ON items BEGIN SELECT RAISE(ABORT, 'stock is frozen'); END"));
-    EXPECT_THROW(helper().moveStock(valid(), 12), SqliteError);
+    EXPECT_THROW(stock().moveStock(valid(), 12), SqliteError);
     EXPECT_EQ(movementCount(), 0);
     EXPECT_TRUE(queuedRows(db()).empty());
     db().execute(QStringLiteral("DROP TRIGGER frozen"));
@@ -199,7 +202,7 @@ TEST_F(StockMovementHelperTest, AStockChangeThatFailsTakesItsMovementWithIt)
     // Inside a document's transaction that rolls back, neither stays either.
     {
         SqliteDatabase::Transaction tx(db());
-        ASSERT_TRUE(helper().moveStock(valid(), 12));
+        ASSERT_TRUE(stock().moveStock(valid(), 12));
         EXPECT_EQ(stockOf("tea"), 76);
     }
     EXPECT_EQ(stockOf("tea"), 100);

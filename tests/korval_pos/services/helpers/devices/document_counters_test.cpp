@@ -31,29 +31,29 @@ protected:
 TEST_F(DeviceCountersTest, NextNumbersAreNineDigitsAndWrapAfterTheLast)
 {
     setCounters("000000000", "999999999", "000000041", "");
-    EXPECT_EQ(service().getCurrentSellNo(), QStringLiteral("000000001"));
-    EXPECT_EQ(service().getCurrentBuyNo(), QStringLiteral("000000001"));
-    EXPECT_EQ(service().getCurrentBondNo(), QStringLiteral("000000042"));
+    EXPECT_EQ(service().counters().getCurrentSellNo(), QStringLiteral("000000001"));
+    EXPECT_EQ(service().counters().getCurrentBuyNo(), QStringLiteral("000000001"));
+    EXPECT_EQ(service().counters().getCurrentBondNo(), QStringLiteral("000000042"));
     // An empty journal counter follows the voucher counter.
-    EXPECT_EQ(service().getCurrentJournalEntryNo(), QStringLiteral("000000042"));
+    EXPECT_EQ(service().counters().getCurrentJournalEntryNo(), QStringLiteral("000000042"));
     setCounters("abc", "000000005", "000000120", "abc");
-    EXPECT_EQ(service().getCurrentJournalEntryNo(), QStringLiteral("000000001"));
-    EXPECT_THROW(service().getCurrentSellNo(), std::exception);
+    EXPECT_EQ(service().counters().getCurrentJournalEntryNo(), QStringLiteral("000000001"));
+    EXPECT_THROW(service().counters().getCurrentSellNo(), std::exception);
 }
 
 TEST_F(DeviceCountersTest, EachIncreaseStoresTheNextNumber)
 {
     setCounters("000000000", "999999998", "000000009", "000000099");
-    service().increaseSell();
-    service().increaseBuy();
-    service().increaseBuy();
-    service().increaseBond();
-    service().increaseJournalEntry();
+    service().counters().increaseSell();
+    service().counters().increaseBuy();
+    service().counters().increaseBuy();
+    service().counters().increaseBond();
+    service().counters().increaseJournalEntry();
     EXPECT_EQ(stored("currentSell"), QStringLiteral("000000001"));
     EXPECT_EQ(stored("currentBuy"), QStringLiteral("000000001"));
     EXPECT_EQ(stored("currentBond"), QStringLiteral("000000010"));
     EXPECT_EQ(stored("currentJournalEntry"), QStringLiteral("000000100"));
-    EXPECT_EQ(service().getCurrentSellNo(), QStringLiteral("000000002"));
+    EXPECT_EQ(service().counters().getCurrentSellNo(), QStringLiteral("000000002"));
     EXPECT_EQ(service().device->currentBuy, QStringLiteral("000000001"));
     EXPECT_TRUE(queuedRows(db()).empty());
 }
@@ -62,9 +62,9 @@ TEST_F(DeviceCountersTest, ACounterMovesOnlyWithACommittedDocument)
 {
     const auto writeSale = [&](bool completes) {
         SqliteDatabase::Transaction tx(db());
-        const QString number = service().getCurrentSellNo();
+        const QString number = service().counters().getCurrentSellNo();
         db().insert(QStringLiteral("sales"), Json{{"id", ss(number)}, {"invoiceNo", ss(number)}});
-        service().increaseSell();
+        service().counters().increaseSell();
         if (!completes) throw std::runtime_error("a line failed");
         tx.commit();
     };
@@ -85,9 +85,9 @@ TEST_F(DeviceCountersTest, WithoutADeviceRecordIncreasesDoNothing)
     db().execute(QStringLiteral("DELETE FROM device"));
     openService();
     ASSERT_FALSE(service().device);
-    service().increaseBond();
+    service().counters().increaseBond();
     EXPECT_TRUE(db().query(QStringLiteral("SELECT id FROM device")).empty());
-    EXPECT_THROW(service().getCurrentBondNo(), std::logic_error);
+    EXPECT_THROW(service().counters().getCurrentBondNo(), std::logic_error);
 }
 
 TEST_F(DeviceCountersTest, TheDeviceRecordIsCreatedOnceAndUpdatedByItsId)

@@ -110,7 +110,7 @@ TEST_F(PurchaseHelperTest, EachPaymentTypeStoresThePurchaseStockMovementsAndItsV
         const std::size_t vouchersBefore = vouchers().size();
         std::map<QString, double> fromBefore;
         for (const Expected& v : c.vouchers) fromBefore[QString::fromLatin1(v.from)] = balanceOf(v.from);
-        const QString bondNo = service().getCurrentBondNo();
+        const QString bondNo = service().counters().getCurrentBondNo();
 
         Buy b = purchase(c.type, c.total, {line("tea-box", 2, 60), line("tea-piece", 5, 2)}, c.cash, c.ePayment);
         b.invoiceNo = QStringLiteral("ignored");
@@ -167,7 +167,7 @@ TEST_F(PurchaseHelperTest, RefusedPurchasesReportEveryProblemAndWriteNothing)
 {
     const auto withoutAccount = [&](const char* accountNo) {
         db().execute(QStringLiteral("DELETE FROM accounts WHERE accountNo = ?"), {accountNo});
-        service().reloadAccountsCache();
+        service().ledger().reloadAccounts();
     };
     Buy unknownSupplier = purchase("Delayed", 10, {line("tea-piece", 1, 10)});
     unknownSupplier.supplier = QStringLiteral("nobody");

@@ -2,6 +2,7 @@
 // entry and balances, counters and the upload queue; refusals that write nothing; a
 // failure in the middle that leaves the database as it was; returns, credit and debit
 // notes; open table orders and restaurant tables.
+#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/posting_fixture.h"
 
 #include "korval_pos/services/helpers/accounting/account_helper.h"
@@ -261,7 +262,7 @@ TEST_F(SalesHelperTest, RefusedSalesShowTheirCardsAndWriteNothing)
     Account owing = *service().accountHelper->findAccount(QStringLiteral("cust"));
     owing.balance = 90;
     service().accountHelper->updateAccount(owing);
-    service().reloadAccountsCache();
+    service().ledger().reloadAccounts();
 
     Sell noLines = cashSale({}, -1);
     noLines.cash = 0;
@@ -333,13 +334,13 @@ TEST_F(SalesHelperTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsBefore)
     // Revenue account missing: the entry cannot be made, so the sale is not stored.
     {
         const QString before = snapshot();
-        const auto saved = service().accountsCache;
-        std::erase_if(service().accountsCache, [](const Account& a) { return a.accountNo == QLatin1String("421"); });
+        const auto saved = service().ledger().accounts();
+        std::erase_if(service().ledger().accounts(), [](const Account& a) { return a.accountNo == QLatin1String("421"); });
         LogCapture log;
         EXPECT_FALSE(sales().createSale(cashSale({piece(2)}, 23)));
         EXPECT_TRUE(log.containsPrefix(QStringLiteral("Business Logic Error: Account 421 is missing")));
         EXPECT_EQ(snapshot(), before);
-        service().accountsCache = saved;
+        service().ledger().accounts() = saved;
     }
     // An unbalanced sale (total above the lines) is refused by the journal engine; a
     // sale without a user has its stock movement refused.
@@ -677,7 +678,7 @@ TEST_F(SalesHelperTest, CloudSalesAreStoredAsSentAndDeletesTakeBackWhatTheyPoste
 
 TEST_F(SalesHelperTest, CloudRestaurantTablesAreInsertedUpdatedAndDeletedWithNothingQueuedBack)
 {
-    ActionHandler handler(service());
+    ActionHandler handler(service().syncService->stores());
     RestaurantTableHelper& tables = *service().restaurantTableHelper;
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
     Json doc = Json::object();
