@@ -14,6 +14,9 @@
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/log.h"
 
+#include <cstdint>
+#include <map>
+
 namespace korval::test {
 namespace {
 
@@ -255,6 +258,52 @@ TEST_F(SalesHelperTest, TheSaleDiscountIsItsLinesDiscountsPostedOnceBeforeTax)
         EXPECT_EQ(m_alerts[0].first.message, QStringLiteral("Sale discount does not match its lines"));
         EXPECT_EQ(snapshot(), before);
     }
+}
+
+TEST_F(SalesHelperTest, ATenLineCashSaleWritesItsRowsWithAtMost110Statements)
+{
+    SqliteDatabase::Transaction setup(db());
+    Sell sale = cashSale({}, 230);
+    for (int i = 0; i < 10; ++i) {
+        const QString id = QStringLiteral("item-%1").arg(i);
+        db().execute(QStringLiteral("INSERT INTO items (id, name, unit, qty, lowStockThreshold, qtyReminderEnabled)"
+                                    " VALUES (?, ?, ?, 50, 0, 0)"),
+                     {jText(id), jText(id), jText(id + QStringLiteral("-u"))});
+        db().execute(QStringLiteral("INSERT INTO item_units (id, item, name, qty) VALUES (?, ?, 'Piece', 1)"),
+                     {jText(id + QStringLiteral("-u")), jText(id)});
+        SellItem line = piece(2);
+        line.item = id;
+        line.unit = id + QStringLiteral("-u");
+        sale.items.push_back(line);
+    }
+    setup.commit();
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+    const std::map<QString, double> before{{"1", balanceOf("1")}, {"12101", balanceOf("12101")},
+                                           {"216", balanceOf("216")}, {"421", balanceOf("421")}};
+
+    const std::uint64_t mark = db().statementsRun();
+    const auto stored = sales().createSale(sale);
+    const std::uint64_t statements = db().statementsRun() - mark;
+    ASSERT_TRUE(stored);
+    EXPECT_LE(statements, 110u);
+
+    EXPECT_EQ(stored->items.size(), 10u);
+    EXPECT_EQ(rowCount("sales_items"), 10);
+    EXPECT_EQ((*db().queryOne(QStringLiteral("SELECT SUM(qty) AS s FROM items WHERE id LIKE 'item-%'")))["s"], 480.0);
+    EXPECT_EQ(entryOf(*stored->id), (std::vector<EntryLineView>{{"12101", 230, 0, "Cash"},
+                                                                {"421", 0, 200, "Items revenue"},
+                                                                {"216", 0, 30, "Items VAT"}}));
+    for (const auto& [accountNo, change] :
+         std::map<QString, double>{{"1", 230}, {"12101", 230}, {"216", 30}, {"421", 200}}) {
+        EXPECT_NEAR(balanceOf(ss(accountNo).c_str()) - before.at(accountNo), change, 1e-9) << ss(accountNo);
+        EXPECT_DOUBLE_EQ(cachedBalanceOf(ss(accountNo).c_str()), balanceOf(ss(accountNo).c_str())) << ss(accountNo);
+    }
+    EXPECT_EQ(storedCounter("currentSell"), QStringLiteral("000000001"));
+    EXPECT_EQ(storedCounter("currentJournalEntry"), QStringLiteral("000000001"));
+    // One row per record written, the accounts up the chart included.
+    std::map<QString, int> queuedByTable;
+    for (const QueuedRow& r : queuedRows(db())) ++queuedByTable[r.tableName];
+    EXPECT_EQ(queuedByTable, (std::map<QString, int>{{"accounts", 10}, {"items", 10}, {"sales", 1}, {"stock_movements", 10}}));
 }
 
 TEST_F(SalesHelperTest, RefusedSalesShowTheirCardsAndWriteNothing)
