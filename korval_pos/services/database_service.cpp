@@ -184,7 +184,7 @@ void DatabaseService::buildDataAccess()
     depreciationRunHelper = std::make_unique<DepreciationRunHelper>(db, l);
     financialPeriodHelper = std::make_unique<FinancialPeriodHelper>(db, l, *m_ledger, *deviceHelper);
 
-    itemHelper = std::make_unique<ItemHelper>(db, l);
+    itemHelper = std::make_unique<ItemHelper>(db, l, *m_stockLedger);
     unitHelper = std::make_unique<UnitHelper>(db, l);
     categoryHelper = std::make_unique<CategoryHelper>(db, l);
     stockAlertHelper = std::make_unique<StockAlertHelper>(db, l, alertStack);

@@ -1,5 +1,6 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 
+#include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/utils/log.h"
 
@@ -28,8 +29,10 @@ R withoutEmptyId(R record)
 
 }  // namespace
 
-ItemHelper::ItemHelper(SqliteDatabase& database, DatabaseListener* listener)
-    : DataAccessHelper(database, listener) {}
+ItemHelper::ItemHelper(SqliteDatabase& database, DatabaseListener* listener, const StockLedger& stock)
+    : DataAccessHelper(database, listener), m_stock(stock)
+{
+}
 
 // ---- reads ----------------------------------------------------------------------
 
@@ -155,9 +158,8 @@ int ItemHelper::deleteItem(const Item& item)
 
 void ItemHelper::announceStockChange(const QString& itemId, double change) const
 {
-    DatabaseListener* l = listener();
-    if (!l) return;
-    if (const auto item = findItemById(itemId)) l->notifyStockChanged(*item, change);
+    if (!listener()) return;
+    if (const auto item = findItemById(itemId)) m_stock.announceStockChange(*item, change);
 }
 
 std::optional<ItemUnit> ItemHelper::createItemUnit(const ItemUnit& given)

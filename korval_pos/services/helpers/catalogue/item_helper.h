@@ -4,8 +4,8 @@
 //
 // Stock ("items.qty") is moved only by the postings and stock movements; item writes
 // here never touch it. A unit write that changes how much stock an item holds in its
-// units (a unit created, its factor changed, a unit deleted) is announced through
-// DatabaseListener::notifyStockChanged, which re-checks the item's low-stock alert and
+// units (a unit created, its factor changed, a unit deleted) is announced through the
+// stock ledger, as the documents' stock changes are, which re-checks the item's low-stock alert and
 // queues the item (its cloud document carries its units).
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_shared/models/item.h"
@@ -16,6 +16,8 @@
 
 namespace korval {
 
+class StockLedger;
+
 // A scale label's PLU code resolved: the item, carrying only that unit, and the unit.
 struct ItemAndUnit {
     Item item;
@@ -24,7 +26,7 @@ struct ItemAndUnit {
 
 class ItemHelper : public DataAccessHelper {
 public:
-    ItemHelper(SqliteDatabase& database, DatabaseListener* listener);
+    ItemHelper(SqliteDatabase& database, DatabaseListener* listener, const StockLedger& stock);
 
     // --- reads ---------------------------------------------------------------------
     // Each item with all its units, in stored order.
@@ -86,6 +88,8 @@ private:
     std::vector<Item> withUnits(std::vector<Item> items) const;
     // onStockChanged then onItemUpdated, with the item as stored now.
     void announceStockChange(const QString& itemId, double change) const;
+
+    const StockLedger& m_stock;
 };
 
 }  // namespace korval
