@@ -2,7 +2,6 @@
 // purchase alike, before anything is written.
 #include "korval_pos/services/helpers/posting_fixture.h"
 
-#include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/utils/log.h"
@@ -15,14 +14,8 @@ protected:
     void SetUp() override
     {
         PostingFixture::SetUp();
-        db().executeScript(
-            QStringLiteral("INSERT INTO items (id, name, unit, qty, lowStockThreshold, qtyReminderEnabled)"
-                           "  VALUES ('tea', 'Tea', 'tea-piece', 100, 0, 0);"
-                           "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-piece', 'tea', 'Piece', 1);"
-                           "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-box', 'tea', 'Box', 12);"));
-        ASSERT_TRUE(service().accountHelper->createAccount(
-            sampleAccount(QStringLiteral("sup-1"), QStringLiteral("21101"), QStringLiteral("creditor"),
-                          QStringLiteral("211"))));
+        addTea();
+        addSupplier();
     }
 
     static Sell saleOfABox()

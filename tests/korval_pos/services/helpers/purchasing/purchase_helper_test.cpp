@@ -20,14 +20,8 @@ protected:
     void SetUp() override
     {
         PostingFixture::SetUp();
-        db().executeScript(
-            QStringLiteral("INSERT INTO items (id, name, unit, qty, lowStockThreshold, qtyReminderEnabled)"
-                           "  VALUES ('tea', 'شاي', 'tea-piece', 100, 0, 0);"
-                           "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-piece', 'tea', 'Piece', 1);"
-                           "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-box', 'tea', 'Box', 12);"));
-        ASSERT_TRUE(service().accountHelper->createAccount(
-            sampleAccount(QStringLiteral("sup-1"), QStringLiteral("21101"), QStringLiteral("creditor"),
-                          QStringLiteral("211"))));
+        addTea();
+        addSupplier();
     }
 
     PurchaseHelper& helper() { return *service().purchaseHelper; }

@@ -42,11 +42,7 @@ protected:
     {
         PostingFixture::SetUp();
         ActiveLanguage::set(UiLanguage::English);
-        db().executeScript(QStringLiteral(
-            "INSERT INTO items (id, name, unit, qty, lowStockThreshold, qtyReminderEnabled)"
-            "  VALUES ('tea', 'شاي', 'tea-piece', 100, 0, 0);"
-            "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-piece', 'tea', 'Piece', 1);"
-            "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-box', 'tea', 'Box', 12);"));
+        addTea();
         Account customer = sampleAccount(QStringLiteral("cust"), QStringLiteral("12501"), QStringLiteral("debtor"),
                                          QStringLiteral("125"));
         customer.name = QStringLiteral("Hala");
