@@ -3,7 +3,7 @@
 // under 10 ms), and all the matches with their units (the lines of 11,111 parents in
 // one read), each beside the same reads with bare SQLite statements.
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/item_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,13 @@
 // Cost of posting a sale (checks, number, rows, stock, movements, journal entry,
 // balances, queue rows, one transaction) on a shop of 10,000 items and 100,000 sales,
 // beside writing the very rows that posting writes with bare SQLite statements in one
-// transaction. Posting should stay within three times the bare writes.
+// transaction. Posting ten lines should stay within 1.5 times the bare writes in wall
+// time and twice them in CPU time.
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/account_helper.h"
-#include "korval_pos/services/helpers/device_helper.h"
-#include "korval_pos/services/helpers/sales_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/utils/bson_id.h"
 
@@ -93,7 +95,7 @@ Shop& shop()
             tx.commit();
         }
         shop->service = DatabaseService::openAt(path);
-        shop->service->reloadAccountsCache();
+        shop->service->ledger().reloadAccounts();
         return shop;
     }();
     return *s;

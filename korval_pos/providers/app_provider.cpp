@@ -1,9 +1,10 @@
 #include "korval_pos/providers/app_provider.h"
 
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/account_helper.h"
-#include "korval_pos/services/helpers/fee_definition_helper.h"
-#include "korval_pos/services/helpers/item_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/scale_device_store.h"
 #include "korval_pos/services/secure_storage.h"
@@ -189,12 +190,12 @@ std::optional<PosPrinter> AppProvider::primaryPrinter() const
 
 std::optional<Account> AppProvider::customers() const
 {
-    return database().accountHelper->cachedAccountByNo(QString::fromLatin1(FixedAccountNo::customers));
+    return database().ledger().accountByNo(QString::fromLatin1(FixedAccountNo::customers));
 }
 
 std::optional<Account> AppProvider::suppliers() const
 {
-    return database().accountHelper->cachedAccountByNo(QString::fromLatin1(FixedAccountNo::suppliers));
+    return database().ledger().accountByNo(QString::fromLatin1(FixedAccountNo::suppliers));
 }
 
 void AppProvider::setUser(const std::optional<User>& user)

@@ -1,7 +1,9 @@
 #include "korval_pos/services/alert_center.h"
 
+#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/stock_alert_helper.h"
+#include "korval_pos/services/helpers/catalogue/stock_alert_helper.h"
+#include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/log.h"

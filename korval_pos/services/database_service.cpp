@@ -1,36 +1,44 @@
 #include "korval_pos/services/database_service.h"
 
 #include "korval_pos/services/alert_center.h"
-#include "korval_pos/services/helpers/account_helper.h"
-#include "korval_pos/services/helpers/bond_helper.h"
-#include "korval_pos/services/helpers/category_helper.h"
-#include "korval_pos/services/helpers/depreciation_run_helper.h"
-#include "korval_pos/services/helpers/device_helper.h"
-#include "korval_pos/services/helpers/fee_definition_helper.h"
-#include "korval_pos/services/helpers/financial_period_helper.h"
-#include "korval_pos/services/helpers/fixed_asset_helper.h"
-#include "korval_pos/services/helpers/item_helper.h"
-#include "korval_pos/services/helpers/journal_entry_helper.h"
-#include "korval_pos/services/helpers/pos_printer_helper.h"
-#include "korval_pos/services/helpers/pos_terminal_helper.h"
-#include "korval_pos/services/helpers/price_preview_helper.h"
-#include "korval_pos/services/helpers/purchase_helper.h"
-#include "korval_pos/services/helpers/purchase_order_helper.h"
-#include "korval_pos/services/helpers/restaurant_table_helper.h"
-#include "korval_pos/services/helpers/sales_helper.h"
-#include "korval_pos/services/helpers/session_helper.h"
-#include "korval_pos/services/helpers/stock_alert_helper.h"
-#include "korval_pos/services/helpers/stock_movement_helper.h"
-#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/accounting/depreciation_run_helper.h"
+#include "korval_pos/services/helpers/accounting/financial_period_helper.h"
+#include "korval_pos/services/helpers/accounting/fixed_asset_helper.h"
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/catalogue/stock_alert_helper.h"
+#include "korval_pos/services/helpers/catalogue/stock_ledger.h"
+#include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/services/helpers/catalogue/unit_helper.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_pos/services/helpers/devices/pos_printer_helper.h"
+#include "korval_pos/services/helpers/devices/pos_terminal_helper.h"
+#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
+#include "korval_pos/services/helpers/purchasing/purchase_order_helper.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+#include "korval_pos/services/helpers/sales/price_preview_helper.h"
+#include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/helpers/sql_filter.h"
-#include "korval_pos/services/helpers/unit_helper.h"
+#include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/models/schema_migrator.h"
+#include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/sync_service.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/buy.h"
 #include "korval_shared/models/category.h"
 #include "korval_shared/models/financial_period.h"
 #include "korval_shared/models/item.h"
 #include "korval_shared/models/journal_entry.h"
+#include "korval_shared/models/restaurant_table.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/models/stock_movement.h"
 #include "korval_shared/models/unit.h"
@@ -104,12 +112,9 @@ DatabaseService::DatabaseService() : alertStack(AlertStack::instance()) {}
 
 DatabaseService::~DatabaseService()
 {
-    // The objects that hold the database go before it.
+    // What works through the data-access objects goes before them.
     alertCenter.reset();
-    databaseListener.reset();
     syncService.reset();
-    deviceHelper.reset();
-    accountHelper.reset();
 }
 
 DatabaseService& DatabaseService::getInstance(LocalShared& settings)
@@ -127,9 +132,8 @@ std::unique_ptr<DatabaseService> DatabaseService::openAt(const QString& path)
 {
     std::unique_ptr<DatabaseService> service(new DatabaseService());
     service->openDatabase(path);
-    service->initializeHelpers();
-    service->initSync();
-    service->databaseListener = std::make_unique<DatabaseListener>();
+    service->buildDataAccess();
+    service->buildSync();
     service->restoreOpenSession();
     service->setupListeners();
     service->initDevice();
@@ -160,36 +164,73 @@ void DatabaseService::openDatabase(const QString& path)
     m_database = std::move(db);
 }
 
-void DatabaseService::initializeHelpers()
+void DatabaseService::buildDataAccess()
 {
     SqliteDatabase& db = database();
-    // The other data-access objects are created here, in the order listed in the
-    // header, as their classes are written.
-    accountHelper = std::make_unique<AccountHelper>(db, *this);
-    bondHelper = std::make_unique<BondHelper>(db, *this);
-    journalEntryHelper = std::make_unique<JournalEntryHelper>(db, *this);
-    fixedAssetHelper = std::make_unique<FixedAssetHelper>(db, *this);
-    depreciationRunHelper = std::make_unique<DepreciationRunHelper>(db, *this);
-    restaurantTableHelper = std::make_unique<RestaurantTableHelper>(db, *this);
-    feeDefinitionHelper = std::make_unique<FeeDefinitionHelper>(db, *this);
-    userHelper = std::make_unique<UserHelper>(db, *this);
-    itemHelper = std::make_unique<ItemHelper>(db, *this);
-    categoryHelper = std::make_unique<CategoryHelper>(db, *this);
-    salesHelper = std::make_unique<SalesHelper>(db, *this);
-    purchaseHelper = std::make_unique<PurchaseHelper>(db, *this);
-    sessionHelper = std::make_unique<SessionHelper>(db, *this);
-    deviceHelper = std::make_unique<DeviceHelper>(db, *this);
-    financialPeriodHelper = std::make_unique<FinancialPeriodHelper>(db, *this);
-    stockMovementHelper = std::make_unique<StockMovementHelper>(db, *this);
-    unitHelper = std::make_unique<UnitHelper>(db, *this);
-    posPrinterHelper = std::make_unique<PosPrinterHelper>(db, *this);
-    posTerminalHelper = std::make_unique<PosTerminalHelper>(db);
+    // The listener's slots are wired once everything exists (setupListeners).
+    databaseListener = std::make_unique<DatabaseListener>();
+    DatabaseListener* l = databaseListener.get();
+
+    deviceHelper = std::make_unique<DeviceHelper>(db, l);
+    m_counters = std::make_unique<DocumentCounters>(db, *deviceHelper, device);
+    m_ledger = std::make_unique<Ledger>(db, l);
+    stockMovementHelper = std::make_unique<StockMovementHelper>(db, l);
+    m_stockLedger = std::make_unique<StockLedger>(db, l, *stockMovementHelper);
+
+    accountHelper = std::make_unique<AccountHelper>(db, l, *m_ledger);
+    bondHelper = std::make_unique<BondHelper>(db, l, *m_ledger, *m_counters);
+    journalEntryHelper = std::make_unique<JournalEntryHelper>(db, l, *m_ledger, *m_counters);
+    fixedAssetHelper = std::make_unique<FixedAssetHelper>(db, l);
+    depreciationRunHelper = std::make_unique<DepreciationRunHelper>(db, l);
+    financialPeriodHelper = std::make_unique<FinancialPeriodHelper>(db, l, *m_ledger, *deviceHelper);
+
+    itemHelper = std::make_unique<ItemHelper>(db, l, *m_stockLedger);
+    unitHelper = std::make_unique<UnitHelper>(db, l);
+    categoryHelper = std::make_unique<CategoryHelper>(db, l);
+    stockAlertHelper = std::make_unique<StockAlertHelper>(db, l, alertStack);
+
+    salesHelper = std::make_unique<SalesHelper>(db, l, *m_ledger, *m_counters, *m_stockLedger, *journalEntryHelper,
+                                                alertStack, user);
+    sessionHelper = std::make_unique<SessionHelper>(db, l, *salesHelper);
+    restaurantTableHelper = std::make_unique<RestaurantTableHelper>(db, l);
+    feeDefinitionHelper = std::make_unique<FeeDefinitionHelper>(db, l);
     pricePreviewHelper = std::make_unique<PricePreviewHelper>(db);
+
+    purchaseHelper = std::make_unique<PurchaseHelper>(db, l, *m_ledger, *m_counters, *m_stockLedger,
+                                                      *stockMovementHelper, *bondHelper);
     purchaseOrderHelper = std::make_unique<PurchaseOrderHelper>(db);
-    stockAlertHelper = std::make_unique<StockAlertHelper>(db, *this);
+
+    userHelper = std::make_unique<UserHelper>(db, l);
+    posPrinterHelper = std::make_unique<PosPrinterHelper>(db, l, printersCache);
+    posTerminalHelper = std::make_unique<PosTerminalHelper>(db);
 }
 
-void DatabaseService::initSync() { syncService = std::make_unique<SyncService>(database(), *this); }
+void DatabaseService::buildSync()
+{
+    const SyncStores stores{.database = database(),
+                            .accounts = *accountHelper,
+                            .bonds = *bondHelper,
+                            .categories = *categoryHelper,
+                            .depreciationRuns = *depreciationRunHelper,
+                            .devices = *deviceHelper,
+                            .feeDefinitions = *feeDefinitionHelper,
+                            .financialPeriods = *financialPeriodHelper,
+                            .fixedAssets = *fixedAssetHelper,
+                            .items = *itemHelper,
+                            .journalEntries = *journalEntryHelper,
+                            .purchases = *purchaseHelper,
+                            .restaurantTables = *restaurantTableHelper,
+                            .sales = *salesHelper,
+                            .sessions = *sessionHelper,
+                            .stockMovements = *stockMovementHelper,
+                            .units = *unitHelper,
+                            .users = *userHelper};
+    syncService = std::make_unique<SyncService>(
+        stores, SyncService::Host{.device = [this] { return device ? &*device : nullptr; },
+                                  .loadDevice = [this] { initDevice(); },
+                                  .reloadCaches = [this] { applicationStarted(); },
+                                  .partialReset = [this] { partialReset(); }});
+}
 
 void DatabaseService::setupListeners()
 {
@@ -228,6 +269,13 @@ void DatabaseService::setupListeners()
     l.onJournalEntryCreated = queue("journal_entries", "CREATE");
     l.onJournalEntryUpdated = queue("journal_entries", "UPDATE");
     l.onUnitCreated = queue("units", "CREATE");
+    // Restaurant tables have no cloud document: the queue keeps only their deletions.
+    l.onRestaurantTableCreated = queue("restaurant_tables", "CREATE");
+    l.onRestaurantTableUpdated = queue("restaurant_tables", "UPDATE");
+    l.onRestaurantTableDeleted = queueDeletion("restaurant_tables");
+    // What the cloud itself sent is never queued back.
+    l.onCloudWriteBegin = [sync] { sync->beginRecovery(); };
+    l.onCloudWriteEnd = [sync] { sync->endRecovery(); };
     l.onDeviceUpdated = [this](const Device& saved) {
         // The stored row is already queued with the write; memory follows the commit.
         database().afterCommit([this, saved] {
@@ -283,17 +331,9 @@ void DatabaseService::initDevice()
     }
 }
 
-void DatabaseService::reloadAccountsCache()
-{
-    std::vector<Account> accounts;
-    for (const Json& row : database().query(QStringLiteral("SELECT * FROM accounts")))
-        accounts.push_back(Account::fromMap(row));
-    accountsCache = std::move(accounts);
-}
-
 void DatabaseService::applicationStarted()
 {
-    reloadAccountsCache();
+    m_ledger->reloadAccounts();
     syncService->startAutoSync();
     printersCache = posPrinterHelper->getAvailablePrinters();
 }
@@ -318,113 +358,7 @@ void DatabaseService::setUser(const std::optional<User>& signedIn)
     user = signedIn;
 }
 
-const Device& DatabaseService::requireDevice() const
-{
-    if (!device) throw std::logic_error("no device record: document numbers are not available");
-    return *device;
-}
-
-Device DatabaseService::counterDevice() const
-{
-    const Device& committed = requireDevice();
-    // Memory follows only after the commit: counters advanced earlier in this
-    // transaction are in the stored row alone.
-    if (m_database && m_database->inTransaction() && deviceHelper) {
-        if (auto stored = deviceHelper->getDevice()) return *stored;
-    }
-    return committed;
-}
-
-QString DatabaseService::getCurrentSellNo() const { return nextDocumentNumber(counterDevice().currentSell); }
-QString DatabaseService::getCurrentBuyNo() const { return nextDocumentNumber(counterDevice().currentBuy); }
-QString DatabaseService::getCurrentBondNo() const { return nextDocumentNumber(counterDevice().currentBond); }
-QString DatabaseService::getCurrentJournalEntryNo() const
-{
-    const Device d = counterDevice();
-    return nextJournalEntryNumber(d.currentJournalEntry, d.currentBond);
-}
-
-void DatabaseService::increaseCounter(QString Device::*counter, const QString& next)
-{
-    // A copy: the in-memory record changes only when the save commits (onDeviceUpdated).
-    Device changed = counterDevice();
-    changed.*counter = next;
-    deviceHelper->updateDevice(changed);
-}
-
-void DatabaseService::increaseSell()
-{
-    if (device) increaseCounter(&Device::currentSell, getCurrentSellNo());
-}
-void DatabaseService::increaseBuy()
-{
-    if (device) increaseCounter(&Device::currentBuy, getCurrentBuyNo());
-}
-void DatabaseService::increaseBond()
-{
-    if (device) increaseCounter(&Device::currentBond, getCurrentBondNo());
-}
-void DatabaseService::increaseJournalEntry()
-{
-    if (device) increaseCounter(&Device::currentJournalEntry, getCurrentJournalEntryNo());
-}
-
-const Account* DatabaseService::cachedAccountById(const QString& id) const
-{
-    for (const Account& a : accountsCache)
-        if (a.id && *a.id == id) return &a;
-    return nullptr;
-}
-
-const Account* DatabaseService::cachedAccountByNo(const QString& accountNo) const
-{
-    for (const Account& a : accountsCache)
-        if (a.accountNo == accountNo) return &a;
-    return nullptr;
-}
-
-void DatabaseService::balanceTo(const QString& accountId, double amount) { postBalance(accountId, amount, true); }
-void DatabaseService::balanceFrom(const QString& accountId, double amount) { postBalance(accountId, amount, false); }
-
-void DatabaseService::postBalance(const QString& accountId, double amount, bool debit)
-{
-    SqliteDatabase& db = database();
-    SqliteDatabase::Transaction tx(db);
-    std::vector<Account> saved;
-    QSet<QString> visited;  // a chart whose parents loop back stops at the repeat
-    const Account* level = cachedAccountById(accountId);
-    while (level && level->id && !visited.contains(*level->id)) {
-        const QString id = *level->id;
-        visited.insert(id);
-        // The stored row is the base, so that several postings in one transaction add up
-        // (the cache is only brought up to date after the commit).
-        if (const auto row = db.queryOne(QStringLiteral("SELECT * FROM accounts WHERE id = ?"), {jText(id)})) {
-            Account account = Account::fromMap(*row);
-            const bool grows = (account.type == QLatin1String("debtor")) == debit;
-            account.balance += grows ? amount : -amount;
-            Json values = account.toMap();
-            values["syncStatus"] = 0;
-            values["lastModified"] = ss(DateTime::now().toIso());
-            db.update(QStringLiteral("accounts"), values, QStringLiteral("id = ?"), {jText(id)});
-            if (const auto back = db.queryOne(QStringLiteral("SELECT * FROM accounts WHERE id = ?"), {jText(id)})) {
-                saved.push_back(Account::fromMap(*back));
-                DatabaseListener::fire(databaseListener->onAccountUpdated, saved.back());
-            }
-        }
-        level = level->parentNo ? cachedAccountByNo(*level->parentNo) : nullptr;
-    }
-    db.afterCommit([this, saved] {
-        for (const Account& account : saved) {
-            for (Account& cached : accountsCache) {
-                if (cached.id == account.id) {
-                    cached = account;
-                    break;
-                }
-            }
-        }
-    });
-    tx.commit();
-}
+void DatabaseService::showAlert(const MessageData& message, bool isError) { alertStack.showAlert(message, isError); }
 
 QString DatabaseService::partialReset()
 {
@@ -457,7 +391,7 @@ QString DatabaseService::partialReset()
         tx.commit();
     }
     device = deviceHelper->getDevice();
-    reloadAccountsCache();
+    m_ledger->reloadAccounts();
     logLine(QStringLiteral("[partialReset] complete — in-memory caches refreshed."));
     return backup;
 }

@@ -1,14 +1,10 @@
 #pragma once
 // The one owner of the local database: opens or creates "tolva.db" in the
-// application-support folder, owns the data-access objects, the sync service and the
-// change listener, and keeps the state the whole application shares (device record,
-// signed-in user, open session, logo, accounts and printers caches). The document
-// counters and the upward posting of account balances live here too.
-#include "korval_pos/services/alert_stack.h"
-#include "korval_pos/services/listeners/database_listener.h"
-#include "korval_pos/services/sqlite_database.h"
-#include "korval_pos/services/sync/sync_service.h"
-#include "korval_shared/models/account.h"
+// application-support folder, builds the data-access objects and wires them to each
+// other, to the change listener and to the sync service, and keeps the state the
+// application shell shares (device record, signed-in user, open session, logo, printers
+// cache). Include it where these objects are built or where the shell needs its state;
+// the data-access objects and sync never reach it.
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/pos_printer.h"
 #include "korval_shared/models/session.h"
@@ -25,15 +21,19 @@ namespace korval {
 
 class AccountHelper;
 class AlertCenter;
+class AlertStack;
 class BondHelper;
 class CategoryHelper;
+class DatabaseListener;
 class DepreciationRunHelper;
 class DeviceHelper;
+class DocumentCounters;
 class FeeDefinitionHelper;
 class FinancialPeriodHelper;
 class FixedAssetHelper;
 class ItemHelper;
 class JournalEntryHelper;
+class Ledger;
 class LocalShared;
 class PosPrinterHelper;
 class PosTerminalHelper;
@@ -43,10 +43,14 @@ class PurchaseOrderHelper;
 class RestaurantTableHelper;
 class SalesHelper;
 class SessionHelper;
+class SqliteDatabase;
 class StockAlertHelper;
+class StockLedger;
 class StockMovementHelper;
+class SyncService;
 class UnitHelper;
 class UserHelper;
+struct MessageData;
 
 class DatabaseService {
     // Declared first so that it is closed last, after everything that uses it.
@@ -83,24 +87,27 @@ public:
     };
     OpenReport openReport;
 
+    // The shell's state. The document counters number documents from `device`; sales
+    // ask `user` whether they may sell into minus.
     std::optional<Device> device;
     std::optional<Session> session;
     std::optional<User> user;
     std::optional<QByteArray> logo;
-    // Every printer and every account, read instead of the tables. The accounts data
-    // access edits these lists in place; balance posting replaces entries after commit.
+    // Every printer, read instead of the table; the printers data access keeps it in step.
     std::vector<PosPrinter> printersCache;
-    std::vector<Account> accountsCache;
     AlertStack& alertStack;
 
-    // Data-access objects, created once by initializeHelpers in this order:
-    // accountHelper, bondHelper, journalEntryHelper, fixedAssetHelper,
-    // depreciationRunHelper, restaurantTableHelper, bomHelper, workOrderHelper,
-    // manufacturingHelper, productionHelper, feeDefinitionHelper, userHelper, itemHelper,
-    // categoryHelper, salesHelper, purchaseHelper, sessionHelper, deviceHelper,
-    // financialPeriodHelper, stockMovementHelper, unitHelper, posPrinterHelper,
-    // posTerminalHelper, pricePreviewHelper, purchaseOrderHelper, stockAlertHelper.
-    // Each table family adds its field here as its class is written.
+    // Reports of the data-access objects, and the slots the service wires to the upload
+    // queue, the device record and the stock alerts.
+    std::unique_ptr<DatabaseListener> databaseListener;
+
+    // The account balances with the cached chart; the document counters; stock in
+    // primary units.
+    Ledger& ledger() const { return *m_ledger; }
+    DocumentCounters& counters() const { return *m_counters; }
+    StockLedger& stockLedger() const { return *m_stockLedger; }
+
+    // Data-access objects, one per table family.
     std::unique_ptr<AccountHelper> accountHelper;
     std::unique_ptr<BondHelper> bondHelper;
     std::unique_ptr<JournalEntryHelper> journalEntryHelper;
@@ -125,7 +132,6 @@ public:
     std::unique_ptr<StockAlertHelper> stockAlertHelper;
 
     std::unique_ptr<SyncService> syncService;
-    std::unique_ptr<DatabaseListener> databaseListener;
     // Set by start-up right after getInstance; none before.
     std::shared_ptr<AlertCenter> alertCenter;
 
@@ -138,53 +144,25 @@ public:
     // the user's own open shift the current one, opening one when the user has none.
     void setUser(const std::optional<User>& signedIn);
     void setSession(const std::optional<Session>& current) { session = current; }
-    void showAlert(const MessageData& message, bool isError) { alertStack.showAlert(message, isError); }
+    void showAlert(const MessageData& message, bool isError);
 
     // The cloud's request to empty the trade tables. A copy of the database is first
     // written beside it (backup API); the emptying is one transaction. Returns the
     // copy's path. Failures throw and change nothing.
     QString partialReset();
 
-    // Document counters: the next number as nine digits (nothing stored). A getter
-    // needs the device record.
-    QString getCurrentSellNo() const;
-    QString getCurrentBuyNo() const;
-    QString getCurrentBondNo() const;
-    QString getCurrentJournalEntryNo() const;
-    // Store the next number. Call them inside the document's transaction: the counter
-    // then moves only when the document commits. Inside a transaction the getters read
-    // the stored record, so one transaction can number several documents of a kind (and
-    // advancing one counter keeps the others' earlier advances). No device record:
-    // nothing happens.
-    void increaseSell();
-    void increaseBuy();
-    void increaseBond();
-    void increaseJournalEntry();
-
-    // Debit (balanceTo) or credit (balanceFrom) of an account and every account above
-    // it in the chart, each by its own "debtor"/other rule; each saved account is
-    // announced (queued for upload). One transaction: a failure changes no balance.
-    // The cache takes the re-read accounts after the commit. An account missing from
-    // the cache changes nothing.
-    void balanceTo(const QString& accountId, double amount);
-    void balanceFrom(const QString& accountId, double amount);
-
-    // Every row of "accounts" into accountsCache.
-    void reloadAccountsCache();
-
 private:
     DatabaseService();
     void openDatabase(const QString& path);
-    void initializeHelpers();
-    void initSync();
+    // Builds every data-access object over the open database, each given what it uses.
+    void buildDataAccess();
+    void buildSync();
     void restoreOpenSession();
     void setupListeners();
-    void postBalance(const QString& accountId, double amount, bool debit);
-    const Account* cachedAccountById(const QString& id) const;
-    const Account* cachedAccountByNo(const QString& accountNo) const;
-    void increaseCounter(QString Device::*counter, const QString& next);
-    const Device& requireDevice() const;
-    Device counterDevice() const;
+
+    std::unique_ptr<Ledger> m_ledger;
+    std::unique_ptr<DocumentCounters> m_counters;
+    std::unique_ptr<StockLedger> m_stockLedger;
 };
 
 }  // namespace korval

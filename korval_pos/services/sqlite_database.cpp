@@ -226,6 +226,7 @@ void SqliteDatabase::execute(const QString& sql, const std::vector<Json>& args)
     sqlite3_stmt* stmt = prepare(ss(sql));
     StatementUse use(stmt);
     bindAll(stmt, args);
+    ++m_statementsRun;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
@@ -234,14 +235,35 @@ void SqliteDatabase::execute(const QString& sql, const std::vector<Json>& args)
 
 void SqliteDatabase::executeScript(const QString& sql)
 {
-    char* error = nullptr;
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        const std::string message = error ? error : sqlite3_errstr(rc);
-        sqlite3_free(error);
-        throw SqliteError(sqlite3_extended_errcode(m_db), message);
+    const char* next = text.constData();
+    while (next && *next) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, next, -1, &stmt, &tail);
+        if (rc != SQLITE_OK) fail(rc);
+        next = tail;
+        if (!stmt) continue;  // blanks or a comment
+        ++m_statementsRun;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            const int code = sqlite3_extended_errcode(m_db);
+            const std::string message = sqlite3_errmsg(m_db);
+            sqlite3_finalize(stmt);
+            throw SqliteError(code, message);
+        }
+        sqlite3_finalize(stmt);
     }
+}
+
+void SqliteDatabase::run(const std::string& sql)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    StatementUse use(stmt);
+    ++m_statementsRun;
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(rc);
 }
 
 std::vector<Json> SqliteDatabase::query(const QString& sql, const std::vector<Json>& args)
@@ -249,6 +271,7 @@ std::vector<Json> SqliteDatabase::query(const QString& sql, const std::vector<Js
     sqlite3_stmt* stmt = prepare(ss(sql));
     StatementUse use(stmt);
     bindAll(stmt, args);
+    ++m_statementsRun;
 
     const int columnCount = sqlite3_column_count(stmt);
     std::vector<std::string> names;
@@ -271,6 +294,7 @@ std::optional<Json> SqliteDatabase::queryOne(const QString& sql, const std::vect
     sqlite3_stmt* stmt = prepare(ss(sql));
     StatementUse use(stmt);
     bindAll(stmt, args);
+    ++m_statementsRun;
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) return std::nullopt;
     if (rc != SQLITE_ROW) fail(rc);
@@ -385,10 +409,9 @@ void SqliteDatabase::beginLevel(Transaction::Mode mode)
 {
     const int level = static_cast<int>(m_pendingByLevel.size()) + 1;
     if (level == 1)
-        executeScript(mode == Transaction::Mode::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE")
-                                                           : QStringLiteral("BEGIN IMMEDIATE"));
+        run(mode == Transaction::Mode::Exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE");
     else
-        executeScript(qs("SAVEPOINT " + savepointName(level)));
+        run("SAVEPOINT " + savepointName(level));
     m_pendingByLevel.emplace_back();
 }
 
@@ -401,12 +424,12 @@ void SqliteDatabase::commitLevel(int level)
     if (sqlite3_get_autocommit(m_db))
         throw SqliteError(SQLITE_ABORT, "the transaction was already rolled back by SQLite");
     if (level == 1) {
-        executeScript(QStringLiteral("COMMIT"));
+        run("COMMIT");
         auto callbacks = std::move(m_pendingByLevel.back());
         m_pendingByLevel.pop_back();
         runCallbacks(std::move(callbacks));
     } else {
-        executeScript(qs("RELEASE " + savepointName(level)));
+        run("RELEASE " + savepointName(level));
         auto callbacks = std::move(m_pendingByLevel.back());
         m_pendingByLevel.pop_back();
         auto& parent = m_pendingByLevel.back();
@@ -421,6 +444,7 @@ void SqliteDatabase::rollbackLevel(int level) noexcept
     m_pendingByLevel.resize(static_cast<std::size_t>(level));
     const std::string sql = level == 1 ? std::string("ROLLBACK")
                                        : "ROLLBACK TO " + savepointName(level) + "; RELEASE " + savepointName(level);
+    m_statementsRun += level == 1 ? 1 : 2;
     char* error = nullptr;
     if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         // Nothing to undo when SQLite has already rolled back by itself.

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -61,6 +62,11 @@ public:
 
     long long lastInsertRowId() const;
     int changes() const;
+
+    // Statements run on this connection so far (each one stepped, transaction control
+    // and every statement of a script included): what a piece of work costs the
+    // database, for tests that keep it in bounds.
+    std::uint64_t statementsRun() const { return m_statementsRun; }
 
     enum class Conflict { Abort, Replace, Ignore };
     // Columns are the row's keys in order; an empty row inserts the defaults.
@@ -123,6 +129,8 @@ private:
     void commitLevel(int level);
     void rollbackLevel(int level) noexcept;
     void runCallbacks(std::vector<std::function<void()>> callbacks);
+    // A fixed statement of the connection's own (transaction control), through the cache.
+    void run(const std::string& sql);
 
     sqlite3* m_db = nullptr;
     QString m_path;
@@ -130,6 +138,7 @@ private:
     std::list<std::string> m_lru;  // most recently used first
     // One list of afterCommit callbacks per open transaction level.
     std::vector<std::vector<std::function<void()>>> m_pendingByLevel;
+    std::uint64_t m_statementsRun = 0;
 };
 
 }  // namespace korval

@@ -3,12 +3,105 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <array>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 namespace korval {
 
 namespace {
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+constexpr std::int64_t kHourMs = 3600 * 1000;
+
+// The system zone's offset from UTC (seconds) at `ms`, when it holds from three hours
+// before to four after that hour, so that a local time near it names one instant only;
+// none near a change of offset. Asking the zone costs file look-ups, and every stored
+// row writes and reads times: an answer is kept per hour, for a second at most (the
+// system zone may be changed) and while "TZ" stays as it was.
+std::optional<int> steadyLocalOffset(std::int64_t ms)
+{
+    struct Kept {
+        std::int64_t hour = 0;
+        std::optional<int> offset;
+        std::chrono::steady_clock::time_point until;
+        std::string tz;
+        bool used = false;
+    };
+    thread_local std::array<Kept, 4> kept;
+    thread_local std::size_t next = 0;
+    const std::int64_t hour = floorDiv(ms, kHourMs) * kHourMs;
+    const auto now = std::chrono::steady_clock::now();
+    const char* tzVariable = std::getenv("TZ");
+    const std::string tz = tzVariable ? std::string("=") + tzVariable : std::string();
+    for (const Kept& k : kept)
+        if (k.used && k.hour == hour && now < k.until && k.tz == tz) return k.offset;
+
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const int before = zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(hour - 3 * kHourMs, QTimeZone::utc()));
+    const int after = zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(hour + 4 * kHourMs, QTimeZone::utc()));
+    Kept& k = kept[next++ % kept.size()];
+    k = Kept{.hour = hour,
+             .offset = before == after ? std::optional<int>(before) : std::nullopt,
+             .until = now + std::chrono::seconds(1),
+             .tz = tz,
+             .used = true};
+    return k.offset;
+}
+
+// The instant of a local date and time, through the kept offsets when no change of
+// offset is near; none otherwise.
+std::optional<std::int64_t> steadyLocalToUtcMs(const QDate& date, const QTime& time)
+{
+    const std::int64_t wall = QDateTime(date, time, QTimeZone::utc()).toMSecsSinceEpoch();
+    const auto first = steadyLocalOffset(wall);
+    if (!first) return std::nullopt;
+    const std::int64_t instant = wall - std::int64_t(*first) * 1000;
+    const auto second = steadyLocalOffset(instant);
+    if (second != first) return std::nullopt;
+    return instant;
+}
+
+std::int64_t localToUtcMs(const QDate& date, const QTime& time)
+{
+    if (const auto instant = steadyLocalToUtcMs(date, time)) return *instant;
+    return QDateTime(date, time, Qt::LocalTime).toMSecsSinceEpoch();
+}
+
+// "yyyy-MM-ddTHH:mm:ss.mmm" with three more digits or none, and an optional "Z": what
+// toIso writes, read without the general pattern.
+bool digitsAt(const QString& text, qsizetype from, qsizetype count, int& out)
+{
+    out = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') return false;
+        out = out * 10 + (c - u'0');
+    }
+    return true;
+}
+
+std::optional<DateTime> parseCanonical(const QString& text)
+{
+    const qsizetype n = text.size();
+    const bool utc = n > 0 && text[n - 1] == QLatin1Char('Z');
+    const qsizetype body = utc ? n - 1 : n;
+    if (body != 23 && body != 26) return std::nullopt;
+    if (text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' || text[16] != u':' ||
+        text[19] != u'.')
+        return std::nullopt;
+    int year, month, day, hour, minute, second, ms, us = 0;
+    if (!digitsAt(text, 0, 4, year) || !digitsAt(text, 5, 2, month) || !digitsAt(text, 8, 2, day) ||
+        !digitsAt(text, 11, 2, hour) || !digitsAt(text, 14, 2, minute) || !digitsAt(text, 17, 2, second) ||
+        !digitsAt(text, 20, 3, ms) || (body == 26 && !digitsAt(text, 23, 3, us)))
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, ms);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    if (utc) return DateTime::fromMicros(QDateTime(date, time, QTimeZone::utc()).toMSecsSinceEpoch() * 1000 + us, true);
+    return DateTime::fromMicros(localToUtcMs(date, time) * 1000 + us, false);
+}
 }  // namespace
 
 DateTime DateTime::now()
@@ -37,8 +130,7 @@ std::optional<DateTime> DateTime::local(int year, int month, int day, int hour, 
     const QDate date(year, month, day);
     const QTime time(hour, minute, second, ms);
     if (!date.isValid() || !time.isValid() || us < 0 || us > 999) return std::nullopt;
-    const QDateTime dt(date, time, Qt::LocalTime);
-    return fromMicros(dt.toMSecsSinceEpoch() * 1000 + us, false);
+    return fromMicros(localToUtcMs(date, time) * 1000 + us, false);
 }
 
 std::int64_t DateTime::msSinceEpoch() const { return floorDiv(m_micros, 1000); }
@@ -56,6 +148,7 @@ DateTime DateTime::addDays(int days) const
 
 std::optional<DateTime> DateTime::parse(const QString& text)
 {
+    if (auto canonical = parseCanonical(text)) return canonical;
     static const QRegularExpression re(QStringLiteral(
         R"(^\s*([+-]?\d{4,6})-(\d{2})-(\d{2})(?:[T ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,](\d{1,9}))?)?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
     const auto m = re.match(text);
@@ -74,10 +167,7 @@ std::optional<DateTime> DateTime::parse(const QString& text)
     if (!date.isValid() || !time.isValid()) return std::nullopt;
 
     const QString zone = m.captured(8);
-    if (zone.isEmpty()) {
-        const QDateTime dt(date, time, Qt::LocalTime);
-        return fromMicros(dt.toMSecsSinceEpoch() * 1000 + micros % 1000, false);
-    }
+    if (zone.isEmpty()) return fromMicros(localToUtcMs(date, time) * 1000 + micros % 1000, false);
     int offsetSeconds = 0;
     if (zone.compare(QStringLiteral("Z"), Qt::CaseInsensitive) != 0) {
         const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
@@ -93,7 +183,11 @@ std::optional<DateTime> DateTime::parse(const QString& text)
 
 QString DateTime::toIso() const
 {
-    const QDateTime dt = toQDateTime();
+    // The local fields are the UTC fields of the instant moved by its offset.
+    const auto offset = m_utc ? std::optional<int>(0) : steadyLocalOffset(msSinceEpoch());
+    const QDateTime dt = offset ? QDateTime::fromMSecsSinceEpoch(msSinceEpoch() + std::int64_t(*offset) * 1000,
+                                                                 QTimeZone::utc())
+                                : toQDateTime();
     const int sub = static_cast<int>(m_micros - msSinceEpoch() * 1000);
     const QDate d = dt.date();
     const QTime t = dt.time();

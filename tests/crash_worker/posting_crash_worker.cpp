@@ -7,9 +7,10 @@
 //
 //   posting_crash_worker <database file> <random seed>
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/bond_helper.h"
-#include "korval_pos/services/helpers/purchase_helper.h"
-#include "korval_pos/services/helpers/sales_helper.h"
+#include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/models/sell_item_list.h"
 
 #include <QCoreApplication>
@@ -111,7 +112,7 @@ int main(int argc, char** argv)
             break;
         }
         default: {
-            service->bondHelper->createBond(Bond{.serialNo = service->getCurrentBondNo(),
+            service->bondHelper->createBond(Bond{.serialNo = service->counters().getCurrentBondNo(),
                                                  .fromAccount = QStringLiteral("acc-12101"),
                                                  .fromName = QStringLiteral("Cash"),
                                                  .toAccount = QStringLiteral("acc-541"),

@@ -1,7 +1,9 @@
 #include "test_fixtures/standard_chart.h"
 
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/account_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/sync_service.h"
 
 #include <stdexcept>
 

@@ -5,6 +5,7 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "korval_pos/widgets/start/gradient_page.h"
+#include "korval_pos/services/sync/sync_service.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/log.h"
 

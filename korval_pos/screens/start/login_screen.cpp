@@ -5,7 +5,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/data_guard.h"
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/start/halo_logo.h"

@@ -1,7 +1,5 @@
 #include "korval_pos/services/helpers/data_access_helper.h"
 
-#include "korval_pos/services/database_service.h"
-#include "korval_pos/services/sync/sync_service.h"
 #include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/log.h"
 
@@ -14,14 +12,9 @@ namespace {
 constexpr int kLinesPerQuery = 500;
 }  // namespace
 
-DataAccessHelper::DataAccessHelper(SqliteDatabase& database, DatabaseService* service)
-    : m_database(database), m_service(service)
+DataAccessHelper::DataAccessHelper(SqliteDatabase& database, DatabaseListener* listener)
+    : m_database(database), m_listener(listener)
 {
-}
-
-DatabaseListener* DataAccessHelper::listener() const
-{
-    return m_service ? m_service->databaseListener.get() : nullptr;
 }
 
 void DataAccessHelper::requireIdentifier(const QString& name)
@@ -168,7 +161,7 @@ void DataAccessHelper::logReadFailure(const QString& prefix, const QString& erro
 
 void DataAccessHelper::removeServerRow(const QString& table, const QString& id, const std::function<void()>& announce)
 {
-    SyncService::RecoveryScope recovering(*databaseService()->syncService);
+    const auto fromCloud = cloudWrite();
     SqliteDatabase::Transaction tx(database());
     database().remove(table, QStringLiteral("id = ?"), {jText(id)});
     if (announce) announce();
@@ -177,9 +170,8 @@ void DataAccessHelper::removeServerRow(const QString& table, const QString& id, 
 
 void DataAccessHelper::refreshAfterCommit(const QString& table)
 {
-    DatabaseService* service = databaseService();
-    database().afterCommit([service, table] {
-        if (service->databaseListener) service->databaseListener->notifyUIUpdate(table);
+    database().afterCommit([l = m_listener, table] {
+        if (l) l->notifyUIUpdate(table);
     });
 }
 

@@ -24,26 +24,25 @@
 
 namespace korval {
 
-class DatabaseService;
-
 // The text of a record id, whichever way the record holds it.
 inline QString idText(const QString& id) { return id; }
 inline QString idText(const std::optional<QString>& id) { return id.value_or(QString()); }
 
 class DataAccessHelper {
 public:
-    // `service` may be none for the classes that only hold the database; they announce
+    // `listener` may be none for the classes that only hold the database; they announce
     // nothing.
-    DataAccessHelper(SqliteDatabase& database, DatabaseService* service);
+    DataAccessHelper(SqliteDatabase& database, DatabaseListener* listener);
     virtual ~DataAccessHelper() = default;
     DataAccessHelper(const DataAccessHelper&) = delete;
     DataAccessHelper& operator=(const DataAccessHelper&) = delete;
 
     SqliteDatabase& database() const { return m_database; }
-    DatabaseService* databaseService() const { return m_service; }
 
 protected:
-    DatabaseListener* listener() const;
+    DatabaseListener* listener() const { return m_listener; }
+    // Held around what an applier stores from the cloud: none of it is queued back.
+    DatabaseListener::CloudWrite cloudWrite() const { return DatabaseListener::CloudWrite(m_listener); }
 
     // --- reads -------------------------------------------------------------------
     // SELECT * with the filter and the page; without an order the order is SQLite's.
@@ -165,7 +164,7 @@ private:
     static void logReadFailure(const QString& prefix, const QString& error);
 
     SqliteDatabase& m_database;
-    DatabaseService* m_service;
+    DatabaseListener* m_listener;
 };
 
 }  // namespace korval

@@ -1,6 +1,6 @@
 #include "korval_pos/services/lan/pos_router.h"
 
-#include "korval_pos/services/helpers/pos_terminal_helper.h"
+#include "korval_pos/services/helpers/devices/pos_terminal_helper.h"
 #include "korval_shared/utils/log.h"
 
 #include <QByteArray>

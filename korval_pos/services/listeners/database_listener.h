@@ -27,6 +27,7 @@ struct StockMovement;
 struct Unit;
 struct Bond;
 struct JournalEntry;
+struct RestaurantTable;
 
 template <class T>
 using Slot = std::function<void(const T&)>;
@@ -56,8 +57,27 @@ public:
     Slot<JournalEntry> onJournalEntryCreated;
     Slot<JournalEntry> onJournalEntryUpdated;
     Slot<Unit> onUnitCreated;
+    Slot<RestaurantTable> onRestaurantTableCreated;
+    Slot<RestaurantTable> onRestaurantTableUpdated;
+    Slot<QString> onRestaurantTableDeleted;  // the table's id, before its row goes
     std::function<void(const Item&, double quantity)> onStockChanged;
     Slot<ItemUnit> onScalePriceChanged;
+
+    // The cloud's own writes begin and end: the upload queue, told through these, sends
+    // none of what is written in between back to the cloud. Appliers hold a CloudWrite.
+    std::function<void()> onCloudWriteBegin;
+    std::function<void()> onCloudWriteEnd;
+    class CloudWrite {
+    public:
+        // Without a listener it marks nothing.
+        explicit CloudWrite(const DatabaseListener* listener);
+        ~CloudWrite();
+        CloudWrite(const CloudWrite&) = delete;
+        CloudWrite& operator=(const CloudWrite&) = delete;
+
+    private:
+        const DatabaseListener* m_listener;
+    };
 
     // Topic (a table name) -> callbacks run by notifyUIUpdate, in order.
     std::map<QString, std::vector<std::function<void()>>> uiCallbacks;

@@ -1,21 +1,21 @@
 #include "korval_pos/services/sync/action_handler.h"
 
-#include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/account_helper.h"
-#include "korval_pos/services/helpers/bond_helper.h"
-#include "korval_pos/services/helpers/category_helper.h"
-#include "korval_pos/services/helpers/depreciation_run_helper.h"
-#include "korval_pos/services/helpers/fee_definition_helper.h"
-#include "korval_pos/services/helpers/financial_period_helper.h"
-#include "korval_pos/services/helpers/fixed_asset_helper.h"
-#include "korval_pos/services/helpers/item_helper.h"
-#include "korval_pos/services/helpers/journal_entry_helper.h"
-#include "korval_pos/services/helpers/purchase_helper.h"
-#include "korval_pos/services/helpers/unit_helper.h"
-#include "korval_pos/services/helpers/user_helper.h"
-#include "korval_pos/services/helpers/restaurant_table_helper.h"
-#include "korval_pos/services/helpers/sales_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/accounting/depreciation_run_helper.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+#include "korval_pos/services/helpers/accounting/financial_period_helper.h"
+#include "korval_pos/services/helpers/accounting/fixed_asset_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
+#include "korval_pos/services/helpers/catalogue/unit_helper.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
+#include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/sync/cloud_document_validator.h"
+#include "korval_pos/services/sync/sync_stores.h"
 #include "korval_shared/utils/log.h"
 
 #include <QStringList>
@@ -29,30 +29,29 @@ namespace {
 }  // namespace
 
 template <class Helper>
-void ActionHandler::add(const QString& type, Helper* helper)
+void ActionHandler::add(const QString& type, Helper& helper)
 {
-    if (helper == nullptr) return;
-    m_appliers.insert(type, Appliers{[helper](const Json& doc) { helper->applyServerUpsert(doc); },
-                                     [helper](const QString& id) { helper->applyServerDelete(id); }});
+    m_appliers.insert(type, Appliers{[&helper](const Json& doc) { helper.applyServerUpsert(doc); },
+                                     [&helper](const QString& id) { helper.applyServerDelete(id); }});
 }
 
-ActionHandler::ActionHandler(DatabaseService& service) : m_service(service)
+ActionHandler::ActionHandler(const SyncStores& stores) : m_stores(stores)
 {
-    add(QStringLiteral("account"), m_service.accountHelper.get());
-    add(QStringLiteral("fee_definition"), m_service.feeDefinitionHelper.get());
-    add(QStringLiteral("financial_period"), m_service.financialPeriodHelper.get());
-    add(QStringLiteral("item"), m_service.itemHelper.get());
-    add(QStringLiteral("service"), m_service.itemHelper.get());
-    add(QStringLiteral("add"), m_service.itemHelper.get());
-    add(QStringLiteral("category"), m_service.categoryHelper.get());
-    add(QStringLiteral("unit"), m_service.unitHelper.get());
-    add(QStringLiteral("user"), m_service.userHelper.get());
-    add(QStringLiteral("bond"), m_service.bondHelper.get());
-    add(QStringLiteral("journal_entry"), m_service.journalEntryHelper.get());
-    add(QStringLiteral("fixed_asset"), m_service.fixedAssetHelper.get());
-    add(QStringLiteral("depreciation_run"), m_service.depreciationRunHelper.get());
-    add(QStringLiteral("purchase"), m_service.purchaseHelper.get());
-    add(QStringLiteral("restaurant_table"), m_service.restaurantTableHelper.get());
+    add(QStringLiteral("account"), m_stores.accounts);
+    add(QStringLiteral("fee_definition"), m_stores.feeDefinitions);
+    add(QStringLiteral("financial_period"), m_stores.financialPeriods);
+    add(QStringLiteral("item"), m_stores.items);
+    add(QStringLiteral("service"), m_stores.items);
+    add(QStringLiteral("add"), m_stores.items);
+    add(QStringLiteral("category"), m_stores.categories);
+    add(QStringLiteral("unit"), m_stores.units);
+    add(QStringLiteral("user"), m_stores.users);
+    add(QStringLiteral("bond"), m_stores.bonds);
+    add(QStringLiteral("journal_entry"), m_stores.journalEntries);
+    add(QStringLiteral("fixed_asset"), m_stores.fixedAssets);
+    add(QStringLiteral("depreciation_run"), m_stores.depreciationRuns);
+    add(QStringLiteral("purchase"), m_stores.purchases);
+    add(QStringLiteral("restaurant_table"), m_stores.restaurantTables);
 }
 
 QString ActionHandler::recordIdOf(const Json& data)
@@ -87,7 +86,7 @@ void ActionHandler::apply(const QString& type, const QString& operation, const J
         return;
     }
     if (!data.is_object()) throw std::invalid_argument("an action's data is not a record document");
-    if (!CloudDocumentValidator(m_service.database()).admit(CloudDocumentValidator::tableOfAction(type), data)) return;
+    if (!CloudDocumentValidator(m_stores.database).admit(CloudDocumentValidator::tableOfAction(type), data)) return;
     const Json copy = data;
     it->upsert(copy);
 }

@@ -12,11 +12,11 @@
 
 namespace korval {
 
-class DatabaseService;
+struct SyncStores;
 
 class ActionHandler {
 public:
-    explicit ActionHandler(DatabaseService& service);
+    explicit ActionHandler(const SyncStores& stores);
 
     // Failures (an unreadable document, a database error) reach the caller, which logs
     // them. "device" and unknown types are only logged.
@@ -35,9 +35,9 @@ private:
         std::function<void(const QString&)> remove;
     };
     template <class Helper>
-    void add(const QString& type, Helper* helper);
+    void add(const QString& type, Helper& helper);
 
-    DatabaseService& m_service;
+    const SyncStores& m_stores;
     QHash<QString, Appliers> m_appliers;
 };
 

@@ -1,7 +1,6 @@
 #include "korval_pos/services/sync/sync_service.h"
 
-#include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/device_helper.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/models/device.h"
 
@@ -16,7 +15,8 @@ const QString kUpdate = QStringLiteral("UPDATE");
 const QString kDelete = QStringLiteral("DELETE");
 }  // namespace
 
-SyncService::SyncService(SqliteDatabase& database, DatabaseService& service) : m_db(database), m_service(service)
+SyncService::SyncService(const SyncStores& stores, Host host)
+    : m_db(stores.database), m_stores(stores), m_host(std::move(host))
 {
     initializeUpload();
 }
@@ -53,6 +53,15 @@ void SyncService::markForSync(const QString& tableName, const QString& recordId,
     if (!isDelete && !hasCloudDocument(tableName)) return;
 
     const std::vector<Json> key = {jText(tableName), jText(recordId)};
+    if (!isDelete) {
+        // Any waiting operation wins over a "CREATE" or "UPDATE": one statement, atomic
+        // by itself, which a document posting many records runs once per record.
+        m_db.execute(QStringLiteral("INSERT INTO sync_queue (tableName, recordId, operation, retryCount, createdAt) "
+                                    "SELECT ?, ?, ?, 0, ? WHERE NOT EXISTS "
+                                    "(SELECT 1 FROM sync_queue WHERE tableName = ? AND recordId = ?)"),
+                     {key[0], key[1], jText(operation), jText(DateTime::now().toIso()), key[0], key[1]});
+        return;
+    }
     SqliteDatabase::Transaction tx(m_db);
     const auto waiting = m_db.queryOne(
         QStringLiteral("SELECT operation FROM sync_queue WHERE tableName = ? AND recordId = ? ORDER BY id LIMIT 1"),
@@ -60,7 +69,7 @@ void SyncService::markForSync(const QString& tableName, const QString& recordId,
     if (waiting) {
         const Json& op = (*waiting)["operation"];
         const QString waitingOp = op.is_string() ? qs(op.get<std::string>()) : QString();
-        if (!isDelete || waitingOp == kDelete) return;  // the first waiting operation wins
+        if (waitingOp == kDelete) return;  // the first waiting operation wins
         m_db.remove(QStringLiteral("sync_queue"), QStringLiteral("tableName = ? AND recordId = ?"), key);
         // A record the cloud never received is simply not sent; an update gives way to
         // the deletion, as a new row (a drain still holding the old row settles only it).
@@ -89,7 +98,7 @@ void SyncService::stopAutoSync()
 
 void SyncService::refreshDeviceInfo()
 {
-    auto device = m_service.deviceHelper->getDevice();
+    auto device = m_stores.devices.getDevice();
     m_cachedDevice = device ? std::make_unique<Device>(std::move(*device)) : nullptr;
 }
 

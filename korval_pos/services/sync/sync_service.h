@@ -4,6 +4,7 @@
 // upload and the recovery are started here and carried out by the cloud side of the
 // service.
 #include "korval_pos/services/sync/sync_response.h"
+#include "korval_pos/services/sync/sync_stores.h"
 #include "korval_shared/models/sync_queue.h"
 #include "korval_shared/utils/date_time.h"
 
@@ -28,14 +29,22 @@ class QObject;
 
 namespace korval {
 
-class DatabaseService;
 class SocketIoClient;
 class SqliteDatabase;
 struct Device;
 
 class SyncService {
 public:
-    SyncService(SqliteDatabase& database, DatabaseService& service);
+    // What the application around sync does when the cloud asks for it; the database
+    // service wires these to itself.
+    struct Host {
+        std::function<const Device*()> device;  // the loaded device record; none before pairing
+        std::function<void()> loadDevice;       // load the device record and connect to the cloud
+        std::function<void()> reloadCaches;     // after the cloud changed the accounts or restored data
+        std::function<void()> partialReset;     // the cloud's request to empty the trade tables
+    };
+
+    SyncService(const SyncStores& stores, Host host);
     ~SyncService();
     SyncService(const SyncService&) = delete;
     SyncService& operator=(const SyncService&) = delete;
@@ -54,6 +63,9 @@ public:
 
     // The queue tables that have a cloud document for "CREATE" and "UPDATE".
     static bool hasCloudDocument(const QString& tableName);
+
+    // The data-access objects sync works through.
+    const SyncStores& stores() const { return m_stores; }
 
     // The cloud-origin mark. An applier writing what the cloud sent holds a RecoveryScope
     // around its synchronous writes; markForSync queues nothing meanwhile, so what came
@@ -264,7 +276,8 @@ private:
     // ---- end of upload ----
 
     SqliteDatabase& m_db;
-    DatabaseService& m_service;
+    SyncStores m_stores;
+    Host m_host;
     std::vector<int> m_recoveryLoopLevels;  // one per open RecoveryScope
     bool m_autoSyncRunning = false;
     bool m_syncSocketRequested = false;

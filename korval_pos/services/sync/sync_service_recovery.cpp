@@ -1,12 +1,11 @@
 // Getting the cloud's data back: table pulls, the full recovery of a paired
 // installation, the "/recover" socket and the restore of the device record.
-#include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/account_helper.h"
-#include "korval_pos/services/helpers/category_helper.h"
-#include "korval_pos/services/helpers/device_helper.h"
-#include "korval_pos/services/helpers/item_helper.h"
-#include "korval_pos/services/helpers/unit_helper.h"
-#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/catalogue/unit_helper.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/cloud_document_validator.h"
 #include "korval_pos/services/sync/reply_size_limit.h"
@@ -199,7 +198,7 @@ void SyncService::storePulledTable(const QString& table, const Json& pulled)
 {
     if (!pulled.is_array()) throw std::invalid_argument("the pulled " + ss(table) + " are not a JSON array");
     const Json documents = CloudDocumentValidator(m_db).admitted(table, pulled);
-    DatabaseService& s = m_service;
+    const SyncStores& s = m_stores;
     auto forEach = [&](auto&& store) {
         for (const Json& document : documents) store(document);
     };
@@ -208,16 +207,16 @@ void SyncService::storePulledTable(const QString& table, const Json& pulled)
     // knows (balances, stock, local item settings) and never delete a different row
     // that shares a unique number or user name.
     if (table == QLatin1String("users")) {
-        forEach([&](const Json& d) { s.userHelper->applyServerUpsert(d); });
+        forEach([&](const Json& d) { s.users.applyServerUpsert(d); });
     } else if (table == QLatin1String("items")) {
         for (const Json& d : documents) Item::fromServer(d);  // one unreadable item stores none
-        forEach([&](const Json& d) { s.itemHelper->applyServerUpsert(d); });
+        forEach([&](const Json& d) { s.items.applyServerUpsert(d); });
     } else if (table == QLatin1String("categories")) {
-        forEach([&](const Json& d) { s.categoryHelper->applyServerUpsert(d); });
+        forEach([&](const Json& d) { s.categories.applyServerUpsert(d); });
     } else if (table == QLatin1String("units")) {
-        forEach([&](const Json& d) { s.unitHelper->applyServerUpsert(d); });
+        forEach([&](const Json& d) { s.units.applyServerUpsert(d); });
     } else if (table == QLatin1String("accounts")) {
-        forEach([&](const Json& d) { s.accountHelper->applyServerUpsert(d); });
+        forEach([&](const Json& d) { s.accounts.applyServerUpsert(d); });
     } else if (table == QLatin1String("financial_periods")) {
         forEach([&](const Json& d) {
             m_db.insert(table, FinancialPeriod::fromServer(d).toMap(), Conflict::Ignore);
@@ -276,7 +275,7 @@ void SyncService::recoverNext(const std::shared_ptr<RecoveryProgress>& progress,
     if (index >= tables.size()) {
         try {
             rebuildStockFromMovements();
-            m_service.applicationStarted();
+            m_host.reloadCaches();
         } catch (const std::exception& e) {
             // The data is in; what is derived from it is set again at the next start.
             SyncLogService::instance().error(QStringLiteral("recoverAll: finishing failed"), QString::fromUtf8(e.what()));
@@ -373,7 +372,7 @@ bool SyncService::handleDeviceRecovery(const Json& document)
     try {
         if (!CloudDocumentValidator(m_db).admit(QStringLiteral("devices"), document)) return false;
         const Device device = Device::fromServer(document);
-        m_service.deviceHelper->createDevice(device);
+        m_stores.devices.createDevice(device);
         m_cachedDevice.reset();
         ensureDeviceInfo();
         return m_cachedDevice != nullptr;

@@ -1,15 +1,14 @@
 // The device socket ("/device"): registration, the cloud's pushes and the one-time
 // accounts check; also the cloud address and the device identity the sockets use.
-#include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/account_helper.h"
-#include "korval_pos/services/helpers/bond_helper.h"
-#include "korval_pos/services/helpers/category_helper.h"
-#include "korval_pos/services/helpers/device_helper.h"
-#include "korval_pos/services/helpers/item_helper.h"
-#include "korval_pos/services/helpers/purchase_helper.h"
-#include "korval_pos/services/helpers/sales_helper.h"
-#include "korval_pos/services/helpers/unit_helper.h"
-#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/helpers/catalogue/unit_helper.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/action_handler.h"
 #include "korval_pos/services/sync/socket_io_client.h"
@@ -209,17 +208,17 @@ void SyncService::deleteLocalRecord(const QString& tableName, const QString& rec
 {
     RecoveryScope recovering(*this);
     try {
-        DatabaseService& s = m_service;
+        const SyncStores& s = m_stores;
         // Each family removes what belongs to the record with it (an item's units, a
         // sale's lines and postings), as its own delete does.
-        if (tableName == QLatin1String("items")) s.itemHelper->applyServerDelete(recordId);
-        else if (tableName == QLatin1String("categories")) s.categoryHelper->applyServerDelete(recordId);
-        else if (tableName == QLatin1String("units")) s.unitHelper->applyServerDelete(recordId);
-        else if (tableName == QLatin1String("sales")) s.salesHelper->applyServerDelete(recordId);
-        else if (tableName == QLatin1String("purchases")) s.purchaseHelper->applyServerDelete(recordId);
-        else if (tableName == QLatin1String("accounts")) s.accountHelper->applyServerDelete(recordId);
-        else if (tableName == QLatin1String("bonds")) s.bondHelper->applyServerDelete(recordId);
-        else if (tableName == QLatin1String("users")) s.userHelper->applyServerDelete(recordId);
+        if (tableName == QLatin1String("items")) s.items.applyServerDelete(recordId);
+        else if (tableName == QLatin1String("categories")) s.categories.applyServerDelete(recordId);
+        else if (tableName == QLatin1String("units")) s.units.applyServerDelete(recordId);
+        else if (tableName == QLatin1String("sales")) s.sales.applyServerDelete(recordId);
+        else if (tableName == QLatin1String("purchases")) s.purchases.applyServerDelete(recordId);
+        else if (tableName == QLatin1String("accounts")) s.accounts.applyServerDelete(recordId);
+        else if (tableName == QLatin1String("bonds")) s.bonds.applyServerDelete(recordId);
+        else if (tableName == QLatin1String("users")) s.users.applyServerDelete(recordId);
         else if (tableName == QLatin1String("stock_movements") || tableName == QLatin1String("sessions"))
             m_db.remove(tableName, QStringLiteral("id = ?"), {jText(recordId)});
     } catch (const std::exception& e) {
@@ -232,7 +231,7 @@ void SyncService::onPartialReset(const Json& payload)
 {
     logLine(QStringLiteral("[partialReset] received from server: ") + payloadText(payload));
     guarded(QStringLiteral("[partialReset] failed: "), QStringLiteral("[partialReset] failed"), [&] {
-        m_service.partialReset();
+        m_host.partialReset();
         logLine(QStringLiteral("[partialReset] complete"));
     });
 }
@@ -245,7 +244,7 @@ void SyncService::onAction(const Json& payload)
         const Json operation = payload.value("operation", Json());
         const Json data = payload.value("data", Json());
         if (type.is_null() || operation.is_null() || data.is_null()) return;
-        ActionHandler handler(m_service);
+        ActionHandler handler(m_stores);
         handler.apply(textOrThrow(type, "type"), textOrThrow(operation, "operation"), data);
     });
 }
@@ -255,13 +254,13 @@ void SyncService::maybeReconcileAccounts()
     guarded(QStringLiteral("[reconcile] failed: "), QStringLiteral("reconcileAccounts failed"), [&] {
         // The standard chart alone has this many accounts; fewer means a pull went wrong.
         constexpr int kStandardChartAccounts = 59;
-        const int count = m_service.accountHelper->countAccounts();
+        const int count = m_stores.accounts.countAccounts();
         if (count >= kStandardChartAccounts) return;
         logLine(QStringLiteral("[reconcile] local accounts=") + QString::number(count) +
                 QStringLiteral(" < 59; re-pulling from server"));
         recoverDataFromServer(QStringLiteral("accounts"), [this](bool) {
             guarded(QStringLiteral("[reconcile] failed: "), QStringLiteral("reconcileAccounts failed"),
-                    [&] { m_service.applicationStarted(); });
+                    [&] { m_host.reloadCaches(); });
         });
     });
 }

@@ -2,19 +2,18 @@
 // calls that carry each queued change to the cloud.
 #include "korval_pos/services/sync/sync_service.h"
 
-#include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/account_helper.h"
-#include "korval_pos/services/helpers/bond_helper.h"
-#include "korval_pos/services/helpers/category_helper.h"
-#include "korval_pos/services/helpers/device_helper.h"
-#include "korval_pos/services/helpers/financial_period_helper.h"
-#include "korval_pos/services/helpers/item_helper.h"
-#include "korval_pos/services/helpers/purchase_helper.h"
-#include "korval_pos/services/helpers/sales_helper.h"
-#include "korval_pos/services/helpers/session_helper.h"
-#include "korval_pos/services/helpers/stock_movement_helper.h"
-#include "korval_pos/services/helpers/unit_helper.h"
-#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/accounting/financial_period_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/helpers/sales/session_helper.h"
+#include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/services/helpers/catalogue/unit_helper.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/reply_size_limit.h"
 #include "korval_pos/services/sync/sync_log_service.h"
@@ -82,34 +81,34 @@ std::optional<Json> documentOf(const std::optional<Record>& record, Json (Record
 }
 
 // The cloud document of a queued record, as sent for a create or for an update.
-std::optional<Json> cloudDocument(DatabaseService& s, const QString& t, const QString& id, bool create)
+std::optional<Json> cloudDocument(const SyncStores& s, const QString& t, const QString& id, bool create)
 {
     if (t == QStringLiteral("items"))
-        return documentOf(s.itemHelper->findItemById(id), &Item::toServerCreate, &Item::toServerUpdate, create);
+        return documentOf(s.items.findItemById(id), &Item::toServerCreate, &Item::toServerUpdate, create);
     if (t == QStringLiteral("sales"))
-        return documentOf(s.salesHelper->findSale(id), &Sell::toServerCreate, &Sell::toServerUpdate, create);
+        return documentOf(s.sales.findSale(id), &Sell::toServerCreate, &Sell::toServerUpdate, create);
     if (t == QStringLiteral("purchases"))
-        return documentOf(s.purchaseHelper->findPurchase(id), &Buy::toServerCreate, &Buy::toServerUpdate, create);
+        return documentOf(s.purchases.findPurchase(id), &Buy::toServerCreate, &Buy::toServerUpdate, create);
     if (t == QStringLiteral("users"))
-        return documentOf(s.userHelper->findUser(id), &User::toServerUpdate, &User::toServerUpdate, create);
+        return documentOf(s.users.findUser(id), &User::toServerUpdate, &User::toServerUpdate, create);
     if (t == QStringLiteral("categories"))
-        return documentOf(s.categoryHelper->findCategory(id), &Category::toServerUpdate, &Category::toServerUpdate,
+        return documentOf(s.categories.findCategory(id), &Category::toServerUpdate, &Category::toServerUpdate,
                           create);
     if (t == QStringLiteral("units"))
-        return documentOf(s.unitHelper->findUnit(id), &Unit::toServerUpdate, &Unit::toServerUpdate, create);
+        return documentOf(s.units.findUnit(id), &Unit::toServerUpdate, &Unit::toServerUpdate, create);
     if (t == QStringLiteral("accounts"))
-        return documentOf(s.accountHelper->findAccount(id), &Account::toServerCreate, &Account::toServerUpdate,
+        return documentOf(s.accounts.findAccount(id), &Account::toServerCreate, &Account::toServerUpdate,
                           create);
     if (t == QStringLiteral("financial_periods"))
-        return documentOf(s.financialPeriodHelper->getFinancialPeriodById(id), &FinancialPeriod::toServerCreate,
+        return documentOf(s.financialPeriods.getFinancialPeriodById(id), &FinancialPeriod::toServerCreate,
                           &FinancialPeriod::toServerCreate, create);
     if (t == QStringLiteral("sessions"))
-        return documentOf(s.sessionHelper->findSession(id), &Session::toServerUpdate, &Session::toServerUpdate,
+        return documentOf(s.sessions.findSession(id), &Session::toServerUpdate, &Session::toServerUpdate,
                           create);
     if (t == QStringLiteral("bonds"))
-        return documentOf(s.bondHelper->findBond(id), &Bond::toServerUpdate, &Bond::toServerUpdate, create);
+        return documentOf(s.bonds.findBond(id), &Bond::toServerUpdate, &Bond::toServerUpdate, create);
     if (t == QStringLiteral("stock_movements"))
-        return documentOf(s.stockMovementHelper->findStockMovement(id), &StockMovement::toServerUpdate,
+        return documentOf(s.stockMovements.findStockMovement(id), &StockMovement::toServerUpdate,
                           &StockMovement::toServerUpdate, create);
     return std::nullopt;  // journal entries, the device, restaurant tables: no cloud document
 }
@@ -337,12 +336,12 @@ void SyncService::dropUnsendableRow(const SyncQueue& row)
 
 std::optional<Json> SyncService::getCreatedData(const SyncQueue& row) const
 {
-    return cloudDocument(m_service, row.tableName, row.recordId, true);
+    return cloudDocument(m_stores, row.tableName, row.recordId, true);
 }
 
 std::optional<Json> SyncService::getUpdatedData(const SyncQueue& row) const
 {
-    return cloudDocument(m_service, row.tableName, row.recordId, false);
+    return cloudDocument(m_stores, row.tableName, row.recordId, false);
 }
 
 void SyncService::updateQueue(const SyncResponse& response, const SyncQueue& row)
@@ -375,7 +374,7 @@ void SyncService::ensureDeviceInfo()
     refreshDeviceInfo();
     // Only a record the service has not loaded yet needs the device set-up; without
     // one, that set-up would just reopen the recovery socket on every request.
-    if (m_cachedDevice && !m_service.device) m_service.initDevice();
+    if (m_cachedDevice && !m_host.device()) m_host.loadDevice();
 }
 
 bool SyncService::isClientTooOld(int status, const QByteArray& body)
@@ -423,7 +422,7 @@ QNetworkReply* SyncService::sendToCloud(const QByteArray& method, const QString&
 
     ensureDeviceInfo();
     QString deviceId;
-    if (m_service.device) deviceId = m_service.device->uuid;
+    if (const Device* loaded = m_host.device()) deviceId = loaded->uuid;
     if (m_cachedDevice) deviceId = m_cachedDevice->uuid;
 
     QNetworkRequest request(url);

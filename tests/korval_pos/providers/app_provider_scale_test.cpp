@@ -2,7 +2,7 @@
 // units change, over a real database and settings store.
 #include "../services/service_fixture.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/helpers/item_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/secure_storage.h"
 #include "korval_shared/utils/local_shared.h"
 #include "korval_shared/utils/log.h"

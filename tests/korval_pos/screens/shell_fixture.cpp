@@ -2,7 +2,7 @@
 
 #include "korval_pos/screens/start/login_screen.h"
 #include "korval_pos/services/cloud_status.h"
-#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_pos/widgets/users/user_roles.h"

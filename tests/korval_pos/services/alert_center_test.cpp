@@ -3,6 +3,7 @@
 #include "korval_pos/services/service_fixture.h"
 
 #include "korval_pos/services/alert_center.h"
+#include "korval_pos/services/alert_stack.h"
 #include "korval_shared/l10n/active_language.h"
 
 namespace korval::test {

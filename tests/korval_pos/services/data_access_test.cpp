@@ -79,7 +79,7 @@ protected:
         db().executeScript(QStringLiteral(
             "CREATE TABLE notes (id TEXT PRIMARY KEY NOT NULL, name TEXT, rank INTEGER);"
             "CREATE TABLE note_lines (id TEXT PRIMARY KEY NOT NULL, noteId TEXT, text TEXT);"));
-        helper = std::make_unique<NoteHelper>(db(), &service());
+        helper = std::make_unique<NoteHelper>(db(), service().databaseListener.get());
     }
     void addNote(const QString& id, const QString& name, int rank)
     {

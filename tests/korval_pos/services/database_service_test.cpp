@@ -43,7 +43,7 @@ TEST_F(DatabaseServiceTest, ANewInstallationWaitsForRecovery)
     EXPECT_TRUE(service().syncService->recoverySocketRequested());
     EXPECT_FALSE(service().syncService->syncSocketRequested());
     EXPECT_FALSE(service().syncService->autoSyncRunning());
-    EXPECT_TRUE(service().accountsCache.empty());
+    EXPECT_TRUE(service().ledger().accounts().empty());
     EXPECT_TRUE(service().printersCache.empty());
     EXPECT_FALSE(service().logo);
 }
@@ -60,7 +60,7 @@ TEST_F(DatabaseServiceTest, WithADeviceRecordTheCachesLoadAndSyncStarts)
     ASSERT_TRUE(service().device);
     EXPECT_EQ(service().device->uuid, QStringLiteral("uuid-1"));
     EXPECT_EQ(service().logo, QByteArray("PNG-bytes"));
-    ASSERT_EQ(service().accountsCache.size(), 1u);
+    ASSERT_EQ(service().ledger().accounts().size(), 1u);
     EXPECT_TRUE(service().syncService->syncSocketRequested());
     EXPECT_TRUE(service().syncService->autoSyncRunning());
     EXPECT_FALSE(service().syncService->recoverySocketRequested());
@@ -137,11 +137,11 @@ TEST_F(PartialResetTest, EmptiesTheTradeTablesAfterTakingACopy)
     EXPECT_EQ(countOf(db(), "items"), 1);
     EXPECT_EQ(countOf(db(), "journal_entries"), 1);
     for (const Json& row : db().query(QStringLiteral("SELECT balance FROM accounts"))) EXPECT_EQ(row["balance"], 0.0);
-    for (const Account& a : service().accountsCache) EXPECT_EQ(a.balance, 0.0);
-    EXPECT_EQ(service().getCurrentSellNo(), QStringLiteral("000000001"));
-    EXPECT_EQ(service().getCurrentBuyNo(), QStringLiteral("000000001"));
-    EXPECT_EQ(service().getCurrentBondNo(), QStringLiteral("000000001"));
-    EXPECT_EQ(service().getCurrentJournalEntryNo(), QStringLiteral("000000021"));
+    for (const Account& a : service().ledger().accounts()) EXPECT_EQ(a.balance, 0.0);
+    EXPECT_EQ(service().counters().getCurrentSellNo(), QStringLiteral("000000001"));
+    EXPECT_EQ(service().counters().getCurrentBuyNo(), QStringLiteral("000000001"));
+    EXPECT_EQ(service().counters().getCurrentBondNo(), QStringLiteral("000000001"));
+    EXPECT_EQ(service().counters().getCurrentJournalEntryNo(), QStringLiteral("000000021"));
     // Queue rows of the emptied tables are gone; the others wait as before.
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"items", "i1", "UPDATE"}, {"accounts", "a1", "UPDATE"}}));
 
@@ -159,7 +159,7 @@ TEST_F(PartialResetTest, AFailureChangesNothing)
     EXPECT_THROW(service().partialReset(), SqliteError);
     EXPECT_EQ(countOf(db(), "sales"), 2);
     EXPECT_EQ(countOf(db(), "sync_queue"), 5);
-    EXPECT_EQ(service().getCurrentSellNo(), QStringLiteral("000000013"));
+    EXPECT_EQ(service().counters().getCurrentSellNo(), QStringLiteral("000000013"));
     EXPECT_EQ((*db().queryOne(QStringLiteral("SELECT balance FROM accounts WHERE id = 'a1'")))["balance"], 10.0);
 }
 

@@ -2,6 +2,7 @@
 // owner-only folder, also when an earlier run left them open to others.
 #include "korval_pos/providers/app_startup.h"
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/sync_log_service.h"
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/local_shared.h"

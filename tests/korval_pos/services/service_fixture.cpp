@@ -112,7 +112,7 @@ DatabaseService& ServiceFixture::openServiceFor(const QString& url, const QStrin
 void ServiceFixture::insertAccounts(const std::vector<Account>& accounts)
 {
     for (const Account& a : accounts) db().insert(QStringLiteral("accounts"), a.toMap());
-    service().reloadAccountsCache();
+    service().ledger().reloadAccounts();
 }
 
 }  // namespace korval::test

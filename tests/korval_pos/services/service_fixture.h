@@ -1,7 +1,12 @@
 #pragma once
 // A database service over a real "tolva.db" in a temporary application-support folder.
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/device_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_pos/services/listeners/database_listener.h"
+#include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/sync_service.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,10 @@
 #include "korval_shared/utils/date_time.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 using namespace korval;
 
@@ -62,4 +66,35 @@ TEST(DateTimeTest, NowKeepsMicrosecondsThroughText)
 {
     const DateTime now = DateTime::now();
     EXPECT_EQ(DateTime::parse(now.toIso())->microsSinceEpoch(), now.microsSinceEpoch());
+}
+
+TEST(DateTimeTest, LocalTextFollowsTheZoneAcrossItsChangesOfOffset)
+{
+    // Berlin: +1 to +2 at 01:00 UTC on 29 March 2026, back at 01:00 UTC on 25 October.
+    const QByteArray savedTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    EXPECT_EQ(DateTime::fromMicros(QDateTime(QDate(2026, 7, 1), QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch() * 1000)
+                  .toIso(),
+              QStringLiteral("2026-07-01T14:00:00.000"));
+    for (const QDateTime change : {QDateTime(QDate(2026, 3, 29), QTime(1, 0), QTimeZone::utc()),
+                                   QDateTime(QDate(2026, 10, 25), QTime(1, 0), QTimeZone::utc())}) {
+        for (int minutes = -8 * 60; minutes <= 8 * 60; minutes += 15) {
+            const std::int64_t ms = change.toMSecsSinceEpoch() + std::int64_t(minutes) * 60000 + 7;
+            SCOPED_TRACE(minutes);
+            const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+            const DateTime d = DateTime::fromMicros(ms * 1000);
+            EXPECT_EQ(d.toIso(), local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+            // Text names the instant the system gives its fields (the first in a repeated hour).
+            EXPECT_EQ(DateTime::parse(d.toIso())->msSinceEpoch(),
+                      QDateTime(local.date(), local.time(), Qt::LocalTime).toMSecsSinceEpoch());
+        }
+    }
+    // A wall time that never happened reads as the system reads it.
+    EXPECT_EQ(DateTime::parse(QStringLiteral("2026-03-29T02:30:00.000"))->msSinceEpoch(),
+              QDateTime(QDate(2026, 3, 29), QTime(2, 30), Qt::LocalTime).toMSecsSinceEpoch());
+    if (hadTz) qputenv("TZ", savedTz);
+    else qunsetenv("TZ");
+    tzset();
 }

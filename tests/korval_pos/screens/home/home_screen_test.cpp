@@ -5,6 +5,7 @@
 #include "korval_pos/screens/home/home_screen.h"
 #include "korval_pos/screens/route_table.h"
 #include "korval_pos/services/alert_center.h"
+#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/printing/printer_program.h"
 #include "korval_pos/widgets/shell/alert_bell.h"

@@ -6,7 +6,7 @@
 #include "korval_pos/screens/settings/settings_screen.h"
 #include "korval_pos/screens/settings/sync_settings.h"
 #include "korval_pos/services/alert_stack.h"
-#include "korval_pos/services/helpers/category_helper.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"

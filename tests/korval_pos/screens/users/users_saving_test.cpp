@@ -6,10 +6,10 @@
 #include "../../widgets/list_table_probe.h"
 
 #include "korval_pos/screens/users/users_screen.h"
-#include "korval_pos/services/helpers/user_helper.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/users/user_form.h"

@@ -2,13 +2,13 @@
 // users and the fixed-asset register, applied through the action handler: new records
 // are inserted, stored ones updated without losing what is this device's own, deletes
 // undo their postings and stock, and nothing is queued back for upload.
-#include "posting_fixture.h"
+#include "korval_pos/services/helpers/posting_fixture.h"
 
-#include "korval_pos/services/helpers/bond_helper.h"
-#include "korval_pos/services/helpers/item_helper.h"
-#include "korval_pos/services/helpers/journal_entry_helper.h"
-#include "korval_pos/services/helpers/purchase_helper.h"
-#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/sync/action_handler.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/buy.h"
@@ -38,7 +38,7 @@ protected:
     {
         PostingFixture::SetUp();
         db().execute(QStringLiteral("DELETE FROM sync_queue"));
-        handler = std::make_unique<ActionHandler>(service());
+        handler = std::make_unique<ActionHandler>(service().syncService->stores());
     }
 
     void apply(const char* type, const char* operation, const Json& data)

@@ -5,7 +5,7 @@
 
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_pos/services/helpers/list_query_sql.h"
-#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_shared/utils/bson_id.h"
 
 namespace korval::test {

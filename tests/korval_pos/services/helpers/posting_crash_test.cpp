@@ -4,7 +4,7 @@
 // must hold whole documents only.
 #include "korval_pos/services/helpers/posting_fixture.h"
 
-#include "korval_pos/services/helpers/account_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
 
 #include <QRandomGenerator>
 

@@ -2,6 +2,7 @@
 // A paired shop with the standard chart of accounts, for the posting tests: balances by
 // account number, the device counters as stored, and a snapshot of every table to show
 // that a failed document left the database exactly as it was.
+#include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/service_fixture.h"
 #include "test_fixtures/standard_chart.h"
 
@@ -18,6 +19,23 @@ protected:
         seedStandardChart(service());
     }
 
+    // Tea counted in pieces and sold in boxes of twelve, 100 pieces in stock.
+    void addTea()
+    {
+        db().executeScript(
+            QStringLiteral("INSERT INTO items (id, name, unit, qty, lowStockThreshold, qtyReminderEnabled)"
+                           "  VALUES ('tea', 'شاي', 'tea-piece', 100, 0, 0);"
+                           "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-piece', 'tea', 'Piece', 1);"
+                           "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-box', 'tea', 'Box', 12);"));
+    }
+    // The supplier "sup-1", account 21101.
+    void addSupplier()
+    {
+        ASSERT_TRUE(service().accountHelper->createAccount(
+            sampleAccount(QStringLiteral("sup-1"), QStringLiteral("21101"), QStringLiteral("creditor"),
+                          QStringLiteral("211"))));
+    }
+
     double balanceOf(const char* accountNo)
     {
         const auto row = db().queryOne(QStringLiteral("SELECT balance FROM accounts WHERE accountNo = ?"), {accountNo});
@@ -26,7 +44,7 @@ protected:
     // The cache must agree with the table once a write has committed.
     double cachedBalanceOf(const char* accountNo)
     {
-        for (const Account& a : service().accountsCache)
+        for (const Account& a : service().ledger().accounts())
             if (a.accountNo == QLatin1String(accountNo)) return a.balance;
         return -999999;
     }

@@ -1,3 +1,4 @@
+#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/printing/document_printer.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/log.h"

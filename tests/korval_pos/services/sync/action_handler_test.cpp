@@ -2,9 +2,9 @@
 // states it, nothing is queued back for upload, and local balances are kept.
 #include "korval_pos/services/sync/action_handler.h"
 
-#include "korval_pos/services/helpers/account_helper.h"
-#include "korval_pos/services/helpers/fee_definition_helper.h"
-#include "korval_pos/services/helpers/financial_period_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+#include "korval_pos/services/helpers/accounting/financial_period_helper.h"
 #include "korval_pos/services/service_fixture.h"
 #include "korval_shared/models/fee_definition.h"
 #include "korval_shared/models/financial_period.h"
@@ -24,7 +24,7 @@ protected:
         openServiceWithDevice();
         seedStandardChart(service());
         db().execute(QStringLiteral("DELETE FROM sync_queue"));
-        handler = std::make_unique<ActionHandler>(service());
+        handler = std::make_unique<ActionHandler>(service().syncService->stores());
     }
     std::optional<Json> row(const QString& table, const QString& id)
     {
@@ -116,9 +116,9 @@ TEST_F(ActionHandlerTest, ACloudAccountNeverOverwritesTheLocalBalanceOrArchivedF
 {
     const QString id = QStringLiteral("cust-1");
     handler->apply(QStringLiteral("account"), QStringLiteral("create"), accountDoc(id, QStringLiteral("First"), 0));
-    ASSERT_TRUE(service().accountHelper->cachedAccountById(id));
+    ASSERT_TRUE(service().ledger().accountById(id));
     // Local postings move it and the parents.
-    service().balanceTo(id, 75);
+    service().ledger().balanceTo(id, 75);
     service().accountHelper->archiveAccount(id);
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
 
@@ -129,13 +129,13 @@ TEST_F(ActionHandlerTest, ACloudAccountNeverOverwritesTheLocalBalanceOrArchivedF
     EXPECT_DOUBLE_EQ(stored->balance, 75);
     EXPECT_TRUE(stored->archived);
     // The cache is reloaded with it.
-    EXPECT_EQ(service().accountHelper->cachedAccountById(id)->name, "Renamed");
-    EXPECT_DOUBLE_EQ(service().accountHelper->cachedAccountByNo(QStringLiteral("125"))->balance, 75);
+    EXPECT_EQ(service().ledger().accountById(id)->name, "Renamed");
+    EXPECT_DOUBLE_EQ(service().ledger().accountByNo(QStringLiteral("125"))->balance, 75);
     EXPECT_TRUE(queuedRows(db()).empty());
 
     handler->apply(QStringLiteral("account"), QStringLiteral("delete"), jText(id));
     EXPECT_FALSE(service().accountHelper->findAccount(id));
-    EXPECT_FALSE(service().accountHelper->cachedAccountById(id));
+    EXPECT_FALSE(service().ledger().accountById(id));
     EXPECT_TRUE(queuedRows(db()).empty());
 }
 

@@ -88,7 +88,7 @@ TEST_F(CloudDocumentValidationTest, PushedDocumentsThatDoNotHoldAreRefusedWithOn
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
         const QString id = qs(c.document["_id"].get<std::string>());
-        EXPECT_NO_THROW(ActionHandler(service()).apply(QString::fromLatin1(c.type), QStringLiteral("create"), c.document));
+        EXPECT_NO_THROW(ActionHandler(service().syncService->stores()).apply(QString::fromLatin1(c.type), QStringLiteral("create"), c.document));
         EXPECT_FALSE(stored(QString::fromLatin1(c.table), id));
         EXPECT_EQ(refusals(QString::fromLatin1(c.table), id), 1);
     }
@@ -97,12 +97,12 @@ TEST_F(CloudDocumentValidationTest, PushedDocumentsThatDoNotHoldAreRefusedWithOn
 
     // What holds goes in: balanced to the cent (amounts as text too), 10,000 characters
     // of Arabic text (20,000 bytes).
-    ActionHandler(service()).apply(QStringLiteral("journal_entry"), QStringLiteral("create"),
+    ActionHandler(service().syncService->stores()).apply(QStringLiteral("journal_entry"), QStringLiteral("create"),
                                    entry("je-ok", {line("12101", "100.004", 0), line("421", 0, 100)}));
     EXPECT_TRUE(stored(QStringLiteral("journal_entries"), QStringLiteral("je-ok")));
     EXPECT_EQ(balance("12101"), 100.004);
     const QString arabic(CloudDocumentValidator::kMaxTextLength, QChar(0x0639));
-    ActionHandler(service()).apply(QStringLiteral("category"), QStringLiteral("create"),
+    ActionHandler(service().syncService->stores()).apply(QStringLiteral("category"), QStringLiteral("create"),
                                    Json{{"_id", "c-1"}, {"name", ss(arabic)}});
     EXPECT_TRUE(stored(QStringLiteral("categories"), QStringLiteral("c-1")));
     EXPECT_EQ(refusals(QStringLiteral("journal_entries"), QStringLiteral("je-ok")), 0);

@@ -1,7 +1,7 @@
 // The stand-in cloud answers as the application relies on: documents its record
 // readers take, the REST codes of the upload queue, pairing over "/recover" and the
 // pushes of changes to the shop's other devices.
-#include "korval_pos/services/helpers/account_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/sync/socket_io_client.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/category.h"

@@ -1,7 +1,8 @@
 // The device and recovery sockets and the table pulls against the stand-in cloud on
 // loopback: pairing a fresh installation, the cloud's pushes, and a full recovery.
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/sales_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/socket_io_client.h"
 #include "korval_pos/services/sync/sync_service.h"
@@ -282,7 +283,7 @@ TEST_F(SyncCloudTest, AFullRecoveryRestoresTheShopAndRebuildsStockFromMovements)
     };
     EXPECT_EQ(qty(water), 7.0);
     EXPECT_EQ(qty(bread), 4.0);
-    EXPECT_FALSE(service->accountsCache.empty());
+    EXPECT_FALSE(service->ledger().accounts().empty());
 }
 
 TEST_F(SyncCloudTest, ATableThatFailsStopsTheRecoveryAndARetryGoesOnFromIt)

@@ -1,6 +1,6 @@
 // The upload of the sync queue: against the stand-in cloud for what reaches it, and
 // against a canned loopback server for each kind of answer and whether it keeps the row.
-#include "korval_pos/services/helpers/category_helper.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/service_fixture.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_shared/models/category.h"

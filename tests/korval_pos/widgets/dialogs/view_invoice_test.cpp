@@ -1,5 +1,6 @@
 #include "../../screens/shell_fixture.h"
 
+#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/printing/document_printer.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/shell/modal_host.h"

@@ -3,6 +3,7 @@
 #include "korval_pos/widgets/shell/logout_alert.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
 #include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/services/alert_stack.h"
 
 #include <QLabel>
 #include <QToolButton>

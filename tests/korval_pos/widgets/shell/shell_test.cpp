@@ -6,11 +6,11 @@
 #include "korval_pos/widgets/shell/logout_alert.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
 #include "korval_pos/screens/route_table.h"
-#include "korval_pos/services/helpers/session_helper.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
 #include "korval_pos/widgets/start/mode_tile.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/title_bar.h"
+#include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_shared/l10n/active_language.h"
 
 #include <QApplication>

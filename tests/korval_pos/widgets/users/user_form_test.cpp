@@ -2,7 +2,7 @@
 // may grant which roles.
 #include "../../screens/shell_fixture.h"
 #include "korval_pos/screens/users/users_screen.h"
-#include "korval_pos/services/helpers/user_helper.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/users/user_form.h"
 #include "korval_pos/widgets/users/user_roles.h"

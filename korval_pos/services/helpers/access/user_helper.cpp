@@ -1,0 +1,138 @@
+#include "korval_pos/services/helpers/access/user_helper.h"
+
+#include "korval_pos/services/helpers/list_query_sql.h"
+#include "korval_pos/services/helpers/server_apply.h"
+#include "korval_shared/utils/date_time.h"
+#include "korval_shared/utils/password_hash.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace korval {
+
+namespace {
+const QString kTable = QStringLiteral("users");
+
+qint64 steadyNowMs()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    // Offset so that the first reading is never 0.
+    return timer.elapsed() + 1;
+}
+}  // namespace
+
+UserHelper::UserHelper(SqliteDatabase& database, DatabaseListener* listener)
+    : DataAccessHelper(database, listener), clock(steadyNowMs)
+{
+}
+
+std::optional<User> UserHelper::findUser(const QString& id) const
+{
+    const auto row = selectById(kTable, id);
+    if (!row) return std::nullopt;
+    return User::fromMap(*row);
+}
+
+std::vector<User> UserHelper::findUsers(const Filter& filter, const Page& page) const
+{
+    return catchingRead(QStringLiteral("Error finding users: "),
+                        [&] { return toRecords<User>(selectRows(kTable, filter, page)); });
+}
+
+long long UserHelper::countUsers(const Filter& filter) const { return countRows(kTable, filter); }
+
+ListPage<User> UserHelper::listUsers(const ListQuery& query) const
+{
+    static const ListShape shape{.searched = {likeOn("name"), likeOn("username")}, .nameColumn = SqlText("name")};
+    const ListSql sql = listSql(shape, query);
+    return {findUsers(sql.filter, sql.page), countUsers(sql.filter)};
+}
+
+std::optional<User> UserHelper::findUserByUsername(const QString& username) const
+{
+    const auto rows = selectRows(kTable, Filter("username = ?", {jText(username)}), Page{.limit = 1});
+    if (rows.empty()) return std::nullopt;
+    return User::fromMap(rows.front());
+}
+
+bool UserHelper::userExists(const QString& username) const
+{
+    return existsValue(kTable, QStringLiteral("username"), jText(username));
+}
+
+std::chrono::milliseconds UserHelper::retryDelay(const QString& username) const
+{
+    const auto it = m_failures.constFind(username);
+    if (it == m_failures.constEnd() || it->count < kFreeFailures) return std::chrono::milliseconds(0);
+    const int doublings = std::min(it->count - kFreeFailures, 16);
+    const qint64 wait = std::min<qint64>(1000LL << doublings, std::chrono::milliseconds(kMaxWait).count());
+    const qint64 left = it->lastAt + wait - clock();
+    return std::chrono::milliseconds(std::max<qint64>(left, 0));
+}
+
+std::optional<User> UserHelper::authenticateUser(const QString& username, const QString& password)
+{
+    if (retryDelay(username).count() > 0) return std::nullopt;
+    std::optional<User> user = findUserByUsername(username);
+    // An unknown name costs one verification too and counts like a wrong password, so
+    // the answer's timing does not tell which names exist.
+    static const QString unknownUserHash = hashPassword(QStringLiteral("no such user"));
+    const bool verified = verifyPassword(user ? user->password : unknownUserHash, password);
+    if (user && verified) {
+        m_failures.remove(username);
+        return user;
+    }
+    Failures& f = m_failures[username];
+    ++f.count;
+    f.lastAt = clock();
+    return std::nullopt;
+}
+
+std::optional<User> UserHelper::createUser(const User& user)
+{
+    if (userExists(user.username)) {
+        reportValidationError(kTable, idText(user.id), QStringLiteral("Username already exists"));
+        return std::nullopt;
+    }
+    Json row = user.toMap();
+    stampWrite(row);
+    return insertAndReread<User>(kTable, row, &DatabaseListener::onUserCreated);
+}
+
+std::optional<User> UserHelper::updateUser(const User& user)
+{
+    if (!user.id) return std::nullopt;
+    Json row = user.toMap();
+    stampWrite(row);
+    return updateAndReread<User>(kTable, row, &DatabaseListener::onUserUpdated);
+}
+
+int UserHelper::deleteUser(const User& user) { return markThenRemove(kTable, idText(user.id)); }
+
+void UserHelper::applyServerUpsert(const Json& document)
+{
+    const User user = User::fromServer(document);  // hashes a clear password
+    if (!user.id || user.id->isEmpty()) return;
+    const auto fromCloud = cloudWrite();
+    SqliteDatabase::Transaction tx(database());
+    if (database().queryOne(QStringLiteral("SELECT id FROM users WHERE username = ? AND id <> ? LIMIT 1"),
+                            {jText(user.username), jText(user.id)})) {
+        reportValidationError(kTable, *user.id, QStringLiteral("Username already exists"));
+        return;
+    }
+    upsertServerRow(database(), kTable, user.toMap(), {"name", "username", "roles", "password", "lastModified"});
+    tx.commit();
+}
+
+void UserHelper::applyServerDelete(const QString& id)
+{
+    const auto fromCloud = cloudWrite();
+    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+}
+
+}  // namespace korval

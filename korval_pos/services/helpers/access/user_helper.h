@@ -1,0 +1,68 @@
+#pragma once
+// Table "users": the people who sign in. Passwords are kept as Argon2id hashes and
+// checked in constant time; repeated failures for one user name make further tries
+// wait (1 s after the fifth, doubling with each further failure, at most 5 minutes).
+// Deletions and the cloud's writes announce nothing.
+#include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/utils/list_query.h"
+#include "korval_shared/models/user.h"
+
+#include <QHash>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+class UserHelper : public DataAccessHelper {
+public:
+    static constexpr int kFreeFailures = 5;
+    static constexpr std::chrono::seconds kMaxWait{300};
+
+    UserHelper(SqliteDatabase& database, DatabaseListener* listener);
+
+    std::optional<User> findUser(const QString& id) const;
+    // Without an order, in insertion order. A failed read logs "Error finding users: "
+    // and gives an empty list.
+    std::vector<User> findUsers(const Filter& filter, const Page& page = {}) const;
+    long long countUsers(const Filter& filter) const;
+    // A page of the users list: the search text is looked for in the name and the user
+    // name; the name sorts go by the name.
+    ListPage<User> listUsers(const ListQuery& query) const;
+    std::optional<User> findUserByUsername(const QString& username) const;
+    bool userExists(const QString& username) const;
+
+    // The user when the password (exact text) is theirs. While the user name must wait
+    // after failures, none without checking.
+    std::optional<User> authenticateUser(const QString& username, const QString& password);
+    // How long the user name must still wait before a password is checked (0: none).
+    std::chrono::milliseconds retryDelay(const QString& username) const;
+
+    // Refused with "Username already exists" (reported, none) for a taken user name.
+    std::optional<User> createUser(const User& user);
+    // A user name taken by another row fails with the database's constraint error.
+    std::optional<User> updateUser(const User& user);
+    int deleteUser(const User& user);
+
+    // Cloud changes, queued for nothing and announced to no slot. "roles" arrives as an
+    // array; a password sent in the clear is hashed on receipt. A stored user takes the
+    // cloud's name, user name, roles, password and time. A user name that belongs to
+    // another stored user refuses the document ("Username already exists", reported;
+    // nothing written), so neither user is lost.
+    void applyServerUpsert(const Json& document);
+    void applyServerDelete(const QString& id);
+
+    // Milliseconds of a steady clock; replaced by tests.
+    std::function<qint64()> clock;
+
+private:
+    struct Failures {
+        int count = 0;
+        qint64 lastAt = 0;
+    };
+    QHash<QString, Failures> m_failures;
+};
+
+}  // namespace korval

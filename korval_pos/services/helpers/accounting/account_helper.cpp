@@ -1,0 +1,206 @@
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/server_apply.h"
+#include "korval_shared/utils/extensions.h"
+
+#include <QStringList>
+
+namespace korval {
+
+namespace {
+const QString kTable = QStringLiteral("accounts");
+}  // namespace
+
+AccountHelper::AccountHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger)
+    : DataAccessHelper(database, listener), m_ledger(ledger)
+{
+}
+
+void AccountHelper::reloadAfterCommit()
+{
+    database().afterCommit([this] { m_ledger.reloadAccounts(); });
+}
+
+std::vector<Account> AccountHelper::findAccounts(const Filter& filter, const Page& page) const
+{
+    return catchingRead(QStringLiteral("Error finding accounts: "),
+                        [&] { return toRecords<Account>(selectRows(kTable, filter, page)); });
+}
+
+int AccountHelper::countAccounts(const Filter& filter) const { return static_cast<int>(countRows(kTable, filter)); }
+
+std::optional<Account> AccountHelper::findAccount(const QString& id) const
+{
+    const auto row = selectById(kTable, id);
+    if (!row) return std::nullopt;
+    return Account::fromMap(*row);
+}
+
+std::optional<Account> AccountHelper::createAccount(const Account& account)
+{
+    Json row = account.toMap();
+    stampWrite(row);
+    SqliteDatabase::Transaction tx(database());
+    auto stored = insertAndReread<Account>(kTable, row, &DatabaseListener::onAccountCreated);
+    if (stored) reloadAfterCommit();
+    tx.commit();
+    return stored;
+}
+
+std::optional<Account> AccountHelper::updateAccount(const Account& account)
+{
+    Json row = account.toMap();
+    stampWrite(row);
+    SqliteDatabase::Transaction tx(database());
+    auto stored = updateAndReread<Account>(kTable, row, &DatabaseListener::onAccountUpdated);
+    if (stored) m_ledger.replaceAfterCommit(*stored);
+    tx.commit();
+    return stored;
+}
+
+int AccountHelper::deleteAccount(const Account& account)
+{
+    const QString id = idText(account.id);
+    if (id.isEmpty()) return 0;
+    SqliteDatabase& db = database();
+    SqliteDatabase::Transaction tx(db);
+    // The stored row decides, not the caller's copy, which may be stale.
+    const auto row = selectById(kTable, id);
+    if (!row) return 0;
+    const Account stored = Account::fromMap(*row);
+
+    QStringList reasons;
+    // A residue below half a cent left by floating-point postings is no balance.
+    if (roundMoney(stored.balance) != 0.0) reasons.append(QStringLiteral("its balance is not zero"));
+    const long long children =
+        countRows(kTable, Filter{"parentNo = ? AND id <> ?", {jText(stored.accountNo), jText(id)}});
+    if (children > 0) reasons.append(QStringLiteral("it has %1 child accounts").arg(children));
+    const long long lines = countRows(QStringLiteral("journal_entry_lines"), Filter{"accountId = ?", {jText(id)}});
+    if (lines > 0) reasons.append(QStringLiteral("it is used by %1 journal lines").arg(lines));
+    const long long vouchers =
+        countRows(QStringLiteral("bonds"), Filter{"fromAccount = ? OR toAccount = ?", {jText(id), jText(id)}});
+    if (vouchers > 0) reasons.append(QStringLiteral("it is used by %1 vouchers").arg(vouchers));
+    if (!reasons.isEmpty()) {
+        reportValidationError(kTable, id, QStringLiteral("Cannot delete account: ") + reasons.join(QStringLiteral(", ")));
+        return 0;
+    }
+
+    // No deleted slot: a deleted account is not queued for the cloud.
+    const int removed = markThenRemove(kTable, id);
+    if (removed > 0) m_ledger.dropAfterCommit(id);
+    tx.commit();
+    return removed;
+}
+
+int AccountHelper::archiveAccount(const QString& id)
+{
+    Json values = Json::object();
+    values["archived"] = 1;
+    stampWrite(values);
+    SqliteDatabase::Transaction tx(database());
+    const int changed = database().update(kTable, values, QStringLiteral("id = ?"), {jText(id)});
+    if (changed > 0) {
+        // The cached entry takes the whole stored row, stamps included, not only the flag.
+        const auto row = selectById(kTable, id);
+        const std::optional<Account> stored = row ? std::optional<Account>(Account::fromMap(*row)) : std::nullopt;
+        database().afterCommit([this, id, stored] {
+            for (Account& cached : m_ledger.accounts()) {
+                if (cached.id && *cached.id == id) {
+                    if (stored) cached = *stored;
+                    else cached.archived = true;
+                    break;
+                }
+            }
+            if (DatabaseListener* l = listener()) l->notifyUIUpdate(kTable);
+        });
+    }
+    tx.commit();
+    return changed;
+}
+
+int AccountHelper::countEmployees(const Filter& filter) const
+{
+    return catchingRead(QStringLiteral("Error counting employees: "),
+                        [&] { return static_cast<int>(countRows(kTable, filter)); });
+}
+
+std::vector<Employee> AccountHelper::findEmployees(const Filter& filter, int offset,
+                                                   const std::optional<SqlText>& orderBy) const
+{
+    return catchingRead(QStringLiteral("Error finding employees: "), [&] {
+        const auto accounts =
+            toRecords<Account>(selectRows(kTable, filter, Page{kEmployeesPerPage, offset, orderBy}));
+        std::vector<Employee> employees;
+        employees.reserve(accounts.size());
+        for (const Account& account : accounts) {
+            Employee employee{.account = account};
+            const auto related = database().query(
+                QStringLiteral("SELECT * FROM accounts WHERE relatedTo = ? ORDER BY rowid LIMIT ? OFFSET 0"),
+                {jText(idText(account.id)), kRelatedAccountsRead});
+            for (const Json& row : related) {
+                Account other = Account::fromMap(row);
+                if (other.parentNo == QLatin1String(FixedAccountNo::pettyExpenses))
+                    employee.pettyExpenseAccount = std::move(other);
+                else if (other.parentNo == QLatin1String(FixedAccountNo::advances))
+                    employee.advanceAccount = std::move(other);
+            }
+            employees.push_back(std::move(employee));
+        }
+        return employees;
+    });
+}
+
+std::optional<Account> AccountHelper::writeAccount(const Account& account)
+{
+    return idText(account.id).isEmpty() ? createAccount(account) : updateAccount(account);
+}
+
+std::optional<Employee> AccountHelper::saveEmployee(const Employee& employee)
+{
+    SqliteDatabase::Transaction tx(database());
+    Employee saved;
+    auto own = writeAccount(employee.account);
+    if (!own) return std::nullopt;
+    saved.account = *own;
+    const auto writeRelated = [&](const std::optional<Account>& given, std::optional<Account>& out) {
+        if (!given) return true;
+        Account related = *given;
+        related.relatedTo = own->id;
+        out = writeAccount(related);
+        return out.has_value();
+    };
+    if (!writeRelated(employee.advanceAccount, saved.advanceAccount)) return std::nullopt;
+    if (!writeRelated(employee.pettyExpenseAccount, saved.pettyExpenseAccount)) return std::nullopt;
+    tx.commit();
+    return saved;
+}
+
+// --- cloud changes -----------------------------------------------------------------
+
+void AccountHelper::applyServerUpsert(const Json& document)
+{
+    const Account account = Account::fromServer(document);
+    if (!account.id || account.id->isEmpty()) return;
+    const auto fromCloud = cloudWrite();
+    Json row = account.toMap();
+    row["syncStatus"] = 1;
+    SqliteDatabase::Transaction tx(database());
+    // Never "balance" or "archived": the balance is this device's own postings.
+    upsertServerRow(database(), kTable, row,
+                    {"name", "accountNo", "isGeneral", "isPrimary", "type", "subType", "phone", "creditLimit", "taxNo",
+                     "parentNo", "relatedTo", "address", "lastModified"});
+    reloadAfterCommit();
+    tx.commit();
+}
+
+void AccountHelper::applyServerDelete(const QString& id)
+{
+    const auto fromCloud = cloudWrite();
+    SqliteDatabase::Transaction tx(database());
+    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+    m_ledger.dropAfterCommit(id);
+    tx.commit();
+}
+
+}  // namespace korval

@@ -1,0 +1,91 @@
+#pragma once
+// The chart of accounts (table "accounts") and the employees built from it. Customers,
+// suppliers and employees are accounts too. Keeps the ledger's cached accounts in step
+// with the table; the cache changes only after the write has committed.
+#include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/models/account.h"
+#include "korval_shared/models/employee.h"
+
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+class Ledger;
+
+// Accounts that posting rules and screens find by number in the accounts cache.
+namespace FixedAccountNo {
+inline constexpr char cash[] = "12101";           // main treasury
+inline constexpr char ePayment[] = "12102";
+inline constexpr char customers[] = "125";        // parent of every customer
+inline constexpr char suppliers[] = "211";        // parent of every supplier
+inline constexpr char vat[] = "216";
+inline constexpr char salesRevenue[] = "421";
+inline constexpr char salesReturns[] = "422";
+inline constexpr char cartDiscount[] = "423";
+inline constexpr char purchaseReturns[] = "521";
+inline constexpr char purchases[] = "541";
+inline constexpr char employees[] = "511";        // parent of every employee's own account
+inline constexpr char pettyExpenses[] = "518";    // parent of each employee's petty-expenses account
+inline constexpr char advances[] = "12801";       // parent of each employee's advances account
+}  // namespace FixedAccountNo
+
+class AccountHelper : public DataAccessHelper {
+public:
+    AccountHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger);
+
+    // Never fails: a database error is logged ("Error finding accounts: ...") and gives
+    // an empty list.
+    std::vector<Account> findAccounts(const Filter& filter = {}, const Page& page = {}) const;
+    int countAccounts(const Filter& filter = {}) const;
+    std::optional<Account> findAccount(const QString& id) const;
+
+    // Stores the account ("syncStatus" 0, "lastModified" now) and returns it as re-read,
+    // announced through onAccountCreated. A used account number or id throws the
+    // database's constraint error and stores nothing. After the commit the whole cache
+    // is reloaded.
+    std::optional<Account> createAccount(const Account& account);
+    // Rewrites the whole row selected by the account's id and returns it as re-read,
+    // announced through onAccountUpdated; none when no row has that id. After the
+    // commit the cached account with that id (if any) becomes the re-read one.
+    std::optional<Account> updateAccount(const Account& account);
+    // Removes the account for good; not queued for upload. Refused (reported as a
+    // validation error, 0 returned, nothing changed) while the stored account has a
+    // balance, child accounts, journal lines or vouchers. Rows removed.
+    int deleteAccount(const Account& account);
+    // Sets "archived"; not queued for upload. After the commit the cached account shows
+    // it and the "accounts" UI topic is notified. Rows changed.
+    int archiveAccount(const QString& id);
+
+    // Never fails: 0 on a database error.
+    int countEmployees(const Filter& filter = {}) const;
+    // One page of 12 accounts matching the filter (the employees list passes
+    // "parentNo = ?" with "511"), each with its advances ("12801") and petty-expenses
+    // ("518") accounts found among the first 10 accounts related to it; a later match
+    // wins. Never fails: a database error is logged ("Error finding employees: ...")
+    // and gives an empty list.
+    std::vector<Employee> findEmployees(const Filter& filter, int offset,
+                                        const std::optional<SqlText>& orderBy = std::nullopt) const;
+    // Writes the employee's three accounts in one transaction: each one with an id is
+    // updated, each one without is created; the two related accounts get relatedTo =
+    // the stored own account's id. All or nothing: none (and nothing stored) when an
+    // update finds no row; database errors throw.
+    std::optional<Employee> saveEmployee(const Employee& employee);
+
+    // Cloud changes, queued for nothing. An existing account takes the cloud's fields
+    // but keeps its own balance and archived flag; the cache is reloaded after.
+    void applyServerUpsert(const Json& document);
+    // Removes the row and its cached entry.
+    void applyServerDelete(const QString& id);
+
+    static constexpr int kEmployeesPerPage = 12;
+    static constexpr int kRelatedAccountsRead = 10;
+
+private:
+    std::optional<Account> writeAccount(const Account& account);
+    void reloadAfterCommit();
+
+    Ledger& m_ledger;
+};
+
+}  // namespace korval

@@ -1,0 +1,81 @@
+#include "korval_pos/services/helpers/accounting/bond_helper.h"
+
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_pos/services/helpers/server_apply.h"
+
+namespace korval {
+
+namespace {
+const QString kTable = QStringLiteral("bonds");
+}
+
+BondHelper::BondHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DocumentCounters& counters)
+    : DataAccessHelper(database, listener), m_ledger(ledger), m_counters(counters)
+{
+}
+
+std::optional<Bond> BondHelper::createBond(const Bond& bond)
+{
+    Json row = bond.toMap();
+    stampWrite(row);
+    SqliteDatabase::Transaction tx(database());
+    database().insert(kTable, row);
+    const std::optional<Json> back = selectById(kTable, rowId(row));
+    if (!back) return std::nullopt;
+    const Bond stored = Bond::fromMap(*back);
+    m_ledger.post({{stored.fromAccount, stored.price, false}, {stored.toAccount, stored.price, true}});
+    m_counters.increaseBond();
+    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onBondCreated, stored);
+    tx.commit();
+    return stored;
+}
+
+std::optional<Bond> BondHelper::findBond(const QString& id) const
+{
+    const std::optional<Json> row = selectById(kTable, id);
+    if (!row) return std::nullopt;
+    return Bond::fromMap(*row);
+}
+
+std::vector<Bond> BondHelper::findBonds(const Filter& filter) const
+{
+    return toRecords<Bond>(selectRows(kTable, filter));
+}
+
+// --- cloud changes -----------------------------------------------------------------
+
+void BondHelper::postVoucher(const Bond& bond, bool reverse)
+{
+    // Only a numbered voucher was ever posted.
+    if (bond.serialNo.isEmpty()) return;
+    m_ledger.post({{bond.fromAccount, bond.price, reverse}, {bond.toAccount, bond.price, !reverse}});
+}
+
+void BondHelper::applyServerUpsert(const Json& document)
+{
+    const Bond bond = Bond::fromServer(document);
+    if (!bond.id || bond.id->isEmpty()) return;
+    const QString id = *bond.id;
+    const auto fromCloud = cloudWrite();
+    Json row = bond.toMap();
+    row["syncStatus"] = 1;
+    SqliteDatabase::Transaction tx(database());
+    if (const auto stored = findBond(id)) postVoucher(*stored, true);
+    upsertServerRow(database(), kTable, row,
+                    {"serialNo", "fromAccount", "fromName", "toAccount", "toName", "user", "userName", "type", "note",
+                     "price", "createdAt", "lastModified"});
+    if (const auto stored = findBond(id)) postVoucher(*stored, false);
+    tx.commit();
+}
+
+void BondHelper::applyServerDelete(const QString& id)
+{
+    const auto fromCloud = cloudWrite();
+    SqliteDatabase::Transaction tx(database());
+    if (const auto stored = findBond(id)) postVoucher(*stored, true);
+    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+    tx.commit();
+}
+
+}  // namespace korval

@@ -1,0 +1,42 @@
+#pragma once
+// Vouchers (table "bonds"): each moves its amount from one account (credited) to another
+// (debited). Purchases and purchase returns carry their accounting by vouchers alone.
+#include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/models/bond.h"
+
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+class DocumentCounters;
+class Ledger;
+
+class BondHelper : public DataAccessHelper {
+public:
+    BondHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DocumentCounters& counters);
+
+    // Stores the voucher ("syncStatus" 0, "lastModified" now), posts it (a credit of
+    // fromAccount, a debit of toAccount), advances the voucher counter and announces
+    // it (onBondCreated), in one transaction (a savepoint inside a caller's). Returns the
+    // voucher as re-read. Database errors throw and leave nothing.
+    std::optional<Bond> createBond(const Bond& bond);
+    std::optional<Bond> findBond(const QString& id) const;
+    // No paging, SQLite's order.
+    std::vector<Bond> findBonds(const Filter& filter = {}) const;
+
+    // Cloud changes, queued for nothing. A voucher is posted while it carries a serial
+    // number: a new one posts its amount, an update reverses the stored voucher's
+    // posting and posts the new one, a delete reverses it; each in one transaction.
+    // The voucher counter does not move.
+    void applyServerUpsert(const Json& document);
+    void applyServerDelete(const QString& id);
+
+private:
+    void postVoucher(const Bond& bond, bool reverse);
+
+    Ledger& m_ledger;
+    DocumentCounters& m_counters;
+};
+
+}  // namespace korval

@@ -1,0 +1,106 @@
+#include "korval_pos/services/helpers/accounting/ledger.h"
+
+#include "korval_shared/utils/date_time.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace korval {
+
+Ledger::Ledger(SqliteDatabase& database, DatabaseListener* listener) : DataAccessHelper(database, listener) {}
+
+const Account* Ledger::cached(const QString& id) const
+{
+    for (const Account& a : m_accounts)
+        if (a.id && *a.id == id) return &a;
+    return nullptr;
+}
+
+const Account* Ledger::cachedByNo(const QString& accountNo) const
+{
+    for (const Account& a : m_accounts)
+        if (a.accountNo == accountNo) return &a;
+    return nullptr;
+}
+
+std::optional<Account> Ledger::accountById(const QString& id) const
+{
+    if (const Account* a = cached(id)) return *a;
+    return std::nullopt;
+}
+
+std::optional<Account> Ledger::accountByNo(const QString& accountNo) const
+{
+    if (const Account* a = cachedByNo(accountNo)) return *a;
+    return std::nullopt;
+}
+
+void Ledger::reloadAccounts()
+{
+    m_accounts = toRecords<Account>(database().query(QStringLiteral("SELECT * FROM accounts")));
+}
+
+void Ledger::replaceAfterCommit(const Account& account)
+{
+    database().afterCommit([this, account] {
+        for (Account& cachedAccount : m_accounts) {
+            if (cachedAccount.id == account.id) {
+                cachedAccount = account;
+                break;
+            }
+        }
+    });
+}
+
+void Ledger::dropAfterCommit(const QString& accountId)
+{
+    database().afterCommit(
+        [this, accountId] { std::erase_if(m_accounts, [&](const Account& a) { return a.id && *a.id == accountId; }); });
+}
+
+void Ledger::balanceTo(const QString& accountId, double amount) { post({{accountId, amount, true}}); }
+void Ledger::balanceFrom(const QString& accountId, double amount) { post({{accountId, amount, false}}); }
+
+void Ledger::post(const std::vector<Posting>& postings)
+{
+    // What reaches each account, up the chart, in the order first reached.
+    std::vector<QString> order;
+    QHash<QString, double> change;
+    for (const Posting& posting : postings) {
+        QSet<QString> visited;  // a chart whose parents loop back stops at the repeat
+        const Account* level = cached(posting.accountId);
+        while (level && level->id && !visited.contains(*level->id)) {
+            const QString& id = *level->id;
+            visited.insert(id);
+            const bool grows = (level->type == QLatin1String("debtor")) == posting.debit;
+            auto it = change.find(id);
+            if (it == change.end()) {
+                order.push_back(id);
+                it = change.insert(id, 0.0);
+            }
+            *it += grows ? posting.amount : -posting.amount;
+            level = level->parentNo ? cachedByNo(*level->parentNo) : nullptr;
+        }
+    }
+    if (order.empty()) return;
+
+    SqliteDatabase& db = database();
+    SqliteDatabase::Transaction tx(db);
+    const Json now = jText(DateTime::now().toIso());
+    for (const QString& id : order) {
+        // The stored balance is the base, so that several postings in one transaction
+        // add up (the cache follows only after the commit).
+        const auto rows = db.query(QStringLiteral("UPDATE accounts SET balance = COALESCE(balance, 0) + ?, "
+                                                  "syncStatus = 0, lastModified = ? WHERE id = ? RETURNING *"),
+                                   {change.value(id), now, jText(id)});
+        if (rows.empty()) continue;
+        const Account saved = Account::fromMap(rows.front());
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onAccountUpdated, saved);
+        replaceAfterCommit(saved);
+    }
+    tx.commit();
+}
+
+}  // namespace korval

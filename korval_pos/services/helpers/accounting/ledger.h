@@ -1,0 +1,57 @@
+#pragma once
+// The account balances and the cached chart they are posted on. Every posting moves an
+// account and each account above it in the chart, each by its own side ("debtor"
+// accounts grow with debits, all others with credits), so that a group's balance holds
+// its sub-accounts' postings. Screens and posting rules read the accounts from the
+// cache, never from the table; the cache follows each write once it has committed.
+#include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/models/account.h"
+
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+class Ledger : public DataAccessHelper {
+public:
+    Ledger(SqliteDatabase& database, DatabaseListener* listener);
+
+    // Every account, in the table's order. Account writes edit it after they commit;
+    // tests may change it directly.
+    std::vector<Account>& accounts() { return m_accounts; }
+    const std::vector<Account>& accounts() const { return m_accounts; }
+    // The first cached account with this id or number (archived ones count).
+    std::optional<Account> accountById(const QString& id) const;
+    std::optional<Account> accountByNo(const QString& accountNo) const;
+    // Every row of "accounts" into the cache.
+    void reloadAccounts();
+    // After the current transaction commits (at once without one): the cached account
+    // with this id becomes `account` (an uncached one is not added), or leaves.
+    void replaceAfterCommit(const Account& account);
+    void dropAfterCommit(const QString& accountId);
+
+    // One amount on one account: a debit or a credit.
+    struct Posting {
+        QString accountId;
+        double amount = 0;
+        bool debit = true;
+    };
+    // Debit (balanceTo) or credit (balanceFrom) of an account and every account above it.
+    void balanceTo(const QString& accountId, double amount);
+    void balanceFrom(const QString& accountId, double amount);
+    // Several postings as one: each account they reach, up the chart, is written once
+    // (stamped "syncStatus" 0 and "lastModified" now) with the sum of what reaches it
+    // and announced (onAccountUpdated), in the order first reached. One transaction (a
+    // savepoint in a caller's): a failure changes no balance. The cache takes the
+    // stored accounts after the commit. An account missing from the cache changes
+    // nothing; a chart whose parents loop stops at the repeat.
+    void post(const std::vector<Posting>& postings);
+
+private:
+    const Account* cached(const QString& id) const;
+    const Account* cachedByNo(const QString& accountNo) const;
+
+    std::vector<Account> m_accounts;
+};
+
+}  // namespace korval

@@ -1,0 +1,130 @@
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+
+#include "korval_pos/services/helpers/server_apply.h"
+
+#include <stdexcept>
+
+namespace korval {
+
+namespace {
+const QString kTable = QStringLiteral("categories");
+}  // namespace
+
+CategoryHelper::CategoryHelper(SqliteDatabase& database, DatabaseListener* listener)
+    : DataAccessHelper(database, listener)
+{
+}
+
+std::vector<Category> CategoryHelper::findCategories(const Filter& filter, const Page& page) const
+{
+    return toRecords<Category>(selectRows(kTable, filter, page));
+}
+
+long long CategoryHelper::countCategories(const Filter& filter) const { return countRows(kTable, filter); }
+
+std::optional<Category> CategoryHelper::findCategory(const QString& id) const
+{
+    const auto row = selectById(kTable, id);
+    if (!row) return std::nullopt;
+    return Category::fromMap(*row);
+}
+
+bool CategoryHelper::categoryExists(const QString& name) const
+{
+    return existsValue(kTable, QStringLiteral("name"), jText(name));
+}
+
+std::optional<Category> CategoryHelper::createCategory(const Category& given)
+{
+    Category category = given;
+    if (category.id && category.id->isEmpty()) category.id.reset();
+    SqliteDatabase::Transaction tx(database());
+    if (categoryExists(category.name)) {
+        reportValidationError(kTable, idText(category.id), QStringLiteral("Category name already exists"));
+        return std::nullopt;
+    }
+    Json row = category.toMap();
+    stampWrite(row);
+    auto stored = insertAndReread<Category>(kTable, row, &DatabaseListener::onCategoryCreated);
+    tx.commit();
+    return stored;
+}
+
+std::optional<Category> CategoryHelper::updateCategory(const Category& category)
+{
+    Json row = category.toMap();
+    stampWrite(row);
+    return updateAndReread<Category>(kTable, row, &DatabaseListener::onCategoryUpdated);
+}
+
+int CategoryHelper::deleteCategory(const Category& category)
+{
+    if (!category.id || category.id->isEmpty()) throw std::invalid_argument("deleting a category needs an id");
+    const QString id = *category.id;
+    SqliteDatabase::Transaction tx(database());
+    const long long used = countRows(QStringLiteral("items"), Filter{"category = ?", {jText(id)}});
+    if (used > 0) {
+        reportValidationError(kTable, id,
+                              QStringLiteral("Cannot delete category: it is being used by %1 items").arg(used));
+        return 0;
+    }
+    const int removed = markThenRemove(kTable, id, &DatabaseListener::onCategoryDeleted);
+    tx.commit();
+    return removed;
+}
+
+Category CategoryHelper::getServiceCategory()
+{
+    return specialCategory(QStringLiteral("services"), QStringLiteral("الخدمات"), QStringLiteral("Services"));
+}
+
+Category CategoryHelper::getAddsCategory()
+{
+    return specialCategory(QStringLiteral("adds"), QStringLiteral("الإضافات"), QStringLiteral("Adds"));
+}
+
+Category CategoryHelper::specialCategory(const QString& type, const QString& name, const QString& nameEn)
+{
+    const Filter ofType{"type=?", {jText(type)}};
+    const Page first{.limit = 1, .orderBy = SqlText("rowid")};
+    // Read and create in one step, so that two callers cannot both create it.
+    SqliteDatabase::Transaction tx(database());
+    auto rows = selectRows(kTable, ofType, first);
+    if (rows.empty()) {
+        // Written as built (no name check, no stamps): a user category may share the name.
+        const Category made{.name = name, .nameEn = nameEn, .type = type};
+        database().insert(kTable, made.toMap());
+        rows = selectRows(kTable, ofType, first);
+        if (rows.empty()) throw std::logic_error("the special category was not stored");
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onCategoryCreated, Category::fromMap(rows.front()));
+    }
+    tx.commit();
+    return Category::fromMap(rows.front());
+}
+
+// --- cloud changes -----------------------------------------------------------------
+
+void CategoryHelper::applyServerUpsert(const Json& document)
+{
+    const Category category = Category::fromServer(document);
+    if (!category.id || category.id->isEmpty()) return;
+    const auto fromCloud = cloudWrite();
+    Json row = category.toMap();
+    row["syncStatus"] = 1;
+    SqliteDatabase::Transaction tx(database());
+    upsertServerRow(database(), kTable, row,
+                    {"name", "nameEn", "type", "image", "globalDiscountEnabled", "reorderIndex", "lastModified"});
+    if (const auto stored = findCategory(*category.id)) {
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onCategoryUpdated, *stored);
+    }
+    tx.commit();
+}
+
+void CategoryHelper::applyServerDelete(const QString& id)
+{
+    removeServerRow(kTable, id, [this, &id] {
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onCategoryDeleted, id);
+    });
+}
+
+}  // namespace korval

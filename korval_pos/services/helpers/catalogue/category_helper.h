@@ -1,0 +1,46 @@
+#pragma once
+// Item categories (table "categories"), including the two the system keeps for itself:
+// the "services" category and the "adds" (add-ons) category, created on first use and
+// found by their type only.
+#include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/models/category.h"
+
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+class CategoryHelper : public DataAccessHelper {
+public:
+    CategoryHelper(SqliteDatabase& database, DatabaseListener* listener);
+
+    std::vector<Category> findCategories(const Filter& filter, const Page& page = {}) const;
+    long long countCategories(const Filter& filter) const;
+    std::optional<Category> findCategory(const QString& id) const;
+    bool categoryExists(const QString& name) const;
+
+    // Refused ("Category name already exists") when another category has the same
+    // Arabic name; the English name is not compared.
+    std::optional<Category> createCategory(const Category& category);
+    // No name check. None when the row is gone.
+    std::optional<Category> updateCategory(const Category& category);
+    // Rows removed; 0, with the reason reported, while items use the category. Needs the
+    // category's id.
+    int deleteCategory(const Category& category);
+
+    // The special categories; never none.
+    Category getServiceCategory();
+    Category getAddsCategory();
+
+    // Cloud changes, queued for nothing and without the name check. A stored category
+    // takes the cloud's columns but keeps its "syncStatus"; onCategoryUpdated follows an
+    // insert too. A delete is the cloud's decision: items still naming the category keep
+    // its id.
+    void applyServerUpsert(const Json& document);
+    void applyServerDelete(const QString& id);
+
+private:
+    Category specialCategory(const QString& type, const QString& name, const QString& nameEn);
+};
+
+}  // namespace korval

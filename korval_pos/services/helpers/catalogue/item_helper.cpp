@@ -1,0 +1,290 @@
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+
+#include "korval_pos/services/helpers/catalogue/stock_ledger.h"
+#include "korval_pos/services/helpers/server_apply.h"
+#include "korval_shared/utils/log.h"
+
+#include <stdexcept>
+
+namespace korval {
+
+namespace {
+
+const QString kItems = QStringLiteral("items");
+const QString kUnits = QStringLiteral("item_units");
+
+QString requireId(const std::optional<QString>& id, const char* what)
+{
+    if (!id || id->isEmpty()) throw std::invalid_argument(std::string(what) + " needs an id");
+    return *id;
+}
+
+// An empty id is no id: the write gets a new one.
+template <class R>
+R withoutEmptyId(R record)
+{
+    if (record.id && record.id->isEmpty()) record.id.reset();
+    return record;
+}
+
+}  // namespace
+
+ItemHelper::ItemHelper(SqliteDatabase& database, DatabaseListener* listener, const StockLedger& stock)
+    : DataAccessHelper(database, listener), m_stock(stock)
+{
+}
+
+// ---- reads ----------------------------------------------------------------------
+
+std::vector<Item> ItemHelper::withUnits(std::vector<Item> items) const
+{
+    attachLines(items, kUnits, QStringLiteral("item"), &Item::units, &ItemUnit::fromMap);
+    return items;
+}
+
+std::vector<Item> ItemHelper::findItems(const Filter& filter, const Page& page) const
+{
+    return withUnits(toRecords<Item>(selectRows(kItems, filter, page)));
+}
+
+long long ItemHelper::countItems(const Filter& filter) const { return countRows(kItems, filter); }
+
+std::optional<Item> ItemHelper::findItemById(const QString& id) const
+{
+    const auto row = selectById(kItems, id);
+    if (!row) return std::nullopt;
+    return withUnits({Item::fromMap(*row)}).front();
+}
+
+std::vector<ItemUnit> ItemHelper::findItemUnits(const Filter& filter) const
+{
+    return toRecords<ItemUnit>(selectRows(kUnits, filter, Page{.orderBy = SqlText("rowid")}));
+}
+
+std::optional<ItemUnit> ItemHelper::findItemUnit(const QString& id) const
+{
+    const auto row = selectById(kUnits, id);
+    if (!row) return std::nullopt;
+    return ItemUnit::fromMap(*row);
+}
+
+std::optional<Item> ItemHelper::findItemBySerial(const QString& serialNo) const
+{
+    if (serialNo.isEmpty()) return std::nullopt;
+    const auto rows = selectRows(kUnits, Filter{"serialNo = ?", {jText(serialNo)}},
+                                 Page{.limit = 1, .orderBy = SqlText("rowid")});
+    if (rows.empty()) return std::nullopt;
+    const ItemUnit unit = ItemUnit::fromMap(rows.front());
+    const auto itemRow = selectById(kItems, unit.item);
+    if (!itemRow) return std::nullopt;
+    Item item = Item::fromMap(*itemRow);
+    item.units = {unit};
+    return item;
+}
+
+std::optional<ItemAndUnit> ItemHelper::findItemByPluCode(const QString& pluCode) const
+{
+    if (pluCode.isEmpty()) return std::nullopt;
+    const auto rows = selectRows(kUnits, Filter{"pluCode = ?", {jText(pluCode)}},
+                                 Page{.limit = 1, .orderBy = SqlText("rowid")});
+    if (rows.empty()) return std::nullopt;
+    const ItemUnit unit = ItemUnit::fromMap(rows.front());
+    const auto itemRow = selectById(kItems, unit.item);
+    if (!itemRow) return std::nullopt;
+    Item item = Item::fromMap(*itemRow);
+    item.units = {unit};
+    return ItemAndUnit{std::move(item), unit};
+}
+
+std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const
+{
+    if (limit <= 0) return {};
+    const Json pattern = likeContains(text);
+    return findItems(Filter{"name LIKE ? ESCAPE '\\' OR nameEn LIKE ? ESCAPE '\\'", {pattern, pattern}},
+                     Page{.limit = limit, .orderBy = SqlText("rowid")});
+}
+
+std::vector<Item> ItemHelper::getItemsByCategory(const QString& categoryId) const
+{
+    return findItems(Filter{"category = ?", {jText(categoryId)}});
+}
+
+bool ItemHelper::itemExists(const QString& name) const
+{
+    return existsValue(kItems, QStringLiteral("name"), jText(name));
+}
+
+bool ItemHelper::serialNoExists(const QString& serialNo) const
+{
+    return existsValue(kUnits, QStringLiteral("serialNo"), jText(serialNo));
+}
+
+// ---- item writes ----------------------------------------------------------------
+
+std::optional<Item> ItemHelper::createItem(const Item& given)
+{
+    const Item item = withoutEmptyId(given);
+    SqliteDatabase::Transaction tx(database());
+    if (itemExists(item.name)) {
+        reportValidationError(kItems, idText(item.id), QStringLiteral("Item name already exists"));
+        return std::nullopt;
+    }
+    Json row = item.toMap();
+    stampWrite(row);
+    auto stored = insertAndReread<Item>(kItems, row, &DatabaseListener::onItemCreated);
+    tx.commit();
+    return stored;
+}
+
+std::optional<Item> ItemHelper::updateItem(const Item& item)
+{
+    Json row = item.toMap();
+    row.erase("qty");  // stock moves only through postings and stock movements
+    stampWrite(row);
+    return updateAndReread<Item>(kItems, row, &DatabaseListener::onItemUpdated);
+}
+
+int ItemHelper::deleteItem(const Item& item)
+{
+    const QString id = requireId(item.id, "deleting an item");
+    SqliteDatabase::Transaction tx(database());
+    deleteItemUnitsByItem(id);
+    const int removed = markThenRemove(kItems, id, &DatabaseListener::onItemDeleted);
+    tx.commit();
+    return removed;
+}
+
+// ---- unit writes ----------------------------------------------------------------
+
+void ItemHelper::announceStockChange(const QString& itemId, double change) const
+{
+    if (!listener()) return;
+    if (const auto item = findItemById(itemId)) m_stock.announceStockChange(*item, change);
+}
+
+std::optional<ItemUnit> ItemHelper::createItemUnit(const ItemUnit& given)
+{
+    const ItemUnit unit = withoutEmptyId(given);
+    SqliteDatabase::Transaction tx(database());
+    if (!unit.serialNo.isEmpty() && serialNoExists(unit.serialNo)) {
+        reportValidationError(kUnits, idText(unit.id), QStringLiteral("Serial number already exists"));
+        return std::nullopt;
+    }
+    Json row = unit.toMap();
+    stampWrite(row);
+    auto stored = insertAndReread<ItemUnit>(kUnits, row);
+    if (!stored) return std::nullopt;
+    announceStockChange(stored->item, stored->qty);
+    tx.commit();
+    return stored;
+}
+
+std::optional<ItemUnit> ItemHelper::updateItemUnit(const ItemUnit& unit)
+{
+    const QString id = requireId(unit.id, "updating an item unit");
+    SqliteDatabase::Transaction tx(database());
+    const auto before = findItemUnit(id);
+    const double change = before ? unit.qty - before->qty : unit.qty;
+    Json row = unit.toMap();
+    stampWrite(row);
+    auto stored = updateAndReread<ItemUnit>(kUnits, row);
+    if (!stored) return std::nullopt;
+    if (change != 0) announceStockChange(stored->item, change);
+    if (stored->isScaleItem) {
+        if (DatabaseListener* l = listener()) l->notifyScalePriceChanged(*stored);
+    }
+    tx.commit();
+    return stored;
+}
+
+int ItemHelper::deleteItemUnit(const QString& unitId)
+{
+    SqliteDatabase::Transaction tx(database());
+    const auto before = findItemUnit(unitId);
+    const int removed = markThenRemove(kUnits, unitId);
+    if (before && removed > 0) announceStockChange(before->item, -before->qty);
+    tx.commit();
+    return removed;
+}
+
+int ItemHelper::deleteItemUnitsByItem(const QString& itemId)
+{
+    SqliteDatabase::Transaction tx(database());
+    const auto units = findItemUnits(Filter{"item = ?", {jText(itemId)}});
+    Json mark = Json::object();
+    stampWrite(mark, -1);
+    database().update(kUnits, mark, QStringLiteral("item = ?"), {jText(itemId)});
+    const int removed = database().remove(kUnits, QStringLiteral("item = ?"), {jText(itemId)});
+    double factors = 0;
+    for (const ItemUnit& u : units) factors += u.qty;
+    if (factors > 0) announceStockChange(itemId, -factors);
+    tx.commit();
+    return removed;
+}
+
+// ---- cloud changes --------------------------------------------------------------
+
+namespace {
+
+bool emptyText(const Json& value) { return !value.is_string() || value.get<std::string>().empty(); }
+
+// The scale settings made on this device survive a cloud unit that leaves them empty.
+void keepLocalScaleSettings(Json& row, const Json& local)
+{
+    const auto flagSet = [](const Json& v) { return v.is_number_integer() && v.get<long long>() == 1; };
+    if (!flagSet(row["isScaleItem"]) && flagSet(local["isScaleItem"])) row["isScaleItem"] = 1;
+    for (const char* key : {"pluCode", "scaleUnit"}) {
+        if (emptyText(row[key]) && !emptyText(local[key])) row[key] = local[key];
+    }
+}
+
+}  // namespace
+
+void ItemHelper::applyServerUpsert(const Json& document)
+{
+    const Item item = Item::fromServer(document);
+    if (!item.id || item.id->isEmpty()) return;
+    const QString itemId = *item.id;
+    const auto fromCloud = cloudWrite();
+    SqliteDatabase& db = database();
+    SqliteDatabase::Transaction tx(db);
+
+    Json row = item.toMap();
+    row["syncStatus"] = 1;
+    // Never "qty", "isProductionItem" or "reorderIndex": the stock and those settings
+    // are this device's own.
+    upsertServerRow(db, kItems, row,
+                    {"name", "nameEn", "image", "type", "unit", "taxPerc", "price", "category", "categoryName",
+                     "lowStockThreshold", "qtyReminderEnabled", "expiryReminderEnabled", "lastModified"});
+
+    for (ItemUnit unit : item.units) {
+        if (!unit.id || unit.id->isEmpty()) {
+            // A new id on every push would add the unit again each time.
+            logLine(QStringLiteral("[action.item] unit without an id skipped: item=") + itemId);
+            continue;
+        }
+        unit.item = itemId;  // nested in this item's document, so it is this item's unit
+        Json unitRow = unit.toMap();
+        unitRow["syncStatus"] = 1;
+        if (const auto local = db.queryOne(
+                QStringLiteral("SELECT isScaleItem, pluCode, scaleUnit FROM item_units WHERE id = ? LIMIT 1"),
+                {jText(*unit.id)}))
+            keepLocalScaleSettings(unitRow, *local);
+        upsertServerRow(db, kUnits, unitRow,
+                        {"unitId", "item", "name", "nameEn", "serialNo", "qty", "price", "purchasePrice",
+                         "minSellPrice", "isScaleItem", "pluCode", "scaleUnit", "syncStatus", "lastModified"});
+    }
+
+    if (const auto stored = findItemById(itemId)) {
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onItemUpdated, *stored);
+    }
+    tx.commit();
+}
+
+void ItemHelper::applyServerDelete(const QString& id)
+{
+    const auto fromCloud = cloudWrite();
+    deleteItem(Item{.id = id});
+}
+
+}  // namespace korval

@@ -1,0 +1,95 @@
+#pragma once
+// Items (goods, services, add-ons) and their sale units: tables "items" and
+// "item_units".
+//
+// Stock ("items.qty") is moved only by the postings and stock movements; item writes
+// here never touch it. A unit write that changes how much stock an item holds in its
+// units (a unit created, its factor changed, a unit deleted) is announced through the
+// stock ledger, as the documents' stock changes are, which re-checks the item's low-stock alert and
+// queues the item (its cloud document carries its units).
+#include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/models/item.h"
+#include "korval_shared/models/item_unit.h"
+
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+class StockLedger;
+
+// A scale label's PLU code resolved: the item, carrying only that unit, and the unit.
+struct ItemAndUnit {
+    Item item;
+    ItemUnit unit;
+};
+
+class ItemHelper : public DataAccessHelper {
+public:
+    ItemHelper(SqliteDatabase& database, DatabaseListener* listener, const StockLedger& stock);
+
+    // --- reads ---------------------------------------------------------------------
+    // Each item with all its units, in stored order.
+    std::vector<Item> findItems(const Filter& filter, const Page& page = {}) const;
+    long long countItems(const Filter& filter) const;
+    // The item with all its units. Inside a caller's transaction it sees that
+    // transaction's writes (one connection).
+    std::optional<Item> findItemById(const QString& id) const;
+    // Units in stored order.
+    std::vector<ItemUnit> findItemUnits(const Filter& filter) const;
+    std::optional<ItemUnit> findItemUnit(const QString& id) const;
+    // The item owning the first unit with exactly this barcode, carrying only that unit.
+    // An empty barcode means "no barcode" and finds nothing.
+    std::optional<Item> findItemBySerial(const QString& serialNo) const;
+    std::optional<Item> findItem(const QString& serialNo) const { return findItemBySerial(serialNo); }
+    // The first unit with exactly this PLU code and its item; an empty code finds nothing.
+    std::optional<ItemAndUnit> findItemByPluCode(const QString& pluCode) const;
+    // The first `limit` items (of every type, in stored order) whose Arabic or English
+    // name contains the text, with their units; "%", "_" and "\" typed by the user match
+    // only themselves. An empty text matches all. A broad first keystroke can match most
+    // of the catalogue, so every caller says how many it shows.
+    std::vector<Item> searchItems(const QString& text, int limit) const;
+    std::vector<Item> getItemsByCategory(const QString& categoryId) const;
+    bool itemExists(const QString& name) const;
+    bool serialNoExists(const QString& serialNo) const;
+
+    // --- item writes (never touch "item_units") --------------------------------------
+    // Refused ("Item name already exists") when another item has the same Arabic name.
+    // Returns the stored item (without units) or none.
+    std::optional<Item> createItem(const Item& item);
+    // Saves every field but the stock: a form holding an old stock figure must not undo
+    // the sales made since it was read. No name check. None when the row is gone.
+    std::optional<Item> updateItem(const Item& item);
+    // The item's units, then the item; rows of "items" removed. Needs the item's id.
+    int deleteItem(const Item& item);
+
+    // --- unit writes --------------------------------------------------------------
+    // Refused ("Serial number already exists") when another unit has the same
+    // non-empty barcode; several units may have no barcode.
+    std::optional<ItemUnit> createItemUnit(const ItemUnit& unit);
+    // No barcode check. Announces a factor change as a stock change, and every save of
+    // a scale unit as a scale price change. Needs the unit's id.
+    std::optional<ItemUnit> updateItemUnit(const ItemUnit& unit);
+    int deleteItemUnit(const QString& unitId);
+    int deleteItemUnitsByItem(const QString& itemId);
+
+    // --- cloud changes (queued for nothing; no name or barcode checks) ---------------
+    // The item and its units in one transaction. A stored item takes the cloud's
+    // catalogue columns and keeps its stock, production flag, order and "syncStatus".
+    // Each unit of the document is written by its id under this item; a unit's local
+    // scale settings (scale flag set, PLU code, scale unit) survive a document that
+    // leaves them empty, and units the document lacks stay. A unit without an id is
+    // skipped with a log line. onItemUpdated follows with the item as stored.
+    void applyServerUpsert(const Json& document);
+    // Removed as a local delete removes it: its units with it.
+    void applyServerDelete(const QString& id);
+
+private:
+    std::vector<Item> withUnits(std::vector<Item> items) const;
+    // onStockChanged then onItemUpdated, with the item as stored now.
+    void announceStockChange(const QString& itemId, double change) const;
+
+    const StockLedger& m_stock;
+};
+
+}  // namespace korval

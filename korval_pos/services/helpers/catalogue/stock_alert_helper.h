@@ -1,0 +1,35 @@
+#pragma once
+// The low-stock state of items. An item takes part when its reminder is on
+// ("qtyReminderEnabled" 1) and its "lowStockThreshold" is above 0; it is low when its
+// stock ("qty", primary units) is at or below that threshold.
+#include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/helpers/data_access_helper.h"
+
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+class StockAlertHelper : public DataAccessHelper {
+public:
+    StockAlertHelper(SqliteDatabase& database, DatabaseListener* listener, AlertStack& alerts);
+
+    // Rows of "id", "name", "nameEn", "qty" and "lowStockThreshold" as stored, lowest
+    // stock first. A failure is logged and gives an empty list.
+    std::vector<Json> getLowStockItems() const;
+    // The same row for one item when it is low, else none. Failures reach the caller.
+    std::optional<Json> findLowStockItem(const QString& itemId) const;
+
+    // Shows the low-stock warning card when the item is low. Never fails: a problem
+    // (an unreadable row, no screen yet to show it on) is logged instead.
+    void checkItemStockLevel(const QString& itemId) const;
+
+    // The warning card for an item, in the active language (the name is always the
+    // Arabic one).
+    static MessageData lowStockAlert(const QString& name, double quantity, long long threshold);
+
+private:
+    AlertStack& m_alerts;
+};
+
+}  // namespace korval

@@ -1,0 +1,117 @@
+#include "korval_pos/services/helpers/catalogue/unit_helper.h"
+
+#include "korval_pos/services/helpers/server_apply.h"
+
+namespace korval {
+
+namespace {
+const QString kTable = QStringLiteral("units");
+const QString kNameTaken = QStringLiteral("Unit name already exists");
+const QString kEnglishNameTaken = QStringLiteral("Unit English name already exists");
+}  // namespace
+
+UnitHelper::UnitHelper(SqliteDatabase& database, DatabaseListener* listener)
+    : DataAccessHelper(database, listener) {}
+
+std::vector<Unit> UnitHelper::findUnits(const Filter& filter, const Page& page) const
+{
+    return toRecords<Unit>(selectRows(kTable, filter, page));
+}
+
+long long UnitHelper::countUnits(const Filter& filter) const { return countRows(kTable, filter); }
+
+std::optional<Unit> UnitHelper::findUnit(const QString& id) const
+{
+    const auto row = selectById(kTable, id);
+    if (!row) return std::nullopt;
+    return Unit::fromMap(*row);
+}
+
+bool UnitHelper::unitExists(const QString& name) const
+{
+    return existsValue(kTable, QStringLiteral("name"), jText(name));
+}
+
+bool UnitHelper::unitExistsByEnglishName(const QString& nameEn) const
+{
+    return existsValue(kTable, QStringLiteral("nameEn"), jText(nameEn));
+}
+
+std::optional<Unit> UnitHelper::findUnitByName(const QString& name) const
+{
+    const auto rows = selectRows(kTable, Filter{"name = ? OR nameEn = ?", {jText(name), jText(name)}},
+                                 Page{.limit = 1, .orderBy = SqlText("rowid")});
+    if (rows.empty()) return std::nullopt;
+    return Unit::fromMap(rows.front());
+}
+
+std::optional<Unit> UnitHelper::createUnit(const Unit& given)
+{
+    Unit unit = given;
+    if (unit.id && unit.id->isEmpty()) unit.id.reset();
+    SqliteDatabase::Transaction tx(database());
+    QString refusal;
+    if (unitExists(unit.name))
+        refusal = kNameTaken;
+    else if (unit.nameEn && !unit.nameEn->isEmpty() && unitExistsByEnglishName(*unit.nameEn))
+        refusal = kEnglishNameTaken;
+    if (!refusal.isEmpty()) {
+        reportValidationError(kTable, idText(unit.id), refusal);
+        return std::nullopt;
+    }
+    Json row = unit.toMap();
+    stampWrite(row);
+    auto stored = insertAndReread<Unit>(kTable, row, &DatabaseListener::onUnitCreated);
+    tx.commit();
+    return stored;
+}
+
+std::optional<Unit> UnitHelper::updateUnit(const Unit& unit)
+{
+    const QString id = idText(unit.id);
+    const Json self = jText(id);
+    SqliteDatabase::Transaction tx(database());
+    QString refusal;
+    // Every other unit counts, not only the first one found: a clash hidden behind the
+    // unit itself is still a clash.
+    if (database().queryOne(QStringLiteral("SELECT 1 FROM units WHERE (name = ? OR nameEn = ?) AND id != ? LIMIT 1"),
+                            {jText(unit.name), jText(unit.name), self}))
+        refusal = kNameTaken;
+    else if (unit.nameEn && !unit.nameEn->isEmpty() &&
+             database().queryOne(QStringLiteral("SELECT 1 FROM units WHERE nameEn = ? AND id != ? LIMIT 1"),
+                                 {jText(*unit.nameEn), self}))
+        refusal = kEnglishNameTaken;
+    if (!refusal.isEmpty()) {
+        reportValidationError(kTable, id.isEmpty() ? QStringLiteral("unknown") : id, refusal);
+        return std::nullopt;
+    }
+    Json row = unit.toMap();
+    stampWrite(row);
+    auto stored = updateAndReread<Unit>(kTable, row, &DatabaseListener::onUnitUpdated);
+    tx.commit();
+    return stored;
+}
+
+// --- cloud changes -----------------------------------------------------------------
+
+void UnitHelper::applyServerUpsert(const Json& document)
+{
+    const Unit unit = Unit::fromServer(document);
+    if (!unit.id || unit.id->isEmpty()) return;
+    const auto fromCloud = cloudWrite();
+    Json row = unit.toMap();
+    row["syncStatus"] = 1;
+    SqliteDatabase::Transaction tx(database());
+    upsertServerRow(database(), kTable, row, {"name", "nameEn", "lastModified"});
+    if (const auto stored = findUnit(*unit.id)) {
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onUnitUpdated, *stored);
+    }
+    tx.commit();
+}
+
+void UnitHelper::applyServerDelete(const QString& id)
+{
+    removeServerRow(kTable, id);
+}
+
+}  // namespace korval

@@ -1,0 +1,39 @@
+#pragma once
+// Units of measure (table "units"), named in both languages. No name column is unique
+// in the schema; the name checks here are the only guard. Units are never deleted
+// locally.
+#include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/models/unit.h"
+
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+class UnitHelper : public DataAccessHelper {
+public:
+    UnitHelper(SqliteDatabase& database, DatabaseListener* listener);
+
+    std::vector<Unit> findUnits(const Filter& filter, const Page& page = {}) const;
+    long long countUnits(const Filter& filter) const;
+    std::optional<Unit> findUnit(const QString& id) const;
+    bool unitExists(const QString& name) const;
+    bool unitExistsByEnglishName(const QString& nameEn) const;
+    // The first unit whose Arabic or English name is exactly this text.
+    std::optional<Unit> findUnitByName(const QString& name) const;
+
+    // Refused when another unit has the same Arabic name ("Unit name already exists"),
+    // or the same non-empty English name ("Unit English name already exists"); each
+    // name is compared with its own column only.
+    std::optional<Unit> createUnit(const Unit& unit);
+    // Refused when another unit has the Arabic name in either language column, or the
+    // same non-empty English name. None when the row is gone.
+    std::optional<Unit> updateUnit(const Unit& unit);
+
+    // Cloud changes, queued for nothing and without the name checks. A stored unit
+    // takes the cloud's names; onUnitUpdated follows an insert too.
+    void applyServerUpsert(const Json& document);
+    void applyServerDelete(const QString& id);
+};
+
+}  // namespace korval

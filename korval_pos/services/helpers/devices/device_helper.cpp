@@ -1,0 +1,66 @@
+#include "korval_pos/services/helpers/devices/device_helper.h"
+
+#include "korval_shared/models/device.h"
+
+namespace korval {
+
+namespace {
+const QString kTable = QStringLiteral("device");
+}
+
+DeviceHelper::DeviceHelper(SqliteDatabase& database, DatabaseListener* listener) : DataAccessHelper(database, listener) {}
+
+std::optional<Device> DeviceHelper::getDevice() const
+{
+    const auto rows = selectRows(kTable, Filter::all(), Page{.limit = 1});
+    if (rows.empty()) return std::nullopt;
+    return Device::fromMap(rows.front());
+}
+
+std::optional<Device> DeviceHelper::createDevice(const Device& device)
+{
+    SqliteDatabase::Transaction tx(database());
+    if (getDevice()) {
+        reportValidationError(kTable, idText(device.id), QStringLiteral("Device already exists. Use update instead."));
+        return std::nullopt;
+    }
+    Json row = device.toMap();
+    stampWrite(row, 1);
+    database().insert(kTable, row);
+    auto stored = getDevice();
+    tx.commit();
+    return stored;
+}
+
+std::optional<Device> DeviceHelper::updateDevice(const Device& device)
+{
+    Json row = device.toMap();
+    stampWrite(row, 0);
+    return updateAndReread<Device>(kTable, row, &DatabaseListener::onDeviceUpdated);
+}
+
+std::optional<Device> DeviceHelper::saveCounters(const Device& device)
+{
+    const auto rows = database().query(
+        QStringLiteral("UPDATE device SET currentSell = ?, currentBuy = ?, currentBond = ?, currentJournalEntry = ?, "
+                       "syncStatus = 0, lastModified = ? WHERE id = ? RETURNING *"),
+        {jText(device.currentSell), jText(device.currentBuy), jText(device.currentBond), jText(device.currentJournalEntry),
+         jText(DateTime::now().toIso()), jText(device.id)});
+    if (rows.empty()) return std::nullopt;
+    Device stored = Device::fromMap(rows.front());
+    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onDeviceUpdated, stored);
+    return stored;
+}
+
+bool DeviceHelper::setCostAccountingEnabled(bool enabled)
+{
+    SqliteDatabase::Transaction tx(database());
+    auto device = getDevice();
+    if (!device) return false;
+    device->costAccountingEnabled = enabled;
+    const bool saved = updateDevice(*device).has_value();
+    tx.commit();
+    return saved;
+}
+
+}  // namespace korval

@@ -1,0 +1,31 @@
+#pragma once
+// The single row of table "device": the shop and installation record.
+#include "korval_pos/services/helpers/data_access_helper.h"
+
+#include <optional>
+
+namespace korval {
+
+struct Device;
+
+class DeviceHelper : public DataAccessHelper {
+public:
+    DeviceHelper(SqliteDatabase& database, DatabaseListener* listener);
+
+    // The first row of "device", or none while the table is empty.
+    std::optional<Device> getDevice() const;
+    // Stores the record while the table is empty ("syncStatus" 1: it came from the
+    // cloud) and returns it as re-read; reports and returns none when a record exists.
+    std::optional<Device> createDevice(const Device& device);
+    // Saves the whole record ("syncStatus" 0) and returns it as re-read, announcing it
+    // through onDeviceUpdated; none when no row has its id.
+    std::optional<Device> updateDevice(const Device& device);
+    // Saves only the four document counters of the record ("syncStatus" 0) and returns
+    // the stored record, announcing it through onDeviceUpdated; none when no row has
+    // its id. The document counters' one write.
+    std::optional<Device> saveCounters(const Device& device);
+    // True when the switch was saved.
+    bool setCostAccountingEnabled(bool enabled);
+};
+
+}  // namespace korval

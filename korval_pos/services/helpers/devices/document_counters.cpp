@@ -1,0 +1,70 @@
+#include "korval_pos/services/helpers/devices/document_counters.h"
+
+#include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/sqlite_database.h"
+#include "korval_shared/models/device.h"
+
+#include <stdexcept>
+
+namespace korval {
+
+DocumentCounters::DocumentCounters(SqliteDatabase& database, DeviceHelper& devices,
+                                   const std::optional<Device>& loadedDevice)
+    : m_database(database), m_devices(devices), m_loaded(loadedDevice)
+{
+}
+
+Device DocumentCounters::current() const
+{
+    if (!m_loaded) throw std::logic_error("no device record: document numbers are not available");
+    // The loaded record follows only after a commit: counters advanced earlier in this
+    // transaction are in the stored row alone.
+    if (m_database.inTransaction()) {
+        if (auto stored = m_devices.getDevice()) return *stored;
+    }
+    return *m_loaded;
+}
+
+QString DocumentCounters::getCurrentSellNo() const { return nextDocumentNumber(current().currentSell); }
+QString DocumentCounters::getCurrentBuyNo() const { return nextDocumentNumber(current().currentBuy); }
+QString DocumentCounters::getCurrentBondNo() const { return nextDocumentNumber(current().currentBond); }
+QString DocumentCounters::getCurrentJournalEntryNo() const
+{
+    const Device d = current();
+    return nextJournalEntryNumber(d.currentJournalEntry, d.currentBond);
+}
+
+DocumentCounters::Numbers DocumentCounters::take(std::initializer_list<Counter> counters)
+{
+    Device next = current();
+    Numbers taken;
+    for (const Counter counter : counters) {
+        switch (counter) {
+        case Counter::Sell:
+            next.currentSell = taken.sell = nextDocumentNumber(next.currentSell);
+            break;
+        case Counter::Buy:
+            next.currentBuy = taken.buy = nextDocumentNumber(next.currentBuy);
+            break;
+        case Counter::Bond:
+            next.currentBond = taken.bond = nextDocumentNumber(next.currentBond);
+            break;
+        case Counter::JournalEntry:
+            next.currentJournalEntry = taken.journalEntry =
+                nextJournalEntryNumber(next.currentJournalEntry, next.currentBond);
+            break;
+        }
+    }
+    m_devices.saveCounters(next);
+    return taken;
+}
+
+void DocumentCounters::increase(Counter counter)
+{
+    if (!m_loaded) return;
+    SqliteDatabase::Transaction tx(m_database);
+    take({counter});
+    tx.commit();
+}
+
+}  // namespace korval

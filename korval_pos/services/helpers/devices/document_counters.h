@@ -1,0 +1,65 @@
+#pragma once
+// The document counters of the device record: sales (with returns and notes),
+// purchases (with returns), vouchers and journal entries take their nine-digit numbers
+// from them. Each counter holds the last number used; the next one follows it and
+// "999999999" is followed by "000000001".
+//
+// Outside a transaction the numbers come from the device record the shell has loaded;
+// inside one, from the stored row, so that one transaction can number several
+// documents. A counter moves only when the document that took its number commits.
+#include <QString>
+
+#include <initializer_list>
+#include <optional>
+
+namespace korval {
+
+class DeviceHelper;
+class SqliteDatabase;
+struct Device;
+
+class DocumentCounters {
+public:
+    enum class Counter { Sell, Buy, Bond, JournalEntry };
+
+    // `loadedDevice` is the shell's device record (none before pairing).
+    DocumentCounters(SqliteDatabase& database, DeviceHelper& devices, const std::optional<Device>& loadedDevice);
+
+    // The next number as nine digits; nothing is stored. A getter needs the device
+    // record, and a sale, purchase or voucher counter that is not a decimal number
+    // throws; the journal counter reads such a text as 0 and follows the voucher
+    // counter while it is empty.
+    QString getCurrentSellNo() const;
+    QString getCurrentBuyNo() const;
+    QString getCurrentBondNo() const;
+    QString getCurrentJournalEntryNo() const;
+
+    // Store the next number of one counter; without a device record nothing happens.
+    void increaseSell() { increase(Counter::Sell); }
+    void increaseBuy() { increase(Counter::Buy); }
+    void increaseBond() { increase(Counter::Bond); }
+    void increaseJournalEntry() { increase(Counter::JournalEntry); }
+
+    // The numbers a document takes: for each counter asked, in order, its next number,
+    // all stored with one write of the device row (announced through onDeviceUpdated).
+    // Call it inside the document's transaction. Throws, storing nothing, without a
+    // device record or on a counter that cannot be read.
+    struct Numbers {
+        QString sell;
+        QString buy;
+        QString bond;
+        QString journalEntry;
+    };
+    Numbers take(std::initializer_list<Counter> counters);
+
+private:
+    void increase(Counter counter);
+    // The record the numbers come from: the stored row inside a transaction.
+    Device current() const;
+
+    SqliteDatabase& m_database;
+    DeviceHelper& m_devices;
+    const std::optional<Device>& m_loaded;
+};
+
+}  // namespace korval

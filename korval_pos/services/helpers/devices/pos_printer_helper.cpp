@@ -1,0 +1,100 @@
+#include "korval_pos/services/helpers/devices/pos_printer_helper.h"
+
+#include <algorithm>
+
+namespace korval {
+
+namespace {
+const QString kTable = QStringLiteral("pos_printers");
+}
+
+PosPrinterHelper::PosPrinterHelper(SqliteDatabase& database, DatabaseListener* listener,
+                                   std::vector<PosPrinter>& cache)
+    : DataAccessHelper(database, listener), m_cache(cache)
+{
+}
+
+std::vector<PosPrinter> PosPrinterHelper::findPosPrinters(const Filter& filter) const
+{
+    return catchingRead(QStringLiteral("Error finding pos printers: "),
+                        [&] { return toRecords<PosPrinter>(selectRows(kTable, filter)); });
+}
+
+std::vector<PosPrinter> PosPrinterHelper::getAvailablePrinters() const { return findPosPrinters(Filter::all()); }
+
+std::optional<PosPrinter> PosPrinterHelper::findPosPrinter(const QString& id) const
+{
+    const auto row = selectById(kTable, id);
+    if (!row) return std::nullopt;
+    return PosPrinter::fromMap(*row);
+}
+
+void PosPrinterHelper::clearPrimary(const std::optional<QString>& spared)
+{
+    Json cleared = Json::object();
+    cleared["isPrimary"] = 0;
+    if (spared) database().update(kTable, cleared, QStringLiteral("id != ?"), {jText(*spared)});
+    else database().update(kTable, cleared, QString(), {});
+    database().afterCommit([this, spared] {
+        for (PosPrinter& cached : cache())
+            if (!spared || cached.id != spared) cached.isPrimary = false;
+    });
+}
+
+std::optional<PosPrinter> PosPrinterHelper::createPosPrinter(const PosPrinter& printer)
+{
+    SqliteDatabase::Transaction tx(database());
+    if (printer.isPrimary) clearPrimary(std::nullopt);
+    auto stored = insertAndReread<PosPrinter>(kTable, printer.toMap());
+    if (!stored) return std::nullopt;
+    database().afterCommit([this, saved = *stored] { cache().push_back(saved); });
+    tx.commit();
+    return stored;
+}
+
+std::optional<PosPrinter> PosPrinterHelper::updatePosPrinter(const PosPrinter& printer)
+{
+    SqliteDatabase::Transaction tx(database());
+    const Json row = printer.toMap();
+    if (printer.isPrimary) clearPrimary(rowId(row));
+    // An unknown printer rolls back, so the current primary keeps its flag.
+    auto stored = updateAndReread<PosPrinter>(kTable, row);
+    if (!stored) return std::nullopt;
+    database().afterCommit([this, saved = *stored] {
+        for (PosPrinter& cached : cache())
+            if (cached.id == saved.id) cached = saved;
+    });
+    tx.commit();
+    return stored;
+}
+
+std::optional<PosPrinter> PosPrinterHelper::setPrimaryPrinter(const QString& id)
+{
+    SqliteDatabase::Transaction tx(database());
+    auto printer = findPosPrinter(id);
+    if (!printer) return std::nullopt;
+    clearPrimary(std::nullopt);
+    printer->isPrimary = true;
+    auto stored = updatePosPrinter(*printer);
+    if (!stored) return std::nullopt;
+    tx.commit();
+    return stored;
+}
+
+int PosPrinterHelper::deletePosPrinter(const PosPrinter& printer)
+{
+    if (!printer.id) return 0;
+    const QString id = *printer.id;
+    SqliteDatabase::Transaction tx(database());
+    const int removed = database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+    database().afterCommit([this, id] {
+        auto& printers = cache();
+        printers.erase(std::remove_if(printers.begin(), printers.end(),
+                                      [&](const PosPrinter& p) { return p.id == id; }),
+                       printers.end());
+    });
+    tx.commit();
+    return removed;
+}
+
+}  // namespace korval

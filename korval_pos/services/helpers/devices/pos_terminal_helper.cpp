@@ -1,0 +1,58 @@
+#include "korval_pos/services/helpers/devices/pos_terminal_helper.h"
+
+#include "korval_shared/utils/date_time.h"
+#include "korval_shared/utils/log.h"
+
+namespace korval {
+
+namespace {
+const QString kTable = QStringLiteral("pos_terminals");
+}
+
+PosTerminalHelper::PosTerminalHelper(SqliteDatabase& database) : DataAccessHelper(database, nullptr) {}
+
+std::optional<PosTerminal> PosTerminalHelper::createTerminal(const PosTerminal& terminal)
+{
+    try {
+        const Json row = terminal.toMap();
+        database().insert(kTable, row);
+        return PosTerminal::fromMap(row);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("PosTerminalHelper.createTerminal error: ") + QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;
+}
+
+std::optional<PosTerminal> PosTerminalHelper::findActiveByToken(const QString& tokenDigest) const
+{
+    const auto row = database().queryOne(
+        QStringLiteral("SELECT * FROM pos_terminals WHERE token = ? AND revokedAt IS NULL LIMIT 1"),
+        {jText(tokenDigest)});
+    if (!row) return std::nullopt;
+    return PosTerminal::fromMap(*row);
+}
+
+void PosTerminalHelper::recordLastSeen(const QString& id)
+{
+    Json values = Json::object();
+    values["lastSeenAt"] = jText(DateTime::now().toIso());
+    database().update(kTable, values, QStringLiteral("id = ?"), {jText(id)});
+}
+
+int PosTerminalHelper::revokeTerminal(const QString& id)
+{
+    const Json now = jText(DateTime::now().toIso());
+    Json values = Json::object();
+    values["revokedAt"] = now;
+    values["lastModified"] = now;
+    return database().update(kTable, values, QStringLiteral("id = ?"), {jText(id)});
+}
+
+std::vector<PosTerminal> PosTerminalHelper::findAll() const
+{
+    return catchingRead(QStringLiteral("PosTerminalHelper.findAll error: "), [&] {
+        return toRecords<PosTerminal>(selectRows(kTable, Filter::all(), Page{.orderBy = "registeredAt DESC"}));
+    });
+}
+
+}  // namespace korval

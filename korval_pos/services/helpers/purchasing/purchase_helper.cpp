@@ -1,0 +1,462 @@
+#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
+
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/catalogue/stock_ledger.h"
+#include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_pos/services/helpers/server_apply.h"
+#include "korval_shared/models/bond.h"
+#include "korval_shared/models/item.h"
+#include "korval_shared/models/stock_movement.h"
+#include "korval_shared/utils/extensions.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace korval {
+
+namespace {
+
+const QString kPurchases = QStringLiteral("purchases");
+const QString kLines = QStringLiteral("purchases_items");
+const QString kCashName = QStringLiteral("الخزينة الرئيسية");
+const QString kEPaymentName = QStringLiteral("الدفع الإلكتروني");
+const QString kPurchasesName = QStringLiteral("المشتريات");
+const QString kPurchaseReturnsName = QStringLiteral("مردودات المشتريات");
+const QString kReturn = QStringLiteral("Return");
+
+QString missingAccount(const char* accountNo)
+{
+    return QStringLiteral("Account ") + QLatin1String(accountNo) + QStringLiteral(" not found");
+}
+
+}  // namespace
+
+PurchaseHelper::PurchaseHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger,
+                               DocumentCounters& counters, StockLedger& stock, StockMovementHelper& movements,
+                               BondHelper& bonds)
+    : DataAccessHelper(database, listener),
+      m_ledger(ledger),
+      m_counters(counters),
+      m_stock(stock),
+      m_movements(movements),
+      m_bonds(bonds)
+{
+}
+
+// --- reads ---------------------------------------------------------------------------
+
+std::optional<Buy> PurchaseHelper::rereadPurchase(const QString& id) const { return findPurchase(id); }
+
+std::optional<Buy> PurchaseHelper::findPurchase(const QString& id) const
+{
+    const std::optional<Json> row = selectById(kPurchases, id);
+    if (!row) return std::nullopt;
+    std::vector<Buy> one{Buy::fromMap(*row)};
+    attachLines(one, kLines, QStringLiteral("invoiceId"), &Buy::items, &BuyItem::fromMap);
+    return one.front();
+}
+
+std::vector<Buy> PurchaseHelper::findPurchases(const Filter& filter, std::optional<int> limit,
+                                               std::optional<int> offset, const std::optional<SqlText>& orderBy) const
+{
+    std::vector<Buy> out =
+        toRecords<Buy>(selectRows(kPurchases, filter, Page{.limit = limit, .offset = offset, .orderBy = orderBy}));
+    attachLines(out, kLines, QStringLiteral("invoiceId"), &Buy::items, &BuyItem::fromMap);
+    return out;
+}
+
+long long PurchaseHelper::countPurchases(const Filter& filter) const { return countRows(kPurchases, filter); }
+
+std::vector<Buy> PurchaseHelper::getTransactionsByOriginalPurchase(const QString& purchaseId) const
+{
+    return findPurchases(Filter(SqlText("invoiceId = ?"), {jText(purchaseId)}), std::nullopt, std::nullopt,
+                         SqlText("createdAt DESC"));
+}
+
+// --- shared pieces ---------------------------------------------------------------------
+
+std::vector<double> PurchaseHelper::lineFactors(const std::vector<BuyItem>& lines, QStringList& errors) const
+{
+    std::vector<double> factors;
+    factors.reserve(lines.size());
+    for (const BuyItem& line : lines) {
+        try {
+            factors.push_back(m_stock.unitFactor(line.item, line.unit));
+        } catch (const StockLedger::Refused& e) {
+            errors.append(QString::fromUtf8(e.what()));
+            factors.push_back(1);
+        }
+    }
+    return factors;
+}
+
+void PurchaseHelper::moveLineStock(const BuyItem& line, double factor, bool in, const QString& reference,
+                                   const QString& notes, const QString& user, const DateTime& createdAt)
+{
+    const double quantity = line.qty * factor;
+    const double change = in ? quantity : -quantity;
+    const std::optional<Item> item = m_stock.changeStock(line.item, change);
+    // A movement refused (an item no longer in the catalogue) is reported and skipped.
+    m_movements.createStockMovement(StockMovement{.itemUnit = line.item,
+                                                  .type = in ? QStringLiteral("IN") : QStringLiteral("OUT"),
+                                                  .quantity = quantity,
+                                                  .priceAtTransaction = line.price / factor,
+                                                  .reference = reference,
+                                                  .notes = notes,
+                                                  .user = user,
+                                                  .createdAt = createdAt});
+    if (item) m_stock.announceStockChange(*item, change);
+}
+
+void PurchaseHelper::writeVoucher(const Voucher& voucher, const QString& user, const QString& userName,
+                                  const DateTime& createdAt)
+{
+    // Read now: the voucher before it in this transaction has advanced the counter.
+    m_bonds.createBond(Bond{.serialNo = m_counters.getCurrentBondNo(),
+                                                   .fromAccount = voucher.fromAccount,
+                                                   .fromName = voucher.fromName,
+                                                   .toAccount = voucher.toAccount,
+                                                   .toName = voucher.toName,
+                                                   .user = user,
+                                                   .userName = userName,
+                                                   .type = voucher.type,
+                                                   .note = voucher.note,
+                                                   .price = voucher.price,
+                                                   .createdAt = createdAt});
+}
+
+// --- purchases -------------------------------------------------------------------------
+
+QStringList PurchaseHelper::validatePurchase(const Buy& buy) const
+{
+    QStringList errors;
+    if (buy.items.empty()) errors.append(QStringLiteral("Purchase must have at least one item"));
+    if (buy.total < 0) errors.append(QStringLiteral("Purchase total cannot be negative"));
+    for (const BuyItem& line : buy.items) {
+        if (line.qty <= 0) errors.append(QStringLiteral("Item quantity must be greater than zero"));
+        if (line.price < 0) errors.append(QStringLiteral("Item price cannot be negative"));
+    }
+    return errors;
+}
+
+std::vector<PurchaseHelper::Voucher> PurchaseHelper::plannedPaymentVouchers(const Buy& buy, QStringList& errors) const
+{
+    std::vector<Voucher> out;
+    const auto purchasesAccount = m_ledger.accountByNo(QString::fromLatin1(FixedAccountNo::purchases));
+    if (!purchasesAccount) {
+        errors.append(missingAccount(FixedAccountNo::purchases));
+        return out;
+    }
+    const auto from = [&](const char* accountNo, const QString& name, double price, const char* type,
+                          const QString& suffix) {
+        const auto account = m_ledger.accountByNo(QString::fromLatin1(accountNo));
+        if (!account) {
+            errors.append(missingAccount(accountNo));
+            return;
+        }
+        out.push_back(Voucher{.fromAccount = idText(account->id),
+                              .fromName = name,
+                              .price = price,
+                              .type = QString::fromLatin1(type),
+                              .note = suffix});
+    };
+    if (buy.type == QLatin1String("Cash")) {
+        from(FixedAccountNo::cash, kCashName, buy.total, "purchase_cash", QStringLiteral(" - Cash"));
+    } else if (buy.type == QLatin1String("E-Payment")) {
+        from(FixedAccountNo::ePayment, kEPaymentName, buy.total, "purchase_epayment", QStringLiteral(" - E-Payment"));
+    } else if (buy.type == QLatin1String("Delayed")) {
+        if (!m_ledger.accountById(buy.supplier)) {
+            errors.append(QStringLiteral("Supplier account not found"));
+        } else {
+            out.push_back(Voucher{.fromAccount = buy.supplier,
+                                  .fromName = buy.supplierName,
+                                  .price = buy.total,
+                                  .type = QStringLiteral("purchase_delayed"),
+                                  .note = QStringLiteral(" - Delayed Payment")});
+        }
+    } else if (buy.type == QLatin1String("Dual")) {
+        if (buy.cash > 0)
+            from(FixedAccountNo::cash, kCashName, buy.cash, "purchase_dual_cash", QStringLiteral(" - Cash Portion"));
+        if (buy.ePayment > 0)
+            from(FixedAccountNo::ePayment, kEPaymentName, buy.ePayment, "purchase_dual_epayment",
+                 QStringLiteral(" - E-Payment Portion"));
+    } else {
+        from(FixedAccountNo::cash, kCashName, buy.total, "purchase", QStringLiteral(" - ") + buy.type);
+    }
+    for (Voucher& v : out) {
+        v.toAccount = idText(purchasesAccount->id);
+        v.toName = kPurchasesName;
+    }
+    return out;
+}
+
+std::optional<Buy> PurchaseHelper::createPurchase(const Buy& buy)
+{
+    QStringList errors = validatePurchase(buy);
+    std::vector<double> factors;
+    std::vector<Voucher> vouchers;
+    if (errors.isEmpty()) factors = lineFactors(buy.items, errors);
+    if (errors.isEmpty()) vouchers = plannedPaymentVouchers(buy, errors);
+    if (!errors.isEmpty()) {
+        reportValidationError(kPurchases, idText(buy.id), errors.join(QStringLiteral(", ")));
+        return std::nullopt;
+    }
+    SqliteDatabase::Transaction tx(database());
+    Json row = buy.toMap();
+    const QString purchaseId = rowId(row);
+    const QString number = m_counters.take({DocumentCounters::Counter::Buy}).buy;
+    row["invoiceNo"] = ss(number);
+    stampWrite(row);
+    database().insert(kPurchases, row);
+
+    const QString reference = QStringLiteral("Purchase ") + number;
+    const QString notes = QStringLiteral("Purchase from ") + buy.supplierName;
+    for (std::size_t i = 0; i < buy.items.size(); ++i) {
+        const BuyItem& line = buy.items[i];
+        database().insert(kLines, line.toMap(purchaseId));
+        moveLineStock(line, factors[i], true, reference, notes, buy.user, buy.createdAt);
+    }
+    std::optional<Buy> stored = rereadPurchase(purchaseId);
+    if (!stored) return std::nullopt;
+    for (Voucher& v : vouchers) {
+        v.note = reference + v.note;
+        writeVoucher(v, buy.user, buy.userName, buy.createdAt);
+    }
+    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onPurchaseCreated, *stored);
+    tx.commit();
+    return stored;
+}
+
+// --- returns ---------------------------------------------------------------------------
+
+std::optional<Buy> PurchaseHelper::processReturn(bool full, const QString& purchaseId, const QString& reason,
+                                                 const std::vector<BuyItem>& lines, const QString& userId,
+                                                 const QString& userName)
+{
+    try {
+        const std::optional<Buy> purchase = findPurchase(purchaseId);
+        if (!purchase) {
+            reportValidationError(kPurchases, QString(), QStringLiteral("Original purchase not found"));
+            return std::nullopt;
+        }
+        return writeReturn(full, *purchase, reason, lines, userId, userName);
+    } catch (const std::exception& e) {
+        // The return's transaction has rolled back: nothing of it stays.
+        reportValidationError(kPurchases, QString(),
+                              QStringLiteral("Failed to process return: ") + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+std::optional<Buy> PurchaseHelper::writeReturn(bool full, const Buy& purchase, const QString& reason,
+                                               const std::vector<BuyItem>& lines, const QString& userId,
+                                               const QString& userName)
+{
+    // Read in the transaction, so that the earlier returns counted are the stored ones.
+    SqliteDatabase::Transaction tx(database());
+    const std::vector<Buy> earlier = getTransactionsByOriginalPurchase(idText(purchase.id));
+
+    QStringList errors;
+    if (purchase.type == kReturn) errors.append(QStringLiteral("Cannot return a return transaction"));
+    const DateTime now = DateTime::now();
+    const std::int64_t elapsedDays = (now.microsSinceEpoch() - purchase.createdAt.microsSinceEpoch()) /
+                                     (std::int64_t(24) * 3600 * 1000 * 1000);
+    if (elapsedDays > kReturnDays) errors.append(QStringLiteral("Return period expired (90 days limit)"));
+
+    // What earlier returns took back, per unit of the purchase.
+    QHash<QString, double> returnedByUnit;
+    double returnedBefore = 0;
+    for (const Buy& r : earlier) {
+        if (r.type != kReturn) continue;
+        returnedBefore += std::fabs(r.total);
+        for (const BuyItem& l : r.items) returnedByUnit[l.unit] += l.qty;
+    }
+
+    std::vector<BuyItem> returned;
+    double subtotal = 0;
+    if (full) {
+        for (const BuyItem& l : purchase.items) {
+            BuyItem copy = l;
+            copy.id.reset();
+            returned.push_back(copy);
+        }
+    } else {
+        if (lines.empty()) errors.append(QStringLiteral("Return must have at least one item"));
+        QHash<QString, double> askedByUnit;  // several lines of one unit count together
+        for (const BuyItem& l : lines) {
+            const auto match = std::find_if(purchase.items.begin(), purchase.items.end(),
+                                            [&](const BuyItem& p) { return p.unit == l.unit; });
+            if (match == purchase.items.end()) {
+                errors.append(QStringLiteral("Return item ") + l.name +
+                              QStringLiteral(" not found in original purchase"));
+                continue;
+            }
+            askedByUnit[l.unit] += l.qty;
+            if (askedByUnit[l.unit] > match->qty - returnedByUnit.value(l.unit) + 1e-9)
+                errors.append(QStringLiteral("Return quantity for ") + l.name +
+                              QStringLiteral(" exceeds original quantity"));
+            else if (l.qty <= 0)
+                errors.append(QStringLiteral("Return quantity must be greater than zero"));
+            subtotal += l.qty * l.price;
+        }
+        returned = lines;
+    }
+
+    double discount = purchase.discount;
+    double tax = purchase.tax;
+    double total = purchase.total;
+    if (!full) {
+        const double base = purchase.total - purchase.tax + purchase.discount;
+        const double ratio = base > 0 ? subtotal / base : 0;
+        discount = purchase.discount * ratio;
+        tax = purchase.tax * ratio;
+        total = subtotal + tax - discount;
+    }
+    // Both sides tax-inclusive; cents decide.
+    if (roundMoney(returnedBefore + total) > roundMoney(purchase.total))
+        errors.append(QStringLiteral("Total returns would exceed original purchase amount"));
+
+    const std::vector<double> factors = lineFactors(returned, errors);
+
+    // The refund voucher's accounts; a missing one refuses the return.
+    std::optional<Voucher> voucher;
+    const bool paidNow = purchase.type == QLatin1String("Cash") || purchase.type == QLatin1String("E-Payment") ||
+                         purchase.type == QLatin1String("Dual");
+    if (paidNow || purchase.type == QLatin1String("Delayed")) {
+        const auto returnsAccount = m_ledger.accountByNo(QString::fromLatin1(FixedAccountNo::purchaseReturns));
+        if (!returnsAccount) errors.append(missingAccount(FixedAccountNo::purchaseReturns));
+        std::optional<Account> to;
+        QString toName;
+        if (paidNow) {
+            to = m_ledger.accountByNo(QString::fromLatin1(FixedAccountNo::cash));
+            toName = kCashName;
+            if (!to) errors.append(missingAccount(FixedAccountNo::cash));
+        } else {
+            to = m_ledger.accountById(purchase.supplier);
+            toName = purchase.supplierName;
+            if (!to) errors.append(QStringLiteral("Supplier account not found"));
+        }
+        if (returnsAccount && to)
+            voucher = Voucher{.fromAccount = idText(returnsAccount->id),
+                              .fromName = kPurchaseReturnsName,
+                              .toAccount = idText(to->id),
+                              .toName = toName,
+                              .price = total,
+                              .type = QStringLiteral("purchase_return")};
+    }
+
+    if (!errors.isEmpty()) {
+        reportValidationError(kPurchases, QString(), errors.join(QStringLiteral(", ")));
+        return std::nullopt;
+    }
+
+    const QString number = m_counters.take({DocumentCounters::Counter::Buy}).buy;
+    const Buy record{.invoiceId = purchase.id,
+                     .supplier = purchase.supplier,
+                     .supplierName = purchase.supplierName,
+                     .supplierTaxNo = purchase.supplierTaxNo,
+                     .user = userId,
+                     .userName = userName,
+                     .type = kReturn,
+                     .invoiceNo = number,
+                     .cash = -total,
+                     .ePayment = 0,
+                     .tax = -tax,
+                     .discount = -discount,
+                     .total = -total,
+                     .createdAt = now};
+    Json row = record.toMap();
+    const QString returnId = rowId(row);
+    stampWrite(row);
+    database().insert(kPurchases, row);
+
+    const QString reference = QStringLiteral("Purchase Return ") + number;
+    for (std::size_t i = 0; i < returned.size(); ++i) {
+        database().insert(kLines, returned[i].toMap(returnId));
+        moveLineStock(returned[i], factors[i], false, reference, reason, userId, now);
+    }
+    if (voucher) {
+        voucher->note = reference;
+        writeVoucher(*voucher, userId, userName, now);
+    }
+    std::optional<Buy> stored = rereadPurchase(returnId);
+    if (!stored) return std::nullopt;
+    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onPurchaseCreated, *stored);
+    tx.commit();
+    return stored;
+}
+
+// --- cloud changes ---------------------------------------------------------------------
+
+void PurchaseHelper::applyServerUpsert(const Json& document)
+{
+    const Buy buy = Buy::fromServer(document);
+    if (!buy.id || buy.id->isEmpty()) return;
+    const QString purchaseId = *buy.id;
+    const auto fromCloud = cloudWrite();
+    Json row = buy.toMap();
+    row["syncStatus"] = 1;
+    SqliteDatabase::Transaction tx(database());
+    const bool inserted =
+        upsertServerRow(database(), kPurchases, row,
+                        {"invoiceNo", "invoiceId", "supplier", "supplierName", "supplierTaxNo", "supplierInvoiceNo",
+                         "user", "userName", "type", "cash", "ePayment", "tax", "discount", "total", "createdAt",
+                         "lastModified"});
+    if (inserted) {
+        for (const BuyItem& line : buy.items) {
+            Json lineRow = line.toMap(purchaseId);
+            lineRow["syncStatus"] = 1;
+            database().insert(kLines, lineRow);
+        }
+    }
+    tx.commit();
+}
+
+void PurchaseHelper::reverseLocalPosting(const Json& purchaseRow)
+{
+    // What this device wrote for the purchase carries its number, its user and its time;
+    // a purchase of another device with the same number has another time. The time is
+    // compared to the millisecond: a copy that went through the cloud keeps no more.
+    const Buy purchase = Buy::fromMap(purchaseRow);
+    const QString reference =
+        (purchase.type == kReturn ? QStringLiteral("Purchase Return ") : QStringLiteral("Purchase ")) +
+        purchase.invoiceNo;
+    const auto sameTime = [&purchase](const DateTime& t) {
+        return t.microsSinceEpoch() / 1000 == purchase.createdAt.microsSinceEpoch() / 1000;
+    };
+
+    const auto movementRows =
+        database().query(QStringLiteral("SELECT * FROM stock_movements WHERE reference = ? AND user = ? ORDER BY rowid"),
+                         {jText(reference), jText(purchase.user)});
+    for (const Json& movementRow : movementRows) {
+        const StockMovement movement = StockMovement::fromMap(movementRow);
+        if (!sameTime(movement.createdAt)) continue;
+        const double change = movement.type == QLatin1String("IN") ? -movement.quantity : movement.quantity;
+        m_stock.undoMovement(jText(movement.id), movement.itemUnit, change);
+    }
+
+    const auto voucherRows = database().query(
+        QStringLiteral("SELECT * FROM bonds WHERE (note = ? OR note LIKE ? ESCAPE '\\') AND user = ? "
+                       "AND type LIKE 'purchase%' ORDER BY rowid"),
+        {jText(reference), jText(likeEscaped(reference) + QStringLiteral(" - %")), jText(purchase.user)});
+    for (const Json& voucherRow : voucherRows) {
+        const Bond voucher = Bond::fromMap(voucherRow);
+        if (sameTime(voucher.createdAt)) m_bonds.applyServerDelete(idText(voucher.id));
+    }
+}
+
+void PurchaseHelper::applyServerDelete(const QString& id)
+{
+    const auto fromCloud = cloudWrite();
+    SqliteDatabase::Transaction tx(database());
+    if (const auto row = selectById(kPurchases, id)) reverseLocalPosting(*row);
+    database().remove(kLines, QStringLiteral("invoiceId = ?"), {jText(id)});
+    database().remove(kPurchases, QStringLiteral("id = ?"), {jText(id)});
+    tx.commit();
+}
+
+}  // namespace korval

@@ -1,0 +1,101 @@
+#pragma once
+// Purchases and purchase returns (tables purchases and purchases_items). A purchase
+// raises the stock of its lines, records an "IN" movement per line and pays through
+// vouchers into the purchases account; a return lowers the stock and takes the refund
+// out of the purchase-returns account. Each document commits whole or not at all.
+#include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/models/buy.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+class BondHelper;
+class DocumentCounters;
+class Ledger;
+class StockLedger;
+class StockMovementHelper;
+
+class PurchaseHelper : public DataAccessHelper {
+public:
+    // Returns are accepted up to this many whole days after the purchase.
+    static constexpr int kReturnDays = 90;
+
+    PurchaseHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DocumentCounters& counters,
+                   StockLedger& stock, StockMovementHelper& movements, BondHelper& bonds);
+
+    // Stores the purchase under the next purchase number (the caller's invoiceNo is
+    // ignored), its lines, the stock increase of each line in primary units with its
+    // "IN" movement, and its payment vouchers; announces it (onPurchaseCreated) and
+    // returns it as re-read. Refusals (invalid purchase, a line unit whose factor is not
+    // a positive number, a paying or purchases account missing from the accounts cache)
+    // are reported as validation errors of "purchases" and give none; nothing is
+    // written. Database errors throw and leave nothing.
+    std::optional<Buy> createPurchase(const Buy& buy);
+    std::optional<Buy> findPurchase(const QString& id) const;
+    std::vector<Buy> findPurchases(const Filter& filter = {}, std::optional<int> limit = std::nullopt,
+                                   std::optional<int> offset = std::nullopt,
+                                   const std::optional<SqlText>& orderBy = std::nullopt) const;
+    long long countPurchases(const Filter& filter = {}) const;
+
+    // Sends goods of a stored purchase back: everything not yet returned (`full`), or
+    // the given lines (quantities in each line's unit). Stores a "Return" row with the
+    // amounts negated under the next purchase number, its lines, the stock decrease with
+    // an "OUT" movement per line and one refund voucher; announces it and returns it as
+    // re-read. Refusals and failures are reported as validation errors of
+    // "purchases"[new] and give none; nothing is written.
+    std::optional<Buy> processReturn(bool full, const QString& purchaseId, const QString& reason,
+                                     const std::vector<BuyItem>& lines, const QString& userId,
+                                     const QString& userName);
+    // Every purchase row pointing to the purchase, newest first, with lines.
+    std::vector<Buy> getTransactionsByOriginalPurchase(const QString& purchaseId) const;
+
+    // Cloud changes, queued for nothing. A new purchase is stored with its lines as the
+    // cloud states it: no stock, no movement, no voucher (those belong to the device
+    // that made it). A stored one takes the cloud's header columns, keeps its lines and
+    // "syncStatus". One transaction each.
+    void applyServerUpsert(const Json& document);
+    // Removes the purchase with its lines and undoes what this device posted for it, in
+    // one transaction: the stock of its movements (which go with it) and its vouchers'
+    // postings (the vouchers go too). A purchase that came from the cloud posted
+    // nothing here, so its delete moves no stock and no balance.
+    void applyServerDelete(const QString& id);
+
+private:
+    struct Voucher {
+        QString fromAccount;
+        QString fromName;
+        QString toAccount;
+        QString toName;
+        double price = 0;
+        QString type;
+        QString note;
+    };
+
+    QStringList validatePurchase(const Buy& buy) const;
+    // The vouchers that pay for the purchase (notes without the number yet); a missing
+    // account adds its message to `errors`.
+    std::vector<Voucher> plannedPaymentVouchers(const Buy& buy, QStringList& errors) const;
+    std::optional<Buy> writeReturn(bool full, const Buy& purchase, const QString& reason,
+                                   const std::vector<BuyItem>& lines, const QString& userId, const QString& userName);
+    // Each line's unit in primary units; a factor that cannot be used adds its message.
+    std::vector<double> lineFactors(const std::vector<BuyItem>& lines, QStringList& errors) const;
+    // Stock change of one line in primary units, its movement and the announcement.
+    void moveLineStock(const BuyItem& line, double factor, bool in, const QString& reference, const QString& notes,
+                       const QString& user, const DateTime& createdAt);
+    void writeVoucher(const Voucher& voucher, const QString& user, const QString& userName, const DateTime& createdAt);
+    std::optional<Buy> rereadPurchase(const QString& id) const;
+    // The stock movements and vouchers this device wrote for the stored purchase row.
+    void reverseLocalPosting(const Json& purchaseRow);
+
+    Ledger& m_ledger;
+    DocumentCounters& m_counters;
+    StockLedger& m_stock;
+    StockMovementHelper& m_movements;
+    BondHelper& m_bonds;
+};
+
+}  // namespace korval

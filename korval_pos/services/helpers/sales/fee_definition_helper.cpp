@@ -1,0 +1,87 @@
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+
+#include "korval_pos/services/helpers/server_apply.h"
+
+namespace korval {
+
+namespace {
+const QString kTable = QStringLiteral("fee_definitions");
+}
+
+FeeDefinitionHelper::FeeDefinitionHelper(SqliteDatabase& database, DatabaseListener* listener)
+    : DataAccessHelper(database, listener)
+{
+}
+
+std::vector<FeeDefinition> FeeDefinitionHelper::findFees(bool activeOnly) const
+{
+    const Filter filter = activeOnly ? Filter{"isActive = 1"} : Filter::all();
+    return toRecords<FeeDefinition>(selectRows(kTable, filter, Page{.orderBy = "sortOrder ASC, name ASC"}));
+}
+
+int FeeDefinitionHelper::countFees() const { return static_cast<int>(countRows(kTable, Filter{"isActive = 1"})); }
+
+std::optional<FeeDefinition> FeeDefinitionHelper::findFee(const QString& id) const
+{
+    const auto row = selectById(kTable, id);
+    if (!row) return std::nullopt;
+    return FeeDefinition::fromMap(*row);
+}
+
+std::optional<FeeDefinition> FeeDefinitionHelper::createFee(const FeeDefinition& fee)
+{
+    Json row = fee.toMap();
+    stampWrite(row);
+    SqliteDatabase::Transaction tx(database());
+    auto stored = insertAndReread<FeeDefinition>(kTable, row);
+    if (stored) announce();
+    tx.commit();
+    return stored;
+}
+
+std::optional<FeeDefinition> FeeDefinitionHelper::updateFee(const FeeDefinition& fee)
+{
+    if (!fee.id || fee.id->isEmpty()) return std::nullopt;
+    Json row = fee.toMap();
+    stampWrite(row);
+    SqliteDatabase::Transaction tx(database());
+    auto stored = updateAndReread<FeeDefinition>(kTable, row);
+    if (stored) announce();
+    tx.commit();
+    return stored;
+}
+
+int FeeDefinitionHelper::deleteFee(const QString& id)
+{
+    SqliteDatabase::Transaction tx(database());
+    const int removed = markThenRemove(kTable, id);
+    if (removed > 0) announce();
+    tx.commit();
+    return removed;
+}
+
+void FeeDefinitionHelper::announce() { refreshAfterCommit(kTable); }
+
+// --- cloud changes -----------------------------------------------------------------
+
+void FeeDefinitionHelper::applyServerUpsert(const Json& document)
+{
+    const FeeDefinition fee = FeeDefinition::fromServer(document);
+    if (!fee.id || fee.id->isEmpty()) return;
+    const auto fromCloud = cloudWrite();
+    Json row = fee.toMap();
+    row["syncStatus"] = 1;
+    SqliteDatabase::Transaction tx(database());
+    upsertServerRow(database(), kTable, row,
+                    {"name", "nameEn", "calcMode", "percent", "fixedAmount", "taxable", "refundable", "isDiscount",
+                     "autoApply", "accountId", "accountNo", "accountName", "sortOrder", "isActive", "lastModified"});
+    announce();
+    tx.commit();
+}
+
+void FeeDefinitionHelper::applyServerDelete(const QString& id)
+{
+    removeServerRow(kTable, id, [this] { announce(); });
+}
+
+}  // namespace korval

@@ -1,0 +1,40 @@
+#pragma once
+// The fee catalogue: service charges and discount fees a cashier can add to a sale.
+// Local writes are never queued for the cloud (the cloud's own changes come in
+// through its appliers); screens hear of them through the UI topic "fee_definitions".
+#include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/models/fee_definition.h"
+
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+class FeeDefinitionHelper : public DataAccessHelper {
+public:
+    FeeDefinitionHelper(SqliteDatabase& database, DatabaseListener* listener);
+
+    // Ordered "sortOrder ASC, name ASC"; only "isActive = 1" with the flag.
+    std::vector<FeeDefinition> findFees(bool activeOnly = false) const;
+    // Number of active fees.
+    int countFees() const;
+    std::optional<FeeDefinition> findFee(const QString& id) const;
+    // Stamped ("syncStatus" 0, "lastModified" now), stored and re-read. A database
+    // error (an id already taken) reaches the caller.
+    std::optional<FeeDefinition> createFee(const FeeDefinition& fee);
+    // None, and nothing written, for a fee without an id or one that is not stored.
+    std::optional<FeeDefinition> updateFee(const FeeDefinition& fee);
+    // Rows removed.
+    int deleteFee(const QString& id);
+
+    // Cloud changes, queued for nothing: a new id is inserted whole, an existing one
+    // takes the cloud's fields.
+    void applyServerUpsert(const Json& document);
+    void applyServerDelete(const QString& id);
+
+private:
+    // Screens refresh once the write has committed.
+    void announce();
+};
+
+}  // namespace korval

@@ -1,0 +1,401 @@
+// Returns, credit notes and debit notes of a stored sale.
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_shared/models/sell_item_list.h"
+
+#include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korval {
+
+namespace {
+
+const QString kSales = QStringLiteral("sales");
+// Amounts compared with a sale's total are sums of doubles; a hair above is not above.
+constexpr double kCent = 0.005;
+
+std::string missingAccount(const char* accountNo)
+{
+    return std::string("Account ") + accountNo + " is missing from the chart of accounts";
+}
+
+QString lineKey(const SellItem& line) { return line.item + QLatin1Char('_') + line.unit; }
+
+// Shortest text that reads back to the number, whole numbers with ".0".
+QString quantityText(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
+    return text;
+}
+
+const SellItem* sourceLineOfUnit(const Sell& source, const QString& unit)
+{
+    for (const SellItem& l : source.items)
+        if (l.unit == unit) return &l;
+    return nullptr;
+}
+
+}  // namespace
+
+double SalesHelper::calculateSubtotal(const std::vector<SellItem>& lines) { return SellItemList::totalNet(lines); }
+
+double SalesHelper::calculateTotalTax(const std::vector<SellItem>& lines) { return SellItemList::totalTax(lines); }
+
+double SalesHelper::calculateTotalDiscount(const std::vector<SellItem>& lines)
+{
+    return SellItemList::totalDiscTaxInclusive(lines);
+}
+
+double SalesHelper::calculateTotalWithTax(const std::vector<SellItem>& lines) { return SellItemList::totalInvoice(lines); }
+
+QHash<QString, double> SalesHelper::getReturnedQuantitiesForSale(const QString& saleId) const
+{
+    QHash<QString, double> returned;
+    const auto returns = findSales(Filter("invoiceId = ? AND type = ?", {jText(saleId), "Return"}));
+    for (const Sell& r : returns)
+        for (const SellItem& line : r.items) returned[lineKey(line)] += -line.qty;
+    return returned;
+}
+
+QHash<QString, double> SalesHelper::getReturnedQuantitiesByLine(const Sell& source) const
+{
+    QHash<QString, double> byLine;
+    QHash<QString, double> unlinked;  // item_unit -> quantity of return lines naming no sale line
+    QSet<QString> lineIds;
+    for (const SellItem& l : source.items) lineIds.insert(idText(l.id));
+    for (const Sell& r : findSales(Filter("invoiceId = ? AND type = ?", {jText(idText(source.id)), "Return"}))) {
+        for (const SellItem& line : r.items) {
+            if (line.sourceLineId && lineIds.contains(*line.sourceLineId)) byLine[*line.sourceLineId] += -line.qty;
+            else unlinked[lineKey(line)] += -line.qty;
+        }
+    }
+    // Older returns: fill the lines of their item and unit in order; what is left over
+    // weighs on the last of them.
+    for (auto it = unlinked.begin(); it != unlinked.end(); ++it) {
+        double left = it.value();
+        const SellItem* last = nullptr;
+        for (const SellItem& l : source.items) {
+            if (lineKey(l) != it.key()) continue;
+            last = &l;
+            const double room = l.qty - byLine.value(idText(l.id), 0);
+            const double take = std::min(left, std::max(room, 0.0));
+            if (take > 0) {
+                byLine[idText(l.id)] += take;
+                left -= take;
+            }
+        }
+        if (last && left > 0) byLine[idText(last->id)] += left;
+    }
+    return byLine;
+}
+
+double SalesHelper::earlierCorrections(const QString& saleId) const
+{
+    const auto row = database().queryOne(
+        QStringLiteral("SELECT TOTAL(ABS(total)) AS t FROM sales WHERE invoiceId = ? AND type IN ('Return', 'CreditNote')"),
+        {jText(saleId)});
+    return row ? (*row)["t"].get<double>() : 0.0;
+}
+
+SalesHelper::ReturnPlan SalesHelper::planReturn(const Sell& source, const std::vector<SellItem>& given,
+                                                bool fullReturn) const
+{
+    ReturnPlan plan;
+    QStringList& errors = plan.errors;
+    if (source.type == QLatin1String("Return")) errors.append(QStringLiteral("Cannot return a return transaction"));
+    if (!fullReturn && given.empty()) errors.append(QStringLiteral("Return must have items for partial return"));
+    const qint64 days = source.createdAt.toQDateTime().secsTo(DateTime::now().toQDateTime()) / 86400;
+    if (days > kReturnWindowDays) errors.append(QStringLiteral("Return period expired (30 days limit)"));
+
+    const QHash<QString, double> returned = getReturnedQuantitiesByLine(source);
+    const auto left = [&](const SellItem& l) { return l.qty - returned.value(idText(l.id), 0); };
+    if (std::all_of(source.items.begin(), source.items.end(), [&](const SellItem& l) { return left(l) <= 0; })) {
+        errors.append(QStringLiteral("This invoice has already been fully returned"));
+        return plan;
+    }
+
+    // A stored return line: the sale line's figures, so a unit is refunded at what it
+    // was sold for, under a new id naming the sale line.
+    const auto takeBack = [&](const SellItem& saleLine, double qty) {
+        SellItem copy = saleLine;
+        copy.id.reset();
+        copy.sourceLineId = saleLine.id;
+        copy.qty = qty;
+        plan.lines.push_back(copy);
+    };
+
+    QStringList lineErrors;
+    if (fullReturn) {
+        plan.wholeSale = returned.isEmpty();
+        for (const SellItem& l : source.items)
+            if (left(l) > 0) takeBack(l, left(l));
+    }
+    const auto lineWithId = [&](const QString& id) -> const SellItem* {
+        for (const SellItem& l : source.items)
+            if (idText(l.id) == id) return &l;
+        return nullptr;
+    };
+    // Given lines are checked for a full return too, as the dialog may send them.
+    QHash<QString, double> taken;  // by this return, per sale line
+    for (const SellItem& line : given) {
+        // The sale line it names; a line copied from the sale carries that line's id;
+        // otherwise the first line of its unit with something left, else the first.
+        const SellItem* saleLine = line.sourceLineId ? lineWithId(*line.sourceLineId)
+                                   : line.id         ? lineWithId(*line.id)
+                                                     : nullptr;
+        if (!saleLine && !line.sourceLineId) {
+            for (const SellItem& l : source.items) {
+                if (l.unit == line.unit && left(l) - taken.value(idText(l.id), 0) > 0) {
+                    saleLine = &l;
+                    break;
+                }
+            }
+            if (!saleLine) saleLine = sourceLineOfUnit(source, line.unit);
+        }
+        if (!saleLine) {
+            lineErrors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" not found in original sale"));
+            continue;
+        }
+        const double remaining = left(*saleLine) - taken.value(idText(saleLine->id), 0);
+        if (remaining <= 0)
+            lineErrors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" has already been fully returned"));
+        else if (line.qty > remaining)
+            lineErrors.append(QStringLiteral("Return quantity for ") + line.name +
+                              QStringLiteral(" exceeds remaining returnable quantity (") + quantityText(remaining) +
+                              QLatin1Char(')'));
+        else if (!(line.qty > 0))
+            lineErrors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" quantity must be positive"));
+        else {
+            taken[idText(saleLine->id)] += line.qty;
+            if (!fullReturn) takeBack(*saleLine, line.qty);
+        }
+    }
+
+    const double amount = plan.wholeSale ? source.total : calculateTotalWithTax(plan.lines);
+    // Returns and credit notes together never give back more than the sale took.
+    if (amount + earlierCorrections(idText(source.id)) > source.total + kCent)
+        errors.append(QStringLiteral("Return amount cannot exceed original sale total"));
+    errors.append(lineErrors);
+    return plan;
+}
+
+QStringList SalesHelper::validateReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const
+{
+    return planReturn(source, lines, fullReturn).errors;
+}
+
+QStringList SalesHelper::validateCreditNote(const Sell& source, const std::vector<SellItem>& lines) const
+{
+    QStringList errors;
+    if (source.type == QLatin1String("Return") || source.type == QLatin1String("CreditNote") ||
+        source.type == QLatin1String("DebitNote"))
+        errors.append(QStringLiteral("Cannot create credit note for this transaction type"));
+    if (lines.empty()) errors.append(QStringLiteral("Credit note must have price adjustments"));
+    if (calculateTotalWithTax(lines) + earlierCorrections(idText(source.id)) > source.total + kCent)
+        errors.append(QStringLiteral("Credit amount cannot exceed original sale total"));
+    for (const SellItem& line : lines) {
+        if (!sourceLineOfUnit(source, line.unit))
+            errors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" not found in original sale"));
+        else if (line.qty <= 0)
+            errors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" quantity must be positive"));
+        else if (line.price <= 0)
+            errors.append(QStringLiteral("Price adjustment for ") + line.name + QStringLiteral(" must be positive"));
+    }
+    return errors;
+}
+
+QStringList SalesHelper::validateDebitNote(const Sell& source, const std::vector<SellItem>& lines) const
+{
+    QStringList errors;
+    if (source.type == QLatin1String("Return"))
+        errors.append(QStringLiteral("Cannot create debit note for return transaction"));
+    if (lines.empty()) errors.append(QStringLiteral("Debit note must have price adjustments"));
+    for (const SellItem& line : lines) {
+        if (line.qty <= 0) errors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" quantity must be positive"));
+        if (line.price <= 0)
+            errors.append(QStringLiteral("Price adjustment for ") + line.name + QStringLiteral(" must be positive"));
+    }
+    return errors;
+}
+
+std::optional<Sell> SalesHelper::processReturn(bool fullReturn, const QString& saleId, const QString& reason,
+                                               const std::vector<SellItem>& lines, const QString& userId,
+                                               const QString& userName)
+{
+    return postCorrection(DocumentKind::Return, fullReturn, saleId, reason, lines, userId, userName);
+}
+
+std::optional<Sell> SalesHelper::createCreditNote(const std::vector<SellItem>& lines, const QString& saleId,
+                                                  const QString& reason, const QString& userId, const QString& userName)
+{
+    return postCorrection(DocumentKind::CreditNote, false, saleId, reason, lines, userId, userName);
+}
+
+std::optional<Sell> SalesHelper::createDebitNote(const std::vector<SellItem>& lines, const QString& saleId,
+                                                 const QString& reason, const QString& userId, const QString& userName)
+{
+    return postCorrection(DocumentKind::DebitNote, false, saleId, reason, lines, userId, userName);
+}
+
+std::optional<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullReturn, const QString& saleId,
+                                                const QString& reason, const std::vector<SellItem>& givenLines,
+                                                const QString& userId, const QString& userName)
+{
+    const bool isReturn = kind == DocumentKind::Return;
+    const QString failurePrefix = isReturn                              ? QStringLiteral("Error processing return: ")
+                                  : kind == DocumentKind::CreditNote ? QStringLiteral("Error creating credit note: ")
+                                                                     : QStringLiteral("Error creating debit note: ");
+    try {
+        // The checks read what earlier documents took back; they and the write share one
+        // transaction so that nothing can come between them.
+        SqliteDatabase::Transaction tx(database());
+        const std::optional<Sell> source = findSale(saleId);
+        if (!source) {
+            reportValidationError(kSales, QString(), QStringLiteral("Original sale not found"));
+            return std::nullopt;
+        }
+        std::vector<SellItem> lines = givenLines;
+        bool wholeSale = false;
+        QStringList errors;
+        if (isReturn) {
+            ReturnPlan plan = planReturn(*source, givenLines, fullReturn);
+            errors = std::move(plan.errors);
+            lines = std::move(plan.lines);
+            wholeSale = plan.wholeSale;
+        } else {
+            errors = kind == DocumentKind::CreditNote ? validateCreditNote(*source, givenLines)
+                                                      : validateDebitNote(*source, givenLines);
+        }
+        if (!errors.isEmpty()) {
+            reportValidationError(kSales, QString(), errors.join(QStringLiteral(", ")));
+            return std::nullopt;
+        }
+
+        // A whole sale not yet touched gives back its own figures, fees included.
+        const double amount = wholeSale ? source->total : calculateTotalWithTax(lines);
+        const double tax = wholeSale ? source->tax : calculateTotalTax(lines);
+        const double discount = wholeSale ? source->discount : calculateTotalDiscount(lines);
+
+        using Counter = DocumentCounters::Counter;
+        const DocumentCounters::Numbers numbers = m_counters.take({Counter::Sell, Counter::JournalEntry});
+        Sell document;
+        document.invoiceId = source->id;
+        document.invoiceNo = numbers.sell;
+        document.type = isReturn ? QStringLiteral("Return")
+                        : kind == DocumentKind::CreditNote ? QStringLiteral("CreditNote") : QStringLiteral("DebitNote");
+        document.total = isReturn ? -amount : amount;
+        document.cash = isReturn ? -amount : 0;
+        document.tax = isReturn ? -tax : tax;
+        document.discount = isReturn ? -discount : 0;
+        document.paid = isReturn ? -amount : kind == DocumentKind::CreditNote ? amount : 0;
+        document.customer = source->customer;
+        document.customerName = source->customerName;
+        document.customerTaxNo = source->customerTaxNo;
+        document.address = source->address;
+        document.user = userId;
+        document.userName = userName;
+        document.createdAt = DateTime::now();
+
+        Json row = document.toMap();
+        const QString id = rowId(row);
+        document.id = id;
+        stampWrite(row);
+        database().insert(kSales, row);
+
+        std::vector<SellItem> rows;
+        rows.reserve(lines.size());
+        for (const SellItem& line : lines) {
+            SellItem stored = line;
+            stored.extras = QStringList{reason};
+            if (isReturn) stored.qty = -line.qty;
+            rows.push_back(std::move(stored));
+        }
+        insertLines(id, rows);
+        // Notes adjust prices only; returns bring the goods back.
+        if (isReturn)
+            moveLinesStock(
+                stockedLines(lines), QStringLiteral("IN"), QStringLiteral("Return ") + document.invoiceNo,
+                [](const SellItem&) { return QStringLiteral("Items returned by customer"); }, userId, document.createdAt);
+
+        postEntry(buildCorrectionEntry(kind, document, *source, amount, tax, userId, userName, numbers.journalEntry));
+
+        std::optional<Sell> storedDocument = findSale(id);
+        if (!storedDocument) return std::nullopt;
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onSaleCreated, *storedDocument);
+        tx.commit();
+        return storedDocument;
+    } catch (const std::exception& e) {
+        reportValidationError(kSales, QString(), failurePrefix + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source,
+                                               double amount, double tax, const QString& userId,
+                                               const QString& userName, const QString& serialNo) const
+{
+    const auto customerOr125 = [&]() -> std::optional<Account> {
+        if (source.customer)
+            if (auto a = accountById(*source.customer)) return a;
+        return accountByNo(QString::fromLatin1(FixedAccountNo::customers));
+    };
+    const auto require = [&](const char* no) {
+        auto a = accountByNo(QString::fromLatin1(no));
+        if (!a) throw Refused(missingAccount(no));
+        return *a;
+    };
+    const bool hasTax = tax >= kCent;
+
+    JournalEntry entry;
+    std::vector<JournalEntryLine> lines;
+    if (kind == DocumentKind::DebitNote) {
+        const Account revenue = require(FixedAccountNo::salesRevenue);
+        const auto customer = customerOr125();
+        if (!customer) throw Refused(missingAccount(FixedAccountNo::customers));
+        lines.push_back(entryLineFor(*customer, amount, true, QStringLiteral("AR raise")));
+        lines.push_back(entryLineFor(revenue, hasTax ? amount - tax : amount, false, QStringLiteral("Additional revenue")));
+        if (hasTax) lines.push_back(entryLineFor(require(FixedAccountNo::vat), tax, false, QStringLiteral("Additional revenue VAT")));
+        entry.type = QStringLiteral("debit_note");
+        entry.sourceType = QStringLiteral("Sell");
+        entry.note = QStringLiteral("Debit Note ") + document.invoiceNo;
+    } else {
+        const Account returns = require(FixedAccountNo::salesReturns);
+        std::optional<Account> refundFrom;
+        QString refundNote;
+        if (source.type == QLatin1String("Cash") || source.type == QLatin1String("E-Payment") ||
+            source.type == QLatin1String("Dual")) {
+            refundFrom = require(FixedAccountNo::cash);
+            refundNote = QStringLiteral("Cash refund");
+        } else if (source.type == QLatin1String("Delayed")) {
+            refundFrom = customerOr125();
+            if (!refundFrom) throw Refused(missingAccount(FixedAccountNo::customers));
+            refundNote = QStringLiteral("AR reduction");
+        } else {
+            throw Refused("No refund account for a sale of type " + source.type.toStdString());
+        }
+        // The refund's VAT goes back through the VAT account; the rest is a sales return.
+        lines.push_back(entryLineFor(returns, hasTax ? amount - tax : amount, true, QStringLiteral("Sales returns")));
+        if (hasTax) lines.push_back(entryLineFor(require(FixedAccountNo::vat), tax, true, QStringLiteral("Sales returns VAT")));
+        lines.push_back(entryLineFor(*refundFrom, amount, false, refundNote));
+        entry.type = QStringLiteral("sale_return");
+        entry.sourceType = QStringLiteral("SellReturn");
+        entry.note = (kind == DocumentKind::Return ? QStringLiteral("Return ") : QStringLiteral("Credit Note ")) +
+                     document.invoiceNo;
+    }
+    entry.serialNo = serialNo;
+    entry.createdAt = document.createdAt;
+    entry.date = document.createdAt;
+    entry.sourceId = document.id;
+    entry.user = userId;
+    entry.userName = userName;
+    entry.lines = std::move(lines);
+    return entry;
+}
+
+}  // namespace korval

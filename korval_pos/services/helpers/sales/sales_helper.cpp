@@ -1,0 +1,381 @@
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/catalogue/stock_ledger.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_shared/l10n/active_language.h"
+#include "korval_shared/models/sell_item_list.h"
+#include "korval_shared/models/user.h"
+#include "korval_shared/utils/bson_id.h"
+#include "korval_shared/utils/extensions.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+
+namespace korval {
+
+namespace {
+
+const QString kSales = QStringLiteral("sales");
+const QString kLines = QStringLiteral("sales_items");
+
+// The sale's cards: the English text in an English view, the Arabic one in any other
+// view, the fallback before the first view exists.
+QString pick(const QString& english, const QString& arabic, const QString& fallback)
+{
+    switch (ActiveLanguage::current()) {
+    case UiLanguage::NoView:
+        return fallback;
+    case UiLanguage::English:
+        return english;
+    default:
+        return arabic;
+    }
+}
+
+QString salesTitle() { return pick(QStringLiteral("Sales"), QStringLiteral("مبيعات"), QStringLiteral("Sales")); }
+
+bool worthPosting(double amount) { return amount > 0 && amount >= 0.005; }
+
+// Within a cent: the checkout may round the sum of the lines' discounts.
+constexpr double kDiscountTolerance = 0.01;
+
+}  // namespace
+
+SalesHelper::SalesHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger,
+                         DocumentCounters& counters, StockLedger& stock, JournalEntryHelper& journal, AlertStack& alerts,
+                         const std::optional<User>& signedInUser)
+    : DataAccessHelper(database, listener),
+      m_ledger(ledger),
+      m_counters(counters),
+      m_stock(stock),
+      m_journal(journal),
+      m_alerts(alerts),
+      m_user(signedInUser)
+{
+}
+
+// --- reads ---------------------------------------------------------------------------
+
+std::optional<Sell> SalesHelper::findSale(const QString& id) const
+{
+    const auto row = selectById(kSales, id);
+    if (!row) return std::nullopt;
+    std::vector<Sell> sales{Sell::fromMap(*row)};
+    attachLines(sales, kLines, QStringLiteral("invoiceId"), &Sell::items, &SellItem::fromMap);
+    return std::move(sales.front());
+}
+
+std::vector<Sell> SalesHelper::findSales(const Filter& filter, const Page& page) const
+{
+    std::vector<Sell> sales = toRecords<Sell>(selectRows(kSales, filter, page));
+    attachLines(sales, kLines, QStringLiteral("invoiceId"), &Sell::items, &SellItem::fromMap);
+    return sales;
+}
+
+long long SalesHelper::countSales(const Filter& filter) const { return countRows(kSales, filter); }
+
+std::optional<Account> SalesHelper::accountById(const QString& id) const { return m_ledger.accountById(id); }
+
+std::optional<Account> SalesHelper::accountByNo(const QString& accountNo) const { return m_ledger.accountByNo(accountNo); }
+
+std::vector<std::pair<const SellItem*, double>> SalesHelper::stockedLines(const std::vector<SellItem>& lines,
+                                                                          std::vector<double>* stocks) const
+{
+    std::vector<std::pair<QString, QString>> itemUnits;
+    itemUnits.reserve(lines.size());
+    for (const SellItem& line : lines) itemUnits.emplace_back(line.item, line.unit);
+    std::vector<std::pair<const SellItem*, double>> out;
+    try {
+        const std::vector<StockLedger::Holding> holdings = m_stock.holdings(itemUnits);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            // A line whose item has no primary unit keeps no stock.
+            if (!holdings[i].primaryUnit) continue;
+            out.emplace_back(&lines[i], holdings[i].factor);
+            if (stocks) stocks->push_back(StockLedger::stockOf(holdings[i]));
+        }
+    } catch (const StockLedger::Refused& e) {
+        throw Refused(e.what());
+    }
+    return out;
+}
+
+// --- checks --------------------------------------------------------------------------
+
+std::vector<MessageData> SalesHelper::validateSale(const Sell& sale) const
+{
+    std::vector<MessageData> alerts;
+    const QString title = salesTitle();
+    if (sale.items.empty())
+        alerts.push_back({title, pick(QStringLiteral("Sale must have at least one item"),
+                                      QStringLiteral("يجب أن تحتوي عملية البيع على عنصر واحد على الأقل"),
+                                      QStringLiteral("At least one item is required"))});
+    if (sale.total < 0)
+        alerts.push_back({title, pick(QStringLiteral("Sale total cannot be negative"),
+                                      QStringLiteral("إجمالي عملية البيع لا يمكن أن يكون سالبًا"),
+                                      QStringLiteral("Negative sales amount"))});
+    if (sale.cash < 0 || sale.ePayment < 0)
+        alerts.push_back({title, pick(QStringLiteral("Payment amounts cannot be negative"),
+                                      QStringLiteral("مبالغ الدفع لا يمكن أن تكون سالبة"),
+                                      QStringLiteral("Negative payment amount"))});
+    // The sale's discount is its lines' discounts with their tax, as the checkout sums
+    // them; anything else would be posted twice or not at all.
+    if (std::abs(sale.discount - SellItemList::totalDiscTaxInclusive(sale.items)) >= kDiscountTolerance)
+        alerts.push_back({title, pick(QStringLiteral("Sale discount does not match its lines"),
+                                      QStringLiteral("خصم عملية البيع لا يطابق خصومات أصنافها"),
+                                      QStringLiteral("Sale discount does not match its lines"))});
+
+    if (sale.customer && sale.type == QLatin1String("Delayed")) {
+        const auto account = accountById(*sale.customer);
+        if (account && account->creditLimit > 0) {
+            // What the customer owes after this sale: the balance plus the part of this
+            // sale left on account.
+            const double onAccount = sale.total - sale.cash - sale.ePayment;
+            if (account->balance + onAccount > account->creditLimit) {
+                const QString balance = DoubleActions::formatCurrency(std::abs(account->balance));
+                const QString limit = DoubleActions::formatCurrency(account->creditLimit);
+                const QString total = DoubleActions::formatCurrency(sale.total);
+                const QString english = QStringLiteral("Customer \"%1\" has reached their credit limit.\n"
+                                                       "Current balance: %2\nCredit limit: %3\nNew sale total: %4")
+                                            .arg(account->name, balance, limit, total);
+                const QString arabic = QStringLiteral("العميل \"%1\" قد وصل إلى حد الائتمان.\n"
+                                                      "الرصيد الحالي: %2\nحد الائتمان: %3\nإجمالي الفاتورة الجديدة: %4")
+                                           .arg(account->name, balance, limit, total);
+                alerts.push_back({pick(QStringLiteral("Customer credit limit exceeded"),
+                                       QStringLiteral("تجاوز حد الائتمان للعميل"), QStringLiteral("Credit Limit Exceeded")),
+                                  pick(english, arabic, QStringLiteral("Customer has reached their credit limit"))});
+            }
+        }
+    }
+
+    for (const SellItem& line : sale.items) {
+        const QString name = line.displayName();
+        if (line.qty <= 0)
+            alerts.push_back({title, pick(name + QStringLiteral(" quantity must be greater than zero"),
+                                          QStringLiteral("يجب أن تكون كمية ") + name + QStringLiteral(" أكبر من الصفر"),
+                                          QStringLiteral("Invalid quantity for ") + name)});
+        if (line.price <= 0)
+            alerts.push_back({title, pick(name + QStringLiteral(" price cannot be negative"),
+                                          QStringLiteral("سعر ") + name + QStringLiteral(" لا يمكن أن يكون سالبًا"),
+                                          QStringLiteral("Invalid price for ") + name)});
+    }
+    return alerts;
+}
+
+QStringList SalesHelper::checkStockAvailability(const std::vector<SellItem>& lines) const
+{
+    std::vector<double> stocks;
+    const auto stocked = stockedLines(lines, &stocks);
+    return shortagesOf(stocked, stocks);
+}
+
+QStringList SalesHelper::shortagesOf(const std::vector<std::pair<const SellItem*, double>>& stocked,
+                                     const std::vector<double>& stocks) const
+{
+    // Lines of one item are summed (in primary units) before the comparison, so that two
+    // lines cannot each pass against the whole stock.
+    struct Need {
+        const SellItem* first = nullptr;
+        double firstFactor = 1;
+        double stock = 0;
+        double need = 0;
+    };
+    std::vector<QString> order;
+    QHash<QString, Need> needs;
+    for (std::size_t i = 0; i < stocked.size(); ++i) {
+        const auto& [line, factor] = stocked[i];
+        auto it = needs.find(line->item);
+        if (it == needs.end()) {
+            it = needs.insert(line->item, Need{line, factor, stocks[i], 0});
+            order.push_back(line->item);
+        }
+        it->need += line->qty * factor;
+    }
+
+    const bool mayGoNegative = m_user && m_user->roles.contains(QStringLiteral("sellIntoMinus"));
+    QStringList messages;
+    for (const QString& itemId : order) {
+        const Need& n = needs[itemId];
+        if (n.need <= n.stock || mayGoNegative) continue;
+        const SellItem& line = *n.first;
+        messages.append(QStringLiteral("Insufficient stock for ") + line.name + QStringLiteral(".\nAvailable: ") +
+                        fixedDecimals(n.stock / n.firstFactor, 2) + QLatin1Char(' ') + line.unitName +
+                        QStringLiteral("\nRequired: ") + fixedDecimals(n.need / n.firstFactor, 2) +
+                        QLatin1Char(' ') + line.unitName);
+    }
+    return messages;
+}
+
+// --- posting -------------------------------------------------------------------------
+
+void SalesHelper::moveLinesStock(const std::vector<std::pair<const SellItem*, double>>& lines, const QString& type,
+                                 const QString& reference, const std::function<QString(const SellItem&)>& notes,
+                                 const QString& user, const DateTime& createdAt)
+{
+    std::vector<StockLedger::Move> moves;
+    moves.reserve(lines.size());
+    for (const auto& [line, factor] : lines)
+        moves.push_back({StockMovement{.itemUnit = line->item,
+                                       .type = type,
+                                       .quantity = line->qty,
+                                       .priceAtTransaction = line->price / factor,
+                                       .reference = reference,
+                                       .notes = notes(*line),
+                                       .user = user,
+                                       .createdAt = createdAt},
+                         factor});
+    const auto moved = m_stock.moveStocks(moves);
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        if (!moved[i]) throw Refused("The stock movement of " + lines[i].first->name.toStdString() + " was refused");
+}
+
+void SalesHelper::postEntry(JournalEntry entry)
+{
+    entry.id = BsonId::generate();
+    m_journal.writeDocumentEntry(entry);
+}
+
+std::vector<SellItem> SalesHelper::insertLines(const QString& documentId, const std::vector<SellItem>& lines)
+{
+    // Lines taken over from an open table order (or copied from a sale) still carry the
+    // ids of stored lines; the document's lines are rows of their own.
+    Json carried = Json::array();
+    for (const SellItem& line : lines)
+        if (line.id) carried.push_back(ss(*line.id));
+    QSet<QString> taken;
+    if (!carried.empty()) {
+        for (const Json& row : database().query(
+                 QStringLiteral("SELECT id FROM sales_items WHERE id IN (SELECT value FROM json_each(?))"), {carried}))
+            taken.insert(qs(row["id"].get<std::string>()));
+    }
+    std::vector<SellItem> written;
+    written.reserve(lines.size());
+    for (SellItem line : lines) {
+        if (line.id && taken.contains(*line.id)) line.id.reset();
+        const Json row = line.toMap(documentId);
+        database().insert(kLines, row);
+        written.push_back(SellItem::fromMap(row));
+    }
+    return written;
+}
+
+std::optional<Sell> SalesHelper::createSale(const Sell& sale)
+{
+    const QString title = salesTitle();
+    const std::vector<MessageData> alerts = validateSale(sale);
+    if (!alerts.empty()) {
+        for (const MessageData& alert : alerts) m_alerts.showAlert(alert, true);
+        return std::nullopt;
+    }
+
+    try {
+        // The stock is checked in the sale's transaction: nothing can come between the
+        // check and the write.
+        SqliteDatabase::Transaction tx(database());
+        std::vector<double> stocks;
+        const auto stocked = stockedLines(sale.items, &stocks);
+        const QStringList shortages = shortagesOf(stocked, stocks);
+        if (!shortages.isEmpty()) {
+            for (const QString& text : shortages) m_alerts.showAlert({title, text}, true);
+            return std::nullopt;
+        }
+        using Counter = DocumentCounters::Counter;
+        const DocumentCounters::Numbers numbers = m_counters.take({Counter::Sell, Counter::JournalEntry});
+
+        Json row = sale.toMap();
+        const QString id = rowId(row);
+        row["invoiceNo"] = ss(numbers.sell);
+        stampWrite(row);
+        database().insert(kSales, row);
+        for (const SellFee& fee : sale.fees) database().insert(QStringLiteral("sell_fees"), fee.toMap(id));
+
+        Sell stored = Sell::fromMap(row);
+        stored.items = insertLines(id, sale.items);
+        stored.fees.clear();  // as a read gives it: fees are never read back
+        const QString notesHead =
+            QStringLiteral("Sale to ") +
+            (sale.customerName && !sale.customerName->isEmpty() ? *sale.customerName : QStringLiteral("Walk-in customer"));
+        moveLinesStock(
+            stocked, QStringLiteral("OUT"), QStringLiteral("Sale ") + numbers.sell,
+            [&](const SellItem& line) { return notesHead + QStringLiteral(" (") + line.unitName + QLatin1Char(')'); },
+            sale.user, sale.createdAt);
+
+        postEntry(buildSaleJournalEntry(stored, sale.fees, numbers.journalEntry));
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onSaleCreated, stored);
+        tx.commit();
+        return stored;
+    } catch (const JournalEntryRefused& e) {
+        reportBusinessLogicError(QString::fromUtf8(e.what()));
+    } catch (const Refused& e) {
+        reportBusinessLogicError(QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;  // rolled back whole
+}
+
+JournalEntry SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vector<SellFee>& fees,
+                                                const QString& serialNo) const
+{
+    const auto revenue = accountByNo(QString::fromLatin1(FixedAccountNo::salesRevenue));
+    if (!revenue) throw Refused("Account 421 is missing from the chart of accounts");
+    const auto discountAccount = accountByNo(QString::fromLatin1(FixedAccountNo::cartDiscount));
+    const auto cash = accountByNo(QString::fromLatin1(FixedAccountNo::cash));
+    const auto ePayment = accountByNo(QString::fromLatin1(FixedAccountNo::ePayment));
+    const auto vat = accountByNo(QString::fromLatin1(FixedAccountNo::vat));
+
+    const double totalInvoice = SellItemList::totalInvoice(sale.items);
+    const double totalTax = SellItemList::totalTax(sale.items);
+    // The sale's discount is its lines' discounts (checked against them before posting):
+    // revenue is credited before them and they are debited, before tax, to the discount
+    // account once; the tax they took off never reaches the VAT account.
+    double lineDiscounts = 0;
+    for (const SellItem& line : sale.items) lineDiscounts += line.discount * line.qty;
+
+    std::vector<JournalEntryLine> lines;
+    if (cash && worthPosting(sale.cash)) lines.push_back(entryLineFor(*cash, sale.cash, true, QStringLiteral("Cash")));
+    if (ePayment && worthPosting(sale.ePayment))
+        lines.push_back(entryLineFor(*ePayment, sale.ePayment, true, QStringLiteral("E-Payment")));
+    const double receivable = sale.total - sale.cash - sale.ePayment;
+    if (receivable > 0.005) {
+        std::optional<Account> customer = sale.customer ? accountById(*sale.customer) : std::nullopt;
+        if (!customer) customer = accountByNo(QString::fromLatin1(FixedAccountNo::customers));
+        if (customer) lines.push_back(entryLineFor(*customer, receivable, true, QStringLiteral("AR")));
+    }
+    if (discountAccount && worthPosting(lineDiscounts))
+        lines.push_back(entryLineFor(*discountAccount, lineDiscounts, true, QStringLiteral("Cart discount")));
+
+    const auto feeLines = [&](bool discounts, bool debit) {
+        for (const SellFee& fee : fees) {
+            if (fee.isDiscount != discounts) continue;
+            const auto account = accountById(fee.accountId);
+            if (account && fee.amount >= 0.005) lines.push_back(entryLineFor(*account, fee.amount, debit, fee.name));
+            if (vat && worthPosting(fee.tax))
+                lines.push_back(entryLineFor(*vat, fee.tax, debit, fee.name + QStringLiteral(" VAT")));
+        }
+    };
+    feeLines(true, true);
+
+    const double itemsRevenue = totalInvoice - totalTax + lineDiscounts;
+    if (itemsRevenue >= 0.005) lines.push_back(entryLineFor(*revenue, itemsRevenue, false, QStringLiteral("Items revenue")));
+    if (vat && totalTax >= 0.005) lines.push_back(entryLineFor(*vat, totalTax, false, QStringLiteral("Items VAT")));
+    feeLines(false, false);
+
+    JournalEntry entry;
+    entry.serialNo = serialNo;
+    entry.createdAt = sale.createdAt;
+    entry.date = sale.createdAt;
+    entry.type = QStringLiteral("sale");
+    entry.sourceType = QStringLiteral("Sell");
+    entry.sourceId = sale.id;
+    entry.user = sale.user;
+    entry.userName = sale.userName;
+    entry.note = QStringLiteral("Sale ") + sale.invoiceNo;
+    entry.lines = std::move(lines);
+    entry.syncStatus = 0;
+    return entry;
+}
+
+}  // namespace korval

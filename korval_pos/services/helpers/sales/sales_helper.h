@@ -1,0 +1,171 @@
+#pragma once
+// Sale documents (tables "sales", "sales_items", "sell_fees"): posting a sale, its
+// returns and its credit and debit notes, and the open orders of restaurant tables.
+//
+// A document commits whole or not at all: its row, fees, lines, stock changes, stock
+// movements, journal entry, balance postings, counter advances and upload-queue row run
+// in one transaction. A journal entry the engine refuses rolls the document back.
+#include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/models/account.h"
+#include "korval_shared/models/journal_entry.h"
+#include "korval_shared/models/sell.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace korval {
+
+class DocumentCounters;
+class JournalEntryHelper;
+class Ledger;
+class StockLedger;
+struct User;
+
+class SalesHelper : public DataAccessHelper {
+public:
+    // A document that cannot be stored whole (a fixed account missing, a stock movement
+    // refused, a unit factor or a stock that is not a usable number); its transaction
+    // rolls back.
+    class Refused : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // `signedInUser` is the shell's signed-in user (whether one may sell into minus).
+    SalesHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DocumentCounters& counters,
+                StockLedger& stock, JournalEntryHelper& journal, AlertStack& alerts,
+                const std::optional<User>& signedInUser);
+
+    // --- sales ----------------------------------------------------------------------
+    // Checks, numbers and posts the sale; the stored sale with its lines, or none when it
+    // was refused. Validation and stock problems are shown as error alert cards; other
+    // refusals (a refused journal entry or movement, a unit factor or a stock that is
+    // not a usable number) are reported as business-logic errors. Nothing is written
+    // unless everything is. Database errors roll back and reach the caller.
+    std::optional<Sell> createSale(const Sell& sale);
+
+    // Lines in row order; fees are never read back.
+    std::optional<Sell> findSale(const QString& id) const;
+    std::vector<Sell> findSales(const Filter& filter, const Page& page = {}) const;
+    long long countSales(const Filter& filter) const;
+
+    // Every problem of the sale in a fixed order; empty when it passes.
+    std::vector<MessageData> validateSale(const Sell& sale) const;
+    // Stock problems of the lines (one per item whose lines together need more than the
+    // stock); empty when the stock suffices or the user may sell into minus. Throws
+    // Refused for a unit factor or a stock that is not a usable number.
+    QStringList checkStockAvailability(const std::vector<SellItem>& lines) const;
+
+    // The sale's entry under `serialNo`, lines in posting order; the journal engine
+    // refuses it when fewer than two lines come out. Throws Refused when "421" is
+    // missing from the cache.
+    JournalEntry buildSaleJournalEntry(const Sell& storedSale, const std::vector<SellFee>& fees,
+                                       const QString& serialNo) const;
+
+    std::optional<Account> accountById(const QString& id) const;
+    std::optional<Account> accountByNo(const QString& accountNo) const;
+
+    // --- returns, credit and debit notes ---------------------------------------------
+    // Refusals are reported as validation errors of "sales"[new] and give none; nothing
+    // is written then.
+    std::optional<Sell> processReturn(bool fullReturn, const QString& saleId, const QString& reason,
+                                      const std::vector<SellItem>& lines, const QString& userId,
+                                      const QString& userName);
+    std::optional<Sell> createCreditNote(const std::vector<SellItem>& lines, const QString& saleId,
+                                         const QString& reason, const QString& userId, const QString& userName);
+    std::optional<Sell> createDebitNote(const std::vector<SellItem>& lines, const QString& saleId,
+                                        const QString& reason, const QString& userId, const QString& userName);
+    // item + "_" + unit -> quantity already returned (positive).
+    QHash<QString, double> getReturnedQuantitiesForSale(const QString& saleId) const;
+    // Sale line id -> quantity already returned (positive). Return lines count against
+    // the line they name; those stored before lines were named count against the lines
+    // of their item and unit in line order, each up to its quantity.
+    QHash<QString, double> getReturnedQuantitiesByLine(const Sell& source) const;
+
+    QStringList validateReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
+    QStringList validateCreditNote(const Sell& source, const std::vector<SellItem>& lines) const;
+    QStringList validateDebitNote(const Sell& source, const std::vector<SellItem>& lines) const;
+
+    // Sums over document lines, each unit priced by SellItem::unitAmounts: price ×
+    // quantity; the tax after the discounts; the discounts with their tax; and what the
+    // lines come to (subtotal + tax − discount).
+    static double calculateSubtotal(const std::vector<SellItem>& lines);
+    static double calculateTotalTax(const std::vector<SellItem>& lines);
+    static double calculateTotalDiscount(const std::vector<SellItem>& lines);
+    static double calculateTotalWithTax(const std::vector<SellItem>& lines);
+
+    // --- open table orders ------------------------------------------------------------
+    // Saves the order (status "open", "syncStatus" -2, no number) with exactly the given
+    // lines; none without a table. Refused (none, nothing written) when the id names a
+    // sale that is not open, or when the table already has another open order.
+    std::optional<Sell> upsertOpenSale(const Sell& order);
+    std::optional<Sell> findOpenSaleForTable(const QString& tableId) const;
+    std::vector<Sell> findOpenSales() const;
+    // Removes the open order with its lines; a sale that is not open is left alone (0).
+    int deleteOpenSale(const QString& id);
+
+    // --- cloud changes -----------------------------------------------------------------
+    // Never queued back. A new sale is stored with its lines and fees as the cloud sends
+    // it; an existing one takes the cloud's header fields and keeps its lines. Neither
+    // changes stock nor posts: the cloud sends the movements and entries of its own.
+    void applyServerUpsert(const Json& document);
+    // Takes back what the sale did on this device (its journal entries reversed and
+    // removed, the stock of its movements restored and the movements removed), then
+    // removes its fees, lines and row, all in one transaction. An unknown id changes
+    // nothing.
+    void applyServerDelete(const QString& id);
+
+    static constexpr int kReturnWindowDays = 30;
+
+private:
+    enum class DocumentKind { Return, CreditNote, DebitNote };
+    // What a return would store: copies of the sale's lines it takes back (new ids,
+    // linked to their sale lines, the sale's prices) and the problems found, in the
+    // order validateReturn reports them.
+    struct ReturnPlan {
+        std::vector<SellItem> lines;
+        bool wholeSale = false;  // nothing returned before: the sale's own figures
+        QStringList errors;
+    };
+    ReturnPlan planReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
+    std::optional<Sell> postCorrection(DocumentKind kind, bool fullReturn, const QString& saleId,
+                                       const QString& reason, const std::vector<SellItem>& lines,
+                                       const QString& userId, const QString& userName);
+    JournalEntry buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source, double amount,
+                                      double tax, const QString& userId, const QString& userName,
+                                      const QString& serialNo) const;
+    // The stock of the lines as the stock ledger reads it, in line order; throws Refused
+    // for a factor or a stock that is not a usable number.
+    std::vector<std::pair<const SellItem*, double>> stockedLines(const std::vector<SellItem>& lines,
+                                                                 std::vector<double>* stocks = nullptr) const;
+    QStringList shortagesOf(const std::vector<std::pair<const SellItem*, double>>& stocked,
+                            const std::vector<double>& stocks) const;
+    // Each stocked line's stock change in primary units with its movement, in one go;
+    // throws Refused when a movement is refused.
+    void moveLinesStock(const std::vector<std::pair<const SellItem*, double>>& lines, const QString& type,
+                        const QString& reference, const std::function<QString(const SellItem&)>& notes,
+                        const QString& user, const DateTime& createdAt);
+    // Stores, posts and announces the entry on the document's transaction; the document
+    // has taken its number.
+    void postEntry(JournalEntry entry);
+    // Inserts the lines under the document; a line still carrying the id of a stored
+    // line gets a new one. Returns the lines as written.
+    std::vector<SellItem> insertLines(const QString& documentId, const std::vector<SellItem>& lines);
+    double earlierCorrections(const QString& saleId) const;
+
+    Ledger& m_ledger;
+    DocumentCounters& m_counters;
+    StockLedger& m_stock;
+    JournalEntryHelper& m_journal;
+    AlertStack& m_alerts;
+    const std::optional<User>& m_user;
+};
+
+}  // namespace korval

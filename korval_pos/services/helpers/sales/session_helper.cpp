@@ -1,0 +1,95 @@
+#include "korval_pos/services/helpers/sales/session_helper.h"
+
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+
+namespace korval {
+
+namespace {
+const QString kTable = QStringLiteral("sessions");
+}
+
+SessionHelper::SessionHelper(SqliteDatabase& database, DatabaseListener* listener, SalesHelper& sales)
+    : DataAccessHelper(database, listener), m_sales(sales)
+{
+}
+
+std::optional<Session> SessionHelper::findSession(const QString& id) const
+{
+    const auto row = selectById(kTable, id);
+    if (!row) return std::nullopt;
+    return Session::fromMap(*row);
+}
+
+std::vector<Session> SessionHelper::findSessions(const Filter& filter, int offset) const
+{
+    return toRecords<Session>(
+        selectRows(kTable, filter, Page{.limit = kPageSize, .offset = offset, .orderBy = SqlText("id DESC")}));
+}
+
+long long SessionHelper::countSessions(const Filter& filter) const
+{
+    return countRows(kTable, filter);
+}
+
+std::optional<Session> SessionHelper::getUserActiveSession(const QString& userId) const
+{
+    const auto rows = selectRows(kTable, Filter("user = ? AND finished IS NULL", {jText(userId)}), Page{.limit = 1});
+    if (rows.empty()) return std::nullopt;
+    return Session::fromMap(rows.front());
+}
+
+std::optional<Session> SessionHelper::openedSessions() const
+{
+    const auto row = database().queryOne(QStringLiteral("select * FROM sessions WHERE finished IS NULL"));
+    if (!row) return std::nullopt;
+    return Session::fromMap(*row);
+}
+
+std::vector<Sell> SessionHelper::findShiftSales(const Session& shift, const DateTime& end) const
+{
+    return m_sales.findSales(
+        Filter(SqlText("user = ? AND createdAt >= ? AND createdAt <= ? AND syncStatus != -2"),
+               {jText(shift.user), jText(shift.started.toIso()), jText(end.toIso())}));
+}
+
+QStringList SessionHelper::validateSession(const Session& session) const
+{
+    QStringList errors;
+    if (session.user.isEmpty()) errors.append(QStringLiteral("User ID is required"));
+    if (session.userName.isEmpty()) errors.append(QStringLiteral("User name is required"));
+    if (!existsValue(QStringLiteral("users"), QStringLiteral("id"), jText(session.user)))
+        errors.append(QStringLiteral("User not found"));
+    return errors;
+}
+
+std::optional<Session> SessionHelper::createSession(const Session& session)
+{
+    const QString reportedId = idText(session.id);
+    // One transaction (BEGIN IMMEDIATE takes the write lock): no other writer can open
+    // a second shift for the user between the check and the insert.
+    SqliteDatabase::Transaction tx(database());
+    const QStringList errors = validateSession(session);
+    if (!errors.isEmpty()) {
+        reportValidationError(kTable, reportedId, errors.join(QStringLiteral(", ")));
+        return std::nullopt;
+    }
+    if (getUserActiveSession(session.user)) {
+        reportValidationError(kTable, reportedId, QStringLiteral("User already has an active session"));
+        return std::nullopt;
+    }
+    Json row = session.toMap();
+    stampWrite(row);
+    std::optional<Session> stored = insertAndReread<Session>(kTable, row, &DatabaseListener::onSessionCreated);
+    tx.commit();
+    return stored;
+}
+
+std::optional<Session> SessionHelper::updateSession(const Session& session)
+{
+    if (!session.id) return std::nullopt;
+    Json row = session.toMap();
+    stampWrite(row);
+    return updateAndReread<Session>(kTable, row, &DatabaseListener::onSessionUpdated);
+}
+
+}  // namespace korval

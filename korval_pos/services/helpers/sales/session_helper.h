@@ -1,0 +1,49 @@
+#pragma once
+// Table "sessions": the cashiers' shifts. A shift belongs to one user and is open until
+// it has a `finished` time; a user holds at most one open shift. Shifts are never
+// deleted.
+#include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_shared/models/sell.h"
+#include "korval_shared/models/session.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+class SalesHelper;
+
+class SessionHelper : public DataAccessHelper {
+public:
+    static constexpr int kPageSize = 12;
+
+    SessionHelper(SqliteDatabase& database, DatabaseListener* listener, SalesHelper& sales);
+
+    std::optional<Session> findSession(const QString& id) const;
+    // At most 12 shifts from the offset, newest first ("id DESC": ids begin with their
+    // creation time).
+    std::vector<Session> findSessions(const Filter& filter, int offset) const;
+    long long countSessions(const Filter& filter) const;
+    // The user's open shift, or none.
+    std::optional<Session> getUserActiveSession(const QString& userId) const;
+    // An open shift of any user, or none.
+    std::optional<Session> openedSessions() const;
+    // The sale documents of the shift: its own user's, created from its start to `end`
+    // (open table orders are not sales). Another user's shift at the same time is theirs.
+    std::vector<Sell> findShiftSales(const Session& shift, const DateTime& end) const;
+
+    // Opens the shift: refused (reported, none) when it fails validation or its user
+    // already has an open shift. The check and the insert are one transaction.
+    std::optional<Session> createSession(const Session& session);
+    // Saves the whole shift (closing one sets `finished`); none when no row has its id.
+    std::optional<Session> updateSession(const Session& session);
+
+    QStringList validateSession(const Session& session) const;
+
+private:
+    SalesHelper& m_sales;
+};
+
+}  // namespace korval

@@ -1,0 +1,135 @@
+#include "korval_pos/services/helpers/access/user_helper.h"
+#include "korval_shared/utils/log.h"
+#include "korval_shared/utils/password_hash.h"
+#include "korval_pos/services/service_fixture.h"
+
+namespace korval::test {
+namespace {
+
+class UserHelperTest : public ServiceFixture {
+protected:
+    UserHelper& users() { return *service().userHelper; }
+
+    User makeUser(const QString& name, const QString& username, const QString& password)
+    {
+        return User{.name = name,
+                    .username = username,
+                    .roles = {QStringLiteral("sell")},
+                    .password = hashPassword(password, PasswordHashLimits::minimum())};
+    }
+};
+
+TEST_F(UserHelperTest, CreateStoresHashQueuesOnceAndRefusesTakenUsername)
+{
+    const auto created = users().createUser(makeUser(QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("s3cret")));
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->syncStatus, 0);
+    EXPECT_TRUE(isPasswordHash(created->password));
+    const auto row = db().queryOne(QStringLiteral("SELECT password FROM users"));
+    EXPECT_NE(qs((*row)["password"].get<std::string>()), QStringLiteral("s3cret"));
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{QStringLiteral("users"), *created->id, QStringLiteral("CREATE")}}));
+
+    LogCapture log;
+    EXPECT_FALSE(users().createUser(makeUser(QStringLiteral("Other"), QStringLiteral("ali"), QStringLiteral("x"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - users[new]: Username already exists")));
+    EXPECT_EQ(users().countUsers(Filter::all()), 1);
+    EXPECT_EQ(queuedRows(db()).size(), 1u);
+}
+
+TEST_F(UserHelperTest, AuthenticateIsExactAndNeverComparesText)
+{
+    users().createUser(makeUser(QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("Pass1")));
+    EXPECT_TRUE(users().authenticateUser(QStringLiteral("ali"), QStringLiteral("Pass1")));
+    for (const char* wrong : {"pass1", "Pass1 ", "", "Pass"})
+        EXPECT_FALSE(users().authenticateUser(QStringLiteral("ali"), QString::fromUtf8(wrong))) << wrong;
+    EXPECT_FALSE(users().authenticateUser(QStringLiteral("nobody"), QStringLiteral("Pass1")));
+    // The stored hash itself is no password.
+    const QString stored = users().findUserByUsername(QStringLiteral("ali"))->password;
+    EXPECT_FALSE(users().authenticateUser(QStringLiteral("ali"), stored));
+}
+
+TEST_F(UserHelperTest, RepeatedFailuresMakeTheUserWaitLongerEachTime)
+{
+    users().createUser(makeUser(QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("right")));
+    qint64 now = 1000;
+    users().clock = [&now] { return now; };
+    for (int i = 0; i < UserHelper::kFreeFailures; ++i) {
+        EXPECT_EQ(users().retryDelay(QStringLiteral("ali")).count(), 0);
+        EXPECT_FALSE(users().authenticateUser(QStringLiteral("ali"), QStringLiteral("wrong")));
+    }
+    EXPECT_EQ(users().retryDelay(QStringLiteral("ali")).count(), 1000);
+    // While waiting even the right password is not checked.
+    EXPECT_FALSE(users().authenticateUser(QStringLiteral("ali"), QStringLiteral("right")));
+    // Other user names are not held up.
+    EXPECT_EQ(users().retryDelay(QStringLiteral("other")).count(), 0);
+
+    now += 1000;
+    EXPECT_FALSE(users().authenticateUser(QStringLiteral("ali"), QStringLiteral("wrong")));
+    EXPECT_EQ(users().retryDelay(QStringLiteral("ali")).count(), 2000);
+    now += 2000;
+    EXPECT_TRUE(users().authenticateUser(QStringLiteral("ali"), QStringLiteral("right")));
+    EXPECT_EQ(users().retryDelay(QStringLiteral("ali")).count(), 0);
+}
+
+TEST_F(UserHelperTest, FindsInInsertionOrderAndSearchesBothColumns)
+{
+    for (const auto& [name, username] : std::vector<std::pair<QString, QString>>{
+             {QStringLiteral("Zed"), QStringLiteral("zed")},
+             {QStringLiteral("Amal"), QStringLiteral("cashier1")},
+             {QStringLiteral("Bob"), QStringLiteral("bobby")}})
+        ASSERT_TRUE(users().createUser(makeUser(name, username, QStringLiteral("pw"))));
+    const auto all = users().findUsers(Filter::all());
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].name, QStringLiteral("Zed"));
+    EXPECT_EQ(all[2].name, QStringLiteral("Bob"));
+    const Filter search("name LIKE ? OR username LIKE ?", {Json("%CASH%"), Json("%CASH%")});
+    const auto found = users().findUsers(search);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, QStringLiteral("Amal"));
+    EXPECT_EQ(users().countUsers(search), 1);
+}
+
+TEST_F(UserHelperTest, UpdateDeleteAndCloudWrites)
+{
+    const auto a = users().createUser(makeUser(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("pw")));
+    const auto b = users().createUser(makeUser(QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("pw")));
+    User renamed = *b;
+    renamed.username = QStringLiteral("a");
+    EXPECT_THROW(users().updateUser(renamed), SqliteError);
+    renamed.username = QStringLiteral("b");
+    renamed.name = QStringLiteral("Bee");
+    ASSERT_TRUE(users().updateUser(renamed));
+    EXPECT_EQ(users().findUser(*b->id)->name, QStringLiteral("Bee"));
+
+    const size_t queued = queuedRows(db()).size();
+    EXPECT_EQ(users().deleteUser(*a), 1);
+    EXPECT_EQ(users().deleteUser(*a), 0);
+    EXPECT_EQ(queuedRows(db()).size(), queued);
+
+    Json doc = {{"_id", "cloud1"}, {"name", "Cloud"}, {"username", "cloud"}, {"roles", Json::array({"sell", "buy"})},
+                {"password", "typed"}, {"lastModified", "2025-01-01T10:00:00.000"}};
+    users().applyServerUpsert(doc);
+    auto cloud = users().findUser(QStringLiteral("cloud1"));
+    ASSERT_TRUE(cloud);
+    EXPECT_EQ(cloud->syncStatus, 1);
+    EXPECT_TRUE(isPasswordHash(cloud->password));
+    db().execute(QStringLiteral("UPDATE users SET syncStatus = 0 WHERE id = 'cloud1'"));
+    doc["name"] = "Cloud 2";
+    users().applyServerUpsert(doc);
+    cloud = users().findUser(QStringLiteral("cloud1"));
+    EXPECT_EQ(cloud->name, QStringLiteral("Cloud 2"));
+    EXPECT_EQ(cloud->syncStatus, 0);
+    EXPECT_EQ(cloud->roles, (QStringList{QStringLiteral("sell"), QStringLiteral("buy")}));
+
+    Json noId = doc;
+    noId.erase("_id");
+    users().applyServerUpsert(noId);
+    EXPECT_EQ(users().countUsers(Filter::all()), 2);
+    users().applyServerDelete(QStringLiteral("unknown"));
+    users().applyServerDelete(QStringLiteral("cloud1"));
+    EXPECT_EQ(users().countUsers(Filter::all()), 1);
+    EXPECT_EQ(queuedRows(db()).size(), queued);
+}
+
+}  // namespace
+}  // namespace korval::test

@@ -1,0 +1,471 @@
+// The chart of accounts, its cache in the database service, the fixed accounts found
+// by number, employees with their three accounts and the refused deletes.
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/service_fixture.h"
+#include "korval_shared/models/bond.h"
+#include "korval_shared/models/journal_entry_line.h"
+#include "korval_shared/utils/log.h"
+#include "test_fixtures/standard_chart.h"
+
+#include <map>
+
+namespace korval::test {
+namespace {
+
+class AccountHelperTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        seedStandardChart(service());
+    }
+    AccountHelper& helper() { return *service().accountHelper; }
+
+    // Accounts by id, in their row form, so that every field counts.
+    static std::map<std::string, std::string> byId(const std::vector<Account>& accounts)
+    {
+        std::map<std::string, std::string> out;
+        for (const Account& a : accounts) out[ss(idText(a.id))] = dumpJson(a.toMap());
+        return out;
+    }
+    std::vector<Account> tableAccounts()
+    {
+        std::vector<Account> out;
+        for (const Json& row : db().query(QStringLiteral("SELECT * FROM accounts"))) out.push_back(Account::fromMap(row));
+        return out;
+    }
+    void expectCacheEqualsTable()
+    {
+        EXPECT_EQ(service().ledger().accounts().size(), tableAccounts().size());
+        EXPECT_EQ(byId(service().ledger().accounts()), byId(tableAccounts()));
+    }
+    static Account customer(const QString& accountNo, const QString& name)
+    {
+        Account a;
+        a.name = name;
+        a.accountNo = accountNo;
+        a.type = QStringLiteral("debtor");
+        a.subType = QStringLiteral("customer");
+        a.parentNo = QString::fromLatin1(FixedAccountNo::customers);
+        return a;
+    }
+    void clearQueue() { db().execute(QStringLiteral("DELETE FROM sync_queue")); }
+};
+
+TEST_F(AccountHelperTest, TheCacheStaysEqualToTheTableThroughEveryWrite)
+{
+    expectCacheEqualsTable();
+    int uiUpdates = 0;
+    service().databaseListener->uiCallbacks[QStringLiteral("accounts")].push_back([&] { ++uiUpdates; });
+
+    // Create: a new id, stamped, announced and queued; the cache holds it.
+    Account fresh = customer(QStringLiteral("12501"), QStringLiteral("Customer one"));
+    fresh.syncStatus = 1;
+    const auto created = helper().createAccount(fresh);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(created->id);
+    EXPECT_FALSE(fresh.id);
+    EXPECT_EQ(created->syncStatus, 0);
+    EXPECT_TRUE(service().ledger().accountById(*created->id));
+    expectCacheEqualsTable();
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"accounts", *created->id, "CREATE"}}));
+
+    // Update: the whole row is rewritten and the cached entry replaced in place.
+    clearQueue();
+    Account changed = *created;
+    changed.name = QStringLiteral("Customer renamed");
+    changed.phone = QStringLiteral("0500000001");
+    changed.creditLimit = 250;
+    const auto updated = helper().updateAccount(changed);
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->name, QStringLiteral("Customer renamed"));
+    EXPECT_EQ(service().ledger().accountById(*created->id)->phone, QStringLiteral("0500000001"));
+    expectCacheEqualsTable();
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"accounts", *created->id, "UPDATE"}}));
+
+    // Archive: the cache shows it, the UI hears of it, nothing is queued.
+    clearQueue();
+    EXPECT_EQ(helper().archiveAccount(*created->id), 1);
+    EXPECT_TRUE(service().ledger().accountById(*created->id)->archived);
+    EXPECT_EQ(uiUpdates, 1);
+    expectCacheEqualsTable();
+    EXPECT_TRUE(queuedRows(db()).empty());
+    EXPECT_EQ(helper().archiveAccount(QStringLiteral("nobody")), 0);
+    EXPECT_EQ(uiUpdates, 1);
+
+    // Delete: gone from table and cache, nothing queued.
+    EXPECT_EQ(helper().deleteAccount(*updated), 1);
+    EXPECT_FALSE(helper().findAccount(*created->id));
+    EXPECT_FALSE(service().ledger().accountById(*created->id));
+    expectCacheEqualsTable();
+    EXPECT_TRUE(queuedRows(db()).empty());
+    EXPECT_EQ(helper().deleteAccount(*updated), 0);
+}
+
+TEST_F(AccountHelperTest, TheCacheChangesOnlyWhenTheWriteCommits)
+{
+    const auto before = byId(service().ledger().accounts());
+    const Account cash = *service().ledger().accountByNo(QString::fromLatin1(FixedAccountNo::cash));
+    Account renamed = cash;
+    renamed.name = QStringLiteral("Renamed");
+    const Account spare = *helper().createAccount(customer(QStringLiteral("12599"), QStringLiteral("Spare")));
+    const auto withSpare = byId(service().ledger().accounts());
+
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        {
+            SqliteDatabase::Transaction tx(db());
+            ASSERT_TRUE(helper().createAccount(customer(QStringLiteral("12502"), QStringLiteral("Two"))));
+            ASSERT_TRUE(helper().updateAccount(renamed));
+            ASSERT_EQ(helper().archiveAccount(*cash.id), 1);
+            ASSERT_EQ(helper().deleteAccount(spare), 1);
+            EXPECT_EQ(byId(service().ledger().accounts()), withSpare);  // still the committed state
+            if (commit) tx.commit();
+        }
+        if (!commit) {
+            EXPECT_EQ(byId(service().ledger().accounts()), withSpare);
+            EXPECT_EQ(byId(tableAccounts()), withSpare);
+        }
+    }
+    expectCacheEqualsTable();
+    EXPECT_EQ(service().ledger().accountById(*cash.id)->name, QStringLiteral("Renamed"));
+    EXPECT_TRUE(service().ledger().accountById(*cash.id)->archived);
+    EXPECT_FALSE(service().ledger().accountById(*spare.id));
+    EXPECT_TRUE(service().ledger().accountByNo(QStringLiteral("12502")));
+    EXPECT_EQ(service().ledger().accounts().size(), before.size() + 1);
+}
+
+TEST_F(AccountHelperTest, AUsedAccountNumberIsRefusedByTheDatabaseAndChangesNothing)
+{
+    const auto table = byId(tableAccounts());
+    clearQueue();
+    std::vector<Account> announced;
+    service().databaseListener->onAccountCreated = [&](const Account& a) { announced.push_back(a); };
+
+    EXPECT_THROW(helper().createAccount(customer(QString::fromLatin1(FixedAccountNo::customers), QStringLiteral("Again"))),
+                 SqliteError);
+    Account sameId = customer(QStringLiteral("12577"), QStringLiteral("Same id"));
+    sameId.id = standardAccountId(QStringLiteral("125"));
+    EXPECT_THROW(helper().createAccount(sameId), SqliteError);
+    Account moved = *service().ledger().accountByNo(QStringLiteral("421"));
+    moved.accountNo = QStringLiteral("422");
+    EXPECT_THROW(helper().updateAccount(moved), SqliteError);
+
+    EXPECT_EQ(byId(tableAccounts()), table);
+    expectCacheEqualsTable();
+    EXPECT_TRUE(announced.empty());
+    EXPECT_TRUE(queuedRows(db()).empty());
+}
+
+TEST_F(AccountHelperTest, AnUpdateLeavesTheCacheAloneWhenItDoesNotHoldTheAccountOrTheRowIsGone)
+{
+    Account outside = customer(QStringLiteral("12520"), QStringLiteral("Written elsewhere"));
+    outside.id = QStringLiteral("outside");
+    db().insert(QStringLiteral("accounts"), outside.toMap());
+    const auto cached = byId(service().ledger().accounts());
+
+    outside.name = QStringLiteral("Stored");
+    const auto stored = helper().updateAccount(outside);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(helper().findAccount(QStringLiteral("outside"))->name, QStringLiteral("Stored"));
+    EXPECT_EQ(byId(service().ledger().accounts()), cached);
+
+    clearQueue();
+    bool announced = false;
+    service().databaseListener->onAccountUpdated = [&](const Account&) { announced = true; };
+    Account missing = outside;
+    missing.id = QStringLiteral("missing");
+    EXPECT_FALSE(helper().updateAccount(missing));
+    EXPECT_FALSE(helper().findAccount(QStringLiteral("missing")));
+    EXPECT_FALSE(announced);
+    EXPECT_EQ(byId(service().ledger().accounts()), cached);
+}
+
+TEST_F(AccountHelperTest, TheThirteenFixedAccountsAreFoundByNumberWithTheirParents)
+{
+    const std::vector<const char*> fixed = {
+        FixedAccountNo::cash,       FixedAccountNo::ePayment,        FixedAccountNo::customers,
+        FixedAccountNo::suppliers,  FixedAccountNo::vat,             FixedAccountNo::salesRevenue,
+        FixedAccountNo::salesReturns, FixedAccountNo::cartDiscount,  FixedAccountNo::purchaseReturns,
+        FixedAccountNo::purchases,  FixedAccountNo::employees,       FixedAccountNo::pettyExpenses,
+        FixedAccountNo::advances,
+    };
+    ASSERT_EQ(fixed.size(), 13u);
+    // Found after the writes and again after a restart, from the table.
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "after seeding");
+        if (restarted) openServiceWithDevice();
+        for (const char* number : fixed) {
+            SCOPED_TRACE(number);
+            const auto account = service().ledger().accountByNo(QString::fromLatin1(number));
+            ASSERT_TRUE(account);
+            EXPECT_EQ(account->id, standardAccountId(QString::fromLatin1(number)));
+            EXPECT_TRUE(account->type == QLatin1String("debtor") || account->type == QLatin1String("creditor"));
+            // Every parent up to a general root is in the cache: postings climb the chain.
+            int depth = 0;
+            Account level = *account;
+            while (level.parentNo) {
+                const auto parent = service().ledger().accountByNo(*level.parentNo);
+                ASSERT_TRUE(parent) << ss(*level.parentNo);
+                EXPECT_TRUE(level.accountNo.startsWith(parent->accountNo));
+                level = *parent;
+                ASSERT_LT(++depth, 6);
+            }
+            EXPECT_TRUE(level.isGeneral);
+            EXPECT_EQ(level.accountNo.left(1), QString::fromLatin1(number).left(1));
+        }
+    }
+    EXPECT_FALSE(service().ledger().accountByNo(QStringLiteral("999")));
+    // Seeding is the cloud's own data: nothing waits for upload.
+    EXPECT_TRUE(queuedRows(db()).empty());
+}
+
+TEST_F(AccountHelperTest, FindsCountsAndPagesAccounts)
+{
+    const int all = static_cast<int>(standardChartOfAccounts().size());
+    EXPECT_EQ(helper().countAccounts(), all);
+    EXPECT_EQ(static_cast<int>(helper().findAccounts().size()), all);
+    const Filter underSales{"parentNo = ?", {"42"}};
+    EXPECT_EQ(helper().countAccounts(underSales), 3);
+    const auto page = helper().findAccounts(underSales, Page{.limit = 2, .offset = 1, .orderBy = SqlText("accountNo DESC")});
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0].accountNo, QStringLiteral("422"));
+    EXPECT_EQ(page[1].accountNo, QStringLiteral("421"));
+    EXPECT_EQ(helper().findAccount(standardAccountId(QStringLiteral("216")))->name, QStringLiteral("ضريبة القيمة المضافة"));
+    EXPECT_FALSE(helper().findAccount(QStringLiteral("nobody")));
+
+    // The list read never fails; the others pass the error on.
+    LogCapture log;
+    EXPECT_TRUE(helper().findAccounts(Filter{"no_such_column = ?", {1}}).empty());
+    EXPECT_TRUE(log.containsPrefix(QStringLiteral("Error finding accounts: ")));
+    EXPECT_THROW(helper().countAccounts(Filter{"no_such_column = ?", {1}}), SqliteError);
+    // A row the strict reader refuses (no balance) empties the list too.
+    db().execute(QStringLiteral("UPDATE accounts SET balance = NULL WHERE accountNo = '421'"));
+    log.clear();
+    EXPECT_TRUE(helper().findAccounts().empty());
+    EXPECT_TRUE(log.containsPrefix(QStringLiteral("Error finding accounts: ")));
+}
+
+// --- employees ------------------------------------------------------------------------
+
+class EmployeesTest : public AccountHelperTest {
+protected:
+    static Account under(const char* parentNo, const QString& accountNo, const QString& name)
+    {
+        Account a;
+        a.name = name;
+        a.accountNo = accountNo;
+        a.type = QStringLiteral("debtor");
+        a.subType = QStringLiteral("profits_and_losses");
+        a.parentNo = QString::fromLatin1(parentNo);
+        return a;
+    }
+    static Employee newEmployee(int n)
+    {
+        const QString suffix = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("Employee %1").arg(suffix);
+        Employee e;
+        e.account = under(FixedAccountNo::employees, QStringLiteral("511") + suffix, name);
+        e.account.creditLimit = 1000 + n;
+        e.advanceAccount = under(FixedAccountNo::advances, QStringLiteral("12801") + suffix, QStringLiteral("مسحوبات ") + name);
+        e.pettyExpenseAccount = under(FixedAccountNo::pettyExpenses, QStringLiteral("518") + suffix, QStringLiteral("نثريات ") + name);
+        return e;
+    }
+    static Filter employeesFilter() { return Filter{"parentNo = ?", {FixedAccountNo::employees}}; }
+};
+
+TEST_F(EmployeesTest, EmployeesComeTwelveAPageWithTheirThreeAccounts)
+{
+    for (int n = 1; n <= 14; ++n) ASSERT_TRUE(helper().saveEmployee(newEmployee(n)));
+    expectCacheEqualsTable();
+    EXPECT_EQ(helper().countEmployees(employeesFilter()), 14);
+
+    const auto first = helper().findEmployees(employeesFilter(), 0, SqlText("accountNo"));
+    const auto second = helper().findEmployees(employeesFilter(), 12, SqlText("accountNo"));
+    ASSERT_EQ(first.size(), 12u);
+    ASSERT_EQ(second.size(), 2u);
+    std::vector<Employee> all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    for (int n = 1; n <= 14; ++n) {
+        const Employee& e = all[static_cast<std::size_t>(n - 1)];
+        const QString suffix = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+        SCOPED_TRACE(ss(suffix));
+        EXPECT_EQ(e.account.accountNo, QStringLiteral("511") + suffix);
+        EXPECT_EQ(e.account.creditLimit, 1000.0 + n);
+        ASSERT_TRUE(e.advanceAccount);
+        ASSERT_TRUE(e.pettyExpenseAccount);
+        EXPECT_EQ(e.advanceAccount->accountNo, QStringLiteral("12801") + suffix);
+        EXPECT_EQ(e.pettyExpenseAccount->accountNo, QStringLiteral("518") + suffix);
+        EXPECT_EQ(e.advanceAccount->relatedTo, e.account.id);
+        EXPECT_EQ(e.pettyExpenseAccount->relatedTo, e.account.id);
+    }
+    // The given order counts.
+    EXPECT_EQ(helper().findEmployees(employeesFilter(), 0, SqlText("accountNo DESC")).front().account.accountNo,
+              QStringLiteral("511014"));
+}
+
+TEST_F(EmployeesTest, RelatedAccountsAreMatchedByParentAmongTheFirstTen)
+{
+    const Employee saved = *helper().saveEmployee(Employee{.account = newEmployee(1).account});
+    EXPECT_FALSE(saved.advanceAccount);
+    const QString own = *saved.account.id;
+    const auto related = [&](const char* parentNo, const QString& accountNo) {
+        Account a = under(parentNo, accountNo, accountNo);
+        a.relatedTo = own;
+        ASSERT_TRUE(helper().createAccount(a));
+    };
+    related(FixedAccountNo::advances, QStringLiteral("12801001"));
+    related(FixedAccountNo::advances, QStringLiteral("12801002"));  // read later: wins
+    for (int i = 0; i < 8; ++i) related("99", QStringLiteral("99%1").arg(i));  // neither kind: ignored
+    related(FixedAccountNo::pettyExpenses, QStringLiteral("518001"));  // eleventh: not read
+
+    const auto employees = helper().findEmployees(employeesFilter(), 0);
+    ASSERT_EQ(employees.size(), 1u);
+    ASSERT_TRUE(employees[0].advanceAccount);
+    EXPECT_EQ(employees[0].advanceAccount->accountNo, QStringLiteral("12801002"));
+    EXPECT_FALSE(employees[0].pettyExpenseAccount);
+}
+
+TEST_F(EmployeesTest, EditingRewritesTheThreeAccountsAndAFailedSaveStoresNone)
+{
+    const Employee saved = *helper().saveEmployee(newEmployee(1));
+    Employee edited = saved;
+    edited.account.name = QStringLiteral("Renamed");
+    edited.advanceAccount->name = QStringLiteral("مسحوبات Renamed");
+    edited.advanceAccount->creditLimit = 300;
+    const auto rewritten = helper().saveEmployee(edited);
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(rewritten->account.id, saved.account.id);
+    EXPECT_EQ(rewritten->advanceAccount->id, saved.advanceAccount->id);
+    EXPECT_EQ(service().ledger().accountById(*saved.advanceAccount->id)->creditLimit, 300);
+    EXPECT_EQ(helper().countAccounts(Filter{"relatedTo = ?", {jText(*saved.account.id)}}), 2);
+
+    // The third account's number is taken: the two before it are not kept.
+    const auto table = byId(tableAccounts());
+    Employee clash = newEmployee(2);
+    clash.pettyExpenseAccount->accountNo = saved.pettyExpenseAccount->accountNo;
+    EXPECT_THROW(helper().saveEmployee(clash), SqliteError);
+    EXPECT_EQ(byId(tableAccounts()), table);
+    expectCacheEqualsTable();
+
+    // An edit whose related account was removed meanwhile stores nothing either.
+    Employee stale = *rewritten;
+    stale.account.name = QStringLiteral("Not kept");
+    ASSERT_EQ(helper().deleteAccount(*stale.pettyExpenseAccount), 1);
+    EXPECT_FALSE(helper().saveEmployee(stale));
+    EXPECT_EQ(helper().findAccount(*stale.account.id)->name, QStringLiteral("Renamed"));
+}
+
+TEST_F(EmployeesTest, EmployeeReadsNeverFail)
+{
+    ASSERT_TRUE(helper().saveEmployee(newEmployee(1)));
+    LogCapture log;
+    EXPECT_TRUE(helper().findEmployees(Filter{"no_such_column = ?", {1}}, 0).empty());
+    EXPECT_TRUE(log.containsPrefix(QStringLiteral("Error finding employees: ")));
+    EXPECT_EQ(helper().countEmployees(Filter{"no_such_column = ?", {1}}), 0);
+    // A related account the strict reader refuses fails the whole page.
+    db().execute(QStringLiteral("UPDATE accounts SET balance = NULL WHERE parentNo = '518'"));
+    log.clear();
+    EXPECT_TRUE(helper().findEmployees(employeesFilter(), 0).empty());
+    EXPECT_TRUE(log.containsPrefix(QStringLiteral("Error finding employees: ")));
+}
+
+// --- refused deletes ------------------------------------------------------------------
+
+TEST_F(AccountHelperTest, AnAccountInUseIsNotDeleted)
+{
+    const QString id = QStringLiteral("target");
+    const auto addTarget = [&] {
+        db().execute(QStringLiteral("DELETE FROM accounts WHERE id = 'target' OR parentNo = '12590'"));
+        db().execute(QStringLiteral("DELETE FROM journal_entry_lines"));
+        db().execute(QStringLiteral("DELETE FROM bonds"));
+        Account a = customer(QStringLiteral("12590"), QStringLiteral("In use"));
+        a.id = id;
+        db().insert(QStringLiteral("accounts"), a.toMap());
+        service().ledger().reloadAccounts();
+    };
+    const auto setBalance = [&](double b) {
+        db().execute(QStringLiteral("UPDATE accounts SET balance = ? WHERE id = 'target'"), {b});
+    };
+    const auto addChildren = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Account child = customer(QStringLiteral("12590%1").arg(i), QStringLiteral("Child"));
+            child.id = QStringLiteral("child%1").arg(i);
+            child.parentNo = QStringLiteral("12590");
+            db().insert(QStringLiteral("accounts"), child.toMap());
+        }
+    };
+    const auto addLines = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            JournalEntryLine line = JournalEntryLine::debitLine(id, QStringLiteral("In use"), QStringLiteral("12590"), 5);
+            line.id = QStringLiteral("line%1").arg(i);
+            line.journalEntryId = QStringLiteral("entry");
+            db().insert(QStringLiteral("journal_entry_lines"), line.toMap());
+        }
+    };
+    const auto addVoucher = [&](const QString& bondId, bool fromTarget) {
+        Bond b;
+        b.id = bondId;
+        b.serialNo = QStringLiteral("000000001");
+        b.fromAccount = fromTarget ? id : standardAccountId(QStringLiteral("12101"));
+        b.toAccount = fromTarget ? standardAccountId(QStringLiteral("12101")) : id;
+        b.fromName = b.toName = b.user = b.userName = QStringLiteral("x");
+        b.type = QStringLiteral("expense");
+        b.price = 5;
+        b.createdAt = DateTime::now();
+        db().insert(QStringLiteral("bonds"), b.toMap());
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* message;  // none: deleted
+    };
+    const std::vector<Case> cases = {
+        {"a balance", [&] { setBalance(12.5); }, "Cannot delete account: its balance is not zero"},
+        {"a negative balance", [&] { setBalance(-0.01); }, "Cannot delete account: its balance is not zero"},
+        {"child accounts", [&] { addChildren(2); }, "Cannot delete account: it has 2 child accounts"},
+        {"journal lines", [&] { addLines(3); }, "Cannot delete account: it is used by 3 journal lines"},
+        {"vouchers from and to it", [&] { addVoucher("b1", true); addVoucher("b2", false); },
+         "Cannot delete account: it is used by 2 vouchers"},
+        {"everything at once",
+         [&] {
+             setBalance(1);
+             addChildren(1);
+             addLines(1);
+             addVoucher("b1", false);
+         },
+         "Cannot delete account: its balance is not zero, it has 1 child accounts, it is used by 1 journal lines, "
+         "it is used by 1 vouchers"},
+        {"a floating-point residue", [&] { setBalance(0.1 + 0.2 - 0.3); }, nullptr},
+        {"nothing", [] {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        addTarget();
+        c.arrange();
+        clearQueue();
+        LogCapture log;
+        // The caller's copy says nothing: the stored account decides.
+        Account stale = customer(QStringLiteral("12590"), QStringLiteral("In use"));
+        stale.id = id;
+        const int removed = helper().deleteAccount(stale);
+        if (c.message) {
+            EXPECT_EQ(removed, 0);
+            EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Validation Error - accounts[target]: ") +
+                                               QString::fromUtf8(c.message)});
+            EXPECT_TRUE(helper().findAccount(id));
+            EXPECT_EQ(helper().findAccount(id)->syncStatus, 0);  // not left marked
+            EXPECT_TRUE(service().ledger().accountById(id));
+        } else {
+            EXPECT_EQ(removed, 1);
+            EXPECT_TRUE(log.lines().isEmpty());
+            EXPECT_FALSE(helper().findAccount(id));
+            EXPECT_FALSE(service().ledger().accountById(id));
+        }
+        EXPECT_TRUE(queuedRows(db()).empty());
+    }
+}
+
+}  // namespace
+}  // namespace korval::test

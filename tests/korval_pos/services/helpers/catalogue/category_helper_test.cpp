@@ -1,0 +1,148 @@
+// Categories over a real database: the name check, the delete refused while items use
+// the category, and the services and add-ons categories made on first use.
+#include "korval_pos/services/service_fixture.h"
+
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_shared/utils/log.h"
+
+#include <stdexcept>
+
+namespace korval::test {
+namespace {
+
+class CategoryHelperTest : public ServiceFixture {
+protected:
+    CategoryHelper& categories() { return *service().categoryHelper; }
+    Category make(const QString& name, const std::optional<QString>& nameEn = std::nullopt)
+    {
+        return Category{.name = name, .nameEn = nameEn};
+    }
+    Item itemIn(const QString& name, const QString& categoryId)
+    {
+        return *service().itemHelper->createItem(Item{.name = name, .category = categoryId});
+    }
+    long long count() { return categories().countCategories(Filter::all()); }
+};
+
+TEST_F(CategoryHelperTest, CreateRefusesATakenArabicNameOnly)
+{
+    const auto drinks = categories().createCategory(make(QStringLiteral("مشروبات"), QStringLiteral("Drinks")));
+    ASSERT_TRUE(drinks && drinks->id);
+    EXPECT_EQ(drinks->type, QStringLiteral("sellAndPurchase"));
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"categories", *drinks->id, "CREATE"}}));
+
+    Category withId = make(QStringLiteral("مشروبات"));
+    withId.id = QStringLiteral("c9");
+    struct Case {
+        Category category;
+        QString line;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {make(QStringLiteral("مشروبات"), QStringLiteral("Beverages")), "Validation Error - categories[new]: Category name already exists"},
+        {withId, "Validation Error - categories[c9]: Category name already exists"},
+        {make(QStringLiteral("مشروبات باردة"), QStringLiteral("Drinks")), {}},  // the English name is not compared
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ss(c.category.name));
+        LogCapture log;
+        const long long before = count();
+        EXPECT_EQ(categories().createCategory(c.category).has_value(), c.line.isEmpty());
+        EXPECT_EQ(log.lines(), c.line.isEmpty() ? QStringList{} : QStringList{c.line});
+        EXPECT_EQ(count(), before + (c.line.isEmpty() ? 1 : 0));
+    }
+
+    // Update: no name check; a missing row gives nothing.
+    Category renamed = *categories().findCategory(*drinks->id);
+    renamed.name = QStringLiteral("مشروبات باردة");
+    renamed.globalDiscountEnabled = true;
+    const auto saved = categories().updateCategory(renamed);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->globalDiscountEnabled);
+    EXPECT_TRUE(categories().categoryExists(QStringLiteral("مشروبات باردة")));
+    EXPECT_FALSE(categories().categoryExists(QStringLiteral("مشروبات")));
+    withId.id = QStringLiteral("ghost");
+    EXPECT_FALSE(categories().updateCategory(withId));
+}
+
+TEST_F(CategoryHelperTest, DeleteIsRefusedWhileItemsUseTheCategory)
+{
+    const Category used = *categories().createCategory(make(QStringLiteral("ألبان")));
+    const Category other = *categories().createCategory(make(QStringLiteral("مخبوزات")));
+    const QString id = *used.id;
+    std::vector<Item> inIt;
+    for (const char* name : {"حليب", "لبن", "جبن"}) inIt.push_back(itemIn(QString::fromUtf8(name), id));
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+
+    LogCapture log;
+    EXPECT_EQ(categories().deleteCategory(used), 0);
+    EXPECT_EQ(log.lines(), QStringList{"Validation Error - categories[" + id + "]: Cannot delete category: it is being used by 3 items"});
+    EXPECT_TRUE(categories().findCategory(id));
+    EXPECT_TRUE(queuedRows(db()).empty());
+
+    for (Item& item : inIt) {
+        item.category = *other.id;
+        ASSERT_TRUE(service().itemHelper->updateItem(item));
+    }
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+    EXPECT_EQ(categories().deleteCategory(used), 1);
+    EXPECT_FALSE(categories().findCategory(id));
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"categories", id, "DELETE"}}));
+    EXPECT_EQ(categories().deleteCategory(used), 0);
+
+    EXPECT_THROW(categories().deleteCategory(make(QStringLiteral("بلا معرف"))), std::invalid_argument);
+}
+
+TEST_F(CategoryHelperTest, SpecialCategoriesAreMadeOnFirstUseAndFoundByType)
+{
+    // A user category with the same name is not the special one.
+    const Category lookalike = *categories().createCategory(make(QStringLiteral("الخدمات")));
+    std::vector<Category> announced;
+    service().databaseListener->onCategoryCreated = [&, wired = service().databaseListener->onCategoryCreated](
+                                                        const Category& c) {
+        announced.push_back(c);
+        wired(c);
+    };
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+
+    struct Special {
+        Category (CategoryHelper::*get)();
+        QString type, name, nameEn;
+    };
+    const std::vector<Special> specials = {
+        {&CategoryHelper::getServiceCategory, "services", "الخدمات", "Services"},
+        {&CategoryHelper::getAddsCategory, "adds", "الإضافات", "Adds"},
+    };
+    for (const Special& s : specials) {
+        SCOPED_TRACE(ss(s.type));
+        announced.clear();
+        const Category first = (categories().*s.get)();
+        ASSERT_TRUE(first.id);
+        EXPECT_NE(first.id, lookalike.id);
+        EXPECT_EQ(first.type, s.type);
+        EXPECT_EQ(first.name, s.name);
+        EXPECT_EQ(first.nameEn, s.nameEn);
+        EXPECT_EQ(first.reorderIndex, 9999);
+        EXPECT_FALSE(first.globalDiscountEnabled);
+        ASSERT_EQ(announced.size(), 1u);
+        EXPECT_EQ(announced[0].id, first.id);
+
+        const Category again = (categories().*s.get)();
+        EXPECT_EQ(again.id, first.id);
+        EXPECT_EQ(announced.size(), 1u);
+        EXPECT_EQ(categories().countCategories(Filter{"type = ?", {jText(s.type)}}), 1);
+    }
+    const auto queued = queuedRows(db());
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].operation, QStringLiteral("CREATE"));
+
+    // Deleted while unused: the next use makes a new one.
+    const Category services = categories().getServiceCategory();
+    EXPECT_EQ(categories().deleteCategory(services), 1);
+    const Category remade = categories().getServiceCategory();
+    EXPECT_NE(remade.id, services.id);
+    EXPECT_EQ(remade.name, QStringLiteral("الخدمات"));
+}
+
+}  // namespace
+}  // namespace korval::test

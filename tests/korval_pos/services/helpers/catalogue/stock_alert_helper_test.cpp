@@ -1,0 +1,231 @@
+// Low stock: the list, the warning card of one item (read through the alert sink), the
+// check after every committed stock change, and the alert centre's low-stock state.
+#include "korval_pos/services/service_fixture.h"
+
+#include "korval_pos/services/alert_center.h"
+#include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/helpers/catalogue/stock_alert_helper.h"
+#include "korval_pos/services/helpers/catalogue/stock_ledger.h"
+#include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_shared/l10n/active_language.h"
+#include "korval_shared/utils/log.h"
+
+namespace korval::test {
+namespace {
+
+struct ShownAlert {
+    QString title;
+    QString message;
+    bool isError = false;
+    friend bool operator==(const ShownAlert&, const ShownAlert&) = default;
+};
+
+void PrintTo(const ShownAlert& a, std::ostream* os)
+{
+    *os << "{" << ss(a.title) << " | " << ss(a.message) << " | " << (a.isError ? "error" : "warning") << "}";
+}
+
+class StockAlertTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        ActiveLanguage::set(UiLanguage::English);
+    }
+    void TearDown() override
+    {
+        ActiveLanguage::set(UiLanguage::NoView);
+        ServiceFixture::TearDown();
+    }
+
+    // qty and threshold as SQL literals, so that rows can hold what a file may hold.
+    void insertItem(const char* id, const char* qty, const char* threshold, int reminder = 1)
+    {
+        db().execute(QStringLiteral("INSERT INTO items (id, name, nameEn, unit, qty, lowStockThreshold, "
+                                    "qtyReminderEnabled) VALUES (?, ?, ?, 'p', %1, %2, ?)")
+                         .arg(QString::fromLatin1(qty), QString::fromLatin1(threshold)),
+                     {id, ss(QStringLiteral("صنف ") + QString::fromLatin1(id)), ss(QString::fromLatin1(id)), reminder});
+    }
+
+    StockAlertHelper& helper() { return *service().stockAlertHelper; }
+
+    std::vector<ShownAlert> shown;
+    AlertStack::PresenterScope sink{[this](const MessageData& m, bool isError) {
+        shown.push_back({m.title, m.message, isError});
+    }};
+};
+
+TEST_F(StockAlertTest, TheLowStockListHoldsRemindedItemsAtOrUnderTheirThresholdLowestFirst)
+{
+    insertItem("at", "5", "5");
+    insertItem("over", "5.01", "5");
+    insertItem("zeroLimit", "-3", "0");
+    insertItem("off", "1", "5", 0);
+    insertItem("negative", "-2", "1");
+    insertItem("under", "3", "10");
+
+    const auto rows = helper().getLowStockItems();
+    ASSERT_EQ(rows.size(), 3u);
+    QStringList ids;
+    for (const Json& row : rows) ids.append(qs(row["id"].get<std::string>()));
+    EXPECT_EQ(ids, (QStringList{"negative", "under", "at"}));
+    // The stored columns, unchanged.
+    EXPECT_EQ(rows[1],
+              Json::parse(R"({"id":"under","name":"صنف under","nameEn":"under","qty":3.0,"lowStockThreshold":10})"));
+    EXPECT_TRUE(rows[1]["qty"].is_number_float());
+
+    // A failing read is logged and gives nothing.
+    db().execute(QStringLiteral("ALTER TABLE items RENAME COLUMN lowStockThreshold TO lowStock"));
+    LogCapture log;
+    EXPECT_TRUE(helper().getLowStockItems().empty());
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().front().startsWith(QStringLiteral("Error getting low stock items: ")));
+}
+
+TEST_F(StockAlertTest, ALowItemShowsAWarningCardInTheActiveLanguage)
+{
+    insertItem("tea", "3", "10");
+    helper().checkItemStockLevel(QStringLiteral("tea"));
+    ActiveLanguage::set(UiLanguage::Arabic);
+    helper().checkItemStockLevel(QStringLiteral("tea"));
+
+    EXPECT_EQ(
+        shown,
+        (std::vector<ShownAlert>{
+            {"Low Stock Alert", "Low stock alert for صنف tea.\nCurrent quantity: 3.00\nThreshold: 10", false},
+            {"تنبيه انخفاض المخزون", "تنبيه انخفاض المخزون لـ صنف tea.\nالكمية الحالية: 3.00\nحد التنبيه: 10", false},
+        }));
+}
+
+TEST_F(StockAlertTest, OnlyALowRemindedItemIsAlertedAndAProblemIsLoggedInstead)
+{
+    struct Case {
+        const char* id;
+        const char* qty;
+        const char* threshold;
+        int reminder;
+        bool alerted;
+        QString logged;  // the diagnostic line, when there is one
+    };
+    const std::vector<Case> cases = {
+        {"at", "5", "5", 1, true, {}},
+        {"over", "5.01", "5", 1, false, {}},
+        {"zeroLimit", "-1", "0", 1, false, {}},
+        {"off", "0", "5", 0, false, {}},
+        {"badQty", "'many'", "5", 1, false, "Error checking stock level for item badQty: qty is not a number"},
+        // An unreadable row is reported whether or not the reminder is on.
+        {"noQty", "NULL", "5", 0, false, "Error checking stock level for item noQty: qty is not a number"},
+        {"noLimit", "1", "NULL", 0, false,
+         "Error checking stock level for item noLimit: lowStockThreshold is not an integer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        insertItem(c.id, c.qty, c.threshold, c.reminder);
+        shown.clear();
+        LogCapture log;
+        helper().checkItemStockLevel(QString::fromLatin1(c.id));
+        EXPECT_EQ(shown.size(), c.alerted ? 1u : 0u);
+        EXPECT_EQ(log.lines(), c.logged.isEmpty() ? QStringList{} : QStringList{c.logged});
+    }
+    // A missing item: nothing at all.
+    LogCapture log;
+    shown.clear();
+    helper().checkItemStockLevel(QStringLiteral("gone"));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(StockAlertTest, BeforeAnyScreenTheCheckFailsWithItsLineAndAFailingCardIsCaughtToo)
+{
+    insertItem("tea", "1", "2");
+    ActiveLanguage::set(UiLanguage::NoView);
+    {
+        LogCapture log;
+        helper().checkItemStockLevel(QStringLiteral("tea"));
+        EXPECT_EQ(
+            log.lines(),
+            QStringList{QStringLiteral("Error checking stock level for item tea: no screen to show the alert on yet")});
+    }
+    ActiveLanguage::set(UiLanguage::English);
+    AlertStack::PresenterScope broken([](const MessageData&, bool) { throw std::runtime_error("overlay gone"); });
+    LogCapture log;
+    helper().checkItemStockLevel(QStringLiteral("tea"));
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Error checking stock level for item tea: overlay gone")});
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(StockAlertTest, EveryCommittedStockChangeChecksTheItemAndUpdatesTheAlertCentre)
+{
+    insertItem("tea", "12", "10");
+    auto center = std::make_shared<AlertCenter>(service());
+    service().alertCenter = center;
+    int changes = 0;
+    center->addListener([&] { ++changes; });
+    center->recompute();
+    EXPECT_EQ(center->count(), 0);
+
+    const StockMovement sale{
+        .itemUnit = QStringLiteral("tea"), .type = QStringLiteral("OUT"), .quantity = 1, .user = QStringLiteral("u1")};
+    {
+        SqliteDatabase::Transaction tx(db());
+        ASSERT_TRUE(service().stockLedger().moveStock(sale, 3));  // 12 - 3 = 9: low
+        EXPECT_TRUE(shown.empty());                                      // not before the commit
+        // rolled back: the stock never changed
+    }
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(center->count(), 0);
+
+    ASSERT_TRUE(service().stockLedger().moveStock(sale, 3));
+    // The data layer's notice, then the centre's card for its new alert.
+    const QString message = QStringLiteral("Low stock alert for صنف tea / tea.\nCurrent quantity: 9.00\nThreshold: 10");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].message, QStringLiteral("Low stock alert for صنف tea.\nCurrent quantity: 9.00\nThreshold: 10"));
+    EXPECT_EQ(shown[1], (ShownAlert{QStringLiteral("Low Stock Alert"), message, false}));
+    ASSERT_EQ(center->activeAlerts().size(), 1u);
+    EXPECT_EQ(center->activeAlerts()[0].key, QStringLiteral("lowStock:tea:-"));
+
+    // Stock back above the threshold: the alert goes, no card.
+    StockMovement purchase = sale;
+    purchase.type = QStringLiteral("IN");
+    ASSERT_TRUE(service().stockLedger().moveStock(purchase, 5));
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(center->count(), 0);
+    EXPECT_EQ(changes, 3);  // the recompute and the two committed changes
+}
+
+TEST_F(StockAlertTest, TheAlertCentreFollowsEachItemAndKeepsItsAlertsWhenAReadFails)
+{
+    insertItem("a", "4", "10");
+    insertItem("b", "1", "10");
+    insertItem("c", "20", "10");
+    AlertCenter center(service());
+    center.recompute();
+    const auto keys = [&] {
+        QStringList out;
+        for (const AlertEntry& a : center.entries()) out.append(a.itemId);
+        return out;
+    };
+    EXPECT_EQ(keys(), (QStringList{"b", "a"}));  // lowest stock first
+    EXPECT_EQ(shown.size(), 2u);
+
+    db().execute(QStringLiteral("UPDATE items SET qty = 2 WHERE id = 'c'"));
+    center.incrementalUpdate(QStringLiteral("c"));
+    EXPECT_EQ(keys(), (QStringList{"b", "a", "c"}));
+    EXPECT_EQ(shown.size(), 3u);
+    db().execute(QStringLiteral("DELETE FROM items WHERE id = 'b'"));
+    center.incrementalUpdate(QStringLiteral("b"));
+    EXPECT_EQ(keys(), (QStringList{"a", "c"}));
+    EXPECT_EQ(shown.size(), 3u);  // a removal flashes nothing
+
+    // A read that fails keeps the alerts as they were.
+    db().execute(QStringLiteral("ALTER TABLE items RENAME COLUMN qty TO stock"));
+    LogCapture log;
+    center.incrementalUpdate(QStringLiteral("a"));
+    center.recompute();
+    EXPECT_EQ(keys(), (QStringList{"a", "c"}));
+    EXPECT_TRUE(log.containsPrefix(QStringLiteral("[AlertCenter] incrementalUpdate(a) failed: ")));
+    EXPECT_TRUE(log.containsPrefix(QStringLiteral("[AlertCenter] recompute failed: ")));
+}
+
+}  // namespace
+}  // namespace korval::test

@@ -1,0 +1,146 @@
+// The fee catalogue: its lists, stamped writes, the screens' refresh after commit and
+// that nothing of it is queued for upload.
+#include "korval_pos/services/service_fixture.h"
+
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+
+namespace korval::test {
+namespace {
+
+class FeeDefinitionHelperTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        service().databaseListener->uiCallbacks[QStringLiteral("fee_definitions")].push_back([this] { ++refreshes; });
+    }
+
+    FeeDefinitionHelper& fees() { return *service().feeDefinitionHelper; }
+
+    static FeeDefinition fee(const QString& name, int sortOrder = 9999, bool active = true)
+    {
+        FeeDefinition f;
+        f.name = name;
+        f.nameEn = name + QStringLiteral(" (en)");
+        f.calcMode = QStringLiteral("percentOfNet");
+        f.percent = 10;
+        f.accountId = QStringLiteral("acc-421");
+        f.sortOrder = sortOrder;
+        f.isActive = active;
+        return f;
+    }
+
+    FeeDefinition created(const FeeDefinition& f)
+    {
+        auto stored = fees().createFee(f);
+        EXPECT_TRUE(stored);
+        return stored.value_or(FeeDefinition{});
+    }
+
+    static QStringList names(const std::vector<FeeDefinition>& list)
+    {
+        QStringList out;
+        for (const auto& f : list) out << f.name;
+        return out;
+    }
+
+    int refreshes = 0;
+};
+
+TEST_F(FeeDefinitionHelperTest, ListsOrderBySortOrderThenNameAndTheActiveListLeavesOutInactiveFees)
+{
+    created(fee(QStringLiteral("B"), 2));
+    created(fee(QStringLiteral("A"), 2));
+    created(fee(QStringLiteral("C"), 1, /*active=*/false));
+    created(fee(QStringLiteral("D")));
+
+    EXPECT_EQ(names(fees().findFees()), QStringList({"C", "A", "B", "D"}));
+    EXPECT_EQ(names(fees().findFees(/*activeOnly=*/true)), QStringList({"A", "B", "D"}));
+    EXPECT_EQ(fees().countFees(), 3);
+}
+
+TEST_F(FeeDefinitionHelperTest, CreateStampsTheRowAndRefreshesScreensOnlyOnceCommitted)
+{
+    FeeDefinition input = fee(QStringLiteral("Service"));
+    input.syncStatus = 1;
+    input.lastModified = *DateTime::local(2020, 1, 1);
+    const DateTime before = DateTime::now();
+
+    {
+        SqliteDatabase::Transaction outer(db());
+        ASSERT_TRUE(fees().createFee(input));
+        EXPECT_EQ(refreshes, 0);
+        // rolled back: no row, no refresh
+    }
+    EXPECT_TRUE(fees().findFees().empty());
+    EXPECT_EQ(refreshes, 0);
+
+    const FeeDefinition stored = created(input);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_FALSE(input.id);
+    ASSERT_TRUE(stored.id);
+    EXPECT_EQ(stored.syncStatus, 0);
+    EXPECT_GE(stored.lastModified, before.addMs(-1));
+    EXPECT_EQ(stored.name, input.name);
+    EXPECT_EQ(stored.calcMode, QStringLiteral("percentOfNet"));
+    EXPECT_EQ(stored.accountId, QStringLiteral("acc-421"));
+    EXPECT_EQ(fees().findFee(*stored.id)->toMap(), stored.toMap());
+    EXPECT_FALSE(fees().findFee(QStringLiteral("unknown")));
+
+    // A taken id is a database error for the caller, and nobody is told.
+    FeeDefinition again = input;
+    again.id = stored.id;
+    EXPECT_THROW(fees().createFee(again), SqliteError);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(queuedRows(db()).empty());
+}
+
+TEST_F(FeeDefinitionHelperTest, UpdateRewritesAStoredFeeAndRefusesOneWithoutAStoredId)
+{
+    FeeDefinition stored = created(fee(QStringLiteral("Service"), 5));
+    refreshes = 0;
+
+    FeeDefinition withoutId = stored;
+    withoutId.id.reset();
+    withoutId.name = QStringLiteral("Changed");
+    EXPECT_FALSE(fees().updateFee(withoutId));
+    FeeDefinition unknown = stored;
+    unknown.id = QStringLiteral("unknown");
+    EXPECT_FALSE(fees().updateFee(unknown));
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(names(fees().findFees()), QStringList({"Service"}));
+
+    db().execute(QStringLiteral("UPDATE fee_definitions SET syncStatus = 1"));
+    FeeDefinition changed = stored;
+    changed.name = QStringLiteral("Changed");
+    changed.isActive = false;
+    const auto saved = fees().updateFee(changed);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->name, QStringLiteral("Changed"));
+    EXPECT_FALSE(saved->isActive);
+    EXPECT_EQ(saved->syncStatus, 0);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(fees().countFees(), 0);
+    EXPECT_TRUE(queuedRows(db()).empty());
+}
+
+TEST_F(FeeDefinitionHelperTest, ADeletedFeeLeavesEveryListAndTheActiveCount)
+{
+    const FeeDefinition gone = created(fee(QStringLiteral("Gone"), 1));
+    created(fee(QStringLiteral("Kept"), 2));
+    refreshes = 0;
+
+    EXPECT_EQ(fees().deleteFee(*gone.id), 1);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_FALSE(fees().findFee(*gone.id));
+    EXPECT_EQ(names(fees().findFees()), QStringList({"Kept"}));
+    EXPECT_EQ(names(fees().findFees(true)), QStringList({"Kept"}));
+    EXPECT_EQ(fees().countFees(), 1);
+
+    EXPECT_EQ(fees().deleteFee(QStringLiteral("unknown")), 0);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(queuedRows(db()).empty());
+}
+
+}  // namespace
+}  // namespace korval::test

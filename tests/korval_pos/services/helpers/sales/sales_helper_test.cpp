@@ -1,0 +1,757 @@
+// Sales posting on a real database: payment types, stock in primary units, the journal
+// entry and balances, counters and the upload queue; refusals that write nothing; a
+// failure in the middle that leaves the database as it was; returns, credit and debit
+// notes; open table orders and restaurant tables.
+#include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/helpers/posting_fixture.h"
+
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/services/sync/action_handler.h"
+#include "korval_shared/l10n/active_language.h"
+#include "korval_shared/utils/log.h"
+
+#include <cstdint>
+#include <map>
+
+namespace korval::test {
+namespace {
+
+struct EntryLineView {
+    QString accountNo;
+    double debit;
+    double credit;
+    QString note;
+    friend bool operator==(const EntryLineView& a, const EntryLineView& b)
+    {
+        return a.accountNo == b.accountNo && std::abs(a.debit - b.debit) < 1e-9 &&
+               std::abs(a.credit - b.credit) < 1e-9 && a.note == b.note;
+    }
+};
+void PrintTo(const EntryLineView& l, std::ostream* os)
+{
+    *os << "{" << ss(l.accountNo) << ", " << l.debit << ", " << l.credit << ", " << ss(l.note) << "}";
+}
+
+class SalesHelperTest : public PostingFixture {
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        ActiveLanguage::set(UiLanguage::English);
+        addTea();
+        Account customer = sampleAccount(QStringLiteral("cust"), QStringLiteral("12501"), QStringLiteral("debtor"),
+                                         QStringLiteral("125"));
+        customer.name = QStringLiteral("Hala");
+        customer.creditLimit = 100;
+        service().accountHelper->createAccount(customer);
+        m_presenter = std::make_unique<AlertStack::PresenterScope>(
+            [this](const MessageData& m, bool isError) { m_alerts.push_back({m, isError}); });
+    }
+    void TearDown() override
+    {
+        m_presenter.reset();
+        ActiveLanguage::set(UiLanguage::NoView);
+        PostingFixture::TearDown();
+    }
+
+    SalesHelper& sales() { return *service().salesHelper; }
+
+    static SellItem piece(double qty, double price = 10, double tax = 1.5, double discount = 0)
+    {
+        return SellItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("tea-piece"),
+                        .unitName = QStringLiteral("Piece"), .qty = qty, .price = price, .tax = tax, .discount = discount};
+    }
+    static SellItem box(double qty, double price = 120, double tax = 18)
+    {
+        return SellItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("tea-box"),
+                        .unitName = QStringLiteral("Box"), .qty = qty, .price = price, .tax = tax};
+    }
+    static Sell cashSale(std::vector<SellItem> lines, double total)
+    {
+        return Sell{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"),
+                    .cash = total, .total = total, .items = std::move(lines)};
+    }
+
+    double stock() { return (*db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'")))["qty"].get<double>(); }
+    std::vector<EntryLineView> entryOf(const QString& sourceId)
+    {
+        const auto entries =
+            service().journalEntryHelper->findJournalEntries(Filter("sourceId = ?", {jText(sourceId)}));
+        if (entries.size() != 1) return {};
+        std::vector<EntryLineView> out;
+        for (const JournalEntryLine& l : service().journalEntryHelper->loadLinesFor(*entries.front().id))
+            out.push_back({l.accountNo, l.debit, l.credit, l.note.value_or(QString())});
+        return out;
+    }
+    int queued(const char* table, const QString& id)
+    {
+        int n = 0;
+        for (const QueuedRow& r : queuedRows(db()))
+            if (r.tableName == QLatin1String(table) && r.recordId == id) ++n;
+        return n;
+    }
+
+    std::vector<std::pair<MessageData, bool>> m_alerts;
+    std::unique_ptr<AlertStack::PresenterScope> m_presenter;
+};
+
+TEST_F(SalesHelperTest, EachPaymentTypePostsItsStockMovementEntryBalancesCountersAndOneQueueRow)
+{
+    struct Case {
+        const char* type;
+        double cash, ePayment;
+        std::optional<QString> customer;
+        std::vector<EntryLineView> debits;
+    };
+    const Case cases[] = {
+        {"Cash", 23, 0, std::nullopt, {{"12101", 23, 0, "Cash"}}},
+        {"E-Payment", 0, 23, std::nullopt, {{"12102", 23, 0, "E-Payment"}}},
+        {"Dual", 10, 13, std::nullopt, {{"12101", 10, 0, "Cash"}, {"12102", 13, 0, "E-Payment"}}},
+        {"Delayed", 0, 0, QStringLiteral("cust"), {{"12501", 23, 0, "AR"}}},
+        {"Delayed", 3, 0, QStringLiteral("no-such-account"), {{"12101", 3, 0, "Cash"}, {"125", 20, 0, "AR"}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ++n;
+        const QString number = QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0'));
+        const double stockBefore = stock();
+        const double cashBefore = balanceOf("12101"), assetsBefore = balanceOf("1"), revenueBefore = balanceOf("421");
+        Sell sale = cashSale({piece(2)}, 23);
+        sale.type = QString::fromLatin1(c.type);
+        sale.cash = c.cash;
+        sale.ePayment = c.ePayment;
+        sale.customer = c.customer;
+
+        const auto stored = sales().createSale(sale);
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(m_alerts.empty());
+        EXPECT_EQ(stored->invoiceNo, number);
+        EXPECT_EQ(stored->items.size(), 1u);
+        EXPECT_DOUBLE_EQ(stock(), stockBefore - 2);
+        const auto movements = service().stockMovementHelper->findStockMovements(
+            Filter("reference = ?", {jText(QStringLiteral("Sale ") + number)}), 0);
+        ASSERT_EQ(movements.size(), 1u);
+        EXPECT_EQ(movements[0].type, QStringLiteral("OUT"));
+        EXPECT_DOUBLE_EQ(movements[0].quantity, 2);
+        EXPECT_DOUBLE_EQ(*movements[0].priceAtTransaction, 10);
+        EXPECT_EQ(movements[0].notes, QStringLiteral("Sale to Walk-in customer (Piece)"));
+
+        std::vector<EntryLineView> expected = c.debits;
+        expected.push_back({"421", 0, 20, "Items revenue"});
+        expected.push_back({"216", 0, 3, "Items VAT"});
+        EXPECT_EQ(entryOf(*stored->id), expected);
+        EXPECT_NEAR(balanceOf("12101") - cashBefore, c.cash, 1e-9);
+        EXPECT_NEAR(balanceOf("1") - assetsBefore, 23, 1e-9);  // every debit is an asset here
+        EXPECT_NEAR(balanceOf("421") - revenueBefore, 20, 1e-9);
+        EXPECT_DOUBLE_EQ(cachedBalanceOf("421"), balanceOf("421"));
+        EXPECT_EQ(storedCounter("currentSell"), number);
+        EXPECT_EQ(storedCounter("currentJournalEntry"), number);
+        EXPECT_EQ(queued("sales", *stored->id), 1);
+    }
+    EXPECT_NEAR(balanceOf("12501"), 23, 1e-9);
+    EXPECT_NEAR(balanceOf("125"), 43, 1e-9);  // the customer's 23 and the walk-in 20
+}
+
+TEST_F(SalesHelperTest, BoxesLowerTheStockInPrimaryUnitsAndDiscountedSalesBalance)
+{
+    // A service (no primary unit) is stored but neither checked against nor taken from stock.
+    db().execute(QStringLiteral("INSERT INTO items (id, name, unit, qty) VALUES ('wrap', 'Wrap', '', 0)"));
+    SellItem wrapping{.item = QStringLiteral("wrap"), .name = QStringLiteral("Wrap"), .qty = 5, .price = 2};
+    const auto boxes = sales().createSale(cashSale({box(2), wrapping}, 286));
+    ASSERT_TRUE(boxes);
+    EXPECT_EQ(boxes->items.size(), 2u);
+    EXPECT_DOUBLE_EQ(stock(), 76);
+    EXPECT_EQ((*db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'wrap'")))["qty"], 0);
+    const auto movements = service().stockMovementHelper->findStockMovements(Filter::all(), 0);
+    ASSERT_EQ(movements.size(), 1u);
+    EXPECT_DOUBLE_EQ(movements[0].quantity, 24);
+    EXPECT_DOUBLE_EQ(*movements[0].priceAtTransaction, 10);
+
+    // 2 × (10 − 1) × 1.15 = 20.70: revenue before the line discount, which is debited.
+    Sell discountedSale = cashSale({piece(2, 10, 1.5, 1)}, 20.7);
+    discountedSale.discount = 2.3;
+    const auto discounted = sales().createSale(discountedSale);
+    ASSERT_TRUE(discounted);
+    EXPECT_EQ(entryOf(*discounted->id), (std::vector<EntryLineView>{{"12101", 20.7, 0, "Cash"},
+                                                                    {"423", 2, 0, "Cart discount"},
+                                                                    {"421", 0, 20, "Items revenue"},
+                                                                    {"216", 0, 2.7, "Items VAT"}}));
+}
+
+TEST_F(SalesHelperTest, CartDiscountFeesAndLineDiscountsPostInTheirOrder)
+{
+    // Lines 20.70 (2.70 tax, 2.00 line discount, 2.30 with its tax: the sale's discount),
+    // a discount fee of 2.00 + 0.30 tax and a service fee of 10.00 + 1.50 tax:
+    // 20.70 − 2.30 + 11.50.
+    Sell sale = cashSale({piece(2, 10, 1.5, 1)}, 29.9);
+    sale.type = QStringLiteral("Dual");
+    sale.cash = 20;
+    sale.ePayment = 9.9;
+    sale.discount = 2.3;
+    sale.fees = {SellFee{.name = QStringLiteral("Promo"), .amount = 2, .tax = 0.3,
+                         .accountId = standardAccountId(QStringLiteral("423")), .isDiscount = true},
+                 SellFee{.name = QStringLiteral("Service"), .amount = 10, .tax = 1.5,
+                         .accountId = standardAccountId(QStringLiteral("421"))}};
+    const auto stored = sales().createSale(sale);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->fees.empty());  // fees are stored, never read back
+    EXPECT_EQ(rowCount("sell_fees"), 2);
+    const std::vector<EntryLineView> expected = {
+        {"12101", 20, 0, "Cash"},          {"12102", 9.9, 0, "E-Payment"},    {"423", 2, 0, "Cart discount"},
+        {"423", 2, 0, "Promo"},            {"216", 0.3, 0, "Promo VAT"},
+        {"421", 0, 20, "Items revenue"},   {"216", 0, 2.7, "Items VAT"},      {"421", 0, 10, "Service"},
+        {"216", 0, 1.5, "Service VAT"},
+    };
+    EXPECT_EQ(entryOf(*stored->id), expected);
+    EXPECT_NEAR(balanceOf("216"), 2.7 + 1.5 - 0.3, 1e-9);
+    EXPECT_NEAR(balanceOf("421"), 30, 1e-9);
+}
+
+TEST_F(SalesHelperTest, TheSaleDiscountIsItsLinesDiscountsPostedOnceBeforeTax)
+{
+    // 2 × 10.00, tax 1.50 and discount 1.00 a unit: 2 × (9.00 + 1.35) = 20.70, and the
+    // checkout stores the discount with its tax, 2 × 1.15 = 2.30.
+    Sell sale = cashSale({piece(2, 10, 1.5, 1)}, 20.7);
+    sale.discount = 2.3;
+    const auto stored = sales().createSale(sale);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(m_alerts.empty());
+    EXPECT_EQ(entryOf(*stored->id), (std::vector<EntryLineView>{{"12101", 20.7, 0, "Cash"},
+                                                                {"423", 2, 0, "Cart discount"},
+                                                                {"421", 0, 20, "Items revenue"},
+                                                                {"216", 0, 2.7, "Items VAT"}}));
+    EXPECT_NEAR(balanceOf("423"), 2, 1e-9);
+    EXPECT_NEAR(balanceOf("216"), 2.7, 1e-9);
+
+    // A discount that is not the lines' (with their tax, within a cent) is refused.
+    const struct {
+        const char* name;
+        std::vector<SellItem> lines;
+        double total, discount;
+        bool accepted;
+    } cases[] = {
+        {"discounted lines, no sale discount", {piece(2, 10, 1.5, 1)}, 20.7, 0, false},
+        {"discount before tax", {piece(2, 10, 1.5, 1)}, 20.7, 2, false},
+        {"a cart discount on undiscounted lines", {piece(2)}, 20.7, 2.3, false},
+        {"rounded within a cent", {piece(2, 10, 1.5, 1)}, 20.7, 2.305, true},
+        {"two lines", {piece(1, 10, 1.5, 1), piece(3, 10, 1.5, 0.5)}, 10.35 + 3 * 10.925, 1.15 + 3 * 0.575, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_alerts.clear();
+        Sell attempt = cashSale(c.lines, c.total);
+        attempt.discount = c.discount;
+        const QString before = snapshot();
+        EXPECT_EQ(sales().createSale(attempt).has_value(), c.accepted);
+        if (c.accepted) continue;
+        ASSERT_EQ(m_alerts.size(), 1u);
+        EXPECT_EQ(m_alerts[0].first.title, QStringLiteral("Sales"));
+        EXPECT_EQ(m_alerts[0].first.message, QStringLiteral("Sale discount does not match its lines"));
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(SalesHelperTest, ATenLineCashSaleWritesItsRowsWithAtMost110Statements)
+{
+    SqliteDatabase::Transaction setup(db());
+    Sell sale = cashSale({}, 230);
+    for (int i = 0; i < 10; ++i) {
+        const QString id = QStringLiteral("item-%1").arg(i);
+        db().execute(QStringLiteral("INSERT INTO items (id, name, unit, qty, lowStockThreshold, qtyReminderEnabled)"
+                                    " VALUES (?, ?, ?, 50, 0, 0)"),
+                     {jText(id), jText(id), jText(id + QStringLiteral("-u"))});
+        db().execute(QStringLiteral("INSERT INTO item_units (id, item, name, qty) VALUES (?, ?, 'Piece', 1)"),
+                     {jText(id + QStringLiteral("-u")), jText(id)});
+        SellItem line = piece(2);
+        line.item = id;
+        line.unit = id + QStringLiteral("-u");
+        sale.items.push_back(line);
+    }
+    setup.commit();
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+    const std::map<QString, double> before{{"1", balanceOf("1")}, {"12101", balanceOf("12101")},
+                                           {"216", balanceOf("216")}, {"421", balanceOf("421")}};
+
+    const std::uint64_t mark = db().statementsRun();
+    const auto stored = sales().createSale(sale);
+    const std::uint64_t statements = db().statementsRun() - mark;
+    ASSERT_TRUE(stored);
+    EXPECT_LE(statements, 110u);
+
+    EXPECT_EQ(stored->items.size(), 10u);
+    EXPECT_EQ(rowCount("sales_items"), 10);
+    EXPECT_EQ((*db().queryOne(QStringLiteral("SELECT SUM(qty) AS s FROM items WHERE id LIKE 'item-%'")))["s"], 480.0);
+    EXPECT_EQ(entryOf(*stored->id), (std::vector<EntryLineView>{{"12101", 230, 0, "Cash"},
+                                                                {"421", 0, 200, "Items revenue"},
+                                                                {"216", 0, 30, "Items VAT"}}));
+    for (const auto& [accountNo, change] :
+         std::map<QString, double>{{"1", 230}, {"12101", 230}, {"216", 30}, {"421", 200}}) {
+        EXPECT_NEAR(balanceOf(ss(accountNo).c_str()) - before.at(accountNo), change, 1e-9) << ss(accountNo);
+        EXPECT_DOUBLE_EQ(cachedBalanceOf(ss(accountNo).c_str()), balanceOf(ss(accountNo).c_str())) << ss(accountNo);
+    }
+    EXPECT_EQ(storedCounter("currentSell"), QStringLiteral("000000001"));
+    EXPECT_EQ(storedCounter("currentJournalEntry"), QStringLiteral("000000001"));
+    // One row per record written, the accounts up the chart included.
+    std::map<QString, int> queuedByTable;
+    for (const QueuedRow& r : queuedRows(db())) ++queuedByTable[r.tableName];
+    EXPECT_EQ(queuedByTable, (std::map<QString, int>{{"accounts", 10}, {"items", 10}, {"sales", 1}, {"stock_movements", 10}}));
+}
+
+TEST_F(SalesHelperTest, RefusedSalesShowTheirCardsAndWriteNothing)
+{
+    Account owing = *service().accountHelper->findAccount(QStringLiteral("cust"));
+    owing.balance = 90;
+    service().accountHelper->updateAccount(owing);
+    service().ledger().reloadAccounts();
+
+    Sell noLines = cashSale({}, -1);
+    noLines.cash = 0;
+    Sell badLine = cashSale({piece(0, 0)}, 0);
+    badLine.items[0].nameEn = QStringLiteral("Green tea");
+    Sell negativePay = cashSale({piece(1)}, 11.5);
+    negativePay.ePayment = -1;
+    Sell onAccount = cashSale({piece(1)}, 11.5);
+    onAccount.type = QStringLiteral("Delayed");
+    onAccount.cash = 0;
+    onAccount.customer = QStringLiteral("cust");
+    struct Case {
+        const char* name;
+        Sell sale;
+        std::vector<std::pair<QString, QString>> cards;
+    };
+    const Case cases[] = {
+        {"no lines, negative total", noLines,
+         {{"Sales", "Sale must have at least one item"}, {"Sales", "Sale total cannot be negative"}}},
+        {"zero quantity and price", badLine,
+         {{"Sales", "Green tea quantity must be greater than zero"}, {"Sales", "Green tea price cannot be negative"}}},
+        {"negative payment", negativePay, {{"Sales", "Payment amounts cannot be negative"}}},
+        {"credit limit: 90 owed + 11.50 > 100", onAccount,
+         {{"Customer credit limit exceeded", "Customer \"Hala\" has reached their credit limit.\nCurrent balance: "
+                                             "90.00\nCredit limit: 100.00\nNew sale total: 11.50"}}},
+        {"two lines of one item together", cashSale({piece(60), piece(50)}, 1265),
+         {{"Sales", "Insufficient stock for Tea.\nAvailable: 100.00 Piece\nRequired: 110.00 Piece"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_alerts.clear();
+        const QString before = snapshot();
+        EXPECT_FALSE(sales().createSale(c.sale));
+        ASSERT_EQ(m_alerts.size(), c.cards.size());
+        for (std::size_t i = 0; i < c.cards.size(); ++i) {
+            EXPECT_EQ(m_alerts[i].first.title, c.cards[i].first);
+            EXPECT_EQ(m_alerts[i].first.message, c.cards[i].second);
+            EXPECT_TRUE(m_alerts[i].second);
+        }
+        EXPECT_EQ(snapshot(), before);
+    }
+
+    // Stock 30: three boxes need 36; available is given in boxes.
+    db().execute(QStringLiteral("UPDATE items SET qty = 30"));
+    m_alerts.clear();
+    EXPECT_FALSE(sales().createSale(cashSale({box(3)}, 414)));
+    ASSERT_EQ(m_alerts.size(), 1u);
+    EXPECT_EQ(m_alerts[0].first.message, QStringLiteral("Insufficient stock for Tea.\nAvailable: 2.50 Box\nRequired: 3.00 Box"));
+    // Arabic view, Arabic cards; before any view, the fallback texts.
+    ActiveLanguage::set(UiLanguage::Arabic);
+    m_alerts.clear();
+    sales().createSale(cashSale({}, 0));
+    ASSERT_EQ(m_alerts.size(), 1u);
+    EXPECT_EQ(m_alerts[0].first.title, QStringLiteral("مبيعات"));
+    ActiveLanguage::set(UiLanguage::NoView);
+    m_alerts.clear();
+    sales().createSale(cashSale({}, 0));
+    ASSERT_EQ(m_alerts.size(), 1u);
+    EXPECT_EQ(m_alerts[0].first.message, QStringLiteral("At least one item is required"));
+
+    // A user who may sell into minus is not stopped.
+    service().user = User{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sellIntoMinus")}};
+    EXPECT_TRUE(sales().createSale(cashSale({box(3)}, 414)));
+    EXPECT_DOUBLE_EQ(stock(), -6);
+}
+
+TEST_F(SalesHelperTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsBefore)
+{
+    // Revenue account missing: the entry cannot be made, so the sale is not stored.
+    {
+        const QString before = snapshot();
+        const auto saved = service().ledger().accounts();
+        std::erase_if(service().ledger().accounts(), [](const Account& a) { return a.accountNo == QLatin1String("421"); });
+        LogCapture log;
+        EXPECT_FALSE(sales().createSale(cashSale({piece(2)}, 23)));
+        EXPECT_TRUE(log.containsPrefix(QStringLiteral("Business Logic Error: Account 421 is missing")));
+        EXPECT_EQ(snapshot(), before);
+        service().ledger().accounts() = saved;
+    }
+    // An unbalanced sale (total above the lines) is refused by the journal engine; a
+    // sale without a user has its stock movement refused.
+    {
+        const QString before = snapshot();
+        LogCapture log;
+        EXPECT_FALSE(sales().createSale(cashSale({piece(2)}, 30)));
+        EXPECT_TRUE(log.containsPrefix(QStringLiteral("Business Logic Error: JournalEntry is unbalanced")));
+        Sell anonymous = cashSale({piece(1), piece(2)}, 34.5);
+        anonymous.user.clear();
+        EXPECT_FALSE(sales().createSale(anonymous));
+        EXPECT_TRUE(log.contains(QStringLiteral("Business Logic Error: The stock movement of Tea was refused")));
+        EXPECT_EQ(snapshot(), before);
+    }
+    // A statement failing after the stock and the first movement were written.
+    {
+        const QString before = snapshot();
+        db().executeScript(QStringLiteral("CREATE TRIGGER fail_second AFTER INSERT ON stock_movements "
+                                          "WHEN (SELECT COUNT(*) FROM stock_movements) > 1 "
+                                          "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END;"));
+        const QString withTrigger = snapshot();
+        EXPECT_THROW(sales().createSale(cashSale({piece(1), box(1)}, 149.5)), SqliteError);
+        EXPECT_EQ(snapshot(), withTrigger);
+        db().executeScript(QStringLiteral("DROP TRIGGER fail_second;"));
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(service().device->currentSell != QStringLiteral("000000000"));
+    }
+}
+
+TEST_F(SalesHelperTest, PartialThenFullReturnsAreBoundedByWhatIsLeft)
+{
+    const auto sale = sales().createSale(cashSale({piece(5)}, 57.5));
+    ASSERT_TRUE(sale);
+    const QString id = *sale->id;
+    LogCapture log;
+
+    const auto first = sales().processReturn(false, id, QStringLiteral("broken"), {piece(2)}, "u2", "Badr");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->type, QStringLiteral("Return"));
+    EXPECT_DOUBLE_EQ(first->total, -23);
+    EXPECT_DOUBLE_EQ(first->items[0].qty, -2);
+    EXPECT_EQ(first->items[0].extras, QStringList{QStringLiteral("broken")});
+    EXPECT_DOUBLE_EQ(stock(), 97);
+    EXPECT_EQ(sales().getReturnedQuantitiesForSale(id).value(QStringLiteral("tea_tea-piece")), 2);
+    EXPECT_EQ(entryOf(*first->id), (std::vector<EntryLineView>{{"422", 20, 0, "Sales returns"},
+                                                              {"216", 3, 0, "Sales returns VAT"},
+                                                              {"12101", 0, 23, "Cash refund"}}));
+    EXPECT_EQ(queued("sales", *first->id), 1);
+
+    const QString before = snapshot();
+    EXPECT_FALSE(sales().processReturn(false, id, QString(), {piece(4)}, "u2", "Badr"));
+    EXPECT_TRUE(log.lines().join('\n').contains(
+        QStringLiteral("Return quantity for Tea exceeds remaining returnable quantity (3.0)")));
+    EXPECT_EQ(snapshot(), before);
+
+    // The full return takes back the 3 left, not the 5 sold.
+    const auto full = sales().processReturn(true, id, QString(), {}, "u2", "Badr");
+    ASSERT_TRUE(full);
+    ASSERT_EQ(full->items.size(), 1u);
+    EXPECT_DOUBLE_EQ(full->items[0].qty, -3);
+    EXPECT_DOUBLE_EQ(full->total, -34.5);
+    EXPECT_DOUBLE_EQ(stock(), 100);
+
+    EXPECT_FALSE(sales().processReturn(false, id, QString(), {piece(1)}, "u2", "Badr"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: This invoice has already been fully returned")));
+
+    // Returning a return, and an old sale.
+    EXPECT_FALSE(sales().processReturn(true, *first->id, QString(), {}, "u2", "Badr"));
+    EXPECT_TRUE(log.containsPrefix(QStringLiteral("Validation Error - sales[new]: Cannot return a return transaction")));
+    // The window counts whole days: 30 days and 23 hours is still inside.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const auto& [age, accepted] : {std::pair{now.addDays(-30).addSecs(-23 * 3600), true},
+                                        std::pair{now.addDays(-31), false}}) {
+        Sell old = cashSale({piece(1)}, 11.5);
+        old.createdAt = DateTime::fromQDateTime(age);
+        const auto oldSale = sales().createSale(old);
+        ASSERT_TRUE(oldSale);
+        EXPECT_EQ(sales().processReturn(true, *oldSale->id, QString(), {}, "u2", "Badr").has_value(), accepted);
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Return period expired (30 days limit)")));
+}
+
+TEST_F(SalesHelperTest, AReturnedDiscountedUnitRefundsItsDiscountedPriceAndTax)
+{
+    // 2 × 10.00 with tax 1.50 and a 1.00 discount a unit: one unit comes to 9.00 + 1.35.
+    Sell discounted = cashSale({piece(2, 10, 1.5, 1)}, 20.7);
+    discounted.discount = 2.3;
+    const auto sale = sales().createSale(discounted);
+    ASSERT_TRUE(sale);
+    const SellItem::UnitAmounts unit = sale->items[0].unitAmounts();
+    EXPECT_NEAR(unit.total(), 10.35, 1e-9);
+    EXPECT_NEAR(unit.tax, 1.35, 1e-9);
+
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const auto back = sales().processReturn(false, *sale->id, QString(), {piece(1, 10, 1.5, 1)}, "u2", "Badr");
+        ASSERT_TRUE(back);
+        EXPECT_NEAR(back->total, -10.35, 1e-9);
+        EXPECT_NEAR(back->cash, -10.35, 1e-9);
+        EXPECT_NEAR(back->tax, -1.35, 1e-9);
+        EXPECT_NEAR(back->discount, -1.15, 1e-9);
+        EXPECT_EQ(entryOf(*back->id), (std::vector<EntryLineView>{{"422", 9, 0, "Sales returns"},
+                                                                 {"216", 1.35, 0, "Sales returns VAT"},
+                                                                 {"12101", 0, 10.35, "Cash refund"}}));
+    }
+    EXPECT_NEAR(balanceOf("216"), 0, 1e-9);
+    EXPECT_NEAR(balanceOf("12101"), 0, 1e-9);
+    EXPECT_DOUBLE_EQ(stock(), 100);
+
+    // Notes price their units by the same rule: 1 × (4.00 − 1.00) × 1.15.
+    const auto debit = sales().createDebitNote({piece(1, 4, 0.6, 1)}, *sale->id, QString(), "u2", "Badr");
+    ASSERT_TRUE(debit);
+    EXPECT_NEAR(debit->total, 3.45, 1e-9);
+    EXPECT_EQ(entryOf(*debit->id), (std::vector<EntryLineView>{{"125", 3.45, 0, "AR raise"},
+                                                              {"421", 0, 3, "Additional revenue"},
+                                                              {"216", 0, 0.45, "Additional revenue VAT"}}));
+}
+
+TEST_F(SalesHelperTest, AFullReturnTakesBackWhatEachLineHasLeft)
+{
+    // Two lines of one item and unit: a partial return of the first line must not be
+    // counted against the second.
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "return naming its sale line" : "return stored before lines were named");
+        const double stockBefore = stock();
+        const auto sale = sales().createSale(cashSale({piece(2), piece(3)}, 57.5));
+        ASSERT_TRUE(sale);
+        SellItem firstLine = piece(2);
+        if (linked) firstLine.sourceLineId = sale->items[0].id;
+        const auto partial = sales().processReturn(false, *sale->id, QString(), {firstLine}, "u2", "Badr");
+        ASSERT_TRUE(partial);
+        EXPECT_EQ(partial->items[0].sourceLineId, sale->items[0].id);
+        if (!linked) db().execute(QStringLiteral("UPDATE sales_items SET sourceLineId = NULL"));
+        EXPECT_EQ(sales().getReturnedQuantitiesForSale(*sale->id).value(QStringLiteral("tea_tea-piece")), 2);
+
+        const auto full = sales().processReturn(true, *sale->id, QString(), {}, "u2", "Badr");
+        ASSERT_TRUE(full);
+        ASSERT_EQ(full->items.size(), 1u);
+        EXPECT_DOUBLE_EQ(full->items[0].qty, -3);
+        EXPECT_EQ(full->items[0].sourceLineId, sale->items[1].id);
+        EXPECT_NEAR(partial->total + full->total, -sale->total, 1e-9);
+        EXPECT_DOUBLE_EQ(stock(), stockBefore);
+        EXPECT_FALSE(sales().processReturn(true, *sale->id, QString(), {}, "u2", "Badr"));
+    }
+    // A return naming a line takes from that line only.
+    LogCapture log;
+    const auto sale = sales().createSale(cashSale({piece(2), piece(3)}, 57.5));
+    ASSERT_TRUE(sale);
+    SellItem ofSecond = piece(3);
+    ofSecond.sourceLineId = sale->items[1].id;
+    ASSERT_TRUE(sales().processReturn(false, *sale->id, QString(), {ofSecond}, "u2", "Badr"));
+    EXPECT_FALSE(sales().processReturn(false, *sale->id, QString(), {ofSecond}, "u2", "Badr"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Item Tea has already been fully returned")));
+    const auto rest = sales().processReturn(false, *sale->id, QString(), {piece(2)}, "u2", "Badr");
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->items[0].sourceLineId, sale->items[0].id);
+}
+
+TEST_F(SalesHelperTest, CreditAndDebitNotesAdjustPricesWithoutMovingStock)
+{
+    Sell onAccount = cashSale({piece(5)}, 57.5);
+    onAccount.type = QStringLiteral("Delayed");
+    onAccount.cash = 0;
+    onAccount.customer = QStringLiteral("cust");
+    const auto sale = sales().createSale(onAccount);
+    ASSERT_TRUE(sale);
+    const double stockAfterSale = stock();
+    const long long movements = rowCount("stock_movements");
+    LogCapture log;
+
+    const auto credit = sales().createCreditNote({piece(5, 2, 0.3)}, *sale->id, "late", "u2", "Badr");
+    ASSERT_TRUE(credit);
+    EXPECT_EQ(credit->type, QStringLiteral("CreditNote"));
+    EXPECT_DOUBLE_EQ(credit->total, 11.5);
+    EXPECT_EQ(entryOf(*credit->id), (std::vector<EntryLineView>{{"422", 10, 0, "Sales returns"},
+                                                               {"216", 1.5, 0, "Sales returns VAT"},
+                                                               {"12501", 0, 11.5, "AR reduction"}}));
+    const auto debit = sales().createDebitNote({piece(1, 4, 0.6)}, *sale->id, "fix", "u2", "Badr");
+    ASSERT_TRUE(debit);
+    EXPECT_EQ(entryOf(*debit->id), (std::vector<EntryLineView>{{"12501", 4.6, 0, "AR raise"},
+                                                              {"421", 0, 4, "Additional revenue"},
+                                                              {"216", 0, 0.6, "Additional revenue VAT"}}));
+    EXPECT_DOUBLE_EQ(stock(), stockAfterSale);
+    EXPECT_EQ(rowCount("stock_movements"), movements);
+    EXPECT_NEAR(balanceOf("12501"), 57.5 - 11.5 + 4.6, 1e-9);
+
+    // Credit notes and returns together stay within the sale's 57.50: 11.50 credited,
+    // a full return (57.50) would exceed it.
+    const QString before = snapshot();
+    EXPECT_FALSE(sales().processReturn(true, *sale->id, QString(), {}, "u2", "Badr"));
+    EXPECT_FALSE(sales().createCreditNote({piece(5, 10, 0)}, *sale->id, QString(), "u2", "Badr"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Credit amount cannot exceed original sale total")));
+    EXPECT_FALSE(sales().createDebitNote({piece(1, 0, 0)}, *sale->id, QString(), "u2", "Badr"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Price adjustment for Tea must be positive")));
+    EXPECT_FALSE(sales().createCreditNote({piece(1)}, *credit->id, QString(), "u2", "Badr"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Cannot create credit note for this transaction type")));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(SalesHelperTest, OpenTableOrdersAreSavedInPlaceAndNeverPosted)
+{
+    const QString before = storedCounter("currentSell");
+    const long long queue = rowCount("sync_queue");
+    Sell order{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("sell"),
+               .tableId = QStringLiteral("t1"), .items = {piece(1)}};
+    const auto first = sales().upsertOpenSale(order);
+    ASSERT_TRUE(first);
+    order.id = first->id;
+    order.items = {piece(2), box(1)};
+    const auto second = sales().upsertOpenSale(order);
+    ASSERT_TRUE(second);
+
+    EXPECT_EQ(rowCount("sales"), 1);
+    const auto row = *db().queryOne(QStringLiteral("SELECT status, syncStatus, invoiceNo FROM sales"));
+    EXPECT_EQ(row["status"], "open");
+    EXPECT_EQ(row["syncStatus"], -2);
+    EXPECT_EQ(row["invoiceNo"], "");
+    ASSERT_EQ(second->items.size(), 2u);
+    EXPECT_DOUBLE_EQ(second->items[0].qty, 2);
+    EXPECT_EQ(rowCount("sales_items"), 2);
+    EXPECT_DOUBLE_EQ(stock(), 100);
+    EXPECT_EQ(rowCount("stock_movements"), 0);
+    EXPECT_EQ(rowCount("journal_entries"), 0);
+    EXPECT_EQ(rowCount("sync_queue"), queue);
+    EXPECT_EQ(storedCounter("currentSell"), before);
+    EXPECT_EQ(sales().findOpenSaleForTable(QStringLiteral("t1"))->id, first->id);
+
+    // One open order per table; no table, no order.
+    Sell other = order;
+    other.id.reset();
+    EXPECT_FALSE(sales().upsertOpenSale(other));
+    other.tableId.reset();
+    EXPECT_FALSE(sales().upsertOpenSale(other));
+
+    // Paying it: a numbered sale, then the open order goes.
+    const auto paid = sales().createSale(cashSale(second->items, 161));
+    ASSERT_TRUE(paid);
+    EXPECT_NE(paid->id, first->id);
+    // A posted sale is neither overwritten nor deleted through the open-order calls.
+    Sell overwrite = order;
+    overwrite.id = paid->id;
+    EXPECT_FALSE(sales().upsertOpenSale(overwrite));
+    EXPECT_EQ(sales().deleteOpenSale(*paid->id), 0);
+    EXPECT_TRUE(sales().findSale(*paid->id));
+    EXPECT_EQ(sales().deleteOpenSale(*first->id), 1);
+    EXPECT_FALSE(sales().findSale(*first->id));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT 1 FROM sales_items WHERE invoiceId = ?"), {jText(*first->id)}).size(), 0u);
+}
+
+TEST_F(SalesHelperTest, RestaurantTablesListActiveOnesInOrderAndQueueThemselves)
+{
+    RestaurantTableHelper& tables = *service().restaurantTableHelper;
+    const auto b = tables.createRestaurantTable({.name = QStringLiteral("B"), .reorderIndex = 1});
+    const auto a = tables.createRestaurantTable({.name = QStringLiteral("A"), .reorderIndex = 1});
+    const auto first = tables.createRestaurantTable({.name = QStringLiteral("Z"), .reorderIndex = 0});
+    const auto hidden = tables.createRestaurantTable({.name = QStringLiteral("C"), .reorderIndex = 0, .active = false});
+    ASSERT_TRUE(a && b && first && hidden);
+    QStringList names;
+    for (const RestaurantTable& t : tables.findRestaurantTables()) names.append(t.name);
+    EXPECT_EQ(names, (QStringList{"Z", "A", "B"}));
+    EXPECT_TRUE(tables.findRestaurantTable(*hidden->id));
+
+    // Tables have no cloud document for creates and updates; only the deletion goes up.
+    RestaurantTable renamed = *a;
+    renamed.name = QStringLiteral("AA");
+    EXPECT_EQ(tables.updateRestaurantTable(renamed)->name, QStringLiteral("AA"));
+    EXPECT_EQ(queued("restaurant_tables", *a->id), 0);
+    EXPECT_EQ(tables.deleteRestaurantTable(*a->id), 1);
+    EXPECT_FALSE(tables.findRestaurantTable(*a->id));
+    EXPECT_EQ(queuedRows(db()).back(), (QueuedRow{"restaurant_tables", *a->id, "DELETE"}));
+    EXPECT_EQ(tables.deleteRestaurantTable(QStringLiteral("nope")), 0);
+}
+
+TEST_F(SalesHelperTest, CloudSalesAreStoredAsSentAndDeletesTakeBackWhatTheyPosted)
+{
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+    const QString ledgerBefore = qs(dumpJson(db().query(QStringLiteral("SELECT id, balance FROM accounts ORDER BY id"))));
+
+    // Another till's sale: stored with its lines and fees; no stock, entry or queue row.
+    Sell remote = cashSale({piece(2)}, 23);
+    remote.id = QStringLiteral("cloud-sale");
+    remote.invoiceNo = QStringLiteral("000000077");
+    remote.fees = {SellFee{.name = QStringLiteral("Service"), .amount = 1, .accountId = QStringLiteral("acc-421")}};
+    sales().applyServerUpsert(remote.toServerCreate());
+    auto stored = sales().findSale(QStringLiteral("cloud-sale"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->invoiceNo, QStringLiteral("000000077"));
+    EXPECT_EQ(stored->syncStatus, 1);
+    ASSERT_EQ(stored->items.size(), 1u);
+    EXPECT_DOUBLE_EQ(stored->items[0].qty, 2);
+    EXPECT_EQ(rowCount("sell_fees"), 1);
+    // An update takes the header and keeps the lines.
+    remote.customerName = QStringLiteral("Hala");
+    remote.items = {piece(7)};
+    sales().applyServerUpsert(remote.toServerCreate());
+    stored = sales().findSale(QStringLiteral("cloud-sale"));
+    EXPECT_EQ(stored->customerName, QStringLiteral("Hala"));
+    ASSERT_EQ(stored->items.size(), 1u);
+    EXPECT_DOUBLE_EQ(stored->items[0].qty, 2);
+    EXPECT_DOUBLE_EQ(stock(), 100);
+    EXPECT_EQ(rowCount("journal_entries"), 0);
+    sales().applyServerDelete(QStringLiteral("cloud-sale"));
+    EXPECT_FALSE(sales().findSale(QStringLiteral("cloud-sale")));
+    EXPECT_EQ(rowCount("sales_items") + rowCount("sell_fees"), 0);
+    EXPECT_DOUBLE_EQ(stock(), 100);
+
+    // A sale and a return posted here, then removed by the cloud: stock, balances and
+    // entries come back to where they were; counters stay advanced.
+    const auto local = sales().createSale(cashSale({piece(5), box(1)}, 195.5));
+    ASSERT_TRUE(local);
+    const auto returned = sales().processReturn(false, *local->id, QString(), {piece(2)}, "u2", "Badr");
+    ASSERT_TRUE(returned);
+    EXPECT_DOUBLE_EQ(stock(), 100 - 5 - 12 + 2);
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+    sales().applyServerDelete(*returned->id);
+    EXPECT_DOUBLE_EQ(stock(), 83);
+    EXPECT_NEAR(balanceOf("12101"), 195.5, 1e-9);
+    sales().applyServerDelete(*local->id);
+    EXPECT_DOUBLE_EQ(stock(), 100);
+    for (const char* no : {"1", "12101", "421", "216", "422"}) {
+        EXPECT_NEAR(balanceOf(no), 0, 1e-9) << no;
+        EXPECT_NEAR(cachedBalanceOf(no), 0, 1e-9) << no;
+    }
+    EXPECT_EQ(qs(dumpJson(db().query(QStringLiteral("SELECT id, balance FROM accounts ORDER BY id")))), ledgerBefore);
+    for (const char* table : {"sales", "sales_items", "journal_entries", "journal_entry_lines", "stock_movements"})
+        EXPECT_EQ(rowCount(table), 0) << table;
+    EXPECT_TRUE(queuedRows(db()).empty());
+    EXPECT_EQ(service().syncService->recoveryDepth(), 0);
+
+    // An unknown id changes nothing.
+    const QString before = snapshot();
+    sales().applyServerDelete(QStringLiteral("nobody"));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(SalesHelperTest, CloudRestaurantTablesAreInsertedUpdatedAndDeletedWithNothingQueuedBack)
+{
+    ActionHandler handler(service().syncService->stores());
+    RestaurantTableHelper& tables = *service().restaurantTableHelper;
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+    Json doc = Json::object();
+    doc["_id"] = "cloud-t";
+    doc["name"] = "Terrace";
+    doc["nameEn"] = "Terrace";
+    doc["reorderIndex"] = 3;
+    doc["active"] = true;
+    handler.apply(QStringLiteral("restaurant_table"), QStringLiteral("create"), doc);
+    auto stored = tables.findRestaurantTable(QStringLiteral("cloud-t"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->syncStatus, 1);
+    EXPECT_TRUE(stored->active);
+
+    doc["name"] = "Garden";
+    doc["active"] = false;
+    handler.apply(QStringLiteral("restaurant_table"), QStringLiteral("update"), doc);
+    stored = tables.findRestaurantTable(QStringLiteral("cloud-t"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name, QStringLiteral("Garden"));
+    EXPECT_FALSE(stored->active);
+    EXPECT_TRUE(tables.findRestaurantTables().empty());
+
+    handler.apply(QStringLiteral("restaurant_table"), QStringLiteral("delete"), jText(QStringLiteral("cloud-t")));
+    EXPECT_FALSE(tables.findRestaurantTable(QStringLiteral("cloud-t")));
+    EXPECT_TRUE(queuedRows(db()).empty());
+    EXPECT_EQ(service().syncService->recoveryDepth(), 0);
+}
+
+}  // namespace
+}  // namespace korval::test

@@ -1,0 +1,232 @@
+// Shifts: validation, one open shift per user, pages of 12 newest first, and the
+// current shift of the database service (restored at start, per signed-in user).
+#include "korval_pos/services/service_fixture.h"
+
+#include "korval_pos/services/helpers/sales/session_helper.h"
+#include "korval_pos/services/shift_closing.h"
+#include "korval_shared/utils/bson_id.h"
+#include "korval_shared/utils/log.h"
+#include "korval_shared/utils/session_utils.h"
+
+#include "korval_shared/utils/document_test_support.h"
+#include "pdf_probe.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace korval::test {
+namespace {
+
+class SessionHelperTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        db().executeScript(QStringLiteral(
+            "INSERT INTO users (id, name, username) VALUES ('u1', 'Amal', 'amal'), ('u2', 'Badr', 'badr');"));
+    }
+
+    SessionHelper& helper() { return *service().sessionHelper; }
+
+    static Session shiftOf(const char* userId, const char* name)
+    {
+        return Session{
+            .user = QString::fromLatin1(userId), .userName = QString::fromUtf8(name), .started = DateTime::now()};
+    }
+    static User userOf(const char* id, const char* name)
+    {
+        return User{.id = QString::fromLatin1(id), .name = QString::fromUtf8(name)};
+    }
+    long long openShifts() { return helper().countSessions(Filter("finished IS NULL")); }
+};
+
+TEST_F(SessionHelperTest, ARefusedShiftIsReportedWithItsProblemsInOrder)
+{
+    struct Case {
+        const char* name;
+        Session session;
+        QString expectedLine;
+    };
+    Session stranger = shiftOf("nobody", "X");
+    stranger.id = QStringLiteral("s9");
+    const std::vector<Case> cases = {
+        {"empty", Session{},
+         "Validation Error - sessions[new]: User ID is required, User name is required, User not found"},
+        {"unknown user, with id", stranger, "Validation Error - sessions[s9]: User not found"},
+        {"no name", shiftOf("u1", ""), "Validation Error - sessions[new]: User name is required"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_FALSE(helper().createSession(c.session));
+        EXPECT_EQ(log.lines(), QStringList{c.expectedLine});
+    }
+    EXPECT_EQ(helper().countSessions(Filter::all()), 0);
+    EXPECT_TRUE(queuedRows(db()).empty());
+}
+
+TEST_F(SessionHelperTest, AUserHoldsOneOpenShiftUntilItIsClosed)
+{
+    const auto first = helper().createSession(shiftOf("u1", "Amal"));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->id);
+    EXPECT_FALSE(first->finished);
+    EXPECT_EQ(helper().getUserActiveSession(QStringLiteral("u1")), first);
+
+    {
+        LogCapture log;
+        EXPECT_FALSE(helper().createSession(shiftOf("u1", "Amal")));
+        EXPECT_EQ(log.lines(),
+                  QStringList{QStringLiteral("Validation Error - sessions[new]: User already has an active session")});
+    }
+    // Another user opens their own at the same time.
+    const auto other = helper().createSession(shiftOf("u2", "Badr"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(openShifts(), 2);
+
+    Session closing = *first;
+    closing.finished = DateTime::now();
+    const auto closed = helper().updateSession(closing);
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(closed->finished);
+    EXPECT_FALSE(helper().getUserActiveSession(QStringLiteral("u1")));
+    const auto next = helper().createSession(shiftOf("u1", "Amal"));
+    ASSERT_TRUE(next);
+    EXPECT_NE(next->id, first->id);
+    EXPECT_EQ(helper().findSession(*first->id)->finished, closed->finished);
+
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"sessions", *first->id, "CREATE"},
+                                                        {"sessions", *other->id, "CREATE"},
+                                                        {"sessions", *next->id, "CREATE"}}));
+    // An update of a shift no longer stored changes nothing.
+    Session gone = *next;
+    gone.id = QStringLiteral("gone");
+    EXPECT_FALSE(helper().updateSession(gone));
+}
+
+TEST_F(SessionHelperTest, PagesHold12ShiftsNewestFirst)
+{
+    QStringList ids;
+    for (int i = 0; i < 15; ++i) {
+        ids.append(BsonId::generate());
+        Session s = shiftOf(i % 2 ? "u1" : "u2", "Any");
+        s.id = ids.back();
+        s.finished = DateTime::now();
+        db().insert(QStringLiteral("sessions"), s.toMap());
+    }
+    std::sort(ids.begin(), ids.end(), std::greater<>());
+    const auto page1 = helper().findSessions(Filter::all(), 0);
+    const auto page2 = helper().findSessions(Filter::all(), 12);
+    ASSERT_EQ(page1.size(), 12u);
+    ASSERT_EQ(page2.size(), 3u);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(page1[i].id, ids[i]);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(page2[i].id, ids[12 + i]);
+    EXPECT_EQ(helper().countSessions(Filter("user = ?", {"u1"})), 7);
+}
+
+TEST_F(SessionHelperTest, AShiftLeftOpenIsRestoredAndEachUserSignsIntoTheirOwn)
+{
+    db().executeScript(
+        QStringLiteral("INSERT INTO sessions (id, user, userName, started, finished)"
+                       "  VALUES ('old', 'u1', 'Amal', '2025-01-01T08:00:00.000', '2025-01-01T16:00:00.000');"
+                       "INSERT INTO sessions (id, user, userName, started) VALUES ('left', 'u1', 'Amal', "
+                       "'2025-01-02T08:00:00.000');"));
+    openService();
+    ASSERT_TRUE(service().session);
+    EXPECT_EQ(service().session->id, QStringLiteral("left"));
+
+    // Its owner signs in: the shift stays, nothing new is opened.
+    service().setUser(userOf("u1", "Amal"));
+    EXPECT_EQ(service().session->id, QStringLiteral("left"));
+    // Signing out leaves the shift alone.
+    service().setUser(std::nullopt);
+    EXPECT_FALSE(service().user);
+    EXPECT_EQ(service().session->id, QStringLiteral("left"));
+
+    // Another user gets a shift of their own, started now under their name.
+    const DateTime before = DateTime::now();
+    service().setUser(userOf("u2", "Badr"));
+    ASSERT_TRUE(service().session);
+    EXPECT_EQ(service().session->user, QStringLiteral("u2"));
+    EXPECT_EQ(service().session->userName, QStringLiteral("Badr"));
+    EXPECT_GE(service().session->started, before);
+    const auto badrs = service().session->id;
+    EXPECT_EQ(openShifts(), 2);
+
+    // Back to the first user: their own open shift again, then the second user's.
+    service().setUser(userOf("u1", "Amal"));
+    EXPECT_EQ(service().session->id, QStringLiteral("left"));
+    service().setUser(userOf("u2", "Badr"));
+    EXPECT_EQ(service().session->id, badrs);
+    EXPECT_EQ(openShifts(), 2);
+
+    // A user whose shift is refused (unknown to the users table) is left without one.
+    {
+        LogCapture log;
+        service().setUser(userOf("u3", "Ghost"));
+        EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sessions[new]: User not found")));
+    }
+    EXPECT_FALSE(service().session);
+    EXPECT_EQ(service().user->id, QStringLiteral("u3"));
+}
+
+TEST_F(SessionHelperTest, SigningInWithNoShiftOpensOne)
+{
+    EXPECT_FALSE(service().session);
+    service().setUser(userOf("u1", "Amal"));
+    ASSERT_TRUE(service().session);
+    EXPECT_EQ(service().session, helper().getUserActiveSession(QStringLiteral("u1")));
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"sessions", *service().session->id, "CREATE"}}));
+}
+
+TEST_F(SessionHelperTest, AShiftReportCountsItsOwnUsersDocumentsAndTheirRefunds)
+{
+    openServiceWithDevice();
+    const auto at = [](int hour, int minute = 0) { return *DateTime::local(2025, 3, 7, hour, minute); };
+    // Two users' shifts overlap from 10:00 to 14:00.
+    const Session amal = *helper().createSession(
+        Session{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .started = at(8)});
+    ASSERT_TRUE(helper().createSession(
+        Session{.user = QStringLiteral("u2"), .userName = QStringLiteral("Badr"), .started = at(10)}));
+    const auto document = [&](const char* user, const char* name, const char* type, DateTime when, double total,
+                              double cash, double ePayment, double tax, int syncStatus = 0) {
+        Sell s = shiftSale(user, name, type, total, cash, ePayment, tax);
+        s.invoiceNo = BsonId::generate().right(9);
+        s.createdAt = when;
+        Json row = s.toMap();
+        row["syncStatus"] = syncStatus;
+        db().insert(QStringLiteral("sales"), row);
+    };
+    document("u1", "Amal", "Cash", at(9), 115, 115, 0, 15);
+    document("u1", "Amal", "Dual", at(11), 230, 100, 130, 30);
+    document("u2", "Badr", "Cash", at(11, 30), 460, 460, 0, 60);  // Badr's, in Amal's time
+    document("u1", "Amal", "Return", at(12), -46, -46, 0, -6);
+    document("u1", "Amal", "CreditNote", at(13), 23, 0, 0, 3);
+    document("u1", "Amal", "Cash", at(7), 999, 999, 0, 99);         // before the shift
+    document("u1", "Amal", "sell", at(12, 30), 57.5, 0, 0, 7.5, -2);  // an open table order
+
+    SessionUtils summary;
+    const QString path = writeShiftReport(service(), amal, at(14), summary);
+    ASSERT_EQ(summary.userRows.size(), 1u);
+    const SessionData& row = summary.userRows[0];
+    EXPECT_EQ(row.userName, QStringLiteral("Amal"));
+    EXPECT_DOUBLE_EQ(row.cash, 115 + 100 - 46);
+    EXPECT_DOUBLE_EQ(row.ePayment, 130);
+    EXPECT_DOUBLE_EQ(row.tax, 15 + 30 - 6 - 3);
+    // The shift's totals are its rows': refunds come off them too.
+    EXPECT_DOUBLE_EQ(summary.cash, row.cash);
+    EXPECT_DOUBLE_EQ(summary.ePayment, row.ePayment);
+    EXPECT_DOUBLE_EQ(summary.tax, row.tax);
+    EXPECT_DOUBLE_EQ(summary.total, 115 + 230 - 46 - 23);
+    EXPECT_EQ(summary.returnsCount, 2);
+
+    const PdfProbe report = PdfProbe::fromFile(path);
+    const QString text = report.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Amal")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Badr")));
+    for (const char* amount : {"169.00", "130.00", "36.00", "276.00"})
+        EXPECT_TRUE(PdfProbe::reads(text, QString::fromLatin1(amount))) << amount << "\n" << text.toStdString();
+}
+
+}  // namespace
+}  // namespace korval::test
