@@ -5,7 +5,7 @@
 #include "korval_pos/screens/settings/sync_settings.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/lan/primary_server_service.h"
-#include "korval_pos/services/notification_service.h"
+#include "korval_pos/widgets/notification_service.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/local_shared.h"

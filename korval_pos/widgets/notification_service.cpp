@@ -1,4 +1,4 @@
-#include "korval_pos/services/notification_service.h"
+#include "korval_pos/widgets/notification_service.h"
 
 #include "korval_pos/widgets/navigator.h"
 #include "korval_shared/utils/json.h"

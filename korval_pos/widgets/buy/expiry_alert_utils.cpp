@@ -1,4 +1,4 @@
-#include "korval_shared/utils/expiry_alert_utils.h"
+#include "korval_pos/widgets/buy/expiry_alert_utils.h"
 
 #include "korval_shared/l10n/active_language.h"
 

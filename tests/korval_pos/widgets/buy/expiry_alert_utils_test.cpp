@@ -1,5 +1,5 @@
 // The purchase-time expiry warning: the rule by calendar days, and the dialog's figures.
-#include "korval_shared/utils/expiry_alert_utils.h"
+#include "korval_pos/widgets/buy/expiry_alert_utils.h"
 
 #include "korval_shared/l10n/active_language.h"
 

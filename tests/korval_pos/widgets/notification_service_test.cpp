@@ -1,6 +1,6 @@
 // Desktop notifications: one set-up of the platform, and where a tap leads.
 #include "../screens/shell_fixture.h"
-#include "korval_pos/services/notification_service.h"
+#include "korval_pos/widgets/notification_service.h"
 #include "korval_shared/utils/log.h"
 
 namespace korval::test {
