@@ -1,7 +1,7 @@
 // Cost of printing a sale on an A4 printer: laying out and writing a 30-line tax
 // invoice (three pages of 12, 12 and 6 lines, each with the whole header and totals).
 #include "bench/document_fixtures.h"
-#include "korval_shared/utils/invoice_a4.h"
+#include "korval_shared/documents/invoice_a4.h"
 
 #include <QTemporaryDir>
 

@@ -2,7 +2,7 @@
 // The shop and sale the document benchmarks print.
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/sell.h"
-#include "korval_shared/utils/pdf_kit/pdf_kit.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

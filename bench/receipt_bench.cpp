@@ -1,7 +1,7 @@
 // Cost of printing a sale on the roll: laying out and writing a 30-line 80 mm receipt
 // (the step between the cashier's "save" and the printer), and the kitchen ticket.
 #include "bench/document_fixtures.h"
-#include "korval_shared/utils/invoice_80.h"
+#include "korval_shared/documents/invoice_80.h"
 
 #include <QFile>
 #include <QTemporaryDir>

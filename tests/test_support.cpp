@@ -5,11 +5,20 @@
 #include <QDir>
 #include <QFile>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace korval::test {
+
+void prepareTestProgram(int& argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("KORVAL_CLOUD_URL")) qputenv("KORVAL_CLOUD_URL", "off");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+}
 
 ScopedAppSupportDir::ScopedAppSupportDir()
 {

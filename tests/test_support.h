@@ -5,6 +5,10 @@
 
 namespace korval::test {
 
+// Readies a test program before its application object exists: no cloud unless a test
+// starts one, the offscreen platform unless another is asked for, GoogleTest's arguments.
+void prepareTestProgram(int& argc, char** argv);
+
 // Points the application-support folder at a fresh temporary folder for its lifetime.
 class ScopedAppSupportDir {
 public:

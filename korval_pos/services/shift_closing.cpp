@@ -3,8 +3,8 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/sqlite_database.h"
-#include "korval_shared/utils/invoice_80.h"
-#include "korval_shared/utils/pdf_kit/pdf_kit.h"
+#include "korval_shared/documents/invoice_80.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/utils/session_utils.h"
 
 namespace korval {

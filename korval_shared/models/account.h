@@ -2,7 +2,7 @@
 // One entry of the chart of accounts; customers, suppliers and employees are
 // accounts too. The chart is a tree by number: parentNo holds the parent's accountNo.
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

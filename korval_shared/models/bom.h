@@ -2,7 +2,7 @@
 // A bill of materials: how one item is produced (table boms). Never sent to the cloud.
 #include "korval_shared/models/bom_item.h"
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

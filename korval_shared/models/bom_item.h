@@ -2,7 +2,7 @@
 // One raw material of a bill of materials (table bom_items). Carries lastModified
 // but no syncStatus; never sent to the cloud.
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A voucher: moves `price` from fromAccount (credited) to toAccount (debited).
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

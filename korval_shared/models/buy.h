@@ -3,7 +3,7 @@
 // returns, amounts negated). Table purchases; synchronised with the cloud.
 #include "korval_shared/models/buy_item.h"
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One line of a purchase or purchase return (table purchases_items).
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A group of items in grids and lists.
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One monthly depreciation run of the fixed-asset register, received from the cloud.
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

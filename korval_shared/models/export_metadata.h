@@ -1,7 +1,7 @@
 #pragma once
 // The header block of a catalogue file (its "metadata" value).
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A fee, surcharge or discount the cashier can apply to a whole invoice.
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

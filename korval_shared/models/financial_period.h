@@ -2,7 +2,7 @@
 // One accounting period: its dates and state, the account balances when it opened
 // and closed, and the totals worked out at closing.
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QMap>
 #include <QString>

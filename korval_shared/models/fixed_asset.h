@@ -2,7 +2,7 @@
 // An entry of the fixed-asset register. The shop receives assets from the cloud
 // and stores them; nothing here reads a stored asset back.
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

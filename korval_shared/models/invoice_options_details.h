@@ -1,7 +1,7 @@
 #pragma once
 // The selling options of the app state, kept as JSON text in the settings store
 // under "invoiceOptions".
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 // A product, a service or an add-on, with its sale units.
 #include "korval_shared/models/item_unit.h"
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // One way of selling an item: its barcode, its factor to the item's primary unit,
 // its prices and its scale settings. Travels to the cloud only inside its item.
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

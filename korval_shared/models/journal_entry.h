@@ -3,7 +3,7 @@
 // own table; the row form never holds them.
 #include "korval_shared/models/journal_entry_line.h"
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One debit or credit line of a journal entry. Lines live in their own table and
 // travel to and from the cloud only inside their entry.
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // An order of goods from a supplier, kept on this installation only (no sync stamps).
 // Read strictly: a missing or unreadable amount, required text or date fails.
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Named groups of preset prices, kept in the settings store under "quickAccess" as a
 // JSON array of the groups' JSON texts.
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A table of a restaurant; cart tabs and open table orders are bound to one.
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

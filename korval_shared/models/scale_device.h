@@ -1,7 +1,7 @@
 #pragma once
 // A label-printing scale that item files are sent to. Kept in the settings store
 // under "scaleDevices"; its password lives in secure storage, never in that value.
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

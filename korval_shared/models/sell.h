@@ -4,7 +4,7 @@
 #include "korval_shared/models/sell_fee.h"
 #include "korval_shared/models/sell_item.h"
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

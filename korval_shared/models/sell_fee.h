@@ -2,7 +2,7 @@
 // One fee applied to a sale. A discount fee carries its amount and tax with a plus
 // sign; whoever totals fees subtracts it.
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // price and discount are before tax.
 #include "korval_shared/models/item_unit.h"
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // One change of an item's stock. Quantities are in the item's primary units.
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // A unit of measure, named in both languages. Screens pick `name` or `nameEn`
 // themselves; there is no display-name getter.
 #include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

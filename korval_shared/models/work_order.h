@@ -1,7 +1,7 @@
 #pragma once
 // A production order as the production screen lists it (table work_orders). Only
 // read: the record keeps six of the row's columns and has no row form of its own.
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

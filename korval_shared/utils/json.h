@@ -1,6 +1,8 @@
 #pragma once
 // One JSON type for every ordered form the system keeps: rows, cloud documents,
 // settings values and the catalogue file. Integers and reals stay apart.
+#include "korval_shared/utils/json_fwd.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QString>
@@ -8,12 +10,6 @@
 
 #include <optional>
 #include <string>
-
-namespace korval {
-
-using Json = nlohmann::ordered_json;
-
-}  // namespace korval
 
 // Compiled once in json.cpp: every file uses the same JSON type, and instantiating
 // it in each of them dominated build time.

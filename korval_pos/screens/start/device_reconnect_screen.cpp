@@ -9,7 +9,7 @@
 #include "korval_pos/widgets/start/gradient_page.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/log.h"
-#include "korval_shared/utils/pdf_kit/pdf_kit.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
 
 #include <QBoxLayout>
 #include <QImage>

@@ -3,10 +3,10 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/bson_id.h"
-#include "korval_shared/utils/invoice_80.h"
-#include "korval_shared/utils/invoice_a4.h"
+#include "korval_shared/documents/invoice_80.h"
+#include "korval_shared/documents/invoice_a4.h"
 #include "korval_shared/utils/log.h"
-#include "korval_shared/utils/pdf_kit/pdf_kit.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
 
 #include <QDir>
 #include <QFile>

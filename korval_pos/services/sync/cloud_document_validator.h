@@ -9,7 +9,7 @@
 // Sales, purchases and vouchers: their amounts finite numbers, their lines' quantities
 // not negative (a sale return's lines carry the returned quantities below 0).
 // An amount may come as a number or as the text of one; absent or null counts as 0.
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

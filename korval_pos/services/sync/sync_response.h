@@ -1,6 +1,6 @@
 #pragma once
 // The cloud's answer to one upload call (create, update or delete).
-#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 

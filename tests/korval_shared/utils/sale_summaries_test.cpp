@@ -1,7 +1,7 @@
 #include "korval_shared/utils/sales_utils.h"
 #include "korval_shared/utils/session_utils.h"
 
-#include "document_test_support.h"
+#include "korval_shared/documents/document_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "korval_pos/services/printing/document_printer.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/log.h"
-#include "korval_shared/utils/pdf_kit/pdf_kit.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
 
 #include "pdf_probe.h"
 #include "test_support.h"

@@ -5,8 +5,8 @@
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/dialogs/view_invoice.h"
-#include "korval_shared/utils/invoice_80.h"
-#include "korval_shared/utils/pdf_kit/pdf_kit.h"
+#include "korval_shared/documents/invoice_80.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
 
 #include "pdf_probe.h"
 

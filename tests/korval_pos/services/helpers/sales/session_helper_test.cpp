@@ -8,7 +8,7 @@
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/session_utils.h"
 
-#include "korval_shared/utils/document_test_support.h"
+#include "korval_shared/documents/document_test_support.h"
 #include "pdf_probe.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "korval_shared/models/buy.h"
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/sell.h"
-#include "korval_shared/utils/pdf_kit/pdf_kit.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/utils/purchases_utils.h"
 #include "korval_shared/utils/sales_utils.h"
 #include "korval_shared/utils/statement_utils.h"

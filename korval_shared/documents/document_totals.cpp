@@ -1,4 +1,4 @@
-#include "korval_shared/utils/document_totals.h"
+#include "korval_shared/documents/document_totals.h"
 
 #include "korval_shared/models/sell_item_list.h"
 #include "korval_shared/utils/extensions.h"

@@ -11,8 +11,8 @@
 #include "korval_shared/models/purchase_order.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/models/sell_item.h"
-#include "korval_shared/utils/document_totals.h"
-#include "korval_shared/utils/pdf_kit/pdf_kit.h"
+#include "korval_shared/documents/document_totals.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/utils/session_utils.h"
 
 #include <QByteArray>

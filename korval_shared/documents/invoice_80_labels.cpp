@@ -3,7 +3,7 @@
 // whole printer dots; the texts are made smaller, then left out, until everything fits.
 #include "korval_shared/l10n/shared_strings.h"
 #include "korval_shared/utils/extensions.h"
-#include "korval_shared/utils/invoice_80.h"
+#include "korval_shared/documents/invoice_80.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "korval_shared/utils/invoice_80.h"
+#include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/utils/log.h"
-#include "korval_shared/utils/pdf_kit/tax_qr.h"
+#include "korval_shared/documents/pdf_kit/tax_qr.h"
 
 #include "document_test_support.h"
 #include "pdf_probe.h"

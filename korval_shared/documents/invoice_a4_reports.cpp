@@ -1,6 +1,6 @@
 // The account statement and the sales and purchases reports of InvoiceA4.
 #include "korval_shared/utils/extensions.h"
-#include "korval_shared/utils/invoice_a4.h"
+#include "korval_shared/documents/invoice_a4.h"
 #include "korval_shared/utils/trade_figures.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "korval_shared/utils/pdf_kit/tax_qr.h"
+#include "korval_shared/documents/pdf_kit/tax_qr.h"
 
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/sell.h"

@@ -1,9 +1,9 @@
 // Every printed total is the sum of the rows above it: the figures of the sale and
 // purchase documents, then realistic documents written and read back from the PDF.
 #include "korval_shared/l10n/active_language.h"
-#include "korval_shared/utils/document_totals.h"
-#include "korval_shared/utils/invoice_80.h"
-#include "korval_shared/utils/invoice_a4.h"
+#include "korval_shared/documents/document_totals.h"
+#include "korval_shared/documents/invoice_80.h"
+#include "korval_shared/documents/invoice_a4.h"
 #include "korval_shared/utils/sales_utils.h"
 
 #include "document_test_support.h"

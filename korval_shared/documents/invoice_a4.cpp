@@ -1,11 +1,11 @@
-#include "korval_shared/utils/invoice_a4.h"
+#include "korval_shared/documents/invoice_a4.h"
 
 #include "korval_shared/l10n/active_language.h"
-#include "korval_shared/utils/document_totals.h"
+#include "korval_shared/documents/document_totals.h"
 #include "korval_shared/utils/extensions.h"
-#include "korval_shared/utils/invoice_80.h"
+#include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/utils/log.h"
-#include "korval_shared/utils/pdf_kit/tax_qr.h"
+#include "korval_shared/documents/pdf_kit/tax_qr.h"
 
 namespace korval {
 

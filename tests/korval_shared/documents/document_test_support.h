@@ -4,7 +4,7 @@
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/utils/extensions.h"
-#include "korval_shared/utils/pdf_kit/pdf_kit.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
 
 #include <QByteArray>
 #include <QString>

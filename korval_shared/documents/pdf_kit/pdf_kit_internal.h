@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the kit's own sources.
-#include "korval_shared/utils/pdf_kit/pdf_kit.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
 
 #include <QPainter>
 #include <QPen>

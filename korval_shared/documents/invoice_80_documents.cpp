@@ -1,7 +1,7 @@
 // The roll layouts that follow the sale receipt: the purchase receipt, the purchase order,
 // the price preview and the shift report.
 #include "korval_shared/utils/extensions.h"
-#include "korval_shared/utils/invoice_80.h"
+#include "korval_shared/documents/invoice_80.h"
 
 namespace korval {
 

@@ -1,11 +1,11 @@
-#include "korval_shared/utils/invoice_80.h"
+#include "korval_shared/documents/invoice_80.h"
 
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/bson_id.h"
-#include "korval_shared/utils/document_totals.h"
+#include "korval_shared/documents/document_totals.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/log.h"
-#include "korval_shared/utils/pdf_kit/tax_qr.h"
+#include "korval_shared/documents/pdf_kit/tax_qr.h"
 
 #include <QDir>
 #include <QHash>

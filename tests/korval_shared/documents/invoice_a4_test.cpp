@@ -1,6 +1,6 @@
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/extensions.h"
-#include "korval_shared/utils/invoice_a4.h"
+#include "korval_shared/documents/invoice_a4.h"
 #include "korval_shared/utils/log.h"
 
 #include "document_test_support.h"

@@ -1,4 +1,4 @@
-#include "korval_shared/utils/invoice_80.h"
+#include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/utils/session_utils.h"
 
 #include "document_test_support.h"

@@ -1,4 +1,4 @@
-#include "korval_shared/utils/pdf_kit/pdf_kit_internal.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit_internal.h"
 
 #include <QFont>
 #include <QImage>

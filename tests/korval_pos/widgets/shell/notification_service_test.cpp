@@ -1,5 +1,5 @@
 // Desktop notifications: one set-up of the platform, and where a tap leads.
-#include "../screens/shell_fixture.h"
+#include "../../screens/shell_fixture.h"
 #include "korval_pos/services/notification_service.h"
 #include "korval_shared/utils/log.h"
 
