@@ -6,7 +6,6 @@
 #include "korval_pos/services/sync/record_types.h"
 #include "korval_shared/models/device.h"
 
-
 namespace korval {
 
 namespace {

@@ -1,6 +1,7 @@
 // The device socket ("/device"): registration, the cloud's pushes and the one-time
 // accounts check; also the cloud address and the device identity the sockets use.
 #include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/action_handler.h"
 #include "korval_pos/services/sync/record_types.h"
