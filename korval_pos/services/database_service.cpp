@@ -31,6 +31,7 @@
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/record_types.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/buy.h"
@@ -235,56 +236,19 @@ void DatabaseService::buildSync()
 void DatabaseService::setupListeners()
 {
     DatabaseListener& l = *databaseListener;
+    // The upload queue is one subscriber: each synced family queues its own changes.
     SyncService* sync = syncService.get();
-    const auto queue = [sync](const char* table, const char* operation) {
-        return [sync, table, operation](const auto& record) {
-            sync->markForSync(QString::fromLatin1(table), idText(record.id), QString::fromLatin1(operation));
-        };
-    };
-    const auto queueDeletion = [sync](const char* table) {
-        return [sync, table](const QString& id) {
-            sync->markForSync(QString::fromLatin1(table), id, QStringLiteral("DELETE"));
-        };
-    };
-    l.onAccountUpdated = queue("accounts", "UPDATE");
-    l.onAccountCreated = queue("accounts", "CREATE");
-    l.onUserUpdated = queue("users", "UPDATE");
-    l.onUserCreated = queue("users", "CREATE");
-    l.onItemUpdated = queue("items", "UPDATE");
-    l.onItemCreated = queue("items", "CREATE");
-    l.onCategoryUpdated = queue("categories", "UPDATE");
-    l.onCategoryCreated = queue("categories", "CREATE");
-    l.onSaleCreated = queue("sales", "CREATE");
-    l.onPurchaseCreated = queue("purchases", "CREATE");
-    l.onSessionUpdated = queue("sessions", "UPDATE");
-    l.onFinancialPeriodUpdated = queue("financial_periods", "UPDATE");
-    l.onFinancialPeriodCreated = queue("financial_periods", "CREATE");
-    l.onStockMovementCreated = queue("stock_movements", "CREATE");
-    l.onUnitUpdated = queue("units", "UPDATE");
-    l.onItemDeleted = queueDeletion("items");
-    l.onCategoryDeleted = queueDeletion("categories");
-    l.onSessionCreated = queue("sessions", "CREATE");
-    l.onBondCreated = queue("bonds", "CREATE");
-    // Journal entries have no cloud document: the queue keeps none of these.
-    l.onJournalEntryCreated = queue("journal_entries", "CREATE");
-    l.onJournalEntryUpdated = queue("journal_entries", "UPDATE");
-    l.onUnitCreated = queue("units", "CREATE");
-    // Restaurant tables have no cloud document: the queue keeps only their deletions.
-    l.onRestaurantTableCreated = queue("restaurant_tables", "CREATE");
-    l.onRestaurantTableUpdated = queue("restaurant_tables", "UPDATE");
-    l.onRestaurantTableDeleted = queueDeletion("restaurant_tables");
-    // What the cloud itself sent is never queued back.
-    l.onCloudWriteBegin = [sync] { sync->beginRecovery(); };
-    l.onCloudWriteEnd = [sync] { sync->endRecovery(); };
-    l.onDeviceUpdated = [this](const Device& saved) {
-        // The stored row is already queued with the write; memory follows the commit.
+    subscribeUploadQueue(l, [sync](const QString& table, const QString& id, const QString& operation) {
+        sync->markForSync(table, id, operation);
+    });
+    l.onDeviceUpdated.subscribe([this](const Device& saved) {
+        // Memory follows the commit.
         database().afterCommit([this, saved] {
             device = saved;
             syncService->refreshDeviceInfo();
         });
-        syncService->markForSync(QStringLiteral("devices"), idText(saved.id), QStringLiteral("UPDATE"));
-    };
-    l.onStockChanged = [this](const Item& item, double) {
+    });
+    l.onStockChanged.subscribe([this](const Item& item, double) {
         // Every stock change (documents, movements, production, unit factors) lands here;
         // the alerts look at the stock only once it is committed.
         if (!item.id) return;
@@ -293,7 +257,7 @@ void DatabaseService::setupListeners()
             stockAlertHelper->checkItemStockLevel(itemId);
             if (alertCenter) alertCenter->incrementalUpdate(itemId);
         });
-    };
+    });
     // onScalePriceChanged is set by the app state.
 }
 

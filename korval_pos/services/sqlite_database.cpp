@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -476,6 +477,27 @@ void SqliteDatabase::afterCommit(std::function<void()> fn)
         return;
     }
     m_pendingByLevel.back().push_back(std::move(fn));
+}
+
+namespace {
+int currentLoopLevel() { return QThread::currentThread()->loopLevel(); }
+}  // namespace
+
+void SqliteDatabase::writeFromCloud(const std::function<void()>& fn)
+{
+    m_cloudWriteLoopLevels.push_back(currentLoopLevel());
+    try {
+        fn();
+    } catch (...) {
+        m_cloudWriteLoopLevels.pop_back();
+        throw;
+    }
+    m_cloudWriteLoopLevels.pop_back();
+}
+
+bool SqliteDatabase::writingFromCloud() const
+{
+    return !m_cloudWriteLoopLevels.empty() && m_cloudWriteLoopLevels.back() == currentLoopLevel();
 }
 
 SqliteDatabase::Transaction::Transaction(SqliteDatabase& db, Mode mode)

@@ -108,6 +108,14 @@ public:
     void afterCommit(std::function<void()> fn);
     bool inTransaction() const { return !m_pendingByLevel.empty(); }
 
+    // Where a write comes from. fn runs as the cloud's own write: what it stores is the
+    // cloud's copy, which is never queued back for upload. The origin covers the writes
+    // fn makes itself; an event loop run inside fn serves the user, whose writes are
+    // local. Calls nest; failures of fn reach the caller.
+    void writeFromCloud(const std::function<void()>& fn);
+    bool writingFromCloud() const;
+    int cloudWriteDepth() const { return int(m_cloudWriteLoopLevels.size()); }
+
     sqlite3* handle() { return m_db; }
 
     // Plain identifier: a letter or underscore, then letters, digits or underscores.
@@ -138,6 +146,7 @@ private:
     std::list<std::string> m_lru;  // most recently used first
     // One list of afterCommit callbacks per open transaction level.
     std::vector<std::vector<std::function<void()>>> m_pendingByLevel;
+    std::vector<int> m_cloudWriteLoopLevels;  // the event-loop level of each open cloud write
     std::uint64_t m_statementsRun = 0;
 };
 

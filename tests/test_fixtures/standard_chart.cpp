@@ -74,15 +74,16 @@ std::vector<Account> standardChartOfAccounts()
 
 std::vector<Account> seedStandardChart(DatabaseService& service)
 {
-    SyncService::RecoveryScope fromCloud(*service.syncService);
-    SqliteDatabase::Transaction tx(service.database());
     std::vector<Account> stored;
-    for (const Account& a : standardChartOfAccounts()) {
-        auto saved = service.accountHelper->createAccount(a);
-        if (!saved) throw std::runtime_error("standard chart: account " + a.accountNo.toStdString() + " not stored");
-        stored.push_back(*saved);
-    }
-    tx.commit();
+    service.database().writeFromCloud([&] {
+        SqliteDatabase::Transaction tx(service.database());
+        for (const Account& a : standardChartOfAccounts()) {
+            auto saved = service.accountHelper->createAccount(a);
+            if (!saved) throw std::runtime_error("standard chart: account " + a.accountNo.toStdString() + " not stored");
+            stored.push_back(*saved);
+        }
+        tx.commit();
+    });
     return stored;
 }
 

@@ -161,11 +161,12 @@ void DataAccessHelper::logReadFailure(const QString& prefix, const QString& erro
 
 void DataAccessHelper::removeServerRow(const QString& table, const QString& id, const std::function<void()>& announce)
 {
-    const auto fromCloud = cloudWrite();
-    SqliteDatabase::Transaction tx(database());
-    database().remove(table, QStringLiteral("id = ?"), {jText(id)});
-    if (announce) announce();
-    tx.commit();
+    database().writeFromCloud([&] {
+        SqliteDatabase::Transaction tx(database());
+        database().remove(table, QStringLiteral("id = ?"), {jText(id)});
+        if (announce) announce();
+        tx.commit();
+    });
 }
 
 void DataAccessHelper::refreshAfterCommit(const QString& table)

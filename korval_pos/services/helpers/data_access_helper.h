@@ -41,8 +41,6 @@ public:
 
 protected:
     DatabaseListener* listener() const { return m_listener; }
-    // Held around what an applier stores from the cloud: none of it is queued back.
-    DatabaseListener::CloudWrite cloudWrite() const { return DatabaseListener::CloudWrite(m_listener); }
 
     // --- reads -------------------------------------------------------------------
     // SELECT * with the filter and the page; without an order the order is SQLite's.

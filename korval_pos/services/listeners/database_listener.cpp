@@ -6,17 +6,6 @@
 
 namespace korval {
 
-DatabaseListener::CloudWrite::CloudWrite(const DatabaseListener* listener)
-    : m_listener(listener && listener->onCloudWriteBegin ? listener : nullptr)
-{
-    if (m_listener) m_listener->onCloudWriteBegin();
-}
-
-DatabaseListener::CloudWrite::~CloudWrite()
-{
-    if (m_listener && m_listener->onCloudWriteEnd) m_listener->onCloudWriteEnd();
-}
-
 void DatabaseListener::notifyValidationError(const QString& table, const QString& recordId,
                                              const QString& message) const
 {

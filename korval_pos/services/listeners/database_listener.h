@@ -1,6 +1,8 @@
 #pragma once
 // The one road from a data-access write to whoever reacts to it: slots per kind of
-// change, the reporting of refused writes and the table-named UI notifications.
+// change, the reporting of refused writes and the table-named UI notifications. Each
+// slot takes several subscribers (the upload queue, the LAN server, the screens); they
+// run in the order they subscribed.
 // Data-access objects call a slot right after their write and re-read, inside the
 // write's transaction, so whatever a slot writes to the database (the upload queue)
 // commits or rolls back with the write. In-memory effects belong after the commit
@@ -29,8 +31,35 @@ struct Bond;
 struct JournalEntry;
 struct RestaurantTable;
 
+// A change slot with any number of subscribers. Assigning a handler replaces them all;
+// subscribe adds one.
+template <class... Args>
+class Signal {
+public:
+    using Handler = std::function<void(Args...)>;
+
+    Signal& operator=(Handler handler)
+    {
+        m_handlers.clear();
+        subscribe(std::move(handler));
+        return *this;
+    }
+    void subscribe(Handler handler)
+    {
+        if (handler) m_handlers.push_back(std::move(handler));
+    }
+    explicit operator bool() const { return !m_handlers.empty(); }
+    void operator()(Args... args) const
+    {
+        for (const Handler& handler : m_handlers) handler(args...);
+    }
+
+private:
+    std::vector<Handler> m_handlers;
+};
+
 template <class T>
-using Slot = std::function<void(const T&)>;
+using Slot = Signal<const T&>;
 
 class DatabaseListener {
 public:
@@ -60,24 +89,8 @@ public:
     Slot<RestaurantTable> onRestaurantTableCreated;
     Slot<RestaurantTable> onRestaurantTableUpdated;
     Slot<QString> onRestaurantTableDeleted;  // the table's id, before its row goes
-    std::function<void(const Item&, double quantity)> onStockChanged;
+    Signal<const Item&, double /*quantity*/> onStockChanged;
     Slot<ItemUnit> onScalePriceChanged;
-
-    // The cloud's own writes begin and end: the upload queue, told through these, sends
-    // none of what is written in between back to the cloud. Appliers hold a CloudWrite.
-    std::function<void()> onCloudWriteBegin;
-    std::function<void()> onCloudWriteEnd;
-    class CloudWrite {
-    public:
-        // Without a listener it marks nothing.
-        explicit CloudWrite(const DatabaseListener* listener);
-        ~CloudWrite();
-        CloudWrite(const CloudWrite&) = delete;
-        CloudWrite& operator=(const CloudWrite&) = delete;
-
-    private:
-        const DatabaseListener* m_listener;
-    };
 
     // Topic (a table name) -> callbacks run by notifyUIUpdate, in order.
     std::map<QString, std::vector<std::function<void()>>> uiCallbacks;

@@ -2,13 +2,11 @@
 // The cloud's "action" pushes: each names a record type, an operation and the data, and
 // is handed to the data-access object of that type. "delete" removes the record whose
 // id is the data; any other operation stores the data as the record's cloud document.
-// Everything applied here is the cloud's own change and is never queued back.
+// Everything applied here is the cloud's own change and is never queued back. The types
+// and their appliers are the record-type registry's.
 #include "korval_shared/utils/json.h"
 
-#include <QHash>
 #include <QString>
-
-#include <functional>
 
 namespace korval {
 
@@ -22,23 +20,12 @@ public:
     // them. "device" and unknown types are only logged.
     void apply(const QString& type, const QString& operation, const Json& data);
 
-    // Whether a type has its appliers here.
-    bool handles(const QString& type) const { return m_appliers.contains(type); }
-
     // The record id a "delete" names: the data itself when it is text, else its "_id"
     // (or "id") when it is a document.
     static QString recordIdOf(const Json& data);
 
 private:
-    struct Appliers {
-        std::function<void(const Json&)> upsert;
-        std::function<void(const QString&)> remove;
-    };
-    template <class Helper>
-    void add(const QString& type, Helper& helper);
-
     const SyncStores& m_stores;
-    QHash<QString, Appliers> m_appliers;
 };
 
 }  // namespace korval

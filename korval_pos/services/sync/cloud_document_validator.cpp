@@ -5,7 +5,6 @@
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/value_readers.h"
 
-#include <QHash>
 
 #include <cmath>
 #include <initializer_list>
@@ -196,29 +195,6 @@ Json CloudDocumentValidator::admitted(const QString& table, const Json& document
     for (const Json& document : documents)
         if (admit(table, document)) kept.push_back(document);
     return kept;
-}
-
-QString CloudDocumentValidator::tableOfAction(const QString& type)
-{
-    static const QHash<QString, QString> tables = {
-        {QStringLiteral("item"), QStringLiteral("items")},
-        {QStringLiteral("service"), QStringLiteral("items")},
-        {QStringLiteral("add"), QStringLiteral("items")},
-        {QStringLiteral("category"), QStringLiteral("categories")},
-        {QStringLiteral("unit"), QStringLiteral("units")},
-        {QStringLiteral("user"), QStringLiteral("users")},
-        {QStringLiteral("account"), QStringLiteral("accounts")},
-        {QStringLiteral("bond"), QStringLiteral("bonds")},
-        {QStringLiteral("journal_entry"), QStringLiteral("journal_entries")},
-        {QStringLiteral("fixed_asset"), QStringLiteral("fixed_assets")},
-        {QStringLiteral("depreciation_run"), QStringLiteral("depreciation_runs")},
-        {QStringLiteral("restaurant_table"), QStringLiteral("restaurant_tables")},
-        {QStringLiteral("fee_definition"), QStringLiteral("fee_definitions")},
-        {QStringLiteral("purchase"), QStringLiteral("purchases")},
-        {QStringLiteral("financial_period"), QStringLiteral("financial_periods")},
-        {QStringLiteral("device"), QStringLiteral("devices")},
-    };
-    return tables.value(type, type);
 }
 
 }  // namespace korval

@@ -34,10 +34,6 @@ public:
     // are logged. Anything but an array is given back as it is.
     Json admitted(const QString& table, const Json& documents) const;
 
-    // The table whose documents a pushed "action" type carries; the type itself when
-    // it names no table.
-    static QString tableOfAction(const QString& type);
-
 private:
     std::optional<QString> journalEntryProblem(const Json& document) const;
 

@@ -2,10 +2,9 @@
 
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/action_handler.h"
+#include "korval_pos/services/sync/record_types.h"
 #include "korval_shared/models/device.h"
-
-#include <QSet>
-#include <QThread>
 
 namespace korval {
 
@@ -16,7 +15,8 @@ const QString kDelete = QStringLiteral("DELETE");
 }  // namespace
 
 SyncService::SyncService(const SyncStores& stores, Host host)
-    : m_db(stores.database), m_stores(stores), m_host(std::move(host))
+    : m_db(stores.database), m_stores(stores), m_host(std::move(host)),
+      m_actions(std::make_unique<ActionHandler>(m_stores))
 {
     initializeUpload();
 }
@@ -25,30 +25,15 @@ SyncService::~SyncService() { releaseCloudObjects(); }
 
 bool SyncService::hasCloudDocument(const QString& tableName)
 {
-    static const QSet<QString> tables = {
-        QStringLiteral("items"),    QStringLiteral("sales"),      QStringLiteral("purchases"),
-        QStringLiteral("users"),    QStringLiteral("categories"), QStringLiteral("units"),
-        QStringLiteral("accounts"), QStringLiteral("financial_periods"), QStringLiteral("sessions"),
-        QStringLiteral("bonds"),    QStringLiteral("stock_movements"),
-    };
-    return tables.contains(tableName);
+    const RecordType* family = recordTypeOfTable(tableName);
+    return family && family->uploads();
 }
 
-namespace {
-int currentLoopLevel() { return QThread::currentThread()->loopLevel(); }
-}  // namespace
-
-void SyncService::beginRecovery() { m_recoveryLoopLevels.push_back(currentLoopLevel()); }
-
-void SyncService::endRecovery()
-{
-    if (!m_recoveryLoopLevels.empty()) m_recoveryLoopLevels.pop_back();
-}
+int SyncService::recoveryDepth() const { return m_db.cloudWriteDepth(); }
 
 void SyncService::markForSync(const QString& tableName, const QString& recordId, const QString& operation)
 {
-    // Only the writes of the scope itself: an event loop run inside it serves the user.
-    if (!m_recoveryLoopLevels.empty() && m_recoveryLoopLevels.back() == currentLoopLevel()) return;
+    if (m_db.writingFromCloud()) return;
     const bool isDelete = operation == kDelete;
     if (!isDelete && !hasCloudDocument(tableName)) return;
 

@@ -29,6 +29,7 @@ class QObject;
 
 namespace korval {
 
+class ActionHandler;
 class SocketIoClient;
 class SqliteDatabase;
 struct Device;
@@ -50,8 +51,8 @@ public:
     SyncService& operator=(const SyncService&) = delete;
 
     // Queues one local change for the upload; "CREATE", "UPDATE" or "DELETE".
-    //  - Inside a RecoveryScope (the cloud's own data being written), nothing is
-    //    queued: what came from the cloud is never sent back.
+    //  - During a cloud write (SqliteDatabase::writeFromCloud), nothing is queued:
+    //    what came from the cloud is never sent back.
     //  - "CREATE" and "UPDATE" of a table without a cloud document are never queued
     //    (they could never be sent); "DELETE" is queued for any table.
     //  - The first waiting operation of a record wins, except that "DELETE" replaces a
@@ -61,32 +62,18 @@ public:
     void markForSync(const QString& tableName, const QString& recordId,
                      const QString& operation = QStringLiteral("UPDATE"));
 
-    // The queue tables that have a cloud document for "CREATE" and "UPDATE".
+    // The queue tables that have a cloud document for "CREATE" and "UPDATE" (the
+    // families of the record-type registry that upload).
     static bool hasCloudDocument(const QString& tableName);
 
     // The data-access objects sync works through.
     const SyncStores& stores() const { return m_stores; }
 
-    // The cloud-origin mark. An applier writing what the cloud sent holds a RecoveryScope
-    // around its synchronous writes; markForSync queues nothing meanwhile, so what came
-    // from the cloud is never sent back. The mark belongs to the writes made within it
-    // and never spans a wait: pulls hold it only while one downloaded batch is stored,
-    // and a nested event loop started inside a scope does not inherit it (anything the
-    // user does there is queued). Scopes nest (last in, first out).
-    void beginRecovery();
-    void endRecovery();
-    int recoveryDepth() const { return int(m_recoveryLoopLevels.size()); }
+    // The cloud writes open now (SqliteDatabase::writeFromCloud); none outside them.
+    int recoveryDepth() const;
 
-    class RecoveryScope {
-    public:
-        explicit RecoveryScope(SyncService& sync) : m_sync(sync) { m_sync.beginRecovery(); }
-        ~RecoveryScope() { m_sync.endRecovery(); }
-        RecoveryScope(const RecoveryScope&) = delete;
-        RecoveryScope& operator=(const RecoveryScope&) = delete;
-
-    private:
-        SyncService& m_sync;
-    };
+    // Applies the cloud's "action" pushes; one for the life of the service.
+    ActionHandler& actions() const { return *m_actions; }
 
     // Start operations. For now they only record that they were asked for.
     void startAutoSync();  // not on a POS terminal; at most one timer
@@ -136,7 +123,7 @@ public:
     static int pullBackoffMs(int attempt);
     std::function<int(int attempt)> retryDelayMs;  // tests shorten the waits
 
-    // The tables of a full recovery, in their order.
+    // The tables of a full recovery, in their order: the registry's families that recover.
     static const QStringList& fullRecoveryTables();
     struct RecoveryProgress {
         QStringList doneTables;     // a table counts once it is completely stored
@@ -278,7 +265,7 @@ private:
     SqliteDatabase& m_db;
     SyncStores m_stores;
     Host m_host;
-    std::vector<int> m_recoveryLoopLevels;  // one per open RecoveryScope
+    std::unique_ptr<ActionHandler> m_actions;
     bool m_autoSyncRunning = false;
     bool m_syncSocketRequested = false;
     bool m_recoverySocketRequested = false;

@@ -1,25 +1,14 @@
 // Getting the cloud's data back: table pulls, the full recovery of a paired
 // installation, the "/recover" socket and the restore of the device record.
-#include "korval_pos/services/helpers/accounting/account_helper.h"
-#include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
-#include "korval_pos/services/helpers/catalogue/item_helper.h"
-#include "korval_pos/services/helpers/catalogue/unit_helper.h"
-#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/cloud_document_validator.h"
+#include "korval_pos/services/sync/record_types.h"
 #include "korval_pos/services/sync/reply_size_limit.h"
 #include "korval_pos/services/sync/socket_io_client.h"
 #include "korval_pos/services/sync/sync_log_service.h"
 #include "korval_pos/services/sync/sync_service.h"
-#include "korval_shared/models/bond.h"
-#include "korval_shared/models/buy.h"
 #include "korval_shared/models/device.h"
-#include "korval_shared/models/financial_period.h"
-#include "korval_shared/models/item.h"
-#include "korval_shared/models/sell.h"
-#include "korval_shared/models/session.h"
-#include "korval_shared/models/stock_movement.h"
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/value_readers.h"
 
@@ -32,40 +21,6 @@
 #include <stdexcept>
 
 namespace korval {
-
-namespace {
-
-// The cloud's own document as a row: "id" from "_id", "syncStatus" 1.
-Json copyAsRow(const Json& document)
-{
-    if (!document.is_object()) throw std::invalid_argument("a pulled document is not a JSON object");
-    return serverCopy(document);
-}
-
-using Conflict = SqliteDatabase::Conflict;
-
-// Every document is read before any is stored: one unreadable document stores none.
-template <class Document>
-void storeWithLines(SqliteDatabase& db, const QString& table, const QString& linesTable, const Json& documents,
-                    const std::function<void(const Document&, const QString&)>& onAdded)
-{
-    std::vector<Document> records;
-    for (const Json& d : documents) records.push_back(Document::fromServer(d));
-    for (const Document& record : records) {
-        Json row = record.toMap();
-        const QString id = qs(row.value("id", std::string()));
-        SqliteDatabase::Transaction tx(db);
-        db.insert(table, row, Conflict::Ignore);
-        const bool added = db.changes() > 0;
-        // A line without an id would get a new one at every pull: only a new document takes it.
-        for (const auto& line : record.items)
-            if (added || line.id) db.insert(linesTable, line.toMap(id), Conflict::Ignore);
-        if (added && onAdded) onAdded(record, id);
-        tx.commit();
-    }
-}
-
-}  // namespace
 
 // --- pulls ----------------------------------------------------------------------------
 
@@ -123,8 +78,7 @@ void SyncService::startPullAttempt(const std::shared_ptr<Pull>& pull)
             if (!documents) throw std::invalid_argument("the cloud's reply is not JSON");
             // The one step that writes as the cloud: synchronous, so nothing the user
             // does can fall inside it.
-            RecoveryScope fromCloud(*this);
-            storePulledTable(pull->table, *documents);
+            m_db.writeFromCloud([&] { storePulledTable(pull->table, *documents); });
             stored = true;
         } catch (const std::exception& e) {
             SyncLogService::instance().error(QStringLiteral("recoverDataFromServer failed"), QString::fromUtf8(e.what()));
@@ -198,61 +152,19 @@ void SyncService::storePulledTable(const QString& table, const Json& pulled)
 {
     if (!pulled.is_array()) throw std::invalid_argument("the pulled " + ss(table) + " are not a JSON array");
     const Json documents = CloudDocumentValidator(m_db).admitted(table, pulled);
-    const SyncStores& s = m_stores;
-    auto forEach = [&](auto&& store) {
-        for (const Json& document : documents) store(document);
-    };
-
-    // Replacing tables go through their appliers, which keep what only this device
-    // knows (balances, stock, local item settings) and never delete a different row
-    // that shares a unique number or user name.
-    if (table == QLatin1String("users")) {
-        forEach([&](const Json& d) { s.users.applyServerUpsert(d); });
-    } else if (table == QLatin1String("items")) {
-        for (const Json& d : documents) Item::fromServer(d);  // one unreadable item stores none
-        forEach([&](const Json& d) { s.items.applyServerUpsert(d); });
-    } else if (table == QLatin1String("categories")) {
-        forEach([&](const Json& d) { s.categories.applyServerUpsert(d); });
-    } else if (table == QLatin1String("units")) {
-        forEach([&](const Json& d) { s.units.applyServerUpsert(d); });
-    } else if (table == QLatin1String("accounts")) {
-        forEach([&](const Json& d) { s.accounts.applyServerUpsert(d); });
-    } else if (table == QLatin1String("financial_periods")) {
-        forEach([&](const Json& d) {
-            m_db.insert(table, FinancialPeriod::fromServer(d).toMap(), Conflict::Ignore);
-        });
-    } else if (table == QLatin1String("sessions")) {
-        forEach([&](const Json& d) { m_db.insert(table, Session::fromMap(copyAsRow(d)).toMap(), Conflict::Ignore); });
-    } else if (table == QLatin1String("bonds")) {
-        // Stored as they are: the pulled balances already hold their postings.
-        forEach([&](const Json& d) { m_db.insert(table, Bond::fromServer(d).toMap(), Conflict::Ignore); });
-    } else if (table == QLatin1String("stock_movements")) {
-        forEach([&](const Json& d) {
-            Json row = copyAsRow(d);
-            row["itemUnit"] = d.value("item", Json());
-            m_db.insert(table, StockMovement::fromMap(row).toMap(), Conflict::Ignore);
-        });
-    } else if (table == QLatin1String("sales")) {
-        // Fees have no identity of their own in a document: only a new sale takes them.
-        storeWithLines<Sell>(m_db, table, QStringLiteral("sales_items"), documents,
-                             [this](const Sell& sale, const QString& id) {
-                                 for (const auto& fee : sale.fees)
-                                     m_db.insert(QStringLiteral("sell_fees"), fee.toMap(id), Conflict::Ignore);
-                             });
-    } else if (table == QLatin1String("purchases")) {
-        storeWithLines<Buy>(m_db, table, QStringLiteral("purchases_items"), documents, {});
-    }
     // Any other table: nothing of it is kept here.
+    if (const RecordType* family = recordTypeOfTable(table); family && family->recovers())
+        family->storePulled(m_stores, *family, documents);
 }
 
 const QStringList& SyncService::fullRecoveryTables()
 {
-    static const QStringList tables = {
-        QStringLiteral("users"),    QStringLiteral("items"),    QStringLiteral("categories"),
-        QStringLiteral("units"),    QStringLiteral("accounts"), QStringLiteral("financial_periods"),
-        QStringLiteral("sessions"), QStringLiteral("sales"),    QStringLiteral("purchases"),
-        QStringLiteral("bonds"),    QStringLiteral("stock_movements"),
-    };
+    static const QStringList tables = [] {
+        QStringList out;
+        for (const RecordType& family : recordTypes())
+            if (family.recovers()) out << family.table;
+        return out;
+    }();
     return tables;
 }
 
@@ -304,11 +216,12 @@ void SyncService::recoverNext(const std::shared_ptr<RecoveryProgress>& progress,
 
 void SyncService::rebuildStockFromMovements()
 {
-    RecoveryScope recovering(*this);
-    m_db.execute(QStringLiteral(
-        "UPDATE items SET qty = (SELECT COALESCE(SUM(CASE m.type WHEN 'IN' THEN m.quantity "
-        "WHEN 'OUT' THEN -m.quantity ELSE 0 END), 0) FROM stock_movements m WHERE m.itemUnit = items.id) "
-        "WHERE EXISTS (SELECT 1 FROM stock_movements m WHERE m.itemUnit = items.id)"));
+    m_db.writeFromCloud([this] {
+        m_db.execute(QStringLiteral(
+            "UPDATE items SET qty = (SELECT COALESCE(SUM(CASE m.type WHEN 'IN' THEN m.quantity "
+            "WHEN 'OUT' THEN -m.quantity ELSE 0 END), 0) FROM stock_movements m WHERE m.itemUnit = items.id) "
+            "WHERE EXISTS (SELECT 1 FROM stock_movements m WHERE m.itemUnit = items.id)"));
+    });
 }
 
 

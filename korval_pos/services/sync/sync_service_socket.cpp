@@ -1,16 +1,10 @@
 // The device socket ("/device"): registration, the cloud's pushes and the one-time
 // accounts check; also the cloud address and the device identity the sockets use.
-#include "korval_pos/services/helpers/accounting/account_helper.h"
-#include "korval_pos/services/helpers/accounting/bond_helper.h"
-#include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
-#include "korval_pos/services/helpers/catalogue/item_helper.h"
-#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
-#include "korval_pos/services/helpers/sales/sales_helper.h"
-#include "korval_pos/services/helpers/catalogue/unit_helper.h"
-#include "korval_pos/services/helpers/access/user_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/action_handler.h"
+#include "korval_pos/services/sync/record_types.h"
 #include "korval_pos/services/sync/socket_io_client.h"
 #include "korval_pos/services/sync/sync_log_service.h"
 #include "korval_pos/services/sync/sync_service.h"
@@ -206,21 +200,10 @@ void SyncService::onDataDeleted(const Json& payload)
 
 void SyncService::deleteLocalRecord(const QString& tableName, const QString& recordId)
 {
-    RecoveryScope recovering(*this);
+    const RecordType* family = recordTypeOfTable(tableName);
+    if (!family || !family->dataDeletes()) return;
     try {
-        const SyncStores& s = m_stores;
-        // Each family removes what belongs to the record with it (an item's units, a
-        // sale's lines and postings), as its own delete does.
-        if (tableName == QLatin1String("items")) s.items.applyServerDelete(recordId);
-        else if (tableName == QLatin1String("categories")) s.categories.applyServerDelete(recordId);
-        else if (tableName == QLatin1String("units")) s.units.applyServerDelete(recordId);
-        else if (tableName == QLatin1String("sales")) s.sales.applyServerDelete(recordId);
-        else if (tableName == QLatin1String("purchases")) s.purchases.applyServerDelete(recordId);
-        else if (tableName == QLatin1String("accounts")) s.accounts.applyServerDelete(recordId);
-        else if (tableName == QLatin1String("bonds")) s.bonds.applyServerDelete(recordId);
-        else if (tableName == QLatin1String("users")) s.users.applyServerDelete(recordId);
-        else if (tableName == QLatin1String("stock_movements") || tableName == QLatin1String("sessions"))
-            m_db.remove(tableName, QStringLiteral("id = ?"), {jText(recordId)});
+        m_db.writeFromCloud([&] { family->applyDelete(m_stores, recordId); });
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Error deleting local record ") + tableName + u'/' + recordId + QStringLiteral(": ") +
                 QString::fromUtf8(e.what()));
@@ -244,8 +227,7 @@ void SyncService::onAction(const Json& payload)
         const Json operation = payload.value("operation", Json());
         const Json data = payload.value("data", Json());
         if (type.is_null() || operation.is_null() || data.is_null()) return;
-        ActionHandler handler(m_stores);
-        handler.apply(textOrThrow(type, "type"), textOrThrow(operation, "operation"), data);
+        m_actions->apply(textOrThrow(type, "type"), textOrThrow(operation, "operation"), data);
     });
 }
 

@@ -2,19 +2,9 @@
 // calls that carry each queued change to the cloud.
 #include "korval_pos/services/sync/sync_service.h"
 
-#include "korval_pos/services/helpers/accounting/account_helper.h"
-#include "korval_pos/services/helpers/accounting/bond_helper.h"
-#include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
-#include "korval_pos/services/helpers/accounting/financial_period_helper.h"
-#include "korval_pos/services/helpers/catalogue/item_helper.h"
-#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
-#include "korval_pos/services/helpers/sales/sales_helper.h"
-#include "korval_pos/services/helpers/sales/session_helper.h"
-#include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
-#include "korval_pos/services/helpers/catalogue/unit_helper.h"
-#include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/record_types.h"
 #include "korval_pos/services/sync/reply_size_limit.h"
 #include "korval_pos/services/sync/sync_log_service.h"
 #include "korval_shared/models/device.h"
@@ -70,47 +60,6 @@ QList<QPair<QByteArray, QByteArray>> requestHeaders(const QNetworkRequest& reque
     QList<QPair<QByteArray, QByteArray>> list;
     for (const QByteArray& name : request.rawHeaderList()) list.append({name, request.rawHeader(name)});
     return list;
-}
-
-template <class Record>
-std::optional<Json> documentOf(const std::optional<Record>& record, Json (Record::*create)() const,
-                               Json (Record::*update)() const, bool forCreate)
-{
-    if (!record) return std::nullopt;
-    return forCreate ? ((*record).*create)() : ((*record).*update)();
-}
-
-// The cloud document of a queued record, as sent for a create or for an update.
-std::optional<Json> cloudDocument(const SyncStores& s, const QString& t, const QString& id, bool create)
-{
-    if (t == QStringLiteral("items"))
-        return documentOf(s.items.findItemById(id), &Item::toServerCreate, &Item::toServerUpdate, create);
-    if (t == QStringLiteral("sales"))
-        return documentOf(s.sales.findSale(id), &Sell::toServerCreate, &Sell::toServerUpdate, create);
-    if (t == QStringLiteral("purchases"))
-        return documentOf(s.purchases.findPurchase(id), &Buy::toServerCreate, &Buy::toServerUpdate, create);
-    if (t == QStringLiteral("users"))
-        return documentOf(s.users.findUser(id), &User::toServerUpdate, &User::toServerUpdate, create);
-    if (t == QStringLiteral("categories"))
-        return documentOf(s.categories.findCategory(id), &Category::toServerUpdate, &Category::toServerUpdate,
-                          create);
-    if (t == QStringLiteral("units"))
-        return documentOf(s.units.findUnit(id), &Unit::toServerUpdate, &Unit::toServerUpdate, create);
-    if (t == QStringLiteral("accounts"))
-        return documentOf(s.accounts.findAccount(id), &Account::toServerCreate, &Account::toServerUpdate,
-                          create);
-    if (t == QStringLiteral("financial_periods"))
-        return documentOf(s.financialPeriods.getFinancialPeriodById(id), &FinancialPeriod::toServerCreate,
-                          &FinancialPeriod::toServerCreate, create);
-    if (t == QStringLiteral("sessions"))
-        return documentOf(s.sessions.findSession(id), &Session::toServerUpdate, &Session::toServerUpdate,
-                          create);
-    if (t == QStringLiteral("bonds"))
-        return documentOf(s.bonds.findBond(id), &Bond::toServerUpdate, &Bond::toServerUpdate, create);
-    if (t == QStringLiteral("stock_movements"))
-        return documentOf(s.stockMovements.findStockMovement(id), &StockMovement::toServerUpdate,
-                          &StockMovement::toServerUpdate, create);
-    return std::nullopt;  // journal entries, the device, restaurant tables: no cloud document
 }
 
 }  // namespace
@@ -334,15 +283,20 @@ void SyncService::dropUnsendableRow(const SyncQueue& row)
                                        row.recordId + u')');
 }
 
-std::optional<Json> SyncService::getCreatedData(const SyncQueue& row) const
+namespace {
+// The cloud document of a queued record, as sent for a create or for an update; none for
+// a family that has no cloud document.
+std::optional<Json> cloudDocument(const SyncStores& stores, const SyncQueue& row, bool create)
 {
-    return cloudDocument(m_stores, row.tableName, row.recordId, true);
+    const RecordType* family = recordTypeOfTable(row.tableName);
+    if (!family || !family->uploads()) return std::nullopt;
+    return family->serialise(stores, row.recordId, create);
 }
+}  // namespace
 
-std::optional<Json> SyncService::getUpdatedData(const SyncQueue& row) const
-{
-    return cloudDocument(m_stores, row.tableName, row.recordId, false);
-}
+std::optional<Json> SyncService::getCreatedData(const SyncQueue& row) const { return cloudDocument(m_stores, row, true); }
+
+std::optional<Json> SyncService::getUpdatedData(const SyncQueue& row) const { return cloudDocument(m_stores, row, false); }
 
 void SyncService::updateQueue(const SyncResponse& response, const SyncQueue& row)
 {

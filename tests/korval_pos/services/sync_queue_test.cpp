@@ -79,14 +79,11 @@ TEST_F(SyncQueueTest, AQueuedRowStartsWithNoRetriesAndTheTimeItWasQueued)
 TEST_F(SyncQueueTest, WritesFromTheCloudAreNotQueuedBack)
 {
     SyncService& sync = *service().syncService;
-    {
-        SyncService::RecoveryScope outer(sync);
-        {
-            SyncService::RecoveryScope inner(sync);
-            sync.markForSync(QStringLiteral("items"), QStringLiteral("a"), QStringLiteral("UPDATE"));
-        }
+    db().writeFromCloud([&] {
+        db().writeFromCloud(
+            [&] { sync.markForSync(QStringLiteral("items"), QStringLiteral("a"), QStringLiteral("UPDATE")); });
         sync.markForSync(QStringLiteral("items"), QStringLiteral("b"), QStringLiteral("DELETE"));
-    }
+    });
     EXPECT_TRUE(queuedRows(db()).empty());
     EXPECT_EQ(sync.recoveryDepth(), 0);
     sync.markForSync(QStringLiteral("items"), QStringLiteral("a"), QStringLiteral("UPDATE"));
@@ -96,15 +93,16 @@ TEST_F(SyncQueueTest, WritesFromTheCloudAreNotQueuedBack)
 TEST_F(SyncQueueTest, TheCloudMarkCoversOnlyTheWritesOfItsScopeNotAnEventLoopRunInside)
 {
     SyncService& sync = *service().syncService;
-    SyncService::RecoveryScope fromCloud(sync);
-    // Whatever is served by an event loop run inside the scope is the user's own.
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-        sync.markForSync(QStringLiteral("sales"), QStringLiteral("s-user"), QStringLiteral("CREATE"));
-        loop.quit();
+    db().writeFromCloud([&] {
+        // Whatever is served by an event loop run inside the cloud write is the user's own.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            sync.markForSync(QStringLiteral("sales"), QStringLiteral("s-user"), QStringLiteral("CREATE"));
+            loop.quit();
+        });
+        loop.exec();
+        sync.markForSync(QStringLiteral("items"), QStringLiteral("from-cloud"), QStringLiteral("UPDATE"));
     });
-    loop.exec();
-    sync.markForSync(QStringLiteral("items"), QStringLiteral("from-cloud"), QStringLiteral("UPDATE"));
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"sales", "s-user", "CREATE"}}));
 }
 

@@ -118,21 +118,23 @@ void UserHelper::applyServerUpsert(const Json& document)
 {
     const User user = User::fromServer(document);  // hashes a clear password
     if (!user.id || user.id->isEmpty()) return;
-    const auto fromCloud = cloudWrite();
-    SqliteDatabase::Transaction tx(database());
-    if (database().queryOne(QStringLiteral("SELECT id FROM users WHERE username = ? AND id <> ? LIMIT 1"),
-                            {jText(user.username), jText(user.id)})) {
-        reportValidationError(kTable, *user.id, QStringLiteral("Username already exists"));
-        return;
-    }
-    upsertServerRow(database(), kTable, user.toMap(), {"name", "username", "roles", "password", "lastModified"});
-    tx.commit();
+    database().writeFromCloud([&] {
+        SqliteDatabase::Transaction tx(database());
+        if (database().queryOne(QStringLiteral("SELECT id FROM users WHERE username = ? AND id <> ? LIMIT 1"),
+                                {jText(user.username), jText(user.id)})) {
+            reportValidationError(kTable, *user.id, QStringLiteral("Username already exists"));
+            return;
+        }
+        upsertServerRow(database(), kTable, user.toMap(), {"name", "username", "roles", "password", "lastModified"});
+        tx.commit();
+    });
 }
 
 void UserHelper::applyServerDelete(const QString& id)
 {
-    const auto fromCloud = cloudWrite();
-    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+    database().writeFromCloud([&] {
+        database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+    });
 }
 
 }  // namespace korval

@@ -182,25 +182,27 @@ void AccountHelper::applyServerUpsert(const Json& document)
 {
     const Account account = Account::fromServer(document);
     if (!account.id || account.id->isEmpty()) return;
-    const auto fromCloud = cloudWrite();
-    Json row = account.toMap();
-    row["syncStatus"] = 1;
-    SqliteDatabase::Transaction tx(database());
-    // Never "balance" or "archived": the balance is this device's own postings.
-    upsertServerRow(database(), kTable, row,
-                    {"name", "accountNo", "isGeneral", "isPrimary", "type", "subType", "phone", "creditLimit", "taxNo",
-                     "parentNo", "relatedTo", "address", "lastModified"});
-    reloadAfterCommit();
-    tx.commit();
+    database().writeFromCloud([&] {
+        Json row = account.toMap();
+        row["syncStatus"] = 1;
+        SqliteDatabase::Transaction tx(database());
+        // Never "balance" or "archived": the balance is this device's own postings.
+        upsertServerRow(database(), kTable, row,
+                        {"name", "accountNo", "isGeneral", "isPrimary", "type", "subType", "phone", "creditLimit", "taxNo",
+                         "parentNo", "relatedTo", "address", "lastModified"});
+        reloadAfterCommit();
+        tx.commit();
+    });
 }
 
 void AccountHelper::applyServerDelete(const QString& id)
 {
-    const auto fromCloud = cloudWrite();
-    SqliteDatabase::Transaction tx(database());
-    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
-    m_ledger.dropAfterCommit(id);
-    tx.commit();
+    database().writeFromCloud([&] {
+        SqliteDatabase::Transaction tx(database());
+        database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+        m_ledger.dropAfterCommit(id);
+        tx.commit();
+    });
 }
 
 }  // namespace korval

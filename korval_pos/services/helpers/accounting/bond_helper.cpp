@@ -57,25 +57,27 @@ void BondHelper::applyServerUpsert(const Json& document)
     const Bond bond = Bond::fromServer(document);
     if (!bond.id || bond.id->isEmpty()) return;
     const QString id = *bond.id;
-    const auto fromCloud = cloudWrite();
-    Json row = bond.toMap();
-    row["syncStatus"] = 1;
-    SqliteDatabase::Transaction tx(database());
-    if (const auto stored = findBond(id)) postVoucher(*stored, true);
-    upsertServerRow(database(), kTable, row,
-                    {"serialNo", "fromAccount", "fromName", "toAccount", "toName", "user", "userName", "type", "note",
-                     "price", "createdAt", "lastModified"});
-    if (const auto stored = findBond(id)) postVoucher(*stored, false);
-    tx.commit();
+    database().writeFromCloud([&] {
+        Json row = bond.toMap();
+        row["syncStatus"] = 1;
+        SqliteDatabase::Transaction tx(database());
+        if (const auto stored = findBond(id)) postVoucher(*stored, true);
+        upsertServerRow(database(), kTable, row,
+                        {"serialNo", "fromAccount", "fromName", "toAccount", "toName", "user", "userName", "type", "note",
+                         "price", "createdAt", "lastModified"});
+        if (const auto stored = findBond(id)) postVoucher(*stored, false);
+        tx.commit();
+    });
 }
 
 void BondHelper::applyServerDelete(const QString& id)
 {
-    const auto fromCloud = cloudWrite();
-    SqliteDatabase::Transaction tx(database());
-    if (const auto stored = findBond(id)) postVoucher(*stored, true);
-    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
-    tx.commit();
+    database().writeFromCloud([&] {
+        SqliteDatabase::Transaction tx(database());
+        if (const auto stored = findBond(id)) postVoucher(*stored, true);
+        database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+        tx.commit();
+    });
 }
 
 }  // namespace korval

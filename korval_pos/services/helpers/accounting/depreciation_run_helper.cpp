@@ -18,22 +18,23 @@ void DepreciationRunHelper::applyServerUpsert(const Json& document)
 {
     const DepreciationRun run = DepreciationRun::fromServer(document);
     if (!run.id || run.id->isEmpty()) return;
-    const auto fromCloud = cloudWrite();
-    Json row = run.toMap();
-    row["syncStatus"] = 1;
-    SqliteDatabase::Transaction tx(database());
-    if (database().queryOne(
-            QStringLiteral("SELECT id FROM depreciation_runs WHERE year = ? AND month = ? AND id <> ? LIMIT 1"),
-            {run.year, run.month, jText(*run.id)})) {
-        reportValidationError(kTable, *run.id,
-                              QStringLiteral("Another depreciation run exists for %1-%2").arg(run.year).arg(run.month));
-        return;
-    }
-    upsertServerRow(database(), kTable, row,
-                    {"id", "year", "month", "runAt", "runByUser", "journalEntryId", "assetCount", "totalAmount",
-                     "syncStatus", "lastModified"});
-    refreshAfterCommit(kTable);
-    tx.commit();
+    database().writeFromCloud([&] {
+        Json row = run.toMap();
+        row["syncStatus"] = 1;
+        SqliteDatabase::Transaction tx(database());
+        if (database().queryOne(
+                QStringLiteral("SELECT id FROM depreciation_runs WHERE year = ? AND month = ? AND id <> ? LIMIT 1"),
+                {run.year, run.month, jText(*run.id)})) {
+            reportValidationError(kTable, *run.id,
+                                  QStringLiteral("Another depreciation run exists for %1-%2").arg(run.year).arg(run.month));
+            return;
+        }
+        upsertServerRow(database(), kTable, row,
+                        {"id", "year", "month", "runAt", "runByUser", "journalEntryId", "assetCount", "totalAmount",
+                         "syncStatus", "lastModified"});
+        refreshAfterCommit(kTable);
+        tx.commit();
+    });
 }
 
 void DepreciationRunHelper::applyServerDelete(const QString& id)

@@ -295,24 +295,26 @@ void FinancialPeriodHelper::applyServerUpsert(const Json& document)
 {
     const FinancialPeriod period = FinancialPeriod::fromServer(document);
     if (!period.id || period.id->isEmpty()) return;
-    const auto fromCloud = cloudWrite();
-    Json row = period.toMap();
-    row["syncStatus"] = 1;
-    SqliteDatabase::Transaction tx(database());
-    if (selectById(kTable, *period.id)) {
-        Json values = row;
-        values.erase("id");
-        database().update(kTable, values, QStringLiteral("id = ?"), {jText(*period.id)});
-    } else {
-        database().insert(kTable, row);
-    }
-    tx.commit();
+    database().writeFromCloud([&] {
+        Json row = period.toMap();
+        row["syncStatus"] = 1;
+        SqliteDatabase::Transaction tx(database());
+        if (selectById(kTable, *period.id)) {
+            Json values = row;
+            values.erase("id");
+            database().update(kTable, values, QStringLiteral("id = ?"), {jText(*period.id)});
+        } else {
+            database().insert(kTable, row);
+        }
+        tx.commit();
+    });
 }
 
 void FinancialPeriodHelper::applyServerDelete(const QString& id)
 {
-    const auto fromCloud = cloudWrite();
-    database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+    database().writeFromCloud([&] {
+        database().remove(kTable, QStringLiteral("id = ?"), {jText(id)});
+    });
 }
 
 }  // namespace korval

@@ -18,17 +18,18 @@ void FixedAssetHelper::applyServerUpsert(const Json& document)
 {
     const FixedAsset asset = FixedAsset::fromServer(document);
     if (!asset.id || asset.id->isEmpty()) return;
-    const auto fromCloud = cloudWrite();
-    Json row = asset.toMap();
-    row["syncStatus"] = 1;
-    SqliteDatabase::Transaction tx(database());
-    upsertServerRow(database(), kTable, row,
-                    {"name", "nameEn", "category", "acquisitionDate", "acquisitionCost", "salvageValue",
-                     "usefulLifeMonths", "assetAccountId", "accumDeprAccountId", "deprExpenseAccountId", "status",
-                     "disposalDate", "disposalProceeds", "disposalJournalEntryId", "disposalNotes",
-                     "accumulatedDepreciation", "notes", "lastModified"});
-    refreshAfterCommit(kTable);
-    tx.commit();
+    database().writeFromCloud([&] {
+        Json row = asset.toMap();
+        row["syncStatus"] = 1;
+        SqliteDatabase::Transaction tx(database());
+        upsertServerRow(database(), kTable, row,
+                        {"name", "nameEn", "category", "acquisitionDate", "acquisitionCost", "salvageValue",
+                         "usefulLifeMonths", "assetAccountId", "accumDeprAccountId", "deprExpenseAccountId", "status",
+                         "disposalDate", "disposalProceeds", "disposalJournalEntryId", "disposalNotes",
+                         "accumulatedDepreciation", "notes", "lastModified"});
+        refreshAfterCommit(kTable);
+        tx.commit();
+    });
 }
 
 void FixedAssetHelper::applyServerDelete(const QString& id)

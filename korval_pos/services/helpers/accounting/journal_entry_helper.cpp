@@ -180,32 +180,34 @@ void JournalEntryHelper::applyServerUpsert(const Json& document)
     const JournalEntry entry = JournalEntry::fromServer(document);
     if (!entry.id || entry.id->isEmpty()) return;
     const QString entryId = *entry.id;
-    const auto fromCloud = cloudWrite();
-    Json row = entry.toMap();
-    row["syncStatus"] = 1;
-    SqliteDatabase::Transaction tx(database());
-    if (const auto stored = findJournalEntryWithLines(entryId)) postLines(stored->lines, true);
-    upsertServerRow(database(), kEntries, row,
-                    {"serialNo", "type", "sourceType", "sourceId", "user", "userName", "note", "createdAt", "date",
-                     "lastModified"});
-    database().remove(kLines, QStringLiteral("journalEntryId = ?"), {jText(entryId)});
-    insertLines(entry.lines, entryId);
-    postLines(entry.lines, false);
-    refreshAfterCommit(kEntries);
-    tx.commit();
+    database().writeFromCloud([&] {
+        Json row = entry.toMap();
+        row["syncStatus"] = 1;
+        SqliteDatabase::Transaction tx(database());
+        if (const auto stored = findJournalEntryWithLines(entryId)) postLines(stored->lines, true);
+        upsertServerRow(database(), kEntries, row,
+                        {"serialNo", "type", "sourceType", "sourceId", "user", "userName", "note", "createdAt", "date",
+                         "lastModified"});
+        database().remove(kLines, QStringLiteral("journalEntryId = ?"), {jText(entryId)});
+        insertLines(entry.lines, entryId);
+        postLines(entry.lines, false);
+        refreshAfterCommit(kEntries);
+        tx.commit();
+    });
 }
 
 void JournalEntryHelper::applyServerDelete(const QString& id)
 {
-    const auto fromCloud = cloudWrite();
-    SqliteDatabase::Transaction tx(database());
-    const std::optional<JournalEntry> stored = findJournalEntryWithLines(id);
-    if (!stored) return;
-    postLines(stored->lines, true);
-    database().remove(kLines, QStringLiteral("journalEntryId = ?"), {jText(id)});
-    database().remove(kEntries, QStringLiteral("id = ?"), {jText(id)});
-    refreshAfterCommit(kEntries);
-    tx.commit();
+    database().writeFromCloud([&] {
+        SqliteDatabase::Transaction tx(database());
+        const std::optional<JournalEntry> stored = findJournalEntryWithLines(id);
+        if (!stored) return;
+        postLines(stored->lines, true);
+        database().remove(kLines, QStringLiteral("journalEntryId = ?"), {jText(id)});
+        database().remove(kEntries, QStringLiteral("id = ?"), {jText(id)});
+        refreshAfterCommit(kEntries);
+        tx.commit();
+    });
 }
 
 JournalEntryLine entryLineFor(const Account& account, double amount, bool debit, const QString& note)

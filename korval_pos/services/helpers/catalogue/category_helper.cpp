@@ -108,16 +108,17 @@ void CategoryHelper::applyServerUpsert(const Json& document)
 {
     const Category category = Category::fromServer(document);
     if (!category.id || category.id->isEmpty()) return;
-    const auto fromCloud = cloudWrite();
-    Json row = category.toMap();
-    row["syncStatus"] = 1;
-    SqliteDatabase::Transaction tx(database());
-    upsertServerRow(database(), kTable, row,
-                    {"name", "nameEn", "type", "image", "globalDiscountEnabled", "reorderIndex", "lastModified"});
-    if (const auto stored = findCategory(*category.id)) {
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onCategoryUpdated, *stored);
-    }
-    tx.commit();
+    database().writeFromCloud([&] {
+        Json row = category.toMap();
+        row["syncStatus"] = 1;
+        SqliteDatabase::Transaction tx(database());
+        upsertServerRow(database(), kTable, row,
+                        {"name", "nameEn", "type", "image", "globalDiscountEnabled", "reorderIndex", "lastModified"});
+        if (const auto stored = findCategory(*category.id)) {
+            if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onCategoryUpdated, *stored);
+        }
+        tx.commit();
+    });
 }
 
 void CategoryHelper::applyServerDelete(const QString& id)

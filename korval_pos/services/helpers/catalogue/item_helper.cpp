@@ -245,46 +245,48 @@ void ItemHelper::applyServerUpsert(const Json& document)
     const Item item = Item::fromServer(document);
     if (!item.id || item.id->isEmpty()) return;
     const QString itemId = *item.id;
-    const auto fromCloud = cloudWrite();
-    SqliteDatabase& db = database();
-    SqliteDatabase::Transaction tx(db);
+    database().writeFromCloud([&] {
+        SqliteDatabase& db = database();
+        SqliteDatabase::Transaction tx(db);
 
-    Json row = item.toMap();
-    row["syncStatus"] = 1;
-    // Never "qty", "isProductionItem" or "reorderIndex": the stock and those settings
-    // are this device's own.
-    upsertServerRow(db, kItems, row,
-                    {"name", "nameEn", "image", "type", "unit", "taxPerc", "price", "category", "categoryName",
-                     "lowStockThreshold", "qtyReminderEnabled", "expiryReminderEnabled", "lastModified"});
+        Json row = item.toMap();
+        row["syncStatus"] = 1;
+        // Never "qty", "isProductionItem" or "reorderIndex": the stock and those settings
+        // are this device's own.
+        upsertServerRow(db, kItems, row,
+                        {"name", "nameEn", "image", "type", "unit", "taxPerc", "price", "category", "categoryName",
+                         "lowStockThreshold", "qtyReminderEnabled", "expiryReminderEnabled", "lastModified"});
 
-    for (ItemUnit unit : item.units) {
-        if (!unit.id || unit.id->isEmpty()) {
-            // A new id on every push would add the unit again each time.
-            logLine(QStringLiteral("[action.item] unit without an id skipped: item=") + itemId);
-            continue;
+        for (ItemUnit unit : item.units) {
+            if (!unit.id || unit.id->isEmpty()) {
+                // A new id on every push would add the unit again each time.
+                logLine(QStringLiteral("[action.item] unit without an id skipped: item=") + itemId);
+                continue;
+            }
+            unit.item = itemId;  // nested in this item's document, so it is this item's unit
+            Json unitRow = unit.toMap();
+            unitRow["syncStatus"] = 1;
+            if (const auto local = db.queryOne(
+                    QStringLiteral("SELECT isScaleItem, pluCode, scaleUnit FROM item_units WHERE id = ? LIMIT 1"),
+                    {jText(*unit.id)}))
+                keepLocalScaleSettings(unitRow, *local);
+            upsertServerRow(db, kUnits, unitRow,
+                            {"unitId", "item", "name", "nameEn", "serialNo", "qty", "price", "purchasePrice",
+                             "minSellPrice", "isScaleItem", "pluCode", "scaleUnit", "syncStatus", "lastModified"});
         }
-        unit.item = itemId;  // nested in this item's document, so it is this item's unit
-        Json unitRow = unit.toMap();
-        unitRow["syncStatus"] = 1;
-        if (const auto local = db.queryOne(
-                QStringLiteral("SELECT isScaleItem, pluCode, scaleUnit FROM item_units WHERE id = ? LIMIT 1"),
-                {jText(*unit.id)}))
-            keepLocalScaleSettings(unitRow, *local);
-        upsertServerRow(db, kUnits, unitRow,
-                        {"unitId", "item", "name", "nameEn", "serialNo", "qty", "price", "purchasePrice",
-                         "minSellPrice", "isScaleItem", "pluCode", "scaleUnit", "syncStatus", "lastModified"});
-    }
 
-    if (const auto stored = findItemById(itemId)) {
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onItemUpdated, *stored);
-    }
-    tx.commit();
+        if (const auto stored = findItemById(itemId)) {
+            if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onItemUpdated, *stored);
+        }
+        tx.commit();
+    });
 }
 
 void ItemHelper::applyServerDelete(const QString& id)
 {
-    const auto fromCloud = cloudWrite();
-    deleteItem(Item{.id = id});
+    database().writeFromCloud([&] {
+        deleteItem(Item{.id = id});
+    });
 }
 
 }  // namespace korval

@@ -98,15 +98,16 @@ void UnitHelper::applyServerUpsert(const Json& document)
 {
     const Unit unit = Unit::fromServer(document);
     if (!unit.id || unit.id->isEmpty()) return;
-    const auto fromCloud = cloudWrite();
-    Json row = unit.toMap();
-    row["syncStatus"] = 1;
-    SqliteDatabase::Transaction tx(database());
-    upsertServerRow(database(), kTable, row, {"name", "nameEn", "lastModified"});
-    if (const auto stored = findUnit(*unit.id)) {
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onUnitUpdated, *stored);
-    }
-    tx.commit();
+    database().writeFromCloud([&] {
+        Json row = unit.toMap();
+        row["syncStatus"] = 1;
+        SqliteDatabase::Transaction tx(database());
+        upsertServerRow(database(), kTable, row, {"name", "nameEn", "lastModified"});
+        if (const auto stored = findUnit(*unit.id)) {
+            if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onUnitUpdated, *stored);
+        }
+        tx.commit();
+    });
 }
 
 void UnitHelper::applyServerDelete(const QString& id)

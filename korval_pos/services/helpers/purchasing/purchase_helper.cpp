@@ -397,23 +397,24 @@ void PurchaseHelper::applyServerUpsert(const Json& document)
     const Buy buy = Buy::fromServer(document);
     if (!buy.id || buy.id->isEmpty()) return;
     const QString purchaseId = *buy.id;
-    const auto fromCloud = cloudWrite();
-    Json row = buy.toMap();
-    row["syncStatus"] = 1;
-    SqliteDatabase::Transaction tx(database());
-    const bool inserted =
-        upsertServerRow(database(), kPurchases, row,
-                        {"invoiceNo", "invoiceId", "supplier", "supplierName", "supplierTaxNo", "supplierInvoiceNo",
-                         "user", "userName", "type", "cash", "ePayment", "tax", "discount", "total", "createdAt",
-                         "lastModified"});
-    if (inserted) {
-        for (const BuyItem& line : buy.items) {
-            Json lineRow = line.toMap(purchaseId);
-            lineRow["syncStatus"] = 1;
-            database().insert(kLines, lineRow);
+    database().writeFromCloud([&] {
+        Json row = buy.toMap();
+        row["syncStatus"] = 1;
+        SqliteDatabase::Transaction tx(database());
+        const bool inserted =
+            upsertServerRow(database(), kPurchases, row,
+                            {"invoiceNo", "invoiceId", "supplier", "supplierName", "supplierTaxNo", "supplierInvoiceNo",
+                             "user", "userName", "type", "cash", "ePayment", "tax", "discount", "total", "createdAt",
+                             "lastModified"});
+        if (inserted) {
+            for (const BuyItem& line : buy.items) {
+                Json lineRow = line.toMap(purchaseId);
+                lineRow["syncStatus"] = 1;
+                database().insert(kLines, lineRow);
+            }
         }
-    }
-    tx.commit();
+        tx.commit();
+    });
 }
 
 void PurchaseHelper::reverseLocalPosting(const Json& purchaseRow)
@@ -451,12 +452,13 @@ void PurchaseHelper::reverseLocalPosting(const Json& purchaseRow)
 
 void PurchaseHelper::applyServerDelete(const QString& id)
 {
-    const auto fromCloud = cloudWrite();
-    SqliteDatabase::Transaction tx(database());
-    if (const auto row = selectById(kPurchases, id)) reverseLocalPosting(*row);
-    database().remove(kLines, QStringLiteral("invoiceId = ?"), {jText(id)});
-    database().remove(kPurchases, QStringLiteral("id = ?"), {jText(id)});
-    tx.commit();
+    database().writeFromCloud([&] {
+        SqliteDatabase::Transaction tx(database());
+        if (const auto row = selectById(kPurchases, id)) reverseLocalPosting(*row);
+        database().remove(kLines, QStringLiteral("invoiceId = ?"), {jText(id)});
+        database().remove(kPurchases, QStringLiteral("id = ?"), {jText(id)});
+        tx.commit();
+    });
 }
 
 }  // namespace korval

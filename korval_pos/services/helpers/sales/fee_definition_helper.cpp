@@ -68,15 +68,16 @@ void FeeDefinitionHelper::applyServerUpsert(const Json& document)
 {
     const FeeDefinition fee = FeeDefinition::fromServer(document);
     if (!fee.id || fee.id->isEmpty()) return;
-    const auto fromCloud = cloudWrite();
-    Json row = fee.toMap();
-    row["syncStatus"] = 1;
-    SqliteDatabase::Transaction tx(database());
-    upsertServerRow(database(), kTable, row,
-                    {"name", "nameEn", "calcMode", "percent", "fixedAmount", "taxable", "refundable", "isDiscount",
-                     "autoApply", "accountId", "accountNo", "accountName", "sortOrder", "isActive", "lastModified"});
-    announce();
-    tx.commit();
+    database().writeFromCloud([&] {
+        Json row = fee.toMap();
+        row["syncStatus"] = 1;
+        SqliteDatabase::Transaction tx(database());
+        upsertServerRow(database(), kTable, row,
+                        {"name", "nameEn", "calcMode", "percent", "fixedAmount", "taxable", "refundable", "isDiscount",
+                         "autoApply", "accountId", "accountNo", "accountName", "sortOrder", "isActive", "lastModified"});
+        announce();
+        tx.commit();
+    });
 }
 
 void FeeDefinitionHelper::applyServerDelete(const QString& id)

@@ -75,13 +75,14 @@ void RestaurantTableHelper::applyServerUpsert(const Json& document)
 {
     const RestaurantTable table = RestaurantTable::fromServer(document);
     if (!table.id || table.id->isEmpty()) return;
-    const auto fromCloud = cloudWrite();
-    Json row = table.toMap();
-    row["syncStatus"] = 1;
-    SqliteDatabase::Transaction tx(database());
-    upsertServerRow(database(), kTable, row, {"name", "nameEn", "reorderIndex", "active", "lastModified"});
-    if (DatabaseListener* l = listener()) l->notifyUIUpdate(kTable);
-    tx.commit();
+    database().writeFromCloud([&] {
+        Json row = table.toMap();
+        row["syncStatus"] = 1;
+        SqliteDatabase::Transaction tx(database());
+        upsertServerRow(database(), kTable, row, {"name", "nameEn", "reorderIndex", "active", "lastModified"});
+        if (DatabaseListener* l = listener()) l->notifyUIUpdate(kTable);
+        tx.commit();
+    });
 }
 
 void RestaurantTableHelper::applyServerDelete(const QString& id)

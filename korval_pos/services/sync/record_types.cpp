@@ -1,0 +1,406 @@
+#include "korval_pos/services/sync/record_types.h"
+
+#include "korval_pos/services/helpers/access/user_helper.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/accounting/depreciation_run_helper.h"
+#include "korval_pos/services/helpers/accounting/financial_period_helper.h"
+#include "korval_pos/services/helpers/accounting/fixed_asset_helper.h"
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/services/helpers/catalogue/unit_helper.h"
+#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+#include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/helpers/sales/session_helper.h"
+#include "korval_pos/services/listeners/database_listener.h"
+#include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/sync_stores.h"
+#include "korval_shared/models/account.h"
+#include "korval_shared/models/bond.h"
+#include "korval_shared/models/buy.h"
+#include "korval_shared/models/category.h"
+#include "korval_shared/models/financial_period.h"
+#include "korval_shared/models/item.h"
+#include "korval_shared/models/sell.h"
+#include "korval_shared/models/session.h"
+#include "korval_shared/models/stock_movement.h"
+#include "korval_shared/models/unit.h"
+#include "korval_shared/models/user.h"
+#include "korval_shared/utils/value_readers.h"
+
+#include <stdexcept>
+
+namespace korval {
+
+namespace {
+
+using Conflict = SqliteDatabase::Conflict;
+
+const QString kCreate = QStringLiteral("CREATE");
+const QString kUpdate = QStringLiteral("UPDATE");
+const QString kDelete = QStringLiteral("DELETE");
+
+template <class Record>
+std::optional<Json> documentOf(const std::optional<Record>& record, Json (Record::*create)() const,
+                               Json (Record::*update)() const, bool forCreate)
+{
+    if (!record) return std::nullopt;
+    return forCreate ? ((*record).*create)() : ((*record).*update)();
+}
+
+// Listener handlers that queue a record's change.
+template <class Record>
+std::function<void(const Record&)> queued(const QueueChange& queue, const QString& operation)
+{
+    return [queue, operation](const Record& record) { queue(idText(record.id), operation); };
+}
+std::function<void(const QString&)> queuedDeletion(const QueueChange& queue)
+{
+    return [queue](const QString& id) { queue(id, kDelete); };
+}
+
+// The cloud's own document as a row: "id" from "_id", "syncStatus" 1.
+Json copyAsRow(const Json& document)
+{
+    if (!document.is_object()) throw std::invalid_argument("a pulled document is not a JSON object");
+    return serverCopy(document);
+}
+
+// Stores every pulled document through the family's pushed-change applier, which keeps
+// what only this device knows (balances, stock, local item settings) and never deletes a
+// different row that shares a unique number or name.
+void storeThroughUpsert(const SyncStores& s, const RecordType& type, const Json& documents)
+{
+    for (const Json& d : documents) type.applyUpsert(s, d);
+}
+
+// Inserts the rows of documents not stored yet; stored ones keep what this device
+// knows.
+template <class Record>
+void insertNew(const SyncStores& s, const RecordType& type, const Json& documents,
+               Record (*read)(const Json& document))
+{
+    for (const Json& d : documents) s.database.insert(type.table, read(d).toMap(), Conflict::Ignore);
+}
+
+// Every document is read before any is stored: one unreadable document stores none.
+template <class Document>
+void storeWithLines(SqliteDatabase& db, const RecordType& type, const Json& documents,
+                    const std::function<void(const Document&, const QString&)>& onAdded)
+{
+    std::vector<Document> records;
+    for (const Json& d : documents) records.push_back(Document::fromServer(d));
+    for (const Document& record : records) {
+        Json row = record.toMap();
+        const QString id = qs(row.value("id", std::string()));
+        SqliteDatabase::Transaction tx(db);
+        db.insert(type.table, row, Conflict::Ignore);
+        const bool added = db.changes() > 0;
+        // A line without an id would get a new one at every pull: only a new document takes it.
+        for (const auto& line : record.items)
+            if (added || line.id) db.insert(type.lineTables.front(), line.toMap(id), Conflict::Ignore);
+        if (added && onAdded) onAdded(record, id);
+        tx.commit();
+    }
+}
+
+// Rows that stand alone: the row goes and nothing else.
+void removeRow(const SyncStores& s, const QString& table, const QString& id)
+{
+    s.database.writeFromCloud([&] { s.database.remove(table, QStringLiteral("id = ?"), {jText(id)}); });
+}
+
+std::vector<RecordType> buildRecordTypes()
+{
+    std::vector<RecordType> types;
+
+    // --- the full recovery's families, in its order ---------------------------------
+    types.push_back({
+        .table = QStringLiteral("users"),
+        .cloudTypes = {QStringLiteral("user")},
+        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+            return documentOf(s.users.findUser(id), &User::toServerUpdate, &User::toServerUpdate, create);
+        },
+        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
+            l.onUserCreated.subscribe(queued<User>(q, kCreate));
+            l.onUserUpdated.subscribe(queued<User>(q, kUpdate));
+        },
+        .applyUpsert = [](const SyncStores& s, const Json& d) { s.users.applyServerUpsert(d); },
+        .applyDelete = [](const SyncStores& s, const QString& id) { s.users.applyServerDelete(id); },
+        .deletedByTable = true,
+        .storePulled = storeThroughUpsert,
+        .gaps = "no deletion is queued: the listener has no slot for a user deleted here",
+    });
+    types.push_back({
+        .table = QStringLiteral("items"),
+        .cloudTypes = {QStringLiteral("item"), QStringLiteral("service"), QStringLiteral("add")},
+        .lineTables = {QStringLiteral("item_units")},
+        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+            return documentOf(s.items.findItemById(id), &Item::toServerCreate, &Item::toServerUpdate, create);
+        },
+        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
+            l.onItemCreated.subscribe(queued<Item>(q, kCreate));
+            l.onItemUpdated.subscribe(queued<Item>(q, kUpdate));
+            l.onItemDeleted.subscribe(queuedDeletion(q));
+        },
+        .applyUpsert = [](const SyncStores& s, const Json& d) { s.items.applyServerUpsert(d); },
+        .applyDelete = [](const SyncStores& s, const QString& id) { s.items.applyServerDelete(id); },
+        .deletedByTable = true,
+        .storePulled = [](const SyncStores& s, const RecordType& t, const Json& documents) {
+            for (const Json& d : documents) Item::fromServer(d);  // one unreadable item stores none
+            storeThroughUpsert(s, t, documents);
+        },
+    });
+    types.push_back({
+        .table = QStringLiteral("categories"),
+        .cloudTypes = {QStringLiteral("category")},
+        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+            return documentOf(s.categories.findCategory(id), &Category::toServerUpdate, &Category::toServerUpdate,
+                              create);
+        },
+        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
+            l.onCategoryCreated.subscribe(queued<Category>(q, kCreate));
+            l.onCategoryUpdated.subscribe(queued<Category>(q, kUpdate));
+            l.onCategoryDeleted.subscribe(queuedDeletion(q));
+        },
+        .applyUpsert = [](const SyncStores& s, const Json& d) { s.categories.applyServerUpsert(d); },
+        .applyDelete = [](const SyncStores& s, const QString& id) { s.categories.applyServerDelete(id); },
+        .deletedByTable = true,
+        .storePulled = storeThroughUpsert,
+    });
+    types.push_back({
+        .table = QStringLiteral("units"),
+        .cloudTypes = {QStringLiteral("unit")},
+        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+            return documentOf(s.units.findUnit(id), &Unit::toServerUpdate, &Unit::toServerUpdate, create);
+        },
+        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
+            l.onUnitCreated.subscribe(queued<Unit>(q, kCreate));
+            l.onUnitUpdated.subscribe(queued<Unit>(q, kUpdate));
+        },
+        .applyUpsert = [](const SyncStores& s, const Json& d) { s.units.applyServerUpsert(d); },
+        .applyDelete = [](const SyncStores& s, const QString& id) { s.units.applyServerDelete(id); },
+        .deletedByTable = true,
+        .storePulled = storeThroughUpsert,
+        .gaps = "units are never deleted on the device",
+    });
+    types.push_back({
+        .table = QStringLiteral("accounts"),
+        .cloudTypes = {QStringLiteral("account")},
+        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+            return documentOf(s.accounts.findAccount(id), &Account::toServerCreate, &Account::toServerUpdate, create);
+        },
+        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
+            l.onAccountCreated.subscribe(queued<Account>(q, kCreate));
+            l.onAccountUpdated.subscribe(queued<Account>(q, kUpdate));
+        },
+        .applyUpsert = [](const SyncStores& s, const Json& d) { s.accounts.applyServerUpsert(d); },
+        .applyDelete = [](const SyncStores& s, const QString& id) { s.accounts.applyServerDelete(id); },
+        .deletedByTable = true,
+        .storePulled = storeThroughUpsert,
+        .gaps = "accounts are never deleted on the device",
+    });
+    types.push_back({
+        .table = QStringLiteral("financial_periods"),
+        .cloudTypes = {QStringLiteral("financial_period")},
+        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+            return documentOf(s.financialPeriods.getFinancialPeriodById(id), &FinancialPeriod::toServerCreate,
+                              &FinancialPeriod::toServerCreate, create);
+        },
+        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
+            l.onFinancialPeriodCreated.subscribe(queued<FinancialPeriod>(q, kCreate));
+            l.onFinancialPeriodUpdated.subscribe(queued<FinancialPeriod>(q, kUpdate));
+        },
+        .applyUpsert = [](const SyncStores& s, const Json& d) { s.financialPeriods.applyServerUpsert(d); },
+        .applyDelete = [](const SyncStores& s, const QString& id) { s.financialPeriods.applyServerDelete(id); },
+        .storePulled = [](const SyncStores& s, const RecordType& t, const Json& documents) {
+            insertNew<FinancialPeriod>(s, t, documents, &FinancialPeriod::fromServer);
+        },
+        .gaps = "the cloud deletes a period only by action, never by \"data-deleted\"; periods are "
+                "closed, never deleted, on the device",
+    });
+    types.push_back({
+        .table = QStringLiteral("sessions"),
+        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+            return documentOf(s.sessions.findSession(id), &Session::toServerUpdate, &Session::toServerUpdate, create);
+        },
+        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
+            l.onSessionCreated.subscribe(queued<Session>(q, kCreate));
+            l.onSessionUpdated.subscribe(queued<Session>(q, kUpdate));
+        },
+        .applyDelete = [](const SyncStores& s, const QString& id) { removeRow(s, QStringLiteral("sessions"), id); },
+        .deletedByTable = true,
+        .storePulled = [](const SyncStores& s, const RecordType& t, const Json& documents) {
+            insertNew<Session>(s, t, documents, [](const Json& d) { return Session::fromMap(copyAsRow(d)); });
+        },
+        .gaps = "shifts are this device's own: the cloud pushes no action for them",
+    });
+    types.push_back({
+        .table = QStringLiteral("sales"),
+        .lineTables = {QStringLiteral("sales_items"), QStringLiteral("sell_fees")},
+        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+            return documentOf(s.sales.findSale(id), &Sell::toServerCreate, &Sell::toServerUpdate, create);
+        },
+        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
+            l.onSaleCreated.subscribe(queued<Sell>(q, kCreate));
+        },
+        // Each family removes what belongs to the record with it (a sale's lines and
+        // postings), as its own delete does.
+        .applyDelete = [](const SyncStores& s, const QString& id) { s.sales.applyServerDelete(id); },
+        .deletedByTable = true,
+        .storePulled = [](const SyncStores& s, const RecordType& t, const Json& documents) {
+            // Fees have no identity of their own in a document: only a new sale takes them.
+            SqliteDatabase& db = s.database;
+            const QString fees = t.lineTables.at(1);
+            storeWithLines<Sell>(db, t, documents, [&db, &fees](const Sell& sale, const QString& id) {
+                for (const auto& fee : sale.fees) db.insert(fees, fee.toMap(id), Conflict::Ignore);
+            });
+        },
+        .gaps = "sales are made on devices: the cloud pushes no action for them",
+    });
+    types.push_back({
+        .table = QStringLiteral("purchases"),
+        .cloudTypes = {QStringLiteral("purchase")},
+        .lineTables = {QStringLiteral("purchases_items")},
+        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+            return documentOf(s.purchases.findPurchase(id), &Buy::toServerCreate, &Buy::toServerUpdate, create);
+        },
+        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
+            l.onPurchaseCreated.subscribe(queued<Buy>(q, kCreate));
+        },
+        .applyUpsert = [](const SyncStores& s, const Json& d) { s.purchases.applyServerUpsert(d); },
+        .applyDelete = [](const SyncStores& s, const QString& id) { s.purchases.applyServerDelete(id); },
+        .deletedByTable = true,
+        .storePulled = [](const SyncStores& s, const RecordType& t, const Json& documents) {
+            storeWithLines<Buy>(s.database, t, documents, {});
+        },
+    });
+    types.push_back({
+        .table = QStringLiteral("bonds"),
+        .cloudTypes = {QStringLiteral("bond")},
+        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+            return documentOf(s.bonds.findBond(id), &Bond::toServerUpdate, &Bond::toServerUpdate, create);
+        },
+        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
+            l.onBondCreated.subscribe(queued<Bond>(q, kCreate));
+        },
+        .applyUpsert = [](const SyncStores& s, const Json& d) { s.bonds.applyServerUpsert(d); },
+        .applyDelete = [](const SyncStores& s, const QString& id) { s.bonds.applyServerDelete(id); },
+        .deletedByTable = true,
+        // Stored as they are: the pulled balances already hold their postings.
+        .storePulled = [](const SyncStores& s, const RecordType& t, const Json& documents) {
+            insertNew<Bond>(s, t, documents, &Bond::fromServer);
+        },
+    });
+    types.push_back({
+        .table = QStringLiteral("stock_movements"),
+        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+            return documentOf(s.stockMovements.findStockMovement(id), &StockMovement::toServerUpdate,
+                              &StockMovement::toServerUpdate, create);
+        },
+        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
+            l.onStockMovementCreated.subscribe(queued<StockMovement>(q, kCreate));
+        },
+        .applyDelete = [](const SyncStores& s, const QString& id) {
+            removeRow(s, QStringLiteral("stock_movements"), id);
+        },
+        .deletedByTable = true,
+        .storePulled = [](const SyncStores& s, const RecordType& t, const Json& documents) {
+            insertNew<StockMovement>(s, t, documents, [](const Json& d) {
+                Json row = copyAsRow(d);
+                row["itemUnit"] = d.value("item", Json());
+                return StockMovement::fromMap(row);
+            });
+        },
+        .gaps = "movements follow the documents that make them: the cloud pushes no action for them",
+    });
+
+    // --- families the cloud only pushes ----------------------------------------------
+    const char* pushedOnly = "kept by the cloud: no cloud document is made of it here, it is not pulled and "
+                             "\"data-deleted\" does not name it";
+    types.push_back({
+        .table = QStringLiteral("journal_entries"),
+        .cloudTypes = {QStringLiteral("journal_entry")},
+        .lineTables = {QStringLiteral("journal_entry_lines")},
+        .applyUpsert = [](const SyncStores& s, const Json& d) { s.journalEntries.applyServerUpsert(d); },
+        .applyDelete = [](const SyncStores& s, const QString& id) { s.journalEntries.applyServerDelete(id); },
+        .gaps = pushedOnly,
+    });
+    types.push_back({
+        .table = QStringLiteral("fixed_assets"),
+        .cloudTypes = {QStringLiteral("fixed_asset")},
+        .applyUpsert = [](const SyncStores& s, const Json& d) { s.fixedAssets.applyServerUpsert(d); },
+        .applyDelete = [](const SyncStores& s, const QString& id) { s.fixedAssets.applyServerDelete(id); },
+        .gaps = pushedOnly,
+    });
+    types.push_back({
+        .table = QStringLiteral("depreciation_runs"),
+        .cloudTypes = {QStringLiteral("depreciation_run")},
+        .applyUpsert = [](const SyncStores& s, const Json& d) { s.depreciationRuns.applyServerUpsert(d); },
+        .applyDelete = [](const SyncStores& s, const QString& id) { s.depreciationRuns.applyServerDelete(id); },
+        .gaps = pushedOnly,
+    });
+    types.push_back({
+        .table = QStringLiteral("restaurant_tables"),
+        .cloudTypes = {QStringLiteral("restaurant_table")},
+        // Only the deletion of a table is told to the cloud; it keeps the tables themselves.
+        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
+            l.onRestaurantTableDeleted.subscribe(queuedDeletion(q));
+        },
+        .applyUpsert = [](const SyncStores& s, const Json& d) { s.restaurantTables.applyServerUpsert(d); },
+        .applyDelete = [](const SyncStores& s, const QString& id) { s.restaurantTables.applyServerDelete(id); },
+        .gaps = pushedOnly,
+    });
+    types.push_back({
+        .table = QStringLiteral("fee_definitions"),
+        .cloudTypes = {QStringLiteral("fee_definition")},
+        .applyUpsert = [](const SyncStores& s, const Json& d) { s.feeDefinitions.applyServerUpsert(d); },
+        .applyDelete = [](const SyncStores& s, const QString& id) { s.feeDefinitions.applyServerDelete(id); },
+        .gaps = pushedOnly,
+    });
+    types.push_back({
+        .table = QStringLiteral("devices"),
+        .cloudTypes = {QStringLiteral("device")},
+        .gaps = "the device record is restored by pairing and stays this device's: pushed device actions "
+                "are only logged",
+    });
+    return types;
+}
+
+}  // namespace
+
+const std::vector<RecordType>& recordTypes()
+{
+    static const std::vector<RecordType> types = buildRecordTypes();
+    return types;
+}
+
+const RecordType* recordTypeOfTable(const QString& table)
+{
+    for (const RecordType& type : recordTypes())
+        if (type.table == table) return &type;
+    return nullptr;
+}
+
+const RecordType* recordTypeOfCloudType(const QString& cloudType)
+{
+    for (const RecordType& type : recordTypes())
+        if (type.cloudTypes.contains(cloudType)) return &type;
+    return nullptr;
+}
+
+void subscribeUploadQueue(DatabaseListener& listener,
+                          const std::function<void(const QString&, const QString&, const QString&)>& queue)
+{
+    for (const RecordType& type : recordTypes()) {
+        if (!type.subscribeQueueing) continue;
+        const QString table = type.table;
+        type.subscribeQueueing(listener, [queue, table](const QString& id, const QString& op) { queue(table, id, op); });
+    }
+}
+
+}  // namespace korval
