@@ -19,11 +19,6 @@ const QString kSales = QStringLiteral("sales");
 // Amounts compared with a sale's total are sums of doubles; a hair above is not above.
 constexpr double kCent = 0.005;
 
-std::string missingAccount(const char* accountNo)
-{
-    return std::string("Account ") + accountNo + " is missing from the chart of accounts";
-}
-
 QString lineKey(const SellItem& line) { return line.item + QLatin1Char('_') + line.unit; }
 
 // Shortest text that reads back to the number, whole numbers with ".0".
@@ -347,7 +342,7 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
     };
     const auto require = [&](const char* no) {
         auto a = accountByNo(QString::fromLatin1(no));
-        if (!a) throw Refused(missingAccount(no));
+        if (!a) throw Refused::missingAccount((no));
         return *a;
     };
     const bool hasTax = tax >= kCent;
@@ -357,7 +352,7 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
     if (kind == DocumentKind::DebitNote) {
         const Account revenue = require(FixedAccountNo::salesRevenue);
         const auto customer = customerOr125();
-        if (!customer) throw Refused(missingAccount(FixedAccountNo::customers));
+        if (!customer) throw Refused::missingAccount((FixedAccountNo::customers));
         lines.push_back(entryLineFor(*customer, amount, true, QStringLiteral("AR raise")));
         lines.push_back(entryLineFor(revenue, hasTax ? amount - tax : amount, false, QStringLiteral("Additional revenue")));
         if (hasTax) lines.push_back(entryLineFor(require(FixedAccountNo::vat), tax, false, QStringLiteral("Additional revenue VAT")));
@@ -374,7 +369,7 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
             refundNote = QStringLiteral("Cash refund");
         } else if (source.type == QLatin1String("Delayed")) {
             refundFrom = customerOr125();
-            if (!refundFrom) throw Refused(missingAccount(FixedAccountNo::customers));
+            if (!refundFrom) throw Refused::missingAccount((FixedAccountNo::customers));
             refundNote = QStringLiteral("AR reduction");
         } else {
             throw Refused("No refund account for a sale of type " + source.type.toStdString());
