@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cassert>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -66,6 +67,13 @@ public:
     T&& operator*() && { return std::move(*this).value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
+
+    // For callers that only ask whether a record came back.
+    operator std::optional<T>() const&
+    {
+        if (has_value()) return value();
+        return std::nullopt;
+    }
 
     // Every reason, in the order the checks found them; empty for a value.
     const Refusals& refusals() const

@@ -219,26 +219,26 @@ QStringList SalesHelper::validateDebitNote(const Sell& source, const std::vector
     return errors;
 }
 
-std::optional<Sell> SalesHelper::processReturn(bool fullReturn, const QString& saleId, const QString& reason,
+Outcome<Sell> SalesHelper::processReturn(bool fullReturn, const QString& saleId, const QString& reason,
                                                const std::vector<SellItem>& lines, const QString& userId,
                                                const QString& userName)
 {
     return postCorrection(DocumentKind::Return, fullReturn, saleId, reason, lines, userId, userName);
 }
 
-std::optional<Sell> SalesHelper::createCreditNote(const std::vector<SellItem>& lines, const QString& saleId,
+Outcome<Sell> SalesHelper::createCreditNote(const std::vector<SellItem>& lines, const QString& saleId,
                                                   const QString& reason, const QString& userId, const QString& userName)
 {
     return postCorrection(DocumentKind::CreditNote, false, saleId, reason, lines, userId, userName);
 }
 
-std::optional<Sell> SalesHelper::createDebitNote(const std::vector<SellItem>& lines, const QString& saleId,
+Outcome<Sell> SalesHelper::createDebitNote(const std::vector<SellItem>& lines, const QString& saleId,
                                                  const QString& reason, const QString& userId, const QString& userName)
 {
     return postCorrection(DocumentKind::DebitNote, false, saleId, reason, lines, userId, userName);
 }
 
-std::optional<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullReturn, const QString& saleId,
+Outcome<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullReturn, const QString& saleId,
                                                 const QString& reason, const std::vector<SellItem>& givenLines,
                                                 const QString& userId, const QString& userName)
 {
@@ -253,7 +253,7 @@ std::optional<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullRetu
         const std::optional<Sell> source = findSale(saleId);
         if (!source) {
             reportValidationError(kSales, QString(), QStringLiteral("Original sale not found"));
-            return std::nullopt;
+            return Refusal{RefusalCode::RecordMissing};
         }
         std::vector<SellItem> lines = givenLines;
         bool wholeSale = false;
@@ -269,7 +269,7 @@ std::optional<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullRetu
         }
         if (!errors.isEmpty()) {
             reportValidationError(kSales, QString(), errors.join(QStringLiteral(", ")));
-            return std::nullopt;
+            return Refusal{RefusalCode::CorrectionRefused, errors};
         }
 
         // A whole sale not yet touched gives back its own figures, fees included.
@@ -321,13 +321,16 @@ std::optional<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullRetu
         postEntry(buildCorrectionEntry(kind, document, *source, amount, tax, userId, userName, numbers.journalEntry));
 
         std::optional<Sell> storedDocument = findSale(id);
-        if (!storedDocument) return std::nullopt;
+        if (!storedDocument) return Refusal{RefusalCode::RecordMissing};
         if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onSaleCreated, *storedDocument);
         tx.commit();
-        return storedDocument;
+        return *storedDocument;
+    } catch (const Refused& e) {
+        reportValidationError(kSales, QString(), failurePrefix + QString::fromUtf8(e.what()));
+        return e.refusal;
     } catch (const std::exception& e) {
         reportValidationError(kSales, QString(), failurePrefix + QString::fromUtf8(e.what()));
-        return std::nullopt;
+        return Refusal{RefusalCode::DocumentNotPosted, {QString::fromUtf8(e.what())}};
     }
 }
 

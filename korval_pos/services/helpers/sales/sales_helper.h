@@ -83,14 +83,15 @@ public:
     std::optional<Account> accountByNo(const QString& accountNo) const;
 
     // --- returns, credit and debit notes ---------------------------------------------
-    // Refusals are reported as validation errors of "sales"[new] and give none; nothing
-    // is written then.
-    std::optional<Sell> processReturn(bool fullReturn, const QString& saleId, const QString& reason,
+    // Refusals are reported as validation errors of "sales"[new] and given back
+    // (RecordMissing for an unknown sale, CorrectionRefused with the checks' reasons,
+    // AccountMissing or DocumentNotPosted); nothing is written then.
+    Outcome<Sell> processReturn(bool fullReturn, const QString& saleId, const QString& reason,
                                       const std::vector<SellItem>& lines, const QString& userId,
                                       const QString& userName);
-    std::optional<Sell> createCreditNote(const std::vector<SellItem>& lines, const QString& saleId,
+    Outcome<Sell> createCreditNote(const std::vector<SellItem>& lines, const QString& saleId,
                                          const QString& reason, const QString& userId, const QString& userName);
-    std::optional<Sell> createDebitNote(const std::vector<SellItem>& lines, const QString& saleId,
+    Outcome<Sell> createDebitNote(const std::vector<SellItem>& lines, const QString& saleId,
                                         const QString& reason, const QString& userId, const QString& userName);
     // item + "_" + unit -> quantity already returned (positive).
     QHash<QString, double> getReturnedQuantitiesForSale(const QString& saleId) const;
@@ -145,7 +146,7 @@ private:
         QStringList errors;
     };
     ReturnPlan planReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
-    std::optional<Sell> postCorrection(DocumentKind kind, bool fullReturn, const QString& saleId,
+    Outcome<Sell> postCorrection(DocumentKind kind, bool fullReturn, const QString& saleId,
                                        const QString& reason, const std::vector<SellItem>& lines,
                                        const QString& userId, const QString& userName);
     JournalEntry buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source, double amount,

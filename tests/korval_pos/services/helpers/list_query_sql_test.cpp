@@ -54,7 +54,7 @@ protected:
                              {"total", i == 25 ? 1000.0 : (26 - i) * 10.0},
                              {"createdAt", ss(DateTime::local(2026, 3, i, 18, 30)->toIso())}});
         }
-        helper = std::make_unique<DocHelper>(db(), &service());
+        helper = std::make_unique<DocHelper>(db(), nullptr);
     }
     static QString docId(int i) { return QStringLiteral("d%1").arg(i, 2, 10, QLatin1Char('0')); }
     static QStringList ids(std::initializer_list<int> numbers)

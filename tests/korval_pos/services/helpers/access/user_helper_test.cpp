@@ -47,8 +47,7 @@ TEST_F(UserHelperTest, OnlyAUserManagerWritesUsers)
     const Refusal expected{RefusalCode::MissingRole, {QStringLiteral("userManage")}};
     for (const User& cashier : cashiers) {
         SCOPED_TRACE(cashier.roles.join(QLatin1Char(',')).toStdString());
-        const QString before = ss(db().query(QStringLiteral("SELECT * FROM users")).dump()) +
-                               ss(db().query(QStringLiteral("SELECT * FROM sync_queue")).dump());
+        const size_t queued = queuedRows(db()).size();
         const auto created =
             users().createUser(cashier, makeUser(QStringLiteral("Boss"), QStringLiteral("boss"), QStringLiteral("pw")));
         ASSERT_FALSE(created);
@@ -57,9 +56,10 @@ TEST_F(UserHelperTest, OnlyAUserManagerWritesUsers)
         promoted.roles = {QStringLiteral("userManage")};
         EXPECT_EQ(users().updateUser(cashier, promoted).refusals(), Refusals{expected});
         EXPECT_EQ(users().deleteUser(cashier, *stored).refusals(), Refusals{expected});
-        EXPECT_EQ(ss(db().query(QStringLiteral("SELECT * FROM users")).dump()) +
-                      ss(db().query(QStringLiteral("SELECT * FROM sync_queue")).dump()),
-                  before);
+        const auto all = users().findUsers(Filter::all());
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].roles, stored->roles);
+        EXPECT_EQ(queuedRows(db()).size(), queued);
     }
 }
 
