@@ -53,9 +53,11 @@ private:
 
 }  // namespace
 
-QString isolated(const QString& value)
+QString isolated(const QString& value) { return isolated(value, ActiveLanguage::current() == UiLanguage::Arabic); }
+
+QString isolated(const QString& value, bool rightToLeft)
 {
-    if (ActiveLanguage::current() != UiLanguage::Arabic || value.isEmpty()) return value;
+    if (!rightToLeft || value.isEmpty()) return value;
     return kFirstStrongIsolate + value + kPopIsolate;
 }
 

@@ -112,7 +112,8 @@ int main(int argc, char** argv)
             break;
         }
         default: {
-            service->bondHelper->createBond(Bond{.serialNo = service->counters().getCurrentBondNo(),
+            service->bondHelper->createBond(User{.roles = {QStringLiteral("bonds")}},
+                                           Bond{.serialNo = service->counters().getCurrentBondNo(),
                                                  .fromAccount = QStringLiteral("acc-12101"),
                                                  .fromName = QStringLiteral("Cash"),
                                                  .toAccount = QStringLiteral("acc-541"),

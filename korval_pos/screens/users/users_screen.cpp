@@ -192,7 +192,8 @@ void UsersScreen::confirmDelete(const User& user)
                                               // Checked again here: the list may be older than the roles.
                                               if (!me || !roles::canDelete(*me, user) || roles::isAdministrator(user))
                                                   return false;
-                                              return database.userHelper->deleteUser(user) > 0;
+                                              const Outcome<int> removed = database.userHelper->deleteUser(*me, user);
+                                              return removed && *removed > 0;
                                           }),
                           [self](const QVariant&) {
                               if (self) self->loadData();

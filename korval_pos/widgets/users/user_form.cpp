@@ -1,5 +1,7 @@
 #include "korval_pos/widgets/users/user_form.h"
 
+#include "korval_pos/l10n/refusal_text.h"
+
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/data_guard.h"
@@ -463,6 +465,7 @@ void UserForm::save()
     m_saving = true;
     retranslate();
     std::optional<User> stored;
+    std::optional<Refusal> refused;
     const bool saved = guardData([&] {
         User user{.id = m_user ? m_user->id : std::nullopt,
                   .name = m_name->text().trimmed(),
@@ -479,12 +482,18 @@ void UserForm::save()
                 if (!current) throw std::runtime_error("the user no longer exists");
                 user.password = current->password;
             }
-            stored = users.updateUser(user);
-            if (!stored) throw std::runtime_error("the user no longer exists");
+            Outcome<User> updated = users.updateUser(*manager, user);
+            if (!updated) {
+                refused = updated.refusal();
+                return;
+            }
+            stored = *updated;
             const std::optional<User>& signedIn = m_app.user();
             if (signedIn && signedIn->id == stored->id) m_app.setUser(stored);
         } else {
-            stored = users.createUser(user);
+            Outcome<User> created = users.createUser(*manager, user);
+            if (created) stored = *created;
+            else refused = created.refusal();
         }
     });
     m_saving = false;
@@ -494,9 +503,13 @@ void UserForm::save()
         FloatingMessage::show(this, s.errorSavingData(), FloatingMessage::Kind::Error);
         return;
     }
-    if (!stored) {
-        // Taken between the check and the write: the store refuses only that.
+    if (refused && refused->code == RefusalCode::UsernameTaken) {
+        // Taken between the check and the write.
         showError(m_usernameError, s.usernameExists());
+        return;
+    }
+    if (!stored) {
+        FloatingMessage::show(this, refused ? refusalText(*refused) : s.errorSavingData(), FloatingMessage::Kind::Error);
         return;
     }
     FloatingMessage::show(this, s.savedSuccessfully(), FloatingMessage::Kind::Success);

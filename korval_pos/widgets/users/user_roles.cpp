@@ -32,9 +32,10 @@ const std::vector<std::pair<QString, QStringList>>& roleCategories()
     return categories;
 }
 
-QString translate(const QString& key)
+QString translate(const QString& key) { return translate(key, S::of()); }
+
+QString translate(const QString& key, const S& s)
 {
-    const S& s = S::of();
     static const std::vector<std::pair<QString, QString (S::*)() const>> names{
         {QStringLiteral("sell"), &S::roleSell},
         {QStringLiteral("sellIntoMinus"), &S::roleSellIntoMinus},

@@ -64,7 +64,9 @@ MainWindow& ShellFixture::openWindow(const QString& initialRoute)
 User ShellFixture::addUser(const QString& name, const QString& username, const QString& password,
                            const QStringList& roles)
 {
-    auto user = service().userHelper->createUser(User{
+    // Seeded as a user manager would add them.
+    const User seeder{.roles = {QStringLiteral("userManage")}};
+    auto user = service().userHelper->createUser(seeder, User{
         .name = name, .username = username, .roles = roles, .password = hashPassword(password, PasswordHashLimits::minimum())});
     EXPECT_TRUE(user);
     return *user;

@@ -1,5 +1,6 @@
 #include "korval_pos/services/helpers/access/user_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/utils/date_time.h"
@@ -13,6 +14,7 @@ namespace korval {
 
 namespace {
 const QString kTable = QStringLiteral("users");
+const QString kUserManage = QStringLiteral("userManage");
 
 qint64 steadyNowMs()
 {
@@ -93,26 +95,34 @@ std::optional<User> UserHelper::authenticateUser(const QString& username, const 
     return std::nullopt;
 }
 
-std::optional<User> UserHelper::createUser(const User& user)
+Outcome<User> UserHelper::createUser(const User& actor, const User& user)
 {
+    if (auto refused = missingRole(actor, {kUserManage})) return *refused;
     if (userExists(user.username)) {
         reportValidationError(kTable, idText(user.id), QStringLiteral("Username already exists"));
-        return std::nullopt;
+        return Refusal{RefusalCode::UsernameTaken, {user.username}};
     }
     Json row = user.toMap();
     stampWrite(row);
-    return insertAndReread<User>(kTable, row, &DatabaseListener::onUserCreated);
+    if (auto stored = insertAndReread<User>(kTable, row, &DatabaseListener::onUserCreated)) return *stored;
+    return Refusal{RefusalCode::RecordMissing};
 }
 
-std::optional<User> UserHelper::updateUser(const User& user)
+Outcome<User> UserHelper::updateUser(const User& actor, const User& user)
 {
-    if (!user.id) return std::nullopt;
+    if (auto refused = missingRole(actor, {kUserManage})) return *refused;
+    if (!user.id) return Refusal{RefusalCode::RecordMissing};
     Json row = user.toMap();
     stampWrite(row);
-    return updateAndReread<User>(kTable, row, &DatabaseListener::onUserUpdated);
+    if (auto stored = updateAndReread<User>(kTable, row, &DatabaseListener::onUserUpdated)) return *stored;
+    return Refusal{RefusalCode::RecordMissing};
 }
 
-int UserHelper::deleteUser(const User& user) { return markThenRemove(kTable, idText(user.id)); }
+Outcome<int> UserHelper::deleteUser(const User& actor, const User& user)
+{
+    if (auto refused = missingRole(actor, {kUserManage})) return *refused;
+    return markThenRemove(kTable, idText(user.id));
+}
 
 void UserHelper::applyServerUpsert(const Json& document)
 {

@@ -4,6 +4,7 @@
 // wait (1 s after the fifth, doubling with each further failure, at most 5 minutes).
 // Deletions and the cloud's writes announce nothing.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/utils/list_query.h"
 #include "korval_shared/models/user.h"
 
@@ -40,11 +41,16 @@ public:
     // How long the user name must still wait before a password is checked (0: none).
     std::chrono::milliseconds retryDelay(const QString& username) const;
 
-    // Refused with "Username already exists" (reported, none) for a taken user name.
-    std::optional<User> createUser(const User& user);
-    // A user name taken by another row fails with the database's constraint error.
-    std::optional<User> updateUser(const User& user);
-    int deleteUser(const User& user);
+    // The writes of user management, refused (nothing written) unless `actor` holds
+    // "userManage".
+    // Refused with UsernameTaken (also reported as "Username already exists") for a
+    // taken user name.
+    Outcome<User> createUser(const User& actor, const User& user);
+    // A user name taken by another row fails with the database's constraint error; a
+    // user no longer stored is refused with RecordMissing.
+    Outcome<User> updateUser(const User& actor, const User& user);
+    // The number of rows removed.
+    Outcome<int> deleteUser(const User& actor, const User& user);
 
     // Cloud changes, queued for nothing and announced to no slot. "roles" arrives as an
     // array; a password sent in the clear is hashed on receipt. A stored user takes the

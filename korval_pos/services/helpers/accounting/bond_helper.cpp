@@ -1,5 +1,6 @@
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/server_apply.h"
@@ -15,7 +16,15 @@ BondHelper::BondHelper(SqliteDatabase& database, DatabaseListener* listener, Led
 {
 }
 
-std::optional<Bond> BondHelper::createBond(const Bond& bond)
+Outcome<Bond> BondHelper::createBond(const User& actor, const Bond& bond)
+{
+    static const QStringList rights{QStringLiteral("bonds"), QStringLiteral("catch_receipt"), QStringLiteral("receipt")};
+    if (auto refused = missingRole(actor, rights)) return *refused;
+    if (auto stored = writeVoucher(bond)) return *stored;
+    return Refusal{RefusalCode::RecordMissing};
+}
+
+std::optional<Bond> BondHelper::writeVoucher(const Bond& bond)
 {
     Json row = bond.toMap();
     stampWrite(row);

@@ -2,6 +2,7 @@
 // Vouchers (table "bonds"): each moves its amount from one account (credited) to another
 // (debited). Purchases and purchase returns carry their accounting by vouchers alone.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/models/bond.h"
 
 #include <optional>
@@ -11,16 +12,21 @@ namespace korval {
 
 class DocumentCounters;
 class Ledger;
+struct User;
 
 class BondHelper : public DataAccessHelper {
 public:
     BondHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DocumentCounters& counters);
 
+    // A voucher posted by a user: refused (nothing written) unless `actor` holds
+    // "bonds", or the voucher screen's own roles "catch_receipt" or "receipt".
+    Outcome<Bond> createBond(const User& actor, const Bond& bond);
     // Stores the voucher ("syncStatus" 0, "lastModified" now), posts it (a credit of
     // fromAccount, a debit of toAccount), advances the voucher counter and announces
     // it (onBondCreated), in one transaction (a savepoint inside a caller's). Returns the
-    // voucher as re-read. Database errors throw and leave nothing.
-    std::optional<Bond> createBond(const Bond& bond);
+    // voucher as re-read. Database errors throw and leave nothing. For the documents
+    // that carry their accounting by vouchers, within their own write.
+    std::optional<Bond> writeVoucher(const Bond& bond);
     std::optional<Bond> findBond(const QString& id) const;
     // No paging, SQLite's order.
     std::vector<Bond> findBonds(const Filter& filter = {}) const;

@@ -116,7 +116,7 @@ void PurchaseHelper::writeVoucher(const Voucher& voucher, const QString& user, c
                                   const DateTime& createdAt)
 {
     // Read now: the voucher before it in this transaction has advanced the counter.
-    m_bonds.createBond(Bond{.serialNo = m_counters.getCurrentBondNo(),
+    m_bonds.writeVoucher(Bond{.serialNo = m_counters.getCurrentBondNo(),
                                                    .fromAccount = voucher.fromAccount,
                                                    .fromName = voucher.fromName,
                                                    .toAccount = voucher.toAccount,

@@ -19,11 +19,6 @@ const QString kSales = QStringLiteral("sales");
 // Amounts compared with a sale's total are sums of doubles; a hair above is not above.
 constexpr double kCent = 0.005;
 
-std::string missingAccount(const char* accountNo)
-{
-    return std::string("Account ") + accountNo + " is missing from the chart of accounts";
-}
-
 QString lineKey(const SellItem& line) { return line.item + QLatin1Char('_') + line.unit; }
 
 // Shortest text that reads back to the number, whole numbers with ".0".
@@ -224,26 +219,26 @@ QStringList SalesHelper::validateDebitNote(const Sell& source, const std::vector
     return errors;
 }
 
-std::optional<Sell> SalesHelper::processReturn(bool fullReturn, const QString& saleId, const QString& reason,
+Outcome<Sell> SalesHelper::processReturn(bool fullReturn, const QString& saleId, const QString& reason,
                                                const std::vector<SellItem>& lines, const QString& userId,
                                                const QString& userName)
 {
     return postCorrection(DocumentKind::Return, fullReturn, saleId, reason, lines, userId, userName);
 }
 
-std::optional<Sell> SalesHelper::createCreditNote(const std::vector<SellItem>& lines, const QString& saleId,
+Outcome<Sell> SalesHelper::createCreditNote(const std::vector<SellItem>& lines, const QString& saleId,
                                                   const QString& reason, const QString& userId, const QString& userName)
 {
     return postCorrection(DocumentKind::CreditNote, false, saleId, reason, lines, userId, userName);
 }
 
-std::optional<Sell> SalesHelper::createDebitNote(const std::vector<SellItem>& lines, const QString& saleId,
+Outcome<Sell> SalesHelper::createDebitNote(const std::vector<SellItem>& lines, const QString& saleId,
                                                  const QString& reason, const QString& userId, const QString& userName)
 {
     return postCorrection(DocumentKind::DebitNote, false, saleId, reason, lines, userId, userName);
 }
 
-std::optional<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullReturn, const QString& saleId,
+Outcome<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullReturn, const QString& saleId,
                                                 const QString& reason, const std::vector<SellItem>& givenLines,
                                                 const QString& userId, const QString& userName)
 {
@@ -258,7 +253,7 @@ std::optional<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullRetu
         const std::optional<Sell> source = findSale(saleId);
         if (!source) {
             reportValidationError(kSales, QString(), QStringLiteral("Original sale not found"));
-            return std::nullopt;
+            return Refusal{RefusalCode::RecordMissing};
         }
         std::vector<SellItem> lines = givenLines;
         bool wholeSale = false;
@@ -274,7 +269,7 @@ std::optional<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullRetu
         }
         if (!errors.isEmpty()) {
             reportValidationError(kSales, QString(), errors.join(QStringLiteral(", ")));
-            return std::nullopt;
+            return Refusal{RefusalCode::CorrectionRefused, errors};
         }
 
         // A whole sale not yet touched gives back its own figures, fees included.
@@ -326,13 +321,16 @@ std::optional<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullRetu
         postEntry(buildCorrectionEntry(kind, document, *source, amount, tax, userId, userName, numbers.journalEntry));
 
         std::optional<Sell> storedDocument = findSale(id);
-        if (!storedDocument) return std::nullopt;
+        if (!storedDocument) return Refusal{RefusalCode::RecordMissing};
         if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onSaleCreated, *storedDocument);
         tx.commit();
-        return storedDocument;
+        return *storedDocument;
+    } catch (const Refused& e) {
+        reportValidationError(kSales, QString(), failurePrefix + QString::fromUtf8(e.what()));
+        return e.refusal;
     } catch (const std::exception& e) {
         reportValidationError(kSales, QString(), failurePrefix + QString::fromUtf8(e.what()));
-        return std::nullopt;
+        return Refusal{RefusalCode::DocumentNotPosted, {QString::fromUtf8(e.what())}};
     }
 }
 
@@ -347,7 +345,7 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
     };
     const auto require = [&](const char* no) {
         auto a = accountByNo(QString::fromLatin1(no));
-        if (!a) throw Refused(missingAccount(no));
+        if (!a) throw Refused::missingAccount((no));
         return *a;
     };
     const bool hasTax = tax >= kCent;
@@ -357,7 +355,7 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
     if (kind == DocumentKind::DebitNote) {
         const Account revenue = require(FixedAccountNo::salesRevenue);
         const auto customer = customerOr125();
-        if (!customer) throw Refused(missingAccount(FixedAccountNo::customers));
+        if (!customer) throw Refused::missingAccount((FixedAccountNo::customers));
         lines.push_back(entryLineFor(*customer, amount, true, QStringLiteral("AR raise")));
         lines.push_back(entryLineFor(revenue, hasTax ? amount - tax : amount, false, QStringLiteral("Additional revenue")));
         if (hasTax) lines.push_back(entryLineFor(require(FixedAccountNo::vat), tax, false, QStringLiteral("Additional revenue VAT")));
@@ -374,7 +372,7 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
             refundNote = QStringLiteral("Cash refund");
         } else if (source.type == QLatin1String("Delayed")) {
             refundFrom = customerOr125();
-            if (!refundFrom) throw Refused(missingAccount(FixedAccountNo::customers));
+            if (!refundFrom) throw Refused::missingAccount((FixedAccountNo::customers));
             refundNote = QStringLiteral("AR reduction");
         } else {
             throw Refused("No refund account for a sale of type " + source.type.toStdString());

@@ -5,7 +5,6 @@
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
-#include "korval_shared/l10n/active_language.h"
 #include "korval_shared/models/sell_item_list.h"
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/bson_id.h"
@@ -23,22 +22,6 @@ namespace {
 const QString kSales = QStringLiteral("sales");
 const QString kLines = QStringLiteral("sales_items");
 
-// The sale's cards: the English text in an English view, the Arabic one in any other
-// view, the fallback before the first view exists.
-QString pick(const QString& english, const QString& arabic, const QString& fallback)
-{
-    switch (ActiveLanguage::current()) {
-    case UiLanguage::NoView:
-        return fallback;
-    case UiLanguage::English:
-        return english;
-    default:
-        return arabic;
-    }
-}
-
-QString salesTitle() { return pick(QStringLiteral("Sales"), QStringLiteral("مبيعات"), QStringLiteral("Sales")); }
-
 bool worthPosting(double amount) { return amount > 0 && amount >= 0.005; }
 
 // Within a cent: the checkout may round the sum of the lines' discounts.
@@ -47,14 +30,13 @@ constexpr double kDiscountTolerance = 0.01;
 }  // namespace
 
 SalesHelper::SalesHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger,
-                         DocumentCounters& counters, StockLedger& stock, JournalEntryHelper& journal, AlertStack& alerts,
+                         DocumentCounters& counters, StockLedger& stock, JournalEntryHelper& journal,
                          const std::optional<User>& signedInUser)
     : DataAccessHelper(database, listener),
       m_ledger(ledger),
       m_counters(counters),
       m_stock(stock),
       m_journal(journal),
-      m_alerts(alerts),
       m_user(signedInUser)
 {
 }
@@ -106,28 +88,16 @@ std::vector<std::pair<const SellItem*, double>> SalesHelper::stockedLines(const 
 
 // --- checks --------------------------------------------------------------------------
 
-std::vector<MessageData> SalesHelper::validateSale(const Sell& sale) const
+Refusals SalesHelper::validateSale(const Sell& sale) const
 {
-    std::vector<MessageData> alerts;
-    const QString title = salesTitle();
-    if (sale.items.empty())
-        alerts.push_back({title, pick(QStringLiteral("Sale must have at least one item"),
-                                      QStringLiteral("يجب أن تحتوي عملية البيع على عنصر واحد على الأقل"),
-                                      QStringLiteral("At least one item is required"))});
-    if (sale.total < 0)
-        alerts.push_back({title, pick(QStringLiteral("Sale total cannot be negative"),
-                                      QStringLiteral("إجمالي عملية البيع لا يمكن أن يكون سالبًا"),
-                                      QStringLiteral("Negative sales amount"))});
-    if (sale.cash < 0 || sale.ePayment < 0)
-        alerts.push_back({title, pick(QStringLiteral("Payment amounts cannot be negative"),
-                                      QStringLiteral("مبالغ الدفع لا يمكن أن تكون سالبة"),
-                                      QStringLiteral("Negative payment amount"))});
+    Refusals problems;
+    if (sale.items.empty()) problems.push_back({RefusalCode::SaleWithoutLines});
+    if (sale.total < 0) problems.push_back({RefusalCode::SaleTotalNegative});
+    if (sale.cash < 0 || sale.ePayment < 0) problems.push_back({RefusalCode::PaymentNegative});
     // The sale's discount is its lines' discounts with their tax, as the checkout sums
     // them; anything else would be posted twice or not at all.
     if (std::abs(sale.discount - SellItemList::totalDiscTaxInclusive(sale.items)) >= kDiscountTolerance)
-        alerts.push_back({title, pick(QStringLiteral("Sale discount does not match its lines"),
-                                      QStringLiteral("خصم عملية البيع لا يطابق خصومات أصنافها"),
-                                      QStringLiteral("Sale discount does not match its lines"))});
+        problems.push_back({RefusalCode::SaleDiscountMismatch});
 
     if (sale.customer && sale.type == QLatin1String("Delayed")) {
         const auto account = accountById(*sale.customer);
@@ -135,45 +105,29 @@ std::vector<MessageData> SalesHelper::validateSale(const Sell& sale) const
             // What the customer owes after this sale: the balance plus the part of this
             // sale left on account.
             const double onAccount = sale.total - sale.cash - sale.ePayment;
-            if (account->balance + onAccount > account->creditLimit) {
-                const QString balance = DoubleActions::formatCurrency(std::abs(account->balance));
-                const QString limit = DoubleActions::formatCurrency(account->creditLimit);
-                const QString total = DoubleActions::formatCurrency(sale.total);
-                const QString english = QStringLiteral("Customer \"%1\" has reached their credit limit.\n"
-                                                       "Current balance: %2\nCredit limit: %3\nNew sale total: %4")
-                                            .arg(account->name, balance, limit, total);
-                const QString arabic = QStringLiteral("العميل \"%1\" قد وصل إلى حد الائتمان.\n"
-                                                      "الرصيد الحالي: %2\nحد الائتمان: %3\nإجمالي الفاتورة الجديدة: %4")
-                                           .arg(account->name, balance, limit, total);
-                alerts.push_back({pick(QStringLiteral("Customer credit limit exceeded"),
-                                       QStringLiteral("تجاوز حد الائتمان للعميل"), QStringLiteral("Credit Limit Exceeded")),
-                                  pick(english, arabic, QStringLiteral("Customer has reached their credit limit"))});
-            }
+            if (account->balance + onAccount > account->creditLimit)
+                problems.push_back({RefusalCode::CreditLimitExceeded,
+                                    {account->name, DoubleActions::formatCurrency(std::abs(account->balance)),
+                                     DoubleActions::formatCurrency(account->creditLimit),
+                                     DoubleActions::formatCurrency(sale.total)}});
         }
     }
 
     for (const SellItem& line : sale.items) {
-        const QString name = line.displayName();
-        if (line.qty <= 0)
-            alerts.push_back({title, pick(name + QStringLiteral(" quantity must be greater than zero"),
-                                          QStringLiteral("يجب أن تكون كمية ") + name + QStringLiteral(" أكبر من الصفر"),
-                                          QStringLiteral("Invalid quantity for ") + name)});
-        if (line.price <= 0)
-            alerts.push_back({title, pick(name + QStringLiteral(" price cannot be negative"),
-                                          QStringLiteral("سعر ") + name + QStringLiteral(" لا يمكن أن يكون سالبًا"),
-                                          QStringLiteral("Invalid price for ") + name)});
+        if (line.qty <= 0) problems.push_back({RefusalCode::LineQuantityNotPositive, {line.displayName()}});
+        if (line.price <= 0) problems.push_back({RefusalCode::LinePriceNotPositive, {line.displayName()}});
     }
-    return alerts;
+    return problems;
 }
 
-QStringList SalesHelper::checkStockAvailability(const std::vector<SellItem>& lines) const
+Refusals SalesHelper::checkStockAvailability(const std::vector<SellItem>& lines) const
 {
     std::vector<double> stocks;
     const auto stocked = stockedLines(lines, &stocks);
     return shortagesOf(stocked, stocks);
 }
 
-QStringList SalesHelper::shortagesOf(const std::vector<std::pair<const SellItem*, double>>& stocked,
+Refusals SalesHelper::shortagesOf(const std::vector<std::pair<const SellItem*, double>>& stocked,
                                      const std::vector<double>& stocks) const
 {
     // Lines of one item are summed (in primary units) before the comparison, so that two
@@ -197,17 +151,16 @@ QStringList SalesHelper::shortagesOf(const std::vector<std::pair<const SellItem*
     }
 
     const bool mayGoNegative = m_user && m_user->roles.contains(QStringLiteral("sellIntoMinus"));
-    QStringList messages;
+    Refusals shortages;
     for (const QString& itemId : order) {
         const Need& n = needs[itemId];
         if (n.need <= n.stock || mayGoNegative) continue;
         const SellItem& line = *n.first;
-        messages.append(QStringLiteral("Insufficient stock for ") + line.name + QStringLiteral(".\nAvailable: ") +
-                        fixedDecimals(n.stock / n.firstFactor, 2) + QLatin1Char(' ') + line.unitName +
-                        QStringLiteral("\nRequired: ") + fixedDecimals(n.need / n.firstFactor, 2) +
-                        QLatin1Char(' ') + line.unitName);
+        shortages.push_back({RefusalCode::InsufficientStock,
+                             {line.name, fixedDecimals(n.stock / n.firstFactor, 2),
+                              fixedDecimals(n.need / n.firstFactor, 2), line.unitName}});
     }
-    return messages;
+    return shortages;
 }
 
 // --- posting -------------------------------------------------------------------------
@@ -263,14 +216,9 @@ std::vector<SellItem> SalesHelper::insertLines(const QString& documentId, const 
     return written;
 }
 
-std::optional<Sell> SalesHelper::createSale(const Sell& sale)
+Outcome<Sell> SalesHelper::createSale(const Sell& sale)
 {
-    const QString title = salesTitle();
-    const std::vector<MessageData> alerts = validateSale(sale);
-    if (!alerts.empty()) {
-        for (const MessageData& alert : alerts) m_alerts.showAlert(alert, true);
-        return std::nullopt;
-    }
+    if (Refusals problems = validateSale(sale); !problems.empty()) return problems;
 
     try {
         // The stock is checked in the sale's transaction: nothing can come between the
@@ -278,11 +226,7 @@ std::optional<Sell> SalesHelper::createSale(const Sell& sale)
         SqliteDatabase::Transaction tx(database());
         std::vector<double> stocks;
         const auto stocked = stockedLines(sale.items, &stocks);
-        const QStringList shortages = shortagesOf(stocked, stocks);
-        if (!shortages.isEmpty()) {
-            for (const QString& text : shortages) m_alerts.showAlert({title, text}, true);
-            return std::nullopt;
-        }
+        if (Refusals shortages = shortagesOf(stocked, stocks); !shortages.empty()) return shortages;
         using Counter = DocumentCounters::Counter;
         const DocumentCounters::Numbers numbers = m_counters.take({Counter::Sell, Counter::JournalEntry});
 
@@ -310,17 +254,18 @@ std::optional<Sell> SalesHelper::createSale(const Sell& sale)
         return stored;
     } catch (const JournalEntryRefused& e) {
         reportBusinessLogicError(QString::fromUtf8(e.what()));
+        return Refusal{RefusalCode::DocumentNotPosted, {QString::fromUtf8(e.what())}};  // rolled back whole
     } catch (const Refused& e) {
         reportBusinessLogicError(QString::fromUtf8(e.what()));
+        return e.refusal;  // rolled back whole
     }
-    return std::nullopt;  // rolled back whole
 }
 
 JournalEntry SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vector<SellFee>& fees,
                                                 const QString& serialNo) const
 {
     const auto revenue = accountByNo(QString::fromLatin1(FixedAccountNo::salesRevenue));
-    if (!revenue) throw Refused("Account 421 is missing from the chart of accounts");
+    if (!revenue) throw Refused::missingAccount(FixedAccountNo::salesRevenue);
     const auto discountAccount = accountByNo(QString::fromLatin1(FixedAccountNo::cartDiscount));
     const auto cash = accountByNo(QString::fromLatin1(FixedAccountNo::cash));
     const auto ePayment = accountByNo(QString::fromLatin1(FixedAccountNo::ePayment));

@@ -5,8 +5,8 @@
 // A document commits whole or not at all: its row, fees, lines, stock changes, stock
 // movements, journal entry, balance postings, counter advances and upload-queue row run
 // in one transaction. A journal entry the engine refuses rolls the document back.
-#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/journal_entry.h"
 #include "korval_shared/models/sell.h"
@@ -32,24 +32,34 @@ class SalesHelper : public DataAccessHelper {
 public:
     // A document that cannot be stored whole (a fixed account missing, a stock movement
     // refused, a unit factor or a stock that is not a usable number); its transaction
-    // rolls back.
+    // rolls back. what() is the detail for the log.
     class Refused : public std::runtime_error {
     public:
-        using std::runtime_error::runtime_error;
+        explicit Refused(const std::string& detail)
+            : std::runtime_error(detail), refusal{RefusalCode::DocumentNotPosted, {QString::fromStdString(detail)}}
+        {
+        }
+        static Refused missingAccount(const char* accountNo)
+        {
+            Refused e(std::string("Account ") + accountNo + " is missing from the chart of accounts");
+            e.refusal = {RefusalCode::AccountMissing, {QString::fromLatin1(accountNo)}};
+            return e;
+        }
+        Refusal refusal;
     };
 
     // `signedInUser` is the shell's signed-in user (whether one may sell into minus).
     SalesHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DocumentCounters& counters,
-                StockLedger& stock, JournalEntryHelper& journal, AlertStack& alerts,
-                const std::optional<User>& signedInUser);
+                StockLedger& stock, JournalEntryHelper& journal, const std::optional<User>& signedInUser);
 
     // --- sales ----------------------------------------------------------------------
-    // Checks, numbers and posts the sale; the stored sale with its lines, or none when it
-    // was refused. Validation and stock problems are shown as error alert cards; other
-    // refusals (a refused journal entry or movement, a unit factor or a stock that is
-    // not a usable number) are reported as business-logic errors. Nothing is written
-    // unless everything is. Database errors roll back and reach the caller.
-    std::optional<Sell> createSale(const Sell& sale);
+    // Checks, numbers and posts the sale; the stored sale with its lines, or why it was
+    // refused: every validation problem, else every stock shortage, else the one reason
+    // it could not be posted (a refused journal entry or movement, a missing account, a
+    // unit factor or a stock that is not a usable number; those are also logged as
+    // business-logic errors). Nothing is written unless everything is. Database errors
+    // roll back and reach the caller.
+    Outcome<Sell> createSale(const Sell& sale);
 
     // Lines in row order; fees are never read back.
     std::optional<Sell> findSale(const QString& id) const;
@@ -57,15 +67,15 @@ public:
     long long countSales(const Filter& filter) const;
 
     // Every problem of the sale in a fixed order; empty when it passes.
-    std::vector<MessageData> validateSale(const Sell& sale) const;
+    Refusals validateSale(const Sell& sale) const;
     // Stock problems of the lines (one per item whose lines together need more than the
     // stock); empty when the stock suffices or the user may sell into minus. Throws
     // Refused for a unit factor or a stock that is not a usable number.
-    QStringList checkStockAvailability(const std::vector<SellItem>& lines) const;
+    Refusals checkStockAvailability(const std::vector<SellItem>& lines) const;
 
     // The sale's entry under `serialNo`, lines in posting order; the journal engine
-    // refuses it when fewer than two lines come out. Throws Refused when "421" is
-    // missing from the cache.
+    // refuses it when fewer than two lines come out. Throws Refused (AccountMissing)
+    // when "421" is missing from the cache.
     JournalEntry buildSaleJournalEntry(const Sell& storedSale, const std::vector<SellFee>& fees,
                                        const QString& serialNo) const;
 
@@ -73,14 +83,15 @@ public:
     std::optional<Account> accountByNo(const QString& accountNo) const;
 
     // --- returns, credit and debit notes ---------------------------------------------
-    // Refusals are reported as validation errors of "sales"[new] and give none; nothing
-    // is written then.
-    std::optional<Sell> processReturn(bool fullReturn, const QString& saleId, const QString& reason,
+    // Refusals are reported as validation errors of "sales"[new] and given back
+    // (RecordMissing for an unknown sale, CorrectionRefused with the checks' reasons,
+    // AccountMissing or DocumentNotPosted); nothing is written then.
+    Outcome<Sell> processReturn(bool fullReturn, const QString& saleId, const QString& reason,
                                       const std::vector<SellItem>& lines, const QString& userId,
                                       const QString& userName);
-    std::optional<Sell> createCreditNote(const std::vector<SellItem>& lines, const QString& saleId,
+    Outcome<Sell> createCreditNote(const std::vector<SellItem>& lines, const QString& saleId,
                                          const QString& reason, const QString& userId, const QString& userName);
-    std::optional<Sell> createDebitNote(const std::vector<SellItem>& lines, const QString& saleId,
+    Outcome<Sell> createDebitNote(const std::vector<SellItem>& lines, const QString& saleId,
                                         const QString& reason, const QString& userId, const QString& userName);
     // item + "_" + unit -> quantity already returned (positive).
     QHash<QString, double> getReturnedQuantitiesForSale(const QString& saleId) const;
@@ -135,7 +146,7 @@ private:
         QStringList errors;
     };
     ReturnPlan planReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
-    std::optional<Sell> postCorrection(DocumentKind kind, bool fullReturn, const QString& saleId,
+    Outcome<Sell> postCorrection(DocumentKind kind, bool fullReturn, const QString& saleId,
                                        const QString& reason, const std::vector<SellItem>& lines,
                                        const QString& userId, const QString& userName);
     JournalEntry buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source, double amount,
@@ -145,7 +156,7 @@ private:
     // for a factor or a stock that is not a usable number.
     std::vector<std::pair<const SellItem*, double>> stockedLines(const std::vector<SellItem>& lines,
                                                                  std::vector<double>* stocks = nullptr) const;
-    QStringList shortagesOf(const std::vector<std::pair<const SellItem*, double>>& stocked,
+    Refusals shortagesOf(const std::vector<std::pair<const SellItem*, double>>& stocked,
                             const std::vector<double>& stocks) const;
     // Each stocked line's stock change in primary units with its movement, in one go;
     // throws Refused when a movement is refused.
@@ -164,7 +175,6 @@ private:
     DocumentCounters& m_counters;
     StockLedger& m_stock;
     JournalEntryHelper& m_journal;
-    AlertStack& m_alerts;
     const std::optional<User>& m_user;
 };
 

@@ -9,6 +9,7 @@ namespace {
 class UserHelperTest : public ServiceFixture {
 protected:
     UserHelper& users() { return *service().userHelper; }
+    const User manager{.name = QStringLiteral("Manager"), .roles = {QStringLiteral("userManage")}};
 
     User makeUser(const QString& name, const QString& username, const QString& password)
     {
@@ -21,7 +22,7 @@ protected:
 
 TEST_F(UserHelperTest, CreateStoresHashQueuesOnceAndRefusesTakenUsername)
 {
-    const auto created = users().createUser(makeUser(QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("s3cret")));
+    const auto created = users().createUser(manager, makeUser(QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("s3cret")));
     ASSERT_TRUE(created);
     EXPECT_EQ(created->syncStatus, 0);
     EXPECT_TRUE(isPasswordHash(created->password));
@@ -30,15 +31,41 @@ TEST_F(UserHelperTest, CreateStoresHashQueuesOnceAndRefusesTakenUsername)
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{QStringLiteral("users"), *created->id, QStringLiteral("CREATE")}}));
 
     LogCapture log;
-    EXPECT_FALSE(users().createUser(makeUser(QStringLiteral("Other"), QStringLiteral("ali"), QStringLiteral("x"))));
+    EXPECT_FALSE(users().createUser(manager, makeUser(QStringLiteral("Other"), QStringLiteral("ali"), QStringLiteral("x"))));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - users[new]: Username already exists")));
     EXPECT_EQ(users().countUsers(Filter::all()), 1);
     EXPECT_EQ(queuedRows(db()).size(), 1u);
 }
 
+TEST_F(UserHelperTest, OnlyAUserManagerWritesUsers)
+{
+    const auto stored = users().createUser(manager, makeUser(QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("pw")));
+    ASSERT_TRUE(stored);
+    QStringList allButUserManage = {QStringLiteral("sell"), QStringLiteral("sellIntoMinus"), QStringLiteral("bonds"),
+                                    QStringLiteral("settingsManage"), QStringLiteral("posManage")};
+    const User cashiers[] = {User{}, User{.roles = {QStringLiteral("sell")}}, User{.roles = allButUserManage}};
+    const Refusal expected{RefusalCode::MissingRole, {QStringLiteral("userManage")}};
+    for (const User& cashier : cashiers) {
+        SCOPED_TRACE(cashier.roles.join(QLatin1Char(',')).toStdString());
+        const size_t queued = queuedRows(db()).size();
+        const auto created =
+            users().createUser(cashier, makeUser(QStringLiteral("Boss"), QStringLiteral("boss"), QStringLiteral("pw")));
+        ASSERT_FALSE(created);
+        EXPECT_EQ(created.refusals(), Refusals{expected});
+        User promoted = *stored;
+        promoted.roles = {QStringLiteral("userManage")};
+        EXPECT_EQ(users().updateUser(cashier, promoted).refusals(), Refusals{expected});
+        EXPECT_EQ(users().deleteUser(cashier, *stored).refusals(), Refusals{expected});
+        const auto all = users().findUsers(Filter::all());
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].roles, stored->roles);
+        EXPECT_EQ(queuedRows(db()).size(), queued);
+    }
+}
+
 TEST_F(UserHelperTest, AuthenticateIsExactAndNeverComparesText)
 {
-    users().createUser(makeUser(QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("Pass1")));
+    users().createUser(manager, makeUser(QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("Pass1")));
     EXPECT_TRUE(users().authenticateUser(QStringLiteral("ali"), QStringLiteral("Pass1")));
     for (const char* wrong : {"pass1", "Pass1 ", "", "Pass"})
         EXPECT_FALSE(users().authenticateUser(QStringLiteral("ali"), QString::fromUtf8(wrong))) << wrong;
@@ -50,7 +77,7 @@ TEST_F(UserHelperTest, AuthenticateIsExactAndNeverComparesText)
 
 TEST_F(UserHelperTest, RepeatedFailuresMakeTheUserWaitLongerEachTime)
 {
-    users().createUser(makeUser(QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("right")));
+    users().createUser(manager, makeUser(QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("right")));
     qint64 now = 1000;
     users().clock = [&now] { return now; };
     for (int i = 0; i < UserHelper::kFreeFailures; ++i) {
@@ -77,7 +104,7 @@ TEST_F(UserHelperTest, FindsInInsertionOrderAndSearchesBothColumns)
              {QStringLiteral("Zed"), QStringLiteral("zed")},
              {QStringLiteral("Amal"), QStringLiteral("cashier1")},
              {QStringLiteral("Bob"), QStringLiteral("bobby")}})
-        ASSERT_TRUE(users().createUser(makeUser(name, username, QStringLiteral("pw"))));
+        ASSERT_TRUE(users().createUser(manager, makeUser(name, username, QStringLiteral("pw"))));
     const auto all = users().findUsers(Filter::all());
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0].name, QStringLiteral("Zed"));
@@ -91,19 +118,19 @@ TEST_F(UserHelperTest, FindsInInsertionOrderAndSearchesBothColumns)
 
 TEST_F(UserHelperTest, UpdateDeleteAndCloudWrites)
 {
-    const auto a = users().createUser(makeUser(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("pw")));
-    const auto b = users().createUser(makeUser(QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("pw")));
+    const auto a = users().createUser(manager, makeUser(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("pw")));
+    const auto b = users().createUser(manager, makeUser(QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("pw")));
     User renamed = *b;
     renamed.username = QStringLiteral("a");
-    EXPECT_THROW(users().updateUser(renamed), SqliteError);
+    EXPECT_THROW(users().updateUser(manager, renamed), SqliteError);
     renamed.username = QStringLiteral("b");
     renamed.name = QStringLiteral("Bee");
-    ASSERT_TRUE(users().updateUser(renamed));
+    ASSERT_TRUE(users().updateUser(manager, renamed));
     EXPECT_EQ(users().findUser(*b->id)->name, QStringLiteral("Bee"));
 
     const size_t queued = queuedRows(db()).size();
-    EXPECT_EQ(users().deleteUser(*a), 1);
-    EXPECT_EQ(users().deleteUser(*a), 0);
+    EXPECT_EQ(*users().deleteUser(manager, *a), 1);
+    EXPECT_EQ(*users().deleteUser(manager, *a), 0);
     EXPECT_EQ(queuedRows(db()).size(), queued);
 
     Json doc = {{"_id", "cloud1"}, {"name", "Cloud"}, {"username", "cloud"}, {"roles", Json::array({"sell", "buy"})},

@@ -2,6 +2,7 @@
 // entry and balances, counters and the upload queue; refusals that write nothing; a
 // failure in the middle that leaves the database as it was; returns, credit and debit
 // notes; open table orders and restaurant tables.
+#include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/posting_fixture.h"
 
@@ -243,15 +244,16 @@ TEST_F(SalesHelperTest, TheSaleDiscountIsItsLinesDiscountsPostedOnceBeforeTax)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        m_alerts.clear();
         Sell attempt = cashSale(c.lines, c.total);
         attempt.discount = c.discount;
         const QString before = snapshot();
-        EXPECT_EQ(sales().createSale(attempt).has_value(), c.accepted);
+        const Outcome<Sell> outcome = sales().createSale(attempt);
+        EXPECT_EQ(outcome.has_value(), c.accepted);
         if (c.accepted) continue;
-        ASSERT_EQ(m_alerts.size(), 1u);
-        EXPECT_EQ(m_alerts[0].first.title, QStringLiteral("Sales"));
-        EXPECT_EQ(m_alerts[0].first.message, QStringLiteral("Sale discount does not match its lines"));
+        EXPECT_EQ(outcome.refusals(), Refusals{{RefusalCode::SaleDiscountMismatch}});
+        const MessageData card = refusalCard(outcome.refusal(), S::english());
+        EXPECT_EQ(card.title, QStringLiteral("Sales"));
+        EXPECT_EQ(card.message, QStringLiteral("Sale discount does not match its lines"));
         EXPECT_EQ(snapshot(), before);
     }
 }
@@ -302,7 +304,7 @@ TEST_F(SalesHelperTest, ATenLineCashSaleWritesItsRowsWithAtMost110Statements)
     EXPECT_EQ(queuedByTable, (std::map<QString, int>{{"accounts", 10}, {"items", 10}, {"sales", 1}, {"stock_movements", 10}}));
 }
 
-TEST_F(SalesHelperTest, RefusedSalesShowTheirCardsAndWriteNothing)
+TEST_F(SalesHelperTest, RefusedSalesGiveTheirReasonsInBothLanguagesAndWriteNothing)
 {
     Account owing = *service().accountHelper->findAccount(QStringLiteral("cust"));
     owing.balance = 90;
@@ -319,54 +321,68 @@ TEST_F(SalesHelperTest, RefusedSalesShowTheirCardsAndWriteNothing)
     onAccount.type = QStringLiteral("Delayed");
     onAccount.cash = 0;
     onAccount.customer = QStringLiteral("cust");
+    const QChar fsi(0x2068), pdi(0x2069);
+    const auto iso = [&](const char* v) { return fsi + QString::fromUtf8(v) + pdi; };
+    struct Card {
+        Refusal refusal;
+        QString englishTitle, english, arabicTitle, arabic;
+    };
     struct Case {
         const char* name;
         Sell sale;
-        std::vector<std::pair<QString, QString>> cards;
+        std::vector<Card> cards;
     };
     const Case cases[] = {
         {"no lines, negative total", noLines,
-         {{"Sales", "Sale must have at least one item"}, {"Sales", "Sale total cannot be negative"}}},
+         {{{RefusalCode::SaleWithoutLines}, "Sales", "Sale must have at least one item", "مبيعات",
+           "يجب أن تحتوي عملية البيع على عنصر واحد على الأقل"},
+          {{RefusalCode::SaleTotalNegative}, "Sales", "Sale total cannot be negative", "مبيعات",
+           "إجمالي عملية البيع لا يمكن أن يكون سالبًا"}}},
         {"zero quantity and price", badLine,
-         {{"Sales", "Green tea quantity must be greater than zero"}, {"Sales", "Green tea price cannot be negative"}}},
-        {"negative payment", negativePay, {{"Sales", "Payment amounts cannot be negative"}}},
+         {{{RefusalCode::LineQuantityNotPositive, {"Green tea"}}, "Sales", "Green tea quantity must be greater than zero",
+           "مبيعات", "يجب أن تكون كمية " + iso("Green tea") + " أكبر من الصفر"},
+          {{RefusalCode::LinePriceNotPositive, {"Green tea"}}, "Sales", "Green tea price cannot be negative", "مبيعات",
+           "سعر " + iso("Green tea") + " لا يمكن أن يكون سالبًا"}}},
+        {"negative payment", negativePay,
+         {{{RefusalCode::PaymentNegative}, "Sales", "Payment amounts cannot be negative", "مبيعات",
+           "مبالغ الدفع لا يمكن أن تكون سالبة"}}},
         {"credit limit: 90 owed + 11.50 > 100", onAccount,
-         {{"Customer credit limit exceeded", "Customer \"Hala\" has reached their credit limit.\nCurrent balance: "
-                                             "90.00\nCredit limit: 100.00\nNew sale total: 11.50"}}},
+         {{{RefusalCode::CreditLimitExceeded, {"Hala", "90.00", "100.00", "11.50"}}, "Customer credit limit exceeded",
+           "Customer \"Hala\" has reached their credit limit.\nCurrent balance: 90.00\nCredit limit: 100.00\n"
+           "New sale total: 11.50",
+           "تجاوز حد الائتمان للعميل",
+           "العميل \"" + iso("Hala") + "\" قد وصل إلى حد الائتمان.\nالرصيد الحالي: " + iso("90.00") +
+               "\nحد الائتمان: " + iso("100.00") + "\nإجمالي الفاتورة الجديدة: " + iso("11.50")}}},
         {"two lines of one item together", cashSale({piece(60), piece(50)}, 1265),
-         {{"Sales", "Insufficient stock for Tea.\nAvailable: 100.00 Piece\nRequired: 110.00 Piece"}}},
+         {{{RefusalCode::InsufficientStock, {"Tea", "100.00", "110.00", "Piece"}}, "Sales",
+           "Insufficient stock for Tea.\nAvailable: 100.00 Piece\nRequired: 110.00 Piece", "مبيعات",
+           "المخزون غير كافٍ لـ " + iso("Tea") + ".\nالمتوفر: " + iso("100.00") + " " + iso("Piece") +
+               "\nالمطلوب: " + iso("110.00") + " " + iso("Piece")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_alerts.clear();
         const QString before = snapshot();
-        EXPECT_FALSE(sales().createSale(c.sale));
-        ASSERT_EQ(m_alerts.size(), c.cards.size());
+        const Outcome<Sell> outcome = sales().createSale(c.sale);
+        ASSERT_FALSE(outcome);
+        ASSERT_EQ(outcome.refusals().size(), c.cards.size());
         for (std::size_t i = 0; i < c.cards.size(); ++i) {
-            EXPECT_EQ(m_alerts[i].first.title, c.cards[i].first);
-            EXPECT_EQ(m_alerts[i].first.message, c.cards[i].second);
-            EXPECT_TRUE(m_alerts[i].second);
+            const Card& want = c.cards[i];
+            EXPECT_EQ(outcome.refusals()[i], want.refusal);
+            const MessageData english = refusalCard(outcome.refusals()[i], S::english());
+            const MessageData arabic = refusalCard(outcome.refusals()[i], S::arabic());
+            EXPECT_EQ(english.title, want.englishTitle);
+            EXPECT_EQ(english.message, want.english);
+            EXPECT_EQ(arabic.title, want.arabicTitle);
+            EXPECT_EQ(arabic.message, want.arabic);
         }
+        EXPECT_TRUE(m_alerts.empty());  // the caller shows them
         EXPECT_EQ(snapshot(), before);
     }
 
     // Stock 30: three boxes need 36; available is given in boxes.
     db().execute(QStringLiteral("UPDATE items SET qty = 30"));
-    m_alerts.clear();
-    EXPECT_FALSE(sales().createSale(cashSale({box(3)}, 414)));
-    ASSERT_EQ(m_alerts.size(), 1u);
-    EXPECT_EQ(m_alerts[0].first.message, QStringLiteral("Insufficient stock for Tea.\nAvailable: 2.50 Box\nRequired: 3.00 Box"));
-    // Arabic view, Arabic cards; before any view, the fallback texts.
-    ActiveLanguage::set(UiLanguage::Arabic);
-    m_alerts.clear();
-    sales().createSale(cashSale({}, 0));
-    ASSERT_EQ(m_alerts.size(), 1u);
-    EXPECT_EQ(m_alerts[0].first.title, QStringLiteral("مبيعات"));
-    ActiveLanguage::set(UiLanguage::NoView);
-    m_alerts.clear();
-    sales().createSale(cashSale({}, 0));
-    ASSERT_EQ(m_alerts.size(), 1u);
-    EXPECT_EQ(m_alerts[0].first.message, QStringLiteral("At least one item is required"));
+    EXPECT_EQ(sales().createSale(cashSale({box(3)}, 414)).refusals(),
+              (Refusals{{RefusalCode::InsufficientStock, {"Tea", "2.50", "3.00", "Box"}}}));
 
     // A user who may sell into minus is not stopped.
     service().user = User{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sellIntoMinus")}};
@@ -382,7 +398,12 @@ TEST_F(SalesHelperTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsBefore)
         const auto saved = service().ledger().accounts();
         std::erase_if(service().ledger().accounts(), [](const Account& a) { return a.accountNo == QLatin1String("421"); });
         LogCapture log;
-        EXPECT_FALSE(sales().createSale(cashSale({piece(2)}, 23)));
+        const Outcome<Sell> refused = sales().createSale(cashSale({piece(2)}, 23));
+        EXPECT_EQ(refused.refusals(), (Refusals{{RefusalCode::AccountMissing, {"421"}}}));
+        EXPECT_EQ(refusalText(refused.refusal(), S::english()),
+                  QStringLiteral("Account 421 is missing from the chart of accounts"));
+        EXPECT_EQ(refusalText(refused.refusal(), S::arabic()),
+                  QStringLiteral("الحساب \u2068421\u2069 غير موجود في دليل الحسابات"));
         EXPECT_TRUE(log.containsPrefix(QStringLiteral("Business Logic Error: Account 421 is missing")));
         EXPECT_EQ(snapshot(), before);
         service().ledger().accounts() = saved;

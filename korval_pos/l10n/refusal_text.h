@@ -1,0 +1,13 @@
+#pragma once
+// How a screen says why a write was refused: one card per reason, in the language of
+// the texts given. Values inside Arabic text keep their own reading order.
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/outcome.h"
+
+namespace korval {
+
+QString refusalText(const Refusal& refusal, const S& texts = S::of());
+MessageData refusalCard(const Refusal& refusal, const S& texts = S::of());
+
+}  // namespace korval

@@ -1,0 +1,94 @@
+#pragma once
+// What a write gives back: the stored record, or why it was refused. A refusal names
+// its reason by a code with the values the reason's text needs; the screens word it
+// (korval_pos/l10n/refusal_text.h), the services never do.
+#include <QString>
+#include <QStringList>
+
+#include <cassert>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace korval {
+
+enum class RefusalCode {
+    // the acting user lacks a role; args: the role key
+    MissingRole,
+    // sales; args for lines: the line's display name
+    SaleWithoutLines,
+    SaleTotalNegative,
+    PaymentNegative,
+    SaleDiscountMismatch,
+    LineQuantityNotPositive,
+    LinePriceNotPositive,
+    // args: customer name, balance, credit limit, sale total
+    CreditLimitExceeded,
+    // args: item name, available, required, unit name
+    InsufficientStock,
+    // args: the account number
+    AccountMissing,
+    // a document the store could not post whole; args: the detail, for the log
+    DocumentNotPosted,
+    // a correction (return, credit or debit note) the checks refused; args: the reasons
+    CorrectionRefused,
+    // users; args: the user name
+    UsernameTaken,
+    // the record to change or delete no longer exists
+    RecordMissing,
+};
+
+struct Refusal {
+    RefusalCode code;
+    QStringList args{};
+
+    bool operator==(const Refusal&) const = default;
+};
+
+using Refusals = std::vector<Refusal>;
+
+template <typename T>
+class Outcome {
+public:
+    Outcome(T value) : m_state(std::move(value)) {}
+    Outcome(Refusal refusal) : m_state(Refusals{std::move(refusal)}) {}
+    // At least one reason.
+    Outcome(Refusals refusals) : m_state(std::move(refusals)) { assert(!std::get<Refusals>(m_state).empty()); }
+
+    bool has_value() const { return std::holds_alternative<T>(m_state); }
+    explicit operator bool() const { return has_value(); }
+
+    T& value() & { return std::get<T>(m_state); }
+    const T& value() const& { return std::get<T>(m_state); }
+    T&& value() && { return std::get<T>(std::move(m_state)); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+    T&& operator*() && { return std::move(*this).value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+
+    // For callers that only ask whether a record came back.
+    operator std::optional<T>() const&
+    {
+        if (has_value()) return value();
+        return std::nullopt;
+    }
+
+    // Every reason, in the order the checks found them; empty for a value.
+    const Refusals& refusals() const
+    {
+        static const Refusals none;
+        return has_value() ? none : std::get<Refusals>(m_state);
+    }
+    // The first reason; only for a refusal.
+    const Refusal& refusal() const { return std::get<Refusals>(m_state).front(); }
+
+private:
+    std::variant<T, Refusals> m_state;
+};
+
+// A refusal for a write that gives back nothing beyond "done".
+struct Done {};
+
+}  // namespace korval
