@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Fails when a lower layer reaches up into the user interface, or a screen holds SQL:
+# Fails when a lower layer reaches up into the user interface, or a view holds SQL:
 #   - records, values, documents, store and services (korval_shared/, korval_pos/services/,
 #     korval_pos/providers/) include no view of ours and no header of Qt's view modules;
-#   - screens hold no SQL text: they ask data access with values.
+#   - screens and views hold no SQL text: they ask data access with values.
 # usage: check_layers.sh SOURCE_ROOT QT_HEADER_ROOT
 set -euo pipefail
 
@@ -56,9 +56,15 @@ find "${lower_layers[@]}" -path "$root/korval_shared/widgets" -prune -o \
 
 # SQL in a string literal: a statement's opening words, upper case as data access writes them.
 sql='"[^"]*\b(SELECT|INSERT\s+INTO|UPDATE\s+\w+\s+SET|DELETE\s+FROM|CREATE\s+(TABLE|INDEX|VIEW|TRIGGER))\b'
-if [ -d "$root/korval_pos/screens" ]; then
-  if hits=$(grep -rnP --include='*.h' --include='*.cpp' "$sql" "$root/korval_pos/screens"); then
-    sed "s|^$root/||; s|\$|  <- SQL in a screen|" <<<"$hits"
+# Nor do they reach for the pieces data access builds SQL from.
+pieces='\bSqlText\b|\bFilter\s*[({]|sql_filter\.h|list_query_sql\.h'
+views=()
+for dir in korval_pos/screens korval_pos/widgets; do
+  [ -d "$root/$dir" ] && views+=("$root/$dir")
+done
+if [ ${#views[@]} -gt 0 ]; then
+  if hits=$(grep -rnP --include='*.h' --include='*.cpp' "$sql|$pieces" "${views[@]}"); then
+    sed "s|^$root/||; s|\$|  <- SQL in a view|" <<<"$hits"
     failed=1
   fi
 fi

@@ -50,6 +50,9 @@ cases=(
   'korval_pos/screens/home_screen.cpp|auto q = R"(INSERT INTO items VALUES (1))";'
   'korval_pos/screens/users_screen.cpp|run("DELETE FROM users WHERE id = ?");'
   'korval_pos/screens/splash_screen.cpp|run("CREATE TABLE t (id TEXT)");'
+  'korval_pos/widgets/list/list_table.cpp|auto q = QStringLiteral("SELECT name FROM users");'
+  'korval_pos/widgets/users/user_form.cpp|#include "korval_pos/services/helpers/sql_filter.h"'
+  'korval_pos/screens/sell_layouts/sell_screen.cpp|const auto open = Filter("status = ?", {"open"});'
 )
 for c in "${cases[@]}"; do
   file="${c%%|*}"

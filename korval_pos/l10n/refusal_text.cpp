@@ -1,7 +1,7 @@
 #include "korval_pos/l10n/refusal_text.h"
 
-#include "korval_pos/widgets/bidi_text.h"
-#include "korval_pos/widgets/users/user_roles.h"
+#include "korval_pos/l10n/bidi_isolate.h"
+#include "korval_pos/l10n/role_names.h"
 
 namespace korval {
 

@@ -9,9 +9,6 @@ namespace korval {
 
 namespace {
 
-const QChar kFirstStrongIsolate(0x2068);
-const QChar kPopIsolate(0x2069);
-
 // Keeps the field's direction on its text and its alignment on the window's reading
 // side. The field's own direction is fixed, so a language switch reaches it through
 // the parent.
@@ -55,11 +52,6 @@ private:
 
 QString isolated(const QString& value) { return isolated(value, ActiveLanguage::current() == UiLanguage::Arabic); }
 
-QString isolated(const QString& value, bool rightToLeft)
-{
-    if (!rightToLeft || value.isEmpty()) return value;
-    return kFirstStrongIsolate + value + kPopIsolate;
-}
 
 void followTextDirection(QLineEdit* field)
 {

@@ -3,6 +3,8 @@
 // codes, Latin names) inside right-to-left text. Left to the bidirectional algorithm,
 // the parts of such a value are reordered by the Arabic around them: "+249 900 000 000"
 // would read "000 000 900 249+".
+#include "korval_pos/l10n/bidi_isolate.h"
+
 #include <QString>
 
 class QLineEdit;
@@ -12,8 +14,6 @@ namespace korval {
 // In the Arabic interface, the value isolated (FSI … PDI): it keeps its own order, and
 // an Arabic value stays right to left. In the English interface, the value as it is.
 QString isolated(const QString& value);
-// The same for a text of the given direction, whatever the interface's language.
-QString isolated(const QString& value, bool rightToLeft);
 
 // The field lays out its text in the direction of the text itself (its first strong
 // character), so a typed phone number or Latin name keeps its order in an Arabic form;

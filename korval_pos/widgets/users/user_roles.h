@@ -1,6 +1,7 @@
 #pragma once
 // The vocabulary of user roles: the 17 role keys, the six categories the user form
 // shows them in, their names in the active language, and who may grant what.
+#include "korval_pos/l10n/role_names.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_shared/models/user.h"
 
@@ -18,7 +19,6 @@ const QStringList& allRoles();
 const std::vector<std::pair<QString, QStringList>>& roleCategories();
 // Display names in the active language; an unknown key shows as itself.
 QString translate(const QString& roleKey);
-QString translate(const QString& roleKey, const S& texts);
 QString getCategoryName(const QString& categoryKey);
 
 // A user holding all 17 keys (or more) is the administrator.

@@ -122,7 +122,7 @@ TEST_F(ListQuerySqlTest, UsersAreListedByNameOrUserName)
         user.name = QString::fromUtf8(name);
         user.username = QString::fromUtf8(username);
         user.password = QStringLiteral("x");
-        ASSERT_TRUE(service().userHelper->createUser(user));
+        ASSERT_TRUE(service().userHelper->createUser(User{.roles = {QStringLiteral("userManage")}}, user));
     }
     const auto names = [&](const ListQuery& q) {
         QStringList out;
