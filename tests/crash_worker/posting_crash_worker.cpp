@@ -12,6 +12,7 @@
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/models/sell_item_list.h"
+#include "korval_shared/models/user.h"
 
 #include <QCoreApplication>
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     std::fputs("posting\n", stdout);
     std::fflush(stdout);
     std::vector<QString> sales;
+    const User clerk{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sales")}};
     for (;;) {
         switch (pick(6)) {
         case 0:
@@ -83,13 +85,13 @@ int main(int argc, char** argv)
             const auto sale = service->salesHelper->findSale(saleId);
             if (!sale || sale->items.empty()) break;
             if (pick(2) == 0) {
-                service->salesHelper->processReturn(true, saleId, QStringLiteral("crash test"), {}, "u1", "Amal");
+                service->salesHelper->processReturn(clerk, true, saleId, QStringLiteral("crash test"), {}, "u1", "Amal");
             } else {
                 SellItem line = sale->items.front();
                 line.sourceLineId = line.id;
                 line.id.reset();
                 line.qty = 1;
-                service->salesHelper->processReturn(false, saleId, QStringLiteral("crash test"), {line}, "u1", "Amal");
+                service->salesHelper->processReturn(clerk, false, saleId, QStringLiteral("crash test"), {line}, "u1", "Amal");
             }
             break;
         }

@@ -7,6 +7,7 @@
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/sync_service.h"
+#include "korval_shared/models/user.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,9 @@ protected:
     SqliteDatabase& db() { return m_service->database(); }
     DatabaseService& service() { return *m_service; }
     void insertAccounts(const std::vector<Account>& accounts);
+
+    // The signed-in user of catalogue writes.
+    const User stocker{.id = QStringLiteral("u-stock"), .roles = {QStringLiteral("inventoryManage")}};
 
     ScopedAppSupportDir m_dir;
     std::unique_ptr<DatabaseService> m_service;

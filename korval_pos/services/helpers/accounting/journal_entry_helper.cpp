@@ -1,5 +1,6 @@
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/server_apply.h"
@@ -13,6 +14,8 @@ namespace korval {
 namespace {
 const QString kEntries = QStringLiteral("journal_entries");
 const QString kLines = QStringLiteral("journal_entry_lines");
+// The journal is kept by those who keep the vouchers.
+const QStringList kEntryRights{QStringLiteral("bonds")};
 }  // namespace
 
 JournalEntryHelper::JournalEntryHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger,
@@ -62,11 +65,12 @@ void JournalEntryHelper::postLines(const std::vector<JournalEntryLine>& lines, b
     m_ledger.post(postings);
 }
 
-std::optional<JournalEntry> JournalEntryHelper::createJournalEntry(const JournalEntry& entry)
+Outcome<JournalEntry> JournalEntryHelper::createJournalEntry(const User& actor, const JournalEntry& entry)
 {
+    if (auto refused = missingRole(actor, kEntryRights)) return *refused;
     if (const QString refusal = refusalOf(entry); !refusal.isEmpty()) {
         reportBusinessLogicError(refusal);
-        return std::nullopt;
+        return Refusal{RefusalCode::DocumentNotPosted, {refusal}};
     }
     const QString entryId = entry.id ? *entry.id : BsonId::generate();
     SqliteDatabase::Transaction tx(database());
@@ -74,12 +78,11 @@ std::optional<JournalEntry> JournalEntryHelper::createJournalEntry(const Journal
     insertLines(entry.lines, entryId);
     postLines(entry.lines, false);
     m_counters.increaseJournalEntry();
-    std::optional<JournalEntry> stored = findJournalEntryWithLines(entryId);
-    if (stored) {
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onJournalEntryCreated, *stored);
-    }
+    const std::optional<JournalEntry> stored = findJournalEntryWithLines(entryId);
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
+    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onJournalEntryCreated, *stored);
     tx.commit();
-    return stored;
+    return *stored;
 }
 
 void JournalEntryHelper::createJournalEntryInTxn(const JournalEntry& entry, SqliteDatabase::Transaction& transaction)
@@ -110,19 +113,20 @@ void JournalEntryHelper::writeDocumentEntry(const JournalEntry& entry)
     tx.commit();
 }
 
-std::optional<JournalEntry> JournalEntryHelper::updateJournalEntry(const JournalEntry& entry)
+Outcome<JournalEntry> JournalEntryHelper::updateJournalEntry(const User& actor, const JournalEntry& entry)
 {
+    if (auto refused = missingRole(actor, kEntryRights)) return *refused;
     if (!entry.id || entry.id->isEmpty()) throw std::invalid_argument("updateJournalEntry needs the entry's id");
     const QString entryId = *entry.id;
     SqliteDatabase::Transaction tx(database());
     const std::optional<JournalEntry> original = findJournalEntryWithLines(entryId);
     if (!original) {
         reportBusinessLogicError(QStringLiteral("Original JournalEntry not found for update"));
-        return std::nullopt;
+        return Refusal{RefusalCode::RecordMissing};
     }
-    if (!refusalOf(entry).isEmpty()) {
+    if (const QString refusal = refusalOf(entry); !refusal.isEmpty()) {
         reportBusinessLogicError(QStringLiteral("JournalEntry is unbalanced or has fewer than 2 lines"));
-        return std::nullopt;
+        return Refusal{RefusalCode::DocumentNotPosted, {refusal}};
     }
     postLines(original->lines, true);
     Json row = entry.toMap();
@@ -131,12 +135,11 @@ std::optional<JournalEntry> JournalEntryHelper::updateJournalEntry(const Journal
     database().remove(kLines, QStringLiteral("journalEntryId = ?"), {jText(entryId)});
     insertLines(entry.lines, entryId);
     postLines(entry.lines, false);
-    std::optional<JournalEntry> stored = findJournalEntryWithLines(entryId);
-    if (stored) {
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onJournalEntryUpdated, *stored);
-    }
+    const std::optional<JournalEntry> stored = findJournalEntryWithLines(entryId);
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
+    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onJournalEntryUpdated, *stored);
     tx.commit();
-    return stored;
+    return *stored;
 }
 
 std::vector<JournalEntry> JournalEntryHelper::findJournalEntries(const Filter& filter, std::optional<int> limit,

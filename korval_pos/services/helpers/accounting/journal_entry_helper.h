@@ -3,6 +3,7 @@
 // local writer. An entry is stored, posted to the account balances, numbered and queued
 // for upload in one transaction; a refused entry writes nothing.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/models/journal_entry.h"
 
 #include <optional>
@@ -14,6 +15,7 @@ namespace korval {
 struct Account;
 class DocumentCounters;
 class Ledger;
+struct User;
 
 // A debit or credit line on `account` for `amount`, with its note.
 JournalEntryLine entryLineFor(const Account& account, double amount, bool debit, const QString& note);
@@ -29,13 +31,16 @@ public:
     JournalEntryHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger,
                        DocumentCounters& counters);
 
+    // Both writes are refused (MissingRole "bonds") unless the acting user keeps the
+    // journal; a refused entry gives DocumentNotPosted with its reason.
+    //
     // Stores the entry with its lines, posts every line (debits and credits, through the
     // ledger), advances the journal counter and announces the re-read entry
     // (onJournalEntryCreated), all in one transaction (a savepoint inside a caller's).
     // A refused entry (unbalanced, fewer than two lines, a negative amount) is reported
-    // as a business-logic error and gives none; nothing is written. Database errors
-    // throw and leave nothing of the entry.
-    std::optional<JournalEntry> createJournalEntry(const JournalEntry& entry);
+    // as a business-logic error; nothing is written. Database errors throw and leave
+    // nothing of the entry.
+    Outcome<JournalEntry> createJournalEntry(const User& actor, const JournalEntry& entry);
 
     // For callers that write a document and its entry together: stores the entry and
     // its lines on the caller's open transaction, nothing else. The entry must carry
@@ -55,9 +60,9 @@ public:
 
     // Rewrites the stored entry named by entry.id with the given lines: the stored
     // lines' postings are reversed and the new ones posted, in one transaction with the
-    // rewrite. Refusals are reported as business-logic errors and give none; nothing
-    // changes. The serial number is the given one; the counter does not move.
-    std::optional<JournalEntry> updateJournalEntry(const JournalEntry& entry);
+    // rewrite. Refusals are reported as business-logic errors (RecordMissing for an
+    // unknown entry); nothing changes. The serial number is the given one; the counter does not move.
+    Outcome<JournalEntry> updateJournalEntry(const User& actor, const JournalEntry& entry);
 
     // Entries with empty line lists.
     std::vector<JournalEntry> findJournalEntries(const Filter& filter = {}, std::optional<int> limit = std::nullopt,

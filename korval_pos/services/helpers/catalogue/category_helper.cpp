@@ -1,5 +1,6 @@
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/server_apply.h"
 
 #include <stdexcept>
@@ -57,8 +58,9 @@ std::optional<Category> CategoryHelper::updateCategory(const Category& category)
     return updateAndReread<Category>(kTable, row, &DatabaseListener::onCategoryUpdated);
 }
 
-int CategoryHelper::deleteCategory(const Category& category)
+Outcome<int> CategoryHelper::deleteCategory(const User& actor, const Category& category)
 {
+    if (auto refused = missingRole(actor, {QStringLiteral("inventoryManage")})) return *refused;
     if (!category.id || category.id->isEmpty()) throw std::invalid_argument("deleting a category needs an id");
     const QString id = *category.id;
     SqliteDatabase::Transaction tx(database());

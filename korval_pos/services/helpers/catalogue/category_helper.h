@@ -3,12 +3,15 @@
 // the "services" category and the "adds" (add-ons) category, created on first use and
 // found by their type only.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/models/category.h"
 
 #include <optional>
 #include <vector>
 
 namespace korval {
+
+struct User;
 
 class CategoryHelper : public DataAccessHelper {
 public:
@@ -24,9 +27,10 @@ public:
     std::optional<Category> createCategory(const Category& category);
     // No name check. None when the row is gone.
     std::optional<Category> updateCategory(const Category& category);
-    // Rows removed; 0, with the reason reported, while items use the category. Needs the
-    // category's id.
-    int deleteCategory(const Category& category);
+    // Refused (MissingRole "inventoryManage") unless the acting user manages the
+    // inventory. Rows removed; 0, with the reason reported, while items use the
+    // category. Needs the category's id.
+    Outcome<int> deleteCategory(const User& actor, const Category& category);
 
     // The special categories; never none.
     Category getServiceCategory();

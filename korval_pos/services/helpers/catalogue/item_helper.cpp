@@ -1,5 +1,6 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/utils/log.h"
@@ -12,6 +13,7 @@ namespace {
 
 const QString kItems = QStringLiteral("items");
 const QString kUnits = QStringLiteral("item_units");
+const QStringList kCatalogueRights{QStringLiteral("inventoryManage")};
 
 QString requireId(const std::optional<QString>& id, const char* what)
 {
@@ -144,11 +146,16 @@ std::optional<Item> ItemHelper::updateItem(const Item& item)
     return updateAndReread<Item>(kItems, row, &DatabaseListener::onItemUpdated);
 }
 
-int ItemHelper::deleteItem(const Item& item)
+Outcome<int> ItemHelper::deleteItem(const User& actor, const Item& item)
 {
-    const QString id = requireId(item.id, "deleting an item");
+    if (auto refused = missingRole(actor, kCatalogueRights)) return *refused;
+    return removeItem(requireId(item.id, "deleting an item"));
+}
+
+int ItemHelper::removeItem(const QString& id)
+{
     SqliteDatabase::Transaction tx(database());
-    deleteItemUnitsByItem(id);
+    removeUnitsOf(id);
     const int removed = markThenRemove(kItems, id, &DatabaseListener::onItemDeleted);
     tx.commit();
     return removed;
@@ -197,8 +204,9 @@ std::optional<ItemUnit> ItemHelper::updateItemUnit(const ItemUnit& unit)
     return stored;
 }
 
-int ItemHelper::deleteItemUnit(const QString& unitId)
+Outcome<int> ItemHelper::deleteItemUnit(const User& actor, const QString& unitId)
 {
+    if (auto refused = missingRole(actor, kCatalogueRights)) return *refused;
     SqliteDatabase::Transaction tx(database());
     const auto before = findItemUnit(unitId);
     const int removed = markThenRemove(kUnits, unitId);
@@ -207,7 +215,13 @@ int ItemHelper::deleteItemUnit(const QString& unitId)
     return removed;
 }
 
-int ItemHelper::deleteItemUnitsByItem(const QString& itemId)
+Outcome<int> ItemHelper::deleteItemUnitsByItem(const User& actor, const QString& itemId)
+{
+    if (auto refused = missingRole(actor, kCatalogueRights)) return *refused;
+    return removeUnitsOf(itemId);
+}
+
+int ItemHelper::removeUnitsOf(const QString& itemId)
 {
     SqliteDatabase::Transaction tx(database());
     const auto units = findItemUnits(Filter{"item = ?", {jText(itemId)}});
@@ -285,7 +299,7 @@ void ItemHelper::applyServerUpsert(const Json& document)
 void ItemHelper::applyServerDelete(const QString& id)
 {
     database().writeFromCloud([&] {
-        deleteItem(Item{.id = id});
+        removeItem(id);
     });
 }
 

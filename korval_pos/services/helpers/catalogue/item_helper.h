@@ -8,6 +8,7 @@
 // stock ledger, as the documents' stock changes are, which re-checks the item's low-stock alert and
 // queues the item (its cloud document carries its units).
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/models/item.h"
 #include "korval_shared/models/item_unit.h"
 
@@ -17,6 +18,7 @@
 namespace korval {
 
 class StockLedger;
+struct User;
 
 // A scale label's PLU code resolved: the item, carrying only that unit, and the unit.
 struct ItemAndUnit {
@@ -60,8 +62,10 @@ public:
     // Saves every field but the stock: a form holding an old stock figure must not undo
     // the sales made since it was read. No name check. None when the row is gone.
     std::optional<Item> updateItem(const Item& item);
+    // Catalogue deletes are refused (MissingRole "inventoryManage") unless the acting
+    // user manages the inventory.
     // The item's units, then the item; rows of "items" removed. Needs the item's id.
-    int deleteItem(const Item& item);
+    Outcome<int> deleteItem(const User& actor, const Item& item);
 
     // --- unit writes --------------------------------------------------------------
     // Refused ("Serial number already exists") when another unit has the same
@@ -70,8 +74,8 @@ public:
     // No barcode check. Announces a factor change as a stock change, and every save of
     // a scale unit as a scale price change. Needs the unit's id.
     std::optional<ItemUnit> updateItemUnit(const ItemUnit& unit);
-    int deleteItemUnit(const QString& unitId);
-    int deleteItemUnitsByItem(const QString& itemId);
+    Outcome<int> deleteItemUnit(const User& actor, const QString& unitId);
+    Outcome<int> deleteItemUnitsByItem(const User& actor, const QString& itemId);
 
     // --- cloud changes (queued for nothing; no name or barcode checks) ---------------
     // The item and its units in one transaction. A stored item takes the cloud's
@@ -85,6 +89,9 @@ public:
     void applyServerDelete(const QString& id);
 
 private:
+    // The deletes themselves, also for the cloud's.
+    int removeItem(const QString& id);
+    int removeUnitsOf(const QString& itemId);
     std::vector<Item> withUnits(std::vector<Item> items) const;
     // onStockChanged then onItemUpdated, with the item as stored now.
     void announceStockChange(const QString& itemId, double change) const;

@@ -1,4 +1,5 @@
 // Returns, credit notes and debit notes of a stored sale.
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
@@ -219,29 +220,31 @@ QStringList SalesHelper::validateDebitNote(const Sell& source, const std::vector
     return errors;
 }
 
-Outcome<Sell> SalesHelper::processReturn(bool fullReturn, const QString& saleId, const QString& reason,
+Outcome<Sell> SalesHelper::processReturn(const User& actor, bool fullReturn, const QString& saleId, const QString& reason,
                                                const std::vector<SellItem>& lines, const QString& userId,
                                                const QString& userName)
 {
-    return postCorrection(DocumentKind::Return, fullReturn, saleId, reason, lines, userId, userName);
+    return postCorrection(actor, DocumentKind::Return, fullReturn, saleId, reason, lines, userId, userName);
 }
 
-Outcome<Sell> SalesHelper::createCreditNote(const std::vector<SellItem>& lines, const QString& saleId,
+Outcome<Sell> SalesHelper::createCreditNote(const User& actor, const std::vector<SellItem>& lines, const QString& saleId,
                                                   const QString& reason, const QString& userId, const QString& userName)
 {
-    return postCorrection(DocumentKind::CreditNote, false, saleId, reason, lines, userId, userName);
+    return postCorrection(actor, DocumentKind::CreditNote, false, saleId, reason, lines, userId, userName);
 }
 
-Outcome<Sell> SalesHelper::createDebitNote(const std::vector<SellItem>& lines, const QString& saleId,
+Outcome<Sell> SalesHelper::createDebitNote(const User& actor, const std::vector<SellItem>& lines, const QString& saleId,
                                                  const QString& reason, const QString& userId, const QString& userName)
 {
-    return postCorrection(DocumentKind::DebitNote, false, saleId, reason, lines, userId, userName);
+    return postCorrection(actor, DocumentKind::DebitNote, false, saleId, reason, lines, userId, userName);
 }
 
-Outcome<Sell> SalesHelper::postCorrection(DocumentKind kind, bool fullReturn, const QString& saleId,
+Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, bool fullReturn, const QString& saleId,
                                                 const QString& reason, const std::vector<SellItem>& givenLines,
                                                 const QString& userId, const QString& userName)
 {
+    // Returns and notes are made from the sales list; its role is the one that corrects.
+    if (auto refused = missingRole(actor, {QStringLiteral("sales")})) return *refused;
     const bool isReturn = kind == DocumentKind::Return;
     const QString failurePrefix = isReturn                              ? QStringLiteral("Error processing return: ")
                                   : kind == DocumentKind::CreditNote ? QStringLiteral("Error creating credit note: ")

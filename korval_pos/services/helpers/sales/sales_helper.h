@@ -83,15 +83,16 @@ public:
     std::optional<Account> accountByNo(const QString& accountNo) const;
 
     // --- returns, credit and debit notes ---------------------------------------------
-    // Refusals are reported as validation errors of "sales"[new] and given back
+    // Refused (MissingRole "sales") unless the acting user may correct sales. Other
+    // refusals are reported as validation errors of "sales"[new] and given back
     // (RecordMissing for an unknown sale, CorrectionRefused with the checks' reasons,
     // AccountMissing or DocumentNotPosted); nothing is written then.
-    Outcome<Sell> processReturn(bool fullReturn, const QString& saleId, const QString& reason,
+    Outcome<Sell> processReturn(const User& actor, bool fullReturn, const QString& saleId, const QString& reason,
                                       const std::vector<SellItem>& lines, const QString& userId,
                                       const QString& userName);
-    Outcome<Sell> createCreditNote(const std::vector<SellItem>& lines, const QString& saleId,
+    Outcome<Sell> createCreditNote(const User& actor, const std::vector<SellItem>& lines, const QString& saleId,
                                          const QString& reason, const QString& userId, const QString& userName);
-    Outcome<Sell> createDebitNote(const std::vector<SellItem>& lines, const QString& saleId,
+    Outcome<Sell> createDebitNote(const User& actor, const std::vector<SellItem>& lines, const QString& saleId,
                                         const QString& reason, const QString& userId, const QString& userName);
     // item + "_" + unit -> quantity already returned (positive).
     QHash<QString, double> getReturnedQuantitiesForSale(const QString& saleId) const;
@@ -146,7 +147,7 @@ private:
         QStringList errors;
     };
     ReturnPlan planReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
-    Outcome<Sell> postCorrection(DocumentKind kind, bool fullReturn, const QString& saleId,
+    Outcome<Sell> postCorrection(const User& actor, DocumentKind kind, bool fullReturn, const QString& saleId,
                                        const QString& reason, const std::vector<SellItem>& lines,
                                        const QString& userId, const QString& userName);
     JournalEntry buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source, double amount,

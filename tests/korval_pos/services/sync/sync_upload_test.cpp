@@ -127,7 +127,7 @@ TEST_F(SyncUploadTest, CreatesUpdatesAndDeletesReachTheCloudAndLeaveTheQueue)
 
     kept.name = QStringLiteral("عصائر");
     ASSERT_TRUE(service().categoryHelper->updateCategory(kept));
-    ASSERT_EQ(service().categoryHelper->deleteCategory(gone), 1);
+    ASSERT_EQ(*service().categoryHelper->deleteCategory(stocker, gone), 1);
     ASSERT_EQ(queue().size(), 2u);
     drain();
 
@@ -174,7 +174,7 @@ TEST_F(SyncUploadTest, AChangeMadeWhileItsCallIsOutIsSentAgain)
     const Category removed = createCategory(QStringLiteral("ج"));
     finished = false;
     sync().syncAllTables([&](std::exception_ptr) { finished = true; });
-    ASSERT_EQ(service().categoryHelper->deleteCategory(removed), 1);
+    ASSERT_EQ(*service().categoryHelper->deleteCategory(stocker, removed), 1);
     ASSERT_TRUE(waitUntil([&] { return finished; }, 20000));
     ASSERT_EQ(queue().size(), 1u);
     EXPECT_EQ(queue()[0].operation, QStringLiteral("DELETE"));
@@ -421,7 +421,7 @@ TEST_F(SyncUploadTest, NoConnectionOrAnUnsafeAddressKeepsTheRowAndSendsNothing)
         EXPECT_TRUE(log.contains(QStringLiteral("] Network error during serverCreate (table: categories)\n  Error: ")))
             << log.toStdString();
         EXPECT_TRUE(log.contains(c.error)) << log.toStdString();
-        service().categoryHelper->deleteCategory(made);
+        service().categoryHelper->deleteCategory(stocker, made);
     }
 }
 

@@ -6,12 +6,15 @@
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_shared/utils/log.h"
 
+#include <functional>
+
 namespace korval::test {
 namespace {
 
 class JournalEntryHelperTest : public PostingFixture {
 protected:
     JournalEntryHelper& helper() { return *service().journalEntryHelper; }
+    const User keeper{.roles = {QStringLiteral("bonds")}};
 
     static JournalEntryLine line(const char* accountNo, double debit, double credit)
     {
@@ -41,7 +44,7 @@ TEST_F(JournalEntryHelperTest, ABalancedEntryIsStoredPostedUpTheChartNumberedAnd
     const QString serial = service().counters().getCurrentJournalEntryNo();
 
     JournalEntry e = entry({line("12101", 115, 0), line("421", 0, 100), line("216", 0, 15)});
-    const auto stored = helper().createJournalEntry(e);
+    const auto stored = helper().createJournalEntry(keeper, e);
 
     ASSERT_TRUE(stored);
     ASSERT_TRUE(stored->id);
@@ -91,18 +94,44 @@ TEST_F(JournalEntryHelperTest, RefusedEntriesAreReportedWithTheirExactTextAndWri
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_FALSE(helper().createJournalEntry(entry(c.lines)));
+        EXPECT_FALSE(helper().createJournalEntry(keeper, entry(c.lines)));
         EXPECT_EQ(log.lines(), QStringList{QString::fromUtf8(c.expected)});
     }
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(announced, 0);
 }
 
+TEST_F(JournalEntryHelperTest, OnlyAUserWithTheBondsRoleWritesAnEntry)
+{
+    const auto created = helper().createJournalEntry(keeper, entry({line("12101", 50, 0), line("421", 0, 50)}));
+    ASSERT_TRUE(created);
+    JournalEntry changed = *created;
+    changed.lines = {line("12101", 70, 0), line("421", 0, 70)};
+    const struct {
+        const char* name;
+        std::function<Outcome<JournalEntry>(const User&)> write;
+    } writes[] = {
+        {"create", [&](const User& u) { return helper().createJournalEntry(u, entry({line("12101", 9, 0), line("421", 0, 9)})); }},
+        {"update", [&](const User& u) { return helper().updateJournalEntry(u, changed); }},
+    };
+    const User others[] = {User{}, User{.roles = {QStringLiteral("receipt"), QStringLiteral("catch_receipt"),
+                                                  QStringLiteral("suppliers")}}};
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        const QString before = snapshot();
+        for (const User& other : others)
+            EXPECT_EQ(w.write(other).refusals(), (Refusals{{RefusalCode::MissingRole, {QStringLiteral("bonds")}}}));
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_TRUE(w.write(keeper));
+    }
+    EXPECT_DOUBLE_EQ(balanceOf("12101"), 79);
+}
+
 TEST_F(JournalEntryHelperTest, ATenthOfACentIsWithinBalanceAndZeroEntriesStillCount)
 {
-    ASSERT_TRUE(helper().createJournalEntry(entry({line("12101", 100, 0), line("421", 0, 100.009)})));
+    ASSERT_TRUE(helper().createJournalEntry(keeper, entry({line("12101", 100, 0), line("421", 0, 100.009)})));
     const QString counter = storedCounter("currentJournalEntry");
-    const auto zero = helper().createJournalEntry(entry({line("12101", 0, 0), line("421", 0, 0)}));
+    const auto zero = helper().createJournalEntry(keeper, entry({line("12101", 0, 0), line("421", 0, 0)}));
     ASSERT_TRUE(zero);
     EXPECT_DOUBLE_EQ(balanceOf("12101"), 100);
     EXPECT_NE(storedCounter("currentJournalEntry"), counter);
@@ -110,7 +139,7 @@ TEST_F(JournalEntryHelperTest, ATenthOfACentIsWithinBalanceAndZeroEntriesStillCo
 
 TEST_F(JournalEntryHelperTest, ALineWithBothSidesPostsBoth)
 {
-    ASSERT_TRUE(helper().createJournalEntry(entry({line("12101", 10, 4), line("421", 0, 6)})));
+    ASSERT_TRUE(helper().createJournalEntry(keeper, entry({line("12101", 10, 4), line("421", 0, 6)})));
     EXPECT_DOUBLE_EQ(balanceOf("12101"), 6);
     EXPECT_DOUBLE_EQ(balanceOf("421"), 6);
 }
@@ -120,8 +149,8 @@ TEST_F(JournalEntryHelperTest, TwoEntriesBuiltFromOneCounterValueShareTheSerialA
     JournalEntry a = entry({line("12101", 1, 0), line("421", 0, 1)});
     JournalEntry b = entry({line("12101", 2, 0), line("421", 0, 2)});
     const QString start = storedCounter("currentJournalEntry");
-    ASSERT_TRUE(helper().createJournalEntry(a));
-    ASSERT_TRUE(helper().createJournalEntry(b));
+    ASSERT_TRUE(helper().createJournalEntry(keeper, a));
+    ASSERT_TRUE(helper().createJournalEntry(keeper, b));
     const auto rows = db().query(QStringLiteral("SELECT serialNo FROM journal_entries"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["serialNo"], rows[1]["serialNo"]);
@@ -132,12 +161,12 @@ TEST_F(JournalEntryHelperTest, AStoredIdIsRefusedOnceWithoutRetriesAndLeavesEver
 {
     JournalEntry first = entry({line("12101", 30, 0), line("421", 0, 30)});
     first.id = QStringLiteral("je-1");
-    ASSERT_TRUE(helper().createJournalEntry(first));
+    ASSERT_TRUE(helper().createJournalEntry(keeper, first));
     const QString before = snapshot();
     StatementCounter statements(db());
     JournalEntry again = entry({line("12101", 99, 0), line("421", 0, 99)});
     again.id = QStringLiteral("je-1");
-    EXPECT_THROW(helper().createJournalEntry(again), SqliteError);
+    EXPECT_THROW(helper().createJournalEntry(keeper, again), SqliteError);
     EXPECT_EQ(statements.count(QStringLiteral("INSERT INTO \"journal_entries\"")), 1);
     EXPECT_EQ(snapshot(), before);
 }
@@ -149,7 +178,7 @@ TEST_F(JournalEntryHelperTest, AFailingLineInsertRollsBackTheEntryAndItsEarlierP
         "CREATE TRIGGER boom BEFORE INSERT ON journal_entry_lines WHEN NEW.accountId = 'acc-216' "
         "BEGIN SELECT RAISE(ABORT, 'injected failure'); END;"));
     const QString before = snapshot();
-    EXPECT_THROW(helper().createJournalEntry(entry({line("12101", 115, 0), line("421", 0, 100), line("216", 0, 15)})),
+    EXPECT_THROW(helper().createJournalEntry(keeper, entry({line("12101", 115, 0), line("421", 0, 100), line("216", 0, 15)})),
                  SqliteError);
     EXPECT_EQ(snapshot(), before);
     EXPECT_DOUBLE_EQ(cachedBalanceOf("12101"), 0);
@@ -157,7 +186,7 @@ TEST_F(JournalEntryHelperTest, AFailingLineInsertRollsBackTheEntryAndItsEarlierP
 
 TEST_F(JournalEntryHelperTest, UpdateReversesTheStoredLinesAndPostsTheNewOnesInOneGo)
 {
-    auto created = helper().createJournalEntry(entry({line("12101", 50, 0), line("421", 0, 50)}));
+    auto created = helper().createJournalEntry(keeper, entry({line("12101", 50, 0), line("421", 0, 50)}));
     ASSERT_TRUE(created);
     const QString counter = storedCounter("currentJournalEntry");
     std::vector<JournalEntry> updated;
@@ -166,13 +195,13 @@ TEST_F(JournalEntryHelperTest, UpdateReversesTheStoredLinesAndPostsTheNewOnesInO
     // The same lines again: every balance as it was.
     JournalEntry same = *created;
     same.sourceId = created->id;
-    ASSERT_TRUE(helper().updateJournalEntry(same));
+    ASSERT_TRUE(helper().updateJournalEntry(keeper, same));
     EXPECT_DOUBLE_EQ(balanceOf("12101"), 50);
     EXPECT_DOUBLE_EQ(balanceOf("421"), 50);
 
     JournalEntry changed = *created;
     changed.lines = {line("12102", 80, 0), line("421", 0, 70), line("216", 0, 10)};
-    const auto stored = helper().updateJournalEntry(changed);
+    const auto stored = helper().updateJournalEntry(keeper, changed);
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->lines.size(), 3u);
     EXPECT_EQ(stored->lines[0].accountNo, QStringLiteral("12102"));
@@ -191,13 +220,13 @@ TEST_F(JournalEntryHelperTest, UpdateReversesTheStoredLinesAndPostsTheNewOnesInO
         "CREATE TRIGGER boom BEFORE INSERT ON journal_entry_lines WHEN NEW.accountId = 'acc-216' "
         "BEGIN SELECT RAISE(ABORT, 'injected failure'); END;"));
     const QString before = snapshot();
-    EXPECT_THROW(helper().updateJournalEntry(changed), SqliteError);
+    EXPECT_THROW(helper().updateJournalEntry(keeper, changed), SqliteError);
     EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(JournalEntryHelperTest, UpdateRefusalsChangeNothing)
 {
-    auto created = helper().createJournalEntry(entry({line("12101", 50, 0), line("421", 0, 50)}));
+    auto created = helper().createJournalEntry(keeper, entry({line("12101", 50, 0), line("421", 0, 50)}));
     ASSERT_TRUE(created);
     const QString before = snapshot();
 
@@ -219,13 +248,13 @@ TEST_F(JournalEntryHelperTest, UpdateRefusalsChangeNothing)
                                "Business Logic Error: JournalEntry is unbalanced or has fewer than 2 lines"}}) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_FALSE(helper().updateJournalEntry(c.e));
+        EXPECT_FALSE(helper().updateJournalEntry(keeper, c.e));
         EXPECT_EQ(log.lines(), QStringList{QString::fromUtf8(c.expected)});
     }
     EXPECT_EQ(snapshot(), before);
     JournalEntry noId = *created;
     noId.id.reset();
-    EXPECT_THROW(helper().updateJournalEntry(noId), std::invalid_argument);
+    EXPECT_THROW(helper().updateJournalEntry(keeper, noId), std::invalid_argument);
 }
 
 TEST_F(JournalEntryHelperTest, TheInTransactionPairStandsOrFallsWithTheCallersDocument)
@@ -265,7 +294,7 @@ TEST_F(JournalEntryHelperTest, TheInTransactionPairStandsOrFallsWithTheCallersDo
 TEST_F(JournalEntryHelperTest, FindsReadEntriesWithoutLinesAndLinesInWrittenOrder)
 {
     for (double amount : {1.0, 2.0, 3.0})
-        ASSERT_TRUE(helper().createJournalEntry(entry({line("421", 0, amount), line("12101", amount, 0)})));
+        ASSERT_TRUE(helper().createJournalEntry(keeper, entry({line("421", 0, amount), line("12101", amount, 0)})));
     const auto entries = helper().findJournalEntries(Filter::all(), 2, SqlText("rowid DESC"));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_TRUE(entries[0].lines.empty());

@@ -75,7 +75,7 @@ TEST_F(CategoryHelperTest, DeleteIsRefusedWhileItemsUseTheCategory)
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
 
     LogCapture log;
-    EXPECT_EQ(categories().deleteCategory(used), 0);
+    EXPECT_EQ(*categories().deleteCategory(stocker, used), 0);
     EXPECT_EQ(log.lines(), QStringList{"Validation Error - categories[" + id + "]: Cannot delete category: it is being used by 3 items"});
     EXPECT_TRUE(categories().findCategory(id));
     EXPECT_TRUE(queuedRows(db()).empty());
@@ -85,12 +85,12 @@ TEST_F(CategoryHelperTest, DeleteIsRefusedWhileItemsUseTheCategory)
         ASSERT_TRUE(service().itemHelper->updateItem(item));
     }
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
-    EXPECT_EQ(categories().deleteCategory(used), 1);
+    EXPECT_EQ(*categories().deleteCategory(stocker, used), 1);
     EXPECT_FALSE(categories().findCategory(id));
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"categories", id, "DELETE"}}));
-    EXPECT_EQ(categories().deleteCategory(used), 0);
+    EXPECT_EQ(*categories().deleteCategory(stocker, used), 0);
 
-    EXPECT_THROW(categories().deleteCategory(make(QStringLiteral("بلا معرف"))), std::invalid_argument);
+    EXPECT_THROW(categories().deleteCategory(stocker, make(QStringLiteral("بلا معرف"))), std::invalid_argument);
 }
 
 TEST_F(CategoryHelperTest, SpecialCategoriesAreMadeOnFirstUseAndFoundByType)
@@ -138,7 +138,7 @@ TEST_F(CategoryHelperTest, SpecialCategoriesAreMadeOnFirstUseAndFoundByType)
 
     // Deleted while unused: the next use makes a new one.
     const Category services = categories().getServiceCategory();
-    EXPECT_EQ(categories().deleteCategory(services), 1);
+    EXPECT_EQ(*categories().deleteCategory(stocker, services), 1);
     const Category remade = categories().getServiceCategory();
     EXPECT_NE(remade.id, services.id);
     EXPECT_EQ(remade.name, QStringLiteral("الخدمات"));

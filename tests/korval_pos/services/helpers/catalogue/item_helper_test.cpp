@@ -3,9 +3,11 @@
 // saves, and the stock and scale announcements of the unit writes.
 #include "korval_pos/services/service_fixture.h"
 
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_shared/utils/log.h"
 
+#include <functional>
 #include <stdexcept>
 
 namespace korval::test {
@@ -355,6 +357,38 @@ TEST_F(ItemHelperTest, UnitUpdatesAnnounceFactorAndScaleChanges)
     EXPECT_THROW(items().updateItemUnit(ghost), std::invalid_argument);
 }
 
+TEST_F(ItemHelperTest, OnlyAUserWhoManagesTheInventoryDeletesFromTheCatalogue)
+{
+    const Item pack = stored(QStringLiteral("بيض"), {{QStringLiteral("e1"), 1}, {QStringLiteral("e30"), 30}});
+    const Item tray = stored(QStringLiteral("صينية"), {{QStringLiteral("t1"), 1}});
+    const Category spare = *service().categoryHelper->createCategory(Category{.name = QStringLiteral("فارغة")});
+    const struct {
+        const char* name;
+        std::function<Outcome<int>(const User&)> remove;
+    } deletes[] = {
+        {"unit", [&](const User& u) { return items().deleteItemUnit(u, *pack.units[1].id); }},
+        {"units of an item", [&](const User& u) { return items().deleteItemUnitsByItem(u, *tray.id); }},
+        {"item", [&](const User& u) { return items().deleteItem(u, pack); }},
+        {"category", [&](const User& u) { return service().categoryHelper->deleteCategory(u, spare); }},
+    };
+    const User others[] = {User{}, User{.roles = {QStringLiteral("sell"), QStringLiteral("buy"), QStringLiteral("settingsManage")}}};
+    for (const auto& d : deletes) {
+        SCOPED_TRACE(d.name);
+        const auto counts = [&] {
+            return std::vector<long long>{rows("items"), rows("item_units"), rows("categories"), rows("sync_queue")};
+        };
+        const std::vector<long long> before = counts();
+        for (const User& other : others)
+            EXPECT_EQ(d.remove(other).refusals(), (Refusals{{RefusalCode::MissingRole, {QStringLiteral("inventoryManage")}}}));
+        EXPECT_EQ(counts(), before);
+        const Outcome<int> removed = d.remove(stocker);
+        ASSERT_TRUE(removed);
+        EXPECT_GE(*removed, 1);
+    }
+    EXPECT_FALSE(items().findItemById(*pack.id));
+    EXPECT_FALSE(service().categoryHelper->findCategory(*spare.id));
+}
+
 TEST_F(ItemHelperTest, DeletesAnnounceTheStockTheUnitsHeld)
 {
     const Item pack = stored(QStringLiteral("بيض"), {{QStringLiteral("e1"), 1}, {QStringLiteral("e30"), 30}, {QStringLiteral("e0"), 0}});
@@ -362,15 +396,15 @@ TEST_F(ItemHelperTest, DeletesAnnounceTheStockTheUnitsHeld)
     stockChanges.clear();
 
     // One unit: minus its factor, a factor of 0 included.
-    EXPECT_EQ(items().deleteItemUnit(*pack.units[2].id), 1);
-    EXPECT_EQ(items().deleteItemUnit(*pack.units[2].id), 0);
+    EXPECT_EQ(*items().deleteItemUnit(stocker, *pack.units[2].id), 1);
+    EXPECT_EQ(*items().deleteItemUnit(stocker, *pack.units[2].id), 0);
     EXPECT_EQ(stockChanges, (std::vector<StockChange>{{id, 0}}));
 
     // The item: one change for all its units, announced before its deletion.
     stockChanges.clear();
     events.clear();
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
-    EXPECT_EQ(items().deleteItem(pack), 1);
+    EXPECT_EQ(*items().deleteItem(stocker, pack), 1);
     EXPECT_EQ(stockChanges, (std::vector<StockChange>{{id, -31}}));
     EXPECT_EQ(events, (QStringList{"stock " + id, "deleted " + id}));
     EXPECT_FALSE(items().findItemById(id));
@@ -380,9 +414,9 @@ TEST_F(ItemHelperTest, DeletesAnnounceTheStockTheUnitsHeld)
     // An item without units: no stock change.
     stockChanges.clear();
     const Item bare = *items().createItem(item(QStringLiteral("خدمة")));
-    EXPECT_EQ(items().deleteItem(bare), 1);
+    EXPECT_EQ(*items().deleteItem(stocker, bare), 1);
     EXPECT_TRUE(stockChanges.empty());
-    EXPECT_THROW(items().deleteItem(item(QStringLiteral("بلا معرف"))), std::invalid_argument);
+    EXPECT_THROW(items().deleteItem(stocker, item(QStringLiteral("بلا معرف"))), std::invalid_argument);
 }
 
 TEST_F(ItemHelperTest, AWriteAndItsAnnouncementsStandOrFallTogether)
@@ -396,8 +430,8 @@ TEST_F(ItemHelperTest, AWriteAndItsAnnouncementsStandOrFallTogether)
     ItemUnit bigger = tea.units[0];
     bigger.qty = 2;
     EXPECT_THROW(items().updateItemUnit(bigger), std::runtime_error);
-    EXPECT_THROW(items().deleteItemUnit(*tea.units[1].id), std::runtime_error);
-    EXPECT_THROW(items().deleteItem(tea), std::runtime_error);
+    EXPECT_THROW(items().deleteItemUnit(stocker, *tea.units[1].id), std::runtime_error);
+    EXPECT_THROW(items().deleteItem(stocker, tea), std::runtime_error);
 
     const auto after = items().findItemById(id);
     ASSERT_TRUE(after);

@@ -96,6 +96,7 @@ protected:
         return n;
     }
 
+    const User clerk{.id = QStringLiteral("u2"), .name = QStringLiteral("Badr"), .roles = {QStringLiteral("sales")}};
     std::vector<std::pair<MessageData, bool>> m_alerts;
     std::unique_ptr<AlertStack::PresenterScope> m_presenter;
 };
@@ -443,7 +444,7 @@ TEST_F(SalesHelperTest, PartialThenFullReturnsAreBoundedByWhatIsLeft)
     const QString id = *sale->id;
     LogCapture log;
 
-    const auto first = sales().processReturn(false, id, QStringLiteral("broken"), {piece(2)}, "u2", "Badr");
+    const auto first = sales().processReturn(clerk, false, id, QStringLiteral("broken"), {piece(2)}, "u2", "Badr");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->type, QStringLiteral("Return"));
     EXPECT_DOUBLE_EQ(first->total, -23);
@@ -457,24 +458,24 @@ TEST_F(SalesHelperTest, PartialThenFullReturnsAreBoundedByWhatIsLeft)
     EXPECT_EQ(queued("sales", *first->id), 1);
 
     const QString before = snapshot();
-    EXPECT_FALSE(sales().processReturn(false, id, QString(), {piece(4)}, "u2", "Badr"));
+    EXPECT_FALSE(sales().processReturn(clerk, false, id, QString(), {piece(4)}, "u2", "Badr"));
     EXPECT_TRUE(log.lines().join('\n').contains(
         QStringLiteral("Return quantity for Tea exceeds remaining returnable quantity (3.0)")));
     EXPECT_EQ(snapshot(), before);
 
     // The full return takes back the 3 left, not the 5 sold.
-    const auto full = sales().processReturn(true, id, QString(), {}, "u2", "Badr");
+    const auto full = sales().processReturn(clerk, true, id, QString(), {}, "u2", "Badr");
     ASSERT_TRUE(full);
     ASSERT_EQ(full->items.size(), 1u);
     EXPECT_DOUBLE_EQ(full->items[0].qty, -3);
     EXPECT_DOUBLE_EQ(full->total, -34.5);
     EXPECT_DOUBLE_EQ(stock(), 100);
 
-    EXPECT_FALSE(sales().processReturn(false, id, QString(), {piece(1)}, "u2", "Badr"));
+    EXPECT_FALSE(sales().processReturn(clerk, false, id, QString(), {piece(1)}, "u2", "Badr"));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: This invoice has already been fully returned")));
 
     // Returning a return, and an old sale.
-    EXPECT_FALSE(sales().processReturn(true, *first->id, QString(), {}, "u2", "Badr"));
+    EXPECT_FALSE(sales().processReturn(clerk, true, *first->id, QString(), {}, "u2", "Badr"));
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("Validation Error - sales[new]: Cannot return a return transaction")));
     // The window counts whole days: 30 days and 23 hours is still inside.
     const QDateTime now = QDateTime::currentDateTime();
@@ -484,7 +485,7 @@ TEST_F(SalesHelperTest, PartialThenFullReturnsAreBoundedByWhatIsLeft)
         old.createdAt = DateTime::fromQDateTime(age);
         const auto oldSale = sales().createSale(old);
         ASSERT_TRUE(oldSale);
-        EXPECT_EQ(sales().processReturn(true, *oldSale->id, QString(), {}, "u2", "Badr").has_value(), accepted);
+        EXPECT_EQ(sales().processReturn(clerk, true, *oldSale->id, QString(), {}, "u2", "Badr").has_value(), accepted);
     }
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Return period expired (30 days limit)")));
 }
@@ -502,7 +503,7 @@ TEST_F(SalesHelperTest, AReturnedDiscountedUnitRefundsItsDiscountedPriceAndTax)
 
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
-        const auto back = sales().processReturn(false, *sale->id, QString(), {piece(1, 10, 1.5, 1)}, "u2", "Badr");
+        const auto back = sales().processReturn(clerk, false, *sale->id, QString(), {piece(1, 10, 1.5, 1)}, "u2", "Badr");
         ASSERT_TRUE(back);
         EXPECT_NEAR(back->total, -10.35, 1e-9);
         EXPECT_NEAR(back->cash, -10.35, 1e-9);
@@ -517,7 +518,7 @@ TEST_F(SalesHelperTest, AReturnedDiscountedUnitRefundsItsDiscountedPriceAndTax)
     EXPECT_DOUBLE_EQ(stock(), 100);
 
     // Notes price their units by the same rule: 1 × (4.00 − 1.00) × 1.15.
-    const auto debit = sales().createDebitNote({piece(1, 4, 0.6, 1)}, *sale->id, QString(), "u2", "Badr");
+    const auto debit = sales().createDebitNote(clerk, {piece(1, 4, 0.6, 1)}, *sale->id, QString(), "u2", "Badr");
     ASSERT_TRUE(debit);
     EXPECT_NEAR(debit->total, 3.45, 1e-9);
     EXPECT_EQ(entryOf(*debit->id), (std::vector<EntryLineView>{{"125", 3.45, 0, "AR raise"},
@@ -536,20 +537,20 @@ TEST_F(SalesHelperTest, AFullReturnTakesBackWhatEachLineHasLeft)
         ASSERT_TRUE(sale);
         SellItem firstLine = piece(2);
         if (linked) firstLine.sourceLineId = sale->items[0].id;
-        const auto partial = sales().processReturn(false, *sale->id, QString(), {firstLine}, "u2", "Badr");
+        const auto partial = sales().processReturn(clerk, false, *sale->id, QString(), {firstLine}, "u2", "Badr");
         ASSERT_TRUE(partial);
         EXPECT_EQ(partial->items[0].sourceLineId, sale->items[0].id);
         if (!linked) db().execute(QStringLiteral("UPDATE sales_items SET sourceLineId = NULL"));
         EXPECT_EQ(sales().getReturnedQuantitiesForSale(*sale->id).value(QStringLiteral("tea_tea-piece")), 2);
 
-        const auto full = sales().processReturn(true, *sale->id, QString(), {}, "u2", "Badr");
+        const auto full = sales().processReturn(clerk, true, *sale->id, QString(), {}, "u2", "Badr");
         ASSERT_TRUE(full);
         ASSERT_EQ(full->items.size(), 1u);
         EXPECT_DOUBLE_EQ(full->items[0].qty, -3);
         EXPECT_EQ(full->items[0].sourceLineId, sale->items[1].id);
         EXPECT_NEAR(partial->total + full->total, -sale->total, 1e-9);
         EXPECT_DOUBLE_EQ(stock(), stockBefore);
-        EXPECT_FALSE(sales().processReturn(true, *sale->id, QString(), {}, "u2", "Badr"));
+        EXPECT_FALSE(sales().processReturn(clerk, true, *sale->id, QString(), {}, "u2", "Badr"));
     }
     // A return naming a line takes from that line only.
     LogCapture log;
@@ -557,10 +558,10 @@ TEST_F(SalesHelperTest, AFullReturnTakesBackWhatEachLineHasLeft)
     ASSERT_TRUE(sale);
     SellItem ofSecond = piece(3);
     ofSecond.sourceLineId = sale->items[1].id;
-    ASSERT_TRUE(sales().processReturn(false, *sale->id, QString(), {ofSecond}, "u2", "Badr"));
-    EXPECT_FALSE(sales().processReturn(false, *sale->id, QString(), {ofSecond}, "u2", "Badr"));
+    ASSERT_TRUE(sales().processReturn(clerk, false, *sale->id, QString(), {ofSecond}, "u2", "Badr"));
+    EXPECT_FALSE(sales().processReturn(clerk, false, *sale->id, QString(), {ofSecond}, "u2", "Badr"));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Item Tea has already been fully returned")));
-    const auto rest = sales().processReturn(false, *sale->id, QString(), {piece(2)}, "u2", "Badr");
+    const auto rest = sales().processReturn(clerk, false, *sale->id, QString(), {piece(2)}, "u2", "Badr");
     ASSERT_TRUE(rest);
     EXPECT_EQ(rest->items[0].sourceLineId, sale->items[0].id);
 }
@@ -577,14 +578,14 @@ TEST_F(SalesHelperTest, CreditAndDebitNotesAdjustPricesWithoutMovingStock)
     const long long movements = rowCount("stock_movements");
     LogCapture log;
 
-    const auto credit = sales().createCreditNote({piece(5, 2, 0.3)}, *sale->id, "late", "u2", "Badr");
+    const auto credit = sales().createCreditNote(clerk, {piece(5, 2, 0.3)}, *sale->id, "late", "u2", "Badr");
     ASSERT_TRUE(credit);
     EXPECT_EQ(credit->type, QStringLiteral("CreditNote"));
     EXPECT_DOUBLE_EQ(credit->total, 11.5);
     EXPECT_EQ(entryOf(*credit->id), (std::vector<EntryLineView>{{"422", 10, 0, "Sales returns"},
                                                                {"216", 1.5, 0, "Sales returns VAT"},
                                                                {"12501", 0, 11.5, "AR reduction"}}));
-    const auto debit = sales().createDebitNote({piece(1, 4, 0.6)}, *sale->id, "fix", "u2", "Badr");
+    const auto debit = sales().createDebitNote(clerk, {piece(1, 4, 0.6)}, *sale->id, "fix", "u2", "Badr");
     ASSERT_TRUE(debit);
     EXPECT_EQ(entryOf(*debit->id), (std::vector<EntryLineView>{{"12501", 4.6, 0, "AR raise"},
                                                               {"421", 0, 4, "Additional revenue"},
@@ -596,14 +597,46 @@ TEST_F(SalesHelperTest, CreditAndDebitNotesAdjustPricesWithoutMovingStock)
     // Credit notes and returns together stay within the sale's 57.50: 11.50 credited,
     // a full return (57.50) would exceed it.
     const QString before = snapshot();
-    EXPECT_FALSE(sales().processReturn(true, *sale->id, QString(), {}, "u2", "Badr"));
-    EXPECT_FALSE(sales().createCreditNote({piece(5, 10, 0)}, *sale->id, QString(), "u2", "Badr"));
+    EXPECT_FALSE(sales().processReturn(clerk, true, *sale->id, QString(), {}, "u2", "Badr"));
+    EXPECT_FALSE(sales().createCreditNote(clerk, {piece(5, 10, 0)}, *sale->id, QString(), "u2", "Badr"));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Credit amount cannot exceed original sale total")));
-    EXPECT_FALSE(sales().createDebitNote({piece(1, 0, 0)}, *sale->id, QString(), "u2", "Badr"));
+    EXPECT_FALSE(sales().createDebitNote(clerk, {piece(1, 0, 0)}, *sale->id, QString(), "u2", "Badr"));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Price adjustment for Tea must be positive")));
-    EXPECT_FALSE(sales().createCreditNote({piece(1)}, *credit->id, QString(), "u2", "Badr"));
+    EXPECT_FALSE(sales().createCreditNote(clerk, {piece(1)}, *credit->id, QString(), "u2", "Badr"));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Cannot create credit note for this transaction type")));
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(SalesHelperTest, OnlyAUserWithTheSalesRoleCorrectsASale)
+{
+    const auto sale = sales().createSale(cashSale({piece(5)}, 57.5));
+    ASSERT_TRUE(sale);
+    using Correction = Outcome<Sell> (*)(SalesHelper&, const User&, const QString&);
+    const struct {
+        const char* name;
+        Correction make;
+    } corrections[] = {
+        {"return", [](SalesHelper& h, const User& u, const QString& id) {
+             return h.processReturn(u, false, id, QString(), {piece(1)}, "u2", "Badr");
+         }},
+        {"credit note", [](SalesHelper& h, const User& u, const QString& id) {
+             return h.createCreditNote(u, {piece(1, 2, 0.3)}, id, QString(), "u2", "Badr");
+         }},
+        {"debit note", [](SalesHelper& h, const User& u, const QString& id) {
+             return h.createDebitNote(u, {piece(1, 4, 0.6)}, id, QString(), "u2", "Badr");
+         }},
+    };
+    const User cashier{.id = QStringLiteral("u2"), .roles = {QStringLiteral("sell"), QStringLiteral("sellEdit")}};
+    for (const auto& c : corrections) {
+        SCOPED_TRACE(c.name);
+        const QString before = snapshot();
+        const Outcome<Sell> refused = c.make(sales(), cashier, *sale->id);
+        EXPECT_EQ(refused.refusals(), (Refusals{{RefusalCode::MissingRole, {QStringLiteral("sales")}}}));
+        EXPECT_EQ(snapshot(), before);
+        const Outcome<Sell> made = c.make(sales(), clerk, *sale->id);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(queued("sales", *made->id), 1);
+    }
 }
 
 TEST_F(SalesHelperTest, OpenTableOrdersAreSavedInPlaceAndNeverPosted)
@@ -717,7 +750,7 @@ TEST_F(SalesHelperTest, CloudSalesAreStoredAsSentAndDeletesTakeBackWhatTheyPoste
     // entries come back to where they were; counters stay advanced.
     const auto local = sales().createSale(cashSale({piece(5), box(1)}, 195.5));
     ASSERT_TRUE(local);
-    const auto returned = sales().processReturn(false, *local->id, QString(), {piece(2)}, "u2", "Badr");
+    const auto returned = sales().processReturn(clerk, false, *local->id, QString(), {piece(2)}, "u2", "Badr");
     ASSERT_TRUE(returned);
     EXPECT_DOUBLE_EQ(stock(), 100 - 5 - 12 + 2);
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
