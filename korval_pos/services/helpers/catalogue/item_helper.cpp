@@ -70,24 +70,10 @@ std::optional<ItemUnit> ItemHelper::findItemUnit(const QString& id) const
     return ItemUnit::fromMap(*row);
 }
 
-std::optional<Item> ItemHelper::findItemBySerial(const QString& serialNo) const
+std::optional<ItemAndUnit> ItemHelper::findByUnitCode(SqlText condition, const QString& code) const
 {
-    if (serialNo.isEmpty()) return std::nullopt;
-    const auto rows = selectRows(kUnits, Filter{"serialNo = ?", {jText(serialNo)}},
-                                 Page{.limit = 1, .orderBy = SqlText("rowid")});
-    if (rows.empty()) return std::nullopt;
-    const ItemUnit unit = ItemUnit::fromMap(rows.front());
-    const auto itemRow = selectById(kItems, unit.item);
-    if (!itemRow) return std::nullopt;
-    Item item = Item::fromMap(*itemRow);
-    item.units = {unit};
-    return item;
-}
-
-std::optional<ItemAndUnit> ItemHelper::findItemByPluCode(const QString& pluCode) const
-{
-    if (pluCode.isEmpty()) return std::nullopt;
-    const auto rows = selectRows(kUnits, Filter{"pluCode = ?", {jText(pluCode)}},
+    if (code.isEmpty()) return std::nullopt;
+    const auto rows = selectRows(kUnits, Filter{std::move(condition), {jText(code)}},
                                  Page{.limit = 1, .orderBy = SqlText("rowid")});
     if (rows.empty()) return std::nullopt;
     const ItemUnit unit = ItemUnit::fromMap(rows.front());
@@ -96,6 +82,18 @@ std::optional<ItemAndUnit> ItemHelper::findItemByPluCode(const QString& pluCode)
     Item item = Item::fromMap(*itemRow);
     item.units = {unit};
     return ItemAndUnit{std::move(item), unit};
+}
+
+std::optional<Item> ItemHelper::findItemBySerial(const QString& serialNo) const
+{
+    auto found = findByUnitCode(SqlText("serialNo = ?"), serialNo);
+    if (!found) return std::nullopt;
+    return std::move(found->item);
+}
+
+std::optional<ItemAndUnit> ItemHelper::findItemByPluCode(const QString& pluCode) const
+{
+    return findByUnitCode(SqlText("pluCode = ?"), pluCode);
 }
 
 std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const

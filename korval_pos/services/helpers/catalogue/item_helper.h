@@ -89,6 +89,8 @@ public:
     void applyServerDelete(const QString& id);
 
 private:
+    // The first unit whose code column (a fixed condition) holds the code, with its item.
+    std::optional<ItemAndUnit> findByUnitCode(SqlText condition, const QString& code) const;
     // The deletes themselves, also for the cloud's.
     int removeItem(const QString& id);
     int removeUnitsOf(const QString& itemId);
