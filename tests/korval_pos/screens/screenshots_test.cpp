@@ -1,5 +1,6 @@
 // Pictures of the screens in both languages, at 1366 × 768, for a person to look at:
 // <test binary folder>/screenshots, or the folder named by KORVAL_SCREENSHOT_DIR.
+#include "screenshot_support.h"
 #include "shell_fixture.h"
 
 #include "../widgets/list_table_probe.h"
@@ -26,17 +27,6 @@
 
 namespace korval::test {
 namespace {
-
-QString screenshotDir()
-{
-    const QString chosen = qEnvironmentVariable("KORVAL_SCREENSHOT_DIR");
-    const QString dir = chosen.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots") : chosen;
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// A common laptop screen.
-const QSize kScreen(1366, 768);
 
 class ScreenshotsTest : public ShellFixture {
 protected:

@@ -1,0 +1,29 @@
+#pragma once
+// Where the screenshot tests write their pictures: <test binary folder>/screenshots, or
+// the folder named by KORVAL_SCREENSHOT_DIR; and the screen size they are taken at.
+#include <QCoreApplication>
+#include <QDir>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+namespace korval::test {
+
+inline QString screenshotDir()
+{
+    const QString chosen = qEnvironmentVariable("KORVAL_SCREENSHOT_DIR");
+    const QString dir = chosen.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots") : chosen;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// A common laptop screen.
+inline const QSize kScreen(1366, 768);
+
+// Writes "<dir>/<name>-<code>.png"; false when it could not be written.
+inline bool saveScreenshot(QWidget& widget, const QString& name, const QString& code)
+{
+    return widget.grab().save(QStringLiteral("%1/%2-%3.png").arg(screenshotDir(), name, code));
+}
+
+}  // namespace korval::test
