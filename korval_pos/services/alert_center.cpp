@@ -1,11 +1,9 @@
 #include "korval_pos/services/alert_center.h"
 
+#include "korval_pos/l10n/alert_text.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/stock_alert_helper.h"
-#include "korval_pos/services/sqlite_database.h"
-#include "korval_shared/l10n/active_language.h"
-#include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/value_readers.h"
 
@@ -13,40 +11,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace korval {
 
 namespace {
-
-// Stock on hand only: an empty shelf has nothing left to expire.
-const QString kExpiryLines = QStringLiteral(
-    "SELECT pi.id AS buyItemId, pi.expiryDate, pi.qty AS lineQty, i.id AS itemId, i.name, i.nameEn, i.qty AS itemQty "
-    "FROM purchases_items pi JOIN items i ON i.id = pi.item "
-    "WHERE i.expiryReminderEnabled = 1 AND pi.expiryDate IS NOT NULL AND pi.expiryDate != '' AND i.qty > 0 "
-    "ORDER BY pi.expiryDate ASC, pi.id ASC");
-
-enum class Lang { English, Arabic, Fallback };
-
-Lang language()
-{
-    switch (ActiveLanguage::current()) {
-    case UiLanguage::English: return Lang::English;
-    case UiLanguage::Arabic: return Lang::Arabic;
-    default: return Lang::Fallback;
-    }
-}
-
-QString displayName(const QString& name, const std::optional<QString>& nameEn)
-{
-    if (nameEn && !nameEn->isEmpty()) return name + QStringLiteral(" / ") + *nameEn;
-    return name;
-}
-
-QString countWords(int count, Lang lang)
-{
-    if (lang == Lang::Arabic) return count == 1 ? QStringLiteral("يوم واحد") : QString::number(count) + QStringLiteral(" أيام");
-    return count == 1 ? QStringLiteral("1 day") : QString::number(count) + QStringLiteral(" days");
-}
 
 bool graverFirst(const AlertEntry& a, const AlertEntry& b)
 {
@@ -102,19 +71,10 @@ int AlertCenter::calendarDaysUntil(const QDate& today, const DateTime& expiry)
     return static_cast<int>(today.daysTo(expiry.date()));
 }
 
-QString AlertCenter::titleFor(const AlertEntry& entry)
+StockAlertHelper& AlertCenter::stockAlerts() const
 {
-    const Lang lang = language();
-    switch (entry.type) {
-    case AlertType::expired:
-        return lang == Lang::Arabic ? QStringLiteral("صلاحية منتهية") : QStringLiteral("Expired");
-    case AlertType::expiring:
-        return lang == Lang::Arabic ? QStringLiteral("تنبيه صلاحية") : QStringLiteral("Expiry alert");
-    case AlertType::lowStock:
-        if (lang == Lang::Arabic) return QStringLiteral("تنبيه انخفاض المخزون");
-        return lang == Lang::English ? QStringLiteral("Low Stock Alert") : QStringLiteral("Low stock");
-    }
-    return {};
+    if (!m_service.stockAlertHelper) throw std::runtime_error("the database is not open");
+    return *m_service.stockAlertHelper;
 }
 
 std::optional<DateTime> AlertCenter::firstSeenOf(const QString& key) const
@@ -124,40 +84,24 @@ std::optional<DateTime> AlertCenter::firstSeenOf(const QString& key) const
     return std::nullopt;
 }
 
-AlertEntry AlertCenter::lowStockEntry(const ItemFacts& item, long long threshold) const
+AlertEntry AlertCenter::lowStockEntry(const AlertItem& item) const
 {
-    const QString name = displayName(item.name, item.nameEn);
-    const QString qty = fixedDecimals(item.qty, 2);
-    const QString limit = QString::number(threshold);
-    QString message;
-    switch (language()) {
-    case Lang::English:
-        message = QStringLiteral("Low stock alert for ") + name + QStringLiteral(".\nCurrent quantity: ") + qty +
-                  QStringLiteral("\nThreshold: ") + limit;
-        break;
-    case Lang::Arabic:
-        message = QStringLiteral("تنبيه انخفاض المخزون لـ ") + name + QStringLiteral(".\nالكمية الحالية: ") + qty +
-                  QStringLiteral("\nحد التنبيه: ") + limit;
-        break;
-    case Lang::Fallback:
-        message = QStringLiteral("Low stock: ") + name + QStringLiteral(" (") + qty + QStringLiteral(" ≤ ") + limit +
-                  QStringLiteral(")");
-        break;
-    }
     const QString key = QStringLiteral("lowStock:") + item.id + QStringLiteral(":-");
     return AlertEntry{.key = key,
                       .type = AlertType::lowStock,
                       .severity = AlertSeverity::warning,
                       .itemId = item.id,
-                      .message = message,
+                      .itemName = item.name,
+                      .itemNameEn = item.nameEn,
+                      .quantity = item.qty,
+                      .threshold = item.lowStockThreshold,
                       .firstSeen = firstSeenOf(key).value_or(m_clock())};
 }
 
-std::optional<AlertEntry> AlertCenter::expiryEntry(const ItemFacts& item, const QString& lineId,
-                                                   const Json& expiryDate, const QDate& today) const
+std::optional<AlertEntry> AlertCenter::expiryEntry(const ExpiryLine& line, const QDate& today) const
 {
-    if (!expiryDate.is_string()) return std::nullopt;
-    const std::optional<DateTime> expiry = DateTime::parse(qs(expiryDate.get<std::string>()));
+    if (!line.expiryDate) return std::nullopt;
+    const std::optional<DateTime> expiry = DateTime::parse(*line.expiryDate);
     if (!expiry) return std::nullopt;
     const int days = calendarDaysUntil(today, *expiry);
     if (days > kExpiryHorizonDays) return std::nullopt;
@@ -166,31 +110,16 @@ std::optional<AlertEntry> AlertCenter::expiryEntry(const ItemFacts& item, const 
     const AlertType type = expired ? AlertType::expired : AlertType::expiring;
     const AlertSeverity severity =
         expired ? AlertSeverity::critical : (days <= 7 ? AlertSeverity::warning : AlertSeverity::info);
-    const int count = expired ? -days : days;
-    const QString date = expiry->date().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString name = displayName(item.name, item.nameEn);
-    const Lang lang = language();
-    const QString words = lang == Lang::Fallback ? QString::number(count) + (count == 1 ? QStringLiteral(" day")
-                                                                                        : QStringLiteral(" days"))
-                                                 : countWords(count, lang);
-    QString message;
-    if (expired) {
-        message = lang == Lang::Arabic ? QStringLiteral("انتهت صلاحية ") + name + QStringLiteral(" (") + words +
-                                             QStringLiteral(" منذ ") + date + QStringLiteral(")")
-                                       : name + QStringLiteral(" expired (") + words + QStringLiteral(" since ") +
-                                             date + QStringLiteral(")");
-    } else {
-        message = lang == Lang::Arabic ? QStringLiteral("صلاحية ") + name + QStringLiteral(" تنتهي خلال ") + words +
-                                             QStringLiteral(" (") + date + QStringLiteral(")")
-                                       : name + QStringLiteral(" expires in ") + words + QStringLiteral(" (") + date +
-                                             QStringLiteral(")");
-    }
-    const QString key = alertTypeName(type) + QLatin1Char(':') + item.id + QLatin1Char(':') + lineId;
+    const QString key = alertTypeName(type) + QLatin1Char(':') + line.item.id + QLatin1Char(':') + line.id;
     return AlertEntry{.key = key,
                       .type = type,
                       .severity = severity,
-                      .itemId = item.id,
-                      .message = message,
+                      .itemId = line.item.id,
+                      .itemName = line.item.name,
+                      .itemNameEn = line.item.nameEn,
+                      .quantity = line.item.qty,
+                      .expiryDate = expiry->date(),
+                      .dayCount = expired ? -days : days,
                       .firstSeen = firstSeenOf(key).value_or(m_clock())};
 }
 
@@ -199,19 +128,16 @@ void AlertCenter::recompute()
     try {
         const QDate today = m_clock().date();
         std::vector<AlertEntry> fresh;
-        if (m_service.stockAlertHelper) {
-            for (const Json& row : m_service.stockAlertHelper->getLowStockItems()) {
-                const ItemFacts item{Read::lenientText(row, "id"), Read::lenientText(row, "name"),
-                                     Read::optionalText(row, "nameEn"), Read::lenientReal(row, "qty")};
-                fresh.push_back(lowStockEntry(item, Read::integer64(row, "lowStockThreshold")));
-            }
+        StockAlertHelper& helper = stockAlerts();
+        for (const Json& row : helper.getLowStockItems()) {
+            fresh.push_back(lowStockEntry(AlertItem{.id = Read::lenientText(row, "id"),
+                                                    .name = Read::lenientText(row, "name"),
+                                                    .nameEn = Read::optionalText(row, "nameEn"),
+                                                    .qty = Read::lenientReal(row, "qty"),
+                                                    .lowStockThreshold = Read::integer64(row, "lowStockThreshold")}));
         }
-        for (const Json& row : m_service.database().query(kExpiryLines)) {
-            const ItemFacts item{Read::lenientText(row, "itemId"), Read::lenientText(row, "name"),
-                                 Read::optionalText(row, "nameEn"), Read::lenientReal(row, "itemQty")};
-            if (auto entry = expiryEntry(item, Read::lenientText(row, "buyItemId"), Read::at(row, "expiryDate"), today))
-                fresh.push_back(std::move(*entry));
-        }
+        for (const ExpiryLine& line : helper.getExpiryLines())
+            if (auto entry = expiryEntry(line, today)) fresh.push_back(std::move(*entry));
 
         QSet<QString> before;
         for (const AlertEntry& e : m_entries) before.insert(e.key);
@@ -239,31 +165,20 @@ void AlertCenter::incrementalUpdate(const QString& itemId)
 {
     try {
         const QDate today = m_clock().date();
-        SqliteDatabase& db = m_service.database();
-        const auto row = db.queryOne(QStringLiteral("SELECT id, name, nameEn, qty, lowStockThreshold, qtyReminderEnabled, "
-                                                    "expiryReminderEnabled FROM items WHERE id = ?"),
-                                     {jText(itemId)});
+        StockAlertHelper& helper = stockAlerts();
+        const std::optional<AlertItem> item = helper.findAlertItem(itemId);
         QSet<QString> oldKeys;
         for (const AlertEntry& e : m_entries)
             if (e.itemId == itemId) oldKeys.insert(e.key);
 
         std::vector<AlertEntry> fresh;
-        if (row) {
-            const ItemFacts item{itemId, Read::lenientText(*row, "name"), Read::optionalText(*row, "nameEn"),
-                                 Read::lenientReal(*row, "qty")};
-            const long long threshold = Read::integer64(*row, "lowStockThreshold");
-            if (Read::lenientFlag(*row, "qtyReminderEnabled") && threshold > 0 &&
-                item.qty <= static_cast<double>(threshold))
-                fresh.push_back(lowStockEntry(item, threshold));
-            if (Read::lenientFlag(*row, "expiryReminderEnabled") && item.qty > 0) {
-                const auto lines = db.query(QStringLiteral("SELECT id AS buyItemId, expiryDate, qty AS lineQty "
-                                                           "FROM purchases_items WHERE item = ? AND expiryDate IS NOT "
-                                                           "NULL AND expiryDate != '' ORDER BY expiryDate ASC, id ASC"),
-                                            {jText(itemId)});
-                for (const Json& line : lines)
-                    if (auto entry = expiryEntry(item, Read::lenientText(line, "buyItemId"), Read::at(line, "expiryDate"),
-                                                 today))
-                        fresh.push_back(std::move(*entry));
+        if (item) {
+            if (item->qtyReminder && item->lowStockThreshold > 0 &&
+                item->qty <= static_cast<double>(item->lowStockThreshold))
+                fresh.push_back(lowStockEntry(*item));
+            if (item->expiryReminder && item->qty > 0) {
+                for (const ExpiryLine& line : helper.getExpiryLinesOf(*item))
+                    if (auto entry = expiryEntry(line, today)) fresh.push_back(std::move(*entry));
             }
         }
 
@@ -337,7 +252,7 @@ void AlertCenter::removeListener(int id) { m_listeners.erase(id); }
 
 void AlertCenter::flash(const AlertEntry& entry) const
 {
-    m_service.showAlert(MessageData{titleFor(entry), entry.message}, entry.severity == AlertSeverity::critical);
+    m_service.showAlert(alertCard(entry), entry.severity == AlertSeverity::critical);
 }
 
 void AlertCenter::notifyListeners() const

@@ -10,8 +10,9 @@
 //
 // A dismissed alert stays hidden as long as it stays in the list (rebuilds included);
 // once its cause has gone the dismissal is forgotten, so a new occurrence shows again.
-#include "korval_shared/utils/date_time.h"
-#include "korval_shared/utils/json.h"
+//
+// Alerts are values; their words come from l10n/alert_text.h when they are shown.
+#include "korval_pos/services/alert_entry.h"
 
 #include <QDate>
 #include <QSet>
@@ -28,21 +29,11 @@ class QTimer;
 namespace korval {
 
 class DatabaseService;
-
-enum class AlertType { lowStock, expiring, expired };
-// A later value is graver.
-enum class AlertSeverity { info, warning, critical };
+struct AlertItem;
+class StockAlertHelper;
+struct ExpiryLine;
 
 QString alertTypeName(AlertType type);
-
-struct AlertEntry {
-    QString key;
-    AlertType type = AlertType::lowStock;
-    AlertSeverity severity = AlertSeverity::warning;
-    QString itemId;
-    QString message;  // in the language active when the entry was built
-    DateTime firstSeen = DateTime::now();
-};
 
 class AlertCenter {
 public:
@@ -89,24 +80,17 @@ public:
 
     // Whole calendar days from `today` to the day of `expiry` (negative once passed).
     static int calendarDaysUntil(const QDate& today, const DateTime& expiry);
-    // The floating card's title for an entry, in the active language.
-    static QString titleFor(const AlertEntry& entry);
 
 protected:
     DatabaseService& service() const { return m_service; }
     void notifyListeners() const;
 
 private:
-    struct ItemFacts {
-        QString id;
-        QString name;
-        std::optional<QString> nameEn;
-        double qty = 0;
-    };
-    AlertEntry lowStockEntry(const ItemFacts& item, long long threshold) const;
-    std::optional<AlertEntry> expiryEntry(const ItemFacts& item, const QString& lineId, const Json& expiryDate,
-                                          const QDate& today) const;
+    AlertEntry lowStockEntry(const AlertItem& item) const;
+    std::optional<AlertEntry> expiryEntry(const ExpiryLine& line, const QDate& today) const;
     std::optional<DateTime> firstSeenOf(const QString& key) const;
+    // The data access of the alerts; fails while the database is not open.
+    StockAlertHelper& stockAlerts() const;
     void flash(const AlertEntry& entry) const;
 
     DatabaseService& m_service;

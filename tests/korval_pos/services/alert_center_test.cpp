@@ -1,7 +1,9 @@
 // The alert centre over a real database: expiry alerts by calendar day, only for stock
 // on hand; dismissals that last while the alert does; cards flashed for new alerts.
+#include "korval_pos/services/isolate_marks.h"
 #include "korval_pos/services/service_fixture.h"
 
+#include "korval_pos/l10n/alert_text.h"
 #include "korval_pos/services/alert_center.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_shared/l10n/active_language.h"
@@ -82,7 +84,7 @@ TEST_F(AlertCenterTest, ExpiryIsCountedInCalendarDaysWithItsSeverityAndMessage)
         }
         ASSERT_NE(it, entries.end());
         EXPECT_EQ(it->severity, *c.severity);
-        EXPECT_EQ(it->message, QString::fromUtf8(c.message));
+        EXPECT_EQ(alertCard(*it).message, QString::fromUtf8(c.message));
         EXPECT_EQ(it->key.section(QLatin1Char(':'), 0, 0),
                   *c.severity == AlertSeverity::critical ? QStringLiteral("expired") : QStringLiteral("expiring"));
     }
@@ -179,11 +181,11 @@ TEST_F(AlertCenterTest, StopAndStartAndTheTextsOfEachLanguage)
     center->recompute();
     const auto active = center->activeAlerts();
     ASSERT_EQ(active.size(), 2u);
-    EXPECT_EQ(active[0].message, QStringLiteral("انتهت صلاحية حليب / Milk (2 أيام منذ 2026-03-08)"));
-    EXPECT_EQ(active[1].message, QStringLiteral("صلاحية حليب / Milk تنتهي خلال 3 أيام (2026-03-13)"));
-    EXPECT_EQ(AlertCenter::titleFor(active[1]), QStringLiteral("تنبيه صلاحية"));
+    EXPECT_EQ(withoutIsolates(alertCard(active[0]).message), QStringLiteral("انتهت صلاحية حليب / Milk (2 أيام منذ 2026-03-08)"));
+    EXPECT_EQ(withoutIsolates(alertCard(active[1]).message), QStringLiteral("صلاحية حليب / Milk تنتهي خلال 3 أيام (2026-03-13)"));
+    EXPECT_EQ(alertCard(active[1]).title, QStringLiteral("تنبيه صلاحية"));
     ActiveLanguage::set(UiLanguage::NoView);
-    EXPECT_EQ(AlertCenter::titleFor(AlertEntry{.type = AlertType::lowStock}), QStringLiteral("Low stock"));
+    EXPECT_EQ(alertCard(AlertEntry{.type = AlertType::lowStock}).title, QStringLiteral("Low stock"));
 }
 
 }  // namespace

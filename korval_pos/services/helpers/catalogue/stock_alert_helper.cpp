@@ -1,7 +1,7 @@
 #include "korval_pos/services/helpers/catalogue/stock_alert_helper.h"
 
+#include "korval_pos/l10n/alert_text.h"
 #include "korval_shared/l10n/active_language.h"
-#include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/value_readers.h"
 
@@ -14,6 +14,33 @@ namespace {
 const QString kLowStockColumns = QStringLiteral(
     "SELECT id, name, nameEn, qty, lowStockThreshold FROM items "
     "WHERE qtyReminderEnabled = 1 AND lowStockThreshold > 0 AND qty <= lowStockThreshold");
+
+const QString kAlertItemColumns = QStringLiteral(
+    "i.id AS itemId, i.name, i.nameEn, i.qty AS itemQty, i.lowStockThreshold, i.qtyReminderEnabled, "
+    "i.expiryReminderEnabled");
+const QString kExpiryLineColumns = QStringLiteral("pi.id AS lineId, pi.expiryDate, pi.qty AS lineQty");
+const QString kHasExpiryDate = QStringLiteral("pi.expiryDate IS NOT NULL AND pi.expiryDate != ''");
+const QString kByExpiryDate = QStringLiteral(" ORDER BY pi.expiryDate ASC, pi.id ASC");
+
+AlertItem alertItemOf(const Json& row)
+{
+    return AlertItem{.id = Read::lenientText(row, "itemId"),
+                     .name = Read::lenientText(row, "name"),
+                     .nameEn = Read::optionalText(row, "nameEn"),
+                     .qty = Read::lenientReal(row, "itemQty"),
+                     .lowStockThreshold = Read::integer64(row, "lowStockThreshold"),
+                     .qtyReminder = Read::lenientFlag(row, "qtyReminderEnabled"),
+                     .expiryReminder = Read::lenientFlag(row, "expiryReminderEnabled")};
+}
+
+ExpiryLine expiryLineOf(const Json& row, AlertItem item)
+{
+    const Json& date = Read::at(row, "expiryDate");
+    return ExpiryLine{.id = Read::lenientText(row, "lineId"),
+                      .expiryDate = date.is_string() ? std::optional(qs(date.get<std::string>())) : std::nullopt,
+                      .qty = Read::lenientReal(row, "lineQty"),
+                      .item = std::move(item)};
+}
 
 }  // namespace
 
@@ -33,17 +60,46 @@ std::optional<Json> StockAlertHelper::findLowStockItem(const QString& itemId) co
     return database().queryOne(kLowStockColumns + QStringLiteral(" AND id = ?"), {jText(itemId)});
 }
 
+std::vector<ExpiryLine> StockAlertHelper::getExpiryLines() const
+{
+    // Stock on hand only: an empty shelf has nothing left to expire.
+    const auto rows = database().query(QStringLiteral("SELECT ") + kExpiryLineColumns + QStringLiteral(", ") +
+                                       kAlertItemColumns +
+                                       QStringLiteral(" FROM purchases_items pi JOIN items i ON i.id = pi.item "
+                                                      "WHERE i.expiryReminderEnabled = 1 AND i.qty > 0 AND ") +
+                                       kHasExpiryDate + kByExpiryDate);
+    std::vector<ExpiryLine> out;
+    out.reserve(rows.size());
+    for (const Json& row : rows) out.push_back(expiryLineOf(row, alertItemOf(row)));
+    return out;
+}
+
+std::optional<AlertItem> StockAlertHelper::findAlertItem(const QString& itemId) const
+{
+    const auto row =
+        database().queryOne(QStringLiteral("SELECT ") + kAlertItemColumns + QStringLiteral(" FROM items i WHERE i.id = ?"),
+                            {jText(itemId)});
+    if (!row) return std::nullopt;
+    return alertItemOf(*row);
+}
+
+std::vector<ExpiryLine> StockAlertHelper::getExpiryLinesOf(const AlertItem& item) const
+{
+    const auto rows = database().query(QStringLiteral("SELECT ") + kExpiryLineColumns +
+                                           QStringLiteral(" FROM purchases_items pi WHERE pi.item = ? AND ") +
+                                           kHasExpiryDate + kByExpiryDate,
+                                       {jText(item.id)});
+    std::vector<ExpiryLine> out;
+    out.reserve(rows.size());
+    for (const Json& row : rows) out.push_back(expiryLineOf(row, item));
+    return out;
+}
+
 MessageData StockAlertHelper::lowStockAlert(const QString& name, double quantity, long long threshold)
 {
-    const QString qty = fixedDecimals(quantity, 2);
-    const QString limit = QString::number(threshold);
-    if (ActiveLanguage::isEnglish())
-        return {QStringLiteral("Low Stock Alert"), QStringLiteral("Low stock alert for ") + name +
-                                                       QStringLiteral(".\nCurrent quantity: ") + qty +
-                                                       QStringLiteral("\nThreshold: ") + limit};
-    return {QStringLiteral("تنبيه انخفاض المخزون"), QStringLiteral("تنبيه انخفاض المخزون لـ ") + name +
-                                                        QStringLiteral(".\nالكمية الحالية: ") + qty +
-                                                        QStringLiteral("\nحد التنبيه: ") + limit};
+    // A screen without a language of its own reads Arabic here.
+    return alertCard(AlertEntry{.type = AlertType::lowStock, .itemName = name, .quantity = quantity, .threshold = threshold},
+                     ActiveLanguage::isEnglish() ? UiLanguage::English : UiLanguage::Arabic);
 }
 
 void StockAlertHelper::checkItemStockLevel(const QString& itemId) const

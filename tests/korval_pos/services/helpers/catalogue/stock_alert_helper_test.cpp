@@ -1,5 +1,6 @@
 // Low stock: the list, the warning card of one item (read through the alert sink), the
 // check after every committed stock change, and the alert centre's low-stock state.
+#include "korval_pos/services/isolate_marks.h"
 #include "korval_pos/services/service_fixture.h"
 
 #include "korval_pos/services/alert_center.h"
@@ -51,7 +52,7 @@ protected:
 
     std::vector<ShownAlert> shown;
     AlertStack::PresenterScope sink{[this](const MessageData& m, bool isError) {
-        shown.push_back({m.title, m.message, isError});
+        shown.push_back({m.title, withoutIsolates(m.message), isError});
     }};
 };
 
@@ -95,6 +96,58 @@ TEST_F(StockAlertTest, ALowItemShowsAWarningCardInTheActiveLanguage)
             {"Low Stock Alert", "Low stock alert for صنف tea.\nCurrent quantity: 3.00\nThreshold: 10", false},
             {"تنبيه انخفاض المخزون", "تنبيه انخفاض المخزون لـ صنف tea.\nالكمية الحالية: 3.00\nحد التنبيه: 10", false},
         }));
+}
+
+TEST_F(StockAlertTest, ExpiryLinesAreThoseOfRemindedItemsWithStockEarliestFirst)
+{
+    const auto item = [this](const char* id, const char* qty, int expiryReminder) {
+        db().execute(QStringLiteral("INSERT INTO items (id, name, nameEn, unit, qty, lowStockThreshold, qtyReminderEnabled, "
+                                    "expiryReminderEnabled) VALUES (?, ?, NULL, 'p', %1, 7, 1, ?)")
+                         .arg(QString::fromLatin1(qty)),
+                     {id, ss(QStringLiteral("صنف ") + QString::fromLatin1(id)), expiryReminder});
+    };
+    const auto line = [this](const char* id, const char* itemId, const char* expiry) {
+        db().execute(QStringLiteral("INSERT INTO purchases_items (id, item, name, qty, expiryDate) VALUES (?, ?, 'x', 2.5, %1)")
+                         .arg(QString::fromLatin1(expiry)),
+                     {id, itemId});
+    };
+    item("kept", "3", 1);
+    item("soldOut", "0", 1);
+    item("notReminded", "5", 0);
+    line("late", "kept", "'2026-05-01T00:00:00.000'");
+    line("early", "kept", "'2026-04-01T00:00:00.000'");
+    line("blank", "kept", "''");
+    line("none", "kept", "NULL");
+    line("number", "kept", "20260101");  // not a date text: read as none
+    line("empty", "soldOut", "'2026-04-01T00:00:00.000'");
+    line("off", "notReminded", "'2026-04-01T00:00:00.000'");
+
+    const auto ids = [](const std::vector<ExpiryLine>& lines) {
+        QStringList out;
+        for (const ExpiryLine& l : lines) out.append(l.id);
+        return out;
+    };
+    const std::vector<ExpiryLine> lines = helper().getExpiryLines();
+    EXPECT_EQ(ids(lines), (QStringList{"number", "early", "late"}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].expiryDate, std::nullopt);
+    EXPECT_EQ(lines[1].expiryDate, std::optional(QStringLiteral("2026-04-01T00:00:00.000")));
+    EXPECT_EQ(lines[1].qty, 2.5);
+    EXPECT_EQ(lines[1].item.id, QStringLiteral("kept"));
+    EXPECT_EQ(lines[1].item.name, QStringLiteral("صنف kept"));
+    EXPECT_EQ(lines[1].item.nameEn, std::nullopt);
+    EXPECT_EQ(lines[1].item.qty, 3);
+    EXPECT_TRUE(lines[1].item.expiryReminder);
+
+    // One item: every dated line, whatever its stock and reminders.
+    const std::optional<AlertItem> soldOut = helper().findAlertItem(QStringLiteral("soldOut"));
+    ASSERT_TRUE(soldOut);
+    EXPECT_EQ(soldOut->lowStockThreshold, 7);
+    EXPECT_TRUE(soldOut->qtyReminder);
+    EXPECT_EQ(soldOut->qty, 0);
+    EXPECT_EQ(ids(helper().getExpiryLinesOf(*soldOut)), QStringList{"empty"});
+    EXPECT_EQ(ids(helper().getExpiryLinesOf(*helper().findAlertItem(QStringLiteral("notReminded")))), QStringList{"off"});
+    EXPECT_FALSE(helper().findAlertItem(QStringLiteral("gone")));
 }
 
 TEST_F(StockAlertTest, OnlyALowRemindedItemIsAlertedAndAProblemIsLoggedInstead)

@@ -1,0 +1,32 @@
+#include "korval_pos/l10n/alert_text.h"
+
+#include "korval_pos/l10n/bidi_isolate.h"
+#include "korval_pos/l10n/strings.h"
+#include "korval_shared/utils/extensions.h"
+
+namespace korval {
+
+MessageData alertCard(const AlertEntry& alert, UiLanguage language)
+{
+    const bool arabic = language == UiLanguage::Arabic;
+    const bool full = arabic || language == UiLanguage::English;
+    const S& s = arabic ? S::arabic() : S::english();
+    const auto value = [arabic](const QString& text) { return isolated(text, arabic); };
+    const QString name = value(alert.itemNameEn && !alert.itemNameEn->isEmpty()
+                                   ? alert.itemName + QStringLiteral(" / ") + *alert.itemNameEn
+                                   : alert.itemName);
+    // One pass of arg: a name holding "%2" stays as it is.
+    if (alert.type == AlertType::lowStock) {
+        const QString quantity = value(fixedDecimals(alert.quantity, 2));
+        const QString threshold = value(QString::number(alert.threshold));
+        if (!full) return {s.alertLowStockTitleShort(), s.alertLowStockShortFormat().arg(name, quantity, threshold)};
+        return {s.alertLowStockTitle(), s.alertLowStockFormat().arg(name, quantity, threshold)};
+    }
+    const QString days =
+        alert.dayCount == 1 ? s.alertOneDay() : s.alertDaysFormat().arg(value(QString::number(alert.dayCount)));
+    const QString date = value(alert.expiryDate.toString(QStringLiteral("yyyy-MM-dd")));
+    if (alert.type == AlertType::expired) return {s.alertExpiredTitle(), s.alertExpiredFormat().arg(name, days, date)};
+    return {s.alertExpiringTitle(), s.alertExpiringFormat().arg(name, days, date)};
+}
+
+}  // namespace korval
