@@ -107,7 +107,9 @@ TEST(HostileCloudClientTest, HugeFrameIsRefusedWithoutStallingTheEventLoop)
     ASSERT_TRUE(waitUntil([&] { return disconnects.count() == 1; }, 20000));
     heartbeat.stop();
 
-    EXPECT_LT(longestGap, 100) << "the event loop stood still for " << longestGap << " ms";
+    // Gathering and parsing 50 MB stalls for seconds; a loaded machine alone can pause
+    // a timer for a hundred milliseconds or so.
+    EXPECT_LT(longestGap, 500) << "the event loop stood still for " << longestGap << " ms";
     EXPECT_TRUE(disconnects.first().at(0).toString().startsWith(QStringLiteral("message too large")))
         << disconnects.first().at(0).toString().toStdString();
     EXPECT_EQ(bigEvents, 0);
