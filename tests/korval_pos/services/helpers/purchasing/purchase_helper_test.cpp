@@ -395,12 +395,8 @@ TEST_F(PurchaseHelperTest, EachRefusalNamesItsReasonInBothLanguagesAndWritesNoth
     BuyItem otherUnit = line("tea-box", 1, 10);
     otherUnit.name = QStringLiteral("Tea box");
 
-    const QChar fsi(0x2068), pdi(0x2069);
-    const auto iso = [&](const char* v) { return fsi + QString::fromUtf8(v) + pdi; };
-    struct Reason {
-        Refusal refusal;
-        QString english, arabic;
-    };
+    const auto iso = isolatedValue;
+    using Reason = WordedRefusal;
     struct Case {
         const char* name;
         std::function<Outcome<Buy>()> write;
@@ -454,12 +450,7 @@ TEST_F(PurchaseHelperTest, EachRefusalNamesItsReasonInBothLanguagesAndWritesNoth
         const QString before = snapshot();
         const Outcome<Buy> outcome = c.write();
         ASSERT_FALSE(outcome);
-        ASSERT_EQ(outcome.refusals().size(), c.reasons.size());
-        for (std::size_t i = 0; i < c.reasons.size(); ++i) {
-            EXPECT_EQ(outcome.refusals()[i], c.reasons[i].refusal);
-            EXPECT_EQ(refusalText(outcome.refusals()[i], S::english()), c.reasons[i].english);
-            EXPECT_EQ(refusalText(outcome.refusals()[i], S::arabic()), c.reasons[i].arabic);
-        }
+        expectRefusals(outcome.refusals(), c.reasons);
         EXPECT_EQ(snapshot(), before);
     }
     // A missing account is named by its number.

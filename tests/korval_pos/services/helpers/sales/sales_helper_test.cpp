@@ -690,13 +690,9 @@ TEST_F(SalesHelperTest, EachRefusedCorrectionGivesItsReasonInBothLanguagesAndWri
 
     SellItem notSold = box(1);
     notSold.name = QStringLiteral("Tea box");
-    const QChar fsi(0x2068), pdi(0x2069);
-    const auto iso = [&](const char* v) { return fsi + QString::fromUtf8(v) + pdi; };
+    const auto iso = isolatedValue;
     enum Kind { Return, FullReturn, Credit, Debit };
-    struct Reason {
-        Refusal refusal;
-        QString english, arabic;
-    };
+    using Reason = WordedRefusal;
     struct Case {
         const char* name;
         Kind kind;
@@ -767,12 +763,7 @@ TEST_F(SalesHelperTest, EachRefusedCorrectionGivesItsReasonInBothLanguagesAndWri
             : c.kind == Debit ? sales().createDebitNote(clerk, c.lines, c.saleId, QString())
                               : sales().processReturn(clerk, c.kind == FullReturn, c.saleId, QString(), c.lines);
         ASSERT_FALSE(outcome);
-        ASSERT_EQ(outcome.refusals().size(), c.reasons.size());
-        for (std::size_t i = 0; i < c.reasons.size(); ++i) {
-            EXPECT_EQ(outcome.refusals()[i], c.reasons[i].refusal);
-            EXPECT_EQ(refusalText(outcome.refusals()[i], S::english()), c.reasons[i].english);
-            EXPECT_EQ(refusalText(outcome.refusals()[i], S::arabic()), c.reasons[i].arabic);
-        }
+        expectRefusals(outcome.refusals(), c.reasons);
         EXPECT_EQ(snapshot(), before);
     }
 }
