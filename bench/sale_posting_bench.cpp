@@ -9,6 +9,7 @@
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_shared/models/user.h"
 #include "korval_shared/utils/bson_id.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,13 @@ Shop& shop()
     return *s;
 }
 
+// The user who sells; posting checks the role first, as every sale does.
+const User& cashier()
+{
+    static const User user{.id = QStringLiteral("u1"), .name = QStringLiteral("Cashier"), .roles = {QStringLiteral("sell")}};
+    return user;
+}
+
 Sell saleOf(int lines, int round)
 {
     Sell s{.user = QStringLiteral("u1"), .userName = QStringLiteral("Cashier"), .type = QStringLiteral("Cash")};
@@ -125,7 +133,7 @@ void BM_CreateSale(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         const Sell sale = saleOf(lines, ++round);
-        if (!sales.createSale(sale)) throw std::runtime_error("sale refused");
+        if (!sales.createSale(cashier(), sale)) throw std::runtime_error("sale refused");
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -176,7 +184,7 @@ Written captureOneSale(int lines)
         before[a["id"].get<std::string>()] = a["balance"].get<double>();
     const long long queueMark = (*db.queryOne(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) AS m FROM sync_queue")))["m"]
                                     .get<long long>();
-    const auto sale = service.salesHelper->createSale(saleOf(lines, 0));
+    const auto sale = service.salesHelper->createSale(cashier(), saleOf(lines, 0));
     if (!sale) throw std::runtime_error("sale refused");
     const Json id = jText(sale->id);
     Written w;

@@ -41,10 +41,66 @@ QString refusalText(const Refusal& refusal, const S& s)
         return filled(s.accountMissingFormat(), refusal, s);
     case RefusalCode::DocumentNotPosted:
         return s.documentNotPosted();  // the detail is for the log
-    case RefusalCode::CorrectionRefused:
-        return s.correctionRefusedFormat().arg(refusal.args.join(QStringLiteral(", ")));
+    case RefusalCode::ReturnPeriodExpired:
+        return filled(s.returnPeriodExpiredFormat(), refusal, s);
+    case RefusalCode::ReturnOfReturn:
+        return s.returnOfReturn();
+    case RefusalCode::SaleReturnWithoutLines:
+        return s.saleReturnWithoutLines();
+    case RefusalCode::SaleFullyReturned:
+        return s.saleFullyReturned();
+    case RefusalCode::LineNotInSale:
+        return filled(s.lineNotInSaleFormat(), refusal, s);
+    case RefusalCode::LineFullyReturned:
+        return filled(s.lineFullyReturnedFormat(), refusal, s);
+    case RefusalCode::ReturnQuantityAboveRemaining:
+        return filled(s.returnQuantityAboveRemainingFormat(), refusal, s);
+    case RefusalCode::CorrectionQuantityNotPositive:
+        return filled(s.correctionQuantityFormat(), refusal, s);
+    case RefusalCode::ReturnAboveSaleTotal:
+        return s.returnAboveSaleTotal();
+    case RefusalCode::CreditNoteNotAllowed:
+        return s.creditNoteNotAllowed();
+    case RefusalCode::CreditNoteWithoutLines:
+        return s.creditNoteWithoutLines();
+    case RefusalCode::CreditAboveSaleTotal:
+        return s.creditAboveSaleTotal();
+    case RefusalCode::PriceAdjustmentNotPositive:
+        return filled(s.priceAdjustmentFormat(), refusal, s);
+    case RefusalCode::DebitNoteOfReturn:
+        return s.debitNoteOfReturn();
+    case RefusalCode::DebitNoteWithoutLines:
+        return s.debitNoteWithoutLines();
+    case RefusalCode::PurchaseWithoutLines:
+        return s.purchaseWithoutLines();
+    case RefusalCode::PurchaseTotalNegative:
+        return s.purchaseTotalNegative();
+    case RefusalCode::UnitFactorUnusable:
+        return filled(s.unitFactorUnusableFormat(), refusal, s);
+    case RefusalCode::SupplierAccountMissing:
+        return filled(s.supplierAccountMissingFormat(), refusal, s);
+    case RefusalCode::PurchaseReturnWithoutLines:
+        return s.purchaseReturnWithoutLines();
+    case RefusalCode::LineNotInPurchase:
+        return filled(s.lineNotInPurchaseFormat(), refusal, s);
+    case RefusalCode::ReturnQuantityAboveOriginal:
+        return filled(s.returnQuantityAboveOriginalFormat(), refusal, s);
+    case RefusalCode::ReturnQuantityNotPositive:
+        return filled(s.returnQuantityNotPositiveFormat(), refusal, s);
+    case RefusalCode::ReturnsAbovePurchaseTotal:
+        return s.returnsAbovePurchaseTotal();
+    case RefusalCode::PeriodAlreadyClosed:
+        return s.periodAlreadyClosed();
     case RefusalCode::UsernameTaken:
         return s.usernameExists();
+    case RefusalCode::RoleNotGrantable:
+        return s.roleNotGrantableFormat().arg(roles::translate(refusal.args.value(0), s));
+    case RefusalCode::UserNotManageable:
+        return filled(s.userNotManageableFormat(), refusal, s);
+    case RefusalCode::OwnAccountNotDeletable:
+        return s.cannotDeleteOwnAccount();
+    case RefusalCode::AdministratorNotDeletable:
+        return filled(s.administratorNotDeletableFormat(), refusal, s);
     case RefusalCode::RecordMissing:
         return s.recordMissing();
     }

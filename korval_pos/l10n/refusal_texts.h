@@ -27,6 +27,51 @@
       "الحساب %1 غير موجود في دليل الحسابات") \
     X(documentNotPosted, "The document could not be saved; nothing was written.", \
       "تعذر حفظ المستند؛ لم يُكتب شيء.") \
-    /* %1: the reasons */ \
-    X(correctionRefusedFormat, "The correction was refused: %1", "تم رفض التصحيح: %1") \
-    X(recordMissing, "The record no longer exists", "السجل لم يعد موجودًا")
+    X(recordMissing, "The record no longer exists", "السجل لم يعد موجودًا") \
+    /* %1: the role's name */ \
+    X(roleNotGrantableFormat, "You may not give or take away the permission \"%1\".", \
+      "لا يمكنك منح الصلاحية \"%1\" أو سحبها.") \
+    /* %1: the user's name */ \
+    X(userNotManageableFormat, "You may not change the user \"%1\".", "لا يمكنك تعديل المستخدم \"%1\".") \
+    X(administratorNotDeletableFormat, "The administrator \"%1\" cannot be deleted.", \
+      "لا يمكن حذف المدير \"%1\".") \
+    /* %1: the days allowed */ \
+    X(returnPeriodExpiredFormat, "Return period expired (%1 days limit)", "انتهت مدة الإرجاع (الحد %1 يومًا)") \
+    X(returnOfReturn, "Cannot return a return transaction", "لا يمكن إرجاع عملية إرجاع") \
+    X(saleReturnWithoutLines, "Return must have items for partial return", "يجب أن يحتوي الإرجاع الجزئي على أصناف") \
+    X(saleFullyReturned, "This invoice has already been fully returned", "تم إرجاع هذه الفاتورة بالكامل مسبقًا") \
+    /* %1: the line's item */ \
+    X(lineNotInSaleFormat, "Item %1 not found in original sale", "الصنف %1 غير موجود في عملية البيع الأصلية") \
+    X(lineFullyReturnedFormat, "Item %1 has already been fully returned", "تم إرجاع الصنف %1 بالكامل مسبقًا") \
+    /* %1 the line's item, %2 the quantity left */ \
+    X(returnQuantityAboveRemainingFormat, "Return quantity for %1 exceeds remaining returnable quantity (%2)", \
+      "كمية الإرجاع لـ %1 تتجاوز الكمية المتبقية القابلة للإرجاع (%2)") \
+    X(correctionQuantityFormat, "Item %1 quantity must be positive", "يجب أن تكون كمية الصنف %1 موجبة") \
+    X(returnAboveSaleTotal, "Return amount cannot exceed original sale total", \
+      "لا يمكن أن يتجاوز مبلغ الإرجاع إجمالي عملية البيع الأصلية") \
+    X(creditNoteNotAllowed, "Cannot create credit note for this transaction type", \
+      "لا يمكن إنشاء إشعار دائن لهذا النوع من العمليات") \
+    X(creditNoteWithoutLines, "Credit note must have price adjustments", "يجب أن يحتوي الإشعار الدائن على تعديلات أسعار") \
+    X(creditAboveSaleTotal, "Credit amount cannot exceed original sale total", \
+      "لا يمكن أن يتجاوز المبلغ الدائن إجمالي عملية البيع الأصلية") \
+    X(priceAdjustmentFormat, "Price adjustment for %1 must be positive", "يجب أن يكون تعديل سعر %1 موجبًا") \
+    X(debitNoteOfReturn, "Cannot create debit note for return transaction", "لا يمكن إنشاء إشعار مدين لعملية إرجاع") \
+    X(debitNoteWithoutLines, "Debit note must have price adjustments", "يجب أن يحتوي الإشعار المدين على تعديلات أسعار") \
+    X(purchaseWithoutLines, "Purchase must have at least one item", "يجب أن تحتوي عملية الشراء على صنف واحد على الأقل") \
+    X(purchaseTotalNegative, "Purchase total cannot be negative", "إجمالي عملية الشراء لا يمكن أن يكون سالبًا") \
+    /* %1 the line's item, %2 its unit */ \
+    X(unitFactorUnusableFormat, "The unit %2 of %1 has no usable conversion factor", \
+      "الوحدة %2 للصنف %1 ليس لها معامل تحويل صالح") \
+    /* %1: the supplier */ \
+    X(supplierAccountMissingFormat, "Supplier account not found: %1", "حساب المورد غير موجود: %1") \
+    X(purchaseReturnWithoutLines, "Return must have at least one item", "يجب أن يحتوي الإرجاع على صنف واحد على الأقل") \
+    /* %1: the line's item */ \
+    X(lineNotInPurchaseFormat, "Return item %1 not found in original purchase", \
+      "صنف الإرجاع %1 غير موجود في عملية الشراء الأصلية") \
+    X(returnQuantityAboveOriginalFormat, "Return quantity for %1 exceeds original quantity", \
+      "كمية الإرجاع لـ %1 تتجاوز الكمية الأصلية") \
+    X(returnQuantityNotPositiveFormat, "Return quantity of %1 must be greater than zero", \
+      "يجب أن تكون كمية إرجاع %1 أكبر من الصفر") \
+    X(returnsAbovePurchaseTotal, "Total returns would exceed original purchase amount", \
+      "إجمالي المرتجعات سيتجاوز مبلغ عملية الشراء الأصلية") \
+    X(periodAlreadyClosed, "Period is already closed", "الفترة مغلقة بالفعل")

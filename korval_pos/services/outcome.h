@@ -31,10 +31,46 @@ enum class RefusalCode {
     AccountMissing,
     // a document the store could not post whole; args: the detail, for the log
     DocumentNotPosted,
-    // a correction (return, credit or debit note) the checks refused; args: the reasons
-    CorrectionRefused,
+    // returns of sales and purchases; args: the days allowed
+    ReturnPeriodExpired,
+    ReturnOfReturn,
+    // sale returns and notes; args for lines: the line's name
+    SaleReturnWithoutLines,
+    SaleFullyReturned,
+    LineNotInSale,
+    LineFullyReturned,
+    // args: the line's name, the quantity left to return
+    ReturnQuantityAboveRemaining,
+    CorrectionQuantityNotPositive,
+    ReturnAboveSaleTotal,
+    CreditNoteNotAllowed,
+    CreditNoteWithoutLines,
+    CreditAboveSaleTotal,
+    PriceAdjustmentNotPositive,
+    DebitNoteOfReturn,
+    DebitNoteWithoutLines,
+    // purchases and their returns; args for lines: the line's name
+    PurchaseWithoutLines,
+    PurchaseTotalNegative,
+    // args: the line's name, the unit's name
+    UnitFactorUnusable,
+    // args: the supplier's name
+    SupplierAccountMissing,
+    PurchaseReturnWithoutLines,
+    LineNotInPurchase,
+    ReturnQuantityAboveOriginal,
+    ReturnQuantityNotPositive,
+    ReturnsAbovePurchaseTotal,
+    // financial periods
+    PeriodAlreadyClosed,
     // users; args: the user name
     UsernameTaken,
+    // args: the role key
+    RoleNotGrantable,
+    // args: the user's name
+    UserNotManageable,
+    OwnAccountNotDeletable,
+    AdministratorNotDeletable,
     // the record to change or delete no longer exists
     RecordMissing,
 };

@@ -55,7 +55,7 @@ int main(int argc, char** argv)
 
     auto service = DatabaseService::openAt(QString::fromLocal8Bit(argv[1]));
     service->user = User{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"),
-                         .roles = {QStringLiteral("sellIntoMinus")}};
+                         .roles = {QStringLiteral("sell"), QStringLiteral("sellIntoMinus")}};
     // The test may wait for this before it picks its moment.
     std::fputs("posting\n", stdout);
     std::fflush(stdout);
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
             case 1: sale.type = QStringLiteral("Dual"), sale.cash = total / 2, sale.ePayment = total - total / 2; break;
             default: sale.type = QStringLiteral("Delayed"), sale.customer = QStringLiteral("cust"); break;
             }
-            if (const auto stored = service->salesHelper->createSale(sale)) sales.push_back(*stored->id);
+            if (const auto stored = service->salesHelper->createSale(*service->user, sale)) sales.push_back(*stored->id);
             break;
         }
         case 2: {
@@ -85,13 +85,13 @@ int main(int argc, char** argv)
             const auto sale = service->salesHelper->findSale(saleId);
             if (!sale || sale->items.empty()) break;
             if (pick(2) == 0) {
-                service->salesHelper->processReturn(clerk, true, saleId, QStringLiteral("crash test"), {}, "u1", "Amal");
+                service->salesHelper->processReturn(clerk, true, saleId, QStringLiteral("crash test"), {});
             } else {
                 SellItem line = sale->items.front();
                 line.sourceLineId = line.id;
                 line.id.reset();
                 line.qty = 1;
-                service->salesHelper->processReturn(clerk, false, saleId, QStringLiteral("crash test"), {line}, "u1", "Amal");
+                service->salesHelper->processReturn(clerk, false, saleId, QStringLiteral("crash test"), {line});
             }
             break;
         }
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
             }
             buy.cash = buy.type == QLatin1String("Dual") ? buy.total / 2 : buy.total;
             buy.ePayment = buy.type == QLatin1String("Dual") ? buy.total - buy.cash : 0;
-            service->purchaseHelper->createPurchase(buy);
+            service->purchaseHelper->createPurchase(User{.id = QStringLiteral("u1"), .roles = {QStringLiteral("buy")}}, buy);
             break;
         }
         default: {

@@ -190,8 +190,7 @@ void UsersScreen::confirmDelete(const User& user)
     context().modals.open(new DeleteAlert(user.name,
                                           [&database, user, me] {
                                               // Checked again here: the list may be older than the roles.
-                                              if (!me || !roles::canDelete(*me, user) || roles::isAdministrator(user))
-                                                  return false;
+                                              if (!me || !roles::canDelete(*me, user)) return false;
                                               const Outcome<int> removed = database.userHelper->deleteUser(*me, user);
                                               return removed && *removed > 0;
                                           }),

@@ -473,8 +473,7 @@ void UserForm::save()
                   .roles = m_selected,
                   .password = m_password->text()};
         const std::optional<User>& manager = m_app.user();
-        if (!manager || (m_user && !roles::canManage(*manager, *m_user)))
-            throw std::runtime_error("the signed-in user may not manage this user");
+        if (!manager) throw std::runtime_error("nobody is signed in");
         if (m_user) {
             // An empty field keeps the password on record; it is read only here, for the write.
             if (user.password.isEmpty()) {

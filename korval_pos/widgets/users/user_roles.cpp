@@ -4,18 +4,6 @@
 
 namespace korval::roles {
 
-const QStringList& allRoles()
-{
-    static const QStringList keys{
-        QStringLiteral("sell"),         QStringLiteral("sellIntoMinus"),  QStringLiteral("sellEdit"),
-        QStringLiteral("sales"),        QStringLiteral("buy"),            QStringLiteral("purchases"),
-        QStringLiteral("catch_receipt"), QStringLiteral("receipt"),       QStringLiteral("bonds"),
-        QStringLiteral("reports"),      QStringLiteral("customers"),      QStringLiteral("suppliers"),
-        QStringLiteral("posManage"),    QStringLiteral("userManage"),     QStringLiteral("inventoryManage"),
-        QStringLiteral("settingsManage"), QStringLiteral("closeSession")};
-    return keys;
-}
-
 const std::vector<std::pair<QString, QStringList>>& roleCategories()
 {
     static const std::vector<std::pair<QString, QStringList>> categories{
@@ -45,31 +33,6 @@ QString getCategoryName(const QString& key)
     if (key == QLatin1String("administration")) return s.catAdministration();
     if (key == QLatin1String("sessionControl")) return s.catSessionControl();
     return key;
-}
-
-// Every key, not a count of entries: a list with repeated keys is no administrator.
-bool isAdministrator(const User& user)
-{
-    for (const QString& key : allRoles())
-        if (!user.roles.contains(key)) return false;
-    return true;
-}
-
-bool canGrant(const User& manager, const QString& roleKey)
-{
-    return isAdministrator(manager) || (manager.roles.contains(QStringLiteral("userManage")) && manager.roles.contains(roleKey));
-}
-
-bool canManage(const User& manager, const User& target)
-{
-    if (isAdministrator(manager)) return true;
-    return manager.roles.contains(QStringLiteral("userManage")) && !isAdministrator(target);
-}
-
-bool canDelete(const User& manager, const User& target)
-{
-    const bool self = manager.id && target.id && *manager.id == *target.id;
-    return !self && canManage(manager, target);
 }
 
 }  // namespace korval::roles

@@ -64,8 +64,8 @@ MainWindow& ShellFixture::openWindow(const QString& initialRoute)
 User ShellFixture::addUser(const QString& name, const QString& username, const QString& password,
                            const QStringList& roles)
 {
-    // Seeded as a user manager would add them.
-    const User seeder{.roles = {QStringLiteral("userManage")}};
+    // Seeded as the administrator would add them: any role may be given.
+    const User seeder{.roles = roles::allRoles()};
     auto user = service().userHelper->createUser(seeder, User{
         .name = name, .username = username, .roles = roles, .password = hashPassword(password, PasswordHashLimits::minimum())});
     EXPECT_TRUE(user);

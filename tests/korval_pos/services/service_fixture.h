@@ -78,6 +78,8 @@ protected:
 
     // The signed-in user of catalogue writes.
     const User stocker{.id = QStringLiteral("u-stock"), .roles = {QStringLiteral("inventoryManage")}};
+    // The signed-in user of sales.
+    const User seller{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sell")}};
 
     ScopedAppSupportDir m_dir;
     std::unique_ptr<DatabaseService> m_service;

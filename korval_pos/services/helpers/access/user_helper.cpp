@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/access/user_helper.h"
 
 #include "korval_pos/services/helpers/access/role_check.h"
+#include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/utils/date_time.h"
@@ -98,6 +99,7 @@ std::optional<User> UserHelper::authenticateUser(const QString& username, const 
 Outcome<User> UserHelper::createUser(const User& actor, const User& user)
 {
     if (auto refused = missingRole(actor, {kUserManage})) return *refused;
+    if (auto refused = roles::refusedGrant(actor, {}, user.roles)) return *refused;
     if (userExists(user.username)) {
         reportValidationError(kTable, idText(user.id), QStringLiteral("Username already exists"));
         return Refusal{RefusalCode::UsernameTaken, {user.username}};
@@ -112,6 +114,10 @@ Outcome<User> UserHelper::updateUser(const User& actor, const User& user)
 {
     if (auto refused = missingRole(actor, {kUserManage})) return *refused;
     if (!user.id) return Refusal{RefusalCode::RecordMissing};
+    const std::optional<User> stored = findUser(*user.id);
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
+    if (auto refused = roles::refusedManage(actor, *stored)) return *refused;
+    if (auto refused = roles::refusedGrant(actor, stored->roles, user.roles)) return *refused;
     Json row = user.toMap();
     stampWrite(row);
     if (auto stored = updateAndReread<User>(kTable, row, &DatabaseListener::onUserUpdated)) return *stored;
@@ -121,6 +127,9 @@ Outcome<User> UserHelper::updateUser(const User& actor, const User& user)
 Outcome<int> UserHelper::deleteUser(const User& actor, const User& user)
 {
     if (auto refused = missingRole(actor, {kUserManage})) return *refused;
+    // Judged by the stored roles: the caller's copy may be older.
+    const std::optional<User> stored = user.id ? findUser(*user.id) : std::nullopt;
+    if (auto refused = roles::refusedDelete(actor, stored.value_or(user))) return *refused;
     return markThenRemove(kTable, idText(user.id));
 }
 

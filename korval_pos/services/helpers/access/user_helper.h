@@ -42,7 +42,9 @@ public:
     std::chrono::milliseconds retryDelay(const QString& username) const;
 
     // The writes of user management, refused (nothing written) unless `actor` holds
-    // "userManage".
+    // "userManage", and then by the rules of access/role_rules.h: a role the actor may
+    // not grant given or taken away (RoleNotGrantable), a user the actor may not
+    // manage (UserNotManageable), one's own or an administrator's account deleted.
     // Refused with UsernameTaken (also reported as "Username already exists") for a
     // taken user name.
     Outcome<User> createUser(const User& actor, const User& user);

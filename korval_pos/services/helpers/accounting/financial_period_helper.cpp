@@ -1,8 +1,10 @@
 #include "korval_pos/services/helpers/accounting/financial_period_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_shared/models/device.h"
+#include "korval_shared/models/user.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/log.h"
 
@@ -17,6 +19,8 @@ namespace {
 const QString kTable = QStringLiteral("financial_periods");
 const QString kOpen = QStringLiteral("open");
 const QString kClosed = QStringLiteral("closed");
+// Periods are opened, edited and closed in the finance centre; its role is theirs.
+const QStringList kPeriodRights{QStringLiteral("suppliers")};
 
 QDate localDate(const DateTime& t) { return t.toLocal().date(); }
 
@@ -193,18 +197,26 @@ FinancialPeriodHelper::Totals FinancialPeriodHelper::totalsOf(const BalanceMap& 
     return t;
 }
 
-void FinancialPeriodHelper::closeFinancialPeriod(const QString& periodId, const QString& closedBy,
-                                                 const BalanceMap& balances)
+Outcome<FinancialPeriod> FinancialPeriodHelper::closeFinancialPeriod(const User& actor, const QString& periodId,
+                                                                     const BalanceMap& balances)
 {
+    if (auto refused = missingRole(actor, kPeriodRights)) return *refused;
     SqliteDatabase::Transaction tx(database());
     const auto stored = getFinancialPeriodById(periodId);
-    if (!stored) throw std::runtime_error("Period not found");
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
     // A closed or locked period keeps the figures it was closed with.
-    if (stored->isClosed() || stored->isLocked()) throw std::runtime_error("Period is already closed");
+    if (stored->isClosed() || stored->isLocked()) return Refusal{RefusalCode::PeriodAlreadyClosed};
+    FinancialPeriod closed = writeClose(*stored, idText(actor.id), balances);
+    tx.commit();
+    return closed;
+}
 
+FinancialPeriod FinancialPeriodHelper::writeClose(const FinancialPeriod& stored, const QString& closedBy,
+                                                  const BalanceMap& balances)
+{
     const Totals totals = totalsOf(balances);
     // Inventory values and adjustment entries that came from the cloud are kept.
-    FinancialPeriod closed = *stored;
+    FinancialPeriod closed = stored;
     closed.closingBalances = balances;
     closed.totalRevenue = totals.revenue;
     closed.totalExpenses = totals.expenses;
@@ -215,11 +227,18 @@ void FinancialPeriodHelper::closeFinancialPeriod(const QString& periodId, const 
     closed.status = kClosed;
     closed.closedBy = closedBy;
     closed.closedAt = DateTime::now();
-    updateFinancialPeriod(closed);
-    tx.commit();
+    writePeriod(closed);
+    return closed;
 }
 
-void FinancialPeriodHelper::updateFinancialPeriod(const FinancialPeriod& period)
+Outcome<FinancialPeriod> FinancialPeriodHelper::updateFinancialPeriod(const User& actor, const FinancialPeriod& period)
+{
+    if (auto refused = missingRole(actor, kPeriodRights)) return *refused;
+    if (!writePeriod(period)) return Refusal{RefusalCode::RecordMissing};
+    return period;
+}
+
+bool FinancialPeriodHelper::writePeriod(const FinancialPeriod& period)
 {
     Json row = period.toMap();
     stampWrite(row);
@@ -229,6 +248,7 @@ void FinancialPeriodHelper::updateFinancialPeriod(const FinancialPeriod& period)
         if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onFinancialPeriodUpdated, period);
     }
     tx.commit();
+    return changed > 0;
 }
 
 FinancialPeriod FinancialPeriodHelper::autoClosePeriodAndCreateNext(const QString& closedBy)
@@ -248,7 +268,7 @@ FinancialPeriod FinancialPeriodHelper::autoClosePeriodAndCreateNext(const QStrin
     if (!device) throw std::runtime_error("Device not found");
 
     const BalanceMap balances = calculateClosingBalances(*ended);
-    closeFinancialPeriod(idText(ended->id), closedBy, balances);
+    writeClose(*ended, closedBy, balances);
     FinancialPeriod next = openNextPeriod(ended->endDate, device->closeEvery, balances);
 
     device->lastClosing = next.endDate;
@@ -258,10 +278,11 @@ FinancialPeriod FinancialPeriodHelper::autoClosePeriodAndCreateNext(const QStrin
     return next;
 }
 
-FinancialPeriod FinancialPeriodHelper::createNextPeriod()
+Outcome<FinancialPeriod> FinancialPeriodHelper::createNextPeriod(const User& actor)
 {
+    if (auto refused = missingRole(actor, kPeriodRights)) return *refused;
     const auto device = m_devices.getDevice();
-    if (!device) throw std::runtime_error("Device not found");
+    if (!device) return Refusal{RefusalCode::RecordMissing};
     return openNextPeriod(device->lastClosing, device->closeEvery, {});
 }
 
@@ -273,10 +294,16 @@ FinancialPeriod FinancialPeriodHelper::openNextPeriod(const DateTime& after, int
     const bool yearEnd = localDate(dates.endDate).month() == 12;
     const FinancialPeriod period =
         FinancialPeriodDatabase::createPeriod(dates.startDate, dates.endDate, openingBalances, yearEnd);
-    return *getFinancialPeriodById(insertFinancialPeriod(period));
+    return *getFinancialPeriodById(insertPeriod(period));
 }
 
-QString FinancialPeriodHelper::insertFinancialPeriod(const FinancialPeriod& period)
+Outcome<QString> FinancialPeriodHelper::insertFinancialPeriod(const User& actor, const FinancialPeriod& period)
+{
+    if (auto refused = missingRole(actor, kPeriodRights)) return *refused;
+    return insertPeriod(period);
+}
+
+QString FinancialPeriodHelper::insertPeriod(const FinancialPeriod& period)
 {
     Json row = period.toMap();
     stampWrite(row);

@@ -8,6 +8,7 @@
 // posting climbs to the accounts above), so a map read at any time equals the chart's
 // balances at that time. Vouchers and journal entries both count.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/models/financial_period.h"
 
 #include <QStringList>
@@ -19,6 +20,7 @@ namespace korval {
 
 class DeviceHelper;
 class Ledger;
+struct User;
 
 class FinancialPeriodHelper : public DataAccessHelper {
 public:
@@ -43,11 +45,18 @@ public:
     // The balances at the end of the period's last day (postings after it are left out).
     BalanceMap calculateClosingBalances(const FinancialPeriod& period) const;
 
+    // Opening, editing and closing a period by hand are refused (MissingRole
+    // "suppliers", the role of the finance centre that holds the period pages) unless
+    // the acting user may.
+    //
     // Closes the stored period with the given balances and the totals worked out from
-    // them. Throws "Period not found" when there is no such period.
-    void closeFinancialPeriod(const QString& periodId, const QString& closedBy, const BalanceMap& balances);
-    // Rewrites the whole row ("syncStatus" 0) and announces it (queued as an update).
-    void updateFinancialPeriod(const FinancialPeriod& period);
+    // them, by the acting user; gives back the closed period. RecordMissing when there
+    // is no such period, PeriodAlreadyClosed for a closed or locked one.
+    Outcome<FinancialPeriod> closeFinancialPeriod(const User& actor, const QString& periodId,
+                                                  const BalanceMap& balances);
+    // Rewrites the whole row ("syncStatus" 0) and announces it (queued as an update);
+    // RecordMissing when there is no such row.
+    Outcome<FinancialPeriod> updateFinancialPeriod(const User& actor, const FinancialPeriod& period);
 
     // Closes the latest open period whose last day has passed with its balances at that
     // day's end, opens the period after it with those balances, moves the device's last
@@ -55,11 +64,11 @@ public:
     // transaction. Throws "No current period to close" when no open period has ended.
     FinancialPeriod autoClosePeriodAndCreateNext(const QString& closedBy);
     // Opens the period after the device's last closing, with empty opening balances.
-    // Throws "Device not found" without a device record.
-    FinancialPeriod createNextPeriod();
+    // RecordMissing without a device record.
+    Outcome<FinancialPeriod> createNextPeriod(const User& actor);
     // Plain insert ("syncStatus" 0; an id is made when it has none), announced as a
-    // create. The same dates twice violate the unique index and throw. Returns the id.
-    QString insertFinancialPeriod(const FinancialPeriod& period);
+    // create. The same dates twice violate the unique index and throw. Gives the id.
+    Outcome<QString> insertFinancialPeriod(const User& actor, const FinancialPeriod& period);
 
     // Cloud changes: written as the cloud states them, queued for nothing.
     void applyServerUpsert(const Json& document);
@@ -79,6 +88,10 @@ public:
     Totals totalsOf(const BalanceMap& balances) const;
 
 private:
+    QString insertPeriod(const FinancialPeriod& period);
+    // False when there is no such row.
+    bool writePeriod(const FinancialPeriod& period);
+    FinancialPeriod writeClose(const FinancialPeriod& stored, const QString& closedBy, const BalanceMap& balances);
     FinancialPeriod openNextPeriod(const DateTime& after, int months, const BalanceMap& openingBalances);
     // The balance changes of every voucher and journal line dated in [from, until).
     BalanceMap movements(const DateTime& from, const std::optional<DateTime>& until) const;

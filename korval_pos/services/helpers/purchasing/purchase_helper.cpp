@@ -1,5 +1,6 @@
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
@@ -10,6 +11,7 @@
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/item.h"
 #include "korval_shared/models/stock_movement.h"
+#include "korval_shared/models/user.h"
 #include "korval_shared/utils/extensions.h"
 
 #include <QHash>
@@ -28,9 +30,15 @@ const QString kPurchasesName = QStringLiteral("المشتريات");
 const QString kPurchaseReturnsName = QStringLiteral("مردودات المشتريات");
 const QString kReturn = QStringLiteral("Return");
 
-QString missingAccount(const char* accountNo)
+void addMissingAccount(WriteProblems& problems, const char* accountNo)
 {
-    return QStringLiteral("Account ") + QLatin1String(accountNo) + QStringLiteral(" not found");
+    problems.add({RefusalCode::AccountMissing, {QString::fromLatin1(accountNo)}},
+                 QStringLiteral("Account ") + QLatin1String(accountNo) + QStringLiteral(" not found"));
+}
+
+void addMissingSupplier(WriteProblems& problems, const QString& supplierName)
+{
+    problems.add({RefusalCode::SupplierAccountMissing, {supplierName}}, QStringLiteral("Supplier account not found"));
 }
 
 }  // namespace
@@ -79,7 +87,7 @@ std::vector<Buy> PurchaseHelper::getTransactionsByOriginalPurchase(const QString
 
 // --- shared pieces ---------------------------------------------------------------------
 
-std::vector<double> PurchaseHelper::lineFactors(const std::vector<BuyItem>& lines, QStringList& errors) const
+std::vector<double> PurchaseHelper::lineFactors(const std::vector<BuyItem>& lines, WriteProblems& errors) const
 {
     std::vector<double> factors;
     factors.reserve(lines.size());
@@ -87,7 +95,7 @@ std::vector<double> PurchaseHelper::lineFactors(const std::vector<BuyItem>& line
         try {
             factors.push_back(m_stock.unitFactor(line.item, line.unit));
         } catch (const StockLedger::Refused& e) {
-            errors.append(QString::fromUtf8(e.what()));
+            errors.add({RefusalCode::UnitFactorUnusable, {line.name, line.unitName}}, QString::fromUtf8(e.what()));
             factors.push_back(1);
         }
     }
@@ -131,31 +139,36 @@ void PurchaseHelper::writeVoucher(const Voucher& voucher, const QString& user, c
 
 // --- purchases -------------------------------------------------------------------------
 
-QStringList PurchaseHelper::validatePurchase(const Buy& buy) const
+WriteProblems PurchaseHelper::validatePurchase(const Buy& buy) const
 {
-    QStringList errors;
-    if (buy.items.empty()) errors.append(QStringLiteral("Purchase must have at least one item"));
-    if (buy.total < 0) errors.append(QStringLiteral("Purchase total cannot be negative"));
+    WriteProblems errors;
+    if (buy.items.empty())
+        errors.add({RefusalCode::PurchaseWithoutLines}, QStringLiteral("Purchase must have at least one item"));
+    if (buy.total < 0)
+        errors.add({RefusalCode::PurchaseTotalNegative}, QStringLiteral("Purchase total cannot be negative"));
     for (const BuyItem& line : buy.items) {
-        if (line.qty <= 0) errors.append(QStringLiteral("Item quantity must be greater than zero"));
-        if (line.price < 0) errors.append(QStringLiteral("Item price cannot be negative"));
+        if (line.qty <= 0)
+            errors.add({RefusalCode::LineQuantityNotPositive, {line.name}},
+                       QStringLiteral("Item quantity must be greater than zero"));
+        if (line.price < 0)
+            errors.add({RefusalCode::LinePriceNotPositive, {line.name}}, QStringLiteral("Item price cannot be negative"));
     }
     return errors;
 }
 
-std::vector<PurchaseHelper::Voucher> PurchaseHelper::plannedPaymentVouchers(const Buy& buy, QStringList& errors) const
+std::vector<PurchaseHelper::Voucher> PurchaseHelper::plannedPaymentVouchers(const Buy& buy, WriteProblems& errors) const
 {
     std::vector<Voucher> out;
     const auto purchasesAccount = m_ledger.accountByNo(QString::fromLatin1(FixedAccountNo::purchases));
     if (!purchasesAccount) {
-        errors.append(missingAccount(FixedAccountNo::purchases));
+        addMissingAccount(errors, FixedAccountNo::purchases);
         return out;
     }
     const auto from = [&](const char* accountNo, const QString& name, double price, const char* type,
                           const QString& suffix) {
         const auto account = m_ledger.accountByNo(QString::fromLatin1(accountNo));
         if (!account) {
-            errors.append(missingAccount(accountNo));
+            addMissingAccount(errors, accountNo);
             return;
         }
         out.push_back(Voucher{.fromAccount = idText(account->id),
@@ -170,7 +183,7 @@ std::vector<PurchaseHelper::Voucher> PurchaseHelper::plannedPaymentVouchers(cons
         from(FixedAccountNo::ePayment, kEPaymentName, buy.total, "purchase_epayment", QStringLiteral(" - E-Payment"));
     } else if (buy.type == QLatin1String("Delayed")) {
         if (!m_ledger.accountById(buy.supplier)) {
-            errors.append(QStringLiteral("Supplier account not found"));
+            addMissingSupplier(errors, buy.supplierName);
         } else {
             out.push_back(Voucher{.fromAccount = buy.supplier,
                                   .fromName = buy.supplierName,
@@ -194,16 +207,17 @@ std::vector<PurchaseHelper::Voucher> PurchaseHelper::plannedPaymentVouchers(cons
     return out;
 }
 
-std::optional<Buy> PurchaseHelper::createPurchase(const Buy& buy)
+Outcome<Buy> PurchaseHelper::createPurchase(const User& actor, const Buy& buy)
 {
-    QStringList errors = validatePurchase(buy);
+    if (auto refused = missingRole(actor, {QStringLiteral("buy")})) return *refused;
+    WriteProblems errors = validatePurchase(buy);
     std::vector<double> factors;
     std::vector<Voucher> vouchers;
-    if (errors.isEmpty()) factors = lineFactors(buy.items, errors);
-    if (errors.isEmpty()) vouchers = plannedPaymentVouchers(buy, errors);
-    if (!errors.isEmpty()) {
-        reportValidationError(kPurchases, idText(buy.id), errors.join(QStringLiteral(", ")));
-        return std::nullopt;
+    if (errors.empty()) factors = lineFactors(buy.items, errors);
+    if (errors.empty()) vouchers = plannedPaymentVouchers(buy, errors);
+    if (!errors.empty()) {
+        reportValidationError(kPurchases, idText(buy.id), errors.logText());
+        return errors.refusals();
     }
     SqliteDatabase::Transaction tx(database());
     Json row = buy.toMap();
@@ -221,51 +235,56 @@ std::optional<Buy> PurchaseHelper::createPurchase(const Buy& buy)
         moveLineStock(line, factors[i], true, reference, notes, buy.user, buy.createdAt);
     }
     std::optional<Buy> stored = rereadPurchase(purchaseId);
-    if (!stored) return std::nullopt;
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
     for (Voucher& v : vouchers) {
         v.note = reference + v.note;
         writeVoucher(v, buy.user, buy.userName, buy.createdAt);
     }
     if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onPurchaseCreated, *stored);
     tx.commit();
-    return stored;
+    return *stored;
 }
 
 // --- returns ---------------------------------------------------------------------------
 
-std::optional<Buy> PurchaseHelper::processReturn(bool full, const QString& purchaseId, const QString& reason,
-                                                 const std::vector<BuyItem>& lines, const QString& userId,
-                                                 const QString& userName)
+Outcome<Buy> PurchaseHelper::processReturn(const User& actor, bool full, const QString& purchaseId,
+                                           const QString& reason, const std::vector<BuyItem>& lines)
 {
+    // Returns are made from the purchases list; its role is the one that sends goods back.
+    if (auto refused = missingRole(actor, {QStringLiteral("purchases")})) return *refused;
     try {
         const std::optional<Buy> purchase = findPurchase(purchaseId);
         if (!purchase) {
             reportValidationError(kPurchases, QString(), QStringLiteral("Original purchase not found"));
-            return std::nullopt;
+            return Refusal{RefusalCode::RecordMissing};
         }
-        return writeReturn(full, *purchase, reason, lines, userId, userName);
+        return writeReturn(actor, full, *purchase, reason, lines);
     } catch (const std::exception& e) {
         // The return's transaction has rolled back: nothing of it stays.
         reportValidationError(kPurchases, QString(),
                               QStringLiteral("Failed to process return: ") + QString::fromUtf8(e.what()));
-        return std::nullopt;
+        return Refusal{RefusalCode::DocumentNotPosted, {QString::fromUtf8(e.what())}};
     }
 }
 
-std::optional<Buy> PurchaseHelper::writeReturn(bool full, const Buy& purchase, const QString& reason,
-                                               const std::vector<BuyItem>& lines, const QString& userId,
-                                               const QString& userName)
+Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, bool full, const Buy& purchase, const QString& reason,
+                                         const std::vector<BuyItem>& lines)
 {
+    const QString userId = idText(actor.id);
+    const QString& userName = actor.name;
     // Read in the transaction, so that the earlier returns counted are the stored ones.
     SqliteDatabase::Transaction tx(database());
     const std::vector<Buy> earlier = getTransactionsByOriginalPurchase(idText(purchase.id));
 
-    QStringList errors;
-    if (purchase.type == kReturn) errors.append(QStringLiteral("Cannot return a return transaction"));
+    WriteProblems errors;
+    if (purchase.type == kReturn)
+        errors.add({RefusalCode::ReturnOfReturn}, QStringLiteral("Cannot return a return transaction"));
     const DateTime now = DateTime::now();
     const std::int64_t elapsedDays = (now.microsSinceEpoch() - purchase.createdAt.microsSinceEpoch()) /
                                      (std::int64_t(24) * 3600 * 1000 * 1000);
-    if (elapsedDays > kReturnDays) errors.append(QStringLiteral("Return period expired (90 days limit)"));
+    if (elapsedDays > kReturnDays)
+        errors.add({RefusalCode::ReturnPeriodExpired, {QString::number(kReturnDays)}},
+                   QStringLiteral("Return period expired (%1 days limit)").arg(kReturnDays));
 
     // What earlier returns took back, per unit of the purchase.
     QHash<QString, double> returnedByUnit;
@@ -285,22 +304,24 @@ std::optional<Buy> PurchaseHelper::writeReturn(bool full, const Buy& purchase, c
             returned.push_back(copy);
         }
     } else {
-        if (lines.empty()) errors.append(QStringLiteral("Return must have at least one item"));
+        if (lines.empty())
+            errors.add({RefusalCode::PurchaseReturnWithoutLines}, QStringLiteral("Return must have at least one item"));
         QHash<QString, double> askedByUnit;  // several lines of one unit count together
         for (const BuyItem& l : lines) {
             const auto match = std::find_if(purchase.items.begin(), purchase.items.end(),
                                             [&](const BuyItem& p) { return p.unit == l.unit; });
             if (match == purchase.items.end()) {
-                errors.append(QStringLiteral("Return item ") + l.name +
-                              QStringLiteral(" not found in original purchase"));
+                errors.add({RefusalCode::LineNotInPurchase, {l.name}},
+                           QStringLiteral("Return item ") + l.name + QStringLiteral(" not found in original purchase"));
                 continue;
             }
             askedByUnit[l.unit] += l.qty;
             if (askedByUnit[l.unit] > match->qty - returnedByUnit.value(l.unit) + 1e-9)
-                errors.append(QStringLiteral("Return quantity for ") + l.name +
-                              QStringLiteral(" exceeds original quantity"));
+                errors.add({RefusalCode::ReturnQuantityAboveOriginal, {l.name}},
+                           QStringLiteral("Return quantity for ") + l.name + QStringLiteral(" exceeds original quantity"));
             else if (l.qty <= 0)
-                errors.append(QStringLiteral("Return quantity must be greater than zero"));
+                errors.add({RefusalCode::ReturnQuantityNotPositive, {l.name}},
+                           QStringLiteral("Return quantity must be greater than zero"));
             subtotal += l.qty * l.price;
         }
         returned = lines;
@@ -318,7 +339,8 @@ std::optional<Buy> PurchaseHelper::writeReturn(bool full, const Buy& purchase, c
     }
     // Both sides tax-inclusive; cents decide.
     if (roundMoney(returnedBefore + total) > roundMoney(purchase.total))
-        errors.append(QStringLiteral("Total returns would exceed original purchase amount"));
+        errors.add({RefusalCode::ReturnsAbovePurchaseTotal},
+                   QStringLiteral("Total returns would exceed original purchase amount"));
 
     const std::vector<double> factors = lineFactors(returned, errors);
 
@@ -328,17 +350,17 @@ std::optional<Buy> PurchaseHelper::writeReturn(bool full, const Buy& purchase, c
                          purchase.type == QLatin1String("Dual");
     if (paidNow || purchase.type == QLatin1String("Delayed")) {
         const auto returnsAccount = m_ledger.accountByNo(QString::fromLatin1(FixedAccountNo::purchaseReturns));
-        if (!returnsAccount) errors.append(missingAccount(FixedAccountNo::purchaseReturns));
+        if (!returnsAccount) addMissingAccount(errors, FixedAccountNo::purchaseReturns);
         std::optional<Account> to;
         QString toName;
         if (paidNow) {
             to = m_ledger.accountByNo(QString::fromLatin1(FixedAccountNo::cash));
             toName = kCashName;
-            if (!to) errors.append(missingAccount(FixedAccountNo::cash));
+            if (!to) addMissingAccount(errors, FixedAccountNo::cash);
         } else {
             to = m_ledger.accountById(purchase.supplier);
             toName = purchase.supplierName;
-            if (!to) errors.append(QStringLiteral("Supplier account not found"));
+            if (!to) addMissingSupplier(errors, purchase.supplierName);
         }
         if (returnsAccount && to)
             voucher = Voucher{.fromAccount = idText(returnsAccount->id),
@@ -349,9 +371,9 @@ std::optional<Buy> PurchaseHelper::writeReturn(bool full, const Buy& purchase, c
                               .type = QStringLiteral("purchase_return")};
     }
 
-    if (!errors.isEmpty()) {
-        reportValidationError(kPurchases, QString(), errors.join(QStringLiteral(", ")));
-        return std::nullopt;
+    if (!errors.empty()) {
+        reportValidationError(kPurchases, QString(), errors.logText());
+        return errors.refusals();
     }
 
     const QString number = m_counters.take({DocumentCounters::Counter::Buy}).buy;
@@ -384,10 +406,10 @@ std::optional<Buy> PurchaseHelper::writeReturn(bool full, const Buy& purchase, c
         writeVoucher(*voucher, userId, userName, now);
     }
     std::optional<Buy> stored = rereadPurchase(returnId);
-    if (!stored) return std::nullopt;
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
     if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onPurchaseCreated, *stored);
     tx.commit();
-    return stored;
+    return *stored;
 }
 
 // --- cloud changes ---------------------------------------------------------------------

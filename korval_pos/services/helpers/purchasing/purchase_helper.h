@@ -4,6 +4,8 @@
 // vouchers into the purchases account; a return lowers the stock and takes the refund
 // out of the purchase-returns account. Each document commits whole or not at all.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/helpers/write_problems.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/models/buy.h"
 
 #include <QStringList>
@@ -18,6 +20,7 @@ class DocumentCounters;
 class Ledger;
 class StockLedger;
 class StockMovementHelper;
+struct User;
 
 class PurchaseHelper : public DataAccessHelper {
 public:
@@ -30,11 +33,12 @@ public:
     // Stores the purchase under the next purchase number (the caller's invoiceNo is
     // ignored), its lines, the stock increase of each line in primary units with its
     // "IN" movement, and its payment vouchers; announces it (onPurchaseCreated) and
-    // returns it as re-read. Refusals (invalid purchase, a line unit whose factor is not
-    // a positive number, a paying or purchases account missing from the accounts cache)
-    // are reported as validation errors of "purchases" and give none; nothing is
-    // written. Database errors throw and leave nothing.
-    std::optional<Buy> createPurchase(const Buy& buy);
+    // returns it as re-read. Refused (MissingRole "buy") unless the acting user may
+    // buy. Other refusals (invalid purchase, a line unit whose factor is not a positive
+    // number, a paying or purchases account missing from the accounts cache) are also
+    // reported as validation errors of "purchases"; every one is given back and nothing
+    // is written. Database errors throw and leave nothing.
+    Outcome<Buy> createPurchase(const User& actor, const Buy& buy);
     std::optional<Buy> findPurchase(const QString& id) const;
     std::vector<Buy> findPurchases(const Filter& filter = {}, std::optional<int> limit = std::nullopt,
                                    std::optional<int> offset = std::nullopt,
@@ -45,11 +49,12 @@ public:
     // the given lines (quantities in each line's unit). Stores a "Return" row with the
     // amounts negated under the next purchase number, its lines, the stock decrease with
     // an "OUT" movement per line and one refund voucher; announces it and returns it as
-    // re-read. Refusals and failures are reported as validation errors of
-    // "purchases"[new] and give none; nothing is written.
-    std::optional<Buy> processReturn(bool full, const QString& purchaseId, const QString& reason,
-                                     const std::vector<BuyItem>& lines, const QString& userId,
-                                     const QString& userName);
+    // re-read; the return's user is the acting one. Refused (MissingRole "purchases")
+    // unless the acting user may correct purchases. Other refusals (RecordMissing for an
+    // unknown purchase, the checks' reasons, DocumentNotPosted for a failure) are also
+    // reported as validation errors of "purchases"[new]; nothing is written then.
+    Outcome<Buy> processReturn(const User& actor, bool full, const QString& purchaseId, const QString& reason,
+                               const std::vector<BuyItem>& lines);
     // Every purchase row pointing to the purchase, newest first, with lines.
     std::vector<Buy> getTransactionsByOriginalPurchase(const QString& purchaseId) const;
 
@@ -75,14 +80,14 @@ private:
         QString note;
     };
 
-    QStringList validatePurchase(const Buy& buy) const;
+    WriteProblems validatePurchase(const Buy& buy) const;
     // The vouchers that pay for the purchase (notes without the number yet); a missing
-    // account adds its message to `errors`.
-    std::vector<Voucher> plannedPaymentVouchers(const Buy& buy, QStringList& errors) const;
-    std::optional<Buy> writeReturn(bool full, const Buy& purchase, const QString& reason,
-                                   const std::vector<BuyItem>& lines, const QString& userId, const QString& userName);
-    // Each line's unit in primary units; a factor that cannot be used adds its message.
-    std::vector<double> lineFactors(const std::vector<BuyItem>& lines, QStringList& errors) const;
+    // account adds its problem to `errors`.
+    std::vector<Voucher> plannedPaymentVouchers(const Buy& buy, WriteProblems& errors) const;
+    Outcome<Buy> writeReturn(const User& actor, bool full, const Buy& purchase, const QString& reason,
+                             const std::vector<BuyItem>& lines);
+    // Each line's unit in primary units; a factor that cannot be used adds its problem.
+    std::vector<double> lineFactors(const std::vector<BuyItem>& lines, WriteProblems& errors) const;
     // Stock change of one line in primary units, its movement and the announcement.
     void moveLineStock(const BuyItem& line, double factor, bool in, const QString& reference, const QString& notes,
                        const QString& user, const DateTime& createdAt);

@@ -11,6 +11,7 @@ PurchaseOrderHelper::PurchaseOrderHelper(SqliteDatabase& database)
                                         .lines = QStringLiteral("purchase_order_items"),
                                         .parentColumn = QStringLiteral("orderId"),
                                         .prefix = QStringLiteral("PO-"),
+                                        .role = QStringLiteral("buy"),
                                     })
 {
 }
@@ -33,31 +34,34 @@ std::optional<PurchaseOrder> PurchaseOrderHelper::findOrder(const QString& id) c
 
 QString PurchaseOrderHelper::getNextOrderNumber() const { return nextNumber(); }
 
-std::optional<PurchaseOrder> PurchaseOrderHelper::createOrder(const PurchaseOrder& order)
+Outcome<PurchaseOrder> PurchaseOrderHelper::createOrder(const User& actor, const PurchaseOrder& order)
 {
+    if (auto refused = refusedFor(actor)) return *refused;
     try {
         std::vector<Json> lines;
         lines.reserve(order.items.size());
         for (const PurchaseOrderItem& line : order.items) lines.push_back(line.toMap());
         SqliteDatabase::Transaction tx(database());
-        auto stored = findOrder(insertDocument(order.toMap(), lines));
+        std::optional<PurchaseOrder> stored = findOrder(insertDocument(order.toMap(), lines));
         tx.commit();
-        return stored;
+        if (!stored) return Refusal{RefusalCode::RecordMissing};
+        return *stored;
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Error creating purchase order: ") + QString::fromUtf8(e.what()));
+        return Refusal{RefusalCode::DocumentNotPosted, {QString::fromUtf8(e.what())}};
     }
-    return std::nullopt;
 }
 
-bool PurchaseOrderHelper::deleteOrder(const QString& id)
+Outcome<Done> PurchaseOrderHelper::deleteOrder(const User& actor, const QString& id)
 {
+    if (auto refused = refusedFor(actor)) return *refused;
     try {
         removeDocument(id);
-        return true;
+        return Done{};
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Error deleting purchase order: ") + QString::fromUtf8(e.what()));
+        return Refusal{RefusalCode::DocumentNotPosted, {QString::fromUtf8(e.what())}};
     }
-    return false;
 }
 
 }  // namespace korval

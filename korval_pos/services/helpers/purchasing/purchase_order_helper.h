@@ -20,12 +20,14 @@ public:
     // "PO-yyyyMMdd-nnnn" for the next order of today.
     QString getNextOrderNumber() const;
     // Stores the order under a new number (whatever number it carried) with its lines,
-    // and returns it as re-read. None on any failure, which is logged as
-    // "Error creating purchase order: ..." and leaves nothing stored.
-    std::optional<PurchaseOrder> createOrder(const PurchaseOrder& order);
-    // Removes the lines, then the order. True also when there was no such order; false
-    // on failure ("Error deleting purchase order: ..."), and then nothing is removed.
-    bool deleteOrder(const QString& id);
+    // and returns it as re-read. Both writes are refused (MissingRole "buy") unless the
+    // acting user may buy. A failure is logged as "Error creating purchase order: ..."
+    // and given back as DocumentNotPosted; it leaves nothing stored.
+    Outcome<PurchaseOrder> createOrder(const User& actor, const PurchaseOrder& order);
+    // Removes the lines, then the order. Done also when there was no such order;
+    // DocumentNotPosted on failure ("Error deleting purchase order: ..."), and then
+    // nothing is removed.
+    Outcome<Done> deleteOrder(const User& actor, const QString& id);
 };
 
 }  // namespace korval

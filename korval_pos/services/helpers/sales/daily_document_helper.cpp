@@ -1,5 +1,7 @@
 #include "korval_pos/services/helpers/sales/daily_document_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
+
 namespace korval {
 
 namespace {
@@ -13,6 +15,11 @@ DailyDocumentHelper::DailyDocumentHelper(SqliteDatabase& database, Tables tables
     requireIdentifier(m_tables.numberColumn);
     requireIdentifier(m_tables.lines);
     requireIdentifier(m_tables.parentColumn);
+}
+
+std::optional<Refusal> DailyDocumentHelper::refusedFor(const User& actor) const
+{
+    return missingRole(actor, {m_tables.role});
 }
 
 QString DailyDocumentHelper::nextNumber() const

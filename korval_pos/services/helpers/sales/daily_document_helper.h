@@ -3,14 +3,18 @@
 // orders): "<prefix>yyyyMMdd-nnnn", a header row with its lines in a table of their
 // own, no sync stamps and nobody told.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/utils/date_time.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace korval {
+
+struct User;
 
 class DailyDocumentHelper : public DataAccessHelper {
 public:
@@ -24,6 +28,7 @@ protected:
         QString lines;         // line table
         QString parentColumn;  // the line's header-id column
         QString prefix;        // "PV-", "PO-"
+        QString role;          // the role that may save and delete them
     };
 
     DailyDocumentHelper(SqliteDatabase& database, Tables tables);
@@ -39,6 +44,9 @@ protected:
 
     // Removes the lines, then the header, in one transaction.
     void removeDocument(const QString& id);
+
+    // None when `actor` may save and delete these documents; else the refusal.
+    std::optional<Refusal> refusedFor(const User& actor) const;
 
     const Tables& tables() const { return m_tables; }
 

@@ -11,6 +11,7 @@ PricePreviewHelper::PricePreviewHelper(SqliteDatabase& database)
                                         .lines = QStringLiteral("price_preview_items"),
                                         .parentColumn = QStringLiteral("previewId"),
                                         .prefix = QStringLiteral("PV-"),
+                                        .role = QStringLiteral("sell"),
                                     })
 {
 }
@@ -33,31 +34,34 @@ std::optional<PricePreview> PricePreviewHelper::findPreview(const QString& id) c
 
 QString PricePreviewHelper::getNextPreviewNumber() const { return nextNumber(); }
 
-std::optional<PricePreview> PricePreviewHelper::createPreview(const PricePreview& preview)
+Outcome<PricePreview> PricePreviewHelper::createPreview(const User& actor, const PricePreview& preview)
 {
+    if (auto refused = refusedFor(actor)) return *refused;
     try {
         std::vector<Json> lines;
         lines.reserve(preview.items.size());
         for (const PricePreviewItem& line : preview.items) lines.push_back(line.toMap());
         SqliteDatabase::Transaction tx(database());
-        auto stored = findPreview(insertDocument(preview.toMap(), lines));
+        std::optional<PricePreview> stored = findPreview(insertDocument(preview.toMap(), lines));
         tx.commit();
-        return stored;
+        if (!stored) return Refusal{RefusalCode::RecordMissing};
+        return *stored;
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Error creating preview: ") + QString::fromUtf8(e.what()));
+        return Refusal{RefusalCode::DocumentNotPosted, {QString::fromUtf8(e.what())}};
     }
-    return std::nullopt;
 }
 
-bool PricePreviewHelper::deletePreview(const QString& id)
+Outcome<Done> PricePreviewHelper::deletePreview(const User& actor, const QString& id)
 {
+    if (auto refused = refusedFor(actor)) return *refused;
     try {
         removeDocument(id);
-        return true;
+        return Done{};
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Error deleting preview: ") + QString::fromUtf8(e.what()));
+        return Refusal{RefusalCode::DocumentNotPosted, {QString::fromUtf8(e.what())}};
     }
-    return false;
 }
 
 }  // namespace korval

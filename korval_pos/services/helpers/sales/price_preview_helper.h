@@ -20,12 +20,14 @@ public:
     // "PV-yyyyMMdd-nnnn" for the next preview of today.
     QString getNextPreviewNumber() const;
     // Stores the preview under a new number (whatever number it carried) with its
-    // lines, and returns it as re-read. None on any failure, which is logged as
-    // "Error creating preview: ..." and leaves nothing stored.
-    std::optional<PricePreview> createPreview(const PricePreview& preview);
-    // Removes the lines, then the preview. True also when there was no such preview;
-    // false on failure ("Error deleting preview: ..."), and then nothing is removed.
-    bool deletePreview(const QString& id);
+    // lines, and returns it as re-read. Both writes are refused (MissingRole "sell")
+    // unless the acting user may sell. A failure is logged as "Error creating preview:
+    // ..." and given back as DocumentNotPosted; it leaves nothing stored.
+    Outcome<PricePreview> createPreview(const User& actor, const PricePreview& preview);
+    // Removes the lines, then the preview. Done also when there was no such preview;
+    // DocumentNotPosted on failure ("Error deleting preview: ..."), and then nothing is
+    // removed.
+    Outcome<Done> deletePreview(const User& actor, const QString& id);
 };
 
 }  // namespace korval

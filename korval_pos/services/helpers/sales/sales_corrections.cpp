@@ -30,6 +30,18 @@ QString quantityText(double value)
     return text;
 }
 
+void addQuantityNotPositive(WriteProblems& problems, const SellItem& line)
+{
+    problems.add({RefusalCode::CorrectionQuantityNotPositive, {line.name}},
+                 QStringLiteral("Item ") + line.name + QStringLiteral(" quantity must be positive"));
+}
+
+void addPriceNotPositive(WriteProblems& problems, const SellItem& line)
+{
+    problems.add({RefusalCode::PriceAdjustmentNotPositive, {line.name}},
+                 QStringLiteral("Price adjustment for ") + line.name + QStringLiteral(" must be positive"));
+}
+
 const SellItem* sourceLineOfUnit(const Sell& source, const QString& unit)
 {
     for (const SellItem& l : source.items)
@@ -103,16 +115,20 @@ SalesHelper::ReturnPlan SalesHelper::planReturn(const Sell& source, const std::v
                                                 bool fullReturn) const
 {
     ReturnPlan plan;
-    QStringList& errors = plan.errors;
-    if (source.type == QLatin1String("Return")) errors.append(QStringLiteral("Cannot return a return transaction"));
-    if (!fullReturn && given.empty()) errors.append(QStringLiteral("Return must have items for partial return"));
+    WriteProblems& errors = plan.errors;
+    if (source.type == QLatin1String("Return"))
+        errors.add({RefusalCode::ReturnOfReturn}, QStringLiteral("Cannot return a return transaction"));
+    if (!fullReturn && given.empty())
+        errors.add({RefusalCode::SaleReturnWithoutLines}, QStringLiteral("Return must have items for partial return"));
     const qint64 days = source.createdAt.toQDateTime().secsTo(DateTime::now().toQDateTime()) / 86400;
-    if (days > kReturnWindowDays) errors.append(QStringLiteral("Return period expired (30 days limit)"));
+    if (days > kReturnWindowDays)
+        errors.add({RefusalCode::ReturnPeriodExpired, {QString::number(kReturnWindowDays)}},
+                   QStringLiteral("Return period expired (%1 days limit)").arg(kReturnWindowDays));
 
     const QHash<QString, double> returned = getReturnedQuantitiesByLine(source);
     const auto left = [&](const SellItem& l) { return l.qty - returned.value(idText(l.id), 0); };
     if (std::all_of(source.items.begin(), source.items.end(), [&](const SellItem& l) { return left(l) <= 0; })) {
-        errors.append(QStringLiteral("This invoice has already been fully returned"));
+        errors.add({RefusalCode::SaleFullyReturned}, QStringLiteral("This invoice has already been fully returned"));
         return plan;
     }
 
@@ -126,7 +142,7 @@ SalesHelper::ReturnPlan SalesHelper::planReturn(const Sell& source, const std::v
         plan.lines.push_back(copy);
     };
 
-    QStringList lineErrors;
+    WriteProblems lineErrors;
     if (fullReturn) {
         plan.wholeSale = returned.isEmpty();
         for (const SellItem& l : source.items)
@@ -155,18 +171,21 @@ SalesHelper::ReturnPlan SalesHelper::planReturn(const Sell& source, const std::v
             if (!saleLine) saleLine = sourceLineOfUnit(source, line.unit);
         }
         if (!saleLine) {
-            lineErrors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" not found in original sale"));
+            lineErrors.add({RefusalCode::LineNotInSale, {line.name}},
+                           QStringLiteral("Item ") + line.name + QStringLiteral(" not found in original sale"));
             continue;
         }
         const double remaining = left(*saleLine) - taken.value(idText(saleLine->id), 0);
         if (remaining <= 0)
-            lineErrors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" has already been fully returned"));
+            lineErrors.add({RefusalCode::LineFullyReturned, {line.name}},
+                           QStringLiteral("Item ") + line.name + QStringLiteral(" has already been fully returned"));
         else if (line.qty > remaining)
-            lineErrors.append(QStringLiteral("Return quantity for ") + line.name +
-                              QStringLiteral(" exceeds remaining returnable quantity (") + quantityText(remaining) +
-                              QLatin1Char(')'));
+            lineErrors.add({RefusalCode::ReturnQuantityAboveRemaining, {line.name, quantityText(remaining)}},
+                           QStringLiteral("Return quantity for ") + line.name +
+                               QStringLiteral(" exceeds remaining returnable quantity (") + quantityText(remaining) +
+                               QLatin1Char(')'));
         else if (!(line.qty > 0))
-            lineErrors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" quantity must be positive"));
+            addQuantityNotPositive(lineErrors, line);
         else {
             taken[idText(saleLine->id)] += line.qty;
             if (!fullReturn) takeBack(*saleLine, line.qty);
@@ -176,75 +195,78 @@ SalesHelper::ReturnPlan SalesHelper::planReturn(const Sell& source, const std::v
     const double amount = plan.wholeSale ? source.total : calculateTotalWithTax(plan.lines);
     // Returns and credit notes together never give back more than the sale took.
     if (amount + earlierCorrections(idText(source.id)) > source.total + kCent)
-        errors.append(QStringLiteral("Return amount cannot exceed original sale total"));
+        errors.add({RefusalCode::ReturnAboveSaleTotal}, QStringLiteral("Return amount cannot exceed original sale total"));
     errors.append(lineErrors);
     return plan;
 }
 
-QStringList SalesHelper::validateReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const
+WriteProblems SalesHelper::validateReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const
 {
     return planReturn(source, lines, fullReturn).errors;
 }
 
-QStringList SalesHelper::validateCreditNote(const Sell& source, const std::vector<SellItem>& lines) const
+WriteProblems SalesHelper::validateCreditNote(const Sell& source, const std::vector<SellItem>& lines) const
 {
-    QStringList errors;
+    WriteProblems errors;
     if (source.type == QLatin1String("Return") || source.type == QLatin1String("CreditNote") ||
         source.type == QLatin1String("DebitNote"))
-        errors.append(QStringLiteral("Cannot create credit note for this transaction type"));
-    if (lines.empty()) errors.append(QStringLiteral("Credit note must have price adjustments"));
+        errors.add({RefusalCode::CreditNoteNotAllowed}, QStringLiteral("Cannot create credit note for this transaction type"));
+    if (lines.empty())
+        errors.add({RefusalCode::CreditNoteWithoutLines}, QStringLiteral("Credit note must have price adjustments"));
     if (calculateTotalWithTax(lines) + earlierCorrections(idText(source.id)) > source.total + kCent)
-        errors.append(QStringLiteral("Credit amount cannot exceed original sale total"));
+        errors.add({RefusalCode::CreditAboveSaleTotal}, QStringLiteral("Credit amount cannot exceed original sale total"));
     for (const SellItem& line : lines) {
         if (!sourceLineOfUnit(source, line.unit))
-            errors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" not found in original sale"));
+            errors.add({RefusalCode::LineNotInSale, {line.name}},
+                       QStringLiteral("Item ") + line.name + QStringLiteral(" not found in original sale"));
         else if (line.qty <= 0)
-            errors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" quantity must be positive"));
+            addQuantityNotPositive(errors, line);
         else if (line.price <= 0)
-            errors.append(QStringLiteral("Price adjustment for ") + line.name + QStringLiteral(" must be positive"));
+            addPriceNotPositive(errors, line);
     }
     return errors;
 }
 
-QStringList SalesHelper::validateDebitNote(const Sell& source, const std::vector<SellItem>& lines) const
+WriteProblems SalesHelper::validateDebitNote(const Sell& source, const std::vector<SellItem>& lines) const
 {
-    QStringList errors;
+    WriteProblems errors;
     if (source.type == QLatin1String("Return"))
-        errors.append(QStringLiteral("Cannot create debit note for return transaction"));
-    if (lines.empty()) errors.append(QStringLiteral("Debit note must have price adjustments"));
+        errors.add({RefusalCode::DebitNoteOfReturn}, QStringLiteral("Cannot create debit note for return transaction"));
+    if (lines.empty())
+        errors.add({RefusalCode::DebitNoteWithoutLines}, QStringLiteral("Debit note must have price adjustments"));
     for (const SellItem& line : lines) {
-        if (line.qty <= 0) errors.append(QStringLiteral("Item ") + line.name + QStringLiteral(" quantity must be positive"));
-        if (line.price <= 0)
-            errors.append(QStringLiteral("Price adjustment for ") + line.name + QStringLiteral(" must be positive"));
+        if (line.qty <= 0) addQuantityNotPositive(errors, line);
+        if (line.price <= 0) addPriceNotPositive(errors, line);
     }
     return errors;
 }
 
 Outcome<Sell> SalesHelper::processReturn(const User& actor, bool fullReturn, const QString& saleId, const QString& reason,
-                                               const std::vector<SellItem>& lines, const QString& userId,
-                                               const QString& userName)
+                                         const std::vector<SellItem>& lines)
 {
-    return postCorrection(actor, DocumentKind::Return, fullReturn, saleId, reason, lines, userId, userName);
+    return postCorrection(actor, DocumentKind::Return, fullReturn, saleId, reason, lines);
 }
 
 Outcome<Sell> SalesHelper::createCreditNote(const User& actor, const std::vector<SellItem>& lines, const QString& saleId,
-                                                  const QString& reason, const QString& userId, const QString& userName)
+                                            const QString& reason)
 {
-    return postCorrection(actor, DocumentKind::CreditNote, false, saleId, reason, lines, userId, userName);
+    return postCorrection(actor, DocumentKind::CreditNote, false, saleId, reason, lines);
 }
 
 Outcome<Sell> SalesHelper::createDebitNote(const User& actor, const std::vector<SellItem>& lines, const QString& saleId,
-                                                 const QString& reason, const QString& userId, const QString& userName)
+                                           const QString& reason)
 {
-    return postCorrection(actor, DocumentKind::DebitNote, false, saleId, reason, lines, userId, userName);
+    return postCorrection(actor, DocumentKind::DebitNote, false, saleId, reason, lines);
 }
 
 Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, bool fullReturn, const QString& saleId,
-                                                const QString& reason, const std::vector<SellItem>& givenLines,
-                                                const QString& userId, const QString& userName)
+                                          const QString& reason, const std::vector<SellItem>& givenLines)
 {
     // Returns and notes are made from the sales list; its role is the one that corrects.
     if (auto refused = missingRole(actor, {QStringLiteral("sales")})) return *refused;
+    // The document is the acting user's.
+    const QString userId = idText(actor.id);
+    const QString& userName = actor.name;
     const bool isReturn = kind == DocumentKind::Return;
     const QString failurePrefix = isReturn                              ? QStringLiteral("Error processing return: ")
                                   : kind == DocumentKind::CreditNote ? QStringLiteral("Error creating credit note: ")
@@ -260,7 +282,7 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, 
         }
         std::vector<SellItem> lines = givenLines;
         bool wholeSale = false;
-        QStringList errors;
+        WriteProblems errors;
         if (isReturn) {
             ReturnPlan plan = planReturn(*source, givenLines, fullReturn);
             errors = std::move(plan.errors);
@@ -270,9 +292,9 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, 
             errors = kind == DocumentKind::CreditNote ? validateCreditNote(*source, givenLines)
                                                       : validateDebitNote(*source, givenLines);
         }
-        if (!errors.isEmpty()) {
-            reportValidationError(kSales, QString(), errors.join(QStringLiteral(", ")));
-            return Refusal{RefusalCode::CorrectionRefused, errors};
+        if (!errors.empty()) {
+            reportValidationError(kSales, QString(), errors.logText());
+            return errors.refusals();
         }
 
         // A whole sale not yet touched gives back its own figures, fees included.

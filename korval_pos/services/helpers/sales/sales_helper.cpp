@@ -1,5 +1,6 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
@@ -216,8 +217,9 @@ std::vector<SellItem> SalesHelper::insertLines(const QString& documentId, const 
     return written;
 }
 
-Outcome<Sell> SalesHelper::createSale(const Sell& sale)
+Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& sale)
 {
+    if (auto refused = missingRole(actor, {QStringLiteral("sell")})) return *refused;
     if (Refusals problems = validateSale(sale); !problems.empty()) return problems;
 
     try {

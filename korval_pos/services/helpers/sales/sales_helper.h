@@ -6,6 +6,7 @@
 // movements, journal entry, balance postings, counter advances and upload-queue row run
 // in one transaction. A journal entry the engine refuses rolls the document back.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/helpers/write_problems.h"
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/journal_entry.h"
@@ -54,12 +55,13 @@ public:
 
     // --- sales ----------------------------------------------------------------------
     // Checks, numbers and posts the sale; the stored sale with its lines, or why it was
-    // refused: every validation problem, else every stock shortage, else the one reason
+    // refused: MissingRole "sell" when the acting user may not sell, else every
+    // validation problem, else every stock shortage, else the one reason
     // it could not be posted (a refused journal entry or movement, a missing account, a
     // unit factor or a stock that is not a usable number; those are also logged as
     // business-logic errors). Nothing is written unless everything is. Database errors
     // roll back and reach the caller.
-    Outcome<Sell> createSale(const Sell& sale);
+    Outcome<Sell> createSale(const User& actor, const Sell& sale);
 
     // Lines in row order; fees are never read back.
     std::optional<Sell> findSale(const QString& id) const;
@@ -83,17 +85,17 @@ public:
     std::optional<Account> accountByNo(const QString& accountNo) const;
 
     // --- returns, credit and debit notes ---------------------------------------------
-    // Refused (MissingRole "sales") unless the acting user may correct sales. Other
-    // refusals are reported as validation errors of "sales"[new] and given back
-    // (RecordMissing for an unknown sale, CorrectionRefused with the checks' reasons,
-    // AccountMissing or DocumentNotPosted); nothing is written then.
+    // The document, its stock movements and its entry carry the acting user. Refused
+    // (MissingRole "sales") unless that user may correct sales. Other refusals are
+    // reported as validation errors of "sales"[new] and given back (RecordMissing for an
+    // unknown sale, each reason the checks found, AccountMissing or DocumentNotPosted);
+    // nothing is written then.
     Outcome<Sell> processReturn(const User& actor, bool fullReturn, const QString& saleId, const QString& reason,
-                                      const std::vector<SellItem>& lines, const QString& userId,
-                                      const QString& userName);
+                                const std::vector<SellItem>& lines);
     Outcome<Sell> createCreditNote(const User& actor, const std::vector<SellItem>& lines, const QString& saleId,
-                                         const QString& reason, const QString& userId, const QString& userName);
+                                   const QString& reason);
     Outcome<Sell> createDebitNote(const User& actor, const std::vector<SellItem>& lines, const QString& saleId,
-                                        const QString& reason, const QString& userId, const QString& userName);
+                                  const QString& reason);
     // item + "_" + unit -> quantity already returned (positive).
     QHash<QString, double> getReturnedQuantitiesForSale(const QString& saleId) const;
     // Sale line id -> quantity already returned (positive). Return lines count against
@@ -101,9 +103,10 @@ public:
     // of their item and unit in line order, each up to its quantity.
     QHash<QString, double> getReturnedQuantitiesByLine(const Sell& source) const;
 
-    QStringList validateReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
-    QStringList validateCreditNote(const Sell& source, const std::vector<SellItem>& lines) const;
-    QStringList validateDebitNote(const Sell& source, const std::vector<SellItem>& lines) const;
+    // Every problem in a fixed order; empty when the document may be written.
+    WriteProblems validateReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
+    WriteProblems validateCreditNote(const Sell& source, const std::vector<SellItem>& lines) const;
+    WriteProblems validateDebitNote(const Sell& source, const std::vector<SellItem>& lines) const;
 
     // Sums over document lines, each unit priced by SellItem::unitAmounts: price ×
     // quantity; the tax after the discounts; the discounts with their tax; and what the
@@ -144,12 +147,11 @@ private:
     struct ReturnPlan {
         std::vector<SellItem> lines;
         bool wholeSale = false;  // nothing returned before: the sale's own figures
-        QStringList errors;
+        WriteProblems errors;
     };
     ReturnPlan planReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
     Outcome<Sell> postCorrection(const User& actor, DocumentKind kind, bool fullReturn, const QString& saleId,
-                                       const QString& reason, const std::vector<SellItem>& lines,
-                                       const QString& userId, const QString& userName);
+                                 const QString& reason, const std::vector<SellItem>& lines);
     JournalEntry buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source, double amount,
                                       double tax, const QString& userId, const QString& userName,
                                       const QString& serialNo) const;

@@ -526,7 +526,7 @@ protected:
 TEST_F(CloudPurchaseTest, ACloudPurchaseMovesNoStockWhileDeletingALocalOneUndoesItsStockAndVouchers)
 {
     // Made here: 2 boxes (24 pieces) for 200, paid half cash, half e-payment.
-    const auto local = service().purchaseHelper->createPurchase(Buy{.supplier = QStringLiteral("s"),
+    const auto local = service().purchaseHelper->createPurchase(User{.roles = {QStringLiteral("buy")}}, Buy{.supplier = QStringLiteral("s"),
                                                                     .supplierName = QStringLiteral("Nile"),
                                                                     .user = QStringLiteral("u1"),
                                                                     .type = QStringLiteral("Dual"),
@@ -539,9 +539,9 @@ TEST_F(CloudPurchaseTest, ACloudPurchaseMovesNoStockWhileDeletingALocalOneUndoes
     ASSERT_EQ(local->invoiceNo, QStringLiteral("000000001"));
     EXPECT_DOUBLE_EQ(stock("tea"), 124);
     // Three pieces sent back.
-    const auto returned = service().purchaseHelper->processReturn(false, *local->id, QStringLiteral("torn"),
-                                                                  {teaLine("tea-box", 0.25, 100)},
-                                                                  QStringLiteral("u1"), QStringLiteral("Salma"));
+    const auto returned = service().purchaseHelper->processReturn(
+        User{.id = QStringLiteral("u1"), .name = QStringLiteral("Salma"), .roles = {QStringLiteral("purchases")}}, false,
+        *local->id, QStringLiteral("torn"), {teaLine("tea-box", 0.25, 100)});
     ASSERT_TRUE(returned);
     EXPECT_DOUBLE_EQ(stock("tea"), 121);
     EXPECT_EQ(count(QStringLiteral("bonds")), 3);

@@ -2,6 +2,7 @@
 // A paired shop with the standard chart of accounts, for the posting tests: balances by
 // account number, the device counters as stored, and a snapshot of every table to show
 // that a failed document left the database exactly as it was.
+#include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/service_fixture.h"
 #include "test_fixtures/standard_chart.h"
@@ -72,5 +73,27 @@ protected:
         return out;
     }
 };
+
+// A value inside Arabic text, isolated from the words around it.
+inline QString isolatedValue(const char* value)
+{
+    return QChar(0x2068) + QString::fromUtf8(value) + QChar(0x2069);
+}
+
+// A refusal with its wording in both languages.
+struct WordedRefusal {
+    Refusal refusal;
+    QString english, arabic;
+};
+
+inline void expectRefusals(const Refusals& got, const std::vector<WordedRefusal>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i], want[i].refusal);
+        EXPECT_EQ(refusalText(got[i], S::english()), want[i].english);
+        EXPECT_EQ(refusalText(got[i], S::arabic()), want[i].arabic);
+    }
+}
 
 }  // namespace korval::test

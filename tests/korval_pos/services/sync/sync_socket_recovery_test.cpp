@@ -378,6 +378,7 @@ TEST_F(SyncCloudTest, ASaleMadeWhileAPullWaitsForTheCloudIsQueued)
     bool sold = false;
     QTimer::singleShot(300, [&] {
         sale = service->salesHelper->createSale(
+            User{.id = QStringLiteral("u1"), .roles = {QStringLiteral("sell")}},
             Sell{.user = QStringLiteral("u1"), .userName = QStringLiteral("admin"), .type = QStringLiteral("Cash"),
                  .cash = 23, .total = 23,
                  .items = {SellItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"),

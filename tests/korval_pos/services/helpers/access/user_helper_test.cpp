@@ -1,4 +1,6 @@
 #include "korval_pos/services/helpers/access/user_helper.h"
+#include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/password_hash.h"
 #include "korval_pos/services/service_fixture.h"
@@ -9,7 +11,7 @@ namespace {
 class UserHelperTest : public ServiceFixture {
 protected:
     UserHelper& users() { return *service().userHelper; }
-    const User manager{.name = QStringLiteral("Manager"), .roles = {QStringLiteral("userManage")}};
+    const User manager{.name = QStringLiteral("Manager"), .roles = {QStringLiteral("userManage"), QStringLiteral("sell")}};
 
     User makeUser(const QString& name, const QString& username, const QString& password)
     {
@@ -61,6 +63,97 @@ TEST_F(UserHelperTest, OnlyAUserManagerWritesUsers)
         EXPECT_EQ(all[0].roles, stored->roles);
         EXPECT_EQ(queuedRows(db()).size(), queued);
     }
+}
+
+TEST_F(UserHelperTest, AManagerGivesOnlyRolesItHoldsAndLeavesAdministratorsAlone)
+{
+    const User admin{.id = QStringLiteral("a"), .name = QStringLiteral("Root"), .roles = roles::allRoles()};
+    const auto stored = [&](const char* name, QStringList roleKeys) {
+        User u = makeUser(QString::fromUtf8(name), QString::fromUtf8(name).toLower(), QStringLiteral("pw"));
+        u.roles = std::move(roleKeys);
+        return *users().createUser(admin, u);
+    };
+    const User mona = stored("Mona", {QStringLiteral("userManage"), QStringLiteral("sell"), QStringLiteral("buy")});
+    const User clerk = stored("Clerk", {QStringLiteral("sell")});
+    const User auditor = stored("Auditor", {QStringLiteral("reports")});
+    const User boss = stored("مدير", roles::allRoles());
+    const auto with = [](User u, QStringList roleKeys) {
+        u.roles = std::move(roleKeys);
+        return u;
+    };
+    User renamedAuditor = auditor;
+    renamedAuditor.name = QStringLiteral("Auditor 2");
+    const QString reports = QStringLiteral("reports");
+
+    struct Case {
+        const char* name;
+        std::function<std::optional<Refusal>()> write;
+        std::optional<Refusal> refusal;
+        QString english, arabic;
+    };
+    const auto create = [&](const User& actor, QStringList roleKeys) {
+        return [&, roleKeys]() -> std::optional<Refusal> {
+            const auto made = users().createUser(actor, with(makeUser("New", "new", "pw"), roleKeys));
+            return made ? std::nullopt : std::optional<Refusal>(made.refusal());
+        };
+    };
+    const auto update = [&](const User& actor, User target) {
+        return [&, target]() -> std::optional<Refusal> {
+            const auto changed = users().updateUser(actor, target);
+            return changed ? std::nullopt : std::optional<Refusal>(changed.refusal());
+        };
+    };
+    const auto remove = [&](const User& actor, User target) {
+        return [&, target]() -> std::optional<Refusal> {
+            const auto removed = users().deleteUser(actor, target);
+            return removed ? std::nullopt : std::optional<Refusal>(removed.refusal());
+        };
+    };
+    const Refusal notGrantable{RefusalCode::RoleNotGrantable, {reports}};
+    const QString notGrantableEn = QStringLiteral("You may not give or take away the permission \"Reports\".");
+    const QString notGrantableAr = QStringLiteral("لا يمكنك منح الصلاحية \"التقارير\" أو سحبها.");
+    const Case cases[] = {
+        {"a role it holds to a new user", create(mona, {QStringLiteral("sell")}), std::nullopt, {}, {}},
+        {"a role it lacks to a new user", create(mona, {QStringLiteral("sell"), reports}), notGrantable,
+         notGrantableEn, notGrantableAr},
+        {"a role it holds added", update(mona, with(clerk, {QStringLiteral("sell"), QStringLiteral("buy")})),
+         std::nullopt, {}, {}},
+        {"a role it lacks added", update(mona, with(clerk, {QStringLiteral("sell"), reports})), notGrantable,
+         notGrantableEn, notGrantableAr},
+        {"a role it lacks kept", update(mona, renamedAuditor), std::nullopt, {}, {}},
+        {"a role it lacks taken away", update(mona, with(auditor, {})), notGrantable, notGrantableEn,
+         notGrantableAr},
+        {"an administrator changed", update(mona, with(boss, roles::allRoles())),
+         Refusal{RefusalCode::UserNotManageable, {QStringLiteral("مدير")}},
+         QStringLiteral("You may not change the user \"مدير\"."),
+         QStringLiteral("لا يمكنك تعديل المستخدم \"\u2068مدير\u2069\".")},
+        {"an administrator deleted", remove(mona, boss),
+         Refusal{RefusalCode::AdministratorNotDeletable, {QStringLiteral("مدير")}},
+         QStringLiteral("The administrator \"مدير\" cannot be deleted."),
+         QStringLiteral("لا يمكن حذف المدير \"\u2068مدير\u2069\".")},
+        {"an administrator deleted by one", remove(admin, boss),
+         Refusal{RefusalCode::AdministratorNotDeletable, {QStringLiteral("مدير")}},
+         QStringLiteral("The administrator \"مدير\" cannot be deleted."),
+         QStringLiteral("لا يمكن حذف المدير \"\u2068مدير\u2069\".")},
+        {"its own account deleted", remove(mona, mona), Refusal{RefusalCode::OwnAccountNotDeletable},
+         QStringLiteral("You cannot delete your own account"), QStringLiteral("لا يمكنك حذف حسابك")},
+        {"an administrator changed by one", update(admin, with(boss, roles::allRoles())), std::nullopt, {}, {}},
+        {"a clerk deleted", remove(mona, clerk), std::nullopt, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = users().findUsers(Filter::all());
+        const size_t queued = queuedRows(db()).size();
+        const std::optional<Refusal> refused = c.write();
+        EXPECT_EQ(refused, c.refusal);
+        if (!c.refusal) continue;
+        EXPECT_EQ(users().findUsers(Filter::all()), before);
+        EXPECT_EQ(queuedRows(db()).size(), queued);
+        EXPECT_EQ(refusalText(*refused, S::english()), c.english);
+        EXPECT_EQ(refusalText(*refused, S::arabic()), c.arabic);
+    }
+    EXPECT_FALSE(users().findUser(*clerk.id));
+    EXPECT_TRUE(users().findUser(*boss.id));
 }
 
 TEST_F(UserHelperTest, AuthenticateIsExactAndNeverComparesText)

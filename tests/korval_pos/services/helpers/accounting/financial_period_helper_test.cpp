@@ -2,6 +2,8 @@
 // totals a period closes with, and the automatic close that opens the next period.
 #include "korval_pos/services/helpers/accounting/financial_period_helper.h"
 
+#include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/service_fixture.h"
 #include "korval_shared/models/bond.h"
@@ -10,6 +12,7 @@
 #include "korval_shared/models/journal_entry_line.h"
 #include "test_fixtures/standard_chart.h"
 
+#include <functional>
 #include <stdexcept>
 
 namespace korval::test {
@@ -28,12 +31,14 @@ protected:
         db().execute(QStringLiteral("DELETE FROM sync_queue"));
     }
     FinancialPeriodHelper& helper() { return *service().financialPeriodHelper; }
+    // The finance centre's role edits periods.
+    const User accountant{.id = QStringLiteral("user-7"), .roles = {QStringLiteral("suppliers")}};
 
     QString addPeriod(const DateTime& start, const DateTime& end, const QString& status = QStringLiteral("open"))
     {
         FinancialPeriod p = FinancialPeriodDatabase::createPeriod(start, end, {}, false);
         p.status = status;
-        return helper().insertFinancialPeriod(p);
+        return *helper().insertFinancialPeriod(accountant, p);
     }
     void setDevice(const DateTime& lastClosing, int closeEvery)
     {
@@ -96,7 +101,7 @@ TEST_F(FinancialPeriodHelperTest, TheNextPeriodFollowsTheLastClosing)
         db().execute(QStringLiteral("DELETE FROM sync_queue"));
         setDevice(midnight(c.lastClosing), c.months);
         db().execute(QStringLiteral("DELETE FROM sync_queue"));
-        const FinancialPeriod made = helper().createNextPeriod();
+        const FinancialPeriod made = *helper().createNextPeriod(accountant);
         const auto stored = helper().getFinancialPeriodById(*made.id);
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->startDate, midnight(c.start));
@@ -106,7 +111,7 @@ TEST_F(FinancialPeriodHelperTest, TheNextPeriodFollowsTheLastClosing)
         EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"financial_periods", *made.id, "CREATE"}}));
     }
     // The same dates twice break the unique index.
-    EXPECT_THROW(helper().createNextPeriod(), SqliteError);
+    EXPECT_THROW(helper().createNextPeriod(accountant), SqliteError);
 }
 
 TEST_F(FinancialPeriodHelperTest, APeriodIsCurrentThroughTheWholeOfItsLastDay)
@@ -158,7 +163,7 @@ TEST_F(FinancialPeriodHelperTest, ClosingWorksOutTheTotalsByAccountClass)
     const QString id = addPeriod(today().addDays(-60), today().addDays(-31));
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
     const BalanceMap balances{{"12101", 500}, {"211", -200}, {"421", 300}, {"541", 120}, {"x9", 7}};
-    helper().closeFinancialPeriod(id, QStringLiteral("user-7"), balances);
+    ASSERT_TRUE(helper().closeFinancialPeriod(accountant, id, balances));
 
     const auto closed = helper().getFinancialPeriodById(id);
     ASSERT_TRUE(closed);
@@ -178,13 +183,58 @@ TEST_F(FinancialPeriodHelperTest, ClosingWorksOutTheTotalsByAccountClass)
     const auto totals = helper().totalsOf(BalanceMap{{"12101", 500}, {"121", 500}});
     EXPECT_DOUBLE_EQ(totals.assets, 500);
 
-    try {
-        helper().closeFinancialPeriod(QStringLiteral("missing"), QStringLiteral("system"), {});
-        FAIL() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Period not found");
+    EXPECT_EQ(helper().closeFinancialPeriod(accountant, QStringLiteral("missing"), {}).refusals(),
+              Refusals{{RefusalCode::RecordMissing}});
+    EXPECT_EQ(helper().closeFinancialPeriod(accountant, id, {}).refusals(), Refusals{{RefusalCode::PeriodAlreadyClosed}});
+}
+
+TEST_F(FinancialPeriodHelperTest, OnlyTheFinanceCentresRoleOpensEditsAndClosesPeriods)
+{
+    setDevice(midnight(QDate(2024, 12, 31)), 1);
+    const QString id = addPeriod(today().addDays(-60), today().addDays(-31));
+    FinancialPeriod renamed = *helper().getFinancialPeriodById(id);
+    renamed.notes = QStringLiteral("checked");
+    const FinancialPeriod loose = FinancialPeriodDatabase::createPeriod(today().addDays(100), today().addDays(130), {}, false);
+    // Everything a period write may touch.
+    const auto state = [&] {
+        QString out;
+        for (const char* table : {"financial_periods", "sync_queue", "device"})
+            for (const Json& row : db().query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table))))
+                out += qs(dumpJson(row)) + QLatin1Char('\n');
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::function<Refusals(const User&)> write;
+    };
+    const Case cases[] = {
+        {"open the next", [&](const User& u) { return helper().createNextPeriod(u).refusals(); }},
+        {"insert", [&](const User& u) { return helper().insertFinancialPeriod(u, loose).refusals(); }},
+        {"edit", [&](const User& u) { return helper().updateFinancialPeriod(u, renamed).refusals(); }},
+        {"close", [&](const User& u) { return helper().closeFinancialPeriod(u, id, {{"12101", 5}}).refusals(); }},
+    };
+    User outsider{.id = QStringLiteral("u9"), .roles = roles::allRoles()};
+    outsider.roles.removeAll(QStringLiteral("suppliers"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = state();
+        EXPECT_EQ(c.write(outsider), (Refusals{{RefusalCode::MissingRole, {QStringLiteral("suppliers")}}}));
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(c.write(accountant), Refusals{});
+        EXPECT_NE(state(), before);
     }
-    EXPECT_THROW(helper().closeFinancialPeriod(id, QStringLiteral("system"), {}), std::runtime_error);
+    const auto closed = helper().getFinancialPeriodById(id);
+    EXPECT_EQ(closed->notes, QStringLiteral("checked"));
+    EXPECT_EQ(closed->closedBy, QStringLiteral("user-7"));
+
+    // A closed period stays as it was closed, in either language.
+    const Outcome<FinancialPeriod> again = helper().closeFinancialPeriod(accountant, id, {});
+    EXPECT_EQ(again.refusals(), Refusals{{RefusalCode::PeriodAlreadyClosed}});
+    EXPECT_EQ(refusalText(again.refusal(), S::english()), QStringLiteral("Period is already closed"));
+    EXPECT_EQ(refusalText(again.refusal(), S::arabic()), QStringLiteral("الفترة مغلقة بالفعل"));
+    FinancialPeriod gone = renamed;
+    gone.id = QStringLiteral("gone");
+    EXPECT_EQ(helper().updateFinancialPeriod(accountant, gone).refusals(), Refusals{{RefusalCode::RecordMissing}});
 }
 
 TEST_F(FinancialPeriodHelperTest, AFirstPeriodOpensWithEverythingPostedBeforeIt)

@@ -55,17 +55,17 @@ TEST_F(StockLedgerTest, AUnitFactorThatIsNotAPositiveNumberRefusesSalesAndPurcha
         db().execute(QStringLiteral("UPDATE item_units SET qty = %1 WHERE id = 'tea-box'").arg(QLatin1String(c.factor)));
         const QString before = snapshot();
         LogCapture log;
-        EXPECT_FALSE(service().salesHelper->createSale(saleOfABox()));
+        EXPECT_FALSE(service().salesHelper->createSale(seller, saleOfABox()));
         EXPECT_TRUE(log.contains(QStringLiteral("Business Logic Error: ") + QLatin1String(c.refusal)));
-        EXPECT_FALSE(service().purchaseHelper->createPurchase(purchaseOfABox()));
+        EXPECT_FALSE(service().purchaseHelper->createPurchase(User{.roles = {QStringLiteral("buy")}}, purchaseOfABox()));
         EXPECT_TRUE(
             log.contains(QStringLiteral("Validation Error - purchases[new]: ") + QLatin1String(c.refusal)));
         EXPECT_EQ(snapshot(), before);
     }
     // A usable text factor counts as its number.
     db().execute(QStringLiteral("UPDATE item_units SET qty = '12' WHERE id = 'tea-box'"));
-    ASSERT_TRUE(service().purchaseHelper->createPurchase(purchaseOfABox()));
-    ASSERT_TRUE(service().salesHelper->createSale(saleOfABox()));
+    ASSERT_TRUE(service().purchaseHelper->createPurchase(User{.roles = {QStringLiteral("buy")}}, purchaseOfABox()));
+    ASSERT_TRUE(service().salesHelper->createSale(seller, saleOfABox()));
     EXPECT_EQ((*db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'")))["qty"], 100.0);
 }
 

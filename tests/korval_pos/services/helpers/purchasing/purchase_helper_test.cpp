@@ -3,12 +3,16 @@
 // nothing, the bounds of returns, and that a failure part-way leaves nothing behind.
 #include "korval_pos/services/helpers/posting_fixture.h"
 
+#include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 #include "korval_shared/models/stock_movement.h"
 #include "korval_shared/utils/log.h"
+
+#include <functional>
 
 namespace korval::test {
 namespace {
@@ -55,10 +59,13 @@ protected:
         return (*db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'")))["qty"].get<double>();
     }
     std::vector<Bond> vouchers() { return service().bondHelper->findBonds(); }
+
+    const User buyer{.id = QStringLiteral("u1"), .name = QStringLiteral("Salma"), .roles = {QStringLiteral("buy")}};
+    const User returner{.id = QStringLiteral("u2"), .name = QStringLiteral("Omar"), .roles = {QStringLiteral("purchases")}};
     // A cash purchase of ten pieces at 10 with 15 tax: total 115.
     Buy storedCashPurchase()
     {
-        auto stored = helper().createPurchase(purchase("Cash", 115, {line("tea-piece", 10, 10, 1.5)}, 115));
+        auto stored = helper().createPurchase(buyer, purchase("Cash", 115, {line("tea-piece", 10, 10, 1.5)}, 115));
         EXPECT_TRUE(stored);
         Buy b = *stored;
         b.tax = 15;
@@ -67,8 +74,7 @@ protected:
     }
     std::optional<Buy> returnLines(const Buy& p, std::vector<BuyItem> lines, bool full = false)
     {
-        return helper().processReturn(full, *p.id, QStringLiteral("damaged"), lines, QStringLiteral("u2"),
-                                      QStringLiteral("Omar"));
+        return helper().processReturn(returner, full, *p.id, QStringLiteral("damaged"), lines);
     }
 };
 
@@ -108,7 +114,7 @@ TEST_F(PurchaseHelperTest, EachPaymentTypeStoresThePurchaseStockMovementsAndItsV
 
         Buy b = purchase(c.type, c.total, {line("tea-box", 2, 60), line("tea-piece", 5, 2)}, c.cash, c.ePayment);
         b.invoiceNo = QStringLiteral("ignored");
-        const auto stored = helper().createPurchase(b);
+        const auto stored = helper().createPurchase(buyer, b);
         ASSERT_TRUE(stored);
         const QString number = QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0'));
         EXPECT_EQ(stored->invoiceNo, number);
@@ -193,7 +199,7 @@ TEST_F(PurchaseHelperTest, RefusedPurchasesReportEveryProblemAndWriteNothing)
         if (c.removeAccount) withoutAccount(c.removeAccount);
         const QString before = snapshot();
         LogCapture log;
-        EXPECT_FALSE(helper().createPurchase(c.buy));
+        EXPECT_FALSE(helper().createPurchase(buyer, c.buy));
         EXPECT_EQ(log.lines(), QStringList{QString::fromUtf8(c.expected)});
         EXPECT_EQ(snapshot(), before);
     }
@@ -204,7 +210,7 @@ TEST_F(PurchaseHelperTest, ALineOfAnItemNoLongerInTheCatalogueIsStoredWithoutMov
     Buy b = purchase("Cash", 10, {line("tea-piece", 1, 10)}, 10);
     b.items[0].item = QStringLiteral("gone");
     LogCapture log;
-    const auto stored = helper().createPurchase(b);
+    const auto stored = helper().createPurchase(buyer, b);
     ASSERT_TRUE(stored);
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - stock_movements[new]: Item unit not found")));
     EXPECT_EQ(rowCount("stock_movements"), 0);
@@ -220,7 +226,7 @@ TEST_F(PurchaseHelperTest, AFailureInTheMiddleOfAPurchaseLeavesTheDatabaseAsItWa
         "CREATE TRIGGER boom BEFORE INSERT ON bonds WHEN NEW.type = 'purchase_dual_epayment' "
         "BEGIN SELECT RAISE(ABORT, 'injected failure'); END;"));
     const QString before = snapshot();
-    EXPECT_THROW(helper().createPurchase(purchase("Dual", 100, {line("tea-box", 1, 100)}, 50, 50)), SqliteError);
+    EXPECT_THROW(helper().createPurchase(buyer, purchase("Dual", 100, {line("tea-box", 1, 100)}, 50, 50)), SqliteError);
     EXPECT_EQ(snapshot(), before);
     EXPECT_DOUBLE_EQ(cachedBalanceOf("12101"), 0);
     EXPECT_EQ(service().device->currentBuy, QStringLiteral("000000000"));
@@ -313,9 +319,9 @@ TEST_F(PurchaseHelperTest, ReturnRefusalsWriteNothing)
     const Buy p = storedCashPurchase();
     Buy old = purchase("Cash", 10, {line("tea-piece", 1, 10)}, 10);
     old.createdAt = DateTime::now().addMicros(-91 * kDay);
-    const auto tooOld = helper().createPurchase(old);
+    const auto tooOld = helper().createPurchase(buyer, old);
     old.createdAt = DateTime::now().addMicros(-90 * kDay - 3600LL * 1000 * 1000);
-    const auto ninetyDays = helper().createPurchase(old);
+    const auto ninetyDays = helper().createPurchase(buyer, old);
     ASSERT_TRUE(tooOld && ninetyDays);
     const auto aReturn = returnLines(*ninetyDays, {line("tea-piece", 1, 5)});
     ASSERT_TRUE(aReturn);  // 90 whole days is still in time
@@ -341,16 +347,122 @@ TEST_F(PurchaseHelperTest, ReturnRefusalsWriteNothing)
         SCOPED_TRACE(c.name);
         const QString before = snapshot();
         LogCapture log;
-        EXPECT_FALSE(helper().processReturn(c.full, c.id, QString(), c.lines, QStringLiteral("u2"), QString()));
+        EXPECT_FALSE(helper().processReturn(returner, c.full, c.id, QString(), c.lines));
         EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Validation Error - purchases[new]: ") +
                                            QString::fromUtf8(c.expected)});
         EXPECT_EQ(snapshot(), before);
     }
 }
 
+TEST_F(PurchaseHelperTest, OnlyTheRoleOfItsScreenBuysOrSendsBack)
+{
+    const Buy p = storedCashPurchase();
+    struct Case {
+        const char* name;
+        QString role;
+        std::function<Outcome<Buy>(const User&)> write;
+    };
+    const Case cases[] = {
+        {"purchase", QStringLiteral("buy"),
+         [&](const User& u) { return helper().createPurchase(u, purchase("Cash", 20, {line("tea-piece", 2, 10)}, 20)); }},
+        {"return", QStringLiteral("purchases"),
+         [&](const User& u) { return helper().processReturn(u, false, *p.id, QString(), {line("tea-piece", 1, 10)}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        User outsider{.id = QStringLiteral("u9"), .roles = roles::allRoles()};
+        outsider.roles.removeAll(c.role);
+        const QString before = snapshot();
+        EXPECT_EQ(c.write(outsider).refusals(), (Refusals{{RefusalCode::MissingRole, {c.role}}}));
+        EXPECT_EQ(snapshot(), before);
+        const Outcome<Buy> made = c.write(User{.id = QStringLiteral("u9"), .roles = {c.role}});
+        ASSERT_TRUE(made);
+    }
+    EXPECT_EQ(rowCount("purchases"), 3);
+}
+
+TEST_F(PurchaseHelperTest, EachRefusalNamesItsReasonInBothLanguagesAndWritesNothing)
+{
+    const Buy p = storedCashPurchase();
+    Buy old = purchase("Cash", 10, {line("tea-piece", 1, 10)}, 10);
+    old.createdAt = DateTime::now().addMicros(-91 * kDay);
+    const auto tooOld = helper().createPurchase(buyer, old);
+    const auto aReturn = returnLines(p, {line("tea-piece", 1, 10)});
+    ASSERT_TRUE(tooOld && aReturn);
+    db().executeScript(QStringLiteral("INSERT INTO item_units (id, item, name, qty) VALUES ('tea-bag', 'tea', 'Bag', 0);"));
+    Buy unknownSupplier = purchase("Delayed", 10, {line("tea-piece", 1, 10)});
+    unknownSupplier.supplier = QStringLiteral("nobody");
+    BuyItem otherUnit = line("tea-box", 1, 10);
+    otherUnit.name = QStringLiteral("Tea box");
+
+    const auto iso = isolatedValue;
+    using Reason = WordedRefusal;
+    struct Case {
+        const char* name;
+        std::function<Outcome<Buy>()> write;
+        std::vector<Reason> reasons;
+    };
+    const auto buy = [&](Buy b) { return [this, b] { return helper().createPurchase(buyer, b); }; };
+    const auto sendBack = [&](QString id, bool full, std::vector<BuyItem> lines) {
+        return [this, id, full, lines] { return helper().processReturn(returner, full, id, QString(), lines); };
+    };
+    const Case cases[] = {
+        {"no lines", buy(purchase("Cash", 10, {})),
+         {{{RefusalCode::PurchaseWithoutLines}, "Purchase must have at least one item",
+           "يجب أن تحتوي عملية الشراء على صنف واحد على الأقل"}}},
+        {"every line problem", buy(purchase("Cash", -1, {line("tea-piece", 0, -2)})),
+         {{{RefusalCode::PurchaseTotalNegative}, "Purchase total cannot be negative",
+           "إجمالي عملية الشراء لا يمكن أن يكون سالبًا"},
+          {{RefusalCode::LineQuantityNotPositive, {"شاي"}}, "شاي quantity must be greater than zero",
+           "يجب أن تكون كمية " + iso("شاي") + " أكبر من الصفر"},
+          {{RefusalCode::LinePriceNotPositive, {"شاي"}}, "شاي price cannot be negative",
+           "سعر " + iso("شاي") + " لا يمكن أن يكون سالبًا"}}},
+        {"a unit of factor 0", buy(purchase("Cash", 10, {line("tea-bag", 1, 10)}, 10)),
+         {{{RefusalCode::UnitFactorUnusable, {"شاي", "tea-bag"}}, "The unit tea-bag of شاي has no usable conversion factor",
+           "الوحدة " + iso("tea-bag") + " للصنف " + iso("شاي") + " ليس لها معامل تحويل صالح"}}},
+        {"unknown supplier", buy(unknownSupplier),
+         {{{RefusalCode::SupplierAccountMissing, {"Nile Traders"}}, "Supplier account not found: Nile Traders",
+           "حساب المورد غير موجود: " + iso("Nile Traders")}}},
+        {"unknown purchase", sendBack(QStringLiteral("nope"), true, {}),
+         {{{RefusalCode::RecordMissing}, "The record no longer exists", "السجل لم يعد موجودًا"}}},
+        {"a return sent back", sendBack(*aReturn->id, true, {}),
+         {{{RefusalCode::ReturnOfReturn}, "Cannot return a return transaction", "لا يمكن إرجاع عملية إرجاع"}}},
+        {"91 days old", sendBack(*tooOld->id, true, {}),
+         {{{RefusalCode::ReturnPeriodExpired, {"90"}}, "Return period expired (90 days limit)",
+           "انتهت مدة الإرجاع (الحد " + iso("90") + " يومًا)"}}},
+        {"partial without lines", sendBack(*p.id, false, {}),
+         {{{RefusalCode::PurchaseReturnWithoutLines}, "Return must have at least one item",
+           "يجب أن يحتوي الإرجاع على صنف واحد على الأقل"}}},
+        {"a unit not bought", sendBack(*p.id, false, {otherUnit}),
+         {{{RefusalCode::LineNotInPurchase, {"Tea box"}}, "Return item Tea box not found in original purchase",
+           "صنف الإرجاع " + iso("Tea box") + " غير موجود في عملية الشراء الأصلية"}}},
+        {"more than is left", sendBack(*p.id, false, {line("tea-piece", 10, 10)}),
+         {{{RefusalCode::ReturnQuantityAboveOriginal, {"شاي"}}, "Return quantity for شاي exceeds original quantity",
+           "كمية الإرجاع لـ " + iso("شاي") + " تتجاوز الكمية الأصلية"},
+          {{RefusalCode::ReturnsAbovePurchaseTotal}, "Total returns would exceed original purchase amount",
+           "إجمالي المرتجعات سيتجاوز مبلغ عملية الشراء الأصلية"}}},
+        {"a zero quantity", sendBack(*p.id, false, {line("tea-piece", 0, 10)}),
+         {{{RefusalCode::ReturnQuantityNotPositive, {"شاي"}}, "Return quantity of شاي must be greater than zero",
+           "يجب أن تكون كمية إرجاع " + iso("شاي") + " أكبر من الصفر"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = snapshot();
+        const Outcome<Buy> outcome = c.write();
+        ASSERT_FALSE(outcome);
+        expectRefusals(outcome.refusals(), c.reasons);
+        EXPECT_EQ(snapshot(), before);
+    }
+    // A missing account is named by its number.
+    db().execute(QStringLiteral("DELETE FROM accounts WHERE accountNo = '12101'"));
+    service().ledger().reloadAccounts();
+    const Outcome<Buy> noCash = helper().createPurchase(buyer, purchase("Cash", 20, {line("tea-piece", 2, 10)}, 20));
+    EXPECT_EQ(noCash.refusals(), (Refusals{{RefusalCode::AccountMissing, {"12101"}}}));
+}
+
 TEST_F(PurchaseHelperTest, ADelayedPurchaseIsRefundedToTheSupplier)
 {
-    const auto p = helper().createPurchase(purchase("Delayed", 80, {line("tea-piece", 8, 10)}));
+    const auto p = helper().createPurchase(buyer, purchase("Delayed", 80, {line("tea-piece", 8, 10)}));
     ASSERT_TRUE(p);
     ASSERT_DOUBLE_EQ(balanceOf("21101"), 80);
     ASSERT_TRUE(returnLines(*p, {line("tea-piece", 2, 10)}));

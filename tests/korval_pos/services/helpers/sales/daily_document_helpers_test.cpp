@@ -20,14 +20,16 @@ struct PreviewKind {
     static inline const QString parentColumn = QStringLiteral("previewId");
     static inline const QString createError = QStringLiteral("Error creating preview: ");
     static inline const QString deleteError = QStringLiteral("Error deleting preview: ");
+    static inline const QString role = QStringLiteral("sell");
+    static inline const User actor{.id = QStringLiteral("user1"), .roles = {role}};
     static Helper& helper(DatabaseService& s) { return *s.pricePreviewHelper; }
     static QString& number(Doc& d) { return d.previewNo; }
     static const QString& parent(const Line& l) { return l.previewId; }
     static QString& parent(Line& l) { return l.previewId; }
-    static std::optional<Doc> create(Helper& h, const Doc& d) { return h.createPreview(d); }
+    static Outcome<Doc> create(Helper& h, const Doc& d, const User& u = actor) { return h.createPreview(u, d); }
     static std::optional<Doc> find(Helper& h, const QString& id) { return h.findPreview(id); }
     static std::vector<Doc> findMany(Helper& h, const Filter& f) { return h.findPreviews(f); }
-    static bool remove(Helper& h, const QString& id) { return h.deletePreview(id); }
+    static Outcome<Done> remove(Helper& h, const QString& id, const User& u = actor) { return h.deletePreview(u, id); }
     static QString next(Helper& h) { return h.getNextPreviewNumber(); }
 };
 
@@ -42,14 +44,16 @@ struct OrderKind {
     static inline const QString parentColumn = QStringLiteral("orderId");
     static inline const QString createError = QStringLiteral("Error creating purchase order: ");
     static inline const QString deleteError = QStringLiteral("Error deleting purchase order: ");
+    static inline const QString role = QStringLiteral("buy");
+    static inline const User actor{.id = QStringLiteral("user1"), .roles = {role}};
     static Helper& helper(DatabaseService& s) { return *s.purchaseOrderHelper; }
     static QString& number(Doc& d) { return d.orderNo; }
     static const QString& parent(const Line& l) { return l.orderId; }
     static QString& parent(Line& l) { return l.orderId; }
-    static std::optional<Doc> create(Helper& h, const Doc& d) { return h.createOrder(d); }
+    static Outcome<Doc> create(Helper& h, const Doc& d, const User& u = actor) { return h.createOrder(u, d); }
     static std::optional<Doc> find(Helper& h, const QString& id) { return h.findOrder(id); }
     static std::vector<Doc> findMany(Helper& h, const Filter& f) { return h.findOrders(f); }
-    static bool remove(Helper& h, const QString& id) { return h.deleteOrder(id); }
+    static Outcome<Done> remove(Helper& h, const QString& id, const User& u = actor) { return h.deleteOrder(u, id); }
     static QString next(Helper& h) { return h.getNextOrderNumber(); }
 };
 
@@ -103,7 +107,7 @@ protected:
 
     Doc created(const Doc& d)
     {
-        auto stored = Kind::create(helper(), d);
+        std::optional<Doc> stored = Kind::create(helper(), d);
         EXPECT_TRUE(stored);
         return stored.value_or(Doc{});
     }
@@ -252,6 +256,27 @@ TYPED_TEST(DailyDocumentTest, AFailedDeleteKeepsTheLines)
     EXPECT_EQ(TypeParam::find(this->helper(), *doc.id), doc);
 }
 
+TYPED_TEST(DailyDocumentTest, OnlyTheRoleOfItsScreenSavesAndDeletes)
+{
+    const auto kept = this->created(this->document({this->line(QStringLiteral("a"), 1)}));
+    const QString otherRole = TypeParam::role == QLatin1String("buy") ? QStringLiteral("sell") : QStringLiteral("buy");
+    const User outsider{.id = QStringLiteral("user2"), .roles = {otherRole, QStringLiteral("reports")}};
+    const Refusals missing{{RefusalCode::MissingRole, {TypeParam::role}}};
+    const QString next = TypeParam::next(this->helper());
+
+    EXPECT_EQ(TypeParam::create(this->helper(), this->document({this->line(QStringLiteral("b"), 1)}), outsider)
+                  .refusals(),
+              missing);
+    EXPECT_EQ(TypeParam::remove(this->helper(), *kept.id, outsider).refusals(), missing);
+    EXPECT_EQ(this->rows(TypeParam::header), 1);
+    EXPECT_EQ(this->rows(TypeParam::lines), 1);
+    EXPECT_EQ(TypeParam::find(this->helper(), *kept.id), kept);
+    EXPECT_EQ(TypeParam::next(this->helper()), next);
+
+    EXPECT_TRUE(TypeParam::remove(this->helper(), *kept.id));
+    EXPECT_EQ(this->rows(TypeParam::header), 0);
+}
+
 class PreviewsAndOrdersTest : public ServiceFixture {};
 
 TEST_F(PreviewsAndOrdersTest, PreviewsAndOrdersAreNumberedApartAndNeitherIsQueuedForUpload)
@@ -265,8 +290,8 @@ TEST_F(PreviewsAndOrdersTest, PreviewsAndOrdersAreNumberedApartAndNeitherIsQueue
     service().purchaseOrderHelper->setClock([now] { return now; });
     const QString today = QStringLiteral("20250709");
 
-    const auto storedPreview = service().pricePreviewHelper->createPreview(preview);
-    const auto storedOrder = service().purchaseOrderHelper->createOrder(order);
+    const auto storedPreview = service().pricePreviewHelper->createPreview(PreviewKind::actor, preview);
+    const auto storedOrder = service().purchaseOrderHelper->createOrder(OrderKind::actor, order);
     ASSERT_TRUE(storedPreview && storedOrder);
     EXPECT_EQ(storedPreview->previewNo, QStringLiteral("PV-") + today + QStringLiteral("-0001"));
     EXPECT_EQ(storedOrder->orderNo, QStringLiteral("PO-") + today + QStringLiteral("-0001"));

@@ -5,6 +5,7 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/posting_fixture.h"
+#include "korval_pos/services/helpers/access/role_rules.h"
 
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
@@ -129,7 +130,7 @@ TEST_F(SalesHelperTest, EachPaymentTypePostsItsStockMovementEntryBalancesCounter
         sale.ePayment = c.ePayment;
         sale.customer = c.customer;
 
-        const auto stored = sales().createSale(sale);
+        const auto stored = sales().createSale(seller, sale);
         ASSERT_TRUE(stored);
         EXPECT_TRUE(m_alerts.empty());
         EXPECT_EQ(stored->invoiceNo, number);
@@ -164,7 +165,7 @@ TEST_F(SalesHelperTest, BoxesLowerTheStockInPrimaryUnitsAndDiscountedSalesBalanc
     // A service (no primary unit) is stored but neither checked against nor taken from stock.
     db().execute(QStringLiteral("INSERT INTO items (id, name, unit, qty) VALUES ('wrap', 'Wrap', '', 0)"));
     SellItem wrapping{.item = QStringLiteral("wrap"), .name = QStringLiteral("Wrap"), .qty = 5, .price = 2};
-    const auto boxes = sales().createSale(cashSale({box(2), wrapping}, 286));
+    const auto boxes = sales().createSale(seller, cashSale({box(2), wrapping}, 286));
     ASSERT_TRUE(boxes);
     EXPECT_EQ(boxes->items.size(), 2u);
     EXPECT_DOUBLE_EQ(stock(), 76);
@@ -177,7 +178,7 @@ TEST_F(SalesHelperTest, BoxesLowerTheStockInPrimaryUnitsAndDiscountedSalesBalanc
     // 2 × (10 − 1) × 1.15 = 20.70: revenue before the line discount, which is debited.
     Sell discountedSale = cashSale({piece(2, 10, 1.5, 1)}, 20.7);
     discountedSale.discount = 2.3;
-    const auto discounted = sales().createSale(discountedSale);
+    const auto discounted = sales().createSale(seller, discountedSale);
     ASSERT_TRUE(discounted);
     EXPECT_EQ(entryOf(*discounted->id), (std::vector<EntryLineView>{{"12101", 20.7, 0, "Cash"},
                                                                     {"423", 2, 0, "Cart discount"},
@@ -199,7 +200,7 @@ TEST_F(SalesHelperTest, CartDiscountFeesAndLineDiscountsPostInTheirOrder)
                          .accountId = standardAccountId(QStringLiteral("423")), .isDiscount = true},
                  SellFee{.name = QStringLiteral("Service"), .amount = 10, .tax = 1.5,
                          .accountId = standardAccountId(QStringLiteral("421"))}};
-    const auto stored = sales().createSale(sale);
+    const auto stored = sales().createSale(seller, sale);
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->fees.empty());  // fees are stored, never read back
     EXPECT_EQ(rowCount("sell_fees"), 2);
@@ -220,7 +221,7 @@ TEST_F(SalesHelperTest, TheSaleDiscountIsItsLinesDiscountsPostedOnceBeforeTax)
     // checkout stores the discount with its tax, 2 × 1.15 = 2.30.
     Sell sale = cashSale({piece(2, 10, 1.5, 1)}, 20.7);
     sale.discount = 2.3;
-    const auto stored = sales().createSale(sale);
+    const auto stored = sales().createSale(seller, sale);
     ASSERT_TRUE(stored);
     EXPECT_TRUE(m_alerts.empty());
     EXPECT_EQ(entryOf(*stored->id), (std::vector<EntryLineView>{{"12101", 20.7, 0, "Cash"},
@@ -248,7 +249,7 @@ TEST_F(SalesHelperTest, TheSaleDiscountIsItsLinesDiscountsPostedOnceBeforeTax)
         Sell attempt = cashSale(c.lines, c.total);
         attempt.discount = c.discount;
         const QString before = snapshot();
-        const Outcome<Sell> outcome = sales().createSale(attempt);
+        const Outcome<Sell> outcome = sales().createSale(seller, attempt);
         EXPECT_EQ(outcome.has_value(), c.accepted);
         if (c.accepted) continue;
         EXPECT_EQ(outcome.refusals(), Refusals{{RefusalCode::SaleDiscountMismatch}});
@@ -281,7 +282,7 @@ TEST_F(SalesHelperTest, ATenLineCashSaleWritesItsRowsWithAtMost110Statements)
                                            {"216", balanceOf("216")}, {"421", balanceOf("421")}};
 
     const std::uint64_t mark = db().statementsRun();
-    const auto stored = sales().createSale(sale);
+    const auto stored = sales().createSale(seller, sale);
     const std::uint64_t statements = db().statementsRun() - mark;
     ASSERT_TRUE(stored);
     EXPECT_LE(statements, 110u);
@@ -363,7 +364,7 @@ TEST_F(SalesHelperTest, RefusedSalesGiveTheirReasonsInBothLanguagesAndWriteNothi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString before = snapshot();
-        const Outcome<Sell> outcome = sales().createSale(c.sale);
+        const Outcome<Sell> outcome = sales().createSale(seller, c.sale);
         ASSERT_FALSE(outcome);
         ASSERT_EQ(outcome.refusals().size(), c.cards.size());
         for (std::size_t i = 0; i < c.cards.size(); ++i) {
@@ -382,12 +383,12 @@ TEST_F(SalesHelperTest, RefusedSalesGiveTheirReasonsInBothLanguagesAndWriteNothi
 
     // Stock 30: three boxes need 36; available is given in boxes.
     db().execute(QStringLiteral("UPDATE items SET qty = 30"));
-    EXPECT_EQ(sales().createSale(cashSale({box(3)}, 414)).refusals(),
+    EXPECT_EQ(sales().createSale(seller, cashSale({box(3)}, 414)).refusals(),
               (Refusals{{RefusalCode::InsufficientStock, {"Tea", "2.50", "3.00", "Box"}}}));
 
     // A user who may sell into minus is not stopped.
     service().user = User{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sellIntoMinus")}};
-    EXPECT_TRUE(sales().createSale(cashSale({box(3)}, 414)));
+    EXPECT_TRUE(sales().createSale(seller, cashSale({box(3)}, 414)));
     EXPECT_DOUBLE_EQ(stock(), -6);
 }
 
@@ -399,7 +400,7 @@ TEST_F(SalesHelperTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsBefore)
         const auto saved = service().ledger().accounts();
         std::erase_if(service().ledger().accounts(), [](const Account& a) { return a.accountNo == QLatin1String("421"); });
         LogCapture log;
-        const Outcome<Sell> refused = sales().createSale(cashSale({piece(2)}, 23));
+        const Outcome<Sell> refused = sales().createSale(seller, cashSale({piece(2)}, 23));
         EXPECT_EQ(refused.refusals(), (Refusals{{RefusalCode::AccountMissing, {"421"}}}));
         EXPECT_EQ(refusalText(refused.refusal(), S::english()),
                   QStringLiteral("Account 421 is missing from the chart of accounts"));
@@ -414,11 +415,11 @@ TEST_F(SalesHelperTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsBefore)
     {
         const QString before = snapshot();
         LogCapture log;
-        EXPECT_FALSE(sales().createSale(cashSale({piece(2)}, 30)));
+        EXPECT_FALSE(sales().createSale(seller, cashSale({piece(2)}, 30)));
         EXPECT_TRUE(log.containsPrefix(QStringLiteral("Business Logic Error: JournalEntry is unbalanced")));
         Sell anonymous = cashSale({piece(1), piece(2)}, 34.5);
         anonymous.user.clear();
-        EXPECT_FALSE(sales().createSale(anonymous));
+        EXPECT_FALSE(sales().createSale(seller, anonymous));
         EXPECT_TRUE(log.contains(QStringLiteral("Business Logic Error: The stock movement of Tea was refused")));
         EXPECT_EQ(snapshot(), before);
     }
@@ -429,7 +430,7 @@ TEST_F(SalesHelperTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsBefore)
                                           "WHEN (SELECT COUNT(*) FROM stock_movements) > 1 "
                                           "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END;"));
         const QString withTrigger = snapshot();
-        EXPECT_THROW(sales().createSale(cashSale({piece(1), box(1)}, 149.5)), SqliteError);
+        EXPECT_THROW(sales().createSale(seller, cashSale({piece(1), box(1)}, 149.5)), SqliteError);
         EXPECT_EQ(snapshot(), withTrigger);
         db().executeScript(QStringLiteral("DROP TRIGGER fail_second;"));
         EXPECT_EQ(snapshot(), before);
@@ -439,12 +440,12 @@ TEST_F(SalesHelperTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsBefore)
 
 TEST_F(SalesHelperTest, PartialThenFullReturnsAreBoundedByWhatIsLeft)
 {
-    const auto sale = sales().createSale(cashSale({piece(5)}, 57.5));
+    const auto sale = sales().createSale(seller, cashSale({piece(5)}, 57.5));
     ASSERT_TRUE(sale);
     const QString id = *sale->id;
     LogCapture log;
 
-    const auto first = sales().processReturn(clerk, false, id, QStringLiteral("broken"), {piece(2)}, "u2", "Badr");
+    const auto first = sales().processReturn(clerk, false, id, QStringLiteral("broken"), {piece(2)});
     ASSERT_TRUE(first);
     EXPECT_EQ(first->type, QStringLiteral("Return"));
     EXPECT_DOUBLE_EQ(first->total, -23);
@@ -458,24 +459,24 @@ TEST_F(SalesHelperTest, PartialThenFullReturnsAreBoundedByWhatIsLeft)
     EXPECT_EQ(queued("sales", *first->id), 1);
 
     const QString before = snapshot();
-    EXPECT_FALSE(sales().processReturn(clerk, false, id, QString(), {piece(4)}, "u2", "Badr"));
+    EXPECT_FALSE(sales().processReturn(clerk, false, id, QString(), {piece(4)}));
     EXPECT_TRUE(log.lines().join('\n').contains(
         QStringLiteral("Return quantity for Tea exceeds remaining returnable quantity (3.0)")));
     EXPECT_EQ(snapshot(), before);
 
     // The full return takes back the 3 left, not the 5 sold.
-    const auto full = sales().processReturn(clerk, true, id, QString(), {}, "u2", "Badr");
+    const auto full = sales().processReturn(clerk, true, id, QString(), {});
     ASSERT_TRUE(full);
     ASSERT_EQ(full->items.size(), 1u);
     EXPECT_DOUBLE_EQ(full->items[0].qty, -3);
     EXPECT_DOUBLE_EQ(full->total, -34.5);
     EXPECT_DOUBLE_EQ(stock(), 100);
 
-    EXPECT_FALSE(sales().processReturn(clerk, false, id, QString(), {piece(1)}, "u2", "Badr"));
+    EXPECT_FALSE(sales().processReturn(clerk, false, id, QString(), {piece(1)}));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: This invoice has already been fully returned")));
 
     // Returning a return, and an old sale.
-    EXPECT_FALSE(sales().processReturn(clerk, true, *first->id, QString(), {}, "u2", "Badr"));
+    EXPECT_FALSE(sales().processReturn(clerk, true, *first->id, QString(), {}));
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("Validation Error - sales[new]: Cannot return a return transaction")));
     // The window counts whole days: 30 days and 23 hours is still inside.
     const QDateTime now = QDateTime::currentDateTime();
@@ -483,9 +484,9 @@ TEST_F(SalesHelperTest, PartialThenFullReturnsAreBoundedByWhatIsLeft)
                                         std::pair{now.addDays(-31), false}}) {
         Sell old = cashSale({piece(1)}, 11.5);
         old.createdAt = DateTime::fromQDateTime(age);
-        const auto oldSale = sales().createSale(old);
+        const auto oldSale = sales().createSale(seller, old);
         ASSERT_TRUE(oldSale);
-        EXPECT_EQ(sales().processReturn(clerk, true, *oldSale->id, QString(), {}, "u2", "Badr").has_value(), accepted);
+        EXPECT_EQ(sales().processReturn(clerk, true, *oldSale->id, QString(), {}).has_value(), accepted);
     }
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Return period expired (30 days limit)")));
 }
@@ -495,7 +496,7 @@ TEST_F(SalesHelperTest, AReturnedDiscountedUnitRefundsItsDiscountedPriceAndTax)
     // 2 × 10.00 with tax 1.50 and a 1.00 discount a unit: one unit comes to 9.00 + 1.35.
     Sell discounted = cashSale({piece(2, 10, 1.5, 1)}, 20.7);
     discounted.discount = 2.3;
-    const auto sale = sales().createSale(discounted);
+    const auto sale = sales().createSale(seller, discounted);
     ASSERT_TRUE(sale);
     const SellItem::UnitAmounts unit = sale->items[0].unitAmounts();
     EXPECT_NEAR(unit.total(), 10.35, 1e-9);
@@ -503,7 +504,7 @@ TEST_F(SalesHelperTest, AReturnedDiscountedUnitRefundsItsDiscountedPriceAndTax)
 
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
-        const auto back = sales().processReturn(clerk, false, *sale->id, QString(), {piece(1, 10, 1.5, 1)}, "u2", "Badr");
+        const auto back = sales().processReturn(clerk, false, *sale->id, QString(), {piece(1, 10, 1.5, 1)});
         ASSERT_TRUE(back);
         EXPECT_NEAR(back->total, -10.35, 1e-9);
         EXPECT_NEAR(back->cash, -10.35, 1e-9);
@@ -518,7 +519,7 @@ TEST_F(SalesHelperTest, AReturnedDiscountedUnitRefundsItsDiscountedPriceAndTax)
     EXPECT_DOUBLE_EQ(stock(), 100);
 
     // Notes price their units by the same rule: 1 × (4.00 − 1.00) × 1.15.
-    const auto debit = sales().createDebitNote(clerk, {piece(1, 4, 0.6, 1)}, *sale->id, QString(), "u2", "Badr");
+    const auto debit = sales().createDebitNote(clerk, {piece(1, 4, 0.6, 1)}, *sale->id, QString());
     ASSERT_TRUE(debit);
     EXPECT_NEAR(debit->total, 3.45, 1e-9);
     EXPECT_EQ(entryOf(*debit->id), (std::vector<EntryLineView>{{"125", 3.45, 0, "AR raise"},
@@ -533,35 +534,35 @@ TEST_F(SalesHelperTest, AFullReturnTakesBackWhatEachLineHasLeft)
     for (const bool linked : {true, false}) {
         SCOPED_TRACE(linked ? "return naming its sale line" : "return stored before lines were named");
         const double stockBefore = stock();
-        const auto sale = sales().createSale(cashSale({piece(2), piece(3)}, 57.5));
+        const auto sale = sales().createSale(seller, cashSale({piece(2), piece(3)}, 57.5));
         ASSERT_TRUE(sale);
         SellItem firstLine = piece(2);
         if (linked) firstLine.sourceLineId = sale->items[0].id;
-        const auto partial = sales().processReturn(clerk, false, *sale->id, QString(), {firstLine}, "u2", "Badr");
+        const auto partial = sales().processReturn(clerk, false, *sale->id, QString(), {firstLine});
         ASSERT_TRUE(partial);
         EXPECT_EQ(partial->items[0].sourceLineId, sale->items[0].id);
         if (!linked) db().execute(QStringLiteral("UPDATE sales_items SET sourceLineId = NULL"));
         EXPECT_EQ(sales().getReturnedQuantitiesForSale(*sale->id).value(QStringLiteral("tea_tea-piece")), 2);
 
-        const auto full = sales().processReturn(clerk, true, *sale->id, QString(), {}, "u2", "Badr");
+        const auto full = sales().processReturn(clerk, true, *sale->id, QString(), {});
         ASSERT_TRUE(full);
         ASSERT_EQ(full->items.size(), 1u);
         EXPECT_DOUBLE_EQ(full->items[0].qty, -3);
         EXPECT_EQ(full->items[0].sourceLineId, sale->items[1].id);
         EXPECT_NEAR(partial->total + full->total, -sale->total, 1e-9);
         EXPECT_DOUBLE_EQ(stock(), stockBefore);
-        EXPECT_FALSE(sales().processReturn(clerk, true, *sale->id, QString(), {}, "u2", "Badr"));
+        EXPECT_FALSE(sales().processReturn(clerk, true, *sale->id, QString(), {}));
     }
     // A return naming a line takes from that line only.
     LogCapture log;
-    const auto sale = sales().createSale(cashSale({piece(2), piece(3)}, 57.5));
+    const auto sale = sales().createSale(seller, cashSale({piece(2), piece(3)}, 57.5));
     ASSERT_TRUE(sale);
     SellItem ofSecond = piece(3);
     ofSecond.sourceLineId = sale->items[1].id;
-    ASSERT_TRUE(sales().processReturn(clerk, false, *sale->id, QString(), {ofSecond}, "u2", "Badr"));
-    EXPECT_FALSE(sales().processReturn(clerk, false, *sale->id, QString(), {ofSecond}, "u2", "Badr"));
+    ASSERT_TRUE(sales().processReturn(clerk, false, *sale->id, QString(), {ofSecond}));
+    EXPECT_FALSE(sales().processReturn(clerk, false, *sale->id, QString(), {ofSecond}));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Item Tea has already been fully returned")));
-    const auto rest = sales().processReturn(clerk, false, *sale->id, QString(), {piece(2)}, "u2", "Badr");
+    const auto rest = sales().processReturn(clerk, false, *sale->id, QString(), {piece(2)});
     ASSERT_TRUE(rest);
     EXPECT_EQ(rest->items[0].sourceLineId, sale->items[0].id);
 }
@@ -572,20 +573,20 @@ TEST_F(SalesHelperTest, CreditAndDebitNotesAdjustPricesWithoutMovingStock)
     onAccount.type = QStringLiteral("Delayed");
     onAccount.cash = 0;
     onAccount.customer = QStringLiteral("cust");
-    const auto sale = sales().createSale(onAccount);
+    const auto sale = sales().createSale(seller, onAccount);
     ASSERT_TRUE(sale);
     const double stockAfterSale = stock();
     const long long movements = rowCount("stock_movements");
     LogCapture log;
 
-    const auto credit = sales().createCreditNote(clerk, {piece(5, 2, 0.3)}, *sale->id, "late", "u2", "Badr");
+    const auto credit = sales().createCreditNote(clerk, {piece(5, 2, 0.3)}, *sale->id, "late");
     ASSERT_TRUE(credit);
     EXPECT_EQ(credit->type, QStringLiteral("CreditNote"));
     EXPECT_DOUBLE_EQ(credit->total, 11.5);
     EXPECT_EQ(entryOf(*credit->id), (std::vector<EntryLineView>{{"422", 10, 0, "Sales returns"},
                                                                {"216", 1.5, 0, "Sales returns VAT"},
                                                                {"12501", 0, 11.5, "AR reduction"}}));
-    const auto debit = sales().createDebitNote(clerk, {piece(1, 4, 0.6)}, *sale->id, "fix", "u2", "Badr");
+    const auto debit = sales().createDebitNote(clerk, {piece(1, 4, 0.6)}, *sale->id, "fix");
     ASSERT_TRUE(debit);
     EXPECT_EQ(entryOf(*debit->id), (std::vector<EntryLineView>{{"12501", 4.6, 0, "AR raise"},
                                                               {"421", 0, 4, "Additional revenue"},
@@ -597,19 +598,19 @@ TEST_F(SalesHelperTest, CreditAndDebitNotesAdjustPricesWithoutMovingStock)
     // Credit notes and returns together stay within the sale's 57.50: 11.50 credited,
     // a full return (57.50) would exceed it.
     const QString before = snapshot();
-    EXPECT_FALSE(sales().processReturn(clerk, true, *sale->id, QString(), {}, "u2", "Badr"));
-    EXPECT_FALSE(sales().createCreditNote(clerk, {piece(5, 10, 0)}, *sale->id, QString(), "u2", "Badr"));
+    EXPECT_FALSE(sales().processReturn(clerk, true, *sale->id, QString(), {}));
+    EXPECT_FALSE(sales().createCreditNote(clerk, {piece(5, 10, 0)}, *sale->id, QString()));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Credit amount cannot exceed original sale total")));
-    EXPECT_FALSE(sales().createDebitNote(clerk, {piece(1, 0, 0)}, *sale->id, QString(), "u2", "Badr"));
+    EXPECT_FALSE(sales().createDebitNote(clerk, {piece(1, 0, 0)}, *sale->id, QString()));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Price adjustment for Tea must be positive")));
-    EXPECT_FALSE(sales().createCreditNote(clerk, {piece(1)}, *credit->id, QString(), "u2", "Badr"));
+    EXPECT_FALSE(sales().createCreditNote(clerk, {piece(1)}, *credit->id, QString()));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Cannot create credit note for this transaction type")));
     EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(SalesHelperTest, OnlyAUserWithTheSalesRoleCorrectsASale)
 {
-    const auto sale = sales().createSale(cashSale({piece(5)}, 57.5));
+    const auto sale = sales().createSale(seller, cashSale({piece(5)}, 57.5));
     ASSERT_TRUE(sale);
     using Correction = Outcome<Sell> (*)(SalesHelper&, const User&, const QString&);
     const struct {
@@ -617,13 +618,13 @@ TEST_F(SalesHelperTest, OnlyAUserWithTheSalesRoleCorrectsASale)
         Correction make;
     } corrections[] = {
         {"return", [](SalesHelper& h, const User& u, const QString& id) {
-             return h.processReturn(u, false, id, QString(), {piece(1)}, "u2", "Badr");
+             return h.processReturn(u, false, id, QString(), {piece(1)});
          }},
         {"credit note", [](SalesHelper& h, const User& u, const QString& id) {
-             return h.createCreditNote(u, {piece(1, 2, 0.3)}, id, QString(), "u2", "Badr");
+             return h.createCreditNote(u, {piece(1, 2, 0.3)}, id, QString());
          }},
         {"debit note", [](SalesHelper& h, const User& u, const QString& id) {
-             return h.createDebitNote(u, {piece(1, 4, 0.6)}, id, QString(), "u2", "Badr");
+             return h.createDebitNote(u, {piece(1, 4, 0.6)}, id, QString());
          }},
     };
     const User cashier{.id = QStringLiteral("u2"), .roles = {QStringLiteral("sell"), QStringLiteral("sellEdit")}};
@@ -636,6 +637,134 @@ TEST_F(SalesHelperTest, OnlyAUserWithTheSalesRoleCorrectsASale)
         const Outcome<Sell> made = c.make(sales(), clerk, *sale->id);
         ASSERT_TRUE(made);
         EXPECT_EQ(queued("sales", *made->id), 1);
+    }
+}
+
+TEST_F(SalesHelperTest, OnlyASellerSellsAndACorrectionIsTheActingUsers)
+{
+    // Every role but the one that sells.
+    User outsider{.id = QStringLiteral("u9"), .name = QStringLiteral("Nour"), .roles = roles::allRoles()};
+    outsider.roles.removeAll(QStringLiteral("sell"));
+    const QString before = snapshot();
+    const Outcome<Sell> refused = sales().createSale(outsider, cashSale({piece(2)}, 23));
+    EXPECT_EQ(refused.refusals(), (Refusals{{RefusalCode::MissingRole, {QStringLiteral("sell")}}}));
+    EXPECT_EQ(refusalText(refused.refusal(), S::english()), QStringLiteral("You do not have the permission \"Sell\"."));
+    EXPECT_EQ(snapshot(), before);
+
+    const auto sale = sales().createSale(seller, cashSale({piece(2)}, 23));
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(queued("sales", *sale->id), 1);
+
+    // The return carries its maker, not the sale's cashier.
+    const auto back = sales().processReturn(clerk, false, *sale->id, QString(), {piece(1)});
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->user, QStringLiteral("u2"));
+    EXPECT_EQ(back->userName, QStringLiteral("Badr"));
+    const auto moves = service().stockMovementHelper->findStockMovements(
+        Filter("reference = ?", {jText(QStringLiteral("Return ") + back->invoiceNo)}), 0);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].user, QStringLiteral("u2"));
+    const auto entries = service().journalEntryHelper->findJournalEntries(Filter("sourceId = ?", {jText(*back->id)}));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].user, QStringLiteral("u2"));
+    EXPECT_EQ(entries[0].userName, QStringLiteral("Badr"));
+}
+
+TEST_F(SalesHelperTest, EachRefusedCorrectionGivesItsReasonInBothLanguagesAndWritesNothing)
+{
+    const auto sale = sales().createSale(seller, cashSale({piece(5)}, 57.5));
+    ASSERT_TRUE(sale);
+    const QString id = *sale->id;
+    const auto aReturn = sales().processReturn(clerk, false, id, QString(), {piece(1)});
+    ASSERT_TRUE(aReturn);
+    Sell old = cashSale({piece(1)}, 11.5);
+    old.createdAt = DateTime::fromQDateTime(QDateTime::currentDateTime().addDays(-31));
+    const auto oldSale = sales().createSale(seller, old);
+    const auto returned = sales().createSale(seller, cashSale({piece(1)}, 11.5));
+    const auto twoLines = sales().createSale(seller, cashSale({piece(1), box(1)}, 149.5));
+    const auto credited = sales().createSale(seller, cashSale({piece(5)}, 57.5));
+    ASSERT_TRUE(oldSale && returned && twoLines && credited);
+    ASSERT_TRUE(sales().processReturn(clerk, true, *returned->id, QString(), {}));
+    ASSERT_TRUE(sales().processReturn(clerk, false, *twoLines->id, QString(), {piece(1)}));
+    ASSERT_TRUE(sales().createCreditNote(clerk, {piece(5, 10, 1.5)}, *credited->id, QString()));
+
+    SellItem notSold = box(1);
+    notSold.name = QStringLiteral("Tea box");
+    const auto iso = isolatedValue;
+    enum Kind { Return, FullReturn, Credit, Debit };
+    using Reason = WordedRefusal;
+    struct Case {
+        const char* name;
+        Kind kind;
+        QString saleId;
+        std::vector<SellItem> lines;
+        std::vector<Reason> reasons;
+    };
+    const Reason fullyReturned{{RefusalCode::SaleFullyReturned}, "This invoice has already been fully returned",
+                               "تم إرجاع هذه الفاتورة بالكامل مسبقًا"};
+    const Case cases[] = {
+        {"unknown sale", FullReturn, QStringLiteral("nope"), {},
+         {{{RefusalCode::RecordMissing}, "The record no longer exists", "السجل لم يعد موجودًا"}}},
+        {"a return returned", FullReturn, *aReturn->id, {},
+         {{{RefusalCode::ReturnOfReturn}, "Cannot return a return transaction", "لا يمكن إرجاع عملية إرجاع"},
+          fullyReturned}},
+        {"partial without lines", Return, id, {},
+         {{{RefusalCode::SaleReturnWithoutLines}, "Return must have items for partial return",
+           "يجب أن يحتوي الإرجاع الجزئي على أصناف"}}},
+        {"31 days old", FullReturn, *oldSale->id, {},
+         {{{RefusalCode::ReturnPeriodExpired, {"30"}}, "Return period expired (30 days limit)",
+           "انتهت مدة الإرجاع (الحد " + iso("30") + " يومًا)"}}},
+        {"all returned", FullReturn, *returned->id, {}, {fullyReturned}},
+        {"a unit not sold", Return, id, {notSold},
+         {{{RefusalCode::LineNotInSale, {"Tea box"}}, "Item Tea box not found in original sale",
+           "الصنف " + iso("Tea box") + " غير موجود في عملية البيع الأصلية"}}},
+        {"its line all returned", Return, *twoLines->id, {piece(1)},
+         {{{RefusalCode::LineFullyReturned, {"Tea"}}, "Item Tea has already been fully returned",
+           "تم إرجاع الصنف " + iso("Tea") + " بالكامل مسبقًا"}}},
+        {"more than is left", Return, id, {piece(5)},
+         {{{RefusalCode::ReturnQuantityAboveRemaining, {"Tea", "4.0"}},
+           "Return quantity for Tea exceeds remaining returnable quantity (4.0)",
+           "كمية الإرجاع لـ " + iso("Tea") + " تتجاوز الكمية المتبقية القابلة للإرجاع (" + iso("4.0") + ")"}}},
+        {"a negative quantity", Return, id, {piece(-1)},
+         {{{RefusalCode::CorrectionQuantityNotPositive, {"Tea"}}, "Item Tea quantity must be positive",
+           "يجب أن تكون كمية الصنف " + iso("Tea") + " موجبة"}}},
+        {"return after a full credit", FullReturn, *credited->id, {},
+         {{{RefusalCode::ReturnAboveSaleTotal}, "Return amount cannot exceed original sale total",
+           "لا يمكن أن يتجاوز مبلغ الإرجاع إجمالي عملية البيع الأصلية"}}},
+        {"credit of a return", Credit, *aReturn->id, {piece(1, 1, 0)},
+         {{{RefusalCode::CreditNoteNotAllowed}, "Cannot create credit note for this transaction type",
+           "لا يمكن إنشاء إشعار دائن لهذا النوع من العمليات"},
+          {{RefusalCode::CreditAboveSaleTotal}, "Credit amount cannot exceed original sale total",
+           "لا يمكن أن يتجاوز المبلغ الدائن إجمالي عملية البيع الأصلية"}}},
+        {"credit without lines", Credit, id, {},
+         {{{RefusalCode::CreditNoteWithoutLines}, "Credit note must have price adjustments",
+           "يجب أن يحتوي الإشعار الدائن على تعديلات أسعار"}}},
+        {"credit above the sale", Credit, id, {piece(5, 10, 1.5)},
+         {{{RefusalCode::CreditAboveSaleTotal}, "Credit amount cannot exceed original sale total",
+           "لا يمكن أن يتجاوز المبلغ الدائن إجمالي عملية البيع الأصلية"}}},
+        {"credit at no price", Credit, id, {piece(1, 0, 0)},
+         {{{RefusalCode::PriceAdjustmentNotPositive, {"Tea"}}, "Price adjustment for Tea must be positive",
+           "يجب أن يكون تعديل سعر " + iso("Tea") + " موجبًا"}}},
+        {"debit of a return", Debit, *aReturn->id, {piece(1, 1, 0)},
+         {{{RefusalCode::DebitNoteOfReturn}, "Cannot create debit note for return transaction",
+           "لا يمكن إنشاء إشعار مدين لعملية إرجاع"}}},
+        {"debit without lines", Debit, id, {},
+         {{{RefusalCode::DebitNoteWithoutLines}, "Debit note must have price adjustments",
+           "يجب أن يحتوي الإشعار المدين على تعديلات أسعار"}}},
+        {"debit of no quantity", Debit, id, {piece(0, 1, 0)},
+         {{{RefusalCode::CorrectionQuantityNotPositive, {"Tea"}}, "Item Tea quantity must be positive",
+           "يجب أن تكون كمية الصنف " + iso("Tea") + " موجبة"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = snapshot();
+        const Outcome<Sell> outcome =
+            c.kind == Credit  ? sales().createCreditNote(clerk, c.lines, c.saleId, QString())
+            : c.kind == Debit ? sales().createDebitNote(clerk, c.lines, c.saleId, QString())
+                              : sales().processReturn(clerk, c.kind == FullReturn, c.saleId, QString(), c.lines);
+        ASSERT_FALSE(outcome);
+        expectRefusals(outcome.refusals(), c.reasons);
+        EXPECT_EQ(snapshot(), before);
     }
 }
 
@@ -675,7 +804,7 @@ TEST_F(SalesHelperTest, OpenTableOrdersAreSavedInPlaceAndNeverPosted)
     EXPECT_FALSE(sales().upsertOpenSale(other));
 
     // Paying it: a numbered sale, then the open order goes.
-    const auto paid = sales().createSale(cashSale(second->items, 161));
+    const auto paid = sales().createSale(seller, cashSale(second->items, 161));
     ASSERT_TRUE(paid);
     EXPECT_NE(paid->id, first->id);
     // A posted sale is neither overwritten nor deleted through the open-order calls.
@@ -748,9 +877,9 @@ TEST_F(SalesHelperTest, CloudSalesAreStoredAsSentAndDeletesTakeBackWhatTheyPoste
 
     // A sale and a return posted here, then removed by the cloud: stock, balances and
     // entries come back to where they were; counters stay advanced.
-    const auto local = sales().createSale(cashSale({piece(5), box(1)}, 195.5));
+    const auto local = sales().createSale(seller, cashSale({piece(5), box(1)}, 195.5));
     ASSERT_TRUE(local);
-    const auto returned = sales().processReturn(clerk, false, *local->id, QString(), {piece(2)}, "u2", "Badr");
+    const auto returned = sales().processReturn(clerk, false, *local->id, QString(), {piece(2)});
     ASSERT_TRUE(returned);
     EXPECT_DOUBLE_EQ(stock(), 100 - 5 - 12 + 2);
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
