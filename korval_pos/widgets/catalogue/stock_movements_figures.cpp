@@ -1,0 +1,26 @@
+#include "korval_pos/widgets/catalogue/stock_movements_figures.h"
+
+#include "korval_shared/utils/extensions.h"
+
+#include <QLocale>
+
+namespace korval {
+
+QString quantityText(double quantity)
+{
+    QString text = fixedDecimals(quantity, 3);  // halves away from zero on the exact value
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    }
+    if (text == QStringLiteral("-0")) text = QStringLiteral("0");
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative) text.remove(0, 1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? text : text.left(point);
+    const QString fraction = point < 0 ? QString() : text.mid(point);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3) whole.insert(at, QLatin1Char(','));
+    return (negative ? QStringLiteral("-") : QString()) + whole + fraction;
+}
+
+}  // namespace korval
