@@ -49,12 +49,7 @@ InventoryAuditScreen::InventoryAuditScreen(AppContext& context, QWidget* parent)
     m_driftChip->setFixedHeight(48);
     m_driftChip->setCursor(Qt::PointingHandCursor);
     connect(m_driftChip, &QPushButton::clicked, this, [this](bool on) { setDriftOnly(on); });
-    m_refresh = new QPushButton(QStringLiteral("⟳"));
-    m_refresh->setFixedSize(48, 48);
-    m_refresh->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2;"
-                                            " border-radius: 12px; font-size: 20px; }"
-                                            " QPushButton:disabled { color: #B0B0B0; border-color: #DDDDDD; }")
-                                 .arg(theme::css(stockcolours::kActive), theme::css(theme::kPrimary, 0.4)));
+    m_refresh = stockRefreshButton();
     connect(m_refresh, &QPushButton::clicked, this, [this] { refresh(); });
     m_bar = new ListFilterBar(m_search, {m_driftChip, m_refresh}, nullptr, 3);
     m_empty = new ListEmptyState(QStringLiteral("✔"), QString());

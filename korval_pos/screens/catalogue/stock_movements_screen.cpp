@@ -33,7 +33,7 @@ std::vector<ListColumn> ledgerColumns()
     const S& s = S::of();
     return {{s.stockTypeColumn(), 2, Qt::AlignCenter, CellKind::Pill},
             {s.stockItemColumn(), 5, Qt::AlignLeading},
-            {s.stockQuantityColumn(), 2, Qt::AlignTrailing},
+            {s.stockQuantityColumn(), 2, Qt::AlignCenter},
             {s.stockReferenceColumn(), 4, Qt::AlignLeading},
             {s.stockUserColumn(), 3, Qt::AlignLeading},
             {s.stockDateColumn(), 3, Qt::AlignTrailing}};

@@ -51,12 +51,7 @@ StockMovementsControls::StockMovementsControls(Actions actions, QWidget* parent)
     connect(m_clearDays, &QToolButton::clicked, this, [this] {
         if (m_actions.clearDays) m_actions.clearDays();
     });
-    m_refresh = new QPushButton(QStringLiteral("⟳"), this);
-    m_refresh->setFixedSize(48, 48);
-    m_refresh->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2;"
-                                            " border-radius: 12px; font-size: 20px; }"
-                                            " QPushButton:disabled { color: #B0B0B0; border-color: #DDDDDD; }")
-                                 .arg(theme::css(stockcolours::kActive), theme::css(theme::kPrimary, 0.4)));
+    m_refresh = stockRefreshButton(this);
     connect(m_refresh, &QPushButton::clicked, this, [this] {
         if (m_actions.refresh) m_actions.refresh();
     });

@@ -1,8 +1,12 @@
 #pragma once
-// How the stock screens write their figures and the colours that carry meaning there.
+// How the stock screens write their figures, the colours that carry meaning there and
+// the refresh button they share.
 // Quantities are not money: up to three decimals, grouped, no currency mark.
 #include <QColor>
 #include <QString>
+
+class QPushButton;
+class QWidget;
 
 namespace korval {
 
@@ -15,5 +19,8 @@ inline const QColor kNeutral{0x3E, 0x49, 0x47};
 
 // "1,234.5", "0.125", "24", "-3": rounded to three decimals, trailing zeros dropped.
 QString quantityText(double quantity);
+
+// The square refresh button of both stock screens; greyed while disabled (loading).
+QPushButton* stockRefreshButton(QWidget* parent = nullptr);
 
 }  // namespace korval

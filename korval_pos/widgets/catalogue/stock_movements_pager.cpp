@@ -56,10 +56,8 @@ void StockMovementsPager::setState(int page, int pages, bool loading)
 void StockMovementsPager::retranslate()
 {
     const S& s = S::of();
-    // The arrows point the way the pages go in the reading direction.
-    const bool rtl = !s.isEnglish();
-    m_previous->setText((rtl ? QStringLiteral("→ ") : QStringLiteral("← ")) + s.previous());
-    m_next->setText(s.next() + (rtl ? QStringLiteral(" ←") : QStringLiteral(" →")));
+    m_previous->setText(s.previous());
+    m_next->setText(s.next());
     m_label->setText(s.stockPageOf(m_page, m_pages));
 }
 

@@ -41,7 +41,8 @@ protected:
             " ('rice', 'أرز', 'Rice', 'rice-kg', 0), ('sugar', 'سكر', 'Sugar', 'sugar-kg', 0),"
             " ('salt', 'ملح', 'Salt', 'salt-kg', 0), ('tea', 'شاي', 'Tea', 'tea-piece', 0);"
             "INSERT INTO item_units (id, item, name, nameEn, qty) VALUES"
-            " ('tea-piece', 'tea', 'حبة', 'Piece', 1), ('tea-box', 'tea', 'علبة', 'Box', 12);"));
+            " ('tea-piece', 'tea', 'حبة', 'Piece', 1), ('tea-box', 'tea', 'علبة', 'Box', 12);"
+            "UPDATE items SET lowStockThreshold = 0, qtyReminderEnabled = 0;"));
     }
 
     static DateTime march(int day, int hour = 10) { return *DateTime::local(2025, 3, day, hour, 0, 0); }
@@ -146,7 +147,12 @@ TEST_F(StockScreensTest, TheLedgerPagesAndFiltersInEitherLanguage)
         QPushButton* in = controls->directionButton(Direction::In);
         EXPECT_TRUE(in->text().contains(QString::fromUtf8(c.inLabel)));
         QTest::mouseClick(in, Qt::LeftButton);
+        // Until the page is read, neither refresh nor the page buttons answer.
+        EXPECT_TRUE(screen->isLoading());
+        EXPECT_FALSE(controls->refreshButton()->isEnabled());
+        EXPECT_FALSE(pager->previousButton()->isEnabled());
         ASSERT_TRUE(settled(screen));
+        EXPECT_TRUE(controls->refreshButton()->isEnabled());
         EXPECT_EQ(screen->currentPage(), 1);
         EXPECT_EQ(controls->countBadge()->text(), QString::fromUtf8(c.inCount));
         EXPECT_EQ(pager->label()->text(), QString::fromUtf8(c.pageOneOfOne));

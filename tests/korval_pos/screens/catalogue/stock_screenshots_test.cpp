@@ -23,7 +23,8 @@ protected:
             " ('rice', 'أرز بسمتي', 'Basmati rice', 'rice-kg', 0), ('sugar', 'سكر', 'Sugar', 'sugar-kg', 0),"
             " ('salt', 'ملح', 'Salt', 'salt-kg', 0), ('tea', 'شاي أخضر', 'Green tea', 'tea-piece', 0),"
             " ('oil', 'زيت زيتون', 'Olive oil', 'oil-l', 0);"
-            "INSERT INTO item_units (id, item, name, nameEn, qty) VALUES ('tea-box', 'tea', 'علبة', 'Box', 12);"));
+            "INSERT INTO item_units (id, item, name, nameEn, qty) VALUES ('tea-box', 'tea', 'علبة', 'Box', 12);"
+            "UPDATE items SET lowStockThreshold = 0, qtyReminderEnabled = 0;"));
         int day = 1;
         for (const auto& [item, type, quantity, reference] :
              std::vector<std::tuple<const char*, const char*, double, const char*>>{
