@@ -10,9 +10,12 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "bare_sqlite.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,19 +23,12 @@
 namespace {
 
 using namespace korval;
+using korval::bench::drain;
+using korval::bench::Statement;
 
 constexpr int kItems = 20000;
 constexpr int kMovements = 200000;
 
-struct Statement {
-    Statement(sqlite3* db, const char* sql)
-    {
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-    }
-    ~Statement() { sqlite3_finalize(stmt); }
-    sqlite3_stmt* stmt = nullptr;
-};
 
 struct Shop {
     QTemporaryDir dir;
@@ -75,7 +71,7 @@ Shop& shop()
                 std::snprintf(at, sizeof at, "%04d-%02d-%02dT%02d:%02d:00.000", year, dayOfYear / 31 + 1,
                               dayOfYear % 31 % 28 + 1, minutes / 60 % 24, minutes % 60);
                 char id[32];
-                std::snprintf(id, sizeof id, "%013x%011d", 0x18000000000 + i, i);
+                std::snprintf(id, sizeof id, "%013llx%011d", 0x18000000000ULL + static_cast<unsigned long long>(i), i);
                 const std::string item = "item-" + std::to_string(i % kItems) + (i % 20 == 0 ? "-b" : "");
                 const std::string reference = "Sale " + std::to_string(i);
                 sqlite3_bind_text(move.stmt, 1, id, -1, SQLITE_TRANSIENT);
@@ -140,16 +136,6 @@ void BM_Audit(benchmark::State& state)
 
 // --- the same reads with bare statements ---------------------------------------------
 
-int drain(sqlite3_stmt* stmt)
-{
-    int rows = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-        ++rows;
-    }
-    sqlite3_reset(stmt);
-    return rows;
-}
 
 void BM_RawLedgerPage(benchmark::State& state)
 {
