@@ -137,21 +137,26 @@ std::vector<StockAuditRow> StockMovementHelper::auditStock() const
 {
     // Summed per itemUnit value first (the itemUnit index gives the groups in order), then
     // each value is matched once: an item id as it is, else an item-unit id through its
-    // item and factor. No movement is left out, whatever its type, date or sync state.
+    // item and factor. Every item stands once with no sum, so that one without movements
+    // has its row. The sums lead the join (CROSS JOIN keeps that order) and find their
+    // item by its key; led by the items, each would scan the sums. No movement is left
+    // out, whatever its type, date or sync state.
     static const SqlText sql(
         "WITH per_value AS ("
         "  SELECT itemUnit AS value, SUM(CASE WHEN type = 'IN' THEN quantity ELSE -quantity END) AS net"
-        "  FROM stock_movements GROUP BY itemUnit),"
-        " per_item AS ("
-        "  SELECT COALESCE(it.id, u.item) AS itemId,"
-        "   SUM(CASE WHEN it.id IS NULL AND u.qty > 0 THEN v.net * u.qty ELSE v.net END) AS computed"
-        "  FROM per_value v LEFT JOIN items it ON it.id = v.value"
-        "  LEFT JOIN item_units u ON it.id IS NULL AND u.id = v.value"
-        "  GROUP BY 1)"
+        "  FROM stock_movements GROUP BY itemUnit)"
         " SELECT i.id AS id, i.name AS name, i.nameEn AS nameEn, i.qty AS expected,"
-        "  COALESCE(p.computed, 0) AS computed"
-        " FROM items i LEFT JOIN per_item p ON p.itemId = i.id"
-        " WHERE i.id IS NOT NULL"
+        "  COALESCE(SUM(x.net), 0) AS computed"
+        " FROM ("
+        "  SELECT id AS itemId, NULL AS net FROM items"
+        "  UNION ALL"
+        "  SELECT it.id, v.net FROM per_value v JOIN items it ON it.id = v.value"
+        "  UNION ALL"
+        "  SELECT u.item, CASE WHEN u.qty > 0 THEN v.net * u.qty ELSE v.net END"
+        "  FROM per_value v JOIN item_units u ON u.id = v.value"
+        "  WHERE NOT EXISTS (SELECT 1 FROM items WHERE id = v.value)"
+        " ) x CROSS JOIN items i ON i.id = x.itemId"
+        " GROUP BY i.id"
         " ORDER BY i.name, i.id");
     std::vector<StockAuditRow> rows;
     for (const Json& row : database().query(sql.text())) {
