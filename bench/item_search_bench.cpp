@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "bare_sqlite.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -20,6 +22,8 @@
 namespace {
 
 using namespace korval;
+using korval::bench::drain;
+using korval::bench::Statement;
 
 constexpr int kItems = 20000;
 constexpr int kMatching = 11111;
@@ -76,27 +80,7 @@ void BM_LoadAllMatchesWithUnits(benchmark::State& state)
 
 // --- the same reads with bare statements ---------------------------------------------
 
-struct Statement {
-    Statement(sqlite3* db, const char* sql)
-    {
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-    }
-    ~Statement() { sqlite3_finalize(stmt); }
-    sqlite3_stmt* stmt = nullptr;
-};
 
-// Reads every column of every row, as turning rows into records must.
-int drain(sqlite3_stmt* stmt)
-{
-    int rows = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-        ++rows;
-    }
-    sqlite3_reset(stmt);
-    return rows;
-}
 
 void BM_RawFirst20WithUnits(benchmark::State& state)
 {

@@ -16,6 +16,25 @@ const S& S::arabic()
     return texts;
 }
 
+QString S::arabicIndicDigits(const QString& text)
+{
+    static const QString digits = QStringLiteral("٠١٢٣٤٥٦٧٨٩");
+    QString out = text;
+    for (QChar& ch : out)
+        if (ch >= u'0' && ch <= u'9') ch = digits[ch.unicode() - u'0'];
+    return out;
+}
+
+QString S::countDigits(long long n) const
+{
+    const QString text = QString::number(n);
+    return isEnglish() ? text : arabicIndicDigits(text);
+}
+
+QString S::stockMovementCount(long long n) const { return stockMovementCountFormat().arg(countDigits(n)); }
+
+QString S::stockPageOf(int page, int pages) const { return stockPageOfFormat().arg(countDigits(page), countDigits(pages)); }
+
 const S& S::of() { return ActiveLanguage::current() == UiLanguage::Arabic ? arabic() : english(); }
 
 }  // namespace korval

@@ -12,6 +12,7 @@
 #include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/l10n/start_texts.h"
+#include "korval_pos/l10n/stock_texts.h"
 #include "korval_pos/l10n/sync_texts.h"
 #include "korval_pos/l10n/users_texts.h"
 #include "korval_shared/l10n/text_table.h"
@@ -30,6 +31,7 @@
     KORVAL_PRINTING_TEXTS(X) \
     KORVAL_BUY_TEXTS(X) \
     KORVAL_ALERT_TEXTS(X) \
+    KORVAL_STOCK_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X)
 
 namespace korval {
@@ -54,6 +56,13 @@ public:
     // A login refused without checking, while repeated failures keep the user waiting.
     QString tryAgainIn(int seconds) const { return tryAgainInFormat().arg(seconds); }
     // The cloud refuses this version's uploads; an empty version: the cloud named none.
+    // Each digit 0-9 as the Arabic-Indic digit of the same value.
+    static QString arabicIndicDigits(const QString& text);
+    // Counts and page numbers as this language writes them: Arabic-Indic in Arabic.
+    QString countDigits(long long n) const;
+    // "26 movements" / "٢٦ حركة", "Page 1 of 2" / "صفحة ١ من ٢": Arabic counts in Arabic-Indic digits.
+    QString stockMovementCount(long long n) const;
+    QString stockPageOf(int page, int pages) const;
     QString clientTooOld(const QString& minVersion) const
     {
         return clientTooOldFormat().arg(minVersion.isEmpty() ? latestVersion() : minVersion);

@@ -654,6 +654,7 @@ DatabaseTable TableDefinitions::createStockMovementsTable()
                      {"idx_stock_movements_itemUnit", {"itemUnit"}},
                      {"idx_stock_movements_type", {"type"}},
                      {"idx_stock_movements_createdAt", {"createdAt"}},
+                     {"idx_stock_movements_type_createdAt", {"type", "createdAt"}},
                      {"idx_stock_movements_sync", {"syncStatus", "lastModified"}},
                  });
 }

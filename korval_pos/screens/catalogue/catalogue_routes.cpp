@@ -2,6 +2,8 @@
 // a start with a catalogue file opens before anyone signs in).
 #include "korval_pos/screens/route_table.h"
 
+#include "korval_pos/screens/catalogue/inventory_audit_screen.h"
+#include "korval_pos/screens/catalogue/stock_movements_screen.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
 
 namespace korval {
@@ -16,8 +18,8 @@ void addCatalogueRoutes(RouteTable& table)
     table.add({QStringLiteral("/units"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleUnits, placeholderPage});
     table.add({QStringLiteral("/services"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleServices, placeholderPage});
     table.add({QStringLiteral("/adds"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleAdds, placeholderPage});
-    table.add({QStringLiteral("/stock-movements"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleStockMovements, placeholderPage});
-    table.add({QStringLiteral("/inventory-audit"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleInventoryAudit, placeholderPage});
+    table.add({QStringLiteral("/stock-movements"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleStockMovements, screenPage<StockMovementsScreen>});
+    table.add({QStringLiteral("/inventory-audit"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleInventoryAudit, screenPage<InventoryAuditScreen>});
     table.add({QStringLiteral("/products-scale"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::productsScaleTitle, placeholderPage});
 }
 

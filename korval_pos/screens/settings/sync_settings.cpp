@@ -81,14 +81,7 @@ void tint(const StatCard& c, const QColor& colour)
 
 }  // namespace
 
-QString SyncSettingsScreen::arabicDigits(const QString& text)
-{
-    static const QString digits = QStringLiteral("٠١٢٣٤٥٦٧٨٩");
-    QString out = text;
-    for (QChar& ch : out)
-        if (ch >= u'0' && ch <= u'9') ch = digits[ch.unicode() - u'0'];
-    return out;
-}
+QString SyncSettingsScreen::arabicDigits(const QString& text) { return S::arabicIndicDigits(text); }
 
 QString SyncSettingsScreen::relativeText(const std::optional<DateTime>& time, const DateTime& now)
 {

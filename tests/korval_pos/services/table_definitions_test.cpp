@@ -44,7 +44,7 @@ const std::vector<TableCounts> kExpectedTables = {
     {"restaurant_tables", 8, 2},
     {"fee_definitions", 17, 2},
     {"device", 32, 1},
-    {"stock_movements", 14, 4},
+    {"stock_movements", 14, 5},
     {"financial_periods", 24, 4},
     {"sync_queue", 8, 4},
     {"sync_metadata", 6, 0},
@@ -262,13 +262,13 @@ TEST_F(FreshDatabaseTest, EachTableHasItsColumnAndIndexCounts)
         indexes += t.indexes;
     }
     EXPECT_EQ(columns, 235 + 217 + 1);  // + the sale line of a return line
-    EXPECT_EQ(indexes, 106);
+    EXPECT_EQ(indexes, 107);
     EXPECT_EQ(unique, 6);
     EXPECT_EQ(uniqueNames, kUniqueIndexes);
 
     const auto all = db->queryOne(
         QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%'"));
-    EXPECT_EQ(all->at("n"), 106);
+    EXPECT_EQ(all->at("n"), 107);
 }
 
 TEST_F(FreshDatabaseTest, EveryColumnHasExactlyItsDeclaredDefaultAndNullability)

@@ -314,7 +314,7 @@ TEST_F(ShellTest, APageNotBuiltYetCarriesItsOwnTitle)
         const char* arabic;
     };
     for (const Case& c : {Case{"/sell", "Sell", "بيع"}, Case{"/sales", "Sales", "مبيعات"},
-                          Case{"/stock-movements", "Stock Movements", "حركة المخزون"},
+                          Case{"/import-preview", "Import Preview", "معاينة الاستيراد"},
                           Case{"/products-scale", "Scale Products", "منتجات الميزان"}}) {
         app().setLocale(QStringLiteral("en"));
         ASSERT_TRUE(navigator().push(QString::fromLatin1(c.route))) << c.route;

@@ -1,0 +1,37 @@
+#pragma once
+// Stock: the movements ledger and the inventory audit.
+// Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
+
+#define KORVAL_STOCK_TEXTS(X) \
+    X(stockSearchHint, "Search by reference or notes...", "بحث برقم المرجع أو الملاحظات...") \
+    X(stockAllDirections, "All", "الكل") \
+    X(stockIn, "In", "وارد") \
+    X(stockOut, "Out", "صادر") \
+    X(stockAllDates, "All dates", "كل التواريخ") \
+    X(stockClearDates, "Clear dates", "مسح التواريخ") \
+    X(stockRefresh, "Refresh", "تحديث") \
+    X(stockMovementCountFormat, "%1 movements", "%1 حركة") \
+    X(stockPageOfFormat, "Page %1 of %2", "صفحة %1 من %2") \
+    X(stockTypeColumn, "Type", "النوع") \
+    X(stockItemColumn, "Item", "الصنف") \
+    X(stockQuantityColumn, "Quantity", "الكمية") \
+    X(stockReferenceColumn, "Reference", "المرجع") \
+    X(stockUserColumn, "User", "المستخدم") \
+    X(stockDateColumn, "Date", "التاريخ") \
+    X(stockNoMovements, "No movements", "لا توجد حركات") \
+    X(stockNoMovementsHint, "Every sale, purchase or adjustment shows here.", "كل عملية بيع أو شراء أو تسوية تظهر هنا.") \
+    X(errorLoadingData, "Error loading data", "خطأ في تحميل البيانات") \
+    X(auditSearchHint, "Search by item name...", "بحث باسم الصنف...") \
+    X(auditDriftOnly, "Drift only", "الانحراف فقط") \
+    X(auditTotalItems, "Total items", "إجمالي الأصناف") \
+    X(auditDriftCount, "Drift ≥ 0.01", "انحراف ≥ 0.01") \
+    X(auditTotalDrift, "Total absolute drift", "إجمالي مطلق الانحراف") \
+    X(auditMatched, "Matched", "متطابق") \
+    X(auditNoData, "No data", "لا توجد بيانات") \
+    X(auditDriftFound, "Drift found", "يوجد انحراف") \
+    X(auditExpectedColumn, "Expected", "المتوقع") \
+    X(auditComputedColumn, "Computed", "المحسوب") \
+    X(auditDriftColumn, "Deviation", "الانحراف") \
+    X(auditNoDrift, "No drift", "لا توجد انحرافات") \
+    X(auditNoDriftHint, "Every item matches its stock movements.", "كل الأصناف متطابقة مع حركة المخزون.") \
+    X(auditNoItemsHint, "No items added yet.", "لم يتم إضافة أصناف بعد.")

@@ -1,0 +1,217 @@
+#include "korval_pos/screens/catalogue/stock_movements_screen.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
+#include "korval_pos/widgets/bidi_text.h"
+#include "korval_pos/widgets/catalogue/stock_movements_controls.h"
+#include "korval_pos/widgets/catalogue/stock_movements_figures.h"
+#include "korval_pos/widgets/catalogue/stock_movements_pager.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/list/list_filter_bar.h"
+#include "korval_pos/widgets/list/list_page_shell.h"
+#include "korval_pos/widgets/list/list_table.h"
+#include "korval_shared/l10n/active_language.h"
+#include "korval_shared/utils/log.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace korval {
+
+namespace {
+
+constexpr int kMaxPages = 999999;
+
+std::vector<ListColumn> ledgerColumns()
+{
+    const S& s = S::of();
+    return {{s.stockTypeColumn(), 2, Qt::AlignCenter, CellKind::Pill},
+            {s.stockItemColumn(), 5, Qt::AlignLeading},
+            {s.stockQuantityColumn(), 2, Qt::AlignCenter},
+            {s.stockReferenceColumn(), 4, Qt::AlignLeading},
+            {s.stockUserColumn(), 3, Qt::AlignLeading},
+            {s.stockDateColumn(), 3, Qt::AlignTrailing}};
+}
+
+QString emptyMessage()
+{
+    const S& s = S::of();
+    return s.stockNoMovements() + QLatin1Char('\n') + s.stockNoMovementsHint();
+}
+
+}  // namespace
+
+StockMovementsScreen::StockMovementsScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+{
+    m_query.list.pageSize = kPageSize;
+    const S& s = S::of();
+    m_search = new AppSearchField(s.stockSearchHint(), [this](const QString&) {
+        m_query.list.page = 1;
+        requestLoad();
+    });
+    m_controls = new StockMovementsControls({.direction = [this](Direction d) { setDirection(d); },
+                                             .pickDays = [this](const DateRange& r) { setDays(r); },
+                                             .clearDays = [this] { setDays(std::nullopt); },
+                                             .refresh = [this] { refresh(); }});
+    m_bar = new ListFilterBar(m_search, {m_controls}, nullptr, 3);
+    m_empty = new ListEmptyState(QStringLiteral("⇅"), emptyMessage());
+    m_model = new RecordTableModel<StockMovement>(
+        ledgerColumns(), [this](const StockMovement& m, int) { return buildRow(m); }, this);
+    m_table = new ListTable(m_empty);
+    m_table->setModel(m_model);
+    m_table->setRowHeight(56);
+    m_shell = new ListPageShell(context, s.moduleStockMovements(), m_bar, m_table);
+    m_pager = new StockMovementsPager(
+        [this] {
+            if (m_query.list.page <= 1) return;
+            --m_query.list.page;
+            requestLoad();
+        },
+        [this] {
+            if (m_query.list.page >= pageCount()) return;
+            ++m_query.list.page;
+            requestLoad();
+        });
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 5);
+    column->setSpacing(0);
+    column->addWidget(m_shell, 1);
+    column->addWidget(m_pager);
+    showState();
+    requestLoad();
+}
+
+void StockMovementsScreen::retranslate()
+{
+    const S& s = S::of();
+    m_shell->setTitle(s.moduleStockMovements());
+    m_search->setHint(s.stockSearchHint());
+    m_empty->setMessage(emptyMessage());
+    m_controls->retranslate();
+    m_pager->retranslate();
+    m_model->setColumns(ledgerColumns());
+    m_model->rebuildRows();
+    showState();
+}
+
+int StockMovementsScreen::pageCount() const
+{
+    const long long pages = (m_total + kPageSize - 1) / kPageSize;
+    return static_cast<int>(std::clamp<long long>(pages, 1, kMaxPages));
+}
+
+void StockMovementsScreen::setDirection(Direction direction)
+{
+    m_query.direction = direction;
+    m_query.list.page = 1;
+    requestLoad();
+}
+
+void StockMovementsScreen::setDays(const std::optional<DateRange>& days)
+{
+    m_query.list.days = days;
+    m_query.list.page = 1;
+    requestLoad();
+}
+
+void StockMovementsScreen::refresh() { requestLoad(); }
+
+void StockMovementsScreen::requestLoad()
+{
+    const quint64 generation = ++m_generation;
+    m_loading = true;
+    showState();
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_generation) load();
+    });
+}
+
+void StockMovementsScreen::load()
+{
+    m_query.list.text = m_search->text();
+    try {
+        const StockMovementHelper& helper = *app().database().stockMovementHelper;
+        ListPage<StockMovement> page = helper.ledgerPage(m_query);
+        learnNames(page.rows);
+        m_total = page.total;
+        m_model->setRecords(std::move(page.rows));
+    } catch (const std::exception& e) {
+        // The rows and count of the last load stay.
+        logLine(QStringLiteral("[stock] Loading the ledger failed: ") + QString::fromUtf8(e.what()));
+        FloatingMessage::show(this, S::of().errorLoadingData(), FloatingMessage::Kind::Error);
+    }
+    m_loading = false;
+    showState();
+}
+
+void StockMovementsScreen::learnNames(const std::vector<StockMovement>& movements)
+{
+    QStringList items;
+    QStringList users;
+    for (const StockMovement& m : movements) {
+        if (!m_items.contains(m.itemUnit) && !items.contains(m.itemUnit)) items << m.itemUnit;
+        if (!m_users.contains(m.user) && !users.contains(m.user)) users << m.user;
+    }
+    DatabaseService& database = app().database();
+    if (!items.isEmpty()) {
+        const auto labels = database.stockMovementHelper->itemLabels(items);
+        for (const QString& value : items) {
+            const auto it = labels.constFind(value);
+            m_items.insert(value, it == labels.constEnd() ? std::nullopt : std::optional(*it));
+        }
+    }
+    for (const QString& id : users) {
+        // A user that cannot be read is shown by its id.
+        std::optional<User> user;
+        try {
+            user = database.userHelper->findUser(id);
+        } catch (const std::exception& e) {
+            logLine(QStringLiteral("[stock] Reading a user failed: ") + QString::fromUtf8(e.what()));
+        }
+        m_users.insert(id, user ? user->name : id);
+    }
+}
+
+void StockMovementsScreen::showState()
+{
+    m_table->setLoading(m_loading);
+    m_controls->setState(m_query.direction, m_query.list.days, m_total, m_loading);
+    m_pager->setState(m_query.list.page, pageCount(), m_loading);
+}
+
+QString StockMovementsScreen::itemText(const QString& itemUnit) const
+{
+    const auto it = m_items.constFind(itemUnit);
+    if (it == m_items.constEnd() || !it->has_value()) return itemUnit;
+    const StockMovementHelper::ItemLabel& label = **it;
+    QString text = displayNameOf(label.name, label.nameEn);
+    if (!label.unitName.isEmpty()) text += QStringLiteral(" (") + displayNameOf(label.unitName, label.unitNameEn) + u')';
+    return text;
+}
+
+QString StockMovementsScreen::userText(const QString& userId) const { return m_users.value(userId, userId); }
+
+ListTableRow StockMovementsScreen::buildRow(const StockMovement& m) const
+{
+    const S& s = S::of();
+    const bool in = m.type == QLatin1String("IN");
+    const QColor colour = in ? stockcolours::kIn : stockcolours::kOut;
+    const QString reference = m.reference.value_or(QString());
+    return {{
+        {.text = in ? s.stockIn() : s.stockOut(), .icon = in ? QStringLiteral("↓") : QStringLiteral("↑"), .color = colour},
+        {.text = isolated(itemText(m.itemUnit)), .detail = isolated(m.notes.value_or(QString()))},
+        {.text = isolated(quantityText(m.quantity)), .color = colour},
+        reference.isEmpty() ? ListCell{.text = QStringLiteral("—"), .color = QColor(0xA0, 0xA8, 0xA6)}
+                            : ListCell{.text = isolated(reference)},
+        {.text = isolated(userText(m.user))},
+        {.text = isolated(m.createdAt.toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))},
+    }};
+}
+
+}  // namespace korval
