@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -241,7 +242,10 @@ bool ProductGrid::eventFilter(QObject* watched, QEvent* event)
 // As many columns as fit at most kMaxTileWidth wide each, sharing the width.
 void ProductGrid::layoutTiles()
 {
-    const int width = std::max(1, m_view->viewport()->width() - kSpacing);
+    // The scroll bar's room is kept free, so that its coming and going does not change
+    // the number of columns.
+    const int scrollBar = m_view->verticalScrollBar()->isVisible() ? 0 : m_view->verticalScrollBar()->sizeHint().width();
+    const int width = std::max(1, m_view->viewport()->width() - scrollBar - kSpacing);
     const int columns = std::max(1, (width + kMaxTileWidth + kSpacing - 1) / (kMaxTileWidth + kSpacing));
     const int tile = std::min(kMaxTileWidth, width / columns - kSpacing);
     const QSize grid(tile + kSpacing, kTileHeight + kSpacing);

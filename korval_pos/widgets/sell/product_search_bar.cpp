@@ -63,12 +63,13 @@ public:
         priceRect.moveLeft(rtl ? r.left() + pad : r.right() - pad - priceWidth + 1);
         p->setFont(priceFont);
         p->setPen(theme::kBrand);
-        p->drawText(priceRect, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), price);
+        // Left and right follow the painted widget's direction: the trailing edge.
+        p->drawText(priceRect, Qt::AlignVCenter | Qt::AlignRight, price);
 
         QRect textRect = r.adjusted(pad + picture + 10, 6, -(pad + priceWidth + 10), -6);
         if (rtl) textRect = QRect(priceRect.right() + 10, r.top() + 6, pictureRect.left() - 10 - priceRect.right() - 10,
                                   r.height() - 12);
-        const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
+        const Qt::Alignment side = Qt::AlignLeft;  // the leading edge
         const QString category = index.data(CategoryRole).toString();
         QFont nameFont = option.font;
         nameFont.setWeight(QFont::DemiBold);

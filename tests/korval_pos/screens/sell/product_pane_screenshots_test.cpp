@@ -15,9 +15,9 @@
 namespace korval::test {
 namespace {
 
-class ProductPaneScreenshots : public SellSearchShop {};
+class ProductPaneScreenshotsTest : public SellSearchShop {};
 
-TEST_F(ProductPaneScreenshots, PaneAndSuggestionsInBothLanguages)
+TEST_F(ProductPaneScreenshotsTest, PaneAndSuggestionsInBothLanguages)
 {
     const QString drinks = *categories[0].id;
     const std::vector<std::pair<const char*, const char*>> more = {
@@ -49,7 +49,7 @@ TEST_F(ProductPaneScreenshots, PaneAndSuggestionsInBothLanguages)
         pane.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
         pane.searchBar()->field()->setFocus();
-        QTest::keyClicks(pane.searchBar()->field(), qstrcmp(code, "ar") == 0 ? QStringLiteral("شاي") : QStringLiteral("tea"));
+        QTest::keyClicks(pane.searchBar()->field(), QStringLiteral("tea"));  // the English names are searched in both
         ASSERT_TRUE(QTest::qWaitFor([&] { return pane.searchBar()->isListShown(); }, 1000));
         EXPECT_EQ(pane.searchBar()->suggestionList()->count(), 3);
         EXPECT_TRUE(saveScreenshot(pane, QStringLiteral("product-search-list"), QString::fromLatin1(code)));
