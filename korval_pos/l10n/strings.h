@@ -8,6 +8,7 @@
 #include "korval_pos/l10n/home_texts.h"
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/printing_texts.h"
+#include "korval_pos/l10n/product_search_texts.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
@@ -32,6 +33,7 @@
     KORVAL_BUY_TEXTS(X) \
     KORVAL_ALERT_TEXTS(X) \
     KORVAL_STOCK_TEXTS(X) \
+    KORVAL_PRODUCT_SEARCH_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X)
 
 namespace korval {

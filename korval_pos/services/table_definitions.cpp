@@ -977,4 +977,90 @@ DatabaseTable TableDefinitions::createWorkOrderMaterialsTable()
                  });
 }
 
+// ---- the item search index --------------------------------------------------------
+
+namespace {
+
+// An item's barcodes, one per line: a search never spans two of them.
+#define KORVAL_ITEM_BARCODES(ITEM_ID) \
+    "(SELECT group_concat(serialNo, char(10)) FROM item_units WHERE item = " ITEM_ID " AND serialNo <> '')"
+
+const char* const kItemSearchStatements[] = {
+    "CREATE TABLE item_search_text (itemRow INTEGER PRIMARY KEY, name TEXT, nameEn TEXT, barcodes TEXT)",
+    "CREATE VIRTUAL TABLE item_search USING fts5(name, nameEn, barcodes, content='item_search_text', "
+    "content_rowid='itemRow', tokenize='trigram')",
+    // The full-text index follows its content table.
+    "CREATE TRIGGER item_search_text_insert AFTER INSERT ON item_search_text BEGIN "
+    "INSERT INTO item_search (rowid, name, nameEn, barcodes) VALUES (new.itemRow, new.name, new.nameEn, new.barcodes); "
+    "END",
+    "CREATE TRIGGER item_search_text_delete AFTER DELETE ON item_search_text BEGIN "
+    "INSERT INTO item_search (item_search, rowid, name, nameEn, barcodes) "
+    "VALUES ('delete', old.itemRow, old.name, old.nameEn, old.barcodes); "
+    "END",
+    "CREATE TRIGGER item_search_text_update AFTER UPDATE ON item_search_text BEGIN "
+    "INSERT INTO item_search (item_search, rowid, name, nameEn, barcodes) "
+    "VALUES ('delete', old.itemRow, old.name, old.nameEn, old.barcodes); "
+    "INSERT INTO item_search (rowid, name, nameEn, barcodes) VALUES (new.itemRow, new.name, new.nameEn, new.barcodes); "
+    "END",
+    // The content table follows the items. A row left at the new rowid (by a write that
+    // bypassed the triggers) is replaced rather than making the item's insert fail.
+    "CREATE TRIGGER item_search_items_insert AFTER INSERT ON items BEGIN "
+    "DELETE FROM item_search_text WHERE itemRow = new.rowid; "
+    "INSERT INTO item_search_text (itemRow, name, nameEn, barcodes) "
+    "VALUES (new.rowid, new.name, new.nameEn, " KORVAL_ITEM_BARCODES("new.id") "); "
+    "END",
+    // Stock and price updates (every sale) leave the index alone.
+    "CREATE TRIGGER item_search_items_update AFTER UPDATE OF id, name, nameEn ON items "
+    "WHEN old.id IS NOT new.id OR old.name IS NOT new.name OR old.nameEn IS NOT new.nameEn BEGIN "
+    "DELETE FROM item_search_text WHERE itemRow IN (old.rowid, new.rowid); "
+    "INSERT INTO item_search_text (itemRow, name, nameEn, barcodes) "
+    "VALUES (new.rowid, new.name, new.nameEn, " KORVAL_ITEM_BARCODES("new.id") "); "
+    "END",
+    "CREATE TRIGGER item_search_items_delete AFTER DELETE ON items BEGIN "
+    "DELETE FROM item_search_text WHERE itemRow = old.rowid; "
+    "END",
+    "CREATE TRIGGER item_search_units_insert AFTER INSERT ON item_units BEGIN "
+    "UPDATE item_search_text SET barcodes = " KORVAL_ITEM_BARCODES("new.item")
+    " WHERE itemRow = (SELECT rowid FROM items WHERE id = new.item); "
+    "END",
+    "CREATE TRIGGER item_search_units_update AFTER UPDATE OF item, serialNo ON item_units "
+    "WHEN old.item IS NOT new.item OR old.serialNo IS NOT new.serialNo BEGIN "
+    "UPDATE item_search_text SET barcodes = " KORVAL_ITEM_BARCODES("old.item")
+    " WHERE itemRow = (SELECT rowid FROM items WHERE id = old.item); "
+    "UPDATE item_search_text SET barcodes = " KORVAL_ITEM_BARCODES("new.item")
+    " WHERE itemRow = (SELECT rowid FROM items WHERE id = new.item); "
+    "END",
+    "CREATE TRIGGER item_search_units_delete AFTER DELETE ON item_units BEGIN "
+    "UPDATE item_search_text SET barcodes = " KORVAL_ITEM_BARCODES("old.item")
+    " WHERE itemRow = (SELECT rowid FROM items WHERE id = old.item); "
+    "END",
+};
+
+}  // namespace
+
+QStringList TableDefinitions::itemSearchIndexSql()
+{
+    QStringList out;
+    for (const char* sql : kItemSearchStatements) out << QString::fromLatin1(sql);
+    return out;
+}
+
+QString TableDefinitions::itemSearchFillSql()
+{
+    return QStringLiteral("INSERT INTO item_search_text (itemRow, name, nameEn, barcodes) "
+                          "SELECT rowid, name, nameEn, " KORVAL_ITEM_BARCODES("items.id") " FROM items");
+}
+
+#undef KORVAL_ITEM_BARCODES
+
+QStringList TableDefinitions::itemSearchObjects()
+{
+    return {QStringLiteral("item_search_text"),          QStringLiteral("item_search"),
+            QStringLiteral("item_search_text_insert"),   QStringLiteral("item_search_text_delete"),
+            QStringLiteral("item_search_text_update"),   QStringLiteral("item_search_items_insert"),
+            QStringLiteral("item_search_items_update"),  QStringLiteral("item_search_items_delete"),
+            QStringLiteral("item_search_units_insert"),  QStringLiteral("item_search_units_update"),
+            QStringLiteral("item_search_units_delete")};
+}
+
 }  // namespace korval

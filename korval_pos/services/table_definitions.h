@@ -13,6 +13,18 @@ public:
     // The 35 tables in creation order, built afresh on each call.
     static std::vector<DatabaseTable> getAllTables();
 
+    // The item search index beside the tables: a plain table of each item's searched
+    // text (Arabic and English name, its units' barcodes one per line) keyed by the
+    // item's rowid, a trigram full-text index over it, and the triggers that keep both in
+    // step with "items" and "item_units". Every object's name starts with
+    // kItemSearchPrefix; the statements run in order on a file that has none of them.
+    static constexpr const char* kItemSearchPrefix = "item_search";
+    static QStringList itemSearchIndexSql();
+    // The statement that fills the index from the stored items, once, when it is created.
+    static QString itemSearchFillSql();
+    // Names of the objects itemSearchIndexSql creates (tables and triggers).
+    static QStringList itemSearchObjects();
+
 private:
     static DatabaseTable createUsersTable();
     static DatabaseTable createCategoriesTable();

@@ -31,7 +31,11 @@ void SchemaMigrator::refuseNewer(std::optional<int> storedVersion)
     if (storedVersion && *storedVersion > kSchemaVersion) throw DatabaseTooNewError(*storedVersion);
 }
 
-void SchemaMigrator::initSchema(SqliteDatabase& db) { initSchema(db, TableDefinitions::getAllTables()); }
+void SchemaMigrator::initSchema(SqliteDatabase& db)
+{
+    initSchema(db, TableDefinitions::getAllTables());
+    ensureItemSearchIndex(db);
+}
 
 void SchemaMigrator::initSchema(SqliteDatabase& db, const std::vector<DatabaseTable>& tables)
 {
@@ -93,6 +97,30 @@ void SchemaMigrator::autoMigrate(SqliteDatabase& db, const std::vector<DatabaseT
             {jText(table.name)}));
         for (const auto& sql : table.generateIndexAlterSql(indexes)) db.executeScript(sql);
     }
+}
+
+void SchemaMigrator::ensureItemSearchIndex(SqliteDatabase& db)
+{
+    const QString prefix = QString::fromLatin1(TableDefinitions::kItemSearchPrefix);
+    const auto storedOfType = [&](const char* type) {
+        return names(db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND substr(name, 1, ?) = ?"),
+                              {jText(QString::fromLatin1(type)), Json(prefix.size()), jText(prefix)}));
+    };
+    const QStringList stored = storedOfType("table") + storedOfType("trigger");
+    bool complete = true;
+    for (const QString& name : TableDefinitions::itemSearchObjects()) complete = complete && stored.contains(name);
+    if (complete) return;
+
+    // A piece is missing: build the whole index again from the items.
+    SqliteDatabase::Transaction tx(db);
+    for (const QString& trigger : storedOfType("trigger"))
+        db.executeScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger + QLatin1Char(';'));
+    db.executeScript(QStringLiteral("DROP TABLE IF EXISTS item_search;"));  // with its own tables
+    for (const QString& table : storedOfType("table"))
+        db.executeScript(QStringLiteral("DROP TABLE IF EXISTS ") + table + QLatin1Char(';'));
+    for (const QString& sql : TableDefinitions::itemSearchIndexSql()) db.executeScript(sql + QLatin1Char(';'));
+    db.execute(TableDefinitions::itemSearchFillSql());
+    tx.commit();
 }
 
 }  // namespace korval

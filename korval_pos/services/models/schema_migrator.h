@@ -29,7 +29,7 @@ public:
     static constexpr int kSchemaVersion = 1;
 
     // What the database service runs right after opening the file: the declared
-    // tables, schema version 1, then the migration. Errors are not caught: they reach
+    // tables, schema version 1, then the migration, then the item search index. Errors are not caught: they reach
     // the caller, which should close the database. A failure in the version step
     // leaves the file as it was (user_version 0, so the next start creates again).
     static void initSchema(SqliteDatabase& db);
@@ -45,6 +45,11 @@ public:
     static void openVersioned(SqliteDatabase& db, const std::vector<DatabaseTable>& tables);
     // Brings the open file to the declared tables, statement by statement.
     static void autoMigrate(SqliteDatabase& db, const std::vector<DatabaseTable>& tables);
+
+    // Creates the item search index when the file lacks any piece of it (a new file, or
+    // one written before the index existed) and fills it from the stored items, in one
+    // transaction; a complete index is left alone.
+    static void ensureItemSearchIndex(SqliteDatabase& db);
 
 private:
     static void createTable(SqliteDatabase& db, const DatabaseTable& table);

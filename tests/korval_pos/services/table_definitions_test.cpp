@@ -230,13 +230,18 @@ TEST_F(FreshDatabaseTest, HasVersionOneAndExactlyTheDeclaredTablesInOrder)
 {
     EXPECT_EQ(db->userVersion(), 1);
     const auto rows = db->query(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+        "AND name NOT LIKE 'item\\_search%' ESCAPE '\\' ORDER BY rowid"));
     std::vector<std::string> names;
     for (const auto& r : rows) names.push_back(r["name"]);
     std::vector<std::string> expected;
     for (const auto& t : kExpectedTables) expected.emplace_back(t.name);
     EXPECT_EQ(names, expected);
     EXPECT_EQ(names.size(), 35u);
+    // Beside them, the item search index and its triggers.
+    for (const QString& name : TableDefinitions::itemSearchObjects())
+        EXPECT_TRUE(db->queryOne(QStringLiteral("SELECT name FROM sqlite_master WHERE name = ?"), {jText(name)}))
+            << name.toStdString();
 }
 
 TEST_F(FreshDatabaseTest, EachTableHasItsColumnAndIndexCounts)

@@ -96,14 +96,6 @@ std::optional<ItemAndUnit> ItemHelper::findItemByPluCode(const QString& pluCode)
     return findByUnitCode(SqlText("pluCode = ?"), pluCode);
 }
 
-std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const
-{
-    if (limit <= 0) return {};
-    const Json pattern = likeContains(text);
-    return findItems(Filter{"name LIKE ? ESCAPE '\\' OR nameEn LIKE ? ESCAPE '\\'", {pattern, pattern}},
-                     Page{.limit = limit, .orderBy = SqlText("rowid")});
-}
-
 std::vector<Item> ItemHelper::getItemsByCategory(const QString& categoryId) const
 {
     return findItems(Filter{"category = ?", {jText(categoryId)}});
@@ -117,6 +109,39 @@ bool ItemHelper::itemExists(const QString& name) const
 bool ItemHelper::serialNoExists(const QString& serialNo) const
 {
     return existsValue(kUnits, QStringLiteral("serialNo"), jText(serialNo));
+}
+
+// ---- the item search -------------------------------------------------------------
+
+Filter ItemHelper::itemsMatching(const QString& text)
+{
+    if (text.isEmpty()) return Filter::all();
+    // Trigrams need three characters (not UTF-16 units) of the text.
+    if (text.toUcs4().size() >= 3) {
+        // One phrase: every character inside it is literal, a quote is written twice.
+        QString phrase = text;
+        phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return Filter{"rowid IN (SELECT rowid FROM item_search WHERE item_search MATCH ?)",
+                      {jText(QLatin1Char('"') + phrase + QLatin1Char('"'))}};
+    }
+    // Too short for trigrams: a scan of the index's own text, which is far smaller than
+    // the items with their units.
+    const Json pattern = likeContains(text);
+    return Filter{"rowid IN (SELECT itemRow FROM item_search_text WHERE name LIKE ? ESCAPE '\\' "
+                  "OR nameEn LIKE ? ESCAPE '\\' OR barcodes LIKE ? ESCAPE '\\')",
+                  {pattern, pattern, pattern}};
+}
+
+std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const
+{
+    if (limit <= 0) return {};
+    return findItems(itemsMatching(text), Page{.limit = limit, .orderBy = SqlText("rowid")});
+}
+
+std::vector<Item> ItemHelper::findItemsOfCategory(const QString& categoryId, int limit) const
+{
+    if (limit <= 0) return {};
+    return findItems(Filter{"category = ?", {jText(categoryId)}}, Page{.limit = limit, .orderBy = SqlText("rowid")});
 }
 
 // ---- item writes ----------------------------------------------------------------

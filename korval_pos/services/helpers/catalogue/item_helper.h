@@ -46,14 +46,23 @@ public:
     std::optional<Item> findItem(const QString& serialNo) const { return findItemBySerial(serialNo); }
     // The first unit with exactly this PLU code and its item; an empty code finds nothing.
     std::optional<ItemAndUnit> findItemByPluCode(const QString& pluCode) const;
-    // The first `limit` items (of every type, in stored order) whose Arabic or English
-    // name contains the text, with their units; "%", "_" and "\" typed by the user match
-    // only themselves. An empty text matches all. A broad first keystroke can match most
-    // of the catalogue, so every caller says how many it shows.
-    std::vector<Item> searchItems(const QString& text, int limit) const;
     std::vector<Item> getItemsByCategory(const QString& categoryId) const;
     bool itemExists(const QString& name) const;
     bool serialNoExists(const QString& serialNo) const;
+
+    // --- the item search ----------------------------------------------------------
+    // The condition "items matching this text", for any read of "items" (combine it with
+    // a list's own conditions): the Arabic or English name or one of the units' barcodes
+    // contains the text, as typed, letters of either case alike; "%", "_", "\" and '"'
+    // match only themselves. An empty text matches every item. Three characters or more
+    // go through the trigram index; one or two through the index's stored text.
+    static Filter itemsMatching(const QString& text);
+    // The first `limit` items (of every type, in stored order) matching the text, each
+    // with all its units (read in one query). A broad first keystroke can match most of
+    // the catalogue, so every caller says how many it shows.
+    std::vector<Item> searchItems(const QString& text, int limit) const;
+    // The first `limit` items of the category, in stored order, each with all its units.
+    std::vector<Item> findItemsOfCategory(const QString& categoryId, int limit) const;
 
     // --- item writes (never touch "item_units") --------------------------------------
     // Refused ("Item name already exists") when another item has the same Arabic name.

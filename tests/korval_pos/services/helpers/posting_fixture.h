@@ -64,7 +64,9 @@ protected:
     {
         QString out;
         for (const Json& t : db().query(QStringLiteral(
-                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
+                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                 // tables without a rowid (the search index's own) cannot be ordered by it
+                 "AND sql NOT LIKE '%WITHOUT ROWID%' ORDER BY name"))) {
             const QString name = qs(t["name"].get<std::string>());
             out += name + QLatin1Char('\n');
             for (const Json& row : db().query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name)))

@@ -1,0 +1,125 @@
+// The product search of the sell screen on a catalogue of 20,000 items with one to three
+// units each: the first 20 matches with their units for a text of one, two and three
+// letters (target at most 16 ms each at the median), a two-letter text that matches
+// nothing (the whole index read), and beside them the raw baseline of the same run: one
+// item read by its id through the primary key.
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/sqlite_database.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using namespace korval;
+
+constexpr int kItems = 20000;
+
+struct Catalogue {
+    QTemporaryDir dir;
+    std::unique_ptr<DatabaseService> service;
+};
+
+QString word(QRandomGenerator& random, const QString& letters, int length)
+{
+    QString out;
+    for (int i = 0; i < length; ++i) out += letters.at(int(random.bounded(letters.size())));
+    return out;
+}
+
+Catalogue& catalogue()
+{
+    static Catalogue* c = [] {
+        auto* catalogue = new Catalogue;
+        catalogue->service = DatabaseService::openAt(catalogue->dir.filePath(QStringLiteral("tolva.db")));
+        SqliteDatabase& db = catalogue->service->database();
+        QRandomGenerator random(7);
+        const QString arabic = QStringLiteral("ابتثجحخدذرزسشصضطظعغفقكلمنهوي");
+        const QString latin = QStringLiteral("abcdefghijklmnoprstuvwy");  // no "q", no "x"
+        SqliteDatabase::Transaction tx(db);
+        for (int i = 0; i < kItems; ++i) {
+            const QString id = QStringLiteral("item-%1").arg(i);
+            const QString name = word(random, arabic, 5) + QLatin1Char(' ') + word(random, arabic, 6);
+            QString nameEn = word(random, latin, 6) + QLatin1Char(' ') + word(random, latin, 5);
+            nameEn[0] = nameEn[0].toUpper();
+            if (i % 50 == 0) nameEn = QStringLiteral("Karak tea ") + nameEn;  // a brand on 400 items
+            db.execute(QStringLiteral("INSERT INTO items (id, name, nameEn, unit, qty) VALUES (?, ?, ?, ?, 100)"),
+                       {jText(id), jText(name), jText(nameEn), jText(id + QStringLiteral("-0"))});
+            const int units = 1 + int(random.bounded(3));
+            for (int u = 0; u < units; ++u)
+                db.execute(
+                    QStringLiteral("INSERT INTO item_units (id, item, name, serialNo, qty, price) VALUES (?, ?, ?, ?, ?, 5)"),
+                    {jText(id + QStringLiteral("-%1").arg(u)), jText(id), jText(QStringLiteral("Unit")),
+                     jText(QStringLiteral("%1").arg(random.bounded(1000000000), 13, 10, QLatin1Char('6'))),
+                     Json(u == 0 ? 1 : 12)});
+        }
+        tx.commit();
+        return catalogue;
+    }();
+    return *c;
+}
+
+void search(benchmark::State& state, const QString& text, std::size_t expected)
+{
+    ItemHelper& items = *catalogue().service->itemHelper;
+    for (auto _ : state) {
+        const auto found = items.searchItems(text, 20);
+        if (found.size() != expected || (!found.empty() && found.front().units.empty()))
+            throw std::runtime_error("unexpected search result");
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+
+void BM_SearchOneLetter(benchmark::State& state) { search(state, QStringLiteral("a"), 20); }
+void BM_SearchTwoLetters(benchmark::State& state) { search(state, QStringLiteral("ka"), 20); }
+void BM_SearchThreeLetters(benchmark::State& state) { search(state, QStringLiteral("kar"), 20); }
+void BM_SearchTwoLettersNoMatch(benchmark::State& state) { search(state, QStringLiteral("qx"), 0); }
+
+// The raw baseline: one item row by its primary key, with a bare prepared statement.
+void BM_RawItemById(benchmark::State& state)
+{
+    sqlite3* db = catalogue().service->database().handle();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db, "SELECT * FROM items WHERE id = ?1", -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    int i = 0;
+    for (auto _ : state) {
+        const std::string id = "item-" + std::to_string(i++ % kItems);
+        sqlite3_bind_text(stmt, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        int rows = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+            ++rows;
+        }
+        sqlite3_reset(stmt);
+        if (rows != 1) throw std::runtime_error("unexpected raw result");
+    }
+    sqlite3_finalize(stmt);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RawItemById)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchOneLetter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTwoLetters)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchThreeLetters)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTwoLettersNoMatch)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    qputenv("KORVAL_CLOUD_URL", "off");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,222 @@
+// The item search over a real database: what a typed text finds (names in both
+// languages, parts of barcodes, short and long texts, characters that are special to
+// LIKE or to the full-text syntax), the index kept in step by every kind of item and
+// unit write, and an older file that gets the index built once.
+#include "korval_pos/services/service_fixture.h"
+
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/models/schema_migrator.h"
+#include "korval_pos/services/table_definitions.h"
+
+namespace korval::test {
+namespace {
+
+class ItemSearchTest : public ServiceFixture {
+protected:
+    ItemHelper& items() { return *service().itemHelper; }
+
+    QString addItem(const QString& name, const QString& nameEn, const QStringList& barcodes = {},
+                    const QString& type = QStringLiteral("item"))
+    {
+        const auto created =
+            items().createItem(Item{.name = name, .nameEn = nameEn, .type = type, .taxPerc = 15, .price = 0});
+        EXPECT_TRUE(created);
+        for (const QString& barcode : barcodes) addUnit(*created->id, barcode);
+        return *created->id;
+    }
+    ItemUnit addUnit(const QString& itemId, const QString& barcode)
+    {
+        const auto unit = items().createItemUnit(
+            ItemUnit{.item = itemId, .name = QStringLiteral("حبة"), .serialNo = barcode, .qty = 1, .price = 5});
+        EXPECT_TRUE(unit);
+        return *unit;
+    }
+    QStringList found(const QString& text, int limit = 50)
+    {
+        QStringList out;
+        for (const Item& i : items().searchItems(text, limit)) out << i.name;
+        return out;
+    }
+    // The full-text index agrees with its stored text, and the stored text with the
+    // items and units as they are now.
+    void expectIndexInStep()
+    {
+        EXPECT_NO_THROW(db().execute(QStringLiteral("INSERT INTO item_search (item_search) VALUES ('integrity-check')")));
+        const auto stale = db().query(QStringLiteral(
+            "SELECT i.id FROM items i LEFT JOIN item_search_text t ON t.itemRow = i.rowid "
+            "WHERE t.itemRow IS NULL OR t.name IS NOT i.name OR t.nameEn IS NOT i.nameEn "
+            "OR ifnull(t.barcodes, '') <> ifnull((SELECT group_concat(serialNo, char(10)) FROM item_units u "
+            "WHERE u.item = i.id AND serialNo <> ''), '')"));
+        EXPECT_TRUE(stale.empty()) << stale.size() << " items out of step";
+        const auto orphans = db().queryOne(QStringLiteral(
+            "SELECT COUNT(*) AS n FROM item_search_text WHERE itemRow NOT IN (SELECT rowid FROM items)"));
+        EXPECT_EQ(orphans->at("n"), 0);
+    }
+};
+
+TEST_F(ItemSearchTest, FindsByEitherNameAnyPartOfABarcodeAndLiteralCharacters)
+{
+    addItem(QStringLiteral("حليب كامل الدسم"), QStringLiteral("Full Cream Milk"), {QStringLiteral("6281007035127")});
+    addItem(QStringLiteral("شاي أخضر"), QStringLiteral("Green Tea"), {QStringLiteral("5000112637922"), QStringLiteral("TEA-BOX-12")});
+    addItem(QStringLiteral("خصم 50% عرض"), QStringLiteral("Offer_50 \"special\""));
+    addItem(QStringLiteral("توصيل"), QStringLiteral("Delivery"), {}, QStringLiteral("service"));
+    addItem(QStringLiteral("جبنة\\بيضاء"), QStringLiteral("White cheese"), {QStringLiteral("7035")});
+
+    struct Case {
+        QString typed;
+        QStringList expected;  // in stored order
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("حليب"), {"حليب كامل الدسم"}},                          // Arabic, long
+        {QStringLiteral("ال"), {"حليب كامل الدسم"}},                             // Arabic, two letters
+        {QStringLiteral("أ"), {"شاي أخضر"}},                                     // Arabic, one letter
+        {QStringLiteral("cream"), {"حليب كامل الدسم"}},                          // English, either case
+        {QStringLiteral("TEA"), {"شاي أخضر"}},                                   // name and barcode, once
+        {QStringLiteral("e"), {"حليب كامل الدسم", "شاي أخضر", "خصم 50% عرض", "توصيل", "جبنة\\بيضاء"}},
+        {QStringLiteral("7035"), {"حليب كامل الدسم", "جبنة\\بيضاء"}},            // inside a barcode, or all of one
+        {QStringLiteral("12"), {"حليب كامل الدسم", "شاي أخضر"}},                 // two digits of barcodes
+        {QStringLiteral("box-1"), {"شاي أخضر"}},
+        {QStringLiteral("delivery"), {"توصيل"}},                                 // services too
+        {QStringLiteral("%"), {"خصم 50% عرض"}},                                  // not "everything"
+        {QStringLiteral("50%"), {"خصم 50% عرض"}},
+        {QStringLiteral("_"), {"خصم 50% عرض"}},                                  // not "any one letter"
+        {QStringLiteral("r_5"), {"خصم 50% عرض"}},
+        {QStringLiteral("\\"), {"جبنة\\بيضاء"}},
+        {QStringLiteral("ة\\ب"), {"جبنة\\بيضاء"}},
+        {QStringLiteral("\"special\""), {"خصم 50% عرض"}},                        // quotes of the full-text syntax
+        {QStringLiteral("\""), {"خصم 50% عرض"}},
+        {QStringLiteral("AND"), {}},                                             // no operator either
+        {QStringLiteral("milk OR tea"), {}},
+        {QStringLiteral("922tea"), {}},                                          // across two barcodes: no
+        {QStringLiteral("xyz"), {}},
+        {QStringLiteral("q"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ss(c.typed));
+        EXPECT_EQ(found(c.typed), c.expected);
+    }
+
+    // The limit holds on both paths, the first matches in stored order, each with all
+    // its units.
+    EXPECT_EQ(found(QStringLiteral("e"), 2), (QStringList{"حليب كامل الدسم", "شاي أخضر"}));
+    const auto tea = items().searchItems(QStringLiteral("green"), 20);
+    ASSERT_EQ(tea.size(), 1u);
+    EXPECT_EQ(tea[0].units.size(), 2u);
+    EXPECT_EQ(found(QString()).size(), 5);
+}
+
+TEST_F(ItemSearchTest, ReadsTheUnitsOfAllFoundItemsInOneQuery)
+{
+    for (int i = 0; i < 30; ++i)
+        addItem(QStringLiteral("صنف %1").arg(i), QStringLiteral("Rice %1").arg(i),
+                {QStringLiteral("R%1A").arg(i), QStringLiteral("R%1B").arg(i)});
+    for (const QString& typed : {QStringLiteral("ri"), QStringLiteral("rice")}) {
+        SCOPED_TRACE(ss(typed));
+        StatementCounter counter(db());
+        const auto list = items().searchItems(typed, 20);
+        ASSERT_EQ(list.size(), 20u);
+        for (const Item& item : list) EXPECT_EQ(item.units.size(), 2u);
+        EXPECT_EQ(counter.count(QStringLiteral("FROM item_units")), 1);
+        EXPECT_EQ(counter.count(QStringLiteral("ORDER BY rowid LIMIT ?")), 1);
+    }
+}
+
+TEST_F(ItemSearchTest, EveryItemAndUnitWriteKeepsTheIndexInStep)
+{
+    const QString milk = addItem(QStringLiteral("حليب"), QStringLiteral("Milk"), {QStringLiteral("111222")});
+    const QString tea = addItem(QStringLiteral("شاي"), QStringLiteral("Tea"));
+    expectIndexInStep();
+
+    // Renamed in both languages: the old names find nothing.
+    Item renamed = *items().findItemById(milk);
+    renamed.name = QStringLiteral("لبن");
+    renamed.nameEn = QStringLiteral("Yoghurt");
+    ASSERT_TRUE(items().updateItem(renamed));
+    EXPECT_TRUE(found(QStringLiteral("Milk")).isEmpty());
+    EXPECT_TRUE(found(QStringLiteral("حليب")).isEmpty());
+    EXPECT_EQ(found(QStringLiteral("yog")), QStringList{"لبن"});
+    EXPECT_EQ(found(QStringLiteral("لب")), QStringList{"لبن"});
+    EXPECT_EQ(found(QStringLiteral("1112")), QStringList{"لبن"});  // its barcode stays
+
+    // A unit added, its barcode changed, moved to another item, deleted.
+    ItemUnit box = addUnit(tea, QStringLiteral("987654"));
+    EXPECT_EQ(found(QStringLiteral("8765")), QStringList{"شاي"});
+    box.serialNo = QStringLiteral("555000");
+    ASSERT_TRUE(items().updateItemUnit(box));
+    EXPECT_TRUE(found(QStringLiteral("8765")).isEmpty());
+    EXPECT_EQ(found(QStringLiteral("5550")), QStringList{"شاي"});
+    box.item = milk;
+    ASSERT_TRUE(items().updateItemUnit(box));
+    EXPECT_EQ(found(QStringLiteral("5550")), QStringList{"لبن"});
+    expectIndexInStep();
+    ASSERT_TRUE(items().deleteItemUnit(stocker, *box.id).value());
+    EXPECT_TRUE(found(QStringLiteral("5550")).isEmpty());
+    expectIndexInStep();
+
+    // A stock change does not touch the index; a deleted item leaves it.
+    db().execute(QStringLiteral("UPDATE items SET qty = 40, price = 9 WHERE id = ?"), {jText(tea)});
+    EXPECT_EQ(found(QStringLiteral("tea")), QStringList{"شاي"});
+    ASSERT_TRUE(items().deleteItem(stocker, *items().findItemById(milk)).value());
+    EXPECT_TRUE(found(QStringLiteral("1112")).isEmpty());
+    EXPECT_TRUE(found(QStringLiteral("لبن")).isEmpty());
+    expectIndexInStep();
+
+    // The cloud's writes go through the same triggers.
+    items().applyServerUpsert(Json{{"_id", "cloud-1"},
+                                   {"name", "قهوة"},
+                                   {"nameEn", "Coffee"},
+                                   {"unit", "u1"},
+                                   {"units", Json::array({Json{{"_id", "cu-1"}, {"name", "كيس"}, {"serialNo", "C0FFEE77"}}})}});
+    EXPECT_EQ(found(QStringLiteral("ffee7")), QStringList{"قهوة"});
+    items().applyServerDelete(QStringLiteral("cloud-1"));
+    EXPECT_TRUE(found(QStringLiteral("coffee")).isEmpty());
+    expectIndexInStep();
+}
+
+TEST_F(ItemSearchTest, AFileWithoutTheIndexOrWithPartOfItGetsItBuiltFromItsItems)
+{
+    addItem(QStringLiteral("حليب"), QStringLiteral("Milk"), {QStringLiteral("111222")});
+    addItem(QStringLiteral("شاي"), QStringLiteral("Tea"));
+
+    // A file from before the index: none of its objects.
+    const auto dropIndex = [this](bool onlyOneTrigger) {
+        if (onlyOneTrigger) {
+            db().executeScript(QStringLiteral("DROP TRIGGER item_search_units_insert;"));
+            return;
+        }
+        for (const QString& name : TableDefinitions::itemSearchObjects())
+            if (name.contains(QStringLiteral("_insert")) || name.contains(QStringLiteral("_update")) ||
+                name.contains(QStringLiteral("_delete")))
+                db().executeScript(QStringLiteral("DROP TRIGGER ") + name + QLatin1Char(';'));
+        db().executeScript(QStringLiteral("DROP TABLE item_search; DROP TABLE item_search_text;"));
+    };
+    for (const bool onlyOneTrigger : {false, true}) {
+        SCOPED_TRACE(onlyOneTrigger ? "one trigger missing" : "no index");
+        dropIndex(onlyOneTrigger);
+        // Written while the index was missing or incomplete.
+        db().execute(QStringLiteral("INSERT INTO items (id, name, nameEn, unit) VALUES (?, 'أرز', 'Rice', 'u')"),
+                     {jText(onlyOneTrigger ? QStringLiteral("rice-2") : QStringLiteral("rice-1"))});
+        db().execute(QStringLiteral("INSERT INTO item_units (id, item, serialNo) VALUES (?, ?, ?)"),
+                     {jText(onlyOneTrigger ? QStringLiteral("ru-2") : QStringLiteral("ru-1")),
+                      jText(onlyOneTrigger ? QStringLiteral("rice-2") : QStringLiteral("rice-1")),
+                      jText(onlyOneTrigger ? QStringLiteral("4444") : QStringLiteral("3333"))});
+        openService();
+        expectIndexInStep();
+        EXPECT_EQ(found(QStringLiteral("milk")), QStringList{"حليب"});
+        EXPECT_EQ(found(QStringLiteral("333")), QStringList{"أرز"});
+        if (onlyOneTrigger) EXPECT_EQ(found(QStringLiteral("444")), QStringList{"أرز"});
+        const QString barcode = onlyOneTrigger ? QStringLiteral("7772") : QStringLiteral("7771");
+        addItem(QStringLiteral("قهوة"), QStringLiteral("Coffee"), {barcode});
+        EXPECT_EQ(found(barcode), QStringList{"قهوة"});
+        items().deleteItem(stocker, items().searchItems(barcode, 1).front());
+    }
+
+    // A complete index is not built again at the next start.
+    db().executeScript(QStringLiteral("CREATE TABLE witness (x); CREATE TRIGGER item_search_witness AFTER INSERT ON "
+                                      "item_search_text BEGIN INSERT INTO witness VALUES (1); END;"));
+    SchemaMigrator::ensureItemSearchIndex(db());
+    EXPECT_TRUE(db().query(QStringLiteral("SELECT x FROM witness")).empty());
+}
+
+}  // namespace
+}  // namespace korval::test
