@@ -7,6 +7,7 @@
 #include "korval_pos/l10n/home_texts.h"
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/printing_texts.h"
+#include "korval_pos/l10n/products_texts.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
@@ -28,6 +29,7 @@
     KORVAL_SYNC_TEXTS(X) \
     KORVAL_PRINTING_TEXTS(X) \
     KORVAL_BUY_TEXTS(X) \
+    KORVAL_PRODUCTS_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X)
 
 namespace korval {

@@ -37,6 +37,9 @@ enum class RefusalCode {
     UsernameTaken,
     // the record to change or delete no longer exists
     RecordMissing,
+    // items; args: the name, or the barcode
+    ItemNameTaken,
+    SerialNumberTaken,
 };
 
 struct Refusal {

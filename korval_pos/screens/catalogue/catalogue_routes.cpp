@@ -2,6 +2,7 @@
 // a start with a catalogue file opens before anyone signs in).
 #include "korval_pos/screens/route_table.h"
 
+#include "korval_pos/screens/catalogue/products_screen.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
 
 namespace korval {
@@ -11,7 +12,7 @@ void addCatalogueRoutes(RouteTable& table)
     using Gate = RouteEntry::Gate;
     table.add({QStringLiteral("/import"), Gate::Open, {}, &S::importTitle, placeholderPage});
     table.add({QStringLiteral("/import-preview"), Gate::SignedIn, {}, &S::importPreviewTitle, placeholderPage});
-    table.add({QStringLiteral("/products"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleProducts, placeholderPage});
+    table.add({QStringLiteral("/products"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleProducts, screenPage<ProductsScreen>});
     table.add({QStringLiteral("/categories"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleCategories, placeholderPage});
     table.add({QStringLiteral("/units"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleUnits, placeholderPage});
     table.add({QStringLiteral("/services"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleServices, placeholderPage});
