@@ -110,6 +110,9 @@ ItemForm::ItemForm(AppProvider& app, std::optional<Item> item, QWidget* parent)
     footerRow->addWidget(m_save);
     column->addWidget(footer);
 
+    m_tax->setText(QStringLiteral("0.0"));
+    m_stock->setText(QStringLiteral("0"));
+    m_threshold->setText(QStringLiteral("10"));
     connect(m_close, &QToolButton::clicked, this, [this] { done(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
@@ -310,7 +313,8 @@ void ItemForm::loadData()
     m_removed.clear();
     if (m_item) {
         // The item as stored now: its stock may have moved since the list was read.
-        const Item item = data.item.value_or(*m_item);
+        m_item = data.item.value_or(*m_item);
+        const Item& item = *m_item;
         fillFields(item);
         m_selectedCategory.reset();
         for (const Category& c : m_categories)
@@ -389,10 +393,7 @@ void ItemForm::removeCard(UnitVariationCard* card)
 {
     if (card->isPrimary()) return;
     // Only a stored unit has anything to delete; nothing is written before the save.
-    if (m_item && !card->id().isEmpty()) {
-        for (const ItemUnit& u : m_item->units)
-            if (u.id && *u.id == card->id()) m_removed.append(card->id());
-    }
+    if (card->isStored()) m_removed.append(card->id());
     std::erase(m_cards, card);
     card->deleteLater();
     refreshCards();

@@ -44,6 +44,8 @@ public:
     UnitVariationCard(const std::vector<Unit>& units, const ItemUnit& stored, bool primary, QWidget* parent = nullptr);
 
     QString id() const { return m_id; }
+    // Made from a stored unit (so removing it deletes a row).
+    bool isStored() const { return m_stored.has_value(); }
     bool isPrimary() const { return m_primary; }
     void setPrimary(bool primary);
     std::optional<Unit> unit() const { return m_unit; }

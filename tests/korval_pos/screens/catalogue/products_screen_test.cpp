@@ -13,7 +13,9 @@
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/paginator.h"
 #include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/theme.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -38,11 +40,26 @@ protected:
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 25; }, 2000));
     }
+    // The route lets only stock managers in; the screen itself must hold for anyone.
+    void openDirectlyAs(const User& user)
+    {
+        app().setUser(user);
+        m_direct = std::make_unique<ProductsScreen>(window().context());
+        m_direct->show();
+        screen = m_direct.get();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() > 0; }, 2000));
+    }
+    void TearDown() override
+    {
+        m_direct.reset();
+        ProductsShop::TearDown();
+    }
+    std::unique_ptr<ProductsScreen> m_direct;
     QString cell(int row, ProductsScreen::Column column) const { return cellText(screen->table(), row, column); }
     void search(const QString& text)
     {
         screen->search()->setText(QString());
-        QTest::keyClicks(screen->search()->input(), text);
+        typeText(screen->search()->input(), text);
     }
 
     ProductsScreen* screen = nullptr;
@@ -82,7 +99,9 @@ TEST_F(ProductsScreenTest, PagesOfTwelveAndASearchOverNamesCategoryAndBarcodes)
             ASSERT_EQ(screen->rows().size(), 1u);
             EXPECT_EQ(screen->rows().front().name, QString::fromUtf8(c.first));
             // The item comes with all its units, not just the matching one.
-            if (screen->rows().front().id == juice.id) EXPECT_EQ(screen->rows().front().units.size(), 3u);
+            if (screen->rows().front().id == juice.id) {
+                EXPECT_EQ(screen->rows().front().units.size(), 3u);
+            }
         }
     }
 }
@@ -112,10 +131,18 @@ TEST_F(ProductsScreenTest, SortsAsLabelledFromNewestFirst)
         EXPECT_EQ(screen->rows().front().name, QString::fromUtf8(c.first)) << c.label;
         const auto& rows = screen->rows();
         for (size_t i = 1; i < rows.size(); ++i) {
-            if (c.option == 0) EXPECT_GT(*rows[i - 1].id, *rows[i].id);
-            if (c.option == 1) EXPECT_LT(*rows[i - 1].id, *rows[i].id);
-            if (c.option == 2) EXPECT_LE(rows[i - 1].name, rows[i].name);
-            if (c.option == 3) EXPECT_GE(rows[i - 1].name, rows[i].name);
+            if (c.option == 0) {
+                EXPECT_GT(*rows[i - 1].id, *rows[i].id);
+            }
+            if (c.option == 1) {
+                EXPECT_LT(*rows[i - 1].id, *rows[i].id);
+            }
+            if (c.option == 2) {
+                EXPECT_LE(rows[i - 1].name, rows[i].name);
+            }
+            if (c.option == 3) {
+                EXPECT_GE(rows[i - 1].name, rows[i].name);
+            }
         }
     }
 }
@@ -165,7 +192,7 @@ TEST_F(ProductsScreenTest, DeleteGoesThroughTheDialogKeepsTheMovementsAndNeedsTh
     EXPECT_EQ(service().stockMovementHelper->countStockMovements(Filter{"itemUnit = ?", {jText(*juice.id)}}), 1);
 
     // A cashier who reaches the list can neither add nor delete; the store refuses too.
-    openAs(cashier);
+    openDirectlyAs(cashier);
     EXPECT_FALSE(screen->addButton()->isEnabled());
     EXPECT_FALSE(rowAction(screen->table(), 0, QStringLiteral("delete"))->enabled);
     const Outcome<int> refused = service().itemHelper->deleteItem(cashier, screen->rows().front());
@@ -179,7 +206,7 @@ TEST_F(ProductsScreenTest, AnItemSavedInTheFormReloadsTheListAndAFailedReadSaysS
     auto* form = qobject_cast<ItemForm*>(window().context().modals.topCard());
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isLoading(); }, 2000));
-    QTest::keyClicks(form->nameField(), QStringLiteral("قهوة"));
+    typeText(form->nameField(), QStringLiteral("قهوة"));
     form->categoryField()->setCurrentIndex(0);
     emit form->categoryField()->activated(0);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);

@@ -26,7 +26,7 @@ protected:
     void closeTop()
     {
         if (DialogCard* card = window().context().modals.topCard()) card->done();
-        QTest::qWaitFor([&] { return !window().context().modals.isOpen(); }, 1500);
+        (void)QTest::qWaitFor([&] { return !window().context().modals.isOpen(); }, 1500);
     }
 };
 

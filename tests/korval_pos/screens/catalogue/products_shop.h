@@ -13,6 +13,12 @@
 
 namespace korval::test {
 
+// Types the text key by key; QTest::keyClicks knows only Latin keys.
+inline void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 class ProductsShop : public ShellFixture {
 protected:
     void SetUp() override

@@ -69,7 +69,7 @@ TEST_F(ImageCropperTest, WritesTheFramesPixelsAsANewPngAndAnswersWithItsBareName
     ImageCropper* cropper = open();
     QWidget* area = cropper->findChild<QWidget*>(QStringLiteral("cropArea"));
     ASSERT_TRUE(area);
-    QTest::qWaitForWindowExposed(cropper);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->isVisible() && area->width() > 400; }, 2000));
     const QRectF before = cropper->frame();
     const QPoint centre = area->rect().center();
     QTest::mousePress(area, Qt::LeftButton, {}, centre);

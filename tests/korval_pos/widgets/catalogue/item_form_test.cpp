@@ -43,7 +43,7 @@ protected:
     {
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
+        typeText(field, text);
     }
     std::vector<StockMovement> movementsOf(const QString& id)
     {
@@ -71,7 +71,7 @@ TEST_F(ItemFormTest, AddOpensWithTheShopTaxAFreshCardAndSavesTheOpeningStockAsAM
     EXPECT_NE(barcode.front(), QLatin1Char('2'));
     EXPECT_TRUE(card->factorField()->isReadOnly());
 
-    QTest::keyClicks(form->nameField(), QStringLiteral(" شاي "));
+    typeText(form->nameField(), QStringLiteral(" شاي "));
     chooseCategory(form, 0);
     retype(form->stockField(), QStringLiteral("5"));
     retype(card->priceField(), QStringLiteral("11.5"));
@@ -198,7 +198,7 @@ TEST_F(ItemFormTest, EachFailingCheckStopsTheSaveAndKeepsTheForm)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ItemForm* form = open(std::nullopt);
-        QTest::keyClicks(form->nameField(), QStringLiteral("شاي"));
+        typeText(form->nameField(), QStringLiteral("شاي"));
         chooseCategory(form, 0);
         retype(form->cards().front()->priceField(), QStringLiteral("5"));
         retype(form->stockField(), QStringLiteral("3"));
@@ -213,7 +213,7 @@ TEST_F(ItemFormTest, EachFailingCheckStopsTheSaveAndKeepsTheForm)
         EXPECT_EQ(rows("item_units"), units);
         EXPECT_EQ(rows("stock_movements"), moves);
         form->done();
-        QTest::qWaitFor([&] { return !window().context().modals.isOpen(); }, 1000);
+        (void)QTest::qWaitFor([&] { return !window().context().modals.isOpen(); }, 1000);
     }
 }
 
@@ -221,7 +221,7 @@ TEST_F(ItemFormTest, OnlyAStockManagerSavesAndAFailedLoadCloses)
 {
     app().setUser(cashier);
     ItemForm* form = open(std::nullopt);
-    QTest::keyClicks(form->nameField(), QStringLiteral("شاي"));
+    typeText(form->nameField(), QStringLiteral("شاي"));
     chooseCategory(form, 0);
     EXPECT_FALSE(form->saveButton()->isEnabled());
     const long long items = rows("items");
@@ -230,7 +230,7 @@ TEST_F(ItemFormTest, OnlyAStockManagerSavesAndAFailedLoadCloses)
     EXPECT_EQ(rows("items"), items);
     EXPECT_FALSE(result.has_value());
     form->done();
-    QTest::qWaitFor([&] { return !window().context().modals.isOpen(); }, 1000);
+    (void)QTest::qWaitFor([&] { return !window().context().modals.isOpen(); }, 1000);
 
     app().setUser(manager);
     db().executeScript(QStringLiteral("ALTER TABLE categories RENAME TO categories_away;"));
@@ -248,7 +248,7 @@ TEST_F(ItemFormTest, MultiEntryClearsTheItemAndKeepsCategoryTaxAndStaysOpen)
     QTest::mouseClick(form->multiEntrySwitch(), Qt::LeftButton);
     ASSERT_TRUE(form->multiEntrySwitch()->isChecked());
     const QString firstBarcode = form->cards().front()->serialField()->text();
-    QTest::keyClicks(form->nameField(), QStringLiteral("شاي"));
+    typeText(form->nameField(), QStringLiteral("شاي"));
     chooseCategory(form, 1);
     retype(form->taxField(), QStringLiteral("5"));
     QTest::mouseClick(form->quantityReminder(), Qt::LeftButton);
