@@ -190,6 +190,8 @@ ImageCropper::ImageCropper(const QString& sourceFile, QWidget* parent) : DialogC
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("✕"));
     m_close->setAutoRaise(true);
+    m_close->setStyleSheet(QStringLiteral("QToolButton { color: #3A4746; font-size: 16px; }"
+                                          "QToolButton:disabled { color: #B0B8B7; }"));
     header->addWidget(icon);
     header->addWidget(m_title, 1);
     header->addWidget(m_close);

@@ -136,7 +136,8 @@ QWidget* ItemForm::buildBasicInfo()
     m_imageTile->setFixedSize(110, 110);
     m_imageTile->setIconSize(QSize(104, 104));
     m_imageTile->setStyleSheet(QStringLiteral("QPushButton { background: #F1F5F4; border: 1px dashed %1; border-radius: 12px;"
-                                              " color: %1; font-weight: 600; }")
+                                              " color: %1; font-weight: 600; padding: 0; min-height: 110px;"
+                                              " max-height: 110px; min-width: 110px; max-width: 110px; }")
                                    .arg(theme::css(theme::kPrimary)));
     connect(m_imageTile, &QPushButton::clicked, this, [this] { pickImage(); });
     grid->addWidget(m_imageTile, 0, 0, 4, 1, Qt::AlignTop);
