@@ -103,6 +103,10 @@ QString refusalText(const Refusal& refusal, const S& s)
         return filled(s.administratorNotDeletableFormat(), refusal, s);
     case RefusalCode::RecordMissing:
         return s.recordMissing();
+    case RefusalCode::ItemNameTaken:
+        return s.itemNameExists();
+    case RefusalCode::SerialNumberTaken:
+        return s.serialNumberExists() + isolated(refusal.args.value(0), !s.isEnglish());
     }
     return s.unknownError();
 }

@@ -9,6 +9,7 @@
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/printing_texts.h"
 #include "korval_pos/l10n/product_search_texts.h"
+#include "korval_pos/l10n/products_texts.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
@@ -34,6 +35,7 @@
     KORVAL_ALERT_TEXTS(X) \
     KORVAL_STOCK_TEXTS(X) \
     KORVAL_PRODUCT_SEARCH_TEXTS(X) \
+    KORVAL_PRODUCTS_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X)
 
 namespace korval {

@@ -73,6 +73,9 @@ enum class RefusalCode {
     AdministratorNotDeletable,
     // the record to change or delete no longer exists
     RecordMissing,
+    // items; args: the name, or the barcode
+    ItemNameTaken,
+    SerialNumberTaken,
 };
 
 struct Refusal {

@@ -4,6 +4,7 @@
 
 #include "korval_pos/screens/catalogue/inventory_audit_screen.h"
 #include "korval_pos/screens/catalogue/stock_movements_screen.h"
+#include "korval_pos/screens/catalogue/products_screen.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
 
 namespace korval {
@@ -13,7 +14,7 @@ void addCatalogueRoutes(RouteTable& table)
     using Gate = RouteEntry::Gate;
     table.add({QStringLiteral("/import"), Gate::Open, {}, &S::importTitle, placeholderPage});
     table.add({QStringLiteral("/import-preview"), Gate::SignedIn, {}, &S::importPreviewTitle, placeholderPage});
-    table.add({QStringLiteral("/products"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleProducts, placeholderPage});
+    table.add({QStringLiteral("/products"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleProducts, screenPage<ProductsScreen>});
     table.add({QStringLiteral("/categories"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleCategories, placeholderPage});
     table.add({QStringLiteral("/units"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleUnits, placeholderPage});
     table.add({QStringLiteral("/services"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleServices, placeholderPage});

@@ -44,6 +44,8 @@ const QSet<QString> kOneLanguageOnly = {
     "deletedTitle",   "deletedFormat",  "deleteFailedTitle", "deleteFailedFormat",  "pdfPreview",
     "doubleTapToZoom", "backTooltip",   "minimizeTooltip", "maximizeTooltip",       "restoreTooltip",
     "closeTooltip",   "guest",
+    // the products list's "NONE", the item form's production switch, the image cropper
+    "productsNone", "productionItem", "cropImage", "cropHint",
 };
 
 QSet<QString> placeholders(const QString& text)

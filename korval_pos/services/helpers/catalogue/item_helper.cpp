@@ -2,6 +2,7 @@
 
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
+#include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/utils/log.h"
 
@@ -142,6 +143,16 @@ std::vector<Item> ItemHelper::findItemsOfCategory(const QString& categoryId, int
 {
     if (limit <= 0) return {};
     return findItems(Filter{"category = ?", {jText(categoryId)}}, Page{.limit = limit, .orderBy = SqlText("rowid")});
+}
+
+ListPage<Item> ItemHelper::listProducts(const ListQuery& query) const
+{
+    static const ListShape shape{
+        .searched = {likeOn("name"), likeOn("nameEn"), likeOn("categoryName"),
+                     SqlText("id IN (SELECT item FROM item_units WHERE ") + likeOn("serialNo") + SqlText(")")},
+        .nameColumn = SqlText("name")};
+    const ListSql sql = listSql(shape, query, Filter{"type = ?", {jText(QStringLiteral("item"))}});
+    return {findItems(sql.filter, sql.page), countItems(sql.filter)};
 }
 
 // ---- item writes ----------------------------------------------------------------

@@ -9,6 +9,7 @@
 // queues the item (its cloud document carries its units).
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_pos/services/outcome.h"
+#include "korval_shared/utils/list_query.h"
 #include "korval_shared/models/item.h"
 #include "korval_shared/models/item_unit.h"
 
@@ -63,6 +64,10 @@ public:
     std::vector<Item> searchItems(const QString& text, int limit) const;
     // The first `limit` items of the category, in stored order, each with all its units.
     std::vector<Item> findItemsOfCategory(const QString& categoryId, int limit) const;
+    // The products list: goods only (no services or add-ons), each with its units;
+    // the text matches the Arabic or English name, the category's name or part of a
+    // unit's barcode, literally.
+    ListPage<Item> listProducts(const ListQuery& query) const;
 
     // --- item writes (never touch "item_units") --------------------------------------
     // Refused ("Item name already exists") when another item has the same Arabic name.

@@ -1,0 +1,252 @@
+#include "korval_pos/screens/catalogue/products_screen.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/widgets/bidi_text.h"
+#include "korval_pos/widgets/catalogue/image_cropper.h"
+#include "korval_pos/widgets/catalogue/item_form.h"
+#include "korval_pos/widgets/catalogue/unit_variation_card.h"
+#include "korval_pos/widgets/dialogs/delete_alert.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/list/list_filter_bar.h"
+#include "korval_pos/widgets/list/list_page_shell.h"
+#include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/paginator.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/shell/navigator.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_shared/utils/log.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace korval {
+
+namespace {
+
+const QString kInventoryRight = QStringLiteral("inventoryManage");
+const QColor kInStock{0x2E, 0x7D, 0x32};
+
+std::vector<ListColumn> productColumns()
+{
+    const S& s = S::of();
+    return {{s.productImage(), 1, Qt::AlignCenter, CellKind::Avatar},
+            {s.productName(), 3, Qt::AlignLeading},
+            {s.productNameEn(), 2, Qt::AlignLeading},
+            {s.productCategory(), 2, Qt::AlignCenter},
+            {s.productUnits(), 2, Qt::AlignCenter},
+            {s.productStock(), 1, Qt::AlignCenter, CellKind::Pill},
+            {s.productTax(), 1, Qt::AlignCenter},
+            {s.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}};
+}
+
+}  // namespace
+
+ProductsScreen::ProductsScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+{
+    const S& s = S::of();
+    m_search = new AppSearchField(s.searchHint(), [this](const QString&) {
+        m_query.page = 1;
+        loadData();
+    });
+    m_trailing = new QWidget();
+    auto* trailing = new QHBoxLayout(m_trailing);
+    trailing->setContentsMargins(0, 0, 0, 0);
+    m_scale = new QPushButton();
+    m_scale->setFixedHeight(48);
+    m_scale->setObjectName(QStringLiteral("scaleProducts"));
+    m_scale->setStyleSheet(QStringLiteral("QPushButton#scaleProducts { background: white; color: %1; border: 1px solid %1;"
+                                          " border-radius: 10px; padding: 0 14px; }")
+                               .arg(theme::css(theme::kPrimary)));
+    connect(m_scale, &QPushButton::clicked, this, [this] { navigator().push(QStringLiteral("/products-scale")); });
+    m_add = new QPushButton();
+    m_add->setFixedHeight(48);
+    connect(m_add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
+    trailing->addWidget(m_scale);
+    trailing->addWidget(m_add);
+    m_bar = new ListFilterBar(m_search, {}, m_trailing, 3);
+    m_addFromEmpty = new QPushButton();
+    connect(m_addFromEmpty, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
+    m_empty = new ListEmptyState(QStringLiteral("📦"), QString(), m_addFromEmpty);
+    m_model = new RecordTableModel<Item>(productColumns(), [this](const Item& i, int) { return buildRow(i); }, this);
+    m_table = new ListTable(m_empty);
+    m_table->setModel(m_model);
+    m_table->setRowHeight(60);
+    m_table->setOnRowTapped([this](int row) { openForm(m_model->record(row)); });
+    m_shell = new ListPageShell(context, s.productsTitle(), m_bar, m_table);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_shell);
+    retranslate();
+    QTimer::singleShot(0, this, [this] { loadData(); });
+}
+
+bool ProductsScreen::mayManage() const
+{
+    const std::optional<User>& user = app().user();
+    return user && user->roles.contains(kInventoryRight);
+}
+
+void ProductsScreen::retranslate()
+{
+    const S& s = S::of();
+    m_shell->setTitle(s.productsTitle());
+    m_search->setHint(s.searchHint());
+    m_scale->setText(QStringLiteral("⚖  ") + s.scaleProducts());
+    m_add->setText(QStringLiteral("+  ") + s.addItem());
+    m_addFromEmpty->setText(s.addItem());
+    for (QPushButton* add : {m_add, m_addFromEmpty}) {
+        add->setEnabled(mayManage());
+        add->setToolTip(mayManage() ? QString() : s.noInventoryRight());
+    }
+    m_empty->setMessage(s.isEnglish() ? QStringLiteral("No ") + s.productsTitle() + QStringLiteral(" found")
+                                      : QStringLiteral("لم يتم العثور على ") + s.productsTitle());
+    m_model->setColumns(productColumns());
+    m_model->rebuildRows();
+    rebuildChips();
+    showPage();
+}
+
+void ProductsScreen::rebuildChips()
+{
+    const S& s = S::of();
+    std::vector<ListFilterChip::Option> options = idSortOptions();
+    options.push_back(sortOption(s.nameAZ(), SortChoice::NameAsc));
+    options.push_back(sortOption(s.nameZA(), SortChoice::NameDesc));
+    m_totalBox = new QLabel(s.totalPrefix() + QString::number(m_total));
+    m_totalBox->setStyleSheet(QStringLiteral("padding: 0 12px; font-weight: 600;"));
+    m_bar->setFilters({ListFilterChip::menu(QStringLiteral("⇅"), options,
+                                            [this](const QVariant& v) { setSort(sortChoiceOf(v)); },
+                                            sortOption({}, m_query.sort).value),
+                       m_totalBox});
+}
+
+void ProductsScreen::setSort(SortChoice sort)
+{
+    m_query.sort = sort;
+    m_query.page = 1;
+    // The chip that called this is replaced after its menu has finished.
+    QTimer::singleShot(0, this, [this] {
+        rebuildChips();
+        loadData();
+    });
+}
+
+void ProductsScreen::loadData()
+{
+    const int generation = ++m_loadGeneration;
+    m_loading = true;
+    showPage();
+    m_query.text = m_search->text();
+    ListPage<Item> page;
+    try {
+        page = app().database().itemHelper->listProducts(m_query);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[items] the products list could not be read: ") + QString::fromUtf8(e.what()));
+        if (generation != m_loadGeneration) return;
+        m_loading = false;
+        FloatingMessage::show(this, S::of().productsLoadError(), FloatingMessage::Kind::Error);
+        showPage();
+        return;
+    }
+    if (generation != m_loadGeneration) return;  // a newer read has taken over
+    m_loading = false;
+    m_total = page.total;
+    m_model->setRecords(std::move(page.rows));
+    m_totalBox->setText(S::of().totalPrefix() + QString::number(m_total));
+    showPage();
+}
+
+void ProductsScreen::showPage()
+{
+    m_table->setLoading(m_loading);
+    if (m_loading || rows().empty()) {
+        m_shell->setPaginator(nullptr);
+        return;
+    }
+    const int pages = Paginator::pageCount(static_cast<int>(m_total), kPageSize);
+    if (Paginator* bar = m_shell->paginator()) {
+        bar->setState(m_query.page, pages, static_cast<int>(m_total));
+        return;
+    }
+    m_shell->setPaginator(new Paginator(m_query.page, pages, static_cast<int>(m_total), [this](int page) {
+        m_query.page = page;
+        QTimer::singleShot(0, this, [this] { loadData(); });
+    }));
+}
+
+ListTableRow ProductsScreen::buildRow(const Item& item)
+{
+    const S& s = S::of();
+    const bool manage = mayManage();
+    std::vector<ListActionIcon> actions{
+        {.name = QStringLiteral("edit"), .icon = QStringLiteral("✎"), .color = theme::kPrimary,
+         .onPressed = [this, item] { openForm(item); }, .tooltip = QStringLiteral("Edit")},
+        {.name = QStringLiteral("print"), .icon = QStringLiteral("🖨"), .color = theme::kPrimary,
+         .onPressed = [this, item] { printBarcodes(item); }, .tooltip = s.productUnits()},
+        {.name = QStringLiteral("delete"), .icon = QStringLiteral("🗑"), .color = theme::kError,
+         .onPressed = [this, item] { confirmDelete(item); },
+         .tooltip = manage ? QStringLiteral("Delete") : s.noInventoryRight(), .enabled = manage}};
+    ListCell units;
+    if (item.units.empty()) {
+        units.text = s.productsNone();
+    } else {
+        units.icon = QStringLiteral("║▌");
+        units.text = isolated(item.units.front().serialNo);
+        if (item.units.size() > 1) units.detail = s.productUnits() + QStringLiteral(": ") + QString::number(item.units.size());
+    }
+    const bool picture = picturePath(item.image).has_value();
+    return {{
+        {.icon = picture ? QStringLiteral("🖼") : QStringLiteral("📦"), .color = picture ? theme::kPrimary : QColor(0x9E, 0x9E, 0x9E)},
+        {.text = isolated(item.displayName())},
+        {.text = item.nameEn && !item.nameEn->isEmpty() ? isolated(*item.nameEn) : QStringLiteral("-")},
+        {.text = item.categoryName && !item.categoryName->isEmpty() ? isolated(*item.categoryName) : QStringLiteral("-")},
+        units,
+        {.text = decimalText(item.qty), .color = item.qty > 0 ? kInStock : theme::kError},
+        {.text = isolated(decimalText(item.taxPerc) + QStringLiteral("%"))},
+        {.actions = std::move(actions)},
+    }};
+}
+
+void ProductsScreen::openForm(std::optional<Item> item)
+{
+    QPointer<ProductsScreen> self(this);
+    context().modals.open(new ItemForm(app(), std::move(item)), [self](const QVariant& result) {
+        // Closed without saving: nothing changed, nothing to read.
+        if (self && result.isValid()) self->loadData();
+    });
+}
+
+void ProductsScreen::confirmDelete(const Item& item)
+{
+    QPointer<ProductsScreen> self(this);
+    DatabaseService& database = app().database();
+    const std::optional<User> me = app().user();
+    context().modals.open(new DeleteAlert(item.displayName(),
+                                          [&database, item, me] {
+                                              if (!me) return false;
+                                              // The store refuses without the role too.
+                                              const Outcome<int> removed = database.itemHelper->deleteItem(*me, item);
+                                              return removed && *removed > 0;
+                                          }),
+                          [self](const QVariant&) {
+                              if (self) self->loadData();
+                          });
+}
+
+void ProductsScreen::printBarcodes(const Item& item)
+{
+    const S& s = S::of();
+    FloatingMessage::show(this, item.units.empty() ? s.noUnitsForItem() : s.notAvailableYet(), FloatingMessage::Kind::Error);
+}
+
+}  // namespace korval

@@ -1,0 +1,75 @@
+#pragma once
+// "/products": the catalogue's goods (never services or add-ons), 12 a page, with
+// search (name, English name, category, part of a barcode), sort, add, edit and delete.
+// Adding needs "inventoryManage"; the item form and the store check it again.
+#include "korval_pos/widgets/list/record_table_model.h"
+#include "korval_pos/widgets/shell/page.h"
+#include "korval_shared/models/item.h"
+#include "korval_shared/utils/list_query.h"
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace korval {
+
+class AppSearchField;
+class ListEmptyState;
+class ListFilterBar;
+class ListPageShell;
+class ListTable;
+
+class ProductsScreen : public RoutePage {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = ListQuery::kPageSize;
+    enum Column { ImageColumn, NameColumn, EnglishNameColumn, CategoryColumn, UnitsColumn, StockColumn, TaxColumn, ActionsColumn };
+
+    explicit ProductsScreen(AppContext& context, QWidget* parent = nullptr);
+    void retranslate() override;
+
+    // Reads the page the query describes; only the newest read applies.
+    void loadData();
+    void setSort(SortChoice sort);
+    void openForm(std::optional<Item> item);
+    void confirmDelete(const Item& item);
+    void printBarcodes(const Item& item);
+
+    ListPageShell* shell() const { return m_shell; }
+    ListTable* table() const { return m_table; }
+    const RecordTableModel<Item>& model() const { return *m_model; }
+    AppSearchField* search() const { return m_search; }
+    QPushButton* addButton() const { return m_add; }
+    QPushButton* scaleButton() const { return m_scale; }
+    const std::vector<Item>& rows() const { return m_model->records(); }
+    int currentPage() const { return m_query.page; }
+    long long total() const { return m_total; }
+    SortChoice sort() const { return m_query.sort; }
+    bool isLoading() const { return m_loading; }
+
+private:
+    void showPage();
+    ListTableRow buildRow(const Item& item);
+    void rebuildChips();
+    bool mayManage() const;
+
+    AppSearchField* m_search;
+    ListFilterBar* m_bar;
+    RecordTableModel<Item>* m_model;
+    ListTable* m_table;
+    ListPageShell* m_shell;
+    QWidget* m_trailing;
+    QLabel* m_totalBox = nullptr;
+    QPushButton* m_scale;
+    QPushButton* m_add;
+    QPushButton* m_addFromEmpty;
+    ListEmptyState* m_empty;
+    ListQuery m_query;
+    long long m_total = 0;
+    bool m_loading = false;
+    int m_loadGeneration = 0;
+};
+
+}  // namespace korval

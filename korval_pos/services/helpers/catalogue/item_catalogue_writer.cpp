@@ -1,0 +1,140 @@
+#include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
+
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/access/role_check.h"
+#include "korval_pos/services/helpers/catalogue/item_barcode.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/catalogue/unit_helper.h"
+#include "korval_pos/services/helpers/catalogue/stock_ledger.h"
+
+#include <QSet>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace korval {
+
+namespace {
+
+const QStringList kCatalogueRights{QStringLiteral("inventoryManage")};
+
+// Form figures have at most a few decimals; the difference of two of them should not
+// carry binary noise into the ledger.
+double rounded(double value) { return std::round(value * 1e6) / 1e6; }
+
+Item trimmedItem(const ItemSave& request)
+{
+    Item item = request.item;
+    item.name = item.name.trimmed();
+    if (item.nameEn) item.nameEn = item.nameEn->trimmed();
+    return item;
+}
+
+}  // namespace
+
+ItemCatalogueWriter::ItemCatalogueWriter(DatabaseService& database) : m_database(database) {}
+
+ItemFormData ItemCatalogueWriter::formData(const std::optional<QString>& itemId) const
+{
+    ItemFormData data;
+    // A category without a type is not offered either (NULL compares as unknown).
+    data.categories = m_database.categoryHelper->findCategories(
+        Filter{"type != ? AND type != ?", {jText(QStringLiteral("services")), jText(QStringLiteral("adds"))}});
+    data.units = m_database.unitHelper->findUnits(Filter{});
+    if (itemId && !itemId->isEmpty()) data.item = m_database.itemHelper->findItemById(*itemId);
+    if (m_database.device) data.shopTaxPerc = m_database.device->taxPerc;
+    return data;
+}
+
+QString ItemCatalogueWriter::newBarcode() const
+{
+    const ItemHelper& items = *m_database.itemHelper;
+    return generateBarcode([&items](const QString& code) { return items.serialNoExists(code); });
+}
+
+std::optional<Refusal> ItemCatalogueWriter::refusal(const User& actor, const ItemSave& request) const
+{
+    if (auto missing = missingRole(actor, kCatalogueRights)) return missing;
+    const ItemHelper& items = *m_database.itemHelper;
+    const QString itemId = idText(request.item.id);
+    if (!itemId.isEmpty() && !items.findItemById(itemId)) return Refusal{RefusalCode::RecordMissing};
+    const QString name = request.item.name.trimmed();
+    if (items.countItems(Filter{"name = ? AND id != ?", {jText(name), jText(itemId)}}) > 0)
+        return Refusal{RefusalCode::ItemNameTaken, {name}};
+    QSet<QString> onForm;
+    for (const ItemUnit& unit : request.units) {
+        const QString code = unit.serialNo.trimmed();
+        if (code.isEmpty()) continue;  // several units may have no barcode
+        const bool clash = onForm.contains(code) ||
+                           !items.findItemUnits(Filter{"serialNo = ? AND item != ?", {jText(code), jText(itemId)}}).empty();
+        if (clash) return Refusal{RefusalCode::SerialNumberTaken, {code}};
+        onForm.insert(code);
+    }
+    return std::nullopt;
+}
+
+Outcome<Item> ItemCatalogueWriter::save(const User& actor, const ItemSave& request)
+{
+    SqliteDatabase::Transaction tx(m_database.database());
+    if (auto refused = refusal(actor, request)) return *refused;
+    ItemHelper& items = *m_database.itemHelper;
+
+    Item item = trimmedItem(request);
+    item.type = QStringLiteral("item");
+    item.unit = request.primaryUnitId;
+    item.qty = 0;  // a new item starts empty; an update never writes the stock
+    const bool editing = item.id.has_value() && !item.id->isEmpty();
+    const std::optional<Item> stored = editing ? items.updateItem(item) : items.createItem(item);
+    if (!stored || !stored->id) throw std::runtime_error("the item was not stored");
+    const QString itemId = *stored->id;
+
+    // Removed units go first, so that a barcode moved from a removed card to a new one
+    // is free again.
+    for (const QString& removedId : request.removedUnitIds) {
+        const auto unit = items.findItemUnit(removedId);
+        if (!unit || unit->item != itemId) continue;  // only this item's own units
+        const Outcome<int> removed = items.deleteItemUnit(actor, removedId);
+        if (!removed) throw std::runtime_error("a removed unit was not deleted");
+    }
+    for (ItemUnit unit : request.units) {
+        unit.item = itemId;
+        unit.serialNo = unit.serialNo.trimmed();
+        const auto before = unit.id ? items.findItemUnit(*unit.id) : std::nullopt;
+        if (before && before->item != itemId) throw std::runtime_error("a unit id of another item");
+        // The scale unit has no control on the form; the scale screen's choice stays.
+        if (before && !unit.scaleUnit) unit.scaleUnit = before->scaleUnit;
+        const std::optional<ItemUnit> written = before ? items.updateItemUnit(unit) : items.createItemUnit(unit);
+        if (!written) throw std::runtime_error("a unit was not stored");
+    }
+    recordStockChange(actor, *stored, request);
+
+    const std::optional<Item> result = items.findItemById(itemId);
+    if (!result) throw std::runtime_error("the item was not stored");
+    tx.commit();
+    return *result;
+}
+
+void ItemCatalogueWriter::recordStockChange(const User& actor, const Item& stored, const ItemSave& request)
+{
+    const bool editing = request.item.id.has_value() && !request.item.id->isEmpty();
+    const double change = rounded(editing ? request.stock - request.openedStock : request.stock);
+    if (change == 0 || (!editing && change < 0)) return;
+
+    double purchasePrice = 0;
+    for (const ItemUnit& unit : request.units)
+        if (unit.id && *unit.id == request.primaryUnitId) purchasePrice = unit.purchasePrice;
+    // Purchase prices include the item's tax; movements are priced before it.
+    if (stored.taxPerc > 0) purchasePrice = purchasePrice * 100 / (stored.taxPerc + 100);
+
+    StockMovement movement;
+    movement.itemUnit = *stored.id;
+    movement.type = change > 0 ? QStringLiteral("IN") : QStringLiteral("OUT");
+    movement.quantity = std::abs(change);
+    movement.priceAtTransaction = purchasePrice;
+    movement.reference = QString::fromLatin1(editing ? kStockAdjustment : kOpeningStock);
+    movement.user = idText(actor.id);
+    if (!m_database.stockLedger().moveStock(movement)) throw std::runtime_error("the stock movement was refused");
+}
+
+}  // namespace korval

@@ -1,0 +1,224 @@
+// The products list over a real database, driven by keys and mouse: pages, the search
+// over names, category and barcodes, the sorts, the cells, and who may add and delete.
+#include "products_shop.h"
+
+#include "../../widgets/list_table_probe.h"
+#include "korval_pos/screens/catalogue/products_screen.h"
+#include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/widgets/catalogue/item_form.h"
+#include "korval_pos/widgets/dialogs/delete_alert.h"
+#include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/list/list_filter_bar.h"
+#include "korval_pos/widgets/list/list_page_shell.h"
+#include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/paginator.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/theme.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+namespace korval::test {
+namespace {
+
+class ProductsScreenTest : public ProductsShop {
+protected:
+    void SetUp() override
+    {
+        ProductsShop::SetUp();
+        stockTheShop();
+        openAs(manager);
+    }
+    void openAs(const User& user)
+    {
+        openWindow(QStringLiteral("/device-mode"));
+        app().setUser(user);
+        ASSERT_TRUE(navigator().push(QStringLiteral("/products")));
+        screen = topAs<ProductsScreen>();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 25; }, 2000));
+    }
+    // The route lets only stock managers in; the screen itself must hold for anyone.
+    void openDirectlyAs(const User& user)
+    {
+        app().setUser(user);
+        m_direct = std::make_unique<ProductsScreen>(window().context());
+        m_direct->show();
+        screen = m_direct.get();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() > 0; }, 2000));
+    }
+    void TearDown() override
+    {
+        m_direct.reset();
+        ProductsShop::TearDown();
+    }
+    std::unique_ptr<ProductsScreen> m_direct;
+    QString cell(int row, ProductsScreen::Column column) const { return cellText(screen->table(), row, column); }
+    void search(const QString& text)
+    {
+        screen->search()->setText(QString());
+        typeText(screen->search()->input(), text);
+    }
+
+    ProductsScreen* screen = nullptr;
+};
+
+TEST_F(ProductsScreenTest, PagesOfTwelveAndASearchOverNamesCategoryAndBarcodes)
+{
+    Paginator* bar = screen->shell()->paginator();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->shownPages(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(screen->rows().size(), 12u);
+    QTest::mouseClick(bar->pageButton(3), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->currentPage() == 3 && screen->rows().size() == 1; }, 1000));
+
+    struct Case {
+        const char* typed;
+        long long total;
+        const char* first;  // the only row's name, when one
+    };
+    const Case cases[] = {
+        {"صنف 07", 1, "صنف 07"},          // Arabic name
+        {"orange", 1, "عصير برتقال"},      // English name, any case
+        {"وجبات", 12, nullptr},             // category name: the even goods and the salt
+        {"70000", 1, "عصير برتقال"},       // part of one unit's barcode, not the first unit's
+        {"00000000015", 1, "صنف 15"},       // the inside of a barcode
+        {" ", 25, nullptr},                 // not trimmed: every name or category with a space
+        {"%", 0, nullptr},                  // literal, no wildcard
+        {"توصيل", 0, nullptr},              // a service never shows
+        {"إضافة", 0, nullptr},              // nor an add-on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        search(QString::fromUtf8(c.typed));
+        EXPECT_EQ(screen->currentPage(), 1);
+        EXPECT_EQ(screen->total(), c.total);
+        if (c.first) {
+            ASSERT_EQ(screen->rows().size(), 1u);
+            EXPECT_EQ(screen->rows().front().name, QString::fromUtf8(c.first));
+            // The item comes with all its units, not just the matching one.
+            if (screen->rows().front().id == juice.id) {
+                EXPECT_EQ(screen->rows().front().units.size(), 3u);
+            }
+        }
+    }
+}
+
+TEST_F(ProductsScreenTest, SortsAsLabelledFromNewestFirst)
+{
+    const auto chip = [&] { return screen->findChild<MenuChip*>(); };
+    ASSERT_NE(chip(), nullptr);
+    EXPECT_EQ(chip()->shownLabel(), QStringLiteral("Newest First"));
+    EXPECT_EQ(screen->rows().front().name, QStringLiteral("ملح"));  // the last one stored
+    struct Case {
+        int option;
+        const char* label;
+        const char* first;
+    };
+    for (const Case c : {Case{1, "Oldest First", "صنف 01"}, Case{2, "Name A-Z", "صنف 01"}, Case{3, "Name Z-A", "ملح"},
+                         Case{0, "Newest First", "ملح"}}) {
+        MenuChip* current = chip();
+        QTest::mouseClick(current, Qt::LeftButton);
+        QMenu* menu = current->openMenu();
+        ASSERT_NE(menu, nullptr) << c.label;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QAction* action = menu->actions().at(c.option);
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.label));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chip()->shownLabel() == QString::fromUtf8(c.label); }, 1000)) << c.label;
+        EXPECT_EQ(screen->rows().front().name, QString::fromUtf8(c.first)) << c.label;
+        const auto& rows = screen->rows();
+        for (size_t i = 1; i < rows.size(); ++i) {
+            if (c.option == 0) {
+                EXPECT_GT(*rows[i - 1].id, *rows[i].id);
+            }
+            if (c.option == 1) {
+                EXPECT_LT(*rows[i - 1].id, *rows[i].id);
+            }
+            if (c.option == 2) {
+                EXPECT_LE(rows[i - 1].name, rows[i].name);
+            }
+            if (c.option == 3) {
+                EXPECT_GE(rows[i - 1].name, rows[i].name);
+            }
+        }
+    }
+}
+
+TEST_F(ProductsScreenTest, CellsShowStockTaxUnitsAndMissingValues)
+{
+    struct Case {
+        const char* typed;
+        const char* englishName;
+        const char* units;
+        const char* stock;
+        QColor stockColour;
+    };
+    const Case cases[] = {
+        {"صنف 01", "Goods 01", "4000000000001", "2.5", QColor(0x2E, 0x7D, 0x32)},
+        {"صنف 02", "Goods 02", "4000000000002", "0.0", theme::kError},
+        {"عصير", "Orange juice", "6281007000011", "12.0", QColor(0x2E, 0x7D, 0x32)},
+        {"ملح", "-", "NONE", "0.0", theme::kError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        search(QString::fromUtf8(c.typed));
+        ASSERT_EQ(screen->rows().size(), 1u);
+        EXPECT_EQ(cell(0, ProductsScreen::EnglishNameColumn), QString::fromUtf8(c.englishName));
+        EXPECT_EQ(cell(0, ProductsScreen::UnitsColumn), QString::fromUtf8(c.units));
+        EXPECT_EQ(cell(0, ProductsScreen::StockColumn), QString::fromUtf8(c.stock));
+        EXPECT_EQ(cell(0, ProductsScreen::TaxColumn), QStringLiteral("15.0%"));
+        const ListTableRow row = screen->model().row(0);
+        EXPECT_EQ(row.cells[ProductsScreen::StockColumn].color, c.stockColour);
+        // Only an item of several units says how many.
+        EXPECT_EQ(row.cells[ProductsScreen::UnitsColumn].detail.isEmpty(), screen->rows().front().units.size() < 2);
+    }
+    search(QStringLiteral("عصير"));
+    EXPECT_TRUE(screen->model().row(0).cells[ProductsScreen::UnitsColumn].detail.endsWith(QStringLiteral("3")));
+}
+
+TEST_F(ProductsScreenTest, DeleteGoesThroughTheDialogKeepsTheMovementsAndNeedsTheRole)
+{
+    search(QStringLiteral("عصير"));
+    ASSERT_EQ(screen->rows().size(), 1u);
+    ASSERT_TRUE(clickAction(screen->table(), 0, QStringLiteral("delete")));
+    auto* alert = qobject_cast<DeleteAlert*>(window().context().modals.topCard());
+    ASSERT_NE(alert, nullptr);
+    QTest::mouseClick(alert->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 0; }, DeleteAlert::kResultMs + 1500));
+    EXPECT_FALSE(service().itemHelper->findItemById(*juice.id));
+    EXPECT_EQ(service().stockMovementHelper->countStockMovements(Filter{"itemUnit = ?", {jText(*juice.id)}}), 1);
+
+    // A cashier who reaches the list can neither add nor delete; the store refuses too.
+    openDirectlyAs(cashier);
+    EXPECT_FALSE(screen->addButton()->isEnabled());
+    EXPECT_FALSE(rowAction(screen->table(), 0, QStringLiteral("delete"))->enabled);
+    const Outcome<int> refused = service().itemHelper->deleteItem(cashier, screen->rows().front());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.refusal().code, RefusalCode::MissingRole);
+}
+
+TEST_F(ProductsScreenTest, AnItemSavedInTheFormReloadsTheListAndAFailedReadSaysSo)
+{
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    auto* form = qobject_cast<ItemForm*>(window().context().modals.topCard());
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isLoading(); }, 2000));
+    typeText(form->nameField(), QStringLiteral("قهوة"));
+    form->categoryField()->setCurrentIndex(0);
+    emit form->categoryField()->activated(0);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 26; }, 2000));
+    EXPECT_EQ(screen->rows().front().name, QStringLiteral("قهوة"));
+
+    db().executeScript(QStringLiteral("ALTER TABLE items RENAME TO items_away;"));
+    screen->loadData();
+    EXPECT_FALSE(screen->isLoading());
+    EXPECT_TRUE(messages().contains(QStringLiteral("Error loading data")));
+    db().executeScript(QStringLiteral("ALTER TABLE items_away RENAME TO items;"));
+}
+
+}  // namespace
+}  // namespace korval::test

@@ -1,0 +1,268 @@
+// The item form over a real database, driven by keys and mouse: what it loads, the
+// values it keeps, what a save writes (stock only through movements), the checks that
+// stop a save, and who may save.
+#include "../../screens/catalogue/products_shop.h"
+
+#include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/widgets/catalogue/item_form.h"
+#include "korval_pos/widgets/catalogue/unit_variation_card.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace korval::test {
+namespace {
+
+class ItemFormTest : public ProductsShop {
+protected:
+    void SetUp() override
+    {
+        ProductsShop::SetUp();
+        openWindow(QStringLiteral("/device-mode"));
+        app().setUser(manager);
+    }
+    ItemForm* open(std::optional<Item> item)
+    {
+        result.reset();
+        auto* form = new ItemForm(app(), std::move(item));
+        window().context().modals.open(form, [this](const QVariant& r) { result = r; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isLoading(); }, 2000));
+        return form;
+    }
+    void chooseCategory(ItemForm* form, int index)
+    {
+        form->categoryField()->setCurrentIndex(index);
+        emit form->categoryField()->activated(index);
+    }
+    static void retype(QLineEdit* field, const QString& text)
+    {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        typeText(field, text);
+    }
+    std::vector<StockMovement> movementsOf(const QString& id)
+    {
+        return service().stockMovementHelper->findStockMovements(Filter{"itemUnit = ?", {jText(id)}}, 0);
+    }
+
+    std::optional<QVariant> result;
+};
+
+TEST_F(ItemFormTest, AddOpensWithTheShopTaxAFreshCardAndSavesTheOpeningStockAsAMovement)
+{
+    ItemForm* form = open(std::nullopt);
+    EXPECT_EQ(form->title()->text(), QStringLiteral("Add Item"));
+    EXPECT_EQ(form->taxField()->text(), QStringLiteral("15.0"));
+    EXPECT_EQ(form->stockField()->text(), QStringLiteral("0"));
+    // Goods categories only, never the services' own.
+    ASSERT_EQ(form->categories().size(), 2u);
+    ASSERT_EQ(form->cards().size(), 1u);
+    UnitVariationCard* card = form->cards().front();
+    EXPECT_TRUE(card->isPrimary());
+    EXPECT_EQ(card->unit()->id, piece.id);
+    EXPECT_EQ(form->stockSuffix()->text(), QStringLiteral("Piece"));
+    const QString barcode = card->serialField()->text();
+    EXPECT_EQ(barcode.size(), 13);
+    EXPECT_NE(barcode.front(), QLatin1Char('2'));
+    EXPECT_TRUE(card->factorField()->isReadOnly());
+
+    typeText(form->nameField(), QStringLiteral(" شاي "));
+    chooseCategory(form, 0);
+    retype(form->stockField(), QStringLiteral("5"));
+    retype(card->priceField(), QStringLiteral("11.5"));
+    retype(card->purchaseField(), QStringLiteral("115"));
+    // A second card: a carton of 12.
+    QTest::mouseClick(form->addVariationButton(), Qt::LeftButton);
+    ASSERT_EQ(form->cards().size(), 2u);
+    EXPECT_EQ(form->variationCount()->text(), QStringLiteral("2 variations"));
+    UnitVariationCard* box = form->cards().back();
+    box->setUnit(carton);
+    retype(box->factorField(), QStringLiteral("12"));
+    retype(box->priceField(), QStringLiteral("100"));
+    // Enter on the last card's purchase price saves.
+    QTest::keyClick(box->purchaseField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+
+    const auto stored = service().itemHelper->findItemById(result->toString());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name, QStringLiteral("شاي"));
+    EXPECT_EQ(stored->category, drinks.id);
+    EXPECT_EQ(stored->categoryName, drinks.name);
+    EXPECT_EQ(stored->qty, 5);
+    ASSERT_EQ(stored->units.size(), 2u);
+    EXPECT_EQ(stored->unit, stored->units[0].id);
+    EXPECT_EQ(stored->units[0].serialNo, barcode);
+    EXPECT_EQ(stored->units[1].qty, 12);
+    EXPECT_EQ(stored->units[1].price, 100);
+    const auto moves = movementsOf(*stored->id);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].type, QStringLiteral("IN"));
+    EXPECT_EQ(moves[0].quantity, 5);
+    EXPECT_EQ(moves[0].user, manager.id.value_or(QString()));
+}
+
+TEST_F(ItemFormTest, EditShowsStoredNumbersAndSavesUntouchedOnesExactly)
+{
+    ItemUnit loose = unitOf(piece, QStringLiteral("6281000000100"), 1, 1234.5, 0.125);
+    ItemUnit eighth = unitOf(carton, QStringLiteral("6281000000101"), 0.125, 2.675, 1.005);
+    const Item nuts = addGoods(QStringLiteral("مكسرات"), QStringLiteral("Nuts"), snacks, {loose, eighth}, 4);
+    // The second unit is the primary one.
+    db().execute(QStringLiteral("UPDATE items SET unit = ? WHERE id = ?"), {jText(*eighth.id), jText(*nuts.id)});
+
+    ItemForm* form = open(nuts);
+    EXPECT_EQ(form->title()->text(), QStringLiteral("Edit Item"));
+    EXPECT_FALSE(form->multiEntrySwitch()->isVisibleTo(form));
+    EXPECT_EQ(form->nameField()->text(), QStringLiteral("مكسرات"));
+    EXPECT_EQ(form->stockField()->text(), QStringLiteral("4.0"));
+    EXPECT_EQ(form->categoryField()->currentText(), QStringLiteral("Snacks"));
+    ASSERT_EQ(form->cards().size(), 2u);
+    EXPECT_FALSE(form->cards()[0]->isPrimary());
+    EXPECT_TRUE(form->cards()[1]->isPrimary());
+    EXPECT_EQ(form->cards()[0]->priceField()->text(), QStringLiteral("1,234.50"));
+    EXPECT_EQ(form->cards()[1]->factorField()->text(), QStringLiteral("0.125"));
+
+    // A sale of one meanwhile; the clerk types 10: six more come in, the sale stays.
+    db().execute(QStringLiteral("UPDATE items SET qty = 3 WHERE id = ?"), {jText(*nuts.id)});
+    retype(form->stockField(), QStringLiteral("10"));
+    retype(form->cards()[0]->minPriceField(), QStringLiteral("1000"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+
+    const auto stored = service().itemHelper->findItemById(*nuts.id);
+    ASSERT_TRUE(stored && stored->units.size() == 2);
+    EXPECT_EQ(stored->units[0].price, 1234.5);
+    EXPECT_EQ(stored->units[0].minSellPrice, 1000);
+    EXPECT_EQ(stored->units[0].purchasePrice, 0.125);
+    EXPECT_EQ(stored->units[1].qty, 0.125);
+    EXPECT_EQ(stored->units[1].price, 2.675);
+    EXPECT_EQ(stored->units[1].purchasePrice, 1.005);
+    EXPECT_EQ(stored->qty, 9);
+    const auto moves = movementsOf(*nuts.id);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves.front().reference, QStringLiteral("Stock adjustment"));
+    EXPECT_EQ(moves.front().quantity, 6);
+
+    // Removing a card deletes its unit only when saved.
+    form = open(*stored);
+    QTest::mouseClick(form->cards()[0]->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(form->removedUnitIds(), QStringList{*loose.id});
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    EXPECT_FALSE(service().itemHelper->findItemUnit(*loose.id));
+    EXPECT_EQ(service().itemHelper->findItemById(*nuts.id)->qty, 9);
+}
+
+TEST_F(ItemFormTest, EachFailingCheckStopsTheSaveAndKeepsTheForm)
+{
+    addGoods(QStringLiteral("قهوة"), std::nullopt, drinks, {unitOf(piece, QStringLiteral("6281000000200"), 1, 9)});
+    struct Case {
+        const char* what;
+        std::function<void(ItemForm*)> change;
+        std::function<QString(ItemForm*)> shown;  // the message of the failing field, or the floating one
+        const char* expected;
+    };
+    const auto fieldError = [](auto field) {
+        return [field](ItemForm* f) { return f->errorOf(field(f)); };
+    };
+    const auto cardError = [](auto field) {
+        return [field](ItemForm* f) { return f->cards().front()->errorOf(field(f->cards().front())); };
+    };
+    const auto floating = [this](ItemForm*) { return messages().value(messages().size() - 1); };
+    const std::vector<Case> cases = {
+        {"a name of spaces", [](ItemForm* f) { retype(f->nameField(), QStringLiteral("   ")); },
+         fieldError([](ItemForm* f) { return f->nameField(); }), "Field is required"},
+        {"no tax", [](ItemForm* f) { f->taxField()->clear(); }, fieldError([](ItemForm* f) { return f->taxField(); }),
+         "Tax % is required"},
+        {"a factor of 0", [](ItemForm* f) {
+             QTest::mouseClick(f->addVariationButton(), Qt::LeftButton);
+             f->cards().back()->setUnit(f->units().front());
+             retype(f->cards().back()->factorField(), QStringLiteral("0"));
+         },
+         [](ItemForm* f) { return f->cards().back()->errorOf(f->cards().back()->factorField()); }, "Invalid"},
+        {"a minimum above the price", [](ItemForm* f) { retype(f->cards().front()->minPriceField(), QStringLiteral("10")); },
+         cardError([](UnitVariationCard* c) { return c->minPriceField(); }), "Cannot exceed sell price"},
+        {"no sell price", [](ItemForm* f) { f->cards().front()->priceField()->clear(); },
+         cardError([](UnitVariationCard* c) { return c->priceField(); }), "Required"},
+        {"no category", [this](ItemForm* f) { chooseCategory(f, -1); }, floating, "Select Category"},
+        {"another item's name", [](ItemForm* f) { retype(f->nameField(), QStringLiteral("قهوة")); }, floating,
+         "Item name already exists"},
+        {"another item's barcode",
+         [](ItemForm* f) { retype(f->cards().front()->serialField(), QStringLiteral("6281000000200")); }, floating,
+         "Serial number already exists: 6281000000200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemForm* form = open(std::nullopt);
+        typeText(form->nameField(), QStringLiteral("شاي"));
+        chooseCategory(form, 0);
+        retype(form->cards().front()->priceField(), QStringLiteral("5"));
+        retype(form->stockField(), QStringLiteral("3"));
+        c.change(form);
+        const long long items = rows("items"), units = rows("item_units"), moves = rows("stock_movements");
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTest::qWait(20);
+        EXPECT_EQ(c.shown(form), QString::fromUtf8(c.expected));
+        EXPECT_FALSE(result.has_value());
+        EXPECT_EQ(window().context().modals.topCard(), form);
+        EXPECT_EQ(rows("items"), items);
+        EXPECT_EQ(rows("item_units"), units);
+        EXPECT_EQ(rows("stock_movements"), moves);
+        form->done();
+        (void)QTest::qWaitFor([&] { return !window().context().modals.isOpen(); }, 1000);
+    }
+}
+
+TEST_F(ItemFormTest, OnlyAStockManagerSavesAndAFailedLoadCloses)
+{
+    app().setUser(cashier);
+    ItemForm* form = open(std::nullopt);
+    typeText(form->nameField(), QStringLiteral("شاي"));
+    chooseCategory(form, 0);
+    EXPECT_FALSE(form->saveButton()->isEnabled());
+    const long long items = rows("items");
+    form->save();
+    QTest::keyClick(form, Qt::Key_Return);
+    EXPECT_EQ(rows("items"), items);
+    EXPECT_FALSE(result.has_value());
+    form->done();
+    (void)QTest::qWaitFor([&] { return !window().context().modals.isOpen(); }, 1000);
+
+    app().setUser(manager);
+    db().executeScript(QStringLiteral("ALTER TABLE categories RENAME TO categories_away;"));
+    result.reset();
+    window().context().modals.open(new ItemForm(app(), std::nullopt), [this](const QVariant& r) { result = r; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    EXPECT_FALSE(result->isValid());
+    EXPECT_TRUE(messages().contains(QStringLiteral("Error loading data")));
+    db().executeScript(QStringLiteral("ALTER TABLE categories_away RENAME TO categories;"));
+}
+
+TEST_F(ItemFormTest, MultiEntryClearsTheItemAndKeepsCategoryTaxAndStaysOpen)
+{
+    ItemForm* form = open(std::nullopt);
+    QTest::mouseClick(form->multiEntrySwitch(), Qt::LeftButton);
+    ASSERT_TRUE(form->multiEntrySwitch()->isChecked());
+    const QString firstBarcode = form->cards().front()->serialField()->text();
+    typeText(form->nameField(), QStringLiteral("شاي"));
+    chooseCategory(form, 1);
+    retype(form->taxField(), QStringLiteral("5"));
+    QTest::mouseClick(form->quantityReminder(), Qt::LeftButton);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->nameField()->text().isEmpty(); }, 2000));
+    EXPECT_FALSE(result.has_value());
+    EXPECT_TRUE(service().itemHelper->itemExists(QStringLiteral("شاي")));
+    EXPECT_EQ(form->categoryField()->currentIndex(), 1);
+    EXPECT_EQ(form->taxField()->text(), QStringLiteral("5"));
+    EXPECT_FALSE(form->quantityReminder()->isChecked());
+    EXPECT_EQ(form->thresholdField()->text(), QStringLiteral("10"));
+    ASSERT_EQ(form->cards().size(), 1u);
+    EXPECT_NE(form->cards().front()->serialField()->text(), firstBarcode);
+}
+
+}  // namespace
+}  // namespace korval::test
