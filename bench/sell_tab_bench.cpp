@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "sqlite_statement.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -24,6 +26,7 @@
 namespace {
 
 using namespace korval;
+using korval::bench::Statement;
 
 std::vector<SellItem> linesOf(int count, int round = 0)
 {
@@ -32,7 +35,7 @@ std::vector<SellItem> linesOf(int count, int round = 0)
         const double price = 5 + (i * 37 % 200) / 4.0;
         lines.push_back(SellItem{.item = QStringLiteral("item-%1").arg(i), .name = QStringLiteral("Item %1").arg(i),
                                  .unit = QStringLiteral("unit-%1").arg(i), .unitName = QStringLiteral("Piece"),
-                                 .qty = 1 + (i + round) % 4, .price = price, .tax = price * 0.15,
+                                 .qty = static_cast<double>(1 + (i + round) % 4), .price = price, .tax = price * 0.15,
                                  .discount = i % 7 == 0 ? 0.5 : 0});
     }
     return lines;
@@ -93,8 +96,8 @@ void BM_OpenOrderSave(benchmark::State& state)
     tabs.attachDatabase(&service);
     OpenOrderSaver saver(tabs, service);
     tabs.createTab();
-    tabs.bindActiveTabToTable(RestaurantTable{.id = QStringLiteral("table-save"), .name = QStringLiteral("T")},
-                              std::nullopt);
+    // A table of its own per run: each run stores one more open order.
+    tabs.bindActiveTabToTable(RestaurantTable{.id = BsonId::generate(), .name = QStringLiteral("T")}, std::nullopt);
     tabs.applyFeeToActiveTab(kServiceFee);
     const std::vector<SellItem> changed[2] = {linesOf(count, 1), linesOf(count, 2)};
     int round = 0;
@@ -107,33 +110,6 @@ void BM_OpenOrderSave(benchmark::State& state)
     if (!tabs.activeTab()->openSaleId()) throw std::runtime_error("the order was not saved");
 }
 
-class Statement {
-public:
-    Statement(sqlite3* db, const std::string& sql)
-    {
-        if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    void bind(int i, const Json& v)
-    {
-        if (v.is_null()) sqlite3_bind_null(m_stmt, i);
-        else if (v.is_number_integer() || v.is_boolean()) sqlite3_bind_int64(m_stmt, i, v.get<long long>());
-        else if (v.is_number()) sqlite3_bind_double(m_stmt, i, v.get<double>());
-        else {
-            const std::string& t = v.get_ref<const std::string&>();
-            sqlite3_bind_text(m_stmt, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-        }
-    }
-    void run()
-    {
-        if (sqlite3_step(m_stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
-        sqlite3_reset(m_stmt);
-    }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-};
 
 std::string insertSql(const char* table, const Json& row)
 {

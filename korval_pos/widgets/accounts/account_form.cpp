@@ -10,6 +10,7 @@
 #include "korval_pos/widgets/currency_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/currency_input.h"
+#include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"
 
@@ -26,25 +27,6 @@
 
 namespace korval {
 
-namespace {
-
-QLabel* errorLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setStyleSheet(QStringLiteral("color: #BA1A1A; font-size: 12px;"));
-    label->setVisible(false);
-    return label;
-}
-
-void showError(QLabel* label, const QString& text)
-{
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
-}
-
-QString shown(const QLabel* label) { return label->isHidden() ? QString() : label->text(); }
-
-}  // namespace
 
 AccountForm::Kind AccountForm::kindOf(const Account& parent)
 {
@@ -167,7 +149,7 @@ AccountForm::AccountForm(AppProvider& app, Account parent, QWidget* parent_)
     m_nameLabel = new QLabel(body);
     m_name = new QLineEdit(body);
     m_name->setObjectName(QStringLiteral("accountName"));
-    m_nameError = errorLabel(body);
+    m_nameError = makeFieldError(body);
     grid->addWidget(m_nameLabel, 0, 0, 1, 2);
     grid->addWidget(m_name, 1, 0, 1, 2);
     grid->addWidget(m_nameError, 2, 0, 1, 2);
@@ -200,7 +182,7 @@ AccountForm::AccountForm(AppProvider& app, Account parent, QWidget* parent_)
     creditRow->addWidget(m_creditLimit);
     creditRow->addWidget(new CurrencyText(std::nullopt, 14, QFont::Bold, body));
     creditRow->addStretch(1);
-    m_creditLimitError = errorLabel(body);
+    m_creditLimitError = makeFieldError(body);
     grid->addWidget(m_creditLimitLabel, 7, 0, 1, 2);
     grid->addLayout(creditRow, 8, 0, 1, 2);
     grid->addWidget(m_creditLimitError, 9, 0, 1, 2);
@@ -247,8 +229,8 @@ void AccountForm::showEvent(QShowEvent* event)
 }
 
 QString AccountForm::title() const { return m_title->text(); }
-QString AccountForm::nameError() const { return shown(m_nameError); }
-QString AccountForm::creditLimitError() const { return shown(m_creditLimitError); }
+QString AccountForm::nameError() const { return fieldErrorText(m_nameError); }
+QString AccountForm::creditLimitError() const { return fieldErrorText(m_creditLimitError); }
 
 void AccountForm::retranslate()
 {
@@ -271,8 +253,8 @@ void AccountForm::retranslate()
 bool AccountForm::validate()
 {
     const S& s = S::of();
-    showError(m_nameError, m_name->text().trimmed().isEmpty() ? s.accountNameRequired() : QString());
-    showError(m_creditLimitError, m_creditLimit->text().isEmpty() ? s.accountCreditLimitRequired() : QString());
+    showFieldError(m_nameError, m_name->text().trimmed().isEmpty() ? s.accountNameRequired() : QString());
+    showFieldError(m_creditLimitError, m_creditLimit->text().isEmpty() ? s.accountCreditLimitRequired() : QString());
     return m_nameError->isHidden() && m_creditLimitError->isHidden();
 }
 
