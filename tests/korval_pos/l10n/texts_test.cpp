@@ -44,6 +44,9 @@ const QSet<QString> kOneLanguageOnly = {
     "deletedTitle",   "deletedFormat",  "deleteFailedTitle", "deleteFailedFormat",  "pdfPreview",
     "doubleTapToZoom", "backTooltip",   "minimizeTooltip", "maximizeTooltip",       "restoreTooltip",
     "closeTooltip",   "guest",
+    // The cart's fee picker and add-fee button read Arabic in both; "Add " has no Arabic form.
+    "cartAddFee", "feePickerTitle", "feePickerEmpty", "feePickerEmptyHint", "feePickerDiscountBadge",
+    "feePickerOfNet", "feePickerOfGross", "accountFormAddPrefix",
 };
 
 QSet<QString> placeholders(const QString& text)
