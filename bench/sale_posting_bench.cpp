@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "sqlite_statement.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -25,6 +27,7 @@
 namespace {
 
 using namespace korval;
+using korval::bench::Statement;
 
 constexpr int kItems = 10000;
 constexpr int kSales = 100000;
@@ -140,33 +143,6 @@ void BM_CreateSale(benchmark::State& state)
 
 // --- the same rows with bare statements ------------------------------------------------
 
-class Statement {
-public:
-    Statement(sqlite3* db, const std::string& sql)
-    {
-        if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    void bind(int i, const Json& v)
-    {
-        if (v.is_null()) sqlite3_bind_null(m_stmt, i);
-        else if (v.is_number_integer() || v.is_boolean()) sqlite3_bind_int64(m_stmt, i, v.get<long long>());
-        else if (v.is_number()) sqlite3_bind_double(m_stmt, i, v.get<double>());
-        else {
-            const std::string& t = v.get_ref<const std::string&>();
-            sqlite3_bind_text(m_stmt, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-        }
-    }
-    void run()
-    {
-        if (sqlite3_step(m_stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
-        sqlite3_reset(m_stmt);
-    }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-};
 
 // Every row one posted sale wrote, by table, and the balance changes it made.
 struct Written {

@@ -3,7 +3,9 @@
 // for the active language's texts. Each area keeps its texts in its own table,
 // l10n/<area>_texts.h; nothing else in the application holds a user text.
 #include "korval_pos/l10n/alert_texts.h"
+#include "korval_pos/l10n/account_form_texts.h"
 #include "korval_pos/l10n/buy_texts.h"
+#include "korval_pos/l10n/cart_texts.h"
 #include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/l10n/home_texts.h"
 #include "korval_pos/l10n/kit_texts.h"
@@ -36,6 +38,8 @@
     KORVAL_STOCK_TEXTS(X) \
     KORVAL_PRODUCT_SEARCH_TEXTS(X) \
     KORVAL_PRODUCTS_TEXTS(X) \
+    KORVAL_CART_TEXTS(X) \
+    KORVAL_ACCOUNT_FORM_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X)
 
 namespace korval {

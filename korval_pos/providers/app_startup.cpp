@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/open_order_saver.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/providers/update_checker.h"
 #include "korval_pos/services/alert_center.h"
@@ -80,6 +81,10 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     const bool hasMode = app.deviceMode().has_value();
     if (route == QLatin1String("/import")) app.setPendingImportFile(arguments.first());
     services.sellTabs = std::make_unique<SellTabsProvider>();
+    services.sellTabs->attachDatabase(&database);
+    services.openOrders = std::make_unique<OpenOrderSaver>(*services.sellTabs, database);
+    // Before the window and the database go: the last changes of a table's order.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, services.openOrders.get(), &OpenOrderSaver::flush);
     services.initialRoute = hasMode ? route : QStringLiteral("/device-mode");
 
     const S& s = S::of();

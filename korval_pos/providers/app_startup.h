@@ -13,6 +13,7 @@ namespace korval {
 class AppProvider;
 class DatabaseService;
 class LocalShared;
+class OpenOrderSaver;
 class PrimaryServerService;
 class SecureStorage;
 class SellTabsProvider;
@@ -25,6 +26,8 @@ struct AppServices {
     std::unique_ptr<UpdateChecker> updateChecker;
     std::unique_ptr<AppProvider> app;
     std::unique_ptr<SellTabsProvider> sellTabs;
+    // Saves the open orders of table-bound tabs; flushed when the application quits.
+    std::unique_ptr<OpenOrderSaver> openOrders;
     QString initialRoute;
     // What the user is warned of once the window shows (a read-only or damaged database).
     QStringList startupWarnings;

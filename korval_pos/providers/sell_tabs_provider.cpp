@@ -1,13 +1,52 @@
 #include "korval_pos/providers/sell_tabs_provider.h"
 
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/l10n/active_language.h"
-#include "korval_shared/models/sell.h"
+#include "korval_shared/models/sell_item_list.h"
+#include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/log.h"
+#include "korval_shared/utils/value_readers.h"
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace korval {
+
+namespace {
+
+const QString kDineIn = QStringLiteral("dineIn");
+
+bool isPercentFee(const FeeDefinition& d)
+{
+    return d.calcMode == QLatin1String("percentOfNet") || d.calcMode == QLatin1String("percentOfGross");
+}
+
+// Text with commas and blanks removed, read as a number; 0 when it is none.
+double parseAmount(const QString& text)
+{
+    QString number;
+    for (const QChar c : text)
+        if (c != QLatin1Char(',') && !c.isSpace()) number += c;
+    return Read::parseReal(number).value_or(0.0);
+}
+
+double grossOf(const SellItem& line)
+{
+    const double rate = line.taxPerc();
+    return line.price * (1 + rate / 100) * line.qty;
+}
+
+template <class Lines>
+double ownDiscount(const Lines& lines)
+{
+    return SellItemList::totalDiscTaxInclusive(lines);
+}
+
+}  // namespace
 
 SellTabsProvider::SellTabsProvider(QObject* parent) : QObject(parent) {}
 
@@ -23,6 +62,12 @@ SellTab* SellTabsProvider::activeTab()
 const SellTab* SellTabsProvider::activeTab() const
 {
     return const_cast<SellTabsProvider*>(this)->activeTab();
+}
+
+const SellTab* SellTabsProvider::tabById(const QString& tabId) const
+{
+    const int index = indexOfTab(tabId);
+    return index < 0 ? nullptr : &m_tabs[static_cast<size_t>(index)];
 }
 
 QString SellTabsProvider::activeOrderType() const
@@ -42,9 +87,12 @@ int SellTabsProvider::indexOfTab(const QString& tabId) const
     return -1;
 }
 
-QString SellTabsProvider::generateTabId() const
+QString SellTabsProvider::generateTabId()
 {
-    return QStringLiteral("%1_%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(m_tabs.size());
+    // Ids name tabs to the open-order saver, so none is ever given twice: a tab made in
+    // the same millisecond as an earlier one takes the next millisecond.
+    m_lastIdMs = std::max(QDateTime::currentMSecsSinceEpoch(), m_lastIdMs + 1);
+    return QStringLiteral("%1_%2").arg(m_lastIdMs).arg(m_tabs.size());
 }
 
 void SellTabsProvider::setActive(int index)
@@ -60,6 +108,88 @@ void SellTabsProvider::deactivateCurrent()
         tab->setIsActive(false);
 }
 
+
+void SellTabsProvider::edited(SellTab& tab)
+{
+    emit tabEdited(tab.id());
+    emit changed();
+}
+
+double SellTabsProvider::taxRate() const
+{
+    if (!m_database || !m_database->device) return 0;
+    return m_database->device->taxPerc / 100;
+}
+
+void SellTabsProvider::applyFee(SellTab& tab, const FeeDefinition& definition)
+{
+    const std::vector<SellItem> lines = pricedLines(tab);
+    tab.applyFee(SellFee::fromCatalog(definition, SellItemList::totalNet(lines), SellItemList::totalTax(lines), taxRate()));
+    m_cart[tab.id()].definitions.insert(tab.appliedFees().back().get(), definition);
+}
+
+void SellTabsProvider::applyAutoFees(SellTab& tab)
+{
+    if (!m_database || !m_database->feeDefinitionHelper) return;
+    try {
+        for (const FeeDefinition& definition : m_database->feeDefinitionHelper->findFees(true))
+            if (definition.autoApply) applyFee(tab, definition);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[sell] Failed to apply automatic fees: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+std::optional<FeeDefinition> SellTabsProvider::definitionOf(SellTab& tab, const SellTab::Fee& fee)
+{
+    CartState& cart = m_cart[tab.id()];
+    if (const auto it = cart.definitions.constFind(fee.get()); it != cart.definitions.cend()) return *it;
+    // A fee that came back with a stored order: its definition, as the catalogue has it now.
+    if (!m_database || !m_database->feeDefinitionHelper || fee->feeDefinitionId.isEmpty()) return std::nullopt;
+    try {
+        std::optional<FeeDefinition> found = m_database->feeDefinitionHelper->findFee(fee->feeDefinitionId);
+        if (found) cart.definitions.insert(fee.get(), *found);
+        return found;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void SellTabsProvider::reprice(SellTab& tab)
+{
+    CartState& cart = m_cart[tab.id()];
+    const std::vector<SellTab::Line> own = tab.sellItems();
+    double room = 0;  // what the lines come to after their own discounts
+    for (const SellTab::Line& line : own) room += line->totalPrice();
+    room = std::max(0.0, roundMoney(room));
+    cart.exceedsTotal = cart.cartDiscount > room + 0.001;
+    if (cart.exceedsTotal) cart.cartDiscount = room;
+
+    // Percent fees follow the lines; the rest keep what they were applied at.
+    const std::vector<SellTab::Fee> fees = tab.appliedFees();
+    bool anyPercent = false;
+    std::vector<std::optional<FeeDefinition>> definitions;
+    for (const SellTab::Fee& fee : fees) {
+        definitions.push_back(definitionOf(tab, fee));
+        anyPercent = anyPercent || (definitions.back() && isPercentFee(*definitions.back()));
+    }
+    if (anyPercent) {
+        const std::vector<SellItem> lines = pricedLines(tab);
+        const double net = SellItemList::totalNet(lines);
+        const double lineTax = SellItemList::totalTax(lines);
+        QHash<const SellFee*, FeeDefinition> kept;
+        tab.clearFees();
+        for (std::size_t i = 0; i < fees.size(); ++i) {
+            if (definitions[i] && isPercentFee(*definitions[i]))
+                tab.applyFee(SellFee::fromCatalog(*definitions[i], net, lineTax, taxRate()));
+            else
+                tab.applyFee(*fees[i]);
+            if (definitions[i]) kept.insert(tab.appliedFees().back().get(), *definitions[i]);
+        }
+        cart.definitions = kept;
+    }
+    tab.setDiscount(fixedDecimals(totals(tab).discount, 2));
+}
+
 std::optional<QString> SellTabsProvider::createTab()
 {
     if (static_cast<int>(m_tabs.size()) >= maxTabs)
@@ -68,7 +198,10 @@ std::optional<QString> SellTabsProvider::createTab()
     const QString id = generateTabId();
     deactivateCurrent();
     m_tabs.emplace_back(id, name);
+    m_cart.insert(id, CartState{});
+    applyAutoFees(m_tabs.back());
     setActive(static_cast<int>(m_tabs.size()) - 1);
+    emit activeTabSwitched();
     emit changed();
     return id;
 }
@@ -77,8 +210,12 @@ bool SellTabsProvider::closeTab(int index)
 {
     if (index < 0 || index >= static_cast<int>(m_tabs.size()))
         return false;
+    const QString id = m_tabs[static_cast<size_t>(index)].id();
+    if (m_tabs[static_cast<size_t>(index)].selectedTable())
+        emit tabLeavingTable(id);
     const bool wasActive = index == m_active;
     m_tabs.erase(m_tabs.begin() + index);
+    m_cart.remove(id);
     const int left = static_cast<int>(m_tabs.size());
     if (left == 0) {
         m_active = -1;
@@ -87,6 +224,8 @@ bool SellTabsProvider::closeTab(int index)
     } else if (index < m_active) {
         --m_active;
     }
+    if (wasActive)
+        emit activeTabSwitched();
     emit changed();
     return true;
 }
@@ -99,6 +238,7 @@ bool SellTabsProvider::switchToTab(int index)
         return true;
     deactivateCurrent();
     setActive(index);
+    emit activeTabSwitched();
     emit changed();
     return true;
 }
@@ -112,8 +252,11 @@ void SellTabsProvider::clearActiveTab()
     tab->setCustomer(std::nullopt);
     tab->setDiscount(QStringLiteral("0.00"));
     tab->clearFees();
+    m_cart[tab->id()] = CartState{};
+    // The emptied tab takes the next invoice, which gets the automatic fees again.
+    applyAutoFees(*tab);
     tab->updateLastModified();
-    emit changed();
+    edited(*tab);
 }
 
 void SellTabsProvider::updateActiveTabItems(const std::vector<SellItem>& lines)
@@ -122,13 +265,8 @@ void SellTabsProvider::updateActiveTabItems(const std::vector<SellItem>& lines)
     if (!tab)
         return;
     tab->replaceAllItems(lines);
-    double discount = 0;
-    for (const SellItem& line : lines) {
-        const double perc = line.taxPerc();
-        discount += (line.discount + (perc > 0 ? line.discount * perc / 100.0 : 0.0)) * line.qty;
-    }
-    tab->setDiscount(QString::number(discount, 'f', 2));
-    emit changed();
+    reprice(*tab);
+    edited(*tab);
 }
 
 void SellTabsProvider::updateActiveTabCustomer(std::optional<Account> customer, bool clear)
@@ -138,7 +276,7 @@ void SellTabsProvider::updateActiveTabCustomer(std::optional<Account> customer, 
         return;
     tab->setCustomer(clear ? std::nullopt : std::move(customer));
     tab->updateLastModified();
-    emit changed();
+    edited(*tab);
 }
 
 void SellTabsProvider::updateActiveTabDiscount(const QString& text)
@@ -146,8 +284,12 @@ void SellTabsProvider::updateActiveTabDiscount(const QString& text)
     SellTab* tab = activeTab();
     if (!tab)
         return;
-    tab->setDiscount(text);
-    emit changed();
+    const double whole = parseAmount(text);
+    const double own = ownDiscount(tab->sellItems());
+    m_cart[tab->id()].cartDiscount = std::max(0.0, roundMoney(whole - own));
+    reprice(*tab);
+    tab->updateLastModified();
+    edited(*tab);
 }
 
 void SellTabsProvider::setActiveOrderType(const QString& orderType)
@@ -155,10 +297,20 @@ void SellTabsProvider::setActiveOrderType(const QString& orderType)
     SellTab* tab = activeTab();
     if (!tab)
         return;
-    tab->setOrderType(orderType);
-    if (orderType != QStringLiteral("dineIn") && tab->selectedTable())
+    if (orderType != kDineIn && tab->selectedTable()) {
+        emit tabLeavingTable(tab->id());
         tab->setSelectedTable(std::nullopt);
-    emit changed();
+    }
+    tab->setOrderType(orderType);
+    edited(*tab);
+}
+
+void SellTabsProvider::moveStoredOrder(SellTab& tab, const RestaurantTable& table)
+{
+    if (!m_database || !m_database->salesHelper || !tab.openSaleId() || !table.id)
+        return;
+    if (!m_database->salesHelper->moveOpenSale(*tab.openSaleId(), *table.id, table.name))
+        throw std::invalid_argument("The table already has an open order");
 }
 
 void SellTabsProvider::bindActiveTabToTable(const RestaurantTable& table, const std::optional<Sell>& openSale)
@@ -166,19 +318,41 @@ void SellTabsProvider::bindActiveTabToTable(const RestaurantTable& table, const 
     SellTab* tab = activeTab();
     if (!tab)
         return;
-    // Lines are checked first, so a refused order leaves the tab as it was.
-    if (openSale && !openSale->items.empty()) {
+    // Everything is checked (and a stored order moved) before the tab changes, so a
+    // refusal leaves the tab as it was.
+    const bool takesOrder = openSale && !openSale->items.empty();
+    if (takesOrder) {
         for (const SellItem& line : openSale->items) {
             if (line.qty <= 0)
                 throw std::invalid_argument("All item quantities must be positive");
         }
     }
+    const bool otherTable = tab->selectedTable() && tab->selectedTable()->id != table.id;
+    if (!openSale) {
+        // To a free table the tab takes its stored order along (and its unsaved changes).
+        if (otherTable)
+            moveStoredOrder(*tab, table);
+    } else if (tab->selectedTable() && (otherTable || openSale->id != tab->openSaleId())) {
+        emit tabLeavingTable(tab->id());
+    }
+
+    const std::optional<QString> order = openSale ? openSale->id : tab->openSaleId();
     tab->setSelectedTable(table);
-    tab->setOpenSaleId(openSale ? openSale->id : std::nullopt);
-    if (openSale && !openSale->items.empty())
+    tab->setOpenSaleId(order);
+    if (takesOrder) {
         tab->replaceAllItems(openSale->items);
+        // The stored lines carry the cart discount spread over them already.
+        m_cart[tab->id()].cartDiscount = 0;
+        tab->clearFees();
+        m_cart[tab->id()].definitions.clear();
+        for (SellFee fee : openSale->fees) {
+            fee.id.reset();  // the sale made from the order stores fee rows of its own
+            tab->applyFee(fee);
+        }
+    }
+    reprice(*tab);
     tab->updateLastModified();
-    emit changed();
+    edited(*tab);
 }
 
 void SellTabsProvider::unbindActiveTable()
@@ -186,8 +360,139 @@ void SellTabsProvider::unbindActiveTable()
     SellTab* tab = activeTab();
     if (!tab || !tab->selectedTable())
         return;
+    emit tabLeavingTable(tab->id());
     tab->setSelectedTable(std::nullopt);
-    emit changed();
+    edited(*tab);
+}
+
+void SellTabsProvider::applyFeeToActiveTab(const FeeDefinition& definition)
+{
+    SellTab* tab = activeTab();
+    if (!tab)
+        return;
+    applyFee(*tab, definition);
+    tab->setDiscount(fixedDecimals(totals(*tab).discount, 2));
+    edited(*tab);
+}
+
+bool SellTabsProvider::removeFeeFromActiveTab(const SellTab::Fee& fee)
+{
+    SellTab* tab = activeTab();
+    if (!tab || !tab->removeFee(fee))
+        return false;
+    m_cart[tab->id()].definitions.remove(fee.get());
+    edited(*tab);
+    return true;
+}
+
+double SellTabsProvider::cartDiscount(const SellTab& tab) const
+{
+    const auto it = m_cart.constFind(tab.id());
+    return it == m_cart.cend() ? 0.0 : it->cartDiscount;
+}
+
+std::vector<SellItem> SellTabsProvider::spreadDiscount(std::vector<SellItem> lines, double discount)
+{
+    if (!(discount > 0) || lines.empty())
+        return lines;
+    double whole = 0;
+    for (const SellItem& line : lines) whole += std::max(0.0, line.totalPrice());
+    if (!(whole > 0))
+        return lines;
+    discount = std::min(discount, whole);
+    double left = discount;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SellItem& line = lines[i];
+        const double factor = 1 + line.taxPerc() / 100;
+        const double share = i + 1 == lines.size() ? left : discount * std::max(0.0, line.totalPrice()) / whole;
+        if (!(line.qty > 0))
+            continue;
+        // Never more than the unit's price left after its own discount.
+        const double room = std::max(0.0, line.price - line.discount);
+        const double perUnit = std::clamp(roundMoney(share / (line.qty * factor)), 0.0, room);
+        line.discount += perUnit;
+        left -= perUnit * line.qty * factor;
+    }
+    return lines;
+}
+
+std::vector<SellItem> SellTabsProvider::pricedLines(const SellTab& tab) const
+{
+    std::vector<SellItem> lines;
+    for (const SellTab::Line& line : tab.sellItems()) lines.push_back(*line);
+    return spreadDiscount(std::move(lines), cartDiscount(tab));
+}
+
+TabTotals SellTabsProvider::totals(const SellTab& tab) const
+{
+    TabTotals t;
+    for (const SellItem& line : pricedLines(tab)) {
+        const SellItem::UnitAmounts unit = line.unitAmounts();
+        t.net += roundMoney(line.price * line.qty);
+        t.tax += roundMoney(unit.tax * line.qty);
+        t.discount += roundMoney(unit.discountWithTax * line.qty);
+        t.linesTotal += roundMoney(unit.total() * line.qty);
+        t.maxDiscount += roundMoney(grossOf(line));
+        ++t.lineCount;
+    }
+    for (const SellTab::Fee& fee : tab.appliedFees())
+        t.fees += (fee->isDiscount ? -1 : 1) * (fee->amount + fee->tax);
+    t.net = roundMoney(t.net);
+    t.tax = roundMoney(t.tax);
+    t.discount = roundMoney(t.discount);
+    t.linesTotal = roundMoney(t.linesTotal);
+    t.maxDiscount = roundMoney(t.maxDiscount);
+    t.fees = roundMoney(t.fees);
+    t.totalDue = roundMoney(t.linesTotal + t.fees);
+    const auto it = m_cart.constFind(tab.id());
+    if (it != m_cart.cend()) {
+        t.cartDiscount = it->cartDiscount;
+        t.exceedsTotal = it->exceedsTotal;
+    }
+    return t;
+}
+
+Sell SellTabsProvider::saleFromTab(const SellTab& tab) const
+{
+    const TabTotals t = totals(tab);
+    Sell sale;
+    sale.items = pricedLines(tab);
+    for (const SellTab::Fee& fee : tab.appliedFees()) sale.fees.push_back(*fee);
+    // Checked against the lines' own sum when posted: rounded once, not line by line.
+    sale.discount = roundMoney(SellItemList::totalDiscTaxInclusive(sale.items));
+    sale.tax = t.tax;
+    sale.total = t.totalDue;
+    if (const auto& customer = tab.customer()) {
+        sale.customer = customer->id;
+        sale.customerName = customer->name;
+        sale.customerTaxNo = customer->taxNo;
+    }
+    if (const auto& table = tab.selectedTable()) {
+        sale.tableId = table->id;
+        sale.tableName = table->name;
+    }
+    sale.orderType = tab.orderType().isEmpty() ? kDineIn : tab.orderType();
+    return sale;
+}
+
+Sell SellTabsProvider::openOrderFromTab(const SellTab& tab, const QString& userId, const QString& userName) const
+{
+    Sell order = saleFromTab(tab);
+    order.id = tab.openSaleId();
+    order.invoiceNo = QString();
+    order.type = QStringLiteral("sell");
+    order.status = QStringLiteral("open");
+    order.user = userId;
+    order.userName = userName;
+    order.total = totals(tab).linesTotal;  // fees travel with the order but are not in its total
+    return order;
+}
+
+void SellTabsProvider::setOpenSaleId(const QString& tabId, const QString& openSaleId)
+{
+    const int index = indexOfTab(tabId);
+    if (index >= 0)
+        m_tabs[static_cast<size_t>(index)].setOpenSaleId(openSaleId);
 }
 
 }  // namespace korval

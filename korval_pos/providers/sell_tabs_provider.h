@@ -2,8 +2,16 @@
 // The sell tabs shared by every view; created empty at start-up and kept until exit,
 // so tabs survive leaving the sell screen. Views read the active tab from here and
 // redraw on changed(); every change of a tab's lines goes through updateActiveTabItems.
+//
+// A tab's own lines keep only their own discounts. The cart discount typed into the
+// discount field is held apart, per tab, and spread over the lines whenever they are
+// priced (pricedLines, totals, saleFromTab), so it follows every change of the lines.
+// Views that show lines or totals read them priced from here.
+#include "korval_shared/models/fee_definition.h"
+#include "korval_shared/models/sell.h"
 #include "korval_shared/models/sell_tab.h"
 
+#include <QHash>
 #include <QObject>
 
 #include <optional>
@@ -11,7 +19,23 @@
 
 namespace korval {
 
-struct Sell;
+class DatabaseService;
+
+// What a tab comes to, as the cart summary shows it. Every line amount is rounded to
+// the cent before it is summed, so the totals are the sums of the lines shown.
+struct TabTotals {
+    double net = 0;         // price × quantity, before discounts and tax
+    double tax = 0;         // after every discount
+    double discount = 0;    // every discount with its tax: the lines' own and the cart's
+    double linesTotal = 0;  // what the lines come to
+    double fees = 0;        // applied fees with their tax; discount fees negative
+    double totalDue = 0;    // linesTotal + fees
+    double maxDiscount = 0;  // the lines before any discount, tax included
+    double cartDiscount = 0;
+    int lineCount = 0;
+    // The cart discount was more than the lines came to and was cut down to them.
+    bool exceedsTotal = false;
+};
 
 class SellTabsProvider : public QObject {
     Q_OBJECT
@@ -20,6 +44,12 @@ public:
 
     explicit SellTabsProvider(QObject* parent = nullptr);
     ~SellTabsProvider() override;
+
+    // Where the fees applied to every new invoice, the shop's tax rate, fee definitions
+    // and stored open orders come from. Without it no fee is added by itself, fees are
+    // untaxed and a moved tab's stored order stays where it is.
+    void attachDatabase(DatabaseService* database) { m_database = database; }
+    DatabaseService* database() const { return m_database; }
 
     const std::vector<SellTab>& tabs() const { return m_tabs; }
     int activeTabIndex() const { return m_active; }
@@ -30,6 +60,7 @@ public:
     // "dineIn" without an active tab or an order type.
     QString activeOrderType() const;
     int indexOfTab(const QString& tabId) const;  // -1 when gone
+    const SellTab* tabById(const QString& tabId) const;
 
     // The new tab's id, or nothing with maxTabs tabs open (nothing changes then).
     std::optional<QString> createTab();
@@ -40,22 +71,85 @@ public:
     // tab's lines when a line's quantity is not above 0.
     void updateActiveTabItems(const std::vector<SellItem>& lines);
     void updateActiveTabCustomer(std::optional<Account> customer, bool clear = false);
+    // The discount field's text: the whole discount with tax (commas allowed; text that
+    // is no number counts as 0). What goes beyond the lines' own discounts becomes the
+    // cart discount, cut down to what the lines come to; the text then shows the
+    // discount as applied.
     void updateActiveTabDiscount(const QString& text);
     void setActiveOrderType(const QString& orderType);
-    // Lines of an open order with lines replace the tab's own.
+    // Lines (and fees) of an open order with lines replace the tab's own. A tab whose
+    // stored order sits at another table takes that order along to a free table.
+    // Throws std::invalid_argument and leaves the tab as it was when the order's lines
+    // are refused or the stored order cannot be moved.
     void bindActiveTabToTable(const RestaurantTable& table, const std::optional<Sell>& openSale);
     void unbindActiveTable();
 
+    // Fees on the active tab; both notify. A percent fee follows the lines from then on.
+    void applyFeeToActiveTab(const FeeDefinition& definition);
+    bool removeFeeFromActiveTab(const SellTab::Fee& fee);
+
+    // The tab's lines with the cart discount spread over them: in proportion to the
+    // lines' totals, as a per-unit discount before tax rounded to the cent, the rest on
+    // the last line.
+    std::vector<SellItem> pricedLines(const SellTab& tab) const;
+    TabTotals totals(const SellTab& tab) const;
+    double cartDiscount(const SellTab& tab) const;
+    // The sale the tab makes: priced lines, fees, discount, tax and total (fees
+    // included), customer, table and order type. Type, payments and user are the
+    // checkout's.
+    Sell saleFromTab(const SellTab& tab) const;
+    // The tab as its table's open order: as saleFromTab, but the total is the lines'
+    // alone, with status "open", the tab's open-order id and the given user.
+    Sell openOrderFromTab(const SellTab& tab, const QString& userId, const QString& userName) const;
+    // The stored order's id, once saved; not a change anyone needs to redraw for.
+    void setOpenSaleId(const QString& tabId, const QString& openSaleId);
+
+    static std::vector<SellItem> spreadDiscount(std::vector<SellItem> lines, double discount);
+
+    // Open orders of table-bound tabs are saved by the open-order saver. Leaving the
+    // sell screen asks for every pending save now; a checkout that turns a tab's order
+    // into a sale drops the tab's pending save first.
+    void flushOpenOrders() { emit flushRequested(); }
+    void discardPendingSave(const QString& tabId) { emit discardRequested(tabId); }
+
 signals:
     void changed();
+    // The tab's content changed (lines, customer, discount, fees, table, order type).
+    void tabEdited(const QString& tabId);
+    // Another tab became the active one, or the active tab was closed.
+    void activeTabSwitched();
+    // The tab is about to lose its table (unbound, order type changed, closed, bound to
+    // another table's order): the last moment its open order can be saved.
+    void tabLeavingTable(const QString& tabId);
+    void flushRequested();
+    void discardRequested(const QString& tabId);
 
 private:
+    struct CartState {
+        double cartDiscount = 0;
+        bool exceedsTotal = false;
+        // The definition each applied fee came from; percent fees are recomputed from it.
+        QHash<const SellFee*, FeeDefinition> definitions;
+    };
+
     void setActive(int index);
     void deactivateCurrent();
-    QString generateTabId() const;
+    QString generateTabId();
+    void edited(SellTab& tab);
+    // Clamps the cart discount to the lines, recomputes percent fees and rewrites the
+    // discount text.
+    void reprice(SellTab& tab);
+    void applyAutoFees(SellTab& tab);
+    void applyFee(SellTab& tab, const FeeDefinition& definition);
+    std::optional<FeeDefinition> definitionOf(SellTab& tab, const SellTab::Fee& fee);
+    double taxRate() const;
+    void moveStoredOrder(SellTab& tab, const RestaurantTable& table);
 
     std::vector<SellTab> m_tabs;
     int m_active = -1;
+    qint64 m_lastIdMs = 0;
+    QHash<QString, CartState> m_cart;  // by tab id
+    DatabaseService* m_database = nullptr;
 };
 
 }  // namespace korval

@@ -10,6 +10,7 @@
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/flow_layout.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_pos/widgets/users/user_roles.h"
@@ -35,20 +36,6 @@
 namespace korval {
 
 namespace {
-QLabel* errorLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setStyleSheet(QStringLiteral("color: #BA1A1A; font-size: 12px;"));
-    label->setVisible(false);
-    return label;
-}
-
-void showError(QLabel* label, const QString& text)
-{
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
-}
-
 // A row that answers a click (or Space / Enter when focused) like a button, while
 // holding a layout of its own.
 class TapRow : public QWidget {
@@ -212,10 +199,10 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
     auto* fields = new QGridLayout();
     m_nameLabel = new QLabel(body);
     m_name = new QLineEdit(body);
-    m_nameError = errorLabel(body);
+    m_nameError = makeFieldError(body);
     m_usernameLabel = new QLabel(body);
     m_username = new QLineEdit(body);
-    m_usernameError = errorLabel(body);
+    m_usernameError = makeFieldError(body);
     fields->addWidget(m_nameLabel, 0, 0);
     fields->addWidget(m_name, 1, 0);
     fields->addWidget(m_nameError, 2, 0);
@@ -231,7 +218,7 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
     m_eye->setFocusPolicy(Qt::NoFocus);
     passwordRow->addWidget(m_password, 1);
     passwordRow->addWidget(m_eye);
-    m_passwordError = errorLabel(body);
+    m_passwordError = makeFieldError(body);
     fields->addWidget(m_passwordLabel, 3, 0, 1, 2);
     fields->addLayout(passwordRow, 4, 0, 1, 2);
     fields->addWidget(m_passwordError, 5, 0, 1, 2);
@@ -359,9 +346,9 @@ QPushButton* UserForm::roleChip(const QString& key) const
     return nullptr;
 }
 
-QString UserForm::nameError() const { return m_nameError->isHidden() ? QString() : m_nameError->text(); }
-QString UserForm::usernameError() const { return m_usernameError->isHidden() ? QString() : m_usernameError->text(); }
-QString UserForm::passwordError() const { return m_passwordError->isHidden() ? QString() : m_passwordError->text(); }
+QString UserForm::nameError() const { return fieldErrorText(m_nameError); }
+QString UserForm::usernameError() const { return fieldErrorText(m_usernameError); }
+QString UserForm::passwordError() const { return fieldErrorText(m_passwordError); }
 
 void UserForm::toggleRole(const QString& key)
 {
@@ -437,13 +424,13 @@ void UserForm::retranslate()
 bool UserForm::validate()
 {
     const S& s = S::of();
-    showError(m_nameError, m_name->text().trimmed().isEmpty() ? s.fieldRequired() : QString());
+    showFieldError(m_nameError, m_name->text().trimmed().isEmpty() ? s.fieldRequired() : QString());
     const QString username = m_username->text().trimmed();
-    showError(m_usernameError, username.isEmpty() ? s.fieldRequired()
+    showFieldError(m_usernameError, username.isEmpty() ? s.fieldRequired()
                                : username.size() < 3 ? s.usernameTooShort()
                                                      : QString());
     const QString password = m_password->text();
-    showError(m_passwordError, password.isEmpty() ? (editing() ? QString() : s.fieldRequired())
+    showFieldError(m_passwordError, password.isEmpty() ? (editing() ? QString() : s.fieldRequired())
                                : password.size() < 4 ? s.passwordTooShort()
                                                      : QString());
     return m_nameError->isHidden() && m_usernameError->isHidden() && m_passwordError->isHidden();
@@ -459,7 +446,7 @@ void UserForm::save()
     std::optional<User> holder;
     if (!guardData([&] { holder = users.findUserByUsername(username); })) return;
     if (holder && (!m_user || holder->id != m_user->id)) {
-        showError(m_usernameError, s.usernameExists());
+        showFieldError(m_usernameError, s.usernameExists());
         return;
     }
     m_saving = true;
@@ -504,7 +491,7 @@ void UserForm::save()
     }
     if (refused && refused->code == RefusalCode::UsernameTaken) {
         // Taken between the check and the write.
-        showError(m_usernameError, s.usernameExists());
+        showFieldError(m_usernameError, s.usernameExists());
         return;
     }
     if (!stored) {

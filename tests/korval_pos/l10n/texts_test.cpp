@@ -46,6 +46,9 @@ const QSet<QString> kOneLanguageOnly = {
     "closeTooltip",   "guest",
     // the products list's "NONE", the item form's production switch, the image cropper
     "productsNone", "productionItem", "cropImage", "cropHint",
+    // The cart's fee picker and add-fee button read Arabic in both; "Add " has no Arabic form.
+    "cartAddFee", "feePickerTitle", "feePickerEmpty", "feePickerEmptyHint", "feePickerDiscountBadge",
+    "feePickerOfNet", "feePickerOfGross", "accountFormAddPrefix",
 };
 
 QSet<QString> placeholders(const QString& text)

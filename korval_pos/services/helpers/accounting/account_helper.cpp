@@ -30,6 +30,19 @@ std::vector<Account> AccountHelper::findAccounts(const Filter& filter, const Pag
 
 int AccountHelper::countAccounts(const Filter& filter) const { return static_cast<int>(countRows(kTable, filter)); }
 
+QString AccountHelper::nextChildAccountNo(const QString& parentNo) const
+{
+    const QString prefix = parentNo.size() > 2 ? parentNo + QLatin1Char('0') : parentNo;
+    long long n = countRows(kTable, Filter("parentNo = ?", {jText(parentNo)})) + 1;
+    const auto taken = [this](const QString& number) {
+        for (const Account& a : m_ledger.accounts())
+            if (a.accountNo == number) return true;
+        return false;
+    };
+    while (taken(prefix + QString::number(n))) ++n;
+    return prefix + QString::number(n);
+}
+
 std::optional<Account> AccountHelper::findAccount(const QString& id) const
 {
     const auto row = selectById(kTable, id);

@@ -39,6 +39,10 @@ public:
     std::vector<Account> findAccounts(const Filter& filter = {}, const Page& page = {}) const;
     int countAccounts(const Filter& filter = {}) const;
     std::optional<Account> findAccount(const QString& id) const;
+    // The number a new child of the parent takes: the parent's number (with "0" after
+    // one of more than two characters) followed by the count of its children, archived
+    // ones included, plus one, moved on past numbers the cache already holds.
+    QString nextChildAccountNo(const QString& parentNo) const;
 
     // Stores the account ("syncStatus" 0, "lastModified" now) and returns it as re-read,
     // announced through onAccountCreated. A used account number or id throws the

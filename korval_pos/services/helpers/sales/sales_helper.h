@@ -118,12 +118,12 @@ public:
 
     // --- open table orders ------------------------------------------------------------
     // Saves the order (status "open", "syncStatus" -2, no number) with exactly the given
-    // lines; none without a table. Refused (none, nothing written) when the id names a
+    // lines and fees; none without a table. Read back, open orders carry their fees. Refused (none, nothing written) when the id names a
     // sale that is not open, or when the table already has another open order.
     std::optional<Sell> upsertOpenSale(const Sell& order);
     std::optional<Sell> findOpenSaleForTable(const QString& tableId) const;
     std::vector<Sell> findOpenSales() const;
-    // Removes the open order with its lines; a sale that is not open is left alone (0).
+    // Removes the open order with its lines and fees; a sale that is not open is left alone (0).
     int deleteOpenSale(const QString& id);
 
     // --- cloud changes -----------------------------------------------------------------
@@ -179,6 +179,14 @@ private:
     StockLedger& m_stock;
     JournalEntryHelper& m_journal;
     const std::optional<User>& m_user;
+
+public:
+    // --- open table orders, continued ------------------------------------------------
+    // The order's fees as upsertOpenSale stored them, in the order given.
+    std::vector<SellFee> findOpenSaleFees(const QString& id) const;
+    // Moves the open order to another table (its id and name); false, and nothing
+    // written, when it is not an open order or the table has another open order.
+    bool moveOpenSale(const QString& id, const QString& tableId, const QString& tableName);
 };
 
 }  // namespace korval

@@ -2,12 +2,35 @@
 // They take no number, move no stock, post nothing and are never uploaded.
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 
+#include "korval_shared/utils/value_readers.h"
+
 namespace korval {
 
 namespace {
 const QString kSales = QStringLiteral("sales");
 const QString kLines = QStringLiteral("sales_items");
+const QString kFees = QStringLiteral("sell_fees");
 const QString kOpen = QStringLiteral("open");
+
+SellFee feeFromRow(const Json& row)
+{
+    return SellFee{
+        .id = Read::optionalText(row, "id"),
+        .feeDefinitionId = Read::lenientText(row, "feeDefinitionId"),
+        .name = Read::lenientText(row, "name"),
+        .nameEn = Read::optionalText(row, "nameEn"),
+        .amount = Read::lenientReal(row, "amount"),
+        .tax = Read::lenientReal(row, "tax"),
+        .accountId = Read::lenientText(row, "accountId"),
+        .accountNo = Read::lenientText(row, "accountNo"),
+        .accountName = Read::lenientText(row, "accountName"),
+        .taxable = Read::lenientFlag(row, "taxable"),
+        .refundable = Read::lenientFlag(row, "refundable"),
+        .isDiscount = Read::lenientFlag(row, "isDiscount"),
+        .syncStatus = Read::lenientInteger(row, "syncStatus"),
+        .lastModified = Read::lenientDateTime(row, "lastModified"),
+    };
+}
 }  // namespace
 
 std::optional<Sell> SalesHelper::upsertOpenSale(const Sell& order)
@@ -37,7 +60,14 @@ std::optional<Sell> SalesHelper::upsertOpenSale(const Sell& order)
         database().insert(kSales, row);
     database().remove(kLines, QStringLiteral("invoiceId = ?"), {jText(id)});
     for (const SellItem& line : order.items) database().insert(kLines, line.toMap(id));
+    // Fees go with the order, so a table's order comes back as it was left.
+    database().remove(kFees, QStringLiteral("saleId = ?"), {jText(id)});
+    for (SellFee fee : order.fees) {
+        fee.id.reset();
+        database().insert(kFees, fee.toMap(id));
+    }
     std::optional<Sell> stored = findSale(id);
+    if (stored) stored->fees = findOpenSaleFees(id);
     tx.commit();
     return stored;
 }
@@ -47,12 +77,45 @@ std::optional<Sell> SalesHelper::findOpenSaleForTable(const QString& tableId) co
     std::vector<Sell> found = findSales(Filter("status = ? AND tableId = ?", {jText(kOpen), jText(tableId)}),
                                         Page{.limit = 1, .orderBy = SqlText("lastModified DESC")});
     if (found.empty()) return std::nullopt;
-    return std::move(found.front());
+    Sell order = std::move(found.front());
+    order.fees = findOpenSaleFees(*order.id);
+    return order;
 }
 
 std::vector<Sell> SalesHelper::findOpenSales() const
 {
-    return findSales(Filter("status = ?", {jText(kOpen)}), Page{.orderBy = SqlText("lastModified DESC")});
+    std::vector<Sell> orders =
+        findSales(Filter("status = ?", {jText(kOpen)}), Page{.orderBy = SqlText("lastModified DESC")});
+    for (Sell& order : orders) order.fees = findOpenSaleFees(*order.id);
+    return orders;
+}
+
+std::vector<SellFee> SalesHelper::findOpenSaleFees(const QString& id) const
+{
+    std::vector<SellFee> fees;
+    for (const Json& row : database().query(QStringLiteral("SELECT * FROM sell_fees WHERE saleId = ? ORDER BY rowid"),
+                                             {jText(id)}))
+        fees.push_back(feeFromRow(row));
+    return fees;
+}
+
+bool SalesHelper::moveOpenSale(const QString& id, const QString& tableId, const QString& tableName)
+{
+    SqliteDatabase::Transaction tx(database());
+    const auto existing = database().queryOne(QStringLiteral("SELECT status FROM sales WHERE id = ? LIMIT 1"), {jText(id)});
+    if (!existing || (*existing)["status"] != ss(kOpen)) return false;
+    if (database().queryOne(QStringLiteral("SELECT 1 FROM sales WHERE status = ? AND tableId = ? AND id <> ? LIMIT 1"),
+                            {jText(kOpen), jText(tableId), jText(id)})) {
+        reportValidationError(kSales, id, QStringLiteral("The table already has an open order"));
+        return false;
+    }
+    Json row = Json::object();
+    row["tableId"] = jText(tableId);
+    row["tableName"] = jText(tableName);
+    stampWrite(row, -2);
+    database().update(kSales, row, QStringLiteral("id = ?"), {jText(id)});
+    tx.commit();
+    return true;
 }
 
 int SalesHelper::deleteOpenSale(const QString& id)
@@ -61,6 +124,7 @@ int SalesHelper::deleteOpenSale(const QString& id)
     const auto existing = database().queryOne(QStringLiteral("SELECT status FROM sales WHERE id = ? LIMIT 1"), {jText(id)});
     if (!existing || (*existing)["status"] != ss(kOpen)) return 0;
     database().remove(kLines, QStringLiteral("invoiceId = ?"), {jText(id)});
+    database().remove(kFees, QStringLiteral("saleId = ?"), {jText(id)});
     const int removed = database().remove(kSales, QStringLiteral("id = ? AND status = ?"), {jText(id), jText(kOpen)});
     tx.commit();
     return removed;

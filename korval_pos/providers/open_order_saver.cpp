@@ -1,0 +1,76 @@
+#include "korval_pos/providers/open_order_saver.h"
+
+#include "korval_pos/providers/sell_tabs_provider.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_shared/utils/log.h"
+
+namespace korval {
+
+OpenOrderSaver::OpenOrderSaver(SellTabsProvider& tabs, DatabaseService& database, QObject* parent)
+    : QObject(parent), m_tabs(tabs), m_database(database)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(saveDelayMs);
+    connect(&m_timer, &QTimer::timeout, this, &OpenOrderSaver::flush);
+    connect(&m_tabs, &SellTabsProvider::tabEdited, this, &OpenOrderSaver::markEdited);
+    connect(&m_tabs, &SellTabsProvider::activeTabSwitched, this, &OpenOrderSaver::flush);
+    connect(&m_tabs, &SellTabsProvider::flushRequested, this, &OpenOrderSaver::flush);
+    connect(&m_tabs, &SellTabsProvider::discardRequested, this, &OpenOrderSaver::discard);
+    connect(&m_tabs, &SellTabsProvider::tabLeavingTable, this, [this](const QString& tabId) {
+        if (m_dirty.contains(tabId)) saveTab(tabId);
+    });
+}
+
+void OpenOrderSaver::markEdited(const QString& tabId)
+{
+    const SellTab* tab = m_tabs.tabById(tabId);
+    if (!tab || !tab->selectedTable()) return;
+    m_dirty.insert(tabId);
+    m_timer.start();
+}
+
+void OpenOrderSaver::discard(const QString& tabId)
+{
+    m_dirty.remove(tabId);
+    if (m_dirty.isEmpty()) m_timer.stop();
+}
+
+void OpenOrderSaver::flush()
+{
+    // A save can make the tabs change (and so call here again); the outer round goes on
+    // until nothing is dirty.
+    if (m_flushing) return;
+    m_flushing = true;
+    m_timer.stop();
+    QSet<QString> tried;
+    while (true) {
+        QString next;
+        for (const QString& id : std::as_const(m_dirty))
+            if (!tried.contains(id)) next = id;
+        if (next.isEmpty()) break;
+        tried.insert(next);
+        saveTab(next);
+    }
+    m_flushing = false;
+}
+
+void OpenOrderSaver::saveTab(const QString& tabId)
+{
+    m_dirty.remove(tabId);
+    const SellTab* tab = m_tabs.tabById(tabId);
+    if (!tab || !tab->selectedTable() || tab->sellItems().empty() || !m_database.salesHelper) return;
+    const QString userId = m_database.user && m_database.user->id ? *m_database.user->id : QString();
+    const QString userName = m_database.user ? m_database.user->name : QString();
+    try {
+        const std::optional<Sell> stored =
+            m_database.salesHelper->upsertOpenSale(m_tabs.openOrderFromTab(*tab, userId, userName));
+        if (stored && stored->id) m_tabs.setOpenSaleId(tabId, *stored->id);
+    } catch (const std::exception& e) {
+        // Kept dirty: the next change or flush tries again.
+        m_dirty.insert(tabId);
+        logLine(QStringLiteral("[sell] Failed to save the open order: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace korval

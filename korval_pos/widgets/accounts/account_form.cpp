@@ -1,0 +1,299 @@
+#include "korval_pos/widgets/accounts/account_form.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/data_guard.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/bidi_text.h"
+#include "korval_pos/widgets/currency_text.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/fields/currency_input.h"
+#include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_shared/utils/extensions.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korval {
+
+
+AccountForm::Kind AccountForm::kindOf(const Account& parent)
+{
+    if (parent.type == QLatin1String("customers") || parent.subType == QLatin1String("customer") ||
+        parent.accountNo == QLatin1String(FixedAccountNo::customers))
+        return Kind::Customer;
+    if (parent.type == QLatin1String("suppliers") || parent.subType == QLatin1String("supplier") ||
+        parent.accountNo == QLatin1String(FixedAccountNo::suppliers))
+        return Kind::Supplier;
+    return Kind::Other;
+}
+
+QString AccountForm::accountTypeText(const Account& parent)
+{
+    const S& s = S::of();
+    switch (kindOf(parent)) {
+    case Kind::Customer: return s.accountTypeCustomer();
+    case Kind::Supplier: return s.accountTypeSupplier();
+    case Kind::Other: break;
+    }
+    return s.accountTypeOther();
+}
+
+QString AccountForm::accountTypeIcon(const Account& parent)
+{
+    switch (kindOf(parent)) {
+    case Kind::Customer: return QStringLiteral("🯅");
+    case Kind::Supplier: return QStringLiteral("⌂");
+    case Kind::Other: break;
+    }
+    return QStringLiteral("☰");
+}
+
+QColor AccountForm::primaryColor(const Account& parent)
+{
+    switch (kindOf(parent)) {
+    case Kind::Customer: return QColor(0x43, 0xA0, 0x47);  // green 600
+    case Kind::Supplier: return QColor(0x1E, 0x88, 0xE5);  // blue 600
+    case Kind::Other: break;
+    }
+    return theme::kPrimary;
+}
+
+QColor AccountForm::primaryColorDark(const Account& parent)
+{
+    switch (kindOf(parent)) {
+    case Kind::Customer: return QColor(0x2E, 0x7D, 0x32);  // green 800
+    case Kind::Supplier: return QColor(0x15, 0x65, 0xC0);  // blue 800
+    case Kind::Other: break;
+    }
+    return theme::kPrimaryDark;
+}
+
+AccountForm::AccountForm(AppProvider& app, Account parent, QWidget* parent_)
+    : DialogCard(parent_), m_app(app), m_parent(std::move(parent))
+{
+    setObjectName(QStringLiteral("accountForm"));
+    theme::styleAsCard(this, 12);
+    setMinimumWidth(500);
+    setMaximumWidth(600);
+    setMaximumHeight(550);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("accountFormHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setFixedHeight(60);
+    header->setStyleSheet(
+        QStringLiteral("#accountFormHeader { border-top-left-radius: 12px; border-top-right-radius: 12px;"
+                       " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
+            .arg(theme::css(primaryColor(m_parent)), theme::css(primaryColorDark(m_parent))));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(20, 0, 12, 0);
+    auto* icon = new QLabel(accountTypeIcon(m_parent), header);
+    icon->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
+    m_title = new QLabel(header);
+    m_title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 18px;"));
+    m_close = new QToolButton(header);
+    m_close->setText(QStringLiteral("✕"));
+    m_close->setAutoRaise(true);
+    m_close->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
+    headerRow->addWidget(icon);
+    headerRow->addWidget(m_title, 1);
+    headerRow->addWidget(m_close);
+    column->addWidget(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(20, 16, 20, 16);
+    bodyColumn->setSpacing(8);
+
+    auto* parentCard = new QWidget(body);
+    parentCard->setObjectName(QStringLiteral("accountParentCard"));
+    parentCard->setAttribute(Qt::WA_StyledBackground);
+    parentCard->setStyleSheet(QStringLiteral("#accountParentCard { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                                  .arg(theme::css(primaryColor(m_parent), 0.08),
+                                       theme::css(primaryColor(m_parent), 0.3)));
+    auto* parentRow = new QHBoxLayout(parentCard);
+    auto* parentIcon = new QLabel(accountTypeIcon(m_parent), parentCard);
+    auto* parentTexts = new QVBoxLayout();
+    parentTexts->setSpacing(0);
+    m_parentLabel = new QLabel(parentCard);
+    m_parentLabel->setStyleSheet(QStringLiteral("font-size: 11px; color: #757575; background: transparent;"));
+    m_parentName = new QLabel(parentCard);
+    m_parentName->setStyleSheet(QStringLiteral("font-weight: 600; background: transparent;"));
+    parentTexts->addWidget(m_parentLabel);
+    parentTexts->addWidget(m_parentName);
+    parentRow->addWidget(parentIcon);
+    parentRow->addLayout(parentTexts, 1);
+    bodyColumn->addWidget(parentCard);
+
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(4);
+    m_nameLabel = new QLabel(body);
+    m_name = new QLineEdit(body);
+    m_name->setObjectName(QStringLiteral("accountName"));
+    m_nameError = makeFieldError(body);
+    grid->addWidget(m_nameLabel, 0, 0, 1, 2);
+    grid->addWidget(m_name, 1, 0, 1, 2);
+    grid->addWidget(m_nameError, 2, 0, 1, 2);
+    m_phoneLabel = new QLabel(body);
+    m_phone = new QLineEdit(body);
+    m_phone->setObjectName(QStringLiteral("accountPhone"));
+    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_taxNoLabel = new QLabel(body);
+    m_taxNo = new QLineEdit(body);
+    m_taxNo->setObjectName(QStringLiteral("accountTaxNo"));
+    m_taxNo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_taxNo));
+    grid->addWidget(m_phoneLabel, 3, 0);
+    grid->addWidget(m_phone, 4, 0);
+    grid->addWidget(m_taxNoLabel, 3, 1);
+    grid->addWidget(m_taxNo, 4, 1);
+    m_addressLabel = new QLabel(body);
+    m_address = new QPlainTextEdit(body);
+    m_address->setObjectName(QStringLiteral("accountAddress"));
+    m_address->setTabChangesFocus(true);
+    m_address->setFixedHeight(m_address->fontMetrics().lineSpacing() * 2 + 16);
+    grid->addWidget(m_addressLabel, 5, 0, 1, 2);
+    grid->addWidget(m_address, 6, 0, 1, 2);
+    m_creditLimitLabel = new QLabel(body);
+    auto* creditRow = new QHBoxLayout();
+    m_creditLimit = new QLineEdit(QStringLiteral("0.00"), body);
+    m_creditLimit->setObjectName(QStringLiteral("accountCreditLimit"));
+    m_creditLimit->setLayoutDirection(Qt::LeftToRight);
+    m_creditLimit->setFixedWidth(250);
+    installCurrencyInput(m_creditLimit);
+    creditRow->addWidget(m_creditLimit);
+    creditRow->addWidget(new CurrencyText(std::nullopt, 14, QFont::Bold, body));
+    creditRow->addStretch(1);
+    m_creditLimitError = makeFieldError(body);
+    grid->addWidget(m_creditLimitLabel, 7, 0, 1, 2);
+    grid->addLayout(creditRow, 8, 0, 1, 2);
+    grid->addWidget(m_creditLimitError, 9, 0, 1, 2);
+    bodyColumn->addLayout(grid);
+    bodyColumn->addStretch(1);
+    for (QLineEdit* field : {m_name, m_phone, m_taxNo}) followTextDirection(field);
+    scroll->setWidget(body);
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("accountFormFooter"));
+    footer->setAttribute(Qt::WA_StyledBackground);
+    footer->setStyleSheet(QStringLiteral("#accountFormFooter { background: #F5F5F5; border-bottom-left-radius: 12px;"
+                                         " border-bottom-right-radius: 12px; }"));
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(20, 12, 20, 12);
+    m_cancel = new QPushButton(footer);
+    m_save = new QPushButton(footer);
+    m_save->setObjectName(QStringLiteral("accountSave"));
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                                         " min-height: 36px; font-weight: bold; }"
+                                         "QPushButton:disabled { background: #BDBDBD; }")
+                              .arg(theme::css(primaryColor(m_parent))));
+    footerRow->addWidget(m_cancel, 1);
+    footerRow->addWidget(m_save, 2);
+    column->addWidget(footer);
+
+    connect(m_close, &QToolButton::clicked, this, [this] { done(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_name, &QLineEdit::returnPressed, this, [this] { save(); });
+    retranslate();
+}
+
+void AccountForm::showEvent(QShowEvent* event)
+{
+    DialogCard::showEvent(event);
+    if (m_faded) return;
+    m_faded = true;
+    transformFade(this)->setOpacity(0);
+    enterThenDropEffect(this, kFadeMs, QEasingCurve::InOutQuad);
+}
+
+QString AccountForm::title() const { return m_title->text(); }
+QString AccountForm::nameError() const { return fieldErrorText(m_nameError); }
+QString AccountForm::creditLimitError() const { return fieldErrorText(m_creditLimitError); }
+
+void AccountForm::retranslate()
+{
+    const S& s = S::of();
+    m_title->setText(s.accountFormAddPrefix() + accountTypeText(m_parent));
+    m_parentLabel->setText(s.accountParent());
+    m_parentName->setText(isolated(m_parent.name));
+    m_nameLabel->setText(s.nameLabel() + QStringLiteral(" *"));
+    m_phoneLabel->setText(s.phone());
+    m_taxNoLabel->setText(s.taxNo());
+    m_addressLabel->setText(s.address());
+    m_address->setPlaceholderText(s.accountAddressHint());
+    m_creditLimitLabel->setText(s.accountCreditLimit() + QStringLiteral(" *"));
+    m_cancel->setText(s.cancel());
+    m_save->setText(m_saving ? s.saving() : QStringLiteral("✔ ") + s.save());
+    m_save->setEnabled(!m_saving);
+    m_cancel->setEnabled(!m_saving);
+}
+
+bool AccountForm::validate()
+{
+    const S& s = S::of();
+    showFieldError(m_nameError, m_name->text().trimmed().isEmpty() ? s.accountNameRequired() : QString());
+    showFieldError(m_creditLimitError, m_creditLimit->text().isEmpty() ? s.accountCreditLimitRequired() : QString());
+    return m_nameError->isHidden() && m_creditLimitError->isHidden();
+}
+
+void AccountForm::save()
+{
+    if (m_saving || !validate()) return;
+    m_saving = true;
+    retranslate();
+    AccountHelper& accounts = *m_app.database().accountHelper;
+    std::optional<Account> stored;
+    const bool written = guardData([&] {
+        const QString address = m_address->toPlainText().trimmed();
+        const Account account{
+            .name = m_name->text().trimmed(),
+            .accountNo = accounts.nextChildAccountNo(m_parent.accountNo),
+            .isGeneral = false,
+            .isPrimary = false,
+            .type = m_parent.type,
+            .subType = m_parent.subType,
+            .phone = m_phone->text().trimmed(),
+            .balance = 0,
+            .creditLimit = currencyInputValue(StringActions::unFormatCurrency(m_creditLimit->text())),
+            .taxNo = m_taxNo->text().trimmed(),
+            .parentNo = m_parent.accountNo,
+            .address = address.isEmpty() ? std::nullopt : std::optional<QString>(address),
+        };
+        stored = accounts.createAccount(account);
+    });
+    m_saving = false;
+    if (isClosing()) return;
+    retranslate();
+    if (!written) {
+        FloatingMessage::show(this, S::of().errorSavingData(), FloatingMessage::Kind::Error);
+        return;
+    }
+    if (!stored) return;
+    m_stored = stored;
+    FloatingMessage::show(this, S::of().savedSuccessfully(), FloatingMessage::Kind::Success);
+    done(QVariant::fromValue(stored->id.value_or(QString())));
+}
+
+}  // namespace korval

@@ -1,0 +1,87 @@
+#pragma once
+// The dialog in which a customer or a supplier is added under its parent account
+// ("125" customers, "211" suppliers; any other parent works too). The new account is
+// numbered under the parent and takes the parent's type and sub-type; the dialog
+// closes with the stored account's id, without a result on Cancel or the close button.
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_shared/models/account.h"
+
+#include <QColor>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace korval {
+
+class AppProvider;
+
+class AccountForm : public DialogCard {
+    Q_OBJECT
+public:
+    static constexpr int kFadeMs = 400;
+
+    AccountForm(AppProvider& app, Account parent, QWidget* parent_ = nullptr);
+    void retranslate() override;
+
+    // Validates and writes; closes with the stored account's id on success.
+    void save();
+    // The stored account after a successful save.
+    const std::optional<Account>& stored() const { return m_stored; }
+
+    // How the parent presents the account. A chart keeps "debtor"/"creditor" as the
+    // type of its customers and suppliers accounts; they are known by their sub-type or
+    // their fixed number as well as by the type "customers"/"suppliers".
+    enum class Kind { Customer, Supplier, Other };
+    static Kind kindOf(const Account& parent);
+    static QString accountTypeText(const Account& parent);
+    static QString accountTypeIcon(const Account& parent);
+    static QColor primaryColor(const Account& parent);
+    static QColor primaryColorDark(const Account& parent);
+
+    QLineEdit* nameField() const { return m_name; }
+    QLineEdit* phoneField() const { return m_phone; }
+    QLineEdit* taxNoField() const { return m_taxNo; }
+    QPlainTextEdit* addressField() const { return m_address; }
+    QLineEdit* creditLimitField() const { return m_creditLimit; }
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QToolButton* closeButton() const { return m_close; }
+    QString title() const;
+    QString nameError() const;
+    QString creditLimitError() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool validate();
+
+    AppProvider& m_app;
+    Account m_parent;
+    std::optional<Account> m_stored;
+    bool m_saving = false;
+    bool m_faded = false;
+    QLabel* m_title;
+    QToolButton* m_close;
+    QLabel* m_parentLabel;
+    QLabel* m_parentName;
+    QLabel* m_nameLabel;
+    QLineEdit* m_name;
+    QLabel* m_nameError;
+    QLabel* m_phoneLabel;
+    QLineEdit* m_phone;
+    QLabel* m_taxNoLabel;
+    QLineEdit* m_taxNo;
+    QLabel* m_addressLabel;
+    QPlainTextEdit* m_address;
+    QLabel* m_creditLimitLabel;
+    QLineEdit* m_creditLimit;
+    QLabel* m_creditLimitError;
+    QPushButton* m_cancel;
+    QPushButton* m_save;
+};
+
+}  // namespace korval

@@ -1,0 +1,444 @@
+#include "korval_pos/widgets/sell/cart_summary.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/sell_tabs_provider.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/widgets/accounts/account_form.h"
+#include "korval_pos/widgets/currency_text.h"
+#include "korval_pos/widgets/fields/currency_input.h"
+#include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
+#include "korval_pos/widgets/sell/fee_picker_dialog.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_shared/utils/extensions.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korval {
+
+namespace {
+
+const QColor kGreen{0x2E, 0x7D, 0x32};
+// Within a tenth of a cent the typed discount still counts as the whole.
+constexpr double kOverTolerance = 0.001;
+
+QLabel* caption(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px; background: transparent;"));
+    return label;
+}
+
+QLabel* amount(QWidget* parent, int size = 15)
+{
+    auto* label = new QLabel(parent);
+    label->setLayoutDirection(Qt::LeftToRight);
+    label->setStyleSheet(QStringLiteral("font-weight: bold; font-size: %1px; background: transparent;").arg(size));
+    return label;
+}
+
+// A label over an amount and its currency sign.
+QWidget* cell(QWidget* parent, QLabel* label, QWidget* value)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(4, 0, 4, 0);
+    column->setSpacing(2);
+    column->addWidget(label);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(4);
+    row->addStretch(1);
+    row->addWidget(value);
+    row->addWidget(new CurrencyText(std::nullopt, 11, QFont::Bold, box));
+    row->addStretch(1);
+    column->addLayout(row);
+    return box;
+}
+
+}  // namespace
+
+CartSummary::CartSummary(AppProvider& app, SellTabsProvider& tabs, ModalHost& modals, QWidget* parent)
+    : QFrame(parent), m_app(app), m_tabs(tabs), m_modals(modals)
+{
+    setObjectName(QStringLiteral("cartSummary"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#cartSummary { background: white; border-top: 1px solid #E0E0E0; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(8);
+
+    // Customer.
+    auto* customerRow = new QHBoxLayout();
+    customerRow->setSpacing(8);
+    auto* person = new QLabel(QStringLiteral("🯅"), this);
+    person->setStyleSheet(QStringLiteral("font-size: 18px; color: %1;").arg(theme::css(theme::kPrimary)));
+    m_customers = customers();
+    DynamicSearchableDropdown::Items items;
+    m_picker = new DynamicSearchableDropdown(
+        items, std::nullopt,
+        [this](int index) {
+            if (index >= 0 && index < static_cast<int>(m_customers.size()))
+                m_tabs.updateActiveTabCustomer(m_customers[static_cast<std::size_t>(index)]);
+        },
+        [this] { m_tabs.updateActiveTabCustomer(std::nullopt, true); }, QString(), QString(), QString(), this);
+    m_picker->setObjectName(QStringLiteral("customerPicker"));
+    m_addCustomer = new QPushButton(this);
+    m_addCustomer->setObjectName(QStringLiteral("addCustomer"));
+    m_addCustomer->setCursor(Qt::PointingHandCursor);
+    m_addCustomer->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
+                                                " border-radius: 8px; padding: 6px 12px; font-weight: 600; min-width: 0; }"
+                                                "QPushButton:hover { background: %4; }")
+                                     .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.08),
+                                          theme::css(theme::kPrimary, 0.4), theme::css(theme::kPrimary, 0.2)));
+    connect(m_addCustomer, &QPushButton::clicked, this, &CartSummary::openAddCustomer);
+    customerRow->addWidget(person);
+    customerRow->addWidget(m_picker, 1);
+    customerRow->addWidget(m_addCustomer, 0, Qt::AlignBottom);
+    column->addLayout(customerRow);
+
+    // Before tax, tax, discount.
+    auto* breakdown = new QWidget(this);
+    breakdown->setObjectName(QStringLiteral("cartBreakdown"));
+    breakdown->setAttribute(Qt::WA_StyledBackground);
+    breakdown->setStyleSheet(QStringLiteral("#cartBreakdown { background: #FAFAFA; border: 1px solid #EEEEEE;"
+                                            " border-radius: 8px; }"));
+    auto* cells = new QHBoxLayout(breakdown);
+    cells->setContentsMargins(6, 6, 6, 6);
+    m_beforeTaxLabel = caption(breakdown);
+    m_beforeTax = amount(breakdown);
+    m_taxLabel = caption(breakdown);
+    m_tax = amount(breakdown);
+    cells->addWidget(cell(breakdown, m_beforeTaxLabel, m_beforeTax), 1);
+    cells->addWidget(cell(breakdown, m_taxLabel, m_tax), 1);
+    auto* discountCell = new QWidget(breakdown);
+    auto* discountColumn = new QVBoxLayout(discountCell);
+    discountColumn->setContentsMargins(4, 0, 4, 0);
+    discountColumn->setSpacing(2);
+    m_discountLabel = caption(discountCell);
+    m_discount = new QLineEdit(discountCell);
+    m_discount->setObjectName(QStringLiteral("cartDiscount"));
+    m_discount->setLayoutDirection(Qt::LeftToRight);
+    m_discount->setAlignment(Qt::AlignCenter);
+    m_discount->setPlaceholderText(QStringLiteral("٠٫٠٠"));
+    m_discount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_discount->setMinimumWidth(90);
+    installCurrencyInput(m_discount);
+    auto* discountRow = new QHBoxLayout();
+    discountRow->setSpacing(4);
+    discountRow->addWidget(m_discount, 1);
+    discountRow->addWidget(new CurrencyText(std::nullopt, 11, QFont::Bold, discountCell));
+    m_exceeds = new QLabel(discountCell);
+    m_exceeds->setObjectName(QStringLiteral("cartDiscountExceeds"));
+    m_exceeds->setAlignment(Qt::AlignCenter);
+    m_exceeds->setStyleSheet(QStringLiteral("color: #BA1A1A; font-size: 11px;"));
+    m_exceeds->setVisible(false);
+    discountColumn->addWidget(m_discountLabel);
+    discountColumn->addLayout(discountRow);
+    discountColumn->addWidget(m_exceeds);
+    cells->addWidget(discountCell, 1);
+    column->addWidget(breakdown);
+
+    connect(m_discount, &QLineEdit::textEdited, this, [this] {
+        m_editingDiscount = true;
+        refreshDiscountLook();
+    });
+    connect(m_discount, &QLineEdit::returnPressed, this, [this] { commitDiscount(true); });
+    connect(m_discount, &QLineEdit::editingFinished, this, [this] {
+        if (!m_discount->hasFocus()) commitDiscount(false);
+    });
+
+    // Fees.
+    m_feesPanel = new QWidget(this);
+    m_feesPanel->setObjectName(QStringLiteral("cartFees"));
+    auto* feesColumn = new QVBoxLayout(m_feesPanel);
+    feesColumn->setContentsMargins(0, 0, 0, 0);
+    feesColumn->setSpacing(4);
+    m_feeRows = new QVBoxLayout();
+    m_feeRows->setSpacing(2);
+    feesColumn->addLayout(m_feeRows);
+    m_addFee = new QPushButton(m_feesPanel);
+    m_addFee->setObjectName(QStringLiteral("addFee"));
+    m_addFee->setCursor(Qt::PointingHandCursor);
+    m_addFee->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px dashed %1;"
+                                           " border-radius: 8px; padding: 4px 10px; min-width: 0; }"
+                                           "QPushButton:hover { background: %2; }")
+                                .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.08)));
+    connect(m_addFee, &QPushButton::clicked, this, &CartSummary::openFeePicker);
+    feesColumn->addWidget(m_addFee);
+    column->addWidget(m_feesPanel);
+
+    // Total due.
+    auto* totalCard = new QWidget(this);
+    totalCard->setObjectName(QStringLiteral("cartTotalDue"));
+    totalCard->setAttribute(Qt::WA_StyledBackground);
+    totalCard->setStyleSheet(QStringLiteral("#cartTotalDue { background: %1; border-radius: 10px; }")
+                                 .arg(theme::css(theme::kPrimary, 0.12)));
+    auto* totalRow = new QHBoxLayout(totalCard);
+    totalRow->setContentsMargins(14, 8, 14, 8);
+    auto* totalTexts = new QVBoxLayout();
+    totalTexts->setSpacing(0);
+    m_totalLabel = new QLabel(totalCard);
+    m_totalLabel->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px; background: transparent;"));
+    m_items = new QLabel(totalCard);
+    m_items->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px; background: transparent;"));
+    totalTexts->addWidget(m_totalLabel);
+    totalTexts->addWidget(m_items);
+    m_total = amount(totalCard, 24);
+    m_total->setObjectName(QStringLiteral("cartTotalDueAmount"));
+    m_total->setStyleSheet(m_total->styleSheet() + QStringLiteral(" color: %1;").arg(theme::css(theme::kPrimaryDark)));
+    totalRow->addLayout(totalTexts, 1);
+    totalRow->addWidget(m_total);
+    totalRow->addWidget(new CurrencyText(theme::kPrimaryDark, 14, QFont::Bold, totalCard));
+    column->addWidget(totalCard);
+
+    connect(&m_tabs, &SellTabsProvider::changed, this, &CartSummary::refresh);
+    connect(&m_app, &AppProvider::changed, this, &CartSummary::refresh);
+    retranslate();
+}
+
+CartSummary::~CartSummary() = default;
+
+std::vector<Account> CartSummary::customers() const
+{
+    std::vector<Account> out;
+    for (const Account& a : m_app.database().ledger().accounts())
+        if (a.parentNo == QLatin1String(FixedAccountNo::customers)) out.push_back(a);
+    return out;
+}
+
+QList<int> CartSummary::matchCustomers(const std::vector<Account>& customers, const QString& query)
+{
+    QList<int> found;
+    const QString q = query.toLower();
+    const bool all = query.trimmed().isEmpty();
+    for (std::size_t i = 0; i < customers.size(); ++i) {
+        const Account& a = customers[i];
+        if (all || a.name.toLower().contains(q) || a.phone.value_or(QString()).toLower().contains(q) ||
+            a.accountNo.toLower().contains(q))
+            found << static_cast<int>(i);
+    }
+    return found;
+}
+
+void CartSummary::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange) retranslate();
+}
+
+void CartSummary::retranslate()
+{
+    const S& s = S::of();
+    m_addCustomer->setText(QStringLiteral("🯅+ ") + s.add());
+    m_addCustomer->setToolTip(s.cartAddCustomer());
+    m_picker->field()->setPlaceholderText(s.cartCustomerHint());
+    m_beforeTaxLabel->setText(s.cartBeforeTax());
+    m_taxLabel->setText(s.cartTax());
+    m_discountLabel->setText(s.cartDiscount());
+    m_exceeds->setText(QStringLiteral("⚠ ") + s.cartExceedsTotal());
+    m_addFee->setText(QStringLiteral("+ ") + s.cartAddFee());
+    m_totalLabel->setText(s.cartTotalDue());
+    refresh();
+}
+
+void CartSummary::refresh()
+{
+    const SellTab* tab = m_tabs.activeTab();
+    setEnabled(tab != nullptr);
+    const TabTotals t = tab ? m_tabs.totals(*tab) : TabTotals{};
+    m_beforeTax->setText(DoubleActions::formatCurrency(t.net));
+    m_tax->setText(DoubleActions::formatCurrency(t.tax));
+    m_total->setText(DoubleActions::formatCurrency(t.totalDue));
+    m_items->setText(S::of().cartItemsFormat().arg(t.lineCount));
+    if (!m_editingDiscount || !m_discount->hasFocus()) {
+        m_editingDiscount = false;
+        const QString text = tab ? currencyInputText(currencyInputValue(tab->discount())) : QString();
+        if (m_discount->text() != text) m_discount->setText(text);
+    }
+    refreshCustomer();
+    refreshFees();
+    refreshDiscountLook();
+}
+
+void CartSummary::refreshCustomer()
+{
+    const std::vector<Account> now = customers();
+    bool same = now.size() == m_customers.size();
+    for (std::size_t i = 0; same && i < now.size(); ++i)
+        same = now[i].id == m_customers[i].id && now[i].name == m_customers[i].name && now[i].phone == m_customers[i].phone;
+    if (!same || m_picker->filtered().isEmpty()) {
+        m_customers = now;
+        DynamicSearchableDropdown::Items items;
+        items.count = static_cast<int>(m_customers.size());
+        items.display = [this](int i) { return m_customers[static_cast<std::size_t>(i)].name; };
+        items.match = [this](const QString& query) { return matchCustomers(m_customers, query); };
+        m_picker->setItems(items);
+        m_pickerKey.clear();  // shown again below
+    }
+    const SellTab* tab = m_tabs.activeTab();
+    const std::optional<Account>& customer = tab ? tab->customer() : std::optional<Account>{};
+    const QString key = (tab ? tab->id() : QString()) + QStringLiteral("/customer-dd-") +
+                        (customer && customer->id ? *customer->id : QStringLiteral("none"));
+    if (key == m_pickerKey) return;
+    m_pickerKey = key;
+    std::optional<int> selected;
+    for (std::size_t i = 0; customer && i < m_customers.size(); ++i)
+        if (m_customers[i].id == customer->id) selected = static_cast<int>(i);
+    m_picker->setSelected(std::nullopt);
+    m_picker->setSelected(selected);
+}
+
+void CartSummary::refreshFees()
+{
+    const SellTab* tab = m_tabs.activeTab();
+    const std::vector<SellTab::Fee> fees = tab ? tab->appliedFees() : std::vector<SellTab::Fee>{};
+    m_feesPanel->setVisible(m_app.hasFees() || !fees.empty());
+    // Later: a row's own remove button may be what is being clicked.
+    for (auto& [label, button] : m_feeWidgets) {
+        QWidget* row = label->parentWidget();
+        m_feeRows->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    m_feeWidgets.clear();
+    for (const SellTab::Fee& fee : fees) {
+        auto* row = new QWidget(m_feesPanel);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(4, 0, 4, 0);
+        auto* badge = new QLabel(fee->isDiscount ? QStringLiteral("−") : QStringLiteral("+"), row);
+        badge->setFixedSize(20, 20);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(QStringLiteral("color: white; font-weight: bold; border-radius: 10px; background: %1;")
+                                 .arg(theme::css(fee->isDiscount ? theme::kError : kGreen)));
+        auto* name = new QLabel(row);
+        name->setText(name->fontMetrics().elidedText(fee->name, Qt::ElideRight, 220));
+        name->setToolTip(fee->name);
+        // An Arabic name in the English cart still starts at the reading side.
+        name->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
+                           (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        const double signedAmount = (fee->isDiscount ? -1 : 1) * (fee->amount + fee->tax);
+        auto* value = amount(row, 13);
+        value->setText(DoubleActions::formatCurrency(signedAmount));
+        auto* remove = new QToolButton(row);
+        remove->setText(QStringLiteral("✕"));
+        remove->setAutoRaise(true);
+        remove->setCursor(Qt::PointingHandCursor);
+        remove->setObjectName(QStringLiteral("removeFee"));
+        remove->setStyleSheet(QStringLiteral("QToolButton { color: #757575; font-size: 13px; border: none; padding: 0 4px; }"
+                                             "QToolButton:hover { color: #BA1A1A; }"));
+        // The tab's own entry, so that one of two equal fees goes.
+        connect(remove, &QToolButton::clicked, this, [this, fee] { m_tabs.removeFeeFromActiveTab(fee); });
+        line->addWidget(badge);
+        line->addWidget(name, 1);
+        line->addWidget(value);
+        line->addWidget(remove);
+        m_feeRows->addWidget(row);
+        m_feeWidgets.emplace_back(value, remove);
+    }
+}
+
+double CartSummary::maxDiscount() const
+{
+    const SellTab* tab = m_tabs.activeTab();
+    return tab ? m_tabs.totals(*tab).maxDiscount : 0.0;
+}
+
+bool CartSummary::discountIsOver() const
+{
+    const SellTab* tab = m_tabs.activeTab();
+    const bool cut = tab && !m_editingDiscount && m_tabs.totals(*tab).exceedsTotal;
+    return cut || currencyInputValue(m_discount->text()) > maxDiscount() + kOverTolerance;
+}
+
+void CartSummary::refreshDiscountLook()
+{
+    const SellTab* tab = m_tabs.activeTab();
+    const bool over = discountIsOver();
+    const bool hasDiscount = tab && m_tabs.totals(*tab).discount > 0;
+    m_exceeds->setVisible(over);
+    const QString red = theme::css(theme::kError);
+    QString look;
+    if (over)
+        look = QStringLiteral("QLineEdit { color: %1; border: 2px solid %1; background: %2; border-radius: 6px; }")
+                   .arg(red, theme::css(theme::kError, 0.08));
+    else if (hasDiscount)
+        look = QStringLiteral("QLineEdit { color: %1; border: 1px solid %2; background: %3; border-radius: 6px; }"
+                              "QLineEdit:focus { border: 2px solid %1; }")
+                   .arg(red, theme::css(theme::kError, 0.4), theme::css(theme::kError, 0.04));
+    else
+        look = QStringLiteral("QLineEdit { border: 1px solid #E0E0E0; border-radius: 6px; background: white; }"
+                              "QLineEdit:focus { border: 2px solid %1; }")
+                   .arg(theme::css(theme::kPrimary));
+    look += QStringLiteral(" QLineEdit { font-weight: bold; padding: 2px 4px; }");
+    if (m_discount->styleSheet() != look) m_discount->setStyleSheet(look);
+}
+
+void CartSummary::commitDiscount(bool fromEnter)
+{
+    if (!m_tabs.activeTab()) return;
+    const double max = maxDiscount();
+    const double value = currencyInputValue(m_discount->text());
+    if (value > max + (fromEnter ? 0.0 : kOverTolerance)) {
+        m_discount->setText(currencyInputText(max));
+        m_discount->setCursorPosition(static_cast<int>(m_discount->text().size()));
+    }
+    m_editingDiscount = false;
+    m_tabs.updateActiveTabDiscount(m_discount->text());
+    if (fromEnter) m_discount->clearFocus();
+}
+
+void CartSummary::openAddCustomer()
+{
+    const std::optional<Account> parent = m_app.customers();
+    if (!parent) return;
+    QPointer<CartSummary> self(this);
+    m_modals.open(new AccountForm(m_app, *parent), [self](const QVariant& result) {
+        if (!self || !result.isValid()) return;
+        const std::optional<Account> added = self->m_app.database().accountHelper->findAccount(result.toString());
+        if (added) self->m_tabs.updateActiveTabCustomer(added);
+    });
+}
+
+void CartSummary::openFeePicker()
+{
+    auto* picker = new FeePickerDialog(m_app.database());
+    const std::vector<FeeDefinition> definitions = picker->definitions();
+    QPointer<CartSummary> self(this);
+    m_modals.open(picker, [self, definitions](const QVariant& result) {
+        if (!self || !result.isValid()) return;
+        const int index = result.toInt();
+        if (index < 0 || index >= static_cast<int>(definitions.size())) return;
+        self->m_tabs.applyFeeToActiveTab(definitions[static_cast<std::size_t>(index)]);
+    });
+}
+
+QStringList CartSummary::feeAmounts() const
+{
+    QStringList out;
+    for (const auto& [label, button] : m_feeWidgets) out << label->text();
+    return out;
+}
+
+QToolButton* CartSummary::removeFeeButton(int row) const
+{
+    return row >= 0 && row < static_cast<int>(m_feeWidgets.size()) ? m_feeWidgets[static_cast<std::size_t>(row)].second
+                                                                    : nullptr;
+}
+
+QString CartSummary::beforeTaxText() const { return m_beforeTax->text(); }
+QString CartSummary::taxText() const { return m_tax->text(); }
+QString CartSummary::totalDueText() const { return m_total->text(); }
+QString CartSummary::itemsText() const { return m_items->text(); }
+
+}  // namespace korval

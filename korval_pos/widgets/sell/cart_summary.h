@@ -1,0 +1,96 @@
+#pragma once
+// The card under the cart: the active tab's customer (a searchable picker over the
+// customers, and a button that adds one), its before-tax amount, tax and discount (the
+// discount editable), the fees applied to it with a picker of more, and the total due
+// with the number of lines. It reads and changes the tab only through the sell tabs,
+// and is drawn again on each of their changes.
+#include <QFrame>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace korval {
+
+class AppProvider;
+class DynamicSearchableDropdown;
+class ModalHost;
+class SellTabsProvider;
+struct Account;
+
+class CartSummary : public QFrame {
+    Q_OBJECT
+public:
+    CartSummary(AppProvider& app, SellTabsProvider& tabs, ModalHost& modals, QWidget* parent = nullptr);
+    ~CartSummary() override;
+
+    // Draws the active tab again; called on every change of the tabs.
+    void refresh();
+
+    // The customers offered: accounts under "125", in cache order.
+    std::vector<Account> customers() const;
+    // Positions in customers() whose name, phone or number holds the query, lower-cased;
+    // a query of blanks gives all.
+    static QList<int> matchCustomers(const std::vector<Account>& customers, const QString& query);
+
+    DynamicSearchableDropdown* customerPicker() const { return m_picker; }
+    QPushButton* addCustomerButton() const { return m_addCustomer; }
+    QLineEdit* discountField() const { return m_discount; }
+    QLabel* exceedsLabel() const { return m_exceeds; }
+    QPushButton* addFeeButton() const { return m_addFee; }
+    QWidget* feesPanel() const { return m_feesPanel; }
+    // The shown texts of the fee rows' amounts and their remove buttons, top to bottom.
+    QStringList feeAmounts() const;
+    QToolButton* removeFeeButton(int row) const;
+    QString beforeTaxText() const;
+    QString taxText() const;
+    QString totalDueText() const;
+    QString itemsText() const;
+    bool discountIsOver() const;
+
+    void openAddCustomer();
+    void openFeePicker();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    void refreshCustomer();
+    void refreshFees();
+    void refreshDiscountLook();
+    void commitDiscount(bool fromEnter);
+    double maxDiscount() const;
+
+    AppProvider& m_app;
+    SellTabsProvider& m_tabs;
+    ModalHost& m_modals;
+    std::vector<Account> m_customers;
+    QString m_pickerKey;  // the tab and customer the picker shows
+    bool m_editingDiscount = false;
+
+    DynamicSearchableDropdown* m_picker = nullptr;
+    QPushButton* m_addCustomer;
+    QLabel* m_beforeTaxLabel;
+    QLabel* m_beforeTax;
+    QLabel* m_taxLabel;
+    QLabel* m_tax;
+    QLabel* m_discountLabel;
+    QLineEdit* m_discount;
+    QLabel* m_exceeds;
+    QWidget* m_feesPanel;
+    QVBoxLayout* m_feeRows;
+    QPushButton* m_addFee;
+    std::vector<std::pair<QLabel*, QToolButton*>> m_feeWidgets;
+    QLabel* m_totalLabel;
+    QLabel* m_items;
+    QLabel* m_total;
+};
+
+}  // namespace korval

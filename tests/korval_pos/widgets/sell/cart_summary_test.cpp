@@ -1,0 +1,221 @@
+// The cart summary driven as a cashier drives it: keys into the discount field and the
+// customer picker, clicks on the fee and customer buttons, over the real shop.
+#include "../../providers/sell_shop_fixture.h"
+
+#include "korval_pos/main_window.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+#include "korval_pos/widgets/accounts/account_form.h"
+#include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
+#include "korval_pos/widgets/sell/cart_summary.h"
+#include "korval_pos/widgets/sell/fee_picker_dialog.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace korval::test {
+namespace {
+
+class CartSummaryTest : public SellShopFixture {
+protected:
+    void SetUp() override
+    {
+        SellShopFixture::SetUp();
+        startWindow();
+        tabs().createTab();
+        m_summary = std::make_unique<CartSummary>(app(), tabs(), window().modals());
+        m_summary->resize(620, 340);
+        m_summary->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_summary.get()));
+    }
+    void TearDown() override
+    {
+        m_summary.reset();
+        SellShopFixture::TearDown();
+    }
+    CartSummary& summary() { return *m_summary; }
+    QLineEdit* discount() { return m_summary->discountField(); }
+    // Types into the discount field as the keyboard does.
+    void typeDiscount(const QString& keys)
+    {
+        discount()->setFocus();
+        discount()->selectAll();
+        QTest::keyClick(discount(), Qt::Key_Backspace);
+        QTest::keyClicks(discount(), keys);
+    }
+    template <class Card>
+    Card* topCard()
+    {
+        return qobject_cast<Card*>(window().modals().topCard());
+    }
+    // Picks the definition at that position of the fee picker, by mouse.
+    void pickFee(int index)
+    {
+        QTest::mouseClick(summary().addFeeButton(), Qt::LeftButton);
+        auto* picker = topCard<FeePickerDialog>();
+        ASSERT_NE(picker, nullptr);
+        QTest::mouseClick(picker->tile(index), Qt::LeftButton);
+        QTest::qWait(50);
+    }
+
+    std::unique_ptr<CartSummary> m_summary;
+};
+
+TEST_F(CartSummaryTest, FeesAreAppliedAndRemovedByMouseAndShownSignedInTheTotal)
+{
+    addFee({.name = QStringLiteral("تخفيض ثابت"), .calcMode = QStringLiteral("fixed"), .fixedAmount = 5,
+            .isDiscount = true, .sortOrder = 5});
+    tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 5)});  // 100 + 15
+    EXPECT_EQ(summary().beforeTaxText(), QStringLiteral("100.00"));
+    EXPECT_EQ(summary().taxText(), QStringLiteral("15.00"));
+    EXPECT_EQ(summary().totalDueText(), QStringLiteral("115.00"));
+    EXPECT_EQ(summary().itemsText(), QStringLiteral("1 items"));
+    ASSERT_TRUE(summary().feesPanel()->isVisible());
+
+    pickFee(0);  // the service fee: 10 % of the net, taxed
+    EXPECT_EQ(summary().feeAmounts(), QStringList{QStringLiteral("11.50")});
+    EXPECT_EQ(summary().totalDueText(), QStringLiteral("126.50"));
+    pickFee(1);
+    EXPECT_EQ(summary().feeAmounts(), (QStringList{QStringLiteral("11.50"), QStringLiteral("-5.00")}));
+    EXPECT_EQ(summary().totalDueText(), QStringLiteral("121.50"));
+
+    // The percent fee follows the lines.
+    tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 10)});
+    EXPECT_EQ(summary().feeAmounts(), (QStringList{QStringLiteral("23.00"), QStringLiteral("-5.00")}));
+    EXPECT_EQ(summary().totalDueText(), QStringLiteral("248.00"));
+
+    QTest::mouseClick(summary().removeFeeButton(0), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(summary().feeAmounts(), QStringList{QStringLiteral("-5.00")});
+    EXPECT_EQ(summary().totalDueText(), QStringLiteral("225.00"));
+
+    // A closed picker applies nothing.
+    QTest::mouseClick(summary().addFeeButton(), Qt::LeftButton);
+    QTest::mouseClick(topCard<FeePickerDialog>()->closeButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(summary().feeAmounts().size(), 1);
+}
+
+TEST_F(CartSummaryTest, WithoutFeeDefinitionsOrAppliedFeesThePanelIsAbsentAndThePickerSaysSo)
+{
+    for (const FeeDefinition& fee : service().feeDefinitionHelper->findFees())
+        service().feeDefinitionHelper->deleteFee(*fee.id);
+    app().refreshHasFees();
+    summary().refresh();
+    EXPECT_FALSE(summary().feesPanel()->isVisible());
+
+    FeePickerDialog picker(service());
+    EXPECT_TRUE(picker.showsEmptyState());
+    EXPECT_EQ(picker.tile(0), nullptr);
+}
+
+TEST_F(CartSummaryTest, ATypedDiscountComesOffTheTotalAndAnExcessIsFlaggedAndCut)
+{
+    tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 5)});  // 115.00
+    typeDiscount(QStringLiteral("1150"));
+    EXPECT_EQ(discount()->text(), QStringLiteral("11.50"));
+    QTest::keyClick(discount(), Qt::Key_Return);
+    EXPECT_FALSE(discount()->hasFocus());
+    EXPECT_EQ(summary().totalDueText(), QStringLiteral("103.50"));  // 2.00 off each of 5 before tax
+    EXPECT_EQ(tabs().activeTab()->discount(), QStringLiteral("11.50"));
+    EXPECT_FALSE(summary().exceedsLabel()->isVisible());
+
+    struct Case {
+        const char* name;
+        const char* keys;
+        double lines;  // coffee cups in the tab
+        const char* afterEnter;
+        const char* totalDue;
+    };
+    const Case cases[] = {
+        {"over the lines", "99900", 5, "115.00", "0.00"},
+        {"on an empty tab", "500", 0, "0.00", "0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.lines > 0) tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), c.lines)});
+        else tabs().clearActiveTab();
+        typeDiscount(QString::fromLatin1(c.keys));
+        EXPECT_TRUE(summary().exceedsLabel()->isVisible());
+        QTest::keyClick(discount(), Qt::Key_Return);
+        EXPECT_EQ(discount()->text(), QString::fromLatin1(c.afterEnter));
+        EXPECT_EQ(summary().totalDueText(), QString::fromLatin1(c.totalDue));
+        EXPECT_FALSE(summary().exceedsLabel()->isVisible());
+    }
+
+    // Kept when the lines change; cut down and flagged when they no longer carry it.
+    tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 5)});
+    typeDiscount(QStringLiteral("2300"));
+    QTest::keyClick(discount(), Qt::Key_Return);
+    tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 10)});
+    EXPECT_EQ(discount()->text(), QStringLiteral("23.00"));
+    EXPECT_EQ(summary().totalDueText(), QStringLiteral("207.00"));
+    tabs().updateActiveTabItems({line(QStringLiteral("cake-piece"), 2)});
+    EXPECT_EQ(discount()->text(), QStringLiteral("11.50"));
+    EXPECT_EQ(summary().totalDueText(), QStringLiteral("0.00"));
+    EXPECT_TRUE(summary().exceedsLabel()->isVisible());
+}
+
+TEST_F(CartSummaryTest, TheCustomerIsFoundByPhoneChosenByKeysAndCleared)
+{
+    EXPECT_EQ(CartSummary::matchCustomers(summary().customers(), QStringLiteral("05")), QList<int>{0});
+    EXPECT_EQ(CartSummary::matchCustomers(summary().customers(), QStringLiteral("   ")), (QList<int>{0, 1}));
+    EXPECT_EQ(CartSummary::matchCustomers(summary().customers(), QStringLiteral("OMAR")), QList<int>{1});
+    EXPECT_EQ(CartSummary::matchCustomers(summary().customers(), QStringLiteral("12502")), QList<int>{1});
+
+    DynamicSearchableDropdown* picker = summary().customerPicker();
+    picker->field()->setFocus();
+    QTest::keyClicks(picker->field(), QStringLiteral("05"));
+    QTest::qWait(DynamicSearchableDropdown::kSearchDelayMs + 150);
+    ASSERT_EQ(picker->shownTexts(), QStringList{QStringLiteral("Huda Salem")});
+    QTest::keyClick(picker->field(), Qt::Key_Down);
+    QTest::keyClick(picker->field(), Qt::Key_Return);
+    QTest::qWait(50);
+    ASSERT_TRUE(tabs().activeTab()->customer());
+    EXPECT_EQ(tabs().activeTab()->customer()->id, customerHuda.id);
+    EXPECT_EQ(picker->field()->text(), QStringLiteral("Huda Salem"));
+
+    // Another tab shows its own customer: none.
+    tabs().createTab();
+    EXPECT_TRUE(picker->field()->text().isEmpty());
+    tabs().switchToTab(0);
+    EXPECT_EQ(picker->field()->text(), QStringLiteral("Huda Salem"));
+
+    QTest::mouseClick(picker->clearButton(), Qt::LeftButton);
+    EXPECT_FALSE(tabs().activeTab()->customer());
+}
+
+TEST_F(CartSummaryTest, AddingACustomerMakesTheNewAccountTheTabsCustomer)
+{
+    QTest::mouseClick(summary().addCustomerButton(), Qt::LeftButton);
+    auto* form = topCard<AccountForm>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->title(), QStringLiteral("Add Customer"));
+    QTest::keyClicks(form->nameField(), QStringLiteral("  Sara Adam  "));
+    QTest::keyClicks(form->phoneField(), QStringLiteral("0911222333"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QTest::qWait(50);
+
+    const std::optional<Account>& customer = tabs().activeTab()->customer();
+    ASSERT_TRUE(customer);
+    EXPECT_EQ(customer->name, QStringLiteral("Sara Adam"));
+    EXPECT_EQ(customer->accountNo, QStringLiteral("12503"));
+    EXPECT_EQ(customer->parentNo, QStringLiteral("125"));
+    EXPECT_EQ(summary().customerPicker()->field()->text(), QStringLiteral("Sara Adam"));
+    EXPECT_EQ(summary().customers().size(), 3u);
+
+    // Cancelled: nothing changes.
+    QTest::mouseClick(summary().addCustomerButton(), Qt::LeftButton);
+    QTest::mouseClick(topCard<AccountForm>()->cancelButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(tabs().activeTab()->customer()->name, QStringLiteral("Sara Adam"));
+    EXPECT_EQ(summary().customers().size(), 3u);
+}
+
+}  // namespace
+}  // namespace korval::test
