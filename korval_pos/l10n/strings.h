@@ -8,6 +8,7 @@
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/printing_texts.h"
 #include "korval_pos/l10n/refusal_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/l10n/start_texts.h"
@@ -28,6 +29,7 @@
     KORVAL_SYNC_TEXTS(X) \
     KORVAL_PRINTING_TEXTS(X) \
     KORVAL_BUY_TEXTS(X) \
+    KORVAL_SELL_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X)
 
 namespace korval {
@@ -50,6 +52,8 @@ public:
     // "<label> copied to clipboard" / "تم نسخ <label> إلى الحافظة"
     QString copiedToClipboard(const QString& label) const { return copiedToClipboardFormat().arg(label); }
     // A login refused without checking, while repeated failures keep the user waiting.
+    QString sellItemNotFound(const QString& code) const { return sellItemNotFoundFormat().arg(code); }
+    QString tabCloseBound(const QString& table) const { return tabCloseBoundFormat().arg(table); }
     QString tryAgainIn(int seconds) const { return tryAgainInFormat().arg(seconds); }
     // The cloud refuses this version's uploads; an empty version: the cloud named none.
     QString clientTooOld(const QString& minVersion) const

@@ -80,6 +80,7 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     const bool hasMode = app.deviceMode().has_value();
     if (route == QLatin1String("/import")) app.setPendingImportFile(arguments.first());
     services.sellTabs = std::make_unique<SellTabsProvider>();
+    app.setSellTabs(services.sellTabs.get());
     services.initialRoute = hasMode ? route : QStringLiteral("/device-mode");
 
     const S& s = S::of();

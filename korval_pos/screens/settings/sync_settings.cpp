@@ -1,5 +1,6 @@
 #include "korval_pos/screens/settings/sync_settings.h"
 
+#include "korval_pos/l10n/arabic_digits.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/alert_stack.h"
@@ -81,14 +82,7 @@ void tint(const StatCard& c, const QColor& colour)
 
 }  // namespace
 
-QString SyncSettingsScreen::arabicDigits(const QString& text)
-{
-    static const QString digits = QStringLiteral("٠١٢٣٤٥٦٧٨٩");
-    QString out = text;
-    for (QChar& ch : out)
-        if (ch >= u'0' && ch <= u'9') ch = digits[ch.unicode() - u'0'];
-    return out;
-}
+QString SyncSettingsScreen::arabicDigits(const QString& text) { return arabicIndicDigits(text); }
 
 QString SyncSettingsScreen::relativeText(const std::optional<DateTime>& time, const DateTime& now)
 {

@@ -44,6 +44,11 @@ const QSet<QString> kOneLanguageOnly = {
     "deletedTitle",   "deletedFormat",  "deleteFailedTitle", "deleteFailedFormat",  "pdfPreview",
     "doubleTapToZoom", "backTooltip",   "minimizeTooltip", "maximizeTooltip",       "restoreTooltip",
     "closeTooltip",   "guest",
+    // The sell screen's failure contexts, hints and legend lines are English in both.
+    "sellCreateTabHint", "sellNoActiveTabOrLocked", "sellFailedInitialize", "sellFailedLoadCategories",
+    "sellFailedLoadAddOns", "sellFailedBarcode", "sellFailedAddItem", "sellFailedAddScaleItem",
+    "sellFailedSearchService", "sellFailedAddService", "sellMaxTabs", "legendTitle", "legendShowLegend",
+    "legendEscToClose", "cartAddOns",
 };
 
 QSet<QString> placeholders(const QString& text)

@@ -52,6 +52,11 @@ public:
     // of the catalogue, so every caller says how many it shows.
     std::vector<Item> searchItems(const QString& text, int limit) const;
     std::vector<Item> getItemsByCategory(const QString& categoryId) const;
+    // Items of one type ("item", "service", "add") with their units, in stored order.
+    std::vector<Item> findItemsOfType(const QString& type) const;
+    // The first `limit` units carrying a non-empty PLU code, in stored order: what a
+    // scale label that matched nothing is compared with in the log.
+    std::vector<ItemUnit> findPluUnits(int limit) const;
     bool itemExists(const QString& name) const;
     bool serialNoExists(const QString& serialNo) const;
 
