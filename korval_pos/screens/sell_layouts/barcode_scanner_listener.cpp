@@ -47,7 +47,8 @@ bool BarcodeScannerListener::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        finish();
+        // The window's own focus: the application's is none while the window is inactive.
+        finish(qobject_cast<QWidget*>(static_cast<QWindow*>(watched)->focusObject()));
         return false;
     }
     const QString text = key->text();
@@ -63,13 +64,13 @@ void BarcodeScannerListener::take(const QString& text)
     m_last = now;
 }
 
-void BarcodeScannerListener::finish()
+void BarcodeScannerListener::finish(const QWidget* focus)
 {
     const QString code = m_buffer;
     const bool fresh = m_clock() - m_last <= kGapMs;
     m_buffer.clear();
     if (code.isEmpty() || !fresh) return;
-    if (handlesCodesItself(QApplication::focusWidget())) return;
+    if (handlesCodesItself(focus)) return;
     emit scanned(code);
 }
 

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace korval {
 
 class ModalHost;
@@ -44,7 +46,7 @@ protected:
 
 private:
     void take(const QString& text);
-    void finish();
+    void finish(const QWidget* focus);
 
     ModalHost* m_modals;
     std::function<bool()> m_active;

@@ -272,7 +272,7 @@ void SellScreen::refresh()
     m_stack->setCurrentWidget(shown);
     m_cart->setTab(tab);
     m_actions->setPaymentEnabled(tab && !tab->sellItems().empty() && canCheckout());
-    if (shown == m_main && isVisible() && !m_main->isAncestorOf(QApplication::focusWidget())) m_main->setFocus();
+    takeFocus();
 }
 
 bool SellScreen::canCheckout() const { return !m_busy && app().hasAnyRole({QStringLiteral("sell")}); }
@@ -295,7 +295,20 @@ void SellScreen::handleBarcode(const QString& code) { m_input.handleBarcode(code
 
 void SellScreen::resetActiveTab() { m_tabs.clearActiveTab(); }
 
-void SellScreen::showLegend() { HotkeyLegend::show(context().modals); }
+void SellScreen::showLegend()
+{
+    QPointer<SellScreen> self(this);
+    HotkeyLegend::show(context().modals, [self] {
+        if (self) self->takeFocus();
+    });
+}
+
+void SellScreen::takeFocus()
+{
+    // The shortcuts answer while the focus is inside the cart's content.
+    if (m_stack->currentWidget() == m_main && isVisible() && !m_main->isAncestorOf(QApplication::focusWidget()))
+        m_main->setFocus();
+}
 
 void SellScreen::removeLine(int index)
 {
@@ -310,7 +323,9 @@ void SellScreen::chooseUnit(const Item& item, std::function<void(const ItemUnit&
 {
     QPointer<SellScreen> self(this);
     UnitSelectionDialog::ask(context().modals, item, [self, chosen = std::move(chosen)](std::optional<ItemUnit> unit) {
-        if (self && unit) chosen(*unit);
+        if (!self) return;
+        if (unit) chosen(*unit);
+        self->takeFocus();
     });
 }
 

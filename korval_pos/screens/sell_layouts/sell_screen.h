@@ -114,6 +114,7 @@ private:
     void removeLine(int index);
     void chooseUnit(const Item& item, std::function<void(const ItemUnit&)> chosen);
     void flushOpenOrders();
+    void takeFocus();
 
     SellTabsProvider& m_tabs;
     SellItemInput m_input;

@@ -131,16 +131,19 @@ void CartTable::retranslate()
 
 void CartTable::setTab(const SellTab* tab)
 {
+    // New records reset the view, which would jump to the top on every change: the place
+    // is kept, and only a new or removed line goes back to the top.
+    ListTableView* view = m_table->view();
+    QScrollBar* bar = view->verticalScrollBar();
+    const int kept = bar->value();
     m_model->setRecords(tab ? tab->sellItems() : std::vector<SellTab::Line>{});
+    view->doItemsLayout();
+    bar->setValue(kept);
     const QString now = signature(tab);
-    const bool firstCall = !m_seen;
-    m_seen = true;
     if (now == m_lastSignature) return;
     const bool hadLines = !m_lastSignature.isEmpty() && m_lastSignature != QLatin1String("empty");
     m_lastSignature = now;
-    if (firstCall || !hadLines) return;
-    QScrollBar* bar = m_table->view()->verticalScrollBar();
-    if (bar->value() == 0) return;
+    if (!hadLines || bar->value() == 0) return;
     animateValue(this, kScrollMs, bar->value(), 0, QEasingCurve::OutCubic, [bar](qreal v) { bar->setValue(qRound(v)); });
 }
 

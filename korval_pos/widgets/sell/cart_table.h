@@ -58,7 +58,6 @@ private:
     ListTable* m_table;
     RecordTableModel<SellTab::Line>* m_model;
     QString m_lastSignature;
-    bool m_seen = false;
 };
 
 }  // namespace korval

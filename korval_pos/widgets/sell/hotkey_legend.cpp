@@ -88,10 +88,12 @@ HotkeyLegend::HotkeyLegend(QWidget* parent) : DialogCard(parent)
     column->addWidget(footer);
 }
 
-HotkeyLegend* HotkeyLegend::show(ModalHost& modals)
+HotkeyLegend* HotkeyLegend::show(ModalHost& modals, std::function<void()> onClosed)
 {
     auto* legend = new HotkeyLegend();
-    modals.open(legend);
+    modals.open(legend, [onClosed = std::move(onClosed)](const QVariant&) {
+        if (onClosed) onClosed();
+    });
     return legend;
 }
 

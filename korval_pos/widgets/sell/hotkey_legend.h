@@ -3,6 +3,8 @@
 // dialog 480 wide; Esc or its close control closes it.
 #include "korval_pos/widgets/shell/modal_host.h"
 
+#include <functional>
+
 class QToolButton;
 
 namespace korval {
@@ -13,8 +15,8 @@ public:
     static constexpr int kWidth = 480;
 
     explicit HotkeyLegend(QWidget* parent = nullptr);
-    // Opens the legend over the window's dialogs.
-    static HotkeyLegend* show(ModalHost& modals);
+    // Opens the legend over the window's dialogs; onClosed runs when it closes.
+    static HotkeyLegend* show(ModalHost& modals, std::function<void()> onClosed = {});
 
     QToolButton* closeButton() const { return m_close; }
     // The key texts shown, in order.

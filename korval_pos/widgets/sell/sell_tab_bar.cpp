@@ -126,6 +126,7 @@ void SellTabBar::rebuild()
         connect(chip, &SellTabChip::selected, this, [this, i] { m_tabs.switchToTab(i); });
         connect(chip, &SellTabChip::closeRequested, this, [this, i] { requestClose(i); });
         m_row->insertWidget(i, chip);
+        chip->show();
         m_chips.push_back(chip);
     }
     const bool canAdd = static_cast<int>(tabs.size()) < SellTabsProvider::maxTabs;

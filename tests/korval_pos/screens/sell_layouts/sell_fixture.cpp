@@ -140,6 +140,8 @@ SellScreen& SellScreenFixture::openSell(const User& user)
         m_screen = m_outsideRoute.get();
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return tabs().hasActiveTabs(); }, 3000));
+    window().activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
     return *m_screen;
 }
 

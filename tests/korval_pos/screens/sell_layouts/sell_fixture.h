@@ -4,16 +4,14 @@
 // factor 1 and 12, a weighed item, an item of three units, a service, two add-ons, a fee
 // and two tables; a cashier (role "sell") and a clerk without it. SellScreenFixture
 // opens "/sell" in a real window for one of them.
+#include "../screenshot_support.h"
 #include "../shell_fixture.h"
+#include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
 
 #include <QString>
 
 #include <memory>
-
-namespace korval {
-class SellTabsProvider;
-}
 
 namespace korval::test {
 

@@ -20,7 +20,8 @@ protected:
         openServiceWithDevice();
         seedSellShop(service());
         tabs.createTab();
-        input.setErrorSink([this](const QString& message) { errors << message; });
+        input = std::make_unique<SellItemInput>(service(), tabs);
+        input->setErrorSink([this](const QString& message) { errors << message; });
     }
     std::vector<SellItem> lines() const
     {
@@ -31,7 +32,7 @@ protected:
     Item item(const QString& id) { return *service().itemHelper->findItemById(id); }
 
     SellTabsProvider tabs;
-    SellItemInput input{service(), tabs};
+    std::unique_ptr<SellItemInput> input;  // over the service SetUp opens
     QStringList errors;
 };
 
@@ -65,15 +66,15 @@ TEST(ScaleLabelTest, OnlyThirteenDigitsStartingWithTwentyAreLabels)
 
 TEST_F(SellItemInputTest, WeighedLabelsAddThreeDecimalsToOneLine)
 {
-    input.handleBarcode(QStringLiteral("2000123004569"));
+    input->handleBarcode(QStringLiteral("2000123004569"));
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_EQ(lines()[0].item, shop::cheese);
     EXPECT_DOUBLE_EQ(lines()[0].qty, 0.456);
-    input.handleBarcode(QStringLiteral("2000123004569"));
+    input->handleBarcode(QStringLiteral("2000123004569"));
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_DOUBLE_EQ(lines()[0].qty, 0.912);
     // A PLU of 10000 or more tries the code less 10000 first: 12345 finds olives' 02345.
-    input.handleBarcode(QStringLiteral("2012345001005"));
+    input->handleBarcode(QStringLiteral("2012345001005"));
     ASSERT_EQ(lines().size(), 2u);
     EXPECT_EQ(lines()[0].item, shop::olives);
     EXPECT_DOUBLE_EQ(lines()[0].qty, 0.1);
@@ -92,7 +93,7 @@ TEST_F(SellItemInputTest, CodesThatFindNothingSayWhichCodeAndAddNothing)
     for (const char* code : {"2000123000007", "2099999001005", "200012300456", "99999"}) {
         SCOPED_TRACE(code);
         errors.clear();
-        input.handleBarcode(QString::fromLatin1(code));
+        input->handleBarcode(QString::fromLatin1(code));
         EXPECT_EQ(errors, QStringList{QStringLiteral("Item not found for barcode: ") + QString::fromLatin1(code)});
     }
     EXPECT_TRUE(lines().empty());
@@ -102,7 +103,7 @@ TEST_F(SellItemInputTest, CodesThatFindNothingSayWhichCodeAndAddNothing)
     EXPECT_FALSE(log.containsPrefix(QStringLiteral("[scale-scan] barcode=2000123000007")));
 
     errors.clear();
-    input.handleBarcode(QStringLiteral("20001230045A9"));
+    input->handleBarcode(QStringLiteral("20001230045A9"));
     EXPECT_TRUE(errors.isEmpty());
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_EQ(lines()[0].unit, QStringLiteral("u-water-odd"));
@@ -118,17 +119,17 @@ TEST_F(SellItemInputTest, TheMissLogReadsAtMostTwentyPluRows)
         ASSERT_TRUE(service().itemHelper->createItemUnit(u));
     }
     LogCapture log;
-    input.handleBarcode(QStringLiteral("2099999001005"));
+    input->handleBarcode(QStringLiteral("2099999001005"));
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("[scale-scan] local pluCode rows (20): 00123(scale), 02345(scale), 70000,")));
 }
 
 TEST_F(SellItemInputTest, SameUnitMergesAndAnotherUnitMakesANewLineAtTheTop)
 {
-    input.handleBarcode(QStringLiteral("1001"));
-    input.handleBarcode(QStringLiteral("1001"));
+    input->handleBarcode(QStringLiteral("1001"));
+    input->handleBarcode(QStringLiteral("1001"));
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_DOUBLE_EQ(lines()[0].qty, 2);
-    input.handleBarcode(QStringLiteral("1012"));
+    input->handleBarcode(QStringLiteral("1012"));
     ASSERT_EQ(lines().size(), 2u);
     EXPECT_EQ(lines()[0].unit, shop::riceCarton);
     EXPECT_DOUBLE_EQ(lines()[0].qty, 1);
@@ -149,7 +150,7 @@ TEST_F(SellItemInputTest, TheTaxInclusivePriceIsSplitIntoPriceAndTax)
     for (const Case& c : std::vector<Case>{{"1001", 100, 15, 115}, {"2001", 115, 0, 115}}) {
         SCOPED_TRACE(c.barcode);
         tabs.clearActiveTab();
-        input.handleBarcode(QString::fromLatin1(c.barcode));
+        input->handleBarcode(QString::fromLatin1(c.barcode));
         ASSERT_EQ(lines().size(), 1u);
         EXPECT_NEAR(lines()[0].price, c.price, 1e-9);
         EXPECT_NEAR(lines()[0].tax, c.tax, 1e-9);
@@ -163,24 +164,24 @@ TEST_F(SellItemInputTest, UnitChoiceAddsTheChosenUnitAndNothingWhenDismissed)
 {
     std::function<void(const ItemUnit&)> pending;
     int asked = 0;
-    input.setUnitChooser([&](const Item& item, std::function<void(const ItemUnit&)> chosen) {
+    input->setUnitChooser([&](const Item& item, std::function<void(const ItemUnit&)> chosen) {
         ++asked;
         EXPECT_EQ(item.units.size(), 3u);
         pending = std::move(chosen);
     });
-    input.addItem(item(shop::juice));
+    input->addItem(item(shop::juice));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(lines().empty());  // dismissed: the callback never comes
-    input.addItem(item(shop::juice));
+    input->addItem(item(shop::juice));
     pending(item(shop::juice).units[1]);
-    input.addItem(item(shop::juice));
+    input->addItem(item(shop::juice));
     pending(item(shop::juice).units[1]);
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_EQ(lines()[0].unit, QStringLiteral("u-juice-6"));
     EXPECT_DOUBLE_EQ(lines()[0].qty, 2);
     EXPECT_TRUE(errors.isEmpty());
     // One unit needs no choice.
-    input.addItem(item(shop::water));
+    input->addItem(item(shop::water));
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(lines().size(), 2u);
 }
@@ -189,19 +190,19 @@ TEST_F(SellItemInputTest, RefusalsNameTheirReasonAndChangeNothing)
 {
     Item bare = item(shop::water);
     bare.units.clear();
-    input.addItem(bare);
+    input->addItem(bare);
     Item orphan = item(shop::water);
     orphan.category.reset();
     LogCapture log;
-    input.addItem(orphan);
+    input->addItem(orphan);
     EXPECT_EQ(errors, (QStringList{QStringLiteral("Item has no units configured"), QStringLiteral("Failed to add item")}));
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("[sell] Failed to add item: ")));
     EXPECT_TRUE(lines().empty());
 
     errors.clear();
     tabs.closeTab(0);
-    input.handleBarcode(QStringLiteral("1001"));
-    input.addScaleItem(item(shop::cheese), item(shop::cheese).units.front(), 0.5);
+    input->handleBarcode(QStringLiteral("1001"));
+    input->addScaleItem(item(shop::cheese), item(shop::cheese).units.front(), 0.5);
     EXPECT_EQ(errors, QStringList(2, QStringLiteral("No active tab or tab is locked")));
 }
 
@@ -220,7 +221,7 @@ TEST_F(SellItemInputTest, GlobalDiscountAppliesToEnabledCategoriesDownToTheMinim
         SCOPED_TRACE(testing::Message() << c.percent << "% " << c.barcode);
         service().device->globalDiscountPerc = c.percent;
         tabs.clearActiveTab();
-        input.handleBarcode(QString::fromLatin1(c.barcode));
+        input->handleBarcode(QString::fromLatin1(c.barcode));
         ASSERT_EQ(lines().size(), 1u);
         EXPECT_NEAR(lines()[0].discount, c.discount, 1e-9);
         EXPECT_GE(lines()[0].totalPrice() + 1e-9, c.barcode == std::string("1001") ? 109.25 : 0);

@@ -26,7 +26,7 @@ namespace {
 class SellScreenTest : public SellScreenFixture {
 protected:
     ModalHost& modals() { return window().modals(); }
-    void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QTest::keyClick(window().windowHandle(), key, mods);
     }
@@ -169,7 +169,7 @@ TEST_F(SellScreenTest, ShortcutsResetShowTheLegendAndCallTheServiceHook)
     openSell(cashier);
     SellScreen::defaultHooks() = SellScreenHooks{};
 
-    for (const auto& reset : std::vector<std::pair<int, Qt::KeyboardModifiers>>{{Qt::Key_Escape, Qt::NoModifier},
+    for (const auto& reset : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_Escape, Qt::NoModifier},
                                                                                 {Qt::Key_R, Qt::ShiftModifier}}) {
         scan(QStringLiteral("1001"));
         ASSERT_FALSE(lines().empty());

@@ -1,6 +1,7 @@
 // The tab strip over a real tab list: adding up to ten, switching and closing by
 // clicks, and the question before a tab holding a table's open order is closed.
 #include "korval_pos/providers/sell_tabs_provider.h"
+#include "korval_shared/models/sell.h"
 #include "korval_pos/widgets/sell/close_tab_confirm.h"
 #include "korval_pos/widgets/sell/sell_tab_bar.h"
 #include "korval_pos/widgets/shell/modal_host.h"
@@ -22,8 +23,11 @@ protected:
     }
     QString activeId() const { return tabs.activeTab() ? tabs.activeTab()->id() : QString(); }
     QString idAt(int i) const { return tabs.tabs()[static_cast<std::size_t>(i)].id(); }
+    // Lets the strip lay out its new chips.
+    static void settle() { QCoreApplication::processEvents(); }
     void hoverAndClose(int index)
     {
+        settle();
         SellTabChip* chip = bar.chips()[static_cast<std::size_t>(index)];
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(chip, &enter);
@@ -52,6 +56,7 @@ TEST_F(SellTabBarTest, PlusMakesTabsUntilTenThenIsDisabled)
     EXPECT_TRUE(bar.chips()[9]->isActive());
     EXPECT_FALSE(bar.chips()[0]->closeButton()->isVisible());  // only under the pointer
 
+    settle();
     QTest::mouseClick(bar.chips()[2], Qt::LeftButton);
     EXPECT_EQ(tabs.activeTabIndex(), 2);
     hoverAndClose(0);

@@ -35,9 +35,11 @@ class UnitSelectionDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ActiveLanguage::set(UiLanguage::English);
         root.resize(900, 700);
         root.show();
     }
+    void TearDown() override { ActiveLanguage::set(UiLanguage::NoView); }
     UnitSelectionDialog* open()
     {
         answered = false;
