@@ -28,7 +28,10 @@ SellActionButton::SellActionButton(const QString& icon, const QString& keyText, 
 {
     setFocusPolicy(Qt::NoFocus);  // the shortcuts and the scanner keep the keyboard
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 12, 0);
+    // The button is as wide as its icon, label and key cap need, in either language.
+    row->setSizeConstraint(QLayout::SetMinimumSize);
+    const int vertical = style == Style::Filled || style == Style::Outlined ? 9 : 5;
+    row->setContentsMargins(12, vertical, 12, vertical);
     row->setSpacing(8);
     m_icon = new QLabel(icon, this);
     m_label = new QLabel(this);
@@ -38,7 +41,6 @@ SellActionButton::SellActionButton(const QString& icon, const QString& keyText, 
     row->addWidget(m_icon);
     row->addWidget(m_label);
     row->addWidget(m_chip);
-    setMinimumHeight(style == Style::Filled || style == Style::Outlined ? 40 : 32);
     restyle();
 }
 
@@ -46,7 +48,6 @@ void SellActionButton::setLabel(const QString& text)
 {
     m_label->setText(text);
     setAccessibleName(text);
-    setMinimumWidth(m_icon->sizeHint().width() + m_label->sizeHint().width() + m_chip->sizeHint().width() + 44);
 }
 
 QString SellActionButton::label() const { return m_label->text(); }
@@ -115,9 +116,9 @@ ActionButtonsBar::ActionButtonsBar(QWidget* parent) : QWidget(parent)
         QColor colour;
         Style style;
     };
-    const Spec payments[] = {{"💵", "F7", kCashGreen, Style::Filled},
+    const Spec payments[] = {{"▤", "F7", kCashGreen, Style::Filled},
                              {"💳", "F8", kDepositTeal, Style::Filled},
-                             {"👛", "F9", kDualAmber, Style::Filled},
+                             {"⇆", "F9", kDualAmber, Style::Filled},
                              {"⏳", "F10", kDelayedRed, Style::Outlined}};
     for (int i = 0; i < 4; ++i) {
         const Spec& spec = payments[i];

@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/sell/cart_table.h"
 
 #include "korval_pos/l10n/arabic_digits.h"
+#include "korval_pos/l10n/bidi_isolate.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/list/list_empty_state.h"
@@ -95,7 +96,8 @@ CartTable::CartTable(QWidget* parent) : QWidget(parent)
             out.cells[QuantityColumn] = {.text = quantityText(l.qty), .color = kHighlight};
             out.cells[PriceColumn] = {.text = DoubleActions::formatCurrency(l.price + l.tax)};
             out.cells[DiscountColumn] = l.discount > 0
-                                            ? ListCell{.text = QStringLiteral("-") + DoubleActions::formatCurrency(l.discount),
+                                            ? ListCell{.text = isolated(QStringLiteral("-") + DoubleActions::formatCurrency(l.discount),
+                                                                         layoutDirection() == Qt::RightToLeft),
                                                        .color = theme::kError}
                                             : ListCell{.text = QStringLiteral("٠"), .color = kMuted};
             out.cells[TotalColumn] = {.text = DoubleActions::formatCurrency(l.totalPrice()),

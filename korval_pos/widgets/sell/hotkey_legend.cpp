@@ -4,6 +4,7 @@
 #include "korval_pos/widgets/sell/kbd_chip.h"
 #include "korval_pos/widgets/theme.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,7 +63,11 @@ HotkeyLegend::HotkeyLegend(QWidget* parent) : DialogCard(parent)
             auto* chip = new KbdChip(e.key, colour, false, this);
             chip->setMinimumWidth(56);
             grid->addWidget(chip, row, 0, Qt::AlignLeading);
+            // An English label stands at the start in Arabic too, beside its key.
             auto* label = new QLabel(e.label, this);
+            label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+            if (layoutDirection() == Qt::RightToLeft || QApplication::isRightToLeft())
+                label->setText(QChar(0x200F) + e.label);
             label->setStyleSheet(QStringLiteral("font-size: 13px; color: #37474F;"));
             grid->addWidget(label, row, 1);
             ++row;
