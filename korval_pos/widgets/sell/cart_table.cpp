@@ -66,7 +66,7 @@ CartTable::CartTable(QWidget* parent) : QWidget(parent)
     auto* empty = new QWidget(this);
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    auto* icon = new QLabel(QStringLiteral("🛒"), empty);
+    auto* icon = new QLabel(QStringLiteral("📦"), empty);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("font-size: 44px; color: #B0BEC5;"));
     auto* title = new QLabel(empty);
