@@ -13,6 +13,7 @@
 #include "korval_pos/l10n/product_search_texts.h"
 #include "korval_pos/l10n/products_texts.h"
 #include "korval_pos/l10n/refusal_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/l10n/start_texts.h"
@@ -40,6 +41,7 @@
     KORVAL_PRODUCTS_TEXTS(X) \
     KORVAL_CART_TEXTS(X) \
     KORVAL_ACCOUNT_FORM_TEXTS(X) \
+    KORVAL_SELL_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X)
 
 namespace korval {
@@ -62,6 +64,8 @@ public:
     // "<label> copied to clipboard" / "تم نسخ <label> إلى الحافظة"
     QString copiedToClipboard(const QString& label) const { return copiedToClipboardFormat().arg(label); }
     // A login refused without checking, while repeated failures keep the user waiting.
+    QString sellItemNotFound(const QString& code) const { return sellItemNotFoundFormat().arg(code); }
+    QString tabCloseBound(const QString& table) const { return tabCloseBoundFormat().arg(table); }
     QString tryAgainIn(int seconds) const { return tryAgainInFormat().arg(seconds); }
     // The cloud refuses this version's uploads; an empty version: the cloud named none.
     // Each digit 0-9 as the Arabic-Indic digit of the same value.

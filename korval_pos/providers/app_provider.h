@@ -30,6 +30,7 @@ namespace korval {
 
 class DatabaseService;
 class LocalShared;
+class SellTabsProvider;
 class SecureStorage;
 
 class AppProvider : public QObject {
@@ -104,6 +105,10 @@ public:
     void addQuick(const QString& amount);
     void removeQuick(const QString& amount);
 
+    // The sell tabs kept beside the app state (owned by start-up); none before it.
+    SellTabsProvider* sellTabs() const { return m_sellTabs; }
+    void setSellTabs(SellTabsProvider* tabs) { m_sellTabs = tabs; }
+
     bool hasFees() const { return m_hasFees; }
     void refreshHasFees();
 
@@ -146,6 +151,7 @@ private:
     QStringList m_quicks;
     std::optional<QString> m_pendingImportFile;
     bool m_hasFees = false;
+    SellTabsProvider* m_sellTabs = nullptr;
     std::vector<ScaleDevice> m_scaleDevices;
     SecureStorage* m_secure = nullptr;
     std::unique_ptr<SecureStorage> m_ownSecure;

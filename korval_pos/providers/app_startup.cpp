@@ -85,6 +85,7 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     services.openOrders = std::make_unique<OpenOrderSaver>(*services.sellTabs, database);
     // Before the window and the database go: the last changes of a table's order.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, services.openOrders.get(), &OpenOrderSaver::flush);
+    app.setSellTabs(services.sellTabs.get());
     services.initialRoute = hasMode ? route : QStringLiteral("/device-mode");
 
     const S& s = S::of();

@@ -1,5 +1,6 @@
 #include "korval_pos/screens/settings/sync_settings.h"
 
+#include "korval_pos/l10n/arabic_digits.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/alert_stack.h"

@@ -49,6 +49,11 @@ const QSet<QString> kOneLanguageOnly = {
     // The cart's fee picker and add-fee button read Arabic in both; "Add " has no Arabic form.
     "cartAddFee", "feePickerTitle", "feePickerEmpty", "feePickerEmptyHint", "feePickerDiscountBadge",
     "feePickerOfNet", "feePickerOfGross", "accountFormAddPrefix",
+    // The sell screen's failure contexts, hints and legend lines are English in both.
+    "sellCreateTabHint", "sellNoActiveTabOrLocked", "sellFailedInitialize", "sellFailedLoadCategories",
+    "sellFailedLoadAddOns", "sellFailedBarcode", "sellFailedAddItem", "sellFailedAddScaleItem",
+    "sellFailedSearchService", "sellFailedAddService", "sellMaxTabs", "legendTitle", "legendShowLegend",
+    "legendEscToClose", "cartAddOns",
 };
 
 QSet<QString> placeholders(const QString& text)

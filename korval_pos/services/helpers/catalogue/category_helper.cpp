@@ -30,6 +30,12 @@ std::optional<Category> CategoryHelper::findCategory(const QString& id) const
     return Category::fromMap(*row);
 }
 
+std::vector<Category> CategoryHelper::findSellCategories() const
+{
+    return findCategories(
+        Filter{"type != ? AND type != ?", {jText(QStringLiteral("services")), jText(QStringLiteral("adds"))}});
+}
+
 bool CategoryHelper::categoryExists(const QString& name) const
 {
     return existsValue(kTable, QStringLiteral("name"), jText(name));

@@ -20,6 +20,9 @@ public:
     std::vector<Category> findCategories(const Filter& filter, const Page& page = {}) const;
     long long countCategories(const Filter& filter) const;
     std::optional<Category> findCategory(const QString& id) const;
+    // Every category but the system's "services" and "adds", in stored order: what the
+    // sell screen offers.
+    std::vector<Category> findSellCategories() const;
     bool categoryExists(const QString& name) const;
 
     // Refused ("Category name already exists") when another category has the same

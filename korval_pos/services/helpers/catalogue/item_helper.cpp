@@ -102,6 +102,18 @@ std::vector<Item> ItemHelper::getItemsByCategory(const QString& categoryId) cons
     return findItems(Filter{"category = ?", {jText(categoryId)}});
 }
 
+std::vector<Item> ItemHelper::findItemsOfType(const QString& type) const
+{
+    return findItems(Filter{"type = ?", {jText(type)}});
+}
+
+std::vector<ItemUnit> ItemHelper::findPluUnits(int limit) const
+{
+    if (limit <= 0) return {};
+    return toRecords<ItemUnit>(
+        selectRows(kUnits, Filter{"pluCode IS NOT NULL AND pluCode != ''"}, Page{.limit = limit, .orderBy = SqlText("rowid")}));
+}
+
 bool ItemHelper::itemExists(const QString& name) const
 {
     return existsValue(kItems, QStringLiteral("name"), jText(name));

@@ -48,6 +48,11 @@ public:
     // The first unit with exactly this PLU code and its item; an empty code finds nothing.
     std::optional<ItemAndUnit> findItemByPluCode(const QString& pluCode) const;
     std::vector<Item> getItemsByCategory(const QString& categoryId) const;
+    // Items of one type ("item", "service", "add") with their units, in stored order.
+    std::vector<Item> findItemsOfType(const QString& type) const;
+    // The first `limit` units carrying a non-empty PLU code, in stored order: what a
+    // scale label that matched nothing is compared with in the log.
+    std::vector<ItemUnit> findPluUnits(int limit) const;
     bool itemExists(const QString& name) const;
     bool serialNoExists(const QString& serialNo) const;
 

@@ -1,5 +1,6 @@
 #include "../../screens/shell_fixture.h"
 
+#include "korval_pos/screens/sell_layouts/sell_screen.h"
 #include "korval_pos/screens/start/device_mode_selector_screen.h"
 #include "korval_pos/screens/home/home_screen.h"
 #include "korval_pos/screens/start/login_screen.h"
@@ -294,7 +295,7 @@ TEST_F(ShellTest, RoutesNeedSignInAndTheModuleRole)
     EXPECT_TRUE(cards.back()->isError());
 
     EXPECT_TRUE(navigator().push(QStringLiteral("/sell")));
-    EXPECT_TRUE(qobject_cast<PlaceholderScreen*>(navigator().top()));
+    EXPECT_TRUE(qobject_cast<SellScreen*>(navigator().top()));
     // Names that only look like listed ones open home.
     for (const char* unknown : {"/Home", "/home/", "/sales?x=1"}) {
         EXPECT_TRUE(navigator().push(QString::fromLatin1(unknown))) << unknown;
@@ -318,13 +319,17 @@ TEST_F(ShellTest, APageNotBuiltYetCarriesItsOwnTitle)
                           Case{"/products-scale", "Scale Products", "منتجات الميزان"}}) {
         app().setLocale(QStringLiteral("en"));
         ASSERT_TRUE(navigator().push(QString::fromLatin1(c.route))) << c.route;
-        auto* page = qobject_cast<PlaceholderScreen*>(navigator().top());
+        // "/sell" has its own screen now; the others still stand in placeholders.
+        RoutePage* top = navigator().top();
+        if (QLatin1String(c.route) == QLatin1String("/sell")) ASSERT_TRUE(qobject_cast<SellScreen*>(top));
+        else ASSERT_TRUE(qobject_cast<PlaceholderScreen*>(top)) << c.route;
+        auto* page = top->findChild<TitleBar*>();
         ASSERT_TRUE(page) << c.route;
-        EXPECT_EQ(page->titleBar()->titleLine(), QStringLiteral("Korval Accounting Software  ·  ") + QString::fromUtf8(c.english));
+        EXPECT_EQ(page->titleLine(), QStringLiteral("Korval Accounting Software  ·  ") + QString::fromUtf8(c.english));
         // The open page follows a switch of language.
         app().setLocale(QStringLiteral("ar"));
-        EXPECT_EQ(page->titleBar()->titleLine(), QStringLiteral("برنامج كورفال المحاسبي  ·  ") + QString::fromUtf8(c.arabic));
-        EXPECT_FALSE(page->titleBar()->titleLine().contains(QLatin1Char('/'))) << c.route;
+        EXPECT_EQ(page->titleLine(), QStringLiteral("برنامج كورفال المحاسبي  ·  ") + QString::fromUtf8(c.arabic));
+        EXPECT_FALSE(page->titleLine().contains(QLatin1Char('/'))) << c.route;
     }
     // Every route has a title of its own, in both languages, apart from the first run's.
     for (const QString& route : routeTableNames()) {

@@ -1,0 +1,59 @@
+#pragma once
+// The keyboard-wedge scanner: characters typed less than 200 ms apart and ended by Enter
+// are one scanned code; a longer pause drops what was collected. It hears every key the
+// window receives, whatever has the focus, and leaves the keys to their receiver.
+//
+// It hears nothing while any dialog is open (a code scanned into a dialog belongs to
+// it), nor while its owner says it is inactive. A code ended in a field that handles
+// codes itself (the field or one of its parents carries the property
+// kHandlesScannedCodes) is left to that field, so it is added once, not twice.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace korval {
+
+class ModalHost;
+
+inline constexpr char kHandlesScannedCodes[] = "handlesScannedCodes";
+
+class BarcodeScannerListener : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kGapMs = 200;
+
+    // modals: the window's dialogs (none: only the toolkit's own modal windows count).
+    explicit BarcodeScannerListener(ModalHost* modals, QObject* parent = nullptr);
+    ~BarcodeScannerListener() override;
+
+    // Asked at each key; false drops the key and what was collected.
+    void setActiveWhen(std::function<bool()> active) { m_active = std::move(active); }
+    // Milliseconds from any fixed start; tests give their own clock.
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+
+    bool isSuspended() const;
+    const QString& pending() const { return m_buffer; }
+
+signals:
+    void scanned(const QString& code);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void take(const QString& text);
+    void finish(const QWidget* focus);
+
+    ModalHost* m_modals;
+    std::function<bool()> m_active;
+    std::function<qint64()> m_clock;
+    QElapsedTimer m_elapsed;
+    QString m_buffer;
+    qint64 m_last = 0;
+};
+
+}  // namespace korval

@@ -1,0 +1,167 @@
+#include "sell_fixture.h"
+
+#include "korval_pos/providers/sell_tabs_provider.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+#include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
+#include "korval_pos/widgets/shell/navigator.h"
+#include "test_fixtures/standard_chart.h"
+#include "../screenshot_support.h"
+
+#include <QTest>
+#include <QWindow>
+
+namespace korval::test {
+
+namespace {
+
+ItemUnit unit(const QString& id, const QString& item, const QString& name, double factor, double price,
+              const QString& serial = QString())
+{
+    ItemUnit u;
+    u.id = id;
+    u.item = item;
+    u.unitId = QStringLiteral("unit-") + name;
+    u.name = name;
+    u.nameEn = name;
+    u.qty = factor;
+    u.price = price;
+    u.serialNo = serial;
+    return u;
+}
+
+void addItem(DatabaseService& service, const QString& id, const QString& name, const QString& category, double tax,
+             std::vector<ItemUnit> units, const QString& type = QStringLiteral("item"))
+{
+    Item item;
+    item.id = id;
+    item.name = name;
+    item.nameEn = name;
+    item.category = category;
+    item.taxPerc = tax;
+    item.type = type;
+    item.unit = units.front().id.value_or(QString());
+    ASSERT_TRUE(service.itemHelper->createItem(item)) << name.toStdString();
+    for (const ItemUnit& u : units) ASSERT_TRUE(service.itemHelper->createItemUnit(u)) << u.name.toStdString();
+}
+
+}  // namespace
+
+void seedSellShop(DatabaseService& service)
+{
+    seedStandardChart(service);
+    const auto category = [&](const QString& id, const QString& name, bool discount) {
+        Category c;
+        c.id = id;
+        c.name = name;
+        c.nameEn = name;
+        c.globalDiscountEnabled = discount;
+        ASSERT_TRUE(service.categoryHelper->createCategory(c));
+    };
+    category(shop::food, QStringLiteral("Food"), true);
+    category(shop::drinks, QStringLiteral("Drinks"), false);
+    category(shop::bakery, QStringLiteral("Bakery"), false);
+    const QString services = *service.categoryHelper->getServiceCategory().id;
+    const QString adds = *service.categoryHelper->getAddsCategory().id;
+
+    ItemUnit piece = unit(shop::ricePiece, shop::rice, QStringLiteral("piece"), 1, 115, QStringLiteral("1001"));
+    piece.minSellPrice = 109.25;
+    addItem(service, shop::rice, QStringLiteral("Rice"), shop::food, 15,
+            {piece, unit(shop::riceCarton, shop::rice, QStringLiteral("carton"), 12, 1300, QStringLiteral("1012"))});
+    addItem(service, shop::water, QStringLiteral("Water"), shop::drinks, 0,
+            {unit(QStringLiteral("u-water"), shop::water, QStringLiteral("bottle"), 1, 115, QStringLiteral("2001"))});
+    const auto weighed = [&](const QString& id, const QString& name, const QString& plu, double price) {
+        ItemUnit kg = unit(QStringLiteral("u-") + id, id, QStringLiteral("kg"), 1, price);
+        kg.isScaleItem = true;
+        kg.pluCode = plu;
+        kg.scaleUnit = QStringLiteral("kg");
+        addItem(service, id, name, shop::food, 0, {kg});
+    };
+    weighed(shop::cheese, QStringLiteral("Cheese"), QStringLiteral("00123"), 40);
+    weighed(shop::olives, QStringLiteral("Olives"), QStringLiteral("02345"), 60);
+    addItem(service, shop::juice, QStringLiteral("Juice"), shop::drinks, 0,
+            {unit(QStringLiteral("u-juice-1"), shop::juice, QStringLiteral("bottle"), 1, 2),
+             unit(QStringLiteral("u-juice-6"), shop::juice, QStringLiteral("pack of 6"), 6, 11),
+             unit(QStringLiteral("u-juice-12"), shop::juice, QStringLiteral("crate of 12"), 12, 21)});
+    addItem(service, shop::delivery, QStringLiteral("Delivery"), services, 0,
+            {unit(QStringLiteral("u-delivery"), shop::delivery, QStringLiteral("service"), 1, 10)},
+            QStringLiteral("service"));
+    addItem(service, QStringLiteral("item-sauce"), QStringLiteral("Sauce"), adds, 0,
+            {unit(QStringLiteral("u-sauce"), QStringLiteral("item-sauce"), QStringLiteral("portion"), 1, 1)},
+            QStringLiteral("add"));
+    addItem(service, QStringLiteral("item-extra-cheese"), QStringLiteral("Extra cheese"), adds, 0,
+            {unit(QStringLiteral("u-extra"), QStringLiteral("item-extra-cheese"), QStringLiteral("portion"), 1, 2)},
+            QStringLiteral("add"));
+
+    FeeDefinition fee;
+    fee.id = QStringLiteral("fee-service");
+    fee.name = QStringLiteral("Service");
+    fee.nameEn = QStringLiteral("Service");
+    fee.fixedAmount = 5;
+    ASSERT_TRUE(service.feeDefinitionHelper->createFee(fee));
+    for (const QString& name : {QStringLiteral("T1"), QStringLiteral("T2")}) {
+        RestaurantTable table;
+        table.id = QStringLiteral("table-") + name.mid(1);
+        table.name = name;
+        ASSERT_TRUE(service.restaurantTableHelper->createRestaurantTable(table));
+    }
+}
+
+void SellScreenFixture::SetUp()
+{
+    ShellFixture::SetUp();
+    openServiceWithDevice();
+    seedSellShop(service());
+    cashier = addUser(QStringLiteral("Cashier"), QStringLiteral("cashier"), QStringLiteral("pass1"), {QStringLiteral("sell")});
+    clerk = addUser(QStringLiteral("Clerk"), QStringLiteral("clerk"), QStringLiteral("pass1"), {QStringLiteral("reports")});
+}
+
+void SellScreenFixture::TearDown()
+{
+    m_outsideRoute.reset();
+    ShellFixture::TearDown();
+}
+
+SellScreen& SellScreenFixture::openSell(const User& user)
+{
+    openWindow(QStringLiteral("/device-mode"));
+    app().setUser(user);
+    m_ownTabs = std::make_unique<SellTabsProvider>();
+    app().setSellTabs(m_ownTabs.get());
+    if (navigator().push(QStringLiteral("/sell"))) {
+        m_screen = topAs<SellScreen>();
+    } else {
+        // The route refuses a user without "sell"; the screen is built as it stands.
+        m_outsideRoute = std::make_unique<SellScreen>(window().context(), *m_ownTabs);
+        m_outsideRoute->resize(kScreen);
+        m_outsideRoute->show();
+        m_screen = m_outsideRoute.get();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tabs().hasActiveTabs(); }, 3000));
+    window().activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+    return *m_screen;
+}
+
+SellTabsProvider& SellScreenFixture::tabs() { return m_screen->tabs(); }
+
+Item SellScreenFixture::item(const QString& id) { return *service().itemHelper->findItemById(id); }
+
+void SellScreenFixture::scan(const QString& code)
+{
+    QWindow* target = window().windowHandle();
+    for (const QChar ch : code) QTest::keyClick(target, ch.toLatin1());
+    QTest::keyClick(target, Qt::Key_Return);
+}
+
+std::vector<SellItem> SellScreenFixture::lines()
+{
+    std::vector<SellItem> out;
+    if (const SellTab* tab = tabs().activeTab())
+        for (const SellTab::Line& line : tab->sellItems()) out.push_back(*line);
+    return out;
+}
+
+}  // namespace korval::test

@@ -1,0 +1,232 @@
+// The sell screen in a real window over the shop's database, driven by keys and clicks.
+#include "sell_fixture.h"
+
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/sell_tabs_provider.h"
+#include "korval_pos/screens/sell_layouts/barcode_scanner_listener.h"
+#include "korval_pos/services/alert_stack.h"
+#include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/sell/action_buttons_bar.h"
+#include "korval_pos/widgets/sell/cart_table.h"
+#include "korval_pos/widgets/sell/hotkey_legend.h"
+#include "korval_pos/widgets/sell/sell_tab_bar.h"
+#include "korval_pos/widgets/sell/unit_selection_dialog.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/shell/navigator.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korval::test {
+namespace {
+
+class SellScreenTest : public SellScreenFixture {
+protected:
+    ModalHost& modals() { return window().modals(); }
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(window().windowHandle(), key, mods);
+    }
+    void pressQuestion() { QTest::keyClick(window().windowHandle(), '?', Qt::ShiftModifier); }
+    bool waitNoModal()
+    {
+        return QTest::qWaitFor([&] { return !modals().isOpen(); }, 3000);
+    }
+};
+
+TEST_F(SellScreenTest, ScannedCodesReachTheCartOnceThroughTheScanner)
+{
+    openSell(cashier);
+    EXPECT_EQ(screen().content(), SellScreen::Content::Main);
+    scan(QStringLiteral("1001"));
+    scan(QStringLiteral("1001"));
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(lines()[0].qty, 2);
+    EXPECT_EQ(screen().cartTable()->cellText(0, CartTable::QuantityColumn), QStringLiteral("٢"));
+
+    scan(QStringLiteral("2000123004569"));
+    scan(QStringLiteral("2000123004569"));
+    ASSERT_EQ(lines().size(), 2u);
+    EXPECT_DOUBLE_EQ(lines()[0].qty, 0.912);
+    EXPECT_EQ(screen().cartTable()->cellText(0, CartTable::QuantityColumn), QStringLiteral("٠.٩١٢"));
+
+    // Slow typing is not a scan.
+    qint64 now = 0;
+    screen().scanner()->setClock([&now] { return now; });
+    for (const char ch : std::string("2001")) {
+        QTest::keyClick(window().windowHandle(), ch);
+        now += BarcodeScannerListener::kGapMs + 1;
+    }
+    press(Qt::Key_Return);
+    EXPECT_EQ(lines().size(), 2u);
+}
+
+TEST_F(SellScreenTest, ScansAreIgnoredWhileADialogIsOpen)
+{
+    openSell(cashier);
+    pressQuestion();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<HotkeyLegend*>(modals().topCard()) != nullptr; }, 2000));
+    scan(QStringLiteral("1001"));
+    EXPECT_TRUE(lines().empty());
+
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitNoModal());
+    screen().addItemToActiveTab(item(shop::juice));
+    ASSERT_NE(qobject_cast<UnitSelectionDialog*>(modals().topCard()), nullptr);
+    scan(QStringLiteral("1001"));
+    EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(SellScreenTest, AFieldThatHandlesCodesItselfKeepsTheScan)
+{
+    openSell(cashier);
+    auto* field = new QLineEdit();
+    screen().cartSearchBarSlot()->layout()->addWidget(field);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+
+    scan(QStringLiteral("1001"));  // an ordinary field: the screen adds it
+    EXPECT_EQ(lines().size(), 1u);
+    field->clear();
+    field->setProperty(kHandlesScannedCodes, true);
+    scan(QStringLiteral("2001"));  // the field's own: left to it
+    EXPECT_EQ(lines().size(), 1u);
+    EXPECT_EQ(field->text(), QStringLiteral("2001"));
+}
+
+TEST_F(SellScreenTest, TheUnitDialogAddsTheChosenUnitOrNothing)
+{
+    openSell(cashier);
+    int alerts = 0;
+    AlertStack::PresenterScope capture([&](const MessageData&, bool) { ++alerts; });
+    const auto open = [&] {
+        screen().addItemToActiveTab(item(shop::juice));
+        auto* dialog = qobject_cast<UnitSelectionDialog*>(modals().topCard());
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    };
+    UnitSelectionDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->selectedIndex(), 0);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitNoModal());
+    dialog = open();
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitNoModal());
+    EXPECT_TRUE(lines().empty());
+
+    for (int i = 0; i < 2; ++i) {
+        dialog = open();
+        QTest::mouseClick(dialog->cards()[1], Qt::LeftButton);
+        EXPECT_EQ(dialog->summaryUnit(), QStringLiteral("pack of 6"));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitNoModal());
+    }
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_EQ(lines()[0].unit, QStringLiteral("u-juice-6"));
+    EXPECT_DOUBLE_EQ(lines()[0].qty, 2);
+    EXPECT_EQ(alerts, 0);
+}
+
+TEST_F(SellScreenTest, PaymentButtonsNeedLinesAndTheSellRole)
+{
+    openSell(cashier);
+    QSignalSpy checkouts(&screen(), &SellScreen::checkoutRequested);
+    ActionButtonsBar* bar = screen().actionBar();
+    for (const QString& kind : ActionButtonsBar::checkoutKinds()) EXPECT_FALSE(bar->paymentButton(kind)->isEnabled());
+    EXPECT_TRUE(bar->resetLink()->isEnabled());
+    scan(QStringLiteral("1001"));
+    for (const QString& kind : ActionButtonsBar::checkoutKinds()) EXPECT_TRUE(bar->paymentButton(kind)->isEnabled());
+    QTest::mouseClick(bar->paymentButton(QStringLiteral("Dual")), Qt::LeftButton);
+    press(Qt::Key_F7);
+    press(Qt::Key_F10);
+    ASSERT_EQ(checkouts.size(), 3);
+    EXPECT_EQ(checkouts[0][0].toString(), QStringLiteral("Dual"));
+    EXPECT_EQ(checkouts[1][0].toString(), QStringLiteral("Cash"));
+    EXPECT_EQ(checkouts[2][0].toString(), QStringLiteral("Delayed"));
+
+    screen().setBusy(true);
+    EXPECT_FALSE(bar->paymentButton(QStringLiteral("Cash"))->isEnabled());
+    press(Qt::Key_F8);
+    screen().setBusy(false);
+    EXPECT_TRUE(bar->paymentButton(QStringLiteral("Cash"))->isEnabled());
+
+    app().setUser(clerk);
+    for (const QString& kind : ActionButtonsBar::checkoutKinds()) EXPECT_FALSE(bar->paymentButton(kind)->isEnabled());
+    press(Qt::Key_F7);
+    EXPECT_EQ(checkouts.size(), 3);
+}
+
+TEST_F(SellScreenTest, ShortcutsResetShowTheLegendAndCallTheServiceHook)
+{
+    int services = 0;
+    int previews = 0;
+    SellScreen::defaultHooks().searchAndAddService = [&](SellScreen&) { ++services; };
+    SellScreen::defaultHooks().pricePreview = [&](SellScreen&) { ++previews; };
+    openSell(cashier);
+    SellScreen::defaultHooks() = SellScreenHooks{};
+
+    for (const auto& reset : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_Escape, Qt::NoModifier},
+                                                                                {Qt::Key_R, Qt::ShiftModifier}}) {
+        scan(QStringLiteral("1001"));
+        ASSERT_FALSE(lines().empty());
+        press(reset.first, reset.second);
+        EXPECT_TRUE(lines().empty());
+    }
+    press(Qt::Key_S, Qt::ShiftModifier);
+    QTest::mouseClick(screen().actionBar()->searchServicesLink(), Qt::LeftButton);
+    press(Qt::Key_F6);
+    EXPECT_EQ(services, 2);
+    EXPECT_EQ(previews, 1);
+
+    pressQuestion();
+    auto* legend = qobject_cast<HotkeyLegend*>(modals().topCard());
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->keys(), (QStringList{"F7", "F8", "F9", "F10", "F6", "S", "R", "Esc", "?", "Enter"}));
+    // Esc closes the legend and leaves the cart alone.
+    scan(QStringLiteral("1001"));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitNoModal());
+    EXPECT_TRUE(lines().empty());  // the scan went nowhere while the legend was open
+}
+
+TEST_F(SellScreenTest, LayoutFollowsTheCategorizedSetting)
+{
+    openSell(cashier);
+    window().resize(kScreen);
+    for (const bool categorized : {false, true, false}) {
+        SCOPED_TRACE(categorized);
+        app().setIsCategorized(categorized);
+        EXPECT_EQ(screen().productSide()->isVisible(), categorized);
+        EXPECT_EQ(screen().cartSearchBarSlot()->isVisible(), !categorized);
+        EXPECT_TRUE(screen().cartSummarySlot()->isVisible());
+    }
+    EXPECT_EQ(screen().categories().size(), 3u);  // not "services" nor "adds"
+    EXPECT_EQ(screen().selectedCategory()->id, shop::food);
+    EXPECT_EQ(screen().addOnItems().size(), 2u);
+}
+
+TEST_F(SellScreenTest, ClosingTheLastTabShowsTheNoTabMessageAndLeavingFlushes)
+{
+    int flushes = 0;
+    SellScreen::defaultHooks().flushPendingOpenOrders = [&](SellTabsProvider&) { ++flushes; };
+    openSell(cashier);
+    SellScreen::defaultHooks() = SellScreenHooks{};
+    screen().tabBar()->requestClose(0);
+    EXPECT_EQ(screen().content(), SellScreen::Content::NoTab);
+    EXPECT_TRUE(screen().tabBar()->isVisible());
+    scan(QStringLiteral("1001"));  // no cart, no scanner
+    QTest::mouseClick(screen().tabBar()->addButton(), Qt::LeftButton);
+    EXPECT_EQ(screen().content(), SellScreen::Content::Main);
+    EXPECT_TRUE(lines().empty());
+
+    EXPECT_EQ(flushes, 0);
+    navigator().pop();
+    EXPECT_GE(flushes, 1);
+}
+
+}  // namespace
+}  // namespace korval::test
