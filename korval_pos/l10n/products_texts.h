@@ -6,7 +6,6 @@
     X(productsTitle, "Products", "المنتجات") \
     X(productsLoadError, "Error loading data", "خطأ في تحميل البيانات") \
     X(addItem, "Add Item", "أضف منتج") \
-    X(newProduct, "New Product", "منتج جديد") \
     X(scaleProducts, "Scale products", "منتجات الميزان") \
     X(productImage, "Image", "الصورة") \
     X(productName, "Name", "الإسم") \

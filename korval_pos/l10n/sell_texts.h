@@ -37,7 +37,6 @@
     X(cartProduct, "Product", "المنتج") \
     X(cartQuantity, "Quantity", "كمية") \
     X(cartPrice, "Price", "السعر") \
-    X(cartDiscount, "Discount", "تخفيض") \
     X(cartTotal, "Total", "الإجمالي") \
     X(cartEmptyTitle, "Start scanning or picking a product", "ابدأ بمسح أو اختيار منتج") \
     X(cartEmptyHint, "Items you add will appear here", "المنتجات التي تضيفها ستظهر هنا") \

@@ -1,5 +1,7 @@
 #include "korval_pos/l10n/strings.h"
 
+#include "korval_pos/l10n/arabic_digits.h"
+
 #include "korval_shared/l10n/active_language.h"
 
 namespace korval {
@@ -14,15 +16,6 @@ const S& S::arabic()
 {
     static const SAr texts;
     return texts;
-}
-
-QString S::arabicIndicDigits(const QString& text)
-{
-    static const QString digits = QStringLiteral("٠١٢٣٤٥٦٧٨٩");
-    QString out = text;
-    for (QChar& ch : out)
-        if (ch >= u'0' && ch <= u'9') ch = digits[ch.unicode() - u'0'];
-    return out;
 }
 
 QString S::countDigits(long long n) const

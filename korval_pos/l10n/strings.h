@@ -63,18 +63,16 @@ public:
 
     // "<label> copied to clipboard" / "تم نسخ <label> إلى الحافظة"
     QString copiedToClipboard(const QString& label) const { return copiedToClipboardFormat().arg(label); }
-    // A login refused without checking, while repeated failures keep the user waiting.
     QString sellItemNotFound(const QString& code) const { return sellItemNotFoundFormat().arg(code); }
     QString tabCloseBound(const QString& table) const { return tabCloseBoundFormat().arg(table); }
+    // A login refused without checking, while repeated failures keep the user waiting.
     QString tryAgainIn(int seconds) const { return tryAgainInFormat().arg(seconds); }
-    // The cloud refuses this version's uploads; an empty version: the cloud named none.
-    // Each digit 0-9 as the Arabic-Indic digit of the same value.
-    static QString arabicIndicDigits(const QString& text);
     // Counts and page numbers as this language writes them: Arabic-Indic in Arabic.
     QString countDigits(long long n) const;
     // "26 movements" / "٢٦ حركة", "Page 1 of 2" / "صفحة ١ من ٢": Arabic counts in Arabic-Indic digits.
     QString stockMovementCount(long long n) const;
     QString stockPageOf(int page, int pages) const;
+    // The cloud refuses this version's uploads; an empty version: the cloud named none.
     QString clientTooOld(const QString& minVersion) const
     {
         return clientTooOldFormat().arg(minVersion.isEmpty() ? latestVersion() : minVersion);

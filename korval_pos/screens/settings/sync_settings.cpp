@@ -82,7 +82,7 @@ void tint(const StatCard& c, const QColor& colour)
 
 }  // namespace
 
-QString SyncSettingsScreen::arabicDigits(const QString& text) { return S::arabicIndicDigits(text); }
+QString SyncSettingsScreen::arabicDigits(const QString& text) { return arabicIndicDigits(text); }
 
 QString SyncSettingsScreen::relativeText(const std::optional<DateTime>& time, const DateTime& now)
 {

@@ -163,7 +163,7 @@ TEST_F(OpenOrderSaverTest, ADiscountSpreadOverThreeLinesIsWhatTheOrderTheSaleAnd
     sale.cash = sale.total;
     sale.user = QStringLiteral("u1");
     tabs().discardPendingSave(tab.id());
-    const Outcome<Sell> posted = sales().createSale(sale);
+    const Outcome<Sell> posted = sales().createSale(seller, sale);
     ASSERT_TRUE(posted) << posted.refusals().size();
     double linesShown = 0;
     for (const SellItem& l : posted->items) linesShown += roundMoney(l.totalPrice());

@@ -51,7 +51,7 @@ protected:
                       .unitName = QStringLiteral("Piece"), .qty = 1, .price = 10, .tax = 1.5};
         Sell sale{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"),
                   .cash = 11.5, .total = 11.5, .items = {line}};
-        ASSERT_TRUE(service().salesHelper->createSale(sale));
+        ASSERT_TRUE(service().salesHelper->createSale(seller, sale));
     }
 };
 
