@@ -4,10 +4,54 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/widgets/catalogue/item_form.h"
+#include "korval_pos/widgets/sell/cart_search_bar.h"
+#include "korval_pos/widgets/sell/cart_summary.h"
+#include "korval_pos/widgets/sell/item_lookup.h"
+#include "korval_pos/widgets/sell/product_pane.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+
+#include <QLayout>
 
 namespace korval {
 
 namespace {
+
+void put(QWidget* slot, QWidget* view) { slot->layout()->addWidget(view); }
+
+// The views around the cart; each hands what it picks to the screen's own item input.
+void fillSlots(SellScreen& screen, AppContext& context, SellTabsProvider& tabs)
+{
+    const ItemLookup lookup = ItemLookup::of(*context.app.database().itemHelper);
+    auto* pane = new ProductPane(context.app, lookup, true);
+    auto* cartSearch = new CartSearchBar(lookup, true);
+    put(screen.productPaneSlot(), pane);
+    // The pane carries the product search bar and passes on what it picks.
+    screen.productSearchBarSlot()->setFixedHeight(0);
+    put(screen.cartSearchBarSlot(), cartSearch);
+    put(screen.cartSummarySlot(), new CartSummary(context.app, tabs, context.modals));
+
+    const auto add = [&screen](const Item& item) { screen.addItemToActiveTab(item); };
+    const auto label = [&screen](const QString& code) { screen.handleBarcode(code); };
+    const auto legend = [&screen] { screen.showLegend(); };
+    QObject::connect(pane, &ProductPane::itemChosen, &screen, add);
+    QObject::connect(cartSearch, &CartSearchBar::itemChosen, &screen, add);
+    QObject::connect(pane, &ProductPane::labelScanned, &screen, label);
+    QObject::connect(cartSearch, &CartSearchBar::labelScanned, &screen, label);
+    QObject::connect(pane, &ProductPane::showHotkeysRequested, &screen, legend);
+    QObject::connect(cartSearch, &CartSearchBar::showHotkeysRequested, &screen, legend);
+    QObject::connect(pane, &ProductPane::categorySelected, &screen, [&screen](const Category& c) { screen.selectCategory(c); });
+    QObject::connect(&screen, &SellScreen::categoriesLoaded, pane, [pane, &screen] {
+        pane->setCategories(screen.categories());
+        pane->setSelectedCategory(screen.selectedCategory());
+    });
+    QObject::connect(pane, &ProductPane::newProductRequested, pane, [pane, &context] {
+        context.modals.open(new ItemForm(context.app, std::nullopt), [pane](const QVariant& saved) {
+            if (saved.isValid()) pane->reloadItems();
+        });
+    });
+}
 
 RoutePage* sellPage(AppContext& context, const QString&, const QVariant&)
 {
@@ -17,7 +61,9 @@ RoutePage* sellPage(AppContext& context, const QString&, const QVariant&)
         tabs = new SellTabsProvider(&context.app);
         context.app.setSellTabs(tabs);
     }
-    return new SellScreen(context, *tabs);
+    auto* screen = new SellScreen(context, *tabs);
+    fillSlots(*screen, context, *tabs);
+    return screen;
 }
 
 }  // namespace

@@ -215,6 +215,7 @@ void SellScreen::initialize()
 {
     try {
         loadCategories();
+        emit categoriesLoaded();
         loadAddOns();
         if (!m_tabs.hasActiveTabs()) m_tabs.createTab();
         refresh();
@@ -331,7 +332,7 @@ void SellScreen::chooseUnit(const Item& item, std::function<void(const ItemUnit&
 
 void SellScreen::flushOpenOrders()
 {
-    if (hooks.flushPendingOpenOrders) hooks.flushPendingOpenOrders(m_tabs);
+    m_tabs.flushOpenOrders();
 }
 
 void SellScreen::showEvent(QShowEvent* event)

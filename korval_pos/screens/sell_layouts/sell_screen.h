@@ -35,8 +35,6 @@ class TitleBar;
 struct SellScreenHooks {
     std::function<void(SellScreen&)> searchAndAddService;  // Shift+S, "Search Services"
     std::function<void(SellScreen&)> pricePreview;         // F6, "Price Preview"
-    // On leaving the screen (it is hidden or closed): save the dirty open orders now.
-    std::function<void(SellTabsProvider&)> flushPendingOpenOrders;
     // The cart's line taps.
     std::function<void(SellScreen&, const SellItem&)> changeQuantity;
     std::function<void(SellScreen&, const SellItem&)> changePrice;
@@ -94,6 +92,8 @@ public:
 signals:
     // A payment button or F7–F10: "Cash", "E-Payment", "Dual" or "Delayed".
     void checkoutRequested(const QString& kind);
+    // The categories and the selected one were read (set-up).
+    void categoriesLoaded();
 
 protected:
     void showEvent(QShowEvent* event) override;

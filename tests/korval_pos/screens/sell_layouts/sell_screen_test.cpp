@@ -211,10 +211,8 @@ TEST_F(SellScreenTest, LayoutFollowsTheCategorizedSetting)
 
 TEST_F(SellScreenTest, ClosingTheLastTabShowsTheNoTabMessageAndLeavingFlushes)
 {
-    int flushes = 0;
-    SellScreen::defaultHooks().flushPendingOpenOrders = [&](SellTabsProvider&) { ++flushes; };
     openSell(cashier);
-    SellScreen::defaultHooks() = SellScreenHooks{};
+    QSignalSpy flushes(&tabs(), &SellTabsProvider::flushRequested);
     screen().tabBar()->requestClose(0);
     EXPECT_EQ(screen().content(), SellScreen::Content::NoTab);
     EXPECT_TRUE(screen().tabBar()->isVisible());
@@ -223,9 +221,9 @@ TEST_F(SellScreenTest, ClosingTheLastTabShowsTheNoTabMessageAndLeavingFlushes)
     EXPECT_EQ(screen().content(), SellScreen::Content::Main);
     EXPECT_TRUE(lines().empty());
 
-    EXPECT_EQ(flushes, 0);
+    EXPECT_EQ(flushes.count(), 0);
     navigator().pop();
-    EXPECT_GE(flushes, 1);
+    EXPECT_GE(flushes.count(), 1);
 }
 
 }  // namespace
