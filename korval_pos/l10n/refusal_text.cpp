@@ -47,6 +47,14 @@ QString refusalText(const Refusal& refusal, const S& s)
         return s.usernameExists();
     case RefusalCode::RecordMissing:
         return s.recordMissing();
+    case RefusalCode::CategoryNameTaken:
+        return s.categoryNameTaken();
+    case RefusalCode::UnitNameTaken:
+        return s.unitNameTaken();
+    case RefusalCode::UnitEnglishNameTaken:
+        return s.unitEnglishNameTaken();
+    case RefusalCode::ItemNameTaken:
+        return s.itemNameTaken();
     }
     return s.unknownError();
 }

@@ -29,4 +29,8 @@
       "تعذر حفظ المستند؛ لم يُكتب شيء.") \
     /* %1: the reasons */ \
     X(correctionRefusedFormat, "The correction was refused: %1", "تم رفض التصحيح: %1") \
-    X(recordMissing, "The record no longer exists", "السجل لم يعد موجودًا")
+    X(recordMissing, "The record no longer exists", "السجل لم يعد موجودًا") \
+    X(categoryNameTaken, "Category name already exists", "اسم الفئة موجود مسبقاً") \
+    X(unitNameTaken, "Unit name already exists", "اسم الوحدة موجود مسبقاً") \
+    X(unitEnglishNameTaken, "Unit English name already exists", "الاسم الإنجليزي للوحدة موجود مسبقاً") \
+    X(itemNameTaken, "Item name already exists", "اسم الصنف موجود مسبقاً")

@@ -3,6 +3,7 @@
 // for the active language's texts. Each area keeps its texts in its own table,
 // l10n/<area>_texts.h; nothing else in the application holds a user text.
 #include "korval_pos/l10n/buy_texts.h"
+#include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/l10n/home_texts.h"
 #include "korval_pos/l10n/kit_texts.h"
@@ -28,6 +29,7 @@
     KORVAL_SYNC_TEXTS(X) \
     KORVAL_PRINTING_TEXTS(X) \
     KORVAL_BUY_TEXTS(X) \
+    KORVAL_CATALOGUE_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X)
 
 namespace korval {

@@ -37,6 +37,11 @@ enum class RefusalCode {
     UsernameTaken,
     // the record to change or delete no longer exists
     RecordMissing,
+    // catalogue names; args: none
+    CategoryNameTaken,
+    UnitNameTaken,
+    UnitEnglishNameTaken,
+    ItemNameTaken,
 };
 
 struct Refusal {

@@ -2,6 +2,9 @@
 // a start with a catalogue file opens before anyone signs in).
 #include "korval_pos/screens/route_table.h"
 
+#include "korval_pos/screens/catalogue/categories_screen.h"
+#include "korval_pos/screens/catalogue/services_screen.h"
+#include "korval_pos/screens/catalogue/units_screen.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
 
 namespace korval {
@@ -12,10 +15,16 @@ void addCatalogueRoutes(RouteTable& table)
     table.add({QStringLiteral("/import"), Gate::Open, {}, &S::importTitle, placeholderPage});
     table.add({QStringLiteral("/import-preview"), Gate::SignedIn, {}, &S::importPreviewTitle, placeholderPage});
     table.add({QStringLiteral("/products"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleProducts, placeholderPage});
-    table.add({QStringLiteral("/categories"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleCategories, placeholderPage});
-    table.add({QStringLiteral("/units"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleUnits, placeholderPage});
-    table.add({QStringLiteral("/services"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleServices, placeholderPage});
-    table.add({QStringLiteral("/adds"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleAdds, placeholderPage});
+    table.add({QStringLiteral("/categories"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleCategories, screenPage<CategoriesScreen>});
+    table.add({QStringLiteral("/units"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleUnits, screenPage<UnitsScreen>});
+    table.add({QStringLiteral("/services"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleServices,
+               [](AppContext& c, const QString&, const QVariant&) -> RoutePage* {
+                   return new ServicesScreen(c, ServicesScreen::Kind::Services);
+               }});
+    table.add({QStringLiteral("/adds"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleAdds,
+               [](AppContext& c, const QString&, const QVariant&) -> RoutePage* {
+                   return new ServicesScreen(c, ServicesScreen::Kind::AddOns);
+               }});
     table.add({QStringLiteral("/stock-movements"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleStockMovements, placeholderPage});
     table.add({QStringLiteral("/inventory-audit"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleInventoryAudit, placeholderPage});
     table.add({QStringLiteral("/products-scale"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::productsScaleTitle, placeholderPage});
