@@ -28,7 +28,7 @@ ServiceForm::ServiceForm(AppProvider& app, Category category, std::optional<Item
     m_optional->setStyleSheet(QStringLiteral("QCheckBox { background: %1; border-radius: 8px; padding: 10px; font-weight: 600; }")
                                   .arg(theme::css(theme::kPrimary, 0.08)));
     // Above the names, which it hides while on.
-    body()->insertWidget(0, m_optional);
+    body()->insertWidget(0, m_optional, 0, Qt::AlignLeading);
     m_tax = makeField(content);
     keepLeadingAmount(m_tax.input);
     body()->addWidget(m_tax.label);

@@ -12,10 +12,13 @@
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_shared/utils/json.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <vector>
 
@@ -51,12 +54,23 @@ protected:
     {
         return QTest::qWaitFor([&] { return list.generation() > 0 && !list.isLoading(); }, timeoutMs);
     }
+    // Key presses carrying each character, Arabic ones too (QTest's own typing knows
+    // only Latin keys).
+    static void type(QWidget* field, const QString& text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &release);
+        }
+    }
     // Types into the field as a person would, after clearing it.
     static void retype(QLineEdit* field, const QString& text)
     {
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
+        type(field, text);
     }
     // The dialog a click opened.
     template <class Form>

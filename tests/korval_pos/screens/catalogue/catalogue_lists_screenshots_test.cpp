@@ -64,7 +64,7 @@ TEST_F(CatalogueListsScreenshotsTest, EachListWithItsFormInBothLanguages)
             EXPECT_TRUE(saveScreenshot(window(), QString::fromLatin1(shot.name), QString::fromLatin1(code)));
             auto* form = clickOpens<CatalogueFormCard>(add);
             ASSERT_NE(form, nullptr);
-            QTest::keyClicks(form->nameField(), QStringLiteral("جديد"));
+            type(form->nameField(), QStringLiteral("جديد"));
             QTest::qWait(CatalogueFormCard::kFadeMs + 200);
             EXPECT_TRUE(saveScreenshot(window(), QString::fromLatin1(shot.name) + QStringLiteral("-form"), QString::fromLatin1(code)));
             QTest::mouseClick(form->cancelButton(), Qt::LeftButton);

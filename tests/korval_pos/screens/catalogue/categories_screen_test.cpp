@@ -137,7 +137,7 @@ TEST_F(CategoriesScreenTest, FormTrimsNamesAndRefusesATakenNameWithoutWriting)
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->nameEn, c.storedEnglish);
         EXPECT_EQ(saved->type, QStringLiteral("sellAndPurchase"));
-        EXPECT_TRUE(floating(FloatingMessage::Kind::Success).contains(QStringLiteral("Saved successfully")));
+        EXPECT_TRUE(floating(FloatingMessage::Kind::Success).contains(QStringLiteral("✓  Saved successfully")));
         ASSERT_TRUE(settled(screen->list()));
         EXPECT_EQ(screen->rows().front().name, saved->name);  // reloaded, newest first
     }

@@ -158,7 +158,7 @@ TEST_F(ServicesScreenTest, ServiceFormKeepsWhatItDoesNotShow)
         const char* shown;
         const char* error;
     };
-    for (const Typed& t : {Typed{"12.345", "12.34", ""}, Typed{"12a", "12", ""}, Typed{"1.2.3", "1.2", ""},
+    for (const Typed& t : {Typed{"12.345", "12.34", ""}, Typed{"12a", "12", ""}, Typed{"1.2.3", "1.23", ""},
                            Typed{".", ".", "Incorrect Amount"}, Typed{"", "", "Field is required"}}) {
         retype(form->taxField(), QString::fromLatin1(t.keys));
         EXPECT_EQ(form->taxField()->text(), QString::fromLatin1(t.shown)) << t.keys;

@@ -47,6 +47,7 @@ protected:
                                            return page;
                                        }),
                                        {}, shell);
+        QObject::connect(state, &CatalogueListState::loaded, [this] { shownOnLoad.push_back(shown()); });
     }
     void TearDown() override
     {
@@ -78,6 +79,7 @@ protected:
     std::function<void()> whileReading;
     bool failing = false;
     bool noRows = false;
+    std::vector<std::vector<int>> shownOnLoad;  // the rows each applied load showed
     int addsPressed = 0;
 };
 
@@ -108,6 +110,8 @@ TEST_F(CatalogueListStateTest, OnlyTheNewestLoadShowsAndAFailedOneKeepsThePage)
     EXPECT_EQ(reads[2].page, 3);
     EXPECT_EQ(shown(), (std::vector<int>{11, 12}));
     EXPECT_EQ(state->page(), 3);
+    // Page 2 was read but never shown.
+    EXPECT_EQ(shownOnLoad, (std::vector<std::vector<int>>{{1, 2, 3, 4, 5}, {11, 12}}));
 
     // A failed read keeps the rows, stops spinning and says so; the reason is logged.
     for (const auto& [locale, message] : {std::pair{"en", "Error loading data"}, std::pair{"ar", "خطأ في تحميل البيانات"}}) {
