@@ -42,7 +42,7 @@ std::vector<ListColumn> categoryColumns()
 QString typePillIcon(const QString& type)
 {
     if (type == QLatin1String("sellOnly")) return QStringLiteral("🏷");
-    if (type == QLatin1String("purchaseOnly")) return QStringLiteral("🛒");
+    if (type == QLatin1String("purchaseOnly")) return QStringLiteral("↓");
     if (type == QLatin1String("sellAndPurchase")) return QStringLiteral("⇄");
     return QStringLiteral("▦");
 }
@@ -57,32 +57,20 @@ QColor typePillColour(const QString& type)
 
 }  // namespace
 
-CategoriesScreen::CategoriesScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+CategoriesScreen::CategoriesScreen(AppContext& context, QWidget* parent)
+    : RoutePage(context, parent),
+      m_model(new RecordTableModel<Category>(categoryColumns(), [this](const Category& c, int) { return buildRow(c); }, this)),
+      m_frame(context, this, m_model, QStringLiteral("▦"), [this](const QString& text) { m_list->setText(text); },
+              [this] { openForm(std::nullopt); })
 {
-    const S& s = S::of();
-    m_search = new AppSearchField(s.searchHint(), [this](const QString& text) { m_list->setText(text); });
-    m_add = new QPushButton();
-    m_add->setFixedHeight(48);
-    connect(m_add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
-    auto* bar = new ListFilterBar(m_search, {}, m_add, 3);
-    m_empty = new CatalogueEmptyState(QStringLiteral("▦"), [this] { openForm(std::nullopt); });
-    m_model = new RecordTableModel<Category>(categoryColumns(), [this](const Category& c, int) { return buildRow(c); },
-                                             this);
-    m_table = new ListTable(m_empty);
-    m_table->setModel(m_model);
-    m_table->setRowHeight(60);
-    m_shell = new ListPageShell(context, s.moduleCategories(), bar, m_table);
     m_list = new CatalogueListState(
-        m_shell, kPageSize,
+        m_frame.shell, kPageSize,
         CatalogueListState::into<Category>(m_model,
                                            [this](const ListQuery& query) {
                                                const QString type = m_type == QLatin1String("all") ? QString() : m_type;
                                                return app().database().categoryHelper->listCategories(query, type);
                                            }),
         [this] { return leadingChips(); }, this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_shell);
     retranslate();
     m_list->load();
 }
@@ -109,10 +97,7 @@ void CategoriesScreen::setTypeFilter(const QString& type)
 void CategoriesScreen::retranslate()
 {
     const S& s = S::of();
-    m_shell->setTitle(s.moduleCategories());
-    m_search->setHint(s.searchHint());
-    m_add->setText(QStringLiteral("+  ") + s.addCategory());
-    m_empty->setTexts(s.moduleCategories(), s.addCategory());
+    m_frame.setTexts(s.moduleCategories(), s.addCategory(), s.moduleCategories());
     m_model->setColumns(categoryColumns());
     m_model->rebuildRows();
     m_list->rebuildChips();

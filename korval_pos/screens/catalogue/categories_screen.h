@@ -2,6 +2,7 @@
 // "/categories": the item categories, 12 a page, with search in both names, a filter by
 // type, the sort, add, edit and delete. A category that items use is not deleted: the
 // delete dialog says how many use it.
+#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/category.h"
@@ -34,11 +35,11 @@ public:
     QString typeFilter() const { return m_type; }
 
     CatalogueListState& list() const { return *m_list; }
-    ListPageShell* shell() const { return m_shell; }
-    ListTable* table() const { return m_table; }
-    AppSearchField* search() const { return m_search; }
-    QPushButton* addButton() const { return m_add; }
-    CatalogueEmptyState* emptyState() const { return m_empty; }
+    ListPageShell* shell() const { return m_frame.shell; }
+    ListTable* table() const { return m_frame.table; }
+    AppSearchField* search() const { return m_frame.search; }
+    QPushButton* addButton() const { return m_frame.add; }
+    CatalogueEmptyState* emptyState() const { return m_frame.empty; }
     MenuChip* typeChip() const { return m_typeChip; }
     const std::vector<Category>& rows() const { return m_model->records(); }
 
@@ -48,13 +49,9 @@ private:
     void confirmDelete(const Category& category);
     std::vector<QWidget*> leadingChips();
 
-    AppSearchField* m_search;
-    QPushButton* m_add;
-    CatalogueEmptyState* m_empty;
     RecordTableModel<Category>* m_model;
-    ListTable* m_table;
-    ListPageShell* m_shell;
-    CatalogueListState* m_list;
+    CatalogueListFrame m_frame;
+    CatalogueListState* m_list = nullptr;
     MenuChip* m_typeChip = nullptr;
     QString m_type = QStringLiteral("all");
 };

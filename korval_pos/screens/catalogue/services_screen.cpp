@@ -33,22 +33,13 @@ const QString kInventoryRole = QStringLiteral("inventoryManage");
 }  // namespace
 
 ServicesScreen::ServicesScreen(AppContext& context, Kind kind, QWidget* parent)
-    : RoutePage(context, parent), m_kind(kind)
+    : RoutePage(context, parent), m_kind(kind),
+      m_model(new RecordTableModel<Item>({}, [this](const Item& item, int) { return buildRow(item); }, this)),
+      m_frame(context, this, m_model, QStringLiteral("📦"), [this](const QString& text) { m_list->setText(text); },
+              [this] { openForm(std::nullopt); })
 {
-    const S& s = S::of();
-    m_search = new AppSearchField(s.searchHint(), [this](const QString& text) { m_list->setText(text); });
-    m_add = new QPushButton();
-    m_add->setFixedHeight(48);
-    connect(m_add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
-    auto* bar = new ListFilterBar(m_search, {}, m_add, 3);
-    m_empty = new CatalogueEmptyState(QStringLiteral("📦"), [this] { openForm(std::nullopt); });
-    m_model = new RecordTableModel<Item>({}, [this](const Item& item, int) { return buildRow(item); }, this);
-    m_table = new ListTable(m_empty);
-    m_table->setModel(m_model);
-    m_table->setRowHeight(60);
-    m_shell = new ListPageShell(context, title(), bar, m_table);
     m_list = new CatalogueListState(
-        m_shell, kPageSize,
+        m_frame.shell, kPageSize,
         CatalogueListState::into<Item>(m_model,
                                        [this](const ListQuery& query) {
                                            DatabaseService& database = app().database();
@@ -60,9 +51,6 @@ ServicesScreen::ServicesScreen(AppContext& context, Kind kind, QWidget* parent)
                                                services() ? QStringLiteral("service") : QStringLiteral("add"), query);
                                        }),
         {}, this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_shell);
     retranslate();
     m_list->load();
 }
@@ -73,10 +61,7 @@ QString ServicesScreen::addLabel() const { return services() ? S::of().addServic
 void ServicesScreen::retranslate()
 {
     const S& s = S::of();
-    m_shell->setTitle(title());
-    m_search->setHint(s.searchHint());
-    m_add->setText(QStringLiteral("+  ") + addLabel());
-    m_empty->setTexts(title(), addLabel());
+    m_frame.setTexts(title(), addLabel(), title());
     m_model->setColumns({{s.imageLabel(), 1, Qt::AlignCenter},
                          {s.nameLabel(), 3, Qt::AlignLeading},
                          {s.englishNameLabel(), 2, Qt::AlignCenter},
@@ -94,7 +79,7 @@ ListTableRow ServicesScreen::buildRow(const Item& item)
     const QString figure = services() ? decimalText(item.taxPerc) + QStringLiteral("%")
                                       : DoubleActions::formatCurrency(item.price.value_or(0));
     return {{
-        {.icon = services() ? QStringLiteral("🛎") : QStringLiteral("➕"), .color = QColor(0x9E, 0x9E, 0x9E)},
+        {.icon = services() ? QStringLiteral("🛎") : QStringLiteral("⊕"), .color = QColor(0x9E, 0x9E, 0x9E)},
         {.text = isolated(item.name, !s.isEnglish())},
         // An absent English name reads "-"; one saved empty stays empty.
         {.text = item.nameEn ? isolated(*item.nameEn, !s.isEnglish()) : QStringLiteral("-"), .color = QColor(0x75, 0x75, 0x75)},

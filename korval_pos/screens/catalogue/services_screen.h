@@ -3,6 +3,7 @@
 // category and of one type (services: "service", add-ons: "add"), 12 a page, with
 // search (names and category name), the sort, add, edit and delete. The reserved
 // category is fetched (and made on first use) by the first load.
+#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/category.h"
@@ -36,11 +37,11 @@ public:
     // The reserved category, once the first load has fetched it.
     const std::optional<Category>& category() const { return m_category; }
     CatalogueListState& list() const { return *m_list; }
-    ListPageShell* shell() const { return m_shell; }
-    ListTable* table() const { return m_table; }
-    AppSearchField* search() const { return m_search; }
-    QPushButton* addButton() const { return m_add; }
-    CatalogueEmptyState* emptyState() const { return m_empty; }
+    ListPageShell* shell() const { return m_frame.shell; }
+    ListTable* table() const { return m_frame.table; }
+    AppSearchField* search() const { return m_frame.search; }
+    QPushButton* addButton() const { return m_frame.add; }
+    CatalogueEmptyState* emptyState() const { return m_frame.empty; }
     const std::vector<Item>& rows() const { return m_model->records(); }
 
 private:
@@ -53,13 +54,9 @@ private:
 
     Kind m_kind;
     std::optional<Category> m_category;
-    AppSearchField* m_search;
-    QPushButton* m_add;
-    CatalogueEmptyState* m_empty;
     RecordTableModel<Item>* m_model;
-    ListTable* m_table;
-    ListPageShell* m_shell;
-    CatalogueListState* m_list;
+    CatalogueListFrame m_frame;
+    CatalogueListState* m_list = nullptr;
 };
 
 }  // namespace korval

@@ -33,29 +33,18 @@ std::vector<ListColumn> unitColumns()
 
 }  // namespace
 
-UnitsScreen::UnitsScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+UnitsScreen::UnitsScreen(AppContext& context, QWidget* parent)
+    : RoutePage(context, parent),
+      m_model(new RecordTableModel<Unit>(unitColumns(), [this](const Unit& u, int) { return buildRow(u); }, this)),
+      m_frame(context, this, m_model, QStringLiteral("↔"), [this](const QString& text) { m_list->setText(text); },
+              [this] { openForm(std::nullopt); })
 {
-    const S& s = S::of();
-    m_search = new AppSearchField(s.searchHint(), [this](const QString& text) { m_list->setText(text); });
-    m_add = new QPushButton();
-    m_add->setFixedHeight(48);
-    connect(m_add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
-    auto* bar = new ListFilterBar(m_search, {}, m_add, 3);
-    m_empty = new CatalogueEmptyState(QStringLiteral("📏"), [this] { openForm(std::nullopt); });
-    m_model = new RecordTableModel<Unit>(unitColumns(), [this](const Unit& u, int) { return buildRow(u); }, this);
-    m_table = new ListTable(m_empty);
-    m_table->setModel(m_model);
-    m_table->setRowHeight(60);
-    m_shell = new ListPageShell(context, s.moduleUnits(), bar, m_table);
-    m_list = new CatalogueListState(m_shell, kPageSize,
+    m_list = new CatalogueListState(m_frame.shell, kPageSize,
                                     CatalogueListState::into<Unit>(m_model,
                                                                    [this](const ListQuery& query) {
                                                                        return app().database().unitHelper->listUnits(query);
                                                                    }),
                                     {}, this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_shell);
     retranslate();
     m_list->load();
 }
@@ -63,10 +52,7 @@ UnitsScreen::UnitsScreen(AppContext& context, QWidget* parent) : RoutePage(conte
 void UnitsScreen::retranslate()
 {
     const S& s = S::of();
-    m_shell->setTitle(s.moduleUnits());
-    m_search->setHint(s.searchHint());
-    m_add->setText(QStringLiteral("+  ") + s.addUnit());
-    m_empty->setTexts(s.moduleUnits(), s.addUnit());
+    m_frame.setTexts(s.moduleUnits(), s.addUnit(), s.moduleUnits());
     m_model->setColumns(unitColumns());
     m_model->rebuildRows();
     m_list->rebuildChips();
@@ -76,7 +62,7 @@ ListTableRow UnitsScreen::buildRow(const Unit& unit)
 {
     const S& s = S::of();
     return {{
-        {.text = isolated(unit.name, !s.isEnglish()), .icon = QStringLiteral("📏")},
+        {.text = isolated(unit.name, !s.isEnglish()), .icon = QStringLiteral("↔")},
         {.text = unit.nameEn ? isolated(*unit.nameEn, !s.isEnglish()) : QStringLiteral("-"), .color = QColor(0x75, 0x75, 0x75)},
         // Every unit reads "In Use": the screen counts no usage.
         {.text = s.unitInUse(), .color = QColor(0x15, 0x65, 0xC0)},

@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/list/list_table_model.h"
@@ -61,6 +62,32 @@ void CatalogueEmptyState::setTexts(const QString& word, const QString& buttonLab
 
 QString CatalogueEmptyState::title() const { return m_title->text(); }
 QString CatalogueEmptyState::hint() const { return m_hint->text(); }
+
+CatalogueListFrame::CatalogueListFrame(AppContext& context, QWidget* page, ListTableModel* model,
+                                       const QString& emptyIcon, std::function<void(const QString&)> onSearch,
+                                       std::function<void()> onAdd)
+{
+    search = new AppSearchField(S::of().searchHint(), std::move(onSearch));
+    add = new QPushButton();
+    add->setFixedHeight(48);
+    QObject::connect(add, &QPushButton::clicked, page, onAdd);
+    empty = new CatalogueEmptyState(emptyIcon, onAdd);
+    table = new ListTable(empty);
+    table->setModel(model);
+    table->setRowHeight(60);
+    shell = new ListPageShell(context, QString(), new ListFilterBar(search, {}, add, 3), table);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(shell);
+}
+
+void CatalogueListFrame::setTexts(const QString& title, const QString& addLabel, const QString& word)
+{
+    shell->setTitle(title);
+    search->setHint(S::of().searchHint());
+    add->setText(QStringLiteral("+  ") + addLabel);
+    empty->setTexts(word, addLabel);
+}
 
 CatalogueListState::CatalogueListState(ListPageShell* shell, int pageSize, Fetch fetch, LeadingChips leading,
                                        QObject* parent)

@@ -26,7 +26,11 @@ class QPushButton;
 
 namespace korval {
 
+struct AppContext;
+class AppSearchField;
 class ListPageShell;
+class ListTable;
+class ListTableModel;
 
 // The view of a catalogue list without rows: an icon, "No <word> found", "Start by
 // adding your first <word>" and the add button.
@@ -45,6 +49,22 @@ private:
     QLabel* m_title;
     QLabel* m_hint;
     QPushButton* m_add;
+};
+
+// The parts every catalogue list screen is made of: the search field, the add button,
+// the empty view, the table over the screen's model, and the page frame holding them.
+// The search and both add buttons call back; the screen sets the texts.
+struct CatalogueListFrame {
+    AppSearchField* search;
+    QPushButton* add;
+    CatalogueEmptyState* empty;
+    ListTable* table;
+    ListPageShell* shell;
+
+    CatalogueListFrame(AppContext& context, QWidget* page, ListTableModel* model, const QString& emptyIcon,
+                       std::function<void(const QString&)> onSearch, std::function<void()> onAdd);
+    // The texts the frame shows, in the active language.
+    void setTexts(const QString& title, const QString& addLabel, const QString& word);
 };
 
 class CatalogueListState : public QObject {

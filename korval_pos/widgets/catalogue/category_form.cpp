@@ -19,7 +19,7 @@ namespace {
 QString typeIcon(const QString& type)
 {
     if (type == QLatin1String("sellOnly")) return QStringLiteral("🏷");
-    if (type == QLatin1String("purchaseOnly")) return QStringLiteral("🛒");
+    if (type == QLatin1String("purchaseOnly")) return QStringLiteral("↓");
     return QStringLiteral("⇄");
 }
 }  // namespace

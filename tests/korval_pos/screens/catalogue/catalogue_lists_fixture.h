@@ -47,7 +47,9 @@ protected:
         EXPECT_TRUE(navigator().push(route));
         auto* screen = topAs<Screen>();
         EXPECT_NE(screen, nullptr);
-        if (screen) EXPECT_TRUE(settled(screen->list()));
+        if (screen) {
+            EXPECT_TRUE(settled(screen->list()));
+        }
         return screen;
     }
     static bool settled(const CatalogueListState& list, int timeoutMs = 2000)
