@@ -44,6 +44,8 @@ const QSet<QString> kOneLanguageOnly = {
     "deletedTitle",   "deletedFormat",  "deleteFailedTitle", "deleteFailedFormat",  "pdfPreview",
     "doubleTapToZoom", "backTooltip",   "minimizeTooltip", "maximizeTooltip",       "restoreTooltip",
     "closeTooltip",   "guest",
+    "editTooltip",    "deleteTooltip",  "editServiceTooltip", "deleteServiceTooltip", "unitNameHint",
+    "unitEnglishNameHint", "editAddOnTooltip", "deleteAddOnTooltip",
 };
 
 QSet<QString> placeholders(const QString& text)
