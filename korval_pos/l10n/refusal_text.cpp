@@ -107,6 +107,12 @@ QString refusalText(const Refusal& refusal, const S& s)
         return s.itemNameExists();
     case RefusalCode::SerialNumberTaken:
         return s.serialNumberExists() + isolated(refusal.args.value(0), !s.isEnglish());
+    case RefusalCode::CategoryNameTaken:
+        return s.categoryNameTaken();
+    case RefusalCode::UnitNameTaken:
+        return s.unitNameTaken();
+    case RefusalCode::UnitEnglishNameTaken:
+        return s.unitEnglishNameTaken();
     }
     return s.unknownError();
 }

@@ -74,4 +74,7 @@
       "يجب أن تكون كمية إرجاع %1 أكبر من الصفر") \
     X(returnsAbovePurchaseTotal, "Total returns would exceed original purchase amount", \
       "إجمالي المرتجعات سيتجاوز مبلغ عملية الشراء الأصلية") \
-    X(periodAlreadyClosed, "Period is already closed", "الفترة مغلقة بالفعل")
+    X(periodAlreadyClosed, "Period is already closed", "الفترة مغلقة بالفعل") \
+    X(categoryNameTaken, "Category name already exists", "اسم الفئة موجود مسبقاً") \
+    X(unitNameTaken, "Unit name already exists", "اسم الوحدة موجود مسبقاً") \
+    X(unitEnglishNameTaken, "Unit English name already exists", "الاسم الإنجليزي للوحدة موجود مسبقاً")

@@ -76,6 +76,10 @@ enum class RefusalCode {
     // items; args: the name, or the barcode
     ItemNameTaken,
     SerialNumberTaken,
+    // catalogue names; args: none
+    CategoryNameTaken,
+    UnitNameTaken,
+    UnitEnglishNameTaken,
 };
 
 struct Refusal {

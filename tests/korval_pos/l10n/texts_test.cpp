@@ -54,6 +54,8 @@ const QSet<QString> kOneLanguageOnly = {
     "sellFailedLoadAddOns", "sellFailedBarcode", "sellFailedAddItem", "sellFailedAddScaleItem",
     "sellFailedSearchService", "sellFailedAddService", "sellMaxTabs", "legendTitle", "legendShowLegend",
     "legendEscToClose", "cartAddOns",
+    "editTooltip",    "deleteTooltip",  "editServiceTooltip", "deleteServiceTooltip", "unitNameHint",
+    "unitEnglishNameHint", "editAddOnTooltip", "deleteAddOnTooltip",
 };
 
 QSet<QString> placeholders(const QString& text)

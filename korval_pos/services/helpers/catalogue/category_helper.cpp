@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 
 #include "korval_pos/services/helpers/access/role_check.h"
+#include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/helpers/server_apply.h"
 
 #include <stdexcept>
@@ -134,6 +135,56 @@ void CategoryHelper::applyServerDelete(const QString& id)
     removeServerRow(kTable, id, [this, &id] {
         if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onCategoryDeleted, id);
     });
+}
+
+// --- the categories screen and form -------------------------------------------------
+
+ListPage<Category> CategoryHelper::listCategories(const ListQuery& query, const QString& type) const
+{
+    static const ListShape shape{.searched = {likeOn("name"), likeOn("nameEn")}, .nameColumn = SqlText("name")};
+    const ListSql sql = listSql(shape, query, type.isEmpty() ? Filter{} : Filter{"type = ?", {jText(type)}});
+    return {findCategories(sql.filter, sql.page), countCategories(sql.filter)};
+}
+
+long long CategoryHelper::countItemsInCategory(const QString& id) const
+{
+    return countRows(QStringLiteral("items"), Filter{"category = ?", {jText(id)}});
+}
+
+Outcome<Category> CategoryHelper::saveCategoryDetails(const User& actor, const Category& given)
+{
+    if (auto refused = missingRole(actor, {QStringLiteral("inventoryManage")})) return *refused;
+    const bool editing = given.id && !given.id->isEmpty();
+    SqliteDatabase::Transaction tx(database());
+    const bool taken = editing ? database()
+                                     .queryOne(QStringLiteral("SELECT 1 FROM categories WHERE name = ? AND id != ? LIMIT 1"),
+                                               {jText(given.name), jText(*given.id)})
+                                     .has_value()
+                               : categoryExists(given.name);
+    if (taken) {
+        reportValidationError(kTable, idText(given.id), QStringLiteral("Category name already exists"));
+        return Refusal{RefusalCode::CategoryNameTaken};
+    }
+    std::optional<Category> stored;
+    if (editing) {
+        std::optional<Category> current = findCategory(*given.id);
+        if (!current) return Refusal{RefusalCode::RecordMissing};
+        current->name = given.name;
+        current->nameEn = given.nameEn;
+        current->type = given.type;
+        current->image = given.image;
+        Json row = current->toMap();
+        stampWrite(row);
+        stored = updateAndReread<Category>(kTable, row, &DatabaseListener::onCategoryUpdated);
+    } else {
+        Category fresh{.name = given.name, .nameEn = given.nameEn, .type = given.type, .image = given.image};
+        Json row = fresh.toMap();
+        stampWrite(row);
+        stored = insertAndReread<Category>(kTable, row, &DatabaseListener::onCategoryCreated);
+    }
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
+    tx.commit();
+    return *stored;
 }
 
 }  // namespace korval

@@ -5,6 +5,7 @@
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/models/category.h"
+#include "korval_shared/utils/list_query.h"
 
 #include <optional>
 #include <vector>
@@ -45,6 +46,18 @@ public:
     // its id.
     void applyServerUpsert(const Json& document);
     void applyServerDelete(const QString& id);
+
+    // --- the categories screen and form ---------------------------------------------
+    // A page of the categories screen: the text searched literally in both names; only
+    // categories of `type` unless it is empty.
+    ListPage<Category> listCategories(const ListQuery& query, const QString& type = {}) const;
+    // How many items, of any type, name the category.
+    long long countItemsInCategory(const QString& id) const;
+    // Writes what the category form edits (names, type, picture): a new category, or
+    // those columns of a stored one, which keeps the rest. Refused: MissingRole
+    // ("inventoryManage"); CategoryNameTaken when another category has the Arabic name,
+    // on a rename too; RecordMissing when the edited row is gone.
+    Outcome<Category> saveCategoryDetails(const User& actor, const Category& category);
 
 private:
     Category specialCategory(const QString& type, const QString& name, const QString& nameEn);

@@ -349,4 +349,63 @@ void ItemHelper::applyServerDelete(const QString& id)
     });
 }
 
+// --- services and add-ons -------------------------------------------------------------
+
+ListPage<Item> ItemHelper::listCategoryItems(const QString& categoryId, const QString& type,
+                                              const ListQuery& query) const
+{
+    static const ListShape shape{.searched = {likeOn("name"), likeOn("nameEn"), likeOn("categoryName")},
+                                 .nameColumn = SqlText("name")};
+    const ListSql sql = listSql(shape, query, Filter{"category = ? AND type = ?", {jText(categoryId), jText(type)}});
+    return {findItems(sql.filter, sql.page), countItems(sql.filter)};
+}
+
+Outcome<Item> ItemHelper::saveServiceOrAddOn(const User& actor, const Item& given)
+{
+    if (auto refused = missingRole(actor, kCatalogueRights)) return *refused;
+    const bool service = given.type == QLatin1String("service");
+    if (!service && given.type != QLatin1String("add"))
+        throw std::invalid_argument("only services and add-ons are saved here");
+    const Item item = withoutEmptyId(given);
+    SqliteDatabase::Transaction tx(database());
+    const bool taken =
+        item.id ? database()
+                      .queryOne(QStringLiteral("SELECT 1 FROM items WHERE name = ? AND id != ? LIMIT 1"),
+                                {jText(item.name), jText(*item.id)})
+                      .has_value()
+                : itemExists(item.name);
+    if (taken) {
+        reportValidationError(kItems, idText(item.id), QStringLiteral("Item name already exists"));
+        return Refusal{RefusalCode::ItemNameTaken};
+    }
+    std::optional<Item> stored;
+    if (item.id) {
+        std::optional<Item> current = findItemById(*item.id);
+        if (!current || current->type != item.type) return Refusal{RefusalCode::RecordMissing};
+        current->name = item.name;
+        current->nameEn = item.nameEn;
+        current->image = item.image;
+        current->category = item.category;
+        current->categoryName = item.categoryName;
+        if (service)
+            current->taxPerc = item.taxPerc;
+        else
+            current->price = item.price;
+        stored = updateItem(*current);
+    } else {
+        Item fresh{.name = item.name,
+                   .nameEn = item.nameEn,
+                   .image = item.image,
+                   .type = item.type,
+                   .taxPerc = service ? item.taxPerc : 0,
+                   .price = service ? std::nullopt : item.price,
+                   .category = item.category,
+                   .categoryName = item.categoryName};
+        stored = createItem(fresh);
+    }
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
+    tx.commit();
+    return *stored;
+}
+
 }  // namespace korval

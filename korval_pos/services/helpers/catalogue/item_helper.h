@@ -12,6 +12,7 @@
 #include "korval_shared/utils/list_query.h"
 #include "korval_shared/models/item.h"
 #include "korval_shared/models/item_unit.h"
+#include "korval_shared/utils/list_query.h"
 
 #include <optional>
 #include <vector>
@@ -106,6 +107,20 @@ public:
     void applyServerUpsert(const Json& document);
     // Removed as a local delete removes it: its units with it.
     void applyServerDelete(const QString& id);
+
+    // --- services and add-ons ---------------------------------------------------------
+    // A page of the services or add-ons screen: items of the reserved category AND of the
+    // type ("service", "add"), so a good filed under that category is never listed there
+    // (nor rewritten from there). The text is searched literally in both names and the
+    // category name.
+    ListPage<Item> listCategoryItems(const QString& categoryId, const QString& type, const ListQuery& query) const;
+    // Writes a service or an add-on ("service" or "add", which must be the item's type)
+    // as its form shows it: names, picture, category, and the tax (service) or the price
+    // (add-on). A new one gets no units, stock 0 and the usual defaults; a stored one
+    // keeps every other column (order index, thresholds, flags, stock). Refused:
+    // MissingRole ("inventoryManage"); ItemNameTaken when any other item has the Arabic
+    // name; RecordMissing when the edited row is gone or is not of that type.
+    Outcome<Item> saveServiceOrAddOn(const User& actor, const Item& item);
 
 private:
     // The first unit whose code column (a fixed condition) holds the code, with its item.

@@ -1,5 +1,7 @@
 #include "korval_pos/services/helpers/catalogue/unit_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
+#include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/helpers/server_apply.h"
 
 namespace korval {
@@ -45,18 +47,33 @@ std::optional<Unit> UnitHelper::findUnitByName(const QString& name) const
     return Unit::fromMap(rows.front());
 }
 
+std::optional<RefusalCode> UnitHelper::nameClash(const Unit& unit, bool updating)
+{
+    const bool englishGiven = unit.nameEn && !unit.nameEn->isEmpty();
+    if (!updating) {
+        if (unitExists(unit.name)) return RefusalCode::UnitNameTaken;
+        if (englishGiven && unitExistsByEnglishName(*unit.nameEn)) return RefusalCode::UnitEnglishNameTaken;
+        return std::nullopt;
+    }
+    const Json self = jText(idText(unit.id));
+    // Every other unit counts, not only the first one found: a clash hidden behind the
+    // unit itself is still a clash.
+    if (database().queryOne(QStringLiteral("SELECT 1 FROM units WHERE (name = ? OR nameEn = ?) AND id != ? LIMIT 1"),
+                            {jText(unit.name), jText(unit.name), self}))
+        return RefusalCode::UnitNameTaken;
+    if (englishGiven && database().queryOne(QStringLiteral("SELECT 1 FROM units WHERE nameEn = ? AND id != ? LIMIT 1"),
+                                            {jText(*unit.nameEn), self}))
+        return RefusalCode::UnitEnglishNameTaken;
+    return std::nullopt;
+}
+
 std::optional<Unit> UnitHelper::createUnit(const Unit& given)
 {
     Unit unit = given;
     if (unit.id && unit.id->isEmpty()) unit.id.reset();
     SqliteDatabase::Transaction tx(database());
-    QString refusal;
-    if (unitExists(unit.name))
-        refusal = kNameTaken;
-    else if (unit.nameEn && !unit.nameEn->isEmpty() && unitExistsByEnglishName(*unit.nameEn))
-        refusal = kEnglishNameTaken;
-    if (!refusal.isEmpty()) {
-        reportValidationError(kTable, idText(unit.id), refusal);
+    if (const auto clash = nameClash(unit, false)) {
+        reportValidationError(kTable, idText(unit.id), *clash == RefusalCode::UnitNameTaken ? kNameTaken : kEnglishNameTaken);
         return std::nullopt;
     }
     Json row = unit.toMap();
@@ -69,20 +86,10 @@ std::optional<Unit> UnitHelper::createUnit(const Unit& given)
 std::optional<Unit> UnitHelper::updateUnit(const Unit& unit)
 {
     const QString id = idText(unit.id);
-    const Json self = jText(id);
     SqliteDatabase::Transaction tx(database());
-    QString refusal;
-    // Every other unit counts, not only the first one found: a clash hidden behind the
-    // unit itself is still a clash.
-    if (database().queryOne(QStringLiteral("SELECT 1 FROM units WHERE (name = ? OR nameEn = ?) AND id != ? LIMIT 1"),
-                            {jText(unit.name), jText(unit.name), self}))
-        refusal = kNameTaken;
-    else if (unit.nameEn && !unit.nameEn->isEmpty() &&
-             database().queryOne(QStringLiteral("SELECT 1 FROM units WHERE nameEn = ? AND id != ? LIMIT 1"),
-                                 {jText(*unit.nameEn), self}))
-        refusal = kEnglishNameTaken;
-    if (!refusal.isEmpty()) {
-        reportValidationError(kTable, id.isEmpty() ? QStringLiteral("unknown") : id, refusal);
+    if (const auto clash = nameClash(unit, true)) {
+        reportValidationError(kTable, id.isEmpty() ? QStringLiteral("unknown") : id,
+                              *clash == RefusalCode::UnitNameTaken ? kNameTaken : kEnglishNameTaken);
         return std::nullopt;
     }
     Json row = unit.toMap();
@@ -113,6 +120,32 @@ void UnitHelper::applyServerUpsert(const Json& document)
 void UnitHelper::applyServerDelete(const QString& id)
 {
     removeServerRow(kTable, id);
+}
+
+// --- the units screen and form -----------------------------------------------------
+
+ListPage<Unit> UnitHelper::listUnits(const ListQuery& query) const
+{
+    static const ListShape shape{.searched = {likeOn("name"), likeOn("nameEn")}, .nameColumn = SqlText("name")};
+    const ListSql sql = listSql(shape, query);
+    return {findUnits(sql.filter, sql.page), countUnits(sql.filter)};
+}
+
+Outcome<Unit> UnitHelper::saveUnit(const User& actor, const Unit& given)
+{
+    if (auto refused = missingRole(actor, {QStringLiteral("inventoryManage")})) return *refused;
+    Unit unit = given;
+    if (unit.id && unit.id->isEmpty()) unit.id.reset();
+    const bool updating = unit.id.has_value();
+    SqliteDatabase::Transaction tx(database());
+    if (const auto clash = nameClash(unit, updating)) {
+        reportValidationError(kTable, idText(unit.id), *clash == RefusalCode::UnitNameTaken ? kNameTaken : kEnglishNameTaken);
+        return Refusal{*clash};
+    }
+    const std::optional<Unit> stored = updating ? updateUnit(unit) : createUnit(unit);
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
+    tx.commit();
+    return *stored;
 }
 
 }  // namespace korval

@@ -3,12 +3,16 @@
 // in the schema; the name checks here are the only guard. Units are never deleted
 // locally.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/models/unit.h"
+#include "korval_shared/utils/list_query.h"
 
 #include <optional>
 #include <vector>
 
 namespace korval {
+
+struct User;
 
 class UnitHelper : public DataAccessHelper {
 public:
@@ -34,6 +38,19 @@ public:
     // takes the cloud's names; onUnitUpdated follows an insert too.
     void applyServerUpsert(const Json& document);
     void applyServerDelete(const QString& id);
+
+    // --- the units screen and form ----------------------------------------------------
+    // A page of the units screen: the text searched literally in both names.
+    ListPage<Unit> listUnits(const ListQuery& query) const;
+    // createUnit (no id) or updateUnit (an id), saying why a write is refused:
+    // MissingRole ("inventoryManage"), UnitNameTaken, UnitEnglishNameTaken, or
+    // RecordMissing when the edited row is gone.
+    Outcome<Unit> saveUnit(const User& actor, const Unit& unit);
+
+private:
+    // The clash that refuses the write, if any: the checks of createUnit, or of
+    // updateUnit when `updating`.
+    std::optional<RefusalCode> nameClash(const Unit& unit, bool updating);
 };
 
 }  // namespace korval

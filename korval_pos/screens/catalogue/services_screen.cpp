@@ -1,0 +1,135 @@
+#include "korval_pos/screens/catalogue/services_screen.h"
+
+#include "korval_pos/l10n/bidi_isolate.h"
+#include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/widgets/catalogue/add_on_form.h"
+#include "korval_pos/widgets/catalogue/catalogue_form_card.h"
+#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/catalogue/service_form.h"
+#include "korval_pos/widgets/dialogs/delete_alert.h"
+#include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/list/list_filter_bar.h"
+#include "korval_pos/widgets/list/list_page_shell.h"
+#include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_shared/utils/extensions.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace korval {
+
+namespace {
+const QString kInventoryRole = QStringLiteral("inventoryManage");
+}  // namespace
+
+ServicesScreen::ServicesScreen(AppContext& context, Kind kind, QWidget* parent)
+    : RoutePage(context, parent), m_kind(kind),
+      m_model(new RecordTableModel<Item>({}, [this](const Item& item, int) { return buildRow(item); }, this)),
+      m_frame(context, this, m_model, QStringLiteral("📦"), [this](const QString& text) { m_list->setText(text); },
+              [this] { openForm(std::nullopt); })
+{
+    m_list = new CatalogueListState(
+        m_frame.shell, kPageSize,
+        CatalogueListState::into<Item>(m_model,
+                                       [this](const ListQuery& query) {
+                                           DatabaseService& database = app().database();
+                                           if (!m_category)
+                                               m_category = services() ? database.categoryHelper->getServiceCategory()
+                                                                       : database.categoryHelper->getAddsCategory();
+                                           return database.itemHelper->listCategoryItems(
+                                               idText(m_category->id),
+                                               services() ? QStringLiteral("service") : QStringLiteral("add"), query);
+                                       }),
+        {}, this);
+    retranslate();
+    m_list->load();
+}
+
+QString ServicesScreen::title() const { return services() ? S::of().moduleServices() : S::of().moduleAdds(); }
+QString ServicesScreen::addLabel() const { return services() ? S::of().addService() : S::of().add(); }
+
+void ServicesScreen::retranslate()
+{
+    const S& s = S::of();
+    m_frame.setTexts(title(), addLabel(), title());
+    m_model->setColumns({{s.imageLabel(), 1, Qt::AlignCenter},
+                         {s.nameLabel(), 3, Qt::AlignLeading},
+                         {s.englishNameLabel(), 2, Qt::AlignCenter},
+                         {services() ? s.taxPercentLabel() : s.priceLabel(), 1, Qt::AlignCenter},
+                         {s.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}});
+    m_model->rebuildRows();
+    m_list->rebuildChips();
+}
+
+ListTableRow ServicesScreen::buildRow(const Item& item)
+{
+    const S& s = S::of();
+    const std::optional<User>& me = app().user();
+    const bool manages = me && me->roles.contains(kInventoryRole);
+    const QString figure = services() ? decimalText(item.taxPerc) + QStringLiteral("%")
+                                      : DoubleActions::formatCurrency(item.price.value_or(0));
+    return {{
+        {.icon = services() ? QStringLiteral("🛎") : QStringLiteral("⊕"), .color = QColor(0x9E, 0x9E, 0x9E)},
+        {.text = isolated(item.name, !s.isEnglish())},
+        // An absent English name reads "-"; one saved empty stays empty.
+        {.text = item.nameEn ? isolated(*item.nameEn, !s.isEnglish()) : QStringLiteral("-"), .color = QColor(0x75, 0x75, 0x75)},
+        {.text = isolated(figure, !s.isEnglish())},
+        {.actions = {{.name = QStringLiteral("edit"),
+                      .icon = QStringLiteral("✎"),
+                      .color = theme::kPrimary,
+                      .onPressed = [this, item] { openForm(item); },
+                      .tooltip = services() ? s.editServiceTooltip() : s.editAddOnTooltip()},
+                     {.name = QStringLiteral("delete"),
+                      .icon = QStringLiteral("🗑"),
+                      .color = theme::kError,
+                      .onPressed = [this, item] { confirmDelete(item); },
+                      .tooltip = !manages   ? refusalText(Refusal{RefusalCode::MissingRole, {kInventoryRole}})
+                                 : services() ? s.deleteServiceTooltip()
+                                              : s.deleteAddOnTooltip(),
+                      .enabled = manages}}},
+    }};
+}
+
+void ServicesScreen::openForm(std::optional<Item> item)
+{
+    if (!m_category) return;  // the first load has not fetched it yet
+    QPointer<ServicesScreen> self(this);
+    DialogCard* form = services() ? static_cast<DialogCard*>(new ServiceForm(app(), *m_category, std::move(item)))
+                                  : new AddOnForm(app(), *m_category, std::move(item));
+    context().modals.open(form, [self](const QVariant& result) {
+        if (self && result.isValid()) self->m_list->load();
+    });
+}
+
+void ServicesScreen::confirmDelete(const Item& item)
+{
+    QPointer<ServicesScreen> self(this);
+    ItemHelper& items = *app().database().itemHelper;
+    const std::optional<User> me = app().user();
+    context().modals.open(new DeleteAlert(item.name,
+                                          [&items, item, me]() -> bool {
+                                              // Checked here too: the rights may have changed since the row was drawn.
+                                              const Refusal missing{RefusalCode::MissingRole, {kInventoryRole}};
+                                              if (!me || !me->roles.contains(kInventoryRole))
+                                                  throw std::runtime_error(refusalText(missing).toStdString());
+                                              const Outcome<int> removed = items.deleteItem(*me, item);
+                                              if (!removed)
+                                                  throw std::runtime_error(refusalText(removed.refusal()).toStdString());
+                                              return *removed > 0;
+                                          }),
+                          [self](const QVariant&) {
+                              if (self) self->m_list->load();
+                          });
+}
+
+}  // namespace korval

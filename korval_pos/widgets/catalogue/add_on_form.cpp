@@ -1,0 +1,74 @@
+#include "korval_pos/widgets/catalogue/add_on_form.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace korval {
+
+AddOnForm::AddOnForm(AppProvider& app, Category category, std::optional<Item> addOn, QWidget* parent)
+    : CatalogueFormCard(QStringLiteral("addOnForm"), addOn.has_value(), parent), m_app(app),
+      m_category(std::move(category)), m_addOn(std::move(addOn))
+{
+    m_price = makeField(namesRow()->parentWidget());
+    keepLeadingAmount(m_price.input);
+    body()->addWidget(m_price.label);
+    body()->addWidget(m_price.input);
+    body()->addWidget(m_price.error);
+    body()->addSpacing(8);
+    m_price.input->setText(QStringLiteral("0.0"));
+    if (m_addOn) {
+        nameField()->setText(m_addOn->name);
+        englishNameField()->setText(m_addOn->nameEn.value_or(QString()));
+        if (m_addOn->price) m_price.input->setText(decimalText(*m_addOn->price));
+    }
+    connect(m_price.input, &QLineEdit::returnPressed, this, [this] { save(); });
+    retranslate();
+}
+
+QString AddOnForm::priceError() const { return m_price.error->isHidden() ? QString() : m_price.error->text(); }
+
+void AddOnForm::retranslate()
+{
+    const S& s = S::of();
+    CatalogueFormCard::retranslate();
+    setTexts(editing() ? s.update() : s.add(), s.nameLabel() + QStringLiteral(" *"), s.englishNameLabel());
+    m_price.label->setText(s.priceLabel() + QStringLiteral(" *"));
+}
+
+void AddOnForm::save()
+{
+    if (isSaving()) return;
+    const S& s = S::of();
+    const bool namePasses = checkName(s.nameRequired());
+    const QString priceText = m_price.input->text();
+    bool readable = false;
+    const double price = priceText.toDouble(&readable);
+    showError(m_price.error, priceText.isEmpty() ? s.fieldRequired() : readable ? QString() : s.invalidNumber());
+    if (!namePasses || !m_price.error->isHidden()) return;
+    runSave([this, price](QString& storedId) -> std::optional<Refusal> {
+        const std::optional<User>& actor = m_app.user();
+        if (!actor) throw std::runtime_error("nobody is signed in");
+        const Item addOn{.id = m_addOn ? m_addOn->id : std::nullopt,
+                         .name = nameField()->text().trimmed(),
+                         .nameEn = englishNameField()->text().trimmed(),
+                         .image = m_addOn ? m_addOn->image : std::nullopt,
+                         .type = QStringLiteral("add"),
+                         .price = price,
+                         .category = m_category.id,
+                         .categoryName = m_category.name};
+        const Outcome<Item> saved = m_app.database().itemHelper->saveServiceOrAddOn(*actor, addOn);
+        if (!saved) return saved.refusal();
+        storedId = idText(saved->id);
+        return std::nullopt;
+    });
+}
+
+}  // namespace korval

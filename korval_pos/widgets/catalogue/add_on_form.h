@@ -1,0 +1,33 @@
+#pragma once
+// The dialog in which an add-on is added or edited: names and price. Typing keeps at
+// most two decimals ("12.345" leaves "12.34"); a stored price is shown in full. An edit
+// changes only what the form shows: the order index, thresholds and flags stay.
+#include "korval_pos/widgets/catalogue/catalogue_form_card.h"
+#include "korval_shared/models/category.h"
+#include "korval_shared/models/item.h"
+
+#include <optional>
+
+namespace korval {
+
+class AppProvider;
+
+class AddOnForm : public CatalogueFormCard {
+    Q_OBJECT
+public:
+    // `category`: the reserved add-ons category.
+    AddOnForm(AppProvider& app, Category category, std::optional<Item> addOn, QWidget* parent = nullptr);
+    void retranslate() override;
+    void save() override;
+
+    QLineEdit* priceField() const { return m_price.input; }
+    QString priceError() const;
+
+private:
+    AppProvider& m_app;
+    Category m_category;
+    std::optional<Item> m_addOn;
+    Field m_price;
+};
+
+}  // namespace korval

@@ -1,0 +1,210 @@
+#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/list/list_page_shell.h"
+#include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/list/list_table_model.h"
+#include "korval_pos/widgets/paginator.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_shared/utils/log.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace korval {
+
+CatalogueEmptyState::CatalogueEmptyState(const QString& icon, std::function<void()> onAdd, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->addStretch(1);
+    auto* glyph = new QLabel(icon, this);
+    glyph->setAlignment(Qt::AlignCenter);
+    glyph->setStyleSheet(QStringLiteral("font-size: 56px; color: #9E9E9E;"));
+    m_title = new QLabel(this);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; color: #424242;"));
+    m_hint = new QLabel(this);
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setWordWrap(true);
+    m_hint->setStyleSheet(QStringLiteral("font-size: 14px; color: #757575;"));
+    m_add = new QPushButton(this);
+    m_add->setFixedHeight(44);
+    m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px; padding: 0 20px;"
+                                        " font-weight: 600; }")
+                             .arg(theme::css(theme::kPrimary)));
+    connect(m_add, &QPushButton::clicked, this, [onAdd = std::move(onAdd)] {
+        if (onAdd) onAdd();
+    });
+    column->addWidget(glyph);
+    column->addSpacing(12);
+    column->addWidget(m_title);
+    column->addWidget(m_hint);
+    column->addSpacing(16);
+    column->addWidget(m_add, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+}
+
+void CatalogueEmptyState::setTexts(const QString& word, const QString& buttonLabel)
+{
+    const S& s = S::of();
+    m_title->setText(s.listEmptyFormat().arg(word));
+    m_hint->setText(s.listEmptyHintFormat().arg(word));
+    m_add->setText(QStringLiteral("+  ") + buttonLabel);
+}
+
+QString CatalogueEmptyState::title() const { return m_title->text(); }
+QString CatalogueEmptyState::hint() const { return m_hint->text(); }
+
+CatalogueListFrame::CatalogueListFrame(AppContext& context, QWidget* page, ListTableModel* model,
+                                       const QString& emptyIcon, std::function<void(const QString&)> onSearch,
+                                       std::function<void()> onAdd)
+{
+    search = new AppSearchField(S::of().searchHint(), std::move(onSearch));
+    add = new QPushButton();
+    add->setFixedHeight(48);
+    QObject::connect(add, &QPushButton::clicked, page, onAdd);
+    empty = new CatalogueEmptyState(emptyIcon, onAdd);
+    table = new ListTable(empty);
+    table->setModel(model);
+    table->setRowHeight(60);
+    shell = new ListPageShell(context, QString(), new ListFilterBar(search, {}, add, 3), table);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(shell);
+}
+
+void CatalogueListFrame::setTexts(const QString& title, const QString& addLabel, const QString& word)
+{
+    shell->setTitle(title);
+    search->setHint(S::of().searchHint());
+    add->setText(QStringLiteral("+  ") + addLabel);
+    empty->setTexts(word, addLabel);
+}
+
+CatalogueListState::CatalogueListState(ListPageShell* shell, int pageSize, Fetch fetch, LeadingChips leading,
+                                       QObject* parent)
+    : QObject(parent), m_shell(shell), m_fetch(std::move(fetch)), m_leading(std::move(leading))
+{
+    m_query.pageSize = pageSize;
+}
+
+std::vector<ListFilterChip::Option> CatalogueListState::sortOptions()
+{
+    const S& s = S::of();
+    std::vector<ListFilterChip::Option> options = idSortOptions();
+    options.push_back(sortOption(s.nameAZ(), SortChoice::NameAsc));
+    options.push_back(sortOption(s.nameZA(), SortChoice::NameDesc));
+    return options;
+}
+
+void CatalogueListState::rebuildChips()
+{
+    std::vector<QWidget*> chips = m_leading ? m_leading() : std::vector<QWidget*>{};
+    m_sortChip = ListFilterChip::menu(QStringLiteral("⇅"), sortOptions(), [this](const QVariant& v) { setSort(sortChoiceOf(v)); },
+                                      sortOption({}, m_query.sort).value);
+    m_totalBox = new QLabel();
+    m_totalBox->setStyleSheet(QStringLiteral("padding: 0 12px; font-weight: 600;"));
+    refreshTotal();
+    chips.push_back(m_sortChip);
+    chips.push_back(m_totalBox);
+    m_shell->filterBar()->setFilters(std::move(chips));
+}
+
+void CatalogueListState::refreshTotal()
+{
+    if (m_totalBox) m_totalBox->setText(S::of().totalPrefix() + QString::number(m_total));
+}
+
+void CatalogueListState::setText(const QString& text)
+{
+    m_query.text = text;
+    m_query.page = 1;
+    load();
+}
+
+void CatalogueListState::setSort(SortChoice sort)
+{
+    m_query.sort = sort;
+    m_query.page = 1;
+    // The chip that called this is replaced after its menu has finished.
+    QTimer::singleShot(0, this, [this] { rebuildChips(); });
+    load();
+}
+
+void CatalogueListState::restart()
+{
+    m_query.page = 1;
+    load();
+}
+
+void CatalogueListState::setPage(int page)
+{
+    m_query.page = page;
+    load();
+}
+
+void CatalogueListState::load()
+{
+    const quint64 generation = ++m_generation;
+    m_loading = true;
+    showPage();
+    QTimer::singleShot(0, this, [this, generation] { run(generation); });
+}
+
+void CatalogueListState::run(quint64 generation)
+{
+    // A newer load is on its way: it reads instead.
+    if (generation != m_generation) return;
+    Loaded page;
+    try {
+        page = m_fetch(m_query);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Error loading data: ") + QString::fromUtf8(e.what()));
+        page.show = nullptr;
+    } catch (...) {
+        logLine(QStringLiteral("Error loading data: unknown error"));
+        page.show = nullptr;
+    }
+    if (generation != m_generation) return;
+    m_loading = false;
+    if (!page.show) {
+        showPage();
+        FloatingMessage::show(m_shell, S::of().listLoadFailed(), FloatingMessage::Kind::Error);
+        return;
+    }
+    page.show();
+    m_total = page.total;
+    refreshTotal();
+    showPage();
+    emit loaded();
+}
+
+void CatalogueListState::showPage()
+{
+    ListTable* table = m_shell->table();
+    table->setLoading(m_loading);
+    const bool rows = table->model() && table->model()->rowCount() > 0;
+    if (m_loading || !rows) {
+        m_shell->setPaginator(nullptr);
+        return;
+    }
+    const int pages = Paginator::pageCount(static_cast<int>(m_total), m_query.pageSize);
+    if (Paginator* bar = m_shell->paginator()) {
+        bar->setState(m_query.page, pages, static_cast<int>(m_total));
+        return;
+    }
+    m_shell->setPaginator(new Paginator(m_query.page, pages, static_cast<int>(m_total), [this](int chosen) {
+        // Later: the page bar that called this may be replaced.
+        QTimer::singleShot(0, this, [this, chosen] { setPage(chosen); });
+    }));
+}
+
+}  // namespace korval

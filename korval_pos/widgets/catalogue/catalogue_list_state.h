@@ -1,0 +1,141 @@
+#pragma once
+// What every catalogue list keeps and how it loads: the query (search, sort, page), the
+// total, the loading flag, the page bar, the sort chip and the total box, and the empty
+// view with its add button. The screen gives how one page is read and how its rows are
+// shown; the state decides when.
+//
+// Loads run after the current event (a burst of keystrokes reads once) and only the
+// newest load applies: each one takes a generation number and a load that a newer one
+// has overtaken shows nothing. A failed load keeps what was shown, clears the loading
+// flag and says "Error loading data"; the reason goes to the log.
+#include "korval_pos/widgets/list/list_filter_bar.h"
+#include "korval_pos/widgets/list/record_table_model.h"
+#include "korval_shared/utils/list_query.h"
+
+#include <QLabel>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+
+class QPushButton;
+
+namespace korval {
+
+struct AppContext;
+class AppSearchField;
+class ListPageShell;
+class ListTable;
+class ListTableModel;
+
+// The view of a catalogue list without rows: an icon, "No <word> found", "Start by
+// adding your first <word>" and the add button.
+class CatalogueEmptyState : public QWidget {
+    Q_OBJECT
+public:
+    CatalogueEmptyState(const QString& icon, std::function<void()> onAdd, QWidget* parent = nullptr);
+    // The word is what the list holds, in the active language; the button's label too.
+    void setTexts(const QString& word, const QString& buttonLabel);
+
+    QString title() const;
+    QString hint() const;
+    QPushButton* addButton() const { return m_add; }
+
+private:
+    QLabel* m_title;
+    QLabel* m_hint;
+    QPushButton* m_add;
+};
+
+// The parts every catalogue list screen is made of: the search field, the add button,
+// the empty view, the table over the screen's model, and the page frame holding them.
+// The search and both add buttons call back; the screen sets the texts.
+struct CatalogueListFrame {
+    AppSearchField* search;
+    QPushButton* add;
+    CatalogueEmptyState* empty;
+    ListTable* table;
+    ListPageShell* shell;
+
+    CatalogueListFrame(AppContext& context, QWidget* page, ListTableModel* model, const QString& emptyIcon,
+                       std::function<void(const QString&)> onSearch, std::function<void()> onAdd);
+    // The texts the frame shows, in the active language.
+    void setTexts(const QString& title, const QString& addLabel, const QString& word);
+};
+
+class CatalogueListState : public QObject {
+    Q_OBJECT
+public:
+    // One page read: the number of all matching records and the step that shows the
+    // page's rows (run only when the load is still the newest).
+    struct Loaded {
+        long long total = 0;
+        std::function<void()> show;
+    };
+    // Reads the page the query describes; may throw.
+    using Fetch = std::function<Loaded(const ListQuery& query)>;
+    // The screen's own chips, put before the sort chip whenever the chips are made again.
+    using LeadingChips = std::function<std::vector<QWidget*>()>;
+
+    CatalogueListState(ListPageShell* shell, int pageSize, Fetch fetch, LeadingChips leading = {},
+                       QObject* parent = nullptr);
+
+    // Reads through a data-access call that returns a ListPage, into a record model.
+    template <class R>
+    static Fetch into(RecordTableModel<R>* model, std::function<ListPage<R>(const ListQuery&)> read)
+    {
+        return [model, read = std::move(read)](const ListQuery& query) {
+            auto page = std::make_shared<ListPage<R>>(read(query));
+            return Loaded{page->total, [model, page] { model->setRecords(std::move(page->rows)); }};
+        };
+    }
+
+    const ListQuery& query() const { return m_query; }
+    int page() const { return m_query.page; }
+    long long total() const { return m_total; }
+    bool isLoading() const { return m_loading; }
+    // How many loads were started; the newest one is the only one that applies.
+    quint64 generation() const { return m_generation; }
+    QLabel* totalBox() const { return m_totalBox; }
+    MenuChip* sortChip() const { return m_sortChip; }
+
+    // Each goes back to page 1, except a chosen page, and loads.
+    void setText(const QString& text);
+    void setSort(SortChoice sort);
+    // The screen's own filter changed.
+    void restart();
+    void setPage(int page);
+    // Loads the page as it stands (after a save or a delete: the page stays).
+    void load();
+
+    // Makes the chips again in the active language (sort labels, total).
+    void rebuildChips();
+
+    // Newest first, oldest first, name A-Z, name Z-A.
+    static std::vector<ListFilterChip::Option> sortOptions();
+
+signals:
+    // A load's rows and total are shown.
+    void loaded();
+
+private:
+    void run(quint64 generation);
+    void showPage();
+    void refreshTotal();
+
+    ListPageShell* m_shell;
+    Fetch m_fetch;
+    LeadingChips m_leading;
+    ListQuery m_query;
+    long long m_total = 0;
+    bool m_loading = false;
+    quint64 m_generation = 0;
+    QPointer<QLabel> m_totalBox;
+    QPointer<MenuChip> m_sortChip;
+};
+
+}  // namespace korval

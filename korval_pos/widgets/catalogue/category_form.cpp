@@ -1,0 +1,119 @@
+#include "korval_pos/widgets/catalogue/category_form.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/widgets/theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace korval {
+
+namespace {
+QString typeIcon(const QString& type)
+{
+    if (type == QLatin1String("sellOnly")) return QStringLiteral("🏷");
+    if (type == QLatin1String("purchaseOnly")) return QStringLiteral("↓");
+    return QStringLiteral("⇄");
+}
+}  // namespace
+
+const QStringList& CategoryForm::offeredTypes()
+{
+    static const QStringList types{QStringLiteral("sellAndPurchase"), QStringLiteral("sellOnly"),
+                                   QStringLiteral("purchaseOnly")};
+    return types;
+}
+
+QString CategoryForm::typeLabel(const QString& type)
+{
+    const S& s = S::of();
+    if (type == QLatin1String("sellOnly")) return s.categoryTypeSellOnly();
+    if (type == QLatin1String("purchaseOnly")) return s.categoryTypePurchaseOnly();
+    if (type == QLatin1String("sellAndPurchase")) return s.categoryTypeSellAndPurchase();
+    return s.categoryTypeAll();
+}
+
+CategoryForm::CategoryForm(AppProvider& app, std::optional<Category> category, QWidget* parent)
+    : CatalogueFormCard(QStringLiteral("categoryForm"), category.has_value(), parent), m_app(app),
+      m_category(std::move(category))
+{
+    QWidget* content = namesRow()->parentWidget();
+    m_typeHeading = new QLabel(content);
+    m_typeHeading->setStyleSheet(QStringLiteral("font-weight: 600; color: #424242; margin-top: 8px;"));
+    body()->addWidget(m_typeHeading);
+    for (const QString& type : offeredTypes()) {
+        auto* tile = new QPushButton(content);
+        tile->setObjectName(QStringLiteral("type-") + type);
+        tile->setCheckable(true);
+        tile->setFixedHeight(46);
+        tile->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 14px; background: white; color: #424242;"
+                                           " border: 1px solid #E0E0E0; border-radius: 10px; }"
+                                           "QPushButton:checked { border: 2px solid %1; background: %2; font-weight: 600; }")
+                                .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.1)));
+        connect(tile, &QPushButton::clicked, this, [this, type] { selectType(type); });
+        body()->addWidget(tile);
+        m_tiles.emplace_back(type, tile);
+    }
+    body()->addSpacing(8);
+    if (m_category) {
+        nameField()->setText(m_category->name);
+        englishNameField()->setText(m_category->nameEn.value_or(QString()));
+        m_type = m_category->type;
+    }
+    retranslate();
+}
+
+QPushButton* CategoryForm::typeTile(const QString& type) const
+{
+    for (const auto& [t, tile] : m_tiles)
+        if (t == type) return tile;
+    return nullptr;
+}
+
+void CategoryForm::selectType(const QString& type)
+{
+    m_type = type;
+    retranslate();
+}
+
+void CategoryForm::retranslate()
+{
+    const S& s = S::of();
+    CatalogueFormCard::retranslate();
+    setTexts(editing() ? s.updateCategory() : s.addCategory(), s.nameLabel() + QStringLiteral(" *"), s.englishNameLabel());
+    m_typeHeading->setText(s.categoryTypeHeading());
+    for (const auto& [type, tile] : m_tiles) {
+        const bool on = type == m_type;
+        tile->setChecked(on);
+        // The mark sits at the end of the line in either direction.
+        tile->setText(typeIcon(type) + QStringLiteral("   ") + typeLabel(type) + (on ? QStringLiteral("   ✓") : QString()));
+    }
+}
+
+void CategoryForm::save()
+{
+    if (isSaving() || !checkName(S::of().fieldRequired())) return;
+    runSave([this](QString& storedId) -> std::optional<Refusal> {
+        const std::optional<User>& actor = m_app.user();
+        if (!actor) throw std::runtime_error("nobody is signed in");
+        const QString english = englishNameField()->text().trimmed();
+        Category category{.id = m_category ? m_category->id : std::nullopt,
+                          .name = nameField()->text().trimmed(),
+                          .nameEn = english.isEmpty() ? std::nullopt : std::optional<QString>(english),
+                          .type = m_type,
+                          .image = m_category ? m_category->image : std::nullopt};
+        const Outcome<Category> saved = m_app.database().categoryHelper->saveCategoryDetails(*actor, category);
+        if (!saved) return saved.refusal();
+        storedId = idText(saved->id);
+        return std::nullopt;
+    });
+}
+
+}  // namespace korval

@@ -1,0 +1,29 @@
+#pragma once
+// The dialog in which a unit of measure is added or renamed. The data layer's refusals
+// (a name or an English name another unit has) are said under the field; the dialog
+// stays open.
+#include "korval_pos/widgets/catalogue/catalogue_form_card.h"
+#include "korval_shared/models/unit.h"
+
+#include <optional>
+
+namespace korval {
+
+class AppProvider;
+
+class UnitForm : public CatalogueFormCard {
+    Q_OBJECT
+public:
+    UnitForm(AppProvider& app, std::optional<Unit> unit, QWidget* parent = nullptr);
+    void retranslate() override;
+    void save() override;
+
+    QLabel* infoBox() const { return m_info; }
+
+private:
+    AppProvider& m_app;
+    std::optional<Unit> m_unit;
+    QLabel* m_info;
+};
+
+}  // namespace korval

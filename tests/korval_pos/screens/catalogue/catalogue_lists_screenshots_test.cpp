@@ -1,0 +1,78 @@
+// Pictures of the categories, units, services and add-ons lists, each with its form
+// open, in both languages at 1366 × 768, for a person to look at.
+#include "catalogue_lists_fixture.h"
+#include "../screenshot_support.h"
+#include "korval_pos/screens/catalogue/categories_screen.h"
+#include "korval_pos/screens/catalogue/services_screen.h"
+#include "korval_pos/screens/catalogue/units_screen.h"
+
+namespace korval::test {
+namespace {
+
+class CatalogueListsScreenshotsTest : public CatalogueListsFixture {};
+
+TEST_F(CatalogueListsScreenshotsTest, EachListWithItsFormInBothLanguages)
+{
+    Category drinks{.name = QStringLiteral("مشروبات"), .nameEn = QStringLiteral("Drinks"), .type = QStringLiteral("sellOnly")};
+    categories().createCategory(drinks);
+    categories().createCategory(Category{.name = QStringLiteral("أدوات مكتبية"), .nameEn = QStringLiteral("Stationery"),
+                                         .type = QStringLiteral("purchaseOnly")});
+    categories().createCategory(Category{.name = QStringLiteral("خضروات وفواكه"), .nameEn = QStringLiteral("Fruit & vegetables")});
+    units().createUnit(Unit{.name = QStringLiteral("كيلو"), .nameEn = QStringLiteral("Kg")});
+    units().createUnit(Unit{.name = QStringLiteral("علبة"), .nameEn = QStringLiteral("Box")});
+    units().createUnit(Unit{.name = QStringLiteral("قطعة")});
+    const Category services = categories().getServiceCategory();
+    const Category adds = categories().getAddsCategory();
+    for (const auto& [name, english, tax] : {std::tuple{"توصيل", "Delivery", 15.0}, std::tuple{"تغليف هدايا", "Gift wrap", 0.0},
+                                             std::tuple{"إختياري", "Optional", 12.5}}) {
+        Item item = addItem(QString::fromUtf8(name), QStringLiteral("service"), services);
+        item.nameEn = QString::fromUtf8(english);
+        item.taxPerc = tax;
+        items().updateItem(item);
+    }
+    for (const auto& [name, english, price] : {std::tuple{"جبنة إضافية", "Extra cheese", 1234.5}, std::tuple{"صوص حار", "Hot sauce", 2.0}}) {
+        Item item = addItem(QString::fromUtf8(name), QStringLiteral("add"), adds);
+        item.nameEn = QString::fromUtf8(english);
+        item.price = price;
+        items().updateItem(item);
+    }
+
+    struct Shot {
+        const char* route;
+        const char* name;
+    };
+    for (const char* code : {"en", "ar"}) {
+        app().setLocale(QString::fromLatin1(code));
+        window().resize(kScreen);
+        for (const Shot& shot : {Shot{"/categories", "categories"}, Shot{"/units", "units"}, Shot{"/services", "services"},
+                                 Shot{"/adds", "adds"}}) {
+            SCOPED_TRACE(std::string(shot.name) + " " + code);
+            ASSERT_TRUE(navigator().push(QString::fromLatin1(shot.route)));
+            QPushButton* add = nullptr;
+            if (auto* s = topAs<CategoriesScreen>()) {
+                ASSERT_TRUE(settled(s->list()));
+                add = s->addButton();
+            } else if (auto* s = topAs<UnitsScreen>()) {
+                ASSERT_TRUE(settled(s->list()));
+                add = s->addButton();
+            } else if (auto* s = topAs<ServicesScreen>()) {
+                ASSERT_TRUE(settled(s->list()));
+                add = s->addButton();
+            }
+            ASSERT_NE(add, nullptr);
+            QTest::qWait(700);  // the page has faded in
+            EXPECT_TRUE(saveScreenshot(window(), QString::fromLatin1(shot.name), QString::fromLatin1(code)));
+            auto* form = clickOpens<CatalogueFormCard>(add);
+            ASSERT_NE(form, nullptr);
+            type(form->nameField(), QStringLiteral("جديد"));
+            QTest::qWait(CatalogueFormCard::kFadeMs + 200);
+            EXPECT_TRUE(saveScreenshot(window(), QString::fromLatin1(shot.name) + QStringLiteral("-form"), QString::fromLatin1(code)));
+            QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !formOpen(); }, 2000));
+            navigator().pop();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korval::test
