@@ -42,5 +42,4 @@
     X(taxPercentLabel, "Tax %", "الضريبة %") \
     X(incorrectAmount, "Incorrect Amount", "مبلغ غير صحيح") \
     X(priceLabel, "Price", "السعر") \
-    X(nameRequired, "Name is required", "الاسم مطلوب") \
-    X(invalidNumber, "Invalid number", "رقم غير صحيح")
+    X(nameRequired, "Name is required", "الاسم مطلوب")

@@ -218,11 +218,5 @@ void keepLeadingAmount(QLineEdit* field)
     });
 }
 
-QString decimalText(double value)
-{
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
-    return text;
-}
 
 }  // namespace korval
