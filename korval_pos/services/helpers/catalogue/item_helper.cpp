@@ -97,9 +97,10 @@ std::optional<ItemAndUnit> ItemHelper::findItemByPluCode(const QString& pluCode)
     return findByUnitCode(SqlText("pluCode = ?"), pluCode);
 }
 
-std::vector<Item> ItemHelper::getItemsByCategory(const QString& categoryId) const
+std::vector<Item> ItemHelper::getItemsByCategory(const QString& categoryId, std::optional<int> limit) const
 {
-    return findItems(Filter{"category = ?", {jText(categoryId)}});
+    if (limit && *limit <= 0) return {};
+    return findItems(Filter{"category = ?", {jText(categoryId)}}, Page{.limit = limit, .orderBy = SqlText("rowid")});
 }
 
 std::vector<Item> ItemHelper::findItemsOfType(const QString& type) const
@@ -149,12 +150,6 @@ std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const
 {
     if (limit <= 0) return {};
     return findItems(itemsMatching(text), Page{.limit = limit, .orderBy = SqlText("rowid")});
-}
-
-std::vector<Item> ItemHelper::findItemsOfCategory(const QString& categoryId, int limit) const
-{
-    if (limit <= 0) return {};
-    return findItems(Filter{"category = ?", {jText(categoryId)}}, Page{.limit = limit, .orderBy = SqlText("rowid")});
 }
 
 ListPage<Item> ItemHelper::listProducts(const ListQuery& query) const
