@@ -22,7 +22,8 @@ public:
     long long countCategories(const Filter& filter) const;
     std::optional<Category> findCategory(const QString& id) const;
     // Every category but the system's "services" and "adds", in stored order: what the
-    // sell screen offers.
+    // sell screen and the item form offer. One without a type is not offered either
+    // (NULL compares as unknown).
     std::vector<Category> findSellCategories() const;
     bool categoryExists(const QString& name) const;
 

@@ -38,9 +38,7 @@ ItemCatalogueWriter::ItemCatalogueWriter(DatabaseService& database) : m_database
 ItemFormData ItemCatalogueWriter::formData(const std::optional<QString>& itemId) const
 {
     ItemFormData data;
-    // A category without a type is not offered either (NULL compares as unknown).
-    data.categories = m_database.categoryHelper->findCategories(
-        Filter{"type != ? AND type != ?", {jText(QStringLiteral("services")), jText(QStringLiteral("adds"))}});
+    data.categories = m_database.categoryHelper->findSellCategories();
     data.units = m_database.unitHelper->findUnits(Filter{});
     if (itemId && !itemId->isEmpty()) data.item = m_database.itemHelper->findItemById(*itemId);
     if (m_database.device) data.shopTaxPerc = m_database.device->taxPerc;
