@@ -58,8 +58,7 @@ std::optional<Refusal> ItemCatalogueWriter::refusal(const User& actor, const Ite
     const QString itemId = idText(request.item.id);
     if (!itemId.isEmpty() && !items.findItemById(itemId)) return Refusal{RefusalCode::RecordMissing};
     const QString name = request.item.name.trimmed();
-    if (items.countItems(Filter{"name = ? AND id != ?", {jText(name), jText(itemId)}}) > 0)
-        return Refusal{RefusalCode::ItemNameTaken, {name}};
+    if (items.itemExists(name, itemId)) return Refusal{RefusalCode::ItemNameTaken, {name}};
     QSet<QString> onForm;
     for (const ItemUnit& unit : request.units) {
         const QString code = unit.serialNo.trimmed();

@@ -115,9 +115,9 @@ std::vector<ItemUnit> ItemHelper::findPluUnits(int limit) const
         selectRows(kUnits, Filter{"pluCode IS NOT NULL AND pluCode != ''"}, Page{.limit = limit, .orderBy = SqlText("rowid")}));
 }
 
-bool ItemHelper::itemExists(const QString& name) const
+bool ItemHelper::itemExists(const QString& name, const QString& exceptId) const
 {
-    return existsValue(kItems, QStringLiteral("name"), jText(name));
+    return existsValue(kItems, QStringLiteral("name"), jText(name), exceptId);
 }
 
 bool ItemHelper::serialNoExists(const QString& serialNo) const
@@ -363,13 +363,7 @@ Outcome<Item> ItemHelper::saveServiceOrAddOn(const User& actor, const Item& give
         throw std::invalid_argument("only services and add-ons are saved here");
     const Item item = withoutEmptyId(given);
     SqliteDatabase::Transaction tx(database());
-    const bool taken =
-        item.id ? database()
-                      .queryOne(QStringLiteral("SELECT 1 FROM items WHERE name = ? AND id != ? LIMIT 1"),
-                                {jText(item.name), jText(*item.id)})
-                      .has_value()
-                : itemExists(item.name);
-    if (taken) {
+    if (itemExists(item.name, idText(item.id))) {
         reportValidationError(kItems, idText(item.id), QStringLiteral("Item name already exists"));
         return Refusal{RefusalCode::ItemNameTaken};
     }

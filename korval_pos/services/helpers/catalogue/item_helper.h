@@ -56,7 +56,8 @@ public:
     // The first `limit` units carrying a non-empty PLU code, in stored order: what a
     // scale label that matched nothing is compared with in the log.
     std::vector<ItemUnit> findPluUnits(int limit) const;
-    bool itemExists(const QString& name) const;
+    // Another item than `exceptId` (when given) has this Arabic name.
+    bool itemExists(const QString& name, const QString& exceptId = {}) const;
     bool serialNoExists(const QString& serialNo) const;
 
     // --- the item search ----------------------------------------------------------
