@@ -46,6 +46,10 @@ bool CartSearchBar::eventFilter(QObject* watched, QEvent* event)
             if (!key->isAutoRepeat()) submit(m_search->text());
             return true;
         }
+        if (m_hotkeys != nullptr && isLegendKey(*key)) {
+            if (!key->isAutoRepeat()) emit showHotkeysRequested();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

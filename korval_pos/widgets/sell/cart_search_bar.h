@@ -18,7 +18,8 @@ class AppSearchField;
 class CartSearchBar : public QWidget {
     Q_OBJECT
 public:
-    // withHotkeys: the keyboard-shortcuts button follows the field.
+    // withHotkeys: the keyboard-shortcuts button follows the field, and "?" opens the
+    // legend instead of being typed.
     CartSearchBar(ItemLookup lookup, bool withHotkeys, QWidget* parent = nullptr);
 
     QLineEdit* field() const;

@@ -241,6 +241,10 @@ bool ProductSearchBar::eventFilter(QObject* watched, QEvent* event)
                     submit(m_search->text());
                 return true;
             default:
+                if (m_hotkeys != nullptr && isLegendKey(*key)) {
+                    if (!key->isAutoRepeat()) emit showHotkeysRequested();
+                    return true;
+                }
                 break;
             }
         } else if (event->type() == QEvent::FocusIn) {

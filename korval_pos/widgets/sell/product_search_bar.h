@@ -28,8 +28,9 @@ public:
     static constexpr int kListMaxHeight = 320;
     static constexpr int kRowHeight = 56;
 
-    // withHotkeys: the keyboard-shortcuts button follows the field. trailing: a control
-    // at the end of the bar (taken over), or none.
+    // withHotkeys: the keyboard-shortcuts button follows the field, and "?" opens the
+    // legend instead of being typed. trailing: a control at the end of the bar (taken
+    // over), or none.
     ProductSearchBar(ItemLookup lookup, bool withHotkeys, QWidget* trailing = nullptr, QWidget* parent = nullptr);
     ~ProductSearchBar() override;
 

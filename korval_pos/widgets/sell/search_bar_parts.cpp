@@ -4,6 +4,7 @@
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/theme.h"
 
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVariant>
 #include <QWidget>
@@ -25,6 +26,11 @@ bool isWeighedLabel(const QString& code)
     for (const QChar c : code)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
     return true;
+}
+
+bool isLegendKey(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Question || key.text() == QLatin1String("?");
 }
 
 QToolButton* makeHotkeyButton(QWidget* parent)

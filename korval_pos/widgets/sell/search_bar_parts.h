@@ -4,6 +4,7 @@
 // message.
 #include <QString>
 
+class QKeyEvent;
 class QLineEdit;
 class QToolButton;
 class QWidget;
@@ -21,6 +22,10 @@ bool handlesCodesItself(const QWidget* widget);
 // A weighed-item label: exactly 13 digits starting with "20". Its weight needs the
 // sell screen's label handling, so a bar hands it on instead of looking it up.
 bool isWeighedLabel(const QString& code);
+
+// The legend's key "?" (Shift+/ on most layouts). A bar with the keyboard button opens
+// the legend with it rather than taking it as text, as the rest of the screen does.
+bool isLegendKey(const QKeyEvent& key);
 
 // The round keyboard button beside a bar, with its tooltip.
 QToolButton* makeHotkeyButton(QWidget* parent);

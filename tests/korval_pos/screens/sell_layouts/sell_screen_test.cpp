@@ -266,6 +266,27 @@ TEST_F(SellScreenTest, ShortcutsResetShowTheLegendAndCallTheServiceHook)
     EXPECT_TRUE(lines().empty());  // the scan went nowhere while the legend was open
 }
 
+TEST_F(SellScreenTest, TheLegendKeyInAFocusedSearchBarOpensTheLegend)
+{
+    for (const bool categorized : {false, true}) {
+        SCOPED_TRACE(categorized);
+        m_window.reset();
+        openSell(cashier);
+        app().setIsCategorized(categorized);
+        QLineEdit* field = categorized
+                               ? screen().productPaneSlot()->findChild<ProductPane*>()->searchBar()->field()
+                               : screen().cartSearchBarSlot()->findChild<CartSearchBar*>()->field();
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+        pressQuestion();
+        EXPECT_NE(qobject_cast<HotkeyLegend*>(modals().topCard()), nullptr);
+        EXPECT_EQ(window().findChildren<HotkeyLegend*>().size(), 1);  // opened once
+        EXPECT_TRUE(field->text().isEmpty());
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(waitNoModal());
+    }
+}
+
 TEST_F(SellScreenTest, LayoutFollowsTheCategorizedSetting)
 {
     openSell(cashier);
