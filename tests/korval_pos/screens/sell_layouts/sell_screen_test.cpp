@@ -237,10 +237,9 @@ TEST_F(SellScreenTest, ShortcutsResetShowTheLegendAndCallTheServiceHook)
 {
     int services = 0;
     int previews = 0;
-    SellScreen::defaultHooks().searchAndAddService = [&](SellScreen&) { ++services; };
-    SellScreen::defaultHooks().pricePreview = [&](SellScreen&) { ++previews; };
     openSell(cashier);
-    SellScreen::defaultHooks() = SellScreenHooks{};
+    screen().hooks.searchAndAddService = [&](SellScreen&) { ++services; };
+    screen().hooks.pricePreview = [&](SellScreen&) { ++previews; };
 
     for (const auto& reset : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_Escape, Qt::NoModifier},
                                                                                 {Qt::Key_R, Qt::ShiftModifier}}) {
