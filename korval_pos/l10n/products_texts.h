@@ -4,7 +4,6 @@
 
 #define KORVAL_PRODUCTS_TEXTS(X) \
     X(productsTitle, "Products", "المنتجات") \
-    X(productsLoadError, "Error loading data", "خطأ في تحميل البيانات") \
     X(addItem, "Add Item", "أضف منتج") \
     X(scaleProducts, "Scale products", "منتجات الميزان") \
     X(productImage, "Image", "الصورة") \

@@ -20,7 +20,6 @@
     X(stockDateColumn, "Date", "التاريخ") \
     X(stockNoMovements, "No movements", "لا توجد حركات") \
     X(stockNoMovementsHint, "Every sale, purchase or adjustment shows here.", "كل عملية بيع أو شراء أو تسوية تظهر هنا.") \
-    X(errorLoadingData, "Error loading data", "خطأ في تحميل البيانات") \
     X(auditSearchHint, "Search by item name...", "بحث باسم الصنف...") \
     X(auditDriftOnly, "Drift only", "الانحراف فقط") \
     X(auditTotalItems, "Total items", "إجمالي الأصناف") \

@@ -144,7 +144,7 @@ void StockMovementsScreen::load()
     } catch (const std::exception& e) {
         // The rows and count of the last load stay.
         logLine(QStringLiteral("[stock] Loading the ledger failed: ") + QString::fromUtf8(e.what()));
-        FloatingMessage::show(this, S::of().errorLoadingData(), FloatingMessage::Kind::Error);
+        FloatingMessage::show(this, S::of().listLoadFailed(), FloatingMessage::Kind::Error);
     }
     m_loading = false;
     showState();

@@ -301,7 +301,7 @@ void ItemForm::loadData()
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[items] the item form could not load: ") + QString::fromUtf8(e.what()));
         if (generation != m_loadGeneration) return;
-        FloatingMessage::show(this, S::of().productsLoadError(), FloatingMessage::Kind::Error);
+        FloatingMessage::show(this, S::of().listLoadFailed(), FloatingMessage::Kind::Error);
         done();
         return;
     }
