@@ -5,12 +5,12 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
-#include "korval_pos/widgets/catalogue/image_cropper.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
 #include "korval_pos/widgets/catalogue/unit_variation_card.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/list/list_table.h"
@@ -131,7 +131,7 @@ ListTableRow ProductsScreen::buildRow(const Item& item)
         units.text = isolated(item.units.front().serialNo);
         if (item.units.size() > 1) units.detail = s.productUnits() + QStringLiteral(": ") + QString::number(item.units.size());
     }
-    const bool picture = picturePath(item.image).has_value();
+    const bool picture = !pictureFile(item.image).isEmpty();
     return {{
         {.icon = picture ? QStringLiteral("🖼") : QStringLiteral("📦"), .color = picture ? theme::kPrimary : QColor(0x9E, 0x9E, 0x9E)},
         {.text = isolated(item.displayName())},

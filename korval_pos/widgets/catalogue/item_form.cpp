@@ -10,6 +10,7 @@
 #include "korval_pos/widgets/catalogue/image_cropper.h"
 #include "korval_pos/widgets/catalogue/unit_variation_card.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/bson_id.h"
@@ -427,8 +428,8 @@ void ItemForm::setImage(const std::optional<QString>& fileName)
 
 void ItemForm::refreshImageTile()
 {
-    if (const auto tile = pictureTile(m_image, 104)) {
-        m_imageTile->setIcon(QIcon(*tile));
+    if (const QPixmap tile = loadPicture(m_image, QSize(104, 104), true); !tile.isNull()) {
+        m_imageTile->setIcon(QIcon(tile));
         m_imageTile->setText(QString());
     } else {
         m_imageTile->setIcon(QIcon());
