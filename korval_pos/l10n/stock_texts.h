@@ -16,7 +16,6 @@
     X(stockItemColumn, "Item", "الصنف") \
     X(stockQuantityColumn, "Quantity", "الكمية") \
     X(stockReferenceColumn, "Reference", "المرجع") \
-    X(stockUserColumn, "User", "المستخدم") \
     X(stockDateColumn, "Date", "التاريخ") \
     X(stockNoMovements, "No movements", "لا توجد حركات") \
     X(stockNoMovementsHint, "Every sale, purchase or adjustment shows here.", "كل عملية بيع أو شراء أو تسوية تظهر هنا.") \

@@ -33,13 +33,13 @@ const QColor kInStock{0x2E, 0x7D, 0x32};
 std::vector<ListColumn> productColumns()
 {
     const S& s = S::of();
-    return {{s.productImage(), 1, Qt::AlignCenter, CellKind::Avatar},
-            {s.productName(), 3, Qt::AlignLeading},
-            {s.productNameEn(), 2, Qt::AlignLeading},
+    return {{s.imageLabel(), 1, Qt::AlignCenter, CellKind::Avatar},
+            {s.nameLabel(), 3, Qt::AlignLeading},
+            {s.englishNameLabel(), 2, Qt::AlignLeading},
             {s.productCategory(), 2, Qt::AlignCenter},
             {s.productUnits(), 2, Qt::AlignCenter},
             {s.productStock(), 1, Qt::AlignCenter, CellKind::Pill},
-            {s.productTax(), 1, Qt::AlignCenter},
+            {s.taxPercentLabel(), 1, Qt::AlignCenter},
             {s.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}};
 }
 
@@ -73,7 +73,7 @@ ProductsScreen::ProductsScreen(AppContext& context, QWidget* parent) : RoutePage
     m_table->setModel(m_model);
     m_table->setRowHeight(60);
     m_table->setOnRowTapped([this](int row) { openForm(m_model->record(row)); });
-    m_shell = new ListPageShell(context, s.productsTitle(), m_bar, m_table);
+    m_shell = new ListPageShell(context, s.moduleProducts(), m_bar, m_table);
     m_list = new CatalogueListState(m_shell, kPageSize,
                                     CatalogueListState::into<Item>(m_model,
                                                                    [this](const ListQuery& query) {
@@ -96,7 +96,7 @@ bool ProductsScreen::mayManage() const
 void ProductsScreen::retranslate()
 {
     const S& s = S::of();
-    m_shell->setTitle(s.productsTitle());
+    m_shell->setTitle(s.moduleProducts());
     m_search->setHint(s.searchHint());
     m_scale->setText(QStringLiteral("⚖  ") + s.scaleProducts());
     m_add->setText(QStringLiteral("+  ") + s.addItem());
@@ -105,7 +105,7 @@ void ProductsScreen::retranslate()
         add->setEnabled(mayManage());
         add->setToolTip(mayManage() ? QString() : s.noInventoryRight());
     }
-    m_empty->setMessage(s.listEmptyFormat().arg(s.productsTitle()));
+    m_empty->setMessage(s.listEmptyFormat().arg(s.moduleProducts()));
     m_model->setColumns(productColumns());
     m_model->rebuildRows();
     m_list->rebuildChips();

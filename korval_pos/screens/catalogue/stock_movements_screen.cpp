@@ -35,7 +35,7 @@ std::vector<ListColumn> ledgerColumns()
             {s.stockItemColumn(), 5, Qt::AlignLeading},
             {s.stockQuantityColumn(), 2, Qt::AlignCenter},
             {s.stockReferenceColumn(), 4, Qt::AlignLeading},
-            {s.stockUserColumn(), 3, Qt::AlignLeading},
+            {s.user(), 3, Qt::AlignLeading},
             {s.stockDateColumn(), 3, Qt::AlignTrailing}};
 }
 

@@ -262,7 +262,7 @@ void ItemForm::retranslate()
     m_multiEntry->setText(s.multiEntry());
     m_imageTile->setToolTip(s.addImage());
     m_nameLabel->setText(s.itemNameRequired());
-    m_nameEnLabel->setText(s.productNameEn());
+    m_nameEnLabel->setText(s.englishNameLabel());
     m_categoryLabel->setText(s.itemCategoryRequired());
     m_taxLabel->setText(s.itemTaxRequired());
     m_stockLabel->setText(s.stockQuantity());
