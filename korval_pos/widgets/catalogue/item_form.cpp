@@ -13,6 +13,7 @@
 #include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/theme.h"
+#include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/value_readers.h"
@@ -365,8 +366,7 @@ void ItemForm::fillCategories()
 {
     m_category->clear();
     for (const Category& c : m_categories) {
-        const QString shown = S::of().isEnglish() && c.nameEn && !c.nameEn->isEmpty() ? *c.nameEn : c.name;
-        m_category->addItem(shown, c.id.value_or(QString()));
+        m_category->addItem(displayNameOf(c.name, c.nameEn), c.id.value_or(QString()));
     }
     m_category->setCurrentIndex(m_selectedCategory ? m_category->findData(*m_selectedCategory) : -1);
 }
@@ -414,7 +414,7 @@ void ItemForm::refreshStockSuffix()
     for (UnitVariationCard* card : m_cards) {
         if (!card->isPrimary()) continue;
         if (const auto unit = card->unit())
-            suffix = S::of().isEnglish() && unit->nameEn && !unit->nameEn->isEmpty() ? *unit->nameEn : unit->name;
+            suffix = displayNameOf(unit->name, unit->nameEn);
         break;
     }
     m_stockSuffix->setText(suffix);
