@@ -5,6 +5,7 @@
 #include "bench/bench_support.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -76,5 +77,34 @@ BENCHMARK(BM_PageTurn)->Arg(static_cast<int>(SortChoice::NewestFirst))->Arg(stat
     ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RawPageTurn)->Arg(static_cast<int>(SortChoice::NewestFirst))->Arg(static_cast<int>(SortChoice::NameAsc))
     ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+namespace {
+
+// A search typed into the list: a part of an English name (10 goods: "Goods 1234" and
+// "Goods 12340" to "Goods 12349" but for one service), a part of a barcode (one goods)
+// and a name that matches nothing; the first page with its units and the count (target: 20 ms at the
+// median on the 20,000 goods).
+void BM_Search(benchmark::State& state)
+{
+    ItemHelper& items = *catalogue().itemHelper;
+    struct Typed {
+        const char* text;
+        long long total;
+    };
+    const Typed typed[] = {{"Goods 1234", 10}, {"0000123451", 1}, {"no such goods", 0}};
+    const Typed& t = typed[state.range(0)];
+    ListQuery query;
+    query.text = QString::fromUtf8(t.text);
+    for (auto _ : state) {
+        const ListPage<Item> page = items.listProducts(query);
+        if (page.total != t.total || page.rows.size() != static_cast<size_t>(std::min<long long>(t.total, 12)))
+            throw std::runtime_error("unexpected search result");
+        benchmark::DoNotOptimize(page.rows.data());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Search)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }

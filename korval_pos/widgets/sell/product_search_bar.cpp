@@ -2,7 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
-#include "korval_pos/widgets/sell/item_picture.h"
+#include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/sell/search_bar_parts.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"

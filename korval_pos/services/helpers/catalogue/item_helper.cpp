@@ -154,11 +154,16 @@ std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const
 
 ListPage<Item> ItemHelper::listProducts(const ListQuery& query) const
 {
-    static const ListShape shape{
-        .searched = {likeOn("name"), likeOn("nameEn"), likeOn("categoryName"),
-                     SqlText("id IN (SELECT item FROM item_units WHERE ") + likeOn("serialNo") + SqlText(")")},
-        .nameColumn = SqlText("name")};
-    const ListSql sql = listSql(shape, query, Filter{"type = ?", {jText(QStringLiteral("item"))}});
+    static const ListShape shape{.nameColumn = SqlText("name")};
+    Filter goods{"type = ?", {jText(QStringLiteral("item"))}};
+    if (!query.text.isEmpty()) {
+        // The item search (names and barcodes) or the category's name.
+        const Filter matching = itemsMatching(query.text);
+        goods.where = *goods.where && (*matching.where || likeOn("categoryName"));
+        goods.args.insert(goods.args.end(), matching.args.begin(), matching.args.end());
+        goods.args.push_back(likeContains(query.text));
+    }
+    const ListSql sql = listSql(shape, query, goods);
     return {findItems(sql.filter, sql.page), countItems(sql.filter)};
 }
 
