@@ -55,7 +55,7 @@ const QSet<QString> kOneLanguageOnly = {
     "sellFailedSearchService", "sellFailedAddService", "sellMaxTabs", "legendTitle", "legendShowLegend",
     "legendEscToClose", "cartAddOns",
     "editTooltip",    "deleteTooltip",  "editServiceTooltip", "deleteServiceTooltip", "unitNameHint",
-    "unitEnglishNameHint", "editAddOnTooltip", "deleteAddOnTooltip",
+    "unitEnglishNameHint",
 };
 
 QSet<QString> placeholders(const QString& text)
