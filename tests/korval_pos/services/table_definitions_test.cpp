@@ -267,13 +267,13 @@ TEST_F(FreshDatabaseTest, EachTableHasItsColumnAndIndexCounts)
         indexes += t.indexes;
     }
     EXPECT_EQ(columns, 235 + 217 + 1);  // + the sale line of a return line
-    EXPECT_EQ(indexes, 107);
+    EXPECT_EQ(indexes, 108);
     EXPECT_EQ(unique, 6);
     EXPECT_EQ(uniqueNames, kUniqueIndexes);
 
     const auto all = db->queryOne(
         QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%'"));
-    EXPECT_EQ(all->at("n"), 107);
+    EXPECT_EQ(all->at("n"), 108);
 }
 
 TEST_F(FreshDatabaseTest, EveryColumnHasExactlyItsDeclaredDefaultAndNullability)
