@@ -5,6 +5,7 @@
 #include "korval_pos/widgets/catalogue/catalogue_form_card.h"
 #include "korval_pos/widgets/catalogue/service_form.h"
 #include "korval_pos/widgets/catalogue/unit_variation_card.h"
+#include "korval_pos/widgets/checkout/checkout_card_parts.h"
 #include "korval_pos/widgets/checkout/modern_keypad.h"
 #include "korval_pos/widgets/currency_text.h"
 #include "korval_pos/widgets/theme.h"
@@ -97,29 +98,12 @@ AddServiceDialog::AddServiceDialog(const Item& service, QWidget* parent)
     column->setSpacing(14);
 
     // Header.
-    auto* header = new QHBoxLayout();
-    auto* icon = new QLabel(QStringLiteral("🛎"), body);
-    icon->setFixedSize(44, 44);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("font-size: 20px; border-radius: 12px; background: %1;")
-                            .arg(theme::css(theme::kBrand, 0.1)));
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    auto* title = new QLabel(s.addService(), body);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #181D1C;"));
-    auto* subtitle = new QLabel(s.addServiceSubtitle(), body);
-    subtitle->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(theme::css(kMuted)));
-    titles->addWidget(title);
-    titles->addWidget(subtitle);
-    m_close = new QToolButton(body);
-    m_close->setText(QStringLiteral("✕"));
-    m_close->setAutoRaise(true);
-    m_close->setCursor(Qt::PointingHandCursor);
-    header->addWidget(icon);
-    header->addSpacing(8);
-    header->addLayout(titles, 1);
-    header->addWidget(m_close, 0, Qt::AlignTop);
-    column->addLayout(header);
+    const CardHeader header = makeCardHeader(body);
+    header.icon->setText(QStringLiteral("🛎"));
+    header.title->setText(s.addService());
+    header.subtitle->setText(s.addServiceSubtitle());
+    m_close = header.close;
+    column->addLayout(header.row);
 
     // The service card.
     auto* card = new QWidget(body);
@@ -306,13 +290,7 @@ AddServiceDialog::AddServiceDialog(const Item& service, QWidget* parent)
     setFocusProxy(m_customizable ? m_name : m_price);
     refresh();
 
-    TransformFadeEffect* effect = transformFade(this);
-    effect->setOpacity(0);
-    effect->setScale(0.8);
-    enterThenDropEffect(this, kOpenMs, QEasingCurve::Linear, [](TransformFadeEffect* e, qreal t) {
-        e->setOpacity(QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(t));
-        e->setScale(0.8 + 0.2 * QEasingCurve(QEasingCurve::OutBack).valueForProgress(t));
-    });
+    playCardEntrance(this, kOpenMs);
 }
 
 AddServiceDialog* AddServiceDialog::ask(ModalHost& modals, const Item& service, std::function<void(const SellItem&)> add)

@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/checkout/checkout_card_parts.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/progress_ring.h"
@@ -165,29 +166,12 @@ CatalogueSearchDialog::CatalogueSearchDialog(CatalogueSearch source, LookOf look
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);
 
-    auto* header = new QHBoxLayout();
-    m_icon = new QLabel(this);
-    m_icon->setFixedSize(44, 44);
-    m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setStyleSheet(QStringLiteral("font-size: 20px; border-radius: 12px; background: %1;")
-                              .arg(theme::css(theme::kBrand, 0.1)));
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    m_title = new QLabel(this);
-    m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #181D1C;"));
-    m_subtitle = new QLabel(this);
-    m_subtitle->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(theme::css(kMuted)));
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    m_close = new QToolButton(this);
-    m_close->setText(QStringLiteral("✕"));
-    m_close->setAutoRaise(true);
-    m_close->setCursor(Qt::PointingHandCursor);
-    header->addWidget(m_icon);
-    header->addSpacing(8);
-    header->addLayout(titles, 1);
-    header->addWidget(m_close, 0, Qt::AlignTop);
-    column->addLayout(header);
+    const CardHeader header = makeCardHeader(this);
+    m_icon = header.icon;
+    m_title = header.title;
+    m_subtitle = header.subtitle;
+    m_close = header.close;
+    column->addLayout(header.row);
 
     // The field's own icon stays empty: the search sign or the spinner stand before it.
     m_field = new AppSearchField(QString(), [this](const QString& text) { onSearchChanged(text); }, QString(), 48);
@@ -263,13 +247,7 @@ CatalogueSearchDialog::CatalogueSearchDialog(CatalogueSearch source, LookOf look
 
     retranslate();
 
-    TransformFadeEffect* effect = transformFade(this);
-    effect->setOpacity(0);
-    effect->setScale(0.8);
-    enterThenDropEffect(this, kOpenMs, QEasingCurve::Linear, [](TransformFadeEffect* e, qreal t) {
-        e->setOpacity(QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(t));
-        e->setScale(0.8 + 0.2 * QEasingCurve(QEasingCurve::OutBack).valueForProgress(t));
-    });
+    playCardEntrance(this, kOpenMs);
     // The field slides in from the left as the card grows.
     animateValue(m_slide, kSlideMs, -300, 0, QEasingCurve::OutCubic, [slide = m_slide](qreal x) { slide->setShift(x); });
 
@@ -365,7 +343,11 @@ void CatalogueSearchDialog::refresh()
     m_fieldIcon->setVisible(!m_loading);
     m_spinner->setVisible(m_loading);
 
-    for (QPushButton* card : m_cards) card->deleteLater();
+    for (QPushButton* card : m_cards) {
+        m_rows->removeWidget(card);
+        card->hide();
+        card->deleteLater();
+    }
     m_cards.clear();
     const std::vector<Item>& shown = shownItems();
     const bool empty = shown.empty() && !m_loading;

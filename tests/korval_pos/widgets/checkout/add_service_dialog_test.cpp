@@ -203,6 +203,7 @@ TEST_F(AddServiceDialogTest, QuantityStepsTypingAndTheKeypadKeys)
 
     // Quantity: 1 cannot go down; typed 1.5 goes down to 0.5; 0 or nothing keeps the last.
     EXPECT_FALSE(dialog->decreaseButton()->isEnabled());
+    dialog->quantityField()->setFocus();
     QTest::mouseClick(dialog->increaseButton(), Qt::LeftButton);
     EXPECT_EQ(dialog->quantityField()->text(), QStringLiteral("2.0"));
     dialog->quantityField()->selectAll();

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace korval::test {
 namespace {
@@ -97,7 +98,9 @@ TEST_F(ServiceSearchDialogTest, ServicesOnlyByArabicNameAndThroughTheirCategory)
         SCOPED_TRACE(c.what);
         search(dialog, c.text);
         EXPECT_EQ(arabicNames(dialog->shownItems()), c.found);
-        if (c.found.isEmpty()) EXPECT_EQ(dialog->emptyState(), QStringLiteral("No services found"));
+        if (c.found.isEmpty()) {
+            EXPECT_EQ(dialog->emptyState(), QStringLiteral("No services found"));
+        }
     }
     ASSERT_EQ(dialog->cards().size(), 1u);
     QStringList texts;
