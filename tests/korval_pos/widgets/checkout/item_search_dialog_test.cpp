@@ -3,6 +3,7 @@
 // only), the newest goods before anything is typed, the pause, an answer to an older
 // text dropped, a failed search, and the ways out.
 #include "../sell/sell_search_shop.h"
+#include "typed_text.h"
 
 #include "../../screens/screenshot_support.h"
 
@@ -61,7 +62,7 @@ protected:
     void search(CatalogueSearchDialog* dialog, const QString& text)
     {
         dialog->searchField()->selectAll();
-        QTest::keyClicks(dialog->searchField(), text);
+        typeText(dialog->searchField(), text);
         EXPECT_TRUE(dialog->isSearchPending());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isSearchPending() && !dialog->isLoading(); }, 2000));
     }

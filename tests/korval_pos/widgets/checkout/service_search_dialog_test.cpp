@@ -2,6 +2,7 @@
 // Arabic name before anything is typed, at most a hundred matches by Arabic name, a
 // service found through its category, and the services' texts.
 #include "../sell/sell_search_shop.h"
+#include "typed_text.h"
 
 #include "../../screens/screenshot_support.h"
 
@@ -43,7 +44,7 @@ protected:
     void search(CatalogueSearchDialog* dialog, const QString& text)
     {
         dialog->searchField()->selectAll();
-        QTest::keyClicks(dialog->searchField(), text);
+        typeText(dialog->searchField(), text);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isSearchPending() && !dialog->isLoading(); }, 2000));
     }
     static QStringList arabicNames(const std::vector<Item>& items)
