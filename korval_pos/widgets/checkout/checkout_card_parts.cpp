@@ -29,7 +29,9 @@ CardHeader makeCardHeader(QWidget* parent)
     titles->addWidget(h.subtitle);
     h.close = new QToolButton(parent);
     h.close->setText(QStringLiteral("✕"));
-    h.close->setAutoRaise(true);
+    h.close->setStyleSheet(QStringLiteral("QToolButton { color: #37474F; background: transparent; border: none;"
+                                          " font-size: 16px; padding: 4px 8px; border-radius: 14px; }"
+                                          "QToolButton:hover { background: #EEF1F0; }"));
     h.close->setCursor(Qt::PointingHandCursor);
     h.row->addWidget(h.icon);
     h.row->addSpacing(8);

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace korval {
@@ -30,6 +31,7 @@ namespace {
 constexpr int kWidth = 560;
 constexpr int kHeight = 640;
 constexpr int kPicture = 50;
+constexpr int kCardHeight = 72;
 const QColor kMuted{0x6F, 0x79, 0x77};
 
 // Runs the read on the shop's database and answers with its items; a failure is logged
@@ -98,6 +100,18 @@ private:
 
 namespace {
 
+// A card that is one tap target: a button sized by the layout it holds, not by its own
+// (empty) text.
+class CardButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override
+    {
+        return layout() == nullptr ? QPushButton::sizeHint() : layout()->sizeHint().expandedTo(QSize(0, kCardHeight));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 QLabel* transparentLabel(const QString& text, const QString& style, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -116,7 +130,7 @@ CatalogueSearchDialog::Look goodsLook(const S& s)
             .noneFoundHint = s.searchNoItemsHint(),
             .idle = s.searchStartTyping(),
             .idleHint = {},
-            .placeholder = QStringLiteral("🛒"),
+            .placeholder = QStringLiteral("📦"),
             .goods = true};
 }
 
@@ -372,10 +386,9 @@ void CatalogueSearchDialog::refresh()
 QPushButton* CatalogueSearchDialog::makeCard(const Item& item)
 {
     const S& s = S::of();
-    auto* card = new QPushButton(m_list);
+    auto* card = new CardButton(m_list);
     card->setObjectName(QStringLiteral("searchCard"));
     card->setCursor(Qt::PointingHandCursor);
-    card->setMinimumHeight(72);
     card->setStyleSheet(QStringLiteral("QPushButton#searchCard { border: 1px solid #E3E7E6; border-radius: 12px;"
                                        " background: white; }"
                                        "QPushButton#searchCard:hover { border-color: %1; background: %2; }")
@@ -390,8 +403,8 @@ QPushButton* CatalogueSearchDialog::makeCard(const Item& item)
     const QPixmap pixmap = loadPicture(item.image, QSize(kPicture, kPicture), true);
     if (pixmap.isNull()) {
         picture->setText(m_look.placeholder);
-        picture->setStyleSheet(QStringLiteral("border-radius: 8px; font-size: 22px; background: %1;")
-                                   .arg(theme::css(theme::kBrand, 0.08)));
+        picture->setStyleSheet(QStringLiteral("border-radius: 8px; font-size: 22px; color: %1; background: %2;")
+                                   .arg(theme::css(kMuted), theme::css(theme::kBrand, 0.08)));
     } else {
         picture->setPixmap(pixmap);
     }
@@ -399,13 +412,19 @@ QPushButton* CatalogueSearchDialog::makeCard(const Item& item)
 
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
+    // Names and categories in either script start at the dialog's leading edge.
+    const Qt::Alignment leading =
+        Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
     auto* name = transparentLabel(highlighted(item.displayName(), m_text),
                                   QStringLiteral("font-size: 14px; font-weight: 600; color: #181D1C;"), card);
     name->setTextFormat(Qt::RichText);
+    name->setAlignment(leading);
     texts->addWidget(name);
     if (item.categoryName && !item.categoryName->isEmpty()) {
         const QString category = m_look.goods ? *item.categoryName : QStringLiteral("▦ ") + *item.categoryName;
-        texts->addWidget(transparentLabel(category, QStringLiteral("font-size: 12px; color: %1;").arg(theme::css(kMuted)), card));
+        auto* under = transparentLabel(category, QStringLiteral("font-size: 12px; color: %1;").arg(theme::css(kMuted)), card);
+        under->setAlignment(leading);
+        texts->addWidget(under);
     }
     if (m_look.goods)
         texts->addWidget(transparentLabel(s.productStock() + QStringLiteral(": ") + fixedDecimals(item.qty, 2),
@@ -413,7 +432,7 @@ QPushButton* CatalogueSearchDialog::makeCard(const Item& item)
     row->addLayout(texts, 1);
 
     if (!m_look.goods) {
-        row->addWidget(transparentLabel(QStringLiteral("＋"),
+        row->addWidget(transparentLabel(QStringLiteral("⊕"),
                                         QStringLiteral("font-size: 20px; font-weight: bold; color: %1;")
                                             .arg(theme::css(theme::kBrand)),
                                         card));
