@@ -14,6 +14,7 @@
 #include "korval_pos/l10n/product_search_texts.h"
 #include "korval_pos/l10n/products_texts.h"
 #include "korval_pos/l10n/refusal_texts.h"
+#include "korval_pos/l10n/search_dialog_texts.h"
 #include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
@@ -44,7 +45,8 @@
     KORVAL_ACCOUNT_FORM_TEXTS(X) \
     KORVAL_SELL_TEXTS(X) \
     KORVAL_CATALOGUE_TEXTS(X) \
-    KORVAL_REFUSAL_TEXTS(X)
+    KORVAL_REFUSAL_TEXTS(X) \
+    KORVAL_SEARCH_DIALOG_TEXTS(X)
 
 namespace korval {
 

@@ -114,7 +114,7 @@ bool ProductSearchBar::isSearchPending() const { return m_debounce->isActive(); 
 
 void ProductSearchBar::onTextChanged(const QString& text)
 {
-    ++m_question;
+    m_question.dropAnswers();
     m_debounce->stop();
     if (!text.trimmed().isEmpty()) {
         m_debounce->start();
@@ -128,15 +128,15 @@ void ProductSearchBar::onTextChanged(const QString& text)
 void ProductSearchBar::search(const QString& query)
 {
     if (query.isEmpty() || isWeighedLabel(query)) return;  // a label waits for its Enter
-    const quint64 asked = ++m_question;
-    m_lookup.bySerial(query, [this, self = QPointer<ProductSearchBar>(this), asked, query](std::optional<Item> byCode) {
-        if (!self || asked != m_question) return;
+    const LatestQuestion::Ticket asked = m_question.ask();
+    m_lookup.bySerial(query, [this, asked, query](std::optional<Item> byCode) {
+        if (!asked.isCurrent()) return;
         if (byCode) {
             select(*byCode);
             return;
         }
-        m_lookup.byText(query, kSuggestionLimit, [this, self, asked](std::vector<Item> found) {
-            if (!self || asked != m_question) return;
+        m_lookup.byText(query, kSuggestionLimit, [this, asked](std::vector<Item> found) {
+            if (!asked.isCurrent()) return;
             if (found.size() > static_cast<std::size_t>(kSuggestionLimit)) found.resize(kSuggestionLimit);
             m_suggestions = std::move(found);
             m_highlight = 0;
@@ -153,7 +153,7 @@ void ProductSearchBar::submit(const QString& text)
     const QString code = text.trimmed();
     if (code.isEmpty()) return;
     // The pending or running search of this same text must not pick it a second time.
-    ++m_question;
+    m_question.dropAnswers();
     m_debounce->stop();
     if (isWeighedLabel(code)) {
         reset();
@@ -186,7 +186,7 @@ void ProductSearchBar::select(const Item& item)
 
 void ProductSearchBar::reset()
 {
-    ++m_question;
+    m_question.dropAnswers();
     m_debounce->stop();
     m_search->input()->clear();
     m_suggestions.clear();

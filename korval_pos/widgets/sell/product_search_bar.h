@@ -4,6 +4,7 @@
 // the highlight, Enter or a click picks one. A text that is exactly a unit's barcode is
 // picked at once, carrying only that unit. Every code typed or scanned into the field
 // is handled here, once; a weighed-item label is handed on.
+#include "korval_pos/widgets/latest_question.h"
 #include "korval_pos/widgets/sell/sell_search_bar.h"
 
 #include <vector>
@@ -55,8 +56,8 @@ private:
     QTimer* m_debounce;
     std::vector<Item> m_suggestions;
     int m_highlight = 0;
-    // Raised by every edit and pick: an answer to an older question is dropped.
-    quint64 m_question = 0;
+    // Every edit and pick drops the answers to the questions asked before.
+    LatestQuestion m_question;
 };
 
 }  // namespace korval

@@ -152,6 +152,47 @@ std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const
     return findItems(itemsMatching(text), Page{.limit = limit, .orderBy = SqlText("rowid")});
 }
 
+namespace {
+
+SqlText orderOf(ItemHelper::ItemOrder order)
+{
+    switch (order) {
+    case ItemHelper::ItemOrder::Newest:
+        return "id DESC";
+    case ItemHelper::ItemOrder::ByName:
+        return "name ASC";
+    case ItemHelper::ItemOrder::Oldest:
+        break;
+    }
+    return "id ASC";
+}
+
+}  // namespace
+
+std::vector<Item> ItemHelper::firstItemsOfType(const QString& type, ItemOrder order, int limit) const
+{
+    if (limit <= 0) return {};
+    return findItems(Filter{"type = ?", {jText(type)}}, Page{.limit = limit, .orderBy = orderOf(order)});
+}
+
+std::vector<Item> ItemHelper::searchItemsOfType(const QString& type, const QString& text, const QStringList& excludedIds,
+                                                ItemOrder order, int limit) const
+{
+    if (limit <= 0) return {};
+    Filter filter{"type = ?", {jText(type)}};
+    if (!text.isEmpty()) {
+        const Filter matching = itemsMatching(text);
+        filter.where = *filter.where && (*matching.where || SqlText("categoryName LIKE ?") + SqlText(kLikeEscape));
+        filter.args.insert(filter.args.end(), matching.args.begin(), matching.args.end());
+        filter.args.push_back(likeContains(text));
+    }
+    if (!excludedIds.isEmpty()) {
+        filter.where = *filter.where && SqlText("id NOT IN (") + SqlText::placeholders(int(excludedIds.size())) + SqlText(")");
+        for (const QString& id : excludedIds) filter.args.push_back(jText(id));
+    }
+    return findItems(filter, Page{.limit = limit, .orderBy = orderOf(order)});
+}
+
 ListPage<Item> ItemHelper::listProducts(const ListQuery& query) const
 {
     static const ListShape shape{.nameColumn = SqlText("name")};

@@ -14,6 +14,8 @@
 #include "korval_shared/models/item_unit.h"
 #include "korval_shared/utils/list_query.h"
 
+#include <QStringList>
+
 #include <optional>
 #include <vector>
 
@@ -71,6 +73,14 @@ public:
     // with all its units (read in one query). A broad first keystroke can match most of
     // the catalogue, so every caller says how many it shows.
     std::vector<Item> searchItems(const QString& text, int limit) const;
+    // The search dialogs' reads, of one type ("item", "service", "add"), each item with
+    // all its units. Oldest and Newest go by id, which begins with the creation time.
+    enum class ItemOrder { Oldest, Newest, ByName };
+    std::vector<Item> firstItemsOfType(const QString& type, ItemOrder order, int limit) const;
+    // The first `limit` items of the type matching the text (itemsMatching) or whose
+    // category's name contains it, literally; the excluded ids are left out.
+    std::vector<Item> searchItemsOfType(const QString& type, const QString& text, const QStringList& excludedIds,
+                                        ItemOrder order, int limit) const;
     // The products list: goods only (no services or add-ons), each with its units;
     // the text matches the Arabic or English name, the category's name or part of a
     // unit's barcode, literally.
