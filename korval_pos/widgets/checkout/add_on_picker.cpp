@@ -4,13 +4,13 @@
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/checkout/add_on_card.h"
 #include "korval_pos/widgets/currency_text.h"
+#include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -98,7 +98,7 @@ SelectItemAdds::SelectItemAdds(const SellItem& line, std::vector<Item> adds, OnI
                                             " font-weight: 600;")
                                  .arg(theme::css(theme::kBrand)));
     m_searchToggle = new QToolButton(this);
-    m_searchToggle->setText(QStringLiteral("🔍"));
+    m_searchToggle->setText(QStringLiteral("⌕"));
     m_searchToggle->setFixedSize(38, 38);
     m_searchToggle->setCursor(Qt::PointingHandCursor);
     m_searchToggle->setStyleSheet(QStringLiteral("QToolButton { background: #ECEFF1; border: none; border-radius: 19px;"
@@ -115,7 +115,7 @@ SelectItemAdds::SelectItemAdds(const SellItem& line, std::vector<Item> adds, OnI
                                  .arg(theme::css(theme::kBrand, 0.06), theme::css(theme::kBrand, 0.25)));
     auto* costRow = new QHBoxLayout(m_costBox);
     costRow->setContentsMargins(14, 8, 14, 8);
-    auto* costLabel = new QLabel(QStringLiteral("＋  ") + s.addOnsAdditionalCost(), m_costBox);
+    auto* costLabel = new QLabel(QStringLiteral("+  ") + s.addOnsAdditionalCost(), m_costBox);
     costLabel->setStyleSheet(QStringLiteral("color: #37474F; font-weight: 600; background: transparent;"));
     m_cost = new QLabel(m_costBox);
     m_cost->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 16px; background: transparent;")
@@ -125,32 +125,16 @@ SelectItemAdds::SelectItemAdds(const SellItem& line, std::vector<Item> adds, OnI
     costRow->addWidget(new CurrencyText(theme::kBrand, 13, QFont::DemiBold, m_costBox));
     column->addWidget(m_costBox);
 
-    m_searchBar = new QWidget(this);
-    m_searchBar->setObjectName(QStringLiteral("addOnsSearch"));
-    m_searchBar->setAttribute(Qt::WA_StyledBackground);
-    m_searchBar->setStyleSheet(QStringLiteral("#addOnsSearch { background: #F5F7F8; border: 1px solid #CFD8DC;"
-                                              " border-radius: 12px; }"));
-    auto* searchRow = new QHBoxLayout(m_searchBar);
-    searchRow->setContentsMargins(12, 2, 6, 2);
-    auto* searchIcon = new QLabel(QStringLiteral("🔍"), m_searchBar);
-    searchIcon->setStyleSheet(QStringLiteral("background: transparent; color: #78909C;"));
-    m_searchField = new QLineEdit(m_searchBar);
-    m_searchField->setPlaceholderText(s.addOnsSearchHint());
-    m_searchField->setFocusPolicy(Qt::ClickFocus);
-    m_searchField->setMinimumHeight(38);
-    m_searchField->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; font-size: 14px; }"));
-    m_searchClear = new QToolButton(m_searchBar);
-    m_searchClear->setText(QStringLiteral("✕"));
-    m_searchClear->setAutoRaise(true);
-    m_searchClear->setCursor(Qt::PointingHandCursor);
-    searchRow->addWidget(searchIcon);
-    searchRow->addWidget(m_searchField, 1);
-    searchRow->addWidget(m_searchClear);
+    m_searchBar = new AppSearchField(s.addOnsSearchHint(), [this](const QString& text) {
+        m_search = text;
+        filterAndSort();
+    });
+    m_searchBar->setParent(this);
     column->addWidget(m_searchBar);
 
     m_content = new QStackedWidget(this);
     m_content->addWidget(messagePage(QStringLiteral("🍽"), s.addOnsNone(), s.addOnsNoneHint()));
-    auto* noResults = messagePage(QStringLiteral("🔍"), s.addOnsNoResults(), s.addOnsTryDifferent());
+    auto* noResults = messagePage(QStringLiteral("⌕"), s.addOnsNoResults(), s.addOnsTryDifferent());
     m_clearSearch = new QPushButton(s.addOnsClearSearch(), noResults);
     m_clearSearch->setCursor(Qt::PointingHandCursor);
     m_clearSearch->setMinimumHeight(36);
@@ -199,17 +183,12 @@ SelectItemAdds::SelectItemAdds(const SellItem& line, std::vector<Item> adds, OnI
     }
 
     connect(m_searchToggle, &QToolButton::clicked, this, [this] { setSearchVisible(!m_searchVisible); });
-    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_search = text;
-        m_searchClear->setVisible(!text.isEmpty());
-        filterAndSort();
-    });
-    connect(m_searchClear, &QToolButton::clicked, this, [this] { setSearchVisible(false); });
+    // After the field's own clearing: the bar goes too.
+    connect(m_searchBar->clearButton(), &QToolButton::clicked, this, [this] { setSearchVisible(false); });
     connect(m_clearSearch, &QPushButton::clicked, this, [this] { clearSearchText(); });
     connect(m_clearAll, &QPushButton::clicked, this, [this] { clearAllSelections(); });
     connect(m_done, &QPushButton::clicked, this, [this] { done(); });
 
-    m_searchClear->hide();
     m_searchBar->hide();
     filterAndSort();
 }
@@ -240,6 +219,10 @@ QStringList SelectItemAdds::shownIds() const
     for (const Item* item : m_shown) ids << item->id.value_or(QString());
     return ids;
 }
+
+QLineEdit* SelectItemAdds::searchField() const { return m_searchBar->input(); }
+
+QToolButton* SelectItemAdds::searchClearButton() const { return m_searchBar->clearButton(); }
 
 ModernAddsCard* SelectItemAdds::card(const QString& id) const
 {
@@ -309,7 +292,7 @@ void SelectItemAdds::setSearchVisible(bool visible)
 
 void SelectItemAdds::clearSearchText()
 {
-    m_searchField->clear();
+    m_searchBar->setText(QString());
     m_search.clear();
     filterAndSort();
 }

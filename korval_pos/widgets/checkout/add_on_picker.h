@@ -22,6 +22,7 @@ class QToolButton;
 
 namespace korval {
 
+class AppSearchField;
 class ModernAddsCard;
 
 class SelectItemAdds : public DialogCard {
@@ -58,8 +59,8 @@ public:
     bool showsNoResults() const;
 
     QToolButton* searchToggle() const { return m_searchToggle; }
-    QLineEdit* searchField() const { return m_searchField; }
-    QToolButton* searchClearButton() const { return m_searchClear; }
+    QLineEdit* searchField() const;
+    QToolButton* searchClearButton() const;
     QPushButton* clearSearchButton() const { return m_clearSearch; }
     QPushButton* clearAllButton() const { return m_clearAll; }
     QPushButton* doneButton() const { return m_done; }
@@ -95,10 +96,8 @@ private:
     QLabel* m_counter = nullptr;
     QWidget* m_costBox = nullptr;
     QLabel* m_cost = nullptr;
-    QWidget* m_searchBar = nullptr;
+    AppSearchField* m_searchBar = nullptr;
     QToolButton* m_searchToggle = nullptr;
-    QLineEdit* m_searchField = nullptr;
-    QToolButton* m_searchClear = nullptr;
     QStackedWidget* m_content = nullptr;
     QWidget* m_gridHost = nullptr;
     QGridLayout* m_grid = nullptr;

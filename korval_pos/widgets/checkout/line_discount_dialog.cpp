@@ -183,13 +183,14 @@ ItemDiscountDialog::ItemDiscountDialog(const SellItem& line, const std::optional
             caption->setStyleSheet(QStringLiteral("color: #455A64;"));
             auto* value = new QLabel(preview);
             value->setStyleSheet(valueStyle);
-            row->addWidget(caption, 1);
-            row->addWidget(value);
+            value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+            row->addWidget(caption);
+            row->addWidget(value, 1);
             previewColumn->addLayout(row);
             return value;
         };
         m_totalDiscount = previewRow(s.lineDiscountTotal(),
-                                     QStringLiteral("color: %1; font-weight: 600;").arg(theme::css(kGreen)));
+                                     QStringLiteral("color: %1; font-weight: bold;").arg(theme::css(kGreen)));
         auto* divider = new QFrame(preview);
         divider->setFrameShape(QFrame::HLine);
         divider->setStyleSheet(QStringLiteral("color: #CFD8DC;"));
@@ -231,15 +232,17 @@ ItemDiscountDialog::ItemDiscountDialog(const SellItem& line, const std::optional
         // Both fields are written before anyone listens: opening validates nothing.
         updateTextFields();
         setPercentMode(false);
-        connect(m_amount, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // The field's text, not the signal's: typing past two decimals is cut back while
+        // the signal of the longer text is still being delivered.
+        connect(m_amount, &QLineEdit::textChanged, this, [this] {
             if (m_percentMode) return;
-            m_currentDiscount = fieldNumber(text);
+            m_currentDiscount = fieldNumber(m_amount->text());
             validate();
             refresh();
         });
-        connect(m_percent, &QLineEdit::textChanged, this, [this](const QString& text) {
+        connect(m_percent, &QLineEdit::textChanged, this, [this] {
             if (!m_percentMode) return;
-            m_currentDiscount = m_originalPrice * fieldNumber(text) / 100;
+            m_currentDiscount = m_originalPrice * fieldNumber(m_percent->text()) / 100;
             validate();
             refresh();
         });

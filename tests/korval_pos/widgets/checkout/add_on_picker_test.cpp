@@ -7,6 +7,7 @@
 #include "korval_pos/widgets/checkout/add_on_picker.h"
 #include "korval_shared/documents/document_totals.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -165,7 +166,11 @@ TEST_F(AddOnPickerTest, SearchFiltersByNameIgnoringCase)
         QTest::mouseClick(sheet->searchField(), Qt::LeftButton);
         sheet->searchField()->selectAll();
         QTest::keyClick(sheet->searchField(), Qt::Key_Backspace);
-        QTest::keyClicks(sheet->searchField(), QString::fromUtf8(c.typed));
+        // Key events carrying the text, as a keyboard layout sends "ñ".
+        for (const QChar ch : QString::fromUtf8(c.typed)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(sheet->searchField(), &press);
+        }
         EXPECT_EQ(sheet->shownIds(), c.shown);
         EXPECT_EQ(sheet->showsNoResults(), c.shown.isEmpty());
     }
