@@ -10,6 +10,7 @@
 #include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/l10n/home_texts.h"
 #include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/line_edit_texts.h"
 #include "korval_pos/l10n/printing_texts.h"
 #include "korval_pos/l10n/product_search_texts.h"
 #include "korval_pos/l10n/products_texts.h"
@@ -47,6 +48,7 @@
     KORVAL_CATALOGUE_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X) \
     KORVAL_SEARCH_DIALOG_TEXTS(X)
+    KORVAL_LINE_EDIT_TEXTS(X)
 
 namespace korval {
 
@@ -69,6 +71,7 @@ public:
     QString copiedToClipboard(const QString& label) const { return copiedToClipboardFormat().arg(label); }
     QString sellItemNotFound(const QString& code) const { return sellItemNotFoundFormat().arg(code); }
     QString tabCloseBound(const QString& table) const { return tabCloseBoundFormat().arg(table); }
+    QString addOnsSelected(int count) const { return addOnsSelectedFormat().arg(count); }
     // A login refused without checking, while repeated failures keep the user waiting.
     QString tryAgainIn(int seconds) const { return tryAgainInFormat().arg(seconds); }
     // Counts and page numbers as this language writes them: Arabic-Indic in Arabic.

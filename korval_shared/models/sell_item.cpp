@@ -1,9 +1,12 @@
 #include "korval_shared/models/sell_item.h"
 
 #include "korval_shared/l10n/active_language.h"
+#include "korval_shared/models/buy_item.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/value_readers.h"
+
+#include <cmath>
 
 namespace korval {
 
@@ -105,6 +108,7 @@ SellItem SellItem::copyWith(std::optional<double> newQty, std::optional<double> 
 
 double SellItem::taxPerc() const
 {
+    if (itemTaxPerc) return *itemTaxPerc;
     if (!(price > 0)) return 0;
     return roundMoney(tax / price * 100);
 }
@@ -122,6 +126,48 @@ SellItem::UnitAmounts SellItem::unitAmounts() const
 double SellItem::taxAfterDisc() const { return unitAmounts().tax; }
 
 double SellItem::totalPrice() const { return unitAmounts().total() * qty; }
+
+double SellItem::priceWithTax() const { return price * (1 + taxPerc() / 100); }
+
+void SellItem::setPriceWithTax(double inclusive)
+{
+    const BuyItem::PriceSplit split = BuyItem::splitTaxInclusive(inclusive, taxPerc());
+    price = split.price;
+    tax = split.tax;
+}
+
+void SellItem::setDiscountWithTax(double inclusive)
+{
+    const double rate = taxPerc();
+    discount = rate > 0 ? inclusive / (rate / 100 + 1) : inclusive;
+}
+
+double SellItem::maxDiscountWithTax(double minSellPrice) const
+{
+    if (!(minSellPrice > 0)) return 0;
+    // Cents down, but a room that is a whole number of cents short of float noise
+    // (100 x 1.15 is 114.99999999999999) keeps its last cent.
+    const double room = std::floor((priceWithTax() - minSellPrice) * 100 + 1e-6) / 100;
+    return room > 0 ? room : 0.0;
+}
+
+void SellItem::addExtra(const QString& addOnId, double addOnPrice)
+{
+    const BuyItem::PriceSplit split = BuyItem::splitTaxInclusive(roundMoney(addOnPrice), taxPerc());
+    extras.prepend(addOnId);
+    price += split.price;
+    tax += split.tax;
+}
+
+bool SellItem::removeExtra(const QString& addOnId, double addOnPrice)
+{
+    // The split is taken at the rate before the change, as it was when added.
+    const BuyItem::PriceSplit split = BuyItem::splitTaxInclusive(roundMoney(addOnPrice), taxPerc());
+    if (!extras.removeOne(addOnId)) return false;
+    price -= split.price;
+    tax -= split.tax;
+    return true;
+}
 
 QString SellItem::displayName() const { return displayNameOf(name, nameEn); }
 QString SellItem::unitDisplayName() const { return displayNameOf(unitName, unitNameEn); }

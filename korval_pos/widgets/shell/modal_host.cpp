@@ -96,7 +96,9 @@ void ModalHost::layout(const Open& open) const
     QSize size = open.card->sizeHint().expandedTo(open.card->minimumSize());
     size = size.boundedTo(m_root->size());
     open.card->resize(size);
-    open.card->move((m_root->width() - size.width()) / 2, (m_root->height() - size.height()) / 2);
+    size = open.card->size();  // within the card's own maximum
+    const int free = m_root->height() - size.height();
+    open.card->move((m_root->width() - size.width()) / 2, open.card->isSheet() ? free : free / 2);
 }
 
 void ModalHost::retranslateAll()

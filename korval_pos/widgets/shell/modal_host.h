@@ -24,6 +24,10 @@ public:
     // the dialog is already leaving with its own answer.
     void dismiss();
     virtual void retranslate() {}
+    // A sheet sits on the bottom edge of the window, centred across it; a dialog sits
+    // in the middle.
+    bool isSheet() const { return m_sheet; }
+    void setSheet(bool sheet) { m_sheet = sheet; }
 
 signals:
     void finished(const QVariant& result);
@@ -35,6 +39,7 @@ protected:
 private:
     bool m_closing = false;
     bool m_leaving = false;
+    bool m_sheet = false;
 };
 
 class ModalHost : public QObject {
