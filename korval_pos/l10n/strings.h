@@ -7,6 +7,7 @@
 #include "korval_pos/l10n/buy_texts.h"
 #include "korval_pos/l10n/cart_texts.h"
 #include "korval_pos/l10n/catalogue_texts.h"
+#include "korval_pos/l10n/checkout_texts.h"
 #include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/l10n/home_texts.h"
 #include "korval_pos/l10n/kit_texts.h"
@@ -44,6 +45,7 @@
     KORVAL_ACCOUNT_FORM_TEXTS(X) \
     KORVAL_SELL_TEXTS(X) \
     KORVAL_CATALOGUE_TEXTS(X) \
+    KORVAL_CHECKOUT_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X)
 
 namespace korval {
