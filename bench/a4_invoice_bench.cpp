@@ -1,5 +1,6 @@
 // Cost of printing a sale on an A4 printer: laying out and writing a 30-line tax
 // invoice (three pages of 12, 12 and 6 lines, each with the whole header and totals).
+#include "bench/bench_support.h"
 #include "bench/document_fixtures.h"
 #include "korval_shared/documents/invoice_a4.h"
 
@@ -37,4 +38,4 @@ BENCHMARK(BM_A4Invoice3PagesInMemory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return korval::bench::runDocumentBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return korval::bench::runBenchmarks<QGuiApplication>(argc, argv); }

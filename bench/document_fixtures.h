@@ -7,8 +7,6 @@
 #include <QByteArray>
 #include <QGuiApplication>
 
-#include <benchmark/benchmark.h>
-
 namespace korval::bench {
 
 inline Device shop()
@@ -57,15 +55,4 @@ inline const QByteArray& font()
 }
 
 // The documents lay out text with Qt's fonts, so they need a GUI application.
-inline int runDocumentBenchmarks(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
-
 }  // namespace korval::bench

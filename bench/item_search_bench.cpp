@@ -2,44 +2,24 @@
 // which 11,111 match the first keystroke: the first 20 matches with their units (target
 // under 10 ms), and all the matches with their units (the lines of 11,111 parents in
 // one read), each beside the same reads with bare SQLite statements.
-#include "korval_pos/services/database_service.h"
+#include "bench/bench_support.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
-#include "korval_pos/services/sqlite_database.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
-#include "bare_sqlite.h"
-
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <memory>
 #include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace {
 
 using namespace korval;
-using korval::bench::drain;
 using korval::bench::Statement;
 
 constexpr int kItems = 20000;
 constexpr int kMatching = 11111;
 
-struct Catalogue {
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseService> service;
-};
-
-Catalogue& catalogue()
+DatabaseService& catalogue()
 {
-    static Catalogue* c = [] {
-        auto* catalogue = new Catalogue;
-        catalogue->service = DatabaseService::openAt(catalogue->dir.filePath(QStringLiteral("tolva.db")));
-        SqliteDatabase& db = catalogue->service->database();
-        SqliteDatabase::Transaction tx(db);
+    return korval::bench::sharedStore([](DatabaseService& service) {
+        SqliteDatabase& db = service.database();
         for (int i = 0; i < kItems; ++i) {
             const QString id = QStringLiteral("item-%1").arg(i);
             // 11,111 teas spread evenly among the other goods.
@@ -52,15 +32,12 @@ Catalogue& catalogue()
             db.execute(QStringLiteral("INSERT INTO item_units (id, item, name, serialNo, qty) VALUES (?, ?, 'Box', ?, 12)"),
                        {jText(id + QStringLiteral("-b")), jText(id), jText(id + QStringLiteral("-sb"))});
         }
-        tx.commit();
-        return catalogue;
-    }();
-    return *c;
+    });
 }
 
 void BM_SearchFirst20WithUnits(benchmark::State& state)
 {
-    ItemHelper& items = *catalogue().service->itemHelper;
+    ItemHelper& items = *catalogue().itemHelper;
     for (auto _ : state) {
         const auto found = items.searchItems(QStringLiteral("tea"), 20);
         if (found.size() != 20 || found.back().units.size() != 2) throw std::runtime_error("unexpected search result");
@@ -70,7 +47,7 @@ void BM_SearchFirst20WithUnits(benchmark::State& state)
 
 void BM_LoadAllMatchesWithUnits(benchmark::State& state)
 {
-    ItemHelper& items = *catalogue().service->itemHelper;
+    ItemHelper& items = *catalogue().itemHelper;
     for (auto _ : state) {
         const auto found = items.findItems(Filter{"name LIKE ?", {jText(QStringLiteral("%tea%"))}});
         if (found.size() != kMatching) throw std::runtime_error("unexpected match count");
@@ -80,11 +57,9 @@ void BM_LoadAllMatchesWithUnits(benchmark::State& state)
 
 // --- the same reads with bare statements ---------------------------------------------
 
-
-
 void BM_RawFirst20WithUnits(benchmark::State& state)
 {
-    sqlite3* db = catalogue().service->database().handle();
+    sqlite3* db = catalogue().database().handle();
     Statement items(db, "SELECT * FROM items WHERE name LIKE ?1 ESCAPE '\\' OR nameEn LIKE ?1 ESCAPE '\\' "
                         "ORDER BY rowid LIMIT 20");
     Statement units(db, "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE name LIKE ?1 ESCAPE '\\' "
@@ -92,18 +67,18 @@ void BM_RawFirst20WithUnits(benchmark::State& state)
     for (auto _ : state) {
         sqlite3_bind_text(items.stmt, 1, "%tea%", -1, SQLITE_STATIC);
         sqlite3_bind_text(units.stmt, 1, "%tea%", -1, SQLITE_STATIC);
-        if (drain(items.stmt) != 20 || drain(units.stmt) != 40) throw std::runtime_error("unexpected raw result");
+        if (items.drain() != 20 || units.drain() != 40) throw std::runtime_error("unexpected raw result");
     }
 }
 
 void BM_RawAllMatchesWithUnits(benchmark::State& state)
 {
-    sqlite3* db = catalogue().service->database().handle();
+    sqlite3* db = catalogue().database().handle();
     Statement items(db, "SELECT * FROM items WHERE name LIKE '%tea%'");
     Statement units(db, "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE name LIKE '%tea%') "
                         "ORDER BY rowid");
     for (auto _ : state) {
-        if (drain(items.stmt) != kMatching || drain(units.stmt) != 2 * kMatching)
+        if (items.drain() != kMatching || units.drain() != 2 * kMatching)
             throw std::runtime_error("unexpected raw result");
     }
 }
@@ -115,12 +90,4 @@ BENCHMARK(BM_RawFirst20WithUnits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAllMatchesWithUnits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawAllMatchesWithUnits)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    qputenv("KORVAL_CLOUD_URL", "off");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }

@@ -5,6 +5,7 @@
 // median (one frame). Beside them, the same two steps on a plain QTableView over a
 // QStandardItemModel of the same texts, and QPainter drawing one screenful of the
 // texts by hand.
+#include "bench/bench_support.h"
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/list/list_table_view.h"
 #include "korval_pos/widgets/list/record_table_model.h"
@@ -214,13 +215,8 @@ BENCHMARK(BM_RawTextScreenful)->Unit(benchmark::kMillisecond)->Repetitions(5)->R
 
 int main(int argc, char** argv)
 {
-    // Widgets without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    theme::installUiFonts();
-    theme::apply(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return korval::bench::runBenchmarks<QApplication>(argc, argv, [](QApplication& app) {
+        theme::installUiFonts();
+        theme::apply(app);
+    });
 }

@@ -3,30 +3,19 @@
 // letters (target at most 16 ms each at the median), a two-letter text that matches
 // nothing (the whole index read), and beside them the raw baseline of the same run: one
 // item read by its id through the primary key.
-#include "korval_pos/services/database_service.h"
+#include "bench/bench_support.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
-#include "korval_pos/services/sqlite_database.h"
 
-#include <QCoreApplication>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
 using namespace korval;
 
 constexpr int kItems = 20000;
-
-struct Catalogue {
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseService> service;
-};
 
 QString word(QRandomGenerator& random, const QString& letters, int length)
 {
@@ -35,16 +24,13 @@ QString word(QRandomGenerator& random, const QString& letters, int length)
     return out;
 }
 
-Catalogue& catalogue()
+DatabaseService& catalogue()
 {
-    static Catalogue* c = [] {
-        auto* catalogue = new Catalogue;
-        catalogue->service = DatabaseService::openAt(catalogue->dir.filePath(QStringLiteral("tolva.db")));
-        SqliteDatabase& db = catalogue->service->database();
+    return korval::bench::sharedStore([](DatabaseService& service) {
+        SqliteDatabase& db = service.database();
         QRandomGenerator random(7);
         const QString arabic = QStringLiteral("ابتثجحخدذرزسشصضطظعغفقكلمنهوي");
         const QString latin = QStringLiteral("abcdefghijklmnoprstuvwy");  // no "q", no "x"
-        SqliteDatabase::Transaction tx(db);
         for (int i = 0; i < kItems; ++i) {
             const QString id = QStringLiteral("item-%1").arg(i);
             const QString name = word(random, arabic, 5) + QLatin1Char(' ') + word(random, arabic, 6);
@@ -61,15 +47,12 @@ Catalogue& catalogue()
                      jText(QStringLiteral("%1").arg(random.bounded(1000000000), 13, 10, QLatin1Char('6'))),
                      Json(u == 0 ? 1 : 12)});
         }
-        tx.commit();
-        return catalogue;
-    }();
-    return *c;
+    });
 }
 
 void search(benchmark::State& state, const QString& text, std::size_t expected)
 {
-    ItemHelper& items = *catalogue().service->itemHelper;
+    ItemHelper& items = *catalogue().itemHelper;
     for (auto _ : state) {
         const auto found = items.searchItems(text, 20);
         if (found.size() != expected || (!found.empty() && found.front().units.empty()))
@@ -86,24 +69,14 @@ void BM_SearchTwoLettersNoMatch(benchmark::State& state) { search(state, QString
 // The raw baseline: one item row by its primary key, with a bare prepared statement.
 void BM_RawItemById(benchmark::State& state)
 {
-    sqlite3* db = catalogue().service->database().handle();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db, "SELECT * FROM items WHERE id = ?1", -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
-        SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3* db = catalogue().database().handle();
+    korval::bench::Statement item(db, "SELECT * FROM items WHERE id = ?1");
     int i = 0;
     for (auto _ : state) {
         const std::string id = "item-" + std::to_string(i++ % kItems);
-        sqlite3_bind_text(stmt, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        int rows = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-            ++rows;
-        }
-        sqlite3_reset(stmt);
-        if (rows != 1) throw std::runtime_error("unexpected raw result");
+        sqlite3_bind_text(item.stmt, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        if (item.drain() != 1) throw std::runtime_error("unexpected raw result");
     }
-    sqlite3_finalize(stmt);
 }
 
 }  // namespace
@@ -114,12 +87,4 @@ BENCHMARK(BM_SearchTwoLetters)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchThreeLetters)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTwoLettersNoMatch)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    qputenv("KORVAL_CLOUD_URL", "off");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }

@@ -2,38 +2,24 @@
 // 500 services: one page turn is the page of 12 with their units and the count of all
 // that match (target: 20 ms at the median), newest first and by name, beside the same
 // reads with bare SQLite statements.
-#include "korval_pos/services/database_service.h"
+#include "bench/bench_support.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
-#include "korval_pos/services/sqlite_database.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <memory>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
 using namespace korval;
+using korval::bench::Statement;
 
 constexpr int kGoods = 20000;
 constexpr int kServices = 500;
 
-struct Catalogue {
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseService> service;
-};
-
-Catalogue& catalogue()
+DatabaseService& catalogue()
 {
-    static Catalogue* c = [] {
-        auto* catalogue = new Catalogue;
-        catalogue->service = DatabaseService::openAt(catalogue->dir.filePath(QStringLiteral("tolva.db")));
-        SqliteDatabase& db = catalogue->service->database();
-        SqliteDatabase::Transaction tx(db);
+    return korval::bench::sharedStore([](DatabaseService& service) {
+        SqliteDatabase& db = service.database();
         for (int i = 0; i < kGoods + kServices; ++i) {
             // Ids in creation order, as record ids are.
             const QString id = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
@@ -49,16 +35,13 @@ Catalogue& catalogue()
                            {jText(id + QStringLiteral("-%1").arg(u)), jText(id),
                             jText(QStringLiteral("62%1%2").arg(i, 9, 10, QLatin1Char('0')).arg(u)), u == 1 ? 1 : 12 * u});
         }
-        tx.commit();
-        return catalogue;
-    }();
-    return *c;
+    });
 }
 
 // Page 2 of the list in the given sort, with its units and the count.
 void BM_PageTurn(benchmark::State& state)
 {
-    ItemHelper& items = *catalogue().service->itemHelper;
+    ItemHelper& items = *catalogue().itemHelper;
     ListQuery query;
     query.sort = static_cast<SortChoice>(state.range(0));
     query.page = 2;
@@ -70,31 +53,10 @@ void BM_PageTurn(benchmark::State& state)
     }
 }
 
-struct Statement {
-    Statement(sqlite3* db, const char* sql)
-    {
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-    }
-    ~Statement() { sqlite3_finalize(stmt); }
-    sqlite3_stmt* stmt = nullptr;
-};
-
-int drain(sqlite3_stmt* stmt)
-{
-    int rows = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-        ++rows;
-    }
-    sqlite3_reset(stmt);
-    return rows;
-}
-
 // The same page, units and count as three bare statements.
 void BM_RawPageTurn(benchmark::State& state)
 {
-    sqlite3* db = catalogue().service->database().handle();
+    sqlite3* db = catalogue().database().handle();
     const bool byName = state.range(0) == static_cast<int>(SortChoice::NameAsc);
     Statement page(db, byName ? "SELECT * FROM items WHERE type = 'item' ORDER BY name ASC, id ASC LIMIT 12 OFFSET 12"
                               : "SELECT * FROM items WHERE type = 'item' ORDER BY id DESC LIMIT 12 OFFSET 12");
@@ -104,7 +66,7 @@ void BM_RawPageTurn(benchmark::State& state)
                                  "ORDER BY id DESC LIMIT 12 OFFSET 12) ORDER BY rowid");
     Statement count(db, "SELECT COUNT(*) FROM items WHERE type = 'item'");
     for (auto _ : state) {
-        if (drain(page.stmt) != 12 || drain(units.stmt) != 36 || drain(count.stmt) != 1)
+        if (page.drain() != 12 || units.drain() != 36 || count.drain() != 1)
             throw std::runtime_error("unexpected raw result");
     }
 }
@@ -116,12 +78,33 @@ BENCHMARK(BM_PageTurn)->Arg(static_cast<int>(SortChoice::NewestFirst))->Arg(stat
 BENCHMARK(BM_RawPageTurn)->Arg(static_cast<int>(SortChoice::NewestFirst))->Arg(static_cast<int>(SortChoice::NameAsc))
     ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-int main(int argc, char** argv)
+namespace {
+
+// A search typed into the list: a part of an English name (10 goods: "Goods 1234" and
+// "Goods 12340" to "Goods 12349" but for one service), a part of a barcode (one goods)
+// and a name that matches nothing; the first page with its units and the count (target: 20 ms at the
+// median on the 20,000 goods).
+void BM_Search(benchmark::State& state)
 {
-    QCoreApplication app(argc, argv);
-    qputenv("KORVAL_CLOUD_URL", "off");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    ItemHelper& items = *catalogue().itemHelper;
+    struct Typed {
+        const char* text;
+        long long total;
+    };
+    const Typed typed[] = {{"Goods 1234", 10}, {"0000123451", 1}, {"no such goods", 0}};
+    const Typed& t = typed[state.range(0)];
+    ListQuery query;
+    query.text = QString::fromUtf8(t.text);
+    for (auto _ : state) {
+        const ListPage<Item> page = items.listProducts(query);
+        if (page.total != t.total || page.rows.size() != static_cast<size_t>(std::min<long long>(t.total, 12)))
+            throw std::runtime_error("unexpected search result");
+        benchmark::DoNotOptimize(page.rows.data());
+    }
 }
+
+}  // namespace
+
+BENCHMARK(BM_Search)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }

@@ -1,5 +1,6 @@
 // Cost of printing a sale on the roll: laying out and writing a 30-line 80 mm receipt
 // (the step between the cashier's "save" and the printer), and the kitchen ticket.
+#include "bench/bench_support.h"
 #include "bench/document_fixtures.h"
 #include "korval_shared/documents/invoice_80.h"
 
@@ -47,4 +48,4 @@ BENCHMARK(BM_KitchenTicket)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return korval::bench::runDocumentBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return korval::bench::runBenchmarks<QGuiApplication>(argc, argv); }

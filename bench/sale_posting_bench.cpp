@@ -3,22 +3,13 @@
 // beside writing the very rows that posting writes with bare SQLite statements in one
 // transaction. Posting ten lines should stay within 1.5 times the bare writes in wall
 // time and twice them in CPU time.
-#include "korval_pos/services/database_service.h"
+#include "bench/bench_support.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
-#include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/bson_id.h"
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
-#include "sqlite_statement.h"
-
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <map>
 #include <memory>
@@ -248,11 +239,4 @@ void BM_RawInsertSameRows(benchmark::State& state)
 BENCHMARK(BM_CreateSale)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawInsertSameRows)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }

@@ -3,23 +3,13 @@
 // bare; and saving a 100-line table order (the order row, its lines replaced, its fees,
 // one transaction) beside the same writes as bare SQLite statements. Goals: the totals
 // within 2 ms and the save within 20 ms at the median.
+#include "bench/bench_support.h"
 #include "korval_pos/providers/open_order_saver.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
-#include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/models/sell_item_list.h"
 #include "korval_shared/utils/bson_id.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
-#include "sqlite_statement.h"
-
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -73,24 +63,11 @@ void BM_RawLineSums(benchmark::State& state)
     }
 }
 
-struct Store {
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseService> service;
-};
-
-Store& store()
-{
-    static Store* s = [] {
-        auto* store = new Store;
-        store->service = DatabaseService::openAt(store->dir.filePath(QStringLiteral("tolva.db")));
-        return store;
-    }();
-    return *s;
-}
+DatabaseService& store() { return korval::bench::sharedStore(); }
 
 void BM_OpenOrderSave(benchmark::State& state)
 {
-    DatabaseService& service = *store().service;
+    DatabaseService& service = store();
     const int count = static_cast<int>(state.range(0));
     SellTabsProvider tabs;
     tabs.attachDatabase(&service);
@@ -130,7 +107,7 @@ void bindRow(Statement& st, const Json& row)
 // The same order's writes: its row rewritten, its lines and fees deleted and inserted.
 void BM_RawOpenOrderWrites(benchmark::State& state)
 {
-    sqlite3* db = store().service->database().handle();
+    sqlite3* db = store().database().handle();
     const int count = static_cast<int>(state.range(0));
     const QString id = BsonId::generate();
     Sell order{.id = id, .type = QStringLiteral("sell"), .tableId = QStringLiteral("table-raw"),
@@ -183,11 +160,4 @@ BENCHMARK(BM_RawLineSums)->Arg(200)->Unit(benchmark::kMicrosecond)->Repetitions(
 BENCHMARK(BM_OpenOrderSave)->Arg(100)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_RawOpenOrderWrites)->Arg(100)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }

@@ -3,46 +3,25 @@
 // production records them). A page turn of the ledger with its count, unfiltered and with
 // a direction and one month (target: 20 ms each at the median), and the audit of every
 // item (target: 1 s), each beside bare SQLite statements that read the same rows.
-#include "korval_pos/services/database_service.h"
+#include "bench/bench_support.h"
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
-#include "korval_pos/services/sqlite_database.h"
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
-#include "bare_sqlite.h"
-
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
 using namespace korval;
-using korval::bench::drain;
 using korval::bench::Statement;
 
 constexpr int kItems = 20000;
 constexpr int kMovements = 200000;
 
-
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseService> service;
-};
-
-Shop& shop()
+DatabaseService& shop()
 {
-    static Shop* s = [] {
-        auto* shop = new Shop;
-        shop->service = DatabaseService::openAt(shop->dir.filePath(QStringLiteral("tolva.db")));
-        SqliteDatabase& db = shop->service->database();
-        sqlite3* handle = db.handle();
-        SqliteDatabase::Transaction tx(db);
+    return korval::bench::sharedStore([](DatabaseService& service) {
+        sqlite3* handle = service.database().handle();
         {
             Statement item(handle, "INSERT INTO items (id, name, nameEn, unit, qty) VALUES (?1, ?2, ?2, ?1 || '-p', ?3)");
             Statement unit(handle, "INSERT INTO item_units (id, item, name, qty) VALUES (?1 || '-b', ?1, 'Box', 12)");
@@ -52,11 +31,9 @@ Shop& shop()
                 sqlite3_bind_text(item.stmt, 1, id.c_str(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_text(item.stmt, 2, name.c_str(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_double(item.stmt, 3, i % 3);
-                sqlite3_step(item.stmt);
-                sqlite3_reset(item.stmt);
+                item.run();
                 sqlite3_bind_text(unit.stmt, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_step(unit.stmt);
-                sqlite3_reset(unit.stmt);
+                unit.run();
             }
             Statement move(handle,
                            "INSERT INTO stock_movements (id, itemUnit, type, quantity, reference, notes, user, createdAt)"
@@ -80,14 +57,10 @@ Shop& shop()
                 sqlite3_bind_double(move.stmt, 4, 1 + i % 7);
                 sqlite3_bind_text(move.stmt, 5, reference.c_str(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_text(move.stmt, 6, at, -1, SQLITE_TRANSIENT);
-                if (sqlite3_step(move.stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(handle));
-                sqlite3_reset(move.stmt);
+                move.run();
             }
         }
-        tx.commit();
-        return shop;
-    }();
-    return *s;
+    });
 }
 
 StockLedgerQuery pageQuery(int page, bool inMarch)
@@ -104,7 +77,7 @@ StockLedgerQuery pageQuery(int page, bool inMarch)
 
 void BM_LedgerPage(benchmark::State& state)
 {
-    const StockMovementHelper& helper = *shop().service->stockMovementHelper;
+    const StockMovementHelper& helper = *shop().stockMovementHelper;
     const StockLedgerQuery query = pageQuery(static_cast<int>(state.range(0)), false);
     for (auto _ : state) {
         const ListPage<StockMovement> page = helper.ledgerPage(query);
@@ -115,7 +88,7 @@ void BM_LedgerPage(benchmark::State& state)
 
 void BM_LedgerPageInOneMonth(benchmark::State& state)
 {
-    const StockMovementHelper& helper = *shop().service->stockMovementHelper;
+    const StockMovementHelper& helper = *shop().stockMovementHelper;
     const StockLedgerQuery query = pageQuery(static_cast<int>(state.range(0)), true);
     for (auto _ : state) {
         const ListPage<StockMovement> page = helper.ledgerPage(query);
@@ -126,7 +99,7 @@ void BM_LedgerPageInOneMonth(benchmark::State& state)
 
 void BM_Audit(benchmark::State& state)
 {
-    const StockMovementHelper& helper = *shop().service->stockMovementHelper;
+    const StockMovementHelper& helper = *shop().stockMovementHelper;
     for (auto _ : state) {
         const auto rows = helper.auditStock();
         if (rows.size() != kItems) throw std::runtime_error("unexpected audit");
@@ -136,28 +109,27 @@ void BM_Audit(benchmark::State& state)
 
 // --- the same reads with bare statements ---------------------------------------------
 
-
 void BM_RawLedgerPage(benchmark::State& state)
 {
-    sqlite3* db = shop().service->database().handle();
+    sqlite3* db = shop().database().handle();
     Statement page(db, "SELECT * FROM stock_movements ORDER BY createdAt DESC, id DESC LIMIT 25 OFFSET ?1");
     Statement count(db, "SELECT COUNT(*) FROM stock_movements");
     for (auto _ : state) {
         sqlite3_bind_int(page.stmt, 1, static_cast<int>(state.range(0) - 1) * 25);
-        if (drain(page.stmt) != 25 || drain(count.stmt) != 1) throw std::runtime_error("unexpected raw page");
+        if (page.drain() != 25 || count.drain() != 1) throw std::runtime_error("unexpected raw page");
     }
 }
 
 void BM_RawLedgerPageInOneMonth(benchmark::State& state)
 {
-    sqlite3* db = shop().service->database().handle();
+    sqlite3* db = shop().database().handle();
     Statement page(db, "SELECT * FROM stock_movements WHERE type = 'IN' AND createdAt >= '2025-03-01T00:00:00.000'"
                        " AND createdAt < '2025-04-01T00:00:00.000' ORDER BY createdAt DESC, id DESC LIMIT 25 OFFSET ?1");
     Statement count(db, "SELECT COUNT(*) FROM stock_movements WHERE type = 'IN' AND createdAt >= '2025-03-01T00:00:00.000'"
                         " AND createdAt < '2025-04-01T00:00:00.000'");
     for (auto _ : state) {
         sqlite3_bind_int(page.stmt, 1, static_cast<int>(state.range(0) - 1) * 25);
-        if (drain(page.stmt) != 25 || drain(count.stmt) != 1) throw std::runtime_error("unexpected raw page");
+        if (page.drain() != 25 || count.drain() != 1) throw std::runtime_error("unexpected raw page");
     }
 }
 
@@ -165,12 +137,12 @@ void BM_RawLedgerPageInOneMonth(benchmark::State& state)
 // no unit factors and no matching.
 void BM_RawAudit(benchmark::State& state)
 {
-    sqlite3* db = shop().service->database().handle();
+    sqlite3* db = shop().database().handle();
     Statement items(db, "SELECT id, name, nameEn, qty FROM items ORDER BY name");
     Statement sums(db, "SELECT itemUnit, SUM(CASE WHEN type = 'IN' THEN quantity ELSE -quantity END)"
                        " FROM stock_movements GROUP BY itemUnit");
     for (auto _ : state) {
-        if (drain(items.stmt) != kItems || drain(sums.stmt) != kItems) throw std::runtime_error("unexpected raw audit");
+        if (items.drain() != kItems || sums.drain() != kItems) throw std::runtime_error("unexpected raw audit");
     }
 }
 
@@ -184,12 +156,4 @@ BENCHMARK(BM_RawLedgerPageInOneMonth)->Arg(2)->Arg(40)->Repetitions(5)->ReportAg
 BENCHMARK(BM_Audit)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawAudit)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    qputenv("KORVAL_CLOUD_URL", "off");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }

@@ -36,8 +36,8 @@
     X(updateService, "Update Service", "تحديث الخدمة") \
     X(editServiceTooltip, "Edit Service", "Edit Service") \
     X(deleteServiceTooltip, "Delete Service", "Delete Service") \
-    X(editAddOnTooltip, "Edit Add-on", "Edit Add-on") \
-    X(deleteAddOnTooltip, "Delete Add-on", "Delete Add-on") \
+    X(editAddOnTooltip, "Edit Add-on", "تعديل الإضافة") \
+    X(deleteAddOnTooltip, "Delete Add-on", "حذف الإضافة") \
     X(optionalService, "Optional Service", "خدمة إختياريه") \
     X(taxPercentLabel, "Tax %", "الضريبة %") \
     X(incorrectAmount, "Incorrect Amount", "مبلغ غير صحيح") \

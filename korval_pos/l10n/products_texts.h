@@ -3,17 +3,11 @@
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
 
 #define KORVAL_PRODUCTS_TEXTS(X) \
-    X(productsTitle, "Products", "المنتجات") \
-    X(productsLoadError, "Error loading data", "خطأ في تحميل البيانات") \
     X(addItem, "Add Item", "أضف منتج") \
     X(scaleProducts, "Scale products", "منتجات الميزان") \
-    X(productImage, "Image", "الصورة") \
-    X(productName, "Name", "الإسم") \
-    X(productNameEn, "English Name", "الإسم الإنجليزي") \
     X(productCategory, "Category", "الفئه") \
     X(productUnits, "Units", "الوحدات") \
     X(productStock, "Stock", "الكمية") \
-    X(productTax, "Tax %", "الضريبة %") \
     X(productsNone, "NONE", "NONE") \
     X(noUnitsForItem, "No units available for this item", "لا توجد وحدات متاحة لهذا العنصر") \
     X(itemNameExists, "Item name already exists", "اسم الصنف موجود مسبقاً") \

@@ -8,11 +8,23 @@ namespace korval {
 
 namespace {
 
-// The format with the refusal's values filled in, each isolated in Arabic text.
-QString filled(QString format, const Refusal& refusal, const S& texts)
+// The format with the refusal's values filled in, each isolated in Arabic text. One
+// pass: a value holding "%2" (a name typed so) stays as it is. A marker without a
+// value stays too.
+QString filled(const QString& format, const Refusal& refusal, const S& texts)
 {
-    for (const QString& value : refusal.args) format = format.arg(isolated(value, !texts.isEnglish()));
-    return format;
+    QString out;
+    out.reserve(format.size());
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const qsizetype n = i + 1 < format.size() && format[i] == QLatin1Char('%') ? format[i + 1].digitValue() : -1;
+        if (n >= 1 && n <= refusal.args.size()) {
+            out += isolated(refusal.args[n - 1], !texts.isEnglish());
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
 }
 
 }  // namespace

@@ -16,11 +16,9 @@
     X(stockItemColumn, "Item", "الصنف") \
     X(stockQuantityColumn, "Quantity", "الكمية") \
     X(stockReferenceColumn, "Reference", "المرجع") \
-    X(stockUserColumn, "User", "المستخدم") \
     X(stockDateColumn, "Date", "التاريخ") \
     X(stockNoMovements, "No movements", "لا توجد حركات") \
     X(stockNoMovementsHint, "Every sale, purchase or adjustment shows here.", "كل عملية بيع أو شراء أو تسوية تظهر هنا.") \
-    X(errorLoadingData, "Error loading data", "خطأ في تحميل البيانات") \
     X(auditSearchHint, "Search by item name...", "بحث باسم الصنف...") \
     X(auditDriftOnly, "Drift only", "الانحراف فقط") \
     X(auditTotalItems, "Total items", "إجمالي الأصناف") \

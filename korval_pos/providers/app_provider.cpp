@@ -1,5 +1,6 @@
 #include "korval_pos/providers/app_provider.h"
 
+#include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
@@ -49,7 +50,8 @@ bool storedFlag(const LocalShared& settings, const QString& key)
 
 }  // namespace
 
-AppProvider::AppProvider(QObject* parent) : QObject(parent), m_scalePushTimer(new QTimer(this))
+AppProvider::AppProvider(QObject* parent)
+    : QObject(parent), m_sellTabs(new SellTabsProvider(this)), m_scalePushTimer(new QTimer(this))
 {
     m_scalePushTimer->setSingleShot(true);
     m_scalePushTimer->setInterval(kScalePushDelayMs);
@@ -61,6 +63,7 @@ AppProvider::~AppProvider() = default;
 AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings, SecureStorage* secure)
 {
     m_database = &database;
+    m_sellTabs->attachDatabase(&database);
     m_settings = &settings;
     m_secure = secure;
     m_isCategorized = storedFlag(settings, kIsCategorized);

@@ -105,9 +105,9 @@ public:
     void addQuick(const QString& amount);
     void removeQuick(const QString& amount);
 
-    // The sell tabs kept beside the app state (owned by start-up); none before it.
-    SellTabsProvider* sellTabs() const { return m_sellTabs; }
-    void setSellTabs(SellTabsProvider* tabs) { m_sellTabs = tabs; }
+    // The sell tabs: one list for the app's life, so tabs survive leaving the sell
+    // screen. They read the database given to init.
+    SellTabsProvider& sellTabs() const { return *m_sellTabs; }
 
     bool hasFees() const { return m_hasFees; }
     void refreshHasFees();
@@ -151,7 +151,7 @@ private:
     QStringList m_quicks;
     std::optional<QString> m_pendingImportFile;
     bool m_hasFees = false;
-    SellTabsProvider* m_sellTabs = nullptr;
+    SellTabsProvider* m_sellTabs;  // a child
     std::vector<ScaleDevice> m_scaleDevices;
     SecureStorage* m_secure = nullptr;
     std::unique_ptr<SecureStorage> m_ownSecure;

@@ -80,12 +80,9 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
 
     const bool hasMode = app.deviceMode().has_value();
     if (route == QLatin1String("/import")) app.setPendingImportFile(arguments.first());
-    services.sellTabs = std::make_unique<SellTabsProvider>();
-    services.sellTabs->attachDatabase(&database);
-    services.openOrders = std::make_unique<OpenOrderSaver>(*services.sellTabs, database);
+    services.openOrders = std::make_unique<OpenOrderSaver>(app.sellTabs(), database);
     // Before the window and the database go: the last changes of a table's order.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, services.openOrders.get(), &OpenOrderSaver::flush);
-    app.setSellTabs(services.sellTabs.get());
     services.initialRoute = hasMode ? route : QStringLiteral("/device-mode");
 
     const S& s = S::of();

@@ -16,7 +16,6 @@ class LocalShared;
 class OpenOrderSaver;
 class PrimaryServerService;
 class SecureStorage;
-class SellTabsProvider;
 class UpdateChecker;
 
 // "/import" when the first argument ends with ".tpos" (exactly so), else "/".
@@ -25,7 +24,6 @@ QString routeFromArguments(const QStringList& arguments);
 struct AppServices {
     std::unique_ptr<UpdateChecker> updateChecker;
     std::unique_ptr<AppProvider> app;
-    std::unique_ptr<SellTabsProvider> sellTabs;
     // Saves the open orders of table-bound tabs; flushed when the application quits.
     std::unique_ptr<OpenOrderSaver> openOrders;
     QString initialRoute;

@@ -1,9 +1,9 @@
 #include "korval_pos/providers/open_order_saver.h"
 
+#include "korval_pos/providers/data_guard.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
-#include "korval_shared/utils/log.h"
 
 namespace korval {
 
@@ -62,15 +62,13 @@ void OpenOrderSaver::saveTab(const QString& tabId)
     if (!tab || !tab->selectedTable() || tab->sellItems().empty() || !m_database.salesHelper) return;
     const QString userId = m_database.user && m_database.user->id ? *m_database.user->id : QString();
     const QString userName = m_database.user ? m_database.user->name : QString();
-    try {
+    const bool saved = guardData([&] {
         const std::optional<Sell> stored =
             m_database.salesHelper->upsertOpenSale(m_tabs.openOrderFromTab(*tab, userId, userName));
         if (stored && stored->id) m_tabs.setOpenSaleId(tabId, *stored->id);
-    } catch (const std::exception& e) {
-        // Kept dirty: the next change or flush tries again.
-        m_dirty.insert(tabId);
-        logLine(QStringLiteral("[sell] Failed to save the open order: ") + QString::fromUtf8(e.what()));
-    }
+    });
+    // Kept dirty: the next change or flush tries again.
+    if (!saved) m_dirty.insert(tabId);
 }
 
 }  // namespace korval

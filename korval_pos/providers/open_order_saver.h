@@ -4,7 +4,8 @@
 // bound tab with lines is saved. Switching tabs, a tab about to lose its table, leaving
 // the sell screen (flush) and the application's exit save at once. Data access is
 // synchronous, so one tab is never saved twice at the same time; a change made while a
-// save runs marks the tab again and is saved by the next round.
+// save runs marks the tab again and is saved by the next round. A failed save is shown
+// to the cashier and leaves the tab dirty for the next round.
 #include <QObject>
 #include <QSet>
 #include <QString>

@@ -3,6 +3,7 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_shared/documents/document_totals.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/models/sell_item_list.h"
 #include "korval_shared/utils/extensions.h"
@@ -428,10 +429,11 @@ TabTotals SellTabsProvider::totals(const SellTab& tab) const
     TabTotals t;
     for (const SellItem& line : pricedLines(tab)) {
         const SellItem::UnitAmounts unit = line.unitAmounts();
+        const SaleLineFigures figures = saleLineFigures(line);  // as posted and printed
         t.net += roundMoney(line.price * line.qty);
-        t.tax += roundMoney(unit.tax * line.qty);
+        t.tax += figures.tax;
         t.discount += roundMoney(unit.discountWithTax * line.qty);
-        t.linesTotal += roundMoney(unit.total() * line.qty);
+        t.linesTotal += figures.total;
         t.maxDiscount += roundMoney(grossOf(line));
         ++t.lineCount;
     }

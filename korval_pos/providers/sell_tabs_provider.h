@@ -1,7 +1,8 @@
 #pragma once
-// The sell tabs shared by every view; created empty at start-up and kept until exit,
-// so tabs survive leaving the sell screen. Views read the active tab from here and
-// redraw on changed(); every change of a tab's lines goes through updateActiveTabItems.
+// The sell tabs shared by every view. The app state holds the one list
+// (AppProvider::sellTabs) for the app's life, so tabs survive leaving the sell screen.
+// Views read the active tab from here and redraw on changed(); every change of a tab's
+// lines goes through updateActiveTabItems.
 //
 // A tab's own lines keep only their own discounts. The cart discount typed into the
 // discount field is held apart, per tab, and spread over the lines whenever they are

@@ -77,14 +77,21 @@ StockAlertHelper& AlertCenter::stockAlerts() const
     return *m_service.stockAlertHelper;
 }
 
-std::optional<DateTime> AlertCenter::firstSeenOf(const QString& key) const
+AlertCenter::FirstSeen AlertCenter::firstSeen() const
 {
-    for (const AlertEntry& e : m_entries)
-        if (e.key == key) return e.firstSeen;
-    return std::nullopt;
+    FirstSeen seen{.now = m_clock()};
+    seen.byKey.reserve(static_cast<qsizetype>(m_entries.size()));
+    for (const AlertEntry& e : m_entries) seen.byKey.insert(e.key, e.firstSeen);
+    return seen;
 }
 
-AlertEntry AlertCenter::lowStockEntry(const AlertItem& item) const
+DateTime AlertCenter::FirstSeen::of(const QString& key) const
+{
+    const auto it = byKey.constFind(key);
+    return it == byKey.cend() ? now : *it;
+}
+
+AlertEntry AlertCenter::lowStockEntry(const AlertItem& item, const FirstSeen& seen) const
 {
     const QString key = QStringLiteral("lowStock:") + item.id + QStringLiteral(":-");
     return AlertEntry{.key = key,
@@ -95,15 +102,15 @@ AlertEntry AlertCenter::lowStockEntry(const AlertItem& item) const
                       .itemNameEn = item.nameEn,
                       .quantity = item.qty,
                       .threshold = item.lowStockThreshold,
-                      .firstSeen = firstSeenOf(key).value_or(m_clock())};
+                      .firstSeen = seen.of(key)};
 }
 
-std::optional<AlertEntry> AlertCenter::expiryEntry(const ExpiryLine& line, const QDate& today) const
+std::optional<AlertEntry> AlertCenter::expiryEntry(const ExpiryLine& line, const FirstSeen& seen) const
 {
     if (!line.expiryDate) return std::nullopt;
     const std::optional<DateTime> expiry = DateTime::parse(*line.expiryDate);
     if (!expiry) return std::nullopt;
-    const int days = calendarDaysUntil(today, *expiry);
+    const int days = calendarDaysUntil(seen.now.date(), *expiry);
     if (days > kExpiryHorizonDays) return std::nullopt;
 
     const bool expired = days < 0;
@@ -120,13 +127,13 @@ std::optional<AlertEntry> AlertCenter::expiryEntry(const ExpiryLine& line, const
                       .quantity = line.item.qty,
                       .expiryDate = expiry->date(),
                       .dayCount = expired ? -days : days,
-                      .firstSeen = firstSeenOf(key).value_or(m_clock())};
+                      .firstSeen = seen.of(key)};
 }
 
 void AlertCenter::recompute()
 {
     try {
-        const QDate today = m_clock().date();
+        const FirstSeen seen = firstSeen();
         std::vector<AlertEntry> fresh;
         StockAlertHelper& helper = stockAlerts();
         for (const Json& row : helper.getLowStockItems()) {
@@ -134,18 +141,17 @@ void AlertCenter::recompute()
                                                     .name = Read::lenientText(row, "name"),
                                                     .nameEn = Read::optionalText(row, "nameEn"),
                                                     .qty = Read::lenientReal(row, "qty"),
-                                                    .lowStockThreshold = Read::integer64(row, "lowStockThreshold")}));
+                                                    .lowStockThreshold = Read::integer64(row, "lowStockThreshold")},
+                                          seen));
         }
         for (const ExpiryLine& line : helper.getExpiryLines())
-            if (auto entry = expiryEntry(line, today)) fresh.push_back(std::move(*entry));
+            if (auto entry = expiryEntry(line, seen)) fresh.push_back(std::move(*entry));
 
-        QSet<QString> before;
-        for (const AlertEntry& e : m_entries) before.insert(e.key);
         std::vector<AlertEntry> newcomers;
         QSet<QString> keys;
         for (const AlertEntry& e : fresh) {
             keys.insert(e.key);
-            if (!before.contains(e.key)) newcomers.push_back(e);
+            if (!seen.byKey.contains(e.key)) newcomers.push_back(e);
         }
         m_entries = std::move(fresh);
         // A dismissal lasts as long as its alert does.
@@ -164,7 +170,7 @@ void AlertCenter::recompute()
 void AlertCenter::incrementalUpdate(const QString& itemId)
 {
     try {
-        const QDate today = m_clock().date();
+        const FirstSeen seen = firstSeen();
         StockAlertHelper& helper = stockAlerts();
         const std::optional<AlertItem> item = helper.findAlertItem(itemId);
         QSet<QString> oldKeys;
@@ -175,10 +181,10 @@ void AlertCenter::incrementalUpdate(const QString& itemId)
         if (item) {
             if (item->qtyReminder && item->lowStockThreshold > 0 &&
                 item->qty <= static_cast<double>(item->lowStockThreshold))
-                fresh.push_back(lowStockEntry(*item));
+                fresh.push_back(lowStockEntry(*item, seen));
             if (item->expiryReminder && item->qty > 0) {
                 for (const ExpiryLine& line : helper.getExpiryLinesOf(*item))
-                    if (auto entry = expiryEntry(line, today)) fresh.push_back(std::move(*entry));
+                    if (auto entry = expiryEntry(line, seen)) fresh.push_back(std::move(*entry));
             }
         }
 

@@ -15,6 +15,7 @@
 #include "korval_pos/services/alert_entry.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -86,9 +87,16 @@ protected:
     void notifyListeners() const;
 
 private:
-    AlertEntry lowStockEntry(const AlertItem& item) const;
-    std::optional<AlertEntry> expiryEntry(const ExpiryLine& line, const QDate& today) const;
-    std::optional<DateTime> firstSeenOf(const QString& key) const;
+    // When each listed alert was first seen, by key; `now` for one not listed yet. Taken
+    // once per rebuild, so that a long list is not searched once per alert.
+    struct FirstSeen {
+        QHash<QString, DateTime> byKey;
+        DateTime now;
+        DateTime of(const QString& key) const;
+    };
+    FirstSeen firstSeen() const;
+    AlertEntry lowStockEntry(const AlertItem& item, const FirstSeen& seen) const;
+    std::optional<AlertEntry> expiryEntry(const ExpiryLine& line, const FirstSeen& seen) const;
     // The data access of the alerts; fails while the database is not open.
     StockAlertHelper& stockAlerts() const;
     void flash(const AlertEntry& entry) const;

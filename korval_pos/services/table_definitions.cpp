@@ -180,6 +180,7 @@ DatabaseTable TableDefinitions::createItemUnitsTable()
                      {"idx_item_units_item", {"item"}},
                      {"idx_item_units_unitId", {"unitId"}},
                      {"idx_item_units_serialNo", {"serialNo"}},
+                     {"idx_item_units_pluCode", {"pluCode"}},  // a scale label's candidates
                      {"idx_item_units_sync", {"syncStatus", "lastModified"}},
                  });
 }

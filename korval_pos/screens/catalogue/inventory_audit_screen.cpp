@@ -107,7 +107,7 @@ void InventoryAuditScreen::load()
     } catch (const std::exception& e) {
         // The rows of the last load stay.
         logLine(QStringLiteral("[stock] The inventory audit failed: ") + QString::fromUtf8(e.what()));
-        FloatingMessage::show(this, S::of().errorLoadingData(), FloatingMessage::Kind::Error);
+        FloatingMessage::show(this, S::of().listLoadFailed(), FloatingMessage::Kind::Error);
     }
     m_loading = false;
     applyFilters();

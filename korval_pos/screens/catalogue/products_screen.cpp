@@ -5,29 +5,23 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
-#include "korval_pos/widgets/catalogue/image_cropper.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
 #include "korval_pos/widgets/catalogue/unit_variation_card.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/list/list_table.h"
-#include "korval_pos/widgets/paginator.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "korval_pos/widgets/theme.h"
-#include "korval_shared/utils/log.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace korval {
 
@@ -39,13 +33,13 @@ const QColor kInStock{0x2E, 0x7D, 0x32};
 std::vector<ListColumn> productColumns()
 {
     const S& s = S::of();
-    return {{s.productImage(), 1, Qt::AlignCenter, CellKind::Avatar},
-            {s.productName(), 3, Qt::AlignLeading},
-            {s.productNameEn(), 2, Qt::AlignLeading},
+    return {{s.imageLabel(), 1, Qt::AlignCenter, CellKind::Avatar},
+            {s.nameLabel(), 3, Qt::AlignLeading},
+            {s.englishNameLabel(), 2, Qt::AlignLeading},
             {s.productCategory(), 2, Qt::AlignCenter},
             {s.productUnits(), 2, Qt::AlignCenter},
             {s.productStock(), 1, Qt::AlignCenter, CellKind::Pill},
-            {s.productTax(), 1, Qt::AlignCenter},
+            {s.taxPercentLabel(), 1, Qt::AlignCenter},
             {s.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}};
 }
 
@@ -54,10 +48,7 @@ std::vector<ListColumn> productColumns()
 ProductsScreen::ProductsScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
 {
     const S& s = S::of();
-    m_search = new AppSearchField(s.searchHint(), [this](const QString&) {
-        m_query.page = 1;
-        loadData();
-    });
+    m_search = new AppSearchField(s.searchHint(), [this](const QString& text) { m_list->setText(text); });
     m_trailing = new QWidget();
     auto* trailing = new QHBoxLayout(m_trailing);
     trailing->setContentsMargins(0, 0, 0, 0);
@@ -82,12 +73,18 @@ ProductsScreen::ProductsScreen(AppContext& context, QWidget* parent) : RoutePage
     m_table->setModel(m_model);
     m_table->setRowHeight(60);
     m_table->setOnRowTapped([this](int row) { openForm(m_model->record(row)); });
-    m_shell = new ListPageShell(context, s.productsTitle(), m_bar, m_table);
+    m_shell = new ListPageShell(context, s.moduleProducts(), m_bar, m_table);
+    m_list = new CatalogueListState(m_shell, kPageSize,
+                                    CatalogueListState::into<Item>(m_model,
+                                                                   [this](const ListQuery& query) {
+                                                                       return app().database().itemHelper->listProducts(query);
+                                                                   }),
+                                    {}, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_shell);
     retranslate();
-    QTimer::singleShot(0, this, [this] { loadData(); });
+    m_list->load();
 }
 
 bool ProductsScreen::mayManage() const
@@ -99,7 +96,7 @@ bool ProductsScreen::mayManage() const
 void ProductsScreen::retranslate()
 {
     const S& s = S::of();
-    m_shell->setTitle(s.productsTitle());
+    m_shell->setTitle(s.moduleProducts());
     m_search->setHint(s.searchHint());
     m_scale->setText(QStringLiteral("⚖  ") + s.scaleProducts());
     m_add->setText(QStringLiteral("+  ") + s.addItem());
@@ -108,80 +105,10 @@ void ProductsScreen::retranslate()
         add->setEnabled(mayManage());
         add->setToolTip(mayManage() ? QString() : s.noInventoryRight());
     }
-    m_empty->setMessage(s.isEnglish() ? QStringLiteral("No ") + s.productsTitle() + QStringLiteral(" found")
-                                      : QStringLiteral("لم يتم العثور على ") + s.productsTitle());
+    m_empty->setMessage(s.listEmptyFormat().arg(s.moduleProducts()));
     m_model->setColumns(productColumns());
     m_model->rebuildRows();
-    rebuildChips();
-    showPage();
-}
-
-void ProductsScreen::rebuildChips()
-{
-    const S& s = S::of();
-    std::vector<ListFilterChip::Option> options = idSortOptions();
-    options.push_back(sortOption(s.nameAZ(), SortChoice::NameAsc));
-    options.push_back(sortOption(s.nameZA(), SortChoice::NameDesc));
-    m_totalBox = new QLabel(s.totalPrefix() + QString::number(m_total));
-    m_totalBox->setStyleSheet(QStringLiteral("padding: 0 12px; font-weight: 600;"));
-    m_bar->setFilters({ListFilterChip::menu(QStringLiteral("⇅"), options,
-                                            [this](const QVariant& v) { setSort(sortChoiceOf(v)); },
-                                            sortOption({}, m_query.sort).value),
-                       m_totalBox});
-}
-
-void ProductsScreen::setSort(SortChoice sort)
-{
-    m_query.sort = sort;
-    m_query.page = 1;
-    // The chip that called this is replaced after its menu has finished.
-    QTimer::singleShot(0, this, [this] {
-        rebuildChips();
-        loadData();
-    });
-}
-
-void ProductsScreen::loadData()
-{
-    const int generation = ++m_loadGeneration;
-    m_loading = true;
-    showPage();
-    m_query.text = m_search->text();
-    ListPage<Item> page;
-    try {
-        page = app().database().itemHelper->listProducts(m_query);
-    } catch (const std::exception& e) {
-        logLine(QStringLiteral("[items] the products list could not be read: ") + QString::fromUtf8(e.what()));
-        if (generation != m_loadGeneration) return;
-        m_loading = false;
-        FloatingMessage::show(this, S::of().productsLoadError(), FloatingMessage::Kind::Error);
-        showPage();
-        return;
-    }
-    if (generation != m_loadGeneration) return;  // a newer read has taken over
-    m_loading = false;
-    m_total = page.total;
-    m_model->setRecords(std::move(page.rows));
-    m_totalBox->setText(S::of().totalPrefix() + QString::number(m_total));
-    showPage();
-}
-
-void ProductsScreen::showPage()
-{
-    m_table->setLoading(m_loading);
-    if (m_loading || rows().empty()) {
-        m_shell->setPaginator(nullptr);
-        return;
-    }
-    const int pages = Paginator::pageCount(static_cast<int>(m_total), kPageSize);
-    if (Paginator* bar = m_shell->paginator()) {
-        bar->setState(m_query.page, pages, static_cast<int>(m_total));
-        return;
-    }
-    m_shell->setPaginator(new Paginator(m_query.page, pages, static_cast<int>(m_total), [this](int page) {
-        m_query.page = page;
-        QTimer::singleShot(0, this, [this] { loadData(); });
-    }));
+    m_list->rebuildChips();
 }
 
 ListTableRow ProductsScreen::buildRow(const Item& item)
@@ -190,12 +117,12 @@ ListTableRow ProductsScreen::buildRow(const Item& item)
     const bool manage = mayManage();
     std::vector<ListActionIcon> actions{
         {.name = QStringLiteral("edit"), .icon = QStringLiteral("✎"), .color = theme::kPrimary,
-         .onPressed = [this, item] { openForm(item); }, .tooltip = QStringLiteral("Edit")},
+         .onPressed = [this, item] { openForm(item); }, .tooltip = s.editTooltip()},
         {.name = QStringLiteral("print"), .icon = QStringLiteral("🖨"), .color = theme::kPrimary,
          .onPressed = [this, item] { printBarcodes(item); }, .tooltip = s.productUnits()},
         {.name = QStringLiteral("delete"), .icon = QStringLiteral("🗑"), .color = theme::kError,
          .onPressed = [this, item] { confirmDelete(item); },
-         .tooltip = manage ? QStringLiteral("Delete") : s.noInventoryRight(), .enabled = manage}};
+         .tooltip = manage ? s.deleteTooltip() : s.noInventoryRight(), .enabled = manage}};
     ListCell units;
     if (item.units.empty()) {
         units.text = s.productsNone();
@@ -204,7 +131,7 @@ ListTableRow ProductsScreen::buildRow(const Item& item)
         units.text = isolated(item.units.front().serialNo);
         if (item.units.size() > 1) units.detail = s.productUnits() + QStringLiteral(": ") + QString::number(item.units.size());
     }
-    const bool picture = picturePath(item.image).has_value();
+    const bool picture = !pictureFile(item.image).isEmpty();
     return {{
         {.icon = picture ? QStringLiteral("🖼") : QStringLiteral("📦"), .color = picture ? theme::kPrimary : QColor(0x9E, 0x9E, 0x9E)},
         {.text = isolated(item.displayName())},

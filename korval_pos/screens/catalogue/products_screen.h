@@ -2,6 +2,7 @@
 // "/products": the catalogue's goods (never services or add-ons), 12 a page, with
 // search (name, English name, category, part of a barcode), sort, add, edit and delete.
 // Adding needs "inventoryManage"; the item form and the store check it again.
+#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/item.h"
@@ -10,7 +11,6 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
 class QPushButton;
 
 namespace korval {
@@ -30,9 +30,9 @@ public:
     explicit ProductsScreen(AppContext& context, QWidget* parent = nullptr);
     void retranslate() override;
 
-    // Reads the page the query describes; only the newest read applies.
-    void loadData();
-    void setSort(SortChoice sort);
+    // Reads the page as it stands; only the newest read applies.
+    void loadData() { m_list->load(); }
+    void setSort(SortChoice sort) { m_list->setSort(sort); }
     void openForm(std::optional<Item> item);
     void confirmDelete(const Item& item);
     void printBarcodes(const Item& item);
@@ -44,15 +44,13 @@ public:
     QPushButton* addButton() const { return m_add; }
     QPushButton* scaleButton() const { return m_scale; }
     const std::vector<Item>& rows() const { return m_model->records(); }
-    int currentPage() const { return m_query.page; }
-    long long total() const { return m_total; }
-    SortChoice sort() const { return m_query.sort; }
-    bool isLoading() const { return m_loading; }
+    int currentPage() const { return m_list->page(); }
+    long long total() const { return m_list->total(); }
+    SortChoice sort() const { return m_list->query().sort; }
+    bool isLoading() const { return m_list->isLoading(); }
 
 private:
-    void showPage();
     ListTableRow buildRow(const Item& item);
-    void rebuildChips();
     bool mayManage() const;
 
     AppSearchField* m_search;
@@ -61,15 +59,11 @@ private:
     ListTable* m_table;
     ListPageShell* m_shell;
     QWidget* m_trailing;
-    QLabel* m_totalBox = nullptr;
     QPushButton* m_scale;
     QPushButton* m_add;
     QPushButton* m_addFromEmpty;
     ListEmptyState* m_empty;
-    ListQuery m_query;
-    long long m_total = 0;
-    bool m_loading = false;
-    int m_loadGeneration = 0;
+    CatalogueListState* m_list;
 };
 
 }  // namespace korval

@@ -8,7 +8,6 @@
 #include "korval_pos/widgets/catalogue/stock_movements_controls.h"
 #include "korval_pos/widgets/catalogue/stock_movements_figures.h"
 #include "korval_pos/widgets/catalogue/stock_movements_pager.h"
-#include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
@@ -16,7 +15,6 @@
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/log.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,7 +33,7 @@ std::vector<ListColumn> ledgerColumns()
             {s.stockItemColumn(), 5, Qt::AlignLeading},
             {s.stockQuantityColumn(), 2, Qt::AlignCenter},
             {s.stockReferenceColumn(), 4, Qt::AlignLeading},
-            {s.stockUserColumn(), 3, Qt::AlignLeading},
+            {s.user(), 3, Qt::AlignLeading},
             {s.stockDateColumn(), 3, Qt::AlignTrailing}};
 }
 
@@ -49,12 +47,8 @@ QString emptyMessage()
 
 StockMovementsScreen::StockMovementsScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
 {
-    m_query.list.pageSize = kPageSize;
     const S& s = S::of();
-    m_search = new AppSearchField(s.stockSearchHint(), [this](const QString&) {
-        m_query.list.page = 1;
-        requestLoad();
-    });
+    m_search = new AppSearchField(s.stockSearchHint(), [this](const QString& text) { m_list->setText(text); });
     m_controls = new StockMovementsControls({.direction = [this](Direction d) { setDirection(d); },
                                              .pickDays = [this](const DateRange& r) { setDays(r); },
                                              .clearDays = [this] { setDays(std::nullopt); },
@@ -67,24 +61,21 @@ StockMovementsScreen::StockMovementsScreen(AppContext& context, QWidget* parent)
     m_table->setModel(m_model);
     m_table->setRowHeight(56);
     m_shell = new ListPageShell(context, s.moduleStockMovements(), m_bar, m_table);
+    m_list = new CatalogueListState(m_shell, kPageSize, [this](const ListQuery& query) { return read(query); }, {}, this);
+    m_list->setPageView([this] { showState(); });
     m_pager = new StockMovementsPager(
         [this] {
-            if (m_query.list.page <= 1) return;
-            --m_query.list.page;
-            requestLoad();
+            if (currentPage() > 1) m_list->setPage(currentPage() - 1);
         },
         [this] {
-            if (m_query.list.page >= pageCount()) return;
-            ++m_query.list.page;
-            requestLoad();
+            if (currentPage() < pageCount()) m_list->setPage(currentPage() + 1);
         });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 5);
     column->setSpacing(0);
     column->addWidget(m_shell, 1);
     column->addWidget(m_pager);
-    showState();
-    requestLoad();
+    m_list->load();
 }
 
 void StockMovementsScreen::retranslate()
@@ -102,52 +93,31 @@ void StockMovementsScreen::retranslate()
 
 int StockMovementsScreen::pageCount() const
 {
-    const long long pages = (m_total + kPageSize - 1) / kPageSize;
+    const long long pages = (total() + kPageSize - 1) / kPageSize;
     return static_cast<int>(std::clamp<long long>(pages, 1, kMaxPages));
 }
 
 void StockMovementsScreen::setDirection(Direction direction)
 {
-    m_query.direction = direction;
-    m_query.list.page = 1;
-    requestLoad();
+    m_direction = direction;
+    m_list->restart();
 }
 
 void StockMovementsScreen::setDays(const std::optional<DateRange>& days)
 {
-    m_query.list.days = days;
-    m_query.list.page = 1;
-    requestLoad();
+    m_days = days;
+    m_list->restart();
 }
 
-void StockMovementsScreen::refresh() { requestLoad(); }
+void StockMovementsScreen::refresh() { m_list->load(); }
 
-void StockMovementsScreen::requestLoad()
+CatalogueListState::Loaded StockMovementsScreen::read(const ListQuery& query)
 {
-    const quint64 generation = ++m_generation;
-    m_loading = true;
-    showState();
-    QTimer::singleShot(0, this, [this, generation] {
-        if (generation == m_generation) load();
-    });
-}
-
-void StockMovementsScreen::load()
-{
-    m_query.list.text = m_search->text();
-    try {
-        const StockMovementHelper& helper = *app().database().stockMovementHelper;
-        ListPage<StockMovement> page = helper.ledgerPage(m_query);
-        learnNames(page.rows);
-        m_total = page.total;
-        m_model->setRecords(std::move(page.rows));
-    } catch (const std::exception& e) {
-        // The rows and count of the last load stay.
-        logLine(QStringLiteral("[stock] Loading the ledger failed: ") + QString::fromUtf8(e.what()));
-        FloatingMessage::show(this, S::of().errorLoadingData(), FloatingMessage::Kind::Error);
-    }
-    m_loading = false;
-    showState();
+    StockLedgerQuery ledger{.list = query, .direction = m_direction};
+    ledger.list.days = m_days;
+    auto page = std::make_shared<ListPage<StockMovement>>(app().database().stockMovementHelper->ledgerPage(ledger));
+    learnNames(page->rows);
+    return {page->total, [this, page] { m_model->setRecords(std::move(page->rows)); }};
 }
 
 void StockMovementsScreen::learnNames(const std::vector<StockMovement>& movements)
@@ -180,9 +150,8 @@ void StockMovementsScreen::learnNames(const std::vector<StockMovement>& movement
 
 void StockMovementsScreen::showState()
 {
-    m_table->setLoading(m_loading);
-    m_controls->setState(m_query.direction, m_query.list.days, m_total, m_loading);
-    m_pager->setState(m_query.list.page, pageCount(), m_loading);
+    m_controls->setState(m_direction, m_days, total(), isLoading());
+    m_pager->setState(currentPage(), pageCount(), isLoading());
 }
 
 QString StockMovementsScreen::itemText(const QString& itemUnit) const

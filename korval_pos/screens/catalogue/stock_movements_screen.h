@@ -4,6 +4,7 @@
 // writes nothing. Loads run after the request returns to the event loop; requests made
 // meanwhile (typing) leave only the newest to run.
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/stock_movement.h"
@@ -45,15 +46,14 @@ public:
     StockMovementsPager* pager() const { return m_pager; }
     ListEmptyState* emptyState() const { return m_empty; }
     const std::vector<StockMovement>& rows() const { return m_model->records(); }
-    int currentPage() const { return m_query.list.page; }
+    int currentPage() const { return m_list->page(); }
     int pageCount() const;
-    long long total() const { return m_total; }
-    bool isLoading() const { return m_loading; }
-    Direction direction() const { return m_query.direction; }
+    long long total() const { return m_list->total(); }
+    bool isLoading() const { return m_list->isLoading(); }
+    Direction direction() const { return m_direction; }
 
 private:
-    void requestLoad();
-    void load();
+    CatalogueListState::Loaded read(const ListQuery& query);
     void learnNames(const std::vector<StockMovement>& movements);
     void showState();
     ListTableRow buildRow(const StockMovement& movement) const;
@@ -68,10 +68,9 @@ private:
     ListTable* m_table;
     ListPageShell* m_shell;
     StockMovementsPager* m_pager;
-    StockLedgerQuery m_query;
-    long long m_total = 0;
-    bool m_loading = false;
-    quint64 m_generation = 0;
+    CatalogueListState* m_list;
+    Direction m_direction = Direction::All;
+    std::optional<DateRange> m_days;
     // Kept for the life of the screen; none: the value names no item (shown raw).
     QHash<QString, std::optional<StockMovementHelper::ItemLabel>> m_items;
     QHash<QString, QString> m_users;

@@ -1,5 +1,6 @@
 #include "korval_pos/screens/sell_layouts/barcode_scanner_listener.h"
 
+#include "korval_pos/widgets/sell/search_bar_parts.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 
 #include <QApplication>
@@ -8,17 +9,6 @@
 #include <QWindow>
 
 namespace korval {
-
-namespace {
-
-bool handlesCodesItself(const QWidget* focus)
-{
-    for (const QWidget* w = focus; w; w = w->parentWidget())
-        if (w->property(kHandlesScannedCodes).toBool()) return true;
-    return false;
-}
-
-}  // namespace
 
 BarcodeScannerListener::BarcodeScannerListener(ModalHost* modals, QObject* parent) : QObject(parent), m_modals(modals)
 {

@@ -5,8 +5,8 @@
 //
 // It hears nothing while any dialog is open (a code scanned into a dialog belongs to
 // it), nor while its owner says it is inactive. A code ended in a field that handles
-// codes itself (the field or one of its parents carries the property
-// kHandlesScannedCodes) is left to that field, so it is added once, not twice.
+// codes itself (markHandlesCodes in search_bar_parts.h) is left to that field, so it
+// is added once, not twice.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -18,8 +18,6 @@ class QWidget;
 namespace korval {
 
 class ModalHost;
-
-inline constexpr char kHandlesScannedCodes[] = "handlesScannedCodes";
 
 class BarcodeScannerListener : public QObject {
     Q_OBJECT

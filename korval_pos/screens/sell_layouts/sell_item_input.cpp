@@ -6,6 +6,7 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/widgets/sell/search_bar_parts.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/log.h"
 
@@ -28,9 +29,7 @@ SellItemInput::SellItemInput(DatabaseService& database, SellTabsProvider& tabs) 
 
 std::optional<ScaleLabel> SellItemInput::parseScaleLabel(const QString& code)
 {
-    if (code.size() != 13 || !code.startsWith(QLatin1String("20"))) return std::nullopt;
-    for (const QChar ch : code)
-        if (ch < u'0' || ch > u'9') return std::nullopt;
+    if (!isWeighedLabel(code)) return std::nullopt;
     const QString pluText = code.mid(2, 5);
     const int plu = pluText.toInt();
     bool ok = false;

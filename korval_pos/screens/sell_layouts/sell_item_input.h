@@ -17,7 +17,7 @@ namespace korval {
 class DatabaseService;
 class SellTabsProvider;
 
-// A code of 13 digits starting with "20": PLU digits 3 to 7, grams 8 to 12, a check
+// A weighed-item label (isWeighedLabel): PLU digits 3 to 7, grams 8 to 12, a check
 // digit not read.
 struct ScaleLabel {
     QStringList candidates;  // PLU codes to try, in order, without repeats

@@ -55,14 +55,9 @@ void fillSlots(SellScreen& screen, AppContext& context, SellTabsProvider& tabs)
 
 RoutePage* sellPage(AppContext& context, const QString&, const QVariant&)
 {
-    SellTabsProvider* tabs = context.app.sellTabs();
-    if (!tabs) {
-        // Start-up makes the list; a window opened without it keeps one for the app's life.
-        tabs = new SellTabsProvider(&context.app);
-        context.app.setSellTabs(tabs);
-    }
-    auto* screen = new SellScreen(context, *tabs);
-    fillSlots(*screen, context, *tabs);
+    SellTabsProvider& tabs = context.app.sellTabs();
+    auto* screen = new SellScreen(context, tabs);
+    fillSlots(*screen, context, tabs);
     return screen;
 }
 

@@ -45,12 +45,6 @@ QLabel* centredLabel(const QString& objectName, const QString& style, QWidget* p
 
 }  // namespace
 
-SellScreenHooks& SellScreen::defaultHooks()
-{
-    static SellScreenHooks hooks;
-    return hooks;
-}
-
 QWidget* SellScreen::slotWidget(const QString& name, int minWidth, int minHeight)
 {
     auto* slot = new QWidget();
@@ -63,7 +57,7 @@ QWidget* SellScreen::slotWidget(const QString& name, int minWidth, int minHeight
 }
 
 SellScreen::SellScreen(AppContext& context, SellTabsProvider& tabs, QWidget* parent)
-    : RoutePage(context, parent), hooks(defaultHooks()), m_tabs(tabs), m_input(context.app.database(), tabs)
+    : RoutePage(context, parent), m_tabs(tabs), m_input(context.app.database(), tabs)
 {
     setObjectName(QStringLiteral("sellScreen"));
     m_input.setUnitChooser([this](const Item& item, std::function<void(const ItemUnit&)> chosen) {
@@ -166,15 +160,6 @@ QWidget* SellScreen::buildMain()
     column->addWidget(m_actions);
 
     m_cart->onRemoveItem = [this](int index) { removeLine(index); };
-    const auto lineHook = [this](std::function<void(SellScreen&, const SellItem&)> SellScreenHooks::*hook) {
-        return [this, hook](const SellItem& line) {
-            if (hooks.*hook) (hooks.*hook)(*this, line);
-        };
-    };
-    m_cart->onChangeQuantity = lineHook(&SellScreenHooks::changeQuantity);
-    m_cart->onChangePrice = lineHook(&SellScreenHooks::changePrice);
-    m_cart->onChangeDiscount = lineHook(&SellScreenHooks::changeDiscount);
-    m_cart->onManageAdditives = lineHook(&SellScreenHooks::manageAddOns);
 
     connect(m_actions, &ActionButtonsBar::checkoutRequested, this, &SellScreen::requestCheckout);
     connect(m_actions, &ActionButtonsBar::searchServicesRequested, this, [this] {

@@ -31,15 +31,10 @@ class SellTabBar;
 class SellTabsProvider;
 class TitleBar;
 
-// Unset hooks do nothing. A new screen takes a copy of SellScreen::defaultHooks().
+// Unset hooks do nothing; the route that builds the screen sets them.
 struct SellScreenHooks {
     std::function<void(SellScreen&)> searchAndAddService;  // Shift+S, "Search Services"
     std::function<void(SellScreen&)> pricePreview;         // F6, "Price Preview"
-    // The cart's line taps.
-    std::function<void(SellScreen&, const SellItem&)> changeQuantity;
-    std::function<void(SellScreen&, const SellItem&)> changePrice;
-    std::function<void(SellScreen&, const SellItem&)> changeDiscount;
-    std::function<void(SellScreen&, const SellItem&)> manageAddOns;
 };
 
 class SellScreen : public RoutePage {
@@ -51,7 +46,6 @@ public:
     ~SellScreen() override;
     void retranslate() override;
 
-    static SellScreenHooks& defaultHooks();
     SellScreenHooks hooks;
 
     // For the product views: one unit of the item into the active tab (the unit chosen

@@ -64,15 +64,14 @@ std::optional<Json> DataAccessHelper::selectById(const QString& table, const QSt
                                {jText(id)});
 }
 
-bool DataAccessHelper::existsValue(const QString& table, const QString& column, const Json& value) const
+bool DataAccessHelper::existsValue(const QString& table, const QString& column, const Json& value,
+                                   const QString& exceptId) const
 {
     requireIdentifier(table);
     requireIdentifier(column);
-    return database()
-        .queryOne(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + column +
-                      QStringLiteral(" = ? LIMIT 1"),
-                  {value})
-        .has_value();
+    const QString sql = QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?");
+    if (exceptId.isEmpty()) return database().queryOne(sql + QStringLiteral(" LIMIT 1"), {value}).has_value();
+    return database().queryOne(sql + QStringLiteral(" AND id <> ? LIMIT 1"), {value, jText(exceptId)}).has_value();
 }
 
 QHash<QString, std::vector<Json>> DataAccessHelper::selectLines(const QString& lineTable, const QString& parentColumn,

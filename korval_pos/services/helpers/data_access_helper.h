@@ -49,8 +49,10 @@ protected:
     long long countRows(const QString& table, const Filter& filter) const;
     // The row whose "id" is the given id.
     std::optional<Json> selectById(const QString& table, const QString& id) const;
-    // Some row has exactly this value in the column (case-sensitive).
-    bool existsValue(const QString& table, const QString& column, const Json& value) const;
+    // Some row has exactly this value in the column (case-sensitive); a row whose id is
+    // `exceptId` (the one being edited) does not count.
+    bool existsValue(const QString& table, const QString& column, const Json& value,
+                     const QString& exceptId = {}) const;
 
     // Lines of many parents at once: one query per page of parents (not one per parent),
     // each parent's lines in row order. Parents without lines are absent from the result.

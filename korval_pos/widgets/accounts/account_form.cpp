@@ -5,10 +5,8 @@
 #include "korval_pos/providers/data_guard.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
-#include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/currency_text.h"
-#include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/currency_input.h"
 #include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/theme.h"
@@ -21,8 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korval {
@@ -81,47 +77,16 @@ QColor AccountForm::primaryColorDark(const Account& parent)
 }
 
 AccountForm::AccountForm(AppProvider& app, Account parent, QWidget* parent_)
-    : DialogCard(parent_), m_app(app), m_parent(std::move(parent))
+    : FormFrame(QStringLiteral("accountForm"),
+                {.icon = accountTypeIcon(parent), .primary = primaryColor(parent), .primaryDark = primaryColorDark(parent),
+                 .scrolls = true},
+                parent_),
+      m_app(app), m_parent(std::move(parent))
 {
-    setObjectName(QStringLiteral("accountForm"));
-    theme::styleAsCard(this, 12);
     setMinimumWidth(500);
     setMaximumWidth(600);
     setMaximumHeight(550);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("accountFormHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setFixedHeight(60);
-    header->setStyleSheet(
-        QStringLiteral("#accountFormHeader { border-top-left-radius: 12px; border-top-right-radius: 12px;"
-                       " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
-            .arg(theme::css(primaryColor(m_parent)), theme::css(primaryColorDark(m_parent))));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(20, 0, 12, 0);
-    auto* icon = new QLabel(accountTypeIcon(m_parent), header);
-    icon->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
-    m_title = new QLabel(header);
-    m_title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 18px;"));
-    m_close = new QToolButton(header);
-    m_close->setText(QStringLiteral("✕"));
-    m_close->setAutoRaise(true);
-    m_close->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
-    headerRow->addWidget(icon);
-    headerRow->addWidget(m_title, 1);
-    headerRow->addWidget(m_close);
-    column->addWidget(header);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(20, 16, 20, 16);
-    bodyColumn->setSpacing(8);
+    QWidget* body = contentWidget();
 
     auto* parentCard = new QWidget(body);
     parentCard->setObjectName(QStringLiteral("accountParentCard"));
@@ -141,7 +106,7 @@ AccountForm::AccountForm(AppProvider& app, Account parent, QWidget* parent_)
     parentTexts->addWidget(m_parentName);
     parentRow->addWidget(parentIcon);
     parentRow->addLayout(parentTexts, 1);
-    bodyColumn->addWidget(parentCard);
+    content()->addWidget(parentCard);
 
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(12);
@@ -186,56 +151,26 @@ AccountForm::AccountForm(AppProvider& app, Account parent, QWidget* parent_)
     grid->addWidget(m_creditLimitLabel, 7, 0, 1, 2);
     grid->addLayout(creditRow, 8, 0, 1, 2);
     grid->addWidget(m_creditLimitError, 9, 0, 1, 2);
-    bodyColumn->addLayout(grid);
-    bodyColumn->addStretch(1);
+    content()->addLayout(grid);
+    content()->addStretch(1);
     for (QLineEdit* field : {m_name, m_phone, m_taxNo}) followTextDirection(field);
-    scroll->setWidget(body);
-    scroll->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
 
-    auto* footer = new QWidget(this);
-    footer->setObjectName(QStringLiteral("accountFormFooter"));
-    footer->setAttribute(Qt::WA_StyledBackground);
-    footer->setStyleSheet(QStringLiteral("#accountFormFooter { background: #F5F5F5; border-bottom-left-radius: 12px;"
-                                         " border-bottom-right-radius: 12px; }"));
-    auto* footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(20, 12, 20, 12);
-    m_cancel = new QPushButton(footer);
-    m_save = new QPushButton(footer);
-    m_save->setObjectName(QStringLiteral("accountSave"));
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                                         " min-height: 36px; font-weight: bold; }"
-                                         "QPushButton:disabled { background: #BDBDBD; }")
-                              .arg(theme::css(primaryColor(m_parent))));
-    footerRow->addWidget(m_cancel, 1);
-    footerRow->addWidget(m_save, 2);
-    column->addWidget(footer);
-
-    connect(m_close, &QToolButton::clicked, this, [this] { done(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    saveButton()->setObjectName(QStringLiteral("accountSave"));
+    saveButton()->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                                               " min-height: 36px; font-weight: bold; }"
+                                               "QPushButton:disabled { background: #BDBDBD; }")
+                                    .arg(theme::css(primaryColor(m_parent))));
     connect(m_name, &QLineEdit::returnPressed, this, [this] { save(); });
     retranslate();
 }
 
-void AccountForm::showEvent(QShowEvent* event)
-{
-    DialogCard::showEvent(event);
-    if (m_faded) return;
-    m_faded = true;
-    transformFade(this)->setOpacity(0);
-    enterThenDropEffect(this, kFadeMs, QEasingCurve::InOutQuad);
-}
-
-QString AccountForm::title() const { return m_title->text(); }
 QString AccountForm::nameError() const { return fieldErrorText(m_nameError); }
 QString AccountForm::creditLimitError() const { return fieldErrorText(m_creditLimitError); }
 
 void AccountForm::retranslate()
 {
     const S& s = S::of();
-    m_title->setText(s.accountFormAddPrefix() + accountTypeText(m_parent));
+    setFrameTexts(s.accountFormAddPrefix() + accountTypeText(m_parent), QStringLiteral("✔ ") + s.save());
     m_parentLabel->setText(s.accountParent());
     m_parentName->setText(isolated(m_parent.name));
     m_nameLabel->setText(s.nameLabel() + QStringLiteral(" *"));
@@ -244,10 +179,6 @@ void AccountForm::retranslate()
     m_addressLabel->setText(s.address());
     m_address->setPlaceholderText(s.accountAddressHint());
     m_creditLimitLabel->setText(s.accountCreditLimit() + QStringLiteral(" *"));
-    m_cancel->setText(s.cancel());
-    m_save->setText(m_saving ? s.saving() : QStringLiteral("✔ ") + s.save());
-    m_save->setEnabled(!m_saving);
-    m_cancel->setEnabled(!m_saving);
 }
 
 bool AccountForm::validate()
@@ -260,9 +191,8 @@ bool AccountForm::validate()
 
 void AccountForm::save()
 {
-    if (m_saving || !validate()) return;
-    m_saving = true;
-    retranslate();
+    if (isSaving() || !validate()) return;
+    beginSaving();
     AccountHelper& accounts = *m_app.database().accountHelper;
     std::optional<Account> stored;
     const bool written = guardData([&] {
@@ -283,17 +213,15 @@ void AccountForm::save()
         };
         stored = accounts.createAccount(account);
     });
-    m_saving = false;
+    endSaving();
     if (isClosing()) return;
-    retranslate();
     if (!written) {
-        FloatingMessage::show(this, S::of().errorSavingData(), FloatingMessage::Kind::Error);
+        showSaveFailed();
         return;
     }
     if (!stored) return;
     m_stored = stored;
-    FloatingMessage::show(this, S::of().savedSuccessfully(), FloatingMessage::Kind::Success);
-    done(QVariant::fromValue(stored->id.value_or(QString())));
+    closeSaved(QVariant::fromValue(stored->id.value_or(QString())));
 }
 
 }  // namespace korval

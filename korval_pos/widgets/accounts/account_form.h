@@ -3,7 +3,7 @@
 // ("125" customers, "211" suppliers; any other parent works too). The new account is
 // numbered under the parent and takes the parent's type and sub-type; the dialog
 // closes with the stored account's id, without a result on Cancel or the close button.
-#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/dialogs/form_frame.h"
 #include "korval_shared/models/account.h"
 
 #include <QColor>
@@ -11,23 +11,19 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
 
 namespace korval {
 
 class AppProvider;
 
-class AccountForm : public DialogCard {
+class AccountForm : public FormFrame {
     Q_OBJECT
 public:
-    static constexpr int kFadeMs = 400;
-
     AccountForm(AppProvider& app, Account parent, QWidget* parent_ = nullptr);
     void retranslate() override;
 
     // Validates and writes; closes with the stored account's id on success.
-    void save();
+    void save() override;
     // The stored account after a successful save.
     const std::optional<Account>& stored() const { return m_stored; }
 
@@ -46,15 +42,8 @@ public:
     QLineEdit* taxNoField() const { return m_taxNo; }
     QPlainTextEdit* addressField() const { return m_address; }
     QLineEdit* creditLimitField() const { return m_creditLimit; }
-    QPushButton* saveButton() const { return m_save; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QToolButton* closeButton() const { return m_close; }
-    QString title() const;
     QString nameError() const;
     QString creditLimitError() const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     bool validate();
@@ -62,10 +51,6 @@ private:
     AppProvider& m_app;
     Account m_parent;
     std::optional<Account> m_stored;
-    bool m_saving = false;
-    bool m_faded = false;
-    QLabel* m_title;
-    QToolButton* m_close;
     QLabel* m_parentLabel;
     QLabel* m_parentName;
     QLabel* m_nameLabel;
@@ -80,8 +65,6 @@ private:
     QLabel* m_creditLimitLabel;
     QLineEdit* m_creditLimit;
     QLabel* m_creditLimitError;
-    QPushButton* m_cancel;
-    QPushButton* m_save;
 };
 
 }  // namespace korval

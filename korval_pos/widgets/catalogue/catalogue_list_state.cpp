@@ -191,6 +191,10 @@ void CatalogueListState::showPage()
 {
     ListTable* table = m_shell->table();
     table->setLoading(m_loading);
+    if (m_pageView) {
+        m_pageView();
+        return;
+    }
     const bool rows = table->model() && table->model()->rowCount() > 0;
     if (m_loading || !rows) {
         m_shell->setPaginator(nullptr);

@@ -115,6 +115,10 @@ public:
     // Makes the chips again in the active language (sort labels, total).
     void rebuildChips();
 
+    // A list that shows its page position its own way instead of the page bar: called
+    // whenever a load starts, fails or shows its rows.
+    void setPageView(std::function<void()> view) { m_pageView = std::move(view); }
+
     // Newest first, oldest first, name A-Z, name Z-A.
     static std::vector<ListFilterChip::Option> sortOptions();
 
@@ -130,6 +134,7 @@ private:
     ListPageShell* m_shell;
     Fetch m_fetch;
     LeadingChips m_leading;
+    std::function<void()> m_pageView;
     ListQuery m_query;
     long long m_total = 0;
     bool m_loading = false;

@@ -3,13 +3,12 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/theme.h"
-#include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/log.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -24,36 +23,6 @@
 #include <algorithm>
 
 namespace korval {
-
-QString pictureFolder()
-{
-    const QString folder = appSupportPath(QStringLiteral("images"));
-    QDir().mkpath(folder);
-    return folder;
-}
-
-std::optional<QString> picturePath(const std::optional<QString>& name)
-{
-    // A record's picture names a file of the pictures folder and nothing else: a path
-    // from elsewhere (a synced record, an old import) must not open files outside it.
-    if (!name || name->isEmpty() || name->contains(QLatin1Char('/')) || name->contains(QLatin1Char('\\')) ||
-        name->contains(QStringLiteral("..")) || name->contains(QLatin1Char(':')))
-        return std::nullopt;
-    const QString path = QDir(pictureFolder()).filePath(*name);
-    if (!QFileInfo(path).isFile()) return std::nullopt;
-    return path;
-}
-
-std::optional<QPixmap> pictureTile(const std::optional<QString>& name, int side)
-{
-    const auto path = picturePath(name);
-    if (!path) return std::nullopt;
-    QImage image(*path);
-    if (image.isNull()) return std::nullopt;
-    image = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QRect square((image.width() - side) / 2, (image.height() - side) / 2, side, side);
-    return QPixmap::fromImage(image.copy(square));
-}
 
 // The picture fitted into the area with the square frame over it: a drag inside the
 // frame moves it, a drag at a corner resizes it about the opposite corner.
@@ -269,7 +238,8 @@ void ImageCropper::save()
 {
     if (m_saving) return;
     setSaving(true);
-    const QString folder = m_folder.isEmpty() ? pictureFolder() : m_folder;
+    const QString folder = m_folder.isEmpty() ? imagesDir() : m_folder;
+    QDir().mkpath(folder);
     const QString name = BsonId::generate() + QStringLiteral(".png");
     const QImage image = cropped();
     QSaveFile file(QDir(folder).filePath(name));

@@ -17,14 +17,6 @@ class QToolButton;
 
 namespace korval {
 
-// The folder the pictures live in (created on first use).
-QString pictureFolder();
-// The file of a record's picture: only a bare name (no folder separator, no "..") in
-// the pictures folder; none for anything else or a file that is not there.
-std::optional<QString> picturePath(const std::optional<QString>& name);
-// The picture scaled to cover a square of `side`, or none when it cannot be shown.
-std::optional<QPixmap> pictureTile(const std::optional<QString>& name, int side);
-
 class CropArea;
 
 class ImageCropper : public DialogCard {

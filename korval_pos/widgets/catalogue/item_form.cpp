@@ -10,8 +10,10 @@
 #include "korval_pos/widgets/catalogue/image_cropper.h"
 #include "korval_pos/widgets/catalogue/unit_variation_card.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/theme.h"
+#include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/value_readers.h"
@@ -261,7 +263,7 @@ void ItemForm::retranslate()
     m_multiEntry->setText(s.multiEntry());
     m_imageTile->setToolTip(s.addImage());
     m_nameLabel->setText(s.itemNameRequired());
-    m_nameEnLabel->setText(s.productNameEn());
+    m_nameEnLabel->setText(s.englishNameLabel());
     m_categoryLabel->setText(s.itemCategoryRequired());
     m_taxLabel->setText(s.itemTaxRequired());
     m_stockLabel->setText(s.stockQuantity());
@@ -301,7 +303,7 @@ void ItemForm::loadData()
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[items] the item form could not load: ") + QString::fromUtf8(e.what()));
         if (generation != m_loadGeneration) return;
-        FloatingMessage::show(this, S::of().productsLoadError(), FloatingMessage::Kind::Error);
+        FloatingMessage::show(this, S::of().listLoadFailed(), FloatingMessage::Kind::Error);
         done();
         return;
     }
@@ -364,8 +366,7 @@ void ItemForm::fillCategories()
 {
     m_category->clear();
     for (const Category& c : m_categories) {
-        const QString shown = S::of().isEnglish() && c.nameEn && !c.nameEn->isEmpty() ? *c.nameEn : c.name;
-        m_category->addItem(shown, c.id.value_or(QString()));
+        m_category->addItem(displayNameOf(c.name, c.nameEn), c.id.value_or(QString()));
     }
     m_category->setCurrentIndex(m_selectedCategory ? m_category->findData(*m_selectedCategory) : -1);
 }
@@ -413,7 +414,7 @@ void ItemForm::refreshStockSuffix()
     for (UnitVariationCard* card : m_cards) {
         if (!card->isPrimary()) continue;
         if (const auto unit = card->unit())
-            suffix = S::of().isEnglish() && unit->nameEn && !unit->nameEn->isEmpty() ? *unit->nameEn : unit->name;
+            suffix = displayNameOf(unit->name, unit->nameEn);
         break;
     }
     m_stockSuffix->setText(suffix);
@@ -427,8 +428,8 @@ void ItemForm::setImage(const std::optional<QString>& fileName)
 
 void ItemForm::refreshImageTile()
 {
-    if (const auto tile = pictureTile(m_image, 104)) {
-        m_imageTile->setIcon(QIcon(*tile));
+    if (const QPixmap tile = loadPicture(m_image, QSize(104, 104), true); !tile.isNull()) {
+        m_imageTile->setIcon(QIcon(tile));
         m_imageTile->setText(QString());
     } else {
         m_imageTile->setIcon(QIcon());

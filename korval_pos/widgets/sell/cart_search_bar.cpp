@@ -1,11 +1,9 @@
 #include "korval_pos/widgets/sell/cart_search_bar.h"
 
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/sell/search_bar_parts.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -16,27 +14,12 @@
 namespace korval {
 
 CartSearchBar::CartSearchBar(ItemLookup lookup, bool withHotkeys, QWidget* parent)
-    : QWidget(parent), m_lookup(std::move(lookup))
+    : SellSearchBar(std::move(lookup), withHotkeys, {}, parent)
 {
     setObjectName(QStringLiteral("cartSearchBar"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    m_search = new AppSearchField(S::of().productSearchHint(), {}, QStringLiteral("▥"), 48, this);
-    markHandlesCodes(m_search->input());
-    m_search->clearButton()->setToolTip(S::of().clearSearchTip());
     connect(m_search->clearButton(), &QToolButton::clicked, this, [this] { field()->setFocus(); });
-    row->addWidget(m_search, 1);
-    if (withHotkeys) {
-        m_hotkeys = makeHotkeyButton(this);
-        connect(m_hotkeys, &QToolButton::clicked, this, &CartSearchBar::showHotkeysRequested);
-        row->addWidget(m_hotkeys);
-    }
     m_search->input()->installEventFilter(this);
 }
-
-QLineEdit* CartSearchBar::field() const { return m_search->input(); }
-QToolButton* CartSearchBar::clearButton() const { return m_search->clearButton(); }
 
 bool CartSearchBar::eventFilter(QObject* watched, QEvent* event)
 {
@@ -46,8 +29,9 @@ bool CartSearchBar::eventFilter(QObject* watched, QEvent* event)
             if (!key->isAutoRepeat()) submit(m_search->text());
             return true;
         }
+        if (takeLegendKey(*key)) return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return SellSearchBar::eventFilter(watched, event);
 }
 
 void CartSearchBar::submit(const QString& text)
@@ -81,7 +65,7 @@ void CartSearchBar::found(const QString& code, const std::optional<Item>& item)
     m_searching = std::max(0, m_searching - 1);
     const bool untouched = m_search->text().isEmpty();
     if (!item) {
-        showNoResults(this, code);
+        showNoResults(code);
         // Back in the field, selected: the next scan or keystroke replaces it.
         if (untouched) {
             m_search->setText(code);
@@ -91,25 +75,6 @@ void CartSearchBar::found(const QString& code, const std::optional<Item>& item)
     }
     if (untouched) field()->setFocus();
     emit itemChosen(*item);
-}
-
-void CartSearchBar::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_focusedOnce) {
-        m_focusedOnce = true;
-        field()->setFocus();
-    }
-}
-
-void CartSearchBar::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LayoutDirectionChange) {
-        m_search->setHint(S::of().productSearchHint());
-        m_search->clearButton()->setToolTip(S::of().clearSearchTip());
-        if (m_hotkeys != nullptr) m_hotkeys->setToolTip(S::of().keyboardShortcutsTip());
-    }
-    QWidget::changeEvent(event);
 }
 
 }  // namespace korval

@@ -9,6 +9,7 @@
 #include "korval_pos/widgets/list/list_table_view.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/theme.h"
+#include "korval_shared/documents/document_totals.h"
 #include "korval_shared/utils/extensions.h"
 
 #include <QLabel>
@@ -100,7 +101,7 @@ CartTable::CartTable(QWidget* parent) : QWidget(parent)
                                                                          layoutDirection() == Qt::RightToLeft),
                                                        .color = theme::kError}
                                             : ListCell{.text = QStringLiteral("٠"), .color = kMuted};
-            out.cells[TotalColumn] = {.text = DoubleActions::formatCurrency(l.totalPrice()),
+            out.cells[TotalColumn] = {.text = DoubleActions::formatCurrency(saleLineFigures(l).total),
                                       .color = newest ? theme::kBrand : QColor(0x21, 0x21, 0x21)};
             ListActionIcon remove{.name = QStringLiteral("delete"),
                                   .icon = QStringLiteral("🗑"),

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/sell/category_rail.h"
 
-#include "korval_pos/widgets/sell/item_picture.h"
+#include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QAbstractListModel>

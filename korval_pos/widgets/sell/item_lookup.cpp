@@ -35,7 +35,7 @@ ItemLookup ItemLookup::of(const ItemHelper& items)
                            Listed answer) { answerWith("text", [&] { return helper->searchItems(text, limit); }, answer); },
         .byCategory =
             [helper](const QString& categoryId, int limit, Listed answer) {
-                answerWith("category", [&] { return helper->findItemsOfCategory(categoryId, limit); }, answer, true);
+                answerWith("category", [&] { return helper->getItemsByCategory(categoryId, limit); }, answer, true);
             },
     };
 }

@@ -1,7 +1,7 @@
 #include "korval_pos/widgets/sell/product_grid.h"
 
 #include "korval_pos/l10n/strings.h"
-#include "korval_pos/widgets/sell/item_picture.h"
+#include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"
 

@@ -2,7 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
-#include "korval_pos/widgets/sell/item_picture.h"
+#include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/sell/search_bar_parts.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"
@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -95,24 +94,12 @@ public:
 }  // namespace
 
 ProductSearchBar::ProductSearchBar(ItemLookup lookup, bool withHotkeys, QWidget* trailing, QWidget* parent)
-    : QWidget(parent), m_lookup(std::move(lookup)), m_debounce(new QTimer(this))
+    : SellSearchBar(std::move(lookup), withHotkeys, [this](const QString& text) { onTextChanged(text); }, parent),
+      m_debounce(new QTimer(this))
 {
     setObjectName(QStringLiteral("productSearchBar"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    m_search = new AppSearchField(S::of().productSearchHint(), [this](const QString& text) { onTextChanged(text); },
-                                  QStringLiteral("▥"), 48, this);
-    markHandlesCodes(m_search->input());
     m_search->input()->setClearButtonEnabled(false);
-    m_search->clearButton()->setToolTip(S::of().clearSearchTip());
-    row->addWidget(m_search, 1);
-    if (withHotkeys) {
-        m_hotkeys = makeHotkeyButton(this);
-        connect(m_hotkeys, &QToolButton::clicked, this, &ProductSearchBar::showHotkeysRequested);
-        row->addWidget(m_hotkeys);
-    }
-    if (trailing != nullptr) row->addWidget(trailing);
+    if (trailing != nullptr) m_row->addWidget(trailing);
 
     m_debounce->setSingleShot(true);
     m_debounce->setInterval(kDebounceMs);
@@ -122,8 +109,6 @@ ProductSearchBar::ProductSearchBar(ItemLookup lookup, bool withHotkeys, QWidget*
 
 ProductSearchBar::~ProductSearchBar() { delete m_list; }
 
-QLineEdit* ProductSearchBar::field() const { return m_search->input(); }
-QToolButton* ProductSearchBar::clearButton() const { return m_search->clearButton(); }
 bool ProductSearchBar::isListShown() const { return m_list != nullptr && m_list->isVisible(); }
 bool ProductSearchBar::isSearchPending() const { return m_debounce->isActive(); }
 
@@ -187,7 +172,7 @@ void ProductSearchBar::submit(const QString& text)
             return;
         }
         if (untouched) m_search->setText(code);  // the text stays for correcting
-        showNoResults(this, code);
+        showNoResults(code);
     });
 }
 
@@ -241,6 +226,7 @@ bool ProductSearchBar::eventFilter(QObject* watched, QEvent* event)
                     submit(m_search->text());
                 return true;
             default:
+                if (takeLegendKey(*key)) return true;
                 break;
             }
         } else if (event->type() == QEvent::FocusIn) {
@@ -249,35 +235,13 @@ bool ProductSearchBar::eventFilter(QObject* watched, QEvent* event)
             hideList();
         }
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void ProductSearchBar::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_focusedOnce) {
-        m_focusedOnce = true;
-        field()->setFocus();
-    }
+    return SellSearchBar::eventFilter(watched, event);
 }
 
 void ProductSearchBar::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    SellSearchBar::resizeEvent(event);
     if (isListShown()) placeList();
-}
-
-void ProductSearchBar::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LayoutDirectionChange) retranslate();
-    QWidget::changeEvent(event);
-}
-
-void ProductSearchBar::retranslate()
-{
-    m_search->setHint(S::of().productSearchHint());
-    m_search->clearButton()->setToolTip(S::of().clearSearchTip());
-    if (m_hotkeys != nullptr) m_hotkeys->setToolTip(S::of().keyboardShortcutsTip());
 }
 
 void ProductSearchBar::showList()

@@ -3,23 +3,17 @@
 // after the last keystroke; up to 20 matches drop down under the bar, Up and Down move
 // the highlight, Enter or a click picks one. A text that is exactly a unit's barcode is
 // picked at once, carrying only that unit. Every code typed or scanned into the field
-// is handled here, once (see search_bar_parts.h); a weighed-item label is handed on.
-#include "korval_pos/widgets/sell/item_lookup.h"
-
-#include <QWidget>
+// is handled here, once; a weighed-item label is handed on.
+#include "korval_pos/widgets/sell/sell_search_bar.h"
 
 #include <vector>
 
-class QLineEdit;
 class QListWidget;
 class QTimer;
-class QToolButton;
 
 namespace korval {
 
-class AppSearchField;
-
-class ProductSearchBar : public QWidget {
+class ProductSearchBar : public SellSearchBar {
     Q_OBJECT
 public:
     static constexpr int kDebounceMs = 200;
@@ -28,14 +22,12 @@ public:
     static constexpr int kListMaxHeight = 320;
     static constexpr int kRowHeight = 56;
 
-    // withHotkeys: the keyboard-shortcuts button follows the field. trailing: a control
-    // at the end of the bar (taken over), or none.
+    // withHotkeys: the keyboard-shortcuts button follows the field, and "?" opens the
+    // legend instead of being typed. trailing: a control at the end of the bar (taken
+    // over), or none.
     ProductSearchBar(ItemLookup lookup, bool withHotkeys, QWidget* trailing = nullptr, QWidget* parent = nullptr);
     ~ProductSearchBar() override;
 
-    QLineEdit* field() const;
-    QToolButton* clearButton() const;
-    QToolButton* hotkeyButton() const { return m_hotkeys; }
     // The drop-down; shown only while there are suggestions and the field has the focus.
     QListWidget* suggestionList() const { return m_list; }
     bool isListShown() const;
@@ -43,17 +35,9 @@ public:
     int highlightIndex() const { return m_highlight; }
     bool isSearchPending() const;
 
-signals:
-    void itemChosen(const Item& item);
-    // A weighed-item label typed or scanned into the field, for the sell screen's label input.
-    void labelScanned(const QString& code);
-    void showHotkeysRequested();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void onTextChanged(const QString& text);
@@ -66,18 +50,13 @@ private:
     void hideList();
     void fillList();
     void placeList();
-    void retranslate();
 
-    ItemLookup m_lookup;
-    AppSearchField* m_search;
-    QToolButton* m_hotkeys = nullptr;
     QListWidget* m_list = nullptr;
     QTimer* m_debounce;
     std::vector<Item> m_suggestions;
     int m_highlight = 0;
     // Raised by every edit and pick: an answer to an older question is dropped.
     quint64 m_question = 0;
-    bool m_focusedOnce = false;
 };
 
 }  // namespace korval

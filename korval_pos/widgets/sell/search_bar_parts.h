@@ -1,11 +1,8 @@
 #pragma once
-// What the product search bar and the cart search bar share: the field that handles the
-// codes typed or scanned into it, the keyboard-shortcuts button and the "No results"
-// message.
+// The shapes of codes the sell screen's inputs share: the mark of a field that handles
+// the codes typed or scanned into it, and the weighed-item label.
 #include <QString>
 
-class QLineEdit;
-class QToolButton;
 class QWidget;
 
 namespace korval {
@@ -21,11 +18,5 @@ bool handlesCodesItself(const QWidget* widget);
 // A weighed-item label: exactly 13 digits starting with "20". Its weight needs the
 // sell screen's label handling, so a bar hands it on instead of looking it up.
 bool isWeighedLabel(const QString& code);
-
-// The round keyboard button beside a bar, with its tooltip.
-QToolButton* makeHotkeyButton(QWidget* parent);
-
-// "No results for: <text>" for 2 seconds over the bar's window.
-void showNoResults(QWidget* anchor, const QString& text);
 
 }  // namespace korval

@@ -7,9 +7,7 @@
 #include "korval_pos/providers/data_guard.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
-#include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
-#include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/flow_layout.h"
 #include "korval_pos/widgets/theme.h"
@@ -24,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -160,42 +157,14 @@ private:
 };
 
 UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
-    : DialogCard(parent), m_app(app), m_user(std::move(user))
+    : FormFrame(QStringLiteral("userForm"), {.icon = user ? QStringLiteral("✎") : QStringLiteral("🯅+"), .scrolls = true},
+                parent),
+      m_app(app), m_user(std::move(user))
 {
-    setObjectName(QStringLiteral("userForm"));
-    theme::styleAsCard(this, 12);
     setMinimumWidth(500);
     setMaximumWidth(600);
     setMaximumHeight(750);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("userFormHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setFixedHeight(60);
-    header->setStyleSheet(QStringLiteral("#userFormHeader { border-top-left-radius: 12px; border-top-right-radius: 12px;"
-                                         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
-                              .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimaryDark)));
-    auto* headerRow = new QHBoxLayout(header);
-    auto* icon = new QLabel(editing() ? QStringLiteral("✎") : QStringLiteral("🯅+"), header);
-    icon->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
-    m_title = new QLabel(header);
-    m_title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 18px;"));
-    m_close = new QToolButton(header);
-    m_close->setText(QStringLiteral("✕"));
-    m_close->setAutoRaise(true);
-    headerRow->addWidget(icon);
-    headerRow->addWidget(m_title, 1);
-    headerRow->addWidget(m_close);
-    column->addWidget(header);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(20, 16, 20, 16);
+    QWidget* body = contentWidget();
     auto* fields = new QGridLayout();
     m_nameLabel = new QLabel(body);
     m_name = new QLineEdit(body);
@@ -222,7 +191,7 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
     fields->addWidget(m_passwordLabel, 3, 0, 1, 2);
     fields->addLayout(passwordRow, 4, 0, 1, 2);
     fields->addWidget(m_passwordError, 5, 0, 1, 2);
-    bodyColumn->addLayout(fields);
+    content()->addLayout(fields);
     for (QLineEdit* field : {m_name, m_username, m_password}) followTextDirection(field);
 
     m_roles = new QWidget(body);
@@ -265,27 +234,8 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
             block->addChip(chip);
         }
     }
-    bodyColumn->addWidget(m_roles);
-    bodyColumn->addStretch(1);
-    scroll->setWidget(body);
-    // The card's white shows through rather than the window colour of the palette.
-    scroll->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
-
-    auto* footer = new QWidget(this);
-    // Selected by name: a bare rule would reach the buttons and hide their text.
-    footer->setObjectName(QStringLiteral("userFormFooter"));
-    footer->setAttribute(Qt::WA_StyledBackground);
-    footer->setStyleSheet(QStringLiteral("#userFormFooter { background: #F5F5F5; border-bottom-left-radius: 12px;"
-                                         " border-bottom-right-radius: 12px; }"));
-    auto* footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(20, 12, 20, 12);
-    m_cancel = new QPushButton(footer);
-    m_save = new QPushButton(footer);
-    footerRow->addWidget(m_cancel, 1);
-    footerRow->addWidget(m_save, 2);
-    column->addWidget(footer);
+    content()->addWidget(m_roles);
+    content()->addStretch(1);
 
     if (m_user) {
         m_name->setText(m_user->name);
@@ -304,9 +254,6 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
     const bool self = m_user && manager && m_user->id && manager->id && *m_user->id == *manager->id;
     m_roles->setVisible(!self);
 
-    connect(m_close, &QToolButton::clicked, this, [this] { done(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_eye, &QToolButton::clicked, this, [this] {
         m_password->setEchoMode(m_password->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
     });
@@ -315,15 +262,6 @@ UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
 }
 
 bool UserForm::rolesShown() const { return !m_roles->isHidden(); }
-
-void UserForm::showEvent(QShowEvent* event)
-{
-    DialogCard::showEvent(event);
-    if (m_faded) return;
-    m_faded = true;
-    transformFade(this)->setOpacity(0);
-    enterThenDropEffect(this, kFadeMs, QEasingCurve::InOutQuad);
-}
 
 QWidget* UserForm::categoryHeader(const QString& category) const
 {
@@ -408,16 +346,12 @@ void UserForm::refreshRoles()
 void UserForm::retranslate()
 {
     const S& s = S::of();
-    m_title->setText(editing() ? s.updateUser() : s.addUser());
+    setFrameTexts(editing() ? s.updateUser() : s.addUser(), editing() ? s.update() : s.save());
     m_nameLabel->setText(s.nameLabel() + QStringLiteral(" *"));
     m_usernameLabel->setText(s.usernameLabel() + QStringLiteral(" *"));
     m_passwordLabel->setText(s.password() + (editing() ? QString() : QStringLiteral(" *")));
     m_password->setPlaceholderText(editing() ? s.passwordUnchangedHint() : QString());
     m_rolesTitle->setText(s.privileges());
-    m_cancel->setText(s.cancel());
-    m_save->setText(m_saving ? s.saving() : editing() ? s.update() : s.save());
-    m_save->setEnabled(!m_saving);
-    m_cancel->setEnabled(!m_saving);
     refreshRoles();
 }
 
@@ -438,7 +372,7 @@ bool UserForm::validate()
 
 void UserForm::save()
 {
-    if (m_saving || !validate()) return;
+    if (isSaving() || !validate()) return;
     const S& s = S::of();
     UserHelper& users = *m_app.database().userHelper;
     const QString username = m_username->text().trimmed();
@@ -449,8 +383,7 @@ void UserForm::save()
         showFieldError(m_usernameError, s.usernameExists());
         return;
     }
-    m_saving = true;
-    retranslate();
+    beginSaving();
     std::optional<User> stored;
     std::optional<Refusal> refused;
     const bool saved = guardData([&] {
@@ -482,11 +415,10 @@ void UserForm::save()
             else refused = created.refusal();
         }
     });
-    m_saving = false;
-    retranslate();
+    endSaving();
     if (!saved) {
         // The guard has shown why in a card; the form says the save did not happen.
-        FloatingMessage::show(this, s.errorSavingData(), FloatingMessage::Kind::Error);
+        showSaveFailed();
         return;
     }
     if (refused && refused->code == RefusalCode::UsernameTaken) {
@@ -495,11 +427,10 @@ void UserForm::save()
         return;
     }
     if (!stored) {
-        FloatingMessage::show(this, refused ? refusalText(*refused) : s.errorSavingData(), FloatingMessage::Kind::Error);
+        showSaveFailed(refused ? refusalText(*refused) : QString());
         return;
     }
-    FloatingMessage::show(this, s.savedSuccessfully(), FloatingMessage::Kind::Success);
-    done(QVariant::fromValue(*stored->id));
+    closeSaved(QVariant::fromValue(*stored->id));
 }
 
 }  // namespace korval

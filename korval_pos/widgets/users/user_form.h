@@ -3,7 +3,7 @@
 // and roles. It closes with the stored user after a save, without a result after the
 // close button or Cancel. A stored password never reaches the form: when editing, an
 // empty password field keeps the one on record.
-#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/dialogs/form_frame.h"
 #include "korval_shared/models/user.h"
 
 #include <optional>
@@ -19,24 +19,19 @@ namespace korval {
 class AppProvider;
 class RoleCategoryBlock;
 
-class UserForm : public DialogCard {
+class UserForm : public FormFrame {
     Q_OBJECT
 public:
-    static constexpr int kFadeMs = 400;
-
     UserForm(AppProvider& app, std::optional<User> user, QWidget* parent = nullptr);
     void retranslate() override;
 
     // Validates and saves; the dialog closes with the stored user on success.
-    void save();
+    void save() override;
 
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* usernameField() const { return m_username; }
     QLineEdit* passwordField() const { return m_password; }
     QToolButton* eyeButton() const { return m_eye; }
-    QPushButton* saveButton() const { return m_save; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QToolButton* closeButton() const { return m_close; }
     QPushButton* selectAllButton() const { return m_selectAll; }
     QPushButton* roleChip(const QString& key) const;
     // The tappable header of a category's block, and whether its chips are shown.
@@ -49,9 +44,6 @@ public:
     QString usernameError() const;
     QString passwordError() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     bool validate();
     void toggleRole(const QString& key);
@@ -62,10 +54,6 @@ private:
     AppProvider& m_app;
     std::optional<User> m_user;
     QStringList m_selected;
-    bool m_saving = false;
-    bool m_faded = false;
-    QLabel* m_title;
-    QToolButton* m_close;
     QLabel* m_nameLabel;
     QLineEdit* m_name;
     QLabel* m_nameError;
@@ -82,8 +70,6 @@ private:
     QPushButton* m_selectAll;
     std::vector<std::pair<QString, RoleCategoryBlock*>> m_blocks;
     std::vector<std::pair<QString, QPushButton*>> m_chips;
-    QPushButton* m_cancel;
-    QPushButton* m_save;
 };
 
 }  // namespace korval

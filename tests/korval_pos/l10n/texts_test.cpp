@@ -57,7 +57,7 @@ const QSet<QString> kOneLanguageOnly = {
     // The checkout's failure context, "no tab" line and unknown kind.
     "checkoutNoActiveTab", "checkoutUnknownKindFormat", "checkoutFailed",
     "editTooltip",    "deleteTooltip",  "editServiceTooltip", "deleteServiceTooltip", "unitNameHint",
-    "unitEnglishNameHint", "editAddOnTooltip", "deleteAddOnTooltip",
+    "unitEnglishNameHint",
 };
 
 QSet<QString> placeholders(const QString& text)

@@ -3,6 +3,7 @@
 // discounted order posts as the receipt and the journal show it.
 #include "sell_shop_fixture.h"
 
+#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/utils/extensions.h"
 #include "test_fixtures/standard_chart.h"
@@ -111,6 +112,28 @@ TEST_F(OpenOrderSaverTest, PendingChangesAreSavedBeforeTheTabLeavesItsTableAndWh
     QCoreApplication::exec();
     EXPECT_DOUBLE_EQ(orderAt(table2)->items[0].qty, 5);
     EXPECT_EQ(sales().findOpenSales().size(), 2u);
+}
+
+TEST_F(OpenOrderSaverTest, AFailedSaveIsShownAndTriedAgain)
+{
+    QStringList shown;
+    AlertStack::PresenterScope capture([&](const MessageData& message, bool) { shown << message.message; });
+    db().executeScript(QStringLiteral("CREATE TRIGGER refuse_sales BEFORE INSERT ON sales BEGIN"
+                                      " SELECT RAISE(ABORT, 'database or disk is full'); END;"));
+    openTabAt(table1, {line(QStringLiteral("tea-piece"), 2)});
+    saver().flush();
+    EXPECT_FALSE(orderAt(table1));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("database or disk is full"))) << ss(shown[0]);
+    EXPECT_TRUE(saver().isDirty(tabs().activeTab()->id()));
+
+    db().executeScript(QStringLiteral("DROP TRIGGER refuse_sales;"));
+    saver().flush();
+    const std::optional<Sell> order = orderAt(table1);
+    ASSERT_TRUE(order);
+    EXPECT_DOUBLE_EQ(order->items.at(0).qty, 2);
+    EXPECT_FALSE(saver().isDirty(tabs().activeTab()->id()));
+    EXPECT_EQ(shown.size(), 1);
 }
 
 TEST_F(OpenOrderSaverTest, AnOrderIsStoredWithItsFeesAndItsTotalIsTheLinesAlone)

@@ -22,7 +22,7 @@ protected:
 
     // Start-up over the shop: the app state, the sell tabs and the open-order saver.
     void startServices();
-    SellTabsProvider& tabs() { return *m_services.sellTabs; }
+    SellTabsProvider& tabs() { return m_services.app->sellTabs(); }
     OpenOrderSaver& saver() { return *m_services.openOrders; }
 
     // One more fee definition (active) in the catalogue.

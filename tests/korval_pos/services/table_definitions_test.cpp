@@ -27,7 +27,7 @@ const std::vector<TableCounts> kExpectedTables = {
     {"users", 7, 2},
     {"categories", 9, 3},
     {"items", 18, 4},
-    {"item_units", 15, 4},
+    {"item_units", 15, 5},
     {"units", 5, 1},
     {"accounts", 17, 4},
     {"sessions", 7, 3},
@@ -383,6 +383,7 @@ TEST_F(FreshDatabaseTest, SampleIndexesCoverTheirDeclaredColumns)
          "CREATE UNIQUE INDEX idx_financial_periods_unique ON financial_periods (startDate, endDate)"},
         {"idx_boms_item_active_rev", "CREATE INDEX idx_boms_item_active_rev ON boms (itemId, isActive, revision)"},
         {"idx_item_units_serialNo", "CREATE INDEX idx_item_units_serialNo ON item_units (serialNo)"},
+        {"idx_item_units_pluCode", "CREATE INDEX idx_item_units_pluCode ON item_units (pluCode)"},
         {"idx_work_order_materials_wo", "CREATE INDEX idx_work_order_materials_wo ON work_order_materials (workOrderId)"},
         {"idx_units_sync", "CREATE INDEX idx_units_sync ON units (syncStatus, lastModified)"},
     };

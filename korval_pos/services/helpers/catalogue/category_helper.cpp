@@ -37,9 +37,9 @@ std::vector<Category> CategoryHelper::findSellCategories() const
         Filter{"type != ? AND type != ?", {jText(QStringLiteral("services")), jText(QStringLiteral("adds"))}});
 }
 
-bool CategoryHelper::categoryExists(const QString& name) const
+bool CategoryHelper::categoryExists(const QString& name, const QString& exceptId) const
 {
-    return existsValue(kTable, QStringLiteral("name"), jText(name));
+    return existsValue(kTable, QStringLiteral("name"), jText(name), exceptId);
 }
 
 std::optional<Category> CategoryHelper::createCategory(const Category& given)
@@ -156,12 +156,7 @@ Outcome<Category> CategoryHelper::saveCategoryDetails(const User& actor, const C
     if (auto refused = missingRole(actor, {QStringLiteral("inventoryManage")})) return *refused;
     const bool editing = given.id && !given.id->isEmpty();
     SqliteDatabase::Transaction tx(database());
-    const bool taken = editing ? database()
-                                     .queryOne(QStringLiteral("SELECT 1 FROM categories WHERE name = ? AND id != ? LIMIT 1"),
-                                               {jText(given.name), jText(*given.id)})
-                                     .has_value()
-                               : categoryExists(given.name);
-    if (taken) {
+    if (categoryExists(given.name, editing ? *given.id : QString())) {
         reportValidationError(kTable, idText(given.id), QStringLiteral("Category name already exists"));
         return Refusal{RefusalCode::CategoryNameTaken};
     }

@@ -22,9 +22,11 @@ public:
     long long countCategories(const Filter& filter) const;
     std::optional<Category> findCategory(const QString& id) const;
     // Every category but the system's "services" and "adds", in stored order: what the
-    // sell screen offers.
+    // sell screen and the item form offer. One without a type is not offered either
+    // (NULL compares as unknown).
     std::vector<Category> findSellCategories() const;
-    bool categoryExists(const QString& name) const;
+    // Another category than `exceptId` (when given) has this Arabic name.
+    bool categoryExists(const QString& name, const QString& exceptId = {}) const;
 
     // Refused ("Category name already exists") when another category has the same
     // Arabic name; the English name is not compared.

@@ -38,9 +38,7 @@ ItemCatalogueWriter::ItemCatalogueWriter(DatabaseService& database) : m_database
 ItemFormData ItemCatalogueWriter::formData(const std::optional<QString>& itemId) const
 {
     ItemFormData data;
-    // A category without a type is not offered either (NULL compares as unknown).
-    data.categories = m_database.categoryHelper->findCategories(
-        Filter{"type != ? AND type != ?", {jText(QStringLiteral("services")), jText(QStringLiteral("adds"))}});
+    data.categories = m_database.categoryHelper->findSellCategories();
     data.units = m_database.unitHelper->findUnits(Filter{});
     if (itemId && !itemId->isEmpty()) data.item = m_database.itemHelper->findItemById(*itemId);
     if (m_database.device) data.shopTaxPerc = m_database.device->taxPerc;
@@ -60,8 +58,7 @@ std::optional<Refusal> ItemCatalogueWriter::refusal(const User& actor, const Ite
     const QString itemId = idText(request.item.id);
     if (!itemId.isEmpty() && !items.findItemById(itemId)) return Refusal{RefusalCode::RecordMissing};
     const QString name = request.item.name.trimmed();
-    if (items.countItems(Filter{"name = ? AND id != ?", {jText(name), jText(itemId)}}) > 0)
-        return Refusal{RefusalCode::ItemNameTaken, {name}};
+    if (items.itemExists(name, itemId)) return Refusal{RefusalCode::ItemNameTaken, {name}};
     QSet<QString> onForm;
     for (const ItemUnit& unit : request.units) {
         const QString code = unit.serialNo.trimmed();

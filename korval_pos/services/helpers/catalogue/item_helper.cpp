@@ -97,9 +97,10 @@ std::optional<ItemAndUnit> ItemHelper::findItemByPluCode(const QString& pluCode)
     return findByUnitCode(SqlText("pluCode = ?"), pluCode);
 }
 
-std::vector<Item> ItemHelper::getItemsByCategory(const QString& categoryId) const
+std::vector<Item> ItemHelper::getItemsByCategory(const QString& categoryId, std::optional<int> limit) const
 {
-    return findItems(Filter{"category = ?", {jText(categoryId)}});
+    if (limit && *limit <= 0) return {};
+    return findItems(Filter{"category = ?", {jText(categoryId)}}, Page{.limit = limit, .orderBy = SqlText("rowid")});
 }
 
 std::vector<Item> ItemHelper::findItemsOfType(const QString& type) const
@@ -114,9 +115,9 @@ std::vector<ItemUnit> ItemHelper::findPluUnits(int limit) const
         selectRows(kUnits, Filter{"pluCode IS NOT NULL AND pluCode != ''"}, Page{.limit = limit, .orderBy = SqlText("rowid")}));
 }
 
-bool ItemHelper::itemExists(const QString& name) const
+bool ItemHelper::itemExists(const QString& name, const QString& exceptId) const
 {
-    return existsValue(kItems, QStringLiteral("name"), jText(name));
+    return existsValue(kItems, QStringLiteral("name"), jText(name), exceptId);
 }
 
 bool ItemHelper::serialNoExists(const QString& serialNo) const
@@ -151,19 +152,18 @@ std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const
     return findItems(itemsMatching(text), Page{.limit = limit, .orderBy = SqlText("rowid")});
 }
 
-std::vector<Item> ItemHelper::findItemsOfCategory(const QString& categoryId, int limit) const
-{
-    if (limit <= 0) return {};
-    return findItems(Filter{"category = ?", {jText(categoryId)}}, Page{.limit = limit, .orderBy = SqlText("rowid")});
-}
-
 ListPage<Item> ItemHelper::listProducts(const ListQuery& query) const
 {
-    static const ListShape shape{
-        .searched = {likeOn("name"), likeOn("nameEn"), likeOn("categoryName"),
-                     SqlText("id IN (SELECT item FROM item_units WHERE ") + likeOn("serialNo") + SqlText(")")},
-        .nameColumn = SqlText("name")};
-    const ListSql sql = listSql(shape, query, Filter{"type = ?", {jText(QStringLiteral("item"))}});
+    static const ListShape shape{.nameColumn = SqlText("name")};
+    Filter goods{"type = ?", {jText(QStringLiteral("item"))}};
+    if (!query.text.isEmpty()) {
+        // The item search (names and barcodes) or the category's name.
+        const Filter matching = itemsMatching(query.text);
+        goods.where = *goods.where && (*matching.where || likeOn("categoryName"));
+        goods.args.insert(goods.args.end(), matching.args.begin(), matching.args.end());
+        goods.args.push_back(likeContains(query.text));
+    }
+    const ListSql sql = listSql(shape, query, goods);
     return {findItems(sql.filter, sql.page), countItems(sql.filter)};
 }
 
@@ -368,13 +368,7 @@ Outcome<Item> ItemHelper::saveServiceOrAddOn(const User& actor, const Item& give
         throw std::invalid_argument("only services and add-ons are saved here");
     const Item item = withoutEmptyId(given);
     SqliteDatabase::Transaction tx(database());
-    const bool taken =
-        item.id ? database()
-                      .queryOne(QStringLiteral("SELECT 1 FROM items WHERE name = ? AND id != ? LIMIT 1"),
-                                {jText(item.name), jText(*item.id)})
-                      .has_value()
-                : itemExists(item.name);
-    if (taken) {
+    if (itemExists(item.name, idText(item.id))) {
         reportValidationError(kItems, idText(item.id), QStringLiteral("Item name already exists"));
         return Refusal{RefusalCode::ItemNameTaken};
     }

@@ -48,13 +48,16 @@ public:
     std::optional<Item> findItem(const QString& serialNo) const { return findItemBySerial(serialNo); }
     // The first unit with exactly this PLU code and its item; an empty code finds nothing.
     std::optional<ItemAndUnit> findItemByPluCode(const QString& pluCode) const;
-    std::vector<Item> getItemsByCategory(const QString& categoryId) const;
+    // The items of the category in stored order, each with all its units; the first
+    // `limit` of them when one is given.
+    std::vector<Item> getItemsByCategory(const QString& categoryId, std::optional<int> limit = std::nullopt) const;
     // Items of one type ("item", "service", "add") with their units, in stored order.
     std::vector<Item> findItemsOfType(const QString& type) const;
     // The first `limit` units carrying a non-empty PLU code, in stored order: what a
     // scale label that matched nothing is compared with in the log.
     std::vector<ItemUnit> findPluUnits(int limit) const;
-    bool itemExists(const QString& name) const;
+    // Another item than `exceptId` (when given) has this Arabic name.
+    bool itemExists(const QString& name, const QString& exceptId = {}) const;
     bool serialNoExists(const QString& serialNo) const;
 
     // --- the item search ----------------------------------------------------------
@@ -68,8 +71,6 @@ public:
     // with all its units (read in one query). A broad first keystroke can match most of
     // the catalogue, so every caller says how many it shows.
     std::vector<Item> searchItems(const QString& text, int limit) const;
-    // The first `limit` items of the category, in stored order, each with all its units.
-    std::vector<Item> findItemsOfCategory(const QString& categoryId, int limit) const;
     // The products list: goods only (no services or add-ons), each with its units;
     // the text matches the Arabic or English name, the category's name or part of a
     // unit's barcode, literally.

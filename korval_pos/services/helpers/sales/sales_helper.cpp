@@ -6,6 +6,7 @@
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_shared/documents/document_totals.h"
 #include "korval_shared/models/sell_item_list.h"
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/bson_id.h"
@@ -274,13 +275,21 @@ JournalEntry SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vec
     const auto ePayment = accountByNo(QString::fromLatin1(FixedAccountNo::ePayment));
     const auto vat = accountByNo(QString::fromLatin1(FixedAccountNo::vat));
 
-    const double totalInvoice = SellItemList::totalInvoice(sale.items);
-    const double totalTax = SellItemList::totalTax(sale.items);
+    // The lines in cents as the receipt prints them (the sale's total is their sum), so
+    // that the entry balances and the revenue and VAT posted are the rows printed.
+    double linesNet = 0;
+    double totalTax = 0;
+    for (const SellItem& line : sale.items) {
+        const SaleLineFigures figures = saleLineFigures(line);
+        linesNet += figures.net;
+        totalTax += figures.tax;
+    }
     // The sale's discount is its lines' discounts (checked against them before posting):
     // revenue is credited before them and they are debited, before tax, to the discount
     // account once; the tax they took off never reaches the VAT account.
     double lineDiscounts = 0;
     for (const SellItem& line : sale.items) lineDiscounts += line.discount * line.qty;
+    lineDiscounts = roundMoney(lineDiscounts);
 
     std::vector<JournalEntryLine> lines;
     if (cash && worthPosting(sale.cash)) lines.push_back(entryLineFor(*cash, sale.cash, true, QStringLiteral("Cash")));
@@ -306,7 +315,7 @@ JournalEntry SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vec
     };
     feeLines(true, true);
 
-    const double itemsRevenue = totalInvoice - totalTax + lineDiscounts;
+    const double itemsRevenue = linesNet + lineDiscounts;
     if (itemsRevenue >= 0.005) lines.push_back(entryLineFor(*revenue, itemsRevenue, false, QStringLiteral("Items revenue")));
     if (vat && totalTax >= 0.005) lines.push_back(entryLineFor(*vat, totalTax, false, QStringLiteral("Items VAT")));
     feeLines(false, false);

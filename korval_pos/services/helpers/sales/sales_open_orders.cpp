@@ -31,6 +31,23 @@ SellFee feeFromRow(const Json& row)
         .lastModified = Read::lenientDateTime(row, "lastModified"),
     };
 }
+
+// The stored status of the sale `id`; none when there is no such row.
+std::optional<QString> statusOf(SqliteDatabase& db, const QString& id)
+{
+    const auto row = db.queryOne(QStringLiteral("SELECT status FROM sales WHERE id = ? LIMIT 1"), {jText(id)});
+    if (!row) return std::nullopt;
+    return Read::lenientText(*row, "status");
+}
+
+// Whether another open order than `id` stands at the table: one order per table.
+bool tableTaken(SqliteDatabase& db, const QString& tableId, const QString& id)
+{
+    return db
+        .queryOne(QStringLiteral("SELECT 1 FROM sales WHERE status = ? AND tableId = ? AND id <> ? LIMIT 1"),
+                  {jText(kOpen), jText(tableId), jText(id)})
+        .has_value();
+}
 }  // namespace
 
 std::optional<Sell> SalesHelper::upsertOpenSale(const Sell& order)
@@ -44,13 +61,12 @@ std::optional<Sell> SalesHelper::upsertOpenSale(const Sell& order)
 
     SqliteDatabase::Transaction tx(database());
     // An id from a LAN peer must never overwrite a posted sale.
-    const auto existing = database().queryOne(QStringLiteral("SELECT status FROM sales WHERE id = ? LIMIT 1"), {jText(id)});
-    if (existing && (*existing)["status"] != ss(kOpen)) {
+    const std::optional<QString> existing = statusOf(database(), id);
+    if (existing && *existing != kOpen) {
         reportValidationError(kSales, id, QStringLiteral("Only an open table order can be saved here"));
         return std::nullopt;
     }
-    if (database().queryOne(QStringLiteral("SELECT 1 FROM sales WHERE status = ? AND tableId = ? AND id <> ? LIMIT 1"),
-                            {jText(kOpen), jText(*order.tableId), jText(id)})) {
+    if (tableTaken(database(), *order.tableId, id)) {
         reportValidationError(kSales, id, QStringLiteral("The table already has an open order"));
         return std::nullopt;
     }
@@ -102,10 +118,8 @@ std::vector<SellFee> SalesHelper::findOpenSaleFees(const QString& id) const
 bool SalesHelper::moveOpenSale(const QString& id, const QString& tableId, const QString& tableName)
 {
     SqliteDatabase::Transaction tx(database());
-    const auto existing = database().queryOne(QStringLiteral("SELECT status FROM sales WHERE id = ? LIMIT 1"), {jText(id)});
-    if (!existing || (*existing)["status"] != ss(kOpen)) return false;
-    if (database().queryOne(QStringLiteral("SELECT 1 FROM sales WHERE status = ? AND tableId = ? AND id <> ? LIMIT 1"),
-                            {jText(kOpen), jText(tableId), jText(id)})) {
+    if (statusOf(database(), id) != kOpen) return false;
+    if (tableTaken(database(), tableId, id)) {
         reportValidationError(kSales, id, QStringLiteral("The table already has an open order"));
         return false;
     }
@@ -121,8 +135,7 @@ bool SalesHelper::moveOpenSale(const QString& id, const QString& tableId, const 
 int SalesHelper::deleteOpenSale(const QString& id)
 {
     SqliteDatabase::Transaction tx(database());
-    const auto existing = database().queryOne(QStringLiteral("SELECT status FROM sales WHERE id = ? LIMIT 1"), {jText(id)});
-    if (!existing || (*existing)["status"] != ss(kOpen)) return 0;
+    if (statusOf(database(), id) != kOpen) return 0;
     database().remove(kLines, QStringLiteral("invoiceId = ?"), {jText(id)});
     database().remove(kFees, QStringLiteral("saleId = ?"), {jText(id)});
     const int removed = database().remove(kSales, QStringLiteral("id = ? AND status = ?"), {jText(id), jText(kOpen)});

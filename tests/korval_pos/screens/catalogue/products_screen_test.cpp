@@ -60,6 +60,8 @@ protected:
     {
         screen->search()->setText(QString());
         typeText(screen->search()->input(), text);
+        // Keystrokes in a burst read once, after the event.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }, 2000));
     }
 
     ProductsScreen* screen = nullptr;
@@ -127,7 +129,9 @@ TEST_F(ProductsScreenTest, SortsAsLabelledFromNewestFirst)
         QAction* action = menu->actions().at(c.option);
         EXPECT_EQ(action->text(), QString::fromUtf8(c.label));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return chip()->shownLabel() == QString::fromUtf8(c.label); }, 1000)) << c.label;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chip()->shownLabel() == QString::fromUtf8(c.label) && !screen->isLoading(); },
+                                    1000))
+            << c.label;
         EXPECT_EQ(screen->rows().front().name, QString::fromUtf8(c.first)) << c.label;
         const auto& rows = screen->rows();
         for (size_t i = 1; i < rows.size(); ++i) {
@@ -215,6 +219,7 @@ TEST_F(ProductsScreenTest, AnItemSavedInTheFormReloadsTheListAndAFailedReadSaysS
 
     db().executeScript(QStringLiteral("ALTER TABLE items RENAME TO items_away;"));
     screen->loadData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages().contains(QStringLiteral("Error loading data")); }, 2000));
     EXPECT_FALSE(screen->isLoading());
     EXPECT_TRUE(messages().contains(QStringLiteral("Error loading data")));
     db().executeScript(QStringLiteral("ALTER TABLE items_away RENAME TO items;"));

@@ -128,13 +128,11 @@ SellScreen& SellScreenFixture::openSell(const User& user)
 {
     openWindow(QStringLiteral("/device-mode"));
     app().setUser(user);
-    m_ownTabs = std::make_unique<SellTabsProvider>();
-    app().setSellTabs(m_ownTabs.get());
     if (navigator().push(QStringLiteral("/sell"))) {
         m_screen = topAs<SellScreen>();
     } else {
         // The route refuses a user without "sell"; the screen is built as it stands.
-        m_outsideRoute = std::make_unique<SellScreen>(window().context(), *m_ownTabs);
+        m_outsideRoute = std::make_unique<SellScreen>(window().context(), app().sellTabs());
         m_outsideRoute->resize(kScreen);
         m_outsideRoute->show();
         m_screen = m_outsideRoute.get();

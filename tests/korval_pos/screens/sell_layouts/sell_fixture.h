@@ -56,7 +56,6 @@ protected:
     User cashier;
     User clerk;
     SellScreen* m_screen = nullptr;
-    std::unique_ptr<SellTabsProvider> m_ownTabs;
     std::unique_ptr<SellScreen> m_outsideRoute;  // for a user the route refuses
 };
 

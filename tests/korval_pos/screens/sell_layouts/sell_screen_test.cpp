@@ -7,14 +7,20 @@
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/sell/action_buttons_bar.h"
+#include "korval_pos/widgets/sell/cart_search_bar.h"
 #include "korval_pos/widgets/sell/cart_table.h"
 #include "korval_pos/widgets/sell/hotkey_legend.h"
+#include "korval_pos/widgets/sell/product_grid.h"
+#include "korval_pos/widgets/sell/product_pane.h"
+#include "korval_pos/widgets/sell/product_search_bar.h"
+#include "korval_pos/widgets/sell/search_bar_parts.h"
 #include "korval_pos/widgets/sell/sell_tab_bar.h"
 #include "korval_pos/widgets/sell/unit_selection_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/navigator.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -91,10 +97,77 @@ TEST_F(SellScreenTest, AFieldThatHandlesCodesItselfKeepsTheScan)
     scan(QStringLiteral("1001"));  // an ordinary field: the screen adds it
     EXPECT_EQ(lines().size(), 1u);
     field->clear();
-    field->setProperty(kHandlesScannedCodes, true);
+    markHandlesCodes(field);
     scan(QStringLiteral("2001"));  // the field's own: left to it
     EXPECT_EQ(lines().size(), 1u);
     EXPECT_EQ(field->text(), QStringLiteral("2001"));
+}
+
+// Each way an item comes in, through the route's own bars, pane and scanner listener.
+TEST_F(SellScreenTest, EveryWayInAddsExactlyOneLine)
+{
+    enum class Way { CartBar, PaneBar, PaneBarPick, GridClick };
+    struct Case {
+        const char* name;
+        bool categorized;
+        Way way;
+        QString text;
+        QString item;
+        double qty;
+    };
+    const std::vector<Case> cases{
+        {"barcode in the cart bar", false, Way::CartBar, QStringLiteral("1001"), shop::rice, 1},
+        {"name in the cart bar", false, Way::CartBar, QStringLiteral("Water"), shop::water, 1},
+        {"label in the cart bar", false, Way::CartBar, QStringLiteral("2000123004569"), shop::cheese, 0.456},
+        {"barcode in the pane's bar", true, Way::PaneBar, QStringLiteral("2001"), shop::water, 1},
+        {"label in the pane's bar", true, Way::PaneBar, QStringLiteral("2000123004569"), shop::cheese, 0.456},
+        {"pick from the pane's list", true, Way::PaneBarPick, QStringLiteral("Wat"), shop::water, 1},
+        {"click on a grid card", true, Way::GridClick, shop::drinks, shop::water, 1},
+    };
+    int alerts = 0;
+    AlertStack::PresenterScope capture([&](const MessageData&, bool) { ++alerts; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_window.reset();
+        openSell(cashier);
+        app().setIsCategorized(c.categorized);
+        window().resize(kScreen);
+        auto* pane = screen().productPaneSlot()->findChild<ProductPane*>();
+        ASSERT_NE(pane, nullptr);
+        QLineEdit* field = c.categorized ? pane->searchBar()->field()
+                                         : screen().cartSearchBarSlot()->findChild<CartSearchBar*>()->field();
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+        switch (c.way) {
+        case Way::CartBar:
+        case Way::PaneBar:
+            scan(c.text);
+            break;
+        case Way::PaneBarPick:
+            for (const QChar ch : c.text) QTest::keyClick(window().windowHandle(), ch.toLatin1());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pane->searchBar()->isListShown(); }, 2000));
+            press(Qt::Key_Return);
+            break;
+        case Way::GridClick: {
+            const auto categories = screen().categories();
+            const auto drinks = std::find_if(categories.begin(), categories.end(),
+                                             [&](const Category& category) { return category.id == c.text; });
+            ASSERT_NE(drinks, categories.end());
+            pane->setSelectedCategory(*drinks);
+            const auto& shown = pane->grid()->items();
+            const auto water = std::find_if(shown.begin(), shown.end(), [&](const Item& i) { return i.id == c.item; });
+            ASSERT_NE(water, shown.end());
+            const QRect card = pane->grid()->tileRect(int(water - shown.begin()));
+            QTest::mouseClick(pane->grid()->view()->viewport(), Qt::LeftButton, {}, card.center());
+            break;
+        }
+        }
+        QTest::qWait(50);
+        ASSERT_EQ(lines().size(), 1u);
+        EXPECT_EQ(lines()[0].item, c.item);
+        EXPECT_DOUBLE_EQ(lines()[0].qty, c.qty);
+        EXPECT_EQ(alerts, 0);
+    }
 }
 
 TEST_F(SellScreenTest, TheUnitDialogAddsTheChosenUnitOrNothing)
@@ -164,10 +237,9 @@ TEST_F(SellScreenTest, ShortcutsResetShowTheLegendAndCallTheServiceHook)
 {
     int services = 0;
     int previews = 0;
-    SellScreen::defaultHooks().searchAndAddService = [&](SellScreen&) { ++services; };
-    SellScreen::defaultHooks().pricePreview = [&](SellScreen&) { ++previews; };
     openSell(cashier);
-    SellScreen::defaultHooks() = SellScreenHooks{};
+    screen().hooks.searchAndAddService = [&](SellScreen&) { ++services; };
+    screen().hooks.pricePreview = [&](SellScreen&) { ++previews; };
 
     for (const auto& reset : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_Escape, Qt::NoModifier},
                                                                                 {Qt::Key_R, Qt::ShiftModifier}}) {
@@ -191,6 +263,27 @@ TEST_F(SellScreenTest, ShortcutsResetShowTheLegendAndCallTheServiceHook)
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitNoModal());
     EXPECT_TRUE(lines().empty());  // the scan went nowhere while the legend was open
+}
+
+TEST_F(SellScreenTest, TheLegendKeyInAFocusedSearchBarOpensTheLegend)
+{
+    for (const bool categorized : {false, true}) {
+        SCOPED_TRACE(categorized);
+        m_window.reset();
+        openSell(cashier);
+        app().setIsCategorized(categorized);
+        QLineEdit* field = categorized
+                               ? screen().productPaneSlot()->findChild<ProductPane*>()->searchBar()->field()
+                               : screen().cartSearchBarSlot()->findChild<CartSearchBar*>()->field();
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+        pressQuestion();
+        EXPECT_NE(qobject_cast<HotkeyLegend*>(modals().topCard()), nullptr);
+        EXPECT_EQ(window().findChildren<HotkeyLegend*>().size(), 1);  // opened once
+        EXPECT_TRUE(field->text().isEmpty());
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(waitNoModal());
+    }
 }
 
 TEST_F(SellScreenTest, LayoutFollowsTheCategorizedSetting)

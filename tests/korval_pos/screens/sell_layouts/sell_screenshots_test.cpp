@@ -46,8 +46,6 @@ TEST_F(SellScreenshotsTest, PlainCategorizedAndLegendInBothLanguages)
             const QString name = categorized ? QStringLiteral("sell-categorized") : QStringLiteral("sell-plain");
             EXPECT_TRUE(saveScreenshot(window(), name, QString::fromLatin1(code)));
             if (!categorized) {
-                // The legend's key, away from the search field (which takes "?" as text).
-                screen().cartTable()->setFocus();
                 QTest::keyClick(window().windowHandle(), '?', Qt::ShiftModifier);
                 ASSERT_TRUE(window().modals().isOpen());
                 QTest::qWait(350);

@@ -5,6 +5,7 @@
 
 #include "korval_pos/widgets/catalogue/image_cropper.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
+#include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 
 #include <QDir>
@@ -57,10 +58,10 @@ TEST_F(ImageCropperTest, WritesTheFramesPixelsAsANewPngAndAnswersWithItsBareName
         ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
         const QString name = result->toString();
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]+\\.png$")).match(name).hasMatch()) << ss(name);
-        const auto path = picturePath(name);
-        ASSERT_TRUE(path);
-        EXPECT_EQ(QFileInfo(*path).dir().dirName(), QStringLiteral("images"));
-        EXPECT_EQ(QImage(*path).size(), c.size);
+        const QString path = pictureFile(name);
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_EQ(QFileInfo(path).dir().dirName(), QStringLiteral("images"));
+        EXPECT_EQ(QImage(path).size(), c.size);
         names.append(name);
     }
     EXPECT_NE(names[0], names[1]);  // the same picture twice gives two files
@@ -88,7 +89,7 @@ TEST_F(ImageCropperTest, AFailedWriteSaysSoAndStaysOpen)
     const QString notAFolder = m_dir.filePath(QStringLiteral("plain-file"));
     QFile(notAFolder).open(QIODevice::WriteOnly);
     cropper->setFolderForTest(notAFolder);
-    const int before = QDir(pictureFolder()).entryList(QDir::Files).size();
+    const int before = QDir(imagesDir()).entryList(QDir::Files).size();
     QTest::mouseClick(cropper->saveButton(), Qt::LeftButton);
     QTest::qWait(20);
     EXPECT_FALSE(result.has_value());
@@ -97,16 +98,19 @@ TEST_F(ImageCropperTest, AFailedWriteSaysSoAndStaysOpen)
     EXPECT_TRUE(cropper->saveButton()->isEnabled());
     EXPECT_TRUE(cropper->cancelButton()->isEnabled());
     EXPECT_TRUE(cropper->closeButton()->isEnabled());
-    EXPECT_EQ(QDir(pictureFolder()).entryList(QDir::Files).size(), before);
+    EXPECT_EQ(QDir(imagesDir()).entryList(QDir::Files).size(), before);
 }
 
 TEST_F(ImageCropperTest, OnlyABareNameOfThePicturesFolderIsOpened)
 {
     QImage tile(20, 20, QImage::Format_RGB32);
     tile.fill(Qt::red);
-    ASSERT_TRUE(tile.save(QDir(pictureFolder()).filePath(QStringLiteral("x.png"))));
+    ASSERT_TRUE(QDir().mkpath(imagesDir()));
+    ASSERT_TRUE(tile.save(QDir(imagesDir()).filePath(QStringLiteral("x.png"))));
     ASSERT_TRUE(tile.save(m_dir.filePath(QStringLiteral("x.png"))));
     const QString outside = m_dir.filePath(QStringLiteral("x.png"));
+    // A link inside the folder that leads out of it.
+    ASSERT_TRUE(QFile::link(outside, QDir(imagesDir()).filePath(QStringLiteral("out.png"))));
     struct Case {
         QString name;
         bool opened;
@@ -114,11 +118,11 @@ TEST_F(ImageCropperTest, OnlyABareNameOfThePicturesFolderIsOpened)
     const Case cases[] = {{QStringLiteral("x.png"), true},        {QStringLiteral("../x.png"), false},
                           {outside, false},                         {QStringLiteral("images/x.png"), false},
                           {QStringLiteral("..\\x.png"), false},    {QStringLiteral("missing.png"), false},
-                          {QString(), false}};
+                          {QStringLiteral("out.png"), false},      {QString(), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(ss(c.name));
-        EXPECT_EQ(picturePath(c.name).has_value(), c.opened);
-        EXPECT_EQ(pictureTile(c.name, 40).has_value(), c.opened);
+        EXPECT_EQ(!pictureFile(c.name).isEmpty(), c.opened);
+        EXPECT_EQ(!loadPicture(c.name, QSize(40, 40), true).isNull(), c.opened);
     }
     // The item form shows the placeholder tile for a name that is not bare.
     const Item stored = addGoods(QStringLiteral("شاي"), std::nullopt, drinks, {unitOf(piece, QString(), 1, 5)});

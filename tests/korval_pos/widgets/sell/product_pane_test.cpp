@@ -7,7 +7,7 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/widgets/sell/category_rail.h"
-#include "korval_pos/widgets/sell/item_picture.h"
+#include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/sell/product_grid.h"
 #include "korval_pos/widgets/sell/product_pane.h"
 #include "korval_pos/widgets/sell/product_search_bar.h"

@@ -1,4 +1,4 @@
-#include "korval_pos/widgets/sell/item_picture.h"
+#include "korval_pos/widgets/item_picture.h"
 
 #include "korval_shared/utils/app_paths.h"
 
@@ -33,7 +33,7 @@ QPixmap loadPicture(const std::optional<QString>& name, QSize size, bool crop)
 {
     const QString file = pictureFile(name);
     if (file.isEmpty() || size.isEmpty()) return {};
-    const QString key = QStringLiteral("sell-picture:%1:%2x%3:%4")
+    const QString key = QStringLiteral("item-picture:%1:%2x%3:%4")
                             .arg(file)
                             .arg(size.width())
                             .arg(size.height())
