@@ -19,6 +19,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "posting_shop.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -43,44 +45,19 @@ struct Shop {
     NoPrinter program;
 };
 
-void addAccount(SqliteDatabase& db, const char* no, const char* type, const char* parent)
-{
-    Account a;
-    a.id = QStringLiteral("acc-") + QLatin1String(no);
-    a.accountNo = QLatin1String(no);
-    a.name = QLatin1String(no);
-    a.type = QLatin1String(type);
-    if (parent) a.parentNo = QLatin1String(parent);
-    db.insert(QStringLiteral("accounts"), a.toMap());
-}
-
 Shop& shop()
 {
     static Shop* s = [] {
         auto* shop = new Shop;
         qputenv("XDG_DATA_HOME", shop->dir.filePath(QStringLiteral("data")).toUtf8());
         const QString path = shop->dir.filePath(QStringLiteral("tolva.db"));
-        Device d;
-        d.id = QStringLiteral("dev1");
-        d.uuid = QStringLiteral("uuid-1");
-        d.shopName = QStringLiteral("متجر كورفال");
+        Device d = bench::postingDevice(QStringLiteral("متجر كورفال"));
         d.taxNo = QStringLiteral("300000000000003");
-        d.currentSell = d.currentBuy = d.currentBond = QStringLiteral("000000000");
-        d.taxPerc = 15;
         {
             auto first = DatabaseService::openAt(path);
             SqliteDatabase& db = first->database();
-            Json device = d.toMap();
-            device["syncStatus"] = 1;
-            db.insert(QStringLiteral("device"), device);
             SqliteDatabase::Transaction tx(db);
-            for (const auto& [no, type, parent] :
-                 {std::tuple{"1", "debtor", (const char*)nullptr}, {"12", "debtor", "1"}, {"121", "debtor", "12"},
-                  {"12101", "debtor", "121"}, {"12102", "debtor", "121"}, {"125", "debtor", "12"},
-                  {"2", "creditor", nullptr}, {"21", "creditor", "2"}, {"216", "creditor", "21"},
-                  {"4", "creditor", nullptr}, {"42", "creditor", "4"}, {"421", "creditor", "42"},
-                  {"422", "debtor", "42"}, {"423", "debtor", "42"}})
-                addAccount(db, no, type, parent);
+            bench::seedPostingShop(db, d);
             for (int i = 0; i < kItems; ++i) {
                 const QString id = QStringLiteral("item-%1").arg(i);
                 db.execute(QStringLiteral("INSERT INTO items (id, name, unit, qty, taxPerc, lowStockThreshold, "

@@ -141,7 +141,7 @@ QString refusalText(const Refusal& refusal, const S& s)
     case RefusalCode::CashBelowTotal:
         return s.checkoutCashBelowTotal();
     case RefusalCode::UnknownPaymentKind:
-        return s.checkoutUnknownKindFormat().arg(refusal.args.value(0));
+        return filled(s.checkoutUnknownKindFormat(), refusal, s);
     case RefusalCode::CheckoutFailed:
         return s.checkoutFailed();  // the detail is for the log
     }

@@ -202,25 +202,13 @@ Outcome<Sell> Checkout::complete(const TransactionResult& result)
     // whatever fails, so that it cannot be sold twice.
     try {
         m_tabs.discardPendingSave(run.tabId);
-        resetTab(run.tabId);
+        m_tabs.resetSoldTab(run.tabId);
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[sell] Failed to reset tab: ") + QString::fromUtf8(e.what()));
     }
     if (result.print) queuePrint(*stored, true, run.tabId);
     finish();
     return *stored;
-}
-
-void Checkout::resetTab(const QString& tabId)
-{
-    const int index = m_tabs.indexOfTab(tabId);
-    if (index < 0) return;
-    const int active = m_tabs.activeTabIndex();
-    if (index != active) m_tabs.switchToTab(index);
-    // Unbound first: an emptied tab still at its table would be saved as its order again.
-    m_tabs.unbindActiveTable();
-    m_tabs.clearActiveTab();
-    if (index != active) m_tabs.switchToTab(active);
 }
 
 PrintSetup Checkout::printSetup() const

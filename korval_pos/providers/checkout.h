@@ -113,8 +113,6 @@ private:
     };
 
     void finish();
-    // Clears and unbinds exactly that tab, wherever it stands among the tabs.
-    void resetTab(const QString& tabId);
     void queuePrint(const Sell& sale, bool saved, const QString& tabId);
     PrintSetup printSetup() const;
     InvoiceOptionsDetails optionsForNextReceipt();

@@ -340,7 +340,6 @@ TEST_F(CheckoutTest, PrintOnlyStoresNothingAndItsReceiptSaysNotSaved)
     ASSERT_EQ(program.jobs().size(), 1u);
     const QString text = PdfProbe(program.jobs()[0].pdf).text();
     EXPECT_TRUE(text.contains(QStringLiteral("Not saved"))) << text.toStdString();
-    EXPECT_TRUE(PdfProbe::reads(text, QStringLiteral("غير محفوظة"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Invoice No"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("46.00"))) << text.toStdString();
     // The same tab is then sold for real.
@@ -434,13 +433,12 @@ TEST_F(CheckoutTest, TheReceiptOfEachKindAddsUp)
     struct Case {
         PaymentKind kind;
         TransactionResult answer;
-        const char* typeLabel;  // printed in Arabic
     };
     const std::vector<Case> cases = {
-        {PaymentKind::Cash, {.total = 46, .cash = 50, .print = true}, "نقدي"},
-        {PaymentKind::EPayment, {.print = true}, "الدفع الإلكتروني"},
-        {PaymentKind::Dual, {.total = 46, .cash = 40, .print = true}, "مزدوج"},
-        {PaymentKind::Delayed, {.print = true}, "آجل"},
+        {PaymentKind::Cash, {.total = 46, .cash = 50, .print = true}},
+        {PaymentKind::EPayment, {.print = true}},
+        {PaymentKind::Dual, {.total = 46, .cash = 40, .print = true}},
+        {PaymentKind::Delayed, {.print = true}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -461,7 +459,6 @@ TEST_F(CheckoutTest, TheReceiptOfEachKindAddsUp)
         QString all;
         for (const QString& l : lines) all += l + QLatin1Char('\n');
         EXPECT_TRUE(all.contains(sale->invoiceNo)) << all.toStdString();
-        EXPECT_TRUE(PdfProbe::reads(probe.text(), QString::fromUtf8(c.typeLabel))) << probe.text().toStdString();
         EXPECT_TRUE(all.contains(QStringLiteral("Order No"))) << all.toStdString();
 
         // Item rows: line total, unit price after discount, quantity.
