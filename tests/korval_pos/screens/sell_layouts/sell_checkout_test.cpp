@@ -3,6 +3,7 @@
 // and the answer stores the sale and empties the tab.
 #include "sell_fixture.h"
 
+#include "korval_pos/l10n/strings.h"
 #include "korval_pos/screens/sell_layouts/sell_checkout.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
