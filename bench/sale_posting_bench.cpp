@@ -28,17 +28,6 @@ struct Shop {
     std::unique_ptr<DatabaseService> service;
 };
 
-void addAccount(SqliteDatabase& db, const char* no, const char* type, const char* parent)
-{
-    Account a;
-    a.id = QStringLiteral("acc-") + QLatin1String(no);
-    a.accountNo = QLatin1String(no);
-    a.name = QLatin1String(no);
-    a.type = QLatin1String(type);
-    if (parent) a.parentNo = QLatin1String(parent);
-    db.insert(QStringLiteral("accounts"), a.toMap());
-}
-
 // Built once: the file, the chart, the items with their units and the old sales.
 Shop& shop()
 {
@@ -48,24 +37,8 @@ Shop& shop()
         {
             auto first = DatabaseService::openAt(path);
             SqliteDatabase& db = first->database();
-            Device d;
-            d.id = QStringLiteral("dev1");
-            d.uuid = QStringLiteral("uuid-1");
-            d.shopName = QStringLiteral("Shop");
-            d.currentSell = d.currentBuy = d.currentBond = QStringLiteral("000000000");
-            d.taxPerc = 15;
-            Json device = d.toMap();
-            device["syncStatus"] = 1;
-            db.insert(QStringLiteral("device"), device);
-
             SqliteDatabase::Transaction tx(db);
-            for (const auto& [no, type, parent] :
-                 {std::tuple{"1", "debtor", (const char*)nullptr}, {"12", "debtor", "1"}, {"121", "debtor", "12"},
-                  {"12101", "debtor", "121"}, {"12102", "debtor", "121"}, {"125", "debtor", "12"},
-                  {"2", "creditor", nullptr}, {"21", "creditor", "2"}, {"216", "creditor", "21"},
-                  {"4", "creditor", nullptr}, {"42", "creditor", "4"}, {"421", "creditor", "42"},
-                  {"422", "debtor", "42"}, {"423", "debtor", "42"}})
-                addAccount(db, no, type, parent);
+            bench::seedPostingShop(db, bench::postingDevice(QStringLiteral("Shop")));
             for (int i = 0; i < kItems; ++i) {
                 const QString id = QStringLiteral("item-%1").arg(i);
                 db.execute(QStringLiteral("INSERT INTO items (id, name, unit, qty, lowStockThreshold, qtyReminderEnabled)"

@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/bidi_isolate.h"
 #include "korval_pos/l10n/role_names.h"
+#include "korval_shared/l10n/shared_strings.h"
 
 namespace korval {
 
@@ -125,6 +126,24 @@ QString refusalText(const Refusal& refusal, const S& s)
         return s.unitNameTaken();
     case RefusalCode::UnitEnglishNameTaken:
         return s.unitEnglishNameTaken();
+    case RefusalCode::CheckoutRunning:
+        return s.checkoutRunning();
+    case RefusalCode::CheckoutNotRunning:
+        return s.checkoutNotRunning();
+    case RefusalCode::NoActiveTab:
+        return s.checkoutNoActiveTab();
+    case RefusalCode::CartEmpty:
+        return (s.isEnglish() ? shared::S::english() : shared::S::arabic()).noItemsInCart();
+    case RefusalCode::CartTotalNotPositive:
+        return (s.isEnglish() ? shared::S::english() : shared::S::arabic()).totalPriceMustBeGreaterThanZero();
+    case RefusalCode::DelayedWithoutCustomer:
+        return s.checkoutDelayedNeedsCustomer();
+    case RefusalCode::CashBelowTotal:
+        return s.checkoutCashBelowTotal();
+    case RefusalCode::UnknownPaymentKind:
+        return filled(s.checkoutUnknownKindFormat(), refusal, s);
+    case RefusalCode::CheckoutFailed:
+        return s.checkoutFailed();  // the detail is for the log
     }
     return s.unknownError();
 }
@@ -141,6 +160,15 @@ MessageData refusalCard(const Refusal& refusal, const S& s)
     case RefusalCode::LineQuantityNotPositive:
     case RefusalCode::LinePriceNotPositive:
     case RefusalCode::InsufficientStock:
+    case RefusalCode::CheckoutRunning:
+    case RefusalCode::CheckoutNotRunning:
+    case RefusalCode::NoActiveTab:
+    case RefusalCode::CartEmpty:
+    case RefusalCode::CartTotalNotPositive:
+    case RefusalCode::DelayedWithoutCustomer:
+    case RefusalCode::CashBelowTotal:
+    case RefusalCode::UnknownPaymentKind:
+    case RefusalCode::CheckoutFailed:
         return {s.salesTitle(), refusalText(refusal, s)};
     default:
         return {s.refusedTitle(), refusalText(refusal, s)};

@@ -7,6 +7,7 @@
 #include "korval_pos/l10n/buy_texts.h"
 #include "korval_pos/l10n/cart_texts.h"
 #include "korval_pos/l10n/catalogue_texts.h"
+#include "korval_pos/l10n/checkout_texts.h"
 #include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/l10n/home_texts.h"
 #include "korval_pos/l10n/kit_texts.h"
@@ -47,8 +48,9 @@
     KORVAL_SELL_TEXTS(X) \
     KORVAL_CATALOGUE_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X) \
-    KORVAL_SEARCH_DIALOG_TEXTS(X)
-    KORVAL_LINE_EDIT_TEXTS(X)
+    KORVAL_SEARCH_DIALOG_TEXTS(X) \
+    KORVAL_LINE_EDIT_TEXTS(X) \
+    KORVAL_CHECKOUT_TEXTS(X)
 
 namespace korval {
 

@@ -246,18 +246,36 @@ bool SellTabsProvider::switchToTab(int index)
 
 void SellTabsProvider::clearActiveTab()
 {
-    SellTab* tab = activeTab();
-    if (!tab)
+    if (SellTab* tab = activeTab())
+        clear(*tab);
+}
+
+void SellTabsProvider::resetSoldTab(const QString& tabId)
+{
+    const int index = indexOfTab(tabId);
+    if (index < 0)
         return;
-    tab->clearItems();
-    tab->setCustomer(std::nullopt);
-    tab->setDiscount(QStringLiteral("0.00"));
-    tab->clearFees();
-    m_cart[tab->id()] = CartState{};
+    SellTab& tab = m_tabs[static_cast<size_t>(index)];
+    // Off the table first: an emptied tab still at its table would be saved as its order.
+    if (tab.selectedTable()) {
+        emit tabLeavingTable(tabId);
+        tab.setSelectedTable(std::nullopt);
+    }
+    tab.setOpenSaleId(std::nullopt);
+    clear(tab);
+}
+
+void SellTabsProvider::clear(SellTab& tab)
+{
+    tab.clearItems();
+    tab.setCustomer(std::nullopt);
+    tab.setDiscount(QStringLiteral("0.00"));
+    tab.clearFees();
+    m_cart[tab.id()] = CartState{};
     // The emptied tab takes the next invoice, which gets the automatic fees again.
-    applyAutoFees(*tab);
-    tab->updateLastModified();
-    edited(*tab);
+    applyAutoFees(tab);
+    tab.updateLastModified();
+    edited(tab);
 }
 
 void SellTabsProvider::updateActiveTabItems(const std::vector<SellItem>& lines)

@@ -68,6 +68,9 @@ public:
     bool closeTab(int index);
     bool switchToTab(int index);
     void clearActiveTab();
+    // A sold tab, by id whichever tab is active: takes it off its table (forgetting the
+    // table's order, which the sale removed) and empties it as clearActiveTab does.
+    void resetSoldTab(const QString& tabId);
     // Throws std::invalid_argument ("All item quantities must be positive") and keeps the
     // tab's lines when a line's quantity is not above 0.
     void updateActiveTabItems(const std::vector<SellItem>& lines);
@@ -134,6 +137,7 @@ private:
     };
 
     void setActive(int index);
+    void clear(SellTab& tab);
     void deactivateCurrent();
     QString generateTabId();
     void edited(SellTab& tab);

@@ -80,6 +80,18 @@ enum class RefusalCode {
     CategoryNameTaken,
     UnitNameTaken,
     UnitEnglishNameTaken,
+    // checkout; args: none unless said
+    CheckoutRunning,
+    CheckoutNotRunning,
+    NoActiveTab,
+    CartEmpty,
+    CartTotalNotPositive,
+    DelayedWithoutCustomer,
+    CashBelowTotal,
+    // args: the payment kind as given
+    UnknownPaymentKind,
+    // a failure that stopped the checkout before the sale was stored; args: the detail, for the log
+    CheckoutFailed,
 };
 
 struct Refusal {

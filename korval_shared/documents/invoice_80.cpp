@@ -1,5 +1,6 @@
 #include "korval_shared/documents/invoice_80.h"
 
+#include "korval_shared/l10n/shared_strings.h"
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/documents/document_totals.h"
@@ -83,6 +84,7 @@ const QHash<QString, QString>& arabicLabels()
         {"rounding", "فرق التقريب"},
         {"discountIncluded", "الخصم المشمول"},
         {"originalInvoice", "الفاتورة الأصلية"},
+        {"notSaved", shared::S::arabic().receiptNotSaved()},
     };
     return labels;
 }
@@ -149,6 +151,7 @@ const QHash<QString, QString>& englishLabels()
         {"rounding", "Rounding"},
         {"discountIncluded", "Discount included"},
         {"originalInvoice", "Original invoice"},
+        {"notSaved", shared::S::english().receiptNotSaved()},
     };
     return labels;
 }
@@ -400,6 +403,26 @@ Document Invoice80::sellDocument(const QString& currency, const Device& shop, co
                                  const std::optional<QByteArray>& logo, const Sell& sale, std::optional<int> orderNo,
                                  const std::optional<QString>& originalInvoiceNo)
 {
+    return sellReceipt(currency, shop, font, logo, sale, orderNo, originalInvoiceNo, true);
+}
+
+Document Invoice80::unsavedSellDocument(const QString& currency, const Device& shop, const QByteArray& font,
+                                        const std::optional<QByteArray>& logo, const Sell& sale)
+{
+    return sellReceipt(currency, shop, font, logo, sale, std::nullopt, std::nullopt, false);
+}
+
+QString Invoice80::createUnsavedSell(const QString& currency, const Device& shop, const QByteArray& font,
+                                     const std::optional<QByteArray>& logo, const Sell& sale)
+{
+    Document doc = unsavedSellDocument(currency, shop, font, logo, sale);
+    return save(doc, QStringLiteral("invoice.pdf"));
+}
+
+Document Invoice80::sellReceipt(const QString& currency, const Device& shop, const QByteArray& font,
+                                const std::optional<QByteArray>& logo, const Sell& sale, std::optional<int> orderNo,
+                                const std::optional<QString>& originalInvoiceNo, bool saved)
+{
     const DocumentTotals totals = saleTotals(sale);
     const TextOpts heading{.size = 21, .bold = true, .align = Align::Center, .dir = Dir::Auto};
     std::vector<RollItemRow> items;
@@ -420,6 +443,10 @@ Document Invoice80::sellDocument(const QString& currency, const Device& shop, co
         text(shop.shopName, heading),
         text(shop.address.value_or(QString()), {.size = 20, .bold = true, .align = Align::Center, .dir = Dir::Auto}),
         dualTextRow(titleKey(sale), Qt::black, 14),
+        // Nothing was stored: a receipt that says so, so that it is not taken for an invoice.
+        saved ? nullptr
+              : box({.margin = {0, 4, 0, 2}, .padding = {10, 4, 10, 4}, .border = Border::all(Side::solid(2))},
+                    dualTextRow("notSaved", Qt::black, 18)),
         original,
         rule(0.5, 9, 0.95 * kW),
         present(shop.taxNo) ? box({.width = 0.95 * kW, .padding = Insets::all(2.5), .border = Border::all(Side::solid(0.5)),
@@ -440,7 +467,7 @@ Document Invoice80::sellDocument(const QString& currency, const Device& shop, co
         infoRow("invType", arabicText(saleTypeKey(sale.type))),
         infoRow("invTime", dateTimeText(sale.createdAt), true),
         rule(0.3, 4, kW),
-        infoRow("invNo", sale.invoiceNo),
+        saved ? infoRow("invNo", sale.invoiceNo) : nullptr,
         orderNo ? infoRow("orderNo", QString::number(*orderNo)) : nullptr,
         itemTable({0.22, 0.22, 0.15, 0.41}, 12, 17, 12, items),
         totals.tax != 0 ? gap(4) : nullptr,
@@ -448,12 +475,12 @@ Document Invoice80::sellDocument(const QString& currency, const Device& shop, co
         sale.type == QLatin1String("Dual") ? paymentSplit(currency, sale.ePayment, sale.cash) : nullptr,
         contactsBlock(shop),
         rule(0.3, 15, 0.95 * kW),
-        box({.padding = Insets::all(15)}, qrCode(taxQrPayload(taxQrFieldsOf(shop, sale)), 0.42 * kW)),
+        saved ? box({.padding = Insets::all(15)}, qrCode(taxQrPayload(taxQrFieldsOf(shop, sale)), 0.42 * kW)) : nullptr,
         present(shop.note) ? box({.width = 0.85 * kW, .padding = Insets::all(2.5), .align = Align::Right},
                                  text(*shop.note, {.size = 20, .bold = true, .align = Align::Right, .dir = Dir::Auto}))
                            : nullptr,
     });
-    Document doc(font, QStringLiteral("Receipt ") + sale.invoiceNo);
+    Document doc(font, saved ? QStringLiteral("Receipt ") + sale.invoiceNo : QStringLiteral("Receipt (not saved)"));
     doc.addPage(rollPage(block));
     return doc;
 }

@@ -82,6 +82,13 @@ public:
                                       std::optional<int> orderNo = std::nullopt,
                                       const std::optional<QString>& originalInvoiceNo = std::nullopt);
 
+    // The receipt of a sale printed without storing it ("Print Only"): marked "Not saved"
+    // in both languages, with no invoice number and no QR code; written to "invoice.pdf".
+    static QString createUnsavedSell(const QString& currency, const Device& shop, const QByteArray& font,
+                                     const std::optional<QByteArray>& logo, const Sell& sale);
+    static pdf::Document unsavedSellDocument(const QString& currency, const Device& shop, const QByteArray& font,
+                                             const std::optional<QByteArray>& logo, const Sell& sale);
+
     // The kitchen ticket, written to a new "<record id>.pdf" in the temporary folder;
     // returns the path. The caller removes the file once it is printed.
     static QString createKitchenOrder(const std::optional<QString>& customerName, const Device& shop,
@@ -175,6 +182,12 @@ public:
     // The centred, white page column of every roll layout.
     static pdf::W pageBlock(std::vector<pdf::W> children);
     static pdf::Page rollPage(pdf::W block);
+
+private:
+    static pdf::Document sellReceipt(const QString& currency, const Device& shop, const QByteArray& font,
+                                     const std::optional<QByteArray>& logo, const Sell& sale,
+                                     std::optional<int> orderNo, const std::optional<QString>& originalInvoiceNo,
+                                     bool saved);
 };
 
 }  // namespace korval

@@ -8,6 +8,8 @@
     X(noItemsInCart, "No items in cart", "لا توجد عناصر في السلة") \
     X(totalPriceMustBeGreaterThanZero, "Total price must be greater than zero", \
       "يجب أن يكون السعر الإجمالي أكبر من الصفر") \
+    /* a receipt printed without storing its sale */ \
+    X(receiptNotSaved, "Not saved", "غير محفوظة") \
     /* barcode labels; %1 x %2: the smallest label, in cm */ \
     X(labelTooSmallForBarcodeFormat, "The label is too small for this barcode: it needs at least %1 x %2 cm.", \
       "الملصق أصغر من أن يحمل هذا الباركود: يلزمه %1 × %2 سم على الأقل.")

@@ -3,6 +3,8 @@
 
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
+#include "korval_pos/screens/home/home_screen.h"
+#include "korval_pos/screens/sell_layouts/sell_checkout.h"
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
@@ -58,6 +60,8 @@ RoutePage* sellPage(AppContext& context, const QString&, const QVariant&)
     SellTabsProvider& tabs = context.app.sellTabs();
     auto* screen = new SellScreen(context, tabs);
     fillSlots(*screen, context, tabs);
+    const auto& dialogs = SellCheckout::dialogFactory();
+    new SellCheckout(*screen, context.app, tabs, HomeScreen::printerProgram()(), dialogs ? dialogs(context) : nullptr);
     return screen;
 }
 

@@ -272,14 +272,25 @@ void SellScreen::requestCheckout(const QString& kind)
 void SellScreen::setBusy(bool busy)
 {
     m_busy = busy;
+    // The tab being sold stays the active one and keeps its lines until the sale ends.
+    m_tabBar->setEnabled(!busy);
     refresh();
 }
 
-void SellScreen::addItemToActiveTab(const Item& item) { m_input.addItem(item); }
+void SellScreen::addItemToActiveTab(const Item& item)
+{
+    if (!m_busy) m_input.addItem(item);
+}
 
-void SellScreen::handleBarcode(const QString& code) { m_input.handleBarcode(code); }
+void SellScreen::handleBarcode(const QString& code)
+{
+    if (!m_busy) m_input.handleBarcode(code);
+}
 
-void SellScreen::resetActiveTab() { m_tabs.clearActiveTab(); }
+void SellScreen::resetActiveTab()
+{
+    if (!m_busy) m_tabs.clearActiveTab();
+}
 
 void SellScreen::showLegend()
 {
@@ -298,7 +309,7 @@ void SellScreen::takeFocus()
 
 void SellScreen::removeLine(int index)
 {
-    SellTab* tab = m_tabs.activeTab();
+    SellTab* tab = m_busy ? nullptr : m_tabs.activeTab();
     if (!tab || !tab->removeItem(index)) return;
     std::vector<SellItem> copies;
     for (const SellTab::Line& line : tab->sellItems()) copies.push_back(*line);

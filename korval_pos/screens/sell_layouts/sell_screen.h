@@ -55,7 +55,8 @@ public:
     // Empties the active tab at once (Shift+R, Esc, "Reset").
     void resetActiveTab();
     void showLegend();
-    // While a checkout runs the payment buttons are off.
+    // While a checkout runs the payment buttons and the tab bar are off, and scans,
+    // added items, removals and resets are ignored; line edits ask isBusy() first.
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
 

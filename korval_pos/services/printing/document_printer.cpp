@@ -210,6 +210,23 @@ void DocumentPrinter::printOnPrimary(PrintOutcome& outcome, const std::optional<
     else outcome.printed = true;
 }
 
+PrintOutcome DocumentPrinter::printUnsavedSell(const Sell& sale, const PrintSetup& setup)
+{
+    PrintOutcome outcome;
+    if (!setup.shop) {
+        outcome.error = fail(noShop());
+        return outcome;
+    }
+    try {
+        outcome.documentPath = Invoice80::createUnsavedSell(setup.currency, *setup.shop, setup.font, setup.logo, sale);
+    } catch (const std::exception& e) {
+        outcome.error = fail(documentFailure(e));
+        return outcome;
+    }
+    printOnPrimary(outcome, primaryPrinter(setup.printers));
+    return outcome;
+}
+
 PrintOutcome DocumentPrinter::printPurchases(const Buy& purchase, const PrintSetup& setup)
 {
     PrintOutcome outcome;

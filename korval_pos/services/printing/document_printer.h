@@ -82,6 +82,9 @@ public:
     // invoice it corrects, `originalInvoiceNo`, which the caller looks up.
     SellPrintOutcome printSell(const Sell& sale, const PrintSetup& setup, const InvoiceOptionsDetails& options,
                                const std::optional<QString>& originalInvoiceNo = std::nullopt);
+    // A sale printed without storing it ("Print Only") on the primary printer: always the
+    // roll receipt marked "Not saved", with no number, no order number and no tickets.
+    PrintOutcome printUnsavedSell(const Sell& sale, const PrintSetup& setup);
     // A saved purchase or purchase return on the primary printer: the A4 purchase invoice
     // for an "A4" printer, the roll receipt otherwise. Without a primary printer the
     // receipt is still written (it can be shown) and the user is told.

@@ -315,6 +315,36 @@ TEST(Invoice80ReceiptTest, ReturnsAndNotesPrintTheirTotalsWithTheirSign)
     EXPECT_EQ(noteText.count(QStringLiteral("Total")), 2);
 }
 
+TEST(Invoice80ReceiptTest, AReceiptPrintedWithoutStoringSaysSoAndCarriesNoNumberOrQrCode)
+{
+    // As a till prints it: the sale was never stored, so it has no number.
+    Sell unsaved = sale();
+    unsaved.invoiceNo = QString();
+    Device plain = shop();
+    plain.note.reset();
+    test::ScopedAppSupportDir dir;
+    const QString path = Invoice80::createUnsavedSell(QStringLiteral("<svg/>"), plain, font(), std::nullopt, unsaved);
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("invoice.pdf")));
+    const PdfProbe probe = PdfProbe::fromFile(path);
+    ASSERT_TRUE(probe.ok());
+    const QString text = probe.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Not saved"))) << text.toStdString();
+    // The Arabic half is the shared text (the font's Arabic does not read back).
+    EXPECT_EQ(Invoice80::arabicText(QStringLiteral("notSaved")), QStringLiteral("غير محفوظة"));
+    EXPECT_FALSE(text.contains(QStringLiteral("Invoice No"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("رقم الفاتورة"))) << text.toStdString();
+    // Everything else of the receipt is there: the lines and the totals.
+    for (const char* expected : {"Burger", "Juice", "20.70", "57.50", "68.00", "10.20", "88.20"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+
+    // The stored receipt ends with its QR code under the last text; this one with the
+    // rule under the contacts.
+    const auto qrUnder = [](const PdfProbe& p) { return inkExtent(p).second - p.textBounds().bottom(); };
+    EXPECT_GT(qrUnder(receipt(sale(), plain)), 0.42 * Invoice80::kRollWidth);
+    EXPECT_LT(qrUnder(probe), 20);
+    EXPECT_FALSE(receipt(sale(), plain).text().contains(QStringLiteral("Not saved")));
+}
+
 TEST(Invoice80ReceiptTest, LogoAddsItsBandAndAnUnreadableLogoIsLeftOut)
 {
     QImage picture(300, 100, QImage::Format_RGB32);

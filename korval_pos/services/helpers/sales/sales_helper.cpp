@@ -218,7 +218,7 @@ std::vector<SellItem> SalesHelper::insertLines(const QString& documentId, const 
     return written;
 }
 
-Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& sale)
+Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& sale, const std::optional<QString>& openOrderId)
 {
     if (auto refused = missingRole(actor, {QStringLiteral("sell")})) return *refused;
     if (Refusals problems = validateSale(sale); !problems.empty()) return problems;
@@ -252,6 +252,7 @@ Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& sale)
             sale.user, sale.createdAt);
 
         postEntry(buildSaleJournalEntry(stored, sale.fees, numbers.journalEntry));
+        if (openOrderId && !openOrderId->isEmpty()) deleteOpenSale(*openOrderId);
         if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onSaleCreated, stored);
         tx.commit();
         return stored;

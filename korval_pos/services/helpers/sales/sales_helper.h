@@ -60,8 +60,11 @@ public:
     // it could not be posted (a refused journal entry or movement, a missing account, a
     // unit factor or a stock that is not a usable number; those are also logged as
     // business-logic errors). Nothing is written unless everything is. Database errors
-    // roll back and reach the caller.
-    Outcome<Sell> createSale(const User& actor, const Sell& sale);
+    // roll back and reach the caller. A sale made from a table's open order names it:
+    // the order goes in the sale's transaction, so a stored sale never leaves it behind
+    // and a refused one keeps it (an id that names no open order removes nothing).
+    Outcome<Sell> createSale(const User& actor, const Sell& sale,
+                             const std::optional<QString>& openOrderId = std::nullopt);
 
     // Lines in row order; fees are never read back.
     std::optional<Sell> findSale(const QString& id) const;

@@ -1,0 +1,306 @@
+#include "korval_pos/providers/checkout.h"
+
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/sell_tabs_provider.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/access/role_check.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
+#include "korval_shared/models/sell_tab.h"
+#include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/log.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <exception>
+
+namespace korval {
+
+namespace {
+
+const QString kSell = QStringLiteral("sell");
+
+// A program that fails by throwing is told as one that crashed: the failure is worded
+// and shown like any other, and never leaves the print queue's thread.
+class GuardedProgram final : public PrinterProgram {
+public:
+    explicit GuardedProgram(PrinterProgram& program) : m_program(program) {}
+    PrintRun print(const QString& pdfPath, const QString& printerAddress) override
+    {
+        try {
+            return m_program.print(pdfPath, printerAddress);
+        } catch (const std::exception& e) {
+            return PrintRun{.outcome = PrintRun::Outcome::Crashed, .exitCode = 0, .output = QString::fromUtf8(e.what())};
+        }
+    }
+
+private:
+    PrinterProgram& m_program;
+};
+
+// Any currency text puts the sign on the receipt.
+const QString kCurrency = QStringLiteral("ج.س");
+
+}  // namespace
+
+QString paymentKindName(PaymentKind kind)
+{
+    switch (kind) {
+    case PaymentKind::Cash: return QStringLiteral("Cash");
+    case PaymentKind::EPayment: return QStringLiteral("E-Payment");
+    case PaymentKind::Dual: return QStringLiteral("Dual");
+    case PaymentKind::Delayed: return QStringLiteral("Delayed");
+    }
+    return {};
+}
+
+Outcome<PaymentKind> paymentKindNamed(const QString& name)
+{
+    for (PaymentKind kind : {PaymentKind::Cash, PaymentKind::EPayment, PaymentKind::Dual, PaymentKind::Delayed})
+        if (paymentKindName(kind) == name) return kind;
+    return Refusal{RefusalCode::UnknownPaymentKind, {name}};
+}
+
+Checkout::Checkout(AppProvider& app, SellTabsProvider& tabs, PrinterProgram& program, DocumentPrinter::AlertSink alert,
+                   QObject* parent)
+    : QObject(parent), m_app(app), m_tabs(tabs), m_program(program), m_alert(std::move(alert))
+{
+    if (!m_alert) m_alert = [](const MessageData& m, bool isError) { AlertStack::instance().showAlert(m, isError); };
+    m_printQueue.setMaxThreadCount(1);
+}
+
+Checkout::~Checkout() { m_printQueue.waitForDone(); }
+
+std::optional<Refusal> Checkout::refusalWhileRunning() const
+{
+    if (!m_running) return std::nullopt;
+    return Refusal{RefusalCode::CheckoutRunning};
+}
+
+QString Checkout::tabId() const { return m_running ? m_running->tabId : QString(); }
+
+PaymentKind Checkout::kind() const { return m_running ? m_running->kind : PaymentKind::Cash; }
+
+double Checkout::grandTotal() const
+{
+    const SellTab* tab = m_running ? m_tabs.tabById(m_running->tabId) : nullptr;
+    return tab ? m_tabs.totals(*tab).totalDue : 0;
+}
+
+std::optional<TransactionResult> Checkout::fastSellResult() const
+{
+    if (!m_running || !m_app.invoiceOptions().fastSellMode || m_running->kind == PaymentKind::Dual) return std::nullopt;
+    return TransactionResult{.total = grandTotal(), .cash = std::nullopt, .print = true, .save = true};
+}
+
+Outcome<Done> Checkout::start(const std::optional<User>& actor, const QString& tabId, PaymentKind kind)
+{
+    if (m_running) return Refusal{RefusalCode::CheckoutRunning};
+    if (!actor) return Refusal{RefusalCode::MissingRole, {kSell}};
+    if (auto refused = missingRole(*actor, {kSell})) return *refused;
+    const SellTab* tab = m_tabs.tabById(tabId);
+    if (!tab) return Refusal{RefusalCode::NoActiveTab};
+
+    Refusals problems;
+    if (tab->sellItems().empty()) problems.push_back({RefusalCode::CartEmpty});
+    if (!(tab->totalPrice() > 0)) problems.push_back({RefusalCode::CartTotalNotPositive});
+    for (const SellTab::Line& line : tab->sellItems()) {
+        if (!(line->qty > 0)) problems.push_back({RefusalCode::LineQuantityNotPositive, {line->displayName()}});
+        if (!(line->price >= 0)) problems.push_back({RefusalCode::LinePriceNotPositive, {line->displayName()}});
+    }
+    if (!problems.empty()) return problems;
+    if (kind == PaymentKind::Delayed && !tab->customer()) return Refusal{RefusalCode::DelayedWithoutCustomer};
+
+    // The stored order then holds what the tab holds: a cancelled checkout loses nothing,
+    // and a stored sale takes the order away with it.
+    m_tabs.flushOpenOrders();
+    m_running = Running{*actor, tabId, kind};
+    emit runningChanged(true);
+    return Done{};
+}
+
+void Checkout::cancel() { finish(); }
+
+void Checkout::finish()
+{
+    if (!m_running) return;
+    m_running.reset();
+    emit runningChanged(false);
+}
+
+Sell Checkout::buildSale(const SellTab& tab, PaymentKind kind, const TransactionResult& result, const User& actor) const
+{
+    Sell sale = m_tabs.saleFromTab(tab);
+    sale.createdAt = DateTime::now();
+    sale.lastModified = sale.createdAt;
+    sale.invoiceNo = QString();
+    sale.type = paymentKindName(kind);
+    sale.user = actor.id.value_or(QString());
+    sale.userName = actor.name;
+    if (tab.customer()) sale.address = tab.customer()->address;
+
+    // Whatever was tendered, a cash sale takes the total: the rest is the change.
+    const double total = sale.total;
+    switch (kind) {
+    case PaymentKind::Cash:
+        sale.cash = total;
+        sale.paid = total;
+        break;
+    case PaymentKind::EPayment:
+        sale.ePayment = total;
+        break;
+    case PaymentKind::Dual: {
+        const double cash = result.cash.value_or(0);
+        sale.cash = cash;
+        sale.ePayment = roundMoney(total - cash);
+        sale.paid = total;
+        break;
+    }
+    case PaymentKind::Delayed:
+        break;
+    }
+    return sale;
+}
+
+Outcome<Sell> Checkout::complete(const TransactionResult& result)
+{
+    if (!m_running) return Refusal{RefusalCode::CheckoutNotRunning};
+    const Running run = *m_running;
+    const SellTab* tab = m_tabs.tabById(run.tabId);
+    if (!tab) {
+        finish();
+        return Refusal{RefusalCode::NoActiveTab};
+    }
+
+    std::optional<Sell> stored;
+    try {
+        const Sell sale = buildSale(*tab, run.kind, result, run.actor);
+        if (run.kind == PaymentKind::Cash && result.cash && *result.cash < sale.total - 0.005) {
+            finish();
+            return Refusal{RefusalCode::CashBelowTotal};
+        }
+        if (!result.save) {
+            if (result.print) queuePrint(sale, false, run.tabId);
+            finish();
+            return sale;
+        }
+        Outcome<Sell> outcome = m_app.database().salesHelper->createSale(run.actor, sale, tab->openSaleId());
+        if (!outcome) {
+            finish();
+            return outcome;
+        }
+        stored = std::move(outcome).value();
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[sell] Transaction failed: ") + QString::fromUtf8(e.what()));
+        finish();
+        return Refusal{RefusalCode::CheckoutFailed, {QString::fromUtf8(e.what())}};
+    }
+
+    // Stored: from here on nothing may undo or hide the sale, and the tab is emptied
+    // whatever fails, so that it cannot be sold twice.
+    try {
+        m_tabs.discardPendingSave(run.tabId);
+        m_tabs.resetSoldTab(run.tabId);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[sell] Failed to reset tab: ") + QString::fromUtf8(e.what()));
+    }
+    if (result.print) queuePrint(*stored, true, run.tabId);
+    finish();
+    return *stored;
+}
+
+PrintSetup Checkout::printSetup() const
+{
+    DatabaseService& db = m_app.database();
+    PrintSetup setup{.printers = db.printersCache,
+                     .shop = db.device,
+                     .font = pdf::bundledFont(pdf::BundledFont::Regular),
+                     .currency = kCurrency,
+                     .logo = db.logo,
+                     .categoryNames = {}};
+    if (m_app.invoiceOptions().orderNoEnabled && db.categoryHelper) {
+        for (const Category& category : db.categoryHelper->findCategories({}))
+            if (category.id) setup.categoryNames.insert(*category.id, category.displayName());
+    }
+    return setup;
+}
+
+InvoiceOptionsDetails Checkout::optionsForNextReceipt()
+{
+    InvoiceOptionsDetails options = m_app.invoiceOptions();
+    if (!options.orderNoEnabled) return options;
+    if (m_lastOrderNo && *m_lastOrderNo >= options.orderNoCounter) options.orderNoCounter = *m_lastOrderNo + 1;
+    m_lastOrderNo = options.orderNoCounter;
+    return options;
+}
+
+void Checkout::queuePrint(const Sell& sale, bool saved, const QString& tabId)
+{
+    CheckoutPrint print{.tabId = tabId, .saleId = saved ? sale.id : std::nullopt, .invoiceNo = sale.invoiceNo, .saved = saved};
+    PrintSetup setup;
+    InvoiceOptionsDetails options;
+    try {
+        setup = printSetup();
+        // The font registry is not shared between threads safely: the font is known
+        // before the queue's thread lays anything out.
+        pdf::registerFont(setup.font);
+        options = saved ? optionsForNextReceipt() : m_app.invoiceOptions();
+    } catch (const std::exception& e) {
+        print.error = QString::fromUtf8(e.what());
+        printed(print, std::nullopt);
+        return;
+    }
+
+    ++m_pendingPrints;
+    // Cards raised while printing are shown from this object's thread.
+    const DocumentPrinter::AlertSink sink = m_alert;
+    const auto toHere = [this, sink](const MessageData& message, bool isError) {
+        QMetaObject::invokeMethod(this, [sink, message, isError] { sink(message, isError); }, Qt::QueuedConnection);
+    };
+    PrinterProgram& program = m_program;
+    m_printQueue.start([this, &program, toHere, sale, saved, setup, options, print]() mutable {
+        std::optional<InvoiceOptionsDetails> next;
+        try {
+            GuardedProgram guarded(program);
+            DocumentPrinter printer(guarded, toHere);
+            if (saved) {
+                SellPrintOutcome outcome = printer.printSell(sale, setup, options);
+                print.printed = outcome.printed;
+                print.error = outcome.error;
+                print.documentPath = outcome.documentPath;
+                next = outcome.nextOptions;
+            } else {
+                PrintOutcome outcome = printer.printUnsavedSell(sale, setup);
+                print.printed = outcome.printed;
+                print.error = outcome.error;
+                print.documentPath = outcome.documentPath;
+            }
+        } catch (const std::exception& e) {
+            print.printed = false;
+            print.error = QString::fromUtf8(e.what());
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, print, next] {
+                --m_pendingPrints;
+                printed(print, next);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Checkout::printed(const CheckoutPrint& print, const std::optional<InvoiceOptionsDetails>& next)
+{
+    if (next) {
+        // Only the counter moves: any other option changed meanwhile stays as it is now.
+        InvoiceOptionsDetails options = m_app.invoiceOptions();
+        options.orderNoCounter = std::max(options.orderNoCounter, next->orderNoCounter);
+        m_app.setInvoiceOptions(options);
+    }
+    if (!print.error.isEmpty()) logLine(QStringLiteral("[sell] Printing failed: ") + print.error);
+    emit printFinished(print);
+}
+
+}  // namespace korval

@@ -1,0 +1,133 @@
+#pragma once
+// Taking payment for one sell tab: from the cashier's request to the stored sale, its
+// receipt and the emptied tab. The screen starts a checkout for a tab, asks the payment
+// dialog (or takes fastSellResult()) and hands the answer to complete(); everything the
+// checkout refuses comes back as a value, worded by the screen.
+//
+// One sale, once: the tab is captured by id at start; while the checkout runs a second
+// start is refused, and the screen asks refusalWhileRunning() before switching or
+// closing tabs, scanning or editing lines. The sale and the removal of the tab's open
+// table order commit together. Printing runs after the commit on a queue of its own
+// (one job at a time: the receipt file is shared) and never blocks the caller; its end
+// is announced by printFinished. A failure after the commit is reported as that failure:
+// the sale stays stored and the tab is cleared.
+#include "korval_pos/services/outcome.h"
+#include "korval_pos/services/printing/document_printer.h"
+#include "korval_shared/models/sell.h"
+#include "korval_shared/models/transaction_result.h"
+#include "korval_shared/models/user.h"
+
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <optional>
+
+namespace korval {
+
+class AppProvider;
+class PrinterProgram;
+class SellTab;
+class SellTabsProvider;
+
+enum class PaymentKind { Cash, EPayment, Dual, Delayed };
+
+// "Cash", "E-Payment", "Dual", "Delayed": the sale's type and the screen's request.
+QString paymentKindName(PaymentKind kind);
+// UnknownPaymentKind for any other text.
+Outcome<PaymentKind> paymentKindNamed(const QString& name);
+
+// How the receipt of a checkout ended.
+struct CheckoutPrint {
+    QString tabId;
+    std::optional<QString> saleId;  // none for a receipt printed without storing
+    QString invoiceNo;
+    bool saved = true;
+    bool printed = false;  // the primary printer took the receipt
+    QString error;         // the failure, as the user was shown it; empty when printed
+    QString documentPath;  // the receipt or invoice written, if any
+};
+
+class Checkout : public QObject {
+    Q_OBJECT
+public:
+    // The program must outlive the checkout. Printing cards go to the app's alert stack
+    // unless a sink is given.
+    Checkout(AppProvider& app, SellTabsProvider& tabs, PrinterProgram& program,
+             DocumentPrinter::AlertSink alert = {}, QObject* parent = nullptr);
+    // Waits for the receipts still printing.
+    ~Checkout() override;
+
+    // Starts taking payment for the tab. Refused, with nothing changed: MissingRole
+    // "sell" (also without a user), CheckoutRunning, NoActiveTab (no such tab),
+    // CartEmpty, CartTotalNotPositive, LineQuantityNotPositive and
+    // LinePriceNotPositive per line, DelayedWithoutCustomer. Saves the pending open
+    // orders first, so that a cancelled checkout loses nothing.
+    Outcome<Done> start(const std::optional<User>& actor, const QString& tabId, PaymentKind kind);
+
+    bool isRunning() const { return m_running.has_value(); }
+    // CheckoutRunning while a checkout runs: what tab switching, scanning and line edits
+    // answer then. None when idle.
+    std::optional<Refusal> refusalWhileRunning() const;
+    // The running checkout's tab and kind; empty / Cash when idle.
+    QString tabId() const;
+    PaymentKind kind() const;
+    // What the running checkout's tab comes to (lines, cart discount and fees): the
+    // total the payment dialog is given. 0 when idle or the tab is gone.
+    double grandTotal() const;
+    // With fast-sell on, "Cash", "E-Payment" and "Delayed" take no dialog: the answer
+    // to use instead (the total, no cash amount, printed). None otherwise.
+    std::optional<TransactionResult> fastSellResult() const;
+
+    // The dialog was closed without an answer: the checkout ends, nothing changes.
+    void cancel();
+    // The dialog's answer; the checkout ends whatever the outcome.
+    //  - save on: the sale is stored with the tab's open order removed in the same
+    //    commit, then the tab is emptied and unbound; its receipt is queued when asked.
+    //    Gives the stored sale.
+    //  - save off ("Print Only"): nothing is stored, moved or posted; the receipt marked
+    //    "Not saved" is queued; the tab keeps its lines. Gives the sale as printed,
+    //    without id or number.
+    // Refused, the tab as it was: CheckoutNotRunning, NoActiveTab (the tab is gone),
+    // CashBelowTotal (a "Cash" amount tendered below the total), the store's refusals
+    // (validation, stock, credit limit, posting), CheckoutFailed (a database error,
+    // logged).
+    Outcome<Sell> complete(const TransactionResult& result);
+
+    // Receipts queued and not yet printed (or failed).
+    int pendingPrints() const { return m_pendingPrints; }
+
+    // The sale the tab makes when paid this way; `result` as the dialog answered.
+    Sell buildSale(const SellTab& tab, PaymentKind kind, const TransactionResult& result, const User& actor) const;
+
+signals:
+    void runningChanged(bool running);
+    // A queued receipt was printed or failed; on the thread the checkout lives in.
+    void printFinished(const CheckoutPrint& print);
+
+private:
+    struct Running {
+        User actor;
+        QString tabId;
+        PaymentKind kind;
+    };
+
+    void finish();
+    void queuePrint(const Sell& sale, bool saved, const QString& tabId);
+    PrintSetup printSetup() const;
+    InvoiceOptionsDetails optionsForNextReceipt();
+    void printed(const CheckoutPrint& print, const std::optional<InvoiceOptionsDetails>& next);
+
+    AppProvider& m_app;
+    SellTabsProvider& m_tabs;
+    PrinterProgram& m_program;
+    DocumentPrinter::AlertSink m_alert;
+    std::optional<Running> m_running;
+    int m_pendingPrints = 0;
+    // The order number handed to the last queued receipt: a receipt queued before the
+    // previous one has printed takes the next number, never the same.
+    std::optional<int> m_lastOrderNo;
+    QThreadPool m_printQueue;
+};
+
+}  // namespace korval

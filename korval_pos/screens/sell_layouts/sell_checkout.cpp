@@ -1,0 +1,77 @@
+#include "korval_pos/screens/sell_layouts/sell_checkout.h"
+
+#include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/sell_tabs_provider.h"
+#include "korval_pos/screens/sell_layouts/sell_screen.h"
+#include "korval_pos/services/alert_stack.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
+
+#include <QPointer>
+
+namespace korval {
+
+SellCheckout::SellCheckout(SellScreen& screen, AppProvider& app, SellTabsProvider& tabs, PrinterProgram& program,
+                           std::shared_ptr<PaymentDialogs> dialogs)
+    : QObject(&screen),
+      m_screen(screen),
+      m_app(app),
+      m_tabs(tabs),
+      m_dialogs(std::move(dialogs)),
+      m_checkout(app, tabs, program)
+{
+    connect(&screen, &SellScreen::checkoutRequested, this, &SellCheckout::request);
+    connect(&m_checkout, &Checkout::runningChanged, &screen, &SellScreen::setBusy);
+}
+
+std::function<std::shared_ptr<PaymentDialogs>(AppContext&)>& SellCheckout::dialogFactory()
+{
+    static std::function<std::shared_ptr<PaymentDialogs>(AppContext&)> factory;
+    return factory;
+}
+
+void SellCheckout::request(const QString& kindName)
+{
+    // A request while a checkout runs (a second key press) does nothing.
+    if (m_checkout.isRunning()) return;
+    const Outcome<PaymentKind> kind = paymentKindNamed(kindName);
+    if (!kind) return showRefusals(kind.refusals());
+    const SellTab* tab = m_tabs.activeTab();
+    if (!tab) return showRefusals({Refusal{RefusalCode::NoActiveTab}});
+    const Outcome<Done> started = m_checkout.start(m_app.user(), tab->id(), *kind);
+    if (!started) return showRefusals(started.refusals());
+
+    if (const std::optional<TransactionResult> fast = m_checkout.fastSellResult()) return answered(*fast);
+    if (!m_dialogs) {
+        m_checkout.cancel();
+        return;
+    }
+    const QPointer<SellCheckout> self(this);
+    const PaymentDialogs::Answer answer = [self](std::optional<TransactionResult> result) {
+        if (self) self->answered(result);
+    };
+    const double total = m_checkout.grandTotal();
+    if (*kind == PaymentKind::Cash || *kind == PaymentKind::Dual)
+        m_dialogs->askCashOrSplit(m_screen, *kind, total, answer);
+    else
+        m_dialogs->askSaveOrPrint(m_screen, *kind, total, answer);
+}
+
+void SellCheckout::answered(const std::optional<TransactionResult>& result)
+{
+    if (!m_checkout.isRunning()) return;
+    if (!result) {
+        m_checkout.cancel();
+        return;
+    }
+    const Outcome<Sell> sale = m_checkout.complete(*result);
+    if (!sale) return showRefusals(sale.refusals());
+    if (result->save) FloatingMessage::show(&m_screen, S::of().savedSuccessfully(), FloatingMessage::Kind::Success);
+}
+
+void SellCheckout::showRefusals(const Refusals& refusals) const
+{
+    for (const Refusal& refusal : refusals) AlertStack::instance().showAlert(refusalCard(refusal), true);
+}
+
+}  // namespace korval

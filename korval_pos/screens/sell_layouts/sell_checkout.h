@@ -1,0 +1,60 @@
+#pragma once
+// Taking payment on the sell screen: its checkout requests (F7–F10, the payment buttons)
+// go to the Checkout with the active tab, the payment dialog is asked without waiting,
+// and its answer completes the sale. While a checkout runs the screen is busy: payment,
+// tab switching, scanning and line edits are refused. Refusals are shown as "Sales"
+// cards; a stored sale as "Saved successfully".
+#include "korval_pos/providers/checkout.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korval {
+
+class AppProvider;
+class PrinterProgram;
+class SellScreen;
+class SellTabsProvider;
+struct AppContext;
+
+// The dialogs that take payment. Each opens without waiting and calls `answer` once,
+// with none when the cashier closed it.
+class PaymentDialogs {
+public:
+    using Answer = std::function<void(std::optional<TransactionResult>)>;
+    virtual ~PaymentDialogs() = default;
+    // "Cash" and "Dual": the cash and split dialog for the kind and the total.
+    virtual void askCashOrSplit(SellScreen& screen, PaymentKind kind, double total, Answer answer) = 0;
+    // "E-Payment" and "Delayed": save, print, or both.
+    virtual void askSaveOrPrint(SellScreen& screen, PaymentKind kind, double total, Answer answer) = 0;
+};
+
+class SellCheckout : public QObject {
+    Q_OBJECT
+public:
+    // Lives as long as the screen (its child).
+    SellCheckout(SellScreen& screen, AppProvider& app, SellTabsProvider& tabs, PrinterProgram& program,
+                 std::shared_ptr<PaymentDialogs> dialogs);
+
+    // The dialogs the route gives every new sell screen; none leaves checkout refused.
+    static std::function<std::shared_ptr<PaymentDialogs>(AppContext&)>& dialogFactory();
+
+    Checkout& checkout() { return m_checkout; }
+    // A payment kind's request ("Cash", "E-Payment", "Dual", "Delayed").
+    void request(const QString& kind);
+
+private:
+    void answered(const std::optional<TransactionResult>& result);
+    void showRefusals(const Refusals& refusals) const;
+
+    SellScreen& m_screen;
+    AppProvider& m_app;
+    SellTabsProvider& m_tabs;
+    std::shared_ptr<PaymentDialogs> m_dialogs;
+    Checkout m_checkout;
+};
+
+}  // namespace korval

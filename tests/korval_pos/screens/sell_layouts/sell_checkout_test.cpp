@@ -1,0 +1,130 @@
+// Taking payment on the sell screen in a real window: F7 asks the payment dialog (a
+// stand-in that answers when told), the screen refuses everything else while it waits,
+// and the answer stores the sale and empties the tab.
+#include "sell_fixture.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/screens/sell_layouts/sell_checkout.h"
+#include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/widgets/sell/action_buttons_bar.h"
+#include "korval_pos/widgets/sell/sell_tab_bar.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace korval::test {
+namespace {
+
+class StandInDialogs final : public PaymentDialogs {
+public:
+    struct Ask {
+        PaymentKind kind;
+        double total;
+        bool cashOrSplit;
+        Answer answer;
+    };
+    std::vector<Ask> asks;
+    void askCashOrSplit(SellScreen&, PaymentKind kind, double total, Answer answer) override
+    {
+        asks.push_back({kind, total, true, std::move(answer)});
+    }
+    void askSaveOrPrint(SellScreen&, PaymentKind kind, double total, Answer answer) override
+    {
+        asks.push_back({kind, total, false, std::move(answer)});
+    }
+};
+
+class SellCheckoutTest : public SellScreenFixture {
+protected:
+    void SetUp() override
+    {
+        SellScreenFixture::SetUp();
+        SellCheckout::dialogFactory() = [this](AppContext&) { return dialogs; };
+        // Water (2001, 115.00, no tax) in stock.
+        db().execute(QStringLiteral("UPDATE items SET qty = 10 WHERE id = ?"), {jText(shop::water)});
+    }
+    void TearDown() override
+    {
+        SellCheckout::dialogFactory() = nullptr;
+        SellScreenFixture::TearDown();
+    }
+    void press(Qt::Key key) { QTest::keyClick(window().windowHandle(), key); }
+    long long sales() { return service().salesHelper->countSales({}); }
+
+    std::shared_ptr<StandInDialogs> dialogs = std::make_shared<StandInDialogs>();
+    std::vector<MessageData> cards;
+    AlertStack::PresenterScope presenter{[this](const MessageData& m, bool) { cards.push_back(m); }};
+};
+
+TEST_F(SellCheckoutTest, WhileThePaymentDialogIsOpenNothingElseTouchesTheTab)
+{
+    openSell(cashier);
+    tabs().createTab();
+    scan(QStringLiteral("2001"));
+    const QString sold = tabs().activeTab()->id();
+
+    press(Qt::Key_F7);
+    ASSERT_EQ(dialogs->asks.size(), 1u);
+    EXPECT_EQ(dialogs->asks[0].kind, PaymentKind::Cash);
+    EXPECT_TRUE(dialogs->asks[0].cashOrSplit);
+    EXPECT_DOUBLE_EQ(dialogs->asks[0].total, 115);
+    EXPECT_TRUE(screen().isBusy());
+
+    // A second request, a scan, a reset and a tab switch are all refused.
+    press(Qt::Key_F8);
+    EXPECT_EQ(dialogs->asks.size(), 1u);
+    scan(QStringLiteral("2001"));
+    press(Qt::Key_Escape);
+    QTest::mouseClick(screen().tabBar()->chips().front(), Qt::LeftButton);
+    EXPECT_EQ(tabs().activeTab()->id(), sold);
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(lines()[0].qty, 1);
+    EXPECT_FALSE(screen().actionBar()->paymentButton(QStringLiteral("Cash"))->isEnabled());
+
+    // 200.00 tendered: the sale is stored once and the tab emptied.
+    dialogs->asks[0].answer(TransactionResult{.total = 115, .cash = 200});
+    EXPECT_FALSE(screen().isBusy());
+    EXPECT_EQ(sales(), 1);
+    const Sell sale = service().salesHelper->findSales({}).front();
+    EXPECT_DOUBLE_EQ(sale.cash, 115);
+    EXPECT_EQ(sale.paid, 115.0);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(tabs().activeTab()->id(), sold);
+    EXPECT_TRUE(screen().tabBar()->isEnabled());
+    // An answer that comes twice stores nothing more.
+    dialogs->asks[0].answer(TransactionResult{.total = 115, .cash = 200});
+    EXPECT_EQ(sales(), 1);
+}
+
+TEST_F(SellCheckoutTest, AClosedDialogKeepsTheTabAndRefusalsAreShownAsCards)
+{
+    openSell(cashier);
+    scan(QStringLiteral("2001"));
+
+    press(Qt::Key_F8);
+    ASSERT_EQ(dialogs->asks.size(), 1u);
+    EXPECT_FALSE(dialogs->asks[0].cashOrSplit);
+    dialogs->asks[0].answer(std::nullopt);
+    EXPECT_FALSE(screen().isBusy());
+    EXPECT_EQ(lines().size(), 1u);
+
+    // On account without a customer: a card, and no dialog.
+    press(Qt::Key_F10);
+    EXPECT_EQ(dialogs->asks.size(), 1u);
+    ASSERT_FALSE(cards.empty());
+    EXPECT_EQ(cards.back().message, S::of().checkoutDelayedNeedsCustomer());
+
+    // Cash below the total.
+    press(Qt::Key_F7);
+    ASSERT_EQ(dialogs->asks.size(), 2u);
+    dialogs->asks[1].answer(TransactionResult{.total = 115, .cash = 100});
+    EXPECT_EQ(cards.back().message, S::of().checkoutCashBelowTotal());
+    EXPECT_EQ(sales(), 0);
+    EXPECT_EQ(lines().size(), 1u);
+    EXPECT_TRUE(screen().actionBar()->paymentButton(QStringLiteral("Cash"))->isEnabled());
+}
+
+}  // namespace
+}  // namespace korval::test

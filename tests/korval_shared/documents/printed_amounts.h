@@ -1,0 +1,94 @@
+#pragma once
+// Reading the amounts of a printed document back from its PDF, as a person reads them:
+// the item rows, the totals block and the amount beside a label.
+#include "pdf_probe.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace korval::test::printed {
+
+inline const QString kAmountPattern = QStringLiteral("-?\\d[\\d,]*\\.\\d\\d");
+
+inline double amountOf(QString text) { return text.remove(QLatin1Char(',')).toDouble(); }
+inline long long cents(double amount) { return std::llround(amount * 100); }
+
+// The printed lines of every page, in order.
+inline std::vector<QString> visualLines(const PdfProbe& probe)
+{
+    std::vector<QString> out;
+    for (int p = 0; p < probe.pages(); ++p)
+        for (const QString& line : probe.lines(p)) out.push_back(line);
+    return out;
+}
+
+inline std::vector<double> amountsIn(const QString& line)
+{
+    static const QRegularExpression amount(QStringLiteral("(?<![\\d.,])") + kAmountPattern + QStringLiteral("(?!\\d)"));
+    std::vector<double> out;
+    for (auto it = amount.globalMatch(line); it.hasNext();) out.push_back(amountOf(it.next().captured()));
+    return out;
+}
+
+// The one amount on the line that holds `label` as words of its own; none when no line
+// with that label holds exactly one amount.
+inline std::optional<double> amountBeside(const std::vector<QString>& lines, const QString& label)
+{
+    const QRegularExpression words(QStringLiteral("(^|\\s)") + QRegularExpression::escape(label) + QStringLiteral("(\\s|$)"));
+    for (const QString& line : lines) {
+        if (!words.match(line).hasMatch()) continue;
+        const std::vector<double> found = amountsIn(line);
+        if (found.size() == 1) return found.front();
+    }
+    return std::nullopt;
+}
+
+// The rows of an item table: lines that start with `amounts` amounts and a quantity.
+struct ItemRow {
+    std::vector<double> amounts;
+    double qty = 0;
+};
+inline QRegularExpression itemRowPattern(int amounts)
+{
+    QString pattern = QStringLiteral("^");
+    for (int i = 0; i < amounts; ++i) pattern += QStringLiteral("(") + kAmountPattern + QStringLiteral(")\\s+");
+    pattern += QStringLiteral("(-?\\d+(?:\\.\\d+)?)(\\s|$)");
+    return QRegularExpression(pattern);
+}
+
+inline std::vector<ItemRow> itemRows(const std::vector<QString>& lines, int amounts)
+{
+    const QRegularExpression row = itemRowPattern(amounts);
+    std::vector<ItemRow> rows;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = row.match(line);
+        if (!m.hasMatch()) continue;
+        ItemRow r;
+        for (int i = 1; i <= amounts; ++i) r.amounts.push_back(amountOf(m.captured(i)));
+        r.qty = m.captured(amounts + 1).toDouble();
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// The amounts of a roll's totals block, in their order: the lines after the item rows
+// that hold one amount (a label too long for its side wraps round its amount).
+inline std::vector<double> rollTotals(const std::vector<QString>& lines)
+{
+    const QRegularExpression row = itemRowPattern(2);
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (row.match(lines[i]).hasMatch()) first = i + 1;
+    std::vector<double> out;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        const std::vector<double> found = amountsIn(lines[i]);
+        if (found.size() == 1) out.push_back(found.front());
+    }
+    return out;
+}
+
+}  // namespace korval::test::printed
