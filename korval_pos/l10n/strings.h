@@ -10,6 +10,7 @@
 #include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/l10n/home_texts.h"
 #include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/payment_texts.h"
 #include "korval_pos/l10n/printing_texts.h"
 #include "korval_pos/l10n/product_search_texts.h"
 #include "korval_pos/l10n/products_texts.h"
@@ -44,7 +45,8 @@
     KORVAL_ACCOUNT_FORM_TEXTS(X) \
     KORVAL_SELL_TEXTS(X) \
     KORVAL_CATALOGUE_TEXTS(X) \
-    KORVAL_REFUSAL_TEXTS(X)
+    KORVAL_REFUSAL_TEXTS(X) \
+    KORVAL_PAYMENT_TEXTS(X)
 
 namespace korval {
 
@@ -67,6 +69,7 @@ public:
     QString copiedToClipboard(const QString& label) const { return copiedToClipboardFormat().arg(label); }
     QString sellItemNotFound(const QString& code) const { return sellItemNotFoundFormat().arg(code); }
     QString tabCloseBound(const QString& table) const { return tabCloseBoundFormat().arg(table); }
+    QString editorBelowMinimumPrice(const QString& minimum) const { return editorBelowMinimumPriceFormat().arg(minimum); }
     // A login refused without checking, while repeated failures keep the user waiting.
     QString tryAgainIn(int seconds) const { return tryAgainInFormat().arg(seconds); }
     // Counts and page numbers as this language writes them: Arabic-Indic in Arabic.

@@ -56,6 +56,8 @@ const QSet<QString> kOneLanguageOnly = {
     "legendEscToClose", "cartAddOns",
     "editTooltip",    "deleteTooltip",  "editServiceTooltip", "deleteServiceTooltip", "unitNameHint",
     "unitEnglishNameHint", "editAddOnTooltip", "deleteAddOnTooltip",
+    // The payment total's currency mark; the number editor's subtitles and error lines.
+    "payTotalCurrency", "editorPriceSubtitle", "editorQuantitySubtitle", "editorInvalidPrice", "editorInvalidQuantity",
 };
 
 QSet<QString> placeholders(const QString& text)
