@@ -28,5 +28,4 @@
     X(editorInvalidQuantity, "Please enter a valid quantity", "Please enter a valid quantity") \
     X(editorCurrent, "Current: ", "حالي: ") \
     X(editorConfirm, "Confirm", "تأكيد") \
-    X(editorBelowMinimumPriceFormat, "The price cannot be below the minimum selling price, %1", \
-      "لا يمكن أن يقل السعر عن أدنى سعر بيع، %1")
+    X(editorBelowMinimumPriceFormat, "Below the minimum selling price: %1", "أقل من أدنى سعر بيع: %1")

@@ -126,10 +126,13 @@ ChangeQuantity::ChangeQuantity(const QString& title, double value, bool isPrice,
     errorRow->setContentsMargins(4, 0, 4, 0);
     auto* errorIcon = new QLabel(QStringLiteral("⚠"), m_errorRow);
     m_error = new QLabel(m_errorRow);
-    m_error->setWordWrap(true);
     for (QLabel* l : {errorIcon, m_error}) l->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kError)));
     errorRow->addWidget(errorIcon);
     errorRow->addWidget(m_error, 1);
+    // The line keeps its room while empty: the dialog does not jump when a message comes.
+    QSizePolicy keepRoom = m_errorRow->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_errorRow->setSizePolicy(keepRoom);
     m_errorRow->setVisible(false);
     body->addWidget(m_errorRow);
 

@@ -79,7 +79,11 @@ SellActionDialog::SellActionDialog(AppProvider& app, const QString& type, double
     bandRow->setContentsMargins(18, 12, 18, 12);
     auto* totalName = new QLabel(s.payTotalPrice(), band);
     totalName->setStyleSheet(QStringLiteral("color: #455A64; font-size: 15px; font-weight: 600;"));
-    m_totalLabel = new QLabel(isolated(DoubleActions::formatCurrency(total)) + s.payTotalCurrency(), band);
+    // The mark is Arabic in both languages: in English a left-to-right mark keeps the
+    // amount first.
+    m_totalLabel = new QLabel((s.isEnglish() ? QStringLiteral("\u200E") : QString()) +
+                                  isolated(DoubleActions::formatCurrency(total)) + s.payTotalCurrency(),
+                              band);
     m_totalLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: bold;").arg(m_colour.name()));
     bandRow->addWidget(totalName);
     bandRow->addStretch(1);
@@ -116,6 +120,9 @@ SellActionDialog::SellActionDialog(AppProvider& app, const QString& type, double
     fieldRow->addWidget(new CurrencyText(std::nullopt, 14, QFont::Bold, fieldBox));
     left->addWidget(fieldBox);
     m_error = makeFieldError(this);
+    QSizePolicy keepRoom = m_error->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);  // a message does not push the keypad down
+    m_error->setSizePolicy(keepRoom);
     left->addWidget(m_error);
 
     auto* differenceRow = new QHBoxLayout();

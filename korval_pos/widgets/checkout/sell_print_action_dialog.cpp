@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QStyleOption>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -69,6 +71,22 @@ QString actionLabel(Option option)
     return s.completeSaveAndPrint();
 }
 
+// A card that is clicked as a whole: drawn by its style sheet, sized by its layout.
+class OptionCard : public QAbstractButton {
+public:
+    explicit OptionCard(QWidget* parent) : QAbstractButton(parent) {}
+    QSize sizeHint() const override { return layout() ? layout()->totalSizeHint() : QAbstractButton::sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOption option;
+        option.initFrom(this);
+        QPainter painter(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    }
+};
+
 constexpr std::array<Option, 3> kOptions{Option::saveOnly, Option::printOnly, Option::saveAndPrint};
 
 }  // namespace
@@ -99,11 +117,11 @@ SellPrintActionDialog::SellPrintActionDialog(AppProvider& app, QWidget* parent) 
     for (const Option option : kOptions) {
         const int i = static_cast<int>(option);
         const OptionLook look = lookOf(option);
-        auto* card = new QPushButton(this);
+        auto* card = new OptionCard(this);
         card->setObjectName(QStringLiteral("actionOption"));
         card->setFocusPolicy(Qt::NoFocus);
         card->setCursor(Qt::PointingHandCursor);
-        card->setMinimumHeight(72);
+        card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(14, 10, 14, 10);
         row->setSpacing(12);
@@ -117,7 +135,6 @@ SellPrintActionDialog::SellPrintActionDialog(AppProvider& app, QWidget* parent) 
         auto* title = new QLabel(titleOf(option), card);
         title->setStyleSheet(QStringLiteral("color: #263238; font-size: 15px; font-weight: 600; background: transparent;"));
         auto* hint = new QLabel(hintOf(option), card);
-        hint->setWordWrap(true);
         hint->setStyleSheet(QStringLiteral("color: #607D8B; font-size: 12px; background: transparent;"));
         texts->addWidget(title);
         texts->addWidget(hint);
@@ -128,7 +145,7 @@ SellPrintActionDialog::SellPrintActionDialog(AppProvider& app, QWidget* parent) 
         row->addWidget(icon);
         row->addLayout(texts, 1);
         row->addWidget(m_marks[i]);
-        connect(card, &QPushButton::clicked, this, [this, option] { selectOption(option); });
+        connect(card, &QAbstractButton::clicked, this, [this, option] { selectOption(option); });
         body->addWidget(card);
         m_cards[i] = card;
     }
@@ -213,11 +230,11 @@ void SellPrintActionDialog::showEvent(QShowEvent* event)
     if (m_slid) return;
     m_slid = true;
     // The buttons rise 50 px into their place; the layout puts them back at any resize.
+    if (layout()) layout()->activate();
+    const int restY = m_buttonRow->y();
     QPointer<QWidget> row = m_buttonRow;
-    animateValue(this, kButtonsMs, 50, 0, QEasingCurve::OutCubic, [this, row](qreal dy) {
-        if (!row || !layout()) return;
-        layout()->activate();
-        row->move(row->x(), layout()->itemAt(layout()->indexOf(row))->geometry().y() + qRound(dy));
+    animateValue(this, kButtonsMs, 50, 0, QEasingCurve::OutCubic, [row, restY](qreal dy) {
+        if (row) row->move(row->x(), restY + qRound(dy));
     });
 }
 
@@ -234,11 +251,11 @@ void SellPrintActionDialog::restyle()
         const bool on = option == m_selected;
         const QColor colour = lookOf(option).colour;
         m_cards[i]->setStyleSheet(
-            on ? QStringLiteral("QPushButton#actionOption { background: %1; border: 2px solid %2; border-radius: 14px;"
-                                " text-align: left; }")
+            on ? QStringLiteral("#actionOption { background: %1; border: 2px solid %2; border-radius: 14px;"
+                                " }")
                      .arg(theme::css(colour, 0.08), colour.name())
-               : QStringLiteral("QPushButton#actionOption { background: white; border: 1px solid #CFD8DC;"
-                                " border-radius: 14px; text-align: left; }"));
+               : QStringLiteral("#actionOption { background: white; border: 1px solid #CFD8DC;"
+                                " border-radius: 14px; }"));
         m_marks[i]->setText(on ? QStringLiteral("✓") : QString());
         m_marks[i]->setStyleSheet(on ? QStringLiteral("color: white; background: %1; border-radius: 13px;"
                                                       " font-weight: bold;")

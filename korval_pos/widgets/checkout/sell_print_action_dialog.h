@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -37,7 +38,7 @@ public:
 
     ActionOption selected() const { return m_selected; }
     void selectOption(ActionOption option);
-    QPushButton* optionCard(ActionOption option) const { return m_cards[static_cast<int>(option)]; }
+    QAbstractButton* optionCard(ActionOption option) const { return m_cards[static_cast<int>(option)]; }
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* cancelButton() const { return m_cancel; }
     QToolButton* closeButton() const { return m_close; }
@@ -53,7 +54,7 @@ private:
     void restyle();
 
     ActionOption m_selected = ActionOption::saveAndPrint;
-    std::array<QPushButton*, 3> m_cards{};
+    std::array<QAbstractButton*, 3> m_cards{};
     std::array<QLabel*, 3> m_marks{};
     QWidget* m_buttonRow;
     QPushButton* m_confirm;

@@ -155,9 +155,9 @@ TEST_F(ChangeQuantityTest, ConfirmAcceptsANumberNotBelowZeroOrTheFloor)
         {"0", true, {}, 0.0, ""},  // the sell screen then keeps the quantity
         {"", false, {}, {}, "Please enter a valid quantity"},
         {".", true, {}, {}, "Please enter a valid quantity"},
-        {"99.99", false, 100.0, {}, "The price cannot be below the minimum selling price, 100.00"},
+        {"99.99", false, 100.0, {}, "Below the minimum selling price: 100.00"},
         {"100", true, 100.0, 100.0, ""},
-        {"0", false, 100.0, {}, "The price cannot be below the minimum selling price, 100.00"},
+        {"0", false, 100.0, {}, "Below the minimum selling price: 100.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -242,7 +242,8 @@ TEST_F(ChangeQuantityScreenshotTest, InBothLanguages)
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTest::qWait(ChangeQuantity::kShakeMs + 100);
         EXPECT_FALSE(dialog->errorText().isEmpty());
-        EXPECT_TRUE(saveScreenshot(*dialog, QStringLiteral("change-quantity"), code));
+        expectWithin(dialog, {dialog->keyPad(), dialog->confirmButton(), dialog->cancelButton()});
+        EXPECT_TRUE(shoot(*dialog, QStringLiteral("change-quantity"), code));
         QTest::keyClick(dialog, Qt::Key_Escape);
     }
 }

@@ -19,6 +19,20 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     }
     ModalHost& modals() { return window().modals(); }
+    // Every control lies wholly inside the dialog, as the cashier must see it.
+    static void expectWithin(QWidget* card, std::initializer_list<QWidget*> controls)
+    {
+        for (QWidget* control : controls) {
+            const QRect place(control->mapTo(card, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(card->rect().contains(place)) << control->metaObject()->className();
+        }
+    }
+    // The picture once pending layouts have run.
+    static bool shoot(QWidget& card, const QString& name, const QString& code)
+    {
+        QTest::qWait(50);
+        return saveScreenshot(card, name, code);
+    }
     // A click on the dimmed window beside the dialog.
     void clickBeside(QWidget* card) { QTest::mouseClick(card->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5)); }
 

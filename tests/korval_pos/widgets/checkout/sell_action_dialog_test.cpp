@@ -49,7 +49,7 @@ TEST_F(SellActionDialogTest, OpensAtTheTotal)
     SellActionDialog* dialog = open(QStringLiteral("Cash"), 1234.5);
     EXPECT_EQ(dialog->titleText(), QStringLiteral("Cash"));
     EXPECT_EQ(dialog->headerColor(), kPayGreen);
-    EXPECT_EQ(dialog->totalText(), QStringLiteral("1,234.50 ج.س"));
+    EXPECT_EQ(dialog->totalText(), QStringLiteral("\u200E1,234.50 ج.س"));  // the amount first in English
     EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("1,234.50"));
     EXPECT_TRUE(dialog->amountField()->hasFocus());
     EXPECT_EQ(dialog->differenceLabel(), QStringLiteral("Remaining"));
@@ -229,13 +229,17 @@ TEST_F(SellActionDialogTest, ScreenshotsInBothLanguages)
         SellActionDialog* dialog = open(QStringLiteral("Cash"), 1234.5);
         QTest::qWait(SellActionDialog::kOpenMs + 100);
         type(dialog, QStringLiteral("150000"));
-        EXPECT_TRUE(saveScreenshot(*dialog, QStringLiteral("payment-cash"), code));
+        expectWithin(dialog, {dialog->keyPad(), dialog->saveButton(), dialog->printButton(), dialog->quickButtons().back()});
+        EXPECT_TRUE(shoot(*dialog, QStringLiteral("payment-cash"), code));
         QTest::keyClick(dialog, Qt::Key_Escape);
 
         dialog = open(QStringLiteral("Dual"), 1234.5);
         QTest::qWait(SellActionDialog::kOpenMs + 100);
-        type(dialog, QStringLiteral("50000"));
-        EXPECT_TRUE(saveScreenshot(*dialog, QStringLiteral("payment-dual"), code));
+        type(dialog, QStringLiteral("150000"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);  // above the total: refused
+        EXPECT_FALSE(dialog->errorText().isEmpty());
+        expectWithin(dialog, {dialog->keyPad(), dialog->saveButton(), dialog->printButton()});
+        EXPECT_TRUE(shoot(*dialog, QStringLiteral("payment-dual"), code));
         QTest::keyClick(dialog, Qt::Key_Escape);
     }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -140,7 +141,10 @@ TEST_F(SellPrintActionDialogTest, ScreenshotsInBothLanguages)
         openShop(code);
         SellPrintActionDialog* dialog = open();
         QTest::qWait(SellPrintActionDialog::kButtonsMs + 100);
-        EXPECT_TRUE(saveScreenshot(*dialog, QStringLiteral("complete-transaction"), code));
+        expectWithin(dialog, {dialog->optionCard(Option::saveAndPrint), dialog->cancelButton(), dialog->confirmButton()});
+        for (const Option o : {Option::saveOnly, Option::printOnly, Option::saveAndPrint})
+            EXPECT_GE(dialog->optionCard(o)->height(), dialog->optionCard(o)->sizeHint().height());
+        EXPECT_TRUE(shoot(*dialog, QStringLiteral("complete-transaction"), code));
         QTest::keyClick(dialog, Qt::Key_Escape);
     }
 }
