@@ -2,6 +2,7 @@
 
 #include "korval_pos/widgets/animations.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -35,6 +36,10 @@ DialogHeader makeDialogHeader(QWidget* card, const QColor& colour, const QString
     h.title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: bold; background: transparent;"));
     h.subtitle = new QLabel(subtitle, h.widget);
     h.subtitle->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85); font-size: 13px; background: transparent;"));
+    // A subtitle that reads the same in both languages still stands at the reading side.
+    const Qt::Alignment side =
+        Qt::AlignAbsolute | (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    for (QLabel* l : {h.title, h.subtitle}) l->setAlignment(side | Qt::AlignVCenter);
     titles->addWidget(h.title);
     titles->addWidget(h.subtitle);
     h.close = new QToolButton(h.widget);
