@@ -9,7 +9,6 @@
     X(checkoutNotRunning, "No payment is being taken", "لا توجد عملية دفع جارية") \
     X(checkoutNoActiveTab, "No active tab", "No active tab") \
     X(checkoutDelayedNeedsCustomer, "Delayed invoice require a customer", "الفاتورة المتأخرة تتطلب العميل") \
-    X(checkoutCashBelowTotal, "Amount is less than the total", "المبلغ أقل من الإجمالي") \
     /* %1: the payment kind as given */ \
     X(checkoutUnknownKindFormat, "Unknown transaction type: %1", "Unknown transaction type: %1") \
     X(checkoutFailed, "Transaction failed", "Transaction failed")

@@ -139,7 +139,7 @@ QString refusalText(const Refusal& refusal, const S& s)
     case RefusalCode::DelayedWithoutCustomer:
         return s.checkoutDelayedNeedsCustomer();
     case RefusalCode::CashBelowTotal:
-        return s.checkoutCashBelowTotal();
+        return s.payAmountBelowTotal();
     case RefusalCode::UnknownPaymentKind:
         return filled(s.checkoutUnknownKindFormat(), refusal, s);
     case RefusalCode::CheckoutFailed:

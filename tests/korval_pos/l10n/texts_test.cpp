@@ -58,6 +58,8 @@ const QSet<QString> kOneLanguageOnly = {
     "checkoutNoActiveTab", "checkoutUnknownKindFormat", "checkoutFailed",
     "editTooltip",    "deleteTooltip",  "editServiceTooltip", "deleteServiceTooltip", "unitNameHint",
     "unitEnglishNameHint",
+    // The payment total's currency mark; the number editor's subtitles and error lines.
+    "payTotalCurrency", "editorPriceSubtitle", "editorQuantitySubtitle", "editorInvalidPrice", "editorInvalidQuantity",
 };
 
 QSet<QString> placeholders(const QString& text)

@@ -120,7 +120,7 @@ TEST_F(SellCheckoutTest, AClosedDialogKeepsTheTabAndRefusalsAreShownAsCards)
     press(Qt::Key_F7);
     ASSERT_EQ(dialogs->asks.size(), 2u);
     dialogs->asks[1].answer(TransactionResult{.total = 115, .cash = 100});
-    EXPECT_EQ(cards.back().message, S::of().checkoutCashBelowTotal());
+    EXPECT_EQ(cards.back().message, S::of().payAmountBelowTotal());
     EXPECT_EQ(sales(), 0);
     EXPECT_EQ(lines().size(), 1u);
     EXPECT_TRUE(screen().actionBar()->paymentButton(QStringLiteral("Cash"))->isEnabled());

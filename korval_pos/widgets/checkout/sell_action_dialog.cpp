@@ -1,0 +1,302 @@
+#include "korval_pos/widgets/checkout/sell_action_dialog.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/widgets/bidi_text.h"
+#include "korval_pos/widgets/checkout/key_pad.h"
+#include "korval_pos/widgets/checkout/payment_dialog_parts.h"
+#include "korval_pos/widgets/currency_text.h"
+#include "korval_pos/widgets/fields/currency_input.h"
+#include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_shared/utils/extensions.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace korval {
+
+namespace {
+
+const QString kCash = QStringLiteral("Cash");
+const QString kDual = QStringLiteral("Dual");
+
+// Amounts compared as the cashier sees them, to the cent.
+long long cents(double value) { return std::llround(roundMoney(value) * 100); }
+
+}  // namespace
+
+QString SellActionDialog::actionTitle(const QString& type)
+{
+    if (type == kCash) return S::of().payCash();
+    if (type == kDual) return S::of().payDual();
+    return type;
+}
+
+QString SellActionDialog::actionIcon(const QString& type)
+{
+    if (type == kCash) return QStringLiteral("💰");
+    if (type == kDual) return QStringLiteral("⇄");
+    return QStringLiteral("💳");
+}
+
+QColor SellActionDialog::actionColor(const QString& type)
+{
+    if (type == kCash) return kPayGreen;
+    if (type == kDual) return kPayOrange;
+    return kPayBlue;
+}
+
+SellActionDialog::SellActionDialog(AppProvider& app, const QString& type, double total, QWidget* parent)
+    : DialogCard(parent), m_app(app), m_type(type), m_total(total), m_colour(actionColor(type))
+{
+    const S& s = S::of();
+    setObjectName(QStringLiteral("sellAction"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#sellAction { background: white; border-radius: 20px; }"));
+    setFixedWidth(680);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 20);
+    column->setSpacing(14);
+
+    // The subtitle is the same for every kind.
+    const DialogHeader header = makeDialogHeader(this, m_colour, actionIcon(type), actionTitle(type), s.payDeposit());
+    m_title = header.title;
+    m_close = header.close;
+    column->addWidget(header.widget);
+
+    auto* band = new QWidget(this);
+    band->setObjectName(QStringLiteral("totalBand"));
+    band->setAttribute(Qt::WA_StyledBackground);
+    band->setStyleSheet(QStringLiteral("#totalBand { background: %1; border-radius: 14px; }").arg(theme::css(m_colour, 0.08)));
+    auto* bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(18, 12, 18, 12);
+    auto* totalName = new QLabel(s.payTotalPrice(), band);
+    totalName->setStyleSheet(QStringLiteral("color: #455A64; font-size: 15px; font-weight: 600;"));
+    // The mark is Arabic in both languages: in English a left-to-right mark keeps the
+    // amount first.
+    m_totalLabel = new QLabel((s.isEnglish() ? QStringLiteral("\u200E") : QString()) +
+                                  isolated(DoubleActions::formatCurrency(total)) + s.payTotalCurrency(),
+                              band);
+    m_totalLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: bold;").arg(m_colour.name()));
+    bandRow->addWidget(totalName);
+    bandRow->addStretch(1);
+    bandRow->addWidget(m_totalLabel);
+    auto* bandBox = new QHBoxLayout();
+    bandBox->setContentsMargins(20, 0, 20, 0);
+    bandBox->addWidget(band);
+    column->addLayout(bandBox);
+
+    auto* bodyRow = new QHBoxLayout();
+    bodyRow->setContentsMargins(20, 0, 20, 0);
+    bodyRow->setSpacing(16);
+    auto* left = new QVBoxLayout();
+    left->setSpacing(8);
+    auto* fieldName = new QLabel(s.payCash(), this);
+    fieldName->setStyleSheet(QStringLiteral("color: #455A64; font-weight: 600;"));
+    left->addWidget(fieldName);
+    auto* fieldBox = new QWidget(this);
+    fieldBox->setObjectName(QStringLiteral("amountBox"));
+    fieldBox->setAttribute(Qt::WA_StyledBackground);
+    fieldBox->setStyleSheet(QStringLiteral("#amountBox { background: #F4F6F7; border-radius: 12px; }"));
+    auto* fieldRow = new QHBoxLayout(fieldBox);
+    fieldRow->setContentsMargins(12, 2, 12, 2);
+    auto* money = new QLabel(QStringLiteral("💰"), fieldBox);
+    money->setStyleSheet(QStringLiteral("font-size: 20px; background: transparent;"));
+    m_field = new QLineEdit(fieldBox);
+    m_field->setAlignment(Qt::AlignCenter);
+    m_field->setLayoutDirection(Qt::LeftToRight);  // amounts keep their order
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 26px;"
+                                          " font-weight: bold; color: #263238; padding: 6px; }"));
+    installCurrencyInput(m_field);
+    fieldRow->addWidget(money);
+    fieldRow->addWidget(m_field, 1);
+    fieldRow->addWidget(new CurrencyText(std::nullopt, 14, QFont::Bold, fieldBox));
+    left->addWidget(fieldBox);
+    m_error = makeFieldError(this);
+    QSizePolicy keepRoom = m_error->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);  // a message does not push the keypad down
+    m_error->setSizePolicy(keepRoom);
+    left->addWidget(m_error);
+
+    auto* differenceRow = new QHBoxLayout();
+    differenceRow->setContentsMargins(4, 0, 4, 0);
+    m_differenceName = new QLabel(isCash() ? s.payRemaining() : s.payDeposit(), this);
+    m_differenceName->setStyleSheet(QStringLiteral("color: #455A64; font-size: 15px;"));
+    m_difference = new QLabel(this);
+    differenceRow->addWidget(m_differenceName);
+    differenceRow->addStretch(1);
+    differenceRow->addWidget(m_difference);
+    left->addLayout(differenceRow);
+
+    m_keyPad = new KeyPad(this);
+    m_keyPad->setMinimumHeight(220);
+    left->addWidget(m_keyPad, 1);
+    bodyRow->addLayout(left, 3);
+
+    m_quickColumn = new QWidget(this);
+    auto* quick = new QVBoxLayout(m_quickColumn);
+    quick->setContentsMargins(0, 0, 0, 0);
+    quick->setSpacing(8);
+    auto* quickHeading = new QLabel(s.payQuickAmounts(), m_quickColumn);
+    quickHeading->setStyleSheet(QStringLiteral("color: #455A64; font-weight: 600;"));
+    quick->addWidget(quickHeading);
+    m_quickList = new QVBoxLayout();
+    m_quickList->setSpacing(8);
+    quick->addLayout(m_quickList);
+    quick->addStretch(1);
+    bodyRow->addWidget(m_quickColumn, 2);
+    column->addLayout(bodyRow, 1);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setContentsMargins(20, 0, 20, 0);
+    m_save = new QPushButton(QStringLiteral("🖫  ") + s.save(), this);
+    m_print = new QPushButton(QStringLiteral("🖨  ") + s.print(), this);
+    for (const auto& [button, colour] : {std::pair{m_save, kPayBlue}, std::pair{m_print, kPayGreen}}) {
+        button->setMinimumHeight(48);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                             " border-radius: 12px; font-size: 15px; font-weight: 600; }")
+                                  .arg(colour.name()));
+        buttons->addWidget(button, 1);
+    }
+    column->addLayout(buttons);
+
+    m_field->setText(DoubleActions::formatCurrency(total));
+    setFocusProxy(m_field);
+    rebuildQuicks();
+    refreshDifference();
+
+    connect(m_close, &QToolButton::clicked, this, [this] { done(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { submit(false); });
+    connect(m_print, &QPushButton::clicked, this, [this] { submit(true); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { submit(false); });
+    connect(m_field, &QLineEdit::textChanged, this, &SellActionDialog::refreshDifference);
+    connect(m_keyPad, &KeyPad::digitPressed, this, &SellActionDialog::pressDigit);
+    connect(m_keyPad, &KeyPad::dotPressed, this, &SellActionDialog::pressDot);
+    connect(m_keyPad, &KeyPad::clearPressed, m_field, &QLineEdit::clear);
+    connect(&m_app, &AppProvider::changed, this, &SellActionDialog::rebuildQuicks);
+
+    playDialogOpening(this, kOpenMs);
+}
+
+SellActionDialog* SellActionDialog::ask(ModalHost& modals, AppProvider& app, const QString& type, double total,
+                                        std::function<void(std::optional<TransactionResult>)> answered)
+{
+    auto* dialog = new SellActionDialog(app, type, total);
+    modals.open(dialog, [answered = std::move(answered)](const QVariant& result) {
+        if (result.metaType() == QMetaType::fromType<TransactionResult>()) answered(result.value<TransactionResult>());
+        else answered(std::nullopt);
+    });
+    return dialog;
+}
+
+bool SellActionDialog::isCash() const { return m_type == kCash; }
+
+std::optional<double> SellActionDialog::amount() const
+{
+    const QString number = StringActions::unFormatCurrency(m_field->text());
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (number.isEmpty() || !ok) return std::nullopt;
+    return value;
+}
+
+std::optional<TransactionResult> SellActionDialog::accept(bool print)
+{
+    const S& s = S::of();
+    QString refusal;
+    const std::optional<double> typed = amount();
+    if (m_field->text().isEmpty()) refusal = s.fieldRequired();
+    else if (!typed) refusal = s.payIncorrectAmount();
+    else if (isCash() && cents(*typed) < cents(m_total)) refusal = s.payAmountBelowTotal();
+    else if (!isCash() && cents(*typed) >= cents(m_total)) refusal = s.payIncorrectAmount();
+    showFieldError(m_error, refusal);
+    if (!refusal.isEmpty()) return std::nullopt;
+    return TransactionResult{m_total, *typed, print};
+}
+
+void SellActionDialog::submit(bool print)
+{
+    if (isClosing()) return;
+    if (const std::optional<TransactionResult> result = accept(print)) done(QVariant::fromValue(*result));
+}
+
+void SellActionDialog::pressDigit(int digit)
+{
+    QString digits = m_field->text();
+    digits.remove(QLatin1Char(','));
+    digits.remove(QLatin1Char('.'));
+    digits += QString::number(digit);
+    m_field->setText(currencyInputText(digits.toDouble() / 100));
+    m_field->setFocus();
+}
+
+void SellActionDialog::pressDot()
+{
+    if (!m_field->text().contains(QLatin1Char('.'))) m_field->setText(m_field->text() + QLatin1Char('.'));
+    m_field->setFocus();
+}
+
+void SellActionDialog::refreshDifference()
+{
+    const std::optional<double> typed = amount();
+    if (!typed) {
+        m_difference->clear();
+        return;
+    }
+    const double difference = isCash() ? *typed - m_total : m_total - *typed;
+    if (isCash()) m_differenceColour = kPayGreen;
+    else m_differenceColour = cents(*typed) >= cents(m_total) ? theme::kError : theme::kPrimary;
+    m_difference->setText(isolated(DoubleActions::formatCurrency(difference)) + QLatin1Char(' ') + S::of().currencySign());
+    m_difference->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(m_differenceColour.name()));
+}
+
+void SellActionDialog::rebuildQuicks()
+{
+    const QStringList quicks = m_app.quicks();
+    m_quickColumn->setVisible(!quicks.isEmpty());
+    if (quicks == m_shownQuicks) return;
+    m_shownQuicks = quicks;
+    for (QPushButton* b : m_quickButtons) b->deleteLater();
+    m_quickButtons.clear();
+    const QString sign = S::of().currencySign();
+    for (const QString& q : quicks) {
+        auto* button = new QPushButton(QStringLiteral("💰  ") + isolated(q) + QLatin1Char(' ') + sign, m_quickColumn);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumHeight(44);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2;"
+                                             " border-radius: 10px; font-size: 15px; font-weight: 600; }"
+                                             "QPushButton:pressed { background: %3; }")
+                                  .arg(m_colour.name(), theme::css(m_colour, 0.5), theme::css(m_colour, 0.12)));
+        connect(button, &QPushButton::clicked, this, [this, q] {
+            m_field->setText(DoubleActions::formatCurrency(q.toDouble()));
+            m_field->setFocus();
+        });
+        m_quickList->addWidget(button);
+        m_quickButtons.push_back(button);
+    }
+}
+
+bool SellActionDialog::hasQuickColumn() const { return !m_quickColumn->isHidden(); }
+
+QString SellActionDialog::totalText() const { return m_totalLabel->text(); }
+
+QString SellActionDialog::titleText() const { return m_title->text(); }
+
+QString SellActionDialog::differenceLabel() const { return m_differenceName->text(); }
+
+QString SellActionDialog::differenceText() const { return m_difference->text(); }
+
+QString SellActionDialog::errorText() const { return fieldErrorText(m_error); }
+
+}  // namespace korval

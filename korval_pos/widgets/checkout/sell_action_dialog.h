@@ -1,0 +1,97 @@
+#pragma once
+// Taking payment in cash ("Cash") or part cash, part electronic ("Dual"). The amount is
+// typed as on a till (digits enter from the right as hundredths), on the keypad or by
+// a quick amount; the change (cash) or the electronic part (split) follows it. Save
+// (or Enter) and Print answer the total, the amount typed and whether to print, once
+// the amount is accepted: cash covers the total; a split's cash part is at least 0 and
+// below the total. The close control, Escape or a click beside it answer nothing.
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_shared/models/transaction_result.h"
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace korval {
+
+class AppProvider;
+class KeyPad;
+
+class SellActionDialog : public DialogCard {
+    Q_OBJECT
+public:
+    static constexpr int kOpenMs = 300;
+
+    SellActionDialog(AppProvider& app, const QString& type, double total, QWidget* parent = nullptr);
+
+    // Opens the dialog; answered gets the result, or nothing when it was closed without one.
+    static SellActionDialog* ask(ModalHost& modals, AppProvider& app, const QString& type, double total,
+                                 std::function<void(std::optional<TransactionResult>)> answered);
+
+    // By kind: "Cash" green, "Dual" orange, anything else blue with the kind as its title.
+    static QString actionTitle(const QString& type);
+    static QString actionIcon(const QString& type);
+    static QColor actionColor(const QString& type);
+
+    // The amount typed, none while the field does not read as a number.
+    std::optional<double> amount() const;
+    // The answer for the amount typed; none, with the refusal shown under the field,
+    // when the amount is not accepted.
+    std::optional<TransactionResult> accept(bool print);
+
+    QLineEdit* amountField() const { return m_field; }
+    KeyPad* keyPad() const { return m_keyPad; }
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* printButton() const { return m_print; }
+    QToolButton* closeButton() const { return m_close; }
+    const std::vector<QPushButton*>& quickButtons() const { return m_quickButtons; }
+    bool hasQuickColumn() const;
+    QString totalText() const;
+    QString titleText() const;
+    QColor headerColor() const { return m_colour; }
+    // The difference row: its label, its value ("" while hidden) and the value's colour.
+    QString differenceLabel() const;
+    QString differenceText() const;
+    QColor differenceColor() const { return m_differenceColour; }
+    // The message under the amount field, empty while none.
+    QString errorText() const;
+
+private:
+    void submit(bool print);
+    void pressDigit(int digit);
+    void pressDot();
+    void refreshDifference();
+    void rebuildQuicks();
+    bool isCash() const;
+
+    AppProvider& m_app;
+    QString m_type;
+    double m_total;
+    QColor m_colour;
+    QColor m_differenceColour;
+    QLabel* m_title;
+    QLabel* m_totalLabel;
+    QLineEdit* m_field;
+    QLabel* m_differenceName;
+    QLabel* m_difference;
+    QLabel* m_error;
+    KeyPad* m_keyPad;
+    QWidget* m_quickColumn;
+    QVBoxLayout* m_quickList;
+    std::vector<QPushButton*> m_quickButtons;
+    QStringList m_shownQuicks;
+    QPushButton* m_save;
+    QPushButton* m_print;
+    QToolButton* m_close;
+};
+
+}  // namespace korval
