@@ -3,7 +3,7 @@
 // beside writing the very rows that posting writes with bare SQLite statements in one
 // transaction. Posting ten lines should stay within 1.5 times the bare writes in wall
 // time and twice them in CPU time.
-include "bench/bench_support.h"
+#include "bench/bench_support.h"
 #include "bench/posting_shop.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
