@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace korval::test {
 namespace {
 
@@ -48,6 +50,7 @@ protected:
     void TearDown() override
     {
         SellCheckout::dialogFactory() = nullptr;
+        presenter.reset();
         SellScreenFixture::TearDown();
     }
     void press(Qt::Key key) { QTest::keyClick(window().windowHandle(), key); }
@@ -55,7 +58,9 @@ protected:
 
     std::shared_ptr<StandInDialogs> dialogs = std::make_shared<StandInDialogs>();
     std::vector<MessageData> cards;
-    AlertStack::PresenterScope presenter{[this](const MessageData& m, bool) { cards.push_back(m); }};
+    // Installed once the window (whose alert cards take over the stack) is shown.
+    void watchCards() { presenter.emplace([this](const MessageData& m, bool) { cards.push_back(m); }); }
+    std::optional<AlertStack::PresenterScope> presenter;
 };
 
 TEST_F(SellCheckoutTest, WhileThePaymentDialogIsOpenNothingElseTouchesTheTab)
@@ -101,6 +106,7 @@ TEST_F(SellCheckoutTest, WhileThePaymentDialogIsOpenNothingElseTouchesTheTab)
 TEST_F(SellCheckoutTest, AClosedDialogKeepsTheTabAndRefusalsAreShownAsCards)
 {
     openSell(cashier);
+    watchCards();
     scan(QStringLiteral("2001"));
 
     press(Qt::Key_F8);
