@@ -39,7 +39,8 @@ public:
     SellCheckout(SellScreen& screen, AppProvider& app, SellTabsProvider& tabs, PrinterProgram& program,
                  std::shared_ptr<PaymentDialogs> dialogs);
 
-    // The dialogs the route gives every new sell screen; none leaves checkout refused.
+    // Stand-in dialogs for every new sell screen; when unset, the route opens the modal
+    // payment dialogs over the window.
     static std::function<std::shared_ptr<PaymentDialogs>(AppContext&)>& dialogFactory();
 
     Checkout& checkout() { return m_checkout; }

@@ -8,6 +8,8 @@
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
+#include "korval_pos/widgets/checkout/sell_action_dialog.h"
+#include "korval_pos/widgets/checkout/sell_print_action_dialog.h"
 #include "korval_pos/widgets/sell/cart_search_bar.h"
 #include "korval_pos/widgets/sell/cart_summary.h"
 #include "korval_pos/widgets/sell/item_lookup.h"
@@ -15,6 +17,8 @@
 #include "korval_pos/widgets/shell/modal_host.h"
 
 #include <QLayout>
+
+#include <memory>
 
 namespace korval {
 
@@ -55,13 +59,31 @@ void fillSlots(SellScreen& screen, AppContext& context, SellTabsProvider& tabs)
     });
 }
 
+// The payment dialogs as the cashier sees them, over the window's modal host.
+class ModalPaymentDialogs : public PaymentDialogs {
+public:
+    explicit ModalPaymentDialogs(AppContext& context) : m_context(context) {}
+    void askCashOrSplit(SellScreen&, PaymentKind kind, double total, Answer answer) override
+    {
+        SellActionDialog::ask(m_context.modals, m_context.app, paymentKindName(kind), total, std::move(answer));
+    }
+    void askSaveOrPrint(SellScreen&, PaymentKind, double, Answer answer) override
+    {
+        SellPrintActionDialog::ask(m_context.modals, m_context.app, std::move(answer));
+    }
+
+private:
+    AppContext& m_context;
+};
+
 RoutePage* sellPage(AppContext& context, const QString&, const QVariant&)
 {
     SellTabsProvider& tabs = context.app.sellTabs();
     auto* screen = new SellScreen(context, tabs);
     fillSlots(*screen, context, tabs);
     const auto& dialogs = SellCheckout::dialogFactory();
-    new SellCheckout(*screen, context.app, tabs, HomeScreen::printerProgram()(), dialogs ? dialogs(context) : nullptr);
+    new SellCheckout(*screen, context.app, tabs, HomeScreen::printerProgram()(),
+                     dialogs ? dialogs(context) : std::make_shared<ModalPaymentDialogs>(context));
     return screen;
 }
 

@@ -7,9 +7,11 @@
 #include "korval_pos/screens/sell_layouts/sell_checkout.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/widgets/checkout/sell_action_dialog.h"
 #include "korval_pos/widgets/sell/action_buttons_bar.h"
 #include "korval_pos/widgets/sell/sell_tab_bar.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -130,6 +132,26 @@ TEST_F(SellCheckoutTest, AClosedDialogKeepsTheTabAndRefusalsAreShownAsCards)
     EXPECT_EQ(sales(), 0);
     EXPECT_EQ(lines().size(), 1u);
     EXPECT_TRUE(screen().actionBar()->paymentButton(QStringLiteral("Cash"))->isEnabled());
+}
+
+TEST_F(SellCheckoutTest, TheRealCashDialogTakesTheAmountAndTheSaleIsStoredOnce)
+{
+    SellCheckout::dialogFactory() = nullptr;  // the route's own modal dialogs
+    openSell(cashier);
+    scan(QStringLiteral("2001"));
+
+    press(Qt::Key_F7);
+    auto* dialog = window().findChild<SellActionDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->totalText().contains(QStringLiteral("115.00")));
+    dialog->amountField()->setText(QStringLiteral("200"));
+    QTest::keyClick(dialog->amountField(), Qt::Key_Return);  // Enter saves without printing
+
+    EXPECT_EQ(sales(), 1);
+    const Sell sale = service().salesHelper->findSales({}).front();
+    EXPECT_DOUBLE_EQ(sale.cash, 115);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_FALSE(screen().isBusy());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "sell_fixture.h"
 
 #include "korval_pos/providers/sell_tabs_provider.h"
+#include "korval_pos/screens/sell_layouts/sell_checkout.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
@@ -16,6 +17,12 @@
 namespace korval::test {
 
 namespace {
+
+class ClosingPaymentDialogs : public PaymentDialogs {
+public:
+    void askCashOrSplit(SellScreen&, PaymentKind, double, Answer answer) override { answer(std::nullopt); }
+    void askSaveOrPrint(SellScreen&, PaymentKind, double, Answer answer) override { answer(std::nullopt); }
+};
 
 ItemUnit unit(const QString& id, const QString& item, const QString& name, double factor, double price,
               const QString& serial = QString())
@@ -116,11 +123,14 @@ void SellScreenFixture::SetUp()
     seedSellShop(service());
     cashier = addUser(QStringLiteral("Cashier"), QStringLiteral("cashier"), QStringLiteral("pass1"), {QStringLiteral("sell")});
     clerk = addUser(QStringLiteral("Clerk"), QStringLiteral("clerk"), QStringLiteral("pass1"), {QStringLiteral("reports")});
+    // The cashier closes every payment dialog at once, unless a test opens the real ones.
+    SellCheckout::dialogFactory() = [](AppContext&) { return std::make_shared<ClosingPaymentDialogs>(); };
 }
 
 void SellScreenFixture::TearDown()
 {
     m_outsideRoute.reset();
+    SellCheckout::dialogFactory() = nullptr;
     ShellFixture::TearDown();
 }
 
