@@ -264,8 +264,9 @@ void SellPrintActionDialog::restyle()
                                                       " border-radius: 13px;"));
     }
     const OptionLook look = lookOf(m_selected);
+    // A button reads "&" as a shortcut mark: "Save & Print" would show as "Save _Print".
     m_confirm->setText((m_selected == Option::saveOnly ? QStringLiteral("🖫  ") : QStringLiteral("🖨  ")) +
-                       actionLabel(m_selected));
+                       QString(actionLabel(m_selected)).replace(QLatin1Char('&'), QStringLiteral("&&")));
     m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                             " border-radius: 12px; font-size: 15px; font-weight: 600; }")
                                  .arg(look.colour.name()));

@@ -37,7 +37,7 @@ TEST_F(SellPrintActionDialogTest, EnterAtOnceSavesAndPrints)
     openShop();
     SellPrintActionDialog* dialog = open();
     EXPECT_EQ(dialog->selected(), Option::saveAndPrint);
-    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("🖨  Save & Print"));
+    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("🖨  Save && Print"));  // shown as "Save & Print"
     QTest::keyClick(dialog, Qt::Key_Return);
     ASSERT_TRUE(answered);
     ASSERT_TRUE(answer);
@@ -59,7 +59,7 @@ TEST_F(SellPrintActionDialogTest, EachOptionAnswersItsWay)
     const std::vector<Case> cases = {
         {Option::saveOnly, "🖫  Save", kPayBlue, false, true},
         {Option::printOnly, "🖨  Print", kPayOrange, true, false},  // the receipt alone, nothing stored
-        {Option::saveAndPrint, "🖨  Save & Print", kPayGreen, true, true},
+        {Option::saveAndPrint, "🖨  Save && Print", kPayGreen, true, true},  // a button shows "&&" as "&"
     };
     openShop();
     for (const bool byEnter : {false, true}) {
