@@ -19,7 +19,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include "posting_shop.h"
+#include "bench/bench_support.h"
+#include "bench/posting_shop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -153,13 +154,4 @@ void BM_RawPostThenWriteReceipt(benchmark::State& state)
 BENCHMARK(BM_CheckoutToStoredSaleAndReceipt)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_RawPostThenWriteReceipt)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return korval::bench::runBenchmarks<QGuiApplication>(argc, argv); }
