@@ -74,9 +74,10 @@ CartSummary::CartSummary(AppProvider& app, SellTabsProvider& tabs, ModalHost& mo
     setObjectName(QStringLiteral("cartSummary"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#cartSummary { background: white; border-top: 1px solid #E0E0E0; }"));
+    // Kept low so that the cart above keeps as many lines in sight as it can.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(8);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(6);
 
     // Customer.
     auto* customerRow = new QHBoxLayout();
@@ -105,6 +106,22 @@ CartSummary::CartSummary(AppProvider& app, SellTabsProvider& tabs, ModalHost& mo
     customerRow->addWidget(person);
     customerRow->addWidget(m_picker, 1);
     customerRow->addWidget(m_addCustomer, 0, Qt::AlignBottom);
+    // The add-fee button sits beside the customer; applied fees get their rows below
+    // the breakdown.
+    m_feesPanel = new QWidget(this);
+    m_feesPanel->setObjectName(QStringLiteral("cartFees"));
+    auto* feeButtonBox = new QHBoxLayout(m_feesPanel);
+    feeButtonBox->setContentsMargins(0, 0, 0, 0);
+    m_addFee = new QPushButton(m_feesPanel);
+    m_addFee->setObjectName(QStringLiteral("addFee"));
+    m_addFee->setCursor(Qt::PointingHandCursor);
+    m_addFee->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px dashed %1;"
+                                           " border-radius: 8px; padding: 6px 10px; min-width: 0; }"
+                                           "QPushButton:hover { background: %2; }")
+                                .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.08)));
+    connect(m_addFee, &QPushButton::clicked, this, &CartSummary::openFeePicker);
+    feeButtonBox->addWidget(m_addFee);
+    customerRow->addWidget(m_feesPanel, 0, Qt::AlignBottom);
     column->addLayout(customerRow);
 
     // Before tax, tax, discount.
@@ -158,25 +175,13 @@ CartSummary::CartSummary(AppProvider& app, SellTabsProvider& tabs, ModalHost& mo
         if (!m_discount->hasFocus()) commitDiscount(false);
     });
 
-    // Fees.
-    m_feesPanel = new QWidget(this);
-    m_feesPanel->setObjectName(QStringLiteral("cartFees"));
-    auto* feesColumn = new QVBoxLayout(m_feesPanel);
-    feesColumn->setContentsMargins(0, 0, 0, 0);
-    feesColumn->setSpacing(4);
-    m_feeRows = new QVBoxLayout();
+    // Applied fees.
+    m_feeRowsBox = new QWidget(this);
+    m_feeRowsBox->setObjectName(QStringLiteral("cartFeeRows"));
+    m_feeRows = new QVBoxLayout(m_feeRowsBox);
+    m_feeRows->setContentsMargins(0, 0, 0, 0);
     m_feeRows->setSpacing(2);
-    feesColumn->addLayout(m_feeRows);
-    m_addFee = new QPushButton(m_feesPanel);
-    m_addFee->setObjectName(QStringLiteral("addFee"));
-    m_addFee->setCursor(Qt::PointingHandCursor);
-    m_addFee->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px dashed %1;"
-                                           " border-radius: 8px; padding: 4px 10px; min-width: 0; }"
-                                           "QPushButton:hover { background: %2; }")
-                                .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.08)));
-    connect(m_addFee, &QPushButton::clicked, this, &CartSummary::openFeePicker);
-    feesColumn->addWidget(m_addFee);
-    column->addWidget(m_feesPanel);
+    column->addWidget(m_feeRowsBox);
 
     // Total due.
     auto* totalCard = new QWidget(this);
@@ -185,7 +190,7 @@ CartSummary::CartSummary(AppProvider& app, SellTabsProvider& tabs, ModalHost& mo
     totalCard->setStyleSheet(QStringLiteral("#cartTotalDue { background: %1; border-radius: 10px; }")
                                  .arg(theme::css(theme::kPrimary, 0.12)));
     auto* totalRow = new QHBoxLayout(totalCard);
-    totalRow->setContentsMargins(14, 8, 14, 8);
+    totalRow->setContentsMargins(14, 6, 14, 6);
     auto* totalTexts = new QVBoxLayout();
     totalTexts->setSpacing(0);
     m_totalLabel = new QLabel(totalCard);
@@ -304,6 +309,7 @@ void CartSummary::refreshFees()
     const SellTab* tab = m_tabs.activeTab();
     const std::vector<SellTab::Fee> fees = tab ? tab->appliedFees() : std::vector<SellTab::Fee>{};
     m_feesPanel->setVisible(m_app.hasFees() || !fees.empty());
+    m_feeRowsBox->setVisible(!fees.empty());
     // Later: a row's own remove button may be what is being clicked.
     for (auto& [label, button] : m_feeWidgets) {
         QWidget* row = label->parentWidget();
@@ -313,7 +319,7 @@ void CartSummary::refreshFees()
     }
     m_feeWidgets.clear();
     for (const SellTab::Fee& fee : fees) {
-        auto* row = new QWidget(m_feesPanel);
+        auto* row = new QWidget(m_feeRowsBox);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(4, 0, 4, 0);
         auto* badge = new QLabel(fee->isDiscount ? QStringLiteral("−") : QStringLiteral("+"), row);

@@ -84,7 +84,8 @@ private:
     QLabel* m_discountLabel;
     QLineEdit* m_discount;
     QLabel* m_exceeds;
-    QWidget* m_feesPanel;
+    QWidget* m_feesPanel;  // the add-fee button, beside the customer
+    QWidget* m_feeRowsBox;
     QVBoxLayout* m_feeRows;
     QPushButton* m_addFee;
     std::vector<std::pair<QLabel*, QToolButton*>> m_feeWidgets;

@@ -1,8 +1,11 @@
 // Pictures of the sell screen at 1366 × 768 in both languages: plain and categorized
-// with lines, and the shortcut legend; the slots keep room for their future views.
+// with lines (the categorized one with a customer and a fee), and the shortcut legend.
 #include "sell_fixture.h"
 
 #include "../screenshot_support.h"
+#include "../../services/service_fixture.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/sell/action_buttons_bar.h"
 #include "korval_pos/widgets/sell/cart_table.h"
 #include "korval_pos/widgets/shell/modal_host.h"
@@ -25,6 +28,7 @@ protected:
 
 TEST_F(SellScreenshotsTest, PlainCategorizedAndLegendInBothLanguages)
 {
+    std::optional<Account> customer;
     for (const char* code : {"en", "ar"}) {
         SCOPED_TRACE(code);
         for (const bool categorized : {false, true}) {
@@ -36,6 +40,17 @@ TEST_F(SellScreenshotsTest, PlainCategorizedAndLegendInBothLanguages)
             for (const char* barcode : {"1001", "1001", "1012", "2001", "2000123004569"}) scan(QString::fromLatin1(barcode));
             service().device->globalDiscountPerc = 5;
             scan(QStringLiteral("2012345001005"));  // olives, with the shop's discount
+            if (categorized) {
+                if (!customer) {
+                    Account a = sampleAccount(QStringLiteral("cust-salma"), QStringLiteral("12501"),
+                                              QStringLiteral("debtor"), QStringLiteral("125"));
+                    a.name = QStringLiteral("سلمى Salma");
+                    customer = service().accountHelper->createAccount(a);
+                    ASSERT_TRUE(customer);
+                }
+                tabs().updateActiveTabCustomer(customer);
+                tabs().applyFeeToActiveTab(*service().feeDefinitionHelper->findFee(QStringLiteral("fee-service")));
+            }
             QTest::qWait(50);
             ASSERT_EQ(lines().size(), 5u);
             EXPECT_TRUE(inPicture(screen().actionBar()));
