@@ -17,6 +17,7 @@
 #include "korval_pos/l10n/product_search_texts.h"
 #include "korval_pos/l10n/products_texts.h"
 #include "korval_pos/l10n/refusal_texts.h"
+#include "korval_pos/l10n/restaurant_bar_texts.h"
 #include "korval_pos/l10n/search_dialog_texts.h"
 #include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/l10n/settings_texts.h"
@@ -52,7 +53,8 @@
     KORVAL_SEARCH_DIALOG_TEXTS(X) \
     KORVAL_LINE_EDIT_TEXTS(X) \
     KORVAL_CHECKOUT_TEXTS(X) \
-    KORVAL_PAYMENT_TEXTS(X)
+    KORVAL_PAYMENT_TEXTS(X) \
+    KORVAL_RESTAURANT_BAR_TEXTS(X)
 
 namespace korval {
 
