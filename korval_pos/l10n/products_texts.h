@@ -27,7 +27,7 @@
     X(invalidThreshold, "Invalid threshold", "عتبة غير صالحة") \
     X(quantityReminder, "Quantity Reminder", "تذكير الكمية") \
     X(expiryReminder, "Expiry Reminder", "تذكير انتهاء الصلاحية") \
-    X(productionItem, "منتج إنتاج", "منتج إنتاج") \
+    X(productionItem, "Production Item", "منتج إنتاج") \
     X(unitVariations, "Unit Variations", "تنوعات الوحدة") \
     X(variationsCountFormat, "%1 variations", "%1 تنوع") \
     X(addVariation, "Add Variation", "إضافة تنوع") \

@@ -116,6 +116,10 @@ QString refusalText(const Refusal& refusal, const S& s)
         return filled(s.administratorNotDeletableFormat(), refusal, s);
     case RefusalCode::RecordMissing:
         return s.recordMissing();
+    case RefusalCode::StockMovementInvalid:
+        return s.stockMovementInvalid();  // the problems are for the log
+    case RefusalCode::ItemUnitGivenForItem:
+        return s.itemUnitGivenForItem();
     case RefusalCode::ItemNameTaken:
         return s.itemNameExists();
     case RefusalCode::SerialNumberTaken:

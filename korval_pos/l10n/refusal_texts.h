@@ -28,6 +28,10 @@
     X(documentNotPosted, "The document could not be saved; nothing was written.", \
       "تعذر حفظ المستند؛ لم يُكتب شيء.") \
     X(recordMissing, "The record no longer exists", "السجل لم يعد موجودًا") \
+    X(stockMovementInvalid, "The stock movement was refused; the stock did not change.", \
+      "تم رفض حركة المخزون؛ لم يتغير المخزون.") \
+    X(itemUnitGivenForItem, "Stock moves by item, not by one of its units; the stock did not change.", \
+      "يتحرك المخزون بالصنف لا بإحدى وحداته؛ لم يتغير المخزون.") \
     /* %1: the role's name */ \
     X(roleNotGrantableFormat, "You may not give or take away the permission \"%1\".", \
       "لا يمكنك منح الصلاحية \"%1\" أو سحبها.") \

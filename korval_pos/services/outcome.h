@@ -80,6 +80,10 @@ enum class RefusalCode {
     CategoryNameTaken,
     UnitNameTaken,
     UnitEnglishNameTaken,
+    // stock movements; args: every problem, for the log
+    StockMovementInvalid,
+    // stock moves by item: args: the item-unit id given in its place
+    ItemUnitGivenForItem,
     // checkout; args: none unless said
     CheckoutRunning,
     CheckoutNotRunning,

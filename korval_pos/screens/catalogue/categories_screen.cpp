@@ -32,7 +32,7 @@ const QString kInventoryRole = QStringLiteral("inventoryManage");
 std::vector<ListColumn> categoryColumns()
 {
     const S& s = S::of();
-    return {{s.imageLabel(), 1, Qt::AlignCenter},
+    return {{s.imageLabel(), 1, Qt::AlignCenter, CellKind::Picture},
             {s.nameLabel(), 3, Qt::AlignLeading},
             {s.englishNameLabel(), 2, Qt::AlignCenter},
             {s.typeLabel(), 2, Qt::AlignCenter, CellKind::Pill},
@@ -109,7 +109,7 @@ ListTableRow CategoriesScreen::buildRow(const Category& category)
     const std::optional<User>& me = app().user();
     const bool manages = me && me->roles.contains(kInventoryRole);
     return {{
-        {.icon = QStringLiteral("▦"), .color = QColor(0x9E, 0x9E, 0x9E)},
+        {.icon = QStringLiteral("▦"), .picture = category.image},
         {.text = isolated(category.name, !s.isEnglish())},
         {.text = category.nameEn ? isolated(*category.nameEn, !s.isEnglish()) : QStringLiteral("-"),
          .color = QColor(0x75, 0x75, 0x75)},

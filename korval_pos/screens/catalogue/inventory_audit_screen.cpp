@@ -6,21 +6,18 @@
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/catalogue/inventory_audit_summary.h"
 #include "korval_pos/widgets/catalogue/stock_movements_figures.h"
-#include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/l10n/active_language.h"
-#include "korval_shared/utils/log.h"
 
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <exception>
+#include <memory>
 
 namespace korval {
 
@@ -59,6 +56,9 @@ InventoryAuditScreen::InventoryAuditScreen(AppContext& context, QWidget* parent)
     m_table->setModel(m_model);
     m_table->setRowHeight(56);
     m_shell = new ListPageShell(context, s.moduleInventoryAudit(), m_bar, m_table);
+    // One page holds every item; the search and the chip filter it in memory.
+    m_list = new CatalogueListState(m_shell, 0, [this](const ListQuery&) { return read(); }, {}, this);
+    m_list->setPageView([this] { showState(); });
     // The summary stands above the controls, inside the page's body.
     m_summary = new InventoryAuditSummary();
     if (auto* body = qobject_cast<QVBoxLayout*>(m_shell->body()->layout())) body->insertWidget(0, m_summary);
@@ -66,7 +66,7 @@ InventoryAuditScreen::InventoryAuditScreen(AppContext& context, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_shell);
     retranslate();
-    requestLoad();
+    m_list->load();
 }
 
 void InventoryAuditScreen::retranslate()
@@ -82,7 +82,9 @@ void InventoryAuditScreen::retranslate()
     applyFilters();
 }
 
-void InventoryAuditScreen::refresh() { requestLoad(); }
+void InventoryAuditScreen::refresh() { m_list->load(); }
+
+bool InventoryAuditScreen::isLoading() const { return m_list->isLoading(); }
 
 void InventoryAuditScreen::setDriftOnly(bool driftOnly)
 {
@@ -90,27 +92,13 @@ void InventoryAuditScreen::setDriftOnly(bool driftOnly)
     applyFilters();
 }
 
-void InventoryAuditScreen::requestLoad()
+CatalogueListState::Loaded InventoryAuditScreen::read()
 {
-    const quint64 generation = ++m_generation;
-    m_loading = true;
-    showState();
-    QTimer::singleShot(0, this, [this, generation] {
-        if (generation == m_generation) load();
-    });
-}
-
-void InventoryAuditScreen::load()
-{
-    try {
-        m_rows = app().database().stockMovementHelper->auditStock();
-    } catch (const std::exception& e) {
-        // The rows of the last load stay.
-        logLine(QStringLiteral("[stock] The inventory audit failed: ") + QString::fromUtf8(e.what()));
-        FloatingMessage::show(this, S::of().listLoadFailed(), FloatingMessage::Kind::Error);
-    }
-    m_loading = false;
-    applyFilters();
+    auto rows = std::make_shared<std::vector<StockAuditRow>>(app().database().stockMovementHelper->auditStock());
+    return {static_cast<long long>(rows->size()), [this, rows] {
+                m_rows = std::move(*rows);
+                applyFilters();
+            }};
 }
 
 void InventoryAuditScreen::applyFilters()
@@ -134,8 +122,7 @@ void InventoryAuditScreen::applyFilters()
 void InventoryAuditScreen::showState()
 {
     const S& s = S::of();
-    m_table->setLoading(m_loading);
-    m_refresh->setEnabled(!m_loading);
+    m_refresh->setEnabled(!isLoading());
     m_driftChip->setChecked(m_driftOnly);
     m_driftChip->setText((m_driftOnly ? QStringLiteral("⏷  ") : QStringLiteral("⊘  ")) + s.auditDriftOnly());
     const QColor tint = m_driftOnly ? stockcolours::kActive : QColor(0x6F, 0x79, 0x77);

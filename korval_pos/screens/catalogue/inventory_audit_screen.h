@@ -2,7 +2,10 @@
 // "/inventory-audit": every item's stored stock against the sum of its movements, the
 // drifting ones first shown (drift only starts on). It writes and corrects nothing.
 // Searching and the drift-only chip filter the loaded rows; only refresh reads again.
+// Loads behave as every catalogue list's: the newest applies, a failed one says "Error
+// loading data" and keeps the rows shown.
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
 
@@ -41,11 +44,10 @@ public:
     const std::vector<StockAuditRow>& allRows() const { return m_rows; }
     const std::vector<StockAuditRow>& shownRows() const { return m_model->records(); }
     bool driftOnly() const { return m_driftOnly; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
 
 private:
-    void requestLoad();
-    void load();
+    CatalogueListState::Loaded read();
     void applyFilters();
     void showState();
     ListTableRow buildRow(const StockAuditRow& row) const;
@@ -61,8 +63,7 @@ private:
     ListPageShell* m_shell;
     std::vector<StockAuditRow> m_rows;
     bool m_driftOnly = true;
-    bool m_loading = true;
-    quint64 m_generation = 0;
+    CatalogueListState* m_list;
 };
 
 }  // namespace korval

@@ -10,7 +10,6 @@
 #include "korval_pos/widgets/dialogs/delete_alert.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
-#include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/list/list_table.h"
@@ -33,7 +32,7 @@ const QColor kInStock{0x2E, 0x7D, 0x32};
 std::vector<ListColumn> productColumns()
 {
     const S& s = S::of();
-    return {{s.imageLabel(), 1, Qt::AlignCenter, CellKind::Avatar},
+    return {{s.imageLabel(), 1, Qt::AlignCenter, CellKind::Picture},
             {s.nameLabel(), 3, Qt::AlignLeading},
             {s.englishNameLabel(), 2, Qt::AlignLeading},
             {s.productCategory(), 2, Qt::AlignCenter},
@@ -131,9 +130,8 @@ ListTableRow ProductsScreen::buildRow(const Item& item)
         units.text = isolated(item.units.front().serialNo);
         if (item.units.size() > 1) units.detail = s.productUnits() + QStringLiteral(": ") + QString::number(item.units.size());
     }
-    const bool picture = !pictureFile(item.image).isEmpty();
     return {{
-        {.icon = picture ? QStringLiteral("🖼") : QStringLiteral("📦"), .color = picture ? theme::kPrimary : QColor(0x9E, 0x9E, 0x9E)},
+        {.icon = QStringLiteral("📦"), .picture = item.image},
         {.text = isolated(item.displayName())},
         {.text = item.nameEn && !item.nameEn->isEmpty() ? isolated(*item.nameEn) : QStringLiteral("-")},
         {.text = item.categoryName && !item.categoryName->isEmpty() ? isolated(*item.categoryName) : QStringLiteral("-")},

@@ -62,7 +62,7 @@ void ServicesScreen::retranslate()
 {
     const S& s = S::of();
     m_frame.setTexts(title(), addLabel(), title());
-    m_model->setColumns({{s.imageLabel(), 1, Qt::AlignCenter},
+    m_model->setColumns({{s.imageLabel(), 1, Qt::AlignCenter, CellKind::Picture},
                          {s.nameLabel(), 3, Qt::AlignLeading},
                          {s.englishNameLabel(), 2, Qt::AlignCenter},
                          {services() ? s.taxPercentLabel() : s.priceLabel(), 1, Qt::AlignCenter},
@@ -79,7 +79,7 @@ ListTableRow ServicesScreen::buildRow(const Item& item)
     const QString figure = services() ? decimalText(item.taxPerc) + QStringLiteral("%")
                                       : DoubleActions::formatCurrency(item.price.value_or(0));
     return {{
-        {.icon = services() ? QStringLiteral("🛎") : QStringLiteral("⊕"), .color = QColor(0x9E, 0x9E, 0x9E)},
+        {.icon = services() ? QStringLiteral("🛎") : QStringLiteral("⊕"), .picture = item.image},
         {.text = isolated(item.name, !s.isEnglish())},
         // An absent English name reads "-"; one saved empty stays empty.
         {.text = item.nameEn ? isolated(*item.nameEn, !s.isEnglish()) : QStringLiteral("-"), .color = QColor(0x75, 0x75, 0x75)},

@@ -24,6 +24,7 @@ AddOnForm::AddOnForm(AppProvider& app, Category category, std::optional<Item> ad
     body()->addWidget(m_price.error);
     body()->addSpacing(8);
     m_price.input->setText(QStringLiteral("0.0"));
+    addPictureTile(m_addOn ? m_addOn->image : std::nullopt);
     if (m_addOn) {
         nameField()->setText(m_addOn->name);
         englishNameField()->setText(m_addOn->nameEn.value_or(QString()));
@@ -59,7 +60,7 @@ void AddOnForm::save()
         const Item addOn{.id = m_addOn ? m_addOn->id : std::nullopt,
                          .name = nameField()->text().trimmed(),
                          .nameEn = englishNameField()->text().trimmed(),
-                         .image = m_addOn ? m_addOn->image : std::nullopt,
+                         .image = picture(),
                          .type = QStringLiteral("add"),
                          .price = price,
                          .category = m_category.id,

@@ -1,5 +1,5 @@
 #pragma once
-// The dialog in which an add-on is added or edited: names and price. Typing keeps at
+// The dialog in which an add-on is added or edited: picture, names and price. Typing keeps at
 // most two decimals ("12.345" leaves "12.34"); a stored price is shown in full. An edit
 // changes only what the form shows: the order index, thresholds and flags stay.
 #include "korval_pos/widgets/catalogue/catalogue_form_card.h"

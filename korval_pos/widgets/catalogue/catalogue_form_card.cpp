@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/catalogue/picture_tile.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_shared/utils/log.h"
 
@@ -63,11 +64,25 @@ CatalogueFormCard::Field CatalogueFormCard::makeField(QWidget* parent)
 QString CatalogueFormCard::nameError() const { return fieldErrorText(m_nameField.error); }
 QString CatalogueFormCard::englishNameError() const { return fieldErrorText(m_englishField.error); }
 
+void CatalogueFormCard::addPictureTile(const std::optional<QString>& stored)
+{
+    m_picture = new PictureTile(120, contentWidget());
+    m_picture->setPicture(stored);
+    body()->insertWidget(0, m_picture, 0, Qt::AlignHCenter);
+    body()->insertSpacing(1, 8);
+}
+
+std::optional<QString> CatalogueFormCard::picture() const
+{
+    return m_picture ? m_picture->picture() : std::nullopt;
+}
+
 QString CatalogueFormCard::saveText() const { return m_editing ? S::of().update() : S::of().save(); }
 
 void CatalogueFormCard::setTexts(const QString& title, const QString& nameLabel, const QString& englishLabel)
 {
     setFrameTexts(title, saveText());
+    if (m_picture) m_picture->retranslate();
     m_nameField.label->setText(nameLabel);
     m_englishField.label->setText(englishLabel);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The card the catalogue's small forms share (category, unit, service, add-on), in the
-// forms' frame: the Arabic and English name fields, then the form's own fields.
+// forms' frame: the picture box of those that have one, the Arabic and English name
+// fields, then the form's own fields.
 //
 // The save runs here: the buttons are disabled while it runs; a refusal about a name
 // is said under that field and any other refusal in a red message; a failure says
@@ -19,6 +20,8 @@ class QVBoxLayout;
 
 namespace korval {
 
+class PictureTile;
+
 class CatalogueFormCard : public FormFrame {
     Q_OBJECT
 public:
@@ -27,6 +30,8 @@ public:
     // The message under each name field; empty when there is none.
     QString nameError() const;
     QString englishNameError() const;
+    // The picture box of a form that has one (not the unit form); null otherwise.
+    PictureTile* pictureTile() const { return m_picture; }
 
     // A field of a form: label above, the input, its message below (hidden when empty).
     struct Field {
@@ -48,6 +53,10 @@ protected:
     void setTexts(const QString& title, const QString& nameLabel, const QString& englishLabel);
     // The name field's own check: empty after trimming gives `message`.
     bool checkName(const QString& message);
+    // Puts the picture box, centred, at the top of the form, showing the stored picture.
+    void addPictureTile(const std::optional<QString>& stored);
+    // The picture to store: the one the box holds (as stored until another is picked).
+    std::optional<QString> picture() const;
 
     // One write: the refusal, or none with the stored record's id in `storedId`.
     using Write = std::function<std::optional<Refusal>(QString& storedId)>;
@@ -62,6 +71,7 @@ private:
     Field m_englishField;
     QLineEdit* m_name;
     QLineEdit* m_englishName;
+    PictureTile* m_picture = nullptr;
 };
 
 // Typing keeps only the leading part of the text that reads as an amount with at most

@@ -37,6 +37,9 @@ QString CategoryForm::typeLabel(const QString& type)
     if (type == QLatin1String("sellOnly")) return s.categoryTypeSellOnly();
     if (type == QLatin1String("purchaseOnly")) return s.categoryTypePurchaseOnly();
     if (type == QLatin1String("sellAndPurchase")) return s.categoryTypeSellAndPurchase();
+    // The reserved categories read as what they hold.
+    if (type == QLatin1String("services")) return s.moduleServices();
+    if (type == QLatin1String("adds")) return s.moduleAdds();
     return s.categoryTypeAll();
 }
 
@@ -62,6 +65,7 @@ CategoryForm::CategoryForm(AppProvider& app, std::optional<Category> category, Q
         m_tiles.emplace_back(type, tile);
     }
     body()->addSpacing(8);
+    addPictureTile(m_category ? m_category->image : std::nullopt);
     if (m_category) {
         nameField()->setText(m_category->name);
         englishNameField()->setText(m_category->nameEn.value_or(QString()));
@@ -108,7 +112,7 @@ void CategoryForm::save()
                           .name = nameField()->text().trimmed(),
                           .nameEn = english.isEmpty() ? std::nullopt : std::optional<QString>(english),
                           .type = m_type,
-                          .image = m_category ? m_category->image : std::nullopt};
+                          .image = picture()};
         const Outcome<Category> saved = m_app.database().categoryHelper->saveCategoryDetails(*actor, category);
         if (!saved) return saved.refusal();
         storedId = idText(saved->id);

@@ -1,7 +1,7 @@
 #pragma once
-// The dialog in which a category is added or edited: the Arabic and English names and
-// the category type. An edit changes only these; the category keeps its other columns
-// (picture, discount switch, order index). A category of a type the form does not offer
+// The dialog in which a category is added or edited: a picture, the Arabic and English
+// names and the category type. An edit changes only these; the category keeps its other
+// columns (discount switch, order index). A category of a type the form does not offer
 // (the reserved "services" and "adds") opens with no type marked and keeps its type
 // unless one is chosen.
 #include "korval_pos/widgets/catalogue/catalogue_form_card.h"
@@ -23,8 +23,8 @@ public:
 
     // The types offered, in order: "sellAndPurchase", "sellOnly", "purchaseOnly".
     static const QStringList& offeredTypes();
-    // The label of a type value in the active language; "all" and any other value read
-    // "All Types".
+    // The label of a type value in the active language; the reserved "services" and
+    // "adds" read "Services" and "Adds"; "all" and any other value "All Types".
     static QString typeLabel(const QString& type);
 
     QString selectedType() const { return m_type; }

@@ -7,10 +7,9 @@
 #include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
-#include "korval_pos/widgets/catalogue/image_cropper.h"
+#include "korval_pos/widgets/catalogue/picture_tile.h"
 #include "korval_pos/widgets/catalogue/unit_variation_card.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
-#include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/l10n/active_language.h"
@@ -20,7 +19,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -133,15 +131,8 @@ QWidget* ItemForm::buildBasicInfo()
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(4);
 
-    m_imageTile = new QPushButton(pane);
+    m_imageTile = new PictureTile(110, pane);
     m_imageTile->setObjectName(QStringLiteral("itemImageTile"));
-    m_imageTile->setFixedSize(110, 110);
-    m_imageTile->setIconSize(QSize(104, 104));
-    m_imageTile->setStyleSheet(QStringLiteral("QPushButton { background: #F1F5F4; border: 1px dashed %1; border-radius: 12px;"
-                                              " color: %1; font-weight: 600; padding: 0; min-height: 110px;"
-                                              " max-height: 110px; min-width: 110px; max-width: 110px; }")
-                                   .arg(theme::css(theme::kPrimary)));
-    connect(m_imageTile, &QPushButton::clicked, this, [this] { pickImage(); });
     grid->addWidget(m_imageTile, 0, 0, 4, 1, Qt::AlignTop);
 
     m_nameLabel = formCaption(pane);
@@ -261,7 +252,7 @@ void ItemForm::retranslate()
     const S& s = S::of();
     m_title->setText(isEditing() ? s.editItem() : s.addItem());
     m_multiEntry->setText(s.multiEntry());
-    m_imageTile->setToolTip(s.addImage());
+    m_imageTile->retranslate();
     m_nameLabel->setText(s.itemNameRequired());
     m_nameEnLabel->setText(s.englishNameLabel());
     m_categoryLabel->setText(s.itemCategoryRequired());
@@ -278,7 +269,6 @@ void ItemForm::retranslate()
     for (UnitVariationCard* card : m_cards) card->retranslate();
     fillCategories();
     refreshCards();
-    refreshImageTile();
     setSaving(m_saving);
 }
 
@@ -342,7 +332,6 @@ void ItemForm::loadData()
     }
     fillCategories();
     refreshCards();
-    refreshImageTile();
     m_loading = false;
     static_cast<QStackedLayout*>(m_body->parentWidget()->layout())->setCurrentWidget(m_body);
     setSaving(false);
@@ -359,7 +348,7 @@ void ItemForm::fillFields(const Item& item)
     m_qtyReminder->setChecked(item.qtyReminderEnabled);
     m_expiryReminder->setChecked(item.expiryReminderEnabled);
     m_production->setChecked(item.isProductionItem);
-    m_image = item.image;
+    m_imageTile->setPicture(item.image);
 }
 
 void ItemForm::fillCategories()
@@ -420,41 +409,9 @@ void ItemForm::refreshStockSuffix()
     m_stockSuffix->setText(suffix);
 }
 
-void ItemForm::setImage(const std::optional<QString>& fileName)
-{
-    m_image = fileName;
-    refreshImageTile();
-}
+const std::optional<QString>& ItemForm::image() const { return m_imageTile->picture(); }
 
-void ItemForm::refreshImageTile()
-{
-    if (const QPixmap tile = loadPicture(m_image, QSize(104, 104), true); !tile.isNull()) {
-        m_imageTile->setIcon(QIcon(tile));
-        m_imageTile->setText(QString());
-    } else {
-        m_imageTile->setIcon(QIcon());
-        m_imageTile->setText(QStringLiteral("🖼\n") + S::of().addImage());
-    }
-}
-
-void ItemForm::pickImage()
-{
-    const QString file = QFileDialog::getOpenFileName(this, S::of().addImage(), QString(),
-                                                      QStringLiteral("Images (*.jpg *.jpeg *.png)"));
-    if (file.isEmpty()) return;
-    // The window's dialog host: the cropper opens over this form.
-    auto* host = window()->findChild<ModalHost*>();
-    QPointer<ItemForm> self(this);
-    auto* cropper = new ImageCropper(file);
-    const auto taken = [self](const QVariant& result) {
-        if (self && result.typeId() == QMetaType::QString) self->setImage(result.toString());
-    };
-    if (host) {
-        host->open(cropper, taken);
-    } else {
-        delete cropper;
-    }
-}
+void ItemForm::setImage(const std::optional<QString>& fileName) { m_imageTile->setPicture(fileName); }
 
 QString ItemForm::newBarcode() const
 {
@@ -548,7 +505,7 @@ void ItemForm::save()
     item.units.clear();
     item.name = m_name->text().trimmed();
     item.nameEn = m_nameEn->text().trimmed();
-    item.image = m_image;
+    item.image = image();
     item.type = QStringLiteral("item");
     item.taxPerc = Read::parseReal(m_tax->text()).value_or(0);
     item.price = 0.0;

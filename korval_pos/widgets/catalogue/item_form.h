@@ -10,6 +10,7 @@
 // a load that fails says so and closes the form. Only a holder of "inventoryManage"
 // can save, whoever opened it; the store checks that too. With "Multi Entry" on (when
 // adding) the form clears itself after each save and stays open.
+#include "korval_pos/widgets/catalogue/picture_tile.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_shared/models/category.h"
 #include "korval_shared/models/item.h"
@@ -50,7 +51,7 @@ public:
 
     QLabel* title() const { return m_title; }
     QCheckBox* multiEntrySwitch() const { return m_multiEntry; }
-    QPushButton* imageTile() const { return m_imageTile; }
+    PictureTile* imageTile() const { return m_imageTile; }
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* englishNameField() const { return m_nameEn; }
     QComboBox* categoryField() const { return m_category; }
@@ -73,7 +74,7 @@ public:
     const std::vector<Unit>& units() const { return m_units; }
     const QStringList& removedUnitIds() const { return m_removed; }
     // The picture's file name, as the record keeps it.
-    const std::optional<QString>& image() const { return m_image; }
+    const std::optional<QString>& image() const;
     void setImage(const std::optional<QString>& fileName);
 
 protected:
@@ -89,11 +90,9 @@ private:
     void removeCard(UnitVariationCard* card);
     void refreshCards();
     void refreshStockSuffix();
-    void refreshImageTile();
     bool validate();
     void setFieldError(QLineEdit* field, const QString& message);
     void reset();
-    void pickImage();
     void setSaving(bool saving);
     QString newBarcode() const;
 
@@ -108,7 +107,6 @@ private:
     std::vector<Category> m_categories;
     std::vector<Unit> m_units;
     std::optional<QString> m_selectedCategory;
-    std::optional<QString> m_image;
     std::vector<UnitVariationCard*> m_cards;
     QStringList m_removed;
     std::vector<std::pair<const QWidget*, QString>> m_errors;
@@ -118,7 +116,7 @@ private:
     QToolButton* m_close;
     QWidget* m_loadingView;
     QWidget* m_body;
-    QPushButton* m_imageTile;
+    PictureTile* m_imageTile;
     QLabel* m_nameLabel;
     QLineEdit* m_name;
     QLabel* m_nameEnLabel;

@@ -29,6 +29,7 @@ ServiceForm::ServiceForm(AppProvider& app, Category category, std::optional<Item
                                   .arg(theme::css(theme::kPrimary, 0.08)));
     // Above the names, which it hides while on.
     body()->insertWidget(0, m_optional, 0, Qt::AlignLeading);
+    addPictureTile(m_service ? m_service->image : std::nullopt);
     m_tax = makeField(content);
     keepLeadingAmount(m_tax.input);
     body()->addWidget(m_tax.label);
@@ -90,7 +91,7 @@ void ServiceForm::save()
         const Item service{.id = m_service ? m_service->id : std::nullopt,
                            .name = nameField()->text().trimmed(),
                            .nameEn = englishNameField()->text().trimmed(),
-                           .image = m_service ? m_service->image : std::nullopt,
+                           .image = picture(),
                            .type = QStringLiteral("service"),
                            .taxPerc = tax,
                            .category = m_category.id,

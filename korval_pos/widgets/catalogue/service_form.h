@@ -1,5 +1,5 @@
 #pragma once
-// The dialog in which a service is added or edited: names, tax percentage and the
+// The dialog in which a service is added or edited: picture, names, tax percentage and the
 // "Optional Service" switch, which names the service "إختياري" / "Optional" (the one
 // whose name the cashier types at sale time). An edit changes only what the form shows.
 #include "korval_pos/widgets/catalogue/catalogue_form_card.h"

@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/list/list_table_delegate.h"
 
 #include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/list/list_table_model.h"
 #include "korval_pos/widgets/list/list_table_view.h"
 #include "korval_pos/widgets/theme.h"
@@ -166,6 +167,18 @@ void ListTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         const QRect nameRect(rtl ? tile.left() - 8 - nameRoom : tile.right() + 9, box.top(), nameRoom, box.height());
         p->setPen(option.palette.color(QPalette::Text));
         p->drawText(nameRect, int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::AlignAbsolute), name);
+        break;
+    }
+    case CellKind::Picture: {
+        const int side = std::min({kPictureSize, box.width(), box.height()});
+        const QRect tile(placeX(box, side, align), box.top() + (box.height() - side) / 2, side, side);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(tile), 8, 8);
+        p->save();
+        p->setClipPath(rounded);
+        p->fillRect(tile, QColor(0xEE, 0xEE, 0xEE));
+        drawPicture(*p, tile, cell.picture, true, cell.icon, cell.color.isValid() ? cell.color : QColor(0x9E, 0x9E, 0x9E));
+        p->restore();
         break;
     }
     case CellKind::Actions: {

@@ -15,6 +15,7 @@ public:
     static constexpr int kActionSize = 36;
     static constexpr int kActionGap = 4;
     static constexpr int kAvatarSize = 28;
+    static constexpr int kPictureSize = 40;
 
     explicit ListTableDelegate(ListTableView* view);
 

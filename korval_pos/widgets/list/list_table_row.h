@@ -18,6 +18,7 @@ enum class CellKind {
     Currency,  // the text (an amount) followed by the currency sign; the grey line below
     Avatar,    // a small tile in the cell's colour holding the icon (an initial), then the text
     Actions,   // the cell's action icons side by side
+    Picture,   // a 40 × 40 rounded box: the cell's picture cropped to fill, else its icon on grey
 };
 
 struct ListColumn {
@@ -51,6 +52,8 @@ struct ListCell {
     QString icon;
     QColor color;  // of the text, badge or tile; none: the kind's own
     std::vector<ListActionIcon> actions;
+    // A record's picture: a bare name of the images folder (korval_pos/widgets/item_picture.h).
+    std::optional<QString> picture;
 };
 
 struct ListTableRow {

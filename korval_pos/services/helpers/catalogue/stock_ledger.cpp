@@ -108,33 +108,41 @@ void StockLedger::announceStockChange(const Item& item, double change) const
     if (DatabaseListener* l = listener()) l->notifyStockChanged(item, change);
 }
 
-std::optional<StockMovement> StockLedger::moveStock(const StockMovement& movement, double unitFactor)
+Outcome<StockMovement> StockLedger::moveStock(const StockMovement& movement, double unitFactor)
 {
     return moveStocks({Move{movement, unitFactor}}).front();
 }
 
-std::vector<std::optional<StockMovement>> StockLedger::moveStocks(const std::vector<Move>& moves)
+std::vector<Outcome<StockMovement>> StockLedger::moveStocks(const std::vector<Move>& moves)
 {
-    std::vector<std::optional<StockMovement>> out;
+    std::vector<Outcome<StockMovement>> out;
     out.reserve(moves.size());
     SqliteDatabase::Transaction tx(database());
     for (const Move& move : moves) {
         StockMovement primary = move.movement;
         primary.quantity = move.movement.quantity * move.unitFactor;
         // The checks of the fields first; whether the item exists the stock change tells.
-        if (!m_movements.validateStockMovement(primary, true).isEmpty()) {
-            m_movements.reportRefusal(primary, m_movements.validateStockMovement(primary));
-            out.emplace_back();
+        if (const QStringList problems = m_movements.validateStockMovement(primary, true); !problems.isEmpty()) {
+            const QStringList all = m_movements.validateStockMovement(primary);
+            m_movements.reportRefusal(primary, all);
+            out.emplace_back(Refusal{RefusalCode::StockMovementInvalid, all});
             continue;
         }
         const double change = primary.type == QLatin1String("IN") ? primary.quantity : -primary.quantity;
         const std::optional<Item> item = changeStock(primary.itemUnit, change);
         if (!item) {  // no row, so nothing changed
-            m_movements.reportRefusal(primary, m_movements.validateStockMovement(primary, false));
-            out.emplace_back();
+            // Production records unit ids; one here would count the unit as the item.
+            if (existsValue(QStringLiteral("item_units"), QStringLiteral("id"), jText(primary.itemUnit))) {
+                m_movements.reportRefusal(primary, {QStringLiteral("Item unit given where an item is expected")});
+                out.emplace_back(Refusal{RefusalCode::ItemUnitGivenForItem, {primary.itemUnit}});
+                continue;
+            }
+            const QStringList problems = m_movements.validateStockMovement(primary, false);
+            m_movements.reportRefusal(primary, problems);
+            out.emplace_back(Refusal{RefusalCode::StockMovementInvalid, problems});
             continue;
         }
-        out.push_back(m_movements.recordStockMovement(primary));
+        out.emplace_back(m_movements.recordStockMovement(primary));
         announceStockChange(*item, change);
     }
     tx.commit();

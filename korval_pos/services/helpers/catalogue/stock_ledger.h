@@ -6,6 +6,7 @@
 // unit that is not stored count 1, and a factor that is not a positive number is refused
 // before anything is written.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/models/item.h"
 #include "korval_shared/models/stock_movement.h"
 
@@ -58,11 +59,13 @@ public:
     // down ("OUT") by quantity × factor (a stock never counted starts from 0) and the
     // movement records that amount. The movement is announced (queued for upload), then
     // the stock change (onStockChanged, so the low-stock check runs once this commits).
-    // A refused movement is reported as a validation error and changes nothing: none.
-    std::optional<StockMovement> moveStock(const StockMovement& movement, double unitFactor = 1);
+    // A refused movement is reported as a validation error and changes nothing: an
+    // item-unit id where the item's id belongs gives ItemUnitGivenForItem, any other
+    // problem StockMovementInvalid.
+    Outcome<StockMovement> moveStock(const StockMovement& movement, double unitFactor = 1);
     // Several moves of one document in one transaction (a savepoint in the caller's),
     // each as moveStock, results in order.
-    std::vector<std::optional<StockMovement>> moveStocks(const std::vector<Move>& moves);
+    std::vector<Outcome<StockMovement>> moveStocks(const std::vector<Move>& moves);
 
     // The item's stock changed by `change` primary units, without a movement; the item
     // as stored after it, or none for a missing item. Announce it with

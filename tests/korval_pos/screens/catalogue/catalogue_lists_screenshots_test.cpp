@@ -1,15 +1,28 @@
 // Pictures of the categories, units, services and add-ons lists, each with its form
-// open, in both languages at 1366 × 768, for a person to look at.
+// open (and, where the form takes one, with a picture cut), in both languages at
+// 1366 × 768, for a person to look at.
 #include "catalogue_lists_fixture.h"
 #include "../screenshot_support.h"
 #include "korval_pos/screens/catalogue/categories_screen.h"
 #include "korval_pos/screens/catalogue/services_screen.h"
 #include "korval_pos/screens/catalogue/units_screen.h"
+#include "korval_pos/widgets/catalogue/image_cropper.h"
+#include "korval_pos/widgets/catalogue/picture_tile.h"
+
+#include <QImage>
+#include <QPainter>
 
 namespace korval::test {
 namespace {
 
-class CatalogueListsScreenshotsTest : public CatalogueListsFixture {};
+class CatalogueListsScreenshotsTest : public CatalogueListsFixture {
+protected:
+    void TearDown() override
+    {
+        PictureTile::setFileChooser({});
+        CatalogueListsFixture::TearDown();
+    }
+};
 
 TEST_F(CatalogueListsScreenshotsTest, EachListWithItsFormInBothLanguages)
 {
@@ -36,6 +49,17 @@ TEST_F(CatalogueListsScreenshotsTest, EachListWithItsFormInBothLanguages)
         item.price = price;
         items().updateItem(item);
     }
+
+    const QString photo = m_dir.filePath(QStringLiteral("photo.png"));
+    QImage picture(480, 360, QImage::Format_RGB32);
+    picture.fill(QColor(0xF3, 0xE3, 0xC8));
+    QPainter painter(&picture);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xC8, 0x5A, 0x3C));
+    painter.drawEllipse(QPoint(240, 180), 110, 110);
+    painter.end();
+    ASSERT_TRUE(picture.save(photo));
+    PictureTile::setFileChooser([photo](QWidget*) { return photo; });
 
     struct Shot {
         const char* route;
@@ -67,6 +91,16 @@ TEST_F(CatalogueListsScreenshotsTest, EachListWithItsFormInBothLanguages)
             type(form->nameField(), QStringLiteral("جديد"));
             QTest::qWait(CatalogueFormCard::kFadeMs + 200);
             EXPECT_TRUE(saveScreenshot(window(), QString::fromLatin1(shot.name) + QStringLiteral("-form"), QString::fromLatin1(code)));
+            if (form->pictureTile()) {
+                QTest::mouseClick(form->pictureTile(), Qt::LeftButton);
+                auto* cropper = qobject_cast<ImageCropper*>(window().context().modals.topCard());
+                ASSERT_NE(cropper, nullptr);
+                QTest::mouseClick(cropper->saveButton(), Qt::LeftButton);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return window().context().modals.topCard() == form; }, 2000));
+                EXPECT_TRUE(form->pictureTile()->showsPicture());
+                EXPECT_TRUE(saveScreenshot(window(), QString::fromLatin1(shot.name) + QStringLiteral("-form-picture"),
+                                           QString::fromLatin1(code)));
+            }
             QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !formOpen(); }, 2000));
             navigator().pop();

@@ -61,7 +61,9 @@ TEST_F(CategoriesScreenTest, TypeFilterAndLiteralSearchNarrowTheListTogether)
     ASSERT_EQ(screen->rows().size(), 6u);
     for (size_t i = 1; i < screen->rows().size(); ++i) EXPECT_GT(*screen->rows()[i - 1].id, *screen->rows()[i].id);
     EXPECT_EQ(screen->rows().front().type, QStringLiteral("adds"));
-    EXPECT_EQ(cell(0, CategoriesScreen::TypeColumn), QStringLiteral("All Types"));
+    // A reserved category reads as what it holds, not as a filter.
+    EXPECT_EQ(cell(0, CategoriesScreen::TypeColumn), QStringLiteral("Adds"));
+    EXPECT_EQ(cell(1, CategoriesScreen::TypeColumn), QStringLiteral("Services"));
     EXPECT_EQ(cell(rowOf(QStringLiteral("ملابس")), CategoriesScreen::TypeColumn), QStringLiteral("Only purchase"));
     // An English name stored empty shows empty; one never given shows "-".
     EXPECT_EQ(cell(rowOf(QStringLiteral("خبز")), CategoriesScreen::EnglishNameColumn), QString());

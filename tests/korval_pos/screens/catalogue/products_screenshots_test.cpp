@@ -1,5 +1,6 @@
-// Pictures of the products list, the item form (adding, and editing an item of two
-// units) and the image cropper in both languages at 1366 × 768, for a person to look at.
+// Pictures of the image cropper, the products list, the item form (adding, and editing
+// an item of two units with the picture cut) in both languages at 1366 × 768, for a
+// person to look at.
 #include "products_shop.h"
 
 #include "../screenshot_support.h"
@@ -57,6 +58,20 @@ TEST_F(ProductsScreenshots, ListFormAndCropperInBothLanguages)
         ASSERT_TRUE(screen);
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 26; }, 2000));
         ASSERT_TRUE(screen->shell()->paginator());
+        // What the cropper cuts becomes the picture of the two-unit item; the list shows it
+        // once opened again.
+        auto* cropper = new ImageCropper(photo);
+        std::optional<QVariant> cut;
+        window().context().modals.open(cropper, [&](const QVariant& r) { cut = r; });
+        shoot(QStringLiteral("image-cropper"), code);
+        QTest::mouseClick(cropper->saveButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cut.has_value() && !window().context().modals.isOpen(); }, 2000));
+        db().execute(QStringLiteral("UPDATE items SET image = ? WHERE id = ?"), {jText(cut->toString()), jText(*twoUnits.id)});
+        navigator().pop();
+        ASSERT_TRUE(navigator().push(QStringLiteral("/products")));
+        screen = topAs<ProductsScreen>();
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 26; }, 2000));
         shoot(QStringLiteral("products"), code);
 
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
@@ -71,11 +86,8 @@ TEST_F(ProductsScreenshots, ListFormAndCropperInBothLanguages)
         ASSERT_TRUE(form);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isLoading(); }, 2000));
         EXPECT_EQ(form->cards().size(), 2u);
+        EXPECT_TRUE(form->imageTile()->showsPicture());
         shoot(QStringLiteral("item-form-edit"), code);
-        closeTop();
-
-        window().context().modals.open(new ImageCropper(photo));
-        shoot(QStringLiteral("image-cropper"), code);
         closeTop();
         m_window.reset();
     }

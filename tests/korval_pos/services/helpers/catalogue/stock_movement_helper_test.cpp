@@ -92,6 +92,42 @@ TEST_F(StockMovementHelperTest, ARefusedMovementIsReportedWithEveryProblemInOrde
     EXPECT_TRUE(queuedRows(db()).empty());
 }
 
+TEST_F(StockMovementHelperTest, StockMovesByItemAndAUnitsIdInItsPlaceIsRefusedAsSuch)
+{
+    struct Case {
+        const char* name;
+        const char* itemUnit;
+        double quantity;
+        Refusal refusal;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a unit's id", "tea-box", 2, {RefusalCode::ItemUnitGivenForItem, {QStringLiteral("tea-box")}},
+         "Item unit given where an item is expected"},
+        {"no such item", "coffee", 2, {RefusalCode::StockMovementInvalid, {QStringLiteral("Item unit not found")}},
+         "Item unit not found"},
+        {"a unit's id and no quantity", "tea-box", 0,
+         {RefusalCode::StockMovementInvalid,
+          {QStringLiteral("Quantity must be greater than zero"), QStringLiteral("Item unit not found")}},
+         "Quantity must be greater than zero, Item unit not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StockMovement movement = valid();
+        movement.itemUnit = QString::fromLatin1(c.itemUnit);
+        movement.quantity = c.quantity;
+        LogCapture log;
+        const Outcome<StockMovement> moved = stock().moveStock(movement, 12);
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.refusals(), Refusals{c.refusal});
+        EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Validation Error - stock_movements[new]: ") + QString::fromUtf8(c.logged)});
+    }
+    EXPECT_EQ(movementCount(), 0);
+    EXPECT_EQ(stockOf("tea"), 100);
+    EXPECT_EQ((*db().queryOne(QStringLiteral("SELECT qty FROM item_units WHERE id = 'tea-box'")))["qty"].get<double>(), 12);
+    EXPECT_TRUE(queuedRows(db()).empty());
+}
+
 TEST_F(StockMovementHelperTest, AQuantityThatIsNotANumberPassesTheChecksButIsNotStored)
 {
     StockMovement movement = valid();
