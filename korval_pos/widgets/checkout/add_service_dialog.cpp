@@ -327,6 +327,7 @@ SellItem AddServiceDialog::line() const
     line.qty = m_quantity;
     line.price = split.price;
     line.tax = split.tax;
+    line.itemTaxPerc = m_service.taxPerc;
     return line;
 }
 

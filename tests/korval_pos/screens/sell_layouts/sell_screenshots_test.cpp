@@ -1,15 +1,23 @@
 // Pictures of the sell screen at 1366 × 768 in both languages: plain and categorized
-// with lines, and the shortcut legend; the slots keep room for their future views.
+// with lines, the shortcut legend, and the line editors and service dialogs over the
+// cart; the slots keep room for their future views.
 #include "sell_fixture.h"
 
 #include "../screenshot_support.h"
+#include "korval_pos/widgets/checkout/add_on_card.h"
+#include "korval_pos/widgets/checkout/add_on_picker.h"
+#include "korval_pos/widgets/checkout/add_service_dialog.h"
+#include "korval_pos/widgets/checkout/change_quantity.h"
+#include "korval_pos/widgets/checkout/line_discount_dialog.h"
+#include "korval_pos/widgets/checkout/service_search_dialog.h"
 #include "korval_pos/widgets/sell/action_buttons_bar.h"
 #include "korval_pos/widgets/sell/cart_table.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 
-#include <QTest>
-
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 namespace korval::test {
 namespace {
@@ -20,6 +28,20 @@ protected:
     {
         const QRect shown(widget->mapTo(&window(), QPoint(0, 0)), widget->size());
         return widget->isVisible() && window().rect().contains(shown);
+    }
+    // The window once the top dialog's entrance has played.
+    bool shoot(const QString& name, const char* code)
+    {
+        DialogCard* card = window().modals().topCard();
+        EXPECT_NE(card, nullptr) << name.toStdString();
+        if (!card || !QTest::qWaitFor([card] { return card->graphicsEffect() == nullptr; }, 3000)) return false;
+        EXPECT_TRUE(inPicture(card)) << name.toStdString();
+        return saveScreenshot(window(), name, QString::fromLatin1(code));
+    }
+    void closeTop()
+    {
+        QTest::keyClick(window().windowHandle(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window().modals().isOpen(); }, 3000));
     }
 };
 
@@ -54,6 +76,55 @@ TEST_F(SellScreenshotsTest, PlainCategorizedAndLegendInBothLanguages)
             }
             service().device->globalDiscountPerc = 0;
         }
+    }
+}
+
+TEST_F(SellScreenshotsTest, LineEditorsAndServiceDialogsOverTheCartInBothLanguages)
+{
+    const User editor = addUser(QStringLiteral("Editor"), QStringLiteral("editor"), QStringLiteral("pass1"),
+                                {QStringLiteral("sell"), QStringLiteral("sellEdit")});
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        m_window.reset();
+        openSell(editor);
+        window().resize(kScreen);
+        for (const char* barcode : {"2000123004569", "1012", "1001"}) scan(QString::fromLatin1(barcode));
+
+        tapCart(0, CartTable::QuantityColumn);
+        ASSERT_NE(waitForCard<ChangeQuantity>(), nullptr);
+        EXPECT_TRUE(shoot(QStringLiteral("sell-edit-quantity"), code));
+        closeTop();
+        // The price editor refusing a price under the minimum.
+        tapCart(0, CartTable::PriceColumn);
+        auto* price = waitForCard<ChangeQuantity>();
+        ASSERT_NE(price, nullptr);
+        QTest::keyClicks(price->field(), QStringLiteral("100"));
+        QTest::keyClick(price->field(), Qt::Key_Return);
+        EXPECT_TRUE(shoot(QStringLiteral("sell-edit-price"), code));
+        closeTop();
+        tapCart(0, CartTable::DiscountColumn);
+        ASSERT_NE(waitForCard<ItemDiscountDialog>(), nullptr);
+        EXPECT_TRUE(shoot(QStringLiteral("sell-edit-discount"), code));
+        closeTop();
+        tapCart(0, CartTable::ProductColumn);
+        auto* sheet = waitForCard<SelectItemAdds>();
+        ASSERT_NE(sheet, nullptr);
+        QTest::mouseClick(sheet->card(QStringLiteral("item-extra-cheese")), Qt::LeftButton);
+        EXPECT_TRUE(shoot(QStringLiteral("sell-edit-addons"), code));
+        closeTop();
+
+        QTest::keyClick(window().windowHandle(), Qt::Key_S, Qt::ShiftModifier);
+        auto* search = waitForCard<SearchServiceDialog>();
+        ASSERT_NE(search, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !search->cards().empty(); }, 3000));
+        EXPECT_TRUE(shoot(QStringLiteral("sell-service-search"), code));
+        QTest::mouseClick(search->cards().front(), Qt::LeftButton);
+        auto* add = waitForCard<AddServiceDialog>();
+        ASSERT_NE(add, nullptr);
+        QTest::keyClicks(add->priceField(), QStringLiteral("25"));
+        EXPECT_TRUE(shoot(QStringLiteral("sell-add-service"), code));
+        closeTop();
     }
 }
 
