@@ -14,10 +14,14 @@
 #include "korval_pos/widgets/sell/cart_table.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 namespace korval::test {
 namespace {
@@ -36,7 +40,33 @@ protected:
         EXPECT_NE(card, nullptr) << name.toStdString();
         if (!card || !QTest::qWaitFor([card] { return card->graphicsEffect() == nullptr; }, 3000)) return false;
         EXPECT_TRUE(inPicture(card)) << name.toStdString();
+        expectButtonsReadable(*card, name);
         return saveScreenshot(window(), name, QString::fromLatin1(code));
+    }
+    // Under the application's style every button with a text draws it (a style of its own
+    // that names no colour leaves white on white) and sits inside its dialog, clear of
+    // the buttons beside it.
+    static void expectButtonsReadable(QWidget& card, const QString& name)
+    {
+        const QList<QAbstractButton*> buttons = card.findChildren<QAbstractButton*>();
+        for (QAbstractButton* button : buttons) {
+            if (!button->isVisible() || button->text().isEmpty()) continue;
+            SCOPED_TRACE((name + QStringLiteral(": ") + button->text()).toStdString());
+            EXPECT_TRUE(card.rect().contains(QRect(button->mapTo(&card, QPoint(0, 0)), button->size())));
+            for (QAbstractButton* other : buttons)
+                if (other != button && other->isVisible() && other->parentWidget() == button->parentWidget())
+                    EXPECT_FALSE(button->geometry().intersects(other->geometry())) << other->text().toStdString();
+            // The middle of the button, away from its border: the text's strokes against its fill.
+            const QImage image = button->grab().toImage();
+            int darkest = 255;
+            int lightest = 0;
+            for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+                for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x) {
+                    darkest = std::min(darkest, qGray(image.pixel(x, y)));
+                    lightest = std::max(lightest, qGray(image.pixel(x, y)));
+                }
+            EXPECT_GT(lightest - darkest, 40);
+        }
     }
     void closeTop()
     {
