@@ -130,6 +130,23 @@ void SellLineEdits::changeQuantity(const SellItem& line)
     });
 }
 
+std::function<void(double)> SellLineEdits::inclusiveAnswer(const SellTab::Line& target, Text failure, Text denied,
+                                                           void (SellItem::*set)(double))
+{
+    const QPointer<SellLineEdits> self(this);
+    return [self, target, failure, denied, set](double inclusive) {
+        if (!self || inclusive < 0) return;
+        const S& s = S::of();
+        self->answer((s.*failure)(), [&] {
+            if (!self->mayEdit((s.*denied)())) return;
+            self->commit(target, [&](SellItem& l) {
+                (l.*set)(inclusive);
+                return true;
+            });
+        });
+    };
+}
+
 void SellLineEdits::changePrice(const SellItem& line)
 {
     const S& s = S::of();
@@ -141,17 +158,7 @@ void SellLineEdits::changePrice(const SellItem& line)
         if (unit && unit->minSellPrice > 0)
             options.minimum =
                 ChangeQuantity::minimumSellPrice(roundMoney(unit->minSellPrice + target->unitAmounts().discountWithTax));
-        const QPointer<SellLineEdits> self(this);
-        const auto changed = [self, target](double inclusive) {
-            if (!self || inclusive < 0) return;
-            self->answer(S::of().lineEditFailedPrice(), [&] {
-                if (!self->mayEdit(S::of().lineEditPriceDenied())) return;
-                self->commit(target, [inclusive](SellItem& l) {
-                    l.setPriceWithTax(inclusive);
-                    return true;
-                });
-            });
-        };
+        const auto changed = inclusiveAnswer(target, &S::lineEditFailedPrice, &S::lineEditPriceDenied, &SellItem::setPriceWithTax);
         open(new ChangeQuantity(s.cartPrice(), target->priceWithTax(), true, changed, options));
     });
 }
@@ -162,17 +169,8 @@ void SellLineEdits::changeDiscount(const SellItem& line)
     answer(s.lineEditFailedDiscount(), [&] {
         const SellTab::Line target = find(line);
         if (!target || !mayEdit(s.lineEditDiscountDenied())) return;
-        const QPointer<SellLineEdits> self(this);
-        const auto applied = [self, target](double inclusive) {
-            if (!self || inclusive < 0) return;
-            self->answer(S::of().lineEditFailedDiscount(), [&] {
-                if (!self->mayEdit(S::of().lineEditDiscountDenied())) return;
-                self->commit(target, [inclusive](SellItem& l) {
-                    l.setDiscountWithTax(inclusive);
-                    return true;
-                });
-            });
-        };
+        const auto applied =
+            inclusiveAnswer(target, &S::lineEditFailedDiscount, &S::lineEditDiscountDenied, &SellItem::setDiscountWithTax);
         open(new ItemDiscountDialog(*target, unitOf(*target), applied));
     });
 }

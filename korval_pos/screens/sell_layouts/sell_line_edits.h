@@ -19,6 +19,7 @@
 namespace korval {
 
 class DialogCard;
+class S;
 class SellScreen;
 struct Item;
 
@@ -57,7 +58,14 @@ private:
     // itself when nothing changed), null when the target is no longer in the active tab.
     // A line without a kept tax rate keeps the one it had before the change.
     SellTab::Line commit(const SellTab::Line& target, const std::function<bool(SellItem&)>& change);
-    // Runs an edit's answer: refused while busy, failures reported under `context`.
+    // A text of the active language, read when it is shown.
+    using Text = QString (S::*)() const;
+    // The answer of a price or discount edit: a tax-inclusive amount, never below 0, set
+    // on the line by `set`; refused without "sellEdit" (`denied`).
+    std::function<void(double)> inclusiveAnswer(const SellTab::Line& target, Text failure, Text denied,
+                                                void (SellItem::*set)(double));
+    // Runs a step of an edit (opening its dialog, taking its answer): refused while a
+    // checkout runs, failures reported under `context`.
     void answer(const QString& context, const std::function<void()>& edit) const;
     void askServiceLine(const Item& service, const QString& tabId);
     void addServiceLine(const SellItem& line, const QString& tabId);

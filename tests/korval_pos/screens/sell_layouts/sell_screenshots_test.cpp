@@ -8,7 +8,6 @@
 #include "korval_pos/widgets/checkout/add_on_picker.h"
 #include "korval_pos/widgets/checkout/add_service_dialog.h"
 #include "korval_pos/widgets/checkout/change_quantity.h"
-#include "korval_pos/widgets/checkout/line_discount_dialog.h"
 #include "korval_pos/widgets/checkout/service_search_dialog.h"
 #include "korval_pos/widgets/sell/action_buttons_bar.h"
 #include "korval_pos/widgets/sell/cart_table.h"
@@ -22,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace korval::test {
 namespace {
@@ -121,28 +121,35 @@ TEST_F(SellScreenshotsTest, LineEditorsAndServiceDialogsOverTheCartInBothLanguag
         window().resize(kScreen);
         for (const char* barcode : {"2000123004569", "1012", "1001"}) scan(QString::fromLatin1(barcode));
 
-        tapCart(0, CartTable::QuantityColumn);
-        ASSERT_NE(waitForCard<ChangeQuantity>(), nullptr);
-        EXPECT_TRUE(shoot(QStringLiteral("sell-edit-quantity"), code));
-        closeTop();
-        // The price editor refusing a price under the minimum.
-        tapCart(0, CartTable::PriceColumn);
-        auto* price = waitForCard<ChangeQuantity>();
-        ASSERT_NE(price, nullptr);
-        QTest::keyClicks(price->field(), QStringLiteral("100"));
-        QTest::keyClick(price->field(), Qt::Key_Return);
-        EXPECT_TRUE(shoot(QStringLiteral("sell-edit-price"), code));
-        closeTop();
-        tapCart(0, CartTable::DiscountColumn);
-        ASSERT_NE(waitForCard<ItemDiscountDialog>(), nullptr);
-        EXPECT_TRUE(shoot(QStringLiteral("sell-edit-discount"), code));
-        closeTop();
-        tapCart(0, CartTable::ProductColumn);
-        auto* sheet = waitForCard<SelectItemAdds>();
-        ASSERT_NE(sheet, nullptr);
-        QTest::mouseClick(sheet->card(QStringLiteral("item-extra-cheese")), Qt::LeftButton);
-        EXPECT_TRUE(shoot(QStringLiteral("sell-edit-addons"), code));
-        closeTop();
+        // Each editor of the first line, with what the cashier has done in it.
+        struct Shot {
+            const char* name;
+            CartTable::Column column;
+            std::function<void(DialogCard*)> act;
+        };
+        const std::vector<Shot> shots = {
+            {"sell-edit-quantity", CartTable::QuantityColumn, {}},
+            {"sell-edit-price", CartTable::PriceColumn,  // a price under the minimum, refused
+             [](DialogCard* card) {
+                 auto* price = qobject_cast<ChangeQuantity*>(card);
+                 QTest::keyClicks(price->field(), QStringLiteral("100"));
+                 QTest::keyClick(price->field(), Qt::Key_Return);
+             }},
+            {"sell-edit-discount", CartTable::DiscountColumn, {}},
+            {"sell-edit-addons", CartTable::ProductColumn,
+             [](DialogCard* card) {
+                 QTest::mouseClick(qobject_cast<SelectItemAdds*>(card)->card(QStringLiteral("item-extra-cheese")),
+                                   Qt::LeftButton);
+             }},
+        };
+        for (const Shot& shot : shots) {
+            tapCart(0, shot.column);
+            DialogCard* card = waitForCard<DialogCard>();
+            ASSERT_NE(card, nullptr) << shot.name;
+            if (shot.act) shot.act(card);
+            EXPECT_TRUE(shoot(QString::fromLatin1(shot.name), code));
+            closeTop();
+        }
 
         QTest::keyClick(window().windowHandle(), Qt::Key_S, Qt::ShiftModifier);
         auto* search = waitForCard<SearchServiceDialog>();
