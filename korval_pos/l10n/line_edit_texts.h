@@ -1,5 +1,7 @@
 #pragma once
-// Editing one cart line: its discount, and the add-ons sold with it.
+// Editing one cart line: its discount, and the add-ons sold with it; what the sell screen
+// says when it refuses an edit. The failure contexts and the add-on notice read the same
+// in both languages by design.
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
 
 #define KORVAL_LINE_EDIT_TEXTS(X) \
@@ -27,4 +29,11 @@
     X(addOnsTryDifferent, "Try Different Search", "جرّب بحثًا مختلفًا") \
     X(addOnsClearSearch, "Clear Search", "مسح البحث") \
     X(addOnsClearAll, "Clear All", "مسح الكل") \
-    X(addOnsDone, "Done", "تم")
+    X(addOnsDone, "Done", "تم") \
+    X(lineEditPriceDenied, "Insufficient permissions to edit prices", "صلاحيات غير كافية لتعديل الأسعار") \
+    X(lineEditDiscountDenied, "Insufficient permissions to apply discounts", "صلاحيات غير كافية لتطبيق الخصومات") \
+    X(lineEditNoAddOns, "No additive items available", "No additive items available") \
+    X(lineEditFailedQuantity, "Failed to change quantity", "Failed to change quantity") \
+    X(lineEditFailedPrice, "Failed to change price", "Failed to change price") \
+    X(lineEditFailedDiscount, "Failed to apply discount", "Failed to apply discount") \
+    X(lineEditFailedAddOns, "Failed to manage additives", "Failed to manage additives")

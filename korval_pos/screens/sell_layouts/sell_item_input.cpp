@@ -65,6 +65,7 @@ SellItem SellItemInput::newLine(const Item& item, const ItemUnit& unit, double q
     line.price = t > 0 ? p * 100.0 / (t + 100.0) : p;
     line.tax = t > 0 ? p - p / (t / 100.0 + 1.0) : 0;
     line.itemUnit = unit;
+    line.itemTaxPerc = t;
     if (globalDiscountPerc > 0) {
         // The floor is the tax-inclusive minimum price, taken back to before tax.
         const double floorNet = t > 0 ? unit.minSellPrice * 100.0 / (t + 100.0) : unit.minSellPrice;

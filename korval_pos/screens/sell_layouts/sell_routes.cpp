@@ -5,6 +5,7 @@
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/home/home_screen.h"
 #include "korval_pos/screens/sell_layouts/sell_checkout.h"
+#include "korval_pos/screens/sell_layouts/sell_line_edits.h"
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
@@ -81,6 +82,7 @@ RoutePage* sellPage(AppContext& context, const QString&, const QVariant&)
     SellTabsProvider& tabs = context.app.sellTabs();
     auto* screen = new SellScreen(context, tabs);
     fillSlots(*screen, context, tabs);
+    screen->hooks.searchAndAddService = [](SellScreen& s) { s.lineEdits().searchAndAddService(); };
     const auto& dialogs = SellCheckout::dialogFactory();
     new SellCheckout(*screen, context.app, tabs, HomeScreen::printerProgram()(),
                      dialogs ? dialogs(context) : std::make_shared<ModalPaymentDialogs>(context));

@@ -4,6 +4,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/sell_layouts/barcode_scanner_listener.h"
+#include "korval_pos/screens/sell_layouts/sell_line_edits.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
@@ -57,7 +58,7 @@ QWidget* SellScreen::slotWidget(const QString& name, int minWidth, int minHeight
 }
 
 SellScreen::SellScreen(AppContext& context, SellTabsProvider& tabs, QWidget* parent)
-    : RoutePage(context, parent), m_tabs(tabs), m_input(context.app.database(), tabs)
+    : RoutePage(context, parent), m_tabs(tabs), m_input(context.app.database(), tabs), m_lineEdits(new SellLineEdits(*this))
 {
     setObjectName(QStringLiteral("sellScreen"));
     m_input.setUnitChooser([this](const Item& item, std::function<void(const ItemUnit&)> chosen) {
@@ -160,6 +161,10 @@ QWidget* SellScreen::buildMain()
     column->addWidget(m_actions);
 
     m_cart->onRemoveItem = [this](int index) { removeLine(index); };
+    m_cart->onChangeQuantity = [this](const SellItem& line) { m_lineEdits->changeQuantity(line); };
+    m_cart->onChangePrice = [this](const SellItem& line) { m_lineEdits->changePrice(line); };
+    m_cart->onChangeDiscount = [this](const SellItem& line) { m_lineEdits->changeDiscount(line); };
+    m_cart->onManageAdditives = [this](const SellItem& line) { m_lineEdits->manageAddOns(line); };
 
     connect(m_actions, &ActionButtonsBar::checkoutRequested, this, &SellScreen::requestCheckout);
     connect(m_actions, &ActionButtonsBar::searchServicesRequested, this, [this] {
@@ -302,8 +307,10 @@ void SellScreen::showLegend()
 
 void SellScreen::takeFocus()
 {
-    // The shortcuts answer while the focus is inside the cart's content.
-    if (m_stack->currentWidget() == m_main && isVisible() && !m_main->isAncestorOf(QApplication::focusWidget()))
+    // The shortcuts answer while the focus is inside the cart's content. A cart change
+    // made from an open dialog (an add-on switched on) leaves the focus in the dialog.
+    if (m_stack->currentWidget() == m_main && isVisible() && !context().modals.isOpen() &&
+        !m_main->isAncestorOf(QApplication::focusWidget()))
         m_main->setFocus();
 }
 

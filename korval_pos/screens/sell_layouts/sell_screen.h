@@ -26,6 +26,7 @@ namespace korval {
 class ActionButtonsBar;
 class BarcodeScannerListener;
 class CartTable;
+class SellLineEdits;
 class SellScreen;
 class SellTabBar;
 class SellTabsProvider;
@@ -62,6 +63,11 @@ public:
 
     SellTabsProvider& tabs() const { return m_tabs; }
     SellItemInput& itemInput() { return m_input; }
+    // The cart table's line edits and the adding of services.
+    SellLineEdits& lineEdits() const { return *m_lineEdits; }
+    // Gives the cart's content the keyboard focus back (after a dialog), so the shortcuts
+    // answer; never while a dialog is open.
+    void takeFocus();
     const std::vector<Category>& categories() const { return m_categories; }
     const std::optional<Category>& selectedCategory() const { return m_selectedCategory; }
     void selectCategory(const Category& category);
@@ -109,10 +115,10 @@ private:
     void removeLine(int index);
     void chooseUnit(const Item& item, std::function<void(const ItemUnit&)> chosen);
     void flushOpenOrders();
-    void takeFocus();
 
     SellTabsProvider& m_tabs;
     SellItemInput m_input;
+    SellLineEdits* m_lineEdits;
     TitleBar* m_titleBar;
     SellTabBar* m_tabBar;
     QStackedWidget* m_stack;

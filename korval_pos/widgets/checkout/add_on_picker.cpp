@@ -101,8 +101,8 @@ SelectItemAdds::SelectItemAdds(const SellItem& line, std::vector<Item> adds, OnI
     m_searchToggle->setText(QStringLiteral("⌕"));
     m_searchToggle->setFixedSize(38, 38);
     m_searchToggle->setCursor(Qt::PointingHandCursor);
-    m_searchToggle->setStyleSheet(QStringLiteral("QToolButton { background: #ECEFF1; border: none; border-radius: 19px;"
-                                                 " font-size: 16px; }"));
+    m_searchToggle->setStyleSheet(QStringLiteral("QToolButton { background: #ECEFF1; color: #455A64; border: none;"
+                                                 " border-radius: 19px; font-size: 16px; }"));
     header->addLayout(titles, 1);
     header->addWidget(m_counter, 0, Qt::AlignVCenter);
     header->addWidget(m_searchToggle, 0, Qt::AlignVCenter);

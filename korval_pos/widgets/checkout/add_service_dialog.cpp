@@ -235,7 +235,8 @@ AddServiceDialog::AddServiceDialog(const Item& service, QWidget* parent)
         b->setCursor(Qt::PointingHandCursor);
         b->setAutoDefault(false);
     }
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #B0BEC5; border-radius: 12px; }"));
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #455A64; border: 1px solid #B0BEC5;"
+                                           " border-radius: 12px; }"));
     m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
                                         " font-weight: 600; } QPushButton:disabled { background: #CFD8DC; }")
                              .arg(theme::css(theme::kBrand)));
@@ -327,6 +328,7 @@ SellItem AddServiceDialog::line() const
     line.qty = m_quantity;
     line.price = split.price;
     line.tax = split.tax;
+    line.itemTaxPerc = m_service.taxPerc;
     return line;
 }
 

@@ -98,6 +98,10 @@ ItemDiscountDialog::ItemDiscountDialog(const SellItem& line, const std::optional
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("✕"));
     m_close->setAutoRaise(true);
+    m_close->setCursor(Qt::PointingHandCursor);
+    // The application's buttons write white.
+    m_close->setStyleSheet(QStringLiteral("QToolButton { color: #607D8B; background: transparent; border: none;"
+                                          " font-size: 16px; padding: 4px; }"));
     header->addWidget(icon);
     header->addSpacing(6);
     header->addWidget(title, 1);
@@ -143,8 +147,9 @@ ItemDiscountDialog::ItemDiscountDialog(const SellItem& line, const std::optional
             b->setMinimumHeight(34);
             b->setCursor(Qt::PointingHandCursor);
             b->setFocusPolicy(Qt::NoFocus);
+            // The five share the row: no width of the application's buttons.
             b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 9px; color: %1;"
-                                            " background: %2; font-weight: 600; padding: 0 8px; }"
+                                            " background: %2; font-weight: 600; padding: 0 8px; min-width: 0; }"
                                             "QPushButton:hover { background: %3; }")
                                  .arg(theme::css(max ? kOrange : theme::kBrand),
                                       theme::css(max ? kOrange : theme::kBrand, 0.06),
@@ -215,7 +220,8 @@ ItemDiscountDialog::ItemDiscountDialog(const SellItem& line, const std::optional
         b->setMinimumHeight(44);
         b->setCursor(Qt::PointingHandCursor);
     }
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #B0BEC5; border-radius: 12px; }"));
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #455A64; border: 1px solid #B0BEC5;"
+                                           " border-radius: 12px; }"));
     m_apply->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
                                           " font-weight: 600; } QPushButton:disabled { background: #CFD8DC; }")
                                .arg(theme::css(theme::kBrand)));

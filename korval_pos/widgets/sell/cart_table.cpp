@@ -167,19 +167,21 @@ bool CartTable::eventFilter(QObject* watched, QEvent* event)
 void CartTable::tapCell(int row, int column)
 {
     if (row < 0 || row >= rowCount()) return;
-    const SellItem line = *m_model->record(row);
+    // The tab's own line object, held while the screen answers: the screen finds the line
+    // again by identity.
+    const SellTab::Line line = m_model->record(row);
     switch (column) {
     case ProductColumn:
-        if (onManageAdditives) onManageAdditives(line);
+        if (onManageAdditives) onManageAdditives(*line);
         break;
     case QuantityColumn:
-        if (onChangeQuantity) onChangeQuantity(line);
+        if (onChangeQuantity) onChangeQuantity(*line);
         break;
     case PriceColumn:
-        if (onChangePrice) onChangePrice(line);
+        if (onChangePrice) onChangePrice(*line);
         break;
     case DiscountColumn:
-        if (onChangeDiscount) onChangeDiscount(line);
+        if (onChangeDiscount) onChangeDiscount(*line);
         break;
     default:
         break;

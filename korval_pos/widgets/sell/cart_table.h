@@ -31,7 +31,8 @@ public:
     void setTab(const SellTab* tab);
     void retranslate();
 
-    // The screen's answers; unset ones do nothing.
+    // The screen's answers; unset ones do nothing. The line handed on is the tab's own
+    // line object, not a copy.
     std::function<void(const SellItem&)> onChangeQuantity;
     std::function<void(const SellItem&)> onChangePrice;
     std::function<void(const SellItem&)> onChangeDiscount;

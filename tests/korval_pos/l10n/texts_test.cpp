@@ -54,6 +54,8 @@ const QSet<QString> kOneLanguageOnly = {
     "sellFailedLoadAddOns", "sellFailedBarcode", "sellFailedAddItem", "sellFailedAddScaleItem",
     "sellFailedSearchService", "sellFailedAddService", "sellMaxTabs", "legendTitle", "legendShowLegend",
     "legendEscToClose", "cartAddOns",
+    // The line edits' failure contexts and their add-on notice.
+    "lineEditNoAddOns", "lineEditFailedQuantity", "lineEditFailedPrice", "lineEditFailedDiscount", "lineEditFailedAddOns",
     // The checkout's failure context, "no tab" line and unknown kind.
     "checkoutNoActiveTab", "checkoutUnknownKindFormat", "checkoutFailed",
     "editTooltip",    "deleteTooltip",  "editServiceTooltip", "deleteServiceTooltip", "unitNameHint",

@@ -7,6 +7,8 @@
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
+#include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/list/list_table_view.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "test_fixtures/standard_chart.h"
 #include "../screenshot_support.h"
@@ -24,8 +26,10 @@ public:
     void askSaveOrPrint(SellScreen&, PaymentKind, double, Answer answer) override { answer(std::nullopt); }
 };
 
-ItemUnit unit(const QString& id, const QString& item, const QString& name, double factor, double price,
-              const QString& serial = QString())
+}  // namespace
+
+ItemUnit shopUnit(const QString& id, const QString& item, const QString& name, double factor, double price,
+                  const QString& serial)
 {
     ItemUnit u;
     u.id = id;
@@ -39,8 +43,8 @@ ItemUnit unit(const QString& id, const QString& item, const QString& name, doubl
     return u;
 }
 
-void addItem(DatabaseService& service, const QString& id, const QString& name, const QString& category, double tax,
-             std::vector<ItemUnit> units, const QString& type = QStringLiteral("item"))
+void addShopItem(DatabaseService& service, const QString& id, const QString& name, const QString& category, double tax,
+                 std::vector<ItemUnit> units, const QString& type, std::optional<double> price)
 {
     Item item;
     item.id = id;
@@ -49,12 +53,11 @@ void addItem(DatabaseService& service, const QString& id, const QString& name, c
     item.category = category;
     item.taxPerc = tax;
     item.type = type;
+    item.price = price;
     item.unit = units.front().id.value_or(QString());
     ASSERT_TRUE(service.itemHelper->createItem(item)) << name.toStdString();
     for (const ItemUnit& u : units) ASSERT_TRUE(service.itemHelper->createItemUnit(u)) << u.name.toStdString();
 }
-
-}  // namespace
 
 void seedSellShop(DatabaseService& service)
 {
@@ -73,34 +76,34 @@ void seedSellShop(DatabaseService& service)
     const QString services = *service.categoryHelper->getServiceCategory().id;
     const QString adds = *service.categoryHelper->getAddsCategory().id;
 
-    ItemUnit piece = unit(shop::ricePiece, shop::rice, QStringLiteral("piece"), 1, 115, QStringLiteral("1001"));
+    ItemUnit piece = shopUnit(shop::ricePiece, shop::rice, QStringLiteral("piece"), 1, 115, QStringLiteral("1001"));
     piece.minSellPrice = 109.25;
-    addItem(service, shop::rice, QStringLiteral("Rice"), shop::food, 15,
-            {piece, unit(shop::riceCarton, shop::rice, QStringLiteral("carton"), 12, 1300, QStringLiteral("1012"))});
-    addItem(service, shop::water, QStringLiteral("Water"), shop::drinks, 0,
-            {unit(QStringLiteral("u-water"), shop::water, QStringLiteral("bottle"), 1, 115, QStringLiteral("2001"))});
+    addShopItem(service, shop::rice, QStringLiteral("Rice"), shop::food, 15,
+                {piece, shopUnit(shop::riceCarton, shop::rice, QStringLiteral("carton"), 12, 1300, QStringLiteral("1012"))});
+    addShopItem(service, shop::water, QStringLiteral("Water"), shop::drinks, 0,
+                {shopUnit(QStringLiteral("u-water"), shop::water, QStringLiteral("bottle"), 1, 115, QStringLiteral("2001"))});
     const auto weighed = [&](const QString& id, const QString& name, const QString& plu, double price) {
-        ItemUnit kg = unit(QStringLiteral("u-") + id, id, QStringLiteral("kg"), 1, price);
+        ItemUnit kg = shopUnit(QStringLiteral("u-") + id, id, QStringLiteral("kg"), 1, price);
         kg.isScaleItem = true;
         kg.pluCode = plu;
         kg.scaleUnit = QStringLiteral("kg");
-        addItem(service, id, name, shop::food, 0, {kg});
+        addShopItem(service, id, name, shop::food, 0, {kg});
     };
     weighed(shop::cheese, QStringLiteral("Cheese"), QStringLiteral("00123"), 40);
     weighed(shop::olives, QStringLiteral("Olives"), QStringLiteral("02345"), 60);
-    addItem(service, shop::juice, QStringLiteral("Juice"), shop::drinks, 0,
-            {unit(QStringLiteral("u-juice-1"), shop::juice, QStringLiteral("bottle"), 1, 2),
-             unit(QStringLiteral("u-juice-6"), shop::juice, QStringLiteral("pack of 6"), 6, 11),
-             unit(QStringLiteral("u-juice-12"), shop::juice, QStringLiteral("crate of 12"), 12, 21)});
-    addItem(service, shop::delivery, QStringLiteral("Delivery"), services, 0,
-            {unit(QStringLiteral("u-delivery"), shop::delivery, QStringLiteral("service"), 1, 10)},
-            QStringLiteral("service"));
-    addItem(service, QStringLiteral("item-sauce"), QStringLiteral("Sauce"), adds, 0,
-            {unit(QStringLiteral("u-sauce"), QStringLiteral("item-sauce"), QStringLiteral("portion"), 1, 1)},
-            QStringLiteral("add"));
-    addItem(service, QStringLiteral("item-extra-cheese"), QStringLiteral("Extra cheese"), adds, 0,
-            {unit(QStringLiteral("u-extra"), QStringLiteral("item-extra-cheese"), QStringLiteral("portion"), 1, 2)},
-            QStringLiteral("add"));
+    addShopItem(service, shop::juice, QStringLiteral("Juice"), shop::drinks, 0,
+                {shopUnit(QStringLiteral("u-juice-1"), shop::juice, QStringLiteral("bottle"), 1, 2),
+                 shopUnit(QStringLiteral("u-juice-6"), shop::juice, QStringLiteral("pack of 6"), 6, 11),
+                 shopUnit(QStringLiteral("u-juice-12"), shop::juice, QStringLiteral("crate of 12"), 12, 21)});
+    addShopItem(service, shop::delivery, QStringLiteral("Delivery"), services, 0,
+                {shopUnit(QStringLiteral("u-delivery"), shop::delivery, QStringLiteral("service"), 1, 10)},
+                QStringLiteral("service"));
+    addShopItem(service, QStringLiteral("item-sauce"), QStringLiteral("Sauce"), adds, 0,
+                {shopUnit(QStringLiteral("u-sauce"), QStringLiteral("item-sauce"), QStringLiteral("portion"), 1, 1)},
+                QStringLiteral("add"), 1.0);
+    addShopItem(service, QStringLiteral("item-extra-cheese"), QStringLiteral("Extra cheese"), adds, 0,
+                {shopUnit(QStringLiteral("u-extra"), QStringLiteral("item-extra-cheese"), QStringLiteral("portion"), 1, 2)},
+                QStringLiteral("add"), 2.0);
 
     FeeDefinition fee;
     fee.id = QStringLiteral("fee-service");
@@ -162,6 +165,13 @@ void SellScreenFixture::scan(const QString& code)
     QWindow* target = window().windowHandle();
     for (const QChar ch : code) QTest::keyClick(target, ch.toLatin1());
     QTest::keyClick(target, Qt::Key_Return);
+}
+
+void SellScreenFixture::tapCart(int row, CartTable::Column column)
+{
+    ListTableView* view = m_screen->cartTable()->table()->view();
+    const QRect cell = view->visualRect(view->model()->index(row, column));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
 std::vector<SellItem> SellScreenFixture::lines()

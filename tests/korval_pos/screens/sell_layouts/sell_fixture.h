@@ -8,6 +8,10 @@
 #include "../shell_fixture.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
+#include "korval_pos/widgets/sell/cart_table.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+
+#include <QTest>
 
 #include <QString>
 
@@ -38,6 +42,14 @@ inline const QString table1 = QStringLiteral("table-1");
 
 // Seeds the shop into the open service (with its device).
 void seedSellShop(DatabaseService& service);
+// A unit of the given factor to the item's primary unit, named alike in both languages.
+ItemUnit shopUnit(const QString& id, const QString& item, const QString& name, double factor, double price,
+                  const QString& serial = QString());
+// An item named alike in both languages; the first unit is its primary one. `price`: an
+// add-on's price, tax included.
+void addShopItem(DatabaseService& service, const QString& id, const QString& name, const QString& category, double tax,
+                 std::vector<ItemUnit> units, const QString& type = QStringLiteral("item"),
+                 std::optional<double> price = std::nullopt);
 
 class SellScreenFixture : public ShellFixture {
 protected:
@@ -52,6 +64,16 @@ protected:
     void scan(const QString& code);
     // The active tab's lines, newest first.
     std::vector<SellItem> lines();
+    // A click on a cell of the cart table, as the cashier taps it.
+    void tapCart(int row, CartTable::Column column);
+    // The dialog of that class once it is the top one; null after 3 s without it.
+    template <class Card>
+    Card* waitForCard()
+    {
+        Card* card = nullptr;
+        const auto shown = [&] { return (card = qobject_cast<Card*>(window().modals().topCard())) != nullptr; };
+        return QTest::qWaitFor(shown, 3000) ? card : nullptr;
+    }
 
     User cashier;
     User clerk;

@@ -157,6 +157,11 @@ TEST_F(SellItemInputTest, TheTaxInclusivePriceIsSplitIntoPriceAndTax)
         EXPECT_NEAR(lines()[0].totalPrice(), c.total, 1e-9);
         EXPECT_DOUBLE_EQ(lines()[0].discount, 0);
         EXPECT_EQ(lines()[0].category, lines()[0].item == shop::rice ? shop::food : shop::drinks);
+        // The item's rate stays with the line: priced at 0 and back, it is taxed as before.
+        SellItem repriced = lines()[0];
+        repriced.setPriceWithTax(0);
+        repriced.setPriceWithTax(c.total);
+        EXPECT_NEAR(repriced.tax, c.tax, 1e-9);
     }
 }
 

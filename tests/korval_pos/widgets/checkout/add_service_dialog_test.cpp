@@ -116,6 +116,11 @@ TEST_F(AddServiceDialogTest, TheLineBuiltFromPriceQuantityAndTax)
         EXPECT_NEAR(line.tax, c.tax, 1e-9);
         EXPECT_DOUBLE_EQ(line.qty, c.qty);
         EXPECT_DOUBLE_EQ(line.taxPerc(), c.taxPerc);  // the service's own rate
+        // The rate outlives a price taken to 0 and back.
+        SellItem repriced = line;
+        repriced.setPriceWithTax(0);
+        repriced.setPriceWithTax(115);
+        EXPECT_NEAR(repriced.tax, 115 - 115 / (1 + c.taxPerc / 100), 1e-9);
         EXPECT_EQ(line.item, QStringLiteral("svc-1"));
         EXPECT_EQ(line.category, QStringLiteral("cat-services"));
         EXPECT_EQ(line.name, QStringLiteral("تركيب"));
