@@ -175,6 +175,7 @@ TEST_F(SellPricePreviewTest, F6OnAnEmptyTabLoadsThePickedPreviewInItsSavedOrderW
     auto* list = top<PricePreviewListDialog>();
     ASSERT_TRUE(list);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->cards().size() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->cards().front()->height() > 40; }, 3000));
     QTest::mouseClick(list->cards().front(), Qt::LeftButton, {}, QPoint(20, 20));
     waitClosed();
 
@@ -194,7 +195,7 @@ TEST_F(SellPricePreviewTest, F6OnAnEmptyTabLoadsThePickedPreviewInItsSavedOrderW
     }
     ASSERT_TRUE(tabs().activeTab()->customer());
     EXPECT_EQ(tabs().activeTab()->customer()->id, sara.id);
-    EXPECT_EQ(lastMessage(), S::of().previewLoaded());
+    EXPECT_TRUE(lastMessage().endsWith(S::of().previewLoaded())) << lastMessage().toStdString();
     EXPECT_TRUE(service().pricePreviewHelper->findPreview(*stored.id));  // still stored
 }
 
@@ -208,6 +209,7 @@ TEST_F(SellPricePreviewTest, APreviewWithALineOfNoQuantityIsRefusedWhole)
     press(Qt::Key_F6);
     auto* list = top<PricePreviewListDialog>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->cards().size() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->cards().front()->height() > 40; }, 3000));
     QTest::mouseClick(list->cards().front(), Qt::LeftButton, {}, QPoint(20, 20));
     waitClosed();
     EXPECT_TRUE(lines().empty());

@@ -76,7 +76,7 @@ protected:
                                         .qty = double(i + 1), .price = 10, .tax = 1.5, .taxPerc = 15}};
             p.tax = 1.5 * (i + 1);
             p.total = 11.5 * (i + 1);
-            p.createdAt = DateTime::now().addMs((-600 + 10 * i) * 1000);
+            p.createdAt = DateTime::now().addMs((-3600 + 10 * m_made++) * 1000);
             out.push_back(*service().pricePreviewHelper->createPreview(cashier, p));
         }
         return out;
@@ -104,7 +104,22 @@ protected:
         return card;
     }
 
+    void type(PricePreviewListDialog* dialog, const QString& text)
+    {
+        QLineEdit* input = dialog->searchField()->input();
+        input->selectAll();
+        QTest::keyClick(input, Qt::Key_Backspace);
+        QTest::keyClicks(input, text);
+    }
+    // Shows the page's first card laid out, then clicks inside it.
+    void clickFirstCard(PricePreviewListDialog* dialog)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->cards().empty() && dialog->cards().front()->height() > 40; }, 3000));
+        QTest::mouseClick(dialog->cards().front(), Qt::LeftButton, {}, QPoint(20, 20));
+    }
+
     User cashier;
+    int m_made = 0;
     RecordingProgram program;
     std::vector<std::optional<PricePreview>> answers;
 };
@@ -155,7 +170,7 @@ TEST_F(PricePreviewListDialogTest, SearchMatchesNumberOrCustomerNameInLowerCaseA
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        dialog->searchField()->input()->setText(c.typed);
+        type(dialog, c.typed);
         EXPECT_EQ(shownNumbers(dialog), c.expected);
         if (c.expected.isEmpty()) EXPECT_EQ(dialog->emptyText(), S::of().previewNoneFound());
     }
@@ -181,7 +196,7 @@ TEST_F(PricePreviewListDialogTest, DeletingAsksFirstAndPickingReturnsThePreviewW
     EXPECT_FALSE(service().pricePreviewHelper->findPreview(*stored[1].id));
     EXPECT_EQ(dialog->cards().size(), 1u);
 
-    QTest::mouseClick(dialog->cards().front(), Qt::LeftButton, {}, QPoint(20, 20));
+    clickFirstCard(dialog);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.empty(); }, 3000));
     ASSERT_TRUE(answers[0]);
     EXPECT_EQ(*answers[0], stored[0]);

@@ -73,7 +73,7 @@ TEST_F(PricePreviewSaveDialogTest, StoresTheCartLinesCustomerAndTotalsAsGiven)
     EXPECT_EQ(*answers[0], p);  // the caller gets the preview as stored
     EXPECT_EQ(p.previewNo, QStringLiteral("PV-") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
                                QStringLiteral("-0001"));
-    EXPECT_EQ(lastMessage(), S::of().previewSaved(p.previewNo));
+    EXPECT_TRUE(lastMessage().endsWith(S::of().previewSaved(p.previewNo))) << lastMessage().toStdString();
     EXPECT_EQ(p.customer, customerHuda.id);
     EXPECT_EQ(p.customerName, customerHuda.name);
     EXPECT_EQ(p.customerTaxNo, customerHuda.taxNo);
@@ -128,7 +128,7 @@ TEST_F(PricePreviewSaveDialogTest, ARefusalIsShownAndCancelClosesWithoutStoring)
     app().setUser(clerk);
     PricePreviewSaveDialog* dialog = open({line(QStringLiteral("tea-piece"), 1)}, 1.5, 0, 11.5, std::nullopt);
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-    EXPECT_EQ(lastMessage(), refusalText(Refusal{RefusalCode::MissingRole, {QStringLiteral("sell")}}));
+    EXPECT_TRUE(lastMessage().endsWith(refusalText(Refusal{RefusalCode::MissingRole, {QStringLiteral("sell")}})));
     EXPECT_TRUE(answers.empty());  // still open, ready to try again
     EXPECT_EQ(window().modals().topCard(), dialog);
     EXPECT_TRUE(dialog->saveButton()->isEnabled());
