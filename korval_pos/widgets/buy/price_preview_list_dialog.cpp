@@ -10,6 +10,7 @@
 #include "korval_pos/widgets/buy/price_preview_save_dialog.h"
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/dialogs/form_frame.h"
 #include "korval_pos/widgets/dialogs/view_invoice.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_empty_state.h"
@@ -92,27 +93,7 @@ PricePreviewListDialog::PricePreviewListDialog(AppProvider& app, ModalHost& moda
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);
 
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("previewListHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setFixedHeight(60);
-    header->setStyleSheet(QStringLiteral("#previewListHeader { border-top-left-radius: 12px; border-top-right-radius: 12px;"
-                                         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
-                              .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimaryDark)));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 0, 12, 0);
-    auto* icon = new QLabel(QStringLiteral("☰"), header);
-    icon->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
-    m_title = new QLabel(header);
-    m_title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 18px;"));
-    m_close = new QToolButton(header);
-    m_close->setText(QStringLiteral("✕"));
-    m_close->setAutoRaise(true);
-    m_close->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
-    headerRow->addWidget(icon);
-    headerRow->addWidget(m_title, 1);
-    headerRow->addWidget(m_close);
-    column->addWidget(header);
+    column->addWidget(FormFrame::headerBand(this, {.icon = QStringLiteral("☰")}, m_title, m_close));
 
     m_search = new AppSearchField(QString(), [this](const QString& text) { filterPreviews(text); }, QStringLiteral("⌕"),
                                   44, this);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
+#include <QToolButton>
 
 namespace korval::test {
 namespace {

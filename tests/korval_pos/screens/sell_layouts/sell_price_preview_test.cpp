@@ -17,8 +17,10 @@
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/main_window.h"
 #include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/value_readers.h"
 #include "test_fixtures/standard_chart.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
