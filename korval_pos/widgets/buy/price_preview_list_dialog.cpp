@@ -49,6 +49,15 @@ public:
     }
 
 protected:
+    // Kept here: a press left unaccepted travels up to the modal backdrop, which takes
+    // it for a click outside and closes the list.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            event->accept();
+        else
+            QFrame::mousePressEvent(event);
+    }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         QFrame::mouseReleaseEvent(event);

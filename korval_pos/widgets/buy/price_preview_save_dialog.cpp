@@ -64,7 +64,7 @@ PricePreviewSaveDialog::PricePreviewSaveDialog(AppProvider& app, std::vector<Sel
     m_customerLabel = new QLabel(body);
     m_picker = new DynamicSearchableDropdown(
         choices, selected, [this](int i) { m_customer = m_customers[static_cast<std::size_t>(i)]; },
-        [this] { m_customer.reset(); }, QString(), QString(), QStringLiteral("👤"), body);
+        [this] { m_customer.reset(); }, QString(), QString(), QStringLiteral("🯅"), body);
     m_picker->setObjectName(QStringLiteral("previewCustomer"));
     // A customer the cache no longer holds is still the one the cart names.
     if (m_customer && !selected) m_picker->field()->setText(m_customer->name);

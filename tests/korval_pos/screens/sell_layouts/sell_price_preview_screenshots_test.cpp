@@ -21,6 +21,7 @@ class SellPricePreviewScreenshotsTest : public SellScreenFixture {};
 
 TEST_F(SellPricePreviewScreenshotsTest, SaveAndListDialogsInBothLanguages)
 {
+    std::size_t stored = 0;  // the shop keeps the first language's previews too
     for (const char* code : {"en", "ar"}) {
         SCOPED_TRACE(code);
         const QString code16 = QString::fromLatin1(code);
@@ -44,11 +45,12 @@ TEST_F(SellPricePreviewScreenshotsTest, SaveAndListDialogsInBothLanguages)
             ASSERT_TRUE(QTest::qWaitFor([&] { return (view = qobject_cast<ViewInvoice*>(top())) != nullptr; }, 3000));
             QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !modals.isOpen(); }, 3000));
+            ++stored;
         }
         QTest::keyClick(window().windowHandle(), Qt::Key_F6);
         PricePreviewListDialog* list = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (list = qobject_cast<PricePreviewListDialog*>(top())) != nullptr; }, 3000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list->cards().size() == 3; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->cards().size() == stored; }, 3000));
         QTest::qWait(300);
         EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("price-preview-list"), code16));
         list->closeButton()->click();
