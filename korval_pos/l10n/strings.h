@@ -13,6 +13,7 @@
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/line_edit_texts.h"
 #include "korval_pos/l10n/payment_texts.h"
+#include "korval_pos/l10n/price_preview_texts.h"
 #include "korval_pos/l10n/printing_texts.h"
 #include "korval_pos/l10n/product_search_texts.h"
 #include "korval_pos/l10n/products_texts.h"
@@ -54,7 +55,8 @@
     KORVAL_LINE_EDIT_TEXTS(X) \
     KORVAL_CHECKOUT_TEXTS(X) \
     KORVAL_PAYMENT_TEXTS(X) \
-    KORVAL_RESTAURANT_BAR_TEXTS(X)
+    KORVAL_RESTAURANT_BAR_TEXTS(X) \
+    KORVAL_PRICE_PREVIEW_TEXTS(X)
 
 namespace korval {
 
@@ -78,6 +80,7 @@ public:
     QString sellItemNotFound(const QString& code) const { return sellItemNotFoundFormat().arg(code); }
     QString tabCloseBound(const QString& table) const { return tabCloseBoundFormat().arg(table); }
     QString addOnsSelected(int count) const { return addOnsSelectedFormat().arg(count); }
+    QString previewSaved(const QString& number) const { return previewSavedFormat().arg(number); }
     QString editorBelowMinimumPrice(const QString& minimum) const { return editorBelowMinimumPriceFormat().arg(minimum); }
     // A login refused without checking, while repeated failures keep the user waiting.
     QString tryAgainIn(int seconds) const { return tryAgainInFormat().arg(seconds); }

@@ -59,6 +59,18 @@ DocumentTotals quotationTotals(const Document& doc)
     return plainTotals(linesNet(doc.items), doc.discount, doc.tax, doc.total, doc.items.size());
 }
 
+// A price preview's lines carry their own discounts (the cart's spread over them) and
+// its stored discount includes their tax: the discount row takes the lines' discounts
+// before tax, so that net less discount plus tax is the total. A preview whose lines
+// carry none keeps its stored discount as one cart discount.
+DocumentTotals previewTotals(const PricePreview& preview)
+{
+    double lineDiscounts = 0;
+    for (const PricePreviewItem& line : preview.items) lineDiscounts += roundMoney(line.discount * line.qty);
+    const double discount = lineDiscounts != 0 ? lineDiscounts : preview.discount;
+    return plainTotals(linesNet(preview.items), discount, preview.tax, preview.total, 2 * preview.items.size());
+}
+
 template <typename Line>
 std::vector<RollItemRow> quotationRows(const std::vector<Line>& lines, bool alwaysUnit)
 {
@@ -166,7 +178,7 @@ QString Invoice80::createPricePreview(const QString& currency, const Device& sho
         infoRow("previewNumber", preview.previewNo),
         itemTable({0.22, 0.22, 0.15, 0.41}, 12, 17, 17, quotationRows(preview.items, false)),
         preview.tax != 0 ? gap(4) : nullptr,
-        totalsTable(totalsRows(quotationTotals(preview), currency)),
+        totalsTable(totalsRows(previewTotals(preview), currency)),
         gap(8),
         box({.width = 0.85 * kW, .padding = Insets::all(8), .border = Border::all(Side::solid(1, QColor(0xBD, 0xBD, 0xBD))),
              .radius = 4, .align = Align::Center},

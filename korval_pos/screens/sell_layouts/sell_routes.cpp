@@ -6,6 +6,7 @@
 #include "korval_pos/screens/home/home_screen.h"
 #include "korval_pos/screens/sell_layouts/sell_checkout.h"
 #include "korval_pos/screens/sell_layouts/sell_line_edits.h"
+#include "korval_pos/screens/sell_layouts/sell_price_preview.h"
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
@@ -86,6 +87,7 @@ RoutePage* sellPage(AppContext& context, const QString&, const QVariant&)
     const auto& dialogs = SellCheckout::dialogFactory();
     new SellCheckout(*screen, context.app, tabs, HomeScreen::printerProgram()(),
                      dialogs ? dialogs(context) : std::make_shared<ModalPaymentDialogs>(context));
+    new SellPricePreview(*screen, context.app, tabs, context.modals, HomeScreen::printerProgram()());
     return screen;
 }
 

@@ -8,8 +8,11 @@
 #include "korval_shared/utils/log.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMetaObject>
+#include <QThreadPool>
 
 #include <exception>
 
@@ -287,6 +290,18 @@ PrintOutcome DocumentPrinter::printFile(const QString& path, const std::vector<P
     outcome.documentPath = path;
     printOnPrimary(outcome, primaryPrinter(printers));
     return outcome;
+}
+
+void DocumentPrinter::printFileAside(PrinterProgram& program, std::vector<PosPrinter> printers, QString path)
+{
+    QThreadPool::globalInstance()->start([&program, printers = std::move(printers), path = std::move(path)] {
+        const auto toApplication = [](const MessageData& message, bool isError) {
+            QMetaObject::invokeMethod(
+                qApp, [message, isError] { AlertStack::instance().showAlert(message, isError); }, Qt::QueuedConnection);
+        };
+        DocumentPrinter printer(program, toApplication);
+        printer.printFile(path, printers);
+    });
 }
 
 PrintOutcome DocumentPrinter::printBarcodeFile(const QString& path, const QString& address)

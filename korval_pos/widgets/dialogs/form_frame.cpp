@@ -21,27 +21,7 @@ FormFrame::FormFrame(const QString& objectName, const Look& look, QWidget* paren
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("formFrameHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setFixedHeight(60);
-    header->setStyleSheet(QStringLiteral("#formFrameHeader { border-top-left-radius: 12px; border-top-right-radius: 12px;"
-                                         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
-                              .arg(theme::css(look.primary), theme::css(look.primaryDark)));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 0, 12, 0);
-    auto* icon = new QLabel(look.icon, header);
-    icon->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
-    m_title = new QLabel(header);
-    m_title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 18px;"));
-    m_close = new QToolButton(header);
-    m_close->setText(QStringLiteral("✕"));
-    m_close->setAutoRaise(true);
-    m_close->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
-    headerRow->addWidget(icon);
-    headerRow->addWidget(m_title, 1);
-    headerRow->addWidget(m_close);
-    column->addWidget(header);
+    column->addWidget(headerBand(this, look, m_title, m_close));
 
     if (look.scrolls) {
         auto* scroll = new QScrollArea(this);
@@ -78,6 +58,31 @@ FormFrame::FormFrame(const QString& objectName, const Look& look, QWidget* paren
     connect(m_close, &QToolButton::clicked, this, [this] { done(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+}
+
+QWidget* FormFrame::headerBand(QWidget* parent, const Look& look, QLabel*& title, QToolButton*& close)
+{
+    auto* header = new QWidget(parent);
+    header->setObjectName(QStringLiteral("formFrameHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setFixedHeight(60);
+    header->setStyleSheet(QStringLiteral("#formFrameHeader { border-top-left-radius: 12px; border-top-right-radius: 12px;"
+                                         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
+                              .arg(theme::css(look.primary), theme::css(look.primaryDark)));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 0, 12, 0);
+    auto* icon = new QLabel(look.icon, header);
+    icon->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
+    title = new QLabel(header);
+    title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 18px;"));
+    close = new QToolButton(header);
+    close->setText(QStringLiteral("✕"));
+    close->setAutoRaise(true);
+    close->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
+    headerRow->addWidget(icon);
+    headerRow->addWidget(title, 1);
+    headerRow->addWidget(close);
+    return header;
 }
 
 QString FormFrame::title() const { return m_title->text(); }

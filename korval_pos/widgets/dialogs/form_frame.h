@@ -38,6 +38,10 @@ public:
 
     virtual void save() = 0;
 
+    // The header band (icon, title, close button) in the look's colours, for cards that
+    // dress like a form without its footer.
+    static QWidget* headerBand(QWidget* parent, const Look& look, QLabel*& title, QToolButton*& close);
+
 protected:
     FormFrame(const QString& objectName, const Look& look, QWidget* parent);
 

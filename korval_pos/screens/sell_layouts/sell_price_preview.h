@@ -1,0 +1,44 @@
+#pragma once
+// F6 and "Price Preview" on the sell screen. A tab with lines is stored as a price
+// preview (its priced lines, their tax, the cart's discount and the lines' total, fees
+// left out), its document is shown with "Print", and once the view closes the tab is
+// emptied (its order type and table stay). An empty tab is filled from a picked preview:
+// its lines in their saved order and its customer when the account still exists; a
+// preview with a line of quantity 0 or less is refused whole. Nothing runs while a
+// checkout does. Failures are "Sales" cards with their fixed contexts.
+#include <QObject>
+
+#include <optional>
+
+namespace korval {
+
+class AppProvider;
+class ModalHost;
+class PrinterProgram;
+class SellScreen;
+class SellTabsProvider;
+struct PricePreview;
+
+class SellPricePreview : public QObject {
+    Q_OBJECT
+public:
+    // Lives as long as the screen (its child) and answers the screen's pricePreview hook.
+    SellPricePreview(SellScreen& screen, AppProvider& app, SellTabsProvider& tabs, ModalHost& modals,
+                     PrinterProgram& program);
+
+    void run();
+
+private:
+    void save();
+    void load();
+    void saved(const QString& tabId, const PricePreview& preview);
+    void loadLines(const PricePreview& preview);
+
+    SellScreen& m_screen;
+    AppProvider& m_app;
+    SellTabsProvider& m_tabs;
+    ModalHost& m_modals;
+    PrinterProgram& m_program;
+};
+
+}  // namespace korval
