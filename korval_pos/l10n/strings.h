@@ -24,6 +24,7 @@
 #include "korval_pos/l10n/start_texts.h"
 #include "korval_pos/l10n/stock_texts.h"
 #include "korval_pos/l10n/sync_texts.h"
+#include "korval_pos/l10n/tables_texts.h"
 #include "korval_pos/l10n/users_texts.h"
 #include "korval_shared/l10n/text_table.h"
 
@@ -52,7 +53,8 @@
     KORVAL_SEARCH_DIALOG_TEXTS(X) \
     KORVAL_LINE_EDIT_TEXTS(X) \
     KORVAL_CHECKOUT_TEXTS(X) \
-    KORVAL_PAYMENT_TEXTS(X)
+    KORVAL_PAYMENT_TEXTS(X) \
+    KORVAL_TABLES_TEXTS(X)
 
 namespace korval {
 

@@ -80,6 +80,8 @@ enum class RefusalCode {
     CategoryNameTaken,
     UnitNameTaken,
     UnitEnglishNameTaken,
+    // restaurant tables
+    TableHasOpenOrder,
     // checkout; args: none unless said
     CheckoutRunning,
     CheckoutNotRunning,

@@ -1,0 +1,169 @@
+#include "korval_pos/screens/settings/invoice_options_page.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/data_guard.h"
+#include "korval_pos/screens/settings/settings_switch.h"
+#include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/scroll_body.h"
+#include "korval_pos/widgets/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace korval {
+
+namespace {
+
+QWidget* card(QWidget* parent, QVBoxLayout*& column)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("panelCard"));
+    theme::styleAsCard(w);
+    column = new QVBoxLayout(w);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
+    return w;
+}
+
+QLabel* heading(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;"));
+    return label;
+}
+
+}  // namespace
+
+InvoiceOptionsPage::InvoiceOptionsPage(AppProvider& app, QWidget* parent) : QWidget(parent), m_app(app)
+{
+    setObjectName(QStringLiteral("invoiceOptionsPage"));
+    (new QVBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(20);
+
+    QVBoxLayout* fast = nullptr;
+    column->addWidget(card(body, fast));
+    m_fastHeading = heading(body);
+    fast->addWidget(m_fastHeading);
+    auto* fastRow = new QHBoxLayout;
+    auto* toggleIcon = new QLabel(QStringLiteral("⏻"), body);
+    toggleIcon->setStyleSheet(QStringLiteral("font-size: 20px; color: %1;").arg(theme::css(theme::kPrimary)));
+    auto* fastTexts = new QVBoxLayout;
+    fastTexts->setSpacing(2);
+    m_fastTitle = new QLabel(body);
+    m_fastTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    m_fastHint = new QLabel(body);
+    m_fastHint->setStyleSheet(QStringLiteral("color: #757575;"));
+    fastTexts->addWidget(m_fastTitle);
+    fastTexts->addWidget(m_fastHint);
+    m_fastSell = new SettingsSwitch(body);
+    m_fastSell->setObjectName(QStringLiteral("fastSellSwitch"));
+    fastRow->addWidget(toggleIcon);
+    fastRow->addSpacing(8);
+    fastRow->addLayout(fastTexts, 1);
+    fastRow->addWidget(m_fastSell);
+    fast->addLayout(fastRow);
+
+    QVBoxLayout* order = nullptr;
+    column->addWidget(card(body, order));
+    m_orderHeading = heading(body);
+    order->addWidget(m_orderHeading);
+    auto* orderRow = new QHBoxLayout;
+    auto* orderIcon = new QLabel(QStringLiteral("⏻"), body);
+    orderIcon->setStyleSheet(toggleIcon->styleSheet());
+    m_orderTitle = new QLabel(body);
+    m_orderTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    m_orderNo = new SettingsSwitch(body);
+    m_orderNo->setObjectName(QStringLiteral("orderNoSwitch"));
+    orderRow->addWidget(orderIcon);
+    orderRow->addSpacing(8);
+    orderRow->addWidget(m_orderTitle, 1);
+    orderRow->addWidget(m_orderNo);
+    order->addLayout(orderRow);
+    m_counterLabel = new QLabel(body);
+    m_counterLabel->setStyleSheet(QStringLiteral("color: #424242; font-weight: 600;"));
+    order->addWidget(m_counterLabel);
+    auto* counterRow = new QHBoxLayout;
+    m_counter = new QLineEdit(body);
+    m_counter->setObjectName(QStringLiteral("orderNoCounter"));
+    m_counter->setMinimumHeight(40);
+    m_counter->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d{0,%1}").arg(kCounterDigits)), m_counter));
+    m_saveCounter = new QPushButton(body);
+    m_saveCounter->setObjectName(QStringLiteral("saveOrderNoCounter"));
+    m_saveCounter->setMinimumHeight(40);
+    counterRow->addWidget(m_counter, 1);
+    counterRow->addWidget(m_saveCounter);
+    order->addLayout(counterRow);
+    column->addStretch(1);
+    addScrollingBody(this, body);
+
+    connect(m_fastSell, &SettingsSwitch::clicked, this, [this](bool on) {
+        InvoiceOptionsDetails options = m_app.invoiceOptions();
+        options.fastSellMode = on;
+        guardData([&] { m_app.setInvoiceOptions(options); });
+        rebuild();
+    });
+    connect(m_orderNo, &SettingsSwitch::clicked, this, [this](bool on) {
+        InvoiceOptionsDetails options = m_app.invoiceOptions();
+        options.orderNoEnabled = on;
+        guardData([&] { m_app.setInvoiceOptions(options); });
+        rebuild();
+    });
+    connect(m_counter, &QLineEdit::returnPressed, this, [this] { saveCounter(false); });
+    connect(m_saveCounter, &QPushButton::clicked, this, [this] { saveCounter(true); });
+    connect(&m_app, &AppProvider::changed, this, &InvoiceOptionsPage::rebuild);
+    rebuild();
+}
+
+void InvoiceOptionsPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_faded) return;
+    m_faded = true;
+    QTimer::singleShot(0, this, [this] { enterThenDropEffect(this, 600, QEasingCurve::OutCubic); });
+}
+
+void InvoiceOptionsPage::saveCounter(bool announce)
+{
+    if (!m_app.invoiceOptions().orderNoEnabled) return;
+    const QString text = m_counter->text().trimmed();
+    InvoiceOptionsDetails options = m_app.invoiceOptions();
+    options.orderNoCounter = text.isEmpty() ? 1 : text.toInt();
+    const bool stored = guardData([&] { m_app.setInvoiceOptions(options); });
+    rebuild();
+    if (stored && announce)
+        FloatingMessage::show(this, S::of().savedSuccessfully(), FloatingMessage::Kind::Success);
+}
+
+void InvoiceOptionsPage::rebuild()
+{
+    const S& s = S::of();
+    const InvoiceOptionsDetails& options = m_app.invoiceOptions();
+    m_fastHeading->setText(QStringLiteral("⚡ ") + s.fastSellMode());
+    QFont crossed = m_fastHeading->font();
+    crossed.setStrikeOut(!options.fastSellMode);
+    m_fastHeading->setFont(crossed);
+    m_fastTitle->setText(s.fastSellMode());
+    m_fastHint->setText(s.fastSellHint());
+    m_fastSell->setChecked(options.fastSellMode);
+    m_orderHeading->setText(s.orderNoSettings());
+    m_orderTitle->setText(s.enableOrderNo());
+    m_orderNo->setChecked(options.orderNoEnabled);
+    m_counterLabel->setText(s.orderNoCounter());
+    m_counter->setText(QString::number(options.orderNoCounter));
+    m_counter->setEnabled(options.orderNoEnabled);
+    m_saveCounter->setText(QStringLiteral("💾  ") + s.save());
+    m_saveCounter->setEnabled(options.orderNoEnabled);
+}
+
+}  // namespace korval
