@@ -29,8 +29,11 @@ const QStringList kModes{kFixed, QStringLiteral("percentOfNet"), QStringLiteral(
 
 std::optional<double> number(const QString& text)
 {
+    // "1,5" is no number here, not fifteen.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double value = c.toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
     return value;
 }

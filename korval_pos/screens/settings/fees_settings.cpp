@@ -95,7 +95,7 @@ void FeesSettings::rebuild()
 {
     const S& s = S::of();
     m_title->setText(s.feesAndSurcharges());
-    m_add->setText(QStringLiteral("＋  ") + s.addFee());
+    m_add->setText(QStringLiteral("+  ") + s.addFee());
     m_description->setText(s.feesDescription());
     m_rows.clear();
     m_emptyBox = nullptr;

@@ -222,8 +222,10 @@ void GlobalDiscountSettings::save()
 {
     if (m_saving) return;
     const S& s = S::of();
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double percent = QLocale::c().toDouble(m_percent->text().trimmed(), &ok);
+    const double percent = c.toDouble(m_percent->text().trimmed(), &ok);
     if (!ok || !std::isfinite(percent) || percent < 0 || percent > 100) {
         FloatingMessage::show(this, s.globalDiscountPercentRange(), FloatingMessage::Kind::Error);
         return;

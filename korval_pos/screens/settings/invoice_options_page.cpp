@@ -150,9 +150,9 @@ void InvoiceOptionsPage::rebuild()
     const S& s = S::of();
     const InvoiceOptionsDetails& options = m_app.invoiceOptions();
     m_fastHeading->setText(QStringLiteral("⚡ ") + s.fastSellMode());
-    QFont crossed = m_fastHeading->font();
-    crossed.setStrikeOut(!options.fastSellMode);
-    m_fastHeading->setFont(crossed);
+    // Crossed out while the mode is off.
+    m_fastHeading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;%1")
+                                     .arg(options.fastSellMode ? QString() : QStringLiteral(" text-decoration: line-through;")));
     m_fastTitle->setText(s.fastSellMode());
     m_fastHint->setText(s.fastSellHint());
     m_fastSell->setChecked(options.fastSellMode);
@@ -162,7 +162,7 @@ void InvoiceOptionsPage::rebuild()
     m_counterLabel->setText(s.orderNoCounter());
     m_counter->setText(QString::number(options.orderNoCounter));
     m_counter->setEnabled(options.orderNoEnabled);
-    m_saveCounter->setText(QStringLiteral("💾  ") + s.save());
+    m_saveCounter->setText(s.save());
     m_saveCounter->setEnabled(options.orderNoEnabled);
 }
 

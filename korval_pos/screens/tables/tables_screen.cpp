@@ -107,7 +107,7 @@ void TablesScreen::retranslate()
     const S& s = S::of();
     m_titleBar->setTitle(s.moduleTables());
     m_search->setHint(s.searchHint());
-    for (QPushButton* add : {m_add, m_emptyAdd}) add->setText(QStringLiteral("＋  ") + s.addTable());
+    for (QPushButton* add : {m_add, m_emptyAdd}) add->setText(QStringLiteral("+  ") + s.addTable());
     m_empty->setMessage(s.noTablesYet());
     rebuildCards();
 }

@@ -82,6 +82,7 @@ TEST_F(SellingSettingsTest, InvoiceOptionsSwitchAtOnceAndTheCounterSavesOnlyWhen
     EXPECT_EQ(page->counterField()->text(), QStringLiteral("1"));
     EXPECT_FALSE(page->counterField()->isEnabled());
     EXPECT_FALSE(page->counterSaveButton()->isEnabled());
+    page->fastSellHeading()->ensurePolished();
     EXPECT_TRUE(page->fastSellHeading()->font().strikeOut());
 
     QTest::mouseClick(page->fastSellSwitch(), Qt::LeftButton);
