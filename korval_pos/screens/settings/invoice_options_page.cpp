@@ -50,45 +50,41 @@ InvoiceOptionsPage::InvoiceOptionsPage(AppProvider& app, QWidget* parent) : QWid
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(20);
 
+    // A switch row: the toggle mark, the title (and a line under it when given), the switch.
+    const auto switchRow = [body](QVBoxLayout* into, QLabel*& title, QLabel** hint, SettingsSwitch*& toggle,
+                                  const QString& name) {
+        auto* row = new QHBoxLayout;
+        auto* mark = new QLabel(QStringLiteral("⏻"), body);
+        mark->setStyleSheet(QStringLiteral("font-size: 20px; color: %1;").arg(theme::css(theme::kPrimary)));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        title = new QLabel(body);
+        title->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        texts->addWidget(title);
+        if (hint) {
+            *hint = new QLabel(body);
+            (*hint)->setStyleSheet(QStringLiteral("color: #757575;"));
+            texts->addWidget(*hint);
+        }
+        toggle = new SettingsSwitch(body);
+        toggle->setObjectName(name);
+        row->addWidget(mark);
+        row->addSpacing(8);
+        row->addLayout(texts, 1);
+        row->addWidget(toggle);
+        into->addLayout(row);
+    };
     QVBoxLayout* fast = nullptr;
     column->addWidget(card(body, fast));
     m_fastHeading = heading(body);
     fast->addWidget(m_fastHeading);
-    auto* fastRow = new QHBoxLayout;
-    auto* toggleIcon = new QLabel(QStringLiteral("⏻"), body);
-    toggleIcon->setStyleSheet(QStringLiteral("font-size: 20px; color: %1;").arg(theme::css(theme::kPrimary)));
-    auto* fastTexts = new QVBoxLayout;
-    fastTexts->setSpacing(2);
-    m_fastTitle = new QLabel(body);
-    m_fastTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    m_fastHint = new QLabel(body);
-    m_fastHint->setStyleSheet(QStringLiteral("color: #757575;"));
-    fastTexts->addWidget(m_fastTitle);
-    fastTexts->addWidget(m_fastHint);
-    m_fastSell = new SettingsSwitch(body);
-    m_fastSell->setObjectName(QStringLiteral("fastSellSwitch"));
-    fastRow->addWidget(toggleIcon);
-    fastRow->addSpacing(8);
-    fastRow->addLayout(fastTexts, 1);
-    fastRow->addWidget(m_fastSell);
-    fast->addLayout(fastRow);
+    switchRow(fast, m_fastTitle, &m_fastHint, m_fastSell, QStringLiteral("fastSellSwitch"));
 
     QVBoxLayout* order = nullptr;
     column->addWidget(card(body, order));
     m_orderHeading = heading(body);
     order->addWidget(m_orderHeading);
-    auto* orderRow = new QHBoxLayout;
-    auto* orderIcon = new QLabel(QStringLiteral("⏻"), body);
-    orderIcon->setStyleSheet(toggleIcon->styleSheet());
-    m_orderTitle = new QLabel(body);
-    m_orderTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    m_orderNo = new SettingsSwitch(body);
-    m_orderNo->setObjectName(QStringLiteral("orderNoSwitch"));
-    orderRow->addWidget(orderIcon);
-    orderRow->addSpacing(8);
-    orderRow->addWidget(m_orderTitle, 1);
-    orderRow->addWidget(m_orderNo);
-    order->addLayout(orderRow);
+    switchRow(order, m_orderTitle, nullptr, m_orderNo, QStringLiteral("orderNoSwitch"));
     m_counterLabel = new QLabel(body);
     m_counterLabel->setStyleSheet(QStringLiteral("color: #424242; font-weight: 600;"));
     order->addWidget(m_counterLabel);
@@ -107,18 +103,17 @@ InvoiceOptionsPage::InvoiceOptionsPage(AppProvider& app, QWidget* parent) : QWid
     column->addStretch(1);
     addScrollingBody(this, body);
 
-    connect(m_fastSell, &SettingsSwitch::clicked, this, [this](bool on) {
+    // A switch is stored at once, the other values as they are.
+    const auto storeSwitch = [this](bool InvoiceOptionsDetails::*field, bool on) {
         InvoiceOptionsDetails options = m_app.invoiceOptions();
-        options.fastSellMode = on;
+        options.*field = on;
         guardData([&] { m_app.setInvoiceOptions(options); });
         rebuild();
-    });
-    connect(m_orderNo, &SettingsSwitch::clicked, this, [this](bool on) {
-        InvoiceOptionsDetails options = m_app.invoiceOptions();
-        options.orderNoEnabled = on;
-        guardData([&] { m_app.setInvoiceOptions(options); });
-        rebuild();
-    });
+    };
+    connect(m_fastSell, &SettingsSwitch::clicked, this,
+            [storeSwitch](bool on) { storeSwitch(&InvoiceOptionsDetails::fastSellMode, on); });
+    connect(m_orderNo, &SettingsSwitch::clicked, this,
+            [storeSwitch](bool on) { storeSwitch(&InvoiceOptionsDetails::orderNoEnabled, on); });
     connect(m_counter, &QLineEdit::returnPressed, this, [this] { saveCounter(false); });
     connect(m_saveCounter, &QPushButton::clicked, this, [this] { saveCounter(true); });
     connect(&m_app, &AppProvider::changed, this, &InvoiceOptionsPage::rebuild);
