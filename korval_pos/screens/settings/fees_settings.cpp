@@ -1,5 +1,6 @@
 #include "korval_pos/screens/settings/fees_settings.h"
 
+#include "korval_pos/l10n/bidi_isolate.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/settings/fee_form.h"
@@ -47,7 +48,9 @@ QString FeesSettings::describe(const FeeDefinition& fee)
         amount = fixedDecimals(fee.percent, 2) + QStringLiteral("% × ") + s.feeSalesGross();
     else
         amount = fixedDecimals(fee.fixedAmount, 2);
-    const QString account = fee.accountNo.isEmpty() ? fee.accountName : fee.accountNo + QLatin1Char(' ') + fee.accountName;
+    // The account keeps its own order: an Arabic name does not turn the whole line around.
+    const QString account =
+        isolated(fee.accountNo.isEmpty() ? fee.accountName : fee.accountNo + QLatin1Char(' ') + fee.accountName, true);
     return amount + QStringLiteral(" · ") + (fee.taxable ? s.feeTaxable() : QString()) + QStringLiteral(" · ") + account;
 }
 
@@ -140,12 +143,13 @@ void FeesSettings::rebuild()
         auto* remove = new QPushButton(QStringLiteral("🗑"), row);
         remove->setObjectName(QStringLiteral("deleteFee"));
         remove->setToolTip(s.deleteLabel());
-        for (QPushButton* b : {edit, remove}) {
-            b->setCursor(Qt::PointingHandCursor);
-            b->setFixedSize(40, 36);
-        }
-        remove->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
-                                  .arg(theme::css(theme::kError, 0.1), theme::css(theme::kError)));
+        // Sizes in their own rules: the shared button rule's would win over a fixed size.
+        const QString button = QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                                              " padding: 0; font-size: 16px; min-width: 40px; max-width: 40px;"
+                                              " min-height: 36px; max-height: 36px; }");
+        edit->setStyleSheet(button.arg(theme::css(theme::kPrimary, 0.12), theme::css(theme::kPrimary)));
+        remove->setStyleSheet(button.arg(theme::css(theme::kError, 0.1), theme::css(theme::kError)));
+        for (QPushButton* b : {edit, remove}) b->setCursor(Qt::PointingHandCursor);
         connect(edit, &QPushButton::clicked, this, [this, fee] { openForm(fee); });
         connect(remove, &QPushButton::clicked, this, [this, fee] { confirmDelete(fee); });
         line->addLayout(texts, 1);

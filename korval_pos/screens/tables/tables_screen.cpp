@@ -11,6 +11,7 @@
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/flow_layout.h"
 #include "korval_pos/widgets/list/list_empty_state.h"
+#include "korval_pos/widgets/scroll_body.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/title_bar.h"
 #include "korval_pos/widgets/tables/table_form.h"
@@ -133,18 +134,20 @@ void TablesScreen::rebuildCards()
 {
     m_cards.clear();
     auto* grid = new QWidget;
-    grid->setAutoFillBackground(false);
     auto* flow = new FlowLayout(12, grid);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const RestaurantTable& table : m_tables) {
         auto* card = new QPushButton(grid);
         card->setObjectName(QStringLiteral("tableCard"));
         card->setCursor(Qt::PointingHandCursor);
-        card->setFixedSize(kCardWidth, kCardHeight);
+        // Its size in its own rule: the shared button rule's height would win over a fixed size.
         card->setStyleSheet(QStringLiteral("QPushButton#tableCard { background: white; border: 1px solid #E0E0E0;"
-                                           " border-radius: 14px; padding: 0; }"
+                                           " border-radius: 14px; padding: 0; min-width: %2px; max-width: %2px;"
+                                           " min-height: %3px; max-height: %3px; }"
                                            "QPushButton#tableCard:hover { border: 2px solid %1; }")
-                                .arg(theme::css(theme::kPrimary)));
+                                .arg(theme::css(theme::kPrimary))
+                                .arg(kCardWidth)
+                                .arg(kCardHeight));
         auto* cardColumn = new QVBoxLayout(card);
         cardColumn->setContentsMargins(14, 10, 10, 14);
         auto* top = new QHBoxLayout;
@@ -179,7 +182,7 @@ void TablesScreen::rebuildCards()
         old->hide();
         old->deleteLater();  // the card being clicked may be what asked for the reload
     }
-    m_scroll->setWidget(grid);
+    setScrollingBody(m_scroll, grid);
     m_stack->setCurrentWidget(m_tables.empty() ? static_cast<QWidget*>(m_empty) : m_scroll);
 }
 

@@ -109,8 +109,7 @@ TablesDialog::TablesDialog(DatabaseService& database, QWidget* parent) : DialogC
     setObjectName(QStringLiteral("tablesDialog"));
     theme::styleAsCard(this, 16);
     setMinimumSize(560, 420);
-    setMaximumSize(880, 640);
-    resize(880, 640);
+    setMaximumSize(sizeHint());
 
     std::vector<TableOccupancy> tables;
     try {

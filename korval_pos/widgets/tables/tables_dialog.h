@@ -78,6 +78,8 @@ public:
     QLabel* counter(int index) const { return m_counters[index]; }
     QToolButton* closeButton() const { return m_close; }
     void retranslate() override;
+    // As large as the window allows, up to 880 × 640.
+    QSize sizeHint() const override { return {880, 640}; }
 
 private:
     void applyFilter();

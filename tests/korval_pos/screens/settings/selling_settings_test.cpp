@@ -2,6 +2,7 @@
 // settings store: invoice options, fees and the global discount.
 #include "../shell_fixture.h"
 #include "../../widgets/checkout/typed_text.h"
+#include "korval_pos/l10n/bidi_isolate.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/settings/fee_form.h"
 #include "korval_pos/screens/settings/fees_settings.h"
@@ -218,9 +219,10 @@ TEST_F(FeesSettingsTest, SavedFeesAreListedAndAnAutomaticOneReachesEveryNewTab)
     EXPECT_DOUBLE_EQ(service.percent, 10);
     EXPECT_EQ(service.sortOrder, 9999);
     EXPECT_EQ(service.accountNo, QStringLiteral("4211"));
-    EXPECT_EQ(FeesSettings::describe(service), QStringLiteral("10.00% × Sales (net) · Taxable · 4211 ") + service.accountName);
+    const QString account = isolated(QStringLiteral("4211 ") + service.accountName, true);
+    EXPECT_EQ(FeesSettings::describe(service), QStringLiteral("10.00% × Sales (net) · Taxable · ") + account);
     EXPECT_EQ(page->rowLabels(1), QStringList{"Apply to every invoice"});
-    EXPECT_EQ(FeesSettings::describe(delivery), QStringLiteral("15.00 ·  · 4211 ") + delivery.accountName);
+    EXPECT_EQ(FeesSettings::describe(delivery), QStringLiteral("15.00 ·  · ") + account);
     EXPECT_EQ(page->rowLabels(0), (QStringList{"Off", "Discount"}));
 
     // A new tab carries the automatic fee, which follows the lines as a percent.
