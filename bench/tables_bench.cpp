@@ -39,7 +39,7 @@ void fill(DatabaseService& service)
         double total = 0;
         for (int l = 0; l < kLines; ++l) {
             lines.push_back(SellItem{.item = QStringLiteral("item-%1").arg(l), .name = QStringLiteral("Dish %1").arg(l),
-                                     .unit = QStringLiteral("u"), .unitName = QStringLiteral("Plate"), .qty = 1 + l % 3,
+                                     .unit = QStringLiteral("u"), .unitName = QStringLiteral("Plate"), .qty = static_cast<double>(1 + l % 3),
                                      .price = 4.5 + l});
             total += lines.back().qty * lines.back().price;
         }
