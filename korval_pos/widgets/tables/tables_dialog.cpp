@@ -159,7 +159,7 @@ TablesDialog::TablesDialog(DatabaseService& database, QWidget* parent) : DialogC
         m_tabs[i]->setObjectName(QStringLiteral("tablesFilter%1").arg(i));
         m_tabs[i]->setCheckable(true);
         m_tabs[i]->setCursor(Qt::PointingHandCursor);
-        connect(m_tabs[i], &QPushButton::clicked, this, [this, i] { setFilter(static_cast<Filter>(i)); });
+        connect(m_tabs[i], &QPushButton::clicked, this, [this, i] { setFilter(static_cast<StateFilter>(i)); });
         toolbar->addWidget(m_tabs[i]);
     }
     column->addLayout(toolbar);
@@ -222,7 +222,7 @@ TablesDialog* TablesDialog::ask(ModalHost& modals, DatabaseService& database,
     return dialog;
 }
 
-void TablesDialog::setFilter(Filter filter)
+void TablesDialog::setFilter(StateFilter filter)
 {
     m_filter = filter;
     applyFilter();
@@ -235,7 +235,7 @@ void TablesDialog::applyFilter()
     int shown = 0;
     for (TableTile* tile : m_tiles) {
         const bool busy = tile->table().occupied();
-        bool show = m_filter == Filter::All || (m_filter == Filter::Busy) == busy;
+        bool show = m_filter == StateFilter::All || (m_filter == StateFilter::Busy) == busy;
         if (show && !query.isEmpty()) show = tile->table().table.name.toLower().contains(query);
         tile->setVisible(show);
         shown += show ? 1 : 0;

@@ -54,7 +54,7 @@ private:
 class TablesDialog : public DialogCard {
     Q_OBJECT
 public:
-    enum class Filter { All, Free, Busy };
+    enum class StateFilter { All, Free, Busy };
 
     explicit TablesDialog(DatabaseService& database, QWidget* parent = nullptr);
 
@@ -63,8 +63,8 @@ public:
     static TablesDialog* ask(ModalHost& modals, DatabaseService& database,
                              std::function<void(std::optional<TablePickResult>)> chosen);
 
-    void setFilter(Filter filter);
-    Filter filter() const { return m_filter; }
+    void setFilter(StateFilter filter);
+    StateFilter filter() const { return m_filter; }
     int freeCount() const { return m_free; }
     int occupiedCount() const { return m_occupied; }
     // The tiles shown, in their order.
@@ -74,7 +74,7 @@ public:
     QString emptyText() const;
 
     AppSearchField* searchField() const { return m_search; }
-    QPushButton* filterTab(Filter filter) const { return m_tabs[static_cast<int>(filter)]; }
+    QPushButton* filterTab(StateFilter filter) const { return m_tabs[static_cast<int>(filter)]; }
     QLabel* counter(int index) const { return m_counters[index]; }
     QToolButton* closeButton() const { return m_close; }
     void retranslate() override;
@@ -89,7 +89,7 @@ private:
     bool m_readFailed = false;
     int m_free = 0;
     int m_occupied = 0;
-    Filter m_filter = Filter::All;
+    StateFilter m_filter = StateFilter::All;
     QString m_query;
     QLabel* m_title;
     QLabel* m_counters[3];

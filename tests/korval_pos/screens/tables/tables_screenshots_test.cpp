@@ -80,7 +80,7 @@ TEST_F(TablesScreenshotsTest, TablesAndSellingSettingsInBothLanguages)
         EXPECT_TRUE(shoot(QStringLiteral("tables-dialog"), lang));
         auto* dialog = qobject_cast<TablesDialog*>(window().modals().topCard());
         ASSERT_TRUE(dialog);
-        QTest::mouseClick(dialog->filterTab(TablesDialog::Filter::Busy), Qt::LeftButton);
+        QTest::mouseClick(dialog->filterTab(TablesDialog::StateFilter::Busy), Qt::LeftButton);
         QTest::qWait(100);
         EXPECT_TRUE(shoot(QStringLiteral("tables-dialog-occupied"), lang));
         dialog->done();

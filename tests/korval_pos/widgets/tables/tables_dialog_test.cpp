@@ -64,19 +64,19 @@ TEST_F(TablesDialogTest, CountersStayWhileTheFilterAndTheSearchNarrowTheTiles)
 
     const auto table = [](int n) { return QStringLiteral("طاولة %1").arg(n); };
     struct Case {
-        TablesDialog::Filter filter;
+        TablesDialog::StateFilter filter;
         const char* search;
         QStringList names;
         const char* empty;
     };
     const std::vector<Case> cases{
-        {TablesDialog::Filter::Busy, "", {table(2), table(5), table(9)}, ""},
-        {TablesDialog::Filter::Free, "", {table(1), table(3), table(4), table(6), table(7), table(8), table(10), table(11), table(12)}, ""},
+        {TablesDialog::StateFilter::Busy, "", {table(2), table(5), table(9)}, ""},
+        {TablesDialog::StateFilter::Free, "", {table(1), table(3), table(4), table(6), table(7), table(8), table(10), table(11), table(12)}, ""},
         // Trimmed; "1" is in 1, 10, 11 and 12.
-        {TablesDialog::Filter::All, "  طاولة 1  ", {table(1), table(10), table(11), table(12)}, ""},
-        {TablesDialog::Filter::Busy, "طاولة 1", {}, "No Search Results"},
+        {TablesDialog::StateFilter::All, "  طاولة 1  ", {table(1), table(10), table(11), table(12)}, ""},
+        {TablesDialog::StateFilter::Busy, "طاولة 1", {}, "No Search Results"},
         // Only the Arabic name is searched.
-        {TablesDialog::Filter::All, "Table", {}, "No Search Results"},
+        {TablesDialog::StateFilter::All, "Table", {}, "No Search Results"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
@@ -146,7 +146,7 @@ TEST_F(TablesDialogTest, WithoutActiveTablesItSaysSo)
     EXPECT_TRUE(dialog->tiles().empty());
     EXPECT_TRUE(dialog->emptyText().endsWith(QStringLiteral("No tables")));
     EXPECT_EQ(counters(dialog), (QStringList{"0 Total tables", "0 Available", "0 Occupied"}));
-    QTest::mouseClick(dialog->filterTab(TablesDialog::Filter::Busy), Qt::LeftButton);
+    QTest::mouseClick(dialog->filterTab(TablesDialog::StateFilter::Busy), Qt::LeftButton);
     EXPECT_TRUE(dialog->emptyText().endsWith(QStringLiteral("No tables")));
 }
 
