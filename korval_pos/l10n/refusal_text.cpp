@@ -130,6 +130,8 @@ QString refusalText(const Refusal& refusal, const S& s)
         return s.unitNameTaken();
     case RefusalCode::UnitEnglishNameTaken:
         return s.unitEnglishNameTaken();
+    case RefusalCode::TableHasOpenOrder:
+        return s.tableHasOpenOrder();
     case RefusalCode::CheckoutRunning:
         return s.checkoutRunning();
     case RefusalCode::CheckoutNotRunning:

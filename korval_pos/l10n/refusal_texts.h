@@ -81,4 +81,5 @@
     X(periodAlreadyClosed, "Period is already closed", "الفترة مغلقة بالفعل") \
     X(categoryNameTaken, "Category name already exists", "اسم الفئة موجود مسبقاً") \
     X(unitNameTaken, "Unit name already exists", "اسم الوحدة موجود مسبقاً") \
-    X(unitEnglishNameTaken, "Unit English name already exists", "الاسم الإنجليزي للوحدة موجود مسبقاً")
+    X(unitEnglishNameTaken, "Unit English name already exists", "الاسم الإنجليزي للوحدة موجود مسبقاً") \
+    X(tableHasOpenOrder, "The table has an open order", "الطاولة عليها طلب مفتوح")

@@ -26,6 +26,7 @@
 #include "korval_pos/l10n/start_texts.h"
 #include "korval_pos/l10n/stock_texts.h"
 #include "korval_pos/l10n/sync_texts.h"
+#include "korval_pos/l10n/tables_texts.h"
 #include "korval_pos/l10n/users_texts.h"
 #include "korval_shared/l10n/text_table.h"
 
@@ -56,7 +57,8 @@
     KORVAL_CHECKOUT_TEXTS(X) \
     KORVAL_PAYMENT_TEXTS(X) \
     KORVAL_RESTAURANT_BAR_TEXTS(X) \
-    KORVAL_PRICE_PREVIEW_TEXTS(X)
+    KORVAL_PRICE_PREVIEW_TEXTS(X) \
+    KORVAL_TABLES_TEXTS(X)
 
 namespace korval {
 

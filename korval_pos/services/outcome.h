@@ -84,6 +84,8 @@ enum class RefusalCode {
     StockMovementInvalid,
     // stock moves by item: args: the item-unit id given in its place
     ItemUnitGivenForItem,
+    // restaurant tables
+    TableHasOpenOrder,
     // checkout; args: none unless said
     CheckoutRunning,
     CheckoutNotRunning,

@@ -3,10 +3,14 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/settings/device_info_settings.h"
+#include "korval_pos/screens/settings/fees_settings.h"
+#include "korval_pos/screens/settings/global_discount_settings.h"
+#include "korval_pos/screens/settings/invoice_options_page.h"
 #include "korval_pos/screens/settings/settings_panels.h"
 #include "korval_pos/screens/settings/sync_settings.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
+#include "korval_pos/widgets/shell/navigator.h"
 #include "korval_pos/widgets/shell/title_bar.h"
 
 #include <QLabel>
@@ -58,7 +62,16 @@ SettingsScreen::SettingsScreen(AppContext& context) : RoutePage(context)
     std::vector<QWidget*> pages;
     pages.push_back(new DeviceInfoSettings(app()));
     for (int i = 1; i < kPageCount; ++i) {
-        if (i == kQuickActionsIndex)
+        if (i == kInvoiceOptionsIndex)
+            pages.push_back(new InvoiceOptionsPage(app()));
+        else if (i == kFeesIndex)
+            pages.push_back(new FeesSettings(app(), context.modals));
+        else if (i == kGlobalDiscountIndex)
+            // Cancel closes the settings screen itself.
+            pages.push_back(new GlobalDiscountSettings(app(), [this] {
+                if (navigator().canPop()) navigator().pop();
+            }));
+        else if (i == kQuickActionsIndex)
             pages.push_back(new QuickActionsPanel(app(), context.modals));
         else if (i == kScreenLayoutIndex)
             pages.push_back(new ScreenLayoutPanel(app()));
@@ -142,6 +155,12 @@ void SettingsScreen::retranslate()
             quick->rebuild();
         } else if (auto* layout = qobject_cast<ScreenLayoutPanel*>(p)) {
             layout->rebuild();
+        } else if (auto* invoice = qobject_cast<InvoiceOptionsPage*>(p)) {
+            invoice->rebuild();
+        } else if (auto* fees = qobject_cast<FeesSettings*>(p)) {
+            fees->rebuild();
+        } else if (auto* discount = qobject_cast<GlobalDiscountSettings*>(p)) {
+            discount->rebuild();
         }
     }
 }

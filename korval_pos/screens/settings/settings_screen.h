@@ -24,8 +24,11 @@ class SettingsScreen : public RoutePage {
 public:
     static constexpr int kPageCount = 12;
     static constexpr int kDeviceInfoIndex = 0;
+    static constexpr int kInvoiceOptionsIndex = 2;
     static constexpr int kQuickActionsIndex = 4;
     static constexpr int kScreenLayoutIndex = 5;
+    static constexpr int kFeesIndex = 7;
+    static constexpr int kGlobalDiscountIndex = 8;
     static const QString kManageRole;
 
     explicit SettingsScreen(AppContext& context);

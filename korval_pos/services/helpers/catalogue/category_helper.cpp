@@ -10,6 +10,12 @@ namespace korval {
 
 namespace {
 const QString kTable = QStringLiteral("categories");
+
+// Every category but the system's own two.
+Filter userCategories()
+{
+    return Filter{"type != ? AND type != ?", {jText(QStringLiteral("services")), jText(QStringLiteral("adds"))}};
+}
 }  // namespace
 
 CategoryHelper::CategoryHelper(SqliteDatabase& database, DatabaseListener* listener)
@@ -33,8 +39,12 @@ std::optional<Category> CategoryHelper::findCategory(const QString& id) const
 
 std::vector<Category> CategoryHelper::findSellCategories() const
 {
-    return findCategories(
-        Filter{"type != ? AND type != ?", {jText(QStringLiteral("services")), jText(QStringLiteral("adds"))}});
+    return findCategories(userCategories());
+}
+
+std::vector<Category> CategoryHelper::findDiscountCategories() const
+{
+    return findCategories(userCategories(), Page{.orderBy = SqlText("name ASC")});
 }
 
 bool CategoryHelper::categoryExists(const QString& name, const QString& exceptId) const

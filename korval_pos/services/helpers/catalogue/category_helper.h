@@ -25,6 +25,8 @@ public:
     // sell screen and the item form offer. One without a type is not offered either
     // (NULL compares as unknown).
     std::vector<Category> findSellCategories() const;
+    // The same categories by Arabic name: those the global discount can cover.
+    std::vector<Category> findDiscountCategories() const;
     // Another category than `exceptId` (when given) has this Arabic name.
     bool categoryExists(const QString& name, const QString& exceptId = {}) const;
 

@@ -1,6 +1,9 @@
 #include "korval_pos/services/helpers/devices/device_helper.h"
 
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_shared/models/device.h"
+
+#include <stdexcept>
 
 namespace korval {
 
@@ -61,6 +64,26 @@ bool DeviceHelper::setCostAccountingEnabled(bool enabled)
     const bool saved = updateDevice(*device).has_value();
     tx.commit();
     return saved;
+}
+
+Device DeviceHelper::saveGlobalDiscount(double percent, const std::vector<std::pair<QString, bool>>& switches,
+                                       CategoryHelper& categories)
+{
+    SqliteDatabase::Transaction tx(database());
+    std::optional<Device> device = getDevice();
+    if (!device) throw std::runtime_error("there is no device record to hold the global discount");
+    device->globalDiscountPerc = percent;
+    std::optional<Device> stored = updateDevice(*device);
+    if (!stored) throw std::runtime_error("the device record was not stored");
+    for (const auto& [id, enabled] : switches) {
+        // Read now, so that a change made meanwhile elsewhere is kept.
+        std::optional<Category> category = categories.findCategory(id);
+        if (!category) throw std::runtime_error("category " + id.toStdString() + " is gone");
+        category->globalDiscountEnabled = enabled;
+        if (!categories.updateCategory(*category)) throw std::runtime_error("category " + id.toStdString() + " was not stored");
+    }
+    tx.commit();
+    return *stored;
 }
 
 }  // namespace korval

@@ -2,10 +2,15 @@
 // The single row of table "device": the shop and installation record.
 #include "korval_pos/services/helpers/data_access_helper.h"
 
+#include <QString>
+
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace korval {
 
+class CategoryHelper;
 struct Device;
 
 class DeviceHelper : public DataAccessHelper {
@@ -26,6 +31,12 @@ public:
     std::optional<Device> saveCounters(const Device& device);
     // True when the switch was saved.
     bool setCostAccountingEnabled(bool enabled);
+    // The shop-wide discount: the percent on the record and, for each category id, its
+    // switch (each category written whole and queued as an update), all in one
+    // transaction: everything or nothing. Returns the stored record; throws when there
+    // is no record, a category is gone or a write fails.
+    Device saveGlobalDiscount(double percent, const std::vector<std::pair<QString, bool>>& switches,
+                              CategoryHelper& categories);
 };
 
 }  // namespace korval

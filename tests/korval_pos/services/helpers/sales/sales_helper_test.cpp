@@ -836,10 +836,11 @@ TEST_F(SalesHelperTest, RestaurantTablesListActiveOnesInOrderAndQueueThemselves)
     renamed.name = QStringLiteral("AA");
     EXPECT_EQ(tables.updateRestaurantTable(renamed)->name, QStringLiteral("AA"));
     EXPECT_EQ(queued("restaurant_tables", *a->id), 0);
-    EXPECT_EQ(tables.deleteRestaurantTable(*a->id), 1);
+    const User manager{.id = QStringLiteral("u-pos"), .roles = {QStringLiteral("posManage")}};
+    EXPECT_EQ(*tables.deleteRestaurantTable(manager, *a->id), 1);
     EXPECT_FALSE(tables.findRestaurantTable(*a->id));
     EXPECT_EQ(queuedRows(db()).back(), (QueuedRow{"restaurant_tables", *a->id, "DELETE"}));
-    EXPECT_EQ(tables.deleteRestaurantTable(QStringLiteral("nope")), 0);
+    EXPECT_EQ(*tables.deleteRestaurantTable(manager, QStringLiteral("nope")), 0);
 }
 
 TEST_F(SalesHelperTest, CloudSalesAreStoredAsSentAndDeletesTakeBackWhatTheyPosted)

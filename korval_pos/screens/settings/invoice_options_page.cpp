@@ -1,0 +1,164 @@
+#include "korval_pos/screens/settings/invoice_options_page.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/data_guard.h"
+#include "korval_pos/screens/settings/settings_switch.h"
+#include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/scroll_body.h"
+#include "korval_pos/widgets/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace korval {
+
+namespace {
+
+QWidget* card(QWidget* parent, QVBoxLayout*& column)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("panelCard"));
+    theme::styleAsCard(w);
+    column = new QVBoxLayout(w);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
+    return w;
+}
+
+QLabel* heading(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;"));
+    return label;
+}
+
+}  // namespace
+
+InvoiceOptionsPage::InvoiceOptionsPage(AppProvider& app, QWidget* parent) : QWidget(parent), m_app(app)
+{
+    setObjectName(QStringLiteral("invoiceOptionsPage"));
+    (new QVBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(20);
+
+    // A switch row: the toggle mark, the title (and a line under it when given), the switch.
+    const auto switchRow = [body](QVBoxLayout* into, QLabel*& title, QLabel** hint, SettingsSwitch*& toggle,
+                                  const QString& name) {
+        auto* row = new QHBoxLayout;
+        auto* mark = new QLabel(QStringLiteral("⏻"), body);
+        mark->setStyleSheet(QStringLiteral("font-size: 20px; color: %1;").arg(theme::css(theme::kPrimary)));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        title = new QLabel(body);
+        title->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        texts->addWidget(title);
+        if (hint) {
+            *hint = new QLabel(body);
+            (*hint)->setStyleSheet(QStringLiteral("color: #757575;"));
+            texts->addWidget(*hint);
+        }
+        toggle = new SettingsSwitch(body);
+        toggle->setObjectName(name);
+        row->addWidget(mark);
+        row->addSpacing(8);
+        row->addLayout(texts, 1);
+        row->addWidget(toggle);
+        into->addLayout(row);
+    };
+    QVBoxLayout* fast = nullptr;
+    column->addWidget(card(body, fast));
+    m_fastHeading = heading(body);
+    fast->addWidget(m_fastHeading);
+    switchRow(fast, m_fastTitle, &m_fastHint, m_fastSell, QStringLiteral("fastSellSwitch"));
+
+    QVBoxLayout* order = nullptr;
+    column->addWidget(card(body, order));
+    m_orderHeading = heading(body);
+    order->addWidget(m_orderHeading);
+    switchRow(order, m_orderTitle, nullptr, m_orderNo, QStringLiteral("orderNoSwitch"));
+    m_counterLabel = new QLabel(body);
+    m_counterLabel->setStyleSheet(QStringLiteral("color: #424242; font-weight: 600;"));
+    order->addWidget(m_counterLabel);
+    auto* counterRow = new QHBoxLayout;
+    m_counter = new QLineEdit(body);
+    m_counter->setObjectName(QStringLiteral("orderNoCounter"));
+    m_counter->setMinimumHeight(40);
+    m_counter->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d{0,%1}").arg(kCounterDigits)), m_counter));
+    m_saveCounter = new QPushButton(body);
+    m_saveCounter->setObjectName(QStringLiteral("saveOrderNoCounter"));
+    m_saveCounter->setMinimumHeight(40);
+    counterRow->addWidget(m_counter, 1);
+    counterRow->addWidget(m_saveCounter);
+    order->addLayout(counterRow);
+    column->addStretch(1);
+    addScrollingBody(this, body);
+
+    // A switch is stored at once, the other values as they are.
+    const auto storeSwitch = [this](bool InvoiceOptionsDetails::*field, bool on) {
+        InvoiceOptionsDetails options = m_app.invoiceOptions();
+        options.*field = on;
+        guardData([&] { m_app.setInvoiceOptions(options); });
+        rebuild();
+    };
+    connect(m_fastSell, &SettingsSwitch::clicked, this,
+            [storeSwitch](bool on) { storeSwitch(&InvoiceOptionsDetails::fastSellMode, on); });
+    connect(m_orderNo, &SettingsSwitch::clicked, this,
+            [storeSwitch](bool on) { storeSwitch(&InvoiceOptionsDetails::orderNoEnabled, on); });
+    connect(m_counter, &QLineEdit::returnPressed, this, [this] { saveCounter(false); });
+    connect(m_saveCounter, &QPushButton::clicked, this, [this] { saveCounter(true); });
+    connect(&m_app, &AppProvider::changed, this, &InvoiceOptionsPage::rebuild);
+    rebuild();
+}
+
+void InvoiceOptionsPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_faded) return;
+    m_faded = true;
+    QTimer::singleShot(0, this, [this] { enterThenDropEffect(this, 600, QEasingCurve::OutCubic); });
+}
+
+void InvoiceOptionsPage::saveCounter(bool announce)
+{
+    if (!m_app.invoiceOptions().orderNoEnabled) return;
+    const QString text = m_counter->text().trimmed();
+    InvoiceOptionsDetails options = m_app.invoiceOptions();
+    options.orderNoCounter = text.isEmpty() ? 1 : text.toInt();
+    const bool stored = guardData([&] { m_app.setInvoiceOptions(options); });
+    rebuild();
+    if (stored && announce)
+        FloatingMessage::show(this, S::of().savedSuccessfully(), FloatingMessage::Kind::Success);
+}
+
+void InvoiceOptionsPage::rebuild()
+{
+    const S& s = S::of();
+    const InvoiceOptionsDetails& options = m_app.invoiceOptions();
+    m_fastHeading->setText(QStringLiteral("⚡ ") + s.fastSellMode());
+    // Crossed out while the mode is off.
+    m_fastHeading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;%1")
+                                     .arg(options.fastSellMode ? QString() : QStringLiteral(" text-decoration: line-through;")));
+    m_fastTitle->setText(s.fastSellMode());
+    m_fastHint->setText(s.fastSellHint());
+    m_fastSell->setChecked(options.fastSellMode);
+    m_orderHeading->setText(s.orderNoSettings());
+    m_orderTitle->setText(s.enableOrderNo());
+    m_orderNo->setChecked(options.orderNoEnabled);
+    m_counterLabel->setText(s.orderNoCounter());
+    m_counter->setText(QString::number(options.orderNoCounter));
+    m_counter->setEnabled(options.orderNoEnabled);
+    m_saveCounter->setText(s.save());
+    m_saveCounter->setEnabled(options.orderNoEnabled);
+}
+
+}  // namespace korval
