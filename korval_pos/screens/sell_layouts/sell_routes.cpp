@@ -16,9 +16,12 @@
 #include "korval_pos/widgets/sell/cart_summary.h"
 #include "korval_pos/widgets/sell/item_lookup.h"
 #include "korval_pos/widgets/sell/product_pane.h"
+#include "korval_pos/widgets/sell/restaurant_bar.h"
 #include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/tables/tables_dialog.h"
 
 #include <QLayout>
+#include <QTimer>
 
 #include <memory>
 
@@ -39,6 +42,16 @@ void fillSlots(SellScreen& screen, AppContext& context, SellTabsProvider& tabs)
     screen.productSearchBarSlot()->setFixedHeight(0);
     put(screen.cartSearchBarSlot(), cartSearch);
     put(screen.cartSummarySlot(), new CartSummary(context.app, tabs, context.modals));
+    auto* bar = new RestaurantBar(*context.app.database().restaurantTableHelper, tabs,
+                                  [&context](RestaurantBar::Picked answer) {
+                                      TablesDialog::ask(context.modals, context.app.database(),
+                                                        [answer](std::optional<TablePickResult> picked) {
+                                                            if (picked) answer(picked->table, picked->openSale);
+                                                        });
+                                  });
+    put(screen.restaurantBarSlot(), bar);
+    // The tables are read once the screen has drawn its first frame.
+    QTimer::singleShot(0, bar, &RestaurantBar::load);
 
     const auto add = [&screen](const Item& item) { screen.addItemToActiveTab(item); };
     const auto label = [&screen](const QString& code) { screen.handleBarcode(code); };

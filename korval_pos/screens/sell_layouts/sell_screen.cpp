@@ -279,6 +279,7 @@ void SellScreen::setBusy(bool busy)
     m_busy = busy;
     // The tab being sold stays the active one and keeps its lines until the sale ends.
     m_tabBar->setEnabled(!busy);
+    m_restaurantSlot->setEnabled(!busy);
     refresh();
 }
 
