@@ -34,7 +34,7 @@ const QColor kDebitOrange(0xEF, 0x6C, 0x00);
 
 PriceNoteDialog::PriceNoteDialog(Kind kind, AppProvider& app, const Sell& sale, QWidget* parent)
     : FormFrame(kind == Kind::Credit ? QStringLiteral("creditNoteDialog") : QStringLiteral("debitNoteDialog"),
-                Look{.icon = kind == Kind::Credit ? QStringLiteral("🧾") : QStringLiteral("⊕"),
+                Look{.icon = kind == Kind::Credit ? QStringLiteral("⊖") : QStringLiteral("⊕"),
                      .primary = kind == Kind::Credit ? kCreditGreen : kDebitOrange,
                      .primaryDark = kind == Kind::Credit ? QColor(0x1B, 0x5E, 0x20) : QColor(0xBF, 0x36, 0x0C),
                      .scrolls = true},
@@ -43,6 +43,8 @@ PriceNoteDialog::PriceNoteDialog(Kind kind, AppProvider& app, const Sell& sale, 
 {
     setMinimumWidth(560);
     setMaximumWidth(560);
+    // Room for a line, its card and the summary without scrolling on a laptop screen.
+    setMinimumHeight(680);
     QVBoxLayout* c = content();
     QWidget* host = contentWidget();
     auto* saleBox = tintedBox(host, QStringLiteral("#E3F2FD"));

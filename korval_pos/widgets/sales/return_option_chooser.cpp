@@ -72,10 +72,13 @@ ReturnOptionChooser::ReturnOptionChooser(bool mayCorrect, QWidget* parent) : Dia
 void ReturnOptionChooser::retranslate()
 {
     const S& s = S::of();
-    const auto caption = [](const QString& icon, const QString& title, const QString& hint) {
-        return icon + QStringLiteral("  ") + title + QStringLiteral("\n\n") + hint + QStringLiteral("\n\n→");
+    // The arrow points the way the text reads.
+    const QString forward = layoutDirection() == Qt::RightToLeft || !s.isEnglish() ? QStringLiteral("←")
+                                                                                  : QStringLiteral("→");
+    const auto caption = [&](const QString& icon, const QString& title, const QString& hint) {
+        return icon + QStringLiteral("  ") + title + QStringLiteral("\n\n") + hint + QStringLiteral("\n\n") + forward;
     };
-    m_credit->setText(caption(QStringLiteral("🧾"), s.correctCreditNote(), s.correctCreditNoteHint()));
+    m_credit->setText(caption(QStringLiteral("⊖"), s.correctCreditNote(), s.correctCreditNoteHint()));
     m_debit->setText(caption(QStringLiteral("⊕"), s.correctDebitNote(), s.correctDebitNoteHint()));
     m_return->setText(caption(QStringLiteral("↩"), s.correctReturn(), s.correctReturnHint()));
     m_cancel->setText(s.cancel());

@@ -43,6 +43,7 @@ SaleReturnDialog::SaleReturnDialog(AppProvider& app, const Sell& sale, QWidget* 
 {
     setMinimumWidth(700);
     setMaximumSize(700, 800);
+    setMinimumHeight(700);
     QVBoxLayout* c = content();
     QWidget* host = contentWidget();
     m_invoiceNo = styledLabel(host, QStringLiteral("font-size: 15px; font-weight: bold; color: #37474F;"));
@@ -286,7 +287,7 @@ void SaleReturnDialog::retranslate()
     for (std::size_t i = 0; i < m_tiles.size(); ++i) {
         const Tile& t = m_tiles[i];
         const SellItem& l = m_sale.items[i];
-        t.name->setText(l.name);
+        t.name->setText(s.isEnglish() && l.nameEn ? *l.nameEn : l.name);
         t.badge->setText(s.returnAlreadyReturned());
         t.unit->setText(s.returnUnitFormat().arg(s.isEnglish() && l.unitNameEn ? *l.unitNameEn : l.unitName));
         t.sold->setText(s.returnSoldFormat().arg(quantityText(l.qty), DoubleActions::formatCurrency(l.price)));

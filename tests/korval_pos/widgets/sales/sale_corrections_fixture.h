@@ -73,7 +73,7 @@ protected:
     }
     std::vector<Sell> documentsOf(const Sell& sale, const char* type)
     {
-        return sales().findSales(Filter("invoiceId = ? AND type = ?", {jText(*sale.id), QString::fromLatin1(type)}));
+        return sales().findSales(Filter("invoiceId = ? AND type = ?", {jText(*sale.id), jText(QString::fromLatin1(type))}));
     }
 };
 

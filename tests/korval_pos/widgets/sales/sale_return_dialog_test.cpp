@@ -57,7 +57,7 @@ TEST_F(SaleReturnDialogTest, PartialReturnsThenAllThatIsLeftAreStoredStockedAndP
             // Coffee is all back: its line cannot be chosen, and the full return offers tea alone.
             EXPECT_FALSE(dialog->quantityField(1)->isEnabled());
             EXPECT_TRUE(dialog->tileBadge(1)->isVisibleTo(dialog));
-            QTest::mouseClick(dialog->fullReturnSwitch(), Qt::LeftButton);
+            QTest::keyClick(dialog->fullReturnSwitch(), Qt::Key_Space);
             ASSERT_TRUE(dialog->fullReturnSwitch()->isChecked());
         }
         EXPECT_NEAR(dialog->figures().total, step.refund, 1e-9);
@@ -161,9 +161,9 @@ TEST_F(SaleReturnDialogTest, RefusalsShowTheirTextsAndWriteNothing)
 TEST_F(SaleReturnDialogTest, AFailedLoadOffersNothing)
 {
     const Sell sale = sell({line(QStringLiteral("tea-piece"), 3)});
-    db().executeScript(QStringLiteral("ALTER TABLE sales_items RENAME TO sales_items_away;"));
+    db().executeScript(QStringLiteral("ALTER TABLE sales RENAME TO sales_away;"));
     SaleReturnDialog* dialog = open(sale);
-    db().executeScript(QStringLiteral("ALTER TABLE sales_items_away RENAME TO sales_items;"));
+    db().executeScript(QStringLiteral("ALTER TABLE sales_away RENAME TO sales;"));
     EXPECT_TRUE(dialog->loadError()->isVisibleTo(dialog));
     EXPECT_TRUE(dialog->loadError()->text().endsWith(QStringLiteral("Error loading data")));
     EXPECT_FALSE(dialog->quantityField(0)->isEnabled());
