@@ -192,10 +192,8 @@ void PriceNoteDialog::save()
     const S& s = S::of();
     const bool credit = m_kind == Kind::Credit;
     const auto refuse = [this](const QString& text) { showSaveFailed(text); };
-    if (!correction::mayCorrect(m_app)) return refuse(refusalText(correction::missingRoleRefusal()));
+    if (const auto why = correction::whyNotNow(m_app, m_loaded)) return refuse(*why);
     const std::optional<User> user = m_app.user();
-    if (!user) return refuse(s.returnUserNotFound());
-    if (!m_loaded) return refuse(s.listLoadFailed());
     const Figures f = figures();
     if (!(f.total > 0)) return refuse(credit ? s.noteCreditNothing() : s.noteDebitNothing());
     // Returns and credit notes together never give back more than the sale took.

@@ -16,6 +16,15 @@ bool mayCorrect(const AppProvider& app) { return app.hasAnyRole({QString::fromLa
 
 Refusal missingRoleRefusal() { return Refusal{RefusalCode::MissingRole, {QString::fromLatin1(kRole)}}; }
 
+std::optional<QString> whyNotNow(const AppProvider& app, bool loaded)
+{
+    const S& s = S::of();
+    if (!mayCorrect(app)) return refusalText(missingRoleRefusal());
+    if (!app.user()) return s.returnUserNotFound();
+    if (!loaded) return s.listLoadFailed();
+    return std::nullopt;
+}
+
 bool isCorrectable(const Sell& sale)
 {
     return sale.id && sale.status != QLatin1String("open") && sale.type != QLatin1String("Return") &&

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -21,6 +23,10 @@ inline constexpr const char* kRole = "sellEdit";
 bool mayCorrect(const AppProvider& app);
 // A refusal naming the missing role, for a click that slipped past a disabled button.
 Refusal missingRoleRefusal();
+
+// Why no correction can be sent now: the role missing, nobody signed in, or what the
+// sale has left unknown (`loaded` false); none when one can.
+std::optional<QString> whyNotNow(const AppProvider& app, bool loaded);
 
 // A stored sale: neither an open table order nor itself a return or a note.
 bool isCorrectable(const Sell& sale);

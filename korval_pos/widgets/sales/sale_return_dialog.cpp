@@ -235,10 +235,8 @@ void SaleReturnDialog::save()
     if (isSaving() || isClosing()) return;
     const S& s = S::of();
     const auto refuse = [this](const QString& text) { showSaveFailed(text); };
-    if (!correction::mayCorrect(m_app)) return refuse(refusalText(correction::missingRoleRefusal()));
+    if (const auto why = correction::whyNotNow(m_app, m_loaded)) return refuse(*why);
     const std::optional<User> user = m_app.user();
-    if (!user) return refuse(s.returnUserNotFound());
-    if (!m_loaded) return refuse(s.listLoadFailed());
     const Figures f = figures();
     // Returns and credit notes together never give back more than the sale took.
     if (f.total + m_earlier > m_sale.total + correction::kCent) return refuse(s.returnAboveSaleTotal());
