@@ -19,6 +19,7 @@
 #include "korval_pos/l10n/products_texts.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/l10n/restaurant_bar_texts.h"
+#include "korval_pos/l10n/returns_texts.h"
 #include "korval_pos/l10n/search_dialog_texts.h"
 #include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/l10n/settings_texts.h"
@@ -58,7 +59,8 @@
     KORVAL_PAYMENT_TEXTS(X) \
     KORVAL_RESTAURANT_BAR_TEXTS(X) \
     KORVAL_PRICE_PREVIEW_TEXTS(X) \
-    KORVAL_TABLES_TEXTS(X)
+    KORVAL_TABLES_TEXTS(X) \
+    KORVAL_RETURNS_TEXTS(X)
 
 namespace korval {
 

@@ -276,7 +276,8 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, 
         // transaction so that nothing can come between them.
         SqliteDatabase::Transaction tx(database());
         const std::optional<Sell> source = findSale(saleId);
-        if (!source) {
+        // An open table order is not a sale yet: there is nothing to correct.
+        if (!source || source->status == QLatin1String("open")) {
             reportValidationError(kSales, QString(), QStringLiteral("Original sale not found"));
             return Refusal{RefusalCode::RecordMissing};
         }

@@ -105,6 +105,9 @@ public:
     // the line they name; those stored before lines were named count against the lines
     // of their item and unit in line order, each up to its quantity.
     QHash<QString, double> getReturnedQuantitiesByLine(const Sell& source) const;
+    // What the returns and credit notes of the sale have given back so far (positive);
+    // with a new one it may not pass the sale's total.
+    double earlierCorrections(const QString& saleId) const;
 
     // Every problem in a fixed order; empty when the document may be written.
     WriteProblems validateReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
@@ -175,7 +178,6 @@ private:
     // Inserts the lines under the document; a line still carrying the id of a stored
     // line gets a new one. Returns the lines as written.
     std::vector<SellItem> insertLines(const QString& documentId, const std::vector<SellItem>& lines);
-    double earlierCorrections(const QString& saleId) const;
 
     Ledger& m_ledger;
     DocumentCounters& m_counters;

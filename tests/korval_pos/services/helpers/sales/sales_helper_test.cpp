@@ -768,6 +768,22 @@ TEST_F(SalesHelperTest, EachRefusedCorrectionGivesItsReasonInBothLanguagesAndWri
     }
 }
 
+TEST_F(SalesHelperTest, AnOpenTableOrderCannotBeReturnedOrCredited)
+{
+    Sell order{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"),
+               .total = 57.5, .tableId = QStringLiteral("t1"), .items = {piece(5)}};
+    const auto open = sales().upsertOpenSale(order);
+    ASSERT_TRUE(open);
+    const QString id = *open->id;
+    const QString before = snapshot();
+    const Refusals notASale{{RefusalCode::RecordMissing}};
+    EXPECT_EQ(sales().processReturn(clerk, false, id, QString(), {piece(1)}).refusals(), notASale);
+    EXPECT_EQ(sales().processReturn(clerk, true, id, QString(), {}).refusals(), notASale);
+    EXPECT_EQ(sales().createCreditNote(clerk, {piece(5, 1, 0.15)}, id, QString()).refusals(), notASale);
+    EXPECT_EQ(sales().createDebitNote(clerk, {piece(5, 1, 0.15)}, id, QString()).refusals(), notASale);
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(SalesHelperTest, OpenTableOrdersAreSavedInPlaceAndNeverPosted)
 {
     const QString before = storedCounter("currentSell");

@@ -1,0 +1,18 @@
+#pragma once
+// Lowering the unit prices of a saved sale's lines after the fact: a credit note.
+#include "korval_pos/widgets/sales/price_note_dialog.h"
+
+namespace korval {
+
+class CreditNoteDialog : public PriceNoteDialog {
+    Q_OBJECT
+public:
+    CreditNoteDialog(AppProvider& app, const Sell& sale, QWidget* parent = nullptr)
+        : PriceNoteDialog(Kind::Credit, app, sale, parent)
+    {
+    }
+    static CreditNoteDialog* ask(ModalHost& modals, AppProvider& app, const Sell& sale,
+                                 std::function<void(bool changed)> done);
+};
+
+}  // namespace korval

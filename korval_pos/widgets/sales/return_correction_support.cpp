@@ -1,0 +1,75 @@
+#include "korval_pos/widgets/sales/return_correction_support.h"
+
+#include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_shared/utils/extensions.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpressionValidator>
+
+namespace korval::correction {
+
+bool mayCorrect(const AppProvider& app) { return app.hasAnyRole({QString::fromLatin1(kRole)}); }
+
+Refusal missingRoleRefusal() { return Refusal{RefusalCode::MissingRole, {QString::fromLatin1(kRole)}}; }
+
+std::optional<QString> whyNotNow(const AppProvider& app, bool loaded)
+{
+    const S& s = S::of();
+    if (!mayCorrect(app)) return refusalText(missingRoleRefusal());
+    if (!app.user()) return s.returnUserNotFound();
+    if (!loaded) return s.listLoadFailed();
+    return std::nullopt;
+}
+
+bool isCorrectable(const Sell& sale)
+{
+    return sale.id && sale.status != QLatin1String("open") && sale.type != QLatin1String("Return") &&
+           sale.type != QLatin1String("CreditNote") && sale.type != QLatin1String("DebitNote");
+}
+
+QString refusedText(const QString& failure, const Refusals& refusals)
+{
+    QStringList reasons;
+    for (const Refusal& r : refusals) reasons << refusalText(r);
+    return reasons.isEmpty() ? failure : failure + QStringLiteral(": ") + reasons.join(QStringLiteral(", "));
+}
+
+QString quantityText(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
+    return text;
+}
+
+QString money(double value) { return DoubleActions::formatCurrency(value) + QLatin1Char(' ') + S::of().currencySign(); }
+
+void acceptDecimalsOnly(QLineEdit* field)
+{
+    static const QRegularExpression decimal(QStringLiteral("^\\d*\\.?\\d*$"));
+    field->setValidator(new QRegularExpressionValidator(decimal, field));
+    // Numbers read left to right in both languages.
+    field->setLayoutDirection(Qt::LeftToRight);
+}
+
+QLabel* styledLabel(QWidget* parent, const QString& style, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(style);
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget* tintedBox(QWidget* parent, const QString& background)
+{
+    auto* box = new QWidget(parent);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setObjectName(QStringLiteral("correctionBox"));
+    box->setStyleSheet(QStringLiteral("#correctionBox { background: %1; border-radius: 10px; }").arg(background));
+    return box;
+}
+
+}  // namespace korval::correction

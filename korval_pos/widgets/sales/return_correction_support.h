@@ -1,0 +1,50 @@
+#pragma once
+// What the chooser and the three correction dialogs of a saved sale share: who may
+// correct, which sales can be corrected, and how amounts, quantities and refusals read.
+#include "korval_pos/services/outcome.h"
+#include "korval_shared/models/sell.h"
+
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace korval {
+
+class AppProvider;
+
+namespace correction {
+
+// The role that starts a return or a note; without it the actions stay disabled.
+inline constexpr const char* kRole = "sellEdit";
+bool mayCorrect(const AppProvider& app);
+// A refusal naming the missing role, for a click that slipped past a disabled button.
+Refusal missingRoleRefusal();
+
+// Why no correction can be sent now: the role missing, nobody signed in, or what the
+// sale has left unknown (`loaded` false); none when one can.
+std::optional<QString> whyNotNow(const AppProvider& app, bool loaded);
+
+// A stored sale: neither an open table order nor itself a return or a note.
+bool isCorrectable(const Sell& sale);
+
+// "Failed to process return: <reason>, <reason>", the reasons in the active language.
+QString refusedText(const QString& failure, const Refusals& refusals);
+// Shortest form that reads back to the number, whole numbers with ".0": 3.0, 2.5.
+QString quantityText(double value);
+// "1,234.50 SDG" in the active language.
+QString money(double value);
+// Amounts compared with a sale's total are sums of doubles; a hair above is not above.
+inline constexpr double kCent = 0.005;
+
+// The field takes digits and at most one decimal point.
+void acceptDecimalsOnly(QLineEdit* field);
+QLabel* styledLabel(QWidget* parent, const QString& style, const QString& text = {});
+// A rounded box of one colour (object name "correctionBox") for a group of lines.
+QWidget* tintedBox(QWidget* parent, const QString& background);
+
+}  // namespace correction
+}  // namespace korval

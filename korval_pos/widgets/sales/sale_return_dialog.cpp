@@ -1,0 +1,348 @@
+#include "korval_pos/widgets/sales/sale_return_dialog.h"
+
+#include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/sales/return_correction_support.h"
+#include "korval_shared/utils/extensions.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korval {
+
+using correction::money;
+using correction::quantityText;
+using correction::styledLabel;
+using correction::tintedBox;
+
+namespace {
+
+const QString kBox = QStringLiteral("background: %1; border-radius: 10px; padding: 10px; color: %2;");
+
+}  // namespace
+
+SaleReturnDialog::SaleReturnDialog(AppProvider& app, const Sell& sale, QWidget* parent)
+    : FormFrame(QStringLiteral("saleReturnDialog"),
+                Look{.icon = QStringLiteral("↩"), .primary = QColor(0xD8, 0x1B, 0x60), .primaryDark = QColor(0x1E, 0x88, 0xE5),
+                     .scrolls = true},
+                parent),
+      m_app(app), m_sale(sale)
+{
+    setMinimumWidth(700);
+    setMaximumSize(700, 800);
+    setMinimumHeight(700);
+    QVBoxLayout* c = content();
+    QWidget* host = contentWidget();
+    m_invoiceNo = styledLabel(host, QStringLiteral("font-size: 15px; font-weight: bold; color: #37474F;"));
+    m_originalAmount = styledLabel(host, QStringLiteral("font-size: 14px; color: #546E7A;"));
+    c->addWidget(m_invoiceNo);
+    c->addWidget(m_originalAmount);
+    m_loadError = styledLabel(host, kBox.arg(QStringLiteral("#FFEBEE"), QStringLiteral("#C62828")));
+    m_loadError->hide();
+    c->addWidget(m_loadError);
+    m_banner = styledLabel(host, kBox.arg(QStringLiteral("#FFEBEE"), QStringLiteral("#C62828")));
+    m_banner->hide();
+    c->addWidget(m_banner);
+
+    m_detailsTitle = styledLabel(host, QStringLiteral("font-weight: bold; font-size: 14px; color: #37474F;"));
+    m_details = styledLabel(host, kBox.arg(QStringLiteral("#F5F7FA"), QStringLiteral("#37474F")));
+    m_details->setTextFormat(Qt::RichText);
+    c->addWidget(m_detailsTitle);
+    c->addWidget(m_details);
+
+    auto* fullBox = tintedBox(host, QStringLiteral("#EDE7F6"));
+    auto* fullRow = new QVBoxLayout(fullBox);
+    fullRow->setContentsMargins(12, 8, 12, 8);
+    m_full = new QCheckBox(fullBox);
+    m_full->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px; color: #4527A0;"));
+    m_fullHint = styledLabel(fullBox, QStringLiteral("color: #5E35B1; font-size: 12px;"));
+    fullRow->addWidget(m_full);
+    fullRow->addWidget(m_fullHint);
+    c->addWidget(fullBox);
+
+    m_selectTitle = styledLabel(host, QStringLiteral("font-weight: bold; font-size: 14px; color: #37474F;"));
+    c->addWidget(m_selectTitle);
+    for (int i = 0; i < static_cast<int>(m_sale.items.size()); ++i) buildTile(i);
+
+    m_summaryBox = tintedBox(host, QStringLiteral("#E8F5E9"));
+    auto* summary = new QVBoxLayout(m_summaryBox);
+    summary->setContentsMargins(12, 10, 12, 10);
+    m_summaryTitle = styledLabel(m_summaryBox, QStringLiteral("font-weight: bold; color: #2E7D32;"));
+    m_summarySubtotal = styledLabel(m_summaryBox, QStringLiteral("color: #37474F;"));
+    m_summaryTax = styledLabel(m_summaryBox, QStringLiteral("color: #37474F;"));
+    m_summaryDiscount = styledLabel(m_summaryBox, QStringLiteral("color: #37474F;"));
+    m_summaryTotal = styledLabel(m_summaryBox, QStringLiteral("color: #2E7D32; font-weight: bold; font-size: 15px;"));
+    m_refund = styledLabel(m_summaryBox, QStringLiteral("background: #C8E6C9; border-radius: 8px; padding: 6px;"
+                                                         " color: #1B5E20; font-weight: bold;"));
+    for (QLabel* l : {m_summaryTitle, m_summarySubtotal, m_summaryTax, m_summaryDiscount, m_summaryTotal, m_refund})
+        summary->addWidget(l);
+    c->addWidget(m_summaryBox);
+
+    m_reasonTitle = styledLabel(host, QStringLiteral("font-weight: bold; color: #37474F;"));
+    m_reason = new QPlainTextEdit(host);
+    m_reason->setFixedHeight(70);
+    m_reason->setPlainText(S::of().returnDefaultReason());
+    c->addWidget(m_reasonTitle);
+    c->addWidget(m_reason);
+    c->addStretch(1);
+
+    connect(m_full, &QCheckBox::toggled, this, [this](bool on) {
+        // Either way the lines start again from nothing chosen.
+        std::fill(m_chosen.begin(), m_chosen.end(), 0.0);
+        for (Tile& t : m_tiles) t.field->clear();
+        (void)on;
+        refresh();
+    });
+    load();
+    retranslate();
+}
+
+SaleReturnDialog* SaleReturnDialog::ask(ModalHost& modals, AppProvider& app, const Sell& sale,
+                                        std::function<void(bool changed)> done)
+{
+    auto* dialog = new SaleReturnDialog(app, sale);
+    modals.open(dialog, [done](const QVariant& result) {
+        if (done) done(result.toBool());
+    });
+    return dialog;
+}
+
+void SaleReturnDialog::load()
+{
+    const std::size_t n = m_sale.items.size();
+    m_returned.assign(n, 0);
+    m_remaining.assign(n, 0);
+    m_chosen.assign(n, 0);
+    try {
+        SalesHelper& sales = *m_app.database().salesHelper;
+        const QHash<QString, double> byLine = sales.getReturnedQuantitiesByLine(m_sale);
+        m_earlier = sales.earlierCorrections(*m_sale.id);
+        for (std::size_t i = 0; i < n; ++i) {
+            const SellItem& l = m_sale.items[i];
+            m_returned[i] = l.id ? byLine.value(*l.id, 0) : 0;
+            m_remaining[i] = std::clamp(l.qty - m_returned[i], 0.0, std::max(l.qty, 0.0));
+        }
+        m_loaded = true;
+    } catch (const std::exception&) {
+        // Nothing is offered when what is left is unknown.
+        m_loaded = false;
+    }
+}
+
+void SaleReturnDialog::buildTile(int line)
+{
+    QWidget* host = contentWidget();
+    Tile t{};
+    t.widget = tintedBox(host, QStringLiteral("#FAFAFA"));
+    auto* grid = new QGridLayout(t.widget);
+    grid->setContentsMargins(12, 10, 12, 10);
+    grid->setHorizontalSpacing(16);
+    auto* left = new QVBoxLayout();
+    auto* nameRow = new QHBoxLayout();
+    t.name = styledLabel(t.widget, QStringLiteral("font-weight: bold; font-size: 14px; color: #263238;"));
+    t.badge = styledLabel(t.widget, QStringLiteral("background: #E53935; color: white; border-radius: 6px;"
+                                                   " padding: 2px 6px; font-size: 11px;"));
+    t.badge->setWordWrap(false);
+    nameRow->addWidget(t.name, 1);
+    nameRow->addWidget(t.badge);
+    left->addLayout(nameRow);
+    t.unit = styledLabel(t.widget, QStringLiteral("color: #607D8B; font-size: 12px;"));
+    t.sold = styledLabel(t.widget, QStringLiteral("background: #E3F2FD; color: #1565C0; border-radius: 6px; padding: 4px;"));
+    t.totalPrice = styledLabel(t.widget, QStringLiteral("color: #1565C0; font-weight: bold;"));
+    t.returned = styledLabel(t.widget, QStringLiteral("background: #FFF3E0; color: #E65100; border-radius: 6px;"
+                                                      " padding: 3px 6px; font-size: 12px;"));
+    for (QLabel* l : {t.unit, t.sold, t.totalPrice, t.returned}) left->addWidget(l);
+    grid->addLayout(left, 0, 0);
+    auto* right = new QVBoxLayout();
+    t.qtyLabel = styledLabel(t.widget, QStringLiteral("color: #455A64; font-size: 12px;"));
+    t.field = new QLineEdit(t.widget);
+    t.field->setFixedWidth(80);
+    t.field->setAlignment(Qt::AlignCenter);
+    t.field->setPlaceholderText(QStringLiteral("0"));
+    correction::acceptDecimalsOnly(t.field);
+    t.max = styledLabel(t.widget, QStringLiteral("color: #78909C; font-size: 11px;"));
+    t.amount = styledLabel(t.widget, QStringLiteral("color: #2E7D32; font-weight: bold;"));
+    for (QWidget* w : std::initializer_list<QWidget*>{t.qtyLabel, t.field, t.max, t.amount}) right->addWidget(w);
+    grid->addLayout(right, 0, 1, Qt::AlignTop);
+    grid->setColumnStretch(0, 1);
+    content()->addWidget(t.widget);
+    connect(t.field, &QLineEdit::textEdited, this, [this, line](const QString& text) { quantityEdited(line, text); });
+    m_tiles.push_back(t);
+}
+
+void SaleReturnDialog::quantityEdited(int line, const QString& text)
+{
+    bool ok = false;
+    const double typed = text.toDouble(&ok);
+    const double value = ok && std::isfinite(typed) ? typed : 0;
+    if (value > m_remaining[line]) {
+        // More than is left: the keystroke is refused and the previous quantity stays.
+        const QString previous = m_chosen[line] > 0 ? QString::number(m_chosen[line], 'g', 15) : QString();
+        m_tiles[line].field->setText(previous);
+        return;
+    }
+    m_chosen[line] = value;
+    refresh();
+}
+
+bool SaleReturnDialog::nothingReturnedYet() const
+{
+    return std::all_of(m_returned.begin(), m_returned.end(), [](double r) { return r <= 0; });
+}
+
+std::vector<SellItem> SaleReturnDialog::returnLines() const
+{
+    std::vector<SellItem> lines;
+    if (!m_loaded) return lines;
+    for (std::size_t i = 0; i < m_sale.items.size(); ++i) {
+        const double qty = m_full->isChecked() ? m_remaining[i] : m_chosen[i];
+        if (!(qty > 0)) continue;
+        SellItem copy = m_sale.items[i];
+        copy.sourceLineId = copy.id;
+        copy.id.reset();
+        copy.qty = qty;
+        lines.push_back(std::move(copy));
+    }
+    return lines;
+}
+
+SaleReturnDialog::Figures SaleReturnDialog::figures() const
+{
+    if (!m_loaded) return {};
+    // A whole sale not yet touched gives back its own figures, fees included.
+    if (m_full->isChecked() && nothingReturnedYet() && !m_sale.items.empty())
+        return {m_sale.total - m_sale.tax + m_sale.discount, m_sale.tax, m_sale.discount, m_sale.total};
+    const std::vector<SellItem> lines = returnLines();
+    return {SalesHelper::calculateSubtotal(lines), SalesHelper::calculateTotalTax(lines),
+            SalesHelper::calculateTotalDiscount(lines), SalesHelper::calculateTotalWithTax(lines)};
+}
+
+void SaleReturnDialog::save()
+{
+    if (isSaving() || isClosing()) return;
+    const S& s = S::of();
+    const auto refuse = [this](const QString& text) { showSaveFailed(text); };
+    if (const auto why = correction::whyNotNow(m_app, m_loaded)) return refuse(*why);
+    const std::optional<User> user = m_app.user();
+    const Figures f = figures();
+    // Returns and credit notes together never give back more than the sale took.
+    if (f.total + m_earlier > m_sale.total + correction::kCent) return refuse(s.returnAboveSaleTotal());
+    if (!(f.total > 0)) return refuse(s.returnNothingSelected());
+
+    const bool full = m_full->isChecked();
+    beginSaving();
+    try {
+        const Outcome<Sell> stored = m_app.database().salesHelper->processReturn(
+            *user, full, *m_sale.id, m_reason->toPlainText(), full ? std::vector<SellItem>{} : returnLines());
+        endSaving();
+        if (!stored) return refuse(correction::refusedText(s.returnFailed(), stored.refusals()));
+        FloatingMessage::show(this, s.returnDoneFormat().arg(DoubleActions::formatCurrency(std::abs(stored->total))),
+                              FloatingMessage::Kind::Success);
+        done(true);
+    } catch (const std::exception& e) {
+        endSaving();
+        refuse(s.returnFailed() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void SaleReturnDialog::retranslate()
+{
+    const S& s = S::of();
+    setFrameTexts(s.returnTitle(), s.returnTitle());
+    m_invoiceNo->setText(s.returnInvoiceNoFormat().arg(m_sale.invoiceNo));
+    m_originalAmount->setText(s.returnOriginalAmount() + money(m_sale.total));
+    m_loadError->setText(QStringLiteral("⚠  ") + s.listLoadFailed());
+    m_banner->setText(QStringLiteral("⚠  <b>") + s.returnFullyReturned().toHtmlEscaped() + QStringLiteral("</b><br>") +
+                      s.returnFullyReturnedHint().toHtmlEscaped());
+    m_detailsTitle->setText(s.returnSaleDetails());
+    QString details = s.returnSubtotalLabel() + QLatin1Char(' ') +
+                      money(m_sale.total - m_sale.tax + m_sale.discount) + QStringLiteral("<br>") +
+                      s.returnTaxLabel() + QLatin1Char(' ') + money(m_sale.tax);
+    if (m_sale.discount > 0)
+        details += QStringLiteral("<br>") + s.returnDiscountLabel() + QStringLiteral(" -") + money(m_sale.discount);
+    details += QStringLiteral("<hr><b>") + s.returnTotalLabel() + QLatin1Char(' ') + money(m_sale.total) +
+               QStringLiteral("</b>");
+    m_details->setText(details);
+    m_full->setText(s.returnFull());
+    m_fullHint->setText(s.returnFullHint());
+    m_selectTitle->setText(s.returnSelectItems());
+    m_summaryTitle->setText(s.returnSummary());
+    m_reasonTitle->setText(s.returnReason());
+    m_reason->setPlaceholderText(s.returnReasonHint());
+    for (std::size_t i = 0; i < m_tiles.size(); ++i) {
+        const Tile& t = m_tiles[i];
+        const SellItem& l = m_sale.items[i];
+        t.name->setText(s.isEnglish() && l.nameEn ? *l.nameEn : l.name);
+        t.badge->setText(s.returnAlreadyReturned());
+        t.unit->setText(s.returnUnitFormat().arg(s.isEnglish() && l.unitNameEn ? *l.unitNameEn : l.unitName));
+        t.sold->setText(s.returnSoldFormat().arg(quantityText(l.qty), DoubleActions::formatCurrency(l.price)));
+        t.totalPrice->setText(s.returnTotalPrice() + money(l.totalPrice()));
+        t.qtyLabel->setText(s.returnQty());
+    }
+    refresh();
+}
+
+void SaleReturnDialog::refresh()
+{
+    const S& s = S::of();
+    const bool full = m_full->isChecked();
+    const bool everythingBack =
+        m_loaded && std::all_of(m_remaining.begin(), m_remaining.end(), [](double r) { return r <= 0; });
+    m_loadError->setVisible(!m_loaded);
+    m_banner->setVisible(everythingBack);
+    m_full->setEnabled(m_loaded && !everythingBack);
+    m_selectTitle->setVisible(!full);
+    for (std::size_t i = 0; i < m_tiles.size(); ++i) {
+        const Tile& t = m_tiles[i];
+        const double left = m_remaining[i];
+        const bool exhausted = m_loaded && left <= 0;
+        t.widget->setVisible(!full);
+        t.badge->setVisible(exhausted);
+        t.returned->setVisible(m_returned[i] > 0);
+        t.returned->setText(s.returnAlreadyReturnedFormat().arg(quantityText(m_returned[i])) +
+                            (left > 0 ? QStringLiteral("   ") + s.returnRemainingFormat().arg(quantityText(left))
+                                      : QString()));
+        t.field->setEnabled(m_loaded && !exhausted);
+        t.max->setText(s.returnMaxFormat().arg(quantityText(left)));
+        t.widget->setStyleSheet(exhausted ? QStringLiteral("#correctionBox { background: #ECEFF1; border-radius: 10px; }"
+                                                           " QLabel { color: #9E9E9E; }")
+                                          : QStringLiteral("#correctionBox { background: #FAFAFA; border-radius: 10px;"
+                                                           " border: 1px solid #E0E0E0; }"));
+        const double chosen = m_chosen[i];
+        t.amount->setVisible(!full && chosen > 0);
+        if (chosen > 0) {
+            SellItem part = m_sale.items[i];
+            part.qty = chosen;
+            t.amount->setText(s.returnLineAmount() + money(SalesHelper::calculateTotalWithTax({part})));
+        }
+    }
+    const Figures f = figures();
+    m_summaryBox->setVisible(f.total > 0);
+    m_summarySubtotal->setText(s.returnSubtotal() + QLatin1Char(' ') + money(f.subtotal));
+    m_summaryTax->setText(s.returnTax() + QLatin1Char(' ') + money(f.tax));
+    m_summaryDiscount->setText(s.returnDiscount() + QStringLiteral(" -") + money(f.discount));
+    m_summaryDiscount->setVisible(f.discount > 0);
+    m_summaryTotal->setText(s.returnTotal() + QLatin1Char(' ') + money(f.total));
+    m_refund->setText(s.returnCustomerRefund() + money(f.total));
+    if (!isSaving()) {
+        saveButton()->setText(f.total > 0 ? s.returnProcessAmountFormat().arg(DoubleActions::formatCurrency(f.total),
+                                                                              s.currencySign())
+                                          : s.returnTitle());
+        saveButton()->setEnabled(m_loaded && f.total > 0 && correction::mayCorrect(m_app));
+    }
+}
+
+}  // namespace korval

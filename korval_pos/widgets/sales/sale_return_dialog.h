@@ -1,0 +1,103 @@
+#pragma once
+// Returning a saved sale, whole or line by line. The dialog shows what each line has
+// left to return, the refund as the data layer will store it, and hands the return to
+// the data layer, which checks it again, stores it, brings the stock back and posts it.
+// It closes with true once a return is stored; a refusal keeps it open.
+#include "korval_pos/widgets/dialogs/form_frame.h"
+#include "korval_shared/models/sell.h"
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace korval {
+
+class AppProvider;
+
+class SaleReturnDialog : public FormFrame {
+    Q_OBJECT
+public:
+    SaleReturnDialog(AppProvider& app, const Sell& sale, QWidget* parent = nullptr);
+
+    static SaleReturnDialog* ask(ModalHost& modals, AppProvider& app, const Sell& sale,
+                                 std::function<void(bool changed)> done);
+
+    // What the return would give back, as the data layer stores it.
+    struct Figures {
+        double subtotal = 0;
+        double tax = 0;
+        double discount = 0;
+        double total = 0;
+    };
+    Figures figures() const;
+
+    QCheckBox* fullReturnSwitch() const { return m_full; }
+    QLineEdit* quantityField(int line) const { return m_tiles.at(line).field; }
+    QLabel* tileAmount(int line) const { return m_tiles.at(line).amount; }
+    QLabel* tileTotalPrice(int line) const { return m_tiles.at(line).totalPrice; }
+    QLabel* tileBadge(int line) const { return m_tiles.at(line).badge; }
+    QLabel* summaryTax() const { return m_summaryTax; }
+    QLabel* summaryTotal() const { return m_summaryTotal; }
+    QLabel* loadError() const { return m_loadError; }
+    QLabel* fullyReturnedBanner() const { return m_banner; }
+    QPlainTextEdit* reasonField() const { return m_reason; }
+    double remaining(int line) const { return m_remaining.at(line); }
+
+    void save() override;
+    void retranslate() override;
+
+private:
+    struct Tile {
+        QWidget* widget;
+        QLabel* name;
+        QLabel* badge;
+        QLabel* unit;
+        QLabel* sold;
+        QLabel* totalPrice;
+        QLabel* returned;
+        QLabel* qtyLabel;
+        QLineEdit* field;
+        QLabel* max;
+        QLabel* amount;
+    };
+    void load();
+    void buildTile(int line);
+    void quantityEdited(int line, const QString& text);
+    // The lines the return would store: copies of the sale's lines naming them.
+    std::vector<SellItem> returnLines() const;
+    bool nothingReturnedYet() const;
+    void refresh();
+
+    AppProvider& m_app;
+    Sell m_sale;
+    bool m_loaded = false;
+    double m_earlier = 0;  // what returns and credit notes gave back before
+    std::vector<double> m_returned;
+    std::vector<double> m_remaining;
+    std::vector<double> m_chosen;
+    std::vector<Tile> m_tiles;
+    QLabel* m_invoiceNo;
+    QLabel* m_originalAmount;
+    QLabel* m_loadError;
+    QLabel* m_banner;
+    QLabel* m_detailsTitle;
+    QLabel* m_details;
+    QCheckBox* m_full;
+    QLabel* m_fullHint;
+    QLabel* m_selectTitle;
+    QWidget* m_summaryBox;
+    QLabel* m_summaryTitle;
+    QLabel* m_summarySubtotal;
+    QLabel* m_summaryTax;
+    QLabel* m_summaryDiscount;
+    QLabel* m_summaryTotal;
+    QLabel* m_refund;
+    QLabel* m_reasonTitle;
+    QPlainTextEdit* m_reason;
+};
+
+}  // namespace korval

@@ -1,0 +1,175 @@
+// Returning saved sales through the dialog: partial returns, then all that is left, each
+// checked in the database; the figures of a line; exhausted lines; the refusals of the
+// data layer and of the dialog, which write nothing; a failed load.
+#include "sale_corrections_fixture.h"
+
+#include "korval_pos/widgets/sales/sale_return_dialog.h"
+#include "korval_shared/models/stock_movement.h"
+#include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_shared/utils/extensions.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace korval::test {
+namespace {
+
+class SaleReturnDialogTest : public SaleCorrectionsFixture {
+protected:
+    SaleReturnDialog* open(const Sell& sale)
+    {
+        m_changed.reset();
+        return SaleReturnDialog::ask(window().modals(), app(), sale, [this](bool changed) { m_changed = changed; });
+    }
+    std::optional<bool> m_changed;
+};
+
+TEST_F(SaleReturnDialogTest, PartialReturnsThenAllThatIsLeftAreStoredStockedAndPosted)
+{
+    // Tea 5 × 11.50 and coffee 2 × 23.00 (tax included): 103.50.
+    const Sell sale = sell({line(QStringLiteral("tea-piece"), 5), line(QStringLiteral("coffee-cup"), 2)});
+    ASSERT_NEAR(sale.total, 103.5, 1e-9);
+    struct Step {
+        const char* name;
+        const char* teaQty;  // nullptr: full return
+        const char* coffeeQty;
+        double teaBack, coffeeBack, refund;
+    };
+    const Step steps[] = {
+        {"partial", "2", "", 2, 0, 23.0},
+        {"second partial", "1", "2", 1, 2, 57.5},
+        {"full of what is left", nullptr, nullptr, 2, 0, 23.0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const double tea = stockOf(QStringLiteral("tea")), coffee = stockOf(QStringLiteral("coffee"));
+        const long long before = movements();
+        SaleReturnDialog* dialog = open(sale);
+        if (step.teaQty) {
+            QTest::keyClicks(dialog->quantityField(0), QString::fromLatin1(step.teaQty));
+            QTest::keyClicks(dialog->quantityField(1), QString::fromLatin1(step.coffeeQty));
+        } else {
+            // Coffee is all back: its line cannot be chosen, and the full return offers tea alone.
+            EXPECT_FALSE(dialog->quantityField(1)->isEnabled());
+            EXPECT_TRUE(dialog->tileBadge(1)->isVisibleTo(dialog));
+            QTest::keyClick(dialog->fullReturnSwitch(), Qt::Key_Space);
+            ASSERT_TRUE(dialog->fullReturnSwitch()->isChecked());
+        }
+        EXPECT_NEAR(dialog->figures().total, step.refund, 1e-9);
+        ASSERT_TRUE(dialog->saveButton()->isEnabled());
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        ASSERT_EQ(m_changed, std::optional<bool>(true));
+        EXPECT_TRUE(floating(FloatingMessage::Kind::Success)
+                        .last()
+                        .endsWith(QStringLiteral("Return processed successfully. Refund amount: ") +
+                                  DoubleActions::formatCurrency(step.refund)));
+
+        const std::vector<Sell> returns = documentsOf(sale, "Return");
+        const Sell& back = returns.back();
+        EXPECT_NEAR(back.total, -step.refund, 1e-9);
+        EXPECT_NEAR(back.cash, -step.refund, 1e-9);
+        for (const SellItem& l : back.items) {
+            EXPECT_LT(l.qty, 0);
+            EXPECT_EQ(l.extras, QStringList{QStringLiteral("Customer return")});
+        }
+        EXPECT_NEAR(stockOf(QStringLiteral("tea")), tea + step.teaBack, 1e-9);
+        EXPECT_NEAR(stockOf(QStringLiteral("coffee")), coffee + step.coffeeBack, 1e-9);
+        const auto moves = service().stockMovementHelper->findStockMovements(
+            Filter("reference = ?", {jText(QStringLiteral("Return ") + back.invoiceNo)}), 0);
+        EXPECT_EQ(static_cast<long long>(moves.size()), movements() - before);
+        EXPECT_EQ(moves.size(), back.items.size());
+        for (const StockMovement& m : moves) EXPECT_EQ(m.type, QStringLiteral("IN"));
+        const double tax = std::round(step.refund / 1.15 * 0.15 * 100) / 100;
+        using Line = std::tuple<QString, double, double>;
+        EXPECT_EQ(entryOf(*back.id), (std::vector<Line>{{QStringLiteral("422"), step.refund - tax, 0},
+                                                        {QStringLiteral("216"), tax, 0},
+                                                        {QStringLiteral("12101"), 0, step.refund}}));
+    }
+
+    // Nothing is left: the banner shows and no return can be started.
+    SaleReturnDialog* spent = open(sale);
+    EXPECT_TRUE(spent->fullyReturnedBanner()->isVisibleTo(spent));
+    EXPECT_FALSE(spent->fullReturnSwitch()->isEnabled());
+    EXPECT_FALSE(spent->saveButton()->isEnabled());
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(spent->quantityField(i)->isEnabled());
+}
+
+TEST_F(SaleReturnDialogTest, ALineShowsItsReturnPerUnitTimesTheQuantity)
+{
+    // Sold 3 at 10.00 with 1.50 tax a unit; 2 come back.
+    const Sell sale = sell({line(QStringLiteral("tea-piece"), 3)});
+    SaleReturnDialog* dialog = open(sale);
+    EXPECT_EQ(dialog->tileTotalPrice(0)->text(), QStringLiteral("Total Price: 34.50 SDG"));
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    QTest::keyClicks(dialog->quantityField(0), QStringLiteral("2"));
+    EXPECT_EQ(dialog->tileAmount(0)->text(), QStringLiteral("Return: 23.00 SDG"));
+    EXPECT_EQ(dialog->summaryTax()->text(), QStringLiteral("Return Tax: 3.00 SDG"));
+    EXPECT_EQ(dialog->summaryTotal()->text(), QStringLiteral("Total Return Amount: 23.00 SDG"));
+    EXPECT_EQ(dialog->saveButton()->text(), QStringLiteral("Process Return (23.00 SDG)"));
+
+    // More than was sold, letters and a second point are refused; the 2 stays.
+    QTest::keyClicks(dialog->quantityField(0), QStringLiteral("5a."));
+    EXPECT_EQ(dialog->quantityField(0)->text(), QStringLiteral("2."));
+    QTest::keyClicks(dialog->quantityField(0), QStringLiteral("5."));
+    EXPECT_EQ(dialog->quantityField(0)->text(), QStringLiteral("2.5"));
+    EXPECT_NEAR(dialog->figures().total, 2.5 * 11.5, 1e-9);
+    // A cleared field chooses nothing.
+    dialog->quantityField(0)->selectAll();
+    QTest::keyClick(dialog->quantityField(0), Qt::Key_Backspace);
+    EXPECT_DOUBLE_EQ(dialog->figures().total, 0);
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+}
+
+TEST_F(SaleReturnDialogTest, RefusalsShowTheirTextsAndWriteNothing)
+{
+    const Sell old = sell({line(QStringLiteral("tea-piece"), 3)}, 31);
+    const Sell credited = sell({line(QStringLiteral("tea-piece"), 2)});
+    // 13.80 credited of 23.00: one more unit back (11.50) would give more than was paid.
+    SellItem credit = priced(QStringLiteral("tea-piece"), 2, 6);
+    ASSERT_TRUE(sales().createCreditNote(*app().user(), {credit}, *credited.id, QString()));
+    struct Case {
+        const char* name;
+        Sell sale;
+        QString message;
+    };
+    const Case cases[] = {
+        {"31 days old", old, QStringLiteral("Failed to process return: Return period expired (30 days limit)")},
+        {"above the sale with its credit note", credited, QStringLiteral("Return amount cannot exceed original sale total")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long docs = documents(), moves = movements();
+        const double tea = stockOf(QStringLiteral("tea"));
+        SaleReturnDialog* dialog = open(c.sale);
+        QTest::keyClicks(dialog->quantityField(0), QStringLiteral("1"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        EXPECT_TRUE(floating(FloatingMessage::Kind::Error).last().endsWith(c.message));
+        EXPECT_FALSE(m_changed);
+        EXPECT_EQ(window().modals().topCard(), dialog);
+        EXPECT_EQ(documents(), docs);
+        EXPECT_EQ(movements(), moves);
+        EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("tea")), tea);
+        dialog->done();
+    }
+}
+
+TEST_F(SaleReturnDialogTest, AFailedLoadOffersNothing)
+{
+    const Sell sale = sell({line(QStringLiteral("tea-piece"), 3)});
+    db().executeScript(QStringLiteral("ALTER TABLE sales RENAME TO sales_away;"));
+    SaleReturnDialog* dialog = open(sale);
+    db().executeScript(QStringLiteral("ALTER TABLE sales_away RENAME TO sales;"));
+    EXPECT_TRUE(dialog->loadError()->isVisibleTo(dialog));
+    EXPECT_TRUE(dialog->loadError()->text().endsWith(QStringLiteral("Error loading data")));
+    EXPECT_FALSE(dialog->quantityField(0)->isEnabled());
+    EXPECT_FALSE(dialog->fullReturnSwitch()->isEnabled());
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+}
+
+}  // namespace
+}  // namespace korval::test
