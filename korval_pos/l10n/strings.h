@@ -18,6 +18,7 @@
 #include "korval_pos/l10n/products_texts.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/l10n/restaurant_bar_texts.h"
+#include "korval_pos/l10n/sales_list_texts.h"
 #include "korval_pos/l10n/search_dialog_texts.h"
 #include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/l10n/settings_texts.h"
@@ -54,7 +55,8 @@
     KORVAL_LINE_EDIT_TEXTS(X) \
     KORVAL_CHECKOUT_TEXTS(X) \
     KORVAL_PAYMENT_TEXTS(X) \
-    KORVAL_RESTAURANT_BAR_TEXTS(X)
+    KORVAL_RESTAURANT_BAR_TEXTS(X) \
+    KORVAL_SALES_LIST_TEXTS(X)
 
 namespace korval {
 

@@ -15,11 +15,9 @@
 #include "korval_pos/widgets/dialogs/view_invoice.h"
 #include "korval_shared/utils/log.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -237,18 +235,7 @@ void HomeScreen::endShift(const Session& shift, const DateTime& end, const QStri
 
 void HomeScreen::printReport(const QString& reportPath)
 {
-    // The printing program may take its time: it runs beside the window. Its cards are
-    // shown from the window's thread.
-    PrinterProgram& program = printerProgram()();
-    const std::vector<PosPrinter> printers = app().database().printersCache;
-    QThreadPool::globalInstance()->start([&program, printers, reportPath] {
-        const auto toWindow = [](const MessageData& message, bool isError) {
-            QMetaObject::invokeMethod(
-                qApp, [message, isError] { AlertStack::instance().showAlert(message, isError); }, Qt::QueuedConnection);
-        };
-        DocumentPrinter printer(program, toWindow);
-        printer.printFile(reportPath, printers);
-    });
+    printFileAside(printerProgram()(), app().database().printersCache, reportPath);
 }
 
 }  // namespace korval

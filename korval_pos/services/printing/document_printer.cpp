@@ -8,8 +8,10 @@
 #include "korval_shared/utils/log.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
 
 #include <exception>
 
@@ -320,6 +322,18 @@ bool DocumentPrinter::testPrinter(const PosPrinter& printer, const QByteArray& f
     const bool ok = !run(path, printer.address, printer.name);
     removeFile(path);
     return ok;
+}
+
+void printFileAside(PrinterProgram& program, std::vector<PosPrinter> printers, QString path)
+{
+    QThreadPool::globalInstance()->start([&program, printers = std::move(printers), path = std::move(path)] {
+        const auto toApp = [](const MessageData& message, bool isError) {
+            QMetaObject::invokeMethod(
+                qApp, [message, isError] { AlertStack::instance().showAlert(message, isError); }, Qt::QueuedConnection);
+        };
+        DocumentPrinter printer(program, toApp);
+        printer.printFile(path, printers);
+    });
 }
 
 }  // namespace korval

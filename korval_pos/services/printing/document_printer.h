@@ -115,4 +115,9 @@ private:
     A4BondLayout m_a4BondLayout;
 };
 
+// Prints an existing PDF on the primary printer beside the calling thread (the printing
+// program may take its time). Its cards (no primary printer, a failed run) go to the
+// process-wide AlertStack from the application's thread.
+void printFileAside(PrinterProgram& program, std::vector<PosPrinter> printers, QString path);
+
 }  // namespace korval
