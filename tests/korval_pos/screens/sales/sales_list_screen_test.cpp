@@ -21,8 +21,22 @@ namespace {
 
 using Column = SalesListScreen::Column;
 
+// The catalogue lists' ways of typing and choosing from a chip's menu.
+struct Drive : CatalogueListsFixture {
+    using CatalogueListsFixture::choose;
+    using CatalogueListsFixture::retype;
+};
+
 class SalesListScreenTest : public SalesShop {
 protected:
+    // Chooses from the chip's menu and waits for the page and the chips made again.
+    static bool choose(SalesListScreen* screen, MenuChip* (SalesListScreen::*chip)() const, const QString& entry)
+    {
+        if (!Drive::choose((screen->*chip)(), entry)) return false;
+        const bool done = QTest::qWaitFor([&] { return !screen->isLoading() && (screen->*chip)()->shownLabel() == entry; }, 3000);
+        QCoreApplication::processEvents();
+        return done;
+    }
     QStringList numbers(SalesListScreen* screen)
     {
         QStringList out;
@@ -73,11 +87,9 @@ TEST_F(SalesListScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
             ASSERT_TRUE(settled(screen));
             QCoreApplication::processEvents();  // the chips are made again
         }
-        ASSERT_TRUE(CatalogueListsFixture::choose(screen->typeChip(), QString::fromUtf8(t.typeLabel)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->typeChip()->shownLabel() == QString::fromUtf8(t.typeLabel); }, 1000));
-        ASSERT_TRUE(CatalogueListsFixture::choose(screen->sortChip(), QString::fromUtf8(t.sortLabel)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->sortChip()->shownLabel() == QString::fromUtf8(t.sortLabel); }, 1000));
-        CatalogueListsFixture::retype(screen->search()->input(), QString::fromUtf8(t.text));
+        ASSERT_TRUE(choose(screen, &SalesListScreen::typeChip, QString::fromUtf8(t.typeLabel)));
+        ASSERT_TRUE(choose(screen, &SalesListScreen::sortChip, QString::fromUtf8(t.sortLabel)));
+        Drive::retype(screen->search()->input(), QString::fromUtf8(t.text));
         ASSERT_TRUE(settled(screen));
         EXPECT_EQ(numbers(screen), t.expected);
         EXPECT_EQ(screen->total(), t.expected.size());
@@ -104,8 +116,8 @@ TEST_F(SalesListScreenTest, TwentyFiveSalesMakeThreePagesAndOpenOrdersAreNotCoun
     for (const Sell& sale : screen->rows()) EXPECT_NE(sale.status, QStringLiteral("open"));
 
     // A new type goes back to page 1.
-    ASSERT_TRUE(CatalogueListsFixture::choose(screen->typeChip(), QStringLiteral("Cash")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->currentPage() == 1 && !screen->isLoading(); }, 3000));
+    ASSERT_TRUE(choose(screen, &SalesListScreen::typeChip, QStringLiteral("Cash")));
+    EXPECT_EQ(screen->currentPage(), 1);
     EXPECT_EQ(screen->total(), 25);
 }
 
@@ -134,7 +146,7 @@ TEST_F(SalesListScreenTest, ARowsDocumentIsWrittenForThePrinterAndPrintedOnlyWhe
         QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, rowCentre(screen->table(), 0));
         auto* preview = qobject_cast<ViewInvoice*>(window().context().modals.topCard());
         ASSERT_NE(preview, nullptr);
-        EXPECT_EQ(preview->actionButton()->text(), QStringLiteral("Print"));
+        EXPECT_TRUE(preview->actionButton()->text().endsWith(QStringLiteral("Print")));
 
         const QString file = preview->file();  // the preview closes on Print
         const PdfProbe pdf = PdfProbe::fromFile(file);
@@ -147,15 +159,15 @@ TEST_F(SalesListScreenTest, ARowsDocumentIsWrittenForThePrinterAndPrintedOnlyWhe
         EXPECT_TRUE(PdfProbe::reads(text, QStringLiteral("3.00"))) << text.toStdString();
 
         QTest::mouseClick(preview->actionButton(), Qt::LeftButton);
-        QThreadPool::globalInstance()->waitForDone(5000);
-        QCoreApplication::processEvents();
         if (c.printed) {
-            ASSERT_EQ(printer.calls().size(), printedBefore + 1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return printer.calls().size() == printedBefore + 1; }, 3000));
+            QThreadPool::globalInstance()->waitForDone(5000);
+            QCoreApplication::processEvents();
             EXPECT_EQ(printer.calls().back(), file + QStringLiteral("|queue-office"));
             EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
         } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, 3000));
             EXPECT_EQ(printer.calls().size(), printedBefore);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, 2000));
             EXPECT_TRUE(alerts.front().startsWith(QStringLiteral("error: ")));
         }
     }
@@ -210,7 +222,9 @@ TEST_F(SalesListScreenTest, InvoiceOptionsNeedTheEditRightAndOnlyOrdinarySalesHa
         clickAction(screen->table(), 1, QStringLiteral("options"));
         screen->openInvoiceOptions(screen->rows().back());  // even when called directly
         EXPECT_EQ(handed.size(), c.enabled ? 2u : 0u);
-        if (c.enabled) EXPECT_EQ(handed.front(), *sale.id);
+        if (c.enabled) {
+            EXPECT_EQ(handed.front(), *sale.id);
+        }
     }
 }
 

@@ -14,17 +14,23 @@ class SalesScreenshotsTest : public SalesShop {};
 
 TEST_F(SalesScreenshotsTest, SalesAndShiftsInBothLanguages)
 {
+    // Recent enough to be returned.
+    const QDate today = QDate::currentDate();
+    const auto at = [&](int daysAgo, int hour, int minute = 0) {
+        const QDate d = today.addDays(-daysAgo);
+        return *DateTime::local(d.year(), d.month(), d.day(), hour, minute);
+    };
     const User badr = addUser(QStringLiteral("Badr Osman"), QStringLiteral("badr"), QStringLiteral("pw"), {QStringLiteral("sell")});
     Session shift = *service().sessionHelper->createSession(
-        Session{.user = *clerk.id, .userName = clerk.name, .started = *DateTime::local(2025, 11, 1, 8)});
-    for (int day = 1; day <= 3; ++day) shift = closeAndOpenShift(service(), shift, *DateTime::local(2025, 11, day, 16), clerk);
+        Session{.user = *clerk.id, .userName = clerk.name, .started = at(4, 8)});
+    for (int day = 3; day >= 1; --day) shift = closeAndOpenShift(service(), shift, at(day, 16), clerk);
     service().sessionHelper->createSession(
         Session{.user = *badr.id, .userName = badr.name, .started = DateTime::now().addMs(-(2 * 3600 + 5 * 60) * 1000)});
 
-    const Sell first = sell(2, "Cash", QStringLiteral("مطعم النيل"), *DateTime::local(2025, 11, 3, 10, 5));
-    sell(4, "E-Payment", QStringLiteral("Hala Trading"), *DateTime::local(2025, 11, 3, 11, 40));
-    sell(1, "Dual", std::nullopt, *DateTime::local(2025, 11, 3, 12, 15), badr);
-    const Sell big = sell(12, "Cash", std::nullopt, *DateTime::local(2025, 11, 3, 13, 0));
+    const Sell first = sell(2, "Cash", QStringLiteral("مطعم النيل"), at(1, 10, 5));
+    sell(4, "E-Payment", QStringLiteral("Hala Trading"), at(1, 11, 40));
+    sell(1, "Dual", std::nullopt, at(1, 12, 15), badr);
+    const Sell big = sell(12, "Cash", std::nullopt, at(1, 13));
     ASSERT_TRUE(service().salesHelper->processReturn(clerk, false, *first.id, QStringLiteral("Damaged"), {tea(1)}));
     ASSERT_TRUE(service().salesHelper->createCreditNote(clerk, {tea(12, 1, 0.15)}, *big.id, QStringLiteral("Price match")));
     ASSERT_TRUE(service().salesHelper->createDebitNote(clerk, {tea(4, 0.5, 0.075)}, *big.id, QStringLiteral("Delivery")));

@@ -53,18 +53,16 @@ protected:
         clerk = addUser(QStringLiteral("Amal Hassan"), QStringLiteral("amal"), QStringLiteral("pw"),
                         {QStringLiteral("sell"), QStringLiteral("sales"), QStringLiteral("sellEdit"), QStringLiteral("reports")});
         HomeScreen::printerProgram() = [this]() -> PrinterProgram& { return printer; };
-        m_alerts = std::make_unique<AlertStack::PresenterScope>(
-            [this](const MessageData& m, bool isError) { alerts << (isError ? QStringLiteral("error: ") : QString()) + m.message; });
     }
     void TearDown() override
     {
+        m_alerts.reset();
         m_window.reset();
         QThreadPool::globalInstance()->waitForDone(10000);  // a document may still be printing
         HomeScreen::printerProgram() = []() -> PrinterProgram& {
             static ExternalPrinterProgram external;
             return external;
         };
-        m_alerts.reset();
         ShellFixture::TearDown();
     }
 
@@ -73,12 +71,19 @@ protected:
     Screen* open(const char* route, const User& user, const char* locale = "en")
     {
         settings().setString(QStringLiteral("locale"), QString::fromLatin1(locale));
+        // One window at a time, and the cards it raises caught here.
+        m_alerts.reset();
+        m_window.reset();
         openWindow(QStringLiteral("/device-mode"));
+        m_alerts = std::make_unique<AlertStack::PresenterScope>(
+            [this](const MessageData& m, bool isError) { alerts << (isError ? QStringLiteral("error: ") : QString()) + m.message; });
         app().setUser(user);
         EXPECT_TRUE(navigator().push(QString::fromLatin1(route)));
         auto* screen = topAs<Screen>();
         EXPECT_NE(screen, nullptr);
-        if (screen) EXPECT_TRUE(settled(screen));
+        if (screen) {
+            EXPECT_TRUE(settled(screen));
+        }
         return screen;
     }
     template <class Screen>

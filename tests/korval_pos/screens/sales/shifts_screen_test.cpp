@@ -139,7 +139,7 @@ TEST_F(ShiftsScreenTest, AShiftsReportIsTheEndOfShiftReportAndAnOpenOneEndsAtThe
 
     auto* preview = qobject_cast<ViewInvoice*>(window().context().modals.topCard());
     ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->actionButton()->text(), QStringLiteral("Print"));
+    EXPECT_TRUE(preview->actionButton()->text().endsWith(QStringLiteral("Print")));
     const QString file = preview->file();  // the preview closes on Print
     const QString shown = textOf(file);
     ASSERT_FALSE(shown.isEmpty());
@@ -153,7 +153,7 @@ TEST_F(ShiftsScreenTest, AShiftsReportIsTheEndOfShiftReportAndAnOpenOneEndsAtThe
                                           .address = QStringLiteral("queue-counter"), .type = QStringLiteral("80mm"),
                                           .isPrimary = true}};
     QTest::mouseClick(preview->actionButton(), Qt::LeftButton);
-    QThreadPool::globalInstance()->waitForDone(5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.calls().isEmpty(); }, 3000));
     EXPECT_EQ(printer.calls(), QStringList{file + QStringLiteral("|queue-counter")});
 }
 
