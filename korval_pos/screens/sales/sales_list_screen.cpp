@@ -60,7 +60,7 @@ SalesListScreen::SalesListScreen(AppContext& context, QWidget* parent) : RoutePa
     const S& s = S::of();
     m_search = new AppSearchField(s.searchHint(), [this](const QString& text) { m_list->setText(text); });
     m_bar = new ListFilterBar(m_search, {}, nullptr, 3);
-    m_empty = new ListEmptyState(QStringLiteral("🧾"), s.salesNoneFound());
+    m_empty = new ListEmptyState(QStringLiteral("▤"), s.salesNoneFound());
     m_model = new RecordTableModel<Sell>(salesColumns(), [this](const Sell& sale, int) { return buildRow(sale); }, this);
     m_table = new ListTable(m_empty);
     m_table->setModel(m_model);

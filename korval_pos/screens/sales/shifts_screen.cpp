@@ -37,10 +37,11 @@ const QColor kGrey{0x75, 0x75, 0x75};
 
 std::vector<ListColumn> shiftColumns()
 {
-    return {{QString(), 4, Qt::AlignLeading, CellKind::Avatar},
-            {QString(), 3, Qt::AlignLeading},
-            {QString(), 3, Qt::AlignLeading},
-            {QString(), 1, Qt::AlignCenter, CellKind::Actions}};
+    const S& s = S::of();
+    return {{s.user(), 4, Qt::AlignLeading, CellKind::Avatar},
+            {s.shiftsStartedColumn(), 3, Qt::AlignLeading},
+            {s.shiftsEndedColumn(), 3, Qt::AlignLeading},
+            {s.actionsLabel(), 1, Qt::AlignCenter, CellKind::Actions}};
 }
 
 // English month names and AM/PM in both languages.
@@ -59,7 +60,7 @@ ShiftsScreen::ShiftsScreen(AppContext& context, QWidget* parent) : RoutePage(con
     m_search = new AppSearchField(s.searchHint(), [this](const QString& text) { typed(text); });
     m_figures = new ShiftFigures();
     auto* bar = new ListFilterBar(m_search, {m_figures}, nullptr, 1);
-    m_empty = new ListEmptyState(QStringLiteral("🕒"), QString());
+    m_empty = new ListEmptyState(QStringLiteral("◷"), QString());
     m_model = new RecordTableModel<Session>(shiftColumns(), [this](const Session& shift, int) { return buildRow(shift); }, this);
     m_table = new ListTable(m_empty);
     m_table->setModel(m_model);
@@ -90,6 +91,7 @@ void ShiftsScreen::retranslate()
     m_search->setHint(s.searchHint());
     m_figures->retranslate();
     m_empty->setMessage(emptyMessage());
+    m_model->setColumns(shiftColumns());
     m_model->rebuildRows();
     showFigures();
 }
@@ -149,7 +151,7 @@ ListTableRow ShiftsScreen::buildRow(const Session& shift)
          .color = open ? kOpen : kFinished},
         {.text = isolated(dayText(shift.started)), .detail = isolated(timeText(shift.started))},
         ended,
-        {.actions = {{.name = QStringLiteral("view"), .icon = m_generating ? QStringLiteral("⏳") : QStringLiteral("👁"),
+        {.actions = {{.name = QStringLiteral("view"), .icon = m_generating ? QStringLiteral("◌") : QStringLiteral("👁"),
                       .color = m_generating ? kGrey : theme::kPrimary,
                       .onPressed = [this, shift] { viewReport(shift); }, .tooltip = s.shiftsViewReport(),
                       .enabled = !m_generating}}},

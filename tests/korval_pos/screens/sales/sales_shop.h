@@ -105,7 +105,7 @@ protected:
         const User& seller = by ? *by : clerk;
         const double total = qty * 11.5;
         Sell sale{.customerName = std::move(customer), .user = *seller.id, .userName = seller.name,
-                  .type = QString::fromLatin1(type), .total = total, .items = {tea(qty)}};
+                  .type = QString::fromLatin1(type), .tax = qty * 1.5, .total = total, .items = {tea(qty)}};
         if (sale.type == QLatin1String("E-Payment")) sale.ePayment = total;
         else if (sale.type == QLatin1String("Dual")) sale.cash = total - 5, sale.ePayment = 5;
         else sale.cash = total;
