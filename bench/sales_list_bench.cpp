@@ -109,38 +109,19 @@ void expectPage(const ListPage<Sell>& page, long long minTotal)
         throw std::runtime_error("unexpected sales page");
 }
 
-void BM_SalesPageTurn(benchmark::State& state)
+void runList(benchmark::State& state, const SalesHelper::ListRequest& r, long long minTotal)
 {
     const SalesHelper& helper = *shop().salesHelper;
-    const auto r = request(static_cast<int>(state.range(0)), "", false);
     for (auto _ : state) {
         const ListPage<Sell> page = helper.listSales(r);
-        expectPage(page, kDocuments);
+        expectPage(page, minTotal);
         benchmark::DoNotOptimize(page.rows.data());
     }
 }
 
-void BM_SalesSearch(benchmark::State& state)
-{
-    const SalesHelper& helper = *shop().salesHelper;
-    const auto r = request(1, "Customer 123", false);
-    for (auto _ : state) {
-        const ListPage<Sell> page = helper.listSales(r);
-        expectPage(page, 12);
-        benchmark::DoNotOptimize(page.rows.data());
-    }
-}
-
-void BM_SalesTypeAndMonth(benchmark::State& state)
-{
-    const SalesHelper& helper = *shop().salesHelper;
-    const auto r = request(1, "", true);
-    for (auto _ : state) {
-        const ListPage<Sell> page = helper.listSales(r);
-        expectPage(page, 100);
-        benchmark::DoNotOptimize(page.rows.data());
-    }
-}
+void BM_SalesPageTurn(benchmark::State& state) { runList(state, request(static_cast<int>(state.range(0)), "", false), kDocuments); }
+void BM_SalesSearch(benchmark::State& state) { runList(state, request(1, "Customer 123", false), 12); }
+void BM_SalesTypeAndMonth(benchmark::State& state) { runList(state, request(1, "", true), 100); }
 
 void BM_ShiftsPage(benchmark::State& state)
 {
