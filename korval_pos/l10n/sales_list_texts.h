@@ -18,7 +18,7 @@
     X(salesTotalPrefix, "Total : ", "الإجمالي : ") \
     X(salesTaxPrefix, "Tax : ", "الضريبة : ") \
     X(salesDiscountPrefix, "Discount: ", "تخفيض: ") \
-    X(salesInvoiceOptions, "Invoice Options", "Invoice Options") \
+    X(salesInvoiceOptions, "Invoice Options", "خيارات الفاتورة") \
     X(salesViewInvoice, "View Invoice", "عرض الفاتورة") \
     X(salesNoEditRight, "Needs the right to edit sales", "يتطلب صلاحية تعديل المبيعات") \
     X(errorGenerating, "Error generating", "خطأ في إنشاء البيانات") \
