@@ -20,6 +20,7 @@
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/l10n/restaurant_bar_texts.h"
 #include "korval_pos/l10n/returns_texts.h"
+#include "korval_pos/l10n/sales_list_texts.h"
 #include "korval_pos/l10n/search_dialog_texts.h"
 #include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/l10n/settings_texts.h"
@@ -60,7 +61,8 @@
     KORVAL_RESTAURANT_BAR_TEXTS(X) \
     KORVAL_PRICE_PREVIEW_TEXTS(X) \
     KORVAL_TABLES_TEXTS(X) \
-    KORVAL_RETURNS_TEXTS(X)
+    KORVAL_RETURNS_TEXTS(X) \
+    KORVAL_SALES_LIST_TEXTS(X)
 
 namespace korval {
 

@@ -15,7 +15,6 @@
 #include "korval_pos/widgets/dialogs/view_invoice.h"
 #include "korval_shared/utils/log.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>

@@ -1,15 +1,38 @@
 // The sale documents and the reports.
 #include "korval_pos/screens/route_table.h"
 
-#include "korval_pos/screens/placeholder/placeholder_screen.h"
+#include "korval_pos/screens/sales/sales_list_screen.h"
+#include "korval_pos/screens/sales/shifts_screen.h"
+#include "korval_pos/widgets/sales/return_option_chooser.h"
+
+#include <QPointer>
 
 namespace korval {
+
+namespace {
+
+// A row's "Invoice Options" opens the return and note choices; a stored correction
+// reloads the page so its figures show.
+RoutePage* salesListPage(AppContext& context, const QString&, const QVariant&)
+{
+    auto* screen = new SalesListScreen(context);
+    QPointer<SalesListScreen> shown(screen);
+    screen->onInvoiceOptions = [&context, shown](const Sell& sale) {
+        ReturnOptionChooser::ask(context.modals, context.app, sale, [shown](bool changed) {
+            if (changed && shown) shown->reload();
+        });
+    };
+    return screen;
+}
+
+}  // namespace
 
 void addReportsRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
-    table.add({QStringLiteral("/sales"), Gate::Roles, {QStringLiteral("sales")}, &S::sales, placeholderPage});
-    table.add({QStringLiteral("/reports"), Gate::Roles, {QStringLiteral("reports")}, &S::reports, placeholderPage});
+    table.add({QStringLiteral("/sales"), Gate::Roles, {QStringLiteral("sales")}, &S::sales, salesListPage});
+    // The shifts are the reports' first tab; until the others exist they are the screen.
+    table.add({QStringLiteral("/reports"), Gate::Roles, {QStringLiteral("reports")}, &S::reports, screenPage<ShiftsScreen>});
 }
 
 }  // namespace korval

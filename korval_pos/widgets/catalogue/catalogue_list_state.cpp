@@ -108,7 +108,7 @@ std::vector<ListFilterChip::Option> CatalogueListState::sortOptions()
 void CatalogueListState::rebuildChips()
 {
     std::vector<QWidget*> chips = m_leading ? m_leading() : std::vector<QWidget*>{};
-    m_sortChip = ListFilterChip::menu(QStringLiteral("⇅"), sortOptions(), [this](const QVariant& v) { setSort(sortChoiceOf(v)); },
+    m_sortChip = ListFilterChip::menu(QStringLiteral("⇅"), m_sortOptions ? m_sortOptions() : sortOptions(), [this](const QVariant& v) { setSort(sortChoiceOf(v)); },
                                       sortOption({}, m_query.sort).value);
     m_totalBox = new QLabel();
     m_totalBox->setStyleSheet(QStringLiteral("padding: 0 12px; font-weight: 600;"));

@@ -121,6 +121,8 @@ public:
 
     // Newest first, oldest first, name A-Z, name Z-A.
     static std::vector<ListFilterChip::Option> sortOptions();
+    // A list sorted other ways offers its own choices (made again in the active language).
+    void setSortOptions(std::function<std::vector<ListFilterChip::Option>()> options) { m_sortOptions = std::move(options); }
 
 signals:
     // A load's rows and total are shown.
@@ -135,6 +137,7 @@ private:
     Fetch m_fetch;
     LeadingChips m_leading;
     std::function<void()> m_pageView;
+    std::function<std::vector<ListFilterChip::Option>()> m_sortOptions;
     ListQuery m_query;
     long long m_total = 0;
     bool m_loading = false;

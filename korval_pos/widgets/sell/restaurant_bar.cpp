@@ -30,7 +30,7 @@ OrderTypeLook lookOf(int index)
     static const OrderTypeLook looks[] = {
         {"🍽", QColor(0x2E, 0x7D, 0x32)},  // green
         {"🛍", QColor(0xFF, 0x8F, 0x00)},  // amber
-        {"🛵", QColor(0x39, 0x49, 0xAB)},  // indigo
+        {"🚚", QColor(0x39, 0x49, 0xAB)},  // indigo
     };
     return looks[index];
 }
@@ -80,7 +80,7 @@ RestaurantBar::RestaurantBar(RestaurantTableHelper& tables, SellTabsProvider& ta
     auto* controls = new QHBoxLayout(m_tableControls);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(8);
-    m_tableIcon = new QLabel(QStringLiteral("🍴"), m_tableControls);
+    m_tableIcon = new QLabel(QStringLiteral("🍽"), m_tableControls);
     m_tableLabel = new QLabel(m_tableControls);
     m_tableLabel->setStyleSheet(QStringLiteral("color: #455A64; font-weight: 600;"));
     m_select = new QPushButton(m_tableControls);

@@ -6,6 +6,7 @@
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_shared/documents/document_totals.h"
 #include "korval_shared/models/sell_item_list.h"
 #include "korval_shared/models/user.h"
@@ -62,6 +63,18 @@ std::vector<Sell> SalesHelper::findSales(const Filter& filter, const Page& page)
 }
 
 long long SalesHelper::countSales(const Filter& filter) const { return countRows(kSales, filter); }
+
+ListPage<Sell> SalesHelper::listSales(const ListRequest& request) const
+{
+    static const ListShape shape{.searched = {likeOn("invoiceNo"), likeOn("customerName"), likeOn("userName")},
+                                 .amountColumn = SqlText("total"),
+                                 .dateColumn = SqlText("createdAt")};
+    // "IS NOT": rows the cloud sent may carry no status at all.
+    Filter documents("status IS NOT ?", {jText(QStringLiteral("open"))});
+    if (request.type) documents = Filter("status IS NOT ? AND type = ?", {jText(QStringLiteral("open")), jText(*request.type)});
+    const ListSql sql = listSql(shape, request.list, documents);
+    return {findSales(sql.filter, sql.page), countSales(sql.filter)};
+}
 
 std::optional<Account> SalesHelper::accountById(const QString& id) const { return m_ledger.accountById(id); }
 

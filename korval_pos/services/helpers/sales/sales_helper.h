@@ -11,6 +11,7 @@
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/journal_entry.h"
 #include "korval_shared/models/sell.h"
+#include "korval_shared/utils/list_query.h"
 
 #include <QHash>
 #include <QStringList>
@@ -70,6 +71,17 @@ public:
     std::optional<Sell> findSale(const QString& id) const;
     std::vector<Sell> findSales(const Filter& filter, const Page& page = {}) const;
     long long countSales(const Filter& filter) const;
+
+    // What the sales list asks: the search (number, customer or user name), the days
+    // and the sort of the list, and one stored type or every type.
+    struct ListRequest {
+        ListQuery list;
+        std::optional<QString> type;
+    };
+    // One page of saved sale documents with their lines (one read for all the page's
+    // lines) and the number of all that match. Open table orders are not documents:
+    // they are never listed or counted.
+    ListPage<Sell> listSales(const ListRequest& request) const;
 
     // Every problem of the sale in a fixed order; empty when it passes.
     Refusals validateSale(const Sell& sale) const;

@@ -1,5 +1,6 @@
 #include "korval_pos/services/helpers/sales/session_helper.h"
 
+#include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 
 namespace korval {
@@ -29,6 +30,17 @@ std::vector<Session> SessionHelper::findSessions(const Filter& filter, int offse
 long long SessionHelper::countSessions(const Filter& filter) const
 {
     return countRows(kTable, filter);
+}
+
+ListPage<Session> SessionHelper::listSessions(const ListQuery& query) const
+{
+    static const ListShape shape{.searched = {likeOn("userName")}};
+    ListQuery newest = query;
+    newest.sort = SortChoice::NewestFirst;
+    newest.days.reset();
+    newest.pageSize = kPageSize;
+    const ListSql sql = listSql(shape, newest);
+    return {toRecords<Session>(selectRows(kTable, sql.filter, sql.page)), countSessions(sql.filter)};
 }
 
 std::optional<Session> SessionHelper::getUserActiveSession(const QString& userId) const

@@ -5,6 +5,7 @@
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/models/session.h"
+#include "korval_shared/utils/list_query.h"
 
 #include <QStringList>
 
@@ -26,6 +27,10 @@ public:
     // creation time).
     std::vector<Session> findSessions(const Filter& filter, int offset) const;
     long long countSessions(const Filter& filter) const;
+    // One page of shifts, newest first, whose user name holds the query's text
+    // literally, and the number of all that match. The query's sort and days are not
+    // used.
+    ListPage<Session> listSessions(const ListQuery& query) const;
     // The user's open shift, or none.
     std::optional<Session> getUserActiveSession(const QString& userId) const;
     // An open shift of any user, or none.

@@ -1,0 +1,179 @@
+#include "korval_pos/screens/sales/shifts_screen.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/screens/home/home_screen.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/sales/session_helper.h"
+#include "korval_pos/services/shift_closing.h"
+#include "korval_pos/widgets/bidi_text.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/list/list_empty_state.h"
+#include "korval_pos/widgets/list/list_filter_bar.h"
+#include "korval_pos/widgets/list/list_page_shell.h"
+#include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/paginator.h"
+#include "korval_pos/widgets/sales/print_preview.h"
+#include "korval_pos/widgets/sales/shift_figures.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_shared/utils/log.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace korval {
+
+namespace {
+
+const QColor kOpen{0x2E, 0x7D, 0x32};
+const QColor kFinished{0x15, 0x65, 0xC0};
+const QColor kGrey{0x75, 0x75, 0x75};
+
+std::vector<ListColumn> shiftColumns()
+{
+    const S& s = S::of();
+    return {{s.user(), 4, Qt::AlignLeading, CellKind::Avatar},
+            {s.shiftsStartedColumn(), 3, Qt::AlignLeading},
+            {s.shiftsEndedColumn(), 3, Qt::AlignLeading},
+            {s.actionsLabel(), 1, Qt::AlignCenter, CellKind::Actions}};
+}
+
+// English month names and AM/PM in both languages.
+QString dayText(const DateTime& at) { return QLocale(QLocale::English).toString(at.toQDateTime(), QStringLiteral("MMM dd, yyyy")); }
+QString timeText(const DateTime& at) { return QLocale(QLocale::English).toString(at.toQDateTime(), QStringLiteral("hh:mm AP")); }
+
+}  // namespace
+
+ShiftsScreen::ShiftsScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+{
+    const S& s = S::of();
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(kSearchSettleMs);
+    connect(m_settle, &QTimer::timeout, this, [this] { m_list->setText(m_typed); });
+    m_search = new AppSearchField(s.searchHint(), [this](const QString& text) { typed(text); });
+    m_figures = new ShiftFigures();
+    auto* bar = new ListFilterBar(m_search, {m_figures}, nullptr, 1);
+    m_empty = new ListEmptyState(QStringLiteral("◷"), QString());
+    m_model = new RecordTableModel<Session>(shiftColumns(), [this](const Session& shift, int) { return buildRow(shift); }, this);
+    m_table = new ListTable(m_empty);
+    m_table->setModel(m_model);
+    m_table->setRowHeight(60);
+    m_shell = new ListPageShell(context, s.reports(), bar, m_table);
+    m_list = new CatalogueListState(
+        m_shell, kPageSize,
+        CatalogueListState::into<Session>(
+            m_model, [this](const ListQuery& query) { return app().database().sessionHelper->listSessions(query); }),
+        {}, this);
+    connect(m_list, &CatalogueListState::loaded, this, [this] { showFigures(); });
+    m_showing = new QLabel();
+    m_showing->setAlignment(Qt::AlignCenter);
+    m_showing->setStyleSheet(QStringLiteral("color: #555; padding: 4px;"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_shell, 1);
+    column->addWidget(m_showing);
+    retranslate();
+    m_list->load();
+}
+
+void ShiftsScreen::retranslate()
+{
+    const S& s = S::of();
+    m_shell->setTitle(s.reports());
+    m_search->setHint(s.searchHint());
+    m_figures->retranslate();
+    m_empty->setMessage(emptyMessage());
+    m_model->setColumns(shiftColumns());
+    m_model->rebuildRows();
+    showFigures();
+}
+
+void ShiftsScreen::typed(const QString& text)
+{
+    m_typed = text;
+    // The clear button: at once. Typing: once it has settled.
+    if (text.isEmpty()) {
+        m_settle->stop();
+        m_list->setText(text);
+        return;
+    }
+    m_settle->start();
+}
+
+QString ShiftsScreen::emptyMessage() const
+{
+    const S& s = S::of();
+    if (m_list && !m_list->query().text.isEmpty()) return s.shiftsNoneFound() + QLatin1Char('\n') + s.shiftsNoneFoundHint();
+    return s.shiftsNoneYet() + QLatin1Char('\n') + s.shiftsNoneYetHint();
+}
+
+void ShiftsScreen::showFigures()
+{
+    const std::vector<Session>& shifts = m_model->records();
+    const int active = static_cast<int>(std::count_if(shifts.begin(), shifts.end(), [](const Session& s) { return !s.finished; }));
+    m_figures->setFigures(total(), active, static_cast<int>(shifts.size()) - active, currentPage());
+    m_empty->setMessage(emptyMessage());
+    const int pages = Paginator::pageCount(static_cast<int>(total()), kPageSize);
+    const long long first = static_cast<long long>(currentPage() - 1) * kPageSize + 1;
+    const long long last = std::min<long long>(static_cast<long long>(currentPage()) * kPageSize, total());
+    m_showing->setVisible(pages > 1);
+    m_showing->setText(S::of().shiftsShowingFormat().arg(first).arg(last).arg(total()));
+}
+
+void ShiftsScreen::setGenerating(bool on)
+{
+    m_generating = on;
+    m_model->rebuildRows();
+}
+
+ListTableRow ShiftsScreen::buildRow(const Session& shift)
+{
+    const S& s = S::of();
+    const bool open = !shift.finished;
+    const QString initial = shift.userName.isEmpty() ? QStringLiteral("?") : shift.userName.left(1).toUpper();
+    ListCell ended;
+    if (open) {
+        const qint64 minutes = std::max<qint64>(0, shift.started.toQDateTime().secsTo(QDateTime::currentDateTime()) / 60);
+        ended = {.text = s.shiftInProgress(), .detail = s.shiftElapsedFormat().arg(minutes / 60).arg(minutes % 60), .color = kOpen};
+    } else {
+        ended = {.text = isolated(dayText(*shift.finished)), .detail = isolated(timeText(*shift.finished))};
+    }
+    return {{
+        {.text = isolated(shift.userName), .detail = open ? s.shiftActive() : s.shiftCompleted(), .icon = initial,
+         .color = open ? kOpen : kFinished},
+        {.text = isolated(dayText(shift.started)), .detail = isolated(timeText(shift.started))},
+        ended,
+        {.actions = {{.name = QStringLiteral("view"), .icon = m_generating ? QStringLiteral("◌") : QStringLiteral("👁"),
+                      .color = m_generating ? kGrey : theme::kPrimary,
+                      .onPressed = [this, shift] { viewReport(shift); }, .tooltip = s.shiftsViewReport(),
+                      .enabled = !m_generating}}},
+    }};
+}
+
+void ShiftsScreen::viewReport(const Session& shift)
+{
+    if (m_generating) return;
+    setGenerating(true);
+    const DateTime end = shift.finished.value_or(DateTime::now());
+    try {
+        m_lastReport = writeShiftReport(app().database(), shift, end, m_summary);
+        m_lastReportEnd = end;
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[shifts] Writing a shift report failed: ") + QString::fromUtf8(e.what()));
+        setGenerating(false);
+        FloatingMessage::show(this, S::of().errorGenerating(), FloatingMessage::Kind::Error);
+        return;
+    }
+    setGenerating(false);
+    openPrintPreview(context(), HomeScreen::printerProgram()(), m_lastReport);
+}
+
+}  // namespace korval

@@ -1,0 +1,27 @@
+#pragma once
+// The four figure cards above the shifts list: all matching shifts, the open and the
+// finished shifts of the page, and the page number.
+#include <QWidget>
+
+class QLabel;
+
+namespace korval {
+
+class ShiftFigures : public QWidget {
+    Q_OBJECT
+public:
+    explicit ShiftFigures(QWidget* parent = nullptr);
+
+    void setFigures(long long total, int active, int completed, int page);
+    void retranslate();
+
+    // Card order: total, active, completed, current page.
+    QString value(int card) const;
+    QString label(int card) const;
+
+private:
+    QLabel* m_labels[4];
+    QLabel* m_values[4];
+};
+
+}  // namespace korval

@@ -1,0 +1,271 @@
+// The sales list over a shop whose sales, returns and notes were posted by the data
+// layer: search, type, days and sorts; pages; documents written and read back; printing;
+// the rights at the route and at "Invoice Options".
+#include "sales_shop.h"
+#include "../catalogue/catalogue_lists_fixture.h"
+#include "../../../pdf_probe.h"
+
+#include "korval_pos/screens/sales/sales_list_screen.h"
+#include "korval_pos/widgets/dialogs/view_invoice.h"
+#include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/list/list_page_shell.h"
+#include "korval_pos/widgets/list/list_table_view.h"
+#include "korval_pos/widgets/paginator.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace korval::test {
+namespace {
+
+using Column = SalesListScreen::Column;
+
+// The catalogue lists' ways of typing and choosing from a chip's menu.
+struct Drive : CatalogueListsFixture {
+    using CatalogueListsFixture::choose;
+    using CatalogueListsFixture::retype;
+};
+
+class SalesListScreenTest : public SalesShop {
+protected:
+    // Chooses from the chip's menu and waits for the page and the chips made again.
+    static bool choose(SalesListScreen* screen, MenuChip* (SalesListScreen::*chip)() const, const QString& entry)
+    {
+        if (!Drive::choose((screen->*chip)(), entry)) return false;
+        const bool done = QTest::qWaitFor([&] { return !screen->isLoading() && (screen->*chip)()->shownLabel() == entry; }, 3000);
+        QCoreApplication::processEvents();
+        return done;
+    }
+    QStringList numbers(SalesListScreen* screen)
+    {
+        QStringList out;
+        for (const Sell& sale : screen->rows()) out << sale.invoiceNo;
+        return out;
+    }
+};
+
+TEST_F(SalesListScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
+{
+    const Sell cash = sell(1, "Cash", QStringLiteral("Hala"), *DateTime::local(2025, 3, 1, 9));
+    const Sell card = sell(3, "E-Payment", QStringLiteral("50% Off Ltd"), *DateTime::local(2025, 3, 2, 9));
+    const Sell dual = sell(2, "Dual", std::nullopt, *DateTime::local(2025, 3, 3, 9));
+    const Outcome<Sell> credit = service().salesHelper->createCreditNote(clerk, {tea(2, 2, 0.3)}, *dual.id, QStringLiteral("late"));
+    ASSERT_TRUE(credit);
+    stamp(*credit, *DateTime::local(2025, 3, 3, 10));  // 10:00 on the range's last day
+    openOrder();
+    const QString a = cash.invoiceNo, b = card.invoiceNo, c = dual.invoiceNo, n = credit->invoiceNo;
+
+    struct Case {
+        const char* text;
+        const char* typeLabel;  // as the type chip's menu shows it
+        std::optional<DateRange> days;
+        const char* sortLabel;
+        QStringList expected;
+    };
+    const DateRange firstTwo{QDate(2025, 3, 1), QDate(2025, 3, 2)}, allThree{QDate(2025, 3, 1), QDate(2025, 3, 3)};
+    const std::vector<Case> cases{
+        {"", "All Types", std::nullopt, "Newest First", {n, c, b, a}},
+        {"", "All Types", std::nullopt, "Oldest First", {a, b, c, n}},
+        {"", "All Types", std::nullopt, "Highest Amount", {b, c, a, n}},
+        {"", "All Types", std::nullopt, "Lowest Amount", {n, a, c, b}},
+        {"%", "All Types", std::nullopt, "Newest First", {b}},  // literally, not "anything"
+        {"_", "All Types", std::nullopt, "Newest First", {}},
+        {"hala", "All Types", std::nullopt, "Newest First", {a}},
+        {"Amal", "Deposit", std::nullopt, "Newest First", {b}},
+        {"", "Credit Note", allThree, "Newest First", {n}},
+        {"", "All Types", firstTwo, "Newest First", {b, a}},
+        {"", "Dual", firstTwo, "Newest First", {}},
+    };
+    SalesListScreen* screen = open<SalesListScreen>("/sales", clerk);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->sortChip()->shownLabel(), QStringLiteral("Newest First"));
+    for (const Case& t : cases) {
+        SCOPED_TRACE(std::string(t.text) + " / " + t.typeLabel + " / " + t.sortLabel);
+        if (t.days) {
+            screen->setDays(*t.days);
+            ASSERT_TRUE(settled(screen));
+            QCoreApplication::processEvents();  // the chips are made again
+        }
+        ASSERT_TRUE(choose(screen, &SalesListScreen::typeChip, QString::fromUtf8(t.typeLabel)));
+        ASSERT_TRUE(choose(screen, &SalesListScreen::sortChip, QString::fromUtf8(t.sortLabel)));
+        Drive::retype(screen->search()->input(), QString::fromUtf8(t.text));
+        ASSERT_TRUE(settled(screen));
+        EXPECT_EQ(numbers(screen), t.expected);
+        EXPECT_EQ(screen->total(), t.expected.size());
+        EXPECT_EQ(screen->currentPage(), 1);
+    }
+}
+
+TEST_F(SalesListScreenTest, TwentyFiveSalesMakeThreePagesAndOpenOrdersAreNotCounted)
+{
+    for (int i = 0; i < 25; ++i) sell(1 + i % 3);
+    openOrder();
+    SalesListScreen* screen = open<SalesListScreen>("/sales", clerk);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->total(), 25);
+    EXPECT_EQ(screen->rows().size(), 12u);
+    Paginator* pager = screen->shell()->paginator();
+    ASSERT_NE(pager, nullptr);
+    ASSERT_NE(pager->pageButton(3), nullptr);
+    EXPECT_EQ(pager->pageButton(4), nullptr);
+    QTest::mouseClick(pager->pageButton(3), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->currentPage() == 3 && !screen->isLoading(); }, 3000));
+    ASSERT_EQ(screen->rows().size(), 1u);
+    EXPECT_EQ(screen->rows().front().invoiceNo, QStringLiteral("000000001"));
+    for (const Sell& sale : screen->rows()) EXPECT_NE(sale.status, QStringLiteral("open"));
+
+    // A new type goes back to page 1.
+    ASSERT_TRUE(choose(screen, &SalesListScreen::typeChip, QStringLiteral("Cash")));
+    EXPECT_EQ(screen->currentPage(), 1);
+    EXPECT_EQ(screen->total(), 25);
+}
+
+TEST_F(SalesListScreenTest, ARowsDocumentIsWrittenForThePrinterAndPrintedOnlyWhenOneTakesIt)
+{
+    const Sell sale = sell(2, "Cash", QStringLiteral("Hala"));  // 20.00 + 3.00 tax = 23.00
+    PosPrinter a4{.id = QStringLiteral("p1"), .name = QStringLiteral("Office"), .address = QStringLiteral("queue-office"),
+                  .type = QStringLiteral("A4"), .isPrimary = true};
+    PosPrinter roll = a4;
+    roll.type = QStringLiteral("80mm");
+    struct Case {
+        const char* paper;
+        std::vector<PosPrinter> printers;
+        double width;  // points; an A4 page is 595 wide, a roll about 227
+        bool printed;
+    };
+    const std::vector<Case> cases{{"A4", {a4}, 595, true}, {"80mm", {roll}, 227, true}, {"none", {}, 227, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paper);
+        service().printersCache = c.printers;
+        alerts.clear();
+        const int printedBefore = static_cast<int>(printer.calls().size());
+        SalesListScreen* screen = open<SalesListScreen>("/sales", clerk);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->rows().size(), 1u);
+        QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, rowCentre(screen->table(), 0));
+        auto* preview = qobject_cast<ViewInvoice*>(window().context().modals.topCard());
+        ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(preview->actionButton()->text().endsWith(QStringLiteral("Print")));
+
+        const QString file = preview->file();  // the preview closes on Print
+        const PdfProbe pdf = PdfProbe::fromFile(file);
+        ASSERT_TRUE(pdf.ok());
+        EXPECT_NEAR(pdf.pageSize().width(), c.width, 15);
+        QString text;
+        for (int p = 0; p < pdf.pages(); ++p) text += pdf.text(p);
+        EXPECT_TRUE(PdfProbe::reads(text, sale.invoiceNo)) << text.toStdString();
+        EXPECT_TRUE(PdfProbe::reads(text, QStringLiteral("23.00"))) << text.toStdString();
+        EXPECT_TRUE(PdfProbe::reads(text, QStringLiteral("3.00"))) << text.toStdString();
+
+        QTest::mouseClick(preview->actionButton(), Qt::LeftButton);
+        if (c.printed) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return printer.calls().size() == printedBefore + 1; }, 3000));
+            QThreadPool::globalInstance()->waitForDone(5000);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(printer.calls().back(), file + QStringLiteral("|queue-office"));
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, 3000));
+            EXPECT_EQ(printer.calls().size(), printedBefore);
+            EXPECT_TRUE(alerts.front().startsWith(QStringLiteral("error: ")));
+        }
+    }
+}
+
+TEST_F(SalesListScreenTest, AFailedLoadSaysSoAndAFailedDocumentOpensNoPreview)
+{
+    sell(1);
+    SalesListScreen* screen = open<SalesListScreen>("/sales", clerk);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->rows().size(), 1u);
+
+    service().device.reset();  // no shop record to write the document with
+    screen->viewInvoice(screen->rows().front());
+    EXPECT_EQ(floating(FloatingMessage::Kind::Error), QStringList{QStringLiteral("Error generating")});
+    EXPECT_FALSE(window().context().modals.isOpen());
+
+    db().execute(QStringLiteral("DROP TABLE sales_items"));
+    screen->reload();
+    ASSERT_TRUE(settled(screen));
+    EXPECT_TRUE(floating(FloatingMessage::Kind::Error).contains(QStringLiteral("Error loading data")));
+    EXPECT_EQ(screen->rows().size(), 1u);  // what was shown stays
+}
+
+TEST_F(SalesListScreenTest, InvoiceOptionsNeedTheEditRightAndOnlyOrdinarySalesHaveThem)
+{
+    const Sell sale = sell(2);
+    ASSERT_TRUE(service().salesHelper->processReturn(clerk, true, *sale.id, QStringLiteral("broken"), {}));
+    const User viewer = addUser(QStringLiteral("Badr"), QStringLiteral("badr"), QStringLiteral("pw"), {QStringLiteral("sales")});
+
+    struct Case {
+        const char* who;
+        const User* user;
+        bool enabled;
+    };
+    for (const Case& c : {Case{"clerk", &clerk, true}, Case{"viewer", &viewer, false}}) {
+        SCOPED_TRACE(c.who);
+        SalesListScreen* screen = open<SalesListScreen>("/sales", *c.user);
+        ASSERT_NE(screen, nullptr);
+        std::vector<QString> handed;
+        screen->onInvoiceOptions = [&](const Sell& s) { handed.push_back(*s.id); };
+        ASSERT_EQ(screen->rows().size(), 2u);
+        // Row 0 is the return: its place stays empty.
+        const ListActionIcon* onReturn = rowAction(screen->table(), 0, QStringLiteral("options"));
+        ASSERT_NE(onReturn, nullptr);
+        EXPECT_TRUE(onReturn->isPlaceholder());
+        const ListActionIcon* onSale = rowAction(screen->table(), 1, QStringLiteral("options"));
+        ASSERT_NE(onSale, nullptr);
+        EXPECT_FALSE(onSale->isPlaceholder());
+        EXPECT_EQ(onSale->enabled, c.enabled);
+        EXPECT_EQ(onSale->tooltip, c.enabled ? QStringLiteral("Invoice Options") : QStringLiteral("Needs the right to edit sales"));
+        clickAction(screen->table(), 1, QStringLiteral("options"));
+        screen->openInvoiceOptions(screen->rows().back());  // even when called directly
+        EXPECT_EQ(handed.size(), c.enabled ? 2u : 0u);
+        if (c.enabled) {
+            EXPECT_EQ(handed.front(), *sale.id);
+        }
+    }
+}
+
+TEST_F(SalesListScreenTest, TheRoutesNeedTheirRights)
+{
+    const User cashier = addUser(QStringLiteral("Sami"), QStringLiteral("sami"), QStringLiteral("pw"), {QStringLiteral("sell")});
+    openWindow(QStringLiteral("/device-mode"));
+    app().setUser(cashier);
+    for (const char* route : {"/sales", "/reports"}) {
+        SCOPED_TRACE(route);
+        EXPECT_FALSE(navigator().push(QString::fromLatin1(route)));
+        EXPECT_NE(navigator().top()->routeName(), QString::fromLatin1(route));
+    }
+    EXPECT_EQ(topAs<SalesListScreen>(), nullptr);
+}
+
+TEST_F(SalesListScreenTest, RowsShowTheDocumentAsStoredInBothLanguages)
+{
+    const Sell sale = sell(2, "E-Payment");
+    ASSERT_TRUE(service().salesHelper->processReturn(clerk, true, *sale.id, QStringLiteral("broken"), {}));
+    struct Case {
+        const char* locale;
+        const char* customer;
+        const char* deposit;
+        const char* returned;
+        const char* total;
+    };
+    for (const Case& c : {Case{"en", "Cash Customer", "Deposit", "Return", "Total : "},
+                          Case{"ar", "عميل نقدي", "دفع إلكتروني", "مرتجع", "الإجمالي : "}}) {
+        SCOPED_TRACE(c.locale);
+        SalesListScreen* screen = open<SalesListScreen>("/sales", clerk, c.locale);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->rows().size(), 2u);
+        EXPECT_TRUE(cellText(screen->table(), 1, Column::CustomerColumn).contains(QString::fromUtf8(c.customer)));
+        EXPECT_TRUE(cellText(screen->table(), 1, Column::PaymentColumn).contains(QString::fromUtf8(c.deposit)));
+        EXPECT_TRUE(cellText(screen->table(), 0, Column::PaymentColumn).contains(QString::fromUtf8(c.returned)));
+        const QString returnFigures = cellText(screen->table(), 0, Column::FinancialColumn);
+        EXPECT_TRUE(returnFigures.startsWith(QString::fromUtf8(c.total)));
+        EXPECT_TRUE(returnFigures.contains(QStringLiteral("-23.00"))) << returnFigures.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace korval::test

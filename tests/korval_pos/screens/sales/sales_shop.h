@@ -1,0 +1,144 @@
+#pragma once
+// A paired shop for the sale-document screens: the standard chart, tea in stock, a
+// clerk who sells, corrects sales and reads reports, and sales posted by the data layer
+// as the checkout posts them. A printing program that only records what it was given.
+#include "../shell_fixture.h"
+#include "../../widgets/list_table_probe.h"
+#include "korval_pos/screens/home/home_screen.h"
+#include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/helpers/sales/session_helper.h"
+#include "korval_pos/services/printing/printer_program.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/list/list_table.h"
+#include "test_fixtures/standard_chart.h"
+
+#include <QMutex>
+#include <QThreadPool>
+
+#include <memory>
+
+namespace korval::test {
+
+class RecordingPrinter : public PrinterProgram {
+public:
+    PrintRun print(const QString& pdfPath, const QString& printerAddress) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_calls << pdfPath + QLatin1Char('|') + printerAddress;
+        return {};
+    }
+    QStringList calls()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_calls;
+    }
+
+private:
+    QMutex m_mutex;
+    QStringList m_calls;
+};
+
+class SalesShop : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        openServiceWithDevice();
+        seedStandardChart(service());
+        db().executeScript(QStringLiteral(
+            "INSERT INTO items (id, name, nameEn, unit, qty, lowStockThreshold, qtyReminderEnabled)"
+            "  VALUES ('tea', 'شاي', 'Tea', 'tea-piece', 10000, 0, 0);"
+            "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-piece', 'tea', 'Piece', 1);"));
+        clerk = addUser(QStringLiteral("Amal Hassan"), QStringLiteral("amal"), QStringLiteral("pw"),
+                        {QStringLiteral("sell"), QStringLiteral("sales"), QStringLiteral("sellEdit"), QStringLiteral("reports")});
+        HomeScreen::printerProgram() = [this]() -> PrinterProgram& { return printer; };
+    }
+    void TearDown() override
+    {
+        m_alerts.reset();
+        m_window.reset();
+        QThreadPool::globalInstance()->waitForDone(10000);  // a document may still be printing
+        HomeScreen::printerProgram() = []() -> PrinterProgram& {
+            static ExternalPrinterProgram external;
+            return external;
+        };
+        ShellFixture::TearDown();
+    }
+
+    // Opens the window in the language, signed in as `user`, at the route.
+    template <class Screen>
+    Screen* open(const char* route, const User& user, const char* locale = "en")
+    {
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(locale));
+        // One window at a time, and the cards it raises caught here.
+        m_alerts.reset();
+        m_window.reset();
+        openWindow(QStringLiteral("/device-mode"));
+        m_alerts = std::make_unique<AlertStack::PresenterScope>(
+            [this](const MessageData& m, bool isError) { alerts << (isError ? QStringLiteral("error: ") : QString()) + m.message; });
+        app().setUser(user);
+        EXPECT_TRUE(navigator().push(QString::fromLatin1(route)));
+        auto* screen = topAs<Screen>();
+        EXPECT_NE(screen, nullptr);
+        if (screen) {
+            EXPECT_TRUE(settled(screen));
+        }
+        return screen;
+    }
+    template <class Screen>
+    static bool settled(Screen* screen)
+    {
+        return QTest::qWaitFor([&] { return screen->loadsStarted() > 0 && !screen->isLoading(); }, 3000);
+    }
+
+    // Tea at 10.00 a piece with 1.50 tax.
+    static SellItem tea(double qty, double price = 10, double tax = 1.5)
+    {
+        return SellItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("tea-piece"),
+                        .unitName = QStringLiteral("Piece"), .qty = qty, .price = price, .tax = tax};
+    }
+    // A sale of `qty` pieces by `user`, paid as `type` says.
+    Sell sell(double qty, const char* type = "Cash", std::optional<QString> customer = std::nullopt,
+              std::optional<DateTime> at = std::nullopt, std::optional<User> by = std::nullopt)
+    {
+        const User& seller = by ? *by : clerk;
+        const double total = qty * 11.5;
+        Sell sale{.customerName = std::move(customer), .user = *seller.id, .userName = seller.name,
+                  .type = QString::fromLatin1(type), .tax = qty * 1.5, .total = total, .items = {tea(qty)}};
+        if (sale.type == QLatin1String("E-Payment")) sale.ePayment = total;
+        else if (sale.type == QLatin1String("Dual")) sale.cash = total - 5, sale.ePayment = 5;
+        else sale.cash = total;
+        if (at) sale.createdAt = *at;
+        const Outcome<Sell> stored = service().salesHelper->createSale(seller, sale);
+        EXPECT_TRUE(stored);
+        return stored ? *stored : Sell{};
+    }
+    // An open table order, which is not a sale document.
+    void openOrder()
+    {
+        Sell order{.user = *clerk.id, .userName = clerk.name, .type = QStringLiteral("Cash"), .total = 11.5,
+                   .tableId = QStringLiteral("t1"), .tableName = QStringLiteral("T1"), .items = {tea(1)}};
+        ASSERT_TRUE(service().salesHelper->upsertOpenSale(order));
+    }
+    // The document's time, set as a clock would have.
+    void stamp(const Sell& document, const DateTime& at)
+    {
+        db().execute(QStringLiteral("UPDATE sales SET createdAt = ? WHERE id = ?"), {ss(at.toIso()), ss(*document.id)});
+    }
+
+    QStringList floating(FloatingMessage::Kind kind)
+    {
+        QStringList texts;
+        for (auto* m : window().findChildren<FloatingMessage*>())
+            if (m->kind() == kind) texts << m->text();
+        return texts;
+    }
+
+    User clerk;
+    RecordingPrinter printer;
+    QStringList alerts;
+    std::unique_ptr<AlertStack::PresenterScope> m_alerts;
+};
+
+}  // namespace korval::test
