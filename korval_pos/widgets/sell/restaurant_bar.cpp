@@ -30,7 +30,7 @@ OrderTypeLook lookOf(int index)
     static const OrderTypeLook looks[] = {
         {"🍽", QColor(0x2E, 0x7D, 0x32)},  // green
         {"🛍", QColor(0xFF, 0x8F, 0x00)},  // amber
-        {"🚚", QColor(0x39, 0x49, 0xAB)},  // indigo
+        {"📦", QColor(0x39, 0x49, 0xAB)},  // indigo
     };
     return looks[index];
 }

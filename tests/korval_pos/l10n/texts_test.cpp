@@ -58,6 +58,8 @@ const QSet<QString> kOneLanguageOnly = {
     "lineEditNoAddOns", "lineEditFailedQuantity", "lineEditFailedPrice", "lineEditFailedDiscount", "lineEditFailedAddOns",
     // The checkout's failure context, "no tab" line and unknown kind.
     "checkoutNoActiveTab", "checkoutUnknownKindFormat", "checkoutFailed",
+    // The price preview's failure contexts, like the sell screen's.
+    "sellFailedSavePreview", "sellFailedLoadPreview",
     "editTooltip",    "deleteTooltip",  "editServiceTooltip", "deleteServiceTooltip", "unitNameHint",
     "unitEnglishNameHint",
     // The payment total's currency mark; the number editor's subtitles and error lines.

@@ -55,8 +55,7 @@ protected:
 
 TEST_F(RestaurantBarTest, WithoutActiveTablesTheBarTakesNoRoom)
 {
-    for (const RestaurantTable& t : service().restaurantTableHelper->findRestaurantTables())
-        ASSERT_TRUE(service().restaurantTableHelper->deleteRestaurantTable(*t.id));
+    db().executeScript(QStringLiteral("UPDATE restaurant_tables SET active = 0;"));
     auto bar = makeBar();
     EXPECT_FALSE(bar->isVisible());
     EXPECT_FALSE(bar->hasTables());
