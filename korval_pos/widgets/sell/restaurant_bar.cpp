@@ -39,10 +39,10 @@ QString pillStyle(const QColor& colour, bool selected)
 {
     const QString c = theme::css(colour);
     return selected ? QStringLiteral("QPushButton { color: %1; background: %2; border: 1.5px solid %1; border-radius: 15px;"
-                                     " padding: 4px 12px; font-weight: bold; min-width: 0; }")
+                                     " padding: 4px 12px; font-weight: bold; min-width: 0; min-height: 0; }")
                           .arg(c, theme::css(colour, 0.12))
                     : QStringLiteral("QPushButton { color: #546E7A; background: white; border: 1px solid #CFD8DC;"
-                                     " border-radius: 15px; padding: 4px 12px; min-width: 0; }"
+                                     " border-radius: 15px; padding: 4px 12px; min-width: 0; min-height: 0; }"
                                      "QPushButton:hover { border-color: %1; color: %1; }")
                           .arg(c);
 }
@@ -70,6 +70,7 @@ RestaurantBar::RestaurantBar(RestaurantTableHelper& tables, SellTabsProvider& ta
         pill->setObjectName(QStringLiteral("orderType_") + orderTypes().at(i));
         pill->setCursor(Qt::PointingHandCursor);
         pill->setFocusPolicy(Qt::NoFocus);
+        pill->setFixedHeight(kControlHeight);
         connect(pill, &QPushButton::clicked, this, [this, key = orderTypes().at(i)] { m_tabs.setActiveOrderType(key); });
         row->addWidget(pill);
         m_pills.push_back(pill);
@@ -87,8 +88,9 @@ RestaurantBar::RestaurantBar(RestaurantTableHelper& tables, SellTabsProvider& ta
     m_select->setObjectName(QStringLiteral("selectTable"));
     m_select->setCursor(Qt::PointingHandCursor);
     m_select->setFocusPolicy(Qt::NoFocus);
+    m_select->setFixedHeight(kControlHeight);
     m_select->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px dashed %1;"
-                                           " border-radius: 15px; padding: 4px 12px; min-width: 0; }"
+                                           " border-radius: 15px; padding: 4px 12px; min-width: 0; min-height: 0; }"
                                            "QPushButton:hover { background: white; color: %3; }")
                                 .arg(theme::css(theme::kPrimary, 0.85), theme::css(theme::kPrimary, 0.06),
                                      theme::css(theme::kBrandDark)));
@@ -96,6 +98,7 @@ RestaurantBar::RestaurantBar(RestaurantTableHelper& tables, SellTabsProvider& ta
 
     m_boundBox = new QWidget(m_tableControls);
     m_boundBox->setObjectName(QStringLiteral("boundTable"));
+    m_boundBox->setFixedHeight(kControlHeight);
     m_boundBox->setAttribute(Qt::WA_StyledBackground);
     m_boundBox->setStyleSheet(QStringLiteral("#boundTable { background: %1; border: 1px solid %2; border-radius: 15px; }"
                                              "#boundTable:hover { background: %3; }")
@@ -108,8 +111,9 @@ RestaurantBar::RestaurantBar(RestaurantTableHelper& tables, SellTabsProvider& ta
     m_tablePill->setObjectName(QStringLiteral("tablePill"));
     m_tablePill->setCursor(Qt::PointingHandCursor);
     m_tablePill->setFocusPolicy(Qt::NoFocus);
+    m_tablePill->setFixedHeight(kControlHeight - 2);
     m_tablePill->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                              " padding: 4px 8px; font-weight: bold; min-width: 0; }")
+                                              " padding: 4px 8px; font-weight: bold; min-width: 0; min-height: 0; }")
                                    .arg(theme::css(theme::kBrandDark)));
     connect(m_tablePill, &QPushButton::clicked, this, &RestaurantBar::openPicker);
     m_unbind = new QToolButton(m_boundBox);

@@ -27,6 +27,7 @@ class RestaurantBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 48;
+    static constexpr int kControlHeight = 32;  // pills and buttons, inside the bar's margins
     // The table picked and its open order (none for a free table).
     using Picked = std::function<void(const RestaurantTable& table, const std::optional<Sell>& openOrder)>;
     // Opens the tables dialog; calls the answer only when a table was picked.
