@@ -75,4 +75,34 @@ Json PricePreview::toMap() const
     return m;
 }
 
+PricePreviewItem PricePreviewItem::fromSellItem(const SellItem& line)
+{
+    PricePreviewItem item;
+    item.item = line.item;
+    item.name = line.name;
+    item.unit = line.unit;
+    item.unitName = line.unitName;
+    item.qty = line.qty;
+    item.price = line.price;
+    item.tax = line.tax;
+    item.taxPerc = line.taxPerc();
+    item.discount = line.discount;
+    return item;
+}
+
+SellItem PricePreviewItem::toSellItem() const
+{
+    SellItem line;
+    line.item = item;
+    line.name = name;
+    line.unit = unit;
+    line.unitName = unitName;
+    line.qty = qty;
+    line.price = price;
+    line.tax = tax;
+    line.itemTaxPerc = taxPerc;
+    line.discount = discount;
+    return line;
+}
+
 }  // namespace korval

@@ -2,6 +2,7 @@
 // A quotation for a customer, built from a sale cart tab and kept on this
 // installation only (no sync stamps).
 // Read strictly: a missing or unreadable amount, required text or date fails.
+#include "korval_shared/models/sell_item.h"
 #include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/json_fwd.h"
 
@@ -27,6 +28,10 @@ struct PricePreviewItem {
 
     static PricePreviewItem fromMap(const Json& row);
     Json toMap() const;
+    // A cart line as quoted, and back: amounts unchanged, the line's kept tax rate
+    // carried both ways so a later price edit taxes as before.
+    static PricePreviewItem fromSellItem(const SellItem& line);
+    SellItem toSellItem() const;
 
     friend bool operator==(const PricePreviewItem&, const PricePreviewItem&) = default;
 };

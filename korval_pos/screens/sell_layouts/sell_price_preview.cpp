@@ -88,18 +88,7 @@ void SellPricePreview::loadLines(const PricePreview& preview)
         const SellTab* tab = m_tabs.activeTab();
         if (!tab) return;
         std::vector<SellItem> lines;
-        for (const PricePreviewItem& l : preview.items) {
-            SellItem line;
-            line.item = l.item;
-            line.name = l.name;
-            line.unit = l.unit;
-            line.unitName = l.unitName;
-            line.qty = l.qty;
-            line.price = l.price;
-            line.tax = l.tax;
-            line.discount = l.discount;
-            lines.push_back(line);
-        }
+        for (const PricePreviewItem& l : preview.items) lines.push_back(l.toSellItem());
         // Whatever the tab took meanwhile stays below the preview's lines.
         for (const SellTab::Line& kept : tab->sellItems()) lines.push_back(*kept);
         if (preview.customer) {

@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -143,20 +142,6 @@ void PricePreviewSaveDialog::retranslate()
 QString PricePreviewSaveDialog::itemsText() const { return m_itemsValue->text(); }
 QString PricePreviewSaveDialog::totalText() const { return m_totalValue->text(); }
 
-PricePreviewItem PricePreviewSaveDialog::previewLine(const SellItem& line)
-{
-    PricePreviewItem item;
-    item.item = line.item;
-    item.name = line.name;
-    item.unit = line.unit;
-    item.unitName = line.unitName;
-    item.qty = line.qty;
-    item.price = line.price;
-    item.tax = line.tax;
-    item.taxPerc = line.price > 0 ? std::round(line.tax / line.price * 10000.0) / 100.0 : 0;
-    item.discount = line.discount;
-    return item;
-}
 
 PricePreview PricePreviewSaveDialog::buildPreview() const
 {
@@ -175,7 +160,7 @@ PricePreview PricePreviewSaveDialog::buildPreview() const
     preview.total = m_total;
     const QString notes = m_notes->toPlainText().trimmed();
     if (!notes.isEmpty()) preview.notes = notes;
-    for (const SellItem& line : m_items) preview.items.push_back(previewLine(line));
+    for (const SellItem& line : m_items) preview.items.push_back(PricePreviewItem::fromSellItem(line));
     preview.createdAt = DateTime::now();
     return preview;
 }

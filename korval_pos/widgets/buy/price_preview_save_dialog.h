@@ -40,8 +40,6 @@ public:
     void retranslate() override;
     void save() override;
 
-    // The preview line a cart line becomes.
-    static PricePreviewItem previewLine(const SellItem& line);
 
     const std::optional<Account>& chosenCustomer() const { return m_customer; }
     // The accounts offered: customers (under "125"), in the cache's order.

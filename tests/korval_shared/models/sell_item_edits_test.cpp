@@ -1,6 +1,7 @@
 // The edits a cashier makes to a cart line, on the tax-inclusive basis, and the figures
 // the receipt then prints for it.
 #include "korval_shared/documents/document_totals.h"
+#include "korval_shared/models/price_preview.h"
 #include "korval_shared/models/sell_item.h"
 #include "korval_shared/utils/json.h"
 
@@ -141,6 +142,22 @@ TEST(SellItemEditsTest, AddOnAmountsPerCase)
         EXPECT_TRUE(line.removeExtra(QStringLiteral("a1"), c.addOn));
         EXPECT_NEAR(line.priceWithTax(), c.inclusive, 1e-9);
     }
+}
+
+TEST(SellItemEditsTest, AQuotedLineKeepsItsRateThroughThePreviewAndBack)
+{
+    // At 0.05 with tax the stored tax rounds to 0.01 of 0.04: re-derived, that is 25 %.
+    SellItem line = catalogueLine(0.05, 15, 3);
+    ASSERT_DOUBLE_EQ(line.price + line.tax, 0.05);
+    const PricePreviewItem quoted = PricePreviewItem::fromSellItem(line);
+    EXPECT_DOUBLE_EQ(quoted.taxPerc, 15);
+    SellItem back = quoted.toSellItem();
+    EXPECT_EQ(back.qty, 3);
+    EXPECT_EQ(back.price, line.price);
+    EXPECT_EQ(back.tax, line.tax);
+    back.setPriceWithTax(115);
+    EXPECT_NEAR(back.price, 100, 1e-9);
+    EXPECT_NEAR(back.tax, 15, 1e-9);
 }
 
 }  // namespace
