@@ -1,10 +1,12 @@
 #include "korval_pos/widgets/cart_parts.h"
 
 #include "korval_pos/l10n/arabic_digits.h"
+#include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/currency_text.h"
 #include "korval_pos/widgets/fields/currency_input.h"
 #include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/list/list_table_model.h"
 #include "korval_pos/widgets/list/list_table_view.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/models/account.h"
@@ -12,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -74,6 +78,48 @@ void showCartRows(ListTable& table, QString& lastSignature, const QString& signa
     lastSignature = signature;
     if (!hadLines || bar->value() == 0) return;
     animateValue(&table, scrollMs, bar->value(), 0, QEasingCurve::OutCubic, [bar](qreal v) { bar->setValue(qRound(v)); });
+}
+
+ListActionIcon cartDeleteAction(std::function<void()> onPressed)
+{
+    return {.name = QStringLiteral("delete"),
+            .icon = QStringLiteral("🗑"),
+            .color = theme::kError,
+            .onPressed = std::move(onPressed),
+            .tooltip = S::of().deleteLabel()};
+}
+
+ListTable* cartListTable(QWidget* owner, QWidget* emptyState, ListTableModel* model, int rowHeight)
+{
+    auto* table = new ListTable(emptyState, owner);
+    table->setModel(model);
+    table->setRowHeight(rowHeight);
+    table->view()->viewport()->installEventFilter(owner);
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(table);
+    return table;
+}
+
+std::optional<QModelIndex> tappedCell(const ListTable& table, const QObject* watched, const QEvent* event)
+{
+    if (watched != table.view()->viewport() || event->type() != QEvent::MouseButtonRelease) return std::nullopt;
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    const QModelIndex index = table.view()->indexAt(mouse->position().toPoint());
+    if (!index.isValid() || mouse->button() != Qt::LeftButton) return std::nullopt;
+    return index;
+}
+
+QPushButton* cartAddButton(QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
+                                         " border-radius: 8px; padding: 6px 12px; font-weight: 600; min-width: 0; }"
+                                         "QPushButton:hover { background: %4; }")
+                              .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.08),
+                                   theme::css(theme::kPrimary, 0.4), theme::css(theme::kPrimary, 0.2)));
+    return button;
 }
 
 QLabel* cartCaption(QWidget* parent)

@@ -60,14 +60,8 @@ BuyCartSummary::BuyCartSummary(AppProvider& app, QWidget* parent) : QFrame(paren
     auto* lorry = new QLabel(QStringLiteral("⛟"), band);
     lorry->setStyleSheet(QStringLiteral("font-size: 20px; color: %1; background: transparent;").arg(theme::css(theme::kPrimary)));
     m_supplierRow->addWidget(lorry);
-    m_addSupplier = new QPushButton(band);
+    m_addSupplier = cartAddButton(band);
     m_addSupplier->setObjectName(QStringLiteral("addSupplier"));
-    m_addSupplier->setCursor(Qt::PointingHandCursor);
-    m_addSupplier->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
-                                                " border-radius: 8px; padding: 6px 12px; font-weight: 600; min-width: 0; }"
-                                                "QPushButton:hover { background: %4; }")
-                                     .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.08),
-                                          theme::css(theme::kPrimary, 0.4), theme::css(theme::kPrimary, 0.2)));
     connect(m_addSupplier, &QPushButton::clicked, this, [this] {
         if (onAddSupplier) onAddSupplier();
     });
@@ -215,9 +209,13 @@ void BuyCartSummary::makePicker(const std::optional<Account>& supplier)
         },
         S::of().buyCartSuppliersHint(), QString(), QString(), m_addSupplier->parentWidget());
     picker->setObjectName(*m_pickerKey);
-    picker->setStyleSheet(QStringLiteral("#dropdownBox { border: none; background: transparent; }"));
+    // Dense and without a frame, on the band.
+    if (auto* box = picker->findChild<QWidget*>(QStringLiteral("dropdownBox")))
+        box->setStyleSheet(QStringLiteral("#dropdownBox { border: none; border-radius: 8px; background: white; }"));
+    picker->field()->setMinimumHeight(34);
     if (m_picker) {
         m_supplierRow->replaceWidget(m_picker, picker);
+        picker->show();
         m_picker->hide();
         m_picker->deleteLater();
     } else {

@@ -4,15 +4,12 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/cart_parts.h"
 #include "korval_pos/widgets/list/list_table.h"
-#include "korval_pos/widgets/list/list_table_view.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/models/buy_cart.h"
 #include "korval_shared/utils/extensions.h"
 
 #include <QEvent>
-#include <QMouseEvent>
-#include <QVBoxLayout>
 
 namespace korval {
 
@@ -75,24 +72,13 @@ BuyCartTable::BuyCartTable(QWidget* parent) : QWidget(parent)
             out.cells[ExpiryColumn] = expiryCell(r);
             out.cells[TotalColumn] = {.text = DoubleActions::formatCurrency((l.price + l.tax) * l.qty),
                                       .color = newest ? theme::kBrand : QColor(0x21, 0x21, 0x21)};
-            ListActionIcon remove{.name = QStringLiteral("delete"),
-                                  .icon = QStringLiteral("🗑"),
-                                  .color = theme::kError,
-                                  .onPressed = [this, row] {
-                                      if (onRemove) onRemove(row);
-                                  },
-                                  .tooltip = S::of().deleteLabel()};
-            out.cells[DeleteColumn].actions = {remove};
+            out.cells[DeleteColumn].actions = {cartDeleteAction([this, row] {
+                if (onRemove) onRemove(row);
+            })};
             return out;
         },
         this);
-    m_table = new ListTable(m_empty, this);
-    m_table->setModel(m_model);
-    m_table->setRowHeight(kRowHeight);
-    m_table->view()->viewport()->installEventFilter(this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_table);
+    m_table = cartListTable(this, m_empty, m_model, kRowHeight);
     retranslate();
 }
 
@@ -127,11 +113,7 @@ QString BuyCartTable::cellText(int row, Column column) const { return m_model->c
 
 bool BuyCartTable::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_table->view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const QModelIndex index = m_table->view()->indexAt(mouse->position().toPoint());
-        if (index.isValid() && mouse->button() == Qt::LeftButton) tapCell(index.row(), index.column());
-    }
+    if (const auto cell = tappedCell(*m_table, watched, event)) tapCell(cell->row(), cell->column());
     return QWidget::eventFilter(watched, event);
 }
 

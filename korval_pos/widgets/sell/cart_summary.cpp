@@ -61,14 +61,8 @@ CartSummary::CartSummary(AppProvider& app, SellTabsProvider& tabs, ModalHost& mo
         },
         [this] { m_tabs.updateActiveTabCustomer(std::nullopt, true); }, QString(), QString(), QString(), this);
     m_picker->setObjectName(QStringLiteral("customerPicker"));
-    m_addCustomer = new QPushButton(this);
+    m_addCustomer = cartAddButton(this);
     m_addCustomer->setObjectName(QStringLiteral("addCustomer"));
-    m_addCustomer->setCursor(Qt::PointingHandCursor);
-    m_addCustomer->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
-                                                " border-radius: 8px; padding: 6px 12px; font-weight: 600; min-width: 0; }"
-                                                "QPushButton:hover { background: %4; }")
-                                     .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.08),
-                                          theme::css(theme::kPrimary, 0.4), theme::css(theme::kPrimary, 0.2)));
     connect(m_addCustomer, &QPushButton::clicked, this, &CartSummary::openAddCustomer);
     customerRow->addWidget(person);
     customerRow->addWidget(m_picker, 1);

@@ -5,14 +5,11 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/cart_parts.h"
 #include "korval_pos/widgets/list/list_table.h"
-#include "korval_pos/widgets/list/list_table_view.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/documents/document_totals.h"
 #include "korval_shared/utils/extensions.h"
 
-#include <QMouseEvent>
-#include <QVBoxLayout>
 
 namespace korval {
 
@@ -73,24 +70,13 @@ CartTable::CartTable(QWidget* parent) : QWidget(parent)
                                             : ListCell{.text = QStringLiteral("٠"), .color = kMuted};
             out.cells[TotalColumn] = {.text = DoubleActions::formatCurrency(saleLineFigures(l).total),
                                       .color = newest ? theme::kBrand : QColor(0x21, 0x21, 0x21)};
-            ListActionIcon remove{.name = QStringLiteral("delete"),
-                                  .icon = QStringLiteral("🗑"),
-                                  .color = theme::kError,
-                                  .onPressed = [this, row] {
-                                      if (onRemoveItem) onRemoveItem(row);
-                                  },
-                                  .tooltip = S::of().deleteLabel()};
-            out.cells[ActionsColumn].actions = {remove};
+            out.cells[ActionsColumn].actions = {cartDeleteAction([this, row] {
+                if (onRemoveItem) onRemoveItem(row);
+            })};
             return out;
         },
         this);
-    m_table = new ListTable(empty, this);
-    m_table->setModel(m_model);
-    m_table->setRowHeight(kRowHeight);
-    m_table->view()->viewport()->installEventFilter(this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_table);
+    m_table = cartListTable(this, empty, m_model, kRowHeight);
     retranslate();
 }
 
@@ -114,11 +100,7 @@ QString CartTable::cellText(int row, Column column) const { return m_model->cell
 
 bool CartTable::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_table->view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const QModelIndex index = m_table->view()->indexAt(mouse->position().toPoint());
-        if (index.isValid() && mouse->button() == Qt::LeftButton) tapCell(index.row(), index.column());
-    }
+    if (const auto cell = tappedCell(*m_table, watched, event)) tapCell(cell->row(), cell->column());
     return QWidget::eventFilter(watched, event);
 }
 
