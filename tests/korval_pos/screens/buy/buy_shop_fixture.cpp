@@ -3,7 +3,6 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
-#include "korval_shared/models/buy_cart.h"
 
 #include <stdexcept>
 
@@ -34,8 +33,7 @@ void BuyShopFixture::SetUp()
     supplierNajd = supplier("sup-najd", "21102", "Najd Trading", "0114000300");
 }
 
-Buy BuyShopFixture::purchase(const QString& type, std::initializer_list<Bought> lines, const Account& from,
-                             const QString& discount)
+BuyCart BuyShopFixture::cartOf(std::initializer_list<Bought> lines)
 {
     BuyCart cart;
     for (const Bought& bought : lines) {
@@ -48,6 +46,13 @@ Buy BuyShopFixture::purchase(const QString& type, std::initializer_list<Bought> 
             cart.setQuantity(index, cart.items[static_cast<std::size_t>(index)].qty - 1 + bought.qty);
         }
     }
+    return cart;
+}
+
+Buy BuyShopFixture::purchase(const QString& type, std::initializer_list<Bought> lines, const Account& from,
+                             const QString& discount)
+{
+    BuyCart cart = cartOf(lines);
     cart.supplier = from;
     cart.discountText = discount;
     Outcome<Buy> stored = service().purchaseHelper->createPurchase(buyer, cart.toPurchase(type, buyer.id.value_or(QString()), buyer.name));

@@ -6,6 +6,7 @@
 // screen stores them.
 #include "../../providers/sell_shop_fixture.h"
 #include "korval_shared/models/buy.h"
+#include "korval_shared/models/buy_cart.h"
 
 namespace korval::test {
 
@@ -19,6 +20,9 @@ public:
 protected:
     void SetUp() override;
 
+    // A cart holding these lines as the buy screen adds them (a line per unit, the first
+    // given ending up at the bottom), with the items behind them; no supplier.
+    BuyCart cartOf(std::initializer_list<Bought> lines);
     // A purchase as the buy screen builds it (tax-inclusive purchase prices split per
     // unit), stored by PurchaseHelper::createPurchase as `buyer`; throws when refused.
     Buy purchase(const QString& type, std::initializer_list<Bought> lines, const Account& from,
