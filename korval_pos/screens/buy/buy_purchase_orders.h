@@ -6,6 +6,7 @@
 // items (lines whose item is gone are left out) and its supplier when the account
 // still exists. The order stays stored either way.
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -35,6 +36,9 @@ private:
     void load();
     void saved(const PurchaseOrder& order);
     void loadLines(const PurchaseOrder& order);
+    void cartChanged();
+    // Shows the failure's context; the reason goes to the log.
+    void fail(const QString& context, const QString& reason);
 
     QWidget& m_screen;
     AppProvider& m_app;
