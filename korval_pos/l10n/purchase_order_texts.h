@@ -1,7 +1,6 @@
 #pragma once
 // Purchase orders: the save and list dialogs and what the buy screen says about them,
-// and the texts the order and price preview dialogs share. The failure contexts are
-// English in both languages; "%1" takes the order's number.
+// and the texts the order and price preview dialogs share; "%1" takes the order's number.
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
 
 #define KORVAL_PURCHASE_ORDER_TEXTS(X) \
@@ -18,5 +17,5 @@
     X(orderDeleted, "Purchase order deleted successfully", "تم حذف أمر الشراء بنجاح") \
     X(orderLoaded, "Loaded successfully", "تم التحميل بنجاح") \
     X(orderLinesLeftOut, "Items no longer in the catalogue were left out: ", "أصناف لم تعد في الكتالوج تم استبعادها: ") \
-    X(buyFailedSaveOrder, "Failed to save purchase order", "Failed to save purchase order") \
-    X(buyFailedLoadOrder, "Failed to load purchase order", "Failed to load purchase order")
+    X(buyFailedSaveOrder, "Failed to save purchase order", "فشل حفظ أمر الشراء") \
+    X(buyFailedLoadOrder, "Failed to load purchase order", "فشل تحميل أمر الشراء")

@@ -12,7 +12,7 @@ PurchaseOrderHelper& PurchaseOrderQuote::helper(AppProvider& app) { return *app.
 const StoredQuoteSaveDialog::Kind PurchaseOrderQuote::saveKind{
     .objectName = QStringLiteral("purchaseOrderSaveDialog"),
     .partyParentNo = QLatin1String(FixedAccountNo::suppliers),
-    .partyIcon = QStringLiteral("🚚"),
+    .partyIcon = QStringLiteral("🯅"),
     .title = &S::orderSaveTitle,
     .partyLabel = &S::orderSupplier,
     .saved = &S::orderSaved,
