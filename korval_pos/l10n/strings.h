@@ -16,6 +16,7 @@
 #include "korval_pos/l10n/payment_texts.h"
 #include "korval_pos/l10n/price_preview_texts.h"
 #include "korval_pos/l10n/printing_texts.h"
+#include "korval_pos/l10n/purchase_order_texts.h"
 #include "korval_pos/l10n/product_search_texts.h"
 #include "korval_pos/l10n/products_texts.h"
 #include "korval_pos/l10n/refusal_texts.h"
@@ -62,6 +63,7 @@
     KORVAL_PAYMENT_TEXTS(X) \
     KORVAL_RESTAURANT_BAR_TEXTS(X) \
     KORVAL_PRICE_PREVIEW_TEXTS(X) \
+    KORVAL_PURCHASE_ORDER_TEXTS(X) \
     KORVAL_TABLES_TEXTS(X) \
     KORVAL_RETURNS_TEXTS(X) \
     KORVAL_SALES_LIST_TEXTS(X)
@@ -89,6 +91,7 @@ public:
     QString tabCloseBound(const QString& table) const { return tabCloseBoundFormat().arg(table); }
     QString addOnsSelected(int count) const { return addOnsSelectedFormat().arg(count); }
     QString previewSaved(const QString& number) const { return previewSavedFormat().arg(number); }
+    QString orderSaved(const QString& number) const { return orderSavedFormat().arg(number); }
     QString editorBelowMinimumPrice(const QString& minimum) const { return editorBelowMinimumPriceFormat().arg(minimum); }
     // A login refused without checking, while repeated failures keep the user waiting.
     QString tryAgainIn(int seconds) const { return tryAgainInFormat().arg(seconds); }

@@ -5,6 +5,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/main_window.h"
+#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/sales/price_preview_helper.h"
 #include "korval_pos/services/printing/printer_program.h"
 #include "korval_pos/widgets/buy/price_preview_list_dialog.h"
@@ -207,6 +208,8 @@ TEST_F(PricePreviewListDialogTest, DeletingAsksFirstAndPickingReturnsThePreviewW
 TEST_F(PricePreviewListDialogTest, ViewingShowsTheDocumentAndPrintsOnlyOnAPrimaryPrinter)
 {
     const PricePreview stored = addPreviews(1).front();
+    std::vector<std::pair<MessageData, bool>> alerts;
+    AlertStack::PresenterScope capture([&](const MessageData& m, bool isError) { alerts.emplace_back(m, isError); });
     for (const bool primary : {false, true}) {
         SCOPED_TRACE(primary);
         PosPrinter printer;
@@ -229,11 +232,29 @@ TEST_F(PricePreviewListDialogTest, ViewingShowsTheDocumentAndPrintsOnlyOnAPrimar
         const auto calls = program.calls();
         ASSERT_EQ(calls.size(), primary ? 1u : 0u);
         if (primary) EXPECT_EQ(calls[0], std::make_pair(path, QStringLiteral("queue-counter")));
+        // Without one the application's printing says so.
+        if (!primary) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.empty(); }, 3000));
+            EXPECT_TRUE(alerts.back().second);
+            EXPECT_EQ(alerts.back().first.message, S::of().printNoPrimary());
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return window().modals().topCard() == dialog; }, 3000));
         dialog->closeButton()->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.empty(); }, 3000));
         EXPECT_FALSE(answers[0]);
     }
+}
+
+TEST_F(PricePreviewListDialogTest, AStoreThatCannotBeReadShowsTheEmptyStateAndSaysSo)
+{
+    addPreviews(2);
+    db().execute(QStringLiteral("DROP TABLE price_preview_items"));
+    PricePreviewListDialog* dialog = open();
+    EXPECT_TRUE(dialog->cards().empty());
+    EXPECT_EQ(dialog->emptyText(), S::of().previewNoneFound());
+    const auto messages = window().findChildren<FloatingMessage*>();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.back()->text(), S::of().listLoadFailed());
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
-#include "korval_pos/widgets/buy/price_preview_list_dialog.h"
+#include "korval_pos/widgets/buy/stored_quote_list_dialog.h"
 
 #include "korval_pos/l10n/bidi_isolate.h"
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
-#include "korval_pos/services/helpers/sales/price_preview_helper.h"
 #include "korval_pos/services/printing/document_printer.h"
-#include "korval_pos/widgets/buy/price_preview_save_dialog.h"
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/dialogs/form_frame.h"
@@ -17,9 +15,9 @@
 #include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/scroll_body.h"
 #include "korval_pos/widgets/theme.h"
-#include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/log.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,12 +37,12 @@ namespace korval {
 
 namespace {
 
-// A card that picks its preview when pressed anywhere but on its buttons.
-class PreviewCard : public QFrame {
+// A card that picks its record when pressed anywhere but on its buttons.
+class QuoteCard : public QFrame {
 public:
-    PreviewCard(std::function<void()> onPick, QWidget* parent) : QFrame(parent), m_onPick(std::move(onPick))
+    QuoteCard(std::function<void()> onPick, QWidget* parent) : QFrame(parent), m_onPick(std::move(onPick))
     {
-        setObjectName(QStringLiteral("previewCard"));
+        setObjectName(QStringLiteral("quoteCard"));
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -89,11 +87,11 @@ const QString kCurrency = QStringLiteral("ج.س");
 
 }  // namespace
 
-PricePreviewListDialog::PricePreviewListDialog(AppProvider& app, ModalHost& modals, PrinterProgram& program,
-                                               QWidget* parent)
-    : DialogCard(parent), m_app(app), m_modals(modals), m_program(program)
+StoredQuoteListDialog::StoredQuoteListDialog(const Kind& kind, AppProvider& app, ModalHost& modals,
+                                             PrinterProgram& program, QWidget* parent)
+    : DialogCard(parent), m_app(app), m_modals(modals), m_program(program), m_kind(kind)
 {
-    setObjectName(QStringLiteral("pricePreviewListDialog"));
+    setObjectName(m_kind.objectName);
     theme::styleAsCard(this, 12);
     setMinimumSize(560, 420);
     setMaximumSize(800, 600);
@@ -104,9 +102,8 @@ PricePreviewListDialog::PricePreviewListDialog(AppProvider& app, ModalHost& moda
 
     column->addWidget(FormFrame::headerBand(this, {.icon = QStringLiteral("☰")}, m_title, m_close));
 
-    m_search = new AppSearchField(QString(), [this](const QString& text) { filterPreviews(text); }, QStringLiteral("⌕"),
-                                  44, this);
-    m_search->setObjectName(QStringLiteral("previewSearch"));
+    m_search = new AppSearchField(QString(), [this](const QString& text) { filter(text); }, QStringLiteral("⌕"), 44, this);
+    m_search->setObjectName(QStringLiteral("quoteSearch"));
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 12, 16, 8);
     searchRow->addWidget(m_search);
@@ -138,8 +135,8 @@ PricePreviewListDialog::PricePreviewListDialog(AppProvider& app, ModalHost& moda
     // Arrows point the way the pages turn in the reading direction.
     m_previous = iconButton(QStringLiteral("‹"), theme::kPrimary, m_pager);
     m_next = iconButton(QStringLiteral("›"), theme::kPrimary, m_pager);
-    m_previous->setObjectName(QStringLiteral("previewPrevious"));
-    m_next->setObjectName(QStringLiteral("previewNext"));
+    m_previous->setObjectName(QStringLiteral("quotePrevious"));
+    m_next->setObjectName(QStringLiteral("quoteNext"));
     m_pageLabel = new QLabel(m_pager);
     m_pageLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
     pagerRow->addStretch(1);
@@ -156,28 +153,18 @@ PricePreviewListDialog::PricePreviewListDialog(AppProvider& app, ModalHost& moda
     rebuild();
 }
 
-PricePreviewListDialog* PricePreviewListDialog::ask(ModalHost& modals, AppProvider& app, PrinterProgram& program,
-                                                    std::function<void(std::optional<PricePreview>)> answer)
-{
-    auto* dialog = new PricePreviewListDialog(app, modals, program);
-    modals.open(dialog, [answer = std::move(answer)](const QVariant& result) {
-        answer(PricePreviewSaveDialog::previewOf(result));
-    });
-    return dialog;
-}
+QSize StoredQuoteListDialog::sizeHint() const { return QSize(720, 600); }
 
-QSize PricePreviewListDialog::sizeHint() const { return QSize(720, 600); }
-
-void PricePreviewListDialog::retranslate()
+void StoredQuoteListDialog::retranslate()
 {
     const S& s = S::of();
-    m_title->setText(s.previewListTitle());
+    m_title->setText((s.*m_kind.title)());
     m_search->setHint(s.searchHint() + QStringLiteral("..."));
-    m_empty->setMessage(s.previewNoneFound());
+    m_empty->setMessage((s.*m_kind.noneFound)());
     rebuild();
 }
 
-void PricePreviewListDialog::showEvent(QShowEvent* event)
+void StoredQuoteListDialog::showEvent(QShowEvent* event)
 {
     DialogCard::showEvent(event);
     if (m_loaded) return;
@@ -185,57 +172,57 @@ void PricePreviewListDialog::showEvent(QShowEvent* event)
     // After the first frame: the dialog is up, with its ring, while the store is read.
     m_loading = true;
     rebuild();
-    QTimer::singleShot(0, this, &PricePreviewListDialog::loadPreviews);
+    QTimer::singleShot(0, this, &StoredQuoteListDialog::load);
 }
 
-void PricePreviewListDialog::loadPreviews()
+void StoredQuoteListDialog::load()
 {
     m_loaded = true;
     m_loading = true;
     rebuild();
+    bool failed = false;
     try {
-        m_all = m_app.database().pricePreviewHelper->findPreviews();
+        m_all = readAll();
         m_shown = m_all;
         m_page = 0;
-    } catch (const std::exception&) {
-        // Unreadable: the empty state says there is nothing to pick.
+    } catch (const std::exception& e) {
+        // The empty state says there is nothing to pick; the message says why.
+        logLine(QStringLiteral("[%1] not read: %2").arg(objectName(), QString::fromUtf8(e.what())));
+        failed = true;
     }
     m_loading = false;
-    if (!m_search->text().isEmpty()) return filterPreviews(m_search->text());
+    if (failed) showError(S::of().listLoadFailed());
+    if (!m_search->text().isEmpty()) return filter(m_search->text());
     rebuild();
 }
 
-void PricePreviewListDialog::filterPreviews(const QString& text)
+void StoredQuoteListDialog::filter(const QString& text)
 {
     if (text.isEmpty()) {
         m_shown = m_all;
     } else {
         const QString q = text.toLower();
         m_shown.clear();
-        for (const PricePreview& p : m_all)
-            if (p.previewNo.toLower().contains(q) || (p.customerName && p.customerName->toLower().contains(q)))
-                m_shown.push_back(p);
+        for (const Entry& e : m_all)
+            if (e.number.toLower().contains(q) || (e.party && e.party->toLower().contains(q))) m_shown.push_back(e);
     }
     m_page = 0;
     rebuild();
 }
 
-int PricePreviewListDialog::totalPages() const
-{
-    return static_cast<int>((m_shown.size() + kPageSize - 1) / kPageSize);
-}
+int StoredQuoteListDialog::totalPages() const { return static_cast<int>((m_shown.size() + kPageSize - 1) / kPageSize); }
 
-void PricePreviewListDialog::setPage(int page)
+void StoredQuoteListDialog::setPage(int page)
 {
     if (page < 0 || page >= totalPages()) return;
     m_page = page;
     rebuild();
 }
 
-QString PricePreviewListDialog::pageText() const { return m_pageLabel->text(); }
-QString PricePreviewListDialog::emptyText() const { return m_empty->message(); }
+QString StoredQuoteListDialog::pageText() const { return m_pageLabel->text(); }
+QString StoredQuoteListDialog::emptyText() const { return m_empty->message(); }
 
-std::vector<QWidget*> PricePreviewListDialog::cards() const
+std::vector<QWidget*> StoredQuoteListDialog::cards() const
 {
     std::vector<QWidget*> out;
     for (int i = 0; i < m_cards->count(); ++i)
@@ -243,13 +230,14 @@ std::vector<QWidget*> PricePreviewListDialog::cards() const
     return out;
 }
 
-void PricePreviewListDialog::rebuild()
+void StoredQuoteListDialog::rebuild()
 {
     while (QLayoutItem* item = m_cards->takeAt(0)) {
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
     const int pages = totalPages();
+    // A deletion that empties the last page shows the page before it.
     if (m_page >= pages) m_page = std::max(0, pages - 1);
     if (m_loading) {
         m_stack->setCurrentWidget(m_ring);
@@ -268,11 +256,11 @@ void PricePreviewListDialog::rebuild()
     m_pageLabel->setText(QString::number(m_page + 1) + QStringLiteral(" / ") + QString::number(pages));
 }
 
-QWidget* PricePreviewListDialog::makeCard(const PricePreview& preview)
+QWidget* StoredQuoteListDialog::makeCard(const Entry& entry)
 {
-    auto* card = new PreviewCard([this, preview] { pick(preview); }, m_cardsHolder);
-    card->setStyleSheet(QStringLiteral("#previewCard { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }"
-                                       "#previewCard:hover { border-color: %1; }")
+    auto* card = new QuoteCard([this, entry] { pick(entry); }, m_cardsHolder);
+    card->setStyleSheet(QStringLiteral("#quoteCard { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }"
+                                       "#quoteCard:hover { border-color: %1; }")
                             .arg(theme::css(theme::kPrimary)));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
@@ -287,23 +275,23 @@ QWidget* PricePreviewListDialog::makeCard(const PricePreview& preview)
 
     auto* middle = new QVBoxLayout;
     middle->setSpacing(2);
-    auto* number = new QLabel(preview.previewNo, card);
+    auto* number = new QLabel(entry.number, card);
     number->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px; border: none;"));
     middle->addWidget(number);
-    if (preview.customerName) {
-        auto* customer = new QLabel(*preview.customerName, card);
-        customer->setStyleSheet(QStringLiteral("color: #424242; border: none;"));
-        middle->addWidget(customer);
+    if (entry.party) {
+        auto* party = new QLabel(*entry.party, card);
+        party->setStyleSheet(QStringLiteral("color: #424242; border: none;"));
+        middle->addWidget(party);
     }
-    auto* date = new QLabel(preview.createdAt.toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), card);
+    auto* date = new QLabel(entry.createdAt.toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), card);
     date->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px; border: none;"));
     middle->addWidget(date);
     row->addLayout(middle, 1);
 
     auto* end = new QVBoxLayout;
     end->setSpacing(2);
-    auto* total = new QLabel(isolated(DoubleActions::formatCurrency(preview.total), !S::of().isEnglish()), card);
-    total->setObjectName(QStringLiteral("previewTotal"));
+    auto* total = new QLabel(isolated(DoubleActions::formatCurrency(entry.total), !S::of().isEnglish()), card);
+    total->setObjectName(QStringLiteral("quoteTotal"));
     total->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     total->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px; color: %1; border: none;")
                              .arg(theme::css(theme::kPrimary)));
@@ -311,44 +299,41 @@ QWidget* PricePreviewListDialog::makeCard(const PricePreview& preview)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     QToolButton* view = iconButton(QStringLiteral("👁"), theme::kPrimary, card);
-    view->setObjectName(QStringLiteral("viewPreview"));
-    view->setToolTip(S::of().previewPrintReceipt());
-    QToolButton* remove = iconButton(QStringLiteral("🗑"), theme::kError, card);
-    remove->setObjectName(QStringLiteral("deletePreview"));
+    view->setObjectName(QStringLiteral("view") + m_kind.stem);
+    view->setToolTip(S::of().quotePrintReceipt());
+    QToolButton* bin = iconButton(QStringLiteral("🗑"), theme::kError, card);
+    bin->setObjectName(QStringLiteral("delete") + m_kind.stem);
     buttons->addWidget(view);
-    buttons->addWidget(remove);
+    buttons->addWidget(bin);
     end->addLayout(buttons);
     row->addLayout(end);
 
-    connect(view, &QToolButton::clicked, this, [this, preview] { viewPreview(preview); });
-    connect(remove, &QToolButton::clicked, this, [this, preview] { deletePreview(preview); });
+    connect(view, &QToolButton::clicked, this, [this, entry] { this->view(entry); });
+    connect(bin, &QToolButton::clicked, this, [this, entry] { remove(entry); });
     return card;
 }
 
-void PricePreviewListDialog::pick(const PricePreview& preview)
+void StoredQuoteListDialog::pick(const Entry& entry)
 {
     if (isClosing()) return;
-    done(QVariant::fromValue(preview));
+    done(entry.record);
 }
 
-void PricePreviewListDialog::showError(const QString& text)
+void StoredQuoteListDialog::showError(const QString& text)
 {
     if (!isClosing()) FloatingMessage::show(this, text, FloatingMessage::Kind::Error);
 }
 
-ViewInvoice* PricePreviewListDialog::showDocument(ModalHost& modals, AppProvider& app, PrinterProgram& program,
-                                                  const PricePreview& preview, std::function<void()> closed)
+ViewInvoice* StoredQuoteListDialog::openDocument(ModalHost& modals, AppProvider& app, PrinterProgram& program,
+                                                 const Writer& write, std::function<void()> closed)
 {
     const std::optional<Device>& shop = app.database().device;
     if (!shop) throw std::runtime_error("the device record is missing");
-    const QString path = Invoice80::createPricePreview(kCurrency, *shop, pdf::bundledFont(pdf::BundledFont::Regular),
-                                                       app.database().logo, preview);
-    // Printing is not waited for; without a primary printer "Print" does nothing.
+    const QString path = write(kCurrency, *shop, pdf::bundledFont(pdf::BundledFont::Regular), app.database().logo);
+    // Printing is not waited for; a missing primary printer or a failed run is told on
+    // an error card.
     auto* view = new ViewInvoice(
-        path,
-        [&app, &program, path] {
-            if (app.primaryPrinter()) DocumentPrinter::printFileAside(program, app.database().printersCache, path);
-        },
+        path, [&app, &program, path] { DocumentPrinter::printFileAside(program, app.database().printersCache, path); },
         S::of().print());
     modals.open(view, [closed = std::move(closed)](const QVariant&) {
         if (closed) closed();
@@ -356,48 +341,47 @@ ViewInvoice* PricePreviewListDialog::showDocument(ModalHost& modals, AppProvider
     return view;
 }
 
-void PricePreviewListDialog::viewPreview(const PricePreview& shown)
+void StoredQuoteListDialog::view(const Entry& shown)
 {
     try {
-        std::optional<PricePreview> preview = shown;
-        if (preview->items.empty() && preview->id) preview = m_app.database().pricePreviewHelper->findPreview(*preview->id);
-        if (!preview || isClosing()) return;
-        showDocument(m_modals, m_app, m_program, *preview, {});
+        std::optional<Entry> entry = shown;
+        if (!entry->hasLines && entry->id) entry = readOne(*entry->id);
+        if (!entry || isClosing()) return;
+        showDocumentOf(entry->record);
     } catch (const std::exception& e) {
         showError(S::of().errorPrefix() + QString::fromUtf8(e.what()));
     }
 }
 
-void PricePreviewListDialog::deletePreview(const PricePreview& preview)
+void StoredQuoteListDialog::remove(const Entry& entry)
 {
     const S& s = S::of();
-    const QString question = s.previewDeleteTitle() + QLatin1Char(' ') + isolated(preview.previewNo, !s.isEnglish()) +
-                             QLatin1Char('?');
-    const QPointer<PricePreviewListDialog> self(this);
-    m_modals.open(new ConfirmDialog(s.previewDeleteTitle(), question, s.deleteLabel()),
-                  [self, preview](const QVariant& answer) {
-                      if (!self || !answer.toBool() || !preview.id) return;
-                      self->removeConfirmed(*preview.id);
-                  });
+    const QString title = (s.*m_kind.deleteTitle)();
+    const QString question = title + QLatin1Char(' ') + isolated(entry.number, !s.isEnglish()) + QLatin1Char('?');
+    const QPointer<StoredQuoteListDialog> self(this);
+    m_modals.open(new ConfirmDialog(title, question, s.deleteLabel()), [self, id = entry.id](const QVariant& answer) {
+        if (!self || !answer.toBool() || !id) return;
+        self->removeConfirmed(*id);
+    });
 }
 
-void PricePreviewListDialog::removeConfirmed(const QString& id)
+void StoredQuoteListDialog::removeConfirmed(const QString& id)
 {
     const std::optional<User>& actor = m_app.user();
-    if (!actor) return showError(refusalText(Refusal{RefusalCode::MissingRole, {QStringLiteral("sell")}}));
+    if (!actor) return showError(refusalText(Refusal{RefusalCode::MissingRole, {m_kind.role}}));
     QString failure;
     try {
-        const Outcome<Done> removed = m_app.database().pricePreviewHelper->deletePreview(*actor, id);
+        const Outcome<Done> removed = erase(*actor, id);
         if (!removed) failure = refusalText(removed.refusal());
     } catch (const std::exception& e) {
         failure = S::of().errorPrefix() + QString::fromUtf8(e.what());
     }
     if (!failure.isEmpty()) return showError(failure);
-    const auto gone = [&id](const PricePreview& p) { return p.id == id; };
+    const auto gone = [&id](const Entry& e) { return e.id == id; };
     std::erase_if(m_all, gone);
     std::erase_if(m_shown, gone);
     rebuild();
-    if (!isClosing()) FloatingMessage::show(this, S::of().previewDeleted(), FloatingMessage::Kind::Success);
+    if (!isClosing()) FloatingMessage::show(this, (S::of().*m_kind.deleted)(), FloatingMessage::Kind::Success);
 }
 
 }  // namespace korval
