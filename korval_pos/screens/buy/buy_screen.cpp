@@ -471,6 +471,8 @@ void BuyScreen::saved(const Buy& purchase)
     // Stored: nothing after this may undo or repeat it, so the cart is emptied first.
     emit purchaseSaved(purchase);
     reset();
+    // The next purchase starts with the scanner, not in the field the last one ended in.
+    m_main->setFocus();
     if (app().primaryPrinter()) printAside(purchase);
     FloatingMessage::show(this, S::of().savedSuccessfully(), FloatingMessage::Kind::Success);
 }

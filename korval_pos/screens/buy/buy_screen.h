@@ -76,6 +76,8 @@ public:
     void reset();
 
     TitleBar* titleBar() const { return m_titleBar; }
+    // Everything under the title bar; the keys answer while the focus is inside it.
+    QWidget* mainContent() const { return m_main; }
     ProductPane* productPane() const { return m_productPane; }
     BuyCartPane* cartPane() const { return m_cartPane; }
     BuyActionBar* actionBar() const { return m_actions; }

@@ -14,7 +14,6 @@ class SellActionButton;
 class BuyActionBar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kHeight = 56;
     // The purchase types, stored as the purchase's type; in button order.
     static const QStringList& paymentTypes();
 

@@ -90,6 +90,8 @@ TEST_F(BuyScreenTest, ScansGrowOneLinePerUnitAndSplitThePurchasePrice)
     EXPECT_EQ(lines()[0].unit, QStringLiteral("tea-box"));
     EXPECT_EQ(screen().cartPane()->table()->rowCount(), 2);
 
+    // Away from the search field the scanner hears the code.
+    screen().mainContent()->setFocus();
     scan(QStringLiteral("999"));
     EXPECT_TRUE(errorShown(QStringLiteral("Item not found for barcode: 999")));
     EXPECT_EQ(lines().size(), 2u);
@@ -314,7 +316,7 @@ TEST_F(BuyScreenTest, AddCreatesTheNextSupplierUnder211AndChoosesIt)
 {
     struct Case {
         const char* name;
-        int suppliersLeft;  // of the fixture's two
+        int suppliersLeft;  // 0: every supplier deleted first
         bool parent;
         const char* accountNo;  // none: nothing opens
     };
@@ -326,8 +328,9 @@ TEST_F(BuyScreenTest, AddCreatesTheNextSupplierUnder211AndChoosesIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.suppliersLeft == 0) {
-            for (const Account& a : {supplierGulf, supplierNajd})
-                if (service().accountHelper->findAccount(*a.id)) service().accountHelper->deleteAccount(a);
+            const std::vector<Account> accounts = service().ledger().accounts();
+            for (const Account& a : accounts)
+                if (a.parentNo == QLatin1String("211")) ASSERT_EQ(service().accountHelper->deleteAccount(a), 1);
         }
         if (!c.parent) service().accountHelper->deleteAccount(*service().ledger().accountByNo(QStringLiteral("211")));
         m_window.reset();
