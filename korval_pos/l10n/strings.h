@@ -4,6 +4,7 @@
 // l10n/<area>_texts.h; nothing else in the application holds a user text.
 #include "korval_pos/l10n/alert_texts.h"
 #include "korval_pos/l10n/account_form_texts.h"
+#include "korval_pos/l10n/buy_cart_texts.h"
 #include "korval_pos/l10n/buy_texts.h"
 #include "korval_pos/l10n/cart_texts.h"
 #include "korval_pos/l10n/catalogue_texts.h"
@@ -45,6 +46,7 @@
     KORVAL_SYNC_TEXTS(X) \
     KORVAL_PRINTING_TEXTS(X) \
     KORVAL_BUY_TEXTS(X) \
+    KORVAL_BUY_CART_TEXTS(X) \
     KORVAL_ALERT_TEXTS(X) \
     KORVAL_STOCK_TEXTS(X) \
     KORVAL_PRODUCT_SEARCH_TEXTS(X) \

@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/widgets/accounts/account_form.h"
+#include "korval_pos/widgets/cart_parts.h"
 #include "korval_pos/widgets/currency_text.h"
 #include "korval_pos/widgets/fields/currency_input.h"
 #include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
@@ -31,40 +32,6 @@ namespace {
 const QColor kGreen{0x2E, 0x7D, 0x32};
 // Within a tenth of a cent the typed discount still counts as the whole.
 constexpr double kOverTolerance = 0.001;
-
-QLabel* caption(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px; background: transparent;"));
-    return label;
-}
-
-QLabel* amount(QWidget* parent, int size = 15)
-{
-    auto* label = new QLabel(parent);
-    label->setLayoutDirection(Qt::LeftToRight);
-    label->setStyleSheet(QStringLiteral("font-weight: bold; font-size: %1px; background: transparent;").arg(size));
-    return label;
-}
-
-// A label over an amount and its currency sign.
-QWidget* cell(QWidget* parent, QLabel* label, QWidget* value)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(4, 0, 4, 0);
-    column->setSpacing(2);
-    column->addWidget(label);
-    auto* row = new QHBoxLayout();
-    row->setSpacing(4);
-    row->addStretch(1);
-    row->addWidget(value);
-    row->addWidget(new CurrencyText(std::nullopt, 11, QFont::Bold, box));
-    row->addStretch(1);
-    column->addLayout(row);
-    return box;
-}
 
 }  // namespace
 
@@ -132,25 +99,19 @@ CartSummary::CartSummary(AppProvider& app, SellTabsProvider& tabs, ModalHost& mo
                                             " border-radius: 8px; }"));
     auto* cells = new QHBoxLayout(breakdown);
     cells->setContentsMargins(6, 6, 6, 6);
-    m_beforeTaxLabel = caption(breakdown);
-    m_beforeTax = amount(breakdown);
-    m_taxLabel = caption(breakdown);
-    m_tax = amount(breakdown);
-    cells->addWidget(cell(breakdown, m_beforeTaxLabel, m_beforeTax), 1);
-    cells->addWidget(cell(breakdown, m_taxLabel, m_tax), 1);
+    m_beforeTaxLabel = cartCaption(breakdown);
+    m_beforeTax = cartAmount(breakdown);
+    m_taxLabel = cartCaption(breakdown);
+    m_tax = cartAmount(breakdown);
+    cells->addWidget(cartAmountCell(breakdown, m_beforeTaxLabel, m_beforeTax), 1);
+    cells->addWidget(cartAmountCell(breakdown, m_taxLabel, m_tax), 1);
     auto* discountCell = new QWidget(breakdown);
     auto* discountColumn = new QVBoxLayout(discountCell);
     discountColumn->setContentsMargins(4, 0, 4, 0);
     discountColumn->setSpacing(2);
-    m_discountLabel = caption(discountCell);
-    m_discount = new QLineEdit(discountCell);
+    m_discountLabel = cartCaption(discountCell);
+    m_discount = cartDiscountField(discountCell);
     m_discount->setObjectName(QStringLiteral("cartDiscount"));
-    m_discount->setLayoutDirection(Qt::LeftToRight);
-    m_discount->setAlignment(Qt::AlignCenter);
-    m_discount->setPlaceholderText(QStringLiteral("٠٫٠٠"));
-    m_discount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_discount->setMinimumWidth(90);
-    installCurrencyInput(m_discount);
     auto* discountRow = new QHBoxLayout();
     discountRow->setSpacing(4);
     discountRow->addWidget(m_discount, 1);
@@ -199,7 +160,7 @@ CartSummary::CartSummary(AppProvider& app, SellTabsProvider& tabs, ModalHost& mo
     m_items->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px; background: transparent;"));
     totalTexts->addWidget(m_totalLabel);
     totalTexts->addWidget(m_items);
-    m_total = amount(totalCard, 24);
+    m_total = cartAmount(totalCard, 24);
     m_total->setObjectName(QStringLiteral("cartTotalDueAmount"));
     m_total->setStyleSheet(m_total->styleSheet() + QStringLiteral(" color: %1;").arg(theme::css(theme::kPrimaryDark)));
     totalRow->addLayout(totalTexts, 1);
@@ -284,11 +245,7 @@ void CartSummary::refreshCustomer()
         same = now[i].id == m_customers[i].id && now[i].name == m_customers[i].name && now[i].phone == m_customers[i].phone;
     if (!same || m_picker->filtered().isEmpty()) {
         m_customers = now;
-        DynamicSearchableDropdown::Items items;
-        items.count = static_cast<int>(m_customers.size());
-        items.display = [this](int i) { return m_customers[static_cast<std::size_t>(i)].name; };
-        items.match = [this](const QString& query) { return matchCustomers(m_customers, query); };
-        m_picker->setItems(items);
+        m_picker->setItems(accountPickerItems(m_customers, [this](const QString& query) { return matchCustomers(m_customers, query); }));
         m_pickerKey.clear();  // shown again below
     }
     const SellTab* tab = m_tabs.activeTab();
@@ -334,7 +291,7 @@ void CartSummary::refreshFees()
         name->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
                            (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         const double signedAmount = (fee->isDiscount ? -1 : 1) * (fee->amount + fee->tax);
-        auto* value = amount(row, 13);
+        auto* value = cartAmount(row, 13);
         value->setText(DoubleActions::formatCurrency(signedAmount));
         auto* remove = new QToolButton(row);
         remove->setText(QStringLiteral("✕"));
@@ -373,20 +330,7 @@ void CartSummary::refreshDiscountLook()
     const bool over = discountIsOver();
     const bool hasDiscount = tab && m_tabs.totals(*tab).discount > 0;
     m_exceeds->setVisible(over);
-    const QString red = theme::css(theme::kError);
-    QString look;
-    if (over)
-        look = QStringLiteral("QLineEdit { color: %1; border: 2px solid %1; background: %2; border-radius: 6px; }")
-                   .arg(red, theme::css(theme::kError, 0.08));
-    else if (hasDiscount)
-        look = QStringLiteral("QLineEdit { color: %1; border: 1px solid %2; background: %3; border-radius: 6px; }"
-                              "QLineEdit:focus { border: 2px solid %1; }")
-                   .arg(red, theme::css(theme::kError, 0.4), theme::css(theme::kError, 0.04));
-    else
-        look = QStringLiteral("QLineEdit { border: 1px solid #E0E0E0; border-radius: 6px; background: white; }"
-                              "QLineEdit:focus { border: 2px solid %1; }")
-                   .arg(theme::css(theme::kPrimary));
-    look += QStringLiteral(" QLineEdit { font-weight: bold; padding: 2px 4px; }");
+    const QString look = cartDiscountLook(over, hasDiscount);
     if (m_discount->styleSheet() != look) m_discount->setStyleSheet(look);
 }
 

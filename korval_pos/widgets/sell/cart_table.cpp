@@ -3,8 +3,7 @@
 #include "korval_pos/l10n/arabic_digits.h"
 #include "korval_pos/l10n/bidi_isolate.h"
 #include "korval_pos/l10n/strings.h"
-#include "korval_pos/widgets/animations.h"
-#include "korval_pos/widgets/list/list_empty_state.h"
+#include "korval_pos/widgets/cart_parts.h"
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/list/list_table_view.h"
 #include "korval_pos/widgets/list/record_table_model.h"
@@ -12,12 +11,8 @@
 #include "korval_shared/documents/document_totals.h"
 #include "korval_shared/utils/extensions.h"
 
-#include <QLabel>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace korval {
 
@@ -40,12 +35,6 @@ std::vector<ListColumn> cartColumns()
 
 }  // namespace
 
-QString CartTable::quantityText(double qty)
-{
-    const QString plain = std::floor(qty) == qty ? QString::number(static_cast<long long>(qty)) : QString::number(qty, 'g', 12);
-    return arabicIndicDigits(plain);
-}
-
 QString CartTable::addOnsText(const SellItem& line)
 {
     if (line.extras.isEmpty()) return S::of().cartAddOns();
@@ -54,35 +43,16 @@ QString CartTable::addOnsText(const SellItem& line)
 
 QString CartTable::signature(const SellTab* tab)
 {
-    if (!tab) return QStringLiteral("empty");
-    const auto lines = tab->sellItems();
-    if (lines.empty()) return QStringLiteral("empty");
+    const auto lines = tab ? tab->sellItems() : std::vector<SellTab::Line>{};
+    if (lines.empty()) return cartSignature(0, {}, {});
     const SellItem& first = *lines.front();
-    return QStringLiteral("%1|%2|%3").arg(lines.size()).arg(first.id.value_or(first.item), first.unit);
+    return cartSignature(lines.size(), first.id.value_or(first.item), first.unit);
 }
 
 CartTable::CartTable(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("cartTable"));
-    auto* empty = new QWidget(this);
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    auto* icon = new QLabel(QStringLiteral("📦"), empty);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("font-size: 44px; color: #B0BEC5;"));
-    auto* title = new QLabel(empty);
-    title->setObjectName(QStringLiteral("cartEmptyTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600; color: #546E7A;"));
-    auto* hint = new QLabel(empty);
-    hint->setObjectName(QStringLiteral("cartEmptyHint"));
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(QStringLiteral("font-size: 13px; color: #90A4AE;"));
-    emptyColumn->addWidget(icon);
-    emptyColumn->addWidget(title);
-    emptyColumn->addWidget(hint);
-    emptyColumn->addStretch(1);
-
+    QWidget* empty = cartEmptyState(this);
     m_model = new RecordTableModel<SellTab::Line>(
         cartColumns(),
         [this](const SellTab::Line& line, int row) {
@@ -94,7 +64,7 @@ CartTable::CartTable(QWidget* parent) : QWidget(parent)
                                        .color = newest ? theme::kBrand : QColor()};
             out.cells[ProductColumn] = {.text = l.displayName(),
                                         .detail = l.unitDisplayName() + QStringLiteral("   ·   ") + addOnsText(l)};
-            out.cells[QuantityColumn] = {.text = quantityText(l.qty), .color = kHighlight};
+            out.cells[QuantityColumn] = {.text = cartQuantityText(l.qty), .color = kHighlight};
             out.cells[PriceColumn] = {.text = DoubleActions::formatCurrency(l.price + l.tax)};
             out.cells[DiscountColumn] = l.discount > 0
                                             ? ListCell{.text = isolated(QStringLiteral("-") + DoubleActions::formatCurrency(l.discount),
@@ -128,26 +98,14 @@ void CartTable::retranslate()
 {
     const S& s = S::of();
     m_model->setColumns(cartColumns());
-    if (auto* title = findChild<QLabel*>(QStringLiteral("cartEmptyTitle"))) title->setText(s.cartEmptyTitle());
-    if (auto* hint = findChild<QLabel*>(QStringLiteral("cartEmptyHint"))) hint->setText(s.cartEmptyHint());
+    setCartEmptyTexts(m_table->emptyState(), s.cartEmptyTitle(), s.cartEmptyHint());
 }
 
 void CartTable::setTab(const SellTab* tab)
 {
-    // New records reset the view, which would jump to the top on every change: the place
-    // is kept, and only a new or removed line goes back to the top.
-    ListTableView* view = m_table->view();
-    QScrollBar* bar = view->verticalScrollBar();
-    const int kept = bar->value();
-    m_model->setRecords(tab ? tab->sellItems() : std::vector<SellTab::Line>{});
-    view->doItemsLayout();
-    bar->setValue(kept);
-    const QString now = signature(tab);
-    if (now == m_lastSignature) return;
-    const bool hadLines = !m_lastSignature.isEmpty() && m_lastSignature != QLatin1String("empty");
-    m_lastSignature = now;
-    if (!hadLines || bar->value() == 0) return;
-    animateValue(this, kScrollMs, bar->value(), 0, QEasingCurve::OutCubic, [bar](qreal v) { bar->setValue(qRound(v)); });
+    showCartRows(*m_table, m_lastSignature, signature(tab), [&] {
+        m_model->setRecords(tab ? tab->sellItems() : std::vector<SellTab::Line>{});
+    }, kScrollMs);
 }
 
 int CartTable::rowCount() const { return m_model->rowCount(); }

@@ -41,8 +41,6 @@ public:
 
     // "empty" without lines, else "<count>|<first line's id or item>|<first unit>".
     static QString signature(const SellTab* tab);
-    // Whole quantities as integers, others as their shortest decimal, in Arabic-Indic digits.
-    static QString quantityText(double qty);
     static QString addOnsText(const SellItem& line);
 
     ListTable* table() const { return m_table; }
