@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
 #include <QShortcut>
@@ -126,6 +127,7 @@ BuyScreen::BuyScreen(AppContext& context, PrinterProgram& program, QWidget* pare
     connect(m_actions, &BuyActionBar::payRequested, this, &BuyScreen::processTransaction);
     connect(m_actions, &BuyActionBar::findItemRequested, this, &BuyScreen::searchAndAddItem);
     connect(m_actions, &BuyActionBar::purchaseOrderRequested, this, [this] {
+        takeTypedDiscount();
         if (purchaseOrders) purchaseOrders();
     });
     connect(m_actions, &BuyActionBar::resetRequested, this, &BuyScreen::reset);
@@ -437,9 +439,16 @@ void BuyScreen::openAddSupplier()
     });
 }
 
+void BuyScreen::takeTypedDiscount()
+{
+    const QLineEdit* field = m_cartPane->summary()->discountField();
+    if (field->hasFocus() && field->text() != m_cart.discountText) setDiscountText(field->text());
+}
+
 void BuyScreen::processTransaction(const QString& type)
 {
     if (m_processing) return;
+    takeTypedDiscount();
     const S& s = S::of();
     const std::vector<BuyCart::Refusal> refusals = m_cart.refusals();
     if (!refusals.empty()) {
@@ -471,8 +480,6 @@ void BuyScreen::saved(const Buy& purchase)
     // Stored: nothing after this may undo or repeat it, so the cart is emptied first.
     emit purchaseSaved(purchase);
     reset();
-    // The next purchase starts with the scanner, not in the field the last one ended in.
-    m_main->setFocus();
     if (app().primaryPrinter()) printAside(purchase);
     FloatingMessage::show(this, S::of().savedSuccessfully(), FloatingMessage::Kind::Success);
 }
@@ -523,6 +530,9 @@ void BuyScreen::printAside(const Buy& purchase)
 
 void BuyScreen::reset()
 {
+    // The field being typed in hands its text back when it loses the focus: that happens
+    // before the cart is emptied, not after. The next purchase starts with the scanner.
+    m_main->setFocus();
     m_cart.reset();
     refresh();
 }

@@ -109,6 +109,8 @@ private:
     // "[buy] <context>: <failure>" to the log, the context to the user.
     void handleError(const QString& context, const QString& failure);
     bool mayEditPrices();
+    // A discount still being typed counts as shown, before a save or an order.
+    void takeTypedDiscount();
 
     PrinterProgram& m_program;
     BuyCart m_cart;

@@ -42,8 +42,9 @@ protected:
     void scan(const QString& code);
     // Picks the supplier through the summary's chooser, as typed.
     void pickSupplier(const QString& typed);
-    // Types the discount's digits into the summary's field and leaves it with Enter.
-    void typeDiscount(const QString& digits);
+    // Types the discount's digits into the summary's field and leaves it with Enter, or
+    // stays in it.
+    void typeDiscount(const QString& digits, bool enter = true);
     void press(Qt::Key key);
     // The texts of the floating messages of that kind now shown.
     QStringList floating(FloatingMessage::Kind kind);

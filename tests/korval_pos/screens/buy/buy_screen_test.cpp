@@ -3,6 +3,8 @@
 // the line editors, the new supplier and printing after a save.
 #include "buy_screen_fixture.h"
 
+#include "../../widgets/list_table_probe.h"
+
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/buy/buy_screen_expiry_picker.h"
@@ -99,33 +101,36 @@ TEST_F(BuyScreenTest, ScansGrowOneLinePerUnitAndSplitThePurchasePrice)
 
 TEST_F(BuyScreenTest, FindItemAsksTheUnitOfAnItemWithTwoAndAddsNothingWhenDismissed)
 {
+    // Goods the search offers: rice by the bag (46.00) and by the sack of ten (460.00), at 15 %.
+    db().executeScript(QStringLiteral(
+        "INSERT INTO items (id, name, nameEn, taxPerc, type, unit, category, qty, lowStockThreshold, qtyReminderEnabled)"
+        "  VALUES ('rice', 'أرز', 'Rice', 15, 'item', 'rice-bag', 'cat-sweets', 40, 0, 0);"
+        "INSERT INTO item_units (id, item, name, nameEn, price, purchasePrice, qty) VALUES"
+        "  ('rice-bag', 'rice', 'كيس', 'Bag', 50, 46, 1), ('rice-sack', 'rice', 'شوال', 'Sack', 500, 460, 10);"));
     ASSERT_NE(openBuy(fullBuyer), nullptr);
-    QTest::mouseClick(screen().actionBar()->findItemLink(), Qt::LeftButton);
-    auto* search = waitForCard<SearchItemDialog>();
-    ASSERT_NE(search, nullptr);
-    QTest::keyClicks(search->searchField(), QStringLiteral("Tea"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search->isSearched() && !search->cards().empty(); }, 3000));
-    QTest::mouseClick(search->cards().front(), Qt::LeftButton);
-    auto* units = waitForCard<UnitSelectionDialog>();
+    const auto pickRice = [&]() -> UnitSelectionDialog* {
+        QTest::mouseClick(screen().actionBar()->findItemLink(), Qt::LeftButton);
+        auto* search = waitForCard<SearchItemDialog>();
+        if (!search) return nullptr;
+        QTest::keyClicks(search->searchField(), QStringLiteral("Rice"));
+        if (!QTest::qWaitFor([&] { return search->isSearched() && !search->cards().empty(); }, 3000)) return nullptr;
+        QTest::mouseClick(search->cards().front(), Qt::LeftButton);
+        return waitForCard<UnitSelectionDialog>();
+    };
+    UnitSelectionDialog* units = pickRice();
     ASSERT_NE(units, nullptr);
     QTest::mouseClick(units->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !modals().isOpen(); }, 3000));
     EXPECT_TRUE(lines().empty());
 
-    // Chosen: the box goes in at its own price.
-    QTest::mouseClick(screen().actionBar()->findItemLink(), Qt::LeftButton);
-    search = waitForCard<SearchItemDialog>();
-    ASSERT_NE(search, nullptr);
-    QTest::keyClicks(search->searchField(), QStringLiteral("Tea"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search->isSearched() && !search->cards().empty(); }, 3000));
-    QTest::mouseClick(search->cards().front(), Qt::LeftButton);
-    units = waitForCard<UnitSelectionDialog>();
+    units = pickRice();
     ASSERT_NE(units, nullptr);
     units->selectUnit(1);
     QTest::mouseClick(units->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return lines().size() == 1; }, 3000));
-    EXPECT_EQ(lines()[0].unit, QStringLiteral("tea-box"));
-    EXPECT_NEAR(lines()[0].price, 1200.0, 1e-9);
+    EXPECT_EQ(lines()[0].unit, QStringLiteral("rice-sack"));
+    EXPECT_NEAR(lines()[0].price, 400.0, 1e-9);
+    EXPECT_NEAR(lines()[0].tax, 60.0, 1e-9);
 }
 
 TEST_F(BuyScreenTest, DiscountTakesTheCartsTaxRateOffTheDiscountedNet)
@@ -147,16 +152,17 @@ TEST_F(BuyScreenTest, EachPaymentKeyStoresThePurchaseWithItsStockAndVouchers)
         const char* type;
         QString code;
         const char* discount;  // digits typed, none when empty
+        bool enter;            // the discount left with Enter; else still being typed at the key
         double total, cash, ePayment;
         double stockGain;  // pieces of tea
         std::map<std::string, double> vouchers;
     };
     const Case cases[] = {
-        {Qt::Key_F7, "Cash", kTeaBox, "", 1380, 1380, 0, 12, {{"purchase_cash", 1380}}},
-        {Qt::Key_F8, "E-Payment", kTeaPiece, "1000", 103.5, 0, 103.5, 1, {{"purchase_epayment", 103.5}}},
-        {Qt::Key_F9, "Dual", kTeaPiece, "1000", 103.5, 51.75, 51.75, 1,
+        {Qt::Key_F7, "Cash", kTeaBox, "", true, 1380, 1380, 0, 12, {{"purchase_cash", 1380}}},
+        {Qt::Key_F8, "E-Payment", kTeaPiece, "1000", false, 103.5, 0, 103.5, 1, {{"purchase_epayment", 103.5}}},
+        {Qt::Key_F9, "Dual", kTeaPiece, "1000", true, 103.5, 51.75, 51.75, 1,
          {{"purchase_dual_cash", 51.75}, {"purchase_dual_epayment", 51.75}}},
-        {Qt::Key_F10, "Delayed", kTeaPiece, "", 115, 0, 0, 1, {{"purchase_delayed", 115}}},
+        {Qt::Key_F10, "Delayed", kTeaPiece, "", true, 115, 0, 0, 1, {{"purchase_delayed", 115}}},
     };
     ASSERT_NE(openBuy(fullBuyer), nullptr);
     for (const Case& c : cases) {
@@ -167,7 +173,7 @@ TEST_F(BuyScreenTest, EachPaymentKeyStoresThePurchaseWithItsStockAndVouchers)
         const double stockBefore = stockOf(QStringLiteral("tea"));
         scan(c.code);
         pickSupplier(QStringLiteral("Gulf"));
-        if (*c.discount) typeDiscount(QString::fromLatin1(c.discount));
+        if (*c.discount) typeDiscount(QString::fromLatin1(c.discount), c.enter);
         ASSERT_TRUE(screen().actionBar()->paymentButton(QString::fromLatin1(c.type))->isEnabled());
         press(c.key);
 
@@ -195,6 +201,7 @@ TEST_F(BuyScreenTest, EachPaymentKeyStoresThePurchaseWithItsStockAndVouchers)
         EXPECT_TRUE(lines().empty());
         EXPECT_FALSE(screen().cart().supplier);
         EXPECT_EQ(screen().cart().discountText, QStringLiteral("0.00"));
+        EXPECT_EQ(screen().cartPane()->summary()->discountField()->text(), QStringLiteral("0.00"));
     }
 }
 
@@ -276,7 +283,7 @@ TEST_F(BuyScreenTest, QuantityEditIgnoresZeroAndRemoveTakesTheLineAway)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !modals().isOpen(); }, 3000));
         EXPECT_DOUBLE_EQ(lines()[0].qty, expected) << typed.toStdString();
     }
-    tapCart(0, BuyCartTable::DeleteColumn);
+    ASSERT_TRUE(clickAction(screen().cartPane()->table()->table(), 0, QStringLiteral("delete")));
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_EQ(lines()[0].unit, QStringLiteral("tea-piece"));
 }
