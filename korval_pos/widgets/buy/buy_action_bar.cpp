@@ -16,7 +16,7 @@ BuyActionBar::BuyActionBar(QWidget* parent) : QWidget(parent)
     const ActionBarParts parts =
         fillActionBar(*this, QStringLiteral("buyActionBar"),
                       {{QStringLiteral("🔍"), QStringLiteral("F2")},
-                       {QStringLiteral("📄"), QStringLiteral("F6")},
+                       {QStringLiteral("📋"), QStringLiteral("F6")},
                        {QStringLiteral("↻"), QStringLiteral("Shift+R"), true}},
                       [this](const QString& type) { emit payRequested(type); });
     m_payments = parts.payments;

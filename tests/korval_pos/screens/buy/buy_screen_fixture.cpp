@@ -80,8 +80,11 @@ void BuyScreenFixture::pickSupplier(const QString& typed)
     ASSERT_NE(picker, nullptr);
     picker->field()->setFocus();
     QTest::keyClicks(picker->field(), typed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->filtered().isEmpty(); }, 3000));
-    QTest::keyClick(picker->field(), Qt::Key_Down);
+    // The list answers the typing once it pauses.
+    const QList<int> matching = BuyCartSummary::matchSuppliers(m_screen->suppliers(), typed);
+    ASSERT_FALSE(matching.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->filtered() == matching; }, 3000));
+    if (picker->highlighted() < 0) QTest::keyClick(picker->field(), Qt::Key_Down);
     QTest::keyClick(picker->field(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_screen->cart().supplier.has_value(); }, 3000));
 }

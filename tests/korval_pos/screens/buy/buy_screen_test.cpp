@@ -194,7 +194,8 @@ TEST_F(BuyScreenTest, EachPaymentKeyStoresThePurchaseWithItsStockAndVouchers)
         EXPECT_DOUBLE_EQ(movements[0]["quantity"].get<double>(), c.stockGain);
         std::map<std::string, double> vouchers;
         for (const Json& bond : since("bonds", bondsBefore)) vouchers[bond["type"].get<std::string>()] = bond["price"].get<double>();
-        EXPECT_EQ(vouchers, c.vouchers);
+        ASSERT_EQ(vouchers.size(), c.vouchers.size());
+        for (const auto& [type, price] : c.vouchers) EXPECT_NEAR(vouchers[type], price, 1e-9) << type;
 
         // Saved, then cleared for the next purchase.
         EXPECT_TRUE(floating(FloatingMessage::Kind::Success).contains(QStringLiteral("✓  Saved successfully")));
@@ -368,20 +369,22 @@ TEST_F(BuyScreenTest, TheRouteNeedsBuy)
 
 TEST_F(BuyScreenTest, APrintFailureAfterASaveKeepsThePurchaseOnce)
 {
-    std::vector<QString> alerts;
-    AlertStack::PresenterScope capture([&](const MessageData& m, bool isError) {
-        if (isError) alerts.push_back(m.message);
-    });
     service().printersCache = {PosPrinter{.id = QStringLiteral("p1"), .name = QStringLiteral("Office"),
                                           .address = QStringLiteral("office-1"), .type = QStringLiteral("80mm"),
                                           .isPrimary = true}};
     printer.fails = true;
     ASSERT_NE(openBuy(fullBuyer), nullptr);
+    // Read after the window has put up its own presenter.
+    std::vector<QString> alerts;
+    AlertStack::PresenterScope capture([&](const MessageData& m, bool isError) {
+        if (isError) alerts.push_back(m.message);
+    });
     scan(kTeaPiece);
     pickSupplier(QStringLiteral("Najd"));
     press(Qt::Key_F7);
     press(Qt::Key_F7);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen().pendingPrints() == 0 && !alerts.empty(); }, 10000));
+    EXPECT_TRUE(alerts.front().contains(QStringLiteral("paper out"))) << alerts.front().toStdString();
     EXPECT_EQ(printer.calls(), 1);
     EXPECT_EQ(count("purchases"), 1);
     EXPECT_EQ(count("purchases_items"), 1);

@@ -43,7 +43,9 @@ TEST_F(BuyScreenshotsTest, ThreeLinesASupplierAndADiscountInBothLanguages)
             EXPECT_GE(screen().cartPane()->table()->height(), 3 * 56);
             for (const QString& type : BuyActionBar::paymentTypes())
                 EXPECT_TRUE(inPicture(screen().actionBar()->paymentButton(type)));
-            if (categorized) EXPECT_TRUE(inPicture(screen().productPane()));
+            if (categorized) {
+                EXPECT_TRUE(inPicture(screen().productPane()));
+            }
             const QString name = categorized ? QStringLiteral("buy-categorized") : QStringLiteral("buy-plain");
             EXPECT_TRUE(saveScreenshot(window(), name, QString::fromLatin1(code)));
         }
