@@ -1,5 +1,7 @@
 #pragma once
-// Purchasing: the warning of a purchase that adds much stock of an item soon to expire.
+// Purchasing: the buy screen, its action bar and editors, and the warning of a purchase
+// that adds much stock of an item soon to expire. The failure contexts and the cart's
+// checks read the same in both languages by design; "%1" takes an argument.
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
 
 #define KORVAL_BUY_TEXTS(X) \
@@ -16,4 +18,16 @@
       "ستضيف هذه العملية كمية كبيرة إلى المخزون لمنتج سينتهي قريباً جداً!") \
     X(expiryNoteLimitedLife, \
       "This purchase will significantly increase inventory for an item with limited shelf life.", \
-      "ستزيد هذه العملية المخزون بشكل كبير لمنتج ذو مدة صلاحية محدودة.")
+      "ستزيد هذه العملية المخزون بشكل كبير لمنتج ذو مدة صلاحية محدودة.") \
+    X(buyFindItem, "Find Item", "البحث عن العنصر") \
+    X(buyPurchaseOrder, "Purchase Order", "أمر شراء") \
+    X(buyExpiryTitle, "Expiry Date", "تاريخ الانتهاء") \
+    X(buySupplierRequired, "Please select a supplier", "Please select a supplier") \
+    /* %1: the line's place in the cart, from 1 at the top */ \
+    X(buyLineQuantityFormat, "Item %1: Quantity must be greater than zero", "Item %1: Quantity must be greater than zero") \
+    X(buyLinePriceFormat, "Item %1: Price cannot be negative", "Item %1: Price cannot be negative") \
+    X(buyDiscountOverNet, "Discount cannot exceed the net total", "لا يمكن أن يتجاوز الخصم صافي الإجمالي") \
+    X(buySuppliersAccountMissing, "Suppliers account 211 is missing", "حساب الموردين 211 غير موجود") \
+    X(buyFailedLoadSuppliers, "Failed to load suppliers", "Failed to load suppliers") \
+    X(buyFailedSearchItem, "Failed to search item", "Failed to search item") \
+    X(buyFailedExpiryDate, "Failed to change expiry date", "Failed to change expiry date")

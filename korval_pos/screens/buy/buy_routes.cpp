@@ -1,14 +1,31 @@
 // Purchasing.
 #include "korval_pos/screens/route_table.h"
 
+#include "korval_pos/screens/buy/buy_purchase_orders.h"
+#include "korval_pos/screens/buy/buy_screen.h"
+#include "korval_pos/screens/home/home_screen.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
 
 namespace korval {
 
+namespace {
+
+RoutePage* buyPage(AppContext& context, const QString&, const QVariant&)
+{
+    PrinterProgram& program = HomeScreen::printerProgram()();
+    auto* screen = new BuyScreen(context, program);
+    auto* orders = new BuyPurchaseOrders(*screen, context.app, context.modals, program, screen->cart(),
+                                         [screen] { screen->cartChanged(); });
+    screen->purchaseOrders = [orders] { orders->run(); };
+    return screen;
+}
+
+}  // namespace
+
 void addBuyRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
-    table.add({QStringLiteral("/buy"), Gate::Roles, {QStringLiteral("buy")}, &S::buyTitle, placeholderPage});
+    table.add({QStringLiteral("/buy"), Gate::Roles, {QStringLiteral("buy")}, &S::buyTitle, buyPage});
     table.add({QStringLiteral("/purchases"), Gate::Roles, {QStringLiteral("purchases")}, &S::modulePurchases, placeholderPage});
 }
 

@@ -99,13 +99,14 @@ const QStringList& ActionButtonsBar::checkoutKinds()
     return kinds;
 }
 
-ActionButtonsBar::ActionButtonsBar(QWidget* parent) : QWidget(parent)
+ActionBarParts fillActionBar(QWidget& bar, const QString& objectName, const std::vector<ActionBarLink>& links,
+                             const std::function<void(const QString& kind)>& pay)
 {
-    setObjectName(QStringLiteral("actionButtonsBar"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#actionButtonsBar { background: white; border-top: 1px solid #E0E0E0; }"));
-    setFixedHeight(kHeight);
-    auto* row = new QHBoxLayout(this);
+    bar.setObjectName(objectName);
+    bar.setAttribute(Qt::WA_StyledBackground);
+    bar.setStyleSheet(QStringLiteral("#%1 { background: white; border-top: 1px solid #E0E0E0; }").arg(objectName));
+    bar.setFixedHeight(ActionButtonsBar::kHeight);
+    auto* row = new QHBoxLayout(&bar);
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(8);
 
@@ -120,31 +121,45 @@ ActionButtonsBar::ActionButtonsBar(QWidget* parent) : QWidget(parent)
                              {"💳", "F8", kDepositTeal, Style::Filled},
                              {"⇆", "F9", kDualAmber, Style::Filled},
                              {"⏳", "F10", kDelayedRed, Style::Outlined}};
+    ActionBarParts parts;
     for (int i = 0; i < 4; ++i) {
         const Spec& spec = payments[i];
         auto* button = new SellActionButton(QString::fromUtf8(spec.icon), QString::fromLatin1(spec.key), spec.colour,
-                                            spec.style, this);
-        const QString kind = checkoutKinds().at(i);
-        connect(button, &QPushButton::clicked, this, [this, kind] { emit checkoutRequested(kind); });
-        m_payments.push_back(button);
+                                            spec.style, &bar);
+        const QString kind = ActionButtonsBar::checkoutKinds().at(i);
+        QObject::connect(button, &QPushButton::clicked, &bar, [pay, kind] { pay(kind); });
+        parts.payments.push_back(button);
         row->addWidget(button);
     }
     row->addStretch(1);
-    const auto separator = [this, row] {
-        auto* line = new QFrame(this);
-        line->setFrameShape(QFrame::VLine);
-        line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-        line->setFixedHeight(24);
-        row->addWidget(line);
-    };
-    m_services = new SellActionButton(QStringLiteral("🛎"), QStringLiteral("Shift+S"), kLinkColour, Style::Plain, this);
-    m_preview = new SellActionButton(QStringLiteral("🏷"), QStringLiteral("F6"), kLinkColour, Style::Plain, this);
-    m_reset = new SellActionButton(QStringLiteral("↻"), QStringLiteral("Shift+R"), kDelayedRed, Style::Warning, this);
-    row->addWidget(m_services);
-    separator();
-    row->addWidget(m_preview);
-    separator();
-    row->addWidget(m_reset);
+    for (const ActionBarLink& link : links) {
+        if (!parts.links.empty()) {
+            auto* line = new QFrame(&bar);
+            line->setFrameShape(QFrame::VLine);
+            line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+            line->setFixedHeight(24);
+            row->addWidget(line);
+        }
+        auto* button = link.warning ? new SellActionButton(link.icon, link.key, kDelayedRed, Style::Warning, &bar)
+                                    : new SellActionButton(link.icon, link.key, kLinkColour, Style::Plain, &bar);
+        parts.links.push_back(button);
+        row->addWidget(button);
+    }
+    return parts;
+}
+
+ActionButtonsBar::ActionButtonsBar(QWidget* parent) : QWidget(parent)
+{
+    const ActionBarParts parts =
+        fillActionBar(*this, QStringLiteral("actionButtonsBar"),
+                      {{QStringLiteral("🛎"), QStringLiteral("Shift+S")},
+                       {QStringLiteral("🏷"), QStringLiteral("F6")},
+                       {QStringLiteral("↻"), QStringLiteral("Shift+R"), true}},
+                      [this](const QString& kind) { emit checkoutRequested(kind); });
+    m_payments = parts.payments;
+    m_services = parts.links[0];
+    m_preview = parts.links[1];
+    m_reset = parts.links[2];
     connect(m_services, &QPushButton::clicked, this, &ActionButtonsBar::searchServicesRequested);
     connect(m_preview, &QPushButton::clicked, this, &ActionButtonsBar::pricePreviewRequested);
     connect(m_reset, &QPushButton::clicked, this, &ActionButtonsBar::resetRequested);

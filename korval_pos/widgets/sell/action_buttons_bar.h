@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -36,6 +37,22 @@ private:
     QLabel* m_label;
     KbdChip* m_chip;
 };
+
+// What the sell and buy bars share: the bar itself (white, 56 high, a thin top border),
+// the four payment buttons from the leading edge, each asking `pay` with its kind, and
+// after a flexible space the links, separated by thin lines. Gives the payment buttons
+// and the links in order; the caller labels them.
+struct ActionBarLink {
+    QString icon;
+    QString key;
+    bool warning = false;  // red, as "Reset"
+};
+struct ActionBarParts {
+    std::vector<SellActionButton*> payments;
+    std::vector<SellActionButton*> links;
+};
+ActionBarParts fillActionBar(QWidget& bar, const QString& objectName, const std::vector<ActionBarLink>& links,
+                             const std::function<void(const QString& kind)>& pay);
 
 class ActionButtonsBar : public QWidget {
     Q_OBJECT

@@ -64,6 +64,9 @@ const QSet<QString> kOneLanguageOnly = {
     "unitEnglishNameHint",
     // The payment total's currency mark; the number editor's subtitles and error lines.
     "payTotalCurrency", "editorPriceSubtitle", "editorQuantitySubtitle", "editorInvalidPrice", "editorInvalidQuantity",
+    // The buy screen's cart checks and failure contexts, English in both languages.
+    "buySupplierRequired", "buyLineQuantityFormat", "buyLinePriceFormat", "buyFailedLoadSuppliers", "buyFailedSearchItem",
+    "buyFailedExpiryDate",
 };
 
 QSet<QString> placeholders(const QString& text)

@@ -1,0 +1,547 @@
+#include "korval_pos/screens/buy/buy_screen.h"
+
+#include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/screens/buy/buy_screen_expiry_picker.h"
+#include "korval_pos/screens/sell_layouts/barcode_scanner_listener.h"
+#include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
+#include "korval_pos/services/printing/document_printer.h"
+#include "korval_pos/widgets/accounts/account_form.h"
+#include "korval_pos/widgets/buy/buy_action_bar.h"
+#include "korval_pos/widgets/buy/buy_cart_pane.h"
+#include "korval_pos/widgets/buy/buy_cart_summary.h"
+#include "korval_pos/widgets/buy/buy_cart_table.h"
+#include "korval_pos/widgets/buy/expiry_inventory_alert.h"
+#include "korval_pos/widgets/catalogue/item_form.h"
+#include "korval_pos/widgets/checkout/change_quantity.h"
+#include "korval_pos/widgets/checkout/item_search_dialog.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/sell/product_pane.h"
+#include "korval_pos/widgets/sell/unit_selection_dialog.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/shell/navigator.h"
+#include "korval_pos/widgets/shell/title_bar.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
+#include "korval_shared/l10n/shared_strings.h"
+#include "korval_shared/utils/log.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace korval {
+
+namespace {
+
+// Any currency text puts the sign on the roll receipt.
+const QString kCurrency = QStringLiteral("ج.س");
+
+QString failureText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// Why the cart cannot be saved yet, as the buyer reads it.
+QString cartRefusalText(const BuyCart::Refusal& refusal, const S& s)
+{
+    const shared::S& english = shared::S::english();
+    switch (refusal.problem) {
+    case BuyCart::Problem::NoItems: return english.noItemsInCart();
+    case BuyCart::Problem::NoSupplier: return s.buySupplierRequired();
+    case BuyCart::Problem::DiscountOverNet: return s.buyDiscountOverNet();
+    case BuyCart::Problem::TotalNotPositive: return english.totalPriceMustBeGreaterThanZero();
+    case BuyCart::Problem::QuantityNotPositive: return s.buyLineQuantityFormat().arg(refusal.line);
+    case BuyCart::Problem::PriceNegative: return s.buyLinePriceFormat().arg(refusal.line);
+    }
+    return s.unknownError();
+}
+
+}  // namespace
+
+BuyScreen::BuyScreen(AppContext& context, PrinterProgram& program, QWidget* parent)
+    : RoutePage(context, parent), m_program(program)
+{
+    setObjectName(QStringLiteral("buyScreen"));
+    m_printQueue.setMaxThreadCount(1);
+    m_titleBar = new TitleBar(context, S::of().buyTitle(), TitleBar::Options{.showBack = true, .showUserBar = true}, this);
+
+    m_main = new QWidget(this);
+    m_main->setObjectName(QStringLiteral("buyMain"));
+    m_main->setFocusPolicy(Qt::StrongFocus);
+    const ItemLookup lookup = ItemLookup::of(*app().database().itemHelper);
+    m_productPane = new ProductPane(app(), lookup, false, m_main);
+    m_cartPane = new BuyCartPane(app(), lookup, m_main);
+    m_actions = new BuyActionBar(m_main);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(0);
+    row->addWidget(m_productPane, 1);
+    row->addWidget(m_cartPane, 1);
+    auto* mainColumn = new QVBoxLayout(m_main);
+    mainColumn->setContentsMargins(0, 0, 0, 0);
+    mainColumn->setSpacing(0);
+    mainColumn->addLayout(row, 1);
+    mainColumn->addWidget(m_actions);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_titleBar);
+    column->addWidget(m_main, 1);
+
+    const auto add = [this](const Item& item) { addItem(item); };
+    const auto code = [this](const QString& text) { handleBarcode(text); };
+    connect(m_productPane, &ProductPane::itemChosen, this, add);
+    connect(m_productPane, &ProductPane::labelScanned, this, code);
+    connect(m_productPane, &ProductPane::categorySelected, this, [this](const Category& c) { m_selectedCategory = c; });
+    connect(m_productPane, &ProductPane::newProductRequested, this, [this] {
+        const QPointer<ProductPane> pane(m_productPane);
+        this->context().modals.open(new ItemForm(app(), std::nullopt), [pane](const QVariant& saved) {
+            if (pane && saved.isValid()) pane->reloadItems();
+        });
+    });
+    connect(m_cartPane, &BuyCartPane::itemChosen, this, add);
+    connect(m_cartPane, &BuyCartPane::labelScanned, this, code);
+
+    BuyCartTable* table = m_cartPane->table();
+    table->onChangeQuantity = [this](int index) { changeQuantity(index); };
+    table->onChangePrice = [this](int index) { changePrice(index); };
+    table->onChangeExpiry = [this](int index) { changeExpiry(index); };
+    table->onRemove = [this](int index) { removeLine(index); };
+    BuyCartSummary* summary = m_cartPane->summary();
+    summary->onSupplierChanged = [this](std::optional<Account> supplier) { setSupplier(supplier); };
+    summary->onAddSupplier = [this] { openAddSupplier(); };
+    summary->onDiscountChanged = [this](const QString& text) { setDiscountText(text); };
+
+    connect(m_actions, &BuyActionBar::payRequested, this, &BuyScreen::processTransaction);
+    connect(m_actions, &BuyActionBar::findItemRequested, this, &BuyScreen::searchAndAddItem);
+    connect(m_actions, &BuyActionBar::purchaseOrderRequested, this, [this] {
+        takeTypedDiscount();
+        if (purchaseOrders) purchaseOrders();
+    });
+    connect(m_actions, &BuyActionBar::resetRequested, this, &BuyScreen::reset);
+
+    m_scanner = new BarcodeScannerListener(&context.modals, this);
+    m_scanner->setActiveWhen([this] { return isVisible() && navigator().isTop(this); });
+    connect(m_scanner, &BarcodeScannerListener::scanned, this, &BuyScreen::handleBarcode);
+
+    installShortcuts();
+    // The layout setting may be switched elsewhere while the screen is open.
+    connect(&app(), &AppProvider::changed, this, &BuyScreen::applyLayout);
+    applyLayout();
+    refresh();
+    QTimer::singleShot(0, this, &BuyScreen::initialize);
+}
+
+BuyScreen::~BuyScreen() { m_printQueue.waitForDone(); }
+
+void BuyScreen::installShortcuts()
+{
+    // Only F7 to F10; the keys on the links are labels. Held-down repeats count too:
+    // processTransaction refuses a second save while one runs.
+    const Qt::Key keys[] = {Qt::Key_F7, Qt::Key_F8, Qt::Key_F9, Qt::Key_F10};
+    for (int i = 0; i < 4; ++i) {
+        auto* shortcut = new QShortcut(QKeySequence(keys[i]), m_main, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        shortcut->setAutoRepeat(true);
+        connect(shortcut, &QShortcut::activated, this, [this, type = BuyActionBar::paymentTypes().at(i)] {
+            if (!context().modals.isOpen()) processTransaction(type);
+        });
+    }
+}
+
+void BuyScreen::initialize()
+{
+    try {
+        loadSuppliers();
+        loadCategories();
+        refresh();
+    } catch (const std::exception& e) {
+        handleError(S::of().sellFailedInitialize(), failureText(e));
+    }
+}
+
+void BuyScreen::loadCategories()
+{
+    if (m_loadingCategories) return;
+    m_loadingCategories = true;
+    m_productPane->setCategoriesLoading(true);
+    try {
+        m_categories = app().database().categoryHelper->findSellCategories();
+        m_selectedCategory = m_categories.empty() ? std::nullopt : std::optional<Category>(m_categories.front());
+        m_productPane->setCategories(m_categories);
+        m_productPane->setSelectedCategory(m_selectedCategory);
+    } catch (const std::exception& e) {
+        handleError(S::of().sellFailedLoadCategories(), failureText(e));
+    }
+    m_productPane->setCategoriesLoading(false);
+    m_loadingCategories = false;
+}
+
+void BuyScreen::loadSuppliers()
+{
+    if (m_loadingSuppliers) return;
+    m_loadingSuppliers = true;
+    try {
+        // The suppliers are the children of "211" in the accounts cache, newest first;
+        // without that account there are none.
+        m_suppliers.clear();
+        if (const std::optional<Account> parent = app().suppliers()) {
+            for (const Account& account : app().database().ledger().accounts())
+                if (account.parentNo == parent->accountNo) m_suppliers.push_back(account);
+            std::sort(m_suppliers.begin(), m_suppliers.end(), [](const Account& a, const Account& b) {
+                return a.id.value_or(QString()) > b.id.value_or(QString());
+            });
+        }
+    } catch (const std::exception& e) {
+        handleError(S::of().buyFailedLoadSuppliers(), failureText(e));
+    }
+    m_loadingSuppliers = false;
+}
+
+bool BuyScreen::isCategorized() const { return app().isBuyCategorized(); }
+
+void BuyScreen::applyLayout()
+{
+    const bool categorized = isCategorized();
+    m_productPane->setVisible(categorized);
+    m_cartPane->setSearchBarShown(!categorized);
+}
+
+void BuyScreen::refresh()
+{
+    m_cartPane->setCart(m_cart, m_suppliers);
+    m_actions->setState(m_processing, m_cart.isValidForTransaction(), m_cart.supplier.has_value());
+    takeFocus();
+}
+
+void BuyScreen::cartChanged() { refresh(); }
+
+void BuyScreen::takeFocus()
+{
+    // The keys answer while the focus is inside the screen; a field of the cart keeps it.
+    if (isVisible() && !context().modals.isOpen() && !m_main->isAncestorOf(QApplication::focusWidget()))
+        m_main->setFocus();
+}
+
+void BuyScreen::showEvent(QShowEvent* event)
+{
+    RoutePage::showEvent(event);
+    takeFocus();
+}
+
+void BuyScreen::showError(const QString& message) { FloatingMessage::show(this, message, FloatingMessage::Kind::Error); }
+
+void BuyScreen::handleError(const QString& context, const QString& failure)
+{
+    logLine(QStringLiteral("[buy] %1: %2").arg(context, failure));
+    showError(context);
+}
+
+void BuyScreen::handleBarcode(const QString& code)
+{
+    if (code.isEmpty() || m_processing) return;
+    const S& s = S::of();
+    try {
+        const std::optional<Item> item = app().database().itemHelper->findItemBySerial(code);
+        if (!item) {
+            showError(s.sellItemNotFound(code));
+            return;
+        }
+        addItem(*item);
+    } catch (const std::exception& e) {
+        handleError(s.sellFailedBarcode(), failureText(e));
+    }
+}
+
+void BuyScreen::addItem(const Item& item)
+{
+    if (m_processing) return;
+    const S& s = S::of();
+    if (item.units.empty()) {
+        showError(s.sellItemHasNoUnits());
+        return;
+    }
+    if (item.units.size() == 1) {
+        addUnit(item, item.units.front());
+        return;
+    }
+    const QPointer<BuyScreen> self(this);
+    UnitSelectionDialog::ask(context().modals, item, [self, item](std::optional<ItemUnit> unit) {
+        if (!self) return;
+        if (unit) self->addUnit(item, *unit);
+        self->takeFocus();
+    });
+}
+
+void BuyScreen::addUnit(const Item& item, const ItemUnit& unit)
+{
+    if (m_processing) return;
+    try {
+        m_cart.addUnit(item, unit);
+    } catch (const std::exception& e) {
+        handleError(S::of().sellFailedAddItem(), failureText(e));
+    }
+    refresh();
+}
+
+void BuyScreen::searchAndAddItem()
+{
+    try {
+        const QPointer<BuyScreen> self(this);
+        auto* dialog = new SearchItemDialog(CatalogueSearch::goods(*app().database().itemHelper));
+        CatalogueSearchDialog::ask(context().modals, dialog, [self](std::optional<Item> item) {
+            if (!self) return;
+            if (item) self->addItem(*item);
+            self->takeFocus();
+        });
+    } catch (const std::exception& e) {
+        handleError(S::of().buyFailedSearchItem(), failureText(e));
+    }
+}
+
+bool BuyScreen::sameLine(int index, const QString& key) const
+{
+    return index >= 0 && index < static_cast<int>(m_cart.items.size()) &&
+           BuyCart::lineKey(m_cart.items[static_cast<std::size_t>(index)]) == key;
+}
+
+void BuyScreen::changeQuantity(int index)
+{
+    if (m_processing || index < 0 || index >= static_cast<int>(m_cart.items.size())) return;
+    const BuyItem& line = m_cart.items[static_cast<std::size_t>(index)];
+    const QString key = BuyCart::lineKey(line);
+    const QPointer<BuyScreen> self(this);
+    const auto changed = [self, index, key](double qty) {
+        // 0 is no quantity: the line keeps its own.
+        if (!self || !(qty > 0) || !self->sameLine(index, key)) return;
+        self->m_cart.setQuantity(index, qty);
+        self->refresh();
+    };
+    context().modals.open(new ChangeQuantity(S::of().cartQuantity(), line.qty, false, changed), [self](const QVariant&) {
+        if (self) self->takeFocus();
+    });
+}
+
+bool BuyScreen::mayEditPrices()
+{
+    if (app().hasAnyRole({QStringLiteral("purchases")})) return true;
+    showError(S::of().lineEditPriceDenied());
+    return false;
+}
+
+void BuyScreen::changePrice(int index)
+{
+    if (m_processing || index < 0 || index >= static_cast<int>(m_cart.items.size()) || !mayEditPrices()) return;
+    const BuyItem& line = m_cart.items[static_cast<std::size_t>(index)];
+    const QString key = BuyCart::lineKey(line);
+    const QPointer<BuyScreen> self(this);
+    // The user may have changed while the editor was open.
+    const auto changed = [self, index, key](double price) {
+        if (!self || !self->sameLine(index, key) || !self->mayEditPrices()) return;
+        self->m_cart.setPrice(index, price);
+        self->refresh();
+    };
+    context().modals.open(new ChangeQuantity(S::of().cartPrice(), line.price, true, changed), [self](const QVariant&) {
+        if (self) self->takeFocus();
+    });
+}
+
+void BuyScreen::changeExpiry(int index)
+{
+    if (m_processing || index < 0 || index >= static_cast<int>(m_cart.items.size())) return;
+    try {
+        const BuyItem& line = m_cart.items[static_cast<std::size_t>(index)];
+        const QString key = BuyCart::lineKey(line);
+        const std::optional<QDate> current = line.expiryDate ? std::optional<QDate>(line.expiryDate->date()) : std::nullopt;
+        const QPointer<BuyScreen> self(this);
+        BuyExpiryPicker::ask(context().modals, current, [self, index, key](std::optional<QDate> day) {
+            if (!self) return;
+            if (day && self->sameLine(index, key)) self->setExpiry(index, *day);
+            self->takeFocus();
+        });
+    } catch (const std::exception& e) {
+        handleError(S::of().buyFailedExpiryDate(), failureText(e));
+    }
+}
+
+void BuyScreen::setExpiry(int index, const QDate& day)
+{
+    if (index < 0 || index >= static_cast<int>(m_cart.items.size())) return;
+    const std::optional<DateTime> date = DateTime::local(day.year(), day.month(), day.day());
+    if (!date) return;
+    const BuyItem& line = m_cart.items[static_cast<std::size_t>(index)];
+    const QString key = BuyCart::lineKey(line);
+    const Item* item = m_cart.itemOf(line);
+    if (!item || item->units.empty()) {
+        m_cart.items[static_cast<std::size_t>(index)].expiryDate = date;
+        refresh();
+        return;
+    }
+    const auto own = std::find_if(item->units.begin(), item->units.end(),
+                                  [&](const ItemUnit& u) { return u.id.value_or(QString()) == line.unit; });
+    const ItemUnit& unit = own != item->units.end() ? *own : item->units.front();
+    const QPointer<BuyScreen> self(this);
+    ExpiryInventoryAlert::validateBuyItemExpiry(this, line, *date, *item, unit, [self, index, key, date](bool keep) {
+        if (!self || !keep || !self->sameLine(index, key)) return;
+        self->m_cart.items[static_cast<std::size_t>(index)].expiryDate = date;
+        self->refresh();
+    });
+}
+
+void BuyScreen::removeLine(int index)
+{
+    if (m_processing || !m_cart.removeLine(index)) return;
+    refresh();
+}
+
+void BuyScreen::setSupplier(const std::optional<Account>& supplier)
+{
+    m_cart.supplier = supplier;
+    refresh();
+}
+
+void BuyScreen::setDiscountText(const QString& text)
+{
+    m_cart.discountText = text;
+    refresh();
+}
+
+void BuyScreen::openAddSupplier()
+{
+    const std::optional<Account> parent = app().suppliers();
+    if (!parent) {
+        showError(S::of().buySuppliersAccountMissing());
+        return;
+    }
+    const QPointer<BuyScreen> self(this);
+    context().modals.open(new AccountForm(app(), *parent), [self](const QVariant& result) {
+        if (!self) return;
+        if (result.isValid()) {
+            self->loadSuppliers();
+            const QString id = result.toString();
+            const auto added = std::find_if(self->m_suppliers.begin(), self->m_suppliers.end(),
+                                            [&](const Account& a) { return a.id.value_or(QString()) == id; });
+            if (added != self->m_suppliers.end()) self->m_cart.supplier = *added;
+            self->refresh();
+        }
+        self->takeFocus();
+    });
+}
+
+void BuyScreen::takeTypedDiscount()
+{
+    const QLineEdit* field = m_cartPane->summary()->discountField();
+    if (field->hasFocus() && field->text() != m_cart.discountText) setDiscountText(field->text());
+}
+
+void BuyScreen::processTransaction(const QString& type)
+{
+    if (m_processing) return;
+    takeTypedDiscount();
+    const S& s = S::of();
+    const std::vector<BuyCart::Refusal> refusals = m_cart.refusals();
+    if (!refusals.empty()) {
+        showError(cartRefusalText(refusals.front(), s));
+        return;
+    }
+    const std::optional<User> user = app().user();
+    if (!user) {
+        showError(s.errorSavingData() + QStringLiteral(": ") +
+                  refusalText(Refusal{RefusalCode::MissingRole, {QStringLiteral("buy")}}, s));
+        return;
+    }
+    m_processing = true;
+    refresh();
+    try {
+        const Buy purchase = m_cart.toPurchase(type, user->id.value_or(QString()), user->name);
+        Outcome<Buy> stored = app().database().purchaseHelper->createPurchase(*user, purchase);
+        if (stored) saved(*stored);
+        else showError(s.errorSavingData() + QStringLiteral(": ") + refusalText(stored.refusals().front(), s));
+    } catch (const std::exception& e) {
+        handleError(s.checkoutFailed(), failureText(e));
+    }
+    m_processing = false;
+    refresh();
+}
+
+void BuyScreen::saved(const Buy& purchase)
+{
+    // Stored: nothing after this may undo or repeat it, so the cart is emptied first.
+    emit purchaseSaved(purchase);
+    reset();
+    if (app().primaryPrinter()) printAside(purchase);
+    FloatingMessage::show(this, S::of().savedSuccessfully(), FloatingMessage::Kind::Success);
+}
+
+void BuyScreen::printAside(const Buy& purchase)
+{
+    DatabaseService& db = app().database();
+    PrintSetup setup{.printers = db.printersCache,
+                     .shop = db.device,
+                     .font = {},
+                     .currency = kCurrency,
+                     .logo = db.logo,
+                     .categoryNames = {}};
+    try {
+        setup.font = pdf::bundledFont(pdf::BundledFont::Regular);
+        // The font registry is not shared between threads safely: the font is known
+        // before the print thread lays anything out.
+        pdf::registerFont(setup.font);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[buy] Printing failed: ") + failureText(e));
+        return;
+    }
+    ++m_pendingPrints;
+    // The program runs beside the screen; its cards are shown from the screen's thread.
+    const DocumentPrinter::AlertSink toHere = [](const MessageData& message, bool isError) {
+        QMetaObject::invokeMethod(qApp, [message, isError] { AlertStack::instance().showAlert(message, isError); },
+                                  Qt::QueuedConnection);
+    };
+    PrinterProgram& program = m_program;
+    m_printQueue.start([this, &program, toHere, purchase, setup] {
+        QString error;
+        try {
+            DocumentPrinter printer(program, toHere);
+            error = printer.printPurchases(purchase, setup).error;
+        } catch (const std::exception& e) {
+            error = failureText(e);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, error] {
+                if (!error.isEmpty()) logLine(QStringLiteral("[buy] Printing failed: ") + error);
+                --m_pendingPrints;
+                emit printFinished();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void BuyScreen::reset()
+{
+    // The field being typed in hands its text back when it loses the focus: that happens
+    // before the cart is emptied, not after. The next purchase starts with the scanner.
+    m_main->setFocus();
+    m_cart.reset();
+    refresh();
+}
+
+void BuyScreen::retranslate()
+{
+    m_titleBar->setTitle(S::of().buyTitle());
+    m_cartPane->retranslate();
+    m_actions->retranslate();
+}
+
+}  // namespace korval

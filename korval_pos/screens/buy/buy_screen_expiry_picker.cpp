@@ -1,0 +1,65 @@
+#include "korval_pos/screens/buy/buy_screen_expiry_picker.h"
+
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/theme.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korval {
+
+BuyExpiryPicker::BuyExpiryPicker(std::optional<QDate> current, QDate today, QWidget* parent) : DialogCard(parent)
+{
+    const S& s = S::of();
+    setObjectName(QStringLiteral("buyExpiryPicker"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#buyExpiryPicker { background: white; border-radius: 16px; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
+    auto* title = new QLabel(s.buyExpiryTitle(), this);
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold; color: %1;").arg(theme::css(theme::kPrimary)));
+    column->addWidget(title);
+
+    m_calendar = new QCalendarWidget(this);
+    // Month names in English in both languages, as every date the screens write.
+    m_calendar->setLocale(QLocale(QLocale::English));
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setMinimumDate(today);
+    m_calendar->setMaximumDate(today.addDays(kLastDay));
+    m_calendar->setSelectedDate(current.value_or(today.addDays(kDefaultDays)));
+    column->addWidget(m_calendar);
+
+    auto* buttons = new QHBoxLayout();
+    m_cancel = new QPushButton(s.cancel(), this);
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: #546E7A;"
+                                           " padding: 8px 16px; }"));
+    m_confirm = new QPushButton(s.unitConfirm(), this);
+    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
+                                            " padding: 8px 18px; font-weight: bold; }")
+                                 .arg(theme::css(theme::kPrimary)));
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_confirm);
+    column->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { done(m_calendar->selectedDate()); });
+    connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate& day) { done(day); });
+}
+
+BuyExpiryPicker* BuyExpiryPicker::ask(ModalHost& modals, std::optional<QDate> current,
+                                      std::function<void(std::optional<QDate>)> picked)
+{
+    auto* picker = new BuyExpiryPicker(current);
+    modals.open(picker, [picked = std::move(picked)](const QVariant& result) {
+        picked(result.isValid() ? std::optional<QDate>(result.toDate()) : std::nullopt);
+    });
+    return picker;
+}
+
+}  // namespace korval

@@ -1,0 +1,39 @@
+#pragma once
+// The calendar a buy line's expiry date is picked from: today to five years ahead
+// (1825 days), starting at the line's date or a month from now. "Confirm" closes with
+// the picked day (a QDate); "Cancel", Escape or a click beside it close with nothing.
+#include "korval_pos/widgets/shell/modal_host.h"
+
+#include <QDate>
+
+#include <functional>
+#include <optional>
+
+class QCalendarWidget;
+class QPushButton;
+
+namespace korval {
+
+class BuyExpiryPicker : public DialogCard {
+    Q_OBJECT
+public:
+    static constexpr int kLastDay = 1825;
+    static constexpr int kDefaultDays = 30;
+
+    BuyExpiryPicker(std::optional<QDate> current, QDate today = QDate::currentDate(), QWidget* parent = nullptr);
+
+    // Opens the picker; picked gets the day, or nothing when it was closed without one.
+    static BuyExpiryPicker* ask(ModalHost& modals, std::optional<QDate> current,
+                                std::function<void(std::optional<QDate>)> picked);
+
+    QCalendarWidget* calendar() const { return m_calendar; }
+    QPushButton* confirmButton() const { return m_confirm; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+private:
+    QCalendarWidget* m_calendar;
+    QPushButton* m_confirm;
+    QPushButton* m_cancel;
+};
+
+}  // namespace korval
