@@ -17,6 +17,7 @@
 #include "korval_pos/l10n/printing_texts.h"
 #include "korval_pos/l10n/product_search_texts.h"
 #include "korval_pos/l10n/products_texts.h"
+#include "korval_pos/l10n/purchases_texts.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/l10n/restaurant_bar_texts.h"
 #include "korval_pos/l10n/returns_texts.h"
@@ -62,7 +63,8 @@
     KORVAL_PRICE_PREVIEW_TEXTS(X) \
     KORVAL_TABLES_TEXTS(X) \
     KORVAL_RETURNS_TEXTS(X) \
-    KORVAL_SALES_LIST_TEXTS(X)
+    KORVAL_SALES_LIST_TEXTS(X) \
+    KORVAL_PURCHASES_TEXTS(X)
 
 namespace korval {
 

@@ -1,6 +1,7 @@
 // Purchasing.
 #include "korval_pos/screens/route_table.h"
 
+#include "korval_pos/screens/buy/purchases_screen.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
 
 namespace korval {
@@ -9,7 +10,7 @@ void addBuyRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
     table.add({QStringLiteral("/buy"), Gate::Roles, {QStringLiteral("buy")}, &S::buyTitle, placeholderPage});
-    table.add({QStringLiteral("/purchases"), Gate::Roles, {QStringLiteral("purchases")}, &S::modulePurchases, placeholderPage});
+    table.add({QStringLiteral("/purchases"), Gate::Roles, {QStringLiteral("purchases")}, &S::modulePurchases, screenPage<PurchasesScreen>});
 }
 
 }  // namespace korval

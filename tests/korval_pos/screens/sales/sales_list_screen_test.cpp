@@ -3,10 +3,8 @@
 // the rights at the route and at "Invoice Options".
 #include "sales_shop.h"
 #include "../catalogue/catalogue_lists_fixture.h"
-#include "../../../pdf_probe.h"
 
 #include "korval_pos/screens/sales/sales_list_screen.h"
-#include "korval_pos/widgets/dialogs/view_invoice.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/list/list_table_view.h"
@@ -124,52 +122,13 @@ TEST_F(SalesListScreenTest, TwentyFiveSalesMakeThreePagesAndOpenOrdersAreNotCoun
 TEST_F(SalesListScreenTest, ARowsDocumentIsWrittenForThePrinterAndPrintedOnlyWhenOneTakesIt)
 {
     const Sell sale = sell(2, "Cash", QStringLiteral("Hala"));  // 20.00 + 3.00 tax = 23.00
-    PosPrinter a4{.id = QStringLiteral("p1"), .name = QStringLiteral("Office"), .address = QStringLiteral("queue-office"),
-                  .type = QStringLiteral("A4"), .isPrimary = true};
-    PosPrinter roll = a4;
-    roll.type = QStringLiteral("80mm");
-    struct Case {
-        const char* paper;
-        std::vector<PosPrinter> printers;
-        double width;  // points; an A4 page is 595 wide, a roll about 227
-        bool printed;
-    };
-    const std::vector<Case> cases{{"A4", {a4}, 595, true}, {"80mm", {roll}, 227, true}, {"none", {}, 227, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.paper);
-        service().printersCache = c.printers;
-        alerts.clear();
-        const int printedBefore = static_cast<int>(printer.calls().size());
+    for (const Paper& paper : papers()) {
+        SCOPED_TRACE(paper.name);
+        service().printersCache = paper.printers;
         SalesListScreen* screen = open<SalesListScreen>("/sales", clerk);
         ASSERT_NE(screen, nullptr);
         ASSERT_EQ(screen->rows().size(), 1u);
-        QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, rowCentre(screen->table(), 0));
-        auto* preview = qobject_cast<ViewInvoice*>(window().context().modals.topCard());
-        ASSERT_NE(preview, nullptr);
-        EXPECT_TRUE(preview->actionButton()->text().endsWith(QStringLiteral("Print")));
-
-        const QString file = preview->file();  // the preview closes on Print
-        const PdfProbe pdf = PdfProbe::fromFile(file);
-        ASSERT_TRUE(pdf.ok());
-        EXPECT_NEAR(pdf.pageSize().width(), c.width, 15);
-        QString text;
-        for (int p = 0; p < pdf.pages(); ++p) text += pdf.text(p);
-        EXPECT_TRUE(PdfProbe::reads(text, sale.invoiceNo)) << text.toStdString();
-        EXPECT_TRUE(PdfProbe::reads(text, QStringLiteral("23.00"))) << text.toStdString();
-        EXPECT_TRUE(PdfProbe::reads(text, QStringLiteral("3.00"))) << text.toStdString();
-
-        QTest::mouseClick(preview->actionButton(), Qt::LeftButton);
-        if (c.printed) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return printer.calls().size() == printedBefore + 1; }, 3000));
-            QThreadPool::globalInstance()->waitForDone(5000);
-            QCoreApplication::processEvents();
-            EXPECT_EQ(printer.calls().back(), file + QStringLiteral("|queue-office"));
-            EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
-        } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, 3000));
-            EXPECT_EQ(printer.calls().size(), printedBefore);
-            EXPECT_TRUE(alerts.front().startsWith(QStringLiteral("error: ")));
-        }
+        expectFirstRowPrinted(screen->table(), paper, {sale.invoiceNo, QStringLiteral("23.00"), QStringLiteral("3.00")});
     }
 }
 

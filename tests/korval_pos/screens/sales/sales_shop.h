@@ -10,8 +10,14 @@
 #include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/printing/printer_program.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/dialogs/view_invoice.h"
 #include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/list/list_table_view.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "../../../pdf_probe.h"
 #include "test_fixtures/standard_chart.h"
+
+#include <QPushButton>
 
 #include <QMutex>
 #include <QThreadPool>
@@ -125,6 +131,56 @@ protected:
     void stamp(const Sell& document, const DateTime& at)
     {
         db().execute(QStringLiteral("UPDATE sales SET createdAt = ? WHERE id = ?"), {ss(at.toIso()), ss(*document.id)});
+    }
+
+    // A primary printer of each paper, and none.
+    struct Paper {
+        const char* name;
+        std::vector<PosPrinter> printers;
+        double width;  // points; an A4 page is 595 wide, a roll about 227
+        bool printed;
+    };
+    static std::vector<Paper> papers()
+    {
+        PosPrinter a4{.id = QStringLiteral("p1"), .name = QStringLiteral("Office"), .address = QStringLiteral("queue-office"),
+                      .type = QStringLiteral("A4"), .isPrimary = true};
+        PosPrinter roll = a4;
+        roll.type = QStringLiteral("80mm");
+        return {{"A4", {a4}, 595, true}, {"80mm", {roll}, 227, true}, {"none", {}, 227, false}};
+    }
+    // Taps the list's first row and reads the previewed document back: its paper and
+    // the texts it must hold. Print then reaches the primary printer, or, without one,
+    // an error card says so. Call with the printers already in the cache.
+    void expectFirstRowPrinted(ListTable* table, const Paper& paper, const QStringList& texts)
+    {
+        alerts.clear();
+        const int printedBefore = static_cast<int>(printer.calls().size());
+        QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, rowCentre(table, 0));
+        auto* preview = qobject_cast<ViewInvoice*>(window().context().modals.topCard());
+        ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(preview->actionButton()->text().endsWith(QStringLiteral("Print")));
+
+        const QString file = preview->file();  // the preview closes on Print
+        const PdfProbe pdf = PdfProbe::fromFile(file);
+        ASSERT_TRUE(pdf.ok());
+        EXPECT_NEAR(pdf.pageSize().width(), paper.width, 15);
+        QString text;
+        for (int p = 0; p < pdf.pages(); ++p) text += pdf.text(p);
+        for (const QString& expected : texts)
+            EXPECT_TRUE(PdfProbe::reads(text, expected)) << expected.toStdString() << "\n" << text.toStdString();
+
+        QTest::mouseClick(preview->actionButton(), Qt::LeftButton);
+        if (paper.printed) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return printer.calls().size() == printedBefore + 1; }, 3000));
+            QThreadPool::globalInstance()->waitForDone(5000);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(printer.calls().back(), file + QStringLiteral("|queue-office"));
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, 3000));
+            EXPECT_EQ(printer.calls().size(), printedBefore);
+            EXPECT_TRUE(alerts.front().startsWith(QStringLiteral("error: ")));
+        }
     }
 
     QStringList floating(FloatingMessage::Kind kind)
