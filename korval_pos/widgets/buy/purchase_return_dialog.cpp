@@ -35,7 +35,8 @@ const QString kCard = QStringLiteral(
     " QPushButton:checked { background: #FFEBEE; border-color: #C62828; color: #B71C1C; }"
     " QPushButton:disabled { color: #9E9E9E; }");
 const QString kStep = QStringLiteral(
-    "QPushButton { background: #ECEFF1; border-radius: 8px; font-weight: bold; font-size: 16px; }"
+    "QPushButton { background: #ECEFF1; color: #37474F; border-radius: 8px; font-weight: bold; font-size: 16px;"
+    " min-width: 36px; max-width: 36px; min-height: 36px; max-height: 36px; padding: 0; }"
     " QPushButton:disabled { color: #BDBDBD; }");
 
 // What a return reads as "more than nothing": a hair above 0 is rounding.

@@ -4,6 +4,7 @@
 // page bar, with only the newest load applied. The screen gives its columns, how a
 // record becomes a row and how one page is read.
 #include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/sales/sale_type_style.h"
 
 #include <QByteArray>
@@ -85,6 +86,39 @@ private:
     ListFilterChip* m_dateChip = nullptr;
     QString m_typeKey = QStringLiteral("all");
     std::optional<DateRange> m_days;
+};
+
+// What a screen over a DocumentList of records R offers its callers: the filters, the
+// page and the rows, and the parts it is made of.
+template <class R>
+class DocumentListAccess {
+public:
+    // Each goes back to page 1 and loads; reload keeps the page.
+    void setTypeKey(const QString& key) { m_list->setTypeKey(key); }
+    void setDays(const DateRange& days) { m_list->setDays(days); }
+    void setSort(SortChoice sort) { m_list->state()->setSort(sort); }
+    void setPage(int page) { m_list->state()->setPage(page); }
+    void reload() { m_list->state()->load(); }
+
+    ListPageShell* shell() const { return m_list->shell(); }
+    ListTable* table() const { return m_list->table(); }
+    AppSearchField* search() const { return m_list->search(); }
+    MenuChip* typeChip() const { return m_list->typeChip(); }
+    ListFilterChip* dateChip() const { return m_list->dateChip(); }
+    MenuChip* sortChip() const { return m_list->state()->sortChip(); }
+    const std::vector<R>& rows() const { return m_model->records(); }
+    int currentPage() const { return m_list->state()->page(); }
+    long long total() const { return m_list->state()->total(); }
+    bool isLoading() const { return m_list->state()->isLoading(); }
+    quint64 loadsStarted() const { return m_list->state()->generation(); }
+    const QString& typeKey() const { return m_list->typeKey(); }
+    // The last document written for the preview.
+    const QString& lastDocument() const { return m_lastDocument; }
+
+protected:
+    RecordTableModel<R>* m_model = nullptr;
+    DocumentList* m_list = nullptr;
+    QString m_lastDocument;
 };
 
 }  // namespace korval

@@ -140,18 +140,7 @@ TEST_F(PurchasesScreenTest, AFailedLoadSaysSoAndAFailedDocumentOpensNoPreview)
     buy({teaLine("tea-piece", 1, 10, 1.5)});
     PurchasesScreen* screen = open<PurchasesScreen>("/purchases", buyer);
     ASSERT_NE(screen, nullptr);
-    ASSERT_EQ(screen->rows().size(), 1u);
-
-    service().device.reset();  // no shop record to write the document with
-    screen->viewInvoice(screen->rows().front());
-    EXPECT_EQ(floating(FloatingMessage::Kind::Error), QStringList{QStringLiteral("Error generating")});
-    EXPECT_FALSE(window().context().modals.isOpen());
-
-    db().execute(QStringLiteral("DROP TABLE purchases_items"));
-    screen->reload();
-    ASSERT_TRUE(settled(screen));
-    EXPECT_TRUE(floating(FloatingMessage::Kind::Error).contains(QStringLiteral("Error loading data")));
-    EXPECT_EQ(screen->rows().size(), 1u);  // what was shown stays
+    expectFailuresShown(screen, "purchases_items");
 }
 
 TEST_F(PurchasesScreenTest, ReturnNeedsTheRightAndIsNotOfferedOnReturns)

@@ -183,6 +183,25 @@ protected:
         }
     }
 
+    // With one row shown: without a shop record the row's document says "Error
+    // generating" and opens nothing; without the lines' table a reload says "Error
+    // loading data" and keeps what was shown.
+    template <class Screen>
+    void expectFailuresShown(Screen* screen, const char* linesTable)
+    {
+        ASSERT_EQ(screen->rows().size(), 1u);
+        service().device.reset();
+        screen->viewInvoice(screen->rows().front());
+        EXPECT_EQ(floating(FloatingMessage::Kind::Error), QStringList{QStringLiteral("Error generating")});
+        EXPECT_FALSE(window().context().modals.isOpen());
+
+        db().execute(QStringLiteral("DROP TABLE ") + QString::fromLatin1(linesTable));
+        screen->reload();
+        ASSERT_TRUE(settled(screen));
+        EXPECT_TRUE(floating(FloatingMessage::Kind::Error).contains(QStringLiteral("Error loading data")));
+        EXPECT_EQ(screen->rows().size(), 1u);
+    }
+
     QStringList floating(FloatingMessage::Kind kind)
     {
         QStringList texts;
