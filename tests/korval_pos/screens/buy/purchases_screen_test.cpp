@@ -2,7 +2,6 @@
 // layer: search, type, days and sorts; pages; documents written and read back; printing;
 // a failed load; the right at the route and at "Return".
 #include "purchases_shop.h"
-#include "../catalogue/catalogue_lists_fixture.h"
 
 #include "korval_pos/screens/buy/purchases_screen.h"
 #include "korval_pos/widgets/buy/purchase_return_dialog.h"
@@ -19,27 +18,7 @@ namespace {
 
 using Column = PurchasesScreen::Column;
 
-struct Drive : CatalogueListsFixture {
-    using CatalogueListsFixture::choose;
-    using CatalogueListsFixture::retype;
-};
-
-class PurchasesScreenTest : public PurchasesShop {
-protected:
-    static bool choose(PurchasesScreen* screen, MenuChip* (PurchasesScreen::*chip)() const, const QString& entry)
-    {
-        if (!Drive::choose((screen->*chip)(), entry)) return false;
-        const bool done = QTest::qWaitFor([&] { return !screen->isLoading() && (screen->*chip)()->shownLabel() == entry; }, 3000);
-        QCoreApplication::processEvents();
-        return done;
-    }
-    static QStringList numbers(PurchasesScreen* screen)
-    {
-        QStringList out;
-        for (const Buy& purchase : screen->rows()) out << purchase.invoiceNo;
-        return out;
-    }
-};
+class PurchasesScreenTest : public PurchasesShop {};
 
 TEST_F(PurchasesScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
 {

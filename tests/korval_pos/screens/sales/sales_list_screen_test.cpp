@@ -2,7 +2,6 @@
 // layer: search, type, days and sorts; pages; documents written and read back; printing;
 // the rights at the route and at "Invoice Options".
 #include "sales_shop.h"
-#include "../catalogue/catalogue_lists_fixture.h"
 
 #include "korval_pos/screens/sales/sales_list_screen.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
@@ -19,29 +18,7 @@ namespace {
 
 using Column = SalesListScreen::Column;
 
-// The catalogue lists' ways of typing and choosing from a chip's menu.
-struct Drive : CatalogueListsFixture {
-    using CatalogueListsFixture::choose;
-    using CatalogueListsFixture::retype;
-};
-
-class SalesListScreenTest : public SalesShop {
-protected:
-    // Chooses from the chip's menu and waits for the page and the chips made again.
-    static bool choose(SalesListScreen* screen, MenuChip* (SalesListScreen::*chip)() const, const QString& entry)
-    {
-        if (!Drive::choose((screen->*chip)(), entry)) return false;
-        const bool done = QTest::qWaitFor([&] { return !screen->isLoading() && (screen->*chip)()->shownLabel() == entry; }, 3000);
-        QCoreApplication::processEvents();
-        return done;
-    }
-    QStringList numbers(SalesListScreen* screen)
-    {
-        QStringList out;
-        for (const Sell& sale : screen->rows()) out << sale.invoiceNo;
-        return out;
-    }
-};
+class SalesListScreenTest : public SalesShop {};
 
 TEST_F(SalesListScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
 {

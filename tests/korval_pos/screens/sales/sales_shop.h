@@ -3,6 +3,7 @@
 // clerk who sells, corrects sales and reads reports, and sales posted by the data layer
 // as the checkout posts them. A printing program that only records what it was given.
 #include "../shell_fixture.h"
+#include "../catalogue/catalogue_lists_fixture.h"
 #include "../../widgets/list_table_probe.h"
 #include "korval_pos/screens/home/home_screen.h"
 #include "korval_pos/services/alert_stack.h"
@@ -131,6 +132,29 @@ protected:
     void stamp(const Sell& document, const DateTime& at)
     {
         db().execute(QStringLiteral("UPDATE sales SET createdAt = ? WHERE id = ?"), {ss(at.toIso()), ss(*document.id)});
+    }
+
+    // The catalogue lists' ways of typing and choosing from a chip's menu.
+    struct Drive : CatalogueListsFixture {
+        using CatalogueListsFixture::choose;
+        using CatalogueListsFixture::retype;
+    };
+    // Chooses from the screen's chip menu and waits for the page and the chips made again.
+    template <class Screen, class Owner>
+    static bool choose(Screen* screen, MenuChip* (Owner::*chip)() const, const QString& entry)
+    {
+        if (!Drive::choose((screen->*chip)(), entry)) return false;
+        const bool done = QTest::qWaitFor([&] { return !screen->isLoading() && (screen->*chip)()->shownLabel() == entry; }, 3000);
+        QCoreApplication::processEvents();
+        return done;
+    }
+    // The document numbers of the page, in their order.
+    template <class Screen>
+    static QStringList numbers(Screen* screen)
+    {
+        QStringList out;
+        for (const auto& document : screen->rows()) out << document.invoiceNo;
+        return out;
     }
 
     // A primary printer of each paper, and none.
