@@ -35,15 +35,8 @@ TEST_F(PurchasesScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
     stampPurchase(*r, *DateTime::local(2025, 3, 3, 10));  // 10:00 on the range's last day
     const QString na = a.invoiceNo, nb = b.invoiceNo, nc = c.invoiceNo, nr = r->invoiceNo;
 
-    struct Case {
-        QString text;
-        const char* typeLabel;
-        std::optional<DateRange> days;
-        const char* sortLabel;
-        QStringList expected;
-    };
     const DateRange firstTwo{QDate(2025, 3, 1), QDate(2025, 3, 2)}, allThree{QDate(2025, 3, 1), QDate(2025, 3, 3)};
-    const std::vector<Case> cases{
+    const std::vector<Query> cases{
         {"", "All Types", std::nullopt, "Newest First", {nr, nc, nb, na}},
         {"", "All Types", std::nullopt, "Oldest First", {na, nb, nc, nr}},
         {"", "All Types", std::nullopt, "Highest Amount", {nb, nc, na, nr}},
@@ -60,22 +53,7 @@ TEST_F(PurchasesScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
     };
     PurchasesScreen* screen = open<PurchasesScreen>("/purchases", buyer);
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->sortChip()->shownLabel(), QStringLiteral("Newest First"));
-    for (const Case& t : cases) {
-        SCOPED_TRACE(t.text.toStdString() + " / " + t.typeLabel + " / " + t.sortLabel);
-        if (t.days) {
-            screen->setDays(*t.days);
-            ASSERT_TRUE(settled(screen));
-            QCoreApplication::processEvents();  // the chips are made again
-        }
-        ASSERT_TRUE(choose(screen, &PurchasesScreen::typeChip, QString::fromUtf8(t.typeLabel)));
-        ASSERT_TRUE(choose(screen, &PurchasesScreen::sortChip, QString::fromUtf8(t.sortLabel)));
-        Drive::retype(screen->search()->input(), t.text);
-        ASSERT_TRUE(settled(screen));
-        EXPECT_EQ(numbers(screen), t.expected);
-        EXPECT_EQ(screen->total(), t.expected.size());
-        EXPECT_EQ(screen->currentPage(), 1);
-    }
+    expectQueries(screen, cases);
 }
 
 TEST_F(PurchasesScreenTest, TwentyFivePurchasesMakeThreePages)

@@ -31,15 +31,8 @@ TEST_F(SalesListScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
     openOrder();
     const QString a = cash.invoiceNo, b = card.invoiceNo, c = dual.invoiceNo, n = credit->invoiceNo;
 
-    struct Case {
-        const char* text;
-        const char* typeLabel;  // as the type chip's menu shows it
-        std::optional<DateRange> days;
-        const char* sortLabel;
-        QStringList expected;
-    };
     const DateRange firstTwo{QDate(2025, 3, 1), QDate(2025, 3, 2)}, allThree{QDate(2025, 3, 1), QDate(2025, 3, 3)};
-    const std::vector<Case> cases{
+    const std::vector<Query> cases{
         {"", "All Types", std::nullopt, "Newest First", {n, c, b, a}},
         {"", "All Types", std::nullopt, "Oldest First", {a, b, c, n}},
         {"", "All Types", std::nullopt, "Highest Amount", {b, c, a, n}},
@@ -54,22 +47,7 @@ TEST_F(SalesListScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
     };
     SalesListScreen* screen = open<SalesListScreen>("/sales", clerk);
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->sortChip()->shownLabel(), QStringLiteral("Newest First"));
-    for (const Case& t : cases) {
-        SCOPED_TRACE(std::string(t.text) + " / " + t.typeLabel + " / " + t.sortLabel);
-        if (t.days) {
-            screen->setDays(*t.days);
-            ASSERT_TRUE(settled(screen));
-            QCoreApplication::processEvents();  // the chips are made again
-        }
-        ASSERT_TRUE(choose(screen, &SalesListScreen::typeChip, QString::fromUtf8(t.typeLabel)));
-        ASSERT_TRUE(choose(screen, &SalesListScreen::sortChip, QString::fromUtf8(t.sortLabel)));
-        Drive::retype(screen->search()->input(), QString::fromUtf8(t.text));
-        ASSERT_TRUE(settled(screen));
-        EXPECT_EQ(numbers(screen), t.expected);
-        EXPECT_EQ(screen->total(), t.expected.size());
-        EXPECT_EQ(screen->currentPage(), 1);
-    }
+    expectQueries(screen, cases);
 }
 
 TEST_F(SalesListScreenTest, TwentyFiveSalesMakeThreePagesAndOpenOrdersAreNotCounted)

@@ -157,6 +157,37 @@ protected:
         return out;
     }
 
+    // One query of a document list as a person makes it, and the numbers it shows.
+    struct Query {
+        QString text;
+        const char* typeLabel;  // as the type chip's menu shows it
+        std::optional<DateRange> days;
+        const char* sortLabel;
+        QStringList expected;
+    };
+    // Runs each query in turn on the open screen (days, type, sort, then the search)
+    // and checks the page: the numbers in order, the total, page 1.
+    template <class Screen>
+    void expectQueries(Screen* screen, const std::vector<Query>& queries)
+    {
+        EXPECT_EQ(screen->sortChip()->shownLabel(), QStringLiteral("Newest First"));
+        for (const Query& t : queries) {
+            SCOPED_TRACE(t.text.toStdString() + " / " + t.typeLabel + " / " + t.sortLabel);
+            if (t.days) {
+                screen->setDays(*t.days);
+                ASSERT_TRUE(settled(screen));
+                QCoreApplication::processEvents();  // the chips are made again
+            }
+            ASSERT_TRUE(choose(screen, &Screen::typeChip, QString::fromUtf8(t.typeLabel)));
+            ASSERT_TRUE(choose(screen, &Screen::sortChip, QString::fromUtf8(t.sortLabel)));
+            Drive::retype(screen->search()->input(), t.text);
+            ASSERT_TRUE(settled(screen));
+            EXPECT_EQ(numbers(screen), t.expected);
+            EXPECT_EQ(screen->total(), t.expected.size());
+            EXPECT_EQ(screen->currentPage(), 1);
+        }
+    }
+
     // A primary printer of each paper, and none.
     struct Paper {
         const char* name;
