@@ -19,6 +19,7 @@
 #include "korval_pos/l10n/purchase_order_texts.h"
 #include "korval_pos/l10n/product_search_texts.h"
 #include "korval_pos/l10n/products_texts.h"
+#include "korval_pos/l10n/purchases_texts.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/l10n/restaurant_bar_texts.h"
 #include "korval_pos/l10n/returns_texts.h"
@@ -66,7 +67,8 @@
     KORVAL_PURCHASE_ORDER_TEXTS(X) \
     KORVAL_TABLES_TEXTS(X) \
     KORVAL_RETURNS_TEXTS(X) \
-    KORVAL_SALES_LIST_TEXTS(X)
+    KORVAL_SALES_LIST_TEXTS(X) \
+    KORVAL_PURCHASES_TEXTS(X)
 
 namespace korval {
 

@@ -3,8 +3,8 @@
 
 #include "korval_pos/screens/buy/buy_purchase_orders.h"
 #include "korval_pos/screens/buy/buy_screen.h"
+#include "korval_pos/screens/buy/purchases_screen.h"
 #include "korval_pos/screens/home/home_screen.h"
-#include "korval_pos/screens/placeholder/placeholder_screen.h"
 
 namespace korval {
 
@@ -26,7 +26,7 @@ void addBuyRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
     table.add({QStringLiteral("/buy"), Gate::Roles, {QStringLiteral("buy")}, &S::buyTitle, buyPage});
-    table.add({QStringLiteral("/purchases"), Gate::Roles, {QStringLiteral("purchases")}, &S::modulePurchases, placeholderPage});
+    table.add({QStringLiteral("/purchases"), Gate::Roles, {QStringLiteral("purchases")}, &S::modulePurchases, screenPage<PurchasesScreen>});
 }
 
 }  // namespace korval

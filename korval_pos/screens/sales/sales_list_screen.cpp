@@ -6,33 +6,19 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
-#include "korval_pos/widgets/fields/app_search_field.h"
-#include "korval_pos/widgets/list/list_empty_state.h"
-#include "korval_pos/widgets/list/list_filter_bar.h"
-#include "korval_pos/widgets/list/list_page_shell.h"
-#include "korval_pos/widgets/list/list_table.h"
-#include "korval_pos/widgets/sales/print_preview.h"
 #include "korval_pos/widgets/sales/sale_type_style.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/documents/invoice_a4.h"
-#include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/utils/extensions.h"
-#include "korval_shared/utils/log.h"
 
 #include <QLocale>
-#include <QTimer>
-#include <QVBoxLayout>
-
-#include <exception>
 
 namespace korval {
 
 namespace {
 
 const QString kEditRight = QStringLiteral("sellEdit");
-// Any text switches the roll receipt's currency sign on.
-const QString kCurrency = QStringLiteral("ج.س");
 
 std::vector<ListColumn> salesColumns()
 {
@@ -44,84 +30,29 @@ std::vector<ListColumn> salesColumns()
             {s.actionsLabel(), 1, Qt::AlignCenter, CellKind::Actions}};
 }
 
-std::vector<ListFilterChip::Option> salesSortOptions()
-{
-    const S& s = S::of();
-    std::vector<ListFilterChip::Option> options = idSortOptions();
-    options.push_back(sortOption(s.salesHighestAmount(), SortChoice::AmountDesc));
-    options.push_back(sortOption(s.salesLowestAmount(), SortChoice::AmountAsc));
-    return options;
-}
-
 }  // namespace
 
 SalesListScreen::SalesListScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
 {
-    const S& s = S::of();
-    m_search = new AppSearchField(s.searchHint(), [this](const QString& text) { m_list->setText(text); });
-    m_bar = new ListFilterBar(m_search, {}, nullptr, 3);
-    m_empty = new ListEmptyState(QStringLiteral("▤"), s.salesNoneFound());
     m_model = new RecordTableModel<Sell>(salesColumns(), [this](const Sell& sale, int) { return buildRow(sale); }, this);
-    m_table = new ListTable(m_empty);
-    m_table->setModel(m_model);
-    m_table->setRowHeight(70);
-    m_table->setOnRowTapped([this](int row) { viewInvoice(m_model->record(row)); });
-    m_shell = new ListPageShell(context, s.sales(), m_bar, m_table);
-    m_list = new CatalogueListState(m_shell, kPageSize, [this](const ListQuery& query) { return read(query); },
-                                    [this] { return leadingChips(); }, this);
-    m_list->setSortOptions(salesSortOptions);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_shell);
+    m_list = new DocumentList(
+        this, m_model, QStringLiteral("▤"), saleTypeFilters,
+        [this](const ListQuery& query, const std::optional<QString>& type) {
+            return CatalogueListState::into<Sell>(m_model, [this, &type](const ListQuery& q) {
+                return app().database().salesHelper->listSales({.list = q, .type = type});
+            })(query);
+        },
+        [this](int row) { viewInvoice(m_model->record(row)); });
     retranslate();
-    m_list->load();
+    m_list->state()->load();
 }
 
 void SalesListScreen::retranslate()
 {
     const S& s = S::of();
-    m_shell->setTitle(s.sales());
-    m_search->setHint(s.searchHint());
-    m_empty->setMessage(s.salesNoneFound());
     m_model->setColumns(salesColumns());
     m_model->rebuildRows();
-    m_list->rebuildChips();
-}
-
-std::vector<QWidget*> SalesListScreen::leadingChips()
-{
-    m_dateChip = ListFilterChip::dateRange([this](const DateRange& days) { setDays(days); }, S::of().dateRange(), m_days);
-    std::vector<ListFilterChip::Option> types;
-    for (const SaleTypeFilter& filter : saleTypeFilters()) types.push_back({filter.label, filter.key});
-    m_typeChip = ListFilterChip::menu(QStringLiteral("⏷"), std::move(types),
-                                      [this](const QVariant& v) { setTypeKey(v.toString()); }, m_typeKey);
-    return {m_dateChip, m_typeChip};
-}
-
-void SalesListScreen::setTypeKey(const QString& key)
-{
-    m_typeKey = key;
-    // The chip that called this is replaced after its menu has finished.
-    QTimer::singleShot(0, this, [this] { m_list->rebuildChips(); });
-    m_list->restart();
-}
-
-void SalesListScreen::setDays(const DateRange& days)
-{
-    m_days = days;
-    QTimer::singleShot(0, this, [this] { m_list->rebuildChips(); });
-    m_list->restart();
-}
-
-CatalogueListState::Loaded SalesListScreen::read(const ListQuery& query)
-{
-    SalesHelper::ListRequest request{.list = query, .type = std::nullopt};
-    request.list.days = m_days;
-    for (const SaleTypeFilter& filter : saleTypeFilters())
-        if (filter.key == m_typeKey) request.type = filter.storedType;
-    return CatalogueListState::into<Sell>(m_model, [this, &request](const ListQuery&) {
-        return app().database().salesHelper->listSales(request);
-    })(query);
+    m_list->setTexts(s.sales(), s.salesNoneFound());
 }
 
 bool SalesListScreen::mayEdit() const { return app().hasAnyRole({kEditRight}); }
@@ -130,8 +61,6 @@ ListTableRow SalesListScreen::buildRow(const Sell& sale)
 {
     const S& s = S::of();
     const SaleTypeStyle type = saleTypeStyle(sale.type);
-    QString figures = s.salesTaxPrefix() + isolated(DoubleActions::formatCurrency(sale.tax));
-    if (sale.discount > 0) figures += QStringLiteral(" • ") + s.salesDiscountPrefix() + isolated(DoubleActions::formatCurrency(sale.discount));
     const QString customer = sale.customerName ? *sale.customerName : s.salesCashCustomer();
     const QString when =
         QLocale(QLocale::English).toString(sale.createdAt.toQDateTime(), QStringLiteral("yyyy-MM-dd hh:mm AP"));
@@ -151,7 +80,7 @@ ListTableRow SalesListScreen::buildRow(const Sell& sale)
         {.text = isolated(QStringLiteral("#") + sale.invoiceNo), .detail = isolated(sale.userName)},
         {.text = isolated(customer), .detail = isolated(when)},
         {.text = type.label, .icon = type.icon, .color = type.color},
-        {.text = s.salesTotalPrefix() + isolated(DoubleActions::formatCurrency(sale.total)), .detail = figures},
+        DocumentList::figuresCell(sale.total, sale.tax, sale.discount),
         {.actions = std::move(actions)},
     }};
 }
@@ -166,26 +95,18 @@ void SalesListScreen::openInvoiceOptions(const Sell& sale)
 
 void SalesListScreen::viewInvoice(const Sell& sale)
 {
-    DatabaseService& database = app().database();
-    try {
-        if (!database.device) throw std::runtime_error("no shop record");
-        const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
+    const auto write = [&](const Device& shop, const QByteArray& font, bool a4) {
+        DatabaseService& database = app().database();
         std::optional<QString> original;
         if (sale.invoiceId && isSaleCorrection(sale.type)) {
             if (const std::optional<Sell> source = database.salesHelper->findSale(*sale.invoiceId))
                 original = source->invoiceNo;
         }
-        const std::optional<PosPrinter> primary = app().primaryPrinter();
-        m_lastDocument = primary && primary->type == QLatin1String("A4")
-                             ? InvoiceA4::createSell(*database.device, font, database.logo, sale, std::nullopt, original)
-                             : Invoice80::createSell(kCurrency, *database.device, font, database.logo, sale,
-                                                     std::nullopt, original);
-    } catch (const std::exception& e) {
-        logLine(QStringLiteral("[sales] Writing a sale document failed: ") + QString::fromUtf8(e.what()));
-        FloatingMessage::show(this, S::of().errorGenerating(), FloatingMessage::Kind::Error);
-        return;
-    }
-    openPrintPreview(context(), HomeScreen::printerProgram()(), m_lastDocument);
+        return a4 ? InvoiceA4::createSell(shop, font, database.logo, sale, std::nullopt, original)
+                  : Invoice80::createSell(DocumentList::receiptCurrency(), shop, font, database.logo, sale, std::nullopt, original);
+    };
+    if (const auto file = DocumentList::preview(*this, HomeScreen::printerProgram()(), QStringLiteral("sales"), write))
+        m_lastDocument = *file;
 }
 
 }  // namespace korval

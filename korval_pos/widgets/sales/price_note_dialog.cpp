@@ -96,9 +96,7 @@ PriceNoteDialog::PriceNoteDialog(Kind kind, AppProvider& app, const Sell& sale, 
 
 void PriceNoteDialog::openOn(ModalHost& modals, PriceNoteDialog* dialog, std::function<void(bool changed)> done)
 {
-    modals.open(dialog, [done](const QVariant& result) {
-        if (done) done(result.toBool());
-    });
+    correction::openAsking(modals, dialog, std::move(done));
 }
 
 void PriceNoteDialog::buildCard(int line)

@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_shared/utils/extensions.h"
 
 #include <QLabel>
@@ -46,6 +47,13 @@ QString quantityText(double value)
 }
 
 QString money(double value) { return DoubleActions::formatCurrency(value) + QLatin1Char(' ') + S::of().currencySign(); }
+
+void openAsking(ModalHost& modals, DialogCard* dialog, std::function<void(bool changed)> done)
+{
+    modals.open(dialog, [done = std::move(done)](const QVariant& result) {
+        if (done) done(result.toBool());
+    });
+}
 
 void acceptDecimalsOnly(QLineEdit* field)
 {

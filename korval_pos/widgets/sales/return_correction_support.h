@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -15,6 +17,8 @@ class QWidget;
 namespace korval {
 
 class AppProvider;
+class DialogCard;
+class ModalHost;
 
 namespace correction {
 
@@ -39,6 +43,10 @@ QString quantityText(double value);
 QString money(double value);
 // Amounts compared with a sale's total are sums of doubles; a hair above is not above.
 inline constexpr double kCent = 0.005;
+
+// Opens a dialog that closes with true once it stored something; `done` hears whether
+// it did (false when it was closed without).
+void openAsking(ModalHost& modals, DialogCard* dialog, std::function<void(bool changed)> done);
 
 // The field takes digits and at most one decimal point.
 void acceptDecimalsOnly(QLineEdit* field);

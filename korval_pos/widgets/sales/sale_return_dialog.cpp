@@ -114,9 +114,7 @@ SaleReturnDialog* SaleReturnDialog::ask(ModalHost& modals, AppProvider& app, con
                                         std::function<void(bool changed)> done)
 {
     auto* dialog = new SaleReturnDialog(app, sale);
-    modals.open(dialog, [done](const QVariant& result) {
-        if (done) done(result.toBool());
-    });
+    correction::openAsking(modals, dialog, std::move(done));
     return dialog;
 }
 

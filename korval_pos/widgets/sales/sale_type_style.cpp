@@ -38,4 +38,13 @@ std::vector<SaleTypeFilter> saleTypeFilters()
             {QStringLiteral("dual"), s.payDual(), QStringLiteral("Dual")}};
 }
 
+std::vector<SaleTypeFilter> purchaseTypeFilters()
+{
+    std::vector<SaleTypeFilter> filters = saleTypeFilters();
+    std::erase_if(filters, [](const SaleTypeFilter& f) {
+        return f.storedType == QLatin1String("CreditNote") || f.storedType == QLatin1String("DebitNote");
+    });
+    return filters;
+}
+
 }  // namespace korval

@@ -1,5 +1,6 @@
 #pragma once
-// How the sales list names and marks the stored sale types, and the type filter's keys.
+// How the lists of saved documents name and mark the stored types (sales and
+// purchases share them), and the type filters' keys.
 #include <QColor>
 #include <QString>
 
@@ -29,5 +30,7 @@ struct SaleTypeFilter {
 
 // The filter's keys in menu order, labels in the active language.
 std::vector<SaleTypeFilter> saleTypeFilters();
+// The purchases' filter: the sales' without the notes, which purchases do not have.
+std::vector<SaleTypeFilter> purchaseTypeFilters();
 
 }  // namespace korval

@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/item.h"
@@ -79,10 +80,40 @@ std::vector<Buy> PurchaseHelper::findPurchases(const Filter& filter, std::option
 
 long long PurchaseHelper::countPurchases(const Filter& filter) const { return countRows(kPurchases, filter); }
 
+ListPage<Buy> PurchaseHelper::listPurchases(const ListRequest& request) const
+{
+    static const ListShape shape{.searched = {likeOn("invoiceNo"), likeOn("supplierName"), likeOn("userName")},
+                                 .amountColumn = SqlText("total"),
+                                 .dateColumn = SqlText("createdAt")};
+    const Filter base = request.type ? Filter("type = ?", {jText(*request.type)}) : Filter{};
+    const ListSql sql = listSql(shape, request.list, base);
+    return {findPurchases(sql.filter, sql.page.limit, sql.page.offset, sql.page.orderBy), countPurchases(sql.filter)};
+}
+
 std::vector<Buy> PurchaseHelper::getTransactionsByOriginalPurchase(const QString& purchaseId) const
 {
     return findPurchases(Filter(SqlText("invoiceId = ?"), {jText(purchaseId)}), std::nullopt, std::nullopt,
                          SqlText("createdAt DESC"));
+}
+
+PurchaseHelper::Returned PurchaseHelper::returnedSoFar(const QString& purchaseId) const
+{
+    Returned out;
+    for (const Buy& r : getTransactionsByOriginalPurchase(purchaseId)) {
+        if (r.type != kReturn) continue;
+        out.amount += std::fabs(r.total);
+        for (const BuyItem& l : r.items) out.byUnit[l.unit] += l.qty;
+    }
+    return out;
+}
+
+PurchaseHelper::ReturnFigures PurchaseHelper::partialReturnFigures(const Buy& purchase, double subtotal)
+{
+    const double base = purchase.total - purchase.tax + purchase.discount;
+    const double ratio = base > 0 ? subtotal / base : 0;
+    const double tax = purchase.tax * ratio;
+    const double discount = purchase.discount * ratio;
+    return {subtotal, tax, discount, subtotal + tax - discount};
 }
 
 // --- shared pieces ---------------------------------------------------------------------
@@ -274,7 +305,7 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, bool full, const Buy
     const QString& userName = actor.name;
     // Read in the transaction, so that the earlier returns counted are the stored ones.
     SqliteDatabase::Transaction tx(database());
-    const std::vector<Buy> earlier = getTransactionsByOriginalPurchase(idText(purchase.id));
+    const Returned earlier = returnedSoFar(idText(purchase.id));
 
     WriteProblems errors;
     if (purchase.type == kReturn)
@@ -286,14 +317,8 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, bool full, const Buy
         errors.add({RefusalCode::ReturnPeriodExpired, {QString::number(kReturnDays)}},
                    QStringLiteral("Return period expired (%1 days limit)").arg(kReturnDays));
 
-    // What earlier returns took back, per unit of the purchase.
-    QHash<QString, double> returnedByUnit;
-    double returnedBefore = 0;
-    for (const Buy& r : earlier) {
-        if (r.type != kReturn) continue;
-        returnedBefore += std::fabs(r.total);
-        for (const BuyItem& l : r.items) returnedByUnit[l.unit] += l.qty;
-    }
+    const QHash<QString, double>& returnedByUnit = earlier.byUnit;
+    const double returnedBefore = earlier.amount;
 
     std::vector<BuyItem> returned;
     double subtotal = 0;
@@ -331,11 +356,10 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, bool full, const Buy
     double tax = purchase.tax;
     double total = purchase.total;
     if (!full) {
-        const double base = purchase.total - purchase.tax + purchase.discount;
-        const double ratio = base > 0 ? subtotal / base : 0;
-        discount = purchase.discount * ratio;
-        tax = purchase.tax * ratio;
-        total = subtotal + tax - discount;
+        const ReturnFigures figures = partialReturnFigures(purchase, subtotal);
+        discount = figures.discount;
+        tax = figures.tax;
+        total = figures.total;
     }
     // Both sides tax-inclusive; cents decide.
     if (roundMoney(returnedBefore + total) > roundMoney(purchase.total))

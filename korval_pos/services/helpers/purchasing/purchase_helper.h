@@ -7,7 +7,9 @@
 #include "korval_pos/services/helpers/write_problems.h"
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/models/buy.h"
+#include "korval_shared/utils/list_query.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -45,6 +47,16 @@ public:
                                    const std::optional<SqlText>& orderBy = std::nullopt) const;
     long long countPurchases(const Filter& filter = {}) const;
 
+    // What the purchases list asks: the search (number, supplier or user name), the
+    // days and the sort of the list, and one stored type or every type.
+    struct ListRequest {
+        ListQuery list;
+        std::optional<QString> type;
+    };
+    // One page of purchases and returns with their lines (one read for all the page's
+    // lines) and the number of all that match.
+    ListPage<Buy> listPurchases(const ListRequest& request) const;
+
     // Sends goods of a stored purchase back: everything not yet returned (`full`), or
     // the given lines (quantities in each line's unit). Stores a "Return" row with the
     // amounts negated under the next purchase number, its lines, the stock decrease with
@@ -57,6 +69,24 @@ public:
                                const std::vector<BuyItem>& lines);
     // Every purchase row pointing to the purchase, newest first, with lines.
     std::vector<Buy> getTransactionsByOriginalPurchase(const QString& purchaseId) const;
+    // What the returns of the purchase took back so far: quantities per unit id (each
+    // in that unit) and the amount (positive). A further return is bounded by both.
+    struct Returned {
+        QHash<QString, double> byUnit;
+        double amount = 0;
+    };
+    Returned returnedSoFar(const QString& purchaseId) const;
+    // The amounts a line-by-line return stores, its lines coming to `subtotal` before
+    // tax: the purchase's tax and discount in the proportion of `subtotal` to the
+    // purchase's own subtotal (none when that is not above 0); total = subtotal + tax −
+    // discount. A whole return takes the purchase's own amounts.
+    struct ReturnFigures {
+        double subtotal = 0;
+        double tax = 0;
+        double discount = 0;
+        double total = 0;
+    };
+    static ReturnFigures partialReturnFigures(const Buy& purchase, double subtotal);
 
     // Cloud changes, queued for nothing. A new purchase is stored with its lines as the
     // cloud states it: no stock, no movement, no voucher (those belong to the device

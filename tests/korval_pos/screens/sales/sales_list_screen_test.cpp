@@ -2,11 +2,8 @@
 // layer: search, type, days and sorts; pages; documents written and read back; printing;
 // the rights at the route and at "Invoice Options".
 #include "sales_shop.h"
-#include "../catalogue/catalogue_lists_fixture.h"
-#include "../../../pdf_probe.h"
 
 #include "korval_pos/screens/sales/sales_list_screen.h"
-#include "korval_pos/widgets/dialogs/view_invoice.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/list/list_table_view.h"
@@ -21,29 +18,7 @@ namespace {
 
 using Column = SalesListScreen::Column;
 
-// The catalogue lists' ways of typing and choosing from a chip's menu.
-struct Drive : CatalogueListsFixture {
-    using CatalogueListsFixture::choose;
-    using CatalogueListsFixture::retype;
-};
-
-class SalesListScreenTest : public SalesShop {
-protected:
-    // Chooses from the chip's menu and waits for the page and the chips made again.
-    static bool choose(SalesListScreen* screen, MenuChip* (SalesListScreen::*chip)() const, const QString& entry)
-    {
-        if (!Drive::choose((screen->*chip)(), entry)) return false;
-        const bool done = QTest::qWaitFor([&] { return !screen->isLoading() && (screen->*chip)()->shownLabel() == entry; }, 3000);
-        QCoreApplication::processEvents();
-        return done;
-    }
-    QStringList numbers(SalesListScreen* screen)
-    {
-        QStringList out;
-        for (const Sell& sale : screen->rows()) out << sale.invoiceNo;
-        return out;
-    }
-};
+class SalesListScreenTest : public SalesShop {};
 
 TEST_F(SalesListScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
 {
@@ -56,15 +31,8 @@ TEST_F(SalesListScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
     openOrder();
     const QString a = cash.invoiceNo, b = card.invoiceNo, c = dual.invoiceNo, n = credit->invoiceNo;
 
-    struct Case {
-        const char* text;
-        const char* typeLabel;  // as the type chip's menu shows it
-        std::optional<DateRange> days;
-        const char* sortLabel;
-        QStringList expected;
-    };
     const DateRange firstTwo{QDate(2025, 3, 1), QDate(2025, 3, 2)}, allThree{QDate(2025, 3, 1), QDate(2025, 3, 3)};
-    const std::vector<Case> cases{
+    const std::vector<Query> cases{
         {"", "All Types", std::nullopt, "Newest First", {n, c, b, a}},
         {"", "All Types", std::nullopt, "Oldest First", {a, b, c, n}},
         {"", "All Types", std::nullopt, "Highest Amount", {b, c, a, n}},
@@ -79,22 +47,7 @@ TEST_F(SalesListScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
     };
     SalesListScreen* screen = open<SalesListScreen>("/sales", clerk);
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->sortChip()->shownLabel(), QStringLiteral("Newest First"));
-    for (const Case& t : cases) {
-        SCOPED_TRACE(std::string(t.text) + " / " + t.typeLabel + " / " + t.sortLabel);
-        if (t.days) {
-            screen->setDays(*t.days);
-            ASSERT_TRUE(settled(screen));
-            QCoreApplication::processEvents();  // the chips are made again
-        }
-        ASSERT_TRUE(choose(screen, &SalesListScreen::typeChip, QString::fromUtf8(t.typeLabel)));
-        ASSERT_TRUE(choose(screen, &SalesListScreen::sortChip, QString::fromUtf8(t.sortLabel)));
-        Drive::retype(screen->search()->input(), QString::fromUtf8(t.text));
-        ASSERT_TRUE(settled(screen));
-        EXPECT_EQ(numbers(screen), t.expected);
-        EXPECT_EQ(screen->total(), t.expected.size());
-        EXPECT_EQ(screen->currentPage(), 1);
-    }
+    expectQueries(screen, cases);
 }
 
 TEST_F(SalesListScreenTest, TwentyFiveSalesMakeThreePagesAndOpenOrdersAreNotCounted)
@@ -124,52 +77,13 @@ TEST_F(SalesListScreenTest, TwentyFiveSalesMakeThreePagesAndOpenOrdersAreNotCoun
 TEST_F(SalesListScreenTest, ARowsDocumentIsWrittenForThePrinterAndPrintedOnlyWhenOneTakesIt)
 {
     const Sell sale = sell(2, "Cash", QStringLiteral("Hala"));  // 20.00 + 3.00 tax = 23.00
-    PosPrinter a4{.id = QStringLiteral("p1"), .name = QStringLiteral("Office"), .address = QStringLiteral("queue-office"),
-                  .type = QStringLiteral("A4"), .isPrimary = true};
-    PosPrinter roll = a4;
-    roll.type = QStringLiteral("80mm");
-    struct Case {
-        const char* paper;
-        std::vector<PosPrinter> printers;
-        double width;  // points; an A4 page is 595 wide, a roll about 227
-        bool printed;
-    };
-    const std::vector<Case> cases{{"A4", {a4}, 595, true}, {"80mm", {roll}, 227, true}, {"none", {}, 227, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.paper);
-        service().printersCache = c.printers;
-        alerts.clear();
-        const int printedBefore = static_cast<int>(printer.calls().size());
+    for (const Paper& paper : papers()) {
+        SCOPED_TRACE(paper.name);
+        service().printersCache = paper.printers;
         SalesListScreen* screen = open<SalesListScreen>("/sales", clerk);
         ASSERT_NE(screen, nullptr);
         ASSERT_EQ(screen->rows().size(), 1u);
-        QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, rowCentre(screen->table(), 0));
-        auto* preview = qobject_cast<ViewInvoice*>(window().context().modals.topCard());
-        ASSERT_NE(preview, nullptr);
-        EXPECT_TRUE(preview->actionButton()->text().endsWith(QStringLiteral("Print")));
-
-        const QString file = preview->file();  // the preview closes on Print
-        const PdfProbe pdf = PdfProbe::fromFile(file);
-        ASSERT_TRUE(pdf.ok());
-        EXPECT_NEAR(pdf.pageSize().width(), c.width, 15);
-        QString text;
-        for (int p = 0; p < pdf.pages(); ++p) text += pdf.text(p);
-        EXPECT_TRUE(PdfProbe::reads(text, sale.invoiceNo)) << text.toStdString();
-        EXPECT_TRUE(PdfProbe::reads(text, QStringLiteral("23.00"))) << text.toStdString();
-        EXPECT_TRUE(PdfProbe::reads(text, QStringLiteral("3.00"))) << text.toStdString();
-
-        QTest::mouseClick(preview->actionButton(), Qt::LeftButton);
-        if (c.printed) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return printer.calls().size() == printedBefore + 1; }, 3000));
-            QThreadPool::globalInstance()->waitForDone(5000);
-            QCoreApplication::processEvents();
-            EXPECT_EQ(printer.calls().back(), file + QStringLiteral("|queue-office"));
-            EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
-        } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, 3000));
-            EXPECT_EQ(printer.calls().size(), printedBefore);
-            EXPECT_TRUE(alerts.front().startsWith(QStringLiteral("error: ")));
-        }
+        expectFirstRowPrinted(screen->table(), paper, {sale.invoiceNo, QStringLiteral("23.00"), QStringLiteral("3.00")});
     }
 }
 
@@ -178,18 +92,7 @@ TEST_F(SalesListScreenTest, AFailedLoadSaysSoAndAFailedDocumentOpensNoPreview)
     sell(1);
     SalesListScreen* screen = open<SalesListScreen>("/sales", clerk);
     ASSERT_NE(screen, nullptr);
-    ASSERT_EQ(screen->rows().size(), 1u);
-
-    service().device.reset();  // no shop record to write the document with
-    screen->viewInvoice(screen->rows().front());
-    EXPECT_EQ(floating(FloatingMessage::Kind::Error), QStringList{QStringLiteral("Error generating")});
-    EXPECT_FALSE(window().context().modals.isOpen());
-
-    db().execute(QStringLiteral("DROP TABLE sales_items"));
-    screen->reload();
-    ASSERT_TRUE(settled(screen));
-    EXPECT_TRUE(floating(FloatingMessage::Kind::Error).contains(QStringLiteral("Error loading data")));
-    EXPECT_EQ(screen->rows().size(), 1u);  // what was shown stays
+    expectFailuresShown(screen, "sales_items");
 }
 
 TEST_F(SalesListScreenTest, InvoiceOptionsNeedTheEditRightAndOnlyOrdinarySalesHaveThem)

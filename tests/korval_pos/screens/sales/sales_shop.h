@@ -3,6 +3,7 @@
 // clerk who sells, corrects sales and reads reports, and sales posted by the data layer
 // as the checkout posts them. A printing program that only records what it was given.
 #include "../shell_fixture.h"
+#include "../catalogue/catalogue_lists_fixture.h"
 #include "../../widgets/list_table_probe.h"
 #include "korval_pos/screens/home/home_screen.h"
 #include "korval_pos/services/alert_stack.h"
@@ -10,8 +11,14 @@
 #include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/printing/printer_program.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/dialogs/view_invoice.h"
 #include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/list/list_table_view.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "../../../pdf_probe.h"
 #include "test_fixtures/standard_chart.h"
+
+#include <QPushButton>
 
 #include <QMutex>
 #include <QThreadPool>
@@ -125,6 +132,129 @@ protected:
     void stamp(const Sell& document, const DateTime& at)
     {
         db().execute(QStringLiteral("UPDATE sales SET createdAt = ? WHERE id = ?"), {ss(at.toIso()), ss(*document.id)});
+    }
+
+    // The catalogue lists' ways of typing and choosing from a chip's menu.
+    struct Drive : CatalogueListsFixture {
+        using CatalogueListsFixture::choose;
+        using CatalogueListsFixture::retype;
+    };
+    // Chooses from the screen's chip menu and waits for the page and the chips made again.
+    template <class Screen, class Owner>
+    static bool choose(Screen* screen, MenuChip* (Owner::*chip)() const, const QString& entry)
+    {
+        if (!Drive::choose((screen->*chip)(), entry)) return false;
+        const bool done = QTest::qWaitFor([&] { return !screen->isLoading() && (screen->*chip)()->shownLabel() == entry; }, 3000);
+        QCoreApplication::processEvents();
+        return done;
+    }
+    // The document numbers of the page, in their order.
+    template <class Screen>
+    static QStringList numbers(Screen* screen)
+    {
+        QStringList out;
+        for (const auto& document : screen->rows()) out << document.invoiceNo;
+        return out;
+    }
+
+    // One query of a document list as a person makes it, and the numbers it shows.
+    struct Query {
+        QString text;
+        const char* typeLabel;  // as the type chip's menu shows it
+        std::optional<DateRange> days;
+        const char* sortLabel;
+        QStringList expected;
+    };
+    // Runs each query in turn on the open screen (days, type, sort, then the search)
+    // and checks the page: the numbers in order, the total, page 1.
+    template <class Screen>
+    void expectQueries(Screen* screen, const std::vector<Query>& queries)
+    {
+        EXPECT_EQ(screen->sortChip()->shownLabel(), QStringLiteral("Newest First"));
+        for (const Query& t : queries) {
+            SCOPED_TRACE(t.text.toStdString() + " / " + t.typeLabel + " / " + t.sortLabel);
+            if (t.days) {
+                screen->setDays(*t.days);
+                ASSERT_TRUE(settled(screen));
+                QCoreApplication::processEvents();  // the chips are made again
+            }
+            ASSERT_TRUE(choose(screen, &Screen::typeChip, QString::fromUtf8(t.typeLabel)));
+            ASSERT_TRUE(choose(screen, &Screen::sortChip, QString::fromUtf8(t.sortLabel)));
+            Drive::retype(screen->search()->input(), t.text);
+            ASSERT_TRUE(settled(screen));
+            EXPECT_EQ(numbers(screen), t.expected);
+            EXPECT_EQ(screen->total(), t.expected.size());
+            EXPECT_EQ(screen->currentPage(), 1);
+        }
+    }
+
+    // A primary printer of each paper, and none.
+    struct Paper {
+        const char* name;
+        std::vector<PosPrinter> printers;
+        double width;  // points; an A4 page is 595 wide, a roll about 227
+        bool printed;
+    };
+    static std::vector<Paper> papers()
+    {
+        PosPrinter a4{.id = QStringLiteral("p1"), .name = QStringLiteral("Office"), .address = QStringLiteral("queue-office"),
+                      .type = QStringLiteral("A4"), .isPrimary = true};
+        PosPrinter roll = a4;
+        roll.type = QStringLiteral("80mm");
+        return {{"A4", {a4}, 595, true}, {"80mm", {roll}, 227, true}, {"none", {}, 227, false}};
+    }
+    // Taps the list's first row and reads the previewed document back: its paper and
+    // the texts it must hold. Print then reaches the primary printer, or, without one,
+    // an error card says so. Call with the printers already in the cache.
+    void expectFirstRowPrinted(ListTable* table, const Paper& paper, const QStringList& texts)
+    {
+        alerts.clear();
+        const int printedBefore = static_cast<int>(printer.calls().size());
+        QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, rowCentre(table, 0));
+        auto* preview = qobject_cast<ViewInvoice*>(window().context().modals.topCard());
+        ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(preview->actionButton()->text().endsWith(QStringLiteral("Print")));
+
+        const QString file = preview->file();  // the preview closes on Print
+        const PdfProbe pdf = PdfProbe::fromFile(file);
+        ASSERT_TRUE(pdf.ok());
+        EXPECT_NEAR(pdf.pageSize().width(), paper.width, 15);
+        QString text;
+        for (int p = 0; p < pdf.pages(); ++p) text += pdf.text(p);
+        for (const QString& expected : texts)
+            EXPECT_TRUE(PdfProbe::reads(text, expected)) << expected.toStdString() << "\n" << text.toStdString();
+
+        QTest::mouseClick(preview->actionButton(), Qt::LeftButton);
+        if (paper.printed) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return printer.calls().size() == printedBefore + 1; }, 3000));
+            QThreadPool::globalInstance()->waitForDone(5000);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(printer.calls().back(), file + QStringLiteral("|queue-office"));
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, 3000));
+            EXPECT_EQ(printer.calls().size(), printedBefore);
+            EXPECT_TRUE(alerts.front().startsWith(QStringLiteral("error: ")));
+        }
+    }
+
+    // With one row shown: without a shop record the row's document says "Error
+    // generating" and opens nothing; without the lines' table a reload says "Error
+    // loading data" and keeps what was shown.
+    template <class Screen>
+    void expectFailuresShown(Screen* screen, const char* linesTable)
+    {
+        ASSERT_EQ(screen->rows().size(), 1u);
+        service().device.reset();
+        screen->viewInvoice(screen->rows().front());
+        EXPECT_EQ(floating(FloatingMessage::Kind::Error), QStringList{QStringLiteral("Error generating")});
+        EXPECT_FALSE(window().context().modals.isOpen());
+
+        db().execute(QStringLiteral("DROP TABLE ") + QString::fromLatin1(linesTable));
+        screen->reload();
+        ASSERT_TRUE(settled(screen));
+        EXPECT_TRUE(floating(FloatingMessage::Kind::Error).contains(QStringLiteral("Error loading data")));
+        EXPECT_EQ(screen->rows().size(), 1u);
     }
 
     QStringList floating(FloatingMessage::Kind kind)

@@ -1,0 +1,110 @@
+#include "korval_pos/screens/buy/purchases_screen.h"
+
+#include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/l10n/strings.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/screens/home/home_screen.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
+#include "korval_pos/widgets/bidi_text.h"
+#include "korval_pos/widgets/buy/purchase_return_dialog.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_shared/documents/invoice_80.h"
+#include "korval_shared/documents/invoice_a4.h"
+
+#include <QLocale>
+#include <QPointer>
+
+namespace korval {
+
+namespace {
+
+std::vector<ListColumn> purchaseColumns()
+{
+    const S& s = S::of();
+    return {{s.salesInvoiceNoColumn(), 2, Qt::AlignLeading},
+            {s.purchasesSupplierColumn(), 2, Qt::AlignLeading},
+            {s.salesPaymentColumn(), 2, Qt::AlignCenter, CellKind::Pill},
+            {s.salesFinancialColumn(), 2, Qt::AlignLeading, CellKind::Currency},
+            {s.actionsLabel(), 1, Qt::AlignCenter, CellKind::Actions}};
+}
+
+bool isReturn(const Buy& purchase) { return purchase.type == QLatin1String("Return"); }
+
+}  // namespace
+
+PurchasesScreen::PurchasesScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+{
+    m_model = new RecordTableModel<Buy>(purchaseColumns(), [this](const Buy& purchase, int) { return buildRow(purchase); },
+                                        this);
+    m_list = new DocumentList(
+        this, m_model, QStringLiteral("⛟"), purchaseTypeFilters,
+        [this](const ListQuery& query, const std::optional<QString>& type) {
+            return CatalogueListState::into<Buy>(m_model, [this, &type](const ListQuery& q) {
+                return app().database().purchaseHelper->listPurchases({.list = q, .type = type});
+            })(query);
+        },
+        [this](int row) { viewInvoice(m_model->record(row)); });
+    retranslate();
+    m_list->state()->load();
+}
+
+void PurchasesScreen::retranslate()
+{
+    const S& s = S::of();
+    m_model->setColumns(purchaseColumns());
+    m_model->rebuildRows();
+    m_list->setTexts(s.modulePurchases(), s.purchasesNoneFound());
+}
+
+bool PurchasesScreen::mayReturn() const { return app().hasAnyRole({QString::fromLatin1(PurchaseReturnDialog::kRole)}); }
+
+ListTableRow PurchasesScreen::buildRow(const Buy& purchase)
+{
+    const S& s = S::of();
+    const SaleTypeStyle type = saleTypeStyle(purchase.type);
+    const QString when =
+        QLocale(QLocale::English).toString(purchase.createdAt.toQDateTime(), QStringLiteral("yyyy-MM-dd HH:mm"));
+    const bool returnable = !isReturn(purchase) && mayReturn();
+    const QString why = isReturn(purchase) ? s.returnOfReturn()
+                        : returnable       ? s.purchasesReturnAction()
+                                           : s.purchasesNoReturnRight();
+    return {{
+        {.text = isolated(QStringLiteral("#") + purchase.invoiceNo), .detail = isolated(purchase.userName)},
+        {.text = isolated(purchase.supplierName), .detail = isolated(when)},
+        {.text = type.label, .icon = type.icon, .color = type.color},
+        DocumentList::figuresCell(purchase.total, purchase.tax, purchase.discount),
+        {.actions = {{.name = QStringLiteral("return"), .icon = QStringLiteral("♻"), .color = QColor(0xC6, 0x28, 0x28),
+                      .onPressed = [this, purchase] { openReturn(purchase); }, .tooltip = why, .enabled = returnable},
+                     {.name = QStringLiteral("view"), .icon = QStringLiteral("👁"), .color = theme::kPrimary,
+                      .onPressed = [this, purchase] { viewInvoice(purchase); }, .tooltip = s.salesViewInvoice()}}},
+    }};
+}
+
+void PurchasesScreen::openReturn(const Buy& purchase)
+{
+    // Checked again here: the button may have been drawn before the right was taken.
+    if (!mayReturn()) {
+        FloatingMessage::show(this, refusalText(PurchaseReturnDialog::missingRoleRefusal()), FloatingMessage::Kind::Error);
+        return;
+    }
+    if (isReturn(purchase)) return;
+    QPointer<PurchasesScreen> self(this);
+    PurchaseReturnDialog::ask(context().modals, app(), purchase, [self](bool stored) {
+        if (stored && self) self->reload();
+    });
+}
+
+void PurchasesScreen::viewInvoice(const Buy& purchase)
+{
+    const auto write = [&](const Device& shop, const QByteArray& font, bool a4) {
+        const std::optional<QByteArray>& logo = app().database().logo;
+        return a4 ? InvoiceA4::createBuy(purchase, shop, logo)
+                  : Invoice80::createBuy(purchase, DocumentList::receiptCurrency(), shop, font, logo);
+    };
+    if (const auto file = DocumentList::preview(*this, HomeScreen::printerProgram()(), QStringLiteral("purchases"), write))
+        m_lastDocument = *file;
+}
+
+}  // namespace korval
