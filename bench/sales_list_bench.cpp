@@ -1,8 +1,8 @@
 // The sales list and the shifts list over 100,000 sale documents with 500,000 lines
 // spread over two years (every seventh an open table order, which the list leaves out).
-// A page turn (the page, its lines, the count; target 20 ms at the median), a search
-// and a type with one month (target 50 ms each), and a page of shifts, each beside bare
-// SQLite statements that read the same rows.
+// A page turn (the page, its lines, the count; target 20 ms at the median), searches
+// held by few and by many documents and a type with one month (target 50 ms each), and a
+// page of shifts, each beside bare SQLite statements that read the same rows.
 #include "bench/bench_support.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
@@ -120,7 +120,10 @@ void runList(benchmark::State& state, const SalesHelper::ListRequest& r, long lo
 }
 
 void BM_SalesPageTurn(benchmark::State& state) { runList(state, request(static_cast<int>(state.range(0)), "", false), kDocuments); }
-void BM_SalesSearch(benchmark::State& state) { runList(state, request(1, "Customer 123", false), 12); }
+// Texts held by 220, 2,200 and 22,000 documents: the last is common, read without the
+// search index.
+const char* const kSearches[] = {"Customer 123", "Customer 12", "Customer 1"};
+void BM_SalesSearch(benchmark::State& state) { runList(state, request(1, kSearches[state.range(0)], false), 12); }
 void BM_SalesTypeAndMonth(benchmark::State& state) { runList(state, request(1, "", true), 100); }
 
 void BM_ShiftsPage(benchmark::State& state)
@@ -188,7 +191,7 @@ void BM_RawShiftsPage(benchmark::State& state)
 // Page 2, and a page in the middle.
 BENCHMARK(BM_SalesPageTurn)->Arg(2)->Arg(3000)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSalesPageTurn)->Arg(2)->Arg(3000)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SalesSearch)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SalesSearch)->DenseRange(0, 2)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSalesSearch)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesTypeAndMonth)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSalesTypeAndMonth)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);

@@ -291,6 +291,10 @@ DatabaseTable TableDefinitions::createSalesTable()
                      {"idx_sales_createdAt", {"createdAt"}},
                      {"idx_sales_sync", {"syncStatus", "lastModified"}},
                      {"idx_sales_open", {"status", "tableId"}},
+                     // Returns and notes name their sale.
+                     {"idx_sales_invoiceId", {"invoiceId"}},
+                     // The list's page in id order skips open orders without reading the rows.
+                     {"idx_sales_listed", {"id", "status"}},
                  });
 }
 
@@ -1063,5 +1067,76 @@ QStringList TableDefinitions::itemSearchObjects()
             QStringLiteral("item_search_units_insert"),  QStringLiteral("item_search_units_update"),
             QStringLiteral("item_search_units_delete")};
 }
+
+TableDefinitions::SearchIndex TableDefinitions::itemSearchIndex()
+{
+    return {QString::fromLatin1(kItemSearchPrefix), itemSearchIndexSql(), itemSearchFillSql(), itemSearchObjects()};
+}
+
+// ---- the sales search index -------------------------------------------------------
+
+namespace {
+
+// The searched columns of a sale document, as the sales list matches them.
+#define KORVAL_SALE_SEARCHED(ROW) ROW ".invoiceNo, " ROW ".customerName, " ROW ".userName"
+
+const char* const kSalesSearchStatements[] = {
+    "CREATE TABLE sales_search_text (saleRow INTEGER PRIMARY KEY, invoiceNo TEXT, customerName TEXT, userName TEXT)",
+    "CREATE VIRTUAL TABLE sales_search USING fts5(invoiceNo, customerName, userName, content='sales_search_text', "
+    "content_rowid='saleRow', tokenize='trigram')",
+    // The full-text index follows its content table.
+    "CREATE TRIGGER sales_search_text_insert AFTER INSERT ON sales_search_text BEGIN "
+    "INSERT INTO sales_search (rowid, invoiceNo, customerName, userName) "
+    "VALUES (new.saleRow, " KORVAL_SALE_SEARCHED("new") "); "
+    "END",
+    "CREATE TRIGGER sales_search_text_delete AFTER DELETE ON sales_search_text BEGIN "
+    "INSERT INTO sales_search (sales_search, rowid, invoiceNo, customerName, userName) "
+    "VALUES ('delete', old.saleRow, " KORVAL_SALE_SEARCHED("old") "); "
+    "END",
+    "CREATE TRIGGER sales_search_text_update AFTER UPDATE ON sales_search_text BEGIN "
+    "INSERT INTO sales_search (sales_search, rowid, invoiceNo, customerName, userName) "
+    "VALUES ('delete', old.saleRow, " KORVAL_SALE_SEARCHED("old") "); "
+    "INSERT INTO sales_search (rowid, invoiceNo, customerName, userName) "
+    "VALUES (new.saleRow, " KORVAL_SALE_SEARCHED("new") "); "
+    "END",
+    // The content table follows the documents. A row left at the new rowid (a document
+    // replaced in place, whose delete fires no trigger) is replaced too.
+    "CREATE TRIGGER sales_search_sales_insert AFTER INSERT ON sales BEGIN "
+    "DELETE FROM sales_search_text WHERE saleRow = new.rowid; "
+    "INSERT INTO sales_search_text (saleRow, invoiceNo, customerName, userName) "
+    "VALUES (new.rowid, " KORVAL_SALE_SEARCHED("new") "); "
+    "END",
+    // Status and payment updates (a table order closed, an upload marked) leave it alone.
+    "CREATE TRIGGER sales_search_sales_update AFTER UPDATE OF invoiceNo, customerName, userName ON sales "
+    "WHEN old.invoiceNo IS NOT new.invoiceNo OR old.customerName IS NOT new.customerName "
+    "OR old.userName IS NOT new.userName BEGIN "
+    "DELETE FROM sales_search_text WHERE saleRow IN (old.rowid, new.rowid); "
+    "INSERT INTO sales_search_text (saleRow, invoiceNo, customerName, userName) "
+    "VALUES (new.rowid, " KORVAL_SALE_SEARCHED("new") "); "
+    "END",
+    "CREATE TRIGGER sales_search_sales_delete AFTER DELETE ON sales BEGIN "
+    "DELETE FROM sales_search_text WHERE saleRow = old.rowid; "
+    "END",
+};
+
+}  // namespace
+
+TableDefinitions::SearchIndex TableDefinitions::salesSearchIndex()
+{
+    SearchIndex index{QString::fromLatin1(kSalesSearchPrefix), {},
+                      QStringLiteral("INSERT INTO sales_search_text (saleRow, invoiceNo, customerName, userName) "
+                                     "SELECT rowid, " KORVAL_SALE_SEARCHED("sales") " FROM sales"),
+                      {}};
+    for (const char* sql : kSalesSearchStatements) index.statements << QString::fromLatin1(sql);
+    for (const char* name : {"sales_search_text", "sales_search", "sales_search_text_insert", "sales_search_text_delete",
+                             "sales_search_text_update", "sales_search_sales_insert", "sales_search_sales_update",
+                             "sales_search_sales_delete"})
+        index.objects << QString::fromLatin1(name);
+    return index;
+}
+
+#undef KORVAL_SALE_SEARCHED
+
+std::vector<TableDefinitions::SearchIndex> TableDefinitions::searchIndexes() { return {itemSearchIndex(), salesSearchIndex()}; }
 
 }  // namespace korval

@@ -25,6 +25,25 @@ public:
     // Names of the objects itemSearchIndexSql creates (tables and triggers).
     static QStringList itemSearchObjects();
 
+    // A full-text index beside the tables, kept in step by triggers: every object's
+    // name starts with `prefix`; `statements` run in order on a file that has none of
+    // them; `fillSql` fills it from the stored rows once, when it is created; `objects`
+    // names what the statements create (tables and triggers).
+    struct SearchIndex {
+        QString prefix;
+        QStringList statements;
+        QString fillSql;
+        QStringList objects;
+    };
+    static SearchIndex itemSearchIndex();
+    // The sales list's search: the number, the customer and the user of every sale
+    // document by the sale's rowid, with a trigram index over them, so that a search
+    // reads the few documents it finds instead of every document.
+    static constexpr const char* kSalesSearchPrefix = "sales_search";
+    static SearchIndex salesSearchIndex();
+    // Every such index, in creation order.
+    static std::vector<SearchIndex> searchIndexes();
+
 private:
     static DatabaseTable createUsersTable();
     static DatabaseTable createCategoriesTable();

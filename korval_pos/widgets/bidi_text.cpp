@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace korval {
 
@@ -51,6 +52,25 @@ private:
 }  // namespace
 
 QString isolated(const QString& value) { return isolated(value, ActiveLanguage::current() == UiLanguage::Arabic); }
+
+QString signedNumbersIsolated(const QString& text, Qt::LayoutDirection direction)
+{
+    if (direction != Qt::RightToLeft) return text;
+    // A sign that follows no letter or digit, then the number's digits and separators.
+    static const QRegularExpression number(QStringLiteral("(?<![\\p{L}\\p{N}])[-+\\x{2212}]\\d[\\d.,]*"));
+    static const QChar leftToRightIsolate(0x2066), popIsolate(0x2069);
+    QString out;
+    qsizetype from = 0;
+    for (auto it = number.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += leftToRightIsolate + m.captured() + popIsolate;
+        from = m.capturedEnd();
+    }
+    if (from == 0) return text;
+    out += QStringView(text).mid(from);
+    return out;
+}
 
 
 void followTextDirection(QLineEdit* field)

@@ -6,6 +6,7 @@
 #include "korval_pos/l10n/bidi_isolate.h"
 
 #include <QString>
+#include <Qt>
 
 class QLineEdit;
 
@@ -14,6 +15,12 @@ namespace korval {
 // In the Arabic interface, the value isolated (FSI … PDI): it keeps its own order, and
 // an Arabic value stays right to left. In the English interface, the value as it is.
 QString isolated(const QString& value);
+
+// Text as drawn in a line running `direction`: right to left, each signed number in it
+// ("-11.50", "+3") is isolated left to right, so that its sign stays before its digits
+// whether or not the caller isolated the value; a number inside a code or a date
+// ("2026-12-15") and left-to-right lines are left as they are.
+QString signedNumbersIsolated(const QString& text, Qt::LayoutDirection direction);
 
 // The field lays out its text in the direction of the text itself (its first strong
 // character), so a typed phone number or Latin name keeps its order in an Arabic form;

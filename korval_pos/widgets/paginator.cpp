@@ -57,17 +57,28 @@ Paginator::Paginator(int currentPage, int totalPages, int totalCount, std::funct
     // Many pages on a narrow window wrap onto further lines rather than squeeze.
     auto* numbers = new FlowLayout(4, m_numbers);
     numbers->setCentred(true);
-    m_total = new QLabel(this);
-    m_total->setFixedHeight(40);
-    m_total->setAlignment(Qt::AlignCenter);
-    m_total->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 0 12px;")
-                               .arg(theme::css(theme::kPrimary)));
+    // The count says what it counts: a bare number beside Next reads as one more page.
+    auto* totalBox = new QWidget(this);
+    totalBox->setObjectName(QStringLiteral("paginatorTotal"));
+    totalBox->setAttribute(Qt::WA_StyledBackground);
+    totalBox->setFixedHeight(40);
+    totalBox->setStyleSheet(QStringLiteral("#paginatorTotal { border: 1px solid %1; border-radius: 8px; }")
+                                .arg(theme::css(theme::kPrimary)));
+    auto* totalRow = new QHBoxLayout(totalBox);
+    totalRow->setContentsMargins(12, 0, 12, 0);
+    totalRow->setSpacing(4);
+    m_caption = new QLabel(totalBox);
+    m_caption->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kPrimary)));
+    m_total = new QLabel(totalBox);
+    m_total->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    totalRow->addWidget(m_caption);
+    totalRow->addWidget(m_total);
     for (QPushButton* b : {m_previous, m_next}) b->setFixedHeight(40);
     row->addWidget(m_previous);
     row->addWidget(m_numbers, 1);
     row->addWidget(m_next);
     row->addSpacing(10);
-    row->addWidget(m_total);
+    row->addWidget(totalBox);
 
     connect(m_previous, &QPushButton::clicked, this, [this] {
         if (m_current > 1 && m_onPageChanged) m_onPageChanged(m_current - 1);
@@ -92,6 +103,7 @@ void Paginator::retranslate()
     const S& s = S::of();
     m_previous->setText(s.previous());
     m_next->setText(s.next());
+    m_caption->setText(s.totalPrefix().trimmed());
 }
 
 void Paginator::changeEvent(QEvent* event)

@@ -1,7 +1,7 @@
 #pragma once
 // The page bar of the list screens: Previous, a window of page numbers, Next and the
-// number of matching records. Dimmed buttons stay pressable; only the page tests keep
-// them from calling back.
+// number of matching records after its caption. Dimmed buttons stay pressable; only the
+// page tests keep them from calling back.
 #include <QList>
 #include <QWidget>
 
@@ -31,7 +31,8 @@ public:
     QPushButton* nextButton() const { return m_next; }
     QPushButton* pageButton(int page) const;  // none when not shown
     QList<int> shownPages() const { return m_shown; }
-    QLabel* totalLabel() const { return m_total; }
+    QLabel* totalLabel() const { return m_total; }  // the number alone
+    QLabel* totalCaption() const { return m_caption; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -48,6 +49,7 @@ private:
     QPushButton* m_previous;
     QPushButton* m_next;
     QWidget* m_numbers;
+    QLabel* m_caption;
     QLabel* m_total;
 };
 

@@ -47,4 +47,13 @@ Json likeContains(const QString& text) { return jText(QStringLiteral("%") + like
 Json likePrefix(const QString& text) { return jText(likeEscaped(text) + QStringLiteral("%")); }
 Json likeExact(const QString& text) { return jText(likeEscaped(text)); }
 
+std::optional<Json> trigramPhrase(const QString& text)
+{
+    // Trigrams need three characters (not UTF-16 units) of the text.
+    if (text.toUcs4().size() < 3) return std::nullopt;
+    QString phrase = text;
+    phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return jText(QLatin1Char('"') + phrase + QLatin1Char('"'));
+}
+
 }  // namespace korval

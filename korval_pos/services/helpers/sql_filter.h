@@ -73,4 +73,9 @@ Json likeContains(const QString& text);  // "%text%"
 Json likePrefix(const QString& text);    // "text%"
 Json likeExact(const QString& text);     // "text", case-insensitive for ASCII like LIKE itself
 
+// The text as one phrase of a trigram full-text query (every character inside it
+// literal, a quote written twice): it finds the rows holding the text anywhere, in any
+// letter case. None for a text under three characters, which trigrams cannot find.
+std::optional<Json> trigramPhrase(const QString& text);
+
 }  // namespace korval

@@ -34,7 +34,7 @@ void SchemaMigrator::refuseNewer(std::optional<int> storedVersion)
 void SchemaMigrator::initSchema(SqliteDatabase& db)
 {
     initSchema(db, TableDefinitions::getAllTables());
-    ensureItemSearchIndex(db);
+    for (const TableDefinitions::SearchIndex& index : TableDefinitions::searchIndexes()) ensureSearchIndex(db, index);
 }
 
 void SchemaMigrator::initSchema(SqliteDatabase& db, const std::vector<DatabaseTable>& tables)
@@ -99,27 +99,29 @@ void SchemaMigrator::autoMigrate(SqliteDatabase& db, const std::vector<DatabaseT
     }
 }
 
-void SchemaMigrator::ensureItemSearchIndex(SqliteDatabase& db)
+void SchemaMigrator::ensureItemSearchIndex(SqliteDatabase& db) { ensureSearchIndex(db, TableDefinitions::itemSearchIndex()); }
+
+void SchemaMigrator::ensureSearchIndex(SqliteDatabase& db, const TableDefinitions::SearchIndex& index)
 {
-    const QString prefix = QString::fromLatin1(TableDefinitions::kItemSearchPrefix);
     const auto storedOfType = [&](const char* type) {
         return names(db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND substr(name, 1, ?) = ?"),
-                              {jText(QString::fromLatin1(type)), Json(prefix.size()), jText(prefix)}));
+                              {jText(QString::fromLatin1(type)), Json(index.prefix.size()), jText(index.prefix)}));
     };
     const QStringList stored = storedOfType("table") + storedOfType("trigger");
     bool complete = true;
-    for (const QString& name : TableDefinitions::itemSearchObjects()) complete = complete && stored.contains(name);
+    for (const QString& name : index.objects) complete = complete && stored.contains(name);
     if (complete) return;
 
-    // A piece is missing: build the whole index again from the items.
+    // A piece is missing: build the whole index again from its rows.
     SqliteDatabase::Transaction tx(db);
     for (const QString& trigger : storedOfType("trigger"))
         db.executeScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger + QLatin1Char(';'));
-    db.executeScript(QStringLiteral("DROP TABLE IF EXISTS item_search;"));  // with its own tables
+    // The full-text table first, with its own tables.
+    db.executeScript(QStringLiteral("DROP TABLE IF EXISTS ") + index.prefix + QLatin1Char(';'));
     for (const QString& table : storedOfType("table"))
         db.executeScript(QStringLiteral("DROP TABLE IF EXISTS ") + table + QLatin1Char(';'));
-    for (const QString& sql : TableDefinitions::itemSearchIndexSql()) db.executeScript(sql + QLatin1Char(';'));
-    db.execute(TableDefinitions::itemSearchFillSql());
+    for (const QString& sql : index.statements) db.executeScript(sql + QLatin1Char(';'));
+    db.execute(index.fillSql);
     tx.commit();
 }
 

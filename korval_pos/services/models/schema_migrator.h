@@ -4,6 +4,7 @@
 // dropped, renamed or altered in place, apart from an index whose uniqueness
 // differs from its declaration, which is built again.
 #include "korval_pos/services/models/schema_model.h"
+#include "korval_pos/services/table_definitions.h"
 
 #include <optional>
 #include <stdexcept>
@@ -29,8 +30,9 @@ public:
     static constexpr int kSchemaVersion = 1;
 
     // What the database service runs right after opening the file: the declared
-    // tables, schema version 1, then the migration, then the item search index. Errors are not caught: they reach
-    // the caller, which should close the database. A failure in the version step
+    // tables, schema version 1, then the migration, then the search indexes. Errors
+    // are not caught: they reach the caller, which should close the database. A
+    // failure in the version step
     // leaves the file as it was (user_version 0, so the next start creates again).
     static void initSchema(SqliteDatabase& db);
     static void initSchema(SqliteDatabase& db, const std::vector<DatabaseTable>& tables);
@@ -50,6 +52,8 @@ public:
     // one written before the index existed) and fills it from the stored items, in one
     // transaction; a complete index is left alone.
     static void ensureItemSearchIndex(SqliteDatabase& db);
+    // The same for any search index beside the tables (the item search, the sales search).
+    static void ensureSearchIndex(SqliteDatabase& db, const TableDefinitions::SearchIndex& index);
 
 private:
     static void createTable(SqliteDatabase& db, const DatabaseTable& table);

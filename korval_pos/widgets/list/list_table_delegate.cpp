@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/list/list_table_delegate.h"
 
 #include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/list/list_table_model.h"
 #include "korval_pos/widgets/list/list_table_view.h"
@@ -34,9 +35,12 @@ QFont sized(QFont font, int pixels, QFont::Weight weight)
     return font;
 }
 
-QString withIcon(const ListCell& cell)
+// The cell's text as drawn in a line running `direction`: a signed amount keeps its sign
+// before its digits in right-to-left rows too, whether or not the screen isolated it.
+QString withIcon(const ListCell& cell, Qt::LayoutDirection direction)
 {
-    return cell.icon.isEmpty() ? cell.text : cell.icon + QStringLiteral(" ") + cell.text;
+    const QString text = signedNumbersIsolated(cell.text, direction);
+    return cell.icon.isEmpty() ? text : cell.icon + QStringLiteral(" ") + text;
 }
 
 // One line, or the line and the grey detail below it, centred as a block in `box`.
@@ -99,11 +103,11 @@ void ListTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 
     switch (column.kind) {
     case CellKind::Text: {
-        paintLines(p, box, option.font, cell.detail, [&](const QRect& line) {
+        paintLines(p, box, option.font, signedNumbersIsolated(cell.detail, option.direction), [&](const QRect& line) {
             p->setFont(option.font);
             p->setPen(text);
             p->drawText(line, int(align | Qt::AlignVCenter),
-                        QFontMetrics(option.font).elidedText(withIcon(cell), Qt::ElideRight, line.width()));
+                        QFontMetrics(option.font).elidedText(withIcon(cell, option.direction), Qt::ElideRight, line.width()));
         }, align);
         break;
     }
@@ -111,7 +115,7 @@ void ListTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         const QFont font = sized(option.font, 12, QFont::DemiBold);
         const QFontMetrics fm(font);
         const QColor colour = cell.color.isValid() ? cell.color : theme::kPrimary;
-        const int width = std::min(box.width(), fm.horizontalAdvance(withIcon(cell)) + 22);
+        const int width = std::min(box.width(), fm.horizontalAdvance(withIcon(cell, option.direction)) + 22);
         const int height = fm.height() + 6;
         const QRectF pill(placeX(box, width, align), box.top() + (box.height() - height) / 2, width, height);
         QColor fill = colour;
@@ -124,16 +128,17 @@ void ListTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         p->setFont(font);
         p->setPen(colour);
         p->drawText(pill.adjusted(10, 0, -10, 0), Qt::AlignCenter,
-                    fm.elidedText(withIcon(cell), Qt::ElideRight, int(pill.width()) - 20));
+                    fm.elidedText(withIcon(cell, option.direction), Qt::ElideRight, int(pill.width()) - 20));
         break;
     }
     case CellKind::Currency: {
-        paintLines(p, box, option.font, cell.detail, [&](const QRect& line) {
+        paintLines(p, box, option.font, signedNumbersIsolated(cell.detail, option.direction), [&](const QRect& line) {
             const QFont signFont = sized(option.font, QFontInfo(option.font).pixelSize(), QFont::Bold);
             const QString sign = S::of().currencySign();
             const int signWidth = QFontMetrics(signFont).horizontalAdvance(sign);
             const QFontMetrics fm(option.font);
-            const QString amount = fm.elidedText(withIcon(cell), Qt::ElideRight, std::max(0, line.width() - signWidth - 4));
+            const QString amount =
+                fm.elidedText(withIcon(cell, option.direction), Qt::ElideRight, std::max(0, line.width() - signWidth - 4));
             const int amountWidth = fm.horizontalAdvance(amount);
             const int left = placeX(line, amountWidth + 4 + signWidth, align);
             // The sign follows the amount in reading order.
@@ -152,7 +157,8 @@ void ListTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     case CellKind::Avatar: {
         const QFontMetrics fm(option.font);
         const int nameRoom = std::max(0, box.width() - kAvatarSize - 8);
-        const QString name = fm.elidedText(cell.text, Qt::ElideRight, nameRoom);
+        const QString name =
+            fm.elidedText(signedNumbersIsolated(cell.text, option.direction), Qt::ElideRight, nameRoom);
         const int width = kAvatarSize + 8 + fm.horizontalAdvance(name);
         const int left = placeX(box, std::min(width, box.width()), align);
         const bool rtl = option.direction == Qt::RightToLeft;

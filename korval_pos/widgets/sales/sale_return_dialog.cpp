@@ -173,6 +173,8 @@ void SaleReturnDialog::buildTile(int line)
     correction::acceptDecimalsOnly(t.field);
     t.max = styledLabel(t.widget, QStringLiteral("color: #78909C; font-size: 11px;"));
     t.amount = styledLabel(t.widget, QStringLiteral("color: #2E7D32; font-weight: bold;"));
+    // The amount and its currency stay on one line; the column takes the width.
+    t.amount->setWordWrap(false);
     for (QWidget* w : std::initializer_list<QWidget*>{t.qtyLabel, t.field, t.max, t.amount}) right->addWidget(w);
     grid->addLayout(right, 0, 1, Qt::AlignTop);
     grid->setColumnStretch(0, 1);

@@ -127,7 +127,8 @@ protected:
         QStringList out;
         for (const auto& r : db.query(QStringLiteral(
                  "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-                 "AND name NOT LIKE 'item\\_search%' ESCAPE '\\' ORDER BY name")))
+                 "AND name NOT LIKE 'item\\_search%' ESCAPE '\\' AND name NOT LIKE 'sales\\_search%' ESCAPE '\\' "
+                 "ORDER BY name")))
             out << qs(r["name"]);
         return out;
     }
@@ -233,7 +234,8 @@ CREATE INDEX idx_legacy_notes_note ON legacy_notes (note);
     EXPECT_EQ(qs(index(*db, "idx_sales_invoiceNo")->at("sql")), "CREATE INDEX idx_sales_invoiceNo ON sales (invoiceNo)");
 
     // Missing indexes of stored tables are created.
-    for (const char* name : {"idx_items_category", "idx_items_sync", "idx_sales_createdAt", "idx_sales_open", "idx_units_sync"})
+    for (const char* name : {"idx_items_category", "idx_items_sync", "idx_sales_createdAt", "idx_sales_open", "idx_sales_invoiceId",
+                             "idx_sales_listed", "idx_units_sync"})
         EXPECT_TRUE(index(*db, name).has_value()) << name;
 
     // Undeclared tables, columns and indexes are untouched, with their data.

@@ -6,6 +6,7 @@
 #include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/currency_text.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_table.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QEnterEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -29,6 +31,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace korval {
 namespace {
@@ -351,6 +355,85 @@ TEST(ListTableBody, SpinnerEmptyAndStripedRows)
     EXPECT_EQ(tapped, QStringList{QStringLiteral("b")});
 }
 
+// Whether, in each line of text drawn inside `area`, the sign of a signed number stands
+// left of its digits. The line's glyphs are the runs of columns with ink; the sign is the
+// one whose ink stays clear of the line's top quarter and of its bottom row.
+std::vector<bool> signsStandLeft(const QImage& image, const QRect& area)
+{
+    // Grey or black ink on the light row: the coloured currency sign is left out.
+    const auto ink = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        const int high = std::max({c.red(), c.green(), c.blue()}), low = std::min({c.red(), c.green(), c.blue()});
+        return high - low < 25 && high < 215;
+    };
+    std::vector<std::pair<int, int>> lines;  // bands of rows with ink
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool any = false;
+        for (int x = area.left(); x <= area.right() && !any; ++x) any = ink(x, y);
+        if (any && (lines.empty() || lines.back().second != y - 1)) lines.emplace_back(y, y);
+        else if (any) lines.back().second = y;
+    }
+    std::vector<bool> out;
+    for (const auto& [top, bottom] : lines) {
+        struct Glyph {
+            int left, right, first, last;
+        };
+        std::vector<Glyph> glyphs;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            int first = -1, last = -1;
+            for (int y = top; y <= bottom; ++y)
+                if (ink(x, y)) {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+            if (first < 0) continue;
+            if (!glyphs.empty() && glyphs.back().right == x - 1) {
+                Glyph& g = glyphs.back();
+                g = {g.left, x, std::min(g.first, first), std::max(g.last, last)};
+            } else {
+                glyphs.push_back({x, x, first, last});
+            }
+        }
+        const int quarter = (bottom - top + 1) / 4;
+        const auto sign = std::find_if(glyphs.begin(), glyphs.end(), [&](const Glyph& g) {
+            return g.first > top + quarter && g.last < bottom && g.right - g.left >= 2;
+        });
+        EXPECT_NE(sign, glyphs.end()) << "no sign in the line at " << top;
+        out.push_back(sign != glyphs.end() && sign == glyphs.begin());
+    }
+    return out;
+}
+
+TEST(ListTableDrawing, ASignedAmountKeepsItsSignBeforeItsDigitsInArabicRows)
+{
+    LanguageScope scope(UiLanguage::Arabic);
+    for (const CellKind kind : {CellKind::Text, CellKind::Currency}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        QWidget host;
+        // As a screen that did not isolate its amounts would hand them over.
+        RecordTableModel<QString> model({{QStringLiteral("Amount"), 2, Qt::AlignLeading, kind}}, [](const QString& text, int) {
+            return ListTableRow{{{.text = text, .detail = QStringLiteral("-1.50")}}};
+        });
+        auto* table = new ListTable(new ListEmptyState(QStringLiteral("∅"), QStringLiteral("none")), &host);
+        table->setModel(&model);
+        table->setRowHeight(70);
+        host.resize(400, 300);
+        table->resize(400, 300);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        model.setRecords({QStringLiteral("-11.50")});
+        ListTableView* view = table->view();
+        const QImage image = view->viewport()->grab().toImage();
+        EXPECT_EQ(signsStandLeft(image, view->visualRect(model.index(0, 0))), (std::vector<bool>{true, true}));
+    }
+    // Dates and codes keep their dashes; left-to-right lines are left alone.
+    EXPECT_EQ(signedNumbersIsolated(QStringLiteral("2026-12-15 #A-7"), Qt::RightToLeft),
+              QStringLiteral("2026-12-15 #A-7"));
+    EXPECT_EQ(signedNumbersIsolated(QStringLiteral("Total : -11.50"), Qt::LeftToRight), QStringLiteral("Total : -11.50"));
+    EXPECT_EQ(signedNumbersIsolated(QStringLiteral("الإجمالي : -1,234.50 • +3"), Qt::RightToLeft),
+              QStringLiteral("الإجمالي : \u2066-1,234.50\u2069 • \u2066+3\u2069"));
+}
+
 TEST(KitLanguages, ArabicRunsRightToLeftWithArabicTexts)
 {
     std::vector<int> selected;
@@ -387,6 +470,12 @@ TEST(KitLanguages, ArabicRunsRightToLeftWithArabicTexts)
         EXPECT_EQ(bar->previousButton()->text(), arabic ? QStringLiteral("السابق") : QStringLiteral("Previous"));
         EXPECT_EQ(bar->nextButton()->text(), arabic ? QStringLiteral("التالي") : QStringLiteral("Next"));
         EXPECT_EQ(currency->text(), arabic ? QStringLiteral("ج.س") : QStringLiteral("SDG"));
+        // The count follows its caption in reading order.
+        EXPECT_EQ(bar->totalCaption()->text(), arabic ? QStringLiteral("الإجمالي:") : QStringLiteral("Total:"));
+        EXPECT_EQ(bar->totalLabel()->text(), QStringLiteral("20"));
+        const int caption = bar->totalCaption()->mapTo(&window, QPoint()).x();
+        const int count = bar->totalLabel()->mapTo(&window, QPoint()).x();
+        EXPECT_EQ(caption > count, arabic);
         // Clicking the selected row again reports the same index.
         QTest::mouseClick(shell->row(1), Qt::LeftButton);
         EXPECT_EQ(selected.back(), 1);
@@ -398,6 +487,7 @@ TEST(KitLanguages, ArabicRunsRightToLeftWithArabicTexts)
         window.setLayoutDirection(arabic ? Qt::LeftToRight : Qt::RightToLeft);
         EXPECT_EQ(currency->text(), arabic ? QStringLiteral("SDG") : QStringLiteral("ج.س"));
         EXPECT_EQ(bar->nextButton()->text(), arabic ? QStringLiteral("Next") : QStringLiteral("التالي"));
+        EXPECT_EQ(bar->totalCaption()->text(), arabic ? QStringLiteral("Total:") : QStringLiteral("الإجمالي:"));
         EXPECT_EQ(shell->selectedIndex(), 1);
     }
 }

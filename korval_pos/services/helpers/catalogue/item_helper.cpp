@@ -130,14 +130,8 @@ bool ItemHelper::serialNoExists(const QString& serialNo) const
 Filter ItemHelper::itemsMatching(const QString& text)
 {
     if (text.isEmpty()) return Filter::all();
-    // Trigrams need three characters (not UTF-16 units) of the text.
-    if (text.toUcs4().size() >= 3) {
-        // One phrase: every character inside it is literal, a quote is written twice.
-        QString phrase = text;
-        phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        return Filter{"rowid IN (SELECT rowid FROM item_search WHERE item_search MATCH ?)",
-                      {jText(QLatin1Char('"') + phrase + QLatin1Char('"'))}};
-    }
+    if (std::optional<Json> phrase = trigramPhrase(text))
+        return Filter{"rowid IN (SELECT rowid FROM item_search WHERE item_search MATCH ?)", {std::move(*phrase)}};
     // Too short for trigrams: a scan of the index's own text, which is far smaller than
     // the items with their units.
     const Json pattern = likeContains(text);

@@ -70,10 +70,30 @@ ListPage<Sell> SalesHelper::listSales(const ListRequest& request) const
                                  .amountColumn = SqlText("total"),
                                  .dateColumn = SqlText("createdAt")};
     // "IS NOT": rows the cloud sent may carry no status at all.
-    Filter documents("status IS NOT ?", {jText(QStringLiteral("open"))});
-    if (request.type) documents = Filter("status IS NOT ? AND type = ?", {jText(QStringLiteral("open")), jText(*request.type)});
-    const ListSql sql = listSql(shape, request.list, documents);
+    SqlText documents("status IS NOT ?");
+    std::vector<Json> args{jText(QStringLiteral("open"))};
+    if (request.type) {
+        documents += SqlText(" AND type = ?");
+        args.push_back(jText(*request.type));
+    }
+    // The search index narrows the documents to those holding the text in any letter
+    // case; the LIKE conditions of the shape then keep exactly what they always matched.
+    if (std::optional<Json> phrase = trigramPhrase(request.list.text); phrase && !isCommon(*phrase)) {
+        documents += SqlText(" AND rowid IN (SELECT rowid FROM sales_search WHERE sales_search MATCH ?)");
+        args.push_back(std::move(*phrase));
+    }
+    const ListSql sql = listSql(shape, request.list, Filter(documents, std::move(args)));
     return {findSales(sql.filter, sql.page), countSales(sql.filter)};
+}
+
+bool SalesHelper::isCommon(const Json& phrase) const
+{
+    // Held by many documents: reading them all through the index costs more than
+    // testing every document, and the newest page is found after a few.
+    const auto row = database().queryOne(
+        QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT rowid FROM sales_search WHERE sales_search MATCH ? LIMIT ?)"),
+        {phrase, Json(kCommonSearch)});
+    return row && row->at("n").get<long long>() >= kCommonSearch;
 }
 
 std::optional<Account> SalesHelper::accountById(const QString& id) const { return m_ledger.accountById(id); }

@@ -82,6 +82,9 @@ public:
     // lines) and the number of all that match. Open table orders are not documents:
     // they are never listed or counted.
     ListPage<Sell> listSales(const ListRequest& request) const;
+    // Documents holding a search text from which on the list tests every document
+    // rather than reading the text's documents through the search index.
+    static constexpr int kCommonSearch = 5000;
 
     // Every problem of the sale in a fixed order; empty when it passes.
     Refusals validateSale(const Sell& sale) const;
@@ -158,6 +161,9 @@ public:
     static constexpr int kReturnWindowDays = 30;
 
 private:
+    // Whether at least kCommonSearch documents hold the search phrase.
+    bool isCommon(const Json& phrase) const;
+
     enum class DocumentKind { Return, CreditNote, DebitNote };
     // What a return would store: copies of the sale's lines it takes back (new ids,
     // linked to their sale lines, the sale's prices) and the problems found, in the

@@ -1,6 +1,7 @@
 // The sales list over a shop whose sales, returns and notes were posted by the data
 // layer: search, type, days and sorts; pages; documents written and read back; printing;
-// the rights at the route and at "Invoice Options".
+// corrections made from a row through the route; the rights at the route and at
+// "Invoice Options".
 #include "sales_shop.h"
 
 #include "korval_pos/screens/sales/sales_list_screen.h"
@@ -8,7 +9,11 @@
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/list/list_table_view.h"
 #include "korval_pos/widgets/paginator.h"
+#include "korval_pos/widgets/sales/price_note_dialog.h"
+#include "korval_pos/widgets/sales/return_option_chooser.h"
+#include "korval_pos/widgets/sales/sale_return_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_shared/utils/extensions.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,6 +133,73 @@ TEST_F(SalesListScreenTest, InvoiceOptionsNeedTheEditRightAndOnlyOrdinarySalesHa
         if (c.enabled) {
             EXPECT_EQ(handed.front(), *sale.id);
         }
+    }
+}
+
+TEST_F(SalesListScreenTest, ACorrectionMadeFromARowIsStoredAndListedAtOnce)
+{
+    // Tea 3 × (10.00 + 1.50 tax) = 34.50. Two back refund 23.00; a new price of 8.00
+    // credits 3 × 2.00 + 3 × 0.30 tax = 6.90.
+    struct Case {
+        const char* name;
+        QPushButton* (ReturnOptionChooser::*card)() const;
+        const char* type;
+        const char* typed;
+        double total;
+        double qty;  // of the stored line
+        const char* pill;
+    };
+    const Case cases[] = {
+        {"return", &ReturnOptionChooser::returnCard, "Return", "2", -23.0, -2, "Return"},
+        {"credit note", &ReturnOptionChooser::creditCard, "CreditNote", "8", 6.9, 3, "Credit Note"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Sell sale = sell(3);
+        const double tea = (*db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'")))["qty"].get<double>();
+        SalesListScreen* screen = open<SalesListScreen>("/sales", clerk);
+        ASSERT_NE(screen, nullptr);
+        const long long before = screen->total();
+        ASSERT_EQ(screen->rows().front().id, sale.id);
+
+        ASSERT_TRUE(clickAction(screen->table(), 0, QStringLiteral("options")));
+        auto* chooser = qobject_cast<ReturnOptionChooser*>(window().modals().topCard());
+        ASSERT_NE(chooser, nullptr);
+        QTest::mouseClick((chooser->*c.card)(), Qt::LeftButton);
+        auto* dialog = qobject_cast<FormFrame*>(window().modals().topCard());
+        ASSERT_NE(dialog, nullptr);
+        if (auto* back = qobject_cast<SaleReturnDialog*>(dialog)) {
+            QTest::mouseClick(back->quantityField(0), Qt::LeftButton);
+            QTest::keyClicks(back->quantityField(0), QString::fromLatin1(c.typed));
+        } else {
+            auto* note = qobject_cast<PriceNoteDialog*>(dialog);
+            ASSERT_NE(note, nullptr);
+            QTest::mouseClick(note->priceField(0), Qt::LeftButton);
+            QTest::keyClicks(note->priceField(0), QString::fromLatin1(c.typed));
+        }
+        ASSERT_TRUE(dialog->saveButton()->isEnabled());
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        EXPECT_FALSE(window().modals().isOpen());
+
+        // Stored against the sale, whole.
+        const std::vector<Sell> stored = service().salesHelper->findSales(
+            Filter("invoiceId = ? AND type = ?", {jText(*sale.id), jText(QString::fromLatin1(c.type))}));
+        ASSERT_EQ(stored.size(), 1u);
+        const Sell& document = stored.front();
+        EXPECT_NEAR(document.total, c.total, 1e-9);
+        ASSERT_EQ(document.items.size(), 1u);
+        EXPECT_DOUBLE_EQ(document.items.front().qty, c.qty);
+        const double teaNow = (*db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'")))["qty"].get<double>();
+        EXPECT_DOUBLE_EQ(teaNow, tea - (c.qty < 0 ? c.qty : 0));
+
+        // The list read again: the new document on top, counted.
+        ASSERT_TRUE(settled(screen));
+        EXPECT_EQ(screen->total(), before + 1);
+        ASSERT_FALSE(screen->rows().empty());
+        EXPECT_EQ(screen->rows().front().id, document.id);
+        EXPECT_TRUE(cellText(screen->table(), 0, Column::PaymentColumn).contains(QString::fromLatin1(c.pill)));
+        EXPECT_TRUE(cellText(screen->table(), 0, Column::FinancialColumn)
+                        .contains(DoubleActions::formatCurrency(std::abs(c.total))));
     }
 }
 

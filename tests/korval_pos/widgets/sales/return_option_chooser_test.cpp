@@ -1,6 +1,7 @@
 // Starting a correction of a sale: each card opens its dialog, Cancel opens none, open
-// orders and corrections are never corrected, and a user without the role that corrects
-// can start nothing.
+// orders and corrections are never corrected, a user without the role that corrects can
+// start nothing, and one who may correct but not read the sales is refused by the data
+// layer, which the dialog says.
 #include "sale_corrections_fixture.h"
 
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
@@ -24,6 +25,18 @@ protected:
     {
         m_changed.reset();
         return ReturnOptionChooser::ask(window().modals(), app(), sale, [this](bool changed) { m_changed = changed; });
+    }
+    // The three dialogs over the sale, each with a correction typed: a debit to 120.00, a
+    // credit to 80.00 and one back, the last opened first.
+    std::vector<FormFrame*> typedCorrections(const Sell& sale)
+    {
+        auto* back = SaleReturnDialog::ask(window().modals(), app(), sale, {});
+        QTest::keyClicks(back->quantityField(0), QStringLiteral("1"));
+        auto* credit = CreditNoteDialog::ask(window().modals(), app(), sale, {});
+        QTest::keyClicks(credit->priceField(0), QStringLiteral("80"));
+        auto* debit = DebitNoteDialog::ask(window().modals(), app(), sale, {});
+        QTest::keyClicks(debit->priceField(0), QStringLiteral("120"));
+        return {debit, credit, back};
     }
     std::optional<bool> m_changed;
 };
@@ -90,13 +103,7 @@ TEST_F(ReturnOptionChooserTest, WithoutTheRoleThatCorrectsNothingCanStart)
     chooser->done();
 
     const long long docs = documents();
-    auto* back = SaleReturnDialog::ask(window().modals(), app(), sale, {});
-    QTest::keyClicks(back->quantityField(0), QStringLiteral("1"));
-    auto* credit = CreditNoteDialog::ask(window().modals(), app(), sale, {});
-    QTest::keyClicks(credit->priceField(0), QStringLiteral("80"));
-    auto* debit = DebitNoteDialog::ask(window().modals(), app(), sale, {});
-    QTest::keyClicks(debit->priceField(0), QStringLiteral("120"));
-    for (FormFrame* dialog : std::initializer_list<FormFrame*>{debit, credit, back}) {
+    for (FormFrame* dialog : typedCorrections(sale)) {
         SCOPED_TRACE(dialog->metaObject()->className());
         EXPECT_TRUE(dialog->saveButton()->isVisibleTo(dialog));
         EXPECT_FALSE(dialog->saveButton()->isEnabled());
@@ -106,6 +113,34 @@ TEST_F(ReturnOptionChooserTest, WithoutTheRoleThatCorrectsNothingCanStart)
         dialog->done();
     }
     EXPECT_EQ(documents(), docs);
+}
+
+TEST_F(ReturnOptionChooserTest, TheRightToCorrectWithoutTheSalesListIsRefusedByTheDataLayerAndSaidSo)
+{
+    const Sell sale = sell({priced(QStringLiteral("cake-piece"), 3, 100)});
+    signIn({QStringLiteral("sell"), QStringLiteral("sellEdit")});
+    const long long docs = documents(), moves = movements();
+    const std::vector<FormFrame*> dialogs = typedCorrections(sale);
+    const struct {
+        FormFrame* dialog;
+        QString message;
+    } cases[] = {
+        {dialogs[0], QStringLiteral("Failed to create debit note: You do not have the permission \"Sales\".")},
+        {dialogs[1], QStringLiteral("Failed to create credit note: You do not have the permission \"Sales\".")},
+        {dialogs[2], QStringLiteral("Failed to process return: You do not have the permission \"Sales\".")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog->metaObject()->className());
+        // The dialog lets the click through; the data layer refuses it.
+        ASSERT_TRUE(c.dialog->saveButton()->isEnabled());
+        QTest::mouseClick(c.dialog->saveButton(), Qt::LeftButton);
+        EXPECT_EQ(floating(FloatingMessage::Kind::Error).last(), c.message);
+        EXPECT_EQ(window().modals().topCard(), c.dialog);
+        EXPECT_TRUE(c.dialog->saveButton()->isEnabled());
+        c.dialog->done();
+    }
+    EXPECT_EQ(documents(), docs);
+    EXPECT_EQ(movements(), moves);
 }
 
 }  // namespace

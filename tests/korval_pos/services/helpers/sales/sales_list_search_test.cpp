@@ -1,0 +1,193 @@
+// The sales list's search over a real database: what a typed text finds through the
+// search index and without it (short texts, texts many documents hold), the index kept
+// in step by every kind of write to the documents, and an older file that gets the index
+// built from its documents.
+#include "korval_pos/services/service_fixture.h"
+
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/models/schema_migrator.h"
+#include "korval_pos/services/table_definitions.h"
+
+namespace korval::test {
+namespace {
+
+class SalesListSearchTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        openService();
+    }
+    // A document row as the data layer or the cloud leaves it.
+    void addDocument(const QString& id, const QString& number, const QString& customer, const QString& user,
+                     const QString& status = QStringLiteral("closed"))
+    {
+        db().execute(QStringLiteral("INSERT INTO sales (id, invoiceNo, customerName, userName, type, total, status, createdAt)"
+                                    " VALUES (?, ?, ?, ?, 'Cash', 10, ?, '2025-03-01T09:00:00.000')"),
+                     {jText(id), jText(number), jText(customer), jText(user), jText(status)});
+    }
+    SalesHelper::ListRequest search(const QString& text)
+    {
+        SalesHelper::ListRequest request;
+        request.list.text = text;
+        request.list.pageSize = 50;
+        return request;
+    }
+    // The numbers found, newest first, and the count.
+    std::pair<QStringList, long long> found(const QString& text)
+    {
+        const ListPage<Sell> page = service().salesHelper->listSales(search(text));
+        QStringList numbers;
+        for (const Sell& sale : page.rows) numbers << sale.invoiceNo;
+        return {numbers, page.total};
+    }
+    QStringList numbers(const QString& text) { return found(text).first; }
+    // The full-text index agrees with its stored text, and the stored text with the
+    // documents as they are now.
+    void expectIndexInStep()
+    {
+        EXPECT_NO_THROW(db().execute(QStringLiteral("INSERT INTO sales_search (sales_search) VALUES ('integrity-check')")));
+        const auto stale = db().query(QStringLiteral(
+            "SELECT s.id FROM sales s LEFT JOIN sales_search_text t ON t.saleRow = s.rowid WHERE t.saleRow IS NULL "
+            "OR t.invoiceNo IS NOT s.invoiceNo OR t.customerName IS NOT s.customerName OR t.userName IS NOT s.userName"));
+        EXPECT_TRUE(stale.empty()) << stale.size() << " documents out of step";
+        const auto orphans = db().queryOne(
+            QStringLiteral("SELECT COUNT(*) AS n FROM sales_search_text WHERE saleRow NOT IN (SELECT rowid FROM sales)"));
+        EXPECT_EQ(orphans->at("n"), 0);
+    }
+};
+
+TEST_F(SalesListSearchTest, FindsLiterallyWhatTheTextMatchesWithOrWithoutTheIndex)
+{
+    addDocument(QStringLiteral("a"), QStringLiteral("000000101"), QStringLiteral("Hala Trading"), QStringLiteral("Amal"));
+    addDocument(QStringLiteral("b"), QStringLiteral("000000102"), QStringLiteral("50% Off Ltd"), QStringLiteral("Badr"));
+    addDocument(QStringLiteral("c"), QStringLiteral("000000103"), QStringLiteral("مطعم النيل"), QStringLiteral("Amal"));
+    addDocument(QStringLiteral("d"), QStringLiteral("000000104"), QStringLiteral("Ahmed \"Abu\" Ali"), QStringLiteral("Sami"));
+    addDocument(QStringLiteral("e"), QStringLiteral("000000105"), QStringLiteral("Éclair Café"), QStringLiteral("Badr"));
+    addDocument(QStringLiteral("f"), QStringLiteral("000000106"), QStringLiteral("50_Off"), QStringLiteral("Hala"));
+    // An open table order holds the text too, and is never found.
+    addDocument(QStringLiteral("g"), QString(), QStringLiteral("Hala Trading"), QStringLiteral("Amal"), QStringLiteral("open"));
+
+    const struct {
+        const char* text;
+        QStringList expected;
+    } cases[] = {
+        {"hala", {"000000106", "000000101"}},         // any letter case of ASCII, customer or user
+        {"HALA TRADING", {"000000101"}},
+        {"50%", {"000000102"}},                       // "%" and "_" are themselves
+        {"0_O", {"000000106"}},
+        {"%", {"000000102"}},                         // too short for the index: the same rule
+        {"_", {"000000106"}},
+        {"النيل", {"000000103"}},
+        {"\"Abu\"", {"000000104"}},                   // quotes are not query syntax
+        {"Abu\" OR \"", {}},
+        {"00010", {"000000106", "000000105", "000000104", "000000103", "000000102", "000000101"}},
+        {"0000001045", {}},
+        {"éclair", {}},                               // LIKE folds ASCII letters only, as before
+        {"Éclair", {"000000105"}},
+        {"Amal", {"000000103", "000000101"}},
+        {"la Tr", {"000000101"}},                     // inside words, across a space
+        {"Trading Amal", {}},                         // never across two columns
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto [rows, total] = found(QString::fromUtf8(c.text));
+        EXPECT_EQ(rows, c.expected);
+        EXPECT_EQ(total, c.expected.size());
+    }
+}
+
+TEST_F(SalesListSearchTest, ATextManyDocumentsHoldFindsTheSameAsOneFewHold)
+{
+    // Enough documents that "Customer" is common and "Customer 4321" is not.
+    SqliteDatabase::Transaction tx(db());
+    for (int i = 0; i < SalesHelper::kCommonSearch + 10; ++i)
+        addDocument(QStringLiteral("s%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("%1").arg(i, 9, 10, QLatin1Char('0')),
+                    QStringLiteral("Customer %1").arg(i), QStringLiteral("User %1").arg(i % 3));
+    tx.commit();
+    const struct {
+        const char* text;
+        long long total;
+        const char* newest;
+    } cases[] = {
+        {"customer", SalesHelper::kCommonSearch + 10, "000005009"},
+        {"User 2", (SalesHelper::kCommonSearch + 10) / 3, "000005009"},
+        {"Customer 4321", 1, "000004321"},
+        {"Customer 500", 11, "000005009"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto [rows, total] = found(QString::fromUtf8(c.text));
+        EXPECT_EQ(total, c.total);
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows.front(), QString::fromLatin1(c.newest));
+    }
+}
+
+TEST_F(SalesListSearchTest, TheIndexFollowsEveryWriteToTheDocuments)
+{
+    addDocument(QStringLiteral("a"), QStringLiteral("000000201"), QStringLiteral("Nile Foods"), QStringLiteral("Amal"));
+    addDocument(QStringLiteral("o"), QString(), QStringLiteral("Table Guest"), QStringLiteral("Amal"), QStringLiteral("open"));
+    EXPECT_EQ(numbers(QStringLiteral("Table Guest")), QStringList{});
+
+    // The open order becomes a sale: numbered and closed.
+    db().execute(QStringLiteral("UPDATE sales SET invoiceNo = '000000202', status = 'closed' WHERE id = 'o'"));
+    EXPECT_EQ(numbers(QStringLiteral("Table Guest")), QStringList{"000000202"});
+    EXPECT_EQ(numbers(QStringLiteral("00202")), QStringList{"000000202"});
+
+    // The cloud renames a customer, sends the document again (kept as stored), then
+    // deletes it and sends it anew.
+    db().execute(QStringLiteral("UPDATE sales SET customerName = 'Blue Nile Foods' WHERE id = 'a'"));
+    EXPECT_EQ(numbers(QStringLiteral("Blue Nile")), QStringList{"000000201"});
+    const Json again{{"id", "a"}, {"invoiceNo", "000000201"}, {"customerName", "Omdurman Market"}, {"userName", "Amal"}};
+    db().insert(QStringLiteral("sales"), again, SqliteDatabase::Conflict::Ignore);
+    EXPECT_EQ(numbers(QStringLiteral("Omdurman")), QStringList{});
+    db().execute(QStringLiteral("DELETE FROM sales WHERE id = 'a'"));
+    db().insert(QStringLiteral("sales"), again);
+    EXPECT_EQ(numbers(QStringLiteral("Nile Foods")), QStringList{});
+    EXPECT_EQ(numbers(QStringLiteral("Omdurman")), QStringList{"000000201"});
+
+    // A payment or upload mark leaves the index alone; a deleted document leaves it.
+    db().execute(QStringLiteral("UPDATE sales SET syncStatus = 1, total = 12"));
+    db().execute(QStringLiteral("DELETE FROM sales WHERE id = 'o'"));
+    EXPECT_EQ(numbers(QStringLiteral("Table Guest")), QStringList{});
+    EXPECT_EQ(numbers(QStringLiteral("Amal")), QStringList{"000000201"});
+    expectIndexInStep();
+}
+
+TEST_F(SalesListSearchTest, AFileFromBeforeTheIndexGetsItBuiltFromItsDocuments)
+{
+    addDocument(QStringLiteral("a"), QStringLiteral("000000301"), QStringLiteral("Hala Trading"), QStringLiteral("Amal"));
+    const auto dropIndex = [this](bool onlyOneTrigger) {
+        if (onlyOneTrigger) {
+            db().executeScript(QStringLiteral("DROP TRIGGER sales_search_sales_update;"));
+            return;
+        }
+        for (const QString& name : TableDefinitions::salesSearchIndex().objects)
+            if (name.endsWith(QStringLiteral("_insert")) || name.endsWith(QStringLiteral("_update")) ||
+                name.endsWith(QStringLiteral("_delete")))
+                db().executeScript(QStringLiteral("DROP TRIGGER ") + name + QLatin1Char(';'));
+        db().executeScript(QStringLiteral("DROP TABLE sales_search; DROP TABLE sales_search_text; "
+                                          "DROP INDEX idx_sales_invoiceId;"));
+    };
+    for (const bool onlyOneTrigger : {false, true}) {
+        SCOPED_TRACE(onlyOneTrigger ? "one trigger missing" : "no index");
+        dropIndex(onlyOneTrigger);
+        // Written while the index was missing or incomplete.
+        const QString id = onlyOneTrigger ? QStringLiteral("c") : QStringLiteral("b");
+        addDocument(id, id == QLatin1String("b") ? QStringLiteral("000000302") : QStringLiteral("000000303"),
+                    QStringLiteral("Kassala Traders"), QStringLiteral("Badr"));
+        db().execute(QStringLiteral("UPDATE sales SET customerName = 'Hala Trading Co' WHERE id = 'a'"));
+        openService();
+        expectIndexInStep();
+        EXPECT_EQ(numbers(QStringLiteral("Trading Co")), QStringList{"000000301"});
+        EXPECT_EQ(found(QStringLiteral("Kassala")).second, onlyOneTrigger ? 2 : 1);
+        EXPECT_TRUE(db().queryOne(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'idx_sales_invoiceId'")));
+        // And the rebuilt index follows the next write.
+        db().execute(QStringLiteral("UPDATE sales SET customerName = 'Hala Trading' WHERE id = 'a'"));
+        EXPECT_EQ(numbers(QStringLiteral("Trading Co")), QStringList{});
+    }
+}
+
+}  // namespace
+}  // namespace korval::test
