@@ -23,29 +23,12 @@
 #include <QThreadPool>
 #include <QToolButton>
 
+#include "recording_program.h"
+
 #include <gtest/gtest.h>
 
 namespace korval::test {
 namespace {
-
-class RecordingProgram final : public PrinterProgram {
-public:
-    PrintRun print(const QString& path, const QString& address) override
-    {
-        QMutexLocker lock(&m_mutex);
-        m_calls.emplace_back(path, address);
-        return PrintRun{};
-    }
-    std::vector<std::pair<QString, QString>> calls()
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_calls;
-    }
-
-private:
-    QMutex m_mutex;
-    std::vector<std::pair<QString, QString>> m_calls;
-};
 
 class PurchaseOrderListDialogTest : public BuyShopFixture {
 protected:
