@@ -10,7 +10,7 @@
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
-#include "korval_pos/widgets/tables/tables_dialog.h"
+#include "korval_pos/widgets/tables/tables_grid_dialog.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/models/device.h"
 
@@ -56,12 +56,12 @@ void fill(DatabaseService& service)
 
 DatabaseService& store() { return korval::bench::sharedStore(fill); }
 
-void BM_TablesDialogOpens(benchmark::State& state)
+void BM_TablesGridDialogOpens(benchmark::State& state)
 {
     DatabaseService& service = store();
     QImage frame(880, 640, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        TablesDialog dialog(service);
+        TablesGridDialog dialog(service);
         dialog.resize(frame.size());
         dialog.render(&frame);
         if (dialog.tiles().size() != kTables || dialog.occupiedCount() != kTables) throw std::runtime_error("not every table");
@@ -127,7 +127,7 @@ void BM_RawGlobalDiscountWrites(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_TablesDialogOpens)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TablesGridDialogOpens)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RawTablesWithOrders)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GlobalDiscountSave)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RawGlobalDiscountWrites)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

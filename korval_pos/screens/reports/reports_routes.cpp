@@ -1,8 +1,8 @@
 // The sale documents and the reports.
 #include "korval_pos/screens/route_table.h"
 
-#include "korval_pos/screens/sales/sales_list_screen.h"
-#include "korval_pos/screens/sales/shifts_screen.h"
+#include "korval_pos/screens/sales/sales_screen.h"
+#include "korval_pos/screens/sales/sessions_screen.h"
 #include "korval_pos/widgets/sales/return_option_chooser.h"
 
 #include <QPointer>
@@ -15,8 +15,8 @@ namespace {
 // reloads the page so its figures show.
 RoutePage* salesListPage(AppContext& context, const QString&, const QVariant&)
 {
-    auto* screen = new SalesListScreen(context);
-    QPointer<SalesListScreen> shown(screen);
+    auto* screen = new SalesScreen(context);
+    QPointer<SalesScreen> shown(screen);
     screen->onInvoiceOptions = [&context, shown](const Sell& sale) {
         ReturnOptionChooser::ask(context.modals, context.app, sale, [shown](bool changed) {
             if (changed && shown) shown->reload();
@@ -32,7 +32,7 @@ void addReportsRoutes(RouteTable& table)
     using Gate = RouteEntry::Gate;
     table.add({QStringLiteral("/sales"), Gate::Roles, {QStringLiteral("sales")}, &S::sales, salesListPage});
     // The shifts are the reports' first tab; until the others exist they are the screen.
-    table.add({QStringLiteral("/reports"), Gate::Roles, {QStringLiteral("reports")}, &S::reports, screenPage<ShiftsScreen>});
+    table.add({QStringLiteral("/reports"), Gate::Roles, {QStringLiteral("reports")}, &S::reports, screenPage<SessionsScreen>});
 }
 
 }  // namespace korval

@@ -18,7 +18,7 @@
 #include "korval_pos/widgets/sell/product_pane.h"
 #include "korval_pos/widgets/sell/restaurant_bar.h"
 #include "korval_pos/widgets/shell/modal_host.h"
-#include "korval_pos/widgets/tables/tables_dialog.h"
+#include "korval_pos/widgets/tables/tables_grid_dialog.h"
 
 #include <QLayout>
 #include <QTimer>
@@ -44,7 +44,7 @@ void fillSlots(SellScreen& screen, AppContext& context, SellTabsProvider& tabs)
     put(screen.cartSummarySlot(), new CartSummary(context.app, tabs, context.modals));
     auto* bar = new RestaurantBar(*context.app.database().restaurantTableHelper, tabs,
                                   [&context](RestaurantBar::Picked answer) {
-                                      TablesDialog::ask(context.modals, context.app.database(),
+                                      TablesGridDialog::ask(context.modals, context.app.database(),
                                                         [answer](std::optional<TablePickResult> picked) {
                                                             if (picked) answer(picked->table, picked->openSale);
                                                         });

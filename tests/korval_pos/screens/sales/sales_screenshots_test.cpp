@@ -3,8 +3,8 @@
 #include "../screenshot_support.h"
 #include "sales_shop.h"
 
-#include "korval_pos/screens/sales/sales_list_screen.h"
-#include "korval_pos/screens/sales/shifts_screen.h"
+#include "korval_pos/screens/sales/sales_screen.h"
+#include "korval_pos/screens/sales/sessions_screen.h"
 #include "korval_pos/services/shift_closing.h"
 
 namespace korval::test {
@@ -43,10 +43,10 @@ TEST_F(SalesScreenshotsTest, SalesAndShiftsInBothLanguages)
             app().setUser(clerk);
             ASSERT_TRUE(navigator().push(QString::fromLatin1(route)));
             QTest::qWait(900);  // loaded, and the entrance has played
-            if (auto* sales = topAs<SalesListScreen>()) {
+            if (auto* sales = topAs<SalesScreen>()) {
                 EXPECT_EQ(sales->total(), 7);
             }
-            if (auto* shifts = topAs<ShiftsScreen>()) {
+            if (auto* shifts = topAs<SessionsScreen>()) {
                 EXPECT_EQ(shifts->total(), 5);
             }
             const QString name = QString::fromLatin1(route + 1) == QLatin1String("sales") ? QStringLiteral("sales-list")

@@ -11,7 +11,7 @@
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/widgets/shell/modal_host.h"
-#include "korval_pos/widgets/tables/tables_dialog.h"
+#include "korval_pos/widgets/tables/tables_grid_dialog.h"
 #include "korval_pos/widgets/users/user_roles.h"
 
 #include <QPushButton>
@@ -75,12 +75,12 @@ TEST_F(TablesScreenshotsTest, TablesAndSellingSettingsInBothLanguages)
         window().modals().topCard()->done();
         QTest::qWait(300);
 
-        TablesDialog::ask(window().modals(), service(), [](std::optional<TablePickResult>) {});
+        TablesGridDialog::ask(window().modals(), service(), [](std::optional<TablePickResult>) {});
         QTest::qWait(300);
         EXPECT_TRUE(shoot(QStringLiteral("tables-dialog"), lang));
-        auto* dialog = qobject_cast<TablesDialog*>(window().modals().topCard());
+        auto* dialog = qobject_cast<TablesGridDialog*>(window().modals().topCard());
         ASSERT_TRUE(dialog);
-        QTest::mouseClick(dialog->filterTab(TablesDialog::StateFilter::Busy), Qt::LeftButton);
+        QTest::mouseClick(dialog->filterTab(TablesGridDialog::StateFilter::Busy), Qt::LeftButton);
         QTest::qWait(100);
         EXPECT_TRUE(shoot(QStringLiteral("tables-dialog-occupied"), lang));
         dialog->done();

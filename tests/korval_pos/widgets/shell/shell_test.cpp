@@ -6,7 +6,7 @@
 #include "korval_pos/screens/start/login_screen.h"
 #include "korval_pos/widgets/shell/logout_alert.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
-#include "korval_pos/screens/sales/sales_list_screen.h"
+#include "korval_pos/screens/sales/sales_screen.h"
 #include "korval_pos/screens/route_table.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
 #include "korval_pos/widgets/start/mode_tile.h"
@@ -323,7 +323,7 @@ TEST_F(ShellTest, APageNotBuiltYetCarriesItsOwnTitle)
         // "/sell" and "/sales" have their own screens now; the others still stand in placeholders.
         RoutePage* top = navigator().top();
         if (QLatin1String(c.route) == QLatin1String("/sell")) ASSERT_TRUE(qobject_cast<SellScreen*>(top));
-        else if (QLatin1String(c.route) == QLatin1String("/sales")) ASSERT_TRUE(qobject_cast<SalesListScreen*>(top));
+        else if (QLatin1String(c.route) == QLatin1String("/sales")) ASSERT_TRUE(qobject_cast<SalesScreen*>(top));
         else ASSERT_TRUE(qobject_cast<PlaceholderScreen*>(top)) << c.route;
         auto* page = top->findChild<TitleBar*>();
         ASSERT_TRUE(page) << c.route;

@@ -51,16 +51,16 @@ private:
     TableOccupancy m_table;
 };
 
-class TablesDialog : public DialogCard {
+class TablesGridDialog : public DialogCard {
     Q_OBJECT
 public:
     enum class StateFilter { All, Free, Busy };
 
-    explicit TablesDialog(DatabaseService& database, QWidget* parent = nullptr);
+    explicit TablesGridDialog(DatabaseService& database, QWidget* parent = nullptr);
 
     // Opens the picker; chosen gets the table and its open order, or nothing when the
     // dialog was closed without one (or the chosen table's order could not be read).
-    static TablesDialog* ask(ModalHost& modals, DatabaseService& database,
+    static TablesGridDialog* ask(ModalHost& modals, DatabaseService& database,
                              std::function<void(std::optional<TablePickResult>)> chosen);
 
     void setFilter(StateFilter filter);

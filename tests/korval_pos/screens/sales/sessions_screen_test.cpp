@@ -4,7 +4,7 @@
 #include "sales_shop.h"
 #include "../../../pdf_probe.h"
 
-#include "korval_pos/screens/sales/shifts_screen.h"
+#include "korval_pos/screens/sales/sessions_screen.h"
 #include "korval_pos/services/shift_closing.h"
 #include "korval_pos/widgets/dialogs/view_invoice.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
@@ -22,9 +22,9 @@
 namespace korval::test {
 namespace {
 
-using Column = ShiftsScreen::Column;
+using Column = SessionsScreen::Column;
 
-class ShiftsScreenTest : public SalesShop {
+class SessionsScreenTest : public SalesShop {
 protected:
     // The user's shift from `started`, open.
     Session openShift(const User& user, const DateTime& started)
@@ -41,7 +41,7 @@ protected:
         for (int p = 0; p < pdf.pages(); ++p) text += pdf.text(p);
         return text;
     }
-    QStringList figures(ShiftsScreen* screen)
+    QStringList figures(SessionsScreen* screen)
     {
         QStringList out;
         for (int card = 0; card < 4; ++card) out << screen->figures()->value(card);
@@ -49,13 +49,13 @@ protected:
     }
 };
 
-TEST_F(ShiftsScreenTest, ThirteenShiftsMakeTwoPagesWithTheirFigures)
+TEST_F(SessionsScreenTest, ThirteenShiftsMakeTwoPagesWithTheirFigures)
 {
     // Twelve closed one after the other, the thirteenth still open.
     Session shift = openShift(clerk, *DateTime::local(2025, 3, 1, 8));
     for (int day = 1; day <= 12; ++day) shift = closeAndOpenShift(service(), shift, *DateTime::local(2025, 3, day, 16), clerk);
 
-    ShiftsScreen* screen = open<ShiftsScreen>("/reports", clerk);
+    SessionsScreen* screen = open<SessionsScreen>("/reports", clerk);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->total(), 13);
     ASSERT_EQ(screen->rows().size(), 12u);
@@ -75,12 +75,12 @@ TEST_F(ShiftsScreenTest, ThirteenShiftsMakeTwoPagesWithTheirFigures)
     EXPECT_EQ(cellText(screen->table(), 0, Column::StartedColumn), QStringLiteral("Mar 01, 2025"));
 }
 
-TEST_F(ShiftsScreenTest, TypingThatSettlesStartsOneLoadAndClearingLoadsAtOnce)
+TEST_F(SessionsScreenTest, TypingThatSettlesStartsOneLoadAndClearingLoadsAtOnce)
 {
     const User other = addUser(QStringLiteral("Badr"), QStringLiteral("badr"), QStringLiteral("pw"), {QStringLiteral("sell")});
     openShift(clerk, *DateTime::local(2025, 3, 1, 8));
     openShift(other, *DateTime::local(2025, 3, 1, 9));
-    ShiftsScreen* screen = open<ShiftsScreen>("/reports", clerk);
+    SessionsScreen* screen = open<SessionsScreen>("/reports", clerk);
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->total(), 2);
 
@@ -91,10 +91,10 @@ TEST_F(ShiftsScreenTest, TypingThatSettlesStartsOneLoadAndClearingLoadsAtOnce)
         QTest::keyClicks(screen->search()->input(), QString::fromLatin1(key));
         QTest::qWait(150);
     }
-    ASSERT_LT(typing.elapsed(), 3 * ShiftsScreen::kSearchSettleMs);
+    ASSERT_LT(typing.elapsed(), 3 * SessionsScreen::kSearchSettleMs);
     EXPECT_EQ(screen->loadsStarted(), before);  // still settling
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->loadsStarted() > before && !screen->isLoading(); }, 3000));
-    QTest::qWait(ShiftsScreen::kSearchSettleMs + 100);
+    QTest::qWait(SessionsScreen::kSearchSettleMs + 100);
     EXPECT_EQ(screen->loadsStarted(), before + 1);
     ASSERT_EQ(screen->rows().size(), 1u);
     EXPECT_EQ(screen->rows().front().userName, clerk.name);
@@ -111,7 +111,7 @@ TEST_F(ShiftsScreenTest, TypingThatSettlesStartsOneLoadAndClearingLoadsAtOnce)
     EXPECT_TRUE(screen->table()->body() == ListTable::Body::Empty);
 }
 
-TEST_F(ShiftsScreenTest, AShiftsReportIsTheEndOfShiftReportAndAnOpenOneEndsAtTheClick)
+TEST_F(SessionsScreenTest, AShiftsReportIsTheEndOfShiftReportAndAnOpenOneEndsAtTheClick)
 {
     const User other = addUser(QStringLiteral("Badr"), QStringLiteral("badr"), QStringLiteral("pw"), {QStringLiteral("sell")});
     const DateTime started = DateTime::now().addMs(-3600 * 1000);
@@ -122,7 +122,7 @@ TEST_F(ShiftsScreenTest, AShiftsReportIsTheEndOfShiftReportAndAnOpenOneEndsAtThe
     sell(3, "Cash", std::nullopt, started.addMs(20 * 60 * 1000), other);  // another user's
     openOrder();
 
-    ShiftsScreen* screen = open<ShiftsScreen>("/reports", clerk);
+    SessionsScreen* screen = open<SessionsScreen>("/reports", clerk);
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->rows().size(), 1u);
     sell(1, "Cash", std::nullopt, DateTime::now());  // 11.50, just before the click
@@ -157,7 +157,7 @@ TEST_F(ShiftsScreenTest, AShiftsReportIsTheEndOfShiftReportAndAnOpenOneEndsAtThe
     EXPECT_EQ(printer.calls(), QStringList{file + QStringLiteral("|queue-counter")});
 }
 
-TEST_F(ShiftsScreenTest, AFinishedShiftsReportEndsAtItsEnd)
+TEST_F(SessionsScreenTest, AFinishedShiftsReportEndsAtItsEnd)
 {
     const DateTime started = *DateTime::local(2025, 3, 1, 8);
     const DateTime ended = *DateTime::local(2025, 3, 1, 16);
@@ -165,7 +165,7 @@ TEST_F(ShiftsScreenTest, AFinishedShiftsReportEndsAtItsEnd)
     sell(2, "Cash", std::nullopt, *DateTime::local(2025, 3, 1, 15, 59));
     sell(3, "Cash", std::nullopt, *DateTime::local(2025, 3, 1, 16, 1));  // in the next shift
     closeAndOpenShift(service(), shift, ended, clerk);
-    ShiftsScreen* screen = open<ShiftsScreen>("/reports", clerk);
+    SessionsScreen* screen = open<SessionsScreen>("/reports", clerk);
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->rows().size(), 2u);
     ASSERT_TRUE(clickAction(screen->table(), 1, QStringLiteral("view")));

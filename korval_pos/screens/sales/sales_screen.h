@@ -15,13 +15,13 @@
 
 namespace korval {
 
-class SalesListScreen : public RoutePage, public DocumentListAccess<Sell> {
+class SalesScreen : public RoutePage, public DocumentListAccess<Sell> {
     Q_OBJECT
 public:
     static constexpr int kPageSize = ListQuery::kPageSize;
     enum Column { NumberColumn, CustomerColumn, PaymentColumn, FinancialColumn, ActionsColumn };
 
-    explicit SalesListScreen(AppContext& context, QWidget* parent = nullptr);
+    explicit SalesScreen(AppContext& context, QWidget* parent = nullptr);
     void retranslate() override;
 
     // Run by "Invoice Options" with the row's sale; the route sets it.

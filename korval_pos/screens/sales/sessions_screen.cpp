@@ -1,4 +1,4 @@
-#include "korval_pos/screens/sales/shifts_screen.h"
+#include "korval_pos/screens/sales/sessions_screen.h"
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
@@ -50,7 +50,7 @@ QString timeText(const DateTime& at) { return QLocale(QLocale::English).toString
 
 }  // namespace
 
-ShiftsScreen::ShiftsScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+SessionsScreen::SessionsScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
 {
     const S& s = S::of();
     m_settle = new QTimer(this);
@@ -84,7 +84,7 @@ ShiftsScreen::ShiftsScreen(AppContext& context, QWidget* parent) : RoutePage(con
     m_list->load();
 }
 
-void ShiftsScreen::retranslate()
+void SessionsScreen::retranslate()
 {
     const S& s = S::of();
     m_shell->setTitle(s.reports());
@@ -96,7 +96,7 @@ void ShiftsScreen::retranslate()
     showFigures();
 }
 
-void ShiftsScreen::typed(const QString& text)
+void SessionsScreen::typed(const QString& text)
 {
     m_typed = text;
     // The clear button: at once. Typing: once it has settled.
@@ -108,14 +108,14 @@ void ShiftsScreen::typed(const QString& text)
     m_settle->start();
 }
 
-QString ShiftsScreen::emptyMessage() const
+QString SessionsScreen::emptyMessage() const
 {
     const S& s = S::of();
     if (m_list && !m_list->query().text.isEmpty()) return s.shiftsNoneFound() + QLatin1Char('\n') + s.shiftsNoneFoundHint();
     return s.shiftsNoneYet() + QLatin1Char('\n') + s.shiftsNoneYetHint();
 }
 
-void ShiftsScreen::showFigures()
+void SessionsScreen::showFigures()
 {
     const std::vector<Session>& shifts = m_model->records();
     const int active = static_cast<int>(std::count_if(shifts.begin(), shifts.end(), [](const Session& s) { return !s.finished; }));
@@ -128,13 +128,13 @@ void ShiftsScreen::showFigures()
     m_showing->setText(S::of().shiftsShowingFormat().arg(first).arg(last).arg(total()));
 }
 
-void ShiftsScreen::setGenerating(bool on)
+void SessionsScreen::setGenerating(bool on)
 {
     m_generating = on;
     m_model->rebuildRows();
 }
 
-ListTableRow ShiftsScreen::buildRow(const Session& shift)
+ListTableRow SessionsScreen::buildRow(const Session& shift)
 {
     const S& s = S::of();
     const bool open = !shift.finished;
@@ -158,7 +158,7 @@ ListTableRow ShiftsScreen::buildRow(const Session& shift)
     }};
 }
 
-void ShiftsScreen::viewReport(const Session& shift)
+void SessionsScreen::viewReport(const Session& shift)
 {
     if (m_generating) return;
     setGenerating(true);

@@ -5,7 +5,7 @@
 #include "../checkout/typed_text.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/shell/modal_host.h"
-#include "korval_pos/widgets/tables/tables_dialog.h"
+#include "korval_pos/widgets/tables/tables_grid_dialog.h"
 #include "korval_shared/utils/extensions.h"
 
 #include <QLabel>
@@ -16,7 +16,7 @@
 namespace korval::test {
 namespace {
 
-class TablesDialogTest : public ShellFixture {
+class TablesGridDialogTest : public ShellFixture {
 protected:
     void SetUp() override
     {
@@ -24,26 +24,26 @@ protected:
         openWindow(QStringLiteral("/device-mode"));
     }
     // Opens the picker; the choice lands in `picked`.
-    TablesDialog* ask()
+    TablesGridDialog* ask()
     {
         answered = false;
         picked.reset();
-        return TablesDialog::ask(window().modals(), service(), [this](std::optional<TablePickResult> result) {
+        return TablesGridDialog::ask(window().modals(), service(), [this](std::optional<TablePickResult> result) {
             answered = true;
             picked = std::move(result);
         });
     }
-    static QStringList shownNames(const TablesDialog* dialog)
+    static QStringList shownNames(const TablesGridDialog* dialog)
     {
         QStringList names;
         for (const TableTile* tile : dialog->shownTiles()) names << tile->table().table.name;
         return names;
     }
-    static QStringList counters(const TablesDialog* dialog)
+    static QStringList counters(const TablesGridDialog* dialog)
     {
         return {dialog->counter(0)->text(), dialog->counter(1)->text(), dialog->counter(2)->text()};
     }
-    TableTile* tileOf(const TablesDialog* dialog, const QString& name)
+    TableTile* tileOf(const TablesGridDialog* dialog, const QString& name)
     {
         for (TableTile* tile : dialog->tiles())
             if (tile->table().table.name == name) return tile;
@@ -54,29 +54,29 @@ protected:
     std::optional<TablePickResult> picked;
 };
 
-TEST_F(TablesDialogTest, CountersStayWhileTheFilterAndTheSearchNarrowTheTiles)
+TEST_F(TablesGridDialogTest, CountersStayWhileTheFilterAndTheSearchNarrowTheTiles)
 {
     seedRestaurantShop(service());
-    TablesDialog* dialog = ask();
+    TablesGridDialog* dialog = ask();
     const QStringList all = counters(dialog);
     EXPECT_EQ(all, (QStringList{"12 Total tables", "9 Available", "3 Occupied"}));
     EXPECT_EQ(dialog->shownTiles().size(), 12u);
 
     const auto table = [](int n) { return QStringLiteral("طاولة %1").arg(n); };
     struct Case {
-        TablesDialog::StateFilter filter;
+        TablesGridDialog::StateFilter filter;
         const char* search;
         QStringList names;
         const char* empty;
     };
     const std::vector<Case> cases{
-        {TablesDialog::StateFilter::Busy, "", {table(2), table(5), table(9)}, ""},
-        {TablesDialog::StateFilter::Free, "", {table(1), table(3), table(4), table(6), table(7), table(8), table(10), table(11), table(12)}, ""},
+        {TablesGridDialog::StateFilter::Busy, "", {table(2), table(5), table(9)}, ""},
+        {TablesGridDialog::StateFilter::Free, "", {table(1), table(3), table(4), table(6), table(7), table(8), table(10), table(11), table(12)}, ""},
         // Trimmed; "1" is in 1, 10, 11 and 12.
-        {TablesDialog::StateFilter::All, "  طاولة 1  ", {table(1), table(10), table(11), table(12)}, ""},
-        {TablesDialog::StateFilter::Busy, "طاولة 1", {}, "No Search Results"},
+        {TablesGridDialog::StateFilter::All, "  طاولة 1  ", {table(1), table(10), table(11), table(12)}, ""},
+        {TablesGridDialog::StateFilter::Busy, "طاولة 1", {}, "No Search Results"},
         // Only the Arabic name is searched.
-        {TablesDialog::StateFilter::All, "Table", {}, "No Search Results"},
+        {TablesGridDialog::StateFilter::All, "Table", {}, "No Search Results"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
@@ -98,10 +98,10 @@ TEST_F(TablesDialogTest, CountersStayWhileTheFilterAndTheSearchNarrowTheTiles)
     EXPECT_EQ(counters(dialog), (QStringList{"12 إجمالي الطاولات", "9 متاح", "3 مشغولة"}));
 }
 
-TEST_F(TablesDialogTest, AnOccupiedTileShowsItsOrderAndPickingItBringsTheOrderBack)
+TEST_F(TablesGridDialogTest, AnOccupiedTileShowsItsOrderAndPickingItBringsTheOrderBack)
 {
     const RestaurantShop shop = seedRestaurantShop(service());
-    TablesDialog* dialog = ask();
+    TablesGridDialog* dialog = ask();
     TableTile* two = tileOf(dialog, QStringLiteral("طاولة 2"));
     TableTile* nine = tileOf(dialog, QStringLiteral("طاولة 9"));
     TableTile* one = tileOf(dialog, QStringLiteral("طاولة 1"));
@@ -139,14 +139,14 @@ TEST_F(TablesDialogTest, AnOccupiedTileShowsItsOrderAndPickingItBringsTheOrderBa
     EXPECT_FALSE(picked);
 }
 
-TEST_F(TablesDialogTest, WithoutActiveTablesItSaysSo)
+TEST_F(TablesGridDialogTest, WithoutActiveTablesItSaysSo)
 {
     service().restaurantTableHelper->createRestaurantTable(RestaurantTable{.name = QStringLiteral("Hidden"), .active = false});
-    TablesDialog* dialog = ask();
+    TablesGridDialog* dialog = ask();
     EXPECT_TRUE(dialog->tiles().empty());
     EXPECT_TRUE(dialog->emptyText().endsWith(QStringLiteral("No tables")));
     EXPECT_EQ(counters(dialog), (QStringList{"0 Total tables", "0 Available", "0 Occupied"}));
-    QTest::mouseClick(dialog->filterTab(TablesDialog::StateFilter::Busy), Qt::LeftButton);
+    QTest::mouseClick(dialog->filterTab(TablesGridDialog::StateFilter::Busy), Qt::LeftButton);
     EXPECT_TRUE(dialog->emptyText().endsWith(QStringLiteral("No tables")));
 }
 

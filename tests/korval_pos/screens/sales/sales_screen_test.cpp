@@ -4,7 +4,7 @@
 // "Invoice Options".
 #include "sales_shop.h"
 
-#include "korval_pos/screens/sales/sales_list_screen.h"
+#include "korval_pos/screens/sales/sales_screen.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/list/list_table_view.h"
@@ -21,11 +21,11 @@
 namespace korval::test {
 namespace {
 
-using Column = SalesListScreen::Column;
+using Column = SalesScreen::Column;
 
-class SalesListScreenTest : public SalesShop {};
+class SalesScreenTest : public SalesShop {};
 
-TEST_F(SalesListScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
+TEST_F(SalesScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
 {
     const Sell cash = sell(1, "Cash", QStringLiteral("Hala"), *DateTime::local(2025, 3, 1, 9));
     const Sell card = sell(3, "E-Payment", QStringLiteral("50% Off Ltd"), *DateTime::local(2025, 3, 2, 9));
@@ -50,16 +50,16 @@ TEST_F(SalesListScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
         {"", "All Types", firstTwo, "Newest First", {b, a}},
         {"", "Dual", firstTwo, "Newest First", {}},
     };
-    SalesListScreen* screen = open<SalesListScreen>("/sales", clerk);
+    SalesScreen* screen = open<SalesScreen>("/sales", clerk);
     ASSERT_NE(screen, nullptr);
     expectQueries(screen, cases);
 }
 
-TEST_F(SalesListScreenTest, TwentyFiveSalesMakeThreePagesAndOpenOrdersAreNotCounted)
+TEST_F(SalesScreenTest, TwentyFiveSalesMakeThreePagesAndOpenOrdersAreNotCounted)
 {
     for (int i = 0; i < 25; ++i) sell(1 + i % 3);
     openOrder();
-    SalesListScreen* screen = open<SalesListScreen>("/sales", clerk);
+    SalesScreen* screen = open<SalesScreen>("/sales", clerk);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->total(), 25);
     EXPECT_EQ(screen->rows().size(), 12u);
@@ -74,33 +74,33 @@ TEST_F(SalesListScreenTest, TwentyFiveSalesMakeThreePagesAndOpenOrdersAreNotCoun
     for (const Sell& sale : screen->rows()) EXPECT_NE(sale.status, QStringLiteral("open"));
 
     // A new type goes back to page 1.
-    ASSERT_TRUE(choose(screen, &SalesListScreen::typeChip, QStringLiteral("Cash")));
+    ASSERT_TRUE(choose(screen, &SalesScreen::typeChip, QStringLiteral("Cash")));
     EXPECT_EQ(screen->currentPage(), 1);
     EXPECT_EQ(screen->total(), 25);
 }
 
-TEST_F(SalesListScreenTest, ARowsDocumentIsWrittenForThePrinterAndPrintedOnlyWhenOneTakesIt)
+TEST_F(SalesScreenTest, ARowsDocumentIsWrittenForThePrinterAndPrintedOnlyWhenOneTakesIt)
 {
     const Sell sale = sell(2, "Cash", QStringLiteral("Hala"));  // 20.00 + 3.00 tax = 23.00
     for (const Paper& paper : papers()) {
         SCOPED_TRACE(paper.name);
         service().printersCache = paper.printers;
-        SalesListScreen* screen = open<SalesListScreen>("/sales", clerk);
+        SalesScreen* screen = open<SalesScreen>("/sales", clerk);
         ASSERT_NE(screen, nullptr);
         ASSERT_EQ(screen->rows().size(), 1u);
         expectFirstRowPrinted(screen->table(), paper, {sale.invoiceNo, QStringLiteral("23.00"), QStringLiteral("3.00")});
     }
 }
 
-TEST_F(SalesListScreenTest, AFailedLoadSaysSoAndAFailedDocumentOpensNoPreview)
+TEST_F(SalesScreenTest, AFailedLoadSaysSoAndAFailedDocumentOpensNoPreview)
 {
     sell(1);
-    SalesListScreen* screen = open<SalesListScreen>("/sales", clerk);
+    SalesScreen* screen = open<SalesScreen>("/sales", clerk);
     ASSERT_NE(screen, nullptr);
     expectFailuresShown(screen, "sales_items");
 }
 
-TEST_F(SalesListScreenTest, InvoiceOptionsNeedTheEditRightAndOnlyOrdinarySalesHaveThem)
+TEST_F(SalesScreenTest, InvoiceOptionsNeedTheEditRightAndOnlyOrdinarySalesHaveThem)
 {
     const Sell sale = sell(2);
     ASSERT_TRUE(service().salesHelper->processReturn(clerk, true, *sale.id, QStringLiteral("broken"), {}));
@@ -113,7 +113,7 @@ TEST_F(SalesListScreenTest, InvoiceOptionsNeedTheEditRightAndOnlyOrdinarySalesHa
     };
     for (const Case& c : {Case{"clerk", &clerk, true}, Case{"viewer", &viewer, false}}) {
         SCOPED_TRACE(c.who);
-        SalesListScreen* screen = open<SalesListScreen>("/sales", *c.user);
+        SalesScreen* screen = open<SalesScreen>("/sales", *c.user);
         ASSERT_NE(screen, nullptr);
         std::vector<QString> handed;
         screen->onInvoiceOptions = [&](const Sell& s) { handed.push_back(*s.id); };
@@ -136,7 +136,7 @@ TEST_F(SalesListScreenTest, InvoiceOptionsNeedTheEditRightAndOnlyOrdinarySalesHa
     }
 }
 
-TEST_F(SalesListScreenTest, ACorrectionMadeFromARowIsStoredAndListedAtOnce)
+TEST_F(SalesScreenTest, ACorrectionMadeFromARowIsStoredAndListedAtOnce)
 {
     // Tea 3 × (10.00 + 1.50 tax) = 34.50. Two back refund 23.00; a new price of 8.00
     // credits 3 × 2.00 + 3 × 0.30 tax = 6.90.
@@ -157,7 +157,7 @@ TEST_F(SalesListScreenTest, ACorrectionMadeFromARowIsStoredAndListedAtOnce)
         SCOPED_TRACE(c.name);
         const Sell sale = sell(3);
         const double tea = (*db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'")))["qty"].get<double>();
-        SalesListScreen* screen = open<SalesListScreen>("/sales", clerk);
+        SalesScreen* screen = open<SalesScreen>("/sales", clerk);
         ASSERT_NE(screen, nullptr);
         const long long before = screen->total();
         ASSERT_EQ(screen->rows().front().id, sale.id);
@@ -203,7 +203,7 @@ TEST_F(SalesListScreenTest, ACorrectionMadeFromARowIsStoredAndListedAtOnce)
     }
 }
 
-TEST_F(SalesListScreenTest, TheRoutesNeedTheirRights)
+TEST_F(SalesScreenTest, TheRoutesNeedTheirRights)
 {
     const User cashier = addUser(QStringLiteral("Sami"), QStringLiteral("sami"), QStringLiteral("pw"), {QStringLiteral("sell")});
     openWindow(QStringLiteral("/device-mode"));
@@ -213,10 +213,10 @@ TEST_F(SalesListScreenTest, TheRoutesNeedTheirRights)
         EXPECT_FALSE(navigator().push(QString::fromLatin1(route)));
         EXPECT_NE(navigator().top()->routeName(), QString::fromLatin1(route));
     }
-    EXPECT_EQ(topAs<SalesListScreen>(), nullptr);
+    EXPECT_EQ(topAs<SalesScreen>(), nullptr);
 }
 
-TEST_F(SalesListScreenTest, RowsShowTheDocumentAsStoredInBothLanguages)
+TEST_F(SalesScreenTest, RowsShowTheDocumentAsStoredInBothLanguages)
 {
     const Sell sale = sell(2, "E-Payment");
     ASSERT_TRUE(service().salesHelper->processReturn(clerk, true, *sale.id, QStringLiteral("broken"), {}));
@@ -230,7 +230,7 @@ TEST_F(SalesListScreenTest, RowsShowTheDocumentAsStoredInBothLanguages)
     for (const Case& c : {Case{"en", "Cash Customer", "Deposit", "Return", "Total : "},
                           Case{"ar", "عميل نقدي", "دفع إلكتروني", "مرتجع", "الإجمالي : "}}) {
         SCOPED_TRACE(c.locale);
-        SalesListScreen* screen = open<SalesListScreen>("/sales", clerk, c.locale);
+        SalesScreen* screen = open<SalesScreen>("/sales", clerk, c.locale);
         ASSERT_NE(screen, nullptr);
         ASSERT_EQ(screen->rows().size(), 2u);
         EXPECT_TRUE(cellText(screen->table(), 1, Column::CustomerColumn).contains(QString::fromUtf8(c.customer)));

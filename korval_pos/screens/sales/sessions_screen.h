@@ -24,14 +24,14 @@ class ListPageShell;
 class ListTable;
 class ShiftFigures;
 
-class ShiftsScreen : public RoutePage {
+class SessionsScreen : public RoutePage {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 12;
     static constexpr int kSearchSettleMs = 500;
     enum Column { UserColumn, StartedColumn, EndedColumn, ActionsColumn };
 
-    explicit ShiftsScreen(AppContext& context, QWidget* parent = nullptr);
+    explicit SessionsScreen(AppContext& context, QWidget* parent = nullptr);
     void retranslate() override;
 
     void setPage(int page) { m_list->setPage(page); }

@@ -1,4 +1,4 @@
-#include "korval_pos/screens/sales/sales_list_screen.h"
+#include "korval_pos/screens/sales/sales_screen.h"
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
@@ -32,7 +32,7 @@ std::vector<ListColumn> salesColumns()
 
 }  // namespace
 
-SalesListScreen::SalesListScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+SalesScreen::SalesScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
 {
     m_model = new RecordTableModel<Sell>(salesColumns(), [this](const Sell& sale, int) { return buildRow(sale); }, this);
     m_list = new DocumentList(
@@ -47,7 +47,7 @@ SalesListScreen::SalesListScreen(AppContext& context, QWidget* parent) : RoutePa
     m_list->state()->load();
 }
 
-void SalesListScreen::retranslate()
+void SalesScreen::retranslate()
 {
     const S& s = S::of();
     m_model->setColumns(salesColumns());
@@ -55,9 +55,9 @@ void SalesListScreen::retranslate()
     m_list->setTexts(s.sales(), s.salesNoneFound());
 }
 
-bool SalesListScreen::mayEdit() const { return app().hasAnyRole({kEditRight}); }
+bool SalesScreen::mayEdit() const { return app().hasAnyRole({kEditRight}); }
 
-ListTableRow SalesListScreen::buildRow(const Sell& sale)
+ListTableRow SalesScreen::buildRow(const Sell& sale)
 {
     const S& s = S::of();
     const SaleTypeStyle type = saleTypeStyle(sale.type);
@@ -85,7 +85,7 @@ ListTableRow SalesListScreen::buildRow(const Sell& sale)
     }};
 }
 
-void SalesListScreen::openInvoiceOptions(const Sell& sale)
+void SalesScreen::openInvoiceOptions(const Sell& sale)
 {
     // Checked again here: the button may have been drawn before the right was taken.
     if (!mayEdit() || isSaleCorrection(sale.type)) return;
@@ -93,7 +93,7 @@ void SalesListScreen::openInvoiceOptions(const Sell& sale)
     else FloatingMessage::show(this, S::of().notAvailableYet(), FloatingMessage::Kind::Error);
 }
 
-void SalesListScreen::viewInvoice(const Sell& sale)
+void SalesScreen::viewInvoice(const Sell& sale)
 {
     const auto write = [&](const Device& shop, const QByteArray& font, bool a4) {
         DatabaseService& database = app().database();

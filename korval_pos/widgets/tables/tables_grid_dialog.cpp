@@ -1,4 +1,4 @@
-#include "korval_pos/widgets/tables/tables_dialog.h"
+#include "korval_pos/widgets/tables/tables_grid_dialog.h"
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/services/database_service.h"
@@ -104,7 +104,7 @@ void TableTile::paintEvent(QPaintEvent*)
     }
 }
 
-TablesDialog::TablesDialog(DatabaseService& database, QWidget* parent) : DialogCard(parent)
+TablesGridDialog::TablesGridDialog(DatabaseService& database, QWidget* parent) : DialogCard(parent)
 {
     setObjectName(QStringLiteral("tablesDialog"));
     theme::styleAsCard(this, 16);
@@ -192,10 +192,10 @@ TablesDialog::TablesDialog(DatabaseService& database, QWidget* parent) : DialogC
     retranslate();
 }
 
-TablesDialog* TablesDialog::ask(ModalHost& modals, DatabaseService& database,
+TablesGridDialog* TablesGridDialog::ask(ModalHost& modals, DatabaseService& database,
                                 std::function<void(std::optional<TablePickResult>)> chosen)
 {
-    auto* dialog = new TablesDialog(database);
+    auto* dialog = new TablesGridDialog(database);
     // The tiles live as long as the dialog: the choice is copied before it goes.
     std::vector<TableOccupancy> tables;
     for (const TableTile* tile : dialog->tiles()) tables.push_back(tile->table());
@@ -222,13 +222,13 @@ TablesDialog* TablesDialog::ask(ModalHost& modals, DatabaseService& database,
     return dialog;
 }
 
-void TablesDialog::setFilter(StateFilter filter)
+void TablesGridDialog::setFilter(StateFilter filter)
 {
     m_filter = filter;
     applyFilter();
 }
 
-void TablesDialog::applyFilter()
+void TablesGridDialog::applyFilter()
 {
     // Only the Arabic name is searched, as the tiles show it.
     const QString query = m_query.trimmed().toLower();
@@ -251,7 +251,7 @@ void TablesDialog::applyFilter()
     styleTabs();
 }
 
-void TablesDialog::styleTabs()
+void TablesGridDialog::styleTabs()
 {
     const QColor colours[3] = {theme::kPrimary, kGreen, kAmber};
     for (int i = 0; i < 3; ++i) {
@@ -264,7 +264,7 @@ void TablesDialog::styleTabs()
     }
 }
 
-std::vector<TableTile*> TablesDialog::shownTiles() const
+std::vector<TableTile*> TablesGridDialog::shownTiles() const
 {
     std::vector<TableTile*> shown;
     for (TableTile* tile : m_tiles)
@@ -272,9 +272,9 @@ std::vector<TableTile*> TablesDialog::shownTiles() const
     return shown;
 }
 
-QString TablesDialog::emptyText() const { return m_empty->isHidden() ? QString() : m_empty->text(); }
+QString TablesGridDialog::emptyText() const { return m_empty->isHidden() ? QString() : m_empty->text(); }
 
-void TablesDialog::retranslate()
+void TablesGridDialog::retranslate()
 {
     const S& s = S::of();
     m_title->setText(s.selectTable());
