@@ -12,6 +12,7 @@
 #include "korval_shared/documents/pdf_kit/tax_qr.h"
 #include "korval_shared/utils/line_money.h"
 
+#include "pdf_probe.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

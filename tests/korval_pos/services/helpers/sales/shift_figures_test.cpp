@@ -60,9 +60,9 @@ protected:
 TEST_F(ShiftFiguresTest, EveryDocumentFallsInThePaymentRowItsMoneyMovedByAndTheRowsMakeTheTotal)
 {
     SalesHelper& sales = *service().salesHelper;
-    const SellFee service{.name = QStringLiteral("Service"), .amount = 4.35, .tax = 0.65,
+    const SellFee serviceFee{.name = QStringLiteral("Service"), .amount = 4.35, .tax = 0.65,
                           .accountId = standardAccountId(QStringLiteral("421")), .taxable = true};
-    const Sell cash = sell("Cash", {tea(7.99, 3), tea(0.45, 23)}, 0, {service});
+    const Sell cash = sell("Cash", {tea(7.99, 3), tea(0.45, 23)}, 0, {serviceFee});
     const Sell onAccount = sell("Delayed", {tea(19.90, 2)});
     sell("E-Payment", {tea(4.99, 7)});
     sell("Dual", {tea(12.50, 4)}, 20.00);
