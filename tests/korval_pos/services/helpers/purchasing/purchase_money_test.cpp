@@ -23,6 +23,9 @@ protected:
         PostingFixture::SetUp();
         addTea();
         addSupplier();
+        db().executeScript(QStringLiteral(
+            "INSERT INTO items (id, name, unit, qty) VALUES ('mint', 'نعناع', 'mint-bunch', 0);"
+            "INSERT INTO item_units (id, item, name, qty) VALUES ('mint-bunch', 'mint', 'حزمة', 1);"));
     }
     PurchaseHelper& helper() { return *service().purchaseHelper; }
 
@@ -32,13 +35,16 @@ protected:
     {
         BuyCart cart;
         cart.supplier = *service().ledger().accountById(QStringLiteral("sup-1"));
-        const std::pair<const char*, std::pair<double, double>> lines[] = {
-            {"tea-piece", {15.00, 7}}, {"tea-box", {171.35, 3}}, {"tea-piece", {0.38, 41}}};
-        for (const auto& [unit, priceQty] : lines) {
-            const BuyItem::PriceSplit split = BuyItem::splitTaxInclusive(priceQty.first, 15);
-            cart.items.push_back(BuyItem{.item = QStringLiteral("tea"), .name = QStringLiteral("شاي"),
-                                         .unit = QString::fromLatin1(unit), .unitName = QString::fromLatin1(unit),
-                                         .qty = priceQty.second, .price = split.price, .tax = split.tax});
+        const struct {
+            const char* item;
+            const char* unit;
+            double price, qty;
+        } lines[] = {{"tea", "tea-piece", 15.00, 7}, {"tea", "tea-box", 171.35, 3}, {"mint", "mint-bunch", 0.38, 41}};
+        for (const auto& l : lines) {
+            const BuyItem::PriceSplit split = BuyItem::splitTaxInclusive(l.price, 15);
+            cart.items.push_back(BuyItem{.item = QString::fromLatin1(l.item), .name = QString::fromLatin1(l.item),
+                                         .unit = QString::fromLatin1(l.unit), .unitName = QString::fromLatin1(l.unit),
+                                         .qty = l.qty, .price = split.price, .tax = split.tax});
         }
         cart.discountText = QString::fromLatin1(discount);
         return cart.toPurchase(QString::fromLatin1(type), QStringLiteral("u1"), QStringLiteral("Salma"));
@@ -95,7 +101,7 @@ TEST_F(PurchaseMoneyTest, APurchaseWhoseStockMovementIsRefusedIsRefusedWhole)
     const Outcome<Buy> bought = helper().createPurchase(buyer, cartPurchase("Cash", "0.00"));
     ASSERT_TRUE(bought);
     // The item leaves the catalogue under the purchase, as a cloud delete removes it.
-    db().execute(QStringLiteral("DELETE FROM items WHERE id = 'tea'"));
+    db().execute(QStringLiteral("DELETE FROM items WHERE id IN ('tea', 'mint')"));
 
     const QString before = snapshot();
     const Outcome<Buy> refused = helper().createPurchase(buyer, cartPurchase("Cash", "0.00"));

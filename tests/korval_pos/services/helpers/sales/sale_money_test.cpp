@@ -6,6 +6,7 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_shared/documents/document_totals.h"
 #include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/documents/invoice_a4.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
@@ -145,6 +146,13 @@ TEST_F(SaleMoneyTest, AFullReturnGivesTheFeesBackFromTheirAccountsAndTheirVatFro
         EXPECT_NEAR(back.tax, -182.94, 1e-9);
         ASSERT_EQ(back.fees.size(), 3u);
         EXPECT_NEAR(back.fees[0].amount, -111.87, 1e-9);
+        // Printed with one row per fee given back and nothing to adjust.
+        const DocumentTotals printed = saleTotals(back);
+        EXPECT_DOUBLE_EQ(printed.adjustment, 0);
+        ASSERT_EQ(printed.fees.size(), 3u);
+        EXPECT_DOUBLE_EQ(printed.fees[0], -111.87);
+        EXPECT_DOUBLE_EQ(printed.fees[2], 5.00);
+        EXPECT_NEAR(printed.tax, -182.94, 1e-9);
     }
     // Both sales are undone to the cent: nothing left on VAT, the fee accounts, the
     // cash, the customers, the revenue less its returns, or the discounts.
