@@ -143,16 +143,16 @@ std::vector<BuyItem> PurchaseHelper::returnedLines(const Buy& purchase, const st
 
 PurchaseHelper::ReturnFigures PurchaseHelper::partialReturnFigures(const Buy& purchase, const std::vector<BuyItem>& lines)
 {
-    const std::vector<double> shares = purchaseDiscountShares(purchase.items, purchase.discount);
-    LineMoney sum;
-    for (const BuyItem& returned : returnedLines(purchase, lines)) {
-        const std::size_t at = *purchaseLineOf(purchase, returned.unit);
-        const BuyItem& bought = purchase.items[at];
-        // The line's discount share, as much of it as the quantity returned.
-        const double share = bought.qty > 0 ? roundMoney(shares[at] * returned.qty / bought.qty) : 0.0;
-        sum += purchaseLineMoney(returned, share);
-    }
-    return {sum.grossNet, sum.tax, sum.discount(), sum.total()};
+    // The lines at what the purchase paid for them, in cents; the purchase's tax and
+    // discount in their proportion to its own subtotal, each in cents.
+    double subtotal = 0;
+    for (const BuyItem& returned : returnedLines(purchase, lines))
+        subtotal = roundMoney(subtotal + purchaseLineMoney(returned).grossNet);
+    const double base = purchase.total - purchase.tax + purchase.discount;
+    const double ratio = base > 0 ? subtotal / base : 0;
+    const double tax = roundMoney(purchase.tax * ratio) + 0.0;
+    const double discount = roundMoney(purchase.discount * ratio) + 0.0;
+    return {subtotal, tax, discount, roundMoney(subtotal + tax - discount) + 0.0};
 }
 
 // --- shared pieces ---------------------------------------------------------------------

@@ -80,10 +80,10 @@ public:
     };
     Returned returnedSoFar(const QString& purchaseId) const;
     // The amounts a line-by-line return stores, each line priced as the purchase line of
-    // its unit (the first) with the share of the purchase's discount its quantity takes,
-    // in cents as the purchase's own lines (purchaseMoney): subtotal before the discount,
-    // tax after it; total = subtotal + tax − discount. Returning every line whole gives
-    // back exactly the purchase's lines. A whole return takes the purchase's own amounts.
+    // its unit (the first), in cents: the lines' subtotal, and the purchase's tax and
+    // discount in the proportion of that subtotal to the purchase's own (none when that
+    // is not above 0), each rounded to the cent; total = subtotal + tax − discount. A
+    // whole return takes the purchase's own amounts.
     struct ReturnFigures {
         double subtotal = 0;
         double tax = 0;
