@@ -137,13 +137,9 @@ Refusals SalesHelper::validateSale(const Sell& sale) const
     if (sale.total < 0) problems.push_back({RefusalCode::SaleTotalNegative});
     if (sale.cash < 0 || sale.ePayment < 0) problems.push_back({RefusalCode::PaymentNegative});
     // The sale's discount is its lines' discounts with their tax, as the checkout sums
-    // them; anything else would be posted twice or not at all. Its total is what the
-    // lines and fees come to: the money taken is posted against exactly that.
-    const SaleMoney money = saleMoney(sale.items, sale.fees);
-    if (std::abs(sale.discount - money.discount()) >= kDiscountTolerance)
+    // them; anything else would be posted twice or not at all.
+    if (std::abs(sale.discount - saleMoney(sale.items, sale.fees).discount()) >= kDiscountTolerance)
         problems.push_back({RefusalCode::SaleDiscountMismatch});
-    else if (std::abs(sale.total - money.total()) >= kCentTolerance)
-        problems.push_back({RefusalCode::SaleTotalMismatch});
 
     if (sale.customer && sale.type == QLatin1String("Delayed")) {
         const auto account = accountById(*sale.customer);
@@ -215,7 +211,9 @@ Sell SalesHelper::settledFigures(const Sell& sale)
 {
     Sell settled = sale;
     const SaleMoney money = saleMoney(sale.items, sale.fees);
-    settled.total = money.total();
+    // A total other than what the lines and fees come to stays as given, in cents: its
+    // entry does not balance and the journal engine refuses it.
+    settled.total = std::abs(sale.total - money.total()) < kCentTolerance ? money.total() : roundMoney(sale.total);
     settled.tax = money.tax();
     settled.discount = money.discount();
     const Payments paid = settledPayments(sale.cash, sale.ePayment, sale.total, settled.total);

@@ -88,12 +88,11 @@ public:
     static constexpr int kCommonSearch = 5000;
 
     // Every problem of the sale in a fixed order; empty when it passes. Its discount
-    // and total must be what its lines and fees come to (within the cent they may have
-    // been rounded by).
+    // must be what its lines come to (within the cent it may have been rounded by).
     Refusals validateSale(const Sell& sale) const;
-    // The sale as it is stored: its total, tax (lines and fees) and discount as its
-    // lines and fees come to in cents; the payments in cents, a payment in full still
-    // coming to the total.
+    // The sale as it is stored: its total (when given within half a cent of it), tax
+    // (lines and fees) and discount as its lines and fees come to in cents; the payments
+    // in cents, a payment in full still coming to the total.
     static Sell settledFigures(const Sell& sale);
     // Stock problems of the lines (one per item whose lines together need more than the
     // stock); empty when the stock suffices or the user may sell into minus. Throws
