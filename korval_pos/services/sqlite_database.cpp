@@ -5,12 +5,14 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QThread>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace korval {
@@ -76,18 +78,23 @@ Json columnValue(sqlite3_stmt* stmt, int i)
 std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath()))
+    if (!makeOwnerOnlyFolder(info.absolutePath()))
         throw SqliteError(SQLITE_CANTOPEN, "cannot create the folder " + ss(info.absolutePath()));
 
+    // A file its owner made read-only is opened for reading only, whoever runs the
+    // application (root could write it all the same): its rights are the owner's word.
+    const bool ownerReadOnly = info.exists() && !(QFile::permissions(path) & QFileDevice::WriteOwner);
     // Created owner-only; SQLite gives its WAL and shared-memory files the same rights.
+    // Existing ones lose group and other rights only.
     for (const char* suffix : {"", "-wal", "-shm"}) {
         const QString file = path + QLatin1String(suffix);
-        if (*suffix == 0 || QFileInfo::exists(file)) makeOwnerOnlyFile(file);
+        if (QFileInfo::exists(file) || (*suffix == 0 && !ownerReadOnly)) makeOwnerOnlyFile(file);
     }
 
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = ownerReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
@@ -97,8 +104,10 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path)
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
     std::unique_ptr<SqliteDatabase> result(new SqliteDatabase(db, path));
-    // A file that is not a database fails here, before anything is written to it.
-    result->executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;"));
+    // A file that is not a database fails here, before anything is written to it. One
+    // that cannot be written keeps the journal mode it has.
+    if (result->isReadOnly()) result->executeScript(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
+    else result->executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;"));
     return result;
 }
 

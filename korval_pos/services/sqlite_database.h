@@ -38,8 +38,10 @@ private:
 class SqliteDatabase {
 public:
     // Opens or creates the file (and its folder); journal_mode=WAL, synchronous=FULL,
-    // foreign_keys off. The file and its WAL are readable by their owner only. Throws
-    // SqliteError when the file cannot be opened.
+    // foreign_keys off. The file and its WAL are readable by their owner only (a new
+    // folder is owner-only too). A file its owner made read-only is opened read-only
+    // (isReadOnly) and left exactly as it is. Throws SqliteError when the file cannot be
+    // opened.
     static std::unique_ptr<SqliteDatabase> open(const QString& path);
     // The user_version of an existing file, read without changing anything in it (no
     // journal mode is set); none when there is no file. Throws SqliteError when the
