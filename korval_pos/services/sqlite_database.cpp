@@ -423,6 +423,7 @@ void SqliteDatabase::beginLevel(Transaction::Mode mode)
     else
         run("SAVEPOINT " + savepointName(level));
     m_pendingByLevel.emplace_back();
+    m_pendingKeysByLevel.emplace_back();
 }
 
 void SqliteDatabase::commitLevel(int level)
@@ -437,6 +438,7 @@ void SqliteDatabase::commitLevel(int level)
         run("COMMIT");
         auto callbacks = std::move(m_pendingByLevel.back());
         m_pendingByLevel.pop_back();
+        m_pendingKeysByLevel.pop_back();
         runCallbacks(std::move(callbacks));
     } else {
         run("RELEASE " + savepointName(level));
@@ -444,6 +446,9 @@ void SqliteDatabase::commitLevel(int level)
         m_pendingByLevel.pop_back();
         auto& parent = m_pendingByLevel.back();
         for (auto& fn : callbacks) parent.push_back(std::move(fn));
+        auto keys = std::move(m_pendingKeysByLevel.back());
+        m_pendingKeysByLevel.pop_back();
+        m_pendingKeysByLevel.back().insert(m_pendingKeysByLevel.back().end(), keys.begin(), keys.end());
     }
 }
 
@@ -452,6 +457,7 @@ void SqliteDatabase::rollbackLevel(int level) noexcept
     if (level < 1 || level > static_cast<int>(m_pendingByLevel.size())) return;
     // Inner scopes still open are undone with this one.
     m_pendingByLevel.resize(static_cast<std::size_t>(level));
+    m_pendingKeysByLevel.resize(static_cast<std::size_t>(level));
     const std::string sql = level == 1 ? std::string("ROLLBACK")
                                        : "ROLLBACK TO " + savepointName(level) + "; RELEASE " + savepointName(level);
     m_statementsRun += level == 1 ? 1 : 2;
@@ -463,6 +469,7 @@ void SqliteDatabase::rollbackLevel(int level) noexcept
         sqlite3_free(error);
     }
     m_pendingByLevel.pop_back();
+    m_pendingKeysByLevel.pop_back();
 }
 
 void SqliteDatabase::runCallbacks(std::vector<std::function<void()>> callbacks)
@@ -486,6 +493,15 @@ void SqliteDatabase::afterCommit(std::function<void()> fn)
         return;
     }
     m_pendingByLevel.back().push_back(std::move(fn));
+}
+
+void SqliteDatabase::afterCommitOnce(const QString& key, std::function<void()> fn)
+{
+    if (!fn) return;
+    for (const auto& keys : m_pendingKeysByLevel)
+        if (std::find(keys.begin(), keys.end(), key) != keys.end()) return;
+    if (inTransaction()) m_pendingKeysByLevel.back().push_back(key);
+    afterCommit(std::move(fn));
 }
 
 namespace {
