@@ -94,8 +94,8 @@
       "يجب ألا تتجاوز قيمة %1 عدد 1,000,000 موجبًا كان أو سالبًا، لا %2.") \
     X(percentOutOfRangeFormat, "%1 must be a percentage from 0 to 100, not %2.", \
       "يجب أن تكون قيمة %1 نسبة من 0 إلى 100، لا %2.") \
-    X(counterOutOfRangeFormat, "%1 must be a whole number from 1 to 999,999,999, not %2.", \
-      "يجب أن تكون قيمة %1 عددًا صحيحًا من 1 إلى 999,999,999، لا %2.") \
+    X(counterOutOfRangeFormat, "%1 must be a whole number from 0 to 999,999,999, not %2.", \
+      "يجب أن تكون قيمة %1 عددًا صحيحًا من 0 إلى 999,999,999، لا %2.") \
     X(nameMissingFormat, "%1 is required.", "%1 مطلوب.") \
     X(nameTooLongFormat, "%1 can have at most 200 characters.", "يجب ألا يتجاوز %1 مئتي حرف.") \
     /* %1 the field, %2 the document line's name */ \

@@ -85,9 +85,9 @@ ValueRules& ValueRules::percent(const char* field, const std::optional<double>& 
 
 ValueRules& ValueRules::counter(const char* field, long long value)
 {
-    if (value < 1 || value > kMaxCounter)
+    if (value < 0 || value > kMaxCounter)
         refuse(RefusalCode::CounterOutOfRange, field, QString::number(value), {},
-               QStringLiteral("a whole number from 1 to 999,999,999: ") + QString::number(value));
+               QStringLiteral("a whole number from 0 to 999,999,999: ") + QString::number(value));
     return *this;
 }
 

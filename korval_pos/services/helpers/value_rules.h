@@ -9,7 +9,7 @@
 //   quantity  a quantity or a unit's factor: finite, above 0, at most 1,000,000
 //   stock     a stock figure: finite, at most 1,000,000 either way
 //   percent   finite, from 0 to 100
-//   counter   a whole number from 1 to 999,999,999 (nine digits, as documents number)
+//   counter   a whole number from 0 to 999,999,999 (nine digits, as documents number)
 //   name      trimmed, not empty, at most 200 characters; an optional one may be blank
 //
 // Checks that a write made before these rules existed (a line quantity not above 0, a

@@ -58,9 +58,9 @@ TEST(RefusalTextTest, AValueRuleNamesItsFieldAndLineAndShowsTheValueInBothLangua
          "يجب ألا تتجاوز قيمة " + isolated("كمية المخزون") + " عدد 1,000,000 موجبًا كان أو سالبًا، لا " + isolated("nan") + "."},
         {{RefusalCode::PercentOutOfRange, {"taxPercent", "150"}}, "Tax percent must be a percentage from 0 to 100, not 150.",
          "يجب أن تكون قيمة " + isolated("نسبة الضريبة") + " نسبة من 0 إلى 100، لا " + isolated("150") + "."},
-        {{RefusalCode::CounterOutOfRange, {"orderNoCounter", "0"}},
-         "Order number counter must be a whole number from 1 to 999,999,999, not 0.",
-         "يجب أن تكون قيمة " + isolated("عداد رقم الطلب") + " عددًا صحيحًا من 1 إلى 999,999,999، لا " + isolated("0") + "."},
+        {{RefusalCode::CounterOutOfRange, {"orderNoCounter", "-1"}},
+         "Order number counter must be a whole number from 0 to 999,999,999, not -1.",
+         "يجب أن تكون قيمة " + isolated("عداد رقم الطلب") + " عددًا صحيحًا من 0 إلى 999,999,999، لا " + isolated("-1") + "."},
         {{RefusalCode::NameMissing, {"englishName", " "}}, "English name is required.",
          isolated("الاسم الإنجليزي") + " مطلوب."},
         // The name itself is not repeated back.

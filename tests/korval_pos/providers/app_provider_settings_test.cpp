@@ -46,28 +46,23 @@ TEST_F(AppProviderSettingsTest, QuickAmountsAndInvoiceOptionsHoldNoImpossibleVal
         };
     };
     const auto quick = [this](const char* amount) { return [this, amount] { return app->addQuick(QString::fromLatin1(amount)); }; };
-    const auto rule = [](RefusalCode code, const char* field, const char* value) {
-        return ruleRefusal(code, field, QString::fromLatin1(value));
-    };
     const Case cases[] = {
-        {"quick amount inf", quick("inf"), rule(RefusalCode::AmountOutOfRange, "quickAmount", "inf")},
-        {"quick amount nan", quick("nan"), rule(RefusalCode::AmountOutOfRange, "quickAmount", "nan")},
-        {"quick amount -5", quick("-5"), rule(RefusalCode::AmountOutOfRange, "quickAmount", "-5")},
+        {"quick amount inf", quick("inf"), ruleRefusal(RefusalCode::AmountOutOfRange, "quickAmount", "inf")},
+        {"quick amount nan", quick("nan"), ruleRefusal(RefusalCode::AmountOutOfRange, "quickAmount", "nan")},
+        {"quick amount -5", quick("-5"), ruleRefusal(RefusalCode::AmountOutOfRange, "quickAmount", "-5")},
         {"quick amount above the maximum", quick("1000000000"),
-         rule(RefusalCode::AmountOutOfRange, "quickAmount", "1000000000")},
-        {"quick amount of no number", quick("fifty"), rule(RefusalCode::AmountOutOfRange, "quickAmount", "fifty")},
-        {"order counter 0", options([](InvoiceOptionsDetails& o) { o.orderNoCounter = 0; }),
-         rule(RefusalCode::CounterOutOfRange, "orderNoCounter", "0")},
+         ruleRefusal(RefusalCode::AmountOutOfRange, "quickAmount", "1000000000")},
+        {"quick amount of no number", quick("fifty"), ruleRefusal(RefusalCode::AmountOutOfRange, "quickAmount", "fifty")},
         {"order counter -1", options([](InvoiceOptionsDetails& o) { o.orderNoCounter = -1; }),
-         rule(RefusalCode::CounterOutOfRange, "orderNoCounter", "-1")},
+         ruleRefusal(RefusalCode::CounterOutOfRange, "orderNoCounter", "-1")},
         {"order counter of ten digits", options([](InvoiceOptionsDetails& o) { o.orderNoCounter = 1000000000; }),
-         rule(RefusalCode::CounterOutOfRange, "orderNoCounter", "1000000000")},
+         ruleRefusal(RefusalCode::CounterOutOfRange, "orderNoCounter", "1000000000")},
         {"global discount NaN", options([](InvoiceOptionsDetails& o) { o.globalDiscountPercent = kNaN; }),
-         rule(RefusalCode::PercentOutOfRange, "globalDiscountPercent", "nan")},
+         ruleRefusal(RefusalCode::PercentOutOfRange, "globalDiscountPercent", "nan")},
         {"global discount 101", options([](InvoiceOptionsDetails& o) { o.globalDiscountPercent = 101; }),
-         rule(RefusalCode::PercentOutOfRange, "globalDiscountPercent", "101")},
+         ruleRefusal(RefusalCode::PercentOutOfRange, "globalDiscountPercent", "101")},
         {"quick preset +inf", options([](InvoiceOptionsDetails& o) { o.quickPresets = {10, kInf}; }),
-         rule(RefusalCode::AmountOutOfRange, "quickAmount", "inf")},
+         ruleRefusal(RefusalCode::AmountOutOfRange, "quickAmount", "inf")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,6 +77,7 @@ TEST_F(AppProviderSettingsTest, QuickAmountsAndInvoiceOptionsHoldNoImpossibleVal
     }
     EXPECT_TRUE(app->addQuick(QStringLiteral("999999999.99")));
     EXPECT_TRUE(options([](InvoiceOptionsDetails& o) { o.orderNoCounter = 999999999; })());
+    EXPECT_TRUE(options([](InvoiceOptionsDetails& o) { o.orderNoCounter = 0; })());
 }
 
 }  // namespace

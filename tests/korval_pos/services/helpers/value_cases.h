@@ -22,6 +22,14 @@ inline Refusal ruleRefusal(RefusalCode code, const char* field, const QString& v
     if (!line.isEmpty()) args.append(line);
     return Refusal{code, args};
 }
+inline Refusal ruleRefusal(RefusalCode code, const char* field, const char* value, const QString& line = {})
+{
+    return ruleRefusal(code, field, QString::fromLatin1(value), line);
+}
+inline Refusal amountRefusal(const char* field, const char* value, const QString& line = {})
+{
+    return ruleRefusal(RefusalCode::AmountOutOfRange, field, value, line);
+}
 
 // The write gives exactly `want` and every table stays as it was.
 template <class T>

@@ -17,10 +17,6 @@ protected:
     const User keeper{.roles = {QStringLiteral("bonds")}};
 };
 
-Refusal amount(const char* field, const char* value, const QString& line = {})
-{
-    return ruleRefusal(RefusalCode::AmountOutOfRange, field, QString::fromLatin1(value), line);
-}
 
 TEST_F(AccountingValuesTest, AVoucherMovesNoImpossibleAmount)
 {
@@ -37,7 +33,7 @@ TEST_F(AccountingValuesTest, AVoucherMovesNoImpossibleAmount)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         expectRefused<Bond>(db(), [&] { return service().bondHelper->createBond(keeper, voucher(c.price)); },
-                            {amount("amount", c.shown)});
+                            {amountRefusal("amount", c.shown)});
     }
     // The bounds themselves are amounts.
     EXPECT_TRUE(service().bondHelper->createBond(keeper, voucher(0)));
@@ -75,8 +71,8 @@ TEST_F(AccountingValuesTest, AJournalEntryPostsNoImpossibleAmount)
         {"NaN", kNaN, {}},
         {"-50", -50, {}},
         {"above the maximum", 1e12,
-         {amount("debit", "1000000000000", QStringLiteral("Account 12101")),
-          amount("credit", "1000000000000", QStringLiteral("Account 421"))}},
+         {amountRefusal("debit", "1000000000000", QStringLiteral("Account 12101")),
+          amountRefusal("credit", "1000000000000", QStringLiteral("Account 421"))}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,13 +107,13 @@ TEST_F(AccountingValuesTest, AnAccountKeepsNoImpossibleLimitBalanceOrName)
         Refusal refusal;
     };
     const Case cases[] = {
-        {"empty name", [](Account& a) { a.name.clear(); }, ruleRefusal(RefusalCode::NameMissing, "name", {})},
+        {"empty name", [](Account& a) { a.name.clear(); }, ruleRefusal(RefusalCode::NameMissing, "name", QString())},
         {"100,000-character name", [&](Account& a) { a.name = longName; },
          ruleRefusal(RefusalCode::NameTooLong, "name", longName)},
-        {"credit limit +inf", [](Account& a) { a.creditLimit = kInf; }, amount("creditLimit", "inf")},
-        {"credit limit NaN", [](Account& a) { a.creditLimit = kNaN; }, amount("creditLimit", "nan")},
-        {"credit limit -1", [](Account& a) { a.creditLimit = -1; }, amount("creditLimit", "-1")},
-        {"credit limit 1e15", [](Account& a) { a.creditLimit = 1e15; }, amount("creditLimit", "1000000000000000")},
+        {"credit limit +inf", [](Account& a) { a.creditLimit = kInf; }, amountRefusal("creditLimit", "inf")},
+        {"credit limit NaN", [](Account& a) { a.creditLimit = kNaN; }, amountRefusal("creditLimit", "nan")},
+        {"credit limit -1", [](Account& a) { a.creditLimit = -1; }, amountRefusal("creditLimit", "-1")},
+        {"credit limit 1e15", [](Account& a) { a.creditLimit = 1e15; }, amountRefusal("creditLimit", "1000000000000000")},
         {"opening balance +inf", [](Account& a) { a.balance = kInf; },
          ruleRefusal(RefusalCode::BalanceOutOfRange, "balance", QStringLiteral("inf"))},
         {"opening balance NaN", [](Account& a) { a.balance = kNaN; },

@@ -20,11 +20,6 @@ protected:
     }
 };
 
-Refusal rule(RefusalCode code, const char* field, const char* value, const QString& line = {})
-{
-    return ruleRefusal(code, field, QString::fromLatin1(value), line);
-}
-
 TEST_F(CatalogueValuesTest, AStockMovementMovesNoImpossibleQuantity)
 {
     struct Case {
@@ -36,18 +31,18 @@ TEST_F(CatalogueValuesTest, AStockMovementMovesNoImpossibleQuantity)
     };
     const Refusal notPositive{RefusalCode::StockMovementInvalid, {QStringLiteral("Quantity must be greater than zero")}};
     const Case cases[] = {
-        {"quantity +inf", kInf, 1, 5, rule(RefusalCode::QuantityOutOfRange, "quantity", "inf")},
+        {"quantity +inf", kInf, 1, 5, ruleRefusal(RefusalCode::QuantityOutOfRange, "quantity", "inf")},
         {"quantity -inf", -kInf, 1, 5, notPositive},
-        {"quantity NaN", kNaN, 1, 5, rule(RefusalCode::QuantityOutOfRange, "quantity", "nan")},
+        {"quantity NaN", kNaN, 1, 5, ruleRefusal(RefusalCode::QuantityOutOfRange, "quantity", "nan")},
         {"quantity 0", 0, 1, 5, notPositive},
         {"quantity -2", -2, 1, 5, notPositive},
-        {"quantity above 1,000,000", 1000001, 1, 5, rule(RefusalCode::QuantityOutOfRange, "quantity", "1000001")},
-        {"factor NaN", 2, kNaN, 5, rule(RefusalCode::QuantityOutOfRange, "conversionFactor", "nan")},
+        {"quantity above 1,000,000", 1000001, 1, 5, ruleRefusal(RefusalCode::QuantityOutOfRange, "quantity", "1000001")},
+        {"factor NaN", 2, kNaN, 5, ruleRefusal(RefusalCode::QuantityOutOfRange, "conversionFactor", "nan")},
         {"factor 0", 2, 0, 5, notPositive},
         {"factor -12", 2, -12, 5, notPositive},
-        {"factor above 1,000,000", 2, 2e6, 5, rule(RefusalCode::QuantityOutOfRange, "conversionFactor", "2000000")},
-        {"price +inf", 2, 1, kInf, rule(RefusalCode::AmountOutOfRange, "price", "inf")},
-        {"price -1", 2, 1, -1, rule(RefusalCode::AmountOutOfRange, "price", "-1")},
+        {"factor above 1,000,000", 2, 2e6, 5, ruleRefusal(RefusalCode::QuantityOutOfRange, "conversionFactor", "2000000")},
+        {"price +inf", 2, 1, kInf, ruleRefusal(RefusalCode::AmountOutOfRange, "price", "inf")},
+        {"price -1", 2, 1, -1, ruleRefusal(RefusalCode::AmountOutOfRange, "price", "-1")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,38 +83,38 @@ TEST_F(CatalogueValuesTest, TheItemFormStoresNoImpossibleFactorPriceStockOrName)
     };
     const auto unit = [](ItemSave& s) -> ItemUnit& { return s.units.front(); };
     const Case cases[] = {
-        {"empty name", [](ItemSave& s) { s.item.name.clear(); }, ruleRefusal(RefusalCode::NameMissing, "name", {})},
+        {"empty name", [](ItemSave& s) { s.item.name.clear(); }, ruleRefusal(RefusalCode::NameMissing, "name", QString())},
         {"blank name", [](ItemSave& s) { s.item.name = QStringLiteral(" \t "); },
          ruleRefusal(RefusalCode::NameMissing, "name", QStringLiteral(" \t "))},
         {"100,000-character name", [&](ItemSave& s) { s.item.name = longName; },
          ruleRefusal(RefusalCode::NameTooLong, "name", longName)},
         {"201-character English name", [&](ItemSave& s) { s.item.nameEn = tooLong; },
          ruleRefusal(RefusalCode::NameTooLong, "englishName", tooLong)},
-        {"tax +inf", [](ItemSave& s) { s.item.taxPerc = kInf; }, rule(RefusalCode::PercentOutOfRange, "taxPercent", "inf")},
-        {"tax NaN", [](ItemSave& s) { s.item.taxPerc = kNaN; }, rule(RefusalCode::PercentOutOfRange, "taxPercent", "nan")},
-        {"tax -1", [](ItemSave& s) { s.item.taxPerc = -1; }, rule(RefusalCode::PercentOutOfRange, "taxPercent", "-1")},
-        {"tax 101", [](ItemSave& s) { s.item.taxPerc = 101; }, rule(RefusalCode::PercentOutOfRange, "taxPercent", "101")},
+        {"tax +inf", [](ItemSave& s) { s.item.taxPerc = kInf; }, ruleRefusal(RefusalCode::PercentOutOfRange, "taxPercent", "inf")},
+        {"tax NaN", [](ItemSave& s) { s.item.taxPerc = kNaN; }, ruleRefusal(RefusalCode::PercentOutOfRange, "taxPercent", "nan")},
+        {"tax -1", [](ItemSave& s) { s.item.taxPerc = -1; }, ruleRefusal(RefusalCode::PercentOutOfRange, "taxPercent", "-1")},
+        {"tax 101", [](ItemSave& s) { s.item.taxPerc = 101; }, ruleRefusal(RefusalCode::PercentOutOfRange, "taxPercent", "101")},
         {"factor NaN", [&](ItemSave& s) { unit(s).qty = kNaN; },
-         rule(RefusalCode::QuantityOutOfRange, "conversionFactor", "nan", piece)},
-        {"factor 0", [&](ItemSave& s) { unit(s).qty = 0; }, rule(RefusalCode::QuantityOutOfRange, "conversionFactor", "0", piece)},
+         ruleRefusal(RefusalCode::QuantityOutOfRange, "conversionFactor", "nan", piece)},
+        {"factor 0", [&](ItemSave& s) { unit(s).qty = 0; }, ruleRefusal(RefusalCode::QuantityOutOfRange, "conversionFactor", "0", piece)},
         {"factor -12", [&](ItemSave& s) { unit(s).qty = -12; },
-         rule(RefusalCode::QuantityOutOfRange, "conversionFactor", "-12", piece)},
+         ruleRefusal(RefusalCode::QuantityOutOfRange, "conversionFactor", "-12", piece)},
         {"factor +inf", [&](ItemSave& s) { unit(s).qty = kInf; },
-         rule(RefusalCode::QuantityOutOfRange, "conversionFactor", "inf", piece)},
-        {"sell price +inf", [&](ItemSave& s) { unit(s).price = kInf; }, rule(RefusalCode::AmountOutOfRange, "price", "inf", piece)},
+         ruleRefusal(RefusalCode::QuantityOutOfRange, "conversionFactor", "inf", piece)},
+        {"sell price +inf", [&](ItemSave& s) { unit(s).price = kInf; }, ruleRefusal(RefusalCode::AmountOutOfRange, "price", "inf", piece)},
         {"sell price 1e15", [&](ItemSave& s) { unit(s).price = 1e15; },
-         rule(RefusalCode::AmountOutOfRange, "price", "1000000000000000", piece)},
+         ruleRefusal(RefusalCode::AmountOutOfRange, "price", "1000000000000000", piece)},
         {"minimum price NaN", [&](ItemSave& s) { unit(s).minSellPrice = kNaN; },
-         rule(RefusalCode::AmountOutOfRange, "minSellPrice", "nan", piece)},
+         ruleRefusal(RefusalCode::AmountOutOfRange, "minSellPrice", "nan", piece)},
         {"purchase price -1", [&](ItemSave& s) { unit(s).purchasePrice = -1; },
-         rule(RefusalCode::AmountOutOfRange, "purchasePrice", "-1", piece)},
-        {"stock +inf", [](ItemSave& s) { s.stock = kInf; }, rule(RefusalCode::StockOutOfRange, "stock", "inf")},
-        {"stock -inf", [](ItemSave& s) { s.stock = -kInf; }, rule(RefusalCode::StockOutOfRange, "stock", "-inf")},
-        {"stock NaN", [](ItemSave& s) { s.stock = kNaN; }, rule(RefusalCode::StockOutOfRange, "stock", "nan")},
+         ruleRefusal(RefusalCode::AmountOutOfRange, "purchasePrice", "-1", piece)},
+        {"stock +inf", [](ItemSave& s) { s.stock = kInf; }, ruleRefusal(RefusalCode::StockOutOfRange, "stock", "inf")},
+        {"stock -inf", [](ItemSave& s) { s.stock = -kInf; }, ruleRefusal(RefusalCode::StockOutOfRange, "stock", "-inf")},
+        {"stock NaN", [](ItemSave& s) { s.stock = kNaN; }, ruleRefusal(RefusalCode::StockOutOfRange, "stock", "nan")},
         {"stock above 1,000,000", [](ItemSave& s) { s.stock = 1000000.5; },
-         rule(RefusalCode::StockOutOfRange, "stock", "1000000.5")},
+         ruleRefusal(RefusalCode::StockOutOfRange, "stock", "1000000.5")},
         {"opened stock NaN", [](ItemSave& s) { s.openedStock = kNaN; },
-         rule(RefusalCode::StockOutOfRange, "openedStock", "nan")},
+         ruleRefusal(RefusalCode::StockOutOfRange, "openedStock", "nan")},
     };
     for (const bool editing : {false, true}) {
         for (const Case& c : cases) {
@@ -165,17 +160,17 @@ TEST_F(CatalogueValuesTest, AServiceOrAnAddOnStoresNoImpossibleTaxPriceOrName)
         Refusal refusal;
     };
     const Case cases[] = {
-        {"service tax +inf", true, [](Item& i) { i.taxPerc = kInf; }, rule(RefusalCode::PercentOutOfRange, "taxPercent", "inf")},
-        {"service tax NaN", true, [](Item& i) { i.taxPerc = kNaN; }, rule(RefusalCode::PercentOutOfRange, "taxPercent", "nan")},
-        {"service tax -50", true, [](Item& i) { i.taxPerc = -50; }, rule(RefusalCode::PercentOutOfRange, "taxPercent", "-50")},
-        {"service tax 150", true, [](Item& i) { i.taxPerc = 150; }, rule(RefusalCode::PercentOutOfRange, "taxPercent", "150")},
+        {"service tax +inf", true, [](Item& i) { i.taxPerc = kInf; }, ruleRefusal(RefusalCode::PercentOutOfRange, "taxPercent", "inf")},
+        {"service tax NaN", true, [](Item& i) { i.taxPerc = kNaN; }, ruleRefusal(RefusalCode::PercentOutOfRange, "taxPercent", "nan")},
+        {"service tax -50", true, [](Item& i) { i.taxPerc = -50; }, ruleRefusal(RefusalCode::PercentOutOfRange, "taxPercent", "-50")},
+        {"service tax 150", true, [](Item& i) { i.taxPerc = 150; }, ruleRefusal(RefusalCode::PercentOutOfRange, "taxPercent", "150")},
         {"service without a name", true, [](Item& i) { i.name = QStringLiteral("  "); },
          ruleRefusal(RefusalCode::NameMissing, "name", QStringLiteral("  "))},
-        {"add-on price +inf", false, [](Item& i) { i.price = kInf; }, rule(RefusalCode::AmountOutOfRange, "price", "inf")},
-        {"add-on price NaN", false, [](Item& i) { i.price = kNaN; }, rule(RefusalCode::AmountOutOfRange, "price", "nan")},
-        {"add-on price -5", false, [](Item& i) { i.price = -5; }, rule(RefusalCode::AmountOutOfRange, "price", "-5")},
+        {"add-on price +inf", false, [](Item& i) { i.price = kInf; }, ruleRefusal(RefusalCode::AmountOutOfRange, "price", "inf")},
+        {"add-on price NaN", false, [](Item& i) { i.price = kNaN; }, ruleRefusal(RefusalCode::AmountOutOfRange, "price", "nan")},
+        {"add-on price -5", false, [](Item& i) { i.price = -5; }, ruleRefusal(RefusalCode::AmountOutOfRange, "price", "-5")},
         {"add-on price 1e15", false, [](Item& i) { i.price = 1e15; },
-         rule(RefusalCode::AmountOutOfRange, "price", "1000000000000000")},
+         ruleRefusal(RefusalCode::AmountOutOfRange, "price", "1000000000000000")},
         {"add-on with a 100,000-character name", false, [&](Item& i) { i.name = longName; },
          ruleRefusal(RefusalCode::NameTooLong, "name", longName)},
     };

@@ -20,11 +20,6 @@ protected:
     DeviceHelper& devices() { return *service().deviceHelper; }
 };
 
-Refusal rule(RefusalCode code, const char* field, const char* value)
-{
-    return ruleRefusal(code, field, QString::fromLatin1(value));
-}
-
 TEST_F(DeviceValuesTest, TheShopSettingsHoldNoImpossibleFigure)
 {
     const Device stored = *devices().getDevice();
@@ -34,15 +29,15 @@ TEST_F(DeviceValuesTest, TheShopSettingsHoldNoImpossibleFigure)
         Refusal refusal;
     };
     const Case cases[] = {
-        {"tax +inf", [](Device& d) { d.taxPerc = kInf; }, rule(RefusalCode::PercentOutOfRange, "taxPercent", "inf")},
-        {"tax NaN", [](Device& d) { d.taxPerc = kNaN; }, rule(RefusalCode::PercentOutOfRange, "taxPercent", "nan")},
-        {"tax -1", [](Device& d) { d.taxPerc = -1; }, rule(RefusalCode::PercentOutOfRange, "taxPercent", "-1")},
-        {"tax 100.01", [](Device& d) { d.taxPerc = 100.01; }, rule(RefusalCode::PercentOutOfRange, "taxPercent", "100.01")},
+        {"tax +inf", [](Device& d) { d.taxPerc = kInf; }, ruleRefusal(RefusalCode::PercentOutOfRange, "taxPercent", "inf")},
+        {"tax NaN", [](Device& d) { d.taxPerc = kNaN; }, ruleRefusal(RefusalCode::PercentOutOfRange, "taxPercent", "nan")},
+        {"tax -1", [](Device& d) { d.taxPerc = -1; }, ruleRefusal(RefusalCode::PercentOutOfRange, "taxPercent", "-1")},
+        {"tax 100.01", [](Device& d) { d.taxPerc = 100.01; }, ruleRefusal(RefusalCode::PercentOutOfRange, "taxPercent", "100.01")},
         {"global discount -inf", [](Device& d) { d.globalDiscountPerc = -kInf; },
-         rule(RefusalCode::PercentOutOfRange, "globalDiscountPercent", "-inf")},
-        {"labour rate NaN", [](Device& d) { d.defaultLaborRate = kNaN; }, rule(RefusalCode::AmountOutOfRange, "laborRate", "nan")},
+         ruleRefusal(RefusalCode::PercentOutOfRange, "globalDiscountPercent", "-inf")},
+        {"labour rate NaN", [](Device& d) { d.defaultLaborRate = kNaN; }, ruleRefusal(RefusalCode::AmountOutOfRange, "laborRate", "nan")},
         {"machine rate 1e15", [](Device& d) { d.defaultMachineRate = 1e15; },
-         rule(RefusalCode::AmountOutOfRange, "machineRate", "1000000000000000")},
+         ruleRefusal(RefusalCode::AmountOutOfRange, "machineRate", "1000000000000000")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,7 +63,7 @@ TEST_F(DeviceValuesTest, TheGlobalDiscountIsAPercentage)
         SCOPED_TRACE(c.shown);
         expectRefused<Device>(
             db(), [&] { return devices().saveGlobalDiscount(c.percent, {}, *service().categoryHelper); },
-            {rule(RefusalCode::PercentOutOfRange, "globalDiscountPercent", c.shown)});
+            {ruleRefusal(RefusalCode::PercentOutOfRange, "globalDiscountPercent", c.shown)});
     }
     const Outcome<Device> full = devices().saveGlobalDiscount(100, {}, *service().categoryHelper);
     ASSERT_TRUE(full);

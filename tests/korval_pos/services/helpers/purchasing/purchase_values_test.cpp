@@ -37,13 +37,9 @@ protected:
     const User returner{.id = QStringLiteral("u2"), .name = QStringLiteral("Omar"), .roles = {QStringLiteral("purchases")}};
 };
 
-Refusal amount(const char* field, const char* value, const QString& line = {})
-{
-    return ruleRefusal(RefusalCode::AmountOutOfRange, field, QString::fromLatin1(value), line);
-}
 Refusal quantity(const char* value)
 {
-    return ruleRefusal(RefusalCode::QuantityOutOfRange, "quantity", QString::fromLatin1(value), kTea);
+    return ruleRefusal(RefusalCode::QuantityOutOfRange, "quantity", value, kTea);
 }
 
 TEST_F(PurchaseValuesTest, APurchaseStoresNoImpossibleFigure)
@@ -61,17 +57,17 @@ TEST_F(PurchaseValuesTest, APurchaseStoresNoImpossibleFigure)
         {"quantity NaN", [&](Buy& b) { first(b).qty = kNaN; }, quantity("nan")},
         {"quantity 0", [&](Buy& b) { first(b).qty = 0; }, notPositive},
         {"quantity above 1,000,000", [&](Buy& b) { first(b).qty = 2e6; }, quantity("2000000")},
-        {"price +inf", [&](Buy& b) { first(b).price = kInf; }, amount("price", "inf", kTea)},
-        {"price NaN", [&](Buy& b) { first(b).price = kNaN; }, amount("price", "nan", kTea)},
+        {"price +inf", [&](Buy& b) { first(b).price = kInf; }, amountRefusal("price", "inf", kTea)},
+        {"price NaN", [&](Buy& b) { first(b).price = kNaN; }, amountRefusal("price", "nan", kTea)},
         {"price -1", [&](Buy& b) { first(b).price = -1; }, {RefusalCode::LinePriceNotPositive, {kTea}}},
-        {"price 1e15", [&](Buy& b) { first(b).price = 1e15; }, amount("price", "1000000000000000", kTea)},
-        {"line tax NaN", [&](Buy& b) { first(b).tax = kNaN; }, amount("tax", "nan", kTea)},
-        {"total +inf", [](Buy& b) { b.total = kInf; }, amount("total", "inf")},
-        {"total NaN", [](Buy& b) { b.total = kNaN; }, amount("total", "nan")},
+        {"price 1e15", [&](Buy& b) { first(b).price = 1e15; }, amountRefusal("price", "1000000000000000", kTea)},
+        {"line tax NaN", [&](Buy& b) { first(b).tax = kNaN; }, amountRefusal("tax", "nan", kTea)},
+        {"total +inf", [](Buy& b) { b.total = kInf; }, amountRefusal("total", "inf")},
+        {"total NaN", [](Buy& b) { b.total = kNaN; }, amountRefusal("total", "nan")},
         {"total -1", [](Buy& b) { b.total = -1; }, {RefusalCode::PurchaseTotalNegative}},
-        {"cash -inf", [](Buy& b) { b.cash = -kInf; }, amount("cash", "-inf")},
-        {"discount -1", [](Buy& b) { b.discount = -1; }, amount("discount", "-1")},
-        {"tax above the maximum", [](Buy& b) { b.tax = 1e10; }, amount("tax", "10000000000")},
+        {"cash -inf", [](Buy& b) { b.cash = -kInf; }, amountRefusal("cash", "-inf")},
+        {"discount -1", [](Buy& b) { b.discount = -1; }, amountRefusal("discount", "-1")},
+        {"tax above the maximum", [](Buy& b) { b.tax = 1e10; }, amountRefusal("tax", "10000000000")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,10 +95,10 @@ TEST_F(PurchaseValuesTest, APurchaseReturnStoresNoImpossibleFigure)
         {"quantity -inf", line(-kInf), {notPositive}},
         {"quantity NaN", line(kNaN), {quantity("nan")}},
         {"quantity 0", line(0), {notPositive}},
-        {"price NaN", line(1, kNaN), {amount("price", "nan", kTea)}},
-        {"price -1", line(1, -1), {amount("price", "-1", kTea)}},
+        {"price NaN", line(1, kNaN), {amountRefusal("price", "nan", kTea)}},
+        {"price -1", line(1, -1), {amountRefusal("price", "-1", kTea)}},
         {"price 1e15", line(1, 1e15), {{RefusalCode::ReturnsAbovePurchaseTotal}}},
-        {"tax NaN", taxNaN, {amount("tax", "nan", kTea)}},
+        {"tax NaN", taxNaN, {amountRefusal("tax", "nan", kTea)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

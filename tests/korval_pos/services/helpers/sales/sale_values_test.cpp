@@ -45,13 +45,9 @@ protected:
 
 const QString kTea = QStringLiteral("Tea");
 
-Refusal amount(const char* field, const char* value, const QString& line = {})
-{
-    return ruleRefusal(RefusalCode::AmountOutOfRange, field, QString::fromLatin1(value), line);
-}
 Refusal quantity(const char* value)
 {
-    return ruleRefusal(RefusalCode::QuantityOutOfRange, "quantity", QString::fromLatin1(value), kTea);
+    return ruleRefusal(RefusalCode::QuantityOutOfRange, "quantity", value, kTea);
 }
 
 TEST_F(SaleValuesTest, ASaleAndAnOpenTableOrderStoreNoImpossibleFigure)
@@ -72,26 +68,26 @@ TEST_F(SaleValuesTest, ASaleAndAnOpenTableOrderStoreNoImpossibleFigure)
         {"quantity -3", [&](Sell& s) { line(s).qty = -3; }, notPositive, quantity("-3")},
         {"quantity above 1,000,000", [&](Sell& s) { line(s).qty = 1000000.5; }, quantity("1000000.5"),
          quantity("1000000.5")},
-        {"price +inf", [&](Sell& s) { line(s).price = kInf; }, amount("price", "inf", kTea), amount("price", "inf", kTea)},
-        {"price NaN", [&](Sell& s) { line(s).price = kNaN; }, amount("price", "nan", kTea), amount("price", "nan", kTea)},
+        {"price +inf", [&](Sell& s) { line(s).price = kInf; }, amountRefusal("price", "inf", kTea), amountRefusal("price", "inf", kTea)},
+        {"price NaN", [&](Sell& s) { line(s).price = kNaN; }, amountRefusal("price", "nan", kTea), amountRefusal("price", "nan", kTea)},
         {"price -1", [&](Sell& s) { line(s).price = -1; }, {RefusalCode::LinePriceNotPositive, {kTea}},
-         amount("price", "-1", kTea)},
-        {"price 1e15", [&](Sell& s) { line(s).price = 1e15; }, amount("price", "1000000000000000", kTea),
-         amount("price", "1000000000000000", kTea)},
-        {"line tax NaN", [&](Sell& s) { line(s).tax = kNaN; }, amount("tax", "nan", kTea), amount("tax", "nan", kTea)},
-        {"line discount NaN", [&](Sell& s) { line(s).discount = kNaN; }, amount("discount", "nan", kTea),
-         amount("discount", "nan", kTea)},
-        {"total +inf", [](Sell& s) { s.total = kInf; }, amount("total", "inf"), amount("total", "inf")},
-        {"total -5", [](Sell& s) { s.total = -5; }, {RefusalCode::SaleTotalNegative}, amount("total", "-5")},
-        {"total above the maximum", [](Sell& s) { s.total = 1e9; }, amount("total", "1000000000"),
-         amount("total", "1000000000")},
-        {"cash NaN", [](Sell& s) { s.cash = kNaN; }, amount("cash", "nan"), amount("cash", "nan")},
-        {"e-payment -1", [](Sell& s) { s.ePayment = -1; }, {RefusalCode::PaymentNegative}, amount("ePayment", "-1")},
-        {"paid -inf", [](Sell& s) { s.paid = -kInf; }, amount("paid", "-inf"), amount("paid", "-inf")},
+         amountRefusal("price", "-1", kTea)},
+        {"price 1e15", [&](Sell& s) { line(s).price = 1e15; }, amountRefusal("price", "1000000000000000", kTea),
+         amountRefusal("price", "1000000000000000", kTea)},
+        {"line tax NaN", [&](Sell& s) { line(s).tax = kNaN; }, amountRefusal("tax", "nan", kTea), amountRefusal("tax", "nan", kTea)},
+        {"line discount NaN", [&](Sell& s) { line(s).discount = kNaN; }, amountRefusal("discount", "nan", kTea),
+         amountRefusal("discount", "nan", kTea)},
+        {"total +inf", [](Sell& s) { s.total = kInf; }, amountRefusal("total", "inf"), amountRefusal("total", "inf")},
+        {"total -5", [](Sell& s) { s.total = -5; }, {RefusalCode::SaleTotalNegative}, amountRefusal("total", "-5")},
+        {"total above the maximum", [](Sell& s) { s.total = 1e9; }, amountRefusal("total", "1000000000"),
+         amountRefusal("total", "1000000000")},
+        {"cash NaN", [](Sell& s) { s.cash = kNaN; }, amountRefusal("cash", "nan"), amountRefusal("cash", "nan")},
+        {"e-payment -1", [](Sell& s) { s.ePayment = -1; }, {RefusalCode::PaymentNegative}, amountRefusal("ePayment", "-1")},
+        {"paid -inf", [](Sell& s) { s.paid = -kInf; }, amountRefusal("paid", "-inf"), amountRefusal("paid", "-inf")},
         {"fee amount +inf", [](Sell& s) { s.fees.front().amount = kInf; },
-         amount("feeAmount", "inf", QStringLiteral("Service")), amount("feeAmount", "inf", QStringLiteral("Service"))},
-        {"fee tax NaN", [](Sell& s) { s.fees.front().tax = kNaN; }, amount("feeTax", "nan", QStringLiteral("Service")),
-         amount("feeTax", "nan", QStringLiteral("Service"))},
+         amountRefusal("feeAmount", "inf", QStringLiteral("Service")), amountRefusal("feeAmount", "inf", QStringLiteral("Service"))},
+        {"fee tax NaN", [](Sell& s) { s.fees.front().tax = kNaN; }, amountRefusal("feeTax", "nan", QStringLiteral("Service")),
+         amountRefusal("feeTax", "nan", QStringLiteral("Service"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,17 +133,17 @@ TEST_F(SaleValuesTest, ReturnsAndNotesStoreNoImpossibleFigure)
         {"credit of +inf", Credit, piece(kInf), aboveTotal},
         {"credit of NaN", Credit, piece(kNaN), quantity("nan")},
         {"credit of -1", Credit, piece(-1), notPositive},
-        {"credit at NaN", Credit, piece(1, kNaN), amount("price", "nan", kTea)},
+        {"credit at NaN", Credit, piece(1, kNaN), amountRefusal("price", "nan", kTea)},
         {"credit at -1", Credit, piece(1, -1), priceNotPositive},
-        {"credit with tax NaN", Credit, untaxedNaN, amount("tax", "nan", kTea)},
+        {"credit with tax NaN", Credit, untaxedNaN, amountRefusal("tax", "nan", kTea)},
         {"debit of +inf", Debit, piece(kInf), quantity("inf")},
         {"debit of NaN", Debit, piece(kNaN), quantity("nan")},
         {"debit of 0", Debit, piece(0), notPositive},
         {"debit of 2,000,000", Debit, piece(2e6), quantity("2000000")},
-        {"debit at +inf", Debit, piece(1, kInf), amount("price", "inf", kTea)},
-        {"debit at 1e15", Debit, piece(1, 1e15), amount("price", "1000000000000000", kTea)},
+        {"debit at +inf", Debit, piece(1, kInf), amountRefusal("price", "inf", kTea)},
+        {"debit at 1e15", Debit, piece(1, 1e15), amountRefusal("price", "1000000000000000", kTea)},
         {"debit at -1", Debit, piece(1, -1), priceNotPositive},
-        {"debit with discount NaN", Debit, discountNaN, amount("discount", "nan", kTea)},
+        {"debit with discount NaN", Debit, discountNaN, amountRefusal("discount", "nan", kTea)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +175,7 @@ TEST_F(SaleValuesTest, FeeDefinitionsStoreNoImpossibleFigureOrName)
         Refusal refusal;
     };
     const Case cases[] = {
-        {"empty name", [](FeeDefinition& f) { f.name.clear(); }, ruleRefusal(RefusalCode::NameMissing, "name", {})},
+        {"empty name", [](FeeDefinition& f) { f.name.clear(); }, ruleRefusal(RefusalCode::NameMissing, "name", QString())},
         {"blank name", [](FeeDefinition& f) { f.name = QStringLiteral("  "); },
          ruleRefusal(RefusalCode::NameMissing, "name", QStringLiteral("  "))},
         {"100,000-character name", [&](FeeDefinition& f) { f.name = longName; },
@@ -191,10 +187,10 @@ TEST_F(SaleValuesTest, FeeDefinitionsStoreNoImpossibleFigureOrName)
         {"percent -1", [](FeeDefinition& f) { f.percent = -1; }, ruleRefusal(RefusalCode::PercentOutOfRange, "percent", "-1")},
         {"percent 100.5", [](FeeDefinition& f) { f.percent = 100.5; },
          ruleRefusal(RefusalCode::PercentOutOfRange, "percent", "100.5")},
-        {"amount -inf", [](FeeDefinition& f) { f.fixedAmount = -kInf; }, amount("fixedAmount", "-inf")},
-        {"amount NaN", [](FeeDefinition& f) { f.fixedAmount = kNaN; }, amount("fixedAmount", "nan")},
-        {"amount -5", [](FeeDefinition& f) { f.fixedAmount = -5; }, amount("fixedAmount", "-5")},
-        {"amount 1e15", [](FeeDefinition& f) { f.fixedAmount = 1e15; }, amount("fixedAmount", "1000000000000000")},
+        {"amount -inf", [](FeeDefinition& f) { f.fixedAmount = -kInf; }, amountRefusal("fixedAmount", "-inf")},
+        {"amount NaN", [](FeeDefinition& f) { f.fixedAmount = kNaN; }, amountRefusal("fixedAmount", "nan")},
+        {"amount -5", [](FeeDefinition& f) { f.fixedAmount = -5; }, amountRefusal("fixedAmount", "-5")},
+        {"amount 1e15", [](FeeDefinition& f) { f.fixedAmount = 1e15; }, amountRefusal("fixedAmount", "1000000000000000")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
