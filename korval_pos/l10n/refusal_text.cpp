@@ -4,6 +4,8 @@
 #include "korval_pos/l10n/role_names.h"
 #include "korval_shared/l10n/shared_strings.h"
 
+#include <QHash>
+
 namespace korval {
 
 namespace {
@@ -25,6 +27,60 @@ QString filled(const QString& format, const Refusal& refusal, const S& texts)
         }
     }
     return out;
+}
+
+// The word for a field the value rules name; a key without one is shown as it is.
+QString fieldName(const QString& key, const S& s)
+{
+    using Text = QString (S::*)() const;
+    static const QHash<QString, Text> names{
+        {QStringLiteral("cash"), &S::fieldCash},
+        {QStringLiteral("ePayment"), &S::fieldEPayment},
+        {QStringLiteral("tax"), &S::fieldTax},
+        {QStringLiteral("discount"), &S::fieldDiscount},
+        {QStringLiteral("total"), &S::fieldTotal},
+        {QStringLiteral("paid"), &S::fieldPaid},
+        {QStringLiteral("quantity"), &S::fieldQuantity},
+        {QStringLiteral("price"), &S::fieldPrice},
+        {QStringLiteral("taxPercent"), &S::fieldTaxPercent},
+        {QStringLiteral("feeAmount"), &S::fieldFeeAmount},
+        {QStringLiteral("feeTax"), &S::fieldFeeTax},
+        {QStringLiteral("amount"), &S::fieldAmount},
+        {QStringLiteral("debit"), &S::fieldDebit},
+        {QStringLiteral("credit"), &S::fieldCredit},
+        {QStringLiteral("conversionFactor"), &S::fieldConversionFactor},
+        {QStringLiteral("name"), &S::fieldName},
+        {QStringLiteral("englishName"), &S::fieldEnglishName},
+        {QStringLiteral("minSellPrice"), &S::fieldMinSellPrice},
+        {QStringLiteral("purchasePrice"), &S::fieldPurchasePrice},
+        {QStringLiteral("stock"), &S::fieldStock},
+        {QStringLiteral("openedStock"), &S::fieldOpenedStock},
+        {QStringLiteral("percent"), &S::fieldPercent},
+        {QStringLiteral("fixedAmount"), &S::fieldFixedAmount},
+        {QStringLiteral("creditLimit"), &S::fieldCreditLimit},
+        {QStringLiteral("balance"), &S::fieldBalance},
+        {QStringLiteral("globalDiscountPercent"), &S::fieldGlobalDiscountPercent},
+        {QStringLiteral("laborRate"), &S::fieldLaborRate},
+        {QStringLiteral("machineRate"), &S::fieldMachineRate},
+        {QStringLiteral("orderNoCounter"), &S::fieldOrderNoCounter},
+        {QStringLiteral("quickAmount"), &S::fieldQuickAmount},
+    };
+    const auto it = names.constFind(key);
+    return it == names.constEnd() ? key : (s.*(*it))();
+}
+
+// A value rule's sentence: the field worded (with its document line, when one is
+// named), then the value as given.
+QString valueRuleText(const QString& format, const Refusal& refusal, const S& s)
+{
+    Refusal worded = refusal;
+    if (!worded.args.isEmpty()) {
+        QString field = fieldName(worded.args[0], s);
+        if (worded.args.size() > 2 && !worded.args[2].isEmpty())
+            field = s.fieldOfLineFormat().arg(field, isolated(worded.args[2], !s.isEnglish()));
+        worded.args[0] = field;
+    }
+    return filled(format, worded, s);
 }
 
 }  // namespace
@@ -156,6 +212,22 @@ QString refusalText(const Refusal& refusal, const S& s)
         return filled(s.checkoutUnknownKindFormat(), refusal, s);
     case RefusalCode::CheckoutFailed:
         return s.checkoutFailed();  // the detail is for the log
+    case RefusalCode::AmountOutOfRange:
+        return valueRuleText(s.amountOutOfRangeFormat(), refusal, s);
+    case RefusalCode::BalanceOutOfRange:
+        return valueRuleText(s.balanceOutOfRangeFormat(), refusal, s);
+    case RefusalCode::QuantityOutOfRange:
+        return valueRuleText(s.quantityOutOfRangeFormat(), refusal, s);
+    case RefusalCode::StockOutOfRange:
+        return valueRuleText(s.stockOutOfRangeFormat(), refusal, s);
+    case RefusalCode::PercentOutOfRange:
+        return valueRuleText(s.percentOutOfRangeFormat(), refusal, s);
+    case RefusalCode::CounterOutOfRange:
+        return valueRuleText(s.counterOutOfRangeFormat(), refusal, s);
+    case RefusalCode::NameMissing:
+        return valueRuleText(s.nameMissingFormat(), refusal, s);
+    case RefusalCode::NameTooLong:
+        return valueRuleText(s.nameTooLongFormat(), refusal, s);
     }
     return s.unknownError();
 }

@@ -88,4 +88,52 @@
     X(categoryNameTaken, "Category name already exists", "اسم الفئة موجود مسبقاً") \
     X(unitNameTaken, "Unit name already exists", "اسم الوحدة موجود مسبقاً") \
     X(unitEnglishNameTaken, "Unit English name already exists", "الاسم الإنجليزي للوحدة موجود مسبقاً") \
-    X(tableHasOpenOrder, "The table has an open order", "الطاولة عليها طلب مفتوح")
+    X(tableHasOpenOrder, "The table has an open order", "الطاولة عليها طلب مفتوح") \
+    /* The value rules: %1 the field (or fieldOfLineFormat), %2 the value as given. */ \
+    X(amountOutOfRangeFormat, "%1 must be an amount from 0 to 999,999,999.99, not %2.", \
+      "يجب أن تكون قيمة %1 مبلغًا من 0 إلى 999,999,999.99، لا %2.") \
+    X(balanceOutOfRangeFormat, "%1 must be an amount of at most 999,999,999.99 either way, not %2.", \
+      "يجب ألا تتجاوز قيمة %1 مبلغ 999,999,999.99 موجبًا كان أو سالبًا، لا %2.") \
+    X(quantityOutOfRangeFormat, "%1 must be more than 0 and at most 1,000,000, not %2.", \
+      "يجب أن تكون قيمة %1 أكبر من 0 ولا تتجاوز 1,000,000، لا %2.") \
+    X(stockOutOfRangeFormat, "%1 must be at most 1,000,000 either way, not %2.", \
+      "يجب ألا تتجاوز قيمة %1 عدد 1,000,000 موجبًا كان أو سالبًا، لا %2.") \
+    X(percentOutOfRangeFormat, "%1 must be a percentage from 0 to 100, not %2.", \
+      "يجب أن تكون قيمة %1 نسبة من 0 إلى 100، لا %2.") \
+    X(counterOutOfRangeFormat, "%1 must be a whole number from 0 to 999,999,999, not %2.", \
+      "يجب أن تكون قيمة %1 عددًا صحيحًا من 0 إلى 999,999,999، لا %2.") \
+    X(nameMissingFormat, "%1 is required.", "%1 مطلوب.") \
+    X(nameTooLongFormat, "%1 can have at most 200 characters.", "يجب ألا يتجاوز %1 مئتي حرف.") \
+    /* %1 the field, %2 the document line's name */ \
+    X(fieldOfLineFormat, "%1 of %2", "%1 لـ %2") \
+    /* The fields the value rules name. */ \
+    X(fieldCash, "Cash", "النقد") \
+    X(fieldEPayment, "E-payment", "الدفع الإلكتروني") \
+    X(fieldTax, "Tax", "الضريبة") \
+    X(fieldDiscount, "Discount", "الخصم") \
+    X(fieldTotal, "Total", "الإجمالي") \
+    X(fieldPaid, "Amount paid", "المبلغ المدفوع") \
+    X(fieldQuantity, "Quantity", "الكمية") \
+    X(fieldPrice, "Price", "السعر") \
+    X(fieldTaxPercent, "Tax percent", "نسبة الضريبة") \
+    X(fieldFeeAmount, "Fee amount", "مبلغ الرسم") \
+    X(fieldFeeTax, "Fee tax", "ضريبة الرسم") \
+    X(fieldAmount, "Amount", "المبلغ") \
+    X(fieldDebit, "Debit", "المدين") \
+    X(fieldCredit, "Credit", "الدائن") \
+    X(fieldConversionFactor, "Conversion factor", "عامل التحويل") \
+    X(fieldName, "Name", "الاسم") \
+    X(fieldEnglishName, "English name", "الاسم الإنجليزي") \
+    X(fieldMinSellPrice, "Minimum price", "الحد الأدنى للسعر") \
+    X(fieldPurchasePrice, "Purchase price", "سعر الشراء") \
+    X(fieldStock, "Stock quantity", "كمية المخزون") \
+    X(fieldOpenedStock, "Stock when the form opened", "المخزون عند فتح النموذج") \
+    X(fieldPercent, "Percent", "النسبة") \
+    X(fieldFixedAmount, "Fixed amount", "المبلغ الثابت") \
+    X(fieldCreditLimit, "Credit limit", "حد الائتمان") \
+    X(fieldBalance, "Balance", "الرصيد") \
+    X(fieldGlobalDiscountPercent, "Global discount percent", "نسبة الخصم العام") \
+    X(fieldLaborRate, "Labour rate", "أجر العمالة") \
+    X(fieldMachineRate, "Machine rate", "أجر الآلة") \
+    X(fieldOrderNoCounter, "Order number counter", "عداد رقم الطلب") \
+    X(fieldQuickAmount, "Quick amount", "المبلغ السريع")

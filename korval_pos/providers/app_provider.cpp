@@ -6,6 +6,7 @@
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/scale_device_store.h"
 #include "korval_pos/services/secure_storage.h"
@@ -220,11 +221,16 @@ bool AppProvider::hasAnyRole(const QStringList& roles) const
     return std::any_of(roles.begin(), roles.end(), [&](const QString& r) { return current->roles.contains(r); });
 }
 
-void AppProvider::setInvoiceOptions(const InvoiceOptionsDetails& options)
+Outcome<Done> AppProvider::setInvoiceOptions(const InvoiceOptionsDetails& options)
 {
+    if (const WriteProblems values = RecordValues::invoiceOptions(options); !values.empty()) {
+        logLine(QStringLiteral("[AppProvider] Invoice options refused: ") + values.logText());
+        return values.refusals();
+    }
     settings().setString(kInvoiceOptions, options.toString());
     m_invoiceOptions = options;
     notify();
+    return Done{};
 }
 
 void AppProvider::setIsCategorized(bool on)
@@ -249,12 +255,17 @@ QStringList AppProvider::quicks() const
     return sorted;
 }
 
-void AppProvider::addQuick(const QString& amount)
+Outcome<Done> AppProvider::addQuick(const QString& amount)
 {
-    if (m_quicks.contains(amount)) return;
+    if (const WriteProblems values = RecordValues::quickAmount(amount); !values.empty()) {
+        logLine(QStringLiteral("[AppProvider] Quick amount refused: ") + values.logText());
+        return values.refusals();
+    }
+    if (m_quicks.contains(amount)) return Done{};
     m_quicks.append(amount);
     settings().setString(kQuicks, m_quicks.join(QLatin1Char(',')));
     notify();
+    return Done{};
 }
 
 void AppProvider::removeQuick(const QString& amount)

@@ -5,6 +5,7 @@
 // pending catalogue import, the scale devices and the push of the scale file after
 // scale items change. Every change emits changed(); views redraw on it.
 #include "korval_pos/providers/scale_push.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/device.h"
@@ -93,16 +94,19 @@ public:
     bool hasAnyRole(const QStringList& roles) const;
 
     const InvoiceOptionsDetails& invoiceOptions() const { return m_invoiceOptions; }
-    void setInvoiceOptions(const InvoiceOptionsDetails& options);
+    // Refused, nothing stored, for the value rules' reasons (order number counter,
+    // global discount percent, quick presets).
+    Outcome<Done> setInvoiceOptions(const InvoiceOptionsDetails& options);
 
     bool isCategorized() const { return m_isCategorized; }
     bool isBuyCategorized() const { return m_isBuyCategorized; }
     void setIsCategorized(bool on);
     void setIsBuyCategorized(bool on);
 
-    // Sorted by whole-number value; held in the order added.
+    // Sorted by whole-number value; held in the order added. An amount that is not
+    // one from 0 to 999,999,999.99 is refused and not stored; one already held is kept once.
     QStringList quicks() const;
-    void addQuick(const QString& amount);
+    Outcome<Done> addQuick(const QString& amount);
     void removeQuick(const QString& amount);
 
     // The sell tabs: one list for the app's life, so tabs survive leaving the sell

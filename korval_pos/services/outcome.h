@@ -102,6 +102,16 @@ enum class RefusalCode {
     UnknownPaymentKind,
     // a failure that stopped the checkout before the sale was stored; args: the detail, for the log
     CheckoutFailed,
+    // a number or name a write may not store (services/helpers/value_rules.h); args: the
+    // field's key, the value as given and, for a document line, the line's name
+    AmountOutOfRange,
+    BalanceOutOfRange,
+    QuantityOutOfRange,
+    StockOutOfRange,
+    PercentOutOfRange,
+    CounterOutOfRange,
+    NameMissing,
+    NameTooLong,
 };
 
 struct Refusal {

@@ -1,5 +1,6 @@
 #include "korval_pos/screens/settings/fee_form.h"
 
+#include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/screens/settings/settings_switch.h"
 #include "korval_pos/services/database_service.h"
@@ -223,15 +224,19 @@ void FeeForm::save()
 
     beginSaving();
     std::optional<FeeDefinition> stored;
+    std::optional<Refusal> refused;
     try {
         const FeeDefinition fee = build();
-        stored = fee.id ? m_database.feeDefinitionHelper->updateFee(fee) : m_database.feeDefinitionHelper->createFee(fee);
+        const Outcome<FeeDefinition> saved =
+            fee.id ? m_database.feeDefinitionHelper->updateFee(fee) : m_database.feeDefinitionHelper->createFee(fee);
+        if (saved) stored = *saved;
+        else refused = saved.refusal();
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Error saving data: ") + QString::fromUtf8(e.what()));
     }
     endSaving();
     if (!stored) {
-        showSaveFailed();
+        showSaveFailed(refused ? refusalText(*refused) : QString());
         return;
     }
     closeSaved(idText(stored->id));

@@ -1,6 +1,7 @@
 #include "korval_pos/screens/settings/global_discount_settings.h"
 
 #include "korval_pos/l10n/arabic_digits.h"
+#include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/settings/settings_switch.h"
@@ -237,8 +238,10 @@ void GlobalDiscountSettings::save()
     bool saved = false;
     try {
         DatabaseService& database = m_app.database();
-        database.deviceHelper->saveGlobalDiscount(percent, switches, *database.categoryHelper);
-        saved = true;
+        // The percent was checked above; a refusal still gets the failure message.
+        const Outcome<Device> stored = database.deviceHelper->saveGlobalDiscount(percent, switches, *database.categoryHelper);
+        saved = stored.has_value();
+        if (!saved) logLine(QStringLiteral("[global discount] Refused: ") + refusalText(stored.refusal(), S::english()));
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[global discount] Save failed: ") + QString::fromUtf8(e.what()));
     }

@@ -1,5 +1,6 @@
 #include "korval_pos/screens/settings/invoice_options_page.h"
 
+#include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/data_guard.h"
@@ -134,9 +135,14 @@ void InvoiceOptionsPage::saveCounter(bool announce)
     const QString text = m_counter->text().trimmed();
     InvoiceOptionsDetails options = m_app.invoiceOptions();
     options.orderNoCounter = text.isEmpty() ? 1 : text.toInt();
-    const bool stored = guardData([&] { m_app.setInvoiceOptions(options); });
+    std::optional<Refusal> refused;
+    const bool ran = guardData([&] {
+        if (const Outcome<Done> saved = m_app.setInvoiceOptions(options); !saved) refused = saved.refusal();
+    });
     rebuild();
-    if (stored && announce)
+    if (refused)
+        FloatingMessage::show(this, refusalText(*refused), FloatingMessage::Kind::Error);
+    else if (ran && announce)
         FloatingMessage::show(this, S::of().savedSuccessfully(), FloatingMessage::Kind::Success);
 }
 

@@ -1,11 +1,13 @@
 #include "korval_pos/screens/settings/settings_panels.h"
 
+#include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/data_guard.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/scroll_body.h"
 #include "korval_pos/widgets/users/user_roles.h"
 #include "korval_pos/widgets/theme.h"
@@ -194,7 +196,10 @@ void QuickActionsPanel::askAmount()
     if (!canAdd()) return;
     m_modals.open(new QuickAmountDialog, [this](const QVariant& result) {
         if (!result.isValid()) return;
-        if (const std::optional<QString> amount = quickAmountText(result.toString())) m_app.addQuick(*amount);
+        const std::optional<QString> amount = quickAmountText(result.toString());
+        if (!amount) return;
+        if (const Outcome<Done> added = m_app.addQuick(*amount); !added)
+            FloatingMessage::show(this, refusalText(added.refusal()), FloatingMessage::Kind::Error);
     });
 }
 

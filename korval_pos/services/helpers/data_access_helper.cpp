@@ -150,6 +150,14 @@ void DataAccessHelper::reportValidationError(const QString& table, const QString
     else logLine(QStringLiteral("Validation Error - %1[%2]: %3").arg(table, id, message));
 }
 
+std::optional<Refusals> DataAccessHelper::refusedValues(const QString& table, const QString& recordId,
+                                                        const WriteProblems& problems) const
+{
+    if (problems.empty()) return std::nullopt;
+    reportValidationError(table, recordId, problems.logText());
+    return problems.refusals();
+}
+
 void DataAccessHelper::reportBusinessLogicError(const QString& message) const
 {
     if (DatabaseListener* l = listener()) l->notifyBusinessLogicError(message);

@@ -8,6 +8,7 @@
 // and upload-queue rows commits together or not at all. Listener slots fire inside that
 // transaction; what changes memory (caches, the current device) waits for afterCommit.
 #include "korval_pos/services/helpers/sql_filter.h"
+#include "korval_pos/services/helpers/write_problems.h"
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/utils/json.h"
@@ -132,6 +133,10 @@ protected:
     // "Validation Error - <table>[<id>]: <message>"; an empty id reads "new".
     void reportValidationError(const QString& table, const QString& recordId, const QString& message) const;
     void reportBusinessLogicError(const QString& message) const;
+    // A record's values that break their rules (RecordValues): reported as one
+    // validation error of the table and given back; none when they pass.
+    std::optional<Refusals> refusedValues(const QString& table, const QString& recordId,
+                                          const WriteProblems& problems) const;
 
     // The reads that do not fail: the error is logged after `prefix` and the empty
     // result is returned.

@@ -1,6 +1,7 @@
 #include "korval_pos/services/printing/document_printer.h"
 
 #include "korval_pos/l10n/strings.h"
+#include "korval_pos/services/helpers/value_rules.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/documents/invoice_80.h"
@@ -164,7 +165,8 @@ SellPrintOutcome DocumentPrinter::printSell(const Sell& sale, const PrintSetup& 
             return outcome;
         }
         InvoiceOptionsDetails next = options;
-        next.orderNoCounter = options.orderNoCounter + 1;
+        // Nine digits, as the settings hold it: the last is followed by the first.
+        next.orderNoCounter = options.orderNoCounter >= ValueRules::kMaxCounter ? 1 : options.orderNoCounter + 1;
         outcome.nextOptions = next;
     }
     return outcome;

@@ -1,5 +1,6 @@
 #include "korval_pos/widgets/accounts/account_form.h"
 
+#include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/data_guard.h"
@@ -195,6 +196,7 @@ void AccountForm::save()
     beginSaving();
     AccountHelper& accounts = *m_app.database().accountHelper;
     std::optional<Account> stored;
+    std::optional<Refusal> refused;
     const bool written = guardData([&] {
         const QString address = m_address->toPlainText().trimmed();
         const Account account{
@@ -211,12 +213,14 @@ void AccountForm::save()
             .parentNo = m_parent.accountNo,
             .address = address.isEmpty() ? std::nullopt : std::optional<QString>(address),
         };
-        stored = accounts.createAccount(account);
+        const Outcome<Account> saved = accounts.createAccount(account);
+        if (saved) stored = *saved;
+        else refused = saved.refusal();
     });
     endSaving();
     if (isClosing()) return;
-    if (!written) {
-        showSaveFailed();
+    if (!written || refused) {
+        showSaveFailed(refused ? refusalText(*refused) : QString());
         return;
     }
     if (!stored) return;

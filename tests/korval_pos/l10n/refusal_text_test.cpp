@@ -34,5 +34,49 @@ TEST(RefusalTextTest, ValuesHoldingMarkersAreShownAsTyped)
     }
 }
 
+TEST(RefusalTextTest, AValueRuleNamesItsFieldAndLineAndShowsTheValueInBothLanguages)
+{
+    const QString longName(100000, QLatin1Char('x'));
+    struct Case {
+        Refusal refusal;
+        QString english, arabic;
+    };
+    const Case cases[] = {
+        {{RefusalCode::AmountOutOfRange, {"price", "inf", "Tea"}},
+         "Price of Tea must be an amount from 0 to 999,999,999.99, not inf.",
+         "يجب أن تكون قيمة " + isolated(("السعر لـ " + isolated("Tea")).toUtf8().constData()) +
+             " مبلغًا من 0 إلى 999,999,999.99، لا " + isolated("inf") + "."},
+        {{RefusalCode::BalanceOutOfRange, {"balance", "-1000000000000"}},
+         "Balance must be an amount of at most 999,999,999.99 either way, not -1000000000000.",
+         "يجب ألا تتجاوز قيمة " + isolated("الرصيد") + " مبلغ 999,999,999.99 موجبًا كان أو سالبًا، لا " +
+             isolated("-1000000000000") + "."},
+        {{RefusalCode::QuantityOutOfRange, {"conversionFactor", "-12", "حبة"}},
+         "Conversion factor of حبة must be more than 0 and at most 1,000,000, not -12.",
+         "يجب أن تكون قيمة " + isolated(("عامل التحويل لـ " + isolated("حبة")).toUtf8().constData()) +
+             " أكبر من 0 ولا تتجاوز 1,000,000، لا " + isolated("-12") + "."},
+        {{RefusalCode::StockOutOfRange, {"stock", "nan"}}, "Stock quantity must be at most 1,000,000 either way, not nan.",
+         "يجب ألا تتجاوز قيمة " + isolated("كمية المخزون") + " عدد 1,000,000 موجبًا كان أو سالبًا، لا " + isolated("nan") + "."},
+        {{RefusalCode::PercentOutOfRange, {"taxPercent", "150"}}, "Tax percent must be a percentage from 0 to 100, not 150.",
+         "يجب أن تكون قيمة " + isolated("نسبة الضريبة") + " نسبة من 0 إلى 100، لا " + isolated("150") + "."},
+        {{RefusalCode::CounterOutOfRange, {"orderNoCounter", "-1"}},
+         "Order number counter must be a whole number from 0 to 999,999,999, not -1.",
+         "يجب أن تكون قيمة " + isolated("عداد رقم الطلب") + " عددًا صحيحًا من 0 إلى 999,999,999، لا " + isolated("-1") + "."},
+        {{RefusalCode::NameMissing, {"englishName", " "}}, "English name is required.",
+         isolated("الاسم الإنجليزي") + " مطلوب."},
+        // The name itself is not repeated back.
+        {{RefusalCode::NameTooLong, {"name", longName}}, "Name can have at most 200 characters.",
+         "يجب ألا يتجاوز " + isolated("الاسم") + " مئتي حرف."},
+        // A field without a word of its own is named by its key.
+        {{RefusalCode::AmountOutOfRange, {"surcharge", "-1"}}, "surcharge must be an amount from 0 to 999,999,999.99, not -1.",
+         "يجب أن تكون قيمة " + isolated("surcharge") + " مبلغًا من 0 إلى 999,999,999.99، لا " + isolated("-1") + "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english.toStdString());
+        EXPECT_EQ(refusalText(c.refusal, S::english()), c.english);
+        EXPECT_EQ(refusalText(c.refusal, S::arabic()), c.arabic);
+        EXPECT_EQ(refusalCard(c.refusal, S::english()).title, QStringLiteral("Not saved"));
+    }
+}
+
 }  // namespace
 }  // namespace korval::test

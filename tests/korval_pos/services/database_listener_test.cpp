@@ -161,7 +161,7 @@ TEST_F(ListenerWiringTest, ASavedDeviceBecomesTheCurrentOneOnlyWhenItCommits)
     EXPECT_EQ(service().device->shopName, QStringLiteral("متجر"));
     EXPECT_EQ(service().deviceHelper->getDevice()->shopName, QStringLiteral("متجر"));
 
-    const auto saved = service().deviceHelper->updateDevice(changed);
+    const std::optional<Device> saved = service().deviceHelper->updateDevice(changed);
     ASSERT_TRUE(saved);
     EXPECT_EQ(service().device, saved);
     EXPECT_EQ(saved->syncStatus, 0);

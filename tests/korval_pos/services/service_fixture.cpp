@@ -2,7 +2,21 @@
 
 #include <sqlite3.h>
 
+#include <QCryptographicHash>
+
 #include <ostream>
+
+namespace korval {
+
+void PrintTo(const Refusal& refusal, std::ostream* os)
+{
+    *os << "{code " << static_cast<int>(refusal.code);
+    for (const QString& arg : refusal.args)
+        *os << ", \"" << arg.left(40).toStdString() << (arg.size() > 40 ? "…" : "") << "\"";
+    *os << "}";
+}
+
+}  // namespace korval
 
 namespace korval::test {
 
@@ -48,6 +62,29 @@ std::vector<QueuedRow> queuedRows(SqliteDatabase& db)
 void PrintTo(const QueuedRow& row, std::ostream* os)
 {
     *os << "{" << ss(row.tableName) << ", " << ss(row.recordId) << ", " << ss(row.operation) << "}";
+}
+
+void PrintTo(const TableDigest& digest, std::ostream* os)
+{
+    *os << digest.rows << " rows, " << digest.sha256.toHex().left(12).toStdString();
+}
+
+std::map<QString, TableDigest> digestTables(SqliteDatabase& db)
+{
+    std::map<QString, TableDigest> out;
+    for (const Json& t : db.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' "
+                                                 "AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
+        const QString name = qs(t["name"].get<std::string>());
+        const bool rowid = !(t["sql"].is_string() && qs(t["sql"].get<std::string>()).contains(QLatin1String("WITHOUT ROWID")));
+        QStringList rows;
+        const QString sql = QStringLiteral("SELECT * FROM \"%1\"").arg(name) + (rowid ? QStringLiteral(" ORDER BY rowid") : QString());
+        for (const Json& row : db.query(sql)) rows.append(qs(dumpJson(row)));
+        if (!rowid) rows.sort();
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (const QString& row : rows) hash.addData((row + QLatin1Char('\n')).toUtf8());
+        out[name] = TableDigest{.rows = static_cast<long long>(rows.size()), .sha256 = hash.result()};
+    }
+    return out;
 }
 
 StatementCounter::StatementCounter(SqliteDatabase& db) : m_db(db)

@@ -5,6 +5,7 @@
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/listeners/database_listener.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_shared/models/user.h"
@@ -14,8 +15,15 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <vector>
+
+namespace korval {
+// Failures show a refusal's code and its values (long ones cut). Declared here, beside
+// every store test, so that each test program prints refusals the same way.
+void PrintTo(const Refusal& refusal, std::ostream* os);
+}  // namespace korval
 
 namespace korval::test {
 
@@ -45,6 +53,17 @@ inline Json asDocument(Json row)
 
 std::vector<QueuedRow> queuedRows(SqliteDatabase& db);
 void PrintTo(const QueuedRow& row, std::ostream* os);
+
+// One table's rows: how many, and a SHA-256 of them all in order (by rowid; rows of a
+// table without one in the order of their text).
+struct TableDigest {
+    long long rows = 0;
+    QByteArray sha256;
+    friend bool operator==(const TableDigest&, const TableDigest&) = default;
+};
+void PrintTo(const TableDigest& digest, std::ostream* os);
+// Every table of the database by name: what a refused write must leave as it was.
+std::map<QString, TableDigest> digestTables(SqliteDatabase& db);
 
 // Counts the statements the connection runs whose SQL contains a text.
 class StatementCounter {

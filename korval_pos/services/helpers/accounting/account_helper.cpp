@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/utils/extensions.h"
 
@@ -10,6 +11,12 @@ namespace korval {
 
 namespace {
 const QString kTable = QStringLiteral("accounts");
+
+Account withTrimmedName(Account account)
+{
+    account.name = account.name.trimmed();
+    return account;
+}
 }  // namespace
 
 AccountHelper::AccountHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger)
@@ -50,26 +57,30 @@ std::optional<Account> AccountHelper::findAccount(const QString& id) const
     return Account::fromMap(*row);
 }
 
-std::optional<Account> AccountHelper::createAccount(const Account& account)
+Outcome<Account> AccountHelper::createAccount(const Account& account)
 {
-    Json row = account.toMap();
+    if (auto refused = refusedValues(kTable, idText(account.id), RecordValues::account(account))) return *refused;
+    Json row = withTrimmedName(account).toMap();
     stampWrite(row);
     SqliteDatabase::Transaction tx(database());
     auto stored = insertAndReread<Account>(kTable, row, &DatabaseListener::onAccountCreated);
-    if (stored) reloadAfterCommit();
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
+    reloadAfterCommit();
     tx.commit();
-    return stored;
+    return *stored;
 }
 
-std::optional<Account> AccountHelper::updateAccount(const Account& account)
+Outcome<Account> AccountHelper::updateAccount(const Account& account)
 {
-    Json row = account.toMap();
+    if (auto refused = refusedValues(kTable, idText(account.id), RecordValues::account(account))) return *refused;
+    Json row = withTrimmedName(account).toMap();
     stampWrite(row);
     SqliteDatabase::Transaction tx(database());
     auto stored = updateAndReread<Account>(kTable, row, &DatabaseListener::onAccountUpdated);
-    if (stored) m_ledger.replaceAfterCommit(*stored);
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
+    m_ledger.replaceAfterCommit(*stored);
     tx.commit();
-    return stored;
+    return *stored;
 }
 
 int AccountHelper::deleteAccount(const Account& account)
@@ -164,27 +175,30 @@ std::vector<Employee> AccountHelper::findEmployees(const Filter& filter, int off
     });
 }
 
-std::optional<Account> AccountHelper::writeAccount(const Account& account)
+Outcome<Account> AccountHelper::writeAccount(const Account& account)
 {
     return idText(account.id).isEmpty() ? createAccount(account) : updateAccount(account);
 }
 
-std::optional<Employee> AccountHelper::saveEmployee(const Employee& employee)
+Outcome<Employee> AccountHelper::saveEmployee(const Employee& employee)
 {
     SqliteDatabase::Transaction tx(database());
     Employee saved;
-    auto own = writeAccount(employee.account);
-    if (!own) return std::nullopt;
+    Outcome<Account> own = writeAccount(employee.account);
+    if (!own) return own.refusals();
     saved.account = *own;
-    const auto writeRelated = [&](const std::optional<Account>& given, std::optional<Account>& out) {
-        if (!given) return true;
+    const auto writeRelated = [&](const std::optional<Account>& given,
+                                  std::optional<Account>& out) -> std::optional<Refusals> {
+        if (!given) return std::nullopt;
         Account related = *given;
         related.relatedTo = own->id;
-        out = writeAccount(related);
-        return out.has_value();
+        Outcome<Account> written = writeAccount(related);
+        if (!written) return written.refusals();
+        out = *written;
+        return std::nullopt;
     };
-    if (!writeRelated(employee.advanceAccount, saved.advanceAccount)) return std::nullopt;
-    if (!writeRelated(employee.pettyExpenseAccount, saved.pettyExpenseAccount)) return std::nullopt;
+    if (auto refused = writeRelated(employee.advanceAccount, saved.advanceAccount)) return *refused;
+    if (auto refused = writeRelated(employee.pettyExpenseAccount, saved.pettyExpenseAccount)) return *refused;
     tx.commit();
     return saved;
 }

@@ -3,6 +3,7 @@
 // suppliers and employees are accounts too. Keeps the ledger's cached accounts in step
 // with the table; the cache changes only after the write has committed.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/employee.h"
 
@@ -44,15 +45,17 @@ public:
     // ones included, plus one, moved on past numbers the cache already holds.
     QString nextChildAccountNo(const QString& parentNo) const;
 
-    // Stores the account ("syncStatus" 0, "lastModified" now) and returns it as re-read,
-    // announced through onAccountCreated. A used account number or id throws the
-    // database's constraint error and stores nothing. After the commit the whole cache
-    // is reloaded.
-    std::optional<Account> createAccount(const Account& account);
+    // Stores the account ("syncStatus" 0, "lastModified" now, its name trimmed) and
+    // returns it as re-read, announced through onAccountCreated. Refused, nothing
+    // stored, for the value rules' reasons (name, credit limit, balance). A used account
+    // number or id throws the database's constraint error and stores nothing. After the
+    // commit the whole cache is reloaded.
+    Outcome<Account> createAccount(const Account& account);
     // Rewrites the whole row selected by the account's id and returns it as re-read,
-    // announced through onAccountUpdated; none when no row has that id. After the
-    // commit the cached account with that id (if any) becomes the re-read one.
-    std::optional<Account> updateAccount(const Account& account);
+    // announced through onAccountUpdated; refused as createAccount, RecordMissing when
+    // no row has that id. After the commit the cached account with that id (if any)
+    // becomes the re-read one.
+    Outcome<Account> updateAccount(const Account& account);
     // Removes the account for good; not queued for upload. Refused (reported as a
     // validation error, 0 returned, nothing changed) while the stored account has a
     // balance, child accounts, journal lines or vouchers. Rows removed.
@@ -72,9 +75,10 @@ public:
                                         const std::optional<SqlText>& orderBy = std::nullopt) const;
     // Writes the employee's three accounts in one transaction: each one with an id is
     // updated, each one without is created; the two related accounts get relatedTo =
-    // the stored own account's id. All or nothing: none (and nothing stored) when an
-    // update finds no row; database errors throw.
-    std::optional<Employee> saveEmployee(const Employee& employee);
+    // the stored own account's id. All or nothing: the first account's refusal (and
+    // nothing stored) when one is refused or an update finds no row; database errors
+    // throw.
+    Outcome<Employee> saveEmployee(const Employee& employee);
 
     // Cloud changes, queued for nothing. An existing account takes the cloud's fields
     // but keeps its own balance and archived flag; the cache is reloaded after.
@@ -86,7 +90,7 @@ public:
     static constexpr int kRelatedAccountsRead = 10;
 
 private:
-    std::optional<Account> writeAccount(const Account& account);
+    Outcome<Account> writeAccount(const Account& account);
     void reloadAfterCommit();
 
     Ledger& m_ledger;

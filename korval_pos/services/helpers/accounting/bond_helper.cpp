@@ -3,6 +3,7 @@
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/server_apply.h"
 
 namespace korval {
@@ -20,6 +21,7 @@ Outcome<Bond> BondHelper::createBond(const User& actor, const Bond& bond)
 {
     static const QStringList rights{QStringLiteral("bonds"), QStringLiteral("catch_receipt"), QStringLiteral("receipt")};
     if (auto refused = missingRole(actor, rights)) return *refused;
+    if (auto refused = refusedValues(kTable, idText(bond.id), RecordValues::voucher(bond))) return *refused;
     if (auto stored = writeVoucher(bond)) return *stored;
     return Refusal{RefusalCode::RecordMissing};
 }

@@ -3,6 +3,7 @@
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/utils/bson_id.h"
@@ -72,6 +73,7 @@ Outcome<JournalEntry> JournalEntryHelper::createJournalEntry(const User& actor, 
         reportBusinessLogicError(refusal);
         return Refusal{RefusalCode::DocumentNotPosted, {refusal}};
     }
+    if (auto refused = refusedValues(kEntries, idText(entry.id), RecordValues::journalEntry(entry))) return *refused;
     const QString entryId = entry.id ? *entry.id : BsonId::generate();
     SqliteDatabase::Transaction tx(database());
     insertEntry(entry, entryId);
@@ -128,6 +130,7 @@ Outcome<JournalEntry> JournalEntryHelper::updateJournalEntry(const User& actor, 
         reportBusinessLogicError(QStringLiteral("JournalEntry is unbalanced or has fewer than 2 lines"));
         return Refusal{RefusalCode::DocumentNotPosted, {refusal}};
     }
+    if (auto refused = refusedValues(kEntries, entryId, RecordValues::journalEntry(entry))) return *refused;
     postLines(original->lines, true);
     Json row = entry.toMap();
     stampWrite(row);

@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/catalogue/unit_helper.h"
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
+#include "korval_pos/services/helpers/record_values.h"
 
 #include <QSet>
 
@@ -51,21 +52,22 @@ QString ItemCatalogueWriter::newBarcode() const
     return generateBarcode([&items](const QString& code) { return items.serialNoExists(code); });
 }
 
-std::optional<Refusal> ItemCatalogueWriter::refusal(const User& actor, const ItemSave& request) const
+std::optional<Refusals> ItemCatalogueWriter::refusal(const User& actor, const ItemSave& request) const
 {
-    if (auto missing = missingRole(actor, kCatalogueRights)) return missing;
+    if (auto missing = missingRole(actor, kCatalogueRights)) return Refusals{*missing};
+    if (const WriteProblems values = RecordValues::itemSave(request); !values.empty()) return values.refusals();
     const ItemHelper& items = *m_database.itemHelper;
     const QString itemId = idText(request.item.id);
-    if (!itemId.isEmpty() && !items.findItemById(itemId)) return Refusal{RefusalCode::RecordMissing};
+    if (!itemId.isEmpty() && !items.findItemById(itemId)) return Refusals{{RefusalCode::RecordMissing}};
     const QString name = request.item.name.trimmed();
-    if (items.itemExists(name, itemId)) return Refusal{RefusalCode::ItemNameTaken, {name}};
+    if (items.itemExists(name, itemId)) return Refusals{{RefusalCode::ItemNameTaken, {name}}};
     QSet<QString> onForm;
     for (const ItemUnit& unit : request.units) {
         const QString code = unit.serialNo.trimmed();
         if (code.isEmpty()) continue;  // several units may have no barcode
         const bool clash = onForm.contains(code) ||
                            !items.findItemUnits(Filter{"serialNo = ? AND item != ?", {jText(code), jText(itemId)}}).empty();
-        if (clash) return Refusal{RefusalCode::SerialNumberTaken, {code}};
+        if (clash) return Refusals{{RefusalCode::SerialNumberTaken, {code}}};
         onForm.insert(code);
     }
     return std::nullopt;

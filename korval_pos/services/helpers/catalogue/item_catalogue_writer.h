@@ -51,7 +51,8 @@ public:
 
     explicit ItemCatalogueWriter(DatabaseService& database);
 
-    // The stored item with its units. Refusals: MissingRole, RecordMissing (the edited
+    // The stored item with its units. Refusals: MissingRole, the value rules' reasons
+    // (names, tax, unit factors and prices, stock figures), RecordMissing (the edited
     // item is gone), ItemNameTaken, SerialNumberTaken {code}; each writes nothing. A
     // failure on the way throws and writes nothing either.
     Outcome<Item> save(const User& actor, const ItemSave& request);
@@ -63,7 +64,7 @@ public:
     QString newBarcode() const;
 
 private:
-    std::optional<Refusal> refusal(const User& actor, const ItemSave& request) const;
+    std::optional<Refusals> refusal(const User& actor, const ItemSave& request) const;
     void recordStockChange(const User& actor, const Item& stored, const ItemSave& request);
 
     DatabaseService& m_database;

@@ -3,6 +3,7 @@
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/list_query_sql.h"
+#include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/utils/log.h"
 
@@ -435,7 +436,10 @@ Outcome<Item> ItemHelper::saveServiceOrAddOn(const User& actor, const Item& give
     const bool service = given.type == QLatin1String("service");
     if (!service && given.type != QLatin1String("add"))
         throw std::invalid_argument("only services and add-ons are saved here");
-    const Item item = withoutEmptyId(given);
+    if (auto refused = refusedValues(kItems, idText(given.id), RecordValues::serviceOrAddOn(given))) return *refused;
+    Item item = withoutEmptyId(given);
+    item.name = item.name.trimmed();
+    if (item.nameEn) item.nameEn = item.nameEn->trimmed();
     SqliteDatabase::Transaction tx(database());
     if (itemExists(item.name, idText(item.id))) {
         reportValidationError(kItems, idText(item.id), QStringLiteral("Item name already exists"));

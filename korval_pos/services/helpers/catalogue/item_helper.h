@@ -133,9 +133,10 @@ public:
     // Writes a service or an add-on ("service" or "add", which must be the item's type)
     // as its form shows it: names, picture, category, and the tax (service) or the price
     // (add-on). A new one gets no units, stock 0 and the usual defaults; a stored one
-    // keeps every other column (order index, thresholds, flags, stock). Refused:
-    // MissingRole ("inventoryManage"); ItemNameTaken when any other item has the Arabic
-    // name; RecordMissing when the edited row is gone or is not of that type.
+    // keeps every other column (order index, thresholds, flags, stock). Names are stored
+    // trimmed. Refused: MissingRole ("inventoryManage"); the value rules' reasons (names,
+    // the service's tax, the add-on's price); ItemNameTaken when any other item has the
+    // Arabic name; RecordMissing when the edited row is gone or is not of that type.
     Outcome<Item> saveServiceOrAddOn(const User& actor, const Item& item);
 
 private:

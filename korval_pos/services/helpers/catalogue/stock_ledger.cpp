@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/services/helpers/record_values.h"
 #include "korval_shared/utils/value_readers.h"
 
 #include <QHash>
@@ -126,6 +127,11 @@ std::vector<Outcome<StockMovement>> StockLedger::moveStocks(const std::vector<Mo
             const QStringList all = m_movements.validateStockMovement(primary);
             m_movements.reportRefusal(primary, all);
             out.emplace_back(Refusal{RefusalCode::StockMovementInvalid, all});
+            continue;
+        }
+        if (auto refused = refusedValues(QStringLiteral("stock_movements"), idText(primary.id),
+                                         RecordValues::movement(move.movement, move.unitFactor))) {
+            out.emplace_back(std::move(*refused));
             continue;
         }
         const double change = primary.type == QLatin1String("IN") ? primary.quantity : -primary.quantity;

@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 
 #include "korval_pos/services/helpers/list_query_sql.h"
+#include "korval_pos/services/helpers/record_values.h"
 #include "korval_shared/utils/value_readers.h"
 
 #include <cmath>
@@ -20,8 +21,8 @@ QStringList StockMovementHelper::validateStockMovement(const StockMovement& move
 {
     QStringList errors;
     if (movement.itemUnit.isEmpty()) errors.append(QStringLiteral("Item unit is required"));
-    // A quantity that is not a number is not refused here; SQLite stores it as NULL,
-    // which the column's NOT NULL turns into an error for the caller.
+    // A quantity that is not a number passes here; the value rules refuse it before
+    // anything is written.
     if (movement.quantity <= 0) errors.append(QStringLiteral("Quantity must be greater than zero"));
     if (movement.type != QLatin1String("IN") && movement.type != QLatin1String("OUT"))
         errors.append(QStringLiteral("Movement type must be IN or OUT"));
@@ -44,6 +45,7 @@ std::optional<StockMovement> StockMovementHelper::createStockMovement(const Stoc
         reportRefusal(movement, errors);
         return std::nullopt;
     }
+    if (refusedValues(kTable, idText(movement.id), RecordValues::movement(movement, 1))) return std::nullopt;
     Json row = movement.toMap();
     stampWrite(row);
     return insertAndReread<StockMovement>(kTable, row, &DatabaseListener::onStockMovementCreated);

@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/devices/device_helper.h"
 
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/record_values.h"
 #include "korval_shared/models/device.h"
 
 #include <stdexcept>
@@ -27,6 +28,8 @@ std::optional<Device> DeviceHelper::createDevice(const Device& device)
         reportValidationError(kTable, idText(device.id), QStringLiteral("Device already exists. Use update instead."));
         return std::nullopt;
     }
+    // The cloud's record of the shop passes the rules the settings are saved by.
+    if (refusedValues(kTable, idText(device.id), RecordValues::device(device))) return std::nullopt;
     Json row = device.toMap();
     stampWrite(row, 1);
     database().insert(kTable, row);
@@ -35,11 +38,14 @@ std::optional<Device> DeviceHelper::createDevice(const Device& device)
     return stored;
 }
 
-std::optional<Device> DeviceHelper::updateDevice(const Device& device)
+Outcome<Device> DeviceHelper::updateDevice(const Device& device)
 {
+    if (auto refused = refusedValues(kTable, idText(device.id), RecordValues::device(device))) return *refused;
     Json row = device.toMap();
     stampWrite(row, 0);
-    return updateAndReread<Device>(kTable, row, &DatabaseListener::onDeviceUpdated);
+    std::optional<Device> stored = updateAndReread<Device>(kTable, row, &DatabaseListener::onDeviceUpdated);
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
+    return *stored;
 }
 
 std::optional<Device> DeviceHelper::saveCounters(const Device& device)
@@ -66,15 +72,16 @@ bool DeviceHelper::setCostAccountingEnabled(bool enabled)
     return saved;
 }
 
-Device DeviceHelper::saveGlobalDiscount(double percent, const std::vector<std::pair<QString, bool>>& switches,
-                                       CategoryHelper& categories)
+Outcome<Device> DeviceHelper::saveGlobalDiscount(double percent,
+                                                const std::vector<std::pair<QString, bool>>& switches,
+                                                CategoryHelper& categories)
 {
     SqliteDatabase::Transaction tx(database());
     std::optional<Device> device = getDevice();
     if (!device) throw std::runtime_error("there is no device record to hold the global discount");
     device->globalDiscountPerc = percent;
-    std::optional<Device> stored = updateDevice(*device);
-    if (!stored) throw std::runtime_error("the device record was not stored");
+    Outcome<Device> stored = updateDevice(*device);
+    if (!stored) return stored;
     for (const auto& [id, enabled] : switches) {
         // Read now, so that a change made meanwhile elsewhere is kept.
         std::optional<Category> category = categories.findCategory(id);

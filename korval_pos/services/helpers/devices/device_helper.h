@@ -1,6 +1,8 @@
 #pragma once
 // The single row of table "device": the shop and installation record.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
+#include "korval_shared/models/device.h"
 
 #include <QString>
 
@@ -20,11 +22,13 @@ public:
     // The first row of "device", or none while the table is empty.
     std::optional<Device> getDevice() const;
     // Stores the record while the table is empty ("syncStatus" 1: it came from the
-    // cloud) and returns it as re-read; reports and returns none when a record exists.
+    // cloud) and returns it as re-read; reports and returns none when a record exists
+    // or its settings break the value rules.
     std::optional<Device> createDevice(const Device& device);
     // Saves the whole record ("syncStatus" 0) and returns it as re-read, announcing it
-    // through onDeviceUpdated; none when no row has its id.
-    std::optional<Device> updateDevice(const Device& device);
+    // through onDeviceUpdated. Refused, nothing written: the value rules' reasons (tax
+    // and global discount percents, cost rates); RecordMissing when no row has its id.
+    Outcome<Device> updateDevice(const Device& device);
     // Saves only the four document counters of the record ("syncStatus" 0) and returns
     // the stored record, announcing it through onDeviceUpdated; none when no row has
     // its id. The document counters' one write.
@@ -33,10 +37,11 @@ public:
     bool setCostAccountingEnabled(bool enabled);
     // The shop-wide discount: the percent on the record and, for each category id, its
     // switch (each category written whole and queued as an update), all in one
-    // transaction: everything or nothing. Returns the stored record; throws when there
-    // is no record, a category is gone or a write fails.
-    Device saveGlobalDiscount(double percent, const std::vector<std::pair<QString, bool>>& switches,
-                              CategoryHelper& categories);
+    // transaction: everything or nothing. Returns the stored record, or the record's
+    // refusal (a percent outside 0 to 100); throws when there is no record, a category
+    // is gone or a write fails.
+    Outcome<Device> saveGlobalDiscount(double percent, const std::vector<std::pair<QString, bool>>& switches,
+                                       CategoryHelper& categories);
 };
 
 }  // namespace korval

@@ -8,6 +8,7 @@
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/list_query_sql.h"
+#include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/item.h"
@@ -283,6 +284,7 @@ Outcome<Buy> PurchaseHelper::createPurchase(const User& actor, const Buy& given)
     if (auto refused = missingRole(actor, {QStringLiteral("buy")})) return *refused;
     const Buy buy = inCents(given);
     WriteProblems errors = validatePurchase(buy);
+    if (errors.empty()) errors = RecordValues::purchase(buy);
     std::vector<double> factors;
     std::vector<Voucher> vouchers;
     if (errors.empty()) factors = lineFactors(buy.items, errors);
@@ -456,6 +458,7 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, bool full, const Buy
                               .type = QStringLiteral("purchase_return")};
     }
 
+    if (errors.empty() && !full) errors = RecordValues::purchaseLines(lines);
     if (!errors.empty()) {
         reportValidationError(kPurchases, QString(), errors.logText());
         return errors.refusals();

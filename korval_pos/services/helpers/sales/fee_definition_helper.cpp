@@ -1,12 +1,20 @@
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 
+#include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/server_apply.h"
 
 namespace korval {
 
 namespace {
 const QString kTable = QStringLiteral("fee_definitions");
+
+FeeDefinition trimmedNames(FeeDefinition fee)
+{
+    fee.name = fee.name.trimmed();
+    if (fee.nameEn) fee.nameEn = fee.nameEn->trimmed();
+    return fee;
 }
+}  // namespace
 
 FeeDefinitionHelper::FeeDefinitionHelper(SqliteDatabase& database, DatabaseListener* listener)
     : DataAccessHelper(database, listener)
@@ -28,27 +36,31 @@ std::optional<FeeDefinition> FeeDefinitionHelper::findFee(const QString& id) con
     return FeeDefinition::fromMap(*row);
 }
 
-std::optional<FeeDefinition> FeeDefinitionHelper::createFee(const FeeDefinition& fee)
+Outcome<FeeDefinition> FeeDefinitionHelper::createFee(const FeeDefinition& fee)
 {
-    Json row = fee.toMap();
+    if (auto refused = refusedValues(kTable, idText(fee.id), RecordValues::fee(fee))) return *refused;
+    Json row = trimmedNames(fee).toMap();
     stampWrite(row);
     SqliteDatabase::Transaction tx(database());
     auto stored = insertAndReread<FeeDefinition>(kTable, row);
-    if (stored) announce();
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
+    announce();
     tx.commit();
-    return stored;
+    return *stored;
 }
 
-std::optional<FeeDefinition> FeeDefinitionHelper::updateFee(const FeeDefinition& fee)
+Outcome<FeeDefinition> FeeDefinitionHelper::updateFee(const FeeDefinition& fee)
 {
-    if (!fee.id || fee.id->isEmpty()) return std::nullopt;
-    Json row = fee.toMap();
+    if (!fee.id || fee.id->isEmpty()) return Refusal{RefusalCode::RecordMissing};
+    if (auto refused = refusedValues(kTable, *fee.id, RecordValues::fee(fee))) return *refused;
+    Json row = trimmedNames(fee).toMap();
     stampWrite(row);
     SqliteDatabase::Transaction tx(database());
     auto stored = updateAndReread<FeeDefinition>(kTable, row);
-    if (stored) announce();
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
+    announce();
     tx.commit();
-    return stored;
+    return *stored;
 }
 
 int FeeDefinitionHelper::deleteFee(const QString& id)

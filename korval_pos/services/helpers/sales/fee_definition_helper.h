@@ -3,6 +3,7 @@
 // Local writes are never queued for the cloud (the cloud's own changes come in
 // through its appliers); screens hear of them through the UI topic "fee_definitions".
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/models/fee_definition.h"
 
 #include <optional>
@@ -19,11 +20,13 @@ public:
     // Number of active fees.
     int countFees() const;
     std::optional<FeeDefinition> findFee(const QString& id) const;
-    // Stamped ("syncStatus" 0, "lastModified" now), stored and re-read. A database
-    // error (an id already taken) reaches the caller.
-    std::optional<FeeDefinition> createFee(const FeeDefinition& fee);
-    // None, and nothing written, for a fee without an id or one that is not stored.
-    std::optional<FeeDefinition> updateFee(const FeeDefinition& fee);
+    // Stamped ("syncStatus" 0, "lastModified" now), names trimmed, stored and re-read.
+    // Refused, nothing written, for the value rules' reasons (names, percent, fixed
+    // amount). A database error (an id already taken) reaches the caller.
+    Outcome<FeeDefinition> createFee(const FeeDefinition& fee);
+    // As createFee; RecordMissing, nothing written, for a fee without an id or one that
+    // is not stored.
+    Outcome<FeeDefinition> updateFee(const FeeDefinition& fee);
     // Rows removed.
     int deleteFee(const QString& id);
 

@@ -3,6 +3,7 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/utils/extensions.h"
 
@@ -295,6 +296,7 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, 
             errors = kind == DocumentKind::CreditNote ? validateCreditNote(*source, givenLines)
                                                       : validateDebitNote(*source, givenLines);
         }
+        if (errors.empty()) errors = RecordValues::correctionLines(givenLines, isReturn);
         if (!errors.empty()) {
             reportValidationError(kSales, QString(), errors.logText());
             return errors.refusals();

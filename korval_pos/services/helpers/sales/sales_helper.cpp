@@ -7,6 +7,9 @@
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/list_query_sql.h"
+#include "korval_pos/services/helpers/record_values.h"
+#include "korval_shared/documents/document_totals.h"
+#include "korval_shared/models/sell_item_list.h"
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/extensions.h"
@@ -278,6 +281,7 @@ Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& sale, const
 {
     if (auto refused = missingRole(actor, {QStringLiteral("sell")})) return *refused;
     if (Refusals problems = validateSale(sale); !problems.empty()) return problems;
+    if (auto refused = refusedValues(kSales, idText(sale.id), RecordValues::sale(sale))) return *refused;
 
     try {
         // The stock is checked in the sale's transaction: nothing can come between the

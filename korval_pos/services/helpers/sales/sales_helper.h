@@ -145,9 +145,11 @@ public:
 
     // --- open table orders ------------------------------------------------------------
     // Saves the order (status "open", "syncStatus" -2, no number) with exactly the given
-    // lines and fees; none without a table. Read back, open orders carry their fees. Refused (none, nothing written) when the id names a
-    // sale that is not open, or when the table already has another open order.
-    std::optional<Sell> upsertOpenSale(const Sell& order);
+    // lines and fees. Read back, open orders carry their fees. Refused, nothing written:
+    // RecordMissing without a table or when the id names a sale that is not open;
+    // TableHasOpenOrder when the table already has another open order; the value
+    // rules' reasons for its figures, as a sale's.
+    Outcome<Sell> upsertOpenSale(const Sell& order);
     std::optional<Sell> findOpenSaleForTable(const QString& tableId) const;
     std::vector<Sell> findOpenSales() const;
     // Removes the open order with its lines and fees; a sale that is not open is left alone (0).

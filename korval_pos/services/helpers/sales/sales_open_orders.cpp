@@ -2,6 +2,7 @@
 // They take no number, move no stock, post nothing and are never uploaded.
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 
+#include "korval_pos/services/helpers/record_values.h"
 #include "korval_shared/utils/value_readers.h"
 
 namespace korval {
@@ -30,9 +31,10 @@ bool tableTaken(SqliteDatabase& db, const QString& tableId, const QString& id)
 }
 }  // namespace
 
-std::optional<Sell> SalesHelper::upsertOpenSale(const Sell& order)
+Outcome<Sell> SalesHelper::upsertOpenSale(const Sell& order)
 {
-    if (!order.tableId || order.tableId->isEmpty()) return std::nullopt;
+    if (!order.tableId || order.tableId->isEmpty()) return Refusal{RefusalCode::RecordMissing};
+    if (auto refused = refusedValues(kSales, idText(order.id), RecordValues::sale(order))) return *refused;
     Json row = order.toMap();
     row["status"] = ss(kOpen);
     stampWrite(row, -2);
@@ -44,11 +46,11 @@ std::optional<Sell> SalesHelper::upsertOpenSale(const Sell& order)
     const std::optional<QString> existing = statusOf(database(), id);
     if (existing && *existing != kOpen) {
         reportValidationError(kSales, id, QStringLiteral("Only an open table order can be saved here"));
-        return std::nullopt;
+        return Refusal{RefusalCode::RecordMissing};
     }
     if (tableTaken(database(), *order.tableId, id)) {
         reportValidationError(kSales, id, QStringLiteral("The table already has an open order"));
-        return std::nullopt;
+        return Refusal{RefusalCode::TableHasOpenOrder};
     }
     if (existing)
         database().update(kSales, row, QStringLiteral("id = ?"), {jText(id)});
@@ -63,9 +65,10 @@ std::optional<Sell> SalesHelper::upsertOpenSale(const Sell& order)
         database().insert(kFees, fee.toMap(id));
     }
     std::optional<Sell> stored = findSale(id);
-    if (stored) stored->fees = findOpenSaleFees(id);
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
+    stored->fees = findOpenSaleFees(id);
     tx.commit();
-    return stored;
+    return *stored;
 }
 
 std::optional<Sell> SalesHelper::findOpenSaleForTable(const QString& tableId) const

@@ -174,6 +174,14 @@ TEST_F(DocumentPrinterTest, OrderNumbersOffPrintsTheReceiptOnly)
     EXPECT_FALSE(out.nextOptions);
 }
 
+TEST_F(DocumentPrinterTest, TheOrderCounterAfterItsLastNineDigitNumberStartsAgainAtOne)
+{
+    const auto s = setup({printer("Main", "80mm", true)});
+    const SellPrintOutcome out = printing.printSell(sale(), s, orderNumbers(true, 999999999));
+    ASSERT_TRUE(out.nextOptions);
+    EXPECT_EQ(out.nextOptions->orderNoCounter, 1);
+}
+
 TEST_F(DocumentPrinterTest, UnlistedAndEmptyCategoriesGetNoTicket)
 {
     // A printer saved without categories receives nothing, also for lines without one.

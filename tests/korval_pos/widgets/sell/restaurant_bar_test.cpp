@@ -125,10 +125,12 @@ TEST_F(RestaurantBarTest, AnOccupiedTableBringsItsLinesAFreeOneKeepsTheTabs)
 
 TEST_F(RestaurantBarTest, ARefusedBindingKeepsTheTabAndSaysSo)
 {
-    // A stored order with a line of no quantity cannot be taken into a tab.
+    // A stored order with a line of no quantity cannot be taken into a tab. The store
+    // refuses to save such a line, so the row is spoiled after it was saved.
     ASSERT_TRUE(service().salesHelper->upsertOpenSale({.type = QStringLiteral("sell"), .tableId = table1.id,
                                                        .tableName = table1.name,
-                                                       .items = {line(QStringLiteral("cake-piece"), 0)}}));
+                                                       .items = {line(QStringLiteral("cake-piece"), 1)}}));
+    db().executeScript(QStringLiteral("UPDATE sales_items SET qty = 0;"));
     tabs().updateActiveTabItems({line(QStringLiteral("tea-piece"), 1)});
     auto bar = makeBar();
     std::vector<QString> shown;

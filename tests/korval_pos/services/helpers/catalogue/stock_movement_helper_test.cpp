@@ -128,13 +128,16 @@ TEST_F(StockMovementHelperTest, StockMovesByItemAndAUnitsIdInItsPlaceIsRefusedAs
     EXPECT_TRUE(queuedRows(db()).empty());
 }
 
-TEST_F(StockMovementHelperTest, AQuantityThatIsNotANumberPassesTheChecksButIsNotStored)
+TEST_F(StockMovementHelperTest, AQuantityThatIsNotANumberPassesTheFieldChecksButIsRefusedBeforeAnyWrite)
 {
     StockMovement movement = valid();
     movement.quantity = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(helper().validateStockMovement(movement).isEmpty());
-    // SQLite keeps NaN as NULL, which the column refuses: an error, not a silent row.
-    EXPECT_THROW(stock().moveStock(movement), SqliteError);
+    // The value rules refuse it: no stock of NaN, and no database error either.
+    const Outcome<StockMovement> moved = stock().moveStock(movement);
+    EXPECT_EQ(moved.refusals(),
+              (Refusals{{RefusalCode::QuantityOutOfRange, {QStringLiteral("quantity"), QStringLiteral("nan")}}}));
+    EXPECT_FALSE(helper().createStockMovement(movement));
     EXPECT_EQ(movementCount(), 0);
     EXPECT_EQ(stockOf("tea"), 100);
 }

@@ -32,7 +32,7 @@ protected:
 
     FeeDefinition created(const FeeDefinition& f)
     {
-        auto stored = fees().createFee(f);
+        const std::optional<FeeDefinition> stored = fees().createFee(f);
         EXPECT_TRUE(stored);
         return stored.value_or(FeeDefinition{});
     }
