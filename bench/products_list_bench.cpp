@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -80,19 +81,21 @@ BENCHMARK(BM_RawPageTurn)->Arg(static_cast<int>(SortChoice::NewestFirst))->Arg(s
 
 namespace {
 
+struct Typed {
+    const char* text;
+    long long total;
+};
+const Typed kTyped[] = {{"Goods 1234", 10}, {"0000123451", 1}, {"no such goods", 0}};
+
 // A search typed into the list: a part of an English name (10 goods: "Goods 1234" and
 // "Goods 12340" to "Goods 12349" but for one service), a part of a barcode (one goods)
 // and a name that matches nothing; the first page with its units and the count (target: 20 ms at the
-// median on the 20,000 goods).
+// median on the 20,000 goods); beside it the same page, units and count as bare
+// statements with the same conditions (the item search index, or the category's name).
 void BM_Search(benchmark::State& state)
 {
     ItemHelper& items = *catalogue().itemHelper;
-    struct Typed {
-        const char* text;
-        long long total;
-    };
-    const Typed typed[] = {{"Goods 1234", 10}, {"0000123451", 1}, {"no such goods", 0}};
-    const Typed& t = typed[state.range(0)];
+        const Typed& t = kTyped[state.range(0)];
     ListQuery query;
     query.text = QString::fromUtf8(t.text);
     for (auto _ : state) {
@@ -103,8 +106,32 @@ void BM_Search(benchmark::State& state)
     }
 }
 
+void BM_RawSearch(benchmark::State& state)
+{
+    sqlite3* db = catalogue().database().handle();
+    const Typed& t = kTyped[state.range(0)];
+    const std::string where = "type = 'item' AND (rowid IN (SELECT rowid FROM item_search WHERE item_search MATCH ?1) "
+                              "OR categoryName LIKE ?2 ESCAPE '\\')";
+    Statement page(db, "SELECT * FROM items WHERE " + where + " ORDER BY id DESC LIMIT 12");
+    Statement units(db, "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE " + where +
+                            " ORDER BY id DESC LIMIT 12) ORDER BY rowid");
+    Statement count(db, "SELECT COUNT(*) FROM items WHERE " + where);
+    const Json phrase(std::string("\"") + t.text + "\"");
+    const Json pattern(std::string("%") + t.text + "%");
+    for (Statement* st : {&page, &units, &count}) {
+        st->bind(1, phrase);
+        st->bind(2, pattern);
+    }
+    for (auto _ : state) {
+        if (page.drain() != std::min<long long>(t.total, 12)) throw std::runtime_error("unexpected raw page");
+        units.drain();
+        if (count.drain() != 1) throw std::runtime_error("no count");
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Search)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }

@@ -1,0 +1,175 @@
+// The end-of-shift report of cashier "u0": a shift of 20,000 sales in a shop of 100,000,
+// and shifts of 1,000 and of 20,000 sales in a shop of a million (the cashier's older
+// sales lie outside the shift). The report as the cashier waits for it (its figures,
+// then "session.pdf"), beside the same figures from bare statements: one SQL aggregate,
+// and the header rows read and summed in the program; and the PDF alone, written from
+// figures already summed, which the report costs whatever way its figures are read.
+#include "bench/bench_support.h"
+#include "bench/document_fixtures.h"
+#include "bench/shop_files.h"
+#include "korval_pos/services/shift_closing.h"
+#include "korval_shared/documents/invoice_80.h"
+#include "korval_shared/utils/session_utils.h"
+
+#include <QGuiApplication>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+using namespace korval;
+using korval::bench::Statement;
+
+struct Shift {
+    DatabaseService* service = nullptr;
+    Session session;
+    DateTime end;
+    std::string from, to;  // the window as stored
+};
+
+// The shop's service, kept for the whole program; the shift of u0's last `sales` sales.
+Shift& shift(long long shopSales, long long sales)
+{
+    static auto* services = new std::map<long long, std::unique_ptr<DatabaseService>>;
+    static auto* shifts = new std::map<std::pair<long long, long long>, Shift>;
+    auto& service = (*services)[shopSales];
+    if (!service) {
+        service = DatabaseService::openAt(bench::salesShop(shopSales));
+        service->device->shopNameEn = QStringLiteral("Korval Market");
+    }
+    Shift& s = (*shifts)[{shopSales, sales}];
+    if (!s.service) {
+        SqliteDatabase& db = service->database();
+        const auto first = db.queryOne(
+            QStringLiteral("SELECT createdAt FROM sales WHERE user = 'u0' ORDER BY createdAt DESC LIMIT 1 OFFSET ?"),
+            {Json(sales - 1)});
+        const auto last = db.queryOne(QStringLiteral("SELECT MAX(createdAt) AS at FROM sales"));
+        if (!first || !last) throw std::runtime_error("the shop has too few sales for the shift");
+        s.from = (*first)["createdAt"].get<std::string>();
+        s.to = (*last)["at"].get<std::string>();
+        s.session = Session{.id = QStringLiteral("shift-u0"), .user = QStringLiteral("u0"), .userName = QStringLiteral("Cashier 0"),
+                            .started = *DateTime::parse(qs(s.from))};
+        s.end = *DateTime::parse(qs(s.to));
+        if (s.session.started.toIso() != qs(s.from) || s.end.toIso() != qs(s.to))
+            throw std::runtime_error("the shift's times do not read back as stored");
+        s.service = service.get();
+    }
+    return s;
+}
+
+// What every variant must come to: the shift's total.
+void expectTotal(Shift& s, double total)
+{
+    Statement sum(s.service->database().handle(),
+                  "SELECT SUM(total) FROM sales WHERE user = 'u0' AND createdAt >= ?1 AND createdAt <= ?2");
+    sum.bind(1, Json(s.from));
+    sum.bind(2, Json(s.to));
+    sqlite3_step(sum.stmt);
+    const double expected = sqlite3_column_double(sum.stmt, 0);
+    sqlite3_reset(sum.stmt);
+    if (std::abs(expected - total) > 0.005 * std::max(1.0, std::abs(expected)) || expected <= 0)
+        throw std::runtime_error("the shift's figures differ from the stored sales");
+}
+
+void BM_ShiftReport(benchmark::State& state)
+{
+    Shift& s = shift(state.range(0), state.range(1));
+    SessionUtils summary;
+    for (auto _ : state) benchmark::DoNotOptimize(writeShiftReport(*s.service, s.session, s.end, summary));
+    expectTotal(s, summary.total);
+}
+
+// The header figures of the shift in one SQL aggregate, by type; refunds come off.
+void BM_RawShiftAggregate(benchmark::State& state)
+{
+    Shift& s = shift(state.range(0), state.range(1));
+    Statement sums(s.service->database().handle(),
+                   "SELECT type, SUM(cash), SUM(tax), SUM(ePayment), SUM(total), SUM(COALESCE(paid, 0)), COUNT(*), "
+                   "MIN(userName) FROM sales WHERE user = ?1 AND createdAt >= ?2 AND createdAt <= ?3 AND syncStatus != -2 "
+                   "GROUP BY type");
+    sums.bind(1, Json("u0"));
+    sums.bind(2, Json(s.from));
+    sums.bind(3, Json(s.to));
+    double total = 0;
+    for (auto _ : state) {
+        double cash = 0, tax = 0, ePayment = 0, paid = 0;
+        total = 0;
+        while (sqlite3_step(sums.stmt) == SQLITE_ROW) {
+            const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(sums.stmt, 0));
+            const double sign = type == "Return" || type == "CreditNote" ? -1 : 1;
+            cash += sign * std::abs(sqlite3_column_double(sums.stmt, 1));
+            tax += sign * std::abs(sqlite3_column_double(sums.stmt, 2));
+            ePayment += sign * std::abs(sqlite3_column_double(sums.stmt, 3));
+            total += sign * std::abs(sqlite3_column_double(sums.stmt, 4));
+            paid += sign * std::abs(sqlite3_column_double(sums.stmt, 5));
+        }
+        sqlite3_reset(sums.stmt);
+        benchmark::DoNotOptimize(cash + tax + ePayment + paid);
+    }
+    expectTotal(s, total);
+}
+
+// The header rows of the shift read bare and summed by the program.
+void BM_RawShiftRowsSummed(benchmark::State& state)
+{
+    Shift& s = shift(state.range(0), state.range(1));
+    Statement rows(s.service->database().handle(),
+                   "SELECT user, userName, type, cash, tax, ePayment, total, paid FROM sales "
+                   "WHERE user = ?1 AND createdAt >= ?2 AND createdAt <= ?3 AND syncStatus != -2");
+    rows.bind(1, Json("u0"));
+    rows.bind(2, Json(s.from));
+    rows.bind(3, Json(s.to));
+    double total = 0;
+    for (auto _ : state) {
+        double cash = 0, tax = 0, ePayment = 0, paid = 0;
+        total = 0;
+        while (sqlite3_step(rows.stmt) == SQLITE_ROW) {
+            const char* type = reinterpret_cast<const char*>(sqlite3_column_text(rows.stmt, 2));
+            const double sign = std::strcmp(type, "Return") == 0 || std::strcmp(type, "CreditNote") == 0 ? -1 : 1;
+            cash += sign * std::abs(sqlite3_column_double(rows.stmt, 3));
+            tax += sign * std::abs(sqlite3_column_double(rows.stmt, 4));
+            ePayment += sign * std::abs(sqlite3_column_double(rows.stmt, 5));
+            total += sign * std::abs(sqlite3_column_double(rows.stmt, 6));
+            paid += sign * std::abs(sqlite3_column_double(rows.stmt, 7));
+            benchmark::DoNotOptimize(sqlite3_column_text(rows.stmt, 1));
+        }
+        sqlite3_reset(rows.stmt);
+        benchmark::DoNotOptimize(cash + tax + ePayment + paid);
+    }
+    expectTotal(s, total);
+}
+
+// "session.pdf" from figures already summed: the part of the report that does not read.
+void BM_ShiftReportPdfOnly(benchmark::State& state)
+{
+    Shift& s = shift(state.range(0), state.range(1));
+    SessionUtils summary;
+    writeShiftReport(*s.service, s.session, s.end, summary);
+    const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            Invoice80::createSession(QStringLiteral("ج.س"), *s.service->device, s.end, font, summary, s.session.started));
+}
+
+void shifts(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"shop", "shift"})->Args({100'000, 20'000})->Args({1'000'000, 1'000})->Args({1'000'000, 20'000})
+        ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.1);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ShiftReport)->Apply(shifts);
+BENCHMARK(BM_RawShiftAggregate)->Apply(shifts);
+BENCHMARK(BM_RawShiftRowsSummed)->Apply(shifts);
+BENCHMARK(BM_ShiftReportPdfOnly)->Apply(shifts);
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    return korval::bench::runBenchmarks<QGuiApplication>(argc, argv);
+}
