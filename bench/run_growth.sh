@@ -76,6 +76,7 @@ PAIRS = [
     ("database_open_bench", "open the shop", "BM_OpenShop", "BM_RawOpen"),
     ("database_open_bench", "first window (vs the empty shop)", "BM_FirstWindow", "=sales:0"),
     ("shift_report_bench", "shift report vs SQL aggregate", "BM_ShiftReport", "BM_RawShiftAggregate"),
+    ("shift_report_bench", "shift report vs SQL aggregate by time", "BM_ShiftReport", "BM_RawShiftAggregateByTime"),
     ("shift_report_bench", "shift report vs rows summed", "BM_ShiftReport", "BM_RawShiftRowsSummed"),
     ("shift_report_bench", "its session.pdf alone", "BM_ShiftReportPdfOnly", None),
     ("item_search_bench", "item search, first 20 (typed 0 t, 1 te, 2 tea, 3 lipton)", "BM_SearchFirst20", "BM_RawSearchFirst20"),

@@ -2,8 +2,10 @@
 // and shifts of 1,000 and of 20,000 sales in a shop of a million (the cashier's older
 // sales lie outside the shift). The report as the cashier waits for it (its figures,
 // then "session.pdf"), beside the same figures from bare statements: one SQL aggregate,
-// and the header rows read and summed in the program; and the PDF alone, written from
-// figures already summed, which the report costs whatever way its figures are read.
+// and the header rows read and summed in the program, each as the planner reads them
+// (through the cashier's index) and the aggregate also through the time index, since a
+// shift is a span of time; and the PDF alone, written from figures already summed,
+// which the report costs whatever way its figures are read.
 #include "bench/bench_support.h"
 #include "bench/document_fixtures.h"
 #include "bench/shop_files.h"
@@ -83,13 +85,13 @@ void BM_ShiftReport(benchmark::State& state)
 }
 
 // The header figures of the shift in one SQL aggregate, by type; refunds come off.
-void BM_RawShiftAggregate(benchmark::State& state)
+void rawAggregate(benchmark::State& state, const char* index)
 {
     Shift& s = shift(state.range(0), state.range(1));
     Statement sums(s.service->database().handle(),
-                   "SELECT type, SUM(cash), SUM(tax), SUM(ePayment), SUM(total), SUM(COALESCE(paid, 0)), COUNT(*), "
-                   "MIN(userName) FROM sales WHERE user = ?1 AND createdAt >= ?2 AND createdAt <= ?3 AND syncStatus != -2 "
-                   "GROUP BY type");
+                   std::string("SELECT type, SUM(cash), SUM(tax), SUM(ePayment), SUM(total), SUM(COALESCE(paid, 0)), COUNT(*), "
+                               "MIN(userName) FROM sales ") + index +
+                       " WHERE user = ?1 AND createdAt >= ?2 AND createdAt <= ?3 AND syncStatus != -2 GROUP BY type");
     sums.bind(1, Json("u0"));
     sums.bind(2, Json(s.from));
     sums.bind(3, Json(s.to));
@@ -111,6 +113,9 @@ void BM_RawShiftAggregate(benchmark::State& state)
     }
     expectTotal(s, total);
 }
+
+void BM_RawShiftAggregate(benchmark::State& state) { rawAggregate(state, ""); }
+void BM_RawShiftAggregateByTime(benchmark::State& state) { rawAggregate(state, "INDEXED BY idx_sales_createdAt"); }
 
 // The header rows of the shift read bare and summed by the program.
 void BM_RawShiftRowsSummed(benchmark::State& state)
@@ -164,6 +169,7 @@ void shifts(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_ShiftReport)->Apply(shifts);
 BENCHMARK(BM_RawShiftAggregate)->Apply(shifts);
+BENCHMARK(BM_RawShiftAggregateByTime)->Apply(shifts);
 BENCHMARK(BM_RawShiftRowsSummed)->Apply(shifts);
 BENCHMARK(BM_ShiftReportPdfOnly)->Apply(shifts);
 

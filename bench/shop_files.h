@@ -71,7 +71,7 @@ inline void sqlOrThrow(sqlite3* db, const std::string& sql)
 // Older builds of the same kind and size are removed.
 inline QString cachedShop(const QString& kind, long long size, const std::function<void(const QString&)>& build)
 {
-    static const char* const kGeneratorVersion = "g1";
+    static const char* const kGeneratorVersion = "g2";
     const QString folder = shopsFolder();
     const QString stem = QStringLiteral("%1-%2-").arg(kind).arg(size);
     const QString path = QDir(folder).filePath(stem + QLatin1String(kGeneratorVersion) + u'-' + schemaFingerprint() +
@@ -186,7 +186,7 @@ inline const User& shopCashier(int n = 0)
     return users.at(static_cast<std::size_t>(n));
 }
 
-// The device, the chart, four cashiers and 2,000 items with a unit each.
+// The device, the chart with 60 customers, four cashiers and 2,000 items with a unit each.
 inline void seedSalesShop(SqliteDatabase& db)
 {
     SqliteDatabase::Transaction tx(db);
@@ -197,21 +197,33 @@ inline void seedSalesShop(SqliteDatabase& db)
     for (int i = 0; i < kShopCashiers; ++i) db.insert(QStringLiteral("users"), shopCashier(i).toMap());
     sqlOrThrow(db.handle(),
                "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i + 1 < 20) "
-               "INSERT INTO categories (id, name, nameEn, type, syncStatus) "
-               "SELECT printf('cat-%02d', i), 'فئة ' || i, 'Category ' || i, 'sellAndPurchase', 1 FROM c;"
+               "INSERT INTO categories (id, name, nameEn, type, syncStatus, lastModified) "
+               "SELECT printf('cat-%02d', i), 'فئة ' || i, 'Category ' || i, 'sellAndPurchase', 1, '2023-01-01T00:00:00.000' "
+               "FROM c;"
                "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i + 1 < " +
                    std::to_string(kShopItems) +
                    ") "
                    "INSERT INTO items (id, name, nameEn, taxPerc, price, type, unit, category, categoryName, qty, "
-                   "lowStockThreshold, qtyReminderEnabled, syncStatus) "
+                   "lowStockThreshold, qtyReminderEnabled, syncStatus, lastModified) "
                    "SELECT printf('item-%05d', i), 'صنف ' || i, 'Item ' || i, 15, 11.5, 'item', printf('unit-%05d', i), "
-                   "printf('cat-%02d', i % 20), 'Category ' || (i % 20), 1e12, 0, 0, 1 FROM c;"
+                   "printf('cat-%02d', i % 20), 'Category ' || (i % 20), 1e12, 0, 0, 1, '2023-01-01T00:00:00.000' FROM c;"
                    "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i + 1 < " +
                    std::to_string(kShopItems) +
                    ") "
-                   "INSERT INTO item_units (id, item, name, nameEn, serialNo, price, qty, syncStatus) "
-                   "SELECT printf('unit-%05d', i), printf('item-%05d', i), 'حبة', 'Piece', printf('629%010d', i), 11.5, 1, 1 "
-                   "FROM c;");
+                   "INSERT INTO item_units (id, item, name, nameEn, serialNo, price, qty, syncStatus, lastModified) "
+                   "SELECT printf('unit-%05d', i), printf('item-%05d', i), 'حبة', 'Piece', printf('629%010d', i), 11.5, 1, 1, "
+                   "'2023-01-01T00:00:00.000' FROM c;");
+    // The shop's customer accounts, under "125".
+    for (int i = 0; i < 60; ++i) {
+        Account customer;
+        customer.id = QStringLiteral("customer-%1").arg(i);
+        customer.accountNo = QStringLiteral("125%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+        customer.name = QStringLiteral("Customer %1").arg(i);
+        customer.type = QStringLiteral("debtor");
+        customer.parentNo = QStringLiteral("125");
+        customer.syncStatus = 1;
+        db.insert(QStringLiteral("accounts"), customer.toMap());
+    }
     tx.commit();
 }
 

@@ -5,8 +5,9 @@
 // headers) posting the very documents the service sent, under fresh ids, to the same
 // stand-in. Each iteration is one such pair, in alternating order; the counters are the
 // medians of rows a second on each side and of their ratio ("x_rate", the service's
-// rate over the bare client's). The stand-in rewrites its whole store on each change,
-// so both sides slow down alike as it fills up.
+// rate over the bare client's). The stand-in rewrites its whole store on each change, so
+// the records of each pair are deleted again afterwards (untimed): every pair meets a
+// store of the same size.
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
@@ -84,12 +85,19 @@ Setup& setup()
         qputenv("KORVAL_CLOUD_URL", out->cloud.baseUrl().toString().toUtf8());
         out->service = DatabaseService::openAt(path);
         out->service->ledger().reloadAccounts();
-        // The items sold are the cloud's too, so that their stock updates are answered.
+        // The accounts and the items sold are the cloud's too, so that their updates are answered.
+        SyncService& sync = *out->service->syncService;
+        // The drains are the benchmark's own: the five-second timer would take rows from under them.
+        sync.stopAutoSync();
+        for (const Json& row : out->service->database().query(QStringLiteral("SELECT id FROM accounts")))
+            sync.markForSync(QStringLiteral("accounts"), qs(row["id"].get<std::string>()), QStringLiteral("CREATE"));
         for (int i = 0; i < kItemsSold; ++i)
-            out->service->syncService->markForSync(QStringLiteral("items"), QStringLiteral("item-%1").arg(i, 5, 10, QLatin1Char('0')),
-                                                   QStringLiteral("CREATE"));
-        drain(*out->service->syncService);
-        if (queued(*out->service) != 0) throw std::runtime_error("the cloud did not take the shop's items");
+            sync.markForSync(QStringLiteral("items"), QStringLiteral("item-%1").arg(i, 5, 10, QLatin1Char('0')),
+                             QStringLiteral("CREATE"));
+        drain(sync);
+        if (queued(*out->service) != 0)
+            throw std::runtime_error("the cloud did not take the shop's accounts and items: " +
+                                     dumpJson(Json(out->service->database().query(QStringLiteral("SELECT * FROM sync_queue")))));
         return out;
     }();
     return *s;
@@ -141,6 +149,7 @@ class BareClient {
 public:
     BareClient(const QUrl& base, const QString& uuid) : m_base(base.toString()), m_uuid(uuid.toUtf8()) {}
 
+    // round 0 sends the documents as they are.
     void send(const std::vector<Sent>& documents, int round)
     {
         m_left = documents;
@@ -161,7 +170,7 @@ private:
         }
         Sent doc = std::move(m_left.front());
         m_left.erase(m_left.begin());
-        if (doc.method == "POST") {
+        if (doc.method == "POST" && m_round > 0) {
             Json parsed = *parseJson(doc.body.toStdString());
             parsed["_id"] = parsed["_id"].get<std::string>() + "-bare" + std::to_string(m_round);
             doc.body = QByteArray::fromStdString(dumpJson(parsed));
@@ -221,7 +230,9 @@ void BM_SyncDrainVsBareClient(benchmark::State& state)
         double drained = 0, posted = 0;
         const auto serviceSide = [&] {
             drained = seconds([&] { drain(*service.syncService); });
-            if (queued(service) != 0) throw std::runtime_error("the drain left rows behind");
+            if (queued(service) != 0)
+                throw std::runtime_error("the drain left rows behind: " +
+                                         dumpJson(Json(service.database().query(QStringLiteral("SELECT * FROM sync_queue")))));
         };
         const auto bareSide = [&] { posted = seconds([&] { bare.send(documents, round); }); };
         if (round % 2) {
@@ -232,6 +243,16 @@ void BM_SyncDrainVsBareClient(benchmark::State& state)
             serviceSide();
         }
         state.SetIterationTime(drained);
+        // Both copies of the new records go again, untimed, so that every pair meets a
+        // stand-in of the same size.
+        std::vector<Sent> removals;
+        for (const Sent& doc : documents) {
+            if (doc.method != "POST") continue;
+            const QString id = qs((*parseJson(doc.body.toStdString()))["_id"].get<std::string>());
+            for (const QString& copy : {id, id + QStringLiteral("-bare%1").arg(round)})
+                removals.push_back({"DELETE", doc.path + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(copy)), {}});
+        }
+        bare.send(removals, 0);
         drainRate.push_back(double(rows) / drained);
         bareRate.push_back(double(rows) / posted);
         ratio.push_back(posted / drained);
