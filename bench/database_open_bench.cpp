@@ -2,7 +2,8 @@
 // million sales (the file checked, the schema found up to date, the data access built,
 // the device and the open shift loaded) beside an empty shop and beside a bare
 // open of the same file; then the first window over the opened service (start-up, the
-// main window built and shown, events processed until it is on the screen, offscreen).
+// main window built and shown, events processed until it is on the screen, offscreen),
+// and the two together as the shopkeeper waits through them.
 // The files are warm in the page cache, as on a second start. Beside them, the older
 // cases: a file migrated by the first start after an update, and a new installation.
 #include "bench/bench_support.h"
@@ -97,25 +98,44 @@ Opened& opened(long long sales)
     return o;
 }
 
+// Start-up over the service, the main window built and shown, events processed until
+// it is on the screen; then everything closed again (untimed).
+void showFirstWindow(benchmark::State& state, DatabaseService& service, LocalShared& settings)
+{
+    AppServices services = startApplication({}, settings, service, PrimaryServerService::instance());
+    auto window = std::make_unique<MainWindow>(*services.app, services.initialRoute, services.updateChecker.get());
+    window->showCentredMaximized();
+    while (!window->windowHandle() || !window->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    window.reset();
+    services = AppServices();
+    PrimaryServerService::instance().stop();
+    CloudStatus::setConnectedProbe({});
+    service.alertCenter.reset();  // start-up makes it again, as on every start
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+}
+
 // From the opened service to the first window on the screen.
 void BM_FirstWindow(benchmark::State& state)
 {
     Opened& shop = opened(state.range(0));
+    for (auto _ : state) showFirstWindow(state, *shop.service, *shop.settings);
+}
+
+// The whole start the shopkeeper waits through: the shop opened, then its first window.
+void BM_StartToFirstWindow(benchmark::State& state)
+{
+    const QString path = shopCopy(state.range(0));
+    Opened& shop = opened(state.range(0));  // the settings of a shop started before
     for (auto _ : state) {
-        AppServices services = startApplication({}, *shop.settings, *shop.service, PrimaryServerService::instance());
-        auto window = std::make_unique<MainWindow>(*services.app, services.initialRoute, services.updateChecker.get());
-        window->showCentredMaximized();
-        while (!window->windowHandle() || !window->windowHandle()->isExposed())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::processEvents();
+        auto service = DatabaseService::openAt(path);
+        showFirstWindow(state, *service, *shop.settings);
         state.PauseTiming();
-        window.reset();
-        services = AppServices();
-        PrimaryServerService::instance().stop();
-        CloudStatus::setConnectedProbe({});
-        shop.service->alertCenter.reset();  // start-up makes it again, as on every start
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        service.reset();
         state.ResumeTiming();
     }
 }
@@ -196,6 +216,7 @@ void shops(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_OpenShop)->Apply(shops);
 BENCHMARK(BM_RawOpen)->Apply(shops);
 BENCHMARK(BM_FirstWindow)->Apply(shops);
+BENCHMARK(BM_StartToFirstWindow)->Apply(shops);
 BENCHMARK(BM_OpenUpToDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndMigrateOlderFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateNewFile)->Unit(benchmark::kMillisecond);

@@ -75,6 +75,7 @@ for path in glob.glob(os.path.join(out, "*.json")):
 PAIRS = [
     ("database_open_bench", "open the shop", "BM_OpenShop", "BM_RawOpen"),
     ("database_open_bench", "first window (vs the empty shop)", "BM_FirstWindow", "=sales:0"),
+    ("database_open_bench", "open and first window (vs the empty shop)", "BM_StartToFirstWindow", "=sales:0"),
     ("shift_report_bench", "shift report vs SQL aggregate", "BM_ShiftReport", "BM_RawShiftAggregate"),
     ("shift_report_bench", "shift report vs SQL aggregate by time", "BM_ShiftReport", "BM_RawShiftAggregateByTime"),
     ("shift_report_bench", "shift report vs rows summed", "BM_ShiftReport", "BM_RawShiftRowsSummed"),

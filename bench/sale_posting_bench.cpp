@@ -49,20 +49,9 @@ DatabaseService& shop(long long sales)
 
 Sell saleOf(int lines, int round)
 {
-    Sell s{.user = QStringLiteral("u0"), .userName = QStringLiteral("Cashier 0"), .type = QStringLiteral("Cash")};
-    for (int i = 0; i < lines; ++i) {
-        const int item = (round * 53 + i * 97) % bench::kShopItems;
-        s.items.push_back(SellItem{.item = QStringLiteral("item-%1").arg(item, 5, 10, QLatin1Char('0')),
-                                   .name = QStringLiteral("صنف %1").arg(item),
-                                   .unit = QStringLiteral("unit-%1").arg(item, 5, 10, QLatin1Char('0')),
-                                   .unitName = QStringLiteral("حبة"),
-                                   .qty = 2,
-                                   .price = 10,
-                                   .tax = 1.5});
-    }
-    s.total = s.cash = 23.0 * lines;
-    s.tax = 3.0 * lines;
-    return s;
+    std::vector<int> items;
+    for (int i = 0; i < lines; ++i) items.push_back((round * 53 + i * 97) % bench::kShopItems);
+    return bench::shopSale(items, 2);
 }
 
 void BM_CreateSale(benchmark::State& state)

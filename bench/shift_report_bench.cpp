@@ -62,6 +62,22 @@ Shift& shift(long long shopSales, long long sales)
     return s;
 }
 
+// The header figures summed as the report adds them: refunds come off.
+struct Figures {
+    double cash = 0, tax = 0, ePayment = 0, total = 0, paid = 0;
+    // The row's type, then cash, tax, e-payment, total and paid from column `first`.
+    void add(sqlite3_stmt* row, int typeColumn, int first)
+    {
+        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(row, typeColumn));
+        const double sign = std::strcmp(type, "Return") == 0 || std::strcmp(type, "CreditNote") == 0 ? -1 : 1;
+        cash += sign * std::abs(sqlite3_column_double(row, first));
+        tax += sign * std::abs(sqlite3_column_double(row, first + 1));
+        ePayment += sign * std::abs(sqlite3_column_double(row, first + 2));
+        total += sign * std::abs(sqlite3_column_double(row, first + 3));
+        paid += sign * std::abs(sqlite3_column_double(row, first + 4));
+    }
+};
+
 // What every variant must come to: the shift's total.
 void expectTotal(Shift& s, double total)
 {
@@ -95,23 +111,14 @@ void rawAggregate(benchmark::State& state, const char* index)
     sums.bind(1, Json("u0"));
     sums.bind(2, Json(s.from));
     sums.bind(3, Json(s.to));
-    double total = 0;
+    Figures figures;
     for (auto _ : state) {
-        double cash = 0, tax = 0, ePayment = 0, paid = 0;
-        total = 0;
-        while (sqlite3_step(sums.stmt) == SQLITE_ROW) {
-            const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(sums.stmt, 0));
-            const double sign = type == "Return" || type == "CreditNote" ? -1 : 1;
-            cash += sign * std::abs(sqlite3_column_double(sums.stmt, 1));
-            tax += sign * std::abs(sqlite3_column_double(sums.stmt, 2));
-            ePayment += sign * std::abs(sqlite3_column_double(sums.stmt, 3));
-            total += sign * std::abs(sqlite3_column_double(sums.stmt, 4));
-            paid += sign * std::abs(sqlite3_column_double(sums.stmt, 5));
-        }
+        figures = {};
+        while (sqlite3_step(sums.stmt) == SQLITE_ROW) figures.add(sums.stmt, 0, 1);
         sqlite3_reset(sums.stmt);
-        benchmark::DoNotOptimize(cash + tax + ePayment + paid);
+        benchmark::DoNotOptimize(figures);
     }
-    expectTotal(s, total);
+    expectTotal(s, figures.total);
 }
 
 void BM_RawShiftAggregate(benchmark::State& state) { rawAggregate(state, ""); }
@@ -127,24 +134,17 @@ void BM_RawShiftRowsSummed(benchmark::State& state)
     rows.bind(1, Json("u0"));
     rows.bind(2, Json(s.from));
     rows.bind(3, Json(s.to));
-    double total = 0;
+    Figures figures;
     for (auto _ : state) {
-        double cash = 0, tax = 0, ePayment = 0, paid = 0;
-        total = 0;
+        figures = {};
         while (sqlite3_step(rows.stmt) == SQLITE_ROW) {
-            const char* type = reinterpret_cast<const char*>(sqlite3_column_text(rows.stmt, 2));
-            const double sign = std::strcmp(type, "Return") == 0 || std::strcmp(type, "CreditNote") == 0 ? -1 : 1;
-            cash += sign * std::abs(sqlite3_column_double(rows.stmt, 3));
-            tax += sign * std::abs(sqlite3_column_double(rows.stmt, 4));
-            ePayment += sign * std::abs(sqlite3_column_double(rows.stmt, 5));
-            total += sign * std::abs(sqlite3_column_double(rows.stmt, 6));
-            paid += sign * std::abs(sqlite3_column_double(rows.stmt, 7));
+            figures.add(rows.stmt, 2, 3);
             benchmark::DoNotOptimize(sqlite3_column_text(rows.stmt, 1));
         }
         sqlite3_reset(rows.stmt);
-        benchmark::DoNotOptimize(cash + tax + ePayment + paid);
+        benchmark::DoNotOptimize(figures);
     }
-    expectTotal(s, total);
+    expectTotal(s, figures.total);
 }
 
 // "session.pdf" from figures already summed: the part of the report that does not read.

@@ -227,6 +227,23 @@ inline void seedSalesShop(SqliteDatabase& db)
     tx.commit();
 }
 
+// A cash sale by cashier "u0" of these items of the shop, `qty` of each at 10 and 1.50 tax.
+inline Sell shopSale(const std::vector<int>& items, double qty)
+{
+    Sell sale{.user = QStringLiteral("u0"), .userName = QStringLiteral("Cashier 0"), .type = QStringLiteral("Cash")};
+    for (const int item : items)
+        sale.items.push_back(SellItem{.item = QStringLiteral("item-%1").arg(item, 5, 10, QLatin1Char('0')),
+                                      .name = QStringLiteral("صنف %1").arg(item),
+                                      .unit = QStringLiteral("unit-%1").arg(item, 5, 10, QLatin1Char('0')),
+                                      .unitName = QStringLiteral("حبة"),
+                                      .qty = qty,
+                                      .price = 10,
+                                      .tax = 1.5});
+    sale.total = sale.cash = 11.5 * qty * double(items.size());
+    sale.tax = 1.5 * qty * double(items.size());
+    return sale;
+}
+
 // The rows one sale posted by the application stored, by table.
 struct SaleTemplate {
     Json sale;
@@ -240,18 +257,9 @@ struct SaleTemplate {
 inline SaleTemplate postTemplateSale(DatabaseService& service)
 {
     // Three lines of whole prices: the total, tax and net differ from each other.
-    Sell sale{.customerName = QStringLiteral("Customer 1"), .user = QStringLiteral("u0"), .userName = QStringLiteral("Cashier 0"),
-              .type = QStringLiteral("Cash")};
-    for (int l = 0; l < 3; ++l)
-        sale.items.push_back(SellItem{.item = QStringLiteral("item-%1").arg(l, 5, 10, QLatin1Char('0')),
-                                      .name = QStringLiteral("صنف %1").arg(l),
-                                      .unit = QStringLiteral("unit-%1").arg(l, 5, 10, QLatin1Char('0')),
-                                      .unitName = QStringLiteral("حبة"),
-                                      .qty = 2,
-                                      .price = 10,
-                                      .tax = 1.5});
-    sale.total = sale.cash = sale.paid.emplace(69);
-    sale.tax = 9;
+    Sell sale = shopSale({0, 1, 2}, 2);
+    sale.customerName = QStringLiteral("Customer 1");
+    sale.paid = sale.total;
     const Outcome<Sell> stored = service.salesHelper->createSale(shopCashier(0), sale);
     if (!stored) throw std::runtime_error("the template sale was refused");
     SqliteDatabase& db = service.database();

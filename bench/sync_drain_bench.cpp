@@ -106,20 +106,10 @@ Setup& setup()
 void postBatch(DatabaseService& service, int batch)
 {
     for (int n = 0; n < kSalesPerBatch; ++n) {
-        Sell s{.user = QStringLiteral("u0"), .userName = QStringLiteral("Cashier 0"), .type = QStringLiteral("Cash")};
-        for (int l = 0; l < 3; ++l) {
-            const int item = (batch * 7 + n * 3 + l) % kItemsSold;
-            s.items.push_back(SellItem{.item = QStringLiteral("item-%1").arg(item, 5, 10, QLatin1Char('0')),
-                                       .name = QStringLiteral("صنف %1").arg(item),
-                                       .unit = QStringLiteral("unit-%1").arg(item, 5, 10, QLatin1Char('0')),
-                                       .unitName = QStringLiteral("حبة"),
-                                       .qty = 1,
-                                       .price = 10,
-                                       .tax = 1.5});
-        }
-        s.total = s.cash = 34.5;
-        s.tax = 4.5;
-        if (!service.salesHelper->createSale(bench::shopCashier(0), s)) throw std::runtime_error("sale refused");
+        std::vector<int> items;
+        for (int l = 0; l < 3; ++l) items.push_back((batch * 7 + n * 3 + l) % kItemsSold);
+        if (!service.salesHelper->createSale(bench::shopCashier(0), bench::shopSale(items, 1)))
+            throw std::runtime_error("sale refused");
     }
 }
 
