@@ -54,22 +54,34 @@ void BM_PageTurn(benchmark::State& state)
     }
 }
 
-// The same page, units and count as three bare statements.
+// The same page, its units read by the page's ids, and the count, as bare statements.
+struct RawPage {
+    RawPage(sqlite3* db, const std::string& where, const std::string& order, int offset)
+        : page(db, "SELECT * FROM items WHERE " + where + " ORDER BY " + order + " LIMIT 12 OFFSET " + std::to_string(offset)),
+          units(db, "SELECT * FROM item_units WHERE item IN (" + korval::bench::placeholders(12) + ") ORDER BY rowid"),
+          count(db, "SELECT COUNT(*) FROM items WHERE " + where),
+          id(page.column("id"))
+    {
+    }
+    // Rows of the page, rows of their units.
+    std::pair<int, int> read()
+    {
+        const std::vector<std::string> ids = page.drainKeeping(id);
+        units.bindAll(ids, 12);
+        const int unitRows = units.drain();
+        if (count.drain() != 1) throw std::runtime_error("no count");
+        return {int(ids.size()), unitRows};
+    }
+    Statement page, units, count;
+    int id;
+};
+
 void BM_RawPageTurn(benchmark::State& state)
 {
-    sqlite3* db = catalogue().database().handle();
     const bool byName = state.range(0) == static_cast<int>(SortChoice::NameAsc);
-    Statement page(db, byName ? "SELECT * FROM items WHERE type = 'item' ORDER BY name ASC, id ASC LIMIT 12 OFFSET 12"
-                              : "SELECT * FROM items WHERE type = 'item' ORDER BY id DESC LIMIT 12 OFFSET 12");
-    Statement units(db, byName ? "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE type = 'item' "
-                                 "ORDER BY name ASC, id ASC LIMIT 12 OFFSET 12) ORDER BY rowid"
-                               : "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE type = 'item' "
-                                 "ORDER BY id DESC LIMIT 12 OFFSET 12) ORDER BY rowid");
-    Statement count(db, "SELECT COUNT(*) FROM items WHERE type = 'item'");
-    for (auto _ : state) {
-        if (page.drain() != 12 || units.drain() != 36 || count.drain() != 1)
-            throw std::runtime_error("unexpected raw result");
-    }
+    RawPage raw(catalogue().database().handle(), "type = 'item'", byName ? "name ASC, id ASC" : "id DESC", 12);
+    for (auto _ : state)
+        if (raw.read() != std::pair{12, 36}) throw std::runtime_error("unexpected raw result");
 }
 
 }  // namespace
@@ -108,25 +120,19 @@ void BM_Search(benchmark::State& state)
 
 void BM_RawSearch(benchmark::State& state)
 {
-    sqlite3* db = catalogue().database().handle();
     const Typed& t = kTyped[state.range(0)];
-    const std::string where = "type = 'item' AND (rowid IN (SELECT rowid FROM item_search WHERE item_search MATCH ?1) "
-                              "OR categoryName LIKE ?2 ESCAPE '\\')";
-    Statement page(db, "SELECT * FROM items WHERE " + where + " ORDER BY id DESC LIMIT 12");
-    Statement units(db, "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE " + where +
-                            " ORDER BY id DESC LIMIT 12) ORDER BY rowid");
-    Statement count(db, "SELECT COUNT(*) FROM items WHERE " + where);
+    RawPage raw(catalogue().database().handle(),
+                "type = 'item' AND (rowid IN (SELECT rowid FROM item_search WHERE item_search MATCH ?1) "
+                "OR categoryName LIKE ?2 ESCAPE '\\')",
+                "id DESC", 0);
     const Json phrase(std::string("\"") + t.text + "\"");
     const Json pattern(std::string("%") + t.text + "%");
-    for (Statement* st : {&page, &units, &count}) {
+    for (Statement* st : {&raw.page, &raw.count}) {
         st->bind(1, phrase);
         st->bind(2, pattern);
     }
-    for (auto _ : state) {
-        if (page.drain() != std::min<long long>(t.total, 12)) throw std::runtime_error("unexpected raw page");
-        units.drain();
-        if (count.drain() != 1) throw std::runtime_error("no count");
-    }
+    for (auto _ : state)
+        if (raw.read().first != std::min<long long>(t.total, 12)) throw std::runtime_error("unexpected raw page");
 }
 
 }  // namespace

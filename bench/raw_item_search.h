@@ -3,7 +3,8 @@
 // whose Arabic or English name or one of whose barcodes holds the text in any letter
 // case, then those items and their units read whole. The matching is the item search
 // index's, as the application's: the trigram index for three characters and more, the
-// index's stored text for fewer; each read stops at the last item it needs.
+// index's stored text for fewer; each read stops at the last item it needs, and the
+// units are read by the ids of the items read.
 #include "bench/bench_support.h"
 
 #include <QString>
@@ -22,9 +23,9 @@ public:
         : m_short(db, "SELECT itemRow FROM item_search_text WHERE name LIKE ?1 ESCAPE '\\' OR nameEn LIKE ?1 ESCAPE '\\' "
                       "OR barcodes LIKE ?1 ESCAPE '\\' ORDER BY itemRow LIMIT ?2"),
           m_long(db, "SELECT rowid FROM item_search WHERE item_search MATCH ?1 ORDER BY rowid LIMIT ?2"),
-          m_items(db, "SELECT * FROM items WHERE rowid IN (" + marks() + ") ORDER BY rowid"),
-          m_units(db, "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE rowid IN (" + marks() +
-                          ")) ORDER BY rowid")
+          m_items(db, "SELECT * FROM items WHERE rowid IN (" + placeholders(kMostShown) + ") ORDER BY rowid"),
+          m_units(db, "SELECT * FROM item_units WHERE item IN (" + placeholders(kMostShown) + ") ORDER BY rowid"),
+          m_id(m_items.column("id"))
     {
     }
 
@@ -50,31 +51,22 @@ public:
         while (sqlite3_step(match.stmt) == SQLITE_ROW) rows.push_back(sqlite3_column_int64(match.stmt, 0));
         sqlite3_reset(match.stmt);
         for (int i = 0; i < kMostShown; ++i) {
-            if (i < int(rows.size())) {
-                sqlite3_bind_int64(m_items.stmt, i + 1, rows[std::size_t(i)]);
-                sqlite3_bind_int64(m_units.stmt, i + 1, rows[std::size_t(i)]);
-            } else {
-                sqlite3_bind_null(m_items.stmt, i + 1);
-                sqlite3_bind_null(m_units.stmt, i + 1);
-            }
+            if (i < int(rows.size())) sqlite3_bind_int64(m_items.stmt, i + 1, rows[std::size_t(i)]);
+            else sqlite3_bind_null(m_items.stmt, i + 1);
         }
-        const int items = m_items.drain();
+        // The units of the items read, by their ids.
+        const std::vector<std::string> ids = m_items.drainKeeping(m_id);
+        m_units.bindAll(ids, kMostShown);
         unitsRead = m_units.drain();
-        return items;
+        return int(ids.size());
     }
 
     std::vector<long long> rows;  // of the items found, in order
     int unitsRead = 0;
 
 private:
-    static std::string marks()
-    {
-        std::string out = "?1";
-        for (int i = 2; i <= kMostShown; ++i) out += ", ?" + std::to_string(i);
-        return out;
-    }
-
     Statement m_short, m_long, m_items, m_units;
+    int m_id;
 };
 
 }  // namespace korval::bench

@@ -108,6 +108,10 @@ PAIRS = [
     ("products_list_bench", "products search", "BM_Search", "BM_RawSearch"),
 ]
 
+def shown(args):
+    return "/".join(a for a in args.split("/") if a and a != "manual_time"
+                    and not a.startswith(("min_time:", "iterations:", "repeats:"))) or "-"
+
 def ms(v):
     return f"{v:.3f}" if v < 1 else f"{v:.2f}" if v < 100 else f"{v:.0f}"
 
@@ -129,7 +133,7 @@ for program, what, ours, raw in PAIRS:
                 other = None
         elif raw:
             other = runs.get(program + ":" + raw + ("/" + args if args else ""), (None,))[0]
-        cells = [program, what, args or "-", ms(mine), ms(other) if other else "", f"{mine / other:.2f}" if other else ""]
+        cells = [program, what, shown(args), ms(mine), ms(other) if other else "", f"{mine / other:.2f}" if other else ""]
         print("| " + " | ".join(cells) + " |")
 
 print()
@@ -139,7 +143,7 @@ print("| program | arguments | ours ms | raw ms | ours CPU ms | raw CPU ms | wal
 print("|---|---|---:|---:|---:|---:|---:|---:|")
 for key, (_, c) in sorted(runs.items()):
     if key.startswith("sale_posting_bench:BM_CreateSaleVsRaw/"):
-        print(f"| createSale vs raw | {key.split('/', 1)[1]} | {ms(c['post_ms'])} | {ms(c['raw_ms'])} | "
+        print(f"| createSale vs raw | {shown(key.split('/', 1)[1])} | {ms(c['post_ms'])} | {ms(c['raw_ms'])} | "
               f"{ms(c['post_cpu_ms'])} | {ms(c['raw_cpu_ms'])} | {c['x_wall']:.2f} | {c['x_cpu']:.2f} |")
 print()
 for key, (_, c) in sorted(runs.items()):

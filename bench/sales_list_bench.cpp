@@ -3,8 +3,9 @@
 // 12 newest first, their lines, the count of all): page 1 and the middle page; searches
 // held by 0.22 %, 2.2 % and 22 % of the sales ("Customer 123", "Customer 12",
 // "Customer 1"); one type in one month; a page of shifts. Each beside bare SQLite
-// statements that read the same rows with the same conditions (the page, its lines, the
-// count), and the count alone, which every page turn of the list pays.
+// statements that read the same rows with the same conditions (the page, its lines by
+// the page's ids, the count; a search narrowed by the search index as the list narrows
+// it), and the count alone, which every page turn of the list pays.
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -92,45 +93,80 @@ void BM_ShiftsPage(benchmark::State& state)
 
 // --- the same reads with bare statements ---------------------------------------------
 
+// The page, its lines read by the page's ids, and the count.
 struct RawList {
     RawList(sqlite3* db, const std::string& where, const std::vector<Json>& args, int offset)
         : page(db, "SELECT * FROM sales WHERE " + where + " ORDER BY id DESC LIMIT 12 OFFSET " + std::to_string(offset)),
-          lines(db, "SELECT * FROM sales_items WHERE invoiceId IN (SELECT id FROM sales WHERE " + where +
-                        " ORDER BY id DESC LIMIT 12 OFFSET " + std::to_string(offset) + ") ORDER BY rowid"),
-          count(db, "SELECT COUNT(*) FROM sales WHERE " + where)
+          lines(db, "SELECT * FROM sales_items WHERE invoiceId IN (" + bench::placeholders(kPage) + ") ORDER BY rowid"),
+          count(db, "SELECT COUNT(*) FROM sales WHERE " + where),
+          id(page.column("id"))
     {
         for (std::size_t i = 0; i < args.size(); ++i) {
             page.bind(static_cast<int>(i + 1), args[i]);
-            lines.bind(static_cast<int>(i + 1), args[i]);
             count.bind(static_cast<int>(i + 1), args[i]);
         }
     }
+    // The rows of the page and of their lines.
+    std::pair<int, int> read()
+    {
+        const std::vector<std::string> ids = page.drainKeeping(id);
+        lines.bindAll(ids, kPage);
+        return {int(ids.size()), lines.drain()};
+    }
     Statement page, lines, count;
+    int id;
 };
 
 const std::string kListed = "status IS NOT 'open'";
 
-// The page, its lines in one read, and the count.
-void rawPage(benchmark::State& state, const std::string& where, const std::vector<Json>& args, int offset)
+void rawPage(benchmark::State& state, const std::string& where, const std::vector<Json>& args, int offset,
+             Statement* before = nullptr)
 {
     RawList raw(shop(state.range(0)).database().handle(), where, args, offset);
     for (auto _ : state) {
-        if (raw.page.drain() != kPage || raw.lines.drain() < kPage || raw.count.drain() != 1)
-            throw std::runtime_error("unexpected raw page");
+        if (before) before->drain();
+        const auto [rows, lines] = raw.read();
+        if (rows != kPage || lines < kPage || raw.count.drain() != 1) throw std::runtime_error("unexpected raw page");
     }
 }
 
 // The count alone.
-void rawCount(benchmark::State& state, const std::string& where, const std::vector<Json>& args)
+void rawCount(benchmark::State& state, const std::string& where, const std::vector<Json>& args, Statement* before = nullptr)
 {
     RawList raw(shop(state.range(0)).database().handle(), where, args, 0);
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (before) before->drain();
         if (raw.count.drain() != 1) throw std::runtime_error("no count");
+    }
 }
 
 const std::string kSearched = kListed + " AND (invoiceNo LIKE ?1 ESCAPE '\\' OR customerName LIKE ?1 ESCAPE '\\' "
                                         "OR userName LIKE ?1 ESCAPE '\\')";
-Json searchPattern(int search) { return Json(std::string("%") + kSearches[search] + "%"); }
+
+// A search as the list makes it: the search index narrows the sales to those holding the
+// text unless 5,000 or more do (a question asked on each search), the LIKE conditions
+// keep exactly what matches.
+struct RawSearch {
+    RawSearch(sqlite3* db, int search)
+        : common(db, "SELECT COUNT(*) FROM (SELECT rowid FROM sales_search WHERE sales_search MATCH ?1 LIMIT 5000)")
+    {
+        const Json phrase(std::string("\"") + kSearches[search] + "\"");
+        args = {Json(std::string("%") + kSearches[search] + "%")};
+        common.bind(1, phrase);
+        sqlite3_step(common.stmt);
+        const bool narrowed = sqlite3_column_int(common.stmt, 0) < 5000;
+        sqlite3_reset(common.stmt);
+        where = kSearched;
+        if (narrowed) {
+            where += " AND rowid IN (SELECT rowid FROM sales_search WHERE sales_search MATCH ?2)";
+            args.push_back(phrase);
+        }
+    }
+    Statement common;
+    std::string where;
+    std::vector<Json> args;
+};
+
 const std::string kTypeAndMonth = kListed + " AND type = 'E-Payment' AND createdAt >= ?1 AND createdAt < ?2";
 std::vector<Json> mayBounds()
 {
@@ -141,8 +177,16 @@ std::vector<Json> mayBounds()
 void BM_RawSalesPage1(benchmark::State& state) { rawPage(state, kListed, {}, 0); }
 void BM_RawSalesMiddlePage(benchmark::State& state) { rawPage(state, kListed, {}, (middlePage(state.range(0)) - 1) * kPage); }
 void BM_RawSalesCount(benchmark::State& state) { rawCount(state, kListed, {}); }
-void BM_RawSalesSearch(benchmark::State& state) { rawPage(state, kSearched, {searchPattern(int(state.range(1)))}, 0); }
-void BM_RawSalesSearchCount(benchmark::State& state) { rawCount(state, kSearched, {searchPattern(int(state.range(1)))}); }
+void BM_RawSalesSearch(benchmark::State& state)
+{
+    RawSearch search(shop(state.range(0)).database().handle(), int(state.range(1)));
+    rawPage(state, search.where, search.args, 0, &search.common);
+}
+void BM_RawSalesSearchCount(benchmark::State& state)
+{
+    RawSearch search(shop(state.range(0)).database().handle(), int(state.range(1)));
+    rawCount(state, search.where, search.args, &search.common);
+}
 void BM_RawSalesTypeAndMonth(benchmark::State& state) { rawPage(state, kTypeAndMonth, mayBounds(), 0); }
 
 void BM_RawShiftsPage(benchmark::State& state)
