@@ -19,6 +19,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -44,9 +45,18 @@ struct Setup {
     QString uuid;
 };
 
+// Runs the event loop until `done`, sleeping only while no event is due, so that an
+// answer is taken at once on either side.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000)
 {
-    return test::waitUntil(done, timeoutMs);
+    QTimer tick;  // wakes the loop to look at the clock
+    tick.start(100);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 void drain(SyncService& sync)
