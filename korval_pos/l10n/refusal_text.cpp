@@ -42,6 +42,8 @@ QString refusalText(const Refusal& refusal, const S& s)
         return s.paymentNegative();
     case RefusalCode::SaleDiscountMismatch:
         return s.saleDiscountMismatch();
+    case RefusalCode::SaleTotalMismatch:
+        return s.saleTotalMismatch();
     case RefusalCode::LineQuantityNotPositive:
         return filled(s.lineQuantityFormat(), refusal, s);
     case RefusalCode::LinePriceNotPositive:
@@ -122,6 +124,10 @@ QString refusalText(const Refusal& refusal, const S& s)
         return s.itemUnitGivenForItem();
     case RefusalCode::ItemNameTaken:
         return s.itemNameExists();
+    case RefusalCode::ItemInDocuments:
+        return filled(s.itemInDocumentsFormat(), refusal, s);
+    case RefusalCode::ItemUnitInDocuments:
+        return filled(s.itemUnitInDocumentsFormat(), refusal, s);
     case RefusalCode::SerialNumberTaken:
         return s.serialNumberExists() + isolated(refusal.args.value(0), !s.isEnglish());
     case RefusalCode::CategoryNameTaken:
@@ -163,6 +169,7 @@ MessageData refusalCard(const Refusal& refusal, const S& s)
     case RefusalCode::SaleTotalNegative:
     case RefusalCode::PaymentNegative:
     case RefusalCode::SaleDiscountMismatch:
+    case RefusalCode::SaleTotalMismatch:
     case RefusalCode::LineQuantityNotPositive:
     case RefusalCode::LinePriceNotPositive:
     case RefusalCode::InsufficientStock:

@@ -11,6 +11,12 @@
     X(saleTotalNegative, "Sale total cannot be negative", "إجمالي عملية البيع لا يمكن أن يكون سالبًا") \
     X(paymentNegative, "Payment amounts cannot be negative", "مبالغ الدفع لا يمكن أن تكون سالبة") \
     X(saleDiscountMismatch, "Sale discount does not match its lines", "خصم عملية البيع لا يطابق خصومات أصنافها") \
+    X(saleTotalMismatch, "Sale total does not match its lines and fees", "إجمالي عملية البيع لا يطابق أصنافها ورسومها") \
+    /* %1: the item's or the unit's name */ \
+    X(itemInDocumentsFormat, "%1 cannot be deleted: sales, purchases or stock movements name it",                \
+      "لا يمكن حذف %1: مبيعات أو مشتريات أو حركات مخزون تشير إليه")                                              \
+    X(itemUnitInDocumentsFormat, "The unit %1 cannot be deleted: sales or purchases name it",                      \
+      "لا يمكن حذف الوحدة %1: مبيعات أو مشتريات تشير إليها")                                                      \
     /* %1: the line's item */ \
     X(lineQuantityFormat, "%1 quantity must be greater than zero", "يجب أن تكون كمية %1 أكبر من الصفر") \
     X(linePriceFormat, "%1 price cannot be negative", "سعر %1 لا يمكن أن يكون سالبًا") \

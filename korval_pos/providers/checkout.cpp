@@ -21,6 +21,8 @@ namespace korval {
 namespace {
 
 const QString kSell = QStringLiteral("sell");
+// Discounts are the sale editors': a cart discount typed without the role is refused.
+const QString kDiscountRole = QStringLiteral("sellEdit");
 
 // A program that fails by throwing is told as one that crashed: the failure is worded
 // and shown like any other, and never leaves the print queue's thread.
@@ -112,6 +114,8 @@ Outcome<Done> Checkout::start(const std::optional<User>& actor, const QString& t
     }
     if (!problems.empty()) return problems;
     if (kind == PaymentKind::Delayed && !tab->customer()) return Refusal{RefusalCode::DelayedWithoutCustomer};
+    if (m_tabs.cartDiscount(*tab) > 0)
+        if (auto refused = missingRole(*actor, {kDiscountRole})) return *refused;
 
     // The stored order then holds what the tab holds: a cancelled checkout loses nothing,
     // and a stored sale takes the order away with it.
@@ -174,6 +178,12 @@ Outcome<Sell> Checkout::complete(const TransactionResult& result)
         return Refusal{RefusalCode::NoActiveTab};
     }
 
+    if (m_tabs.cartDiscount(*tab) > 0) {
+        if (auto refused = missingRole(run.actor, {kDiscountRole})) {
+            finish();
+            return *refused;
+        }
+    }
     std::optional<Sell> stored;
     try {
         const Sell sale = buildSale(*tab, run.kind, result, run.actor);

@@ -61,7 +61,8 @@ public:
     // Starts taking payment for the tab. Refused, with nothing changed: MissingRole
     // "sell" (also without a user), CheckoutRunning, NoActiveTab (no such tab),
     // CartEmpty, CartTotalNotPositive, LineQuantityNotPositive and
-    // LinePriceNotPositive per line, DelayedWithoutCustomer. Saves the pending open
+    // LinePriceNotPositive per line, DelayedWithoutCustomer, MissingRole "sellEdit" for
+    // a cart discount (checked again on completion). Saves the pending open
     // orders first, so that a cancelled checkout loses nothing.
     Outcome<Done> start(const std::optional<User>& actor, const QString& tabId, PaymentKind kind);
 

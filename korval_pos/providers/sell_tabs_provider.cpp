@@ -3,10 +3,10 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
-#include "korval_shared/documents/document_totals.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/models/sell_item_list.h"
 #include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/line_money.h"
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/value_readers.h"
 
@@ -35,16 +35,19 @@ double parseAmount(const QString& text)
     return Read::parseReal(number).value_or(0.0);
 }
 
-double grossOf(const SellItem& line)
+// The lines' own discounts with their tax, in cents as posted.
+double ownDiscount(const std::vector<SellTab::Line>& lines)
 {
-    const double rate = line.taxPerc();
-    return line.price * (1 + rate / 100) * line.qty;
+    LineMoney sum;
+    for (const SellTab::Line& line : lines) sum += lineMoney(*line);
+    return sum.discountWithTax();
 }
 
-template <class Lines>
-double ownDiscount(const Lines& lines)
+std::vector<SellFee> feesOf(const SellTab& tab)
 {
-    return SellItemList::totalDiscTaxInclusive(lines);
+    std::vector<SellFee> fees;
+    for (const SellTab::Fee& fee : tab.appliedFees()) fees.push_back(*fee);
+    return fees;
 }
 
 }  // namespace
@@ -159,9 +162,9 @@ void SellTabsProvider::reprice(SellTab& tab)
 {
     CartState& cart = m_cart[tab.id()];
     const std::vector<SellTab::Line> own = tab.sellItems();
-    double room = 0;  // what the lines come to after their own discounts
-    for (const SellTab::Line& line : own) room += line->totalPrice();
-    room = std::max(0.0, roundMoney(room));
+    LineMoney ownMoney;  // what the lines come to after their own discounts
+    for (const SellTab::Line& line : own) ownMoney += lineMoney(*line);
+    const double room = std::max(0.0, ownMoney.total());
     cart.exceedsTotal = cart.cartDiscount > room + 0.001;
     if (cart.exceedsTotal) cart.cartDiscount = room;
 
@@ -412,25 +415,38 @@ double SellTabsProvider::cartDiscount(const SellTab& tab) const
 
 std::vector<SellItem> SellTabsProvider::spreadDiscount(std::vector<SellItem> lines, double discount)
 {
+    discount = roundMoney(discount);
     if (!(discount > 0) || lines.empty())
         return lines;
+    // The lines that can carry a discount, with what each comes to after its own.
+    std::vector<std::size_t> carriers;
+    std::vector<double> owed;
     double whole = 0;
-    for (const SellItem& line : lines) whole += std::max(0.0, line.totalPrice());
-    if (!(whole > 0))
-        return lines;
-    discount = std::min(discount, whole);
-    double left = discount;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        SellItem& line = lines[i];
-        const double factor = 1 + line.taxPerc() / 100;
-        const double share = i + 1 == lines.size() ? left : discount * std::max(0.0, line.totalPrice()) / whole;
-        if (!(line.qty > 0))
+        const SellItem& line = lines[i];
+        if (!(line.qty > 0) || !(line.price - line.discount > 0))
             continue;
-        // Never more than the unit's price left after its own discount.
-        const double room = std::max(0.0, line.price - line.discount);
-        const double perUnit = std::clamp(roundMoney(share / (line.qty * factor)), 0.0, room);
-        line.discount += perUnit;
-        left -= perUnit * line.qty * factor;
+        carriers.push_back(i);
+        owed.push_back(std::max(0.0, lineMoney(line).total()));
+        whole += owed.back();
+    }
+    if (carriers.empty() || !(whole > 0))
+        return lines;
+    const std::vector<double> shares = centShares(std::min(discount, roundMoney(whole)), owed);
+    // Each line takes its share in whole cents of its total. A share a line cannot come
+    // to exactly goes on to the next, and the lines of quantity 1 come last: there a
+    // cent of discount is a cent of total.
+    std::vector<std::size_t> order(carriers.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_partition(order.begin(), order.end(), [&](std::size_t k) { return lines[carriers[k]].qty != 1; });
+    double carried = 0;
+    for (const std::size_t k : order) {
+        SellItem& line = lines[carriers[k]];
+        const double wanted = roundMoney(shares[k] + carried);
+        const double target = std::clamp(roundMoney(owed[k] - wanted), 0.0, owed[k]);
+        const UnitNet unit = unitNetForTotal(target, line.taxPerc(), line.qty, line.price - line.discount);
+        line.discount = line.price - unit.value;
+        carried = roundMoney(wanted - (owed[k] - lineMoney(line).total()));
     }
     return lines;
 }
@@ -445,24 +461,19 @@ std::vector<SellItem> SellTabsProvider::pricedLines(const SellTab& tab) const
 TabTotals SellTabsProvider::totals(const SellTab& tab) const
 {
     TabTotals t;
+    LineMoney lines;
     for (const SellItem& line : pricedLines(tab)) {
-        const SellItem::UnitAmounts unit = line.unitAmounts();
-        const SaleLineFigures figures = saleLineFigures(line);  // as posted and printed
-        t.net += roundMoney(line.price * line.qty);
-        t.tax += figures.tax;
-        t.discount += roundMoney(unit.discountWithTax * line.qty);
-        t.linesTotal += figures.total;
-        t.maxDiscount += roundMoney(grossOf(line));
+        lines += lineMoney(line);
         ++t.lineCount;
     }
-    for (const SellTab::Fee& fee : tab.appliedFees())
-        t.fees += (fee->isDiscount ? -1 : 1) * (fee->amount + fee->tax);
-    t.net = roundMoney(t.net);
-    t.tax = roundMoney(t.tax);
-    t.discount = roundMoney(t.discount);
-    t.linesTotal = roundMoney(t.linesTotal);
-    t.maxDiscount = roundMoney(t.maxDiscount);
-    t.fees = roundMoney(t.fees);
+    const FeesMoney fees = feesMoney(feesOf(tab));
+    t.net = lines.grossNet;
+    t.linesNet = lines.net;
+    t.tax = lines.tax;
+    t.discount = lines.discountWithTax();
+    t.linesTotal = lines.total();
+    t.maxDiscount = lines.gross();
+    t.fees = fees.total();
     t.totalDue = roundMoney(t.linesTotal + t.fees);
     const auto it = m_cart.constFind(tab.id());
     if (it != m_cart.cend()) {
@@ -477,10 +488,10 @@ Sell SellTabsProvider::saleFromTab(const SellTab& tab) const
     const TabTotals t = totals(tab);
     Sell sale;
     sale.items = pricedLines(tab);
-    for (const SellTab::Fee& fee : tab.appliedFees()) sale.fees.push_back(*fee);
-    // Checked against the lines' own sum when posted: rounded once, not line by line.
-    sale.discount = roundMoney(SellItemList::totalDiscTaxInclusive(sale.items));
-    sale.tax = t.tax;
+    sale.fees = feesOf(tab);
+    // The figures the sale is posted with: the lines' and fees' tax.
+    sale.discount = t.discount;
+    sale.tax = roundMoney(t.tax + feesMoney(sale.fees).tax);
     sale.total = t.totalDue;
     if (const auto& customer = tab.customer()) {
         sale.customer = customer->id;

@@ -22,13 +22,14 @@ namespace korval {
 
 class DatabaseService;
 
-// What a tab comes to, as the cart summary shows it. Every line amount is rounded to
-// the cent before it is summed, so the totals are the sums of the lines shown.
+// What a tab comes to, as the cart summary shows it and the sale is stored: the lines'
+// figures in cents as posted and printed, so that linesNet + tax + fees is totalDue.
 struct TabTotals {
     double net = 0;         // price × quantity, before discounts and tax
-    double tax = 0;         // after every discount
+    double linesNet = 0;    // the lines after every discount, before tax
+    double tax = 0;         // the lines' tax, after every discount
     double discount = 0;    // every discount with its tax: the lines' own and the cart's
-    double linesTotal = 0;  // what the lines come to
+    double linesTotal = 0;  // what the lines come to: linesNet + tax
     double fees = 0;        // applied fees with their tax; discount fees negative
     double totalDue = 0;    // linesTotal + fees
     double maxDiscount = 0;  // the lines before any discount, tax included
@@ -92,9 +93,10 @@ public:
     void applyFeeToActiveTab(const FeeDefinition& definition);
     bool removeFeeFromActiveTab(const SellTab::Fee& fee);
 
-    // The tab's lines with the cart discount spread over them: in proportion to the
-    // lines' totals, as a per-unit discount before tax rounded to the cent, the rest on
-    // the last line.
+    // The tab's lines with the cart discount spread over them: each line's share in
+    // proportion to what it comes to, whole cents of its total, so that the lines come
+    // to exactly the cart discount less (or the nearest the lines can carry). The
+    // per-unit discount before tax is what gives that.
     std::vector<SellItem> pricedLines(const SellTab& tab) const;
     TabTotals totals(const SellTab& tab) const;
     double cartDiscount(const SellTab& tab) const;

@@ -21,6 +21,7 @@ enum class RefusalCode {
     SaleTotalNegative,
     PaymentNegative,
     SaleDiscountMismatch,
+    SaleTotalMismatch,
     LineQuantityNotPositive,
     LinePriceNotPositive,
     // args: customer name, balance, credit limit, sale total
@@ -76,6 +77,9 @@ enum class RefusalCode {
     // items; args: the name, or the barcode
     ItemNameTaken,
     SerialNumberTaken,
+    // sale or purchase lines or stock movements name it; args: the item's or unit's name
+    ItemInDocuments,
+    ItemUnitInDocuments,
     // catalogue names; args: none
     CategoryNameTaken,
     UnitNameTaken,

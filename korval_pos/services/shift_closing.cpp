@@ -12,7 +12,8 @@ namespace korval {
 QString writeShiftReport(DatabaseService& database, const Session& shift, const DateTime& end, SessionUtils& summary)
 {
     if (!database.device) throw ShiftClosingError("no shop record to print the report with");
-    summary.generateData(database.sessionHelper->findShiftSales(shift, end));
+    const std::vector<Sell> documents = database.sessionHelper->findShiftSales(shift, end);
+    summary.generateData(documents, database.sessionHelper->correctedSaleTypes(documents));
     // Any text switches the currency sign on.
     return Invoice80::createSession(QStringLiteral("ج.س"), *database.device, end,
                                     pdf::bundledFont(pdf::BundledFont::Regular), summary, shift.started);

@@ -2,6 +2,7 @@
 
 #include "korval_shared/models/sell_item_list.h"
 #include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/line_money.h"
 
 #include <cmath>
 
@@ -41,9 +42,10 @@ SaleLineFigures saleLineFigures(const SellItem& line)
     const SellItem::UnitAmounts unit = line.unitAmounts();
     f.unitPrice = unit.net;
     f.unitTax = unit.tax;
-    f.net = cents(f.unitPrice * line.qty);
-    f.tax = cents(f.unitTax * line.qty);
-    f.total = f.net + f.tax;
+    const LineMoney money = lineMoney(line);  // as stored and posted
+    f.net = money.net;
+    f.tax = money.tax;
+    f.total = money.total();
     return f;
 }
 

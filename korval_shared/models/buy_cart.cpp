@@ -1,6 +1,7 @@
 #include "korval_shared/models/buy_cart.h"
 
 #include "korval_shared/models/purchase_order.h"
+#include "korval_shared/utils/line_money.h"
 
 #include <QRegularExpression>
 
@@ -122,38 +123,16 @@ double BuyCart::discountAmount() const
     text.remove(QRegularExpression(QStringLiteral("\\s")));
     bool ok = false;
     const double value = text.toDouble(&ok);
-    return ok && value > 0 && std::isfinite(value) ? value : 0;
+    return ok && value > 0 && std::isfinite(value) ? roundMoney(value) : 0;
 }
 
-double BuyCart::netPrice() const
-{
-    double sum = 0;
-    for (const BuyItem& line : items) sum += line.price * line.qty;
-    return sum;
-}
+double BuyCart::netPrice() const { return purchaseMoney(items, 0).grossNet; }
 
-double BuyCart::lineTax() const
-{
-    double sum = 0;
-    for (const BuyItem& line : items) sum += line.tax * line.qty;
-    return sum;
-}
+double BuyCart::lineTax() const { return purchaseMoney(items, 0).grossTax; }
 
-double BuyCart::taxAmount() const
-{
-    const double discount = discountAmount();
-    if (discount <= 0) return lineTax();
-    const double net = netPrice();
-    const double rate = net != 0 ? lineTax() * 100 / net : 0;
-    return rate > 0 && std::isfinite(rate) ? (net - discount) * (rate / 100) : 0;
-}
+double BuyCart::taxAmount() const { return purchaseMoney(items, discountAmount()).tax; }
 
-double BuyCart::totalPrice() const
-{
-    const double discount = discountAmount();
-    if (discount <= 0) return netPrice() + lineTax();
-    return netPrice() - discount + taxAmount();
-}
+double BuyCart::totalPrice() const { return purchaseMoney(items, discountAmount()).total(); }
 
 std::vector<BuyCart::Refusal> BuyCart::refusals() const
 {
@@ -182,8 +161,10 @@ Buy BuyCart::toPurchase(const QString& type, const QString& userId, const QStrin
     buy.user = userId;
     buy.userName = userName;
     buy.type = type;
-    buy.cash = type == QLatin1String("Cash") ? total : type == QLatin1String("Dual") ? total / 2 : 0;
-    buy.ePayment = type == QLatin1String("E-Payment") ? total : type == QLatin1String("Dual") ? total / 2 : 0;
+    // A split pays half in cash, in cents, and the rest electronically.
+    const double half = roundMoney(total / 2);
+    buy.cash = type == QLatin1String("Cash") ? total : type == QLatin1String("Dual") ? half : 0;
+    buy.ePayment = type == QLatin1String("E-Payment") ? total : type == QLatin1String("Dual") ? roundMoney(total - half) : 0;
     buy.tax = taxAmount();
     buy.discount = discountAmount();
     buy.total = total;

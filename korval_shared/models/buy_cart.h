@@ -59,12 +59,13 @@ struct BuyCart {
     void reset();
 
     // The discount as typed, read once for the totals and the stored purchase: the text
-    // without "," and blanks; empty, unreadable or negative text is no discount.
+    // without "," and blanks, in cents; empty, unreadable or negative text is no discount.
     double discountAmount() const;
-    double netPrice() const;   // sum of price × qty
-    double lineTax() const;    // sum of tax × qty
-    // The line tax without a discount; with one, the discounted net at the cart's
-    // effective tax rate.
+    // Every figure in cents as the purchase is stored (purchaseMoney): the lines' price
+    // × qty and their tax before the discount; the tax after the discount, spread over
+    // the lines by their nets; the total.
+    double netPrice() const;
+    double lineTax() const;
     double taxAmount() const;
     double totalPrice() const;
 

@@ -81,6 +81,26 @@ Json SellFee::toServerSubdoc() const
     return m;
 }
 
+SellFee SellFee::fromMap(const Json& row)
+{
+    return SellFee{
+        .id = Read::optionalText(row, "id"),
+        .feeDefinitionId = Read::lenientText(row, "feeDefinitionId"),
+        .name = Read::lenientText(row, "name"),
+        .nameEn = Read::optionalText(row, "nameEn"),
+        .amount = Read::lenientReal(row, "amount"),
+        .tax = Read::lenientReal(row, "tax"),
+        .accountId = Read::lenientText(row, "accountId"),
+        .accountNo = Read::lenientText(row, "accountNo"),
+        .accountName = Read::lenientText(row, "accountName"),
+        .taxable = Read::lenientFlag(row, "taxable"),
+        .refundable = Read::lenientFlag(row, "refundable"),
+        .isDiscount = Read::lenientFlag(row, "isDiscount"),
+        .syncStatus = Read::lenientInteger(row, "syncStatus"),
+        .lastModified = Read::lenientDateTime(row, "lastModified"),
+    };
+}
+
 SellFee SellFee::fromServerSubdoc(const Json& doc)
 {
     SellFee f;

@@ -32,8 +32,9 @@ struct SellFee {
     // lines' SellItemList totals, `taxRate` the shop's tax as a fraction.
     static SellFee fromCatalog(const FeeDefinition& definition, double net, double lineTax, double taxRate);
 
-    // Fee rows are written with their sale and never read back.
+    // The row form of "sell_fees"; every stored document is read back with its fees.
     Json toMap(const QString& saleId) const;
+    static SellFee fromMap(const Json& row);
     Json toServerSubdoc() const;
     // Throws ConversionError for a flag that is neither a boolean nor null.
     static SellFee fromServerSubdoc(const Json& doc);

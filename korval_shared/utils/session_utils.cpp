@@ -1,5 +1,6 @@
 #include "korval_shared/utils/session_utils.h"
 
+#include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/trade_figures.h"
 
 #include <algorithm>
@@ -8,7 +9,23 @@ namespace korval {
 
 bool SessionUtils::isRefund(const QString& type) { return lowersFigures(type); }
 
-void SessionUtils::generateData(const std::vector<Sell>& sales)
+SessionUtils::MoneyRows SessionUtils::moneyRows(const Sell& document, const std::optional<QString>& sourceType)
+{
+    const QString& type = document.type;
+    const double total = signedFigure(type, document.total);
+    if (type == QLatin1String("DebitNote")) return {0, 0, total};
+    if (lowersFigures(type) && sourceType) {
+        if (*sourceType == QLatin1String("Cash") || *sourceType == QLatin1String("E-Payment") ||
+            *sourceType == QLatin1String("Dual"))
+            return {total, 0, 0};
+        if (*sourceType == QLatin1String("Delayed")) return {0, 0, total};
+    }
+    const double cash = signedFigure(type, document.cash);
+    const double ePayment = signedFigure(type, document.ePayment);
+    return {cash, ePayment, roundMoney(total - cash - ePayment)};
+}
+
+void SessionUtils::generateData(const std::vector<Sell>& sales, const QHash<QString, QString>& sourceTypes)
 {
     *this = SessionUtils();
     for (const Sell& sale : sales) {
@@ -21,16 +38,19 @@ void SessionUtils::generateData(const std::vector<Sell>& sales)
             userRows.push_back({sale.user, sale.userName, 0, 0, 0});
             it = userRows.end() - 1;
         }
-        it->cash += signedAmount(sale.cash);
-        it->tax += signedAmount(sale.tax);
-        it->ePayment += signedAmount(sale.ePayment);
+        std::optional<QString> sourceType;
+        if (sale.invoiceId && sourceTypes.contains(*sale.invoiceId)) sourceType = sourceTypes.value(*sale.invoiceId);
+        const MoneyRows rows = moneyRows(sale, sourceType);
+        it->cash = roundMoney(it->cash + rows.cash);
+        it->tax = roundMoney(it->tax + signedAmount(sale.tax));
+        it->ePayment = roundMoney(it->ePayment + rows.ePayment);
 
-        total += signedAmount(sale.total);
-        tax += signedAmount(sale.tax);
-        cash += signedAmount(sale.cash);
-        ePayment += signedAmount(sale.ePayment);
+        cash = roundMoney(cash + rows.cash);
+        ePayment = roundMoney(ePayment + rows.ePayment);
+        delayed = roundMoney(delayed + rows.onAccount);
+        tax = roundMoney(tax + signedAmount(sale.tax));
+        total = roundMoney(cash + ePayment + delayed);
         paid += signedAmount(sale.paid.value_or(0));
-        if (sale.type == QLatin1String("Delayed")) delayed += sale.total;
         if (isRefund(sale.type)) {
             returnsTotal += sale.total;
             ++returnsCount;

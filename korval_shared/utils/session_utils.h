@@ -2,8 +2,15 @@
 // The figures of a work shift, from its user's sale documents of its time span: the
 // shift's totals and one row per user. The shift report prints them; its totals of
 // cash, e-payment and tax are the sums of the user rows.
+//
+// Every document falls in the payment rows by how its money moved, as its journal entry
+// books it: a sale by its cash and e-payment parts, the rest on account; a return or
+// credit note of a sale paid now comes out of the cash, of a sale on account off the
+// account; a debit note goes on account. So cash + e-payment + on account is the total,
+// and the tax is what the VAT account took from the shift's documents.
 #include "korval_shared/models/sell.h"
 
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -26,7 +33,7 @@ public:
     double cash = 0;
     double tax = 0;
     double ePayment = 0;
-    double delayed = 0;  // the totals of "Delayed" sales
+    double delayed = 0;  // on account: what the customers' accounts took
     double paid = 0;     // an absent amount paid counts 0
     // Returns and credit notes also on their own, as stored.
     double returnsTotal = 0;
@@ -35,7 +42,17 @@ public:
     std::vector<SessionData> userRows;
 
     // Replaces every figure with those of `sales`. Types are compared exactly as stored.
-    void generateData(const std::vector<Sell>& sales);
+    // `sourceTypes`: the type of each corrected sale by id; a return or credit note whose
+    // sale is not known there counts by its own stored payments.
+    void generateData(const std::vector<Sell>& sales, const QHash<QString, QString>& sourceTypes = {});
+
+    // How the money of one document moved, signed as the shift counts it.
+    struct MoneyRows {
+        double cash = 0;
+        double ePayment = 0;
+        double onAccount = 0;
+    };
+    static MoneyRows moneyRows(const Sell& document, const std::optional<QString>& sourceType);
 
     // True for "Return" and "CreditNote": money that went back to the customer.
     static bool isRefund(const QString& type);

@@ -1,5 +1,6 @@
 #include "korval_pos/screens/catalogue/products_screen.h"
 
+#include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
@@ -21,6 +22,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace korval {
 
@@ -159,9 +162,12 @@ void ProductsScreen::confirmDelete(const Item& item)
     context().modals.open(new DeleteAlert(item.displayName(),
                                           [&database, item, me] {
                                               if (!me) return false;
-                                              // The store refuses without the role too.
+                                              // The store refuses without the role too, and while
+                                              // documents name the item: the reason is shown.
                                               const Outcome<int> removed = database.itemHelper->deleteItem(*me, item);
-                                              return removed && *removed > 0;
+                                              if (!removed)
+                                                  throw std::runtime_error(refusalText(removed.refusal()).toStdString());
+                                              return *removed > 0;
                                           }),
                           [self](const QVariant&) {
                               if (self) self->loadData();

@@ -245,9 +245,7 @@ PurchaseReturnDialog::Figures PurchaseReturnDialog::figures() const
     if (sendsWhole())
         return {m_purchase.total - m_purchase.tax + m_purchase.discount, m_purchase.tax, m_purchase.discount,
                 m_purchase.total};
-    double subtotal = 0;
-    for (const BuyItem& l : returnLines()) subtotal += l.qty * l.price;
-    return PurchaseHelper::partialReturnFigures(m_purchase, subtotal);
+    return PurchaseHelper::partialReturnFigures(m_purchase, returnLines());
 }
 
 void PurchaseReturnDialog::save()

@@ -30,6 +30,7 @@ namespace korval {
 namespace {
 
 const QColor kGreen{0x2E, 0x7D, 0x32};
+const QString kDiscountRole = QStringLiteral("sellEdit");
 // Within a tenth of a cent the typed discount still counts as the whole.
 constexpr double kOverTolerance = 0.001;
 
@@ -217,10 +218,15 @@ void CartSummary::refresh()
     const SellTab* tab = m_tabs.activeTab();
     setEnabled(tab != nullptr);
     const TabTotals t = tab ? m_tabs.totals(*tab) : TabTotals{};
-    m_beforeTax->setText(DoubleActions::formatCurrency(t.net));
+    // The lines after every discount: with the tax and the fee rows it makes the total
+    // due, as the receipt prints it. The discount given is inside it.
+    m_beforeTax->setText(DoubleActions::formatCurrency(t.linesNet));
     m_tax->setText(DoubleActions::formatCurrency(t.tax));
     m_total->setText(DoubleActions::formatCurrency(t.totalDue));
     m_items->setText(S::of().cartItemsFormat().arg(t.lineCount));
+    // Discounts are the sale editors': without the role the field only shows.
+    const bool mayDiscount = m_app.hasAnyRole({kDiscountRole});
+    m_discount->setEnabled(mayDiscount);
     if (!m_editingDiscount || !m_discount->hasFocus()) {
         m_editingDiscount = false;
         const QString text = tab ? currencyInputText(currencyInputValue(tab->discount())) : QString();
@@ -330,7 +336,7 @@ void CartSummary::refreshDiscountLook()
 
 void CartSummary::commitDiscount(bool fromEnter)
 {
-    if (!m_tabs.activeTab()) return;
+    if (!m_tabs.activeTab() || !m_app.hasAnyRole({kDiscountRole})) return;
     const double max = maxDiscount();
     const double value = currencyInputValue(m_discount->text());
     if (value > max + (fromEnter ? 0.0 : kOverTolerance)) {

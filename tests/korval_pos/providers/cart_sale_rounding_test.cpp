@@ -20,10 +20,10 @@ namespace {
 // 40 lines of three nuts at 0.333 before tax, 15 % tax (0.04995 a nut). Per line the
 // receipt prints net 0.999 → 1.00 and tax 0.14985 → 0.15: 1.15 a line, 46.00 in all,
 // where the unrounded lines come to 45.954.
-// With 2.00 off the cart, spread: 0.01 a nut off the first 39 lines (net 0.969 → 0.97,
-// tax 0.14535 → 0.15, 1.12 a line) and 0.19 a nut off the last (net 0.429 → 0.43, tax
-// 0.06435 → 0.06, 0.49): net 38.26, tax 5.91, total 44.17; the discounts before tax
-// 39 × 0.03 + 0.57 = 1.74, so revenue is credited 38.26 + 1.74 = 40.00.
+// With 2.00 off the cart, each line takes 0.05 of it: 1.10 a line, net 0.96 and tax
+// 0.14, the one split of 1.10 that three nuts at one unit net can come to. Net 38.40,
+// tax 5.60, total 44.00; the discounts before tax 40 × 0.04 = 1.60, so revenue is
+// credited 38.40 + 1.60 = 40.00.
 struct RoundingCase {
     const char* cartDiscount;
     double total;
@@ -99,7 +99,7 @@ TEST_P(CartSaleRoundingTest, TheCartTheSaleTheJournalAndTheReceiptAgreeToTheCent
 
 INSTANTIATE_TEST_SUITE_P(OddPrices, CartSaleRoundingTest,
                          ::testing::Values(RoundingCase{"", 46.00, 40.00, 6.00, 0, 40.00},
-                                           RoundingCase{"2.00", 44.17, 38.26, 5.91, 1.74, 40.00}));
+                                           RoundingCase{"2.00", 44.00, 38.40, 5.60, 1.60, 40.00}));
 
 }  // namespace
 }  // namespace korval::test

@@ -430,6 +430,8 @@ TEST_F(CheckoutTest, TheReceiptOfEachKindAddsUp)
     options.orderNoEnabled = true;
     options.orderNoCounter = 7;
     app().setInvoiceOptions(options);
+    // A cart discount is given by a cashier who may edit sales.
+    cashier.roles.append(QStringLiteral("sellEdit"));
     struct Case {
         PaymentKind kind;
         TransactionResult answer;

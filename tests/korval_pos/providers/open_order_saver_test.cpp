@@ -164,9 +164,9 @@ TEST_F(OpenOrderSaverTest, AnOrderIsStoredWithItsFeesAndItsTotalIsTheLinesAlone)
 
 TEST_F(OpenOrderSaverTest, ADiscountSpreadOverThreeLinesIsWhatTheOrderTheSaleAndTheJournalCarry)
 {
-    // 23.00 + 23.00 + 138.00 with 10.00 off: per-unit discounts 0.54, 1.09 and 6.53
-    // before tax (8.70 in all, the discount account's debit), lines 21.76 + 21.75 +
-    // 130.49 = 174.00.
+    // 23.00 + 23.00 + 138.00 with 10.00 off: per-unit discounts 0.545, 1.09 and 6.52
+    // before tax (8.70 in all, the discount account's debit), lines 21.75 + 21.75 +
+    // 130.50 = 174.00.
     openTabAt(table1, {line(QStringLiteral("tea-piece"), 2), line(QStringLiteral("coffee-cup"), 1),
                        line(QStringLiteral("tea-box"), 1)});
     tabs().updateActiveTabDiscount(QStringLiteral("10.00"));
@@ -174,9 +174,9 @@ TEST_F(OpenOrderSaverTest, ADiscountSpreadOverThreeLinesIsWhatTheOrderTheSaleAnd
     const std::optional<Sell> order = orderAt(table1);
     ASSERT_TRUE(order);
     ASSERT_EQ(order->items.size(), 3u);
-    EXPECT_NEAR(order->items[0].discount, 0.54, 1e-9);
+    EXPECT_NEAR(order->items[0].discount, 0.545, 1e-9);
     EXPECT_NEAR(order->items[1].discount, 1.09, 1e-9);
-    EXPECT_NEAR(order->items[2].discount, 6.53, 1e-9);
+    EXPECT_NEAR(order->items[2].discount, 6.52, 1e-9);
     EXPECT_DOUBLE_EQ(order->total, 174.00);
     EXPECT_NEAR(order->discount, 10.00, 0.006);
 

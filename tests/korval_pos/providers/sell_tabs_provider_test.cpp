@@ -186,11 +186,13 @@ TEST(SellTabsProviderTest, OrderTypesAndTableBindings)
     EXPECT_EQ(changed.count(), 0);
 }
 
-TEST(SellTabsProviderTest, TheCartDiscountIsSpreadOverTheLinesToTheCentWithTheRestOnTheLast)
+TEST(SellTabsProviderTest, TheCartDiscountIsSpreadOverTheLinesInWholeCentsOfTheirTotals)
 {
-    // Lines of 23.00, 23.00 and 138.00; a discount of 10 gives each its share as a
-    // per-unit discount before tax: 10 × 23 / 184 = 1.25 over 2 units at 15 % is 0.54,
-    // over 1 unit 1.09; the last takes what is left, 7.5045 / 1.15 = 6.53.
+    // Lines of 23.00, 23.00 and 138.00; a discount of 10 gives each its share of the
+    // lines' totals in cents, 1.25, 1.25 and 7.50, as the per-unit discount before tax
+    // that makes the line come to exactly that less: 21.75 is 18.91 + 2.84 for two units
+    // at a unit net between 9.4525 and 9.4575 (0.545 off each), 18.91 + 2.84 for one at
+    // 18.905 to 18.915 (1.09 off), 130.50 is 113.48 + 17.02 (6.52 off).
     SellTabsProvider tabs;
     tabs.createTab();
     tabs.updateActiveTabItems({SellShopFixture::line(QStringLiteral("tea-piece"), 2),
@@ -200,16 +202,16 @@ TEST(SellTabsProviderTest, TheCartDiscountIsSpreadOverTheLinesToTheCentWithTheRe
     const SellTab& tab = *tabs.activeTab();
     const std::vector<SellItem> priced = tabs.pricedLines(tab);
     ASSERT_EQ(priced.size(), 3u);
-    EXPECT_NEAR(priced[0].discount, 0.54, 1e-9);
+    EXPECT_NEAR(priced[0].discount, 0.545, 1e-9);
     EXPECT_NEAR(priced[1].discount, 1.09, 1e-9);
-    EXPECT_NEAR(priced[2].discount, 6.53, 1e-9);
+    EXPECT_NEAR(priced[2].discount, 6.52, 1e-9);
     // The tab's own lines keep their own discounts.
     EXPECT_EQ(tab.sellItems()[0]->discount, 0);
 
     const TabTotals t = tabs.totals(tab);
     EXPECT_DOUBLE_EQ(t.net, 160.00);
     EXPECT_DOUBLE_EQ(t.tax, 22.70);             // 2.838 + 2.8365 + 17.0205, each to the cent
-    EXPECT_DOUBLE_EQ(t.linesTotal, 174.00);     // 21.76 + 21.75 + 130.49
+    EXPECT_DOUBLE_EQ(t.linesTotal, 174.00);     // 21.75 + 21.75 + 130.50
     EXPECT_DOUBLE_EQ(t.totalDue, 174.00);
     EXPECT_DOUBLE_EQ(t.discount, 10.00);
     EXPECT_FALSE(t.exceedsTotal);

@@ -38,7 +38,10 @@ TEST(SessionUtilsTest, ShiftTotalsTakeRefundsOffAsTheUserRowsDo)
     EXPECT_NEAR(s.cash, 110, 1e-9);
     EXPECT_NEAR(s.ePayment, 117.5, 1e-9);
     EXPECT_NEAR(s.tax, 40.3, 1e-9);
-    EXPECT_NEAR(s.delayed, 100, 1e-9);
+    // On account: the delayed sale, the debit note put on the account, and the credit
+    // note whose sale is not known here (it paid nothing back in cash).
+    EXPECT_NEAR(s.delayed, 100 + 10 - 20, 1e-9);
+    EXPECT_NEAR(s.cash + s.ePayment + s.delayed, s.total, 1e-9);
     EXPECT_NEAR(s.paid, 207.5, 1e-9);
     EXPECT_NEAR(s.returnsTotal, -30, 1e-9);
     EXPECT_EQ(s.returnsCount, 2);

@@ -230,7 +230,30 @@ std::optional<Item> ItemHelper::updateItem(const Item& item)
 Outcome<int> ItemHelper::deleteItem(const User& actor, const Item& item)
 {
     if (auto refused = missingRole(actor, kCatalogueRights)) return *refused;
-    return removeItem(requireId(item.id, "deleting an item"));
+    const QString id = requireId(item.id, "deleting an item");
+    // Documents keep naming what they sold, bought and moved: the stock ledger, a
+    // return or a reprint would find nothing behind the name.
+    if (namedByDocuments(id)) return Refusal{RefusalCode::ItemInDocuments, {item.displayName()}};
+    return removeItem(id);
+}
+
+bool ItemHelper::namedByDocuments(const QString& itemId) const
+{
+    const auto row = database().queryOne(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM sales_items WHERE item = ?1) "
+                       "OR EXISTS (SELECT 1 FROM purchases_items WHERE item = ?1) "
+                       "OR EXISTS (SELECT 1 FROM stock_movements WHERE itemUnit = ?1) AS named"),
+        {jText(itemId)});
+    return row && (*row)["named"].get<long long>() != 0;
+}
+
+bool ItemHelper::unitNamedByDocuments(const QString& unitId) const
+{
+    const auto row = database().queryOne(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM sales_items WHERE unit = ?1) "
+                       "OR EXISTS (SELECT 1 FROM purchases_items WHERE unit = ?1) AS named"),
+        {jText(unitId)});
+    return row && (*row)["named"].get<long long>() != 0;
 }
 
 int ItemHelper::removeItem(const QString& id)
@@ -290,6 +313,7 @@ Outcome<int> ItemHelper::deleteItemUnit(const User& actor, const QString& unitId
     if (auto refused = missingRole(actor, kCatalogueRights)) return *refused;
     SqliteDatabase::Transaction tx(database());
     const auto before = findItemUnit(unitId);
+    if (before && unitNamedByDocuments(unitId)) return Refusal{RefusalCode::ItemUnitInDocuments, {before->displayName()}};
     const int removed = markThenRemove(kUnits, unitId);
     if (before && removed > 0) announceStockChange(before->item, -before->qty);
     tx.commit();
@@ -299,6 +323,8 @@ Outcome<int> ItemHelper::deleteItemUnit(const User& actor, const QString& unitId
 Outcome<int> ItemHelper::deleteItemUnitsByItem(const User& actor, const QString& itemId)
 {
     if (auto refused = missingRole(actor, kCatalogueRights)) return *refused;
+    for (const ItemUnit& unit : findItemUnits(Filter{"item = ?", {jText(itemId)}}))
+        if (unit.id && unitNamedByDocuments(*unit.id)) return Refusal{RefusalCode::ItemUnitInDocuments, {unit.displayName()}};
     return removeUnitsOf(itemId);
 }
 

@@ -94,7 +94,9 @@ public:
     // the sales made since it was read. No name check. None when the row is gone.
     std::optional<Item> updateItem(const Item& item);
     // Catalogue deletes are refused (MissingRole "inventoryManage") unless the acting
-    // user manages the inventory.
+    // user manages the inventory, and refused (ItemInDocuments, ItemUnitInDocuments,
+    // nothing removed) while a sale or purchase line names the item or unit, or a stock
+    // movement the item.
     // The item's units, then the item; rows of "items" removed. Needs the item's id.
     Outcome<int> deleteItem(const User& actor, const Item& item);
 
@@ -136,6 +138,8 @@ public:
 private:
     // The first unit whose code column (a fixed condition) holds the code, with its item.
     std::optional<ItemAndUnit> findByUnitCode(SqlText condition, const QString& code) const;
+    bool namedByDocuments(const QString& itemId) const;
+    bool unitNamedByDocuments(const QString& unitId) const;
     // The deletes themselves, also for the cloud's.
     int removeItem(const QString& id);
     int removeUnitsOf(const QString& itemId);

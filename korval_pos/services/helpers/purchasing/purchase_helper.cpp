@@ -14,10 +14,12 @@
 #include "korval_shared/models/stock_movement.h"
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/line_money.h"
 
 #include <QHash>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace korval {
 
@@ -107,13 +109,50 @@ PurchaseHelper::Returned PurchaseHelper::returnedSoFar(const QString& purchaseId
     return out;
 }
 
-PurchaseHelper::ReturnFigures PurchaseHelper::partialReturnFigures(const Buy& purchase, double subtotal)
+namespace {
+
+// The first line of the purchase selling the unit; its place, or none.
+std::optional<std::size_t> purchaseLineOf(const Buy& purchase, const QString& unit)
 {
+    for (std::size_t i = 0; i < purchase.items.size(); ++i)
+        if (purchase.items[i].unit == unit) return i;
+    return std::nullopt;
+}
+
+// A movement the stock movements refused: the document it belongs to is refused whole.
+class MovementRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace
+
+std::vector<BuyItem> PurchaseHelper::returnedLines(const Buy& purchase, const std::vector<BuyItem>& lines)
+{
+    std::vector<BuyItem> out;
+    for (const BuyItem& l : lines) {
+        const std::optional<std::size_t> at = purchaseLineOf(purchase, l.unit);
+        if (!at) continue;
+        BuyItem copy = purchase.items[*at];
+        copy.id.reset();
+        copy.qty = l.qty;
+        out.push_back(copy);
+    }
+    return out;
+}
+
+PurchaseHelper::ReturnFigures PurchaseHelper::partialReturnFigures(const Buy& purchase, const std::vector<BuyItem>& lines)
+{
+    // The lines at what the purchase paid for them, in cents; the purchase's tax and
+    // discount in their proportion to its own subtotal, each in cents.
+    double subtotal = 0;
+    for (const BuyItem& returned : returnedLines(purchase, lines))
+        subtotal = roundMoney(subtotal + purchaseLineMoney(returned).grossNet);
     const double base = purchase.total - purchase.tax + purchase.discount;
     const double ratio = base > 0 ? subtotal / base : 0;
-    const double tax = purchase.tax * ratio;
-    const double discount = purchase.discount * ratio;
-    return {subtotal, tax, discount, subtotal + tax - discount};
+    const double tax = roundMoney(purchase.tax * ratio) + 0.0;
+    const double discount = roundMoney(purchase.discount * ratio) + 0.0;
+    return {subtotal, tax, discount, roundMoney(subtotal + tax - discount) + 0.0};
 }
 
 // --- shared pieces ---------------------------------------------------------------------
@@ -139,8 +178,8 @@ void PurchaseHelper::moveLineStock(const BuyItem& line, double factor, bool in, 
     const double quantity = line.qty * factor;
     const double change = in ? quantity : -quantity;
     const std::optional<Item> item = m_stock.changeStock(line.item, change);
-    // A movement refused (an item no longer in the catalogue) is reported and skipped.
-    m_movements.createStockMovement(StockMovement{.itemUnit = line.item,
+    // A movement refused (an item no longer in the catalogue) refuses the document.
+    const std::optional<StockMovement> moved = m_movements.createStockMovement(StockMovement{.itemUnit = line.item,
                                                   .type = in ? QStringLiteral("IN") : QStringLiteral("OUT"),
                                                   .quantity = quantity,
                                                   .priceAtTransaction = line.price / factor,
@@ -148,6 +187,7 @@ void PurchaseHelper::moveLineStock(const BuyItem& line, double factor, bool in, 
                                                   .notes = notes,
                                                   .user = user,
                                                   .createdAt = createdAt});
+    if (!moved) throw MovementRefused("The stock movement of " + line.name.toStdString() + " was refused");
     if (item) m_stock.announceStockChange(*item, change);
 }
 
@@ -238,9 +278,10 @@ std::vector<PurchaseHelper::Voucher> PurchaseHelper::plannedPaymentVouchers(cons
     return out;
 }
 
-Outcome<Buy> PurchaseHelper::createPurchase(const User& actor, const Buy& buy)
+Outcome<Buy> PurchaseHelper::createPurchase(const User& actor, const Buy& given)
 {
     if (auto refused = missingRole(actor, {QStringLiteral("buy")})) return *refused;
+    const Buy buy = inCents(given);
     WriteProblems errors = validatePurchase(buy);
     std::vector<double> factors;
     std::vector<Voucher> vouchers;
@@ -250,30 +291,48 @@ Outcome<Buy> PurchaseHelper::createPurchase(const User& actor, const Buy& buy)
         reportValidationError(kPurchases, idText(buy.id), errors.logText());
         return errors.refusals();
     }
-    SqliteDatabase::Transaction tx(database());
-    Json row = buy.toMap();
-    const QString purchaseId = rowId(row);
-    const QString number = m_counters.take({DocumentCounters::Counter::Buy}).buy;
-    row["invoiceNo"] = ss(number);
-    stampWrite(row);
-    database().insert(kPurchases, row);
+    try {
+        SqliteDatabase::Transaction tx(database());
+        Json row = buy.toMap();
+        const QString purchaseId = rowId(row);
+        const QString number = m_counters.take({DocumentCounters::Counter::Buy}).buy;
+        row["invoiceNo"] = ss(number);
+        stampWrite(row);
+        database().insert(kPurchases, row);
 
-    const QString reference = QStringLiteral("Purchase ") + number;
-    const QString notes = QStringLiteral("Purchase from ") + buy.supplierName;
-    for (std::size_t i = 0; i < buy.items.size(); ++i) {
-        const BuyItem& line = buy.items[i];
-        database().insert(kLines, line.toMap(purchaseId));
-        moveLineStock(line, factors[i], true, reference, notes, buy.user, buy.createdAt);
+        const QString reference = QStringLiteral("Purchase ") + number;
+        const QString notes = QStringLiteral("Purchase from ") + buy.supplierName;
+        for (std::size_t i = 0; i < buy.items.size(); ++i) {
+            const BuyItem& line = buy.items[i];
+            database().insert(kLines, line.toMap(purchaseId));
+            moveLineStock(line, factors[i], true, reference, notes, buy.user, buy.createdAt);
+        }
+        std::optional<Buy> stored = rereadPurchase(purchaseId);
+        if (!stored) return Refusal{RefusalCode::RecordMissing};
+        for (Voucher& v : vouchers) {
+            v.note = reference + v.note;
+            writeVoucher(v, buy.user, buy.userName, buy.createdAt);
+        }
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onPurchaseCreated, *stored);
+        tx.commit();
+        return *stored;
+    } catch (const MovementRefused& e) {
+        // Rolled back whole, as a sale is.
+        reportValidationError(kPurchases, idText(buy.id), QString::fromUtf8(e.what()));
+        return Refusal{RefusalCode::DocumentNotPosted, {QString::fromUtf8(e.what())}};
     }
-    std::optional<Buy> stored = rereadPurchase(purchaseId);
-    if (!stored) return Refusal{RefusalCode::RecordMissing};
-    for (Voucher& v : vouchers) {
-        v.note = reference + v.note;
-        writeVoucher(v, buy.user, buy.userName, buy.createdAt);
-    }
-    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onPurchaseCreated, *stored);
-    tx.commit();
-    return *stored;
+}
+
+Buy PurchaseHelper::inCents(const Buy& buy)
+{
+    Buy out = buy;
+    out.tax = roundMoney(buy.tax) + 0.0;
+    out.discount = roundMoney(buy.discount) + 0.0;
+    out.total = roundMoney(buy.total) + 0.0;
+    const Payments paid = settledPayments(buy.cash, buy.ePayment, buy.total, out.total);
+    out.cash = paid.cash;
+    out.ePayment = paid.ePayment;
+    return out;
 }
 
 // --- returns ---------------------------------------------------------------------------
@@ -321,7 +380,6 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, bool full, const Buy
     const double returnedBefore = earlier.amount;
 
     std::vector<BuyItem> returned;
-    double subtotal = 0;
     if (full) {
         for (const BuyItem& l : purchase.items) {
             BuyItem copy = l;
@@ -347,22 +405,25 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, bool full, const Buy
             else if (l.qty <= 0)
                 errors.add({RefusalCode::ReturnQuantityNotPositive, {l.name}},
                            QStringLiteral("Return quantity must be greater than zero"));
-            subtotal += l.qty * l.price;
         }
-        returned = lines;
+        // Each unit given back at what the purchase paid for it.
+        returned = returnedLines(purchase, lines);
     }
 
-    double discount = purchase.discount;
-    double tax = purchase.tax;
-    double total = purchase.total;
+    // A whole return gives back the purchase's own figures.
+    double discount = roundMoney(purchase.discount);
+    double tax = roundMoney(purchase.tax);
+    double total = roundMoney(purchase.total);
     if (!full) {
-        const ReturnFigures figures = partialReturnFigures(purchase, subtotal);
+        const ReturnFigures figures = partialReturnFigures(purchase, lines);
         discount = figures.discount;
         tax = figures.tax;
         total = figures.total;
     }
-    // Both sides tax-inclusive; cents decide.
-    if (roundMoney(returnedBefore + total) > roundMoney(purchase.total))
+    // Both sides tax-inclusive; cents decide, beyond the cent each line given back in
+    // parts may round up by.
+    const double partsRounding = full ? 0.0 : 0.01 * static_cast<double>(returned.size());
+    if (roundMoney(returnedBefore + total) > roundMoney(purchase.total) + partsRounding + 1e-9)
         errors.add({RefusalCode::ReturnsAbovePurchaseTotal},
                    QStringLiteral("Total returns would exceed original purchase amount"));
 

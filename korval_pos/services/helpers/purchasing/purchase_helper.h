@@ -41,6 +41,9 @@ public:
     // reported as validation errors of "purchases"; every one is given back and nothing
     // is written. Database errors throw and leave nothing.
     Outcome<Buy> createPurchase(const User& actor, const Buy& buy);
+    // The purchase as stored: its tax, discount, total and payments in cents (the buy
+    // cart figures them by purchaseMoney), a payment in full still coming to the total.
+    static Buy inCents(const Buy& buy);
     std::optional<Buy> findPurchase(const QString& id) const;
     std::vector<Buy> findPurchases(const Filter& filter = {}, std::optional<int> limit = std::nullopt,
                                    std::optional<int> offset = std::nullopt,
@@ -76,17 +79,22 @@ public:
         double amount = 0;
     };
     Returned returnedSoFar(const QString& purchaseId) const;
-    // The amounts a line-by-line return stores, its lines coming to `subtotal` before
-    // tax: the purchase's tax and discount in the proportion of `subtotal` to the
-    // purchase's own subtotal (none when that is not above 0); total = subtotal + tax −
-    // discount. A whole return takes the purchase's own amounts.
+    // The amounts a line-by-line return stores, each line priced as the purchase line of
+    // its unit (the first), in cents: the lines' subtotal, and the purchase's tax and
+    // discount in the proportion of that subtotal to the purchase's own (none when that
+    // is not above 0), each rounded to the cent; total = subtotal + tax − discount. A
+    // whole return takes the purchase's own amounts.
     struct ReturnFigures {
         double subtotal = 0;
         double tax = 0;
         double discount = 0;
         double total = 0;
     };
-    static ReturnFigures partialReturnFigures(const Buy& purchase, double subtotal);
+    static ReturnFigures partialReturnFigures(const Buy& purchase, const std::vector<BuyItem>& lines);
+    // The given return lines as the purchase sold them: copies of the purchase line of
+    // each unit (the first) with the quantity returned; a unit the purchase has not is
+    // left out.
+    static std::vector<BuyItem> returnedLines(const Buy& purchase, const std::vector<BuyItem>& lines);
 
     // Cloud changes, queued for nothing. A new purchase is stored with its lines as the
     // cloud states it: no stock, no movement, no voucher (those belong to the device
@@ -118,7 +126,8 @@ private:
                              const std::vector<BuyItem>& lines);
     // Each line's unit in primary units; a factor that cannot be used adds its problem.
     std::vector<double> lineFactors(const std::vector<BuyItem>& lines, WriteProblems& errors) const;
-    // Stock change of one line in primary units, its movement and the announcement.
+    // Stock change of one line in primary units, its movement and the announcement;
+    // throws a refusal when the movement is refused, so that the document rolls back.
     void moveLineStock(const BuyItem& line, double factor, bool in, const QString& reference, const QString& notes,
                        const QString& user, const DateTime& createdAt);
     void writeVoucher(const Voucher& voucher, const QString& user, const QString& userName, const DateTime& createdAt);

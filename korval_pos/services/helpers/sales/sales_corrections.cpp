@@ -4,7 +4,7 @@
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
-#include "korval_shared/models/sell_item_list.h"
+#include "korval_shared/utils/extensions.h"
 
 #include <QLocale>
 #include <QSet>
@@ -51,16 +51,16 @@ const SellItem* sourceLineOfUnit(const Sell& source, const QString& unit)
 
 }  // namespace
 
-double SalesHelper::calculateSubtotal(const std::vector<SellItem>& lines) { return SellItemList::totalNet(lines); }
+double SalesHelper::calculateSubtotal(const std::vector<SellItem>& lines) { return linesMoney(lines).grossNet; }
 
-double SalesHelper::calculateTotalTax(const std::vector<SellItem>& lines) { return SellItemList::totalTax(lines); }
+double SalesHelper::calculateTotalTax(const std::vector<SellItem>& lines) { return linesMoney(lines).tax; }
 
 double SalesHelper::calculateTotalDiscount(const std::vector<SellItem>& lines)
 {
-    return SellItemList::totalDiscTaxInclusive(lines);
+    return linesMoney(lines).discountWithTax();
 }
 
-double SalesHelper::calculateTotalWithTax(const std::vector<SellItem>& lines) { return SellItemList::totalInvoice(lines); }
+double SalesHelper::calculateTotalWithTax(const std::vector<SellItem>& lines) { return linesMoney(lines).total(); }
 
 QHash<QString, double> SalesHelper::getReturnedQuantitiesForSale(const QString& saleId) const
 {
@@ -192,9 +192,11 @@ SalesHelper::ReturnPlan SalesHelper::planReturn(const Sell& source, const std::v
         }
     }
 
-    const double amount = plan.wholeSale ? source.total : calculateTotalWithTax(plan.lines);
-    // Returns and credit notes together never give back more than the sale took.
-    if (amount + earlierCorrections(idText(source.id)) > source.total + kCent)
+    const double amount = saleMoney(plan.lines, plan.wholeSale ? source.fees : std::vector<SellFee>{}).total();
+    // Returns and credit notes together never give back more than the sale took: beyond
+    // the cent each line given back in parts may round up by.
+    const double partsRounding = 0.01 * static_cast<double>(plan.lines.size());
+    if (amount + earlierCorrections(idText(source.id)) > source.total + kCent + partsRounding)
         errors.add({RefusalCode::ReturnAboveSaleTotal}, QStringLiteral("Return amount cannot exceed original sale total"));
     errors.append(lineErrors);
     return plan;
@@ -298,10 +300,13 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, 
             return errors.refusals();
         }
 
-        // A whole sale not yet touched gives back its own figures, fees included.
-        const double amount = wholeSale ? source->total : calculateTotalWithTax(lines);
-        const double tax = wholeSale ? source->tax : calculateTotalTax(lines);
-        const double discount = wholeSale ? source->discount : calculateTotalDiscount(lines);
+        // A whole sale not yet touched gives back its own figures, fees included; otherwise
+        // each line what it was sold for per unit, in cents as the sale's lines are.
+        const std::vector<SellFee> fees = wholeSale ? source->fees : std::vector<SellFee>{};
+        const SaleMoney money = saleMoney(lines, fees);
+        const double amount = money.total();
+        const double tax = money.tax();
+        const double discount = money.discount();
 
         using Counter = DocumentCounters::Counter;
         const DocumentCounters::Numbers numbers = m_counters.take({Counter::Sell, Counter::JournalEntry});
@@ -338,13 +343,20 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, 
             rows.push_back(std::move(stored));
         }
         insertLines(id, rows);
+        // The fees given back, negated as the return's lines are.
+        for (SellFee fee : fees) {
+            fee.id.reset();
+            fee.amount = -roundMoney(fee.amount);
+            fee.tax = -roundMoney(fee.tax);
+            database().insert(QStringLiteral("sell_fees"), fee.toMap(id));
+        }
         // Notes adjust prices only; returns bring the goods back.
         if (isReturn)
             moveLinesStock(
                 stockedLines(lines), QStringLiteral("IN"), QStringLiteral("Return ") + document.invoiceNo,
                 [](const SellItem&) { return QStringLiteral("Items returned by customer"); }, userId, document.createdAt);
 
-        postEntry(buildCorrectionEntry(kind, document, *source, amount, tax, userId, userName, numbers.journalEntry));
+        postEntry(buildCorrectionEntry(kind, document, *source, money, fees, userId, userName, numbers.journalEntry));
 
         std::optional<Sell> storedDocument = findSale(id);
         if (!storedDocument) return Refusal{RefusalCode::RecordMissing};
@@ -361,8 +373,9 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, 
 }
 
 JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source,
-                                               double amount, double tax, const QString& userId,
-                                               const QString& userName, const QString& serialNo) const
+                                               const SaleMoney& money, const std::vector<SellFee>& fees,
+                                               const QString& userId, const QString& userName,
+                                               const QString& serialNo) const
 {
     const auto customerOr125 = [&]() -> std::optional<Account> {
         if (source.customer)
@@ -374,7 +387,8 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
         if (!a) throw Refused::missingAccount((no));
         return *a;
     };
-    const bool hasTax = tax >= kCent;
+    const auto worth = [](double amount) { return amount >= kCent; };
+    const double amount = money.total();
 
     JournalEntry entry;
     std::vector<JournalEntryLine> lines;
@@ -383,8 +397,10 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
         const auto customer = customerOr125();
         if (!customer) throw Refused::missingAccount((FixedAccountNo::customers));
         lines.push_back(entryLineFor(*customer, amount, true, QStringLiteral("AR raise")));
-        lines.push_back(entryLineFor(revenue, hasTax ? amount - tax : amount, false, QStringLiteral("Additional revenue")));
-        if (hasTax) lines.push_back(entryLineFor(require(FixedAccountNo::vat), tax, false, QStringLiteral("Additional revenue VAT")));
+        lines.push_back(entryLineFor(revenue, money.lines.net, false, QStringLiteral("Additional revenue")));
+        if (worth(money.lines.tax))
+            lines.push_back(entryLineFor(require(FixedAccountNo::vat), money.lines.tax, false,
+                                         QStringLiteral("Additional revenue VAT")));
         entry.type = QStringLiteral("debit_note");
         entry.sourceType = QStringLiteral("Sell");
         entry.note = QStringLiteral("Debit Note ") + document.invoiceNo;
@@ -403,9 +419,24 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
         } else {
             throw Refused("No refund account for a sale of type " + source.type.toStdString());
         }
-        // The refund's VAT goes back through the VAT account; the rest is a sales return.
-        lines.push_back(entryLineFor(returns, hasTax ? amount - tax : amount, true, QStringLiteral("Sales returns")));
-        if (hasTax) lines.push_back(entryLineFor(require(FixedAccountNo::vat), tax, true, QStringLiteral("Sales returns VAT")));
+        // The lines' refund before tax is a sales return, their VAT goes back through the
+        // VAT account; a fee given back comes off its own account and its VAT off the VAT
+        // account, as the sale posted it (a discount fee the other way round).
+        lines.push_back(entryLineFor(returns, money.lines.net, true, QStringLiteral("Sales returns")));
+        if (worth(money.lines.tax))
+            lines.push_back(entryLineFor(require(FixedAccountNo::vat), money.lines.tax, true,
+                                         QStringLiteral("Sales returns VAT")));
+        for (const SellFee& fee : fees) {
+            const bool debit = !fee.isDiscount;
+            const double feeAmount = roundMoney(fee.amount), feeTax = roundMoney(fee.tax);
+            if (worth(feeAmount)) {
+                const auto account = accountById(fee.accountId);
+                if (!account) throw Refused("The account of the fee " + fee.name.toStdString() + " is missing");
+                lines.push_back(entryLineFor(*account, feeAmount, debit, fee.name));
+            }
+            if (worth(feeTax))
+                lines.push_back(entryLineFor(require(FixedAccountNo::vat), feeTax, debit, fee.name + QStringLiteral(" VAT")));
+        }
         lines.push_back(entryLineFor(*refundFrom, amount, false, refundNote));
         entry.type = QStringLiteral("sale_return");
         entry.sourceType = QStringLiteral("SellReturn");

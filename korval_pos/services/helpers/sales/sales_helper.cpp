@@ -7,11 +7,10 @@
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/list_query_sql.h"
-#include "korval_shared/documents/document_totals.h"
-#include "korval_shared/models/sell_item_list.h"
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/line_money.h"
 
 #include <QHash>
 #include <QSet>
@@ -29,6 +28,8 @@ bool worthPosting(double amount) { return amount > 0 && amount >= 0.005; }
 
 // Within a cent: the checkout may round the sum of the lines' discounts.
 constexpr double kDiscountTolerance = 0.01;
+// A total given unrounded may lie half a cent off the cents it comes to.
+constexpr double kCentTolerance = 0.0051;
 
 }  // namespace
 
@@ -51,15 +52,21 @@ std::optional<Sell> SalesHelper::findSale(const QString& id) const
     const auto row = selectById(kSales, id);
     if (!row) return std::nullopt;
     std::vector<Sell> sales{Sell::fromMap(*row)};
-    attachLines(sales, kLines, QStringLiteral("invoiceId"), &Sell::items, &SellItem::fromMap);
+    attachLinesAndFees(sales);
     return std::move(sales.front());
 }
 
 std::vector<Sell> SalesHelper::findSales(const Filter& filter, const Page& page) const
 {
     std::vector<Sell> sales = toRecords<Sell>(selectRows(kSales, filter, page));
-    attachLines(sales, kLines, QStringLiteral("invoiceId"), &Sell::items, &SellItem::fromMap);
+    attachLinesAndFees(sales);
     return sales;
+}
+
+void SalesHelper::attachLinesAndFees(std::vector<Sell>& sales) const
+{
+    attachLines(sales, kLines, QStringLiteral("invoiceId"), &Sell::items, &SellItem::fromMap);
+    attachLines(sales, QStringLiteral("sell_fees"), QStringLiteral("saleId"), &Sell::fees, &SellFee::fromMap);
 }
 
 long long SalesHelper::countSales(const Filter& filter) const { return countRows(kSales, filter); }
@@ -131,7 +138,7 @@ Refusals SalesHelper::validateSale(const Sell& sale) const
     if (sale.cash < 0 || sale.ePayment < 0) problems.push_back({RefusalCode::PaymentNegative});
     // The sale's discount is its lines' discounts with their tax, as the checkout sums
     // them; anything else would be posted twice or not at all.
-    if (std::abs(sale.discount - SellItemList::totalDiscTaxInclusive(sale.items)) >= kDiscountTolerance)
+    if (std::abs(sale.discount - saleMoney(sale.items, sale.fees).discount()) >= kDiscountTolerance)
         problems.push_back({RefusalCode::SaleDiscountMismatch});
 
     if (sale.customer && sale.type == QLatin1String("Delayed")) {
@@ -200,6 +207,22 @@ Refusals SalesHelper::shortagesOf(const std::vector<std::pair<const SellItem*, d
 
 // --- posting -------------------------------------------------------------------------
 
+Sell SalesHelper::settledFigures(const Sell& sale)
+{
+    Sell settled = sale;
+    const SaleMoney money = saleMoney(sale.items, sale.fees);
+    // A total other than what the lines and fees come to stays as given, in cents: its
+    // entry does not balance and the journal engine refuses it.
+    settled.total = std::abs(sale.total - money.total()) < kCentTolerance ? money.total() : roundMoney(sale.total);
+    settled.tax = money.tax();
+    settled.discount = money.discount();
+    const Payments paid = settledPayments(sale.cash, sale.ePayment, sale.total, settled.total);
+    settled.cash = paid.cash;
+    settled.ePayment = paid.ePayment;
+    if (sale.paid) settled.paid = roundMoney(*sale.paid);
+    return settled;
+}
+
 void SalesHelper::moveLinesStock(const std::vector<std::pair<const SellItem*, double>>& lines, const QString& type,
                                  const QString& reference, const std::function<QString(const SellItem&)>& notes,
                                  const QString& user, const DateTime& createdAt)
@@ -266,16 +289,19 @@ Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& sale, const
         using Counter = DocumentCounters::Counter;
         const DocumentCounters::Numbers numbers = m_counters.take({Counter::Sell, Counter::JournalEntry});
 
-        Json row = sale.toMap();
+        Json row = settledFigures(sale).toMap();
         const QString id = rowId(row);
         row["invoiceNo"] = ss(numbers.sell);
         stampWrite(row);
         database().insert(kSales, row);
-        for (const SellFee& fee : sale.fees) database().insert(QStringLiteral("sell_fees"), fee.toMap(id));
 
         Sell stored = Sell::fromMap(row);
         stored.items = insertLines(id, sale.items);
-        stored.fees.clear();  // as a read gives it: fees are never read back
+        for (const SellFee& fee : sale.fees) {
+            const Json feeRow = fee.toMap(id);
+            database().insert(QStringLiteral("sell_fees"), feeRow);
+            stored.fees.push_back(SellFee::fromMap(feeRow));
+        }
         const QString notesHead =
             QStringLiteral("Sale to ") +
             (sale.customerName && !sale.customerName->isEmpty() ? *sale.customerName : QStringLiteral("Walk-in customer"));
@@ -284,7 +310,7 @@ Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& sale, const
             [&](const SellItem& line) { return notesHead + QStringLiteral(" (") + line.unitName + QLatin1Char(')'); },
             sale.user, sale.createdAt);
 
-        postEntry(buildSaleJournalEntry(stored, sale.fees, numbers.journalEntry));
+        postEntry(buildSaleJournalEntry(stored, stored.fees, numbers.journalEntry));
         if (openOrderId && !openOrderId->isEmpty()) deleteOpenSale(*openOrderId);
         if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onSaleCreated, stored);
         tx.commit();
@@ -308,27 +334,18 @@ JournalEntry SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vec
     const auto ePayment = accountByNo(QString::fromLatin1(FixedAccountNo::ePayment));
     const auto vat = accountByNo(QString::fromLatin1(FixedAccountNo::vat));
 
-    // The lines in cents as the receipt prints them (the sale's total is their sum), so
-    // that the entry balances and the revenue and VAT posted are the rows printed.
-    double linesNet = 0;
-    double totalTax = 0;
-    for (const SellItem& line : sale.items) {
-        const SaleLineFigures figures = saleLineFigures(line);
-        linesNet += figures.net;
-        totalTax += figures.tax;
-    }
-    // The sale's discount is its lines' discounts (checked against them before posting):
-    // revenue is credited before them and they are debited, before tax, to the discount
-    // account once; the tax they took off never reaches the VAT account.
-    double lineDiscounts = 0;
-    for (const SellItem& line : sale.items) lineDiscounts += line.discount * line.qty;
-    lineDiscounts = roundMoney(lineDiscounts);
-
+    // The lines in cents as the receipt prints them (the sale's total is their sum, with
+    // the fees), so that the entry balances and the revenue and VAT posted are the rows
+    // printed. Revenue is credited before the lines' discounts, which are debited before
+    // tax to the discount account once; the tax they took off never reaches the VAT
+    // account.
+    const LineMoney money = linesMoney(sale.items);
+    const double lineDiscounts = money.discount();
     std::vector<JournalEntryLine> lines;
     if (cash && worthPosting(sale.cash)) lines.push_back(entryLineFor(*cash, sale.cash, true, QStringLiteral("Cash")));
     if (ePayment && worthPosting(sale.ePayment))
         lines.push_back(entryLineFor(*ePayment, sale.ePayment, true, QStringLiteral("E-Payment")));
-    const double receivable = sale.total - sale.cash - sale.ePayment;
+    const double receivable = roundMoney(sale.total - sale.cash - sale.ePayment);
     if (receivable > 0.005) {
         std::optional<Account> customer = sale.customer ? accountById(*sale.customer) : std::nullopt;
         if (!customer) customer = accountByNo(QString::fromLatin1(FixedAccountNo::customers));
@@ -341,16 +358,16 @@ JournalEntry SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vec
         for (const SellFee& fee : fees) {
             if (fee.isDiscount != discounts) continue;
             const auto account = accountById(fee.accountId);
-            if (account && fee.amount >= 0.005) lines.push_back(entryLineFor(*account, fee.amount, debit, fee.name));
-            if (vat && worthPosting(fee.tax))
-                lines.push_back(entryLineFor(*vat, fee.tax, debit, fee.name + QStringLiteral(" VAT")));
+            const double amount = roundMoney(fee.amount), tax = roundMoney(fee.tax);
+            if (account && worthPosting(amount)) lines.push_back(entryLineFor(*account, amount, debit, fee.name));
+            if (vat && worthPosting(tax)) lines.push_back(entryLineFor(*vat, tax, debit, fee.name + QStringLiteral(" VAT")));
         }
     };
     feeLines(true, true);
 
-    const double itemsRevenue = linesNet + lineDiscounts;
-    if (itemsRevenue >= 0.005) lines.push_back(entryLineFor(*revenue, itemsRevenue, false, QStringLiteral("Items revenue")));
-    if (vat && totalTax >= 0.005) lines.push_back(entryLineFor(*vat, totalTax, false, QStringLiteral("Items VAT")));
+    if (worthPosting(money.grossNet))
+        lines.push_back(entryLineFor(*revenue, money.grossNet, false, QStringLiteral("Items revenue")));
+    if (vat && worthPosting(money.tax)) lines.push_back(entryLineFor(*vat, money.tax, false, QStringLiteral("Items VAT")));
     feeLines(false, false);
 
     JournalEntry entry;

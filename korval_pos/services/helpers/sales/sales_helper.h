@@ -11,6 +11,7 @@
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/journal_entry.h"
 #include "korval_shared/models/sell.h"
+#include "korval_shared/utils/line_money.h"
 #include "korval_shared/utils/list_query.h"
 
 #include <QHash>
@@ -55,7 +56,7 @@ public:
                 StockLedger& stock, JournalEntryHelper& journal, const std::optional<User>& signedInUser);
 
     // --- sales ----------------------------------------------------------------------
-    // Checks, numbers and posts the sale; the stored sale with its lines, or why it was
+    // Checks, numbers and posts the sale; the stored sale with its lines and fees, or why it was
     // refused: MissingRole "sell" when the acting user may not sell, else every
     // validation problem, else every stock shortage, else the one reason
     // it could not be posted (a refused journal entry or movement, a missing account, a
@@ -67,7 +68,7 @@ public:
     Outcome<Sell> createSale(const User& actor, const Sell& sale,
                              const std::optional<QString>& openOrderId = std::nullopt);
 
-    // Lines in row order; fees are never read back.
+    // Every stored document comes with its lines and fees, each in row order.
     std::optional<Sell> findSale(const QString& id) const;
     std::vector<Sell> findSales(const Filter& filter, const Page& page = {}) const;
     long long countSales(const Filter& filter) const;
@@ -86,8 +87,13 @@ public:
     // rather than reading the text's documents through the search index.
     static constexpr int kCommonSearch = 5000;
 
-    // Every problem of the sale in a fixed order; empty when it passes.
+    // Every problem of the sale in a fixed order; empty when it passes. Its discount
+    // must be what its lines come to (within the cent it may have been rounded by).
     Refusals validateSale(const Sell& sale) const;
+    // The sale as it is stored: its total (when given within half a cent of it), tax
+    // (lines and fees) and discount as its lines and fees come to in cents; the payments
+    // in cents, a payment in full still coming to the total.
+    static Sell settledFigures(const Sell& sale);
     // Stock problems of the lines (one per item whose lines together need more than the
     // stock); empty when the stock suffices or the user may sell into minus. Throws
     // Refused for a unit factor or a stock that is not a usable number.
@@ -129,9 +135,9 @@ public:
     WriteProblems validateCreditNote(const Sell& source, const std::vector<SellItem>& lines) const;
     WriteProblems validateDebitNote(const Sell& source, const std::vector<SellItem>& lines) const;
 
-    // Sums over document lines, each unit priced by SellItem::unitAmounts: price ×
-    // quantity; the tax after the discounts; the discounts with their tax; and what the
-    // lines come to (subtotal + tax − discount).
+    // Sums over document lines, each line in cents as posted and printed (lineMoney):
+    // price × quantity; the tax after the discounts; the discounts with their tax; and
+    // what the lines come to (subtotal + tax − discount).
     static double calculateSubtotal(const std::vector<SellItem>& lines);
     static double calculateTotalTax(const std::vector<SellItem>& lines);
     static double calculateTotalDiscount(const std::vector<SellItem>& lines);
@@ -161,6 +167,7 @@ public:
     static constexpr int kReturnWindowDays = 30;
 
 private:
+    void attachLinesAndFees(std::vector<Sell>& sales) const;
     // Whether at least kCommonSearch documents hold the search phrase.
     bool isCommon(const Json& phrase) const;
 
@@ -176,8 +183,9 @@ private:
     ReturnPlan planReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
     Outcome<Sell> postCorrection(const User& actor, DocumentKind kind, bool fullReturn, const QString& saleId,
                                  const QString& reason, const std::vector<SellItem>& lines);
-    JournalEntry buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source, double amount,
-                                      double tax, const QString& userId, const QString& userName,
+    // Posts the document's figures: its lines, and the fees a whole return gives back.
+    JournalEntry buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source, const SaleMoney& money,
+                                      const std::vector<SellFee>& fees, const QString& userId, const QString& userName,
                                       const QString& serialNo) const;
     // The stock of the lines as the stock ledger reads it, in line order; throws Refused
     // for a factor or a stock that is not a usable number.

@@ -12,26 +12,6 @@ const QString kLines = QStringLiteral("sales_items");
 const QString kFees = QStringLiteral("sell_fees");
 const QString kOpen = QStringLiteral("open");
 
-SellFee feeFromRow(const Json& row)
-{
-    return SellFee{
-        .id = Read::optionalText(row, "id"),
-        .feeDefinitionId = Read::lenientText(row, "feeDefinitionId"),
-        .name = Read::lenientText(row, "name"),
-        .nameEn = Read::optionalText(row, "nameEn"),
-        .amount = Read::lenientReal(row, "amount"),
-        .tax = Read::lenientReal(row, "tax"),
-        .accountId = Read::lenientText(row, "accountId"),
-        .accountNo = Read::lenientText(row, "accountNo"),
-        .accountName = Read::lenientText(row, "accountName"),
-        .taxable = Read::lenientFlag(row, "taxable"),
-        .refundable = Read::lenientFlag(row, "refundable"),
-        .isDiscount = Read::lenientFlag(row, "isDiscount"),
-        .syncStatus = Read::lenientInteger(row, "syncStatus"),
-        .lastModified = Read::lenientDateTime(row, "lastModified"),
-    };
-}
-
 // The stored status of the sale `id`; none when there is no such row.
 std::optional<QString> statusOf(SqliteDatabase& db, const QString& id)
 {
@@ -93,17 +73,12 @@ std::optional<Sell> SalesHelper::findOpenSaleForTable(const QString& tableId) co
     std::vector<Sell> found = findSales(Filter("status = ? AND tableId = ?", {jText(kOpen), jText(tableId)}),
                                         Page{.limit = 1, .orderBy = SqlText("lastModified DESC")});
     if (found.empty()) return std::nullopt;
-    Sell order = std::move(found.front());
-    order.fees = findOpenSaleFees(*order.id);
-    return order;
+    return std::move(found.front());
 }
 
 std::vector<Sell> SalesHelper::findOpenSales() const
 {
-    std::vector<Sell> orders =
-        findSales(Filter("status = ?", {jText(kOpen)}), Page{.orderBy = SqlText("lastModified DESC")});
-    for (Sell& order : orders) order.fees = findOpenSaleFees(*order.id);
-    return orders;
+    return findSales(Filter("status = ?", {jText(kOpen)}), Page{.orderBy = SqlText("lastModified DESC")});
 }
 
 std::vector<SellFee> SalesHelper::findOpenSaleFees(const QString& id) const
@@ -111,7 +86,7 @@ std::vector<SellFee> SalesHelper::findOpenSaleFees(const QString& id) const
     std::vector<SellFee> fees;
     for (const Json& row : database().query(QStringLiteral("SELECT * FROM sell_fees WHERE saleId = ? ORDER BY rowid"),
                                              {jText(id)}))
-        fees.push_back(feeFromRow(row));
+        fees.push_back(SellFee::fromMap(row));
     return fees;
 }
 

@@ -2,6 +2,7 @@
 
 #include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_shared/utils/value_readers.h"
 
 namespace korval {
 
@@ -62,6 +63,19 @@ std::vector<Sell> SessionHelper::findShiftSales(const Session& shift, const Date
     return m_sales.findSales(
         Filter(SqlText("user = ? AND createdAt >= ? AND createdAt <= ? AND syncStatus != -2"),
                {jText(shift.user), jText(shift.started.toIso()), jText(end.toIso())}));
+}
+
+QHash<QString, QString> SessionHelper::correctedSaleTypes(const std::vector<Sell>& documents) const
+{
+    Json ids = Json::array();
+    for (const Sell& document : documents)
+        if (document.invoiceId && !document.invoiceId->isEmpty()) ids.push_back(jText(*document.invoiceId));
+    QHash<QString, QString> types;
+    if (ids.empty()) return types;
+    for (const Json& row : database().query(
+             QStringLiteral("SELECT id, type FROM sales WHERE id IN (SELECT value FROM json_each(?))"), {ids}))
+        types.insert(Read::lenientText(row, "id"), Read::lenientText(row, "type"));
+    return types;
 }
 
 QStringList SessionHelper::validateSession(const Session& session) const

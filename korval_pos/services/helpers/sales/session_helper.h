@@ -7,6 +7,7 @@
 #include "korval_shared/models/session.h"
 #include "korval_shared/utils/list_query.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -38,6 +39,8 @@ public:
     // The sale documents of the shift: its own user's, created from its start to `end`
     // (open table orders are not sales). Another user's shift at the same time is theirs.
     std::vector<Sell> findShiftSales(const Session& shift, const DateTime& end) const;
+    // The stored type of each sale the documents correct, by its id: how a refund left.
+    QHash<QString, QString> correctedSaleTypes(const std::vector<Sell>& documents) const;
 
     // Opens the shift: refused (reported, none) when it fails validation or its user
     // already has an open shift. The check and the insert are one transaction.

@@ -24,6 +24,8 @@ TEST_F(CartSummaryScreenshotTest, CustomerDiscountAndFeeInBothLanguages)
         SCOPED_TRACE(code);
         settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
         startWindow();
+        app().setUser(User{.id = QStringLiteral("u-edit"), .name = QStringLiteral("Rana"),
+                           .roles = {QStringLiteral("sell"), QStringLiteral("sellEdit")}});
         tabs().createTab();
         tabs().updateActiveTabItems({line(QStringLiteral("tea-piece"), 2), line(QStringLiteral("coffee-cup"), 1),
                                      line(QStringLiteral("tea-box"), 1)});

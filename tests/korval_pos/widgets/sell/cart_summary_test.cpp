@@ -27,6 +27,9 @@ protected:
     {
         SellShopFixture::SetUp();
         startWindow();
+        // Discounts are typed by a user who may edit sales.
+        app().setUser(User{.id = QStringLiteral("u-edit"), .name = QStringLiteral("Rana"),
+                           .roles = {QStringLiteral("sell"), QStringLiteral("sellEdit")}});
         tabs().createTab();
         m_summary = std::make_unique<CartSummary>(app(), tabs(), window().modals());
         m_summary->resize(620, 340);
@@ -159,6 +162,40 @@ TEST_F(CartSummaryTest, ATypedDiscountComesOffTheTotalAndAnExcessIsFlaggedAndCut
     EXPECT_EQ(discount()->text(), QStringLiteral("11.50"));
     EXPECT_EQ(summary().totalDueText(), QStringLiteral("0.00"));
     EXPECT_TRUE(summary().exceedsLabel()->isVisible());
+}
+
+TEST_F(CartSummaryTest, TheFiguresShownAddUpToTheTotalDueWithTheTypedDiscountInside)
+{
+    const auto amount = [](const QString& text) { return QString(text).remove(QLatin1Char(',')).toDouble(); };
+    tabs().updateActiveTabItems({line(QStringLiteral("tea-piece"), 3), line(QStringLiteral("coffee-cup"), 1),
+                                 line(QStringLiteral("cake-piece"), 17)});
+    tabs().applyFeeToActiveTab(serviceFee);
+    typeDiscount(QStringLiteral("500"));
+    QTest::keyClick(discount(), Qt::Key_Return);
+    EXPECT_EQ(discount()->text(), QStringLiteral("5.00"));
+    double shown = amount(summary().beforeTaxText()) + amount(summary().taxText());
+    for (const QString& fee : summary().feeAmounts()) shown += amount(fee);
+    EXPECT_NEAR(shown, amount(summary().totalDueText()), 1e-9);
+    // 34.50 + 23.00 + 97.75 less the 5.00 typed, and the service fee on the lines' net.
+    const SellTab& tab = *tabs().activeTab();
+    EXPECT_NEAR(amount(summary().totalDueText()), 155.25 - 5.00 + tab.appliedFees()[0]->amount + tab.appliedFees()[0]->tax,
+                1e-9);
+}
+
+TEST_F(CartSummaryTest, WithoutTheEditRoleTheDiscountFieldOnlyShowsTheDiscount)
+{
+    tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 5)});
+    app().setUser(User{.id = QStringLiteral("u-cash"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sell")}});
+    EXPECT_FALSE(discount()->isEnabled());
+    QTest::mouseClick(discount(), Qt::LeftButton);
+    QTest::keyClicks(discount(), QStringLiteral("1150"));
+    QTest::keyClick(discount(), Qt::Key_Return);
+    EXPECT_EQ(tabs().activeTab()->discount(), QStringLiteral("0.00"));
+    EXPECT_EQ(summary().totalDueText(), QStringLiteral("115.00"));
+
+    app().setUser(User{.id = QStringLiteral("u-edit"), .name = QStringLiteral("Rana"),
+                       .roles = {QStringLiteral("sell"), QStringLiteral("sellEdit")}});
+    EXPECT_TRUE(discount()->isEnabled());
 }
 
 TEST_F(CartSummaryTest, TheCustomerIsFoundByPhoneChosenByKeysAndCleared)

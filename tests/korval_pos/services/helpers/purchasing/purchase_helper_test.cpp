@@ -205,17 +205,22 @@ TEST_F(PurchaseHelperTest, RefusedPurchasesReportEveryProblemAndWriteNothing)
     }
 }
 
-TEST_F(PurchaseHelperTest, ALineOfAnItemNoLongerInTheCatalogueIsStoredWithoutMovement)
+TEST_F(PurchaseHelperTest, ALineOfAnItemNoLongerInTheCatalogueRefusesThePurchaseWhole)
 {
+    // Its stock movement is refused, so the purchase is, as a sale is: no row, no
+    // voucher, no stock, no number taken.
     Buy b = purchase("Cash", 10, {line("tea-piece", 1, 10)}, 10);
     b.items[0].item = QStringLiteral("gone");
+    const QString before = snapshot();
     LogCapture log;
-    const auto stored = helper().createPurchase(buyer, b);
-    ASSERT_TRUE(stored);
+    const auto refused = helper().createPurchase(buyer, b);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.refusal().code, RefusalCode::DocumentNotPosted);
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - stock_movements[new]: Item unit not found")));
     EXPECT_EQ(rowCount("stock_movements"), 0);
     EXPECT_DOUBLE_EQ(stock(), 100);
-    EXPECT_EQ(vouchers().size(), 1u);
+    EXPECT_EQ(vouchers().size(), 0u);
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(PurchaseHelperTest, AFailureInTheMiddleOfAPurchaseLeavesTheDatabaseAsItWas)

@@ -202,7 +202,8 @@ TEST_F(SalesHelperTest, CartDiscountFeesAndLineDiscountsPostInTheirOrder)
                          .accountId = standardAccountId(QStringLiteral("421"))}};
     const auto stored = sales().createSale(seller, sale);
     ASSERT_TRUE(stored);
-    EXPECT_TRUE(stored->fees.empty());  // fees are stored, never read back
+    ASSERT_EQ(stored->fees.size(), 2u);  // the sale comes back with its fees
+    EXPECT_EQ(stored->fees[0].name, QStringLiteral("Promo"));
     EXPECT_EQ(rowCount("sell_fees"), 2);
     const std::vector<EntryLineView> expected = {
         {"12101", 20, 0, "Cash"},          {"12102", 9.9, 0, "E-Payment"},    {"423", 2, 0, "Cart discount"},

@@ -1,0 +1,213 @@
+// A sale's figures as stored, read back, posted, printed and uploaded, on a real
+// database: its fees travel with it and their VAT is in its tax; a return gives the
+// fees back with their VAT; returns and notes are whole cents, line by line.
+#include "korval_pos/services/helpers/posting_fixture.h"
+
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_shared/documents/document_totals.h"
+#include "korval_shared/documents/invoice_80.h"
+#include "korval_shared/documents/invoice_a4.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
+#include "korval_shared/documents/pdf_kit/tax_qr.h"
+#include "korval_shared/utils/line_money.h"
+
+#include "pdf_probe.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace korval::test {
+namespace {
+
+// The TLV record's values by tag.
+std::map<int, QString> tlvTags(const QByteArray& tlv)
+{
+    std::map<int, QString> out;
+    for (qsizetype i = 0; i + 1 < tlv.size();) {
+        const int tag = static_cast<unsigned char>(tlv[i]);
+        const int length = static_cast<unsigned char>(tlv[i + 1]);
+        out[tag] = QString::fromUtf8(tlv.mid(i + 2, length));
+        i += 2 + length;
+    }
+    return out;
+}
+
+class SaleMoneyTest : public PostingFixture {
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        addTea();
+        db().execute(QStringLiteral("UPDATE items SET qty = 1000 WHERE id = 'tea'"));
+        for (const auto& [id, no] : {std::pair{"acc-424", "424"}, std::pair{"acc-425", "425"}})
+            ASSERT_TRUE(service().accountHelper->createAccount(sampleAccount(
+                QString::fromLatin1(id), QString::fromLatin1(no), QStringLiteral("creditor"), QStringLiteral("42"))));
+    }
+
+    SalesHelper& sales() { return *service().salesHelper; }
+
+    // A tea line at a tax-inclusive price, 15 %, as the cart splits it.
+    static SellItem tea(double inclusive, double qty, double discount = 0)
+    {
+        return SellItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("tea-piece"),
+                        .unitName = QStringLiteral("Piece"), .qty = qty, .price = inclusive * 100 / 115,
+                        .tax = inclusive - inclusive / 1.15, .discount = discount};
+    }
+    static SellFee fee(const char* name, const char* accountNo, double amount, bool isDiscount = false)
+    {
+        return SellFee{.name = QString::fromLatin1(name), .nameEn = QString::fromLatin1(name), .amount = amount,
+                       .tax = roundMoney(amount * 0.15), .accountId = standardAccountId(QString::fromLatin1(accountNo)),
+                       .accountNo = QString::fromLatin1(accountNo), .taxable = true, .isDiscount = isDiscount};
+    }
+    // Twelve lines whose VAT comes to 164.66, a service charge of 111.87, a delivery fee
+    // of 15.00 and a discount fee of 5.00, paid as `type`.
+    Sell saleWithFees(const char* type = "Cash")
+    {
+        Sell sale{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QString::fromLatin1(type)};
+        const std::pair<double, double> lines[] = {{23.00, 2}, {11.50, 3}, {138.00, 1}, {5.75, 4},
+                                                   {49.99, 2}, {7.25, 6},  {99.00, 1},  {15.40, 3},
+                                                   {64.30, 1}, {3.10, 10}, {120.00, 2}, {396.95, 1}};
+        for (const auto& [price, qty] : lines) sale.items.push_back(tea(price, qty));
+        sale.fees = {fee("Service charge", "424", 111.87), fee("Delivery", "425", 15.00), fee("Promo", "423", 5.00, true)};
+        const SaleMoney money = saleMoney(sale.items, sale.fees);
+        sale.total = money.total();
+        sale.tax = linesMoney(sale.items).tax;  // as the checkout used to store it
+        if (sale.type == QLatin1String("Cash")) sale.cash = sale.total;
+        return sale;
+    }
+    double accountBalance(const char* no) { return std::abs(balanceOf(no)); }
+    Sell stored(const Outcome<Sell>& outcome)
+    {
+        EXPECT_TRUE(outcome) << (outcome ? std::string() : refusalText(outcome.refusal(), S::english()).toStdString());
+        return outcome ? *outcome : Sell{};
+    }
+
+    const User clerk{.id = QStringLiteral("u2"), .name = QStringLiteral("Badr"), .roles = {QStringLiteral("sales")}};
+};
+
+TEST_F(SaleMoneyTest, ASaleCarriesItsFeesWhereverItIsReadAndItsTaxIsThatOfLinesAndFees)
+{
+    const Sell sale = stored(sales().createSale(seller, saleWithFees()));
+    ASSERT_TRUE(sale.id);
+    EXPECT_NEAR(linesMoney(sale.items).tax, 164.66, 1e-9);
+    EXPECT_NEAR(sale.tax, 182.94, 1e-9);  // 164.66 + 16.78 + 2.25 − 0.75
+    EXPECT_NEAR(accountBalance("216"), 182.94, 1e-9);
+    ASSERT_EQ(sale.fees.size(), 3u);
+
+    // Every read of the stored sale: by id, in the list, and the document uploaded.
+    const std::optional<Sell> found = sales().findSale(*sale.id);
+    ASSERT_TRUE(found);
+    const ListPage<Sell> listed = sales().listSales({});
+    ASSERT_EQ(listed.rows.size(), 1u);
+    for (const Sell* read : {&*found, &listed.rows[0]}) {
+        ASSERT_EQ(read->fees.size(), 3u);
+        EXPECT_EQ(read->fees[0].name, QStringLiteral("Service charge"));
+        EXPECT_NEAR(read->fees[0].amount, 111.87, 1e-9);
+        EXPECT_TRUE(read->fees[2].isDiscount);
+        EXPECT_NEAR(read->tax, 182.94, 1e-9);
+    }
+    const Json uploaded = found->toServerCreate();
+    ASSERT_EQ(uploaded["fees"].size(), 3u);
+    EXPECT_EQ(uploaded["fees"][1]["name"], "Delivery");
+
+    // The receipt and the invoice print one row per fee and nothing to adjust; the QR
+    // code says the tax charged.
+    ScopedAppSupportDir dir;
+    const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
+    const Device shop = *service().device;
+    for (const QString& path : {Invoice80::createSell(QStringLiteral("SAR"), shop, font, std::nullopt, *found),
+                                InvoiceA4::createSell(shop, font, std::nullopt, *found)}) {
+        const PdfProbe probe = PdfProbe::fromFile(path);
+        ASSERT_TRUE(probe.ok());
+        QString text;
+        for (int p = 0; p < probe.pages(); ++p) text += probe.text(p);
+        for (const char* row : {"Adjustment", "تسوية"}) EXPECT_FALSE(text.contains(QString::fromUtf8(row))) << row;
+        for (const char* name : {"Service charge", "Delivery", "Promo"}) EXPECT_TRUE(text.contains(QString::fromLatin1(name)));
+        EXPECT_TRUE(PdfProbe::reads(text, QStringLiteral("182.94")));
+    }
+    const std::map<int, QString> tags = tlvTags(taxQrTlv(taxQrFieldsOf(shop, *found)));
+    EXPECT_EQ(tags.at(4), fixedDecimals(found->total, 2));
+    EXPECT_EQ(tags.at(5), QStringLiteral("182.94"));
+}
+
+TEST_F(SaleMoneyTest, AFullReturnGivesTheFeesBackFromTheirAccountsAndTheirVatFromTheVatAccount)
+{
+    for (const char* type : {"Cash", "Delayed"}) {
+        SCOPED_TRACE(type);
+        Sell given = saleWithFees(type);
+        if (given.type == QLatin1String("Delayed")) given.customer = standardAccountId(QStringLiteral("125"));
+        const Sell sale = stored(sales().createSale(seller, given));
+        const Sell back = stored(sales().processReturn(clerk, true, *sale.id, QStringLiteral("changed mind"), {}));
+        EXPECT_NEAR(back.total, -sale.total, 1e-9);
+        EXPECT_NEAR(back.tax, -182.94, 1e-9);
+        ASSERT_EQ(back.fees.size(), 3u);
+        EXPECT_NEAR(back.fees[0].amount, -111.87, 1e-9);
+        // Printed with one row per fee given back and nothing to adjust.
+        const DocumentTotals printed = saleTotals(back);
+        EXPECT_DOUBLE_EQ(printed.adjustment, 0);
+        ASSERT_EQ(printed.fees.size(), 3u);
+        EXPECT_DOUBLE_EQ(printed.fees[0], -111.87);
+        EXPECT_DOUBLE_EQ(printed.fees[2], 5.00);
+        EXPECT_NEAR(printed.tax, -182.94, 1e-9);
+    }
+    // Both sales are undone to the cent: nothing left on VAT, the fee accounts, the
+    // cash, the customers, the revenue less its returns, or the discounts.
+    EXPECT_NEAR(balanceOf("216"), 0, 1e-9);
+    EXPECT_NEAR(balanceOf("424"), 0, 1e-9);
+    EXPECT_NEAR(balanceOf("425"), 0, 1e-9);
+    EXPECT_NEAR(balanceOf("12101"), 0, 1e-9);
+    EXPECT_NEAR(balanceOf("125"), 0, 1e-9);
+    EXPECT_NEAR(balanceOf("423"), 0, 1e-9);
+    EXPECT_NEAR(std::abs(balanceOf("421")) - std::abs(balanceOf("422")), 0, 1e-9);
+}
+
+TEST_F(SaleMoneyTest, ReturnsAndNotesAreWholeCentsAndLinesReturnedOneByOneGiveBackTheSale)
+{
+    // One unit of 7.99 before tax with 0.82 off at 15 %: 7.17 + 1.0755 unrounded.
+    SellItem unit{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("tea-piece"),
+                  .unitName = QStringLiteral("Piece"), .qty = 1, .price = 7.99, .tax = 7.99 * 0.15, .discount = 0.82};
+    Sell one{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"),
+             .cash = 8.25, .discount = 0.94, .total = 8.25, .items = {unit}};
+    const Sell sale = stored(sales().createSale(seller, one));
+    const Sell back = stored(sales().processReturn(clerk, false, *sale.id, QString(), {sale.items[0]}));
+    EXPECT_DOUBLE_EQ(back.total, -8.25);
+    EXPECT_DOUBLE_EQ(back.tax, -1.08);
+    EXPECT_DOUBLE_EQ(back.cash, -8.25);
+
+    // A debit note of 9.12 before tax: 10.488 unrounded.
+    SellItem raise = sale.items[0];
+    raise.price = 9.12;
+    raise.tax = 9.12 * 0.15;
+    raise.discount = 0;
+    const Sell note = stored(sales().createDebitNote(clerk, {raise}, *sale.id, QString()));
+    EXPECT_DOUBLE_EQ(note.total, 10.49);
+    EXPECT_DOUBLE_EQ(note.tax, 1.37);
+
+    // Every line of a sale returned one at a time gives back exactly the sale.
+    const Sell many = stored(sales().createSale(seller, saleWithFees()));
+    double refunded = 0, refundedTax = 0;
+    for (const SellItem& line : many.items) {
+        const Sell r = stored(sales().processReturn(clerk, false, *many.id, QString(), {line}));
+        refunded += r.total;
+        refundedTax += r.tax;
+    }
+    const LineMoney soldLines = linesMoney(many.items);
+    EXPECT_NEAR(-refunded, soldLines.total(), 1e-6);
+    EXPECT_NEAR(-refundedTax, soldLines.tax, 1e-6);
+
+    // Every amount the documents and the journal hold is whole cents.
+    for (const char* sql : {"SELECT total AS v FROM sales UNION ALL SELECT tax FROM sales UNION ALL SELECT cash FROM sales",
+                            "SELECT debit AS v FROM journal_entry_lines UNION ALL SELECT credit FROM journal_entry_lines"}) {
+        for (const Json& row : db().query(QString::fromLatin1(sql))) {
+            const double v = row["v"].get<double>();
+            EXPECT_NEAR(v * 100, std::round(v * 100), 1e-6) << sql << ": " << v;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korval::test

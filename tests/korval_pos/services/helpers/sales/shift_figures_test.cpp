@@ -1,0 +1,96 @@
+// The shift report against the ledger: a shift of every kind of payment and correction,
+// posted on a real database, reports in its cash, e-payment and on-account rows what the
+// cash, e-payment and customer accounts took, in its tax what the VAT account took, and
+// a total that is the sum of its rows.
+#include "korval_pos/services/helpers/posting_fixture.h"
+
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/helpers/sales/session_helper.h"
+#include "korval_pos/services/shift_closing.h"
+#include "korval_shared/utils/line_money.h"
+#include "korval_shared/utils/session_utils.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace korval::test {
+namespace {
+
+class ShiftFiguresTest : public PostingFixture {
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        addTea();
+        db().executeScript(QStringLiteral("INSERT INTO users (id, name, username) VALUES ('u1', 'Amal', 'amal');"
+                                          "UPDATE items SET qty = 1000 WHERE id = 'tea';"));
+        shift = *service().sessionHelper->createSession(
+            Session{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .started = DateTime::now()});
+    }
+    static SellItem tea(double inclusive, double qty)
+    {
+        return SellItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("tea-piece"),
+                        .unitName = QStringLiteral("Piece"), .qty = qty, .price = inclusive * 100 / 115,
+                        .tax = inclusive - inclusive / 1.15};
+    }
+    Sell sell(const char* type, std::vector<SellItem> lines, double cashPart = 0, std::vector<SellFee> fees = {})
+    {
+        Sell sale{.customer = standardAccountId(QStringLiteral("125")), .user = QStringLiteral("u1"),
+                  .userName = QStringLiteral("Amal"), .type = QString::fromLatin1(type),
+                  .items = std::move(lines), .fees = std::move(fees)};
+        sale.total = saleMoney(sale.items, sale.fees).total();
+        sale.createdAt = DateTime::now();
+        if (sale.type == QLatin1String("Cash")) sale.cash = sale.total;
+        if (sale.type == QLatin1String("E-Payment")) sale.ePayment = sale.total;
+        if (sale.type == QLatin1String("Dual")) {
+            sale.cash = cashPart;
+            sale.ePayment = roundMoney(sale.total - cashPart);
+        }
+        const Outcome<Sell> stored = service().salesHelper->createSale(amal, sale);
+        EXPECT_TRUE(stored);
+        return stored ? *stored : Sell{};
+    }
+
+    const User amal{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"),
+                    .roles = {QStringLiteral("sell"), QStringLiteral("sales")}};
+    Session shift;
+};
+
+TEST_F(ShiftFiguresTest, EveryDocumentFallsInThePaymentRowItsMoneyMovedByAndTheRowsMakeTheTotal)
+{
+    SalesHelper& sales = *service().salesHelper;
+    const SellFee serviceFee{.name = QStringLiteral("Service"), .amount = 4.35, .tax = 0.65,
+                          .accountId = standardAccountId(QStringLiteral("421")), .taxable = true};
+    const Sell cash = sell("Cash", {tea(7.99, 3), tea(0.45, 23)}, 0, {serviceFee});
+    const Sell onAccount = sell("Delayed", {tea(19.90, 2)});
+    sell("E-Payment", {tea(4.99, 7)});
+    sell("Dual", {tea(12.50, 4)}, 20.00);
+
+    // A credit note refunded from the cash, a debit note put on the account, a return
+    // taken off the account.
+    SellItem cheaper = cash.items[0];
+    cheaper.price = 1.00;
+    cheaper.tax = 0.15;
+    ASSERT_TRUE(sales.createCreditNote(amal, {cheaper}, *cash.id, QStringLiteral("price")));
+    ASSERT_TRUE(sales.createDebitNote(amal, {cheaper}, *cash.id, QStringLiteral("price")));
+    ASSERT_TRUE(sales.processReturn(amal, false, *onAccount.id, QString(), {onAccount.items[0].copyWith(1.0)}));
+
+    SessionUtils report;
+    ScopedAppSupportDir dir;
+    writeShiftReport(service(), shift, DateTime::now(), report);
+    EXPECT_NEAR(report.cash, balanceOf("12101"), 1e-9);
+    EXPECT_NEAR(report.ePayment, balanceOf("12102"), 1e-9);
+    EXPECT_NEAR(report.delayed, balanceOf("125"), 1e-9);
+    EXPECT_NEAR(report.tax, balanceOf("216"), 1e-9);  // the fee's VAT with the lines'
+    EXPECT_NEAR(report.total, roundMoney(report.cash + report.ePayment + report.delayed), 1e-9);
+    ASSERT_EQ(report.userRows.size(), 1u);
+    EXPECT_NEAR(report.userRows[0].cash, report.cash, 1e-9);
+    EXPECT_NEAR(report.userRows[0].tax, report.tax, 1e-9);
+    // Both notes and the return are in it.
+    EXPECT_EQ(report.returnsCount, 2);
+    EXPECT_GT(report.tax, 0);
+}
+
+}  // namespace
+}  // namespace korval::test
