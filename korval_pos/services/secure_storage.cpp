@@ -3,11 +3,11 @@
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/json.h"
 #include "korval_shared/utils/log.h"
+#include "korval_shared/utils/owner_only_save_file.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -38,10 +38,6 @@ bool MemorySecureStorage::remove(const QString& key)
 
 // --- FileSecureStorage ---
 
-namespace {
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-}
-
 FileSecureStorage::FileSecureStorage(QString path) : m_path(std::move(path)) {}
 
 std::optional<QHash<QString, QString>> FileSecureStorage::load() const
@@ -71,16 +67,14 @@ bool FileSecureStorage::save(const QHash<QString, QString>& values) const
     keys.sort();
     for (const QString& key : keys) object[ss(key)] = ss(values.value(key));
 
-    QSaveFile file(m_path);
-    // Restrict the new file before any secret goes into it.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly)) return false;
+    OwnerOnlySaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
     const std::string text = dumpJson(object);
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) return false;
-    return QFile::setPermissions(m_path, kOwnerOnly);
+    return file.commit();
 }
 
 std::optional<QString> FileSecureStorage::read(const QString& key)

@@ -5,12 +5,14 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QThread>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace korval {
@@ -76,18 +78,23 @@ Json columnValue(sqlite3_stmt* stmt, int i)
 std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath()))
+    if (!makeOwnerOnlyFolder(info.absolutePath()))
         throw SqliteError(SQLITE_CANTOPEN, "cannot create the folder " + ss(info.absolutePath()));
 
+    // A file its owner made read-only is opened for reading only, whoever runs the
+    // application (root could write it all the same): its rights are the owner's word.
+    const bool ownerReadOnly = info.exists() && !(QFile::permissions(path) & QFileDevice::WriteOwner);
     // Created owner-only; SQLite gives its WAL and shared-memory files the same rights.
+    // Existing ones lose group and other rights only.
     for (const char* suffix : {"", "-wal", "-shm"}) {
         const QString file = path + QLatin1String(suffix);
-        if (*suffix == 0 || QFileInfo::exists(file)) makeOwnerOnlyFile(file);
+        if (QFileInfo::exists(file) || (*suffix == 0 && !ownerReadOnly)) makeOwnerOnlyFile(file);
     }
 
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = ownerReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
@@ -97,8 +104,10 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path)
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
     std::unique_ptr<SqliteDatabase> result(new SqliteDatabase(db, path));
-    // A file that is not a database fails here, before anything is written to it.
-    result->executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;"));
+    // A file that is not a database fails here, before anything is written to it. One
+    // that cannot be written keeps the journal mode it has.
+    if (result->isReadOnly()) result->executeScript(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
+    else result->executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;"));
     return result;
 }
 
@@ -414,6 +423,7 @@ void SqliteDatabase::beginLevel(Transaction::Mode mode)
     else
         run("SAVEPOINT " + savepointName(level));
     m_pendingByLevel.emplace_back();
+    m_pendingKeysByLevel.emplace_back();
 }
 
 void SqliteDatabase::commitLevel(int level)
@@ -428,6 +438,7 @@ void SqliteDatabase::commitLevel(int level)
         run("COMMIT");
         auto callbacks = std::move(m_pendingByLevel.back());
         m_pendingByLevel.pop_back();
+        m_pendingKeysByLevel.pop_back();
         runCallbacks(std::move(callbacks));
     } else {
         run("RELEASE " + savepointName(level));
@@ -435,6 +446,9 @@ void SqliteDatabase::commitLevel(int level)
         m_pendingByLevel.pop_back();
         auto& parent = m_pendingByLevel.back();
         for (auto& fn : callbacks) parent.push_back(std::move(fn));
+        auto keys = std::move(m_pendingKeysByLevel.back());
+        m_pendingKeysByLevel.pop_back();
+        m_pendingKeysByLevel.back().insert(m_pendingKeysByLevel.back().end(), keys.begin(), keys.end());
     }
 }
 
@@ -443,6 +457,7 @@ void SqliteDatabase::rollbackLevel(int level) noexcept
     if (level < 1 || level > static_cast<int>(m_pendingByLevel.size())) return;
     // Inner scopes still open are undone with this one.
     m_pendingByLevel.resize(static_cast<std::size_t>(level));
+    m_pendingKeysByLevel.resize(static_cast<std::size_t>(level));
     const std::string sql = level == 1 ? std::string("ROLLBACK")
                                        : "ROLLBACK TO " + savepointName(level) + "; RELEASE " + savepointName(level);
     m_statementsRun += level == 1 ? 1 : 2;
@@ -454,6 +469,7 @@ void SqliteDatabase::rollbackLevel(int level) noexcept
         sqlite3_free(error);
     }
     m_pendingByLevel.pop_back();
+    m_pendingKeysByLevel.pop_back();
 }
 
 void SqliteDatabase::runCallbacks(std::vector<std::function<void()>> callbacks)
@@ -477,6 +493,15 @@ void SqliteDatabase::afterCommit(std::function<void()> fn)
         return;
     }
     m_pendingByLevel.back().push_back(std::move(fn));
+}
+
+void SqliteDatabase::afterCommitOnce(const QString& key, std::function<void()> fn)
+{
+    if (!fn) return;
+    for (const auto& keys : m_pendingKeysByLevel)
+        if (std::find(keys.begin(), keys.end(), key) != keys.end()) return;
+    if (inTransaction()) m_pendingKeysByLevel.back().push_back(key);
+    afterCommit(std::move(fn));
 }
 
 namespace {

@@ -38,8 +38,10 @@ private:
 class SqliteDatabase {
 public:
     // Opens or creates the file (and its folder); journal_mode=WAL, synchronous=FULL,
-    // foreign_keys off. The file and its WAL are readable by their owner only. Throws
-    // SqliteError when the file cannot be opened.
+    // foreign_keys off. The file and its WAL are readable by their owner only (a new
+    // folder is owner-only too). A file its owner made read-only is opened read-only
+    // (isReadOnly) and left exactly as it is. Throws SqliteError when the file cannot be
+    // opened.
     static std::unique_ptr<SqliteDatabase> open(const QString& path);
     // The user_version of an existing file, read without changing anything in it (no
     // journal mode is set); none when there is no file. Throws SqliteError when the
@@ -106,6 +108,9 @@ public:
     // Runs fn after the outermost transaction commits (at once when none is open).
     // Dropped when the scope it was registered in, or any scope around it, rolls back.
     void afterCommit(std::function<void()> fn);
+    // The same, once per key: a callback whose key is already waiting (in this scope or
+    // one around it, which commit with it) is dropped, as the waiting one does its work.
+    void afterCommitOnce(const QString& key, std::function<void()> fn);
     bool inTransaction() const { return !m_pendingByLevel.empty(); }
 
     // Where a write comes from. fn runs as the cloud's own write: what it stores is the
@@ -146,6 +151,7 @@ private:
     std::list<std::string> m_lru;  // most recently used first
     // One list of afterCommit callbacks per open transaction level.
     std::vector<std::vector<std::function<void()>>> m_pendingByLevel;
+    std::vector<std::vector<QString>> m_pendingKeysByLevel;  // the afterCommitOnce keys of each level
     std::vector<int> m_cloudWriteLoopLevels;  // the event-loop level of each open cloud write
     std::uint64_t m_statementsRun = 0;
 };

@@ -1070,7 +1070,8 @@ QStringList TableDefinitions::itemSearchObjects()
 
 TableDefinitions::SearchIndex TableDefinitions::itemSearchIndex()
 {
-    return {QString::fromLatin1(kItemSearchPrefix), itemSearchIndexSql(), itemSearchFillSql(), itemSearchObjects()};
+    return {QString::fromLatin1(kItemSearchPrefix), itemSearchIndexSql(), itemSearchFillSql(), itemSearchObjects(),
+            QStringLiteral("items"), QStringLiteral("item_search_text")};
 }
 
 // ---- the sales search index -------------------------------------------------------
@@ -1126,7 +1127,9 @@ TableDefinitions::SearchIndex TableDefinitions::salesSearchIndex()
     SearchIndex index{QString::fromLatin1(kSalesSearchPrefix), {},
                       QStringLiteral("INSERT INTO sales_search_text (saleRow, invoiceNo, customerName, userName) "
                                      "SELECT rowid, " KORVAL_SALE_SEARCHED("sales") " FROM sales"),
-                      {}};
+                      {},
+                      QStringLiteral("sales"),
+                      QStringLiteral("sales_search_text")};
     for (const char* sql : kSalesSearchStatements) index.statements << QString::fromLatin1(sql);
     for (const char* name : {"sales_search_text", "sales_search", "sales_search_text_insert", "sales_search_text_delete",
                              "sales_search_text_update", "sales_search_sales_insert", "sales_search_sales_update",

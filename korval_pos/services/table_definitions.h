@@ -26,14 +26,18 @@ public:
     static QStringList itemSearchObjects();
 
     // A full-text index beside the tables, kept in step by triggers: every object's
-    // name starts with `prefix`; `statements` run in order on a file that has none of
-    // them; `fillSql` fills it from the stored rows once, when it is created; `objects`
-    // names what the statements create (tables and triggers).
+    // name starts with `prefix`, which is the full-text table's own name; `statements`
+    // run in order on a file that has none of them; `fillSql` fills it from the stored
+    // rows once, when it is created; `objects` names what the statements create (tables
+    // and triggers), one object per statement, in their order. `contentTable` holds one
+    // row per row of `sourceTable`, the text the full-text table indexes.
     struct SearchIndex {
         QString prefix;
         QStringList statements;
         QString fillSql;
         QStringList objects;
+        QString sourceTable;
+        QString contentTable;
     };
     static SearchIndex itemSearchIndex();
     // The sales list's search: the number, the customer and the user of every sale

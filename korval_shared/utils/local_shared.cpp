@@ -2,10 +2,10 @@
 
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/log.h"
+#include "korval_shared/utils/owner_only_save_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <filesystem>
 
@@ -156,9 +156,8 @@ void LocalShared::write() const
     // Written beside and renamed over the old file, and only once every byte is known
     // to be written: a full disk leaves the old file as it was. Unbuffered, so that a
     // failing write is seen here rather than lost in a flush at commit.
-    QSaveFile file(m_path);
+    OwnerOnlySaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(file);
-    file.setPermissions(kOwnerOnlyFile);  // where the file system has owner rights
     const QByteArray data = StoreCodec::encode(dumpJsonQ(m_map)).toLatin1();
     if (file.write(data) != data.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();

@@ -121,7 +121,7 @@ function runCommand(cloud, line) {
       });
       break;
     case 'pending':
-      log({ event: 'pending', recoveryUuids: [...cloud.pendingPairings] });
+      log({ event: 'pending', recoveryUuids: [...cloud.pendingPairings.keys()] });
       break;
     default:
       log({ event: 'command-error', error: 'commands: approve <id> | push <event> [json] | devices | pending' });

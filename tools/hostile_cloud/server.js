@@ -45,22 +45,46 @@ const SCENARIOS = {
   'ns-disconnect'(peer, count) {
     if (count <= 3) setTimeout(() => peer.sendText(peer.prefix('1')), 50);
   },
+  // 5,000 unit actions in two bursts, each written at once: 4,000 creates, then, while
+  // the client is still at work on those, 500 renames and 500 deletions of them.
+  flood(peer, count) {
+    if (count !== 1) return;
+    const action = (operation, data) => peer.eventFrame(`["action",${JSON.stringify({ type: 'unit', operation, data })}]`);
+    const created = [];
+    for (let i = 0; i < 4000; i++) created.push(action('create', { _id: `flood-${i}`, name: `first ${i}`, nameEn: `first ${i}` }));
+    peer.sendFrames(created);
+    setTimeout(() => {
+      const changed = [];
+      for (let i = 0; i < 500; i++) changed.push(action('update', { _id: `flood-${i}`, name: `second ${i}`, nameEn: `second ${i}` }));
+      for (let i = 500; i < 1000; i++) changed.push(action('delete', `flood-${i}`));
+      changed.push(peer.eventFrame('["after",{"ok":true}]'));
+      peer.sendFrames(changed);
+      log({ event: 'flooded', actions: 5000 });
+    }, 5);
+  },
 };
+
+// Scenarios whose REST calls (any path under /sync) are answered 200 with a body of
+// --reply-mb MB (default 600) whose size is never announced: sent in chunks, or ended
+// by closing the connection.
+const BIG_REPLIES = { 'big-reply': 'chunked', 'big-reply-close': 'close' };
 
 // Refusals before the namespace is joined: the first two attempts get a CONNECT_ERROR.
 const REFUSALS = { 'connect-error': 2 };
 
 function parseArguments(argv) {
-  const options = { port: 0, scenario: null };
+  const options = { port: 0, scenario: null, replyMb: 600 };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     if (arg === '--port') options.port = Number(argv[++i]);
+    else if (arg === '--reply-mb') options.replyMb = Number(argv[++i]);
     else if (arg === '--scenario') options.scenario = argv[++i];
     else throw new Error(`unknown option ${arg}`);
   }
-  const known = [...Object.keys(SCENARIOS), ...Object.keys(REFUSALS)];
+  const known = [...Object.keys(SCENARIOS), ...Object.keys(REFUSALS), ...Object.keys(BIG_REPLIES)];
   if (!known.includes(options.scenario)) throw new Error(`--scenario is one of: ${known.join(', ')}`);
   if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535) throw new Error('bad --port');
+  if (!Number.isInteger(options.replyMb) || options.replyMb < 1) throw new Error('bad --reply-mb');
   return options;
 }
 
@@ -105,6 +129,15 @@ class Peer {
 
   sendText(text) {
     if (!this.socket.destroyed) this.socket.write(frame(0x1, Buffer.from(text, 'utf8')));
+  }
+
+  // Several frames in one write: the client gets them as one burst.
+  sendFrames(frames) {
+    if (!this.socket.destroyed) this.socket.write(Buffer.concat(frames));
+  }
+
+  eventFrame(json) {
+    return frame(0x1, Buffer.from(`${this.prefix('2')}${json}`, 'utf8'));
   }
 
   sendBinary(buffer) {
@@ -170,16 +203,58 @@ class Peer {
   }
 }
 
+// Streams `megabytes` of a JSON array's inside, minding back-pressure, until all is sent
+// or the client hangs up; says how far it got.
+function streamBigReply(req, res, framing, megabytes) {
+  const socket = req.socket;
+  const chunk = Buffer.alloc(1024 * 1024, '0,');
+  let sent = 0;
+  let ended = false;
+  const finish = (complete) => {
+    if (ended) return;
+    ended = true;
+    log({ event: 'reply-ended', path: req.url, megabytes: sent, complete });
+    if (!complete) return;
+    if (framing === 'chunked') res.end();
+    else socket.end();
+  };
+  socket.on('close', () => finish(false));
+  // Chunked through node's own response; the other framing written by hand, with no
+  // length and no chunks: the body ends where the connection does.
+  const write = framing === 'chunked' ? (data) => res.write(data) : (data) => socket.write(data);
+  if (framing === 'chunked') res.writeHead(200, { 'Content-Type': 'application/json' });
+  else socket.write('HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n');
+  log({ event: 'reply-started', path: req.url, framing });
+  const pump = () => {
+    while (!ended && sent < megabytes) {
+      sent += 1;
+      if (!write(chunk)) {
+        (framing === 'chunked' ? res : socket).once('drain', pump);
+        return;
+      }
+    }
+    if (sent >= megabytes) finish(true);
+  };
+  pump();
+}
+
 function main() {
   let options;
   try {
     options = parseArguments(process.argv.slice(2));
   } catch (err) {
-    process.stderr.write(`${err.message}\nusage: node server.js --scenario NAME [--port N]\n`);
+    process.stderr.write(`${err.message}\nusage: node server.js --scenario NAME [--port N] [--reply-mb N]\n`);
     process.exit(2);
   }
   const state = {};
   const server = http.createServer((req, res) => {
+    const framing = BIG_REPLIES[options.scenario];
+    if (framing && req.url.startsWith('/sync/')) {
+      // The request's own body is read and dropped first.
+      req.resume();
+      req.on('end', () => streamBigReply(req, res, framing, options.replyMb));
+      return;
+    }
     res.writeHead(404);
     res.end();
   });

@@ -170,7 +170,8 @@ void DataAccessHelper::removeServerRow(const QString& table, const QString& id, 
 
 void DataAccessHelper::refreshAfterCommit(const QString& table)
 {
-    database().afterCommit([l = m_listener, table] {
+    // Many writes of one transaction (a batch of the cloud's pushes) refresh once.
+    database().afterCommitOnce(QStringLiteral("refresh:") + table, [l = m_listener, table] {
         if (l) l->notifyUIUpdate(table);
     });
 }

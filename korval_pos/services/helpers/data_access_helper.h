@@ -123,7 +123,7 @@ protected:
     // A deletion pushed by the cloud: the row goes in one transaction, nothing is queued
     // back; `announce` runs inside the transaction after the removal.
     void removeServerRow(const QString& table, const QString& id, const std::function<void()>& announce = {});
-    // Screens showing `table` are refreshed once the outermost transaction commits.
+    // Screens showing `table` are refreshed, once, when the outermost transaction commits.
     void refreshAfterCommit(const QString& table);
     // Remove only (local tables). Rows removed.
     int removeWhere(const QString& table, const Filter& filter);

@@ -39,9 +39,13 @@ ListSql listSql(const ListShape& shape, const ListQuery& query, const Filter& ba
 {
     ListSql sql{base, Page{}};
     if (!query.text.isEmpty() && !shape.searched.empty()) {
-        const Json pattern = likeContains(query.text);
-        addCondition(sql.filter, SqlText::join(shape.searched, SqlText(" OR ")),
-                     std::vector<Json>(shape.searched.size(), pattern));
+        const QString text = searchText(query.text);
+        if (text.isEmpty()) {
+            addCondition(sql.filter, noRow(), {});
+        } else {
+            addCondition(sql.filter, SqlText::join(shape.searched, SqlText(" OR ")),
+                         std::vector<Json>(shape.searched.size(), likeContains(text)));
+        }
     }
     if (query.days && shape.dateColumn && query.days->start.isValid() && query.days->end.isValid()) {
         const DateBounds bounds = dateBounds(*query.days);

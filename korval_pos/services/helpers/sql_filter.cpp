@@ -1,5 +1,6 @@
 #include "korval_pos/services/helpers/sql_filter.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace korval {
@@ -46,6 +47,30 @@ QString likeEscaped(const QString& text)
 Json likeContains(const QString& text) { return jText(QStringLiteral("%") + likeEscaped(text) + QStringLiteral("%")); }
 Json likePrefix(const QString& text) { return jText(likeEscaped(text) + QStringLiteral("%")); }
 Json likeExact(const QString& text) { return jText(likeEscaped(text)); }
+
+QString searchText(const QString& typed)
+{
+    QString out;
+    out.reserve(std::min<qsizetype>(typed.size(), 2 * kSearchTextMaxChars));
+    int characters = 0;
+    for (qsizetype i = 0; i < typed.size() && characters < kSearchTextMaxChars; ++i) {
+        const QChar c = typed.at(i);
+        // A character beyond the first plane is two units, kept or cut together; a
+        // unit of such a pair standing alone is no character at all.
+        if (c.isHighSurrogate() && i + 1 < typed.size() && typed.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += typed.at(++i);
+            ++characters;
+            continue;
+        }
+        if (c.isSurrogate() || c.category() == QChar::Other_Control) continue;
+        out += c;
+        ++characters;
+    }
+    return out;
+}
+
+SqlText noRow() { return SqlText("0"); }
 
 std::optional<Json> trigramPhrase(const QString& text)
 {

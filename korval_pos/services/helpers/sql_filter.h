@@ -73,6 +73,16 @@ Json likeContains(const QString& text);  // "%text%"
 Json likePrefix(const QString& text);    // "text%"
 Json likeExact(const QString& text);     // "text", case-insensitive for ASCII like LIKE itself
 
+// Search boxes. A typed text is searched without its control characters (inside SQLite
+// a NUL ends a LIKE pattern or a full-text query early, so the search would match more
+// than was typed, or fail) and cut to kSearchTextMaxChars characters, more than any
+// name, number or barcode holds (a pattern far longer makes LIKE fail). Every search
+// entry point takes its text through searchText; a text that held nothing else than
+// control characters searches for nothing, and so matches no row (noRow).
+inline constexpr int kSearchTextMaxChars = 200;
+QString searchText(const QString& typed);
+SqlText noRow();
+
 // The text as one phrase of a trigram full-text query (every character inside it
 // literal, a quote written twice): it finds the rows holding the text anywhere, in any
 // letter case. None for a text under three characters, which trigrams cannot find.

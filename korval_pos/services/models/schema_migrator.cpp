@@ -2,6 +2,9 @@
 
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/table_definitions.h"
+#include "korval_shared/utils/log.h"
+
+#include <stdexcept>
 
 namespace korval {
 
@@ -101,28 +104,109 @@ void SchemaMigrator::autoMigrate(SqliteDatabase& db, const std::vector<DatabaseT
 
 void SchemaMigrator::ensureItemSearchIndex(SqliteDatabase& db) { ensureSearchIndex(db, TableDefinitions::itemSearchIndex()); }
 
+namespace {
+
+// Rows of a table, counted through its smallest index.
+long long rowCount(SqliteDatabase& db, const QString& table)
+{
+    if (!SqliteDatabase::isPlainIdentifier(table)) throw std::invalid_argument("not a table name: " + ss(table));
+    return db.queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table)->at("n").get<long long>();
+}
+
+// Up to this many rows the full-text index is checked against its content row by row
+// (FTS5 "integrity-check"): about 20 ms for a catalogue of this size, where 20,000
+// items take over a third of a second; larger ones are checked by their counts.
+constexpr long long kIntegrityCheckedRows = 1000;
+
+}  // namespace
+
+QString SchemaMigrator::searchIndexProblem(SqliteDatabase& db, const TableDefinitions::SearchIndex& index)
+{
+    try {
+        // Each object as declared: a table of the name but another kind or other columns,
+        // or a trigger that does something else, would fail or miss every later write.
+        for (qsizetype i = 0; i < index.objects.size(); ++i) {
+            const auto stored = db.queryOne(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
+                                            {jText(index.objects[i])});
+            if (!stored) return index.objects[i] + QStringLiteral(" is missing");
+            const Json& sql = stored->at("sql");
+            if (!sql.is_string() || qs(sql.get<std::string>()) != index.statements.value(i))
+                return index.objects[i] + QStringLiteral(" is not as declared");
+        }
+        // A row per source row in the content, and a document per content row in the
+        // full-text index itself (its size table).
+        const long long source = rowCount(db, index.sourceTable);
+        const long long content = rowCount(db, index.contentTable);
+        const long long indexed = rowCount(db, index.prefix + QStringLiteral("_docsize"));
+        if (content != source || indexed != source)
+            return QStringLiteral("%1 rows of %2, %3 in the content, %4 indexed")
+                .arg(source)
+                .arg(index.sourceTable)
+                .arg(content)
+                .arg(indexed);
+        // It opens and answers a search (its own tables are there and readable).
+        db.queryOne(QStringLiteral("SELECT rowid FROM ") + index.prefix + QStringLiteral(" WHERE ") + index.prefix +
+                        QStringLiteral(" MATCH ? LIMIT 1"),
+                    {jText(QStringLiteral("\"kor\""))});
+        // The check is a write statement; a database that cannot be written keeps the counts.
+        if (source <= kIntegrityCheckedRows && !db.isReadOnly())
+            db.execute(QStringLiteral("INSERT INTO ") + index.prefix + QStringLiteral(" (") + index.prefix +
+                       QStringLiteral(", rank) VALUES ('integrity-check', 1)"));
+    } catch (const SqliteError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
 void SchemaMigrator::ensureSearchIndex(SqliteDatabase& db, const TableDefinitions::SearchIndex& index)
 {
+    const QString problem = searchIndexProblem(db, index);
+    if (problem.isEmpty()) return;
     const auto storedOfType = [&](const char* type) {
         return names(db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND substr(name, 1, ?) = ?"),
                               {jText(QString::fromLatin1(type)), Json(index.prefix.size()), jText(index.prefix)}));
     };
-    const QStringList stored = storedOfType("table") + storedOfType("trigger");
-    bool complete = true;
-    for (const QString& name : index.objects) complete = complete && stored.contains(name);
-    if (complete) return;
+    if (db.isReadOnly()) {
+        logLine(QStringLiteral("[database] the search index ") + index.prefix +
+                QStringLiteral(" cannot be built in a read-only database: ") + problem);
+        return;
+    }
+    // A file without any of it (new, or older than the index) just gets it.
+    if (!storedOfType("table").isEmpty() || !storedOfType("trigger").isEmpty())
+        logLine(QStringLiteral("[database] rebuilding the search index ") + index.prefix + QStringLiteral(": ") + problem);
 
-    // A piece is missing: build the whole index again from its rows.
+    // Built again whole from its rows, or left as it was.
     SqliteDatabase::Transaction tx(db);
     for (const QString& trigger : storedOfType("trigger"))
         db.executeScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger + QLatin1Char(';'));
     // The full-text table first, with its own tables.
-    db.executeScript(QStringLiteral("DROP TABLE IF EXISTS ") + index.prefix + QLatin1Char(';'));
+    dropSearchTable(db, index.prefix);
     for (const QString& table : storedOfType("table"))
         db.executeScript(QStringLiteral("DROP TABLE IF EXISTS ") + table + QLatin1Char(';'));
     for (const QString& sql : index.statements) db.executeScript(sql + QLatin1Char(';'));
     db.execute(index.fillSql);
     tx.commit();
+}
+
+void SchemaMigrator::dropSearchTable(SqliteDatabase& db, const QString& name)
+{
+    try {
+        SqliteDatabase::Transaction step(db);
+        db.executeScript(QStringLiteral("DROP TABLE IF EXISTS ") + name + QLatin1Char(';'));
+        step.commit();
+    } catch (const SqliteError&) {
+        // A full-text table whose own tables are damaged cannot even be opened to be
+        // dropped: its entry leaves the schema, and its tables are dropped as tables.
+        db.executeScript(QStringLiteral("PRAGMA writable_schema = ON;"));
+        try {
+            db.execute(QStringLiteral("DELETE FROM sqlite_master WHERE type = 'table' AND name = ?"), {jText(name)});
+        } catch (...) {
+            db.executeScript(QStringLiteral("PRAGMA writable_schema = RESET;"));
+            throw;
+        }
+        // Off again, and the connection reads the schema anew.
+        db.executeScript(QStringLiteral("PRAGMA writable_schema = RESET;"));
+    }
 }
 
 }  // namespace korval

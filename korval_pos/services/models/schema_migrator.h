@@ -48,15 +48,22 @@ public:
     // Brings the open file to the declared tables, statement by statement.
     static void autoMigrate(SqliteDatabase& db, const std::vector<DatabaseTable>& tables);
 
-    // Creates the item search index when the file lacks any piece of it (a new file, or
-    // one written before the index existed) and fills it from the stored items, in one
-    // transaction; a complete index is left alone.
+    // Builds the item search index again, from the stored items and in one transaction,
+    // when it cannot be trusted (searchIndexProblem): a new file, one written before the
+    // index existed, an object of another kind or with other columns than declared, an
+    // index that lost rows. A sound index is left alone. A read-only file keeps its
+    // index as it is (logged).
     static void ensureItemSearchIndex(SqliteDatabase& db);
     // The same for any search index beside the tables (the item search, the sales search).
     static void ensureSearchIndex(SqliteDatabase& db, const TableDefinitions::SearchIndex& index);
+    // Why the stored index cannot be trusted, or empty: each declared object stored as
+    // declared; a content row per source row and an indexed document per content row
+    // (counts); for a small index also FTS5's own "integrity-check" against the content.
+    static QString searchIndexProblem(SqliteDatabase& db, const TableDefinitions::SearchIndex& index);
 
 private:
     static void createTable(SqliteDatabase& db, const DatabaseTable& table);
+    static void dropSearchTable(SqliteDatabase& db, const QString& name);
 };
 
 }  // namespace korval

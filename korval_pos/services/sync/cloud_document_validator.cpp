@@ -1,7 +1,9 @@
 #include "korval_pos/services/sync/cloud_document_validator.h"
 
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/sync_log_service.h"
+#include "korval_shared/models/journal_entry.h"
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/value_readers.h"
 
@@ -108,8 +110,6 @@ Problem tradeLinesProblem(const Json& document, const char* key, std::initialize
     return std::nullopt;
 }
 
-long long cents(double amount) { return std::llround(amount * 100.0); }
-
 QString documentId(const Json& document)
 {
     for (const char* key : {"_id", "id"}) {
@@ -155,8 +155,6 @@ std::optional<QString> CloudDocumentValidator::journalEntryProblem(const Json& d
 
     std::vector<const Json*> lines;
     if (Problem p = linesOf(document, "lines", &lines)) return p;
-    long long debits = 0;
-    long long credits = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const QString where = lineWhere("lines", i);
         double debit = 0;
@@ -168,12 +166,14 @@ std::optional<QString> CloudDocumentValidator::journalEntryProblem(const Json& d
         if (accountId.isEmpty() ||
             !m_db.queryOne(QStringLiteral("SELECT 1 FROM accounts WHERE id = ? LIMIT 1"), {jText(accountId)}))
             return where + QStringLiteral(": unknown account \"%1\"").arg(accountId.left(100));
-        debits += cents(debit);
-        credits += cents(credit);
     }
-    if (debits != credits)
-        return QStringLiteral("debits %1 and credits %2 do not balance")
-            .arg(QString::number(debits / 100.0, 'f', 2), QString::number(credits / 100.0, 'f', 2));
+    // Then the journal's own rule, as for an entry made here.
+    try {
+        const QString refusal = JournalEntryHelper::refusalOf(JournalEntry::fromServer(document));
+        if (!refusal.isEmpty()) return refusal;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
     return std::nullopt;
 }
 

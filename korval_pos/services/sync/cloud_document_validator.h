@@ -5,7 +5,8 @@
 //
 // Every document: no text longer than 10,000 characters, no number that is not finite.
 // Journal entries: each line's debit and credit a finite number of at least 0, its
-// account one of the stored accounts, and the debits equal to the credits to the cent.
+// account one of the stored accounts, and then the journal's own rule for every entry
+// (JournalEntryHelper::refusalOf: balanced, at least two lines).
 // Sales, purchases and vouchers: their amounts finite numbers, their lines' quantities
 // not negative (a sale return's lines carry the returned quantities below 0).
 // An amount may come as a number or as the text of one; absent or null counts as 0.

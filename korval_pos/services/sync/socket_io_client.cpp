@@ -1,6 +1,7 @@
 #include "korval_pos/services/sync/socket_io_client.h"
 
 #include <QNetworkRequest>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSslError>
 #include <QTimer>
@@ -52,6 +53,11 @@ SocketIoClient::SocketIoClient(const QUrl& address, Options options, QObject* pa
     m_pingTimer = new QTimer(this);
     m_pingTimer->setSingleShot(true);
     connect(m_pingTimer, &QTimer::timeout, this, [this] { onTransportLost(QStringLiteral("ping timeout")); });
+
+    // A timer rather than a posted call: timers run once nothing else waits in the loop.
+    m_readTimer = new QTimer(this);
+    m_readTimer->setSingleShot(true);
+    connect(m_readTimer, &QTimer::timeout, this, [this] { readIncoming(kReadSliceMs); });
 
     m_reconnectTimer = new QTimer(this);
     m_reconnectTimer->setSingleShot(true);
@@ -130,6 +136,9 @@ void SocketIoClient::disconnectFromServer()
     m_sessionId.clear();
     m_attempts = 0;
     m_buffer.clear();
+    // Left on purpose: what has not been read yet is not wanted any more.
+    m_incoming.clear();
+    m_readTimer->stop();
     failPendingAcks();
     if (wasConnected) emit disconnected(QStringLiteral("io client disconnect"));
 }
@@ -235,6 +244,9 @@ void SocketIoClient::dropTransport()
 void SocketIoClient::onTransportLost(const QString& reason)
 {
     if (m_state == State::Disconnected || m_state == State::WaitingToReconnect) return;
+    // What the connection brought before it went comes first.
+    readIncoming(-1);
+    if (m_state == State::Disconnected || m_state == State::WaitingToReconnect) return;
     const bool wasConnected = m_state == State::Connected;
     const bool wasReconnecting = m_attempts > 0;
 
@@ -306,6 +318,28 @@ void SocketIoClient::sendPacket(int type, const QString& ackAndData)
 // ---- receiving ----------------------------------------------------------------
 
 void SocketIoClient::onTextMessage(const QString& message)
+{
+    m_incoming.push_back(message);
+    if (!m_reading && !m_readTimer->isActive()) m_readTimer->start(0);
+}
+
+void SocketIoClient::readIncoming(int sliceMs)
+{
+    if (m_reading) return;
+    m_reading = true;
+    QElapsedTimer clock;
+    clock.start();
+    // A handler may disconnect (which empties the queue) or lose the transport.
+    while (!m_incoming.empty() && (sliceMs < 0 || clock.elapsed() < sliceMs)) {
+        const QString message = std::move(m_incoming.front());
+        m_incoming.pop_front();
+        handleMessage(message);
+    }
+    m_reading = false;
+    if (!m_incoming.empty() && !m_readTimer->isActive()) m_readTimer->start(0);
+}
+
+void SocketIoClient::handleMessage(const QString& message)
 {
     if (message.isEmpty()) return;
     const QChar kind = message.front();

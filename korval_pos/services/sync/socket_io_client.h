@@ -17,6 +17,11 @@
 // Frames and messages from the server above 16 MiB are refused before they are read
 // and end the connection (a reconnection follows). Packets whose JSON parseJson refuses
 // (nested too deep, too long) are dropped and reported through errorOccurred.
+//
+// Messages are read in their order from the event loop, a few milliseconds' worth at a
+// time (kReadSliceMs): a burst of thousands never holds the loop, and whatever else
+// waits there (input, painting, timers) gets its turn in between. A connection's
+// messages are all read before its loss is reported.
 #include "korval_shared/utils/json.h"
 
 #include <QList>
@@ -28,6 +33,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <deque>
 #include <map>
 #include <optional>
 #include <vector>
@@ -104,6 +110,8 @@ public:
     // Milliseconds before reconnection attempt n (1-based), jitter included.
     int reconnectDelayFor(int attempt) const;
 
+    static constexpr int kReadSliceMs = 4;
+
 signals:
     void connected();
     // Before the namespace was joined: the reason (refusal message, transport error,
@@ -130,6 +138,9 @@ private:
     void openTransport();
     void dropTransport();
     void onTextMessage(const QString& message);
+    // Reads waiting messages, for at most `sliceMs` (below 0: all of them).
+    void readIncoming(int sliceMs);
+    void handleMessage(const QString& message);
     void onEngineOpen(const QString& payload);
     void onSocketIoPacket(const QString& packet);
     void onNamespaceConnected(const Json& payload);
@@ -160,6 +171,9 @@ private:
     QTimer* m_connectTimer = nullptr;
     QTimer* m_pingTimer = nullptr;
     QTimer* m_reconnectTimer = nullptr;
+    QTimer* m_readTimer = nullptr;
+    std::deque<QString> m_incoming;
+    bool m_reading = false;
 
     int m_nextAckId = 0;
     std::map<int, PendingAck> m_acks;

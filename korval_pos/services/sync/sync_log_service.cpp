@@ -40,7 +40,7 @@ void SyncLogService::initialize()
 {
     try {
         const QString folder = appSupportDir() + QStringLiteral("/logs");
-        if (!QDir().mkpath(folder)) return;
+        if (!makeOwnerOnlyFolder(folder)) return;
         m_logFile = folder + u'/' + kFileName;
         const QFileInfo info(*m_logFile);
         if (info.exists() && info.size() > kRotateAboveBytes) rotateLog();

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QObject;
+class QTimer;
 
 namespace korval {
 
@@ -157,10 +159,29 @@ public:
 
     bool accountsReconciled() const { return m_accountsReconciled; }
 
+    // The device socket's pushes ("action", "data-deleted", "sync-request",
+    // "device:partial-reset") are handled in the order they came, from the event loop:
+    // record changes in batches of one transaction each, which take at most about
+    // kPushBatchMs before the window gets its turn again; the others one at a time. A
+    // burst arriving while a batch waits goes after it. A batch whose transaction
+    // fails is applied again change by change, each failure logged on its own.
+    static constexpr int kPushBatchMs = 10;
+    static constexpr int kPushBatchMax = 500;
+    std::size_t pendingPushes() const { return m_pushes.size(); }
+
 private:
     void closeSockets();
     void closeRecoverySocket();
     void releaseCloudObjects();  // at destruction: nothing of it may outlive the service
+    enum class PushKind { Action, DataDeleted, SyncRequest, PartialReset };
+    struct Push {
+        PushKind kind;
+        Json payload;
+    };
+    void queuePush(PushKind kind, const Json& payload);
+    void schedulePushes();
+    void applyPushes();
+    void applyPush(const Push& push);
     void onSyncRequest(const Json& payload);
     void onDataDeleted(const Json& payload);
     void onPartialReset(const Json& payload);
@@ -184,6 +205,8 @@ private:
     QString m_pairingId;
     std::vector<std::shared_ptr<Pull>> m_pulls;
     QHash<QString, bool> m_requestedPulls;  // table -> asked again while its pull runs
+    std::deque<Push> m_pushes;
+    QPointer<QTimer> m_pushTimer;
     // ---- end of cloud sockets, pulls and device recovery ------------------------------
 
 public:

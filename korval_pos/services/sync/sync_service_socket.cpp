@@ -12,7 +12,9 @@
 #include "korval_shared/utils/local_shared.h"
 #include "korval_shared/utils/log.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QTimer>
 
 #include <exception>
 #include <stdexcept>
@@ -144,15 +146,82 @@ void SyncService::initializeSyncSocket()
             logLine(QStringLiteral("Sync socket reconnect error: ") + error);
             SyncLogService::instance().log(SyncLogLevel::error, QStringLiteral("Sync socket reconnect error: ") + error);
         });
-        socket->on(QStringLiteral("sync-request"), [this](const Json& args) { onSyncRequest(firstArgument(args)); });
-        socket->on(QStringLiteral("data-deleted"), [this](const Json& args) { onDataDeleted(firstArgument(args)); });
+        socket->on(QStringLiteral("sync-request"),
+                   [this](const Json& args) { queuePush(PushKind::SyncRequest, firstArgument(args)); });
+        socket->on(QStringLiteral("data-deleted"),
+                   [this](const Json& args) { queuePush(PushKind::DataDeleted, firstArgument(args)); });
         socket->on(QStringLiteral("device:partial-reset"),
-                   [this](const Json& args) { onPartialReset(firstArgument(args)); });
-        socket->on(QStringLiteral("action"), [this](const Json& args) { onAction(firstArgument(args)); });
+                   [this](const Json& args) { queuePush(PushKind::PartialReset, firstArgument(args)); });
+        socket->on(QStringLiteral("action"), [this](const Json& args) { queuePush(PushKind::Action, firstArgument(args)); });
         socket->connectToServer();
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Sync socket initialization failed: ") + QString::fromUtf8(e.what()));
         SyncLogService::instance().log(SyncLogLevel::error, QStringLiteral("Sync socket initialization failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+// --- the pushes, in their order ----------------------------------------------------
+
+void SyncService::queuePush(PushKind kind, const Json& payload)
+{
+    m_pushes.push_back(Push{kind, payload});
+    schedulePushes();
+}
+
+void SyncService::schedulePushes()
+{
+    if (m_pushes.empty()) return;
+    // A timer rather than a posted call: the event loop runs timers once nothing else
+    // waits, so input, painting, the socket's next frames and the window's own timers
+    // all get their turn between two batches.
+    if (!m_pushTimer) {
+        m_pushTimer = new QTimer(cloudContext());
+        m_pushTimer->setSingleShot(true);
+        QObject::connect(m_pushTimer, &QTimer::timeout, cloudContext(), [this] { applyPushes(); });
+    }
+    if (!m_pushTimer->isActive()) m_pushTimer->start(0);
+}
+
+void SyncService::applyPushes()
+{
+    if (m_pushes.empty()) return;
+    const auto changesRecords = [](const Push& p) { return p.kind == PushKind::Action || p.kind == PushKind::DataDeleted; };
+    if (!changesRecords(m_pushes.front())) {
+        const Push push = std::move(m_pushes.front());
+        m_pushes.pop_front();
+        applyPush(push);
+        schedulePushes();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<Push> batch;
+    try {
+        m_db.writeFromCloud([&] {
+            SqliteDatabase::Transaction tx(m_db);
+            while (!m_pushes.empty() && changesRecords(m_pushes.front()) && int(batch.size()) < kPushBatchMax &&
+                   (batch.empty() || clock.elapsed() < kPushBatchMs)) {
+                batch.push_back(std::move(m_pushes.front()));
+                m_pushes.pop_front();
+                applyPush(batch.back());
+            }
+            tx.commit();
+        });
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[sync] a batch of %1 pushed changes failed, applied one by one: ").arg(batch.size()) +
+                QString::fromUtf8(e.what()));
+        for (const Push& push : batch) applyPush(push);
+    }
+    schedulePushes();
+}
+
+void SyncService::applyPush(const Push& push)
+{
+    switch (push.kind) {
+    case PushKind::Action: onAction(push.payload); break;
+    case PushKind::DataDeleted: onDataDeleted(push.payload); break;
+    case PushKind::SyncRequest: onSyncRequest(push.payload); break;
+    case PushKind::PartialReset: onPartialReset(push.payload); break;
     }
 }
 
@@ -227,7 +296,10 @@ void SyncService::onAction(const Json& payload)
         const Json operation = payload.value("operation", Json());
         const Json data = payload.value("data", Json());
         if (type.is_null() || operation.is_null() || data.is_null()) return;
+        // All of the change or none of it, also inside a batch.
+        SqliteDatabase::Transaction step(m_db);
         m_actions->apply(textOrThrow(type, "type"), textOrThrow(operation, "operation"), data);
+        step.commit();
     });
 }
 

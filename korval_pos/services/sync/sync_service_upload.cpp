@@ -390,7 +390,10 @@ QNetworkReply* SyncService::sendToCloud(const QByteArray& method, const QString&
             QStringLiteral(" (connect %1 ms, send %2 ms, receive %2 ms) ").arg(kConnectTimeoutMs).arg(kTransferTimeoutMs) +
             headersText(requestHeaders(request)));
 
-    QNetworkReply* reply = m_upload->network->sendCustomRequest(request, method, payload);
+    // Without a body, the request carries no outgoing data at all.
+    QNetworkReply* reply = payload.isEmpty()
+                               ? m_upload->network->sendCustomRequest(request, method, static_cast<QIODevice*>(nullptr))
+                               : m_upload->network->sendCustomRequest(request, method, payload);
     limitReplySize(reply);
     // A pull may wait long for a whole table to be put together: only the transfer
     // time-out limits it.

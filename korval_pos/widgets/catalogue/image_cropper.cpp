@@ -5,8 +5,10 @@
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/theme.h"
+#include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/log.h"
+#include "korval_shared/utils/owner_only_save_file.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -16,7 +18,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -239,10 +240,10 @@ void ImageCropper::save()
     if (m_saving) return;
     setSaving(true);
     const QString folder = m_folder.isEmpty() ? imagesDir() : m_folder;
-    QDir().mkpath(folder);
+    makeOwnerOnlyFolder(folder);
     const QString name = BsonId::generate() + QStringLiteral(".png");
     const QImage image = cropped();
-    QSaveFile file(QDir(folder).filePath(name));
+    OwnerOnlySaveFile file(QDir(folder).filePath(name));
     const bool written = !image.isNull() && file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
     if (!written) {
         logLine(QStringLiteral("[images] the picture could not be written: ") + file.errorString());

@@ -4,6 +4,7 @@
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/theme.h"
+#include "korval_shared/utils/owner_only_save_file.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include <QPdfView>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -33,7 +33,7 @@ std::optional<QString> copyFile(const QString& source, const QString& target)
     if (!in.open(QIODevice::ReadOnly)) return in.errorString();
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError) return in.errorString();
-    QSaveFile out(target);
+    OwnerOnlySaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return out.errorString();
     if (out.write(bytes) != bytes.size()) return out.errorString();
     if (!out.commit()) return out.errorString();

@@ -1,10 +1,10 @@
 #include "korval_shared/documents/pdf_kit/pdf_kit_internal.h"
+#include "korval_shared/utils/owner_only_save_file.h"
 
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <cmath>
 #include <stdexcept>
@@ -78,7 +78,7 @@ QByteArray Document::toPdf()
 void Document::save(const QString& path)
 {
     const QByteArray bytes = toPdf();
-    QSaveFile file(path);
+    OwnerOnlySaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
 }

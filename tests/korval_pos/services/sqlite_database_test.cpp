@@ -273,6 +273,35 @@ TEST_F(SqliteDatabaseTest, InnerRollbackUndoesOnlyItsPartAndItsCallbacks)
     EXPECT_EQ(rows[0]["id"], "kept");
 }
 
+// Keyed callbacks run once per key for all that commits; a key whose scope rolled back
+// no longer stands for anything, so a later one with that key runs.
+TEST_F(SqliteDatabaseTest, KeyedCallbacksRunOncePerCommittedKey)
+{
+    std::vector<std::string> events;
+    const auto note = [&](const char* e) { return [&events, e] { events.push_back(e); }; };
+    {
+        SqliteDatabase::Transaction outer(*db);
+        db->afterCommitOnce(QStringLiteral("a"), note("a first"));
+        {
+            SqliteDatabase::Transaction inner(*db);
+            db->afterCommitOnce(QStringLiteral("a"), note("a again"));  // waiting around it
+            db->afterCommitOnce(QStringLiteral("b"), note("b undone"));
+        }  // rolled back
+        {
+            SqliteDatabase::Transaction inner(*db);
+            db->afterCommitOnce(QStringLiteral("b"), note("b kept"));
+            inner.commit();
+        }
+        db->afterCommitOnce(QStringLiteral("b"), note("b again"));  // merged into outer
+        outer.commit();
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"a first", "b kept"}));
+    // Outside a transaction: at once, every time.
+    db->afterCommitOnce(QStringLiteral("a"), note("now"));
+    db->afterCommitOnce(QStringLiteral("a"), note("now"));
+    EXPECT_EQ(events.size(), 4u);
+}
+
 TEST_F(SqliteDatabaseTest, TransactionMisuseIsAnError)
 {
     SqliteDatabase::Transaction outer(*db);

@@ -68,8 +68,7 @@ class Cloud {
     this.latestVersion = options.latestVersion;
     this.minVersion = options.minVersion ? options.minVersion.split('.').map(Number) : null;
     this.log = options.log || (() => {});
-    this.pendingPairings = new Set(); // recovery ids waiting for the operator
-    this.approvedPairings = new Map(); // recovery id -> device document not yet delivered
+    this.pendingPairings = new Map(); // recovery id -> { socket that asked, event name }
 
     const handler = (req, res) => this.handleHttp(req, res);
     this.http = options.tlsCert
@@ -271,6 +270,8 @@ class Cloud {
 
   // ---- /recover --------------------------------------------------------------
 
+  // A pairing belongs to the connection that asked with its code: the device document
+  // goes to that socket alone, never to another one that presents the same code.
   setUpRecoverNamespace() {
     const ns = this.io.of('/recover');
     ns.on('connection', (socket) => {
@@ -281,35 +282,40 @@ class Cloud {
           return;
         }
         const id = recoveryUuid.toLowerCase();
-        if (this.store.usedRecoveryIds.has(id) && !this.approvedPairings.has(id)) {
+        if (this.store.usedRecoveryIds.has(id)) {
           this.log({ event: 'pairing-refused', reason: 'recovery code already used', recoveryUuid });
           return;
         }
-        socket.data.recoveryUuid = recoveryUuid;
-        socket.join(`recovery:${id}`);
-        if (this.approvedPairings.has(id)) {
-          this.deliverPairing(id);
-        } else if (this.manualApproval) {
-          this.pendingPairings.add(id);
-          this.log({ event: 'pairing-request', recoveryUuid: recoveryUuid });
-        } else {
-          this.approve(recoveryUuid);
+        const waiting = this.pendingPairings.get(id);
+        if (waiting && waiting.socket !== socket && waiting.socket.connected) {
+          this.log({ event: 'pairing-refused', reason: 'recovery code already asked for on another connection', recoveryUuid });
+          return;
+        }
+        // The event is named by the code exactly as the installation sent it.
+        this.pendingPairings.set(id, { socket, eventName: recoveryUuid });
+        if (this.manualApproval) this.log({ event: 'pairing-request', recoveryUuid });
+        else this.approve(recoveryUuid);
+      });
+      socket.on('disconnect', () => {
+        for (const [id, waiting] of this.pendingPairings) {
+          if (waiting.socket === socket) this.pendingPairings.delete(id);
         }
       });
     });
   }
 
-  // Pairs the installation that shows this recovery id with the shop. False when no
-  // such request is waiting (manual approval only).
+  // Pairs the installation that asked with this recovery id, on the connection it asked
+  // on. False when no such request is waiting (its connection gone, or never made).
   approve(recoveryUuid) {
     const id = String(recoveryUuid).toLowerCase();
-    if (this.store.usedRecoveryIds.has(id)) return false;
-    if (this.manualApproval && !this.pendingPairings.has(id)) return false;
+    const waiting = this.pendingPairings.get(id);
+    if (!waiting || !waiting.socket.connected || this.store.usedRecoveryIds.has(id)) return false;
     this.pendingPairings.delete(id);
     // A code pairs once, also across restarts: presented again it would hand out a device.
     this.store.usedRecoveryIds.add(id);
-    this.approvedPairings.set(id, this.deviceForPairing());
-    this.deliverPairing(id);
+    const doc = this.deviceForPairing();
+    waiting.socket.emit(waiting.eventName, doc);
+    this.log({ event: 'paired', recoveryUuid: id, deviceId: doc.uuid, socketId: waiting.socket.id });
     return true;
   }
 
@@ -331,20 +337,6 @@ class Cloud {
       this.store.pairedDevices.delete(doc.uuid);
     });
     return doc;
-  }
-
-  deliverPairing(id) {
-    const room = `recovery:${id}`;
-    const waiting = this.io.of('/recover').adapter.rooms.get(room);
-    if (!waiting || waiting.size === 0) return; // delivered when it joins again
-    const doc = this.approvedPairings.get(id);
-    this.approvedPairings.delete(id);
-    // The event is named by the id exactly as the installation sent it.
-    for (const socketId of waiting) {
-      const socket = this.io.of('/recover').sockets.get(socketId);
-      if (socket) socket.emit(socket.data.recoveryUuid || id, doc);
-    }
-    this.log({ event: 'paired', recoveryUuid: id, deviceId: doc.uuid });
   }
 }
 

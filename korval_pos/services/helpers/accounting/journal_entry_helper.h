@@ -82,9 +82,11 @@ public:
     // changes nothing.
     void applyServerDelete(const QString& id);
 
-private:
-    // The refusal text, or empty when the entry may be stored.
+    // The rule every entry of the journal holds, local or pushed by the cloud: why the
+    // entry may not be stored, or empty when it may.
     static QString refusalOf(const JournalEntry& entry);
+
+private:
     void insertEntry(const JournalEntry& entry, const QString& entryId);
     void insertLines(const std::vector<JournalEntryLine>& lines, const QString& entryId);
     // Every line's debit and credit on the ledger (reversed: each on the other side).

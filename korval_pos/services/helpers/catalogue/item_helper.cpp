@@ -127,9 +127,11 @@ bool ItemHelper::serialNoExists(const QString& serialNo) const
 
 // ---- the item search -------------------------------------------------------------
 
-Filter ItemHelper::itemsMatching(const QString& text)
+Filter ItemHelper::itemsMatching(const QString& typed)
 {
-    if (text.isEmpty()) return Filter::all();
+    if (typed.isEmpty()) return Filter::all();
+    const QString text = searchText(typed);
+    if (text.isEmpty()) return Filter(noRow());
     if (std::optional<Json> phrase = trigramPhrase(text))
         return Filter{"rowid IN (SELECT rowid FROM item_search WHERE item_search MATCH ?)", {std::move(*phrase)}};
     // Too short for trigrams: a scan of the index's own text, which is far smaller than
@@ -138,6 +140,17 @@ Filter ItemHelper::itemsMatching(const QString& text)
     return Filter{"rowid IN (SELECT itemRow FROM item_search_text WHERE name LIKE ? ESCAPE '\\' "
                   "OR nameEn LIKE ? ESCAPE '\\' OR barcodes LIKE ? ESCAPE '\\')",
                   {pattern, pattern, pattern}};
+}
+
+Filter ItemHelper::itemsOrCategoryMatching(const QString& typed)
+{
+    const Filter matching = itemsMatching(typed);
+    // Nothing typed or nothing searchable: the item search alone says so.
+    const QString text = searchText(typed);
+    if (text.isEmpty()) return matching;
+    Filter filter(*matching.where || likeOn("categoryName"), matching.args);
+    filter.args.push_back(likeContains(text));
+    return filter;
 }
 
 std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const
@@ -174,11 +187,9 @@ std::vector<Item> ItemHelper::searchItemsOfType(const QString& type, const QStri
 {
     if (limit <= 0) return {};
     Filter filter{"type = ?", {jText(type)}};
-    if (!text.isEmpty()) {
-        const Filter matching = itemsMatching(text);
-        filter.where = *filter.where && (*matching.where || SqlText("categoryName LIKE ?") + SqlText(kLikeEscape));
+    if (const Filter matching = itemsOrCategoryMatching(text); matching.where) {
+        filter.where = *filter.where && *matching.where;
         filter.args.insert(filter.args.end(), matching.args.begin(), matching.args.end());
-        filter.args.push_back(likeContains(text));
     }
     if (!excludedIds.isEmpty()) {
         filter.where = *filter.where && SqlText("id NOT IN (") + SqlText::placeholders(int(excludedIds.size())) + SqlText(")");
@@ -191,12 +202,9 @@ ListPage<Item> ItemHelper::listProducts(const ListQuery& query) const
 {
     static const ListShape shape{.nameColumn = SqlText("name")};
     Filter goods{"type = ?", {jText(QStringLiteral("item"))}};
-    if (!query.text.isEmpty()) {
-        // The item search (names and barcodes) or the category's name.
-        const Filter matching = itemsMatching(query.text);
-        goods.where = *goods.where && (*matching.where || likeOn("categoryName"));
+    if (const Filter matching = itemsOrCategoryMatching(query.text); matching.where) {
+        goods.where = *goods.where && *matching.where;
         goods.args.insert(goods.args.end(), matching.args.begin(), matching.args.end());
-        goods.args.push_back(likeContains(query.text));
     }
     const ListSql sql = listSql(shape, query, goods);
     return {findItems(sql.filter, sql.page), countItems(sql.filter)};

@@ -65,10 +65,13 @@ public:
     // --- the item search ----------------------------------------------------------
     // The condition "items matching this text", for any read of "items" (combine it with
     // a list's own conditions): the Arabic or English name or one of the units' barcodes
-    // contains the text, as typed, letters of either case alike; "%", "_", "\" and '"'
-    // match only themselves. An empty text matches every item. Three characters or more
-    // go through the trigram index; one or two through the index's stored text.
+    // contains the text (searchText of what was typed), letters of either case alike;
+    // "%", "_", "\" and '"' match only themselves. An empty text matches every item.
+    // Three characters or more go through the trigram index; one or two through the
+    // index's stored text.
     static Filter itemsMatching(const QString& text);
+    // The same, or the item's category name holds the text.
+    static Filter itemsOrCategoryMatching(const QString& text);
     // The first `limit` items (of every type, in stored order) matching the text, each
     // with all its units (read in one query). A broad first keystroke can match most of
     // the catalogue, so every caller says how many it shows.

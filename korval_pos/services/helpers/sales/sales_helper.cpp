@@ -85,7 +85,7 @@ ListPage<Sell> SalesHelper::listSales(const ListRequest& request) const
     }
     // The search index narrows the documents to those holding the text in any letter
     // case; the LIKE conditions of the shape then keep exactly what they always matched.
-    if (std::optional<Json> phrase = trigramPhrase(request.list.text); phrase && !isCommon(*phrase)) {
+    if (std::optional<Json> phrase = trigramPhrase(searchText(request.list.text)); phrase && !isCommon(*phrase)) {
         documents += SqlText(" AND rowid IN (SELECT rowid FROM sales_search WHERE sales_search MATCH ?)");
         args.push_back(std::move(*phrase));
     }

@@ -199,6 +199,35 @@ TEST_F(DatabaseFaultsTest, StartUpWarnsOfAReadOnlyOrDamagedDatabase)
     EXPECT_TRUE(waitForCard(QStringLiteral("The database can only be read")));
 }
 
+// Rights its owner took away are the owner's word, also for a process that could
+// write the file all the same (root): it is opened for reading only and stays as it was.
+TEST_F(DatabaseFaultsTest, ADatabaseItsOwnerMadeReadOnlyStartsReadOnlyAndStaysByteForByte)
+{
+    prepareShop();
+    ASSERT_TRUE(QFile::setPermissions(dbPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QByteArray before = fileBytes(dbPath());
+    openService();
+    EXPECT_TRUE(service().openReport.readOnly);
+    LoginScreen* login = toLogin();
+    ASSERT_TRUE(login);
+    EXPECT_EQ(m_services.startupWarnings,
+              QStringList{QStringLiteral("The database can only be read: changes cannot be saved")});
+    EXPECT_TRUE(waitForCard(QStringLiteral("The database can only be read")));
+    // Signing in would open a shift: refused and said.
+    signIn(login);
+    EXPECT_TRUE(waitForCard(QStringLiteral("The database cannot be written: attempt to write a readonly database")))
+        << cardMessages().join(u'|').toStdString();
+    EXPECT_EQ(sessions(), 0);
+
+    m_window.reset();
+    m_services = AppServices();
+    m_service.reset();
+    EXPECT_EQ(fileBytes(dbPath()), before);
+    // Group and others lost their rights; the owner kept its own, and no more.
+    EXPECT_EQ(fileMode(dbPath()), 0400);
+    QFile::setPermissions(dbPath(), kOwnerOnlyFile);
+}
+
 TEST_F(DatabaseFaultsTest, ADatabaseOfANewerVersionIsNeitherOpenedNorChanged)
 {
     prepareShop();

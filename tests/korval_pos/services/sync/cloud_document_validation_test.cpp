@@ -79,6 +79,11 @@ TEST_F(CloudDocumentValidationTest, PushedDocumentsThatDoNotHoldAreRefusedWithOn
          entry("je-5", {Json{{"accountId", "nope"}, {"debit", 10}, {"credit", 0}}, line("421", 0, 10)})},
         {"a cent apart", "journal_entry", "journal_entries",
          entry("je-6", {line("12101", 100.01, 0), line("421", 0, 100)})},
+        // What the journal refuses of its own entries, refused from the cloud too.
+        {"no lines", "journal_entry", "journal_entries", entry("je-7", Json::array())},
+        {"a single line", "journal_entry", "journal_entries", entry("je-8", {line("12101", 0, 0)})},
+        {"one line, debit equal to credit", "journal_entry", "journal_entries",
+         entry("je-9", {line("12101", 100, 100)})},
         {"purchase total \"NaN\"", "purchase", "purchases", Json{{"_id", "p-1"}, {"total", "NaN"}}},
         {"purchase line of -3", "purchase", "purchases",
          Json{{"_id", "p-2"}, {"total", 10}, {"items", Json::array({Json{{"_id", "pl-1"}, {"qty", -3}, {"price", 5}}})}}},

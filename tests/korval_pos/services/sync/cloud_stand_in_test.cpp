@@ -327,6 +327,85 @@ TEST_F(CloudStandInTest, ManualApprovalWaitsForTheOperator)
     }
 }
 
+// A pairing's device goes to the connection that asked with its code, never to another
+// one waiting in the same place: not to a second connection showing the same code, nor
+// to one waiting with another code.
+TEST_F(CloudStandInTest, APairingsDeviceGoesOnlyToTheConnectionThatAskedForIt)
+{
+    cloud.autoApprove = false;
+    startCloud();
+    const QUrl recover(cloud.baseUrl().toString() + QStringLiteral("/recover"));
+    struct Waiting {
+        QString code;
+        std::unique_ptr<SocketIoClient> socket;
+        std::vector<Json> received;  // every event, with its name first
+    };
+    const QString first = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString second = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::vector<std::unique_ptr<Waiting>> sockets;
+    const auto join = [&](const QString& code) {
+        auto w = std::make_unique<Waiting>();
+        w->code = code;
+        w->socket = std::make_unique<SocketIoClient>(recover);
+        Waiting* self = w.get();
+        QObject::connect(self->socket.get(), &SocketIoClient::eventReceived, [self](const QString& event, const Json& args) {
+            self->received.push_back(Json::array({ss(event), args}));
+        });
+        QObject::connect(self->socket.get(), &SocketIoClient::connected, [self] {
+            self->socket->emitEvent(QStringLiteral("join:recovery"), Json{{"recoveryUuid", ss(self->code)}});
+        });
+        self->socket->connectToServer();
+        sockets.push_back(std::move(w));
+        return self;
+    };
+    const auto requested = [&](const QString& code, std::size_t times) {
+        return cloud.waitForLine(
+            [&](const Json&) {
+                return cloud.countLines([&](const Json& l) {
+                           return l.value("event", "") == "pairing-request" && qs(l.value("recoveryUuid", "")) == code;
+                       }) >= times;
+            },
+            10000);
+    };
+
+    Waiting* asker = join(first);
+    ASSERT_TRUE(requested(first, 1));
+    // The same code from another connection, and another code.
+    Waiting* copycat = join(first);
+    ASSERT_TRUE(cloud.waitForLine(
+        [](const Json& l) {
+            return l.value("event", "") == "pairing-refused" &&
+                   l.value("reason", "") == "recovery code already asked for on another connection";
+        },
+        10000));
+    Waiting* other = join(second);
+    ASSERT_TRUE(requested(second, 1));
+
+    cloud.command(QStringLiteral("approve ") + first);
+    ASSERT_TRUE(waitUntil([&] { return !asker->received.empty(); }, 10000));
+    waitUntil([] { return false; }, 500);  // time for anything sent elsewhere to arrive
+    ASSERT_EQ(asker->received.size(), 1u);
+    EXPECT_EQ(asker->received[0][0], ss(first));
+    const Device paired = Device::fromServer(asker->received[0][1][0]);
+    EXPECT_EQ(paired.uuid, uuid);
+    EXPECT_TRUE(copycat->received.empty());
+    EXPECT_TRUE(other->received.empty());
+
+    // The spent code pairs nobody, not even on the connection that kept waiting with it.
+    cloud.command(QStringLiteral("approve ") + first);
+    EXPECT_TRUE(cloud.waitForLine([](const Json& l) { return l.value("event", "") == "approve" && !l.value("ok", true); },
+                                  5000));
+    // The other code is paired with a device of its own, on its own connection.
+    cloud.command(QStringLiteral("approve ") + second);
+    ASSERT_TRUE(waitUntil([&] { return !other->received.empty(); }, 10000));
+    waitUntil([] { return false; }, 300);
+    ASSERT_EQ(other->received.size(), 1u);
+    EXPECT_EQ(other->received[0][0], ss(second));
+    EXPECT_NE(Device::fromServer(other->received[0][1][0]).uuid, paired.uuid);
+    EXPECT_TRUE(copycat->received.empty());
+    EXPECT_EQ(asker->received.size(), 1u);
+}
+
 // A change whose file write fails is taken back in memory too: what is answered is
 // what the file holds, and later changes are stored again once the file can be written.
 TEST_F(CloudStandInTest, AFailedSaveLeavesNothingInMemory)

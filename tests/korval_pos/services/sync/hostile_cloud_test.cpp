@@ -9,6 +9,8 @@
 #include "cloud_stand_in.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -42,6 +44,83 @@ SocketIoClient::Options fastOptions()
     o.randomizationFactor = 0;
     o.connectTimeoutMs = 3000;
     return o;
+}
+
+// How long the event loop was held between two beats of a 5 ms timer, and how far the
+// process's memory grew. Time the thread only waited for a processor (this machine
+// busy with other work) is not the loop's being held, so it is left out: what remains
+// is this process's own work and waits (a page fault, a file sync). Memory is the peak
+// resident size, reset at the start.
+class EventLoopWatch {
+public:
+    EventLoopWatch()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly)) clear.write("5");  // the peak starts again from here
+        m_startKb = statusKb("VmRSS:");
+        m_last = m_clock.nsecsElapsed();
+        m_lastWait = runQueueWaitNs();
+        m_beat.setTimerType(Qt::PreciseTimer);
+        m_beat.setInterval(5);
+        QObject::connect(&m_beat, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            const qint64 wait = runQueueWaitNs();
+            m_longestGapMs = std::max(m_longestGapMs, (now - m_last) / 1000000);
+            m_longestHeldMs = std::max(m_longestHeldMs, ((now - m_last) - (wait - m_lastWait)) / 1000000);
+            m_last = now;
+            m_lastWait = wait;
+        });
+        m_beat.start();
+    }
+    void stop() { m_beat.stop(); }
+    qint64 longestHeldMs() const { return m_longestHeldMs; }
+    qint64 longestGapMs() const { return m_longestGapMs; }
+    qint64 peakGrowthMb() const { return (statusKb("VmHWM:") - m_startKb) / 1024; }
+
+private:
+    static qint64 runQueueWaitNs()
+    {
+        QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!stat.open(QIODevice::ReadOnly)) return 0;
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        return fields.size() > 1 ? fields[1].toLongLong() : 0;
+    }
+    static qint64 statusKb(const char* key)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) return 0;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith(key)) return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+        return 0;
+    }
+
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    QTimer m_beat;
+    qint64 m_startKb = 0;
+    qint64 m_last = 0;
+    qint64 m_lastWait = 0;
+    qint64 m_longestGapMs = 0;
+    qint64 m_longestHeldMs = 0;
+};
+
+// Runs the event loop as the window does until the condition, looked at every 50 ms,
+// holds or the time is up (waitUntil's busy polling would itself hold the loop).
+bool runLoopUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition()) loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start();
+    if (!condition()) loop.exec();
+    return condition();
 }
 
 TEST(HostileCloudClientTest, MalformedPacketsAreDroppedAndReportedWhileTheConnectionLivesOn)
@@ -217,6 +296,80 @@ TEST_F(HostileCloudDeviceTest, DeviceSocketComesBackAfterTheServerClosesItsNames
     // Three closes, each followed by a return with the socket's own back-off.
     ASSERT_TRUE(server.waitForLine([](const Json& l) { return l.value("count", 0) == 4; }, 30000));
     EXPECT_TRUE(waitUntil([&] { return sync().deviceSocketConnected(); }, 5000));
+}
+
+// 600 MB without a length (in chunks, or up to the connection's end) to an upload and to
+// a pull: each is cut at 16 MiB as it comes, counts as a failed call, and neither holds
+// the event loop nor swells the process.
+TEST_F(HostileCloudDeviceTest, AnUnannouncedHugeReplyIsCutAtTheLimitWhileItArrives)
+{
+    const QString logPath = m_dir.filePath(QStringLiteral("logs/sync_errors.log"));
+    for (const char* scenario : {"big-reply", "big-reply-close"}) {
+        SCOPED_TRACE(scenario);
+        ASSERT_TRUE(server.start(QString::fromLatin1(scenario))) << server.error().toStdString();
+        openServiceFor(server.baseUrl().toString(), QStringLiteral("hostile-device"));
+        sync().clearSyncQueue();
+        sync().markForSync(QStringLiteral("items"), QStringLiteral("r1"), QStringLiteral("DELETE"));
+        const qsizetype refusedBefore = test::readFile(logPath).count(QStringLiteral("the reply is larger than 16 MiB"));
+
+        EventLoopWatch watch;
+        bool drained = false;
+        sync().syncAllTables([&](std::exception_ptr) { drained = true; });
+        ASSERT_TRUE(runLoopUntil([&] { return drained; }, 60000));
+        std::optional<bool> stored;
+        sync().recoverDataFromServer(QStringLiteral("units"), [&](bool ok) { stored = ok; }, 1);
+        ASSERT_TRUE(runLoopUntil([&] { return stored.has_value(); }, 60000));
+        watch.stop();
+
+        EXPECT_LT(watch.longestHeldMs(), 100) << "longest gap " << watch.longestGapMs() << " ms";
+        EXPECT_LT(watch.peakGrowthMb(), 100);
+        EXPECT_FALSE(*stored);
+        const auto row = db().queryOne(QStringLiteral("SELECT retryCount FROM sync_queue"));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->at("retryCount"), 1);
+        EXPECT_EQ(test::readFile(logPath).count(QStringLiteral("the reply is larger than 16 MiB")), refusedBefore + 2);
+        // The server was stopped far from the end of either reply.
+        ASSERT_TRUE(server.waitForLine([](const Json& l) { return l.value("event", "") == "reply-ended"; }, 10000));
+        EXPECT_TRUE(waitUntil([&] {
+            return server.countLines([](const Json& l) { return l.value("event", "") == "reply-ended"; }) == 2;
+        }, 10000));
+        for (const Json& line : server.lines())
+            if (line.value("event", "") == "reply-ended") {
+                EXPECT_FALSE(line.value("complete", true));
+                EXPECT_LT(line.value("megabytes", 0), 100);
+            }
+    }
+}
+
+// 4,000 unit creations in one burst, then, while they are being applied, 500 renames
+// and 500 deletions of them: all applied, in their order, with the event loop free
+// between batches.
+TEST_F(HostileCloudDeviceTest, AFloodOfPushedActionsIsAppliedInOrderInBatches)
+{
+    ASSERT_TRUE(server.start(QStringLiteral("flood"))) << server.error().toStdString();
+    openServiceFor(server.baseUrl().toString(), QStringLiteral("hostile-device"));
+    const long long unitsBefore = count("units");
+    EventLoopWatch watch;
+    ASSERT_TRUE(runLoopUntil([&] {
+        return server.lastLine("flooded").contains("actions") && sync().pendingPushes() == 0 &&
+               count("units") == unitsBefore + 3500;
+    }, 60000))
+        << count("units") - unitsBefore << " flood units, " << sync().pendingPushes() << " pushes waiting";
+    watch.stop();
+
+    EXPECT_LT(watch.longestHeldMs(), 100) << "longest gap " << watch.longestGapMs() << " ms";
+    EXPECT_LT(watch.peakGrowthMb(), 100);
+    const auto nameOf = [&](int i) -> std::optional<QString> {
+        const auto row = db().queryOne(QStringLiteral("SELECT name FROM units WHERE id = ?"),
+                                       {jText(QStringLiteral("flood-%1").arg(i))});
+        if (!row) return std::nullopt;
+        return qs(row->at("name").get<std::string>());
+    };
+    for (int i : {0, 1, 250, 499}) EXPECT_EQ(nameOf(i), QStringLiteral("second %1").arg(i)) << i;
+    for (int i : {500, 750, 999}) EXPECT_EQ(nameOf(i), std::nullopt) << i;
+    for (int i : {1000, 2500, 3999}) EXPECT_EQ(nameOf(i), QStringLiteral("first %1").arg(i)) << i;
+    // Applied as the cloud's own: nothing goes back up.
+    EXPECT_EQ(count("sync_queue"), 0);
 }
 
 }  // namespace
