@@ -289,6 +289,8 @@ DatabaseTable TableDefinitions::createSalesTable()
                      {"idx_sales_customer", {"customer"}},
                      {"idx_sales_user", {"user"}},
                      {"idx_sales_createdAt", {"createdAt"}},
+                     // A shift's documents: one user's in a span of time.
+                     {"idx_sales_user_createdAt", {"user", "createdAt"}},
                      {"idx_sales_sync", {"syncStatus", "lastModified"}},
                      {"idx_sales_open", {"status", "tableId"}},
                      // Returns and notes name their sale.

@@ -78,6 +78,50 @@ QHash<QString, QString> SessionHelper::correctedSaleTypes(const std::vector<Sell
     return types;
 }
 
+std::vector<ShiftDocuments> SessionHelper::shiftDocuments(const Session& shift, const DateTime& end) const
+{
+    // Each amount in whole cents as stored, then signed as the shift counts it. A refund
+    // is grouped by how its sale was paid; the sale may be in any shift, or not here.
+#define KORVAL_REFUND "s.type IN ('Return', 'CreditNote')"
+#define KORVAL_CENTS(COLUMN) "CAST(round(IFNULL(s." COLUMN ", 0) * 100) AS INTEGER)"
+#define KORVAL_SIGNED(COLUMN) \
+    "SUM(CASE WHEN " KORVAL_REFUND " THEN -abs(" KORVAL_CENTS(COLUMN) ") ELSE " KORVAL_CENTS(COLUMN) " END)"
+    static const QString sql = QStringLiteral(
+        "SELECT s.user AS user, s.type AS type, CASE WHEN " KORVAL_REFUND " THEN src.type END AS sourceType, "
+        "COUNT(*) AS n, MIN(s.rowid) AS firstRow, SUM(" KORVAL_CENTS("total") ") AS storedTotal, "
+        KORVAL_SIGNED("total") " AS total, " KORVAL_SIGNED("cash") " AS cash, " KORVAL_SIGNED("ePayment") " AS ePayment, "
+        KORVAL_SIGNED("tax") " AS tax, " KORVAL_SIGNED("paid") " AS paid "
+        "FROM sales s LEFT JOIN sales src ON " KORVAL_REFUND " AND s.invoiceId != '' AND src.id = s.invoiceId "
+        "WHERE s.user = ? AND s.createdAt >= ? AND s.createdAt <= ? AND s.syncStatus != -2 "
+        "GROUP BY 1, 2, 3 ORDER BY firstRow");
+#undef KORVAL_SIGNED
+#undef KORVAL_CENTS
+#undef KORVAL_REFUND
+    std::vector<ShiftDocuments> groups;
+    QHash<QString, long long> firstRows;  // each user's first document
+    for (const Json& row : database().query(sql, {jText(shift.user), jText(shift.started.toIso()), jText(end.toIso())})) {
+        const auto cents = [&row](const char* key) { return row.at(key).is_number() ? row.at(key).get<long long>() : 0LL; };
+        ShiftDocuments group{.user = Read::lenientText(row, "user"),
+                             .type = Read::lenientText(row, "type"),
+                             .count = cents("n"),
+                             .total = cents("total"),
+                             .cash = cents("cash"),
+                             .ePayment = cents("ePayment"),
+                             .tax = cents("tax"),
+                             .paid = cents("paid"),
+                             .storedTotal = cents("storedTotal")};
+        if (!row.at("sourceType").is_null()) group.sourceType = Read::lenientText(row, "sourceType");
+        if (!firstRows.contains(group.user)) firstRows.insert(group.user, cents("firstRow"));
+        groups.push_back(std::move(group));
+    }
+    QHash<QString, QString> names;
+    for (auto it = firstRows.cbegin(); it != firstRows.cend(); ++it)
+        if (const auto row = database().queryOne(QStringLiteral("SELECT userName FROM sales WHERE rowid = ?"), {Json(it.value())}))
+            names.insert(it.key(), Read::lenientText(*row, "userName"));
+    for (ShiftDocuments& group : groups) group.userName = names.value(group.user);
+    return groups;
+}
+
 QStringList SessionHelper::validateSession(const Session& session) const
 {
     QStringList errors;
