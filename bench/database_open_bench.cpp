@@ -144,7 +144,7 @@ void BM_StartToFirstWindow(benchmark::State& state)
 
 struct Files {
     QString current;  // the 100,000-sale shop, up to date
-    QString older;    // the same from before sales had order types and the open-order index
+    QString older;    // the same from before sales had order types, the open-order index and the kept count
 };
 
 Files& files()
@@ -155,8 +155,10 @@ Files& files()
         out->older = scratch().filePath(QStringLiteral("older.db"));
         bench::workCopy(out->current, out->older);
         auto db = SqliteDatabase::open(out->older);
-        // The indexes over the columns go first: a column an index uses cannot be dropped.
+        // The indexes and triggers over the columns go first: a column they use cannot be dropped.
         db->executeScript(QStringLiteral(
+            "DROP TRIGGER sales_listed_count_insert; DROP TRIGGER sales_listed_count_delete; "
+            "DROP TRIGGER sales_listed_count_update; DROP TABLE sales_listed_count; "
             "DROP INDEX idx_sales_open; DROP INDEX idx_sales_listed; DROP INDEX idx_sales_createdAt; "
             "ALTER TABLE sales DROP COLUMN status; ALTER TABLE sales DROP COLUMN orderType; "
             "PRAGMA wal_checkpoint(TRUNCATE);"));
@@ -176,7 +178,8 @@ void BM_OpenUpToDate(benchmark::State& state)
     }
 }
 
-// First start after an update: two columns added, three indexes built over 100k sales.
+// First start after an update: two columns added, three indexes built and the listed
+// documents counted over 100k sales.
 void BM_OpenAndMigrateOlderFile(benchmark::State& state)
 {
     Files& f = files();

@@ -39,6 +39,38 @@ void SchemaMigrator::initSchema(SqliteDatabase& db)
     initSchema(db, TableDefinitions::getAllTables());
     for (const TableDefinitions::SearchIndex& index : TableDefinitions::searchIndexes())
         ensureSearchIndex(db, index, false);
+    ensureKeptCount(db, TableDefinitions::listedSalesCount());
+}
+
+void SchemaMigrator::ensureKeptCount(SqliteDatabase& db, const TableDefinitions::KeptCount& count)
+{
+    QString problem;
+    for (qsizetype i = 0; i < count.objects.size() && problem.isEmpty(); ++i) {
+        const auto stored =
+            db.queryOne(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {jText(count.objects[i])});
+        if (!stored) problem = count.objects[i] + QStringLiteral(" is missing");
+        else if (!stored->at("sql").is_string() || qs(stored->at("sql").get<std::string>()) != count.statements.value(i))
+            problem = count.objects[i] + QStringLiteral(" is not as declared");
+    }
+    if (problem.isEmpty()) return;
+    if (db.isReadOnly()) {
+        logLine(QStringLiteral("[database] the kept count ") + count.objects.value(0) +
+                QStringLiteral(" cannot be built in a read-only database: ") + problem);
+        return;
+    }
+    SqliteDatabase::Transaction tx(db);
+    for (qsizetype i = count.objects.size() - 1; i >= 0; --i) {
+        const auto kind = db.queryOne(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"), {jText(count.objects[i])});
+        if (!kind) continue;
+        const QString type = qs(kind->at("type").get<std::string>());
+        if (type != QLatin1String("table") && type != QLatin1String("trigger")) continue;
+        if (!SqliteDatabase::isPlainIdentifier(count.objects[i])) continue;
+        db.executeScript(QStringLiteral("DROP ") + type.toUpper() + QStringLiteral(" IF EXISTS ") + count.objects[i] +
+                         QLatin1Char(';'));
+    }
+    for (const QString& sql : count.statements) db.executeScript(sql + QLatin1Char(';'));
+    db.execute(count.fillSql);
+    tx.commit();
 }
 
 void SchemaMigrator::initSchema(SqliteDatabase& db, const std::vector<DatabaseTable>& tables)

@@ -30,7 +30,8 @@ public:
     static constexpr int kSchemaVersion = 1;
 
     // What the database service runs right after opening the file: the declared
-    // tables, schema version 1, then the migration, then the search indexes. Errors
+    // tables, schema version 1, then the migration, then the search indexes and the
+    // kept counts. Errors
     // are not caught: they reach the caller, which should close the database. A
     // failure in the version step
     // leaves the file as it was (user_version 0, so the next start creates again).
@@ -70,6 +71,10 @@ public:
     // The prefixes of the search indexes that cannot be trusted, counts included: what
     // the integrity check finds on its own read-only connection.
     static QStringList untrustedSearchIndexes(SqliteDatabase& db);
+    // Creates a kept count with its triggers, counted once from the stored rows, when
+    // any of its objects is missing or not as declared (in one transaction; a read-only
+    // file keeps what it has, logged). A sound one is left alone: no row is read.
+    static void ensureKeptCount(SqliteDatabase& db, const TableDefinitions::KeptCount& count);
 
 private:
     static void createTable(SqliteDatabase& db, const DatabaseTable& table);
