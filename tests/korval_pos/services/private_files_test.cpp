@@ -37,6 +37,17 @@ private:
     mode_t m_previous;
 };
 
+// The settings store, the error log and the sync log, each written once.
+void writeSettingsAndLogs()
+{
+    LocalShared store(appSupportPath(QStringLiteral("store.tw")));
+    store.load();
+    store.setString(QStringLiteral("locale"), QStringLiteral("ar"));
+    installErrorLog(appSupportPath(QStringLiteral("app_log.txt")));
+    qCritical("a reported error");
+    SyncLogService::instance().log(SyncLogLevel::error, QStringLiteral("a sync failure"));
+}
+
 // Every file and folder under `folder` with its rights, "logs/" for a folder.
 QMap<QString, int> modesUnder(const QString& folder)
 {
@@ -83,12 +94,7 @@ TEST(PrivateFilesTest, TheApplicationsFilesAreOwnerOnlyAndEarlierOnesAreTightene
 
     // Files made now are owner-only from the start.
     for (const QString& name : earlier) QFile::remove(dir.filePath(name));
-    LocalShared store(appSupportPath(QStringLiteral("store.tw")));
-    store.load();
-    store.setString(QStringLiteral("locale"), QStringLiteral("ar"));
-    installErrorLog(appSupportPath(QStringLiteral("app_log.txt")));
-    qCritical("a reported error");
-    SyncLogService::instance().log(SyncLogLevel::error, QStringLiteral("a sync failure"));
+    writeSettingsAndLogs();
     {
         auto service = DatabaseService::openAt(appSupportPath(QStringLiteral("tolva.db")));
         service->database().execute(QStringLiteral("INSERT INTO units (id, name) VALUES ('u1', 'kg')"));
@@ -110,12 +116,7 @@ TEST(PrivateFilesTest, UnderAnOpenUmaskEverythingWrittenIsOwnerOnlyFromItsCreati
     {
         auto service = DatabaseService::openAt(appSupportPath(QStringLiteral("tolva.db")));
         service->database().execute(QStringLiteral("INSERT INTO units (id, name) VALUES ('u1', 'kg')"));
-        LocalShared store(appSupportPath(QStringLiteral("store.tw")));
-        store.load();
-        store.setString(QStringLiteral("locale"), QStringLiteral("ar"));
-        installErrorLog(appSupportPath(QStringLiteral("app_log.txt")));
-        qCritical("a reported error");
-        SyncLogService::instance().log(SyncLogLevel::error, QStringLiteral("a sync failure"));
+        writeSettingsAndLogs();
         pdf::Document invoice(pdf::bundledFont(pdf::BundledFont::Regular));
         invoice.addPage(pdf::Page::fixedPage(QSizeF(200, 200), pdf::Insets::all(10), pdf::text(QStringLiteral("فاتورة"))));
         invoice.save(appSupportPath(QStringLiteral("invoice.pdf")));

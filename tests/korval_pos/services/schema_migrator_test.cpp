@@ -3,6 +3,7 @@
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/table_definitions.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -99,8 +100,11 @@ public:
             sql = sql.trimmed();
             if (sql.endsWith(';')) sql.chop(1);
             // "--" lines are SQLite's notes on the pragma functions the reads use.
+            // The full-text module reads the file's data_version, and its integrity-check
+            // command, though an INSERT, only reads (the file stays byte for byte).
             if (sql.startsWith(QStringLiteral("SELECT")) || sql.startsWith(QStringLiteral("--")) ||
-                sql == QStringLiteral("PRAGMA user_version"))
+                sql == QStringLiteral("PRAGMA user_version") || sql == QStringLiteral("PRAGMA 'main'.data_version") ||
+                (sql.startsWith(QStringLiteral("INSERT INTO ")) && sql.endsWith(QStringLiteral("VALUES ('integrity-check', 1)"))))
                 continue;
             out << sql;
         }
@@ -160,10 +164,18 @@ TEST_F(SchemaMigrationTest, UpToDateFileIsOnlyRead)
     }
     auto db = open();
     const long long before = schemaVersion(*db);
+    const auto bytes = [&](const char* suffix) {
+        QFile file(dir.filePath(QStringLiteral("tolva.db") + QLatin1String(suffix)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray fileBefore = bytes("");
+    const QByteArray walBefore = bytes("-wal");
     StatementTrace trace(*db);
     SchemaMigrator::initSchema(*db);
     EXPECT_EQ(trace.writes().join('\n'), QString());
     EXPECT_EQ(schemaVersion(*db), before);
+    EXPECT_TRUE(bytes("") == fileBefore);
+    EXPECT_TRUE(bytes("-wal") == walBefore);
     EXPECT_EQ(db->userVersion(), 1);
 }
 
