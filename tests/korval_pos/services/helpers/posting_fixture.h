@@ -29,6 +29,13 @@ protected:
                            "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-piece', 'tea', 'Piece', 1);"
                            "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-box', 'tea', 'Box', 12);"));
     }
+    // Mint sold by the bunch, none in stock.
+    void addMint()
+    {
+        db().executeScript(
+            QStringLiteral("INSERT INTO items (id, name, unit, qty) VALUES ('mint', 'نعناع', 'mint-bunch', 0);"
+                           "INSERT INTO item_units (id, item, name, qty) VALUES ('mint-bunch', 'mint', 'حزمة', 1);"));
+    }
     // The supplier "sup-1", account 21101.
     void addSupplier()
     {

@@ -19,9 +19,7 @@ protected:
         PostingFixture::SetUp();
         addTea();
         addSupplier();
-        db().executeScript(QStringLiteral(
-            "INSERT INTO items (id, name, unit, qty) VALUES ('mint', 'نعناع', 'mint-bunch', 0);"
-            "INSERT INTO item_units (id, item, name, qty) VALUES ('mint-bunch', 'mint', 'حزمة', 1);"));
+        addMint();
     }
     ItemHelper& items() { return *service().itemHelper; }
     Item tea() { return *items().findItemById(QStringLiteral("tea")); }
