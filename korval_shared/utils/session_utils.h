@@ -29,7 +29,8 @@ struct SessionData {
 
 // Documents of one user, type and corrected sale's type (refunds only), summed in cents:
 // the shift's figures as the database adds them up. Amounts are signed as the shift
-// counts them (returns and credit notes come off); storedTotal is their total as stored.
+// counts them (returns and credit notes come off whatever their stored sign);
+// storedTotal is their total as stored.
 struct ShiftDocuments {
     QString user;
     QString userName;  // of the user's first document

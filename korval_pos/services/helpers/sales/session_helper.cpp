@@ -4,6 +4,8 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/utils/value_readers.h"
 
+#include <cmath>
+
 namespace korval {
 
 namespace {
@@ -80,38 +82,37 @@ QHash<QString, QString> SessionHelper::correctedSaleTypes(const std::vector<Sell
 
 std::vector<ShiftDocuments> SessionHelper::shiftDocuments(const Session& shift, const DateTime& end) const
 {
-    // Each amount in whole cents as stored, then signed as the shift counts it. A refund
-    // is grouped by how its sale was paid; the sale may be in any shift, or not here.
-#define KORVAL_REFUND "s.type IN ('Return', 'CreditNote')"
-#define KORVAL_CENTS(COLUMN) "CAST(round(IFNULL(s." COLUMN ", 0) * 100) AS INTEGER)"
-#define KORVAL_SIGNED(COLUMN) \
-    "SUM(CASE WHEN " KORVAL_REFUND " THEN -abs(" KORVAL_CENTS(COLUMN) ") ELSE " KORVAL_CENTS(COLUMN) " END)"
+    // Amounts stored in whole cents add up exactly; a refund comes off by its size
+    // whatever its stored sign, and is grouped by how its sale (in any shift, or not
+    // here) was paid. One pass over the user's documents in the span.
     static const QString sql = QStringLiteral(
-        "SELECT s.user AS user, s.type AS type, CASE WHEN " KORVAL_REFUND " THEN src.type END AS sourceType, "
-        "COUNT(*) AS n, MIN(s.rowid) AS firstRow, SUM(" KORVAL_CENTS("total") ") AS storedTotal, "
-        KORVAL_SIGNED("total") " AS total, " KORVAL_SIGNED("cash") " AS cash, " KORVAL_SIGNED("ePayment") " AS ePayment, "
-        KORVAL_SIGNED("tax") " AS tax, " KORVAL_SIGNED("paid") " AS paid "
-        "FROM sales s LEFT JOIN sales src ON " KORVAL_REFUND " AND s.invoiceId != '' AND src.id = s.invoiceId "
-        "WHERE s.user = ? AND s.createdAt >= ? AND s.createdAt <= ? AND s.syncStatus != -2 "
+        "SELECT s.user AS user, s.type AS type, CASE WHEN s.type IN ('Return', 'CreditNote') "
+        "THEN (SELECT src.type FROM sales src WHERE src.id = s.invoiceId AND s.invoiceId != '') END AS sourceType, "
+        "COUNT(*) AS n, MIN(s.rowid) AS firstRow, "
+        "SUM(s.total) AS total, SUM(abs(s.total)) AS totalSize, SUM(s.cash) AS cash, SUM(abs(s.cash)) AS cashSize, "
+        "SUM(s.ePayment) AS ePayment, SUM(abs(s.ePayment)) AS ePaymentSize, SUM(s.tax) AS tax, "
+        "SUM(abs(s.tax)) AS taxSize, SUM(s.paid) AS paid, SUM(abs(s.paid)) AS paidSize "
+        "FROM sales s WHERE s.user = ? AND s.createdAt >= ? AND s.createdAt <= ? AND s.syncStatus != -2 "
         "GROUP BY 1, 2, 3 ORDER BY firstRow");
-#undef KORVAL_SIGNED
-#undef KORVAL_CENTS
-#undef KORVAL_REFUND
     std::vector<ShiftDocuments> groups;
     QHash<QString, long long> firstRows;  // each user's first document
     for (const Json& row : database().query(sql, {jText(shift.user), jText(shift.started.toIso()), jText(end.toIso())})) {
-        const auto cents = [&row](const char* key) { return row.at(key).is_number() ? row.at(key).get<long long>() : 0LL; };
-        ShiftDocuments group{.user = Read::lenientText(row, "user"),
-                             .type = Read::lenientText(row, "type"),
-                             .count = cents("n"),
-                             .total = cents("total"),
-                             .cash = cents("cash"),
-                             .ePayment = cents("ePayment"),
-                             .tax = cents("tax"),
-                             .paid = cents("paid"),
-                             .storedTotal = cents("storedTotal")};
+        const auto number = [&row](const char* key) { return row.at(key).is_number() ? row.at(key).get<double>() : 0.0; };
+        ShiftDocuments group{.user = Read::lenientText(row, "user"), .type = Read::lenientText(row, "type")};
+        const bool refund = SessionUtils::isRefund(group.type);
+        // Signed as the shift counts it, in cents.
+        const auto cents = [&](const char* sum, const char* size) {
+            return std::llround((refund ? -number(size) : number(sum)) * 100);
+        };
+        group.count = std::llround(number("n"));
+        group.total = cents("total", "totalSize");
+        group.cash = cents("cash", "cashSize");
+        group.ePayment = cents("ePayment", "ePaymentSize");
+        group.tax = cents("tax", "taxSize");
+        group.paid = cents("paid", "paidSize");
+        group.storedTotal = std::llround(number("total") * 100);
         if (!row.at("sourceType").is_null()) group.sourceType = Read::lenientText(row, "sourceType");
-        if (!firstRows.contains(group.user)) firstRows.insert(group.user, cents("firstRow"));
+        if (!firstRows.contains(group.user)) firstRows.insert(group.user, std::llround(number("firstRow")));
         groups.push_back(std::move(group));
     }
     QHash<QString, QString> names;
