@@ -4,8 +4,9 @@
 // held by 0.22 %, 2.2 % and 22 % of the sales ("Customer 123", "Customer 12",
 // "Customer 1"); one type in one month; a page of shifts. Each beside bare SQLite
 // statements that read the same rows with the same conditions (the page, its lines by
-// the page's ids, the count; a search narrowed by the search index as the list narrows
-// it), and the count alone, which every page turn of the list pays.
+// the page's ids, the count, which for the whole list is the one kept by triggers; a
+// search narrowed by the search index as the list narrows it), and the count alone,
+// which a search or a type still pays on every page turn.
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -93,17 +94,17 @@ void BM_ShiftsPage(benchmark::State& state)
 
 // --- the same reads with bare statements ---------------------------------------------
 
-// The page, its lines read by the page's ids, and the count.
+// The page, its lines read by the page's ids, and the count (counted, or as kept).
 struct RawList {
-    RawList(sqlite3* db, const std::string& where, const std::vector<Json>& args, int offset)
+    RawList(sqlite3* db, const std::string& where, const std::vector<Json>& args, int offset, bool keptCount = false)
         : page(db, "SELECT * FROM sales WHERE " + where + " ORDER BY id DESC LIMIT 12 OFFSET " + std::to_string(offset)),
           lines(db, "SELECT * FROM sales_items WHERE invoiceId IN (" + bench::placeholders(kPage) + ") ORDER BY rowid"),
-          count(db, "SELECT COUNT(*) FROM sales WHERE " + where),
+          count(db, keptCount ? "SELECT n FROM sales_listed_count" : "SELECT COUNT(*) FROM sales WHERE " + where),
           id(page.column("id"))
     {
         for (std::size_t i = 0; i < args.size(); ++i) {
             page.bind(static_cast<int>(i + 1), args[i]);
-            count.bind(static_cast<int>(i + 1), args[i]);
+            if (!keptCount) count.bind(static_cast<int>(i + 1), args[i]);
         }
     }
     // The rows of the page and of their lines.
@@ -120,9 +121,9 @@ struct RawList {
 const std::string kListed = "status IS NOT 'open'";
 
 void rawPage(benchmark::State& state, const std::string& where, const std::vector<Json>& args, int offset,
-             Statement* before = nullptr)
+             Statement* before = nullptr, bool keptCount = false)
 {
-    RawList raw(shop(state.range(0)).database().handle(), where, args, offset);
+    RawList raw(shop(state.range(0)).database().handle(), where, args, offset, keptCount);
     for (auto _ : state) {
         if (before) before->drain();
         const auto [rows, lines] = raw.read();
@@ -174,8 +175,12 @@ std::vector<Json> mayBounds()
     return {jText(b.from.toIso()), jText(b.before.toIso())};
 }
 
-void BM_RawSalesPage1(benchmark::State& state) { rawPage(state, kListed, {}, 0); }
-void BM_RawSalesMiddlePage(benchmark::State& state) { rawPage(state, kListed, {}, (middlePage(state.range(0)) - 1) * kPage); }
+// The whole list's number is kept by triggers, as the list reads it.
+void BM_RawSalesPage1(benchmark::State& state) { rawPage(state, kListed, {}, 0, nullptr, true); }
+void BM_RawSalesMiddlePage(benchmark::State& state)
+{
+    rawPage(state, kListed, {}, (middlePage(state.range(0)) - 1) * kPage, nullptr, true);
+}
 void BM_RawSalesCount(benchmark::State& state) { rawCount(state, kListed, {}); }
 void BM_RawSalesSearch(benchmark::State& state)
 {
