@@ -16,8 +16,17 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace korval::bench {
+
+// "?1, ?2, ..., ?n": an IN list of bound values.
+inline std::string placeholders(int n)
+{
+    std::string out;
+    for (int i = 1; i <= n; ++i) out += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    return out;
+}
 
 struct Statement {
     Statement(sqlite3* db, const std::string& sql)
@@ -46,15 +55,36 @@ struct Statement {
         sqlite3_reset(stmt);
     }
     // Reads every column of every row, as turning rows into records must; rows read.
-    int drain()
+    int drain() { return int(drainKeeping(-1).size()); }
+    // The same, keeping the text of column `keep` of each row (an empty text for each
+    // row when `keep` is -1).
+    std::vector<std::string> drainKeeping(int keep)
     {
-        int rows = 0;
+        std::vector<std::string> kept;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(stmt); ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-            ++rows;
+            const unsigned char* text = keep >= 0 ? sqlite3_column_text(stmt, keep) : nullptr;
+            kept.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
         }
         sqlite3_reset(stmt);
-        return rows;
+        return kept;
+    }
+    // The index of the result column of that name.
+    int column(const char* name) const
+    {
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            if (std::string(sqlite3_column_name(stmt, c)) == name) return c;
+        throw std::runtime_error(std::string("no column ") + name);
+    }
+    // Binds the texts to ?1, ?2, ...; the placeholders after them to NULL.
+    void bindAll(const std::vector<std::string>& texts, int placeholders)
+    {
+        for (int i = 0; i < placeholders; ++i) {
+            if (i < int(texts.size()))
+                sqlite3_bind_text(stmt, i + 1, texts[std::size_t(i)].data(), int(texts[std::size_t(i)].size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(stmt, i + 1);
+        }
     }
 
     sqlite3_stmt* stmt = nullptr;
@@ -75,6 +105,8 @@ inline DatabaseService& sharedStore(const std::function<void(DatabaseService&)>&
             SqliteDatabase::Transaction tx(s->service->database());
             fill(*s->service);
             tx.commit();
+            // Into the file, as a shop's own file is between sessions.
+            s->service->database().executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
         }
         return s;
     }();

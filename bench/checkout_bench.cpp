@@ -2,7 +2,8 @@
 // receipt (the printing program stands in doing nothing), for carts of 10, 100 and 500
 // lines on a shop of 2,000 items. Target: 10 lines within 30 ms at the median, and a
 // cost that grows no worse than linearly with the lines. Beside it, the raw road: the
-// same sale posted and its receipt written directly, one after the other, on one thread.
+// same rows written with bare statements and the same receipt texts drawn by Qt, one
+// after the other, on one thread.
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/checkout.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
@@ -21,6 +22,11 @@
 
 #include "bench/bench_support.h"
 #include "bench/posting_shop.h"
+#include "bench/raw_documents.h"
+#include "bench/raw_sale.h"
+#include "korval_shared/documents/pdf_kit/tax_qr.h"
+
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -129,22 +135,25 @@ void BM_CheckoutToStoredSaleAndReceipt(benchmark::State& state)
     state.SetComplexityN(lines);
 }
 
-void BM_RawPostThenWriteReceipt(benchmark::State& state)
+// The raw road: the same rows written bare (raw_sale.h), then the same receipt texts
+// drawn by QPainter on a QPdfWriter (raw_documents.h) and written to a file.
+void BM_RawWritesThenDrawnReceipt(benchmark::State& state)
 {
     Shop& s = shop();
     const int lines = static_cast<int>(state.range(0));
-    const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
-    int round = 0;
+    Sell example{.user = QStringLiteral("u1"), .userName = QStringLiteral("Cashier"), .type = QStringLiteral("Cash")};
+    example.items = cartOf(lines, 0);
+    example.total = example.cash = 23.0 * lines;
+    example.tax = 3.0 * lines;
+    bench::RawSale raw(*s.service, cashier(), example);
+    const QString family = bench::raw::family(pdf::bundledFont(pdf::BundledFont::Regular));
+    const QByteArray qr = taxQrPayload(taxQrFieldsOf(*s.service->device, example)).toUtf8();
+    const QString path = s.dir.filePath(QStringLiteral("raw-invoice.pdf"));
     for (auto _ : state) {
-        state.PauseTiming();
-        Sell sale{.user = QStringLiteral("u1"), .userName = QStringLiteral("Cashier"), .type = QStringLiteral("Cash")};
-        sale.items = cartOf(lines, ++round);
-        sale.total = sale.cash = 23.0 * lines;
-        sale.tax = 3.0 * lines;
-        state.ResumeTiming();
-        const Outcome<Sell> stored = s.service->salesHelper->createSale(cashier(), sale);
-        if (!stored) throw std::runtime_error("sale refused");
-        benchmark::DoNotOptimize(Invoice80::createSell(QStringLiteral("ج.س"), *s.service->device, font, std::nullopt, *stored));
+        raw.post();
+        const QByteArray pdf = bench::raw::write(bench::raw::receipt(*s.service->device, example, family), family, qr);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) throw std::runtime_error("receipt not written");
     }
     state.SetComplexityN(lines);
 }
@@ -152,6 +161,6 @@ void BM_RawPostThenWriteReceipt(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_CheckoutToStoredSaleAndReceipt)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_RawPostThenWriteReceipt)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_RawWritesThenDrawnReceipt)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 int main(int argc, char** argv) { return korval::bench::runBenchmarks<QGuiApplication>(argc, argv); }

@@ -1,73 +1,167 @@
-// Cold start of the data layer: opening "tolva.db" and bringing it to the declared
-// schema, on a shop-sized file (100k sales, 10k items).
+// Start-up of the data layer and of the window. Opening a shop of 100,000 and of a
+// million sales (the file checked, the schema found up to date, the data access built,
+// the device and the open shift loaded) beside an empty shop and beside a bare
+// open of the same file; then the first window over the opened service (start-up, the
+// main window built and shown, events processed until it is on the screen, offscreen),
+// and the two together as the shopkeeper waits through them.
+// The files are warm in the page cache, as on a second start. Beside them, the older
+// cases: a file migrated by the first start after an update, and a new installation.
+#include "bench/bench_support.h"
+#include "bench/shop_files.h"
+#include "korval_pos/main_window.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/app_startup.h"
+#include "korval_pos/providers/update_checker.h"
+#include "korval_pos/services/cloud_status.h"
+#include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_shared/utils/local_shared.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+
 namespace {
 
-using korval::Json;
-using korval::SchemaMigrator;
-using korval::SqliteDatabase;
+using namespace korval;
 
-constexpr int kItems = 10'000;
-constexpr int kSales = 100'000;
+QTemporaryDir& scratch()
+{
+    static QTemporaryDir dir(QDir(bench::shopsFolder()).filePath(QStringLiteral("work-XXXXXX")));
+    return dir;
+}
 
-struct Files {
-    QTemporaryDir dir;
-    QString current;  // up to date
-    QString older;    // a file from before sales had order types and the open-order index
+// A copy of the kept shop for this program: start-up may write to it.
+QString shopCopy(long long sales)
+{
+    static std::map<long long, QString> copies;
+    auto it = copies.find(sales);
+    if (it == copies.end())
+        it = copies.emplace(sales, bench::workCopy(bench::salesShop(sales),
+                                                    scratch().filePath(QStringLiteral("shop-%1.db").arg(sales))))
+                 .first;
+    return it->second;
+}
+
+void BM_OpenShop(benchmark::State& state)
+{
+    const QString path = shopCopy(state.range(0));
+    for (auto _ : state) {
+        auto service = DatabaseService::openAt(path);
+        if (service->openReport.integrity != QLatin1String("ok")) throw std::runtime_error("the shop's file is not whole");
+        state.PauseTiming();
+        service.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The same file opened bare: the connection, the journal mode and the schema version.
+void BM_RawOpen(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(shopCopy(state.range(0)));
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open the shop");
+        bench::sqlOrThrow(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+        bench::Statement version(db, "PRAGMA user_version");
+        if (version.drain() != 1) throw std::runtime_error("no schema version");
+        state.PauseTiming();
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
+}
+
+struct Opened {
+    std::unique_ptr<DatabaseService> service;
+    std::unique_ptr<LocalShared> settings;
 };
 
-void fill(SqliteDatabase& db)
+Opened& opened(long long sales)
 {
-    SqliteDatabase::Transaction tx(db);
-    for (int i = 0; i < kItems; ++i) {
-        const std::string id = "item" + std::to_string(i);
-        db.execute(QStringLiteral("INSERT INTO items (id, name, nameEn, taxPerc, price, type, unit, category, qty) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {Json(id), Json("صنف " + std::to_string(i)), Json("Item " + std::to_string(i)), Json(15.0),
-                    Json(10.0 + i % 50), Json("item"), Json("unit" + std::to_string(i)), Json("cat" + std::to_string(i % 40)),
-                    Json(100.0)});
-        db.execute(QStringLiteral("INSERT INTO item_units (id, item, name, serialNo, price, qty) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {Json("unit" + std::to_string(i)), Json(id), Json("حبة"), Json(std::to_string(6290000000000LL + i)),
-                    Json(10.0 + i % 50), Json(1.0)});
+    // Kept to the end: the services outlive the application object.
+    static auto* shops = new std::map<long long, Opened>;
+    Opened& o = (*shops)[sales];
+    if (!o.service) {
+        o.service = DatabaseService::openAt(shopCopy(sales));
+        o.settings = std::make_unique<LocalShared>(scratch().filePath(QStringLiteral("store-%1.tw").arg(sales)));
+        o.settings->load();
     }
-    for (int i = 0; i < kSales; ++i) {
-        char invoiceNo[16];
-        std::snprintf(invoiceNo, sizeof invoiceNo, "%09d", i + 1);
-        db.execute(QStringLiteral("INSERT INTO sales (id, invoiceNo, customer, user, userName, type, cash, tax, total, "
-                                  "paid, createdAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {Json("sale" + std::to_string(i)), Json(invoiceNo), Json("cust" + std::to_string(i % 300)), Json("u1"),
-                    Json("Cashier"), Json("Cash"), Json(115.0), Json(15.0), Json(115.0), Json(115.0),
-                    Json("2025-03-" + std::to_string(10 + i % 18) + "T10:00:00.000")});
-    }
-    tx.commit();
+    return o;
 }
+
+// Start-up over the service, the main window built and shown, events processed until
+// it is on the screen; then everything closed again (untimed).
+void showFirstWindow(benchmark::State& state, DatabaseService& service, LocalShared& settings)
+{
+    AppServices services = startApplication({}, settings, service, PrimaryServerService::instance());
+    auto window = std::make_unique<MainWindow>(*services.app, services.initialRoute, services.updateChecker.get());
+    window->showCentredMaximized();
+    while (!window->windowHandle() || !window->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    window.reset();
+    services = AppServices();
+    PrimaryServerService::instance().stop();
+    CloudStatus::setConnectedProbe({});
+    service.alertCenter.reset();  // start-up makes it again, as on every start
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+}
+
+// From the opened service to the first window on the screen.
+void BM_FirstWindow(benchmark::State& state)
+{
+    Opened& shop = opened(state.range(0));
+    for (auto _ : state) showFirstWindow(state, *shop.service, *shop.settings);
+}
+
+// The whole start the shopkeeper waits through: the shop opened, then its first window.
+void BM_StartToFirstWindow(benchmark::State& state)
+{
+    const QString path = shopCopy(state.range(0));
+    Opened& shop = opened(state.range(0));  // the settings of a shop started before
+    for (auto _ : state) {
+        auto service = DatabaseService::openAt(path);
+        showFirstWindow(state, *service, *shop.settings);
+        state.PauseTiming();
+        service.reset();
+        state.ResumeTiming();
+    }
+}
+
+// ---- an update's migration and a new installation ----------------------------------------
+
+struct Files {
+    QString current;  // the 100,000-sale shop, up to date
+    QString older;    // the same from before sales had order types, the open-order index and the kept count
+};
 
 Files& files()
 {
     static Files* f = [] {
         auto* out = new Files;
-        out->current = out->dir.filePath("tolva.db");
-        out->older = out->dir.filePath("older.db");
-        {
-            auto db = SqliteDatabase::open(out->current);
-            SchemaMigrator::initSchema(*db);
-            fill(*db);
-            db->executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
-        }
-        QFile::copy(out->current, out->older);
-        {
-            auto db = SqliteDatabase::open(out->older);
-            db->executeScript(QStringLiteral(
-                "DROP INDEX idx_sales_open; DROP INDEX idx_sales_createdAt; ALTER TABLE sales DROP COLUMN status; "
-                "ALTER TABLE sales DROP COLUMN orderType; PRAGMA wal_checkpoint(TRUNCATE);"));
-        }
+        out->current = shopCopy(100'000);
+        out->older = scratch().filePath(QStringLiteral("older.db"));
+        bench::workCopy(out->current, out->older);
+        auto db = SqliteDatabase::open(out->older);
+        // The indexes and triggers over the columns go first: a column they use cannot be dropped.
+        db->executeScript(QStringLiteral(
+            "DROP TRIGGER sales_listed_count_insert; DROP TRIGGER sales_listed_count_delete; "
+            "DROP TRIGGER sales_listed_count_update; DROP TABLE sales_listed_count; "
+            "DROP INDEX idx_sales_open; DROP INDEX idx_sales_listed; DROP INDEX idx_sales_createdAt; "
+            "ALTER TABLE sales DROP COLUMN status; ALTER TABLE sales DROP COLUMN orderType; "
+            "PRAGMA wal_checkpoint(TRUNCATE);"));
         return out;
     }();
     return *f;
@@ -83,30 +177,27 @@ void BM_OpenUpToDate(benchmark::State& state)
         benchmark::DoNotOptimize(db.get());
     }
 }
-BENCHMARK(BM_OpenUpToDate)->Unit(benchmark::kMillisecond);
 
-// First start after an update: two columns added, two indexes built over 100k sales.
+// First start after an update: two columns added, three indexes built and the listed
+// documents counted over 100k sales.
 void BM_OpenAndMigrateOlderFile(benchmark::State& state)
 {
     Files& f = files();
-    const QString work = f.dir.filePath("work.db");
+    const QString work = scratch().filePath(QStringLiteral("work.db"));
     for (auto _ : state) {
         state.PauseTiming();
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(work + QLatin1String(suffix));
-        QFile::copy(f.older, work);
+        bench::workCopy(f.older, work);
         state.ResumeTiming();
         auto db = SqliteDatabase::open(work);
         SchemaMigrator::initSchema(*db);
         benchmark::DoNotOptimize(db.get());
     }
 }
-BENCHMARK(BM_OpenAndMigrateOlderFile)->Unit(benchmark::kMillisecond);
 
 // A new installation: every table and index created.
 void BM_CreateNewFile(benchmark::State& state)
 {
-    Files& f = files();
-    const QString work = f.dir.filePath("new.db");
+    const QString work = scratch().filePath(QStringLiteral("new.db"));
     for (auto _ : state) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(work + QLatin1String(suffix));
@@ -116,8 +207,29 @@ void BM_CreateNewFile(benchmark::State& state)
         benchmark::DoNotOptimize(db.get());
     }
 }
-BENCHMARK(BM_CreateNewFile)->Unit(benchmark::kMillisecond);
+
+void shops(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("sales")->Arg(0)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Repetitions(3)
+        ->ReportAggregatesOnly(true)->MinTime(0.2);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCHMARK(BM_OpenShop)->Apply(shops);
+BENCHMARK(BM_RawOpen)->Apply(shops);
+BENCHMARK(BM_FirstWindow)->Apply(shops);
+BENCHMARK(BM_StartToFirstWindow)->Apply(shops);
+BENCHMARK(BM_OpenUpToDate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndMigrateOlderFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateNewFile)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("XDG_DATA_HOME", scratch().filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", scratch().filePath(QStringLiteral("config")).toUtf8());
+    return korval::bench::runBenchmarks<QApplication>(argc, argv, [](QApplication& app) {
+        theme::apply(app);
+        theme::installUiFonts();
+    });
+}

@@ -1,93 +1,116 @@
-// The item search of the sell screen on a catalogue of 20,000 items (two units each), of
-// which 11,111 match the first keystroke: the first 20 matches with their units (target
-// under 10 ms), and all the matches with their units (the lines of 11,111 parents in
-// one read), each beside the same reads with bare SQLite statements.
+// The item search of the sell screen on catalogues of 2,000, 20,000 and 200,000 items
+// (one to three units each): the first 20 matches with their units for what a cashier
+// types, one letter ("t"), two ("te"), three ("tea") and a word ("lipton"), beside the
+// same search done bare (raw_item_search.h), which stops reading once it has its 20.
+// Also every item whose English name holds "tea", with its units, read in one go (a
+// list of all matches), beside the same two bare reads.
 #include "bench/bench_support.h"
+#include "bench/raw_item_search.h"
+#include "bench/shop_files.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 
+#include <map>
 #include <stdexcept>
 #include <vector>
 
 namespace {
 
 using namespace korval;
+using korval::bench::RawItemSearch;
 using korval::bench::Statement;
 
-constexpr int kItems = 20000;
-constexpr int kMatching = 11111;
+const char* const kTyped[] = {"t", "te", "tea", "lipton"};
 
-DatabaseService& catalogue()
+DatabaseService& catalogue(long long items)
 {
-    return korval::bench::sharedStore([](DatabaseService& service) {
-        SqliteDatabase& db = service.database();
-        for (int i = 0; i < kItems; ++i) {
-            const QString id = QStringLiteral("item-%1").arg(i);
-            // 11,111 teas spread evenly among the other goods.
-            const bool tea = (static_cast<long long>(i) + 1) * kMatching / kItems > static_cast<long long>(i) * kMatching / kItems;
-            const QString name = tea ? QStringLiteral("Tea blend %1").arg(i) : QStringLiteral("Rice %1").arg(i);
-            db.execute(QStringLiteral("INSERT INTO items (id, name, nameEn, unit, qty) VALUES (?, ?, ?, ?, 100)"),
-                       {jText(id), jText(name), jText(name), jText(id + QStringLiteral("-p"))});
-            db.execute(QStringLiteral("INSERT INTO item_units (id, item, name, serialNo, qty) VALUES (?, ?, 'Piece', ?, 1)"),
-                       {jText(id + QStringLiteral("-p")), jText(id), jText(id + QStringLiteral("-sp"))});
-            db.execute(QStringLiteral("INSERT INTO item_units (id, item, name, serialNo, qty) VALUES (?, ?, 'Box', ?, 12)"),
-                       {jText(id + QStringLiteral("-b")), jText(id), jText(id + QStringLiteral("-sb"))});
-        }
-    });
+    static auto* services = new std::map<long long, std::unique_ptr<DatabaseService>>;
+    auto& service = (*services)[items];
+    if (!service) service = DatabaseService::openAt(bench::catalogueShop(items));
+    return *service;
 }
 
-void BM_SearchFirst20WithUnits(benchmark::State& state)
+// The application and the bare search find the same items, in the same order.
+void expectSameItems(DatabaseService& service, const QString& text)
 {
-    ItemHelper& items = *catalogue().itemHelper;
+    const std::vector<Item> found = service.itemHelper->searchItems(text, 20);
+    RawItemSearch raw(service.database().handle());
+    if (raw.search(text) != static_cast<int>(found.size()) || found.size() != 20)
+        throw std::runtime_error("the searches find different numbers of items");
+    Statement id(service.database().handle(), "SELECT id FROM items WHERE rowid = ?");
+    int units = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        sqlite3_bind_int64(id.stmt, 1, raw.rows[i]);
+        sqlite3_step(id.stmt);
+        const QString rawId = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(id.stmt, 0)));
+        sqlite3_reset(id.stmt);
+        if (found[i].id != rawId) throw std::runtime_error("the searches find different items");
+        units += static_cast<int>(found[i].units.size());
+    }
+    if (units != raw.unitsRead) throw std::runtime_error("the searches read different units");
+}
+
+void BM_SearchFirst20(benchmark::State& state)
+{
+    DatabaseService& service = catalogue(state.range(0));
+    const QString text = QString::fromUtf8(kTyped[state.range(1)]);
+    expectSameItems(service, text);
+    ItemHelper& items = *service.itemHelper;
     for (auto _ : state) {
-        const auto found = items.searchItems(QStringLiteral("tea"), 20);
-        if (found.size() != 20 || found.back().units.size() != 2) throw std::runtime_error("unexpected search result");
+        const auto found = items.searchItems(text, 20);
+        if (found.size() != 20 || found.back().units.empty()) throw std::runtime_error("unexpected search result");
         benchmark::DoNotOptimize(found.data());
     }
 }
 
+void BM_RawSearchFirst20(benchmark::State& state)
+{
+    RawItemSearch raw(catalogue(state.range(0)).database().handle());
+    const QString text = QString::fromUtf8(kTyped[state.range(1)]);
+    for (auto _ : state)
+        if (raw.search(text) != 20) throw std::runtime_error("unexpected raw result");
+}
+
+// Every item whose English name holds "tea", with its units.
 void BM_LoadAllMatchesWithUnits(benchmark::State& state)
 {
-    ItemHelper& items = *catalogue().itemHelper;
+    ItemHelper& items = *catalogue(state.range(0)).itemHelper;
+    std::size_t count = 0;
     for (auto _ : state) {
-        const auto found = items.findItems(Filter{"name LIKE ?", {jText(QStringLiteral("%tea%"))}});
-        if (found.size() != kMatching) throw std::runtime_error("unexpected match count");
+        const auto found = items.findItems(Filter{"nameEn LIKE ?", {jText(QStringLiteral("%tea%"))}});
+        if (found.empty()) throw std::runtime_error("no match");
+        count = found.size();
         benchmark::DoNotOptimize(found.data());
     }
-}
-
-// --- the same reads with bare statements ---------------------------------------------
-
-void BM_RawFirst20WithUnits(benchmark::State& state)
-{
-    sqlite3* db = catalogue().database().handle();
-    Statement items(db, "SELECT * FROM items WHERE name LIKE ?1 ESCAPE '\\' OR nameEn LIKE ?1 ESCAPE '\\' "
-                        "ORDER BY rowid LIMIT 20");
-    Statement units(db, "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE name LIKE ?1 ESCAPE '\\' "
-                        "OR nameEn LIKE ?1 ESCAPE '\\' ORDER BY rowid LIMIT 20) ORDER BY rowid");
-    for (auto _ : state) {
-        sqlite3_bind_text(items.stmt, 1, "%tea%", -1, SQLITE_STATIC);
-        sqlite3_bind_text(units.stmt, 1, "%tea%", -1, SQLITE_STATIC);
-        if (items.drain() != 20 || units.drain() != 40) throw std::runtime_error("unexpected raw result");
-    }
+    state.counters["matches"] = static_cast<double>(count);
 }
 
 void BM_RawAllMatchesWithUnits(benchmark::State& state)
 {
-    sqlite3* db = catalogue().database().handle();
-    Statement items(db, "SELECT * FROM items WHERE name LIKE '%tea%'");
-    Statement units(db, "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE name LIKE '%tea%') "
+    sqlite3* db = catalogue(state.range(0)).database().handle();
+    Statement items(db, "SELECT * FROM items WHERE nameEn LIKE '%tea%'");
+    Statement units(db, "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE nameEn LIKE '%tea%') "
                         "ORDER BY rowid");
-    for (auto _ : state) {
-        if (items.drain() != kMatching || units.drain() != 2 * kMatching)
-            throw std::runtime_error("unexpected raw result");
-    }
+    for (auto _ : state)
+        if (items.drain() == 0 || units.drain() == 0) throw std::runtime_error("unexpected raw result");
+}
+
+void typed(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"items", "typed"})->ArgsProduct({{2'000, 20'000, 200'000}, {0, 1, 2, 3}})
+        ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.05);
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("items")->Arg(2'000)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Repetitions(5)
+        ->ReportAggregatesOnly(true)->MinTime(0.05);
 }
 
 }  // namespace
 
-BENCHMARK(BM_SearchFirst20WithUnits)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawFirst20WithUnits)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadAllMatchesWithUnits)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawAllMatchesWithUnits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFirst20)->Apply(typed);
+BENCHMARK(BM_RawSearchFirst20)->Apply(typed);
+BENCHMARK(BM_LoadAllMatchesWithUnits)->Apply(sizes);
+BENCHMARK(BM_RawAllMatchesWithUnits)->Apply(sizes);
 
 int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }

@@ -1,9 +1,10 @@
 // The product search of the sell screen on a catalogue of 20,000 items with one to three
 // units each: the first 20 matches with their units for a text of one, two and three
 // letters (target at most 16 ms each at the median), a two-letter text that matches
-// nothing (the whole index read), and beside them the raw baseline of the same run: one
-// item read by its id through the primary key.
+// nothing (the whole index read), each beside the same search done bare
+// (raw_item_search.h).
 #include "bench/bench_support.h"
+#include "bench/raw_item_search.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 
 #include <QRandomGenerator>
@@ -66,25 +67,28 @@ void BM_SearchTwoLetters(benchmark::State& state) { search(state, QStringLiteral
 void BM_SearchThreeLetters(benchmark::State& state) { search(state, QStringLiteral("kar"), 20); }
 void BM_SearchTwoLettersNoMatch(benchmark::State& state) { search(state, QStringLiteral("qx"), 0); }
 
-// The raw baseline: one item row by its primary key, with a bare prepared statement.
-void BM_RawItemById(benchmark::State& state)
+// The same searches done bare.
+void rawSearch(benchmark::State& state, const QString& text, int expected)
 {
-    sqlite3* db = catalogue().database().handle();
-    korval::bench::Statement item(db, "SELECT * FROM items WHERE id = ?1");
-    int i = 0;
-    for (auto _ : state) {
-        const std::string id = "item-" + std::to_string(i++ % kItems);
-        sqlite3_bind_text(item.stmt, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        if (item.drain() != 1) throw std::runtime_error("unexpected raw result");
-    }
+    korval::bench::RawItemSearch raw(catalogue().database().handle());
+    for (auto _ : state)
+        if (raw.search(text) != expected) throw std::runtime_error("unexpected raw result");
 }
+
+void BM_RawSearchOneLetter(benchmark::State& state) { rawSearch(state, QStringLiteral("a"), 20); }
+void BM_RawSearchTwoLetters(benchmark::State& state) { rawSearch(state, QStringLiteral("ka"), 20); }
+void BM_RawSearchThreeLetters(benchmark::State& state) { rawSearch(state, QStringLiteral("kar"), 20); }
+void BM_RawSearchTwoLettersNoMatch(benchmark::State& state) { rawSearch(state, QStringLiteral("qx"), 0); }
 
 }  // namespace
 
-BENCHMARK(BM_RawItemById)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchOneLetter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSearchOneLetter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTwoLetters)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSearchTwoLetters)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchThreeLetters)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSearchThreeLetters)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTwoLettersNoMatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSearchTwoLettersNoMatch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }

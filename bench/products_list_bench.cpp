@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -53,22 +54,34 @@ void BM_PageTurn(benchmark::State& state)
     }
 }
 
-// The same page, units and count as three bare statements.
+// The same page, its units read by the page's ids, and the count, as bare statements.
+struct RawPage {
+    RawPage(sqlite3* db, const std::string& where, const std::string& order, int offset)
+        : page(db, "SELECT * FROM items WHERE " + where + " ORDER BY " + order + " LIMIT 12 OFFSET " + std::to_string(offset)),
+          units(db, "SELECT * FROM item_units WHERE item IN (" + korval::bench::placeholders(12) + ") ORDER BY rowid"),
+          count(db, "SELECT COUNT(*) FROM items WHERE " + where),
+          id(page.column("id"))
+    {
+    }
+    // Rows of the page, rows of their units.
+    std::pair<int, int> read()
+    {
+        const std::vector<std::string> ids = page.drainKeeping(id);
+        units.bindAll(ids, 12);
+        const int unitRows = units.drain();
+        if (count.drain() != 1) throw std::runtime_error("no count");
+        return {int(ids.size()), unitRows};
+    }
+    Statement page, units, count;
+    int id;
+};
+
 void BM_RawPageTurn(benchmark::State& state)
 {
-    sqlite3* db = catalogue().database().handle();
     const bool byName = state.range(0) == static_cast<int>(SortChoice::NameAsc);
-    Statement page(db, byName ? "SELECT * FROM items WHERE type = 'item' ORDER BY name ASC, id ASC LIMIT 12 OFFSET 12"
-                              : "SELECT * FROM items WHERE type = 'item' ORDER BY id DESC LIMIT 12 OFFSET 12");
-    Statement units(db, byName ? "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE type = 'item' "
-                                 "ORDER BY name ASC, id ASC LIMIT 12 OFFSET 12) ORDER BY rowid"
-                               : "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE type = 'item' "
-                                 "ORDER BY id DESC LIMIT 12 OFFSET 12) ORDER BY rowid");
-    Statement count(db, "SELECT COUNT(*) FROM items WHERE type = 'item'");
-    for (auto _ : state) {
-        if (page.drain() != 12 || units.drain() != 36 || count.drain() != 1)
-            throw std::runtime_error("unexpected raw result");
-    }
+    RawPage raw(catalogue().database().handle(), "type = 'item'", byName ? "name ASC, id ASC" : "id DESC", 12);
+    for (auto _ : state)
+        if (raw.read() != std::pair{12, 36}) throw std::runtime_error("unexpected raw result");
 }
 
 }  // namespace
@@ -80,19 +93,21 @@ BENCHMARK(BM_RawPageTurn)->Arg(static_cast<int>(SortChoice::NewestFirst))->Arg(s
 
 namespace {
 
+struct Typed {
+    const char* text;
+    long long total;
+};
+const Typed kTyped[] = {{"Goods 1234", 10}, {"0000123451", 1}, {"no such goods", 0}};
+
 // A search typed into the list: a part of an English name (10 goods: "Goods 1234" and
 // "Goods 12340" to "Goods 12349" but for one service), a part of a barcode (one goods)
 // and a name that matches nothing; the first page with its units and the count (target: 20 ms at the
-// median on the 20,000 goods).
+// median on the 20,000 goods); beside it the same page, units and count as bare
+// statements with the same conditions (the item search index, or the category's name).
 void BM_Search(benchmark::State& state)
 {
     ItemHelper& items = *catalogue().itemHelper;
-    struct Typed {
-        const char* text;
-        long long total;
-    };
-    const Typed typed[] = {{"Goods 1234", 10}, {"0000123451", 1}, {"no such goods", 0}};
-    const Typed& t = typed[state.range(0)];
+        const Typed& t = kTyped[state.range(0)];
     ListQuery query;
     query.text = QString::fromUtf8(t.text);
     for (auto _ : state) {
@@ -103,8 +118,26 @@ void BM_Search(benchmark::State& state)
     }
 }
 
+void BM_RawSearch(benchmark::State& state)
+{
+    const Typed& t = kTyped[state.range(0)];
+    RawPage raw(catalogue().database().handle(),
+                "type = 'item' AND (rowid IN (SELECT rowid FROM item_search WHERE item_search MATCH ?1) "
+                "OR categoryName LIKE ?2 ESCAPE '\\')",
+                "id DESC", 0);
+    const Json phrase(std::string("\"") + t.text + "\"");
+    const Json pattern(std::string("%") + t.text + "%");
+    for (Statement* st : {&raw.page, &raw.count}) {
+        st->bind(1, phrase);
+        st->bind(2, pattern);
+    }
+    for (auto _ : state)
+        if (raw.read().first != std::min<long long>(t.total, 12)) throw std::runtime_error("unexpected raw page");
+}
+
 }  // namespace
 
 BENCHMARK(BM_Search)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }

@@ -1,15 +1,19 @@
 // Cost of what the sell tabs do on every change: pricing a 200-line tab again (the cart
-// discount spread, percent fees recomputed, the totals) beside summing the same lines
-// bare; and saving a 100-line table order (the order row, its lines replaced, its fees,
+// discount spread, percent fees recomputed, the totals) beside the same pricing done
+// once on a plain vector of lines (the same spread, fee and line figures, no tab); and
+// saving a 100-line table order (the order row, its lines replaced, its fees,
 // one transaction) beside the same writes as bare SQLite statements. Goals: the totals
 // within 2 ms and the save within 20 ms at the median.
 #include "bench/bench_support.h"
 #include "korval_pos/providers/open_order_saver.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_shared/documents/document_totals.h"
 #include "korval_shared/models/sell_item_list.h"
+#include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/bson_id.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -50,17 +54,31 @@ void BM_TabRepriceAndTotals(benchmark::State& state)
     }
 }
 
-// The lines summed once, with no spread, fees or rounding: the floor of any recompute.
-void BM_RawLineSums(benchmark::State& state)
+// The same pricing once on a plain vector: the cart discount spread over the lines, the
+// percent fee from their net and tax, the totals from each line's figures. It must come
+// to what the tab shows.
+void BM_RawReprice(benchmark::State& state)
 {
-    const std::vector<SellItem> changed[2] = {linesOf(static_cast<int>(state.range(0)), 1),
-                                              linesOf(static_cast<int>(state.range(0)), 2)};
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<SellItem> changed[2] = {linesOf(count, 1), linesOf(count, 2)};
+    SellTabsProvider tabs;
+    tabs.createTab();
+    tabs.updateActiveTabItems(linesOf(count));
+    tabs.applyFeeToActiveTab(kServiceFee);
+    tabs.updateActiveTabDiscount(QStringLiteral("100.00"));
+    const double cart = tabs.totals(*tabs.activeTab()).cartDiscount;
+    const auto price = [&](const std::vector<SellItem>& given) {
+        const std::vector<SellItem> lines = SellTabsProvider::spreadDiscount(given, cart);
+        double linesTotal = 0;
+        for (const SellItem& line : lines) linesTotal += saleLineFigures(line).total;
+        const SellFee fee = SellFee::fromCatalog(kServiceFee, SellItemList::totalNet(lines), SellItemList::totalTax(lines), 0);
+        return roundMoney(roundMoney(linesTotal) + roundMoney(fee.amount + fee.tax));
+    };
+    tabs.updateActiveTabItems(changed[1]);
+    if (std::abs(price(changed[1]) - tabs.totals(*tabs.activeTab()).totalDue) > 0.001)
+        throw std::runtime_error("the plain pricing differs from the tab's");
     int round = 0;
-    for (auto _ : state) {
-        const std::vector<SellItem>& lines = changed[++round % 2];
-        benchmark::DoNotOptimize(SellItemList::totalInvoice(lines) + SellItemList::totalTax(lines) +
-                                 SellItemList::totalNet(lines));
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(price(changed[++round % 2]));
 }
 
 DatabaseService& store() { return korval::bench::sharedStore(); }
@@ -156,7 +174,7 @@ void BM_RawOpenOrderWrites(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_TabRepriceAndTotals)->Arg(200)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_RawLineSums)->Arg(200)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_RawReprice)->Arg(200)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_OpenOrderSave)->Arg(100)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_RawOpenOrderWrites)->Arg(100)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 

@@ -1,8 +1,10 @@
 // The restaurant's two heavy moments. Opening the tables picker over 100 tables, each
 // with an open order of 20 lines: reading the tables with their orders and drawing the
-// first frame; beside it, the same joined read as a bare SQLite statement. Saving the
-// global discount over 500 categories: the device record and every category in one
-// transaction, each category read, written and queued; beside it, the bare UPDATEs in
+// first frame; beside it, the same joined read as a bare SQLite statement and the same
+// frame drawn by QPainter (the header texts and the tiles that show, each as the tile
+// draws itself). Saving the global discount over 500 categories: the device record and
+// every category in one transaction, each category read, written and queued; beside it,
+// the bare UPDATEs and the same queue rows (each queued unless one waits already), in
 // one transaction. Targets: the picker within 30 ms and the save within 100 ms at the
 // median.
 #include "bench/bench_support.h"
@@ -16,8 +18,12 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -68,7 +74,9 @@ void BM_TablesGridDialogOpens(benchmark::State& state)
     }
 }
 
-// The tables with their orders' totals and line counts, read bare: the floor of the read.
+// The tables with their orders' totals and line counts, read bare, and the frame drawn
+// by hand: the title, counters and filter tabs, then the tiles that fit, 140 px square,
+// ten apart, as TableTile paints them.
 void BM_RawTablesWithOrders(benchmark::State& state)
 {
     Statement read(store().database().handle(),
@@ -76,8 +84,82 @@ void BM_RawTablesWithOrders(benchmark::State& state)
                    " FROM restaurant_tables t LEFT JOIN sales o ON o.id = (SELECT s.id FROM sales s WHERE s.status = 'open'"
                    " AND s.tableId = t.id ORDER BY s.lastModified DESC LIMIT 1)"
                    " WHERE t.active = 1 ORDER BY t.active DESC, t.reorderIndex ASC, t.name ASC");
-    for (auto _ : state)
-        if (read.drain() != kTables) throw std::runtime_error("not every table");
+    const int nameColumn = [&] {
+        for (int c = 0; c < sqlite3_column_count(read.stmt); ++c)
+            if (std::string(sqlite3_column_name(read.stmt, c)) == "name") return c;
+        throw std::runtime_error("no name column");
+    }();
+    const int columns = sqlite3_column_count(read.stmt);
+    QImage frame(880, 640, QImage::Format_ARGB32_Premultiplied);
+    const QColor amber(0xB2, 0x6A, 0x00), grey(0x61, 0x61, 0x61), ink(0x21, 0x21, 0x21);
+    constexpr int kSide = 140, kGap = 10, kTop = 150;
+    struct Tile {
+        QString name, total;
+        int lines = 0;
+    };
+    std::vector<Tile> tiles;
+    for (auto _ : state) {
+        tiles.clear();
+        while (sqlite3_step(read.stmt) == SQLITE_ROW)
+            tiles.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read.stmt, nameColumn))),
+                             QString::number(sqlite3_column_double(read.stmt, columns - 2), 'f', 2),
+                             sqlite3_column_int(read.stmt, columns - 1)});
+        sqlite3_reset(read.stmt);
+        if (tiles.size() != kTables) throw std::runtime_error("not every table");
+        frame.fill(Qt::white);
+        QPainter p(&frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont font = p.font();
+        font.setPixelSize(20);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRect(20, 16, 600, 32), Qt::AlignLeading | Qt::AlignVCenter, QStringLiteral("Select Table"));
+        font.setPixelSize(13);
+        p.setFont(font);
+        const QString labels[] = {QStringLiteral("Total: %1").arg(kTables), QStringLiteral("Available: 0"),
+                                  QStringLiteral("Occupied: %1").arg(kTables), QStringLiteral("All"),
+                                  QStringLiteral("Available"), QStringLiteral("Occupied")};
+        for (int i = 0; i < 6; ++i) p.drawText(QRect(20 + i * 130, i < 3 ? 60 : 100, 120, 28), Qt::AlignCenter, labels[i]);
+        int x = 20, y = kTop;
+        for (const Tile& t : tiles) {
+            if (y >= frame.height()) break;
+            p.save();
+            p.translate(x, y);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(1, 1, kSide - 2, kSide - 2), 12, 12);
+            p.fillPath(shape, QColor(0xFF, 0xF4, 0xE0));
+            p.setPen(QPen(amber, 1.5));
+            p.drawPath(shape);
+            font.setPixelSize(22);
+            font.setBold(false);
+            p.setFont(font);
+            p.drawText(QRect(10, 10, kSide - 20, 28), Qt::AlignLeading | Qt::AlignVCenter, QStringLiteral("🍽"));
+            p.setBrush(amber);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(kSide - 15, 24), 5, 5);
+            font.setPixelSize(16);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(ink);
+            const QRect nameRect(10, 48, kSide - 20, 24);
+            p.drawText(nameRect, Qt::AlignCenter, QFontMetrics(font).elidedText(t.name, Qt::ElideRight, nameRect.width()));
+            font.setPixelSize(15);
+            p.setFont(font);
+            p.setPen(amber);
+            p.drawText(QRect(10, 78, kSide - 20, 22), Qt::AlignCenter, t.total);
+            font.setPixelSize(12);
+            font.setBold(false);
+            p.setFont(font);
+            p.setPen(grey);
+            p.drawText(QRect(10, 102, kSide - 20, 20), Qt::AlignCenter, QStringLiteral("%1 Items").arg(t.lines));
+            p.restore();
+            x += kSide + kGap;
+            if (x + kSide > frame.width() - 20) {
+                x = 20;
+                y += kSide + kGap;
+            }
+        }
+    }
 }
 
 std::vector<std::pair<QString, bool>> switches(bool on)
@@ -100,13 +182,26 @@ void BM_GlobalDiscountSave(benchmark::State& state)
     }
 }
 
-// The same writes as bare statements in one transaction.
+// The same writes as bare statements in one transaction: the device row, each category,
+// and a queue row for each record written unless one waits already (as the service
+// queues them) in the tables the application queues for this save.
 void BM_RawGlobalDiscountWrites(benchmark::State& state)
 {
     SqliteDatabase& db = store().database();
     const std::vector<std::pair<QString, bool>> rounds[2] = {switches(true), switches(false)};
+    // One save by the application first shows which tables it queues.
+    store().deviceHelper->saveGlobalDiscount(7.5, rounds[0], *store().categoryHelper);
+    std::vector<std::string> queued;
+    for (const Json& row : db.query(QStringLiteral("SELECT DISTINCT tableName FROM sync_queue")))
+        queued.push_back(row["tableName"].get<std::string>());
+    const auto queues = [&](const char* table) { return std::find(queued.begin(), queued.end(), table) != queued.end(); };
+    if (!queues("categories")) throw std::runtime_error("the save queued no category");
     Statement device(db.handle(), "UPDATE device SET globalDiscountPerc = ?, syncStatus = 0, lastModified = ?");
     Statement category(db.handle(), "UPDATE categories SET globalDiscountEnabled = ?, syncStatus = 0, lastModified = ? WHERE id = ?");
+    Statement queue(db.handle(), "INSERT INTO sync_queue (tableName, recordId, operation, retryCount, createdAt) "
+                                 "SELECT ?1, ?2, 'UPDATE', 0, ?3 WHERE NOT EXISTS "
+                                 "(SELECT 1 FROM sync_queue WHERE tableName = ?1 AND recordId = ?2)");
+    const Json deviceId = (*db.queryOne(QStringLiteral("SELECT id FROM device")))["id"];
     const Json now = jText(DateTime::now().toIso());
     int round = 0;
     for (auto _ : state) {
@@ -115,11 +210,21 @@ void BM_RawGlobalDiscountWrites(benchmark::State& state)
         device.bind(1, round % 2 ? 12.5 : 7.5);
         device.bind(2, now);
         device.run();
+        if (queues("device")) {
+            queue.bind(1, Json("device"));
+            queue.bind(2, deviceId);
+            queue.bind(3, now);
+            queue.run();
+        }
         for (const auto& [id, on] : rounds[round % 2]) {
             category.bind(1, on ? 1 : 0);
             category.bind(2, now);
             category.bind(3, jText(id));
             category.run();
+            queue.bind(1, Json("categories"));
+            queue.bind(2, jText(id));
+            queue.bind(3, now);
+            queue.run();
         }
         tx.commit();
     }

@@ -89,6 +89,15 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     if (database.openReport.readOnly) services.startupWarnings << s.databaseReadOnly();
     if (database.openReport.integrity != QLatin1String("ok"))
         services.startupWarnings << s.databaseDamaged().arg(database.openReport.integrity);
+    if (!database.openReport.integrityChecked) {
+        // Read beside the window, which shows first; a damaged file is said when known.
+        database.checkIntegrity([&database] {
+            if (database.openReport.integrity == QLatin1String("ok")) return;
+            const S& texts = S::of();
+            AlertStack::instance().showAlert(
+                MessageData{texts.databaseTitle(), texts.databaseDamaged().arg(database.openReport.integrity)}, true);
+        });
+    }
     if (!services.startupWarnings.isEmpty()) {
         // After the window, which shows the cards, has been made.
         QTimer::singleShot(0, qApp, [title = s.databaseTitle(), warnings = services.startupWarnings] {

@@ -38,8 +38,10 @@ struct AppServices {
 
 // arguments: the command line without the program name. A LAN server that cannot
 // start is logged ("[main] Failed to start primary server: ...") and start-up goes on.
-// A database that could only be opened for reading or whose check found problems is
-// named in startupWarnings and shown as error cards once the event loop runs.
+// A database that could only be opened for reading, or whose check already found
+// problems, is named in startupWarnings and shown as error cards once the event loop
+// runs; a file not checked yet is checked then (DatabaseService::checkIntegrity) and a
+// damaged one shown as a card when the check answers.
 // secure: where the scale devices' passwords are kept (none: the system keyring).
 AppServices startApplication(const QStringList& arguments, LocalShared& settings, DatabaseService& database,
                              PrimaryServerService& server, SecureStorage* secure = nullptr);

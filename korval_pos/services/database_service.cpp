@@ -28,6 +28,7 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/helpers/sql_filter.h"
+#include "korval_pos/services/integrity_check.h"
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/sqlite_database.h"
@@ -114,6 +115,7 @@ DatabaseService::DatabaseService() : alertStack(AlertStack::instance()) {}
 DatabaseService::~DatabaseService()
 {
     // What works through the data-access objects goes before them.
+    m_integrityCheck.reset();
     alertCenter.reset();
     syncService.reset();
 }
@@ -153,16 +155,31 @@ void DatabaseService::openDatabase(const QString& path)
     SchemaMigrator::refuseNewer(SqliteDatabase::userVersionOf(path));
     auto db = SqliteDatabase::open(path);
     openReport.readOnly = db->isReadOnly();
-    try {
-        openReport.integrity = db->quickCheck();
-    } catch (const SqliteError& e) {
-        openReport.integrity = QString::fromUtf8(e.what());
-    }
-    if (!openReport.healthy())
-        logLine(QStringLiteral("[database] ") + path + (openReport.readOnly ? QStringLiteral(" is read-only; ") : QStringLiteral("; ")) +
-                QStringLiteral("quick_check: ") + openReport.integrity);
+    if (openReport.readOnly) logLine(QStringLiteral("[database] ") + path + QStringLiteral(" is read-only"));
     SchemaMigrator::initSchema(*db);  // a failure closes the file again and reaches the caller
     m_database = std::move(db);
+}
+
+void DatabaseService::checkIntegrity(std::function<void()> done)
+{
+    m_integrityCheck = std::make_unique<IntegrityCheck>(database().path());
+    m_integrityCheck->start([this, done = std::move(done)](const QString& report, const QStringList& untrusted) {
+        openReport.integrity = report;
+        openReport.integrityChecked = true;
+        if (report != QLatin1String("ok"))
+            logLine(QStringLiteral("[database] ") + database().path() + QStringLiteral("; quick_check: ") + report);
+        // Looked at again here, counts and all, and built again when still wrong.
+        for (const TableDefinitions::SearchIndex& index : TableDefinitions::searchIndexes()) {
+            if (!untrusted.contains(index.prefix)) continue;
+            try {
+                SchemaMigrator::ensureSearchIndex(database(), index);
+            } catch (const std::exception& e) {
+                logLine(QStringLiteral("[database] the search index ") + index.prefix +
+                        QStringLiteral(" could not be built again: ") + QString::fromUtf8(e.what()));
+            }
+        }
+        if (done) done();
+    });
 }
 
 void DatabaseService::buildDataAccess()

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +32,7 @@ class DocumentCounters;
 class FeeDefinitionHelper;
 class FinancialPeriodHelper;
 class FixedAssetHelper;
+class IntegrityCheck;
 class ItemHelper;
 class JournalEntryHelper;
 class Ledger;
@@ -77,15 +79,22 @@ public:
     // The open database; a programming error before it is opened.
     SqliteDatabase& database() const;
 
-    // What opening found wrong with the file, for start-up to warn about: it could only
-    // be opened for reading; PRAGMA quick_check did not answer "ok" (its report, or the
-    // error that stopped it).
+    // What is wrong with the file, for start-up to warn about: it could only be opened
+    // for reading (known at once); PRAGMA quick_check did not answer "ok" (its report, or
+    // the error that stopped it), known once checkIntegrity has answered.
     struct OpenReport {
         bool readOnly = false;
         QString integrity = QStringLiteral("ok");
+        bool integrityChecked = false;
         bool healthy() const { return !readOnly && integrity == QLatin1String("ok"); }
     };
     OpenReport openReport;
+    // Checks the whole file beside the application (IntegrityCheck: its own read-only
+    // connection, its own thread, once the event loop turns), then fills
+    // openReport.integrity, logs a damaged file, builds again a large search index whose
+    // row counts disagree, and runs `done` on this thread. Opening does not read every
+    // page: a large shop would wait seconds for its window.
+    void checkIntegrity(std::function<void()> done = {});
 
     // The shell's state. The document counters number documents from `device`; sales
     // ask `user` whether they may sell into minus.
@@ -163,6 +172,7 @@ private:
     std::unique_ptr<Ledger> m_ledger;
     std::unique_ptr<DocumentCounters> m_counters;
     std::unique_ptr<StockLedger> m_stockLedger;
+    std::unique_ptr<IntegrityCheck> m_integrityCheck;
 };
 
 }  // namespace korval

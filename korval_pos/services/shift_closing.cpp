@@ -12,8 +12,7 @@ namespace korval {
 QString writeShiftReport(DatabaseService& database, const Session& shift, const DateTime& end, SessionUtils& summary)
 {
     if (!database.device) throw ShiftClosingError("no shop record to print the report with");
-    const std::vector<Sell> documents = database.sessionHelper->findShiftSales(shift, end);
-    summary.generateData(documents, database.sessionHelper->correctedSaleTypes(documents));
+    summary.generateFromGroups(database.sessionHelper->shiftDocuments(shift, end));
     // Any text switches the currency sign on.
     return Invoice80::createSession(QStringLiteral("ج.س"), *database.device, end,
                                     pdf::bundledFont(pdf::BundledFont::Regular), summary, shift.started);

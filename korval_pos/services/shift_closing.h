@@ -19,8 +19,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Fills `summary` with the shift user's sale documents created from the shift's start
-// to `end` (SessionHelper::findShiftSales) and writes "session.pdf"; returns its path. Throws on failure (no shop record, an unreadable sale, the layout).
+// Fills `summary` with the figures of the shift user's sale documents created from the
+// shift's start to `end` (SessionHelper::shiftDocuments) and writes "session.pdf"; returns its path. Throws on failure (no shop record, an unreadable sale, the layout).
 QString writeShiftReport(DatabaseService& database, const Session& shift, const DateTime& end, SessionUtils& summary);
 
 // Closes `shift` at `end` and opens the user's next shift starting at `end`, in one

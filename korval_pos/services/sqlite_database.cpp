@@ -135,6 +135,21 @@ std::optional<int> SqliteDatabase::userVersionOf(const QString& path)
     return version;
 }
 
+std::unique_ptr<SqliteDatabase> SqliteDatabase::openReadOnly(const QString& path)
+{
+    sqlite3* db = nullptr;
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        throw SqliteError(rc, message);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return std::unique_ptr<SqliteDatabase>(new SqliteDatabase(db, path));
+}
+
 SqliteDatabase::SqliteDatabase(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
 
 SqliteDatabase::~SqliteDatabase()
@@ -412,6 +427,8 @@ QString SqliteDatabase::quickCheck()
 }
 
 bool SqliteDatabase::isReadOnly() const { return sqlite3_db_readonly(m_db, "main") == 1; }
+
+void SqliteDatabase::interrupt() { sqlite3_interrupt(m_db); }
 
 // ---- transactions ----
 

@@ -47,6 +47,9 @@ public:
     // journal mode is set); none when there is no file. Throws SqliteError when the
     // file cannot be read as a database.
     static std::optional<int> userVersionOf(const QString& path);
+    // A connection that only reads the existing file, changing nothing in it (no journal
+    // mode, no rights). Throws SqliteError when it cannot be opened.
+    static std::unique_ptr<SqliteDatabase> openReadOnly(const QString& path);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
@@ -84,6 +87,9 @@ public:
     QString quickCheck();
     // The file could only be opened for reading (its rights, a read-only medium).
     bool isReadOnly() const;
+    // Stops the statement running on this connection (it fails with SQLITE_INTERRUPT);
+    // the one call another thread may make.
+    void interrupt();
 
     // Nesting transaction scope: the outermost one is BEGIN IMMEDIATE (or EXCLUSIVE) ...
     // COMMIT, inner ones are SAVEPOINTs. A scope left without commit() (an exception)

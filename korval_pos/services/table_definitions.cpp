@@ -289,6 +289,8 @@ DatabaseTable TableDefinitions::createSalesTable()
                      {"idx_sales_customer", {"customer"}},
                      {"idx_sales_user", {"user"}},
                      {"idx_sales_createdAt", {"createdAt"}},
+                     // A shift's documents: one user's in a span of time.
+                     {"idx_sales_user_createdAt", {"user", "createdAt"}},
                      {"idx_sales_sync", {"syncStatus", "lastModified"}},
                      {"idx_sales_open", {"status", "tableId"}},
                      // Returns and notes name their sale.
@@ -1139,6 +1141,33 @@ TableDefinitions::SearchIndex TableDefinitions::salesSearchIndex()
 }
 
 #undef KORVAL_SALE_SEARCHED
+
+TableDefinitions::KeptCount TableDefinitions::listedSalesCount()
+{
+    // "IS NOT": rows the cloud sent may carry no status at all.
+#define KORVAL_LISTED(ROW) "(" ROW ".status IS NOT 'open')"
+    static const char* const statements[] = {
+        "CREATE TABLE sales_listed_count (one INTEGER PRIMARY KEY CHECK (one = 1), n INTEGER NOT NULL)",
+        "CREATE TRIGGER sales_listed_count_insert AFTER INSERT ON sales WHEN " KORVAL_LISTED("new") " BEGIN "
+        "UPDATE sales_listed_count SET n = n + 1; "
+        "END",
+        "CREATE TRIGGER sales_listed_count_delete AFTER DELETE ON sales WHEN " KORVAL_LISTED("old") " BEGIN "
+        "UPDATE sales_listed_count SET n = n - 1; "
+        "END",
+        // An open order closed joins the list; a document reopened leaves it.
+        "CREATE TRIGGER sales_listed_count_update AFTER UPDATE OF status ON sales "
+        "WHEN " KORVAL_LISTED("old") " IS NOT " KORVAL_LISTED("new") " BEGIN "
+        "UPDATE sales_listed_count SET n = n + " KORVAL_LISTED("new") " - " KORVAL_LISTED("old") "; "
+        "END",
+    };
+#undef KORVAL_LISTED
+    KeptCount count{{}, {QStringLiteral("sales_listed_count"), QStringLiteral("sales_listed_count_insert"),
+                         QStringLiteral("sales_listed_count_delete"), QStringLiteral("sales_listed_count_update")},
+                     QStringLiteral("INSERT INTO sales_listed_count (one, n) "
+                                    "SELECT 1, COUNT(*) FROM sales WHERE status IS NOT 'open'")};
+    for (const char* sql : statements) count.statements << QString::fromLatin1(sql);
+    return count;
+}
 
 std::vector<TableDefinitions::SearchIndex> TableDefinitions::searchIndexes() { return {itemSearchIndex(), salesSearchIndex()}; }
 

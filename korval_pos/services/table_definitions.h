@@ -48,6 +48,17 @@ public:
     // Every such index, in creation order.
     static std::vector<SearchIndex> searchIndexes();
 
+    // The number of listed sale documents (every one but open table orders), kept by
+    // triggers so that the sales list need not count a million rows on each page turn.
+    // `statements` create the table and its triggers, one object of `objects` each, in
+    // order; `fillSql` counts the stored documents once, when they are created.
+    struct KeptCount {
+        QStringList statements;
+        QStringList objects;
+        QString fillSql;
+    };
+    static KeptCount listedSalesCount();
+
 private:
     static DatabaseTable createUsersTable();
     static DatabaseTable createCategoriesTable();

@@ -9,16 +9,29 @@ namespace korval {
 
 bool SessionUtils::isRefund(const QString& type) { return lowersFigures(type); }
 
+SessionUtils::MoneyRoute SessionUtils::moneyRoute(const QString& type, const std::optional<QString>& sourceType)
+{
+    if (type == QLatin1String("DebitNote")) return MoneyRoute::AllOnAccount;
+    if (lowersFigures(type) && sourceType) {
+        if (*sourceType == QLatin1String("Cash") || *sourceType == QLatin1String("E-Payment") ||
+            *sourceType == QLatin1String("Dual"))
+            return MoneyRoute::AllCash;
+        if (*sourceType == QLatin1String("Delayed")) return MoneyRoute::AllOnAccount;
+    }
+    return MoneyRoute::ByPayments;
+}
+
 SessionUtils::MoneyRows SessionUtils::moneyRows(const Sell& document, const std::optional<QString>& sourceType)
 {
     const QString& type = document.type;
     const double total = signedFigure(type, document.total);
-    if (type == QLatin1String("DebitNote")) return {0, 0, total};
-    if (lowersFigures(type) && sourceType) {
-        if (*sourceType == QLatin1String("Cash") || *sourceType == QLatin1String("E-Payment") ||
-            *sourceType == QLatin1String("Dual"))
-            return {total, 0, 0};
-        if (*sourceType == QLatin1String("Delayed")) return {0, 0, total};
+    switch (moneyRoute(type, sourceType)) {
+    case MoneyRoute::AllCash:
+        return {total, 0, 0};
+    case MoneyRoute::AllOnAccount:
+        return {0, 0, total};
+    case MoneyRoute::ByPayments:
+        break;
     }
     const double cash = signedFigure(type, document.cash);
     const double ePayment = signedFigure(type, document.ePayment);
@@ -56,6 +69,64 @@ void SessionUtils::generateData(const std::vector<Sell>& sales, const QHash<QStr
             ++returnsCount;
         }
     }
+}
+
+void SessionUtils::generateFromGroups(const std::vector<ShiftDocuments>& groups)
+{
+    *this = SessionUtils();
+    struct Cents {
+        long long cash = 0, ePayment = 0, onAccount = 0, tax = 0, paid = 0, returnsTotal = 0;
+    };
+    Cents shift;
+    std::vector<Cents> users;
+    for (const ShiftDocuments& group : groups) {
+        auto it = std::find_if(userRows.begin(), userRows.end(), [&](const SessionData& r) { return r.user == group.user; });
+        if (it == userRows.end()) {
+            userRows.push_back({group.user, group.userName, 0, 0, 0});
+            users.emplace_back();
+            it = userRows.end() - 1;
+        }
+        Cents& user = users[std::size_t(it - userRows.begin())];
+        long long cash = 0, ePayment = 0, onAccount = 0;
+        switch (moneyRoute(group.type, group.sourceType)) {
+        case MoneyRoute::AllCash:
+            cash = group.total;
+            break;
+        case MoneyRoute::AllOnAccount:
+            onAccount = group.total;
+            break;
+        case MoneyRoute::ByPayments:
+            cash = group.cash;
+            ePayment = group.ePayment;
+            onAccount = group.total - group.cash - group.ePayment;
+            break;
+        }
+        user.cash += cash;
+        user.ePayment += ePayment;
+        user.tax += group.tax;
+        shift.cash += cash;
+        shift.ePayment += ePayment;
+        shift.onAccount += onAccount;
+        shift.tax += group.tax;
+        shift.paid += group.paid;
+        if (isRefund(group.type)) {
+            shift.returnsTotal += group.storedTotal;
+            returnsCount += int(group.count);
+        }
+    }
+    const auto money = [](long long cents) { return double(cents) / 100.0; };
+    for (std::size_t i = 0; i < userRows.size(); ++i) {
+        userRows[i].cash = money(users[i].cash);
+        userRows[i].ePayment = money(users[i].ePayment);
+        userRows[i].tax = money(users[i].tax);
+    }
+    cash = money(shift.cash);
+    ePayment = money(shift.ePayment);
+    delayed = money(shift.onAccount);
+    tax = money(shift.tax);
+    total = money(shift.cash + shift.ePayment + shift.onAccount);
+    paid = money(shift.paid);
+    returnsTotal = money(shift.returnsTotal);
 }
 
 }  // namespace korval

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace korval {
@@ -24,6 +25,24 @@ struct SessionData {
     double cash = 0;
     double tax = 0;
     double ePayment = 0;
+};
+
+// Documents of one user, type and corrected sale's type (refunds only), summed in cents:
+// the shift's figures as the database adds them up. Amounts are signed as the shift
+// counts them (returns and credit notes come off whatever their stored sign);
+// storedTotal is their total as stored.
+struct ShiftDocuments {
+    QString user;
+    QString userName;  // of the user's first document
+    QString type;
+    std::optional<QString> sourceType;
+    long long count = 0;
+    long long total = 0;
+    long long cash = 0;
+    long long ePayment = 0;
+    long long tax = 0;
+    long long paid = 0;
+    long long storedTotal = 0;
 };
 
 class SessionUtils {
@@ -45,6 +64,9 @@ public:
     // `sourceTypes`: the type of each corrected sale by id; a return or credit note whose
     // sale is not known there counts by its own stored payments.
     void generateData(const std::vector<Sell>& sales, const QHash<QString, QString>& sourceTypes = {});
+    // The same figures from the documents summed in groups, in the order their users
+    // first occur.
+    void generateFromGroups(const std::vector<ShiftDocuments>& groups);
 
     // How the money of one document moved, signed as the shift counts it.
     struct MoneyRows {
@@ -53,6 +75,10 @@ public:
         double onAccount = 0;
     };
     static MoneyRows moneyRows(const Sell& document, const std::optional<QString>& sourceType);
+    // Where a document's money went: its own cash and e-payment parts (the rest on
+    // account), all of it from the cash, or all of it on account.
+    enum class MoneyRoute { ByPayments, AllCash, AllOnAccount };
+    static MoneyRoute moneyRoute(const QString& type, const std::optional<QString>& sourceType);
 
     // True for "Return" and "CreditNote": money that went back to the customer.
     static bool isRefund(const QString& type);

@@ -37,7 +37,40 @@ void SchemaMigrator::refuseNewer(std::optional<int> storedVersion)
 void SchemaMigrator::initSchema(SqliteDatabase& db)
 {
     initSchema(db, TableDefinitions::getAllTables());
-    for (const TableDefinitions::SearchIndex& index : TableDefinitions::searchIndexes()) ensureSearchIndex(db, index);
+    for (const TableDefinitions::SearchIndex& index : TableDefinitions::searchIndexes())
+        ensureSearchIndex(db, index, false);
+    ensureKeptCount(db, TableDefinitions::listedSalesCount());
+}
+
+void SchemaMigrator::ensureKeptCount(SqliteDatabase& db, const TableDefinitions::KeptCount& count)
+{
+    QString problem;
+    for (qsizetype i = 0; i < count.objects.size() && problem.isEmpty(); ++i) {
+        const auto stored =
+            db.queryOne(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {jText(count.objects[i])});
+        if (!stored) problem = count.objects[i] + QStringLiteral(" is missing");
+        else if (!stored->at("sql").is_string() || qs(stored->at("sql").get<std::string>()) != count.statements.value(i))
+            problem = count.objects[i] + QStringLiteral(" is not as declared");
+    }
+    if (problem.isEmpty()) return;
+    if (db.isReadOnly()) {
+        logLine(QStringLiteral("[database] the kept count ") + count.objects.value(0) +
+                QStringLiteral(" cannot be built in a read-only database: ") + problem);
+        return;
+    }
+    SqliteDatabase::Transaction tx(db);
+    for (qsizetype i = count.objects.size() - 1; i >= 0; --i) {
+        const auto kind = db.queryOne(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"), {jText(count.objects[i])});
+        if (!kind) continue;
+        const QString type = qs(kind->at("type").get<std::string>());
+        if (type != QLatin1String("table") && type != QLatin1String("trigger")) continue;
+        if (!SqliteDatabase::isPlainIdentifier(count.objects[i])) continue;
+        db.executeScript(QStringLiteral("DROP ") + type.toUpper() + QStringLiteral(" IF EXISTS ") + count.objects[i] +
+                         QLatin1Char(';'));
+    }
+    for (const QString& sql : count.statements) db.executeScript(sql + QLatin1Char(';'));
+    db.execute(count.fillSql);
+    tx.commit();
 }
 
 void SchemaMigrator::initSchema(SqliteDatabase& db, const std::vector<DatabaseTable>& tables)
@@ -113,6 +146,14 @@ long long rowCount(SqliteDatabase& db, const QString& table)
     return db.queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table)->at("n").get<long long>();
 }
 
+// The largest rowid of a table: its number of rows or more, read from its last page.
+long long largestRow(SqliteDatabase& db, const QString& table)
+{
+    if (!SqliteDatabase::isPlainIdentifier(table)) throw std::invalid_argument("not a table name: " + ss(table));
+    const auto row = db.queryOne(QStringLiteral("SELECT max(rowid) AS n FROM ") + table);
+    return row && row->at("n").is_number() ? row->at("n").get<long long>() : 0;
+}
+
 // Up to this many rows the full-text index is checked against its content row by row
 // (FTS5 "integrity-check"): about 20 ms for a catalogue of this size, where 20,000
 // items take over a third of a second; larger ones are checked by their counts.
@@ -120,7 +161,19 @@ constexpr long long kIntegrityCheckedRows = 1000;
 
 }  // namespace
 
-QString SchemaMigrator::searchIndexProblem(SqliteDatabase& db, const TableDefinitions::SearchIndex& index)
+QStringList SchemaMigrator::untrustedSearchIndexes(SqliteDatabase& db)
+{
+    QStringList untrusted;
+    for (const TableDefinitions::SearchIndex& index : TableDefinitions::searchIndexes()) {
+        const QString problem = searchIndexProblem(db, index);
+        if (problem.isEmpty()) continue;
+        logLine(QStringLiteral("[database] the search index ") + index.prefix + QStringLiteral(" cannot be trusted: ") + problem);
+        untrusted << index.prefix;
+    }
+    return untrusted;
+}
+
+QString SchemaMigrator::searchIndexProblem(SqliteDatabase& db, const TableDefinitions::SearchIndex& index, bool rowsCounted)
 {
     try {
         // Each object as declared: a table of the name but another kind or other columns,
@@ -135,21 +188,24 @@ QString SchemaMigrator::searchIndexProblem(SqliteDatabase& db, const TableDefini
         }
         // A row per source row in the content, and a document per content row in the
         // full-text index itself (its size table).
-        const long long source = rowCount(db, index.sourceTable);
-        const long long content = rowCount(db, index.contentTable);
-        const long long indexed = rowCount(db, index.prefix + QStringLiteral("_docsize"));
-        if (content != source || indexed != source)
-            return QStringLiteral("%1 rows of %2, %3 in the content, %4 indexed")
-                .arg(source)
-                .arg(index.sourceTable)
-                .arg(content)
-                .arg(indexed);
+        long long source = -1;  // not counted
+        if (rowsCounted || largestRow(db, index.sourceTable) <= kCountedAtOpen) {
+            source = rowCount(db, index.sourceTable);
+            const long long content = rowCount(db, index.contentTable);
+            const long long indexed = rowCount(db, index.prefix + QStringLiteral("_docsize"));
+            if (content != source || indexed != source)
+                return QStringLiteral("%1 rows of %2, %3 in the content, %4 indexed")
+                    .arg(source)
+                    .arg(index.sourceTable)
+                    .arg(content)
+                    .arg(indexed);
+        }
         // It opens and answers a search (its own tables are there and readable).
         db.queryOne(QStringLiteral("SELECT rowid FROM ") + index.prefix + QStringLiteral(" WHERE ") + index.prefix +
                         QStringLiteral(" MATCH ? LIMIT 1"),
                     {jText(QStringLiteral("\"kor\""))});
         // The check is a write statement; a database that cannot be written keeps the counts.
-        if (source <= kIntegrityCheckedRows && !db.isReadOnly())
+        if (source >= 0 && source <= kIntegrityCheckedRows && !db.isReadOnly())
             db.execute(QStringLiteral("INSERT INTO ") + index.prefix + QStringLiteral(" (") + index.prefix +
                        QStringLiteral(", rank) VALUES ('integrity-check', 1)"));
     } catch (const SqliteError& e) {
@@ -158,9 +214,9 @@ QString SchemaMigrator::searchIndexProblem(SqliteDatabase& db, const TableDefini
     return {};
 }
 
-void SchemaMigrator::ensureSearchIndex(SqliteDatabase& db, const TableDefinitions::SearchIndex& index)
+void SchemaMigrator::ensureSearchIndex(SqliteDatabase& db, const TableDefinitions::SearchIndex& index, bool rowsCounted)
 {
-    const QString problem = searchIndexProblem(db, index);
+    const QString problem = searchIndexProblem(db, index, rowsCounted);
     if (problem.isEmpty()) return;
     const auto storedOfType = [&](const char* type) {
         return names(db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND substr(name, 1, ?) = ?"),

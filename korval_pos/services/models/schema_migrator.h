@@ -30,7 +30,8 @@ public:
     static constexpr int kSchemaVersion = 1;
 
     // What the database service runs right after opening the file: the declared
-    // tables, schema version 1, then the migration, then the search indexes. Errors
+    // tables, schema version 1, then the migration, then the search indexes and the
+    // kept counts. Errors
     // are not caught: they reach the caller, which should close the database. A
     // failure in the version step
     // leaves the file as it was (user_version 0, so the next start creates again).
@@ -55,11 +56,25 @@ public:
     // index as it is (logged).
     static void ensureItemSearchIndex(SqliteDatabase& db);
     // The same for any search index beside the tables (the item search, the sales search).
-    static void ensureSearchIndex(SqliteDatabase& db, const TableDefinitions::SearchIndex& index);
+    // `rowsCounted`: false leaves the row counts of a large table (more than
+    // kCountedAtOpen rows) to the check that runs beside the application.
+    static void ensureSearchIndex(SqliteDatabase& db, const TableDefinitions::SearchIndex& index, bool rowsCounted = true);
     // Why the stored index cannot be trusted, or empty: each declared object stored as
     // declared; a content row per source row and an indexed document per content row
     // (counts); for a small index also FTS5's own "integrity-check" against the content.
-    static QString searchIndexProblem(SqliteDatabase& db, const TableDefinitions::SearchIndex& index);
+    static QString searchIndexProblem(SqliteDatabase& db, const TableDefinitions::SearchIndex& index,
+                                      bool rowsCounted = true);
+    // Counting a million rows three times takes a start-up a quarter of a second: above
+    // this many rows (by the largest rowid, read at once) the counts wait for the check
+    // beside the application (untrustedSearchIndexes).
+    static constexpr long long kCountedAtOpen = 50000;
+    // The prefixes of the search indexes that cannot be trusted, counts included: what
+    // the integrity check finds on its own read-only connection.
+    static QStringList untrustedSearchIndexes(SqliteDatabase& db);
+    // Creates a kept count with its triggers, counted once from the stored rows, when
+    // any of its objects is missing or not as declared (in one transaction; a read-only
+    // file keeps what it has, logged). A sound one is left alone: no row is read.
+    static void ensureKeptCount(SqliteDatabase& db, const TableDefinitions::KeptCount& count);
 
 private:
     static void createTable(SqliteDatabase& db, const DatabaseTable& table);

@@ -125,14 +125,14 @@ class SchemaMigrationTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     std::unique_ptr<SqliteDatabase> open() { return SqliteDatabase::open(dir.filePath("tolva.db")); }
-    // The declared tables, without those of the item search index.
+    // The declared tables, without those of the search indexes and the kept count.
     static QStringList tableNames(SqliteDatabase& db)
     {
         QStringList out;
         for (const auto& r : db.query(QStringLiteral(
                  "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
                  "AND name NOT LIKE 'item\\_search%' ESCAPE '\\' AND name NOT LIKE 'sales\\_search%' ESCAPE '\\' "
-                 "ORDER BY name")))
+                 "AND name != 'sales_listed_count' ORDER BY name")))
             out << qs(r["name"]);
         return out;
     }

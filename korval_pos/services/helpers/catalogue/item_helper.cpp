@@ -128,19 +128,28 @@ bool ItemHelper::serialNoExists(const QString& serialNo) const
 
 // ---- the item search -------------------------------------------------------------
 
-Filter ItemHelper::itemsMatching(const QString& typed)
+Filter ItemHelper::itemsMatching(const QString& typed, std::optional<int> firstRows)
 {
     if (typed.isEmpty()) return Filter::all();
     const QString text = searchText(typed);
     if (text.isEmpty()) return Filter(noRow());
-    if (std::optional<Json> phrase = trigramPhrase(text))
-        return Filter{"rowid IN (SELECT rowid FROM item_search WHERE item_search MATCH ?)", {std::move(*phrase)}};
+    // Read in row order, so that the first rows end the read instead of every match
+    // being gathered first.
+    const SqlText first = firstRows ? SqlText(" ORDER BY 1 LIMIT ?)") : SqlText(")");
+    std::vector<Json> args;
+    if (std::optional<Json> phrase = trigramPhrase(text)) {
+        args.push_back(std::move(*phrase));
+        if (firstRows) args.push_back(Json(*firstRows));
+        return Filter(SqlText("rowid IN (SELECT rowid FROM item_search WHERE item_search MATCH ?") + first, std::move(args));
+    }
     // Too short for trigrams: a scan of the index's own text, which is far smaller than
     // the items with their units.
     const Json pattern = likeContains(text);
-    return Filter{"rowid IN (SELECT itemRow FROM item_search_text WHERE name LIKE ? ESCAPE '\\' "
-                  "OR nameEn LIKE ? ESCAPE '\\' OR barcodes LIKE ? ESCAPE '\\')",
-                  {pattern, pattern, pattern}};
+    args = {pattern, pattern, pattern};
+    if (firstRows) args.push_back(Json(*firstRows));
+    return Filter(SqlText("rowid IN (SELECT itemRow FROM item_search_text WHERE name LIKE ? ESCAPE '\\' "
+                          "OR nameEn LIKE ? ESCAPE '\\' OR barcodes LIKE ? ESCAPE '\\'") + first,
+                  std::move(args));
 }
 
 Filter ItemHelper::itemsOrCategoryMatching(const QString& typed)
@@ -157,7 +166,7 @@ Filter ItemHelper::itemsOrCategoryMatching(const QString& typed)
 std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const
 {
     if (limit <= 0) return {};
-    return findItems(itemsMatching(text), Page{.limit = limit, .orderBy = SqlText("rowid")});
+    return findItems(itemsMatching(text, limit), Page{.limit = limit, .orderBy = SqlText("rowid")});
 }
 
 namespace {

@@ -68,8 +68,9 @@ public:
     // contains the text (searchText of what was typed), letters of either case alike;
     // "%", "_", "\" and '"' match only themselves. An empty text matches every item.
     // Three characters or more go through the trigram index; one or two through the
-    // index's stored text.
-    static Filter itemsMatching(const QString& text);
+    // index's stored text. With firstRows, only the first that many matching items in
+    // row order (for a read of the first items in row order: it stops early).
+    static Filter itemsMatching(const QString& text, std::optional<int> firstRows = std::nullopt);
     // The same, or the item's category name holds the text.
     static Filter itemsOrCategoryMatching(const QString& text);
     // The first `limit` items (of every type, in stored order) matching the text, each

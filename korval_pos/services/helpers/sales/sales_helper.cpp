@@ -93,7 +93,15 @@ ListPage<Sell> SalesHelper::listSales(const ListRequest& request) const
         args.push_back(std::move(*phrase));
     }
     const ListSql sql = listSql(shape, request.list, Filter(documents, std::move(args)));
-    return {findSales(sql.filter, sql.page), countSales(sql.filter)};
+    // The whole list's number is kept by triggers: counting it would read every document.
+    const bool whole = !request.type && request.list.text.isEmpty() && !request.list.days;
+    return {findSales(sql.filter, sql.page), whole ? listedSalesCount() : countSales(sql.filter)};
+}
+
+long long SalesHelper::listedSalesCount() const
+{
+    const auto row = database().queryOne(QStringLiteral("SELECT n FROM sales_listed_count"));
+    return row ? row->at("n").get<long long>() : countSales(Filter("status IS NOT ?", {jText(QStringLiteral("open"))}));
 }
 
 bool SalesHelper::isCommon(const Json& phrase) const

@@ -83,6 +83,8 @@ public:
     // lines) and the number of all that match. Open table orders are not documents:
     // they are never listed or counted.
     ListPage<Sell> listSales(const ListRequest& request) const;
+    // The number of listed documents (all but open table orders), as the triggers keep it.
+    long long listedSalesCount() const;
     // Documents holding a search text from which on the list tests every document
     // rather than reading the text's documents through the search index.
     static constexpr int kCommonSearch = 5000;

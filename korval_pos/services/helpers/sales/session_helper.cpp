@@ -4,6 +4,8 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/utils/value_readers.h"
 
+#include <cmath>
+
 namespace korval {
 
 namespace {
@@ -76,6 +78,49 @@ QHash<QString, QString> SessionHelper::correctedSaleTypes(const std::vector<Sell
              QStringLiteral("SELECT id, type FROM sales WHERE id IN (SELECT value FROM json_each(?))"), {ids}))
         types.insert(Read::lenientText(row, "id"), Read::lenientText(row, "type"));
     return types;
+}
+
+std::vector<ShiftDocuments> SessionHelper::shiftDocuments(const Session& shift, const DateTime& end) const
+{
+    // Amounts stored in whole cents add up exactly; a refund comes off by its size
+    // whatever its stored sign, and is grouped by how its sale (in any shift, or not
+    // here) was paid. One pass over the user's documents in the span.
+    static const QString sql = QStringLiteral(
+        "SELECT s.user AS user, s.type AS type, CASE WHEN s.type IN ('Return', 'CreditNote') "
+        "THEN (SELECT src.type FROM sales src WHERE src.id = s.invoiceId AND s.invoiceId != '') END AS sourceType, "
+        "COUNT(*) AS n, MIN(s.rowid) AS firstRow, "
+        "SUM(s.total) AS total, SUM(abs(s.total)) AS totalSize, SUM(s.cash) AS cash, SUM(abs(s.cash)) AS cashSize, "
+        "SUM(s.ePayment) AS ePayment, SUM(abs(s.ePayment)) AS ePaymentSize, SUM(s.tax) AS tax, "
+        "SUM(abs(s.tax)) AS taxSize, SUM(s.paid) AS paid, SUM(abs(s.paid)) AS paidSize "
+        "FROM sales s WHERE s.user = ? AND s.createdAt >= ? AND s.createdAt <= ? AND s.syncStatus != -2 "
+        "GROUP BY 1, 2, 3 ORDER BY firstRow");
+    std::vector<ShiftDocuments> groups;
+    QHash<QString, long long> firstRows;  // each user's first document
+    for (const Json& row : database().query(sql, {jText(shift.user), jText(shift.started.toIso()), jText(end.toIso())})) {
+        const auto number = [&row](const char* key) { return row.at(key).is_number() ? row.at(key).get<double>() : 0.0; };
+        ShiftDocuments group{.user = Read::lenientText(row, "user"), .type = Read::lenientText(row, "type")};
+        const bool refund = SessionUtils::isRefund(group.type);
+        // Signed as the shift counts it, in cents.
+        const auto cents = [&](const char* sum, const char* size) {
+            return std::llround((refund ? -number(size) : number(sum)) * 100);
+        };
+        group.count = std::llround(number("n"));
+        group.total = cents("total", "totalSize");
+        group.cash = cents("cash", "cashSize");
+        group.ePayment = cents("ePayment", "ePaymentSize");
+        group.tax = cents("tax", "taxSize");
+        group.paid = cents("paid", "paidSize");
+        group.storedTotal = std::llround(number("total") * 100);
+        if (!row.at("sourceType").is_null()) group.sourceType = Read::lenientText(row, "sourceType");
+        if (!firstRows.contains(group.user)) firstRows.insert(group.user, std::llround(number("firstRow")));
+        groups.push_back(std::move(group));
+    }
+    QHash<QString, QString> names;
+    for (auto it = firstRows.cbegin(); it != firstRows.cend(); ++it)
+        if (const auto row = database().queryOne(QStringLiteral("SELECT userName FROM sales WHERE rowid = ?"), {Json(it.value())}))
+            names.insert(it.key(), Read::lenientText(*row, "userName"));
+    for (ShiftDocuments& group : groups) group.userName = names.value(group.user);
+    return groups;
 }
 
 QStringList SessionHelper::validateSession(const Session& session) const

@@ -5,6 +5,7 @@
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/models/session.h"
+#include "korval_shared/utils/session_utils.h"
 #include "korval_shared/utils/list_query.h"
 
 #include <QHash>
@@ -41,6 +42,10 @@ public:
     std::vector<Sell> findShiftSales(const Session& shift, const DateTime& end) const;
     // The stored type of each sale the documents correct, by its id: how a refund left.
     QHash<QString, QString> correctedSaleTypes(const std::vector<Sell>& documents) const;
+    // The same documents as findShiftSales, summed by the database in groups of user,
+    // type and corrected sale's type, in the order their users first occur: what the
+    // shift report needs, without reading each document and its lines.
+    std::vector<ShiftDocuments> shiftDocuments(const Session& shift, const DateTime& end) const;
 
     // Opens the shift: refused (reported, none) when it fails validation or its user
     // already has an open shift. The check and the insert are one transaction.

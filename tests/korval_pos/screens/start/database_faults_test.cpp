@@ -175,6 +175,9 @@ TEST_F(DatabaseFaultsTest, StartUpWarnsOfAReadOnlyOrDamagedDatabase)
         writeFile(dbPath(), bytes);
     }
     openService();
+    // Checked before start-up asks, as when the check has already answered.
+    service().checkIntegrity();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service().openReport.integrityChecked; }, 10000));
     EXPECT_NE(service().openReport.integrity, QStringLiteral("ok"));
     toLogin();
     const QString damaged = QStringLiteral("The database check found problems: ");
@@ -197,6 +200,43 @@ TEST_F(DatabaseFaultsTest, StartUpWarnsOfAReadOnlyOrDamagedDatabase)
     EXPECT_EQ(m_services.startupWarnings,
               QStringList{QStringLiteral("The database can only be read: changes cannot be saved")});
     EXPECT_TRUE(waitForCard(QStringLiteral("The database can only be read")));
+}
+
+// Opening does not read the whole file: the check runs beside the shown window, on its
+// own connection, and a damaged file is said once it answers; a sound one says nothing.
+TEST_F(DatabaseFaultsTest, TheIntegrityCheckRunsAfterTheWindowShowsAndReportsADamagedFile)
+{
+    const QString damaged = QStringLiteral("The database check found problems: ");
+    for (const bool spoil : {false, true}) {
+        SCOPED_TRACE(spoil ? "damaged" : "sound");
+        m_window.reset();
+        m_services = AppServices();
+        m_service.reset();
+        QFile::remove(dbPath());
+        prepareShop();
+        if (spoil) {
+            QByteArray bytes = fileBytes(dbPath());
+            ASSERT_GT(bytes.size(), 40);
+            bytes[39] = 3;  // free pages the file does not have
+            writeFile(dbPath(), bytes);
+        }
+        openService();
+        EXPECT_FALSE(service().openReport.integrityChecked);
+        toLogin();
+        EXPECT_TRUE(m_services.startupWarnings.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return service().openReport.integrityChecked; }, 10000));
+        EXPECT_EQ(service().openReport.integrity == QLatin1String("ok"), !spoil) << service().openReport.integrity.toStdString();
+        if (spoil) {
+            EXPECT_TRUE(waitForCard(damaged + QStringLiteral("*** in database main ***")))
+                << cardMessages().join(u'|').toStdString();
+        } else {
+            QTest::qWait(50);
+            EXPECT_TRUE(cardMessages().filter(damaged).isEmpty());
+        }
+        // The window stays usable while and after the file is read.
+        signIn(topAs<LoginScreen>());
+        EXPECT_TRUE(waitForTop(QStringLiteral("/home")));
+    }
 }
 
 // Rights its owner took away are the owner's word, also for a process that could

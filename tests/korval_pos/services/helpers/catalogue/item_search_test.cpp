@@ -121,6 +121,30 @@ TEST_F(ItemSearchTest, ReadsTheUnitsOfAllFoundItemsInOneQuery)
     }
 }
 
+// The first page is read without gathering every match first, and it is the page the
+// whole list of matches begins with, whatever the path and wherever the matches lie.
+TEST_F(ItemSearchTest, TheFirstItemsAreTheBeginningOfEveryMatchInStoredOrder)
+{
+    std::vector<QString> ids;
+    for (int i = 0; i < 60; ++i)
+        ids.push_back(addItem(QStringLiteral("صنف %1").arg(i),
+                              i % 3 ? QStringLiteral("Rice %1").arg(i) : QStringLiteral("Lentils %1").arg(i),
+                              {QStringLiteral("62%1").arg(1000 + i)}));
+    // Gaps in the stored order, and later items in them.
+    for (int i = 5; i < 60; i += 7) ASSERT_TRUE(items().deleteItem(stocker, *items().findItemById(ids[std::size_t(i)])).value());
+    for (int i = 0; i < 4; ++i) addItem(QStringLiteral("جديد %1").arg(i), QStringLiteral("Rice new %1").arg(i));
+
+    for (const char* typed : {"r", "le", "ric", "lentils", "621", "new", "zz"}) {
+        SCOPED_TRACE(typed);
+        const QStringList all = found(QString::fromUtf8(typed), 1000);
+        for (const int limit : {1, 7, 20}) EXPECT_EQ(found(QString::fromUtf8(typed), limit), all.mid(0, limit));
+        // The page's read names its limit inside the match, so the match stops there.
+        StatementCounter counter(db());
+        found(QString::fromUtf8(typed), 7);
+        EXPECT_EQ(counter.count(QStringLiteral("ORDER BY 1 LIMIT ?)")), 1);
+    }
+}
+
 TEST_F(ItemSearchTest, EveryItemAndUnitWriteKeepsTheIndexInStep)
 {
     const QString milk = addItem(QStringLiteral("حليب"), QStringLiteral("Milk"), {QStringLiteral("111222")});

@@ -92,5 +92,82 @@ TEST_F(ShiftFiguresTest, EveryDocumentFallsInThePaymentRowItsMoneyMovedByAndTheR
     EXPECT_GT(report.tax, 0);
 }
 
+// The report adds up its documents in the database; a month of every kind of document,
+// with refunds of sales paid every way, gives the same figures as adding up each
+// document read whole.
+TEST_F(ShiftFiguresTest, TheSummedFiguresAreThoseOfEveryDocumentReadWhole)
+{
+    SalesHelper& sales = *service().salesHelper;
+    db().executeScript(QStringLiteral("INSERT INTO users (id, name, username) VALUES ('u2', 'Badr', 'badr');"));
+    const SellFee serviceFee{.name = QStringLiteral("Service"), .amount = 4.35, .tax = 0.65,
+                             .accountId = standardAccountId(QStringLiteral("421")), .taxable = true};
+    std::vector<Sell> paid;
+    for (int round = 0; round < 3; ++round) {
+        paid.push_back(sell("Cash", {tea(7.99 + round, 3), tea(0.45, 23)}, 0, round == 1 ? std::vector{serviceFee} : std::vector<SellFee>{}));
+        paid.push_back(sell("Delayed", {tea(19.90, 2 + round)}));
+        paid.push_back(sell("E-Payment", {tea(4.99, 7 - round)}));
+        paid.push_back(sell("Dual", {tea(12.50, 4)}, 20.00 + round));
+    }
+    for (const Sell& sale : paid) {
+        SellItem cheaper = sale.items[0];
+        cheaper.price = 1.00;
+        cheaper.tax = 0.15;
+        ASSERT_TRUE(sales.createCreditNote(amal, {cheaper}, *sale.id, QStringLiteral("price")));
+        ASSERT_TRUE(sales.createDebitNote(amal, {cheaper}, *sale.id, QStringLiteral("price")));
+        ASSERT_TRUE(sales.processReturn(amal, false, *sale.id, QString(), {sale.items[0].copyWith(1.0)}));
+    }
+    // Spread over the month, oldest first; then a return whose sale this shop never
+    // had, another cashier's sale, one from before the month and one set aside.
+    const DateTime start = DateTime::now().addDays(-30);
+    db().execute(QStringLiteral("UPDATE sales SET createdAt = strftime('%Y-%m-%dT%H:%M:%S', ?, '+' || (rowid * 7) || ' hours')"),
+                 {jText(start.toIso().left(19))});
+    db().executeScript(QStringLiteral(
+        "INSERT INTO sales (id, invoiceId, user, userName, type, total, cash, tax, createdAt, syncStatus) VALUES "
+        "('r-gone', 'sold-elsewhere', 'u1', 'Amal', 'Return', -11.50, -11.50, -1.50, strftime('%Y-%m-%dT%H:%M:%S', 'now', '-2 days'), 1),"
+        "('other', NULL, 'u2', 'Badr', 'Cash', 99, 99, 12.91, strftime('%Y-%m-%dT%H:%M:%S', 'now', '-3 days'), 1),"
+        "('early', NULL, 'u1', 'Amal', 'Cash', 77, 77, 10.04, strftime('%Y-%m-%dT%H:%M:%S', 'now', '-40 days'), 1),"
+        "('aside', NULL, 'u1', 'Amal', 'Cash', 55, 55, 7.17, strftime('%Y-%m-%dT%H:%M:%S', 'now', '-4 days'), -2);"));
+
+    Session month = shift;
+    month.started = start;
+    const DateTime end = DateTime::now().addDays(1);
+    SessionHelper& sessions = *service().sessionHelper;
+    const std::vector<Sell> documents = sessions.findShiftSales(month, end);
+    ASSERT_EQ(documents.size(), 12u * 4 + 1);
+    SessionUtils whole;
+    whole.generateData(documents, sessions.correctedSaleTypes(documents));
+    SessionUtils summed;
+    summed.generateFromGroups(sessions.shiftDocuments(month, end));
+
+    const auto cents = [](double v) { return std::llround(v * 100); };
+    EXPECT_EQ(cents(summed.total), cents(whole.total));
+    EXPECT_EQ(cents(summed.cash), cents(whole.cash));
+    EXPECT_EQ(cents(summed.ePayment), cents(whole.ePayment));
+    EXPECT_EQ(cents(summed.delayed), cents(whole.delayed));
+    EXPECT_EQ(cents(summed.tax), cents(whole.tax));
+    EXPECT_EQ(cents(summed.paid), cents(whole.paid));
+    EXPECT_EQ(cents(summed.returnsTotal), cents(whole.returnsTotal));
+    EXPECT_EQ(summed.returnsCount, whole.returnsCount);
+    ASSERT_EQ(summed.userRows.size(), 1u);
+    ASSERT_EQ(whole.userRows.size(), 1u);
+    EXPECT_EQ(summed.userRows[0].user, whole.userRows[0].user);
+    EXPECT_EQ(summed.userRows[0].userName, QStringLiteral("Amal"));
+    EXPECT_EQ(cents(summed.userRows[0].cash), cents(whole.userRows[0].cash));
+    EXPECT_EQ(cents(summed.userRows[0].ePayment), cents(whole.userRows[0].ePayment));
+    EXPECT_EQ(cents(summed.userRows[0].tax), cents(whole.userRows[0].tax));
+    // Every route the money takes is in it.
+    EXPECT_NE(whole.cash, 0);
+    EXPECT_NE(whole.ePayment, 0);
+    EXPECT_NE(whole.delayed, 0);
+    EXPECT_EQ(whole.returnsCount, 12 * 2 + 1);
+
+    // The shift's documents are found through the index of the user's documents in time.
+    const QString plan = QString::fromStdString(dumpJson(db().query(
+        QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM sales WHERE user = ? AND createdAt >= ? AND createdAt <= ?"),
+        {jText(QStringLiteral("u1")), jText(start.toIso()), jText(end.toIso())})));
+    EXPECT_TRUE(plan.contains(QStringLiteral("idx_sales_user_createdAt (user=? AND createdAt>? AND createdAt<?)")))
+        << plan.toStdString();
+}
+
 }  // namespace
 }  // namespace korval::test

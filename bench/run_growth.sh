@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Runs the benchmark programs at a shop's true sizes, each pinned to two cores, and prints
+# one table of medians: our figure beside its raw equivalent and their ratio.
+#
+#   bench/run_growth.sh [build folder] [results folder]
+#
+# KORVAL_BENCH_CPUS: the two cores (default 2,3); KORVAL_BENCH_ONLY: a regular expression
+# of the programs to run (default all of them below). Repetitions of each program's
+# benchmarks run interleaved in random order, so that a figure and its raw equivalent
+# see the same moments of a shared machine. The shops are built on the first run (about
+# ten minutes for the million-sale one) and kept in <build>/bench-shops. The load average
+# of the machine is written before and after each program.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
+OUT="${2:-$BUILD/bench-results/$(date +%Y%m%d-%H%M%S)}"
+CPUS="${KORVAL_BENCH_CPUS:-2,3}"
+ONLY="${KORVAL_BENCH_ONLY:-.}"
+mkdir -p "$OUT"
+
+PROGRAMS=(
+  database_open_bench shift_report_bench item_search_bench sales_list_bench sale_posting_bench
+  receipt_bench a4_invoice_bench sync_drain_bench checkout_bench tables_bench sell_scan_bench
+  sell_tab_bench product_search_bench products_list_bench
+)
+
+# Shops left over by a program that was stopped.
+rm -rf "$BUILD"/bench-shops/work-*
+
+{
+  echo "commit $(git -C "$ROOT" rev-parse --short HEAD)$(git -C "$ROOT" diff --quiet HEAD -- . || echo ' (with changes)')"
+  echo "cores $CPUS of $(nproc); $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+  echo "start $(date -Is) load $(cut -d' ' -f1-3 /proc/loadavg)"
+} > "$OUT/machine.txt"
+
+for program in "${PROGRAMS[@]}"; do
+  [[ "$program" =~ $ONLY ]] || continue
+  echo "$program: load $(cut -d' ' -f1-3 /proc/loadavg) before" | tee -a "$OUT/machine.txt" >&2
+  # The programs log to stderr as the application does; the log is kept beside the results.
+  if ! QT_QPA_PLATFORM=offscreen taskset -c "$CPUS" "$BUILD/bench/$program" \
+      --benchmark_enable_random_interleaving=true --benchmark_repetitions=5 \
+      --benchmark_out="$OUT/$program.json" --benchmark_out_format=json \
+      > "$OUT/$program.txt" 2> "$OUT/$program.log"; then
+    echo "$program FAILED: see $OUT/$program.log" | tee -a "$OUT/machine.txt" >&2
+  fi
+  echo "$program: load $(cut -d' ' -f1-3 /proc/loadavg) after" | tee -a "$OUT/machine.txt" >&2
+done
+echo "end $(date -Is) load $(cut -d' ' -f1-3 /proc/loadavg)" >> "$OUT/machine.txt"
+
+python3 - "$OUT" <<'PY' | tee "$OUT/table.md"
+import glob, json, os, re, sys
+
+out = sys.argv[1]
+runs = {}  # "program:BM_X/args" -> (median ms, counters)
+for path in glob.glob(os.path.join(out, "*.json")):
+    program = os.path.basename(path)[:-5]
+    try:
+        data = json.load(open(path))
+    except ValueError:
+        continue
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    for b in data.get("benchmarks", []):
+        name = re.sub(r"/repeats:\d+", "", b.get("run_name", b["name"]))
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        if b.get("run_type") == "iteration" and (program + ":" + name) in runs:
+            continue  # a repetition; the median is the figure
+        counters = {k: v for k, v in b.items() if k not in ("name", "run_name", "run_type", "repetitions",
+                    "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit",
+                    "aggregate_name", "aggregate_unit", "family_index", "per_family_instance_index", "label")}
+        runs[program + ":" + name] = (b["real_time"] * scale[b["time_unit"]], counters)
+
+# (program, what, ours, raw): raw names the raw equivalent, or "=<args>" our own figure at
+# those arguments (the empty shop), or None.
+PAIRS = [
+    ("database_open_bench", "open the shop", "BM_OpenShop", "BM_RawOpen"),
+    ("database_open_bench", "first window (vs the empty shop)", "BM_FirstWindow", "=sales:0"),
+    ("database_open_bench", "open and first window (vs the empty shop)", "BM_StartToFirstWindow", "=sales:0"),
+    ("shift_report_bench", "shift report vs SQL aggregate", "BM_ShiftReport", "BM_RawShiftAggregate"),
+    ("shift_report_bench", "shift report vs SQL aggregate by time", "BM_ShiftReport", "BM_RawShiftAggregateByTime"),
+    ("shift_report_bench", "shift report vs rows summed", "BM_ShiftReport", "BM_RawShiftRowsSummed"),
+    ("shift_report_bench", "its session.pdf alone", "BM_ShiftReportPdfOnly", None),
+    ("item_search_bench", "item search, first 20 (typed 0 t, 1 te, 2 tea, 3 lipton)", "BM_SearchFirst20", "BM_RawSearchFirst20"),
+    ("item_search_bench", "all items holding tea", "BM_LoadAllMatchesWithUnits", "BM_RawAllMatchesWithUnits"),
+    ("sales_list_bench", "sales list page 1", "BM_SalesPage1", "BM_RawSalesPage1"),
+    ("sales_list_bench", "sales list middle page", "BM_SalesMiddlePage", "BM_RawSalesMiddlePage"),
+    ("sales_list_bench", "(the count alone)", "BM_RawSalesCount", None),
+    ("sales_list_bench", "sales search (0: 0.22 %, 1: 2.2 %, 2: 22 %)", "BM_SalesSearch", "BM_RawSalesSearch"),
+    ("sales_list_bench", "(the search's count alone)", "BM_RawSalesSearchCount", None),
+    ("sales_list_bench", "one type in one month", "BM_SalesTypeAndMonth", "BM_RawSalesTypeAndMonth"),
+    ("sales_list_bench", "shifts page", "BM_ShiftsPage", "BM_RawShiftsPage"),
+    ("sale_posting_bench", "createSale vs the same rows bare", "BM_CreateSale", "BM_RawInsertSameRows"),
+    ("receipt_bench", "80 mm receipt vs Qt's drawing", "BM_ReceiptInMemory", "BM_RawReceiptInMemory"),
+    ("receipt_bench", "80 mm receipt written to its file", "BM_ReceiptWritten", None),
+    ("a4_invoice_bench", "A4 invoice vs Qt's drawing", "BM_A4InvoiceInMemory", "BM_RawA4InvoiceInMemory"),
+    ("a4_invoice_bench", "A4 invoice written to its file", "BM_A4InvoiceWritten", None),
+    ("checkout_bench", "checkout vs raw writes and drawn receipt", "BM_CheckoutToStoredSaleAndReceipt", "BM_RawWritesThenDrawnReceipt"),
+    ("tables_bench", "tables picker", "BM_TablesGridDialogOpens", "BM_RawTablesWithOrders"),
+    ("tables_bench", "global discount save", "BM_GlobalDiscountSave", "BM_RawGlobalDiscountWrites"),
+    ("sell_scan_bench", "barcode scan to line", "BM_ScanToLine", "BM_RawScanToLine"),
+    ("sell_tab_bench", "tab repriced", "BM_TabRepriceAndTotals", "BM_RawReprice"),
+    ("sell_tab_bench", "table order saved", "BM_OpenOrderSave", "BM_RawOpenOrderWrites"),
+    ("product_search_bench", "search a", "BM_SearchOneLetter", "BM_RawSearchOneLetter"),
+    ("product_search_bench", "search ka", "BM_SearchTwoLetters", "BM_RawSearchTwoLetters"),
+    ("product_search_bench", "search kar", "BM_SearchThreeLetters", "BM_RawSearchThreeLetters"),
+    ("product_search_bench", "search qx (none)", "BM_SearchTwoLettersNoMatch", "BM_RawSearchTwoLettersNoMatch"),
+    ("products_list_bench", "products page (0 newest, 2 by name)", "BM_PageTurn", "BM_RawPageTurn"),
+    ("products_list_bench", "products search", "BM_Search", "BM_RawSearch"),
+]
+
+def shown(args):
+    return "/".join(a for a in args.split("/") if a and a != "manual_time"
+                    and not a.startswith(("min_time:", "iterations:", "repeats:"))) or "-"
+
+def ms(v):
+    return f"{v:.3f}" if v < 1 else f"{v:.2f}" if v < 100 else f"{v:.0f}"
+
+print(open(os.path.join(out, "machine.txt")).read().strip().replace("\n", "  \n"))
+print()
+print("| program | what | arguments | ours ms | raw ms | ours / raw |")
+print("|---|---|---|---:|---:|---:|")
+for program, what, ours, raw in PAIRS:
+    prefix = program + ":" + ours
+    names = sorted((k for k in runs if k == prefix or k.startswith(prefix + "/")),
+                   key=lambda k: [int(x) if x.isdigit() else x for x in re.split(r"(\d+)", k)])
+    for key in names:
+        args = key[len(prefix) + 1:]
+        mine = runs[key][0]
+        other = None
+        if raw and raw.startswith("="):
+            other = runs.get(prefix + "/" + raw[1:], (None,))[0]
+            if raw[1:] == args:
+                other = None
+        elif raw:
+            other = runs.get(program + ":" + raw + ("/" + args if args else ""), (None,))[0]
+        cells = [program, what, shown(args), ms(mine), ms(other) if other else "", f"{mine / other:.2f}" if other else ""]
+        print("| " + " | ".join(cells) + " |")
+
+print()
+print("Alternated pairs (medians of each pair's figures):")
+print()
+print("| program | arguments | ours ms | raw ms | ours CPU ms | raw CPU ms | wall ratio | CPU ratio |")
+print("|---|---|---:|---:|---:|---:|---:|---:|")
+for key, (_, c) in sorted(runs.items()):
+    if key.startswith("sale_posting_bench:BM_CreateSaleVsRaw/"):
+        print(f"| createSale vs raw | {shown(key.split('/', 1)[1])} | {ms(c['post_ms'])} | {ms(c['raw_ms'])} | "
+              f"{ms(c['post_cpu_ms'])} | {ms(c['raw_cpu_ms'])} | {c['x_wall']:.2f} | {c['x_cpu']:.2f} |")
+print()
+for key, (_, c) in sorted(runs.items()):
+    if key.startswith("sync_drain_bench:BM_SyncDrainVsBareClient"):
+        print(f"Sync drain: {c['drain_rows_per_s']:.0f} rows/s against {c['bare_rows_per_s']:.0f} for the bare client "
+              f"({c['x_rate']:.2f}x, median of pairs; {c['rows']:.0f} rows a batch).")
+PY
+echo "results in $OUT" >&2
