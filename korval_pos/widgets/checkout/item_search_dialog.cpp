@@ -111,6 +111,8 @@ public:
         return layout() == nullptr ? QPushButton::sizeHint() : layout()->sizeHint().expandedTo(QSize(0, kCardHeight));
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Called once the card's content is laid out (a style set before that sees no content).
+    void keepFullHeight() { setMinimumHeight(sizeHint().height()); }
 
 protected:
     // The style's "min-height" of buttons becomes the card's own minimum when it is
@@ -119,8 +121,8 @@ protected:
     bool event(QEvent* event) override
     {
         const bool handled = QPushButton::event(event);
-        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
-            setMinimumHeight(sizeHint().height());
+        if ((event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) && layout() != nullptr)
+            keepFullHeight();
         return handled;
     }
 };
@@ -467,6 +469,7 @@ QPushButton* CatalogueSearchDialog::makeCard(const Item& item)
         }
         row->addLayout(end);
     }
+    card->keepFullHeight();
     return card;
 }
 
