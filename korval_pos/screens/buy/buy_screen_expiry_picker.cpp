@@ -91,6 +91,7 @@ bool BuyExpiryPicker::eventFilter(QObject* watched, QEvent* event)
         if (day && *day < m_calendar->minimumDate()) {
             m_refusal->setText(S::of().buyExpiryPastDay());
             m_refusal->show();
+            adjustSize();  // room for the word: the calendar keeps its last row
             return true;
         }
     }
