@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QWindow>
 
 #include <functional>
@@ -214,6 +215,38 @@ TEST_F(BuyKeysTest, TheExpiryWarningCountsStockInTheUnitItIsHeldIn)
     ASSERT_TRUE(waitNoModal());
     ASSERT_TRUE(lines().front().expiryDate.has_value());
     EXPECT_EQ(lines().front().expiryDate->date(), QDate::currentDate().addDays(5));
+}
+
+// Pictures of the expiry calendar refusing a past day and of the warning over the cart.
+TEST_F(BuyKeysTest, ExpiryDialogsInBothLanguages)
+{
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        m_window.reset();
+        ASSERT_NE(openBuy(fullBuyer), nullptr);
+        window().setGeometry(QRect(QPoint(0, 0), kScreen));
+        scan(kYogurtCarton);
+        ASSERT_EQ(lines().size(), 1u);
+        tapExpiry(0);
+        BuyExpiryPicker* picker = waitForCard<BuyExpiryPicker>();
+        ASSERT_NE(picker, nullptr);
+        picker->calendar()->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
+        QTest::qWait(400);
+        auto* view = picker->calendar()->findChild<QTableView*>();
+        ASSERT_NE(view, nullptr);
+        click(view->viewport(), view->visualRect(view->model()->index(1, 0)).center());
+        EXPECT_FALSE(picker->refusal().isEmpty());
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("buy-expiry-past-day"), QString::fromLatin1(code)));
+        picker->calendar()->setSelectedDate(QDate::currentDate().addDays(5));
+        click(picker->confirmButton());
+        ExpiryInventoryAlert* warning = waitForCard<ExpiryInventoryAlert>();
+        ASSERT_NE(warning, nullptr);
+        QTest::qWait(400);
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("buy-expiry-warning"), QString::fromLatin1(code)));
+        click(warning->cancelButton());
+        ASSERT_TRUE(waitNoModal());
+    }
 }
 
 }  // namespace
