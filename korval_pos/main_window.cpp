@@ -67,7 +67,9 @@ void MainWindow::showCentredMaximized()
         normal = fitOnScreen(normal, available, kMinimumSize);
     }
     setGeometry(normal);
-    showMaximized();
+    // The frame's own maximise: a window manager need not be there to honour it.
+    m_frame->maximize();
+    show();
 }
 
 void MainWindow::applyLanguage()

@@ -17,7 +17,7 @@ class ModalHost;
 class Navigator;
 class UpdateBanner;
 class UpdateChecker;
-class WindowFrame;
+class WidgetWindowFrame;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -38,8 +38,8 @@ public:
     AppContext& context() const { return *m_context; }
     UpdateBanner* updateBanner() const { return m_banner; }
 
-    // The first showing: centred on the screen at a size that fits it, then maximised,
-    // so that restoring gives a window that lies on the screen.
+    // The first showing: the screen's free area (maximised), restoring to a window
+    // centred on the screen at a size that fits it.
     void showCentredMaximized();
 
     // Sets the active language from the app state, the layout direction and every text.
@@ -47,7 +47,7 @@ public:
 
 private:
     AppProvider& m_app;
-    std::unique_ptr<WindowFrame> m_frame;
+    std::unique_ptr<WidgetWindowFrame> m_frame;
     Navigator* m_navigator;
     UpdateBanner* m_banner = nullptr;
     AlertCardLayer* m_alerts;

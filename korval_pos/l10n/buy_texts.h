@@ -22,6 +22,7 @@
     X(buyFindItem, "Find Item", "البحث عن العنصر") \
     X(buyPurchaseOrder, "Purchase Order", "أمر شراء") \
     X(buyExpiryTitle, "Expiry Date", "تاريخ الانتهاء") \
+    X(buyExpiryPastDay, "An expiry date cannot be a past day", "لا يمكن أن يكون تاريخ الانتهاء يوماً مضى") \
     X(buySupplierRequired, "Please select a supplier", "Please select a supplier") \
     /* %1: the line's place in the cart, from 1 at the top */ \
     X(buyLineQuantityFormat, "Item %1: Quantity must be greater than zero", "Item %1: Quantity must be greater than zero") \

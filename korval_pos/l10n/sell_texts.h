@@ -46,6 +46,9 @@
     X(tabCloseBoundFormat, "This tab holds the open order of table %1. Close the tab? The order stays saved for the table.", \
       "تحمل علامة التبويب هذه الطلب المفتوح للطاولة %1. هل تريد إغلاقها؟ يبقى الطلب محفوظاً للطاولة.") \
     X(tabCloseConfirm, "Close", "إغلاق") \
+    X(cartResetTitle, "Empty the cart", "تفريغ السلة") \
+    X(cartResetQuestion, "Remove every line of this cart?", "هل تريد حذف جميع أسطر هذه السلة؟") \
+    X(cartResetConfirm, "Empty", "تفريغ") \
     X(unitSelectTitle, "Select Unit", "اختر الوحدة") \
     X(unitAvailable, "Available Units", "الوحدات المتاحة") \
     X(unitSelectedBadge, "selected", "تم اختياره") \

@@ -184,6 +184,17 @@ QVariantAnimation* enterThenDropEffect(QWidget* widget, int ms, const QEasingCur
     });
 }
 
+QVariantAnimation* playCardEntrance(QWidget* card, int ms)
+{
+    TransformFadeEffect* effect = transformFade(card);
+    effect->setOpacity(0);
+    effect->setScale(0.8);
+    return enterThenDropEffect(card, ms, QEasingCurve::Linear, [](TransformFadeEffect* e, qreal t) {
+        e->setOpacity(QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(t));
+        e->setScale(0.8 + 0.2 * QEasingCurve(QEasingCurve::OutBack).valueForProgress(t));
+    });
+}
+
 QColor mixColours(const QColor& from, const QColor& to, qreal t)
 {
     const auto mix = [t](float a, float b) { return a + (b - a) * static_cast<float>(t); };

@@ -80,6 +80,12 @@ TransformFadeEffect* transformFade(QWidget* widget);
 QVariantAnimation* enterThenDropEffect(QWidget* widget, int ms, const QEasingCurve& curve,
                                        std::function<void(TransformFadeEffect*, qreal)> apply = {});
 
+// The entrance of a dialog card: it grows from 80 % with a slight overshoot while it
+// fades in, then draws plain. No card keeps an effect once it is in: a child updated
+// under an effect is not always sent to an X11 display, which then shows what lay
+// behind the card there.
+QVariantAnimation* playCardEntrance(QWidget* card, int ms);
+
 QColor mixColours(const QColor& from, const QColor& to, qreal t);
 
 }  // namespace korval

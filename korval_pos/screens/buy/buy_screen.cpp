@@ -21,11 +21,13 @@
 #include "korval_pos/widgets/catalogue/item_form.h"
 #include "korval_pos/widgets/checkout/change_quantity.h"
 #include "korval_pos/widgets/checkout/item_search_dialog.h"
+#include "korval_pos/widgets/dialogs/confirm_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/sell/product_pane.h"
 #include "korval_pos/widgets/sell/unit_selection_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/navigator.h"
+#include "korval_pos/widgets/shell/screen_keys.h"
 #include "korval_pos/widgets/shell/title_bar.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/l10n/shared_strings.h"
@@ -37,7 +39,6 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -86,8 +87,10 @@ BuyScreen::BuyScreen(AppContext& context, PrinterProgram& program, QWidget* pare
     m_actions = new BuyActionBar(m_main);
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
-    row->addWidget(m_productPane, 1);
-    row->addWidget(m_cartPane, 1);
+    // The cart's eight columns need more room than the product grid: at 1366 wide an even
+    // split cuts "Quantity" and the expiry badge.
+    row->addWidget(m_productPane, 2);
+    row->addWidget(m_cartPane, 3);
     auto* mainColumn = new QVBoxLayout(m_main);
     mainColumn->setContentsMargins(0, 0, 0, 0);
     mainColumn->setSpacing(0);
@@ -130,12 +133,13 @@ BuyScreen::BuyScreen(AppContext& context, PrinterProgram& program, QWidget* pare
         takeTypedDiscount();
         if (purchaseOrders) purchaseOrders();
     });
-    connect(m_actions, &BuyActionBar::resetRequested, this, &BuyScreen::reset);
+    connect(m_actions, &BuyActionBar::resetRequested, this, &BuyScreen::askReset);
 
     m_scanner = new BarcodeScannerListener(&context.modals, this);
     m_scanner->setActiveWhen([this] { return isVisible() && navigator().isTop(this); });
     connect(m_scanner, &BarcodeScannerListener::scanned, this, &BuyScreen::handleBarcode);
 
+    m_keys = new ScreenKeys(*this, m_main);
     installShortcuts();
     // The layout setting may be switched elsewhere while the screen is open.
     connect(&app(), &AppProvider::changed, this, &BuyScreen::applyLayout);
@@ -151,13 +155,8 @@ void BuyScreen::installShortcuts()
     // Only F7 to F10; the keys on the links are labels. Held-down repeats count too:
     // processTransaction refuses a second save while one runs.
     const Qt::Key keys[] = {Qt::Key_F7, Qt::Key_F8, Qt::Key_F9, Qt::Key_F10};
-    for (int i = 0; i < 4; ++i) {
-        auto* shortcut = new QShortcut(QKeySequence(keys[i]), m_main, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        shortcut->setAutoRepeat(true);
-        connect(shortcut, &QShortcut::activated, this, [this, type = BuyActionBar::paymentTypes().at(i)] {
-            if (!context().modals.isOpen()) processTransaction(type);
-        });
-    }
+    for (int i = 0; i < 4; ++i)
+        m_keys->bind(QKeySequence(keys[i]), [this, type = BuyActionBar::paymentTypes().at(i)] { processTransaction(type); });
 }
 
 void BuyScreen::initialize()
@@ -230,8 +229,7 @@ void BuyScreen::cartChanged() { refresh(); }
 void BuyScreen::takeFocus()
 {
     // The keys answer while the focus is inside the screen; a field of the cart keeps it.
-    if (isVisible() && !context().modals.isOpen() && !m_main->isAncestorOf(QApplication::focusWidget()))
-        m_main->setFocus();
+    m_keys->takeFocus();
 }
 
 void BuyScreen::showEvent(QShowEvent* event)
@@ -382,17 +380,26 @@ void BuyScreen::setExpiry(int index, const QDate& day)
     if (!date) return;
     const BuyItem& line = m_cart.items[static_cast<std::size_t>(index)];
     const QString key = BuyCart::lineKey(line);
-    const Item* item = m_cart.itemOf(line);
-    if (!item || item->units.empty()) {
+    const Item* added = m_cart.itemOf(line);
+    if (!added || added->units.empty()) {
         m_cart.items[static_cast<std::size_t>(index)].expiryDate = date;
         refresh();
         return;
     }
-    const auto own = std::find_if(item->units.begin(), item->units.end(),
+    // The warning weighs today's stock and names the unit it is counted in: the item as
+    // stored now, with every unit (a scanned item came with its scanned unit alone).
+    Item item = *added;
+    try {
+        std::optional<Item> stored = app().database().itemHelper->findItemById(added->id.value_or(QString()));
+        if (stored && !stored->units.empty()) item = std::move(*stored);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[buy] Error validating expiry date: ") + failureText(e));
+    }
+    const auto own = std::find_if(item.units.begin(), item.units.end(),
                                   [&](const ItemUnit& u) { return u.id.value_or(QString()) == line.unit; });
-    const ItemUnit& unit = own != item->units.end() ? *own : item->units.front();
+    const ItemUnit& unit = own != item.units.end() ? *own : item.units.front();
     const QPointer<BuyScreen> self(this);
-    ExpiryInventoryAlert::validateBuyItemExpiry(this, line, *date, *item, unit, [self, index, key, date](bool keep) {
+    ExpiryInventoryAlert::validateBuyItemExpiry(context().modals, line, *date, item, unit, [self, index, key, date](bool keep) {
         if (!self || !keep || !self->sameLine(index, key)) return;
         self->m_cart.items[static_cast<std::size_t>(index)].expiryDate = date;
         self->refresh();
@@ -526,6 +533,21 @@ void BuyScreen::printAside(const Buy& purchase)
             },
             Qt::QueuedConnection);
     });
+}
+
+void BuyScreen::askReset()
+{
+    if (m_processing) return;
+    if (m_cart.items.empty()) {
+        reset();
+        return;
+    }
+    const S& s = S::of();
+    const QPointer<BuyScreen> self(this);
+    context().modals.open(new ConfirmDialog(s.cartResetTitle(), s.cartResetQuestion(), s.cartResetConfirm()),
+                          [self](const QVariant& answer) {
+                              if (self && answer.toBool() && !self->m_processing) self->reset();
+                          });
 }
 
 void BuyScreen::reset()

@@ -28,6 +28,7 @@ class BuyActionBar;
 class BuyCartPane;
 class PrinterProgram;
 class ProductPane;
+class ScreenKeys;
 class TitleBar;
 
 class BuyScreen : public RoutePage {
@@ -74,6 +75,8 @@ public:
     void processTransaction(const QString& type);
     // Lines, supplier and discount cleared; the categories and the chosen one stay.
     void reset();
+    // The Reset link: reset(), after a question when the cart has lines.
+    void askReset();
 
     TitleBar* titleBar() const { return m_titleBar; }
     // Everything under the title bar; the keys answer while the focus is inside it.
@@ -128,6 +131,7 @@ private:
     BuyCartPane* m_cartPane;
     BuyActionBar* m_actions;
     BarcodeScannerListener* m_scanner;
+    ScreenKeys* m_keys = nullptr;
     // One purchase document at a time: the document file is shared.
     QThreadPool m_printQueue;
 };

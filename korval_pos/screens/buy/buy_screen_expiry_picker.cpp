@@ -7,7 +7,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace korval {
@@ -33,6 +35,14 @@ BuyExpiryPicker::BuyExpiryPicker(std::optional<QDate> current, QDate today, QWid
     m_calendar->setMaximumDate(today.addDays(kLastDay));
     m_calendar->setSelectedDate(current.value_or(today.addDays(kDefaultDays)));
     column->addWidget(m_calendar);
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName(QStringLiteral("expiryRefusal"));
+    m_refusal->setWordWrap(true);
+    m_refusal->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(theme::css(theme::kError)));
+    m_refusal->hide();
+    column->addWidget(m_refusal);
+    // The calendar ignores a click on a day out of its range; the picker answers it.
+    if (auto* view = m_calendar->findChild<QTableView*>()) view->viewport()->installEventFilter(this);
 
     auto* buttons = new QHBoxLayout();
     m_cancel = new QPushButton(s.cancel(), this);
@@ -50,6 +60,42 @@ BuyExpiryPicker::BuyExpiryPicker(std::optional<QDate> current, QDate today, QWid
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { done(m_calendar->selectedDate()); });
     connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate& day) { done(day); });
+    connect(m_calendar, &QCalendarWidget::selectionChanged, m_refusal, &QWidget::hide);
+}
+
+QString BuyExpiryPicker::refusal() const { return m_refusal->isVisible() ? m_refusal->text() : QString(); }
+
+std::optional<QDate> BuyExpiryPicker::dayAt(const QPoint& pos) const
+{
+    const auto* view = m_calendar->findChild<QTableView*>();
+    const QModelIndex cell = view ? view->indexAt(pos) : QModelIndex();
+    bool ok = false;
+    const int day = cell.data().toInt(&ok);
+    if (!ok || day < 1) return std::nullopt;
+    // The grid shows the month with the ends of the months beside it: a high day in its
+    // first rows is the month before, a low one in its last rows the month after.
+    const QDate first(m_calendar->yearShown(), m_calendar->monthShown(), 1);
+    const int row = cell.row() - (m_calendar->horizontalHeaderFormat() == QCalendarWidget::NoHorizontalHeader ? 0 : 1);
+    QDate month = first;
+    if (row <= 1 && day > 20) month = first.addMonths(-1);
+    else if (row >= 3 && day < 15) month = first.addMonths(1);
+    const QDate date(month.year(), month.month(), day);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+bool BuyExpiryPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        const std::optional<QDate> day = dayAt(click->position().toPoint());
+        if (day && *day < m_calendar->minimumDate()) {
+            m_refusal->setText(S::of().buyExpiryPastDay());
+            m_refusal->show();
+            adjustSize();  // room for the word: the calendar keeps its last row
+            return true;
+        }
+    }
+    return DialogCard::eventFilter(watched, event);
 }
 
 BuyExpiryPicker* BuyExpiryPicker::ask(ModalHost& modals, std::optional<QDate> current,

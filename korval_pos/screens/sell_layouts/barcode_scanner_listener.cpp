@@ -1,14 +1,27 @@
 #include "korval_pos/screens/sell_layouts/barcode_scanner_listener.h"
 
-#include "korval_pos/widgets/sell/search_bar_parts.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 
 #include <QApplication>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
-#include <QWidget>
 #include <QWindow>
 
 namespace korval {
+
+namespace {
+
+// The object the window's keys go to takes text (an editable field of any kind), as
+// the input method sees it.
+bool takesText(QObject* focus)
+{
+    if (!focus) return false;
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(focus, &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
+}  // namespace
 
 BarcodeScannerListener::BarcodeScannerListener(ModalHost* modals, QObject* parent) : QObject(parent), m_modals(modals)
 {
@@ -32,13 +45,13 @@ bool BarcodeScannerListener::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || !qobject_cast<QWindow*>(watched)) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat()) return false;
-    if (isSuspended() || (m_active && !m_active())) {
+    // The window's own focus: the application's is none while the window is inactive.
+    if (isSuspended() || (m_active && !m_active()) || takesText(static_cast<QWindow*>(watched)->focusObject())) {
         m_buffer.clear();
         return false;
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        // The window's own focus: the application's is none while the window is inactive.
-        finish(qobject_cast<QWidget*>(static_cast<QWindow*>(watched)->focusObject()));
+        finish();
         return false;
     }
     const QString text = key->text();
@@ -54,13 +67,12 @@ void BarcodeScannerListener::take(const QString& text)
     m_last = now;
 }
 
-void BarcodeScannerListener::finish(const QWidget* focus)
+void BarcodeScannerListener::finish()
 {
     const QString code = m_buffer;
     const bool fresh = m_clock() - m_last <= kGapMs;
     m_buffer.clear();
     if (code.isEmpty() || !fresh) return;
-    if (handlesCodesItself(focus)) return;
     emit scanned(code);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // The keyboard-wedge scanner: characters typed less than 200 ms apart and ended by Enter
-// are one scanned code; a longer pause drops what was collected. It hears every key the
-// window receives, whatever has the focus, and leaves the keys to their receiver.
+// are one scanned code; a longer pause drops what was collected. It hears the keys the
+// window receives and leaves them to their receiver.
 //
-// It hears nothing while any dialog is open (a code scanned into a dialog belongs to
-// it), nor while its owner says it is inactive. A code ended in a field that handles
-// codes itself (markHandlesCodes in search_bar_parts.h) is left to that field, so it
-// is added once, not twice.
+// A field that takes text keeps its keys: a price typed quickly into the discount field,
+// or a code scanned into a search bar, is that field's, never a second scan. So the
+// listener hears only keys that reach no text field, nothing while any dialog is open
+// (a code scanned into a dialog belongs to it), and nothing while its owner says it is
+// inactive.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -44,7 +45,7 @@ protected:
 
 private:
     void take(const QString& text);
-    void finish(const QWidget* focus);
+    void finish();
 
     ModalHost* m_modals;
     std::function<bool()> m_active;

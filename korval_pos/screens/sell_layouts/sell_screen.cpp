@@ -8,6 +8,7 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/widgets/dialogs/confirm_dialog.h"
 #include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/sell/action_buttons_bar.h"
 #include "korval_pos/widgets/sell/cart_table.h"
@@ -16,6 +17,7 @@
 #include "korval_pos/widgets/sell/unit_selection_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/navigator.h"
+#include "korval_pos/widgets/shell/screen_keys.h"
 #include "korval_pos/widgets/shell/title_bar.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -24,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -100,6 +101,7 @@ SellScreen::SellScreen(AppContext& context, SellTabsProvider& tabs, QWidget* par
     m_scanner->setActiveWhen([this] { return isVisible() && m_stack->currentWidget() == m_main && navigator().isTop(this); });
     connect(m_scanner, &BarcodeScannerListener::scanned, this, &SellScreen::handleBarcode);
 
+    m_keys = new ScreenKeys(*this, m_main);
     installShortcuts();
     connect(&m_tabs, &SellTabsProvider::changed, this, &SellScreen::refresh);
     connect(&app(), &AppProvider::changed, this, [this] {
@@ -179,26 +181,22 @@ QWidget* SellScreen::buildMain()
 
 void SellScreen::installShortcuts()
 {
-    const auto bind = [this](const QKeySequence& keys, std::function<void()> action) {
-        auto* shortcut = new QShortcut(keys, m_main, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, action = std::move(action)] {
-            if (!context().modals.isOpen()) action();
-        });
-    };
     const QStringList& kinds = ActionButtonsBar::checkoutKinds();
     const Qt::Key payKeys[] = {Qt::Key_F7, Qt::Key_F8, Qt::Key_F9, Qt::Key_F10};
-    for (int i = 0; i < 4; ++i) bind(QKeySequence(payKeys[i]), [this, kind = kinds.at(i)] { requestCheckout(kind); });
-    bind(QKeySequence(Qt::Key_F6), [this] {
+    for (int i = 0; i < 4; ++i)
+        m_keys->bind(QKeySequence(payKeys[i]), [this, kind = kinds.at(i)] { requestCheckout(kind); });
+    m_keys->bind(QKeySequence(Qt::Key_F6), [this] {
         if (hooks.pricePreview) hooks.pricePreview(*this);
     });
-    bind(QKeySequence(Qt::SHIFT | Qt::Key_S), [this] {
+    m_keys->bind(QKeySequence(Qt::SHIFT | Qt::Key_S), [this] {
         if (hooks.searchAndAddService) hooks.searchAndAddService(*this);
     });
-    bind(QKeySequence(Qt::SHIFT | Qt::Key_R), [this] { resetActiveTab(); });
-    bind(QKeySequence(Qt::Key_Escape), [this] { resetActiveTab(); });
+    m_keys->bind(QKeySequence(Qt::SHIFT | Qt::Key_R), [this] { resetActiveTab(); });
+    // A drop-down or list open inside the screen takes Escape first (it closes only that).
+    m_keys->bind(QKeySequence(Qt::Key_Escape), [this] { resetActiveTab(); }, false);
     // "?" arrives as Shift+? on most layouts, as a bare "?" on some.
-    bind(QKeySequence(Qt::SHIFT | Qt::Key_Question), [this] { showLegend(); });
-    bind(QKeySequence(Qt::Key_Question), [this] { showLegend(); });
+    m_keys->bind(QKeySequence(Qt::SHIFT | Qt::Key_Question), [this] { showLegend(); });
+    m_keys->bind(QKeySequence(Qt::Key_Question), [this] { showLegend(); });
 }
 
 void SellScreen::initialize()
@@ -295,7 +293,21 @@ void SellScreen::handleBarcode(const QString& code)
 
 void SellScreen::resetActiveTab()
 {
-    if (!m_busy) m_tabs.clearActiveTab();
+    const SellTab* tab = m_busy ? nullptr : m_tabs.activeTab();
+    if (!tab) return;
+    if (tab->sellItems().empty()) {
+        m_tabs.clearActiveTab();
+        return;
+    }
+    // Lines are a customer's goods: one key too many must not throw them away.
+    const S& s = S::of();
+    const QPointer<SellScreen> self(this);
+    context().modals.open(new ConfirmDialog(s.cartResetTitle(), s.cartResetQuestion(), s.cartResetConfirm()),
+                          [self, id = tab->id()](const QVariant& answer) {
+                              if (!self || !answer.toBool() || self->m_busy) return;
+                              const SellTab* now = self->m_tabs.activeTab();
+                              if (now && now->id() == id) self->m_tabs.clearActiveTab();
+                          });
 }
 
 void SellScreen::showLegend()
@@ -308,11 +320,9 @@ void SellScreen::showLegend()
 
 void SellScreen::takeFocus()
 {
-    // The shortcuts answer while the focus is inside the cart's content. A cart change
-    // made from an open dialog (an add-on switched on) leaves the focus in the dialog.
-    if (m_stack->currentWidget() == m_main && isVisible() && !context().modals.isOpen() &&
-        !m_main->isAncestorOf(QApplication::focusWidget()))
-        m_main->setFocus();
+    // A cart change made from an open dialog (an add-on switched on) leaves the focus
+    // in the dialog: ScreenKeys gives it to the cart only without one.
+    if (m_stack->currentWidget() == m_main) m_keys->takeFocus();
 }
 
 void SellScreen::removeLine(int index)

@@ -29,6 +29,7 @@ class CartTable;
 class SellLineEdits;
 class SellScreen;
 class SellTabBar;
+class ScreenKeys;
 class SellTabsProvider;
 class TitleBar;
 
@@ -53,7 +54,7 @@ public:
     // when it has several).
     void addItemToActiveTab(const Item& item);
     void handleBarcode(const QString& code);
-    // Empties the active tab at once (Shift+R, Esc, "Reset").
+    // Empties the active tab (Shift+R, Esc, "Reset"); a tab with lines asks first.
     void resetActiveTab();
     void showLegend();
     // While a checkout runs the payment buttons and the tab bar are off, and scans,
@@ -134,6 +135,7 @@ private:
     QWidget* m_cartSummarySlot;
     ActionButtonsBar* m_actions;
     BarcodeScannerListener* m_scanner;
+    ScreenKeys* m_keys = nullptr;
     std::vector<Category> m_categories;
     std::optional<Category> m_selectedCategory;
     std::vector<Item> m_addOns;

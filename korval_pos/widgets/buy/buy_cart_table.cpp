@@ -24,11 +24,12 @@ std::vector<ListColumn> buyColumns()
 {
     const S& s = S::of();
     return {{QStringLiteral("#"), 1, Qt::AlignCenter},
-            {s.cartProduct(), 6, Qt::AlignLeading},
+            {s.cartProduct(), 5, Qt::AlignLeading},
             {s.cartQuantity(), 2, Qt::AlignCenter, CellKind::Pill},
             {s.cartPrice(), 2, Qt::AlignTrailing},
             {s.cartTax(), 2, Qt::AlignTrailing},
-            {s.buyCartExpires(), 3, Qt::AlignCenter, CellKind::Pill},
+            // Wide enough for the "Set Expiry Date" badge beside the product grid.
+            {s.buyCartExpires(), 4, Qt::AlignCenter, CellKind::Pill},
             {s.cartTotal(), 2, Qt::AlignTrailing},
             {QString(), 1, Qt::AlignCenter, CellKind::Actions}};
 }

@@ -1,6 +1,5 @@
 #include "korval_pos/widgets/checkout/checkout_card_parts.h"
 
-#include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QHBoxLayout>
@@ -38,17 +37,6 @@ CardHeader makeCardHeader(QWidget* parent)
     h.row->addLayout(titles, 1);
     h.row->addWidget(h.close, 0, Qt::AlignTop);
     return h;
-}
-
-void playCardEntrance(QWidget* card, int ms)
-{
-    TransformFadeEffect* effect = transformFade(card);
-    effect->setOpacity(0);
-    effect->setScale(0.8);
-    enterThenDropEffect(card, ms, QEasingCurve::Linear, [](TransformFadeEffect* e, qreal t) {
-        e->setOpacity(QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(t));
-        e->setScale(0.8 + 0.2 * QEasingCurve(QEasingCurve::OutBack).valueForProgress(t));
-    });
 }
 
 }  // namespace korval

@@ -19,6 +19,4 @@ struct CardHeader {
 // The header's widgets belong to parent; the caller puts the row into its layout.
 CardHeader makeCardHeader(QWidget* parent);
 
-void playCardEntrance(QWidget* card, int ms);
-
 }  // namespace korval

@@ -12,6 +12,7 @@
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/log.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,20 @@ public:
         return layout() == nullptr ? QPushButton::sizeHint() : layout()->sizeHint().expandedTo(QSize(0, kCardHeight));
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Called once the card's content is laid out (a style set before that sees no content).
+    void keepFullHeight() { setMinimumHeight(sizeHint().height()); }
+
+protected:
+    // The style's "min-height" of buttons becomes the card's own minimum when it is
+    // polished, low enough for a long list to squeeze the cards to slivers: the card's
+    // minimum is its full height instead, and the list scrolls.
+    bool event(QEvent* event) override
+    {
+        const bool handled = QPushButton::event(event);
+        if ((event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) && layout() != nullptr)
+            keepFullHeight();
+        return handled;
+    }
 };
 
 QLabel* transparentLabel(const QString& text, const QString& style, QWidget* parent)
@@ -454,6 +469,7 @@ QPushButton* CatalogueSearchDialog::makeCard(const Item& item)
         }
         row->addLayout(end);
     }
+    card->keepFullHeight();
     return card;
 }
 

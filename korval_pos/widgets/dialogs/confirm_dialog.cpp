@@ -29,7 +29,8 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& question, cons
     m_cancel = new QPushButton(S::of().cancel(), this);
     m_confirm = new QPushButton(confirmText, this);
     for (QPushButton* b : {m_cancel, m_confirm}) b->setMinimumHeight(44);
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: #F5F5F5; border: 1px solid #BDBDBD; border-radius: 12px; }"));
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: #F5F5F5; color: #37474F; border: 1px solid #BDBDBD;"
+                                           " border-radius: 12px; }"));
     m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
                                             " font-weight: 600; }")
                                  .arg(theme::css(theme::kError)));

@@ -13,6 +13,7 @@ FloatingMessage::FloatingMessage(QWidget* window, const QString& text, Kind kind
     setText(kind == Kind::Success ? QStringLiteral("✓  ") + text : text);
     setWordWrap(true);
     setMaximumWidth(kMaxWidth);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet(QStringLiteral("QLabel#floatingMessage { background: %1; color: white; border-radius: 10px;"
                                  " padding: 12px 18px; font-size: 14px; }")
                       .arg(kind == Kind::Success ? QStringLiteral("#2E7D32") : QStringLiteral("#C62828")));
@@ -33,7 +34,7 @@ FloatingMessage* FloatingMessage::show(QWidget* anchor, const QString& text, Kin
     message->setWordWrap(true);
     const int width = std::min(oneLine, kMaxWidth);
     message->resize(width, message->heightForWidth(width));
-    message->move((window->width() - message->width()) / 2, window->height() - message->height() - 32 - above);
+    message->move((window->width() - message->width()) / 2, kTop + above);
     message->QLabel::show();
     message->raise();
     QTimer::singleShot(ms, message, &QObject::deleteLater);

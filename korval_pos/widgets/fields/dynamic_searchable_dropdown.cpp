@@ -18,7 +18,8 @@ namespace korval {
 
 namespace {
 
-// Takes the clicks beside the list.
+// Takes the clicks beside the list. A press on the list itself (a row, the band) that
+// its widgets left unanswered is the list's: it closes nothing, so its release can pick.
 class ClickLayer : public QWidget {
 public:
     ClickLayer(QWidget* parent, std::function<void()> onClick) : QWidget(parent), m_onClick(std::move(onClick)) {}
@@ -27,6 +28,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();
+        const QWidget* list = findChild<QWidget*>(QStringLiteral("dropdownList"), Qt::FindDirectChildrenOnly);
+        if (list && list->geometry().contains(event->position().toPoint())) return;
         if (m_onClick) m_onClick();
     }
 
@@ -243,6 +246,9 @@ void DynamicSearchableDropdown::rebuildList()
                 line->addWidget(check);
             }
         }
+        // The row is the one target of a click: what it shows (a rich-text label takes
+        // the clicks on its text for links) leaves press and release to it.
+        for (QWidget* part : row->findChildren<QWidget*>()) part->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->installEventFilter(this);
         m_listLayout->addWidget(row);
         m_rows.push_back(row);
@@ -271,7 +277,11 @@ void DynamicSearchableDropdown::position()
     const int below = top->height() - fieldTop.y() - fieldHeight - 16;
     const int above = fieldTop.y() - 16;
     const bool wasAbove = m_above;
-    m_above = estimated > below && estimated <= above;
+    // A field in the lower half of the window (a cart's customer, a purchase's supplier)
+    // opens upwards whenever the list fits there, so that it never covers the buttons
+    // beneath the field; otherwise it opens below unless only above it fits.
+    const bool lowerHalf = fieldTop.y() + fieldHeight / 2 > top->height() / 2;
+    m_above = estimated <= above && (estimated > below || lowerHalf);
     if (wasAbove != m_above && m_more) rebuildList();
     m_layer->setGeometry(top->rect());
     const int y = m_above ? fieldTop.y() - estimated - 8 : fieldTop.y() + fieldHeight + 8;
@@ -337,6 +347,11 @@ bool DynamicSearchableDropdown::eventFilter(QObject* watched, QEvent* event)
         }
         case QEvent::MouseButtonPress:
             if (!m_open && !m_filtered.isEmpty()) open();
+            break;
+        case QEvent::ShortcutOverride:
+            // Escape with the list open closes the list only, not what the screen around
+            // binds to Escape.
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_open) event->accept();
             break;
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);

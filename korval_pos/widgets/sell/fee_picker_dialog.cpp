@@ -89,7 +89,7 @@ FeePickerDialog::FeePickerDialog(DatabaseService& database, QWidget* parent) : D
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(56);
         tile->setStyleSheet(QStringLiteral("QPushButton { text-align: right; border: 1px solid #E0E0E0; border-radius: 8px;"
-                                           " background: white; padding: 6px 10px; }"
+                                           " background: white; color: #37474F; padding: 6px 10px; }"
                                            "QPushButton:hover { border-color: %1; background: %2; }")
                                 .arg(theme::css(colour), theme::css(colour, 0.06)));
         auto* row = new QHBoxLayout(tile);

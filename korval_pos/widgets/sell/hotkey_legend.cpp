@@ -42,7 +42,7 @@ HotkeyLegend::HotkeyLegend(QWidget* parent) : DialogCard(parent)
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("✕"));
     m_close->setFixedSize(32, 32);
-    m_close->setStyleSheet(QStringLiteral("QToolButton { background: #EEEEEE; border-radius: 16px; }"));
+    m_close->setStyleSheet(QStringLiteral("QToolButton { background: #EEEEEE; color: #424242; border-radius: 16px; }"));
     connect(m_close, &QToolButton::clicked, this, [this] { done(); });
     header->addWidget(icon);
     header->addSpacing(8);

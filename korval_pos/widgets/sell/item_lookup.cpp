@@ -32,7 +32,7 @@ ItemLookup ItemLookup::of(const ItemHelper& items)
         .bySerial = [helper](const QString& code,
                              Found answer) { answerWith("barcode", [&] { return helper->findItemBySerial(code); }, answer); },
         .byText = [helper](const QString& text, int limit,
-                           Listed answer) { answerWith("text", [&] { return helper->searchItems(text, limit); }, answer); },
+                           Listed answer) { answerWith("text", [&] { return helper->searchItemsByName(text, limit); }, answer); },
         .byCategory =
             [helper](const QString& categoryId, int limit, Listed answer) {
                 answerWith("category", [&] { return helper->getItemsByCategory(categoryId, limit); }, answer, true);

@@ -20,7 +20,9 @@ struct ItemLookup {
 
     // The item owning the unit with exactly this barcode, carrying only that unit.
     std::function<void(const QString& code, Found answer)> bySerial;
-    // The first `limit` items of every type matching the text, with all their units.
+    // The first `limit` items of every type whose Arabic or English name contains the
+    // text, with all their units. Part of a barcode matches nothing: a code is looked up
+    // whole (bySerial), so a typed code never picks the item of a longer barcode.
     std::function<void(const QString& text, int limit, Listed answer)> byText;
     // The first `limit` items of the category, with all their units.
     std::function<void(const QString& categoryId, int limit, Listed answer)> byCategory;

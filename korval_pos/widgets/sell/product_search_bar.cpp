@@ -209,9 +209,16 @@ void ProductSearchBar::moveHighlight(int step)
 bool ProductSearchBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_search->input()) {
-        if (event->type() == QEvent::KeyPress) {
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Escape with the list shown closes the list only, not what the screen binds to it.
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isListShown()) event->accept();
+        } else if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             switch (key->key()) {
+            case Qt::Key_Escape:
+                if (!isListShown()) break;
+                hideList();
+                return true;
             case Qt::Key_Down:
             case Qt::Key_Up:
                 if (!key->isAutoRepeat()) moveHighlight(key->key() == Qt::Key_Down ? 1 : -1);

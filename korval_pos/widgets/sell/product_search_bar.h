@@ -1,9 +1,10 @@
 #pragma once
 // The search line over the product grid: a barcode or part of a name, looked up 200 ms
 // after the last keystroke; up to 20 matches drop down under the bar, Up and Down move
-// the highlight, Enter or a click picks one. A text that is exactly a unit's barcode is
-// picked at once, carrying only that unit. Every code typed or scanned into the field
-// is handled here, once; a weighed-item label is handed on.
+// the highlight, Enter or a click picks one, Escape closes the list (and only the list).
+// A text that is exactly a unit's barcode is picked at once, carrying only that unit.
+// Every code typed or scanned into the field is handled here, once; a weighed-item
+// label is handed on.
 #include "korval_pos/widgets/latest_question.h"
 #include "korval_pos/widgets/sell/sell_search_bar.h"
 

@@ -1,18 +1,6 @@
 #include "korval_pos/widgets/sell/search_bar_parts.h"
 
-#include <QVariant>
-#include <QWidget>
-
 namespace korval {
-
-void markHandlesCodes(QWidget* field) { field->setProperty(kHandlesCodesProperty, true); }
-
-bool handlesCodesItself(const QWidget* widget)
-{
-    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget())
-        if (w->property(kHandlesCodesProperty).toBool()) return true;
-    return false;
-}
 
 bool isWeighedLabel(const QString& code)
 {

@@ -3,7 +3,6 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
-#include "korval_pos/widgets/sell/search_bar_parts.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QEvent>
@@ -22,7 +21,6 @@ SellSearchBar::SellSearchBar(ItemLookup lookup, bool withHotkeys, std::function<
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(8);
     m_search = new AppSearchField(S::of().productSearchHint(), std::move(onTextChanged), QStringLiteral("▥"), 48, this);
-    markHandlesCodes(m_search->input());
     m_search->clearButton()->setToolTip(S::of().clearSearchTip());
     m_row->addWidget(m_search, 1);
     if (withHotkeys) {

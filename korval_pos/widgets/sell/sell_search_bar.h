@@ -1,7 +1,7 @@
 #pragma once
 // What the product search bar and the cart search bar share: the field over the item
 // lookup, which handles every code typed or scanned into it itself (the sell screen's
-// scanner listener leaves it alone, see search_bar_parts.h); the keyboard-shortcuts
+// scanner listener leaves every text field alone); the keyboard-shortcuts
 // button, with "?" as its key; the focus taken when first shown; the texts following
 // the language.
 #include "korval_pos/widgets/sell/item_lookup.h"

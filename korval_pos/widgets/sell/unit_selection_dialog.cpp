@@ -105,7 +105,7 @@ UnitSelectionDialog::UnitSelectionDialog(const Item& item, QWidget* parent) : Di
     m_cancel = new QPushButton(s.cancel(), this);
     m_confirm = new QPushButton(s.unitConfirm(), this);
     for (QPushButton* b : {m_cancel, m_confirm}) b->setMinimumHeight(46);
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #B0BEC5; border-radius: 12px; }"));
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #37474F; border: 1px solid #B0BEC5; border-radius: 12px; }"));
     m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
                                             " font-weight: 600; } QPushButton:disabled { background: #CFD8DC; }")
                                  .arg(theme::css(theme::kBrand)));
@@ -122,11 +122,7 @@ UnitSelectionDialog::UnitSelectionDialog(const Item& item, QWidget* parent) : Di
     if (!item.units.empty()) m_selected = 0;
     restyleCards();
 
-    TransformFadeEffect* effect = transformFade(this);
-    effect->setOpacity(0);
-    effect->setScale(0.8);
-    animateValue(this, kOpenMs, 0, 1, QEasingCurve::InOutQuad, [effect](qreal o) { effect->setOpacity(o); });
-    animateValue(this, kOpenMs, 0.8, 1, QEasingCurve::OutBack, [effect](qreal v) { effect->setScale(v); });
+    playCardEntrance(this, kOpenMs);
 }
 
 UnitSelectionDialog* UnitSelectionDialog::ask(ModalHost& modals, const Item& item,

@@ -114,7 +114,7 @@ void AlertCardLayer::show(const MessageData& data, bool isError)
 {
     while (cards().size() >= static_cast<std::size_t>(kMaxShown)) remove(cards().front());
     auto* card = new AlertCard(data, isError, m_root);
-    // Fixed to the bottom-right corner whatever the text direction.
+    // Fixed to the right edge whatever the text direction.
     card->setLayoutDirection(m_root->layoutDirection());
     m_cards.emplace_back(card);
     const QPointer<AlertCard> guarded(card);
@@ -166,17 +166,17 @@ void AlertCardLayer::remove(AlertCard* card)
 
 void AlertCardLayer::place()
 {
-    // Slots 92 apart from the bottom; a card taller than its slot pushes the newer
-    // ones up, so cards never overlap.
-    int bottom = m_root->height() - kBottomMargin;
+    // Slots 92 apart from the top; a card taller than its slot pushes the newer ones
+    // down, so cards never overlap.
+    int top = kTopMargin;
     for (const auto& c : m_cards) {
         if (!c) continue;
         if (!c->isLeaving()) {  // a leaving card keeps its slot until it is gone
             // Running animations of a moved card end where the card now belongs.
             for (auto* anim : c->findChildren<QPropertyAnimation*>()) anim->stop();
-            c->move(m_root->width() - kRightMargin - c->width(), bottom - c->height());
+            c->move(m_root->width() - kRightMargin - c->width(), top);
         }
-        bottom -= std::max(kSlotSpacing, c->height());
+        top += std::max(kSlotSpacing, c->height());
     }
 }
 

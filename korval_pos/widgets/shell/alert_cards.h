@@ -1,8 +1,10 @@
 #pragma once
-// The floating alert cards: the presenter of AlertStack. Cards stand in the window's
-// bottom-right corner (in both text directions), the oldest lowest, newer ones 92
-// apart upwards, above every page and dialog. Each leaves after 3 s, or when its "×"
-// is clicked (after a 300 ms slide out to the right).
+// The floating alert cards: the presenter of AlertStack. Cards stand at the window's
+// right edge (in both text directions) just under the title bar, the oldest highest,
+// newer ones 92 apart downwards, above every page and dialog. The foot of the window is
+// left clear: the cart's Total, the action bars and the dialogs' buttons stand there.
+// Each leaves after 3 s, or when its "×" is clicked (after a 300 ms slide out to the
+// right).
 #include "korval_pos/services/alert_stack.h"
 
 #include <QPointer>
@@ -49,7 +51,7 @@ class AlertCardLayer : public QObject {
 public:
     static constexpr int kLifeMs = 3000;
     static constexpr int kSlotSpacing = 92;
-    static constexpr int kBottomMargin = 20;
+    static constexpr int kTopMargin = 96;  // under the title bar and its user strip (84)
     static constexpr int kRightMargin = 20;
     // More would climb off the window; the oldest gives way to a new one.
     static constexpr int kMaxShown = 5;

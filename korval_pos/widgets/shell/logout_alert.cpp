@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korval {
 
 LogoutAlert::LogoutAlert(QWidget* parent) : DialogCard(parent)
@@ -34,7 +36,7 @@ LogoutAlert::LogoutAlert(QWidget* parent) : DialogCard(parent)
     m_title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; color: %1;").arg(theme::css(theme::kPrimaryDark)));
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("✕"));
-    m_close->setStyleSheet(QStringLiteral("QToolButton { background: #EEEEEE; border-radius: 8px; padding: 6px; }"));
+    m_close->setStyleSheet(QStringLiteral("QToolButton { background: #EEEEEE; color: #424242; border-radius: 8px; padding: 6px; }"));
     header->addWidget(icon);
     header->addSpacing(12);
     header->addWidget(m_title, 1);
@@ -76,17 +78,16 @@ LogoutAlert::LogoutAlert(QWidget* parent) : DialogCard(parent)
     connect(m_yes, &QPushButton::clicked, this, [this] { closeDialog(true); });
     retranslate();
 
-    // Fades in over 150 ms while it grows from 70% with an elastic overshoot over 200 ms.
+    // Fades in over 150 ms while it grows from 70% with an elastic overshoot over 200 ms;
+    // then it draws plain, as every card once it is in.
     TransformFadeEffect* effect = transformFade(this);
     effect->setOpacity(0);
     effect->setScale(0.7);
-    animateValue(this, kFadeMs, 0, 1, QEasingCurve::OutQuad, [this, effect](qreal o) {
-        m_opacity = o;
-        effect->setOpacity(o);
-    });
-    animateValue(this, kScaleMs, 0.7, 1, QEasingCurve::OutElastic, [this, effect](qreal s) {
-        m_scale = s;
-        effect->setScale(s);
+    enterThenDropEffect(this, kScaleMs, QEasingCurve::Linear, [this](TransformFadeEffect* e, qreal t) {
+        m_opacity = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(std::min<qreal>(1, t * kScaleMs / kFadeMs));
+        m_scale = 0.7 + 0.3 * QEasingCurve(QEasingCurve::OutElastic).valueForProgress(t);
+        e->setOpacity(m_opacity);
+        e->setScale(m_scale);
     });
 }
 
@@ -94,7 +95,9 @@ void LogoutAlert::closeDialog(const QVariant& result)
 {
     if (!startLeaving()) return;
     for (auto* running : findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly)) running->stop();
-    TransformFadeEffect* effect = transformFade(this);
+    TransformFadeEffect* effect = transformFade(this);  // back for the exit only
+    effect->setOpacity(m_opacity);
+    effect->setScale(m_scale);
     auto* shrink = animateValue(this, kScaleMs, m_scale, 0.7, QEasingCurve::InElastic, [effect](qreal s) {
         effect->setScale(s);
     });

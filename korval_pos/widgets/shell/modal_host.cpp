@@ -2,6 +2,7 @@
 
 #include "korval_pos/widgets/shell/alert_cards.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,10 +12,11 @@ namespace korval {
 
 namespace {
 
-// Takes every click beside the dialog; a click closes the dialog without a result.
+// Takes every click beside the dialog; a click closes the dialog without a result. A
+// press that lands on the card (one its own widgets left unanswered) closes nothing.
 class Barrier : public QWidget {
 public:
-    Barrier(QWidget* parent, std::function<void()> onClick) : QWidget(parent), m_onClick(std::move(onClick))
+    Barrier(QWidget* parent, DialogCard* card) : QWidget(parent), m_card(card)
     {
         setFocusPolicy(Qt::StrongFocus);
     }
@@ -27,11 +29,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();
-        if (m_onClick) m_onClick();
+        if (!m_card || m_card->geometry().contains(event->position().toPoint())) return;
+        m_card->dismiss();
     }
 
 private:
-    std::function<void()> m_onClick;
+    QPointer<DialogCard> m_card;
 };
 
 }  // namespace
@@ -48,6 +51,8 @@ void DialogCard::dismiss()
     if (!m_leaving) done();
 }
 
+void DialogCard::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
 void DialogCard::done(const QVariant& result)
 {
     if (m_closing) return;
@@ -62,11 +67,13 @@ ModalHost::ModalHost(QWidget* root, AlertCardLayer* alerts) : QObject(root), m_r
 
 void ModalHost::open(DialogCard* card, std::function<void(const QVariant&)> onClosed)
 {
-    auto* barrier = new Barrier(m_root, [card] { card->dismiss(); });
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() != m_root->window()) focus = nullptr;
+    auto* barrier = new Barrier(m_root, card);
     card->setParent(barrier);
     barrier->installEventFilter(this);
     card->installEventFilter(this);
-    m_open.push_back(Open{barrier, card});
+    m_open.push_back(Open{barrier, card, focus});
     connect(card, &DialogCard::finished, this, [this, card, onClosed](const QVariant& result) {
         close(card);
         if (onClosed) onClosed(result);
@@ -83,9 +90,25 @@ void ModalHost::close(DialogCard* card)
 {
     for (auto it = m_open.begin(); it != m_open.end(); ++it) {
         if (it->card != card) continue;
-        it->barrier->hide();
-        it->barrier->deleteLater();
+        const bool top = std::next(it) == m_open.end();
+        const QPointer<QWidget> back = it->focusBefore;
+        QWidget* barrier = it->barrier;
         m_open.erase(it);
+        // The focus goes back before the barrier hides: hiding it would otherwise pass
+        // the focus to whichever widget comes next in the window.
+        if (top) {
+            if (back && back->isVisible() && back->isEnabled() && !barrier->isAncestorOf(back)) {
+                back->setFocus(Qt::OtherFocusReason);
+            } else if (!m_open.empty()) {
+                m_open.back().card->setFocus(Qt::OtherFocusReason);
+            } else if (QWidget* focus = QApplication::focusWidget(); focus && barrier->isAncestorOf(focus)) {
+                // Nowhere to go back to: no focus rather than a random one; the screen
+                // behind takes it again (ScreenKeys).
+                focus->clearFocus();
+            }
+        }
+        barrier->hide();
+        barrier->deleteLater();
         return;
     }
 }

@@ -2,6 +2,12 @@
 // Dialogs of the application are drawn inside the main window: a dimming barrier
 // covers the whole window (the pages under it take no input) and the dialog card sits
 // centred on it. The floating alert cards stay above every barrier.
+//
+// Only a click beside the card, Escape or the dialog's own controls close it: a click
+// anywhere on the card (its labels, its empty space) stays with the dialog. Escape
+// closes the top dialog alone. A closed dialog hands the keyboard focus back to where
+// it was when the dialog opened, so the keys of the screen behind answer again.
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -35,6 +41,8 @@ signals:
 protected:
     // Marks the start of an exit animation; false when the dialog is already closing.
     bool startLeaving();
+    // A press on the card itself is the card's: it never reaches the barrier.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     bool m_closing = false;
@@ -62,6 +70,7 @@ private:
     struct Open {
         QWidget* barrier;
         DialogCard* card;
+        QPointer<QWidget> focusBefore;  // where the keyboard focus was when it opened
     };
     void close(DialogCard* card);
     void layout(const Open& open) const;

@@ -264,8 +264,20 @@ void TitleBar::logout()
     });
 }
 
+void TitleBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    window()->installEventFilter(this);  // once: a filter installed twice is kept once
+    refresh();
+}
+
 bool TitleBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == window() && watched != this) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::WindowStateChange) refresh();
+        return false;
+    }
     if (watched == m_moveArea) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             m_context.frame.toggleMaximized();

@@ -51,6 +51,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The window's own changes of size and state redraw the maximise control.
+    void showEvent(QShowEvent* event) override;
 
 private:
     AppContext& m_context;

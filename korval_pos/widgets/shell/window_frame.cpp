@@ -24,20 +24,48 @@ void WidgetWindowFrame::startMove()
 
 void WidgetWindowFrame::minimize() { m_window->showMinimized(); }
 
-void WidgetWindowFrame::toggleMaximized()
+QRect WidgetWindowFrame::available() const
 {
-    if (!m_window->isMaximized()) {
-        m_window->showMaximized();
-        return;
-    }
-    m_window->showNormal();
-    // The size it had before may not suit this screen (another screen, another
-    // resolution): a restored window lies on the screen, its title bar reachable.
-    if (const QScreen* screen = m_window->screen())
-        m_window->setGeometry(fitOnScreen(m_window->geometry(), screen->availableGeometry(), m_window->minimumSize()));
+    const QScreen* screen = m_window->screen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
-bool WidgetWindowFrame::isMaximized() const { return m_window->isMaximized(); }
+void WidgetWindowFrame::toggleMaximized()
+{
+    if (isMaximized()) restore();
+    else maximize();
+}
+
+void WidgetWindowFrame::maximize()
+{
+    const QRect area = available();
+    if (area.isEmpty()) return;
+    if (!isMaximized()) m_normal = m_window->geometry();
+    if (m_window->isMinimized()) m_window->showNormal();
+    m_window->setGeometry(area);
+}
+
+void WidgetWindowFrame::restore()
+{
+    if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) m_window->showNormal();
+    const QRect area = available();
+    // Never maximised by this frame: the smallest window, centred.
+    QRect normal = m_normal;
+    if (!normal.isValid() || normal == area) {
+        normal = QRect(QPoint(), m_window->minimumSize());
+        normal.moveCenter(area.center());
+    }
+    // The size it had before may not suit this screen (another screen, another
+    // resolution): a restored window lies on the screen, its title bar reachable.
+    m_window->setGeometry(area.isEmpty() ? normal : fitOnScreen(normal, area, m_window->minimumSize()));
+}
+
+bool WidgetWindowFrame::isMaximized() const
+{
+    if (m_window->isMaximized()) return true;
+    const QRect area = available();
+    return !area.isEmpty() && m_window->geometry() == area;
+}
 
 void WidgetWindowFrame::close() { QCoreApplication::exit(0); }
 

@@ -25,18 +25,28 @@ public:
     virtual void close() = 0;
 };
 
-// The frame of a top-level widget.
+// The frame of a top-level widget. Maximising is done here, not asked of a window
+// manager: the window takes its screen's free area, which works with a window manager
+// and without one (where the toolkit's own maximise changes nothing). Restoring puts it
+// back where it was, on the screen.
 class WidgetWindowFrame final : public WindowFrame {
 public:
     explicit WidgetWindowFrame(QWidget* window) : m_window(window) {}
     void startMove() override;
     void minimize() override;
     void toggleMaximized() override;
+    // Maximised: a window manager says so, or the window covers its screen's free area.
     bool isMaximized() const override;
     void close() override;
 
+    void maximize();
+    void restore();
+
 private:
+    QRect available() const;
+
     QWidget* m_window;
+    QRect m_normal;  // where restoring puts the window; none before the first maximise
 };
 
 }  // namespace korval

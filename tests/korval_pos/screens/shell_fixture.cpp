@@ -47,6 +47,9 @@ MainWindow& ShellFixture::startWindow(const QStringList& arguments)
     m_window = std::make_unique<MainWindow>(*m_services.app, m_services.initialRoute, m_services.updateChecker.get());
     m_window->resize(1280, 900);
     m_window->show();
+    // As a window manager would: a window just shown takes the keyboard (on an X server
+    // without one, nothing gives it the focus otherwise).
+    m_window->activateWindow();
     return *m_window;
 }
 
@@ -58,6 +61,9 @@ MainWindow& ShellFixture::openWindow(const QString& initialRoute)
     m_window = std::make_unique<MainWindow>(*m_services.app, initialRoute);
     m_window->resize(1280, 900);
     m_window->show();
+    // As a window manager would: a window just shown takes the keyboard (on an X server
+    // without one, nothing gives it the focus otherwise).
+    m_window->activateWindow();
     return *m_window;
 }
 

@@ -127,5 +127,30 @@ TEST_F(WindowFitTest, RestoringKeepsTheWindowOnTheScreen)
     EXPECT_EQ(bar->maximizeButton()->toolTip(), QStringLiteral("تكبير"));
 }
 
+// On a display without a window manager (the test's own X server) as with one: the
+// window opens over the screen's free area, and its maximise control restores it to a
+// window on the screen and maximises it again.
+TEST_F(WindowFitTest, TheWindowOpensMaximisedAndItsControlRestoresAndMaximisesIt)
+{
+    openAt(QStringLiteral("/home"), MainWindow::kMinimumSize);
+    window().hide();
+    window().showCentredMaximized();
+    const QRect available = window().screen()->availableGeometry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().geometry() == available; }, 3000)) << window().geometry().width();
+    TitleBar* bar = qobject_cast<HomeScreen*>(navigator().top())->titleBar();
+    QTest::qWait(50);
+    EXPECT_EQ(bar->maximizeButton()->toolTip(), QStringLiteral("استعادة"));
+
+    QTest::mouseClick(bar->maximizeButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().geometry() != available; }, 3000));
+    EXPECT_EQ(window().size(), MainWindow::kMinimumSize);
+    EXPECT_TRUE(available.contains(window().geometry()));
+    EXPECT_EQ(bar->maximizeButton()->toolTip(), QStringLiteral("تكبير"));
+
+    QTest::mouseClick(bar->maximizeButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window().geometry() == available; }, 3000));
+    EXPECT_EQ(bar->maximizeButton()->toolTip(), QStringLiteral("استعادة"));
+}
+
 }  // namespace
 }  // namespace korval::test

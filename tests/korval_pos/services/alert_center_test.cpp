@@ -130,6 +130,55 @@ TEST_F(AlertCenterTest, OnlyStockOnHandCanExpireAndAnExpiringLotComesBackAsExpir
     EXPECT_TRUE(shown[0].second);
 }
 
+// Goods that went back to their supplier expire nowhere: a purchase line's alert goes
+// once the purchase's returns of its unit take up all it bought, though the item still
+// holds stock of other purchases.
+TEST_F(AlertCenterTest, ALotSentBackToItsSupplierHasNothingLeftToExpire)
+{
+    struct Return {
+        const char* of;  // the purchase returned
+        const char* unit;
+        double qty;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Return> returns;
+        bool alert;
+    };
+    const std::vector<Case> cases = {
+        {"nothing returned", {}, true},
+        {"part of it", {{"p1", "p", 2}}, true},
+        {"all of it at once", {{"p1", "p", 5}}, false},
+        {"all of it in two returns", {{"p1", "p", 2}, {"p1", "p", 3}}, false},
+        {"another unit of it", {{"p1", "box", 5}}, true},
+        {"another purchase", {{"p2", "p", 5}}, true},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().executeScript(QStringLiteral("DELETE FROM purchases; DELETE FROM purchases_items; DELETE FROM items;"));
+        insertItem(QStringLiteral("milk"), 40);  // stock of earlier purchases too
+        db().executeScript(QStringLiteral(
+            "INSERT INTO purchases (id, type, invoiceNo) VALUES ('p1', 'Cash', '1'), ('p2', 'Cash', '2');"
+            "INSERT INTO purchases_items (id, item, unit, name, qty, invoiceId, expiryDate) VALUES "
+            "  ('l1', 'milk', 'p', 'x', 5, 'p1', '2026-03-12T00:00:00.000'),"
+            "  ('l2', 'milk', 'p', 'x', 5, 'p2', NULL);"));
+        for (const Return& r : c.returns) {
+            const QString id = QStringLiteral("r%1").arg(++made);
+            db().execute(QStringLiteral("INSERT INTO purchases (id, type, invoiceId) VALUES (?, 'Return', ?)"),
+                         {ss(id), ss(QString::fromLatin1(r.of))});
+            db().execute(QStringLiteral("INSERT INTO purchases_items (id, item, unit, name, qty, invoiceId) "
+                                        "VALUES (?, 'milk', ?, 'x', ?, ?)"),
+                         {ss(id + QStringLiteral("-line")), ss(QString::fromLatin1(r.unit)), r.qty, ss(id)});
+        }
+        const QStringList expected = c.alert ? QStringList{QStringLiteral("expiring:milk:l1")} : QStringList{};
+        center->recompute();
+        EXPECT_EQ(activeKeys(), expected);
+        center->incrementalUpdate(QStringLiteral("milk"));
+        EXPECT_EQ(activeKeys(), expected);
+    }
+}
+
 TEST_F(AlertCenterTest, ADismissedAlertStaysHiddenWhileItLastsAndShowsAgainWhenItReturns)
 {
     insertItem(QStringLiteral("milk"), 2, true, 5);  // low stock too

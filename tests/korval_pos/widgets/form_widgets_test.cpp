@@ -1,5 +1,5 @@
 // The drop-down picker, the form drop-down and the delete dialog, driven by keys and
-// clicks under the offscreen platform.
+// clicks.
 #include "korval_pos/widgets/fields/app_dropdown_field.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
 #include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
@@ -9,13 +9,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace korval {
@@ -58,6 +61,9 @@ protected:
         if (!atBottom) column->addStretch(1);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // On a real display a window takes the keyboard focus once it is active.
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         column->activate();
         QApplication::processEvents();
         return dd;
@@ -155,6 +161,60 @@ TEST_F(Picker, EmptyListOpensNothingAndBottomFieldOpensUpwards)
     EXPECT_LT(low->listView()->geometry().bottom(), low->mapTo(&window, QPoint(0, 0)).y());
     QTest::keyClick(low->field(), Qt::Key_Escape);
     EXPECT_FALSE(low->isOpen());
+}
+
+// Clicks and Escape as the window delivers them (to the widget under the pointer, then
+// up through its parents), not handed straight to a row.
+TEST_F(Picker, AClickOnARowPicksItAndEscapeClosesTheListOnly)
+{
+    int screenEscapes = 0;
+    auto* screenKey = new QShortcut(QKeySequence(Qt::Key_Escape), &window, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    QObject::connect(screenKey, &QShortcut::activated, [&] { ++screenEscapes; });
+    DynamicSearchableDropdown* dd = addPicker(names);
+    const auto click = [&](QWidget* on, QPoint at) {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, on->mapTo(&window, at));
+    };
+    dd->field()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dd->isOpen(); }, 1000));
+
+    // The band under the rows is part of the list: a click there picks and closes nothing.
+    const QList<QLabel*> bands = dd->listView()->findChildren<QLabel*>();
+    const auto band = std::find_if(bands.begin(), bands.end(), [](QLabel* l) { return l->text().startsWith('+'); });
+    ASSERT_NE(band, bands.end());
+    click(*band, (*band)->rect().center());
+    QTest::qWait(DynamicSearchableDropdown::kAnimationMs + 50);
+    EXPECT_TRUE(dd->isOpen());
+    EXPECT_TRUE(picked.isEmpty());
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(dd->isOpen());
+    EXPECT_EQ(screenEscapes, 0);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);  // nothing open: the screen's key
+    EXPECT_EQ(screenEscapes, 1);
+
+    QTest::mouseClick(dd->field(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dd->isOpen(); }, 1000));
+    QWidget* row = dd->listView()->findChildren<QWidget*>(QStringLiteral("dropdownRow")).at(2);
+    click(row, row->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picked.isEmpty(); }, 1000));
+    EXPECT_EQ(picked, QList<int>{2});
+    EXPECT_EQ(dd->field()->text(), QStringLiteral("Customer 03"));
+    EXPECT_FALSE(dd->isOpen());
+}
+
+// A field in the lower half of the window opens upwards when the list fits there, even
+// when it would fit below: below it stand the buttons of the screen.
+TEST_F(Picker, AFieldInTheLowerHalfOpensUpwards)
+{
+    window.resize(600, 1000);
+    column->addSpacing(560);
+    DynamicSearchableDropdown* dd = addPicker(names);
+    const int fieldTop = dd->mapTo(&window, QPoint(0, 0)).y();
+    ASSERT_GT(window.height() - fieldTop - dd->height() - 16, 5 * DynamicSearchableDropdown::kRowHeight + 48);
+    dd->field()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dd->isOpen(); }, 1000));
+    EXPECT_TRUE(dd->opensAbove());
+    EXPECT_LT(dd->listView()->geometry().bottom(), fieldTop);
 }
 
 TEST(FormDropdown, ValidatorMessageAndKeyboardChoice)

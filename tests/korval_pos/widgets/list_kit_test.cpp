@@ -334,6 +334,7 @@ TEST(ListTableBody, SpinnerEmptyAndStripedRows)
     host.resize(600, 500);
     table->resize(600, 500);
     host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));  // a real display maps it a moment later
     model.setRecords(names);
     table->setLoading(true);
     EXPECT_EQ(table->body(), ListTable::Body::Spinner);

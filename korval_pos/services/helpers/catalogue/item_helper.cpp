@@ -169,6 +169,24 @@ std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const
     return findItems(itemsMatching(text, limit), Page{.limit = limit, .orderBy = SqlText("rowid")});
 }
 
+Filter ItemHelper::itemsNamed(const QString& text)
+{
+    if (text.isEmpty()) return Filter::all();
+    if (std::optional<Json> phrase = trigramPhrase(text))
+        return Filter{"rowid IN (SELECT rowid FROM item_search WHERE item_search MATCH ?)",
+                      {jText(QStringLiteral("{name nameEn} : ") + qs(phrase->get<std::string>()))}};
+    const Json pattern = likeContains(text);
+    return Filter{"rowid IN (SELECT itemRow FROM item_search_text WHERE name LIKE ? ESCAPE '\\' "
+                  "OR nameEn LIKE ? ESCAPE '\\')",
+                  {pattern, pattern}};
+}
+
+std::vector<Item> ItemHelper::searchItemsByName(const QString& text, int limit) const
+{
+    if (limit <= 0) return {};
+    return findItems(itemsNamed(text), Page{.limit = limit, .orderBy = SqlText("rowid")});
+}
+
 namespace {
 
 SqlText orderOf(ItemHelper::ItemOrder order)

@@ -77,6 +77,10 @@ public:
     // with all its units (read in one query). A broad first keystroke can match most of
     // the catalogue, so every caller says how many it shows.
     std::vector<Item> searchItems(const QString& text, int limit) const;
+    // The same over the Arabic and English names alone: part of a barcode matches
+    // nothing here (a code is looked up whole, findItemBySerial).
+    static Filter itemsNamed(const QString& text);
+    std::vector<Item> searchItemsByName(const QString& text, int limit) const;
     // The search dialogs' reads, of one type ("item", "service", "add"), each item with
     // all its units. Oldest and Newest go by id, which begins with the creation time.
     enum class ItemOrder { Oldest, Newest, ByName };

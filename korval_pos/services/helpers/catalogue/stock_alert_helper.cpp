@@ -19,7 +19,14 @@ const QString kAlertItemColumns = QStringLiteral(
     "i.id AS itemId, i.name, i.nameEn, i.qty AS itemQty, i.lowStockThreshold, i.qtyReminderEnabled, "
     "i.expiryReminderEnabled");
 const QString kExpiryLineColumns = QStringLiteral("pi.id AS lineId, pi.expiryDate, pi.qty AS lineQty");
-const QString kHasExpiryDate = QStringLiteral("pi.expiryDate IS NOT NULL AND pi.expiryDate != ''");
+// A purchase line whose goods all went back to the supplier has nothing left to expire:
+// the purchase's returns of that unit take up all it bought of it. (Lines of one
+// purchase with the same unit share its returns: they stay while any of it is left.)
+const QString kHasExpiryDate = QStringLiteral(
+    "pi.expiryDate IS NOT NULL AND pi.expiryDate != '' AND (pi.invoiceId IS NULL OR "
+    "(SELECT COALESCE(SUM(b.qty), 0) FROM purchases_items b WHERE b.invoiceId = pi.invoiceId AND b.unit IS pi.unit) > "
+    "(SELECT COALESCE(SUM(ri.qty), 0) FROM purchases_items ri JOIN purchases r ON r.id = ri.invoiceId "
+    "WHERE ri.item = pi.item AND ri.unit IS pi.unit AND r.invoiceId = pi.invoiceId AND r.type = 'Return'))");
 const QString kByExpiryDate = QStringLiteral(" ORDER BY pi.expiryDate ASC, pi.id ASC");
 
 AlertItem alertItemOf(const Json& row)

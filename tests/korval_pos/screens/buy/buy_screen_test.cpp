@@ -16,6 +16,7 @@
 #include "korval_pos/widgets/buy/buy_cart_pane.h"
 #include "korval_pos/widgets/buy/buy_cart_summary.h"
 #include "korval_pos/widgets/buy/buy_cart_table.h"
+#include "korval_pos/widgets/buy/expiry_inventory_alert.h"
 #include "korval_pos/widgets/checkout/change_quantity.h"
 #include "korval_pos/widgets/checkout/item_search_dialog.h"
 #include "korval_pos/widgets/list/list_table.h"
@@ -313,8 +314,8 @@ TEST_F(BuyScreenTest, ExpiryDateIsPickedAndTheWarningMayKeepTheOldOne)
     EXPECT_EQ(picker->calendar()->selectedDate(), inTen);
     picker->calendar()->setSelectedDate(QDate::currentDate().addDays(3));
     QTest::mouseClick(picker->confirmButton(), Qt::LeftButton);
-    QDialog* warning = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (warning = screen().findChild<QDialog*>()) != nullptr; }, 3000));
+    auto* warning = waitForCard<ExpiryInventoryAlert>();
+    ASSERT_NE(warning, nullptr);
     QTest::mouseClick(warning->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_EQ(lines()[0].expiryDate->date(), inTen);

@@ -5,6 +5,7 @@
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/sell_layouts/barcode_scanner_listener.h"
 #include "korval_pos/services/alert_stack.h"
+#include "korval_pos/widgets/dialogs/confirm_dialog.h"
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/sell/action_buttons_bar.h"
 #include "korval_pos/widgets/sell/cart_search_bar.h"
@@ -13,7 +14,6 @@
 #include "korval_pos/widgets/sell/product_grid.h"
 #include "korval_pos/widgets/sell/product_pane.h"
 #include "korval_pos/widgets/sell/product_search_bar.h"
-#include "korval_pos/widgets/sell/search_bar_parts.h"
 #include "korval_pos/widgets/sell/sell_tab_bar.h"
 #include "korval_pos/widgets/sell/unit_selection_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
@@ -86,7 +86,7 @@ TEST_F(SellScreenTest, ScansAreIgnoredWhileADialogIsOpen)
     EXPECT_TRUE(lines().empty());
 }
 
-TEST_F(SellScreenTest, AFieldThatHandlesCodesItselfKeepsTheScan)
+TEST_F(SellScreenTest, AFieldThatTakesTextKeepsTheScan)
 {
     openSell(cashier);
     auto* field = new QLineEdit();
@@ -94,13 +94,12 @@ TEST_F(SellScreenTest, AFieldThatHandlesCodesItselfKeepsTheScan)
     field->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
 
-    scan(QStringLiteral("1001"));  // an ordinary field: the screen adds it
-    EXPECT_EQ(lines().size(), 1u);
-    field->clear();
-    markHandlesCodes(field);
-    scan(QStringLiteral("2001"));  // the field's own: left to it
-    EXPECT_EQ(lines().size(), 1u);
+    scan(QStringLiteral("2001"));  // any field's own: left to it
+    EXPECT_TRUE(lines().empty());
     EXPECT_EQ(field->text(), QStringLiteral("2001"));
+    screen().mainContent()->setFocus();
+    scan(QStringLiteral("1001"));  // keys that reach no field: a scan
+    EXPECT_EQ(lines().size(), 1u);
 }
 
 // Each way an item comes in, through the route's own bars, pane and scanner listener.
@@ -246,6 +245,11 @@ TEST_F(SellScreenTest, ShortcutsResetShowTheLegendAndCallTheServiceHook)
         scan(QStringLiteral("1001"));
         ASSERT_FALSE(lines().empty());
         press(reset.first, reset.second);
+        // A cart with lines asks first.
+        auto* question = waitForCard<ConfirmDialog>();
+        ASSERT_NE(question, nullptr);
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitNoModal());
         EXPECT_TRUE(lines().empty());
     }
     press(Qt::Key_S, Qt::ShiftModifier);

@@ -1,6 +1,6 @@
 // Pictures of the sell screen at 1366 × 768 in both languages: plain and categorized
 // with lines (the categorized one with a customer and a fee), the shortcut legend, and
-// the line editors and service dialogs over the cart.
+// the line editors, service dialogs and the unit choice over the cart.
 #include "sell_fixture.h"
 
 #include "../screenshot_support.h"
@@ -14,6 +14,7 @@
 #include "korval_pos/widgets/checkout/service_search_dialog.h"
 #include "korval_pos/widgets/sell/action_buttons_bar.h"
 #include "korval_pos/widgets/sell/cart_table.h"
+#include "korval_pos/widgets/sell/unit_selection_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 
 #include <QAbstractButton>
@@ -176,6 +177,14 @@ TEST_F(SellScreenshotsTest, LineEditorsAndServiceDialogsOverTheCartInBothLanguag
         ASSERT_NE(add, nullptr);
         QTest::keyClicks(add->priceField(), QStringLiteral("25"));
         EXPECT_TRUE(shoot(QStringLiteral("sell-add-service"), code));
+        closeTop();
+
+        // The unit choice, its second unit picked.
+        screen().addItemToActiveTab(item(shop::juice));
+        auto* units = waitForCard<UnitSelectionDialog>();
+        ASSERT_NE(units, nullptr);
+        QTest::mouseClick(units->cards().at(1), Qt::LeftButton);
+        EXPECT_TRUE(shoot(QStringLiteral("sell-unit-choice"), code));
         closeTop();
     }
 }

@@ -28,7 +28,7 @@ protected:
         ActiveLanguage::set(UiLanguage::English);
         root.resize(900, 800);
         root.show();
-        QApplication::setActiveWindow(&root);
+        root.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
     }
     void TearDown() override { ActiveLanguage::set(UiLanguage::NoView); }

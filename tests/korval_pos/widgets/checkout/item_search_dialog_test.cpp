@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -260,6 +262,35 @@ TEST_F(ItemSearchDialogTest, CardsHighlightTheTextAndShowStockAndUnits)
     QTest::keyClick(dialog, Qt::Key_Escape);
     ASSERT_TRUE(answered);
     EXPECT_FALSE(answer.has_value());
+}
+
+// A shop of 20,000 goods: a broad text finds the hundred oldest, every card at its own
+// height, and the list scrolls to the last of them.
+TEST_F(ItemSearchDialogTest, AManyRowListKeepsEveryRowsHeightAndScrolls)
+{
+    db().executeScript(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "INSERT INTO items (id, name, nameEn, type, unit, qty) "
+        "SELECT printf('bulk-%05d', i), printf('صنف %d', i), printf('Bulk %d', i), 'item', printf('bulk-u-%05d', i), i "
+        "FROM n;"
+        "INSERT INTO item_units (id, item, name, nameEn, qty, price) "
+        "SELECT 'bulk-u-' || substr(id, 6), id, 'حبة', 'Piece', 1, 10 FROM items WHERE id LIKE 'bulk-%';"));
+    root.resize(kScreen);
+    SearchItemDialog* dialog = open(shop());
+    for (const char* text : {"Bulk 1", "Bulk"}) {
+        SCOPED_TRACE(text);
+        search(dialog, QString::fromLatin1(text));
+        ASSERT_EQ(dialog->cards().size(), 100u);
+        const QScrollArea* scroll = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->maximum() > 90 * 72; }, 3000))
+            << scroll->verticalScrollBar()->maximum();
+        for (const QPushButton* card : dialog->cards()) {
+            ASSERT_GE(card->height(), 72);
+            ASSERT_EQ(card->height(), card->sizeHint().height());
+        }
+        EXPECT_LE(dialog->height(), root.height());
+    }
 }
 
 TEST_F(ItemSearchDialogTest, ScreenshotsInBothLanguages)

@@ -7,7 +7,6 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/sell/cart_search_bar.h"
-#include "korval_pos/widgets/sell/search_bar_parts.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -52,7 +51,6 @@ TEST_F(CartSearchBarTest, EnterFindsOneItemByBarcodeFirstThenByText)
     addItem(QStringLiteral("عرض 6012"), QStringLiteral("Offer 6012"), std::nullopt, {{QStringLiteral("حبة"), QStringLiteral("5555"), 1, 1}});
     CountingLookup counting;
     makeBar(counting.wrap(ItemLookup::of(*service().itemHelper)));
-    EXPECT_TRUE(handlesCodesItself(bar->field()));
 
     struct Case {
         QString typed;
@@ -64,7 +62,6 @@ TEST_F(CartSearchBarTest, EnterFindsOneItemByBarcodeFirstThenByText)
         {QStringLiteral("  8001 "), QStringLiteral("Brown Bread"), 1},
         {QStringLiteral("bread"), QStringLiteral("Brown Bread"), 2},
         {QStringLiteral("ea"), QStringLiteral("Green Tea"), 2},  // several match: the first stored
-        {QStringLiteral("555"), QStringLiteral("Offer 6012"), 1},  // part of a barcode
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ss(c.typed));
@@ -76,10 +73,15 @@ TEST_F(CartSearchBarTest, EnterFindsOneItemByBarcodeFirstThenByText)
         EXPECT_TRUE(bar->field()->text().isEmpty());
         EXPECT_TRUE(bar->field()->hasFocus());
     }
+    // Part of a barcode finds nothing: a code is matched whole, then names only.
+    chosen.clear();
+    enter(QStringLiteral("555"));
+    EXPECT_TRUE(chosen.empty());
+    bar->field()->clear();
     for (int limit : counting.limits) EXPECT_EQ(limit, 1);
     EXPECT_EQ(counting.byText, 3);
     QTest::qWait(300);  // nothing runs while typing
-    EXPECT_EQ(chosen.size(), 1u);
+    EXPECT_TRUE(chosen.empty());
 }
 
 TEST_F(CartSearchBarTest, NothingFoundBlanksAndLabelsAreHandledWithoutAnItem)
@@ -101,6 +103,11 @@ TEST_F(CartSearchBarTest, NothingFoundBlanksAndLabelsAreHandledWithoutAnItem)
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages.last()->text(), QStringLiteral("No results for: nothing"));
     EXPECT_EQ(bar->field()->selectedText(), QStringLiteral("nothing"));
+    // Part of a barcode finds nothing: a code is matched whole, then names only.
+    bar->field()->clear();
+    enter(QStringLiteral("700"));
+    EXPECT_TRUE(chosen.empty());
+    bar->field()->clear();
     enter(QStringLiteral("7001"));
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0].nameEn, QStringLiteral("Arabic Coffee"));

@@ -146,8 +146,6 @@ TEST_F(ProductSearchBarTest, ACodeTypedOrScannedIntoTheBarIsHandledOnce)
 {
     CountingLookup counting;
     makeBar(counting.wrap(shopLookup()));
-    EXPECT_TRUE(handlesCodesItself(bar->field()));
-    EXPECT_FALSE(handlesCodesItself(other));
 
     struct Case {
         const char* what;
@@ -215,8 +213,9 @@ TEST_F(ProductSearchBarTest, TheListFollowsTheFocusAndGoesAtOnceWhenTheFieldIsEm
     bar->field()->setFocus();
     EXPECT_TRUE(bar->isListShown());
     EXPECT_EQ(suggestionNames(), shown);
-    QTest::keyClick(bar->field(), Qt::Key_Escape);  // left to the screen
-    EXPECT_TRUE(bar->isListShown());
+    QTest::keyClick(bar->field(), Qt::Key_Escape);  // closes the list, and only the list
+    EXPECT_FALSE(bar->isListShown());
+    EXPECT_EQ(bar->field()->text(), QStringLiteral("e"));
 
     QTest::keyClick(bar->field(), Qt::Key_Backspace);
     EXPECT_FALSE(bar->isListShown());

@@ -19,8 +19,9 @@ protected:
         openWindow(QStringLiteral("/device-mode"));
         root = window().centralWidget();
     }
-    // Distance of the card's bottom edge from the window content's bottom.
-    int bottomOffset(const AlertCard* card) const { return root->height() - card->geometry().bottom() - 1; }
+    // Distance of the card's top edge from the window content's top: the cards stand
+    // under the title bar, the foot of the window stays clear.
+    int topOffset(const AlertCard* card) const { return card->geometry().top(); }
     int rightOffset(const AlertCard* card) const { return root->width() - card->geometry().right() - 1; }
     void show(const char* title, bool isError)
     {
@@ -30,7 +31,7 @@ protected:
     QWidget* root = nullptr;
 };
 
-TEST_F(AlertCardsTest, CardsStackUpwardsAndCloseMovesNewerDown)
+TEST_F(AlertCardsTest, CardsStackDownUnderTheTitleBarAndCloseMovesNewerUp)
 {
     show("one", true);
     show("two", false);
@@ -39,18 +40,18 @@ TEST_F(AlertCardsTest, CardsStackUpwardsAndCloseMovesNewerDown)
     ASSERT_EQ(cards.size(), 3u);
     // The slide-in is done once every card stands at its place.
     EXPECT_TRUE(QTest::qWaitFor([&] { return rightOffset(cards[2]) == 20; }, 2000));
-    EXPECT_EQ(bottomOffset(cards[0]), 20);
-    EXPECT_EQ(bottomOffset(cards[1]), 112);
-    EXPECT_EQ(bottomOffset(cards[2]), 204);
+    EXPECT_EQ(topOffset(cards[0]), 96);
+    EXPECT_EQ(topOffset(cards[1]), 188);
+    EXPECT_EQ(topOffset(cards[2]), 280);
     for (const AlertCard* c : cards) EXPECT_EQ(rightOffset(c), 20);
 
     QTest::mouseClick(cards[1]->closeButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window().alerts().cards().size() == 2; }, 1000));
     cards = window().alerts().cards();
     EXPECT_EQ(cards[0]->title(), QStringLiteral("one"));
-    EXPECT_EQ(bottomOffset(cards[0]), 20);
+    EXPECT_EQ(topOffset(cards[0]), 96);
     EXPECT_EQ(cards[1]->title(), QStringLiteral("three"));
-    EXPECT_EQ(bottomOffset(cards[1]), 112);
+    EXPECT_EQ(topOffset(cards[1]), 188);
 }
 
 TEST_F(AlertCardsTest, ErrorAndWarningStylesAndThreeSecondLife)
@@ -99,7 +100,7 @@ TEST_F(AlertCardsTest, AtMostFiveCardsStandAtOnceTheOldestGivingWay)
     ASSERT_EQ(cards.size(), 5u);
     EXPECT_EQ(cards.front()->title(), QStringLiteral("3"));
     EXPECT_EQ(cards.back()->title(), QStringLiteral("7"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bottomOffset(cards.front()) == 20; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return topOffset(cards.front()) == 96; }, 2000));
 }
 
 TEST_F(AlertCardsTest, LongTextsShowWholeAndCardsNeverOverlap)
@@ -113,7 +114,7 @@ TEST_F(AlertCardsTest, LongTextsShowWholeAndCardsNeverOverlap)
     const auto cards = window().alerts().cards();
     ASSERT_EQ(cards.size(), 3u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rightOffset(cards[2]) == 20; }, 2000));
-    EXPECT_EQ(bottomOffset(cards[0]), 20);
+    EXPECT_EQ(topOffset(cards[0]), 96);
     for (size_t i = 0; i < cards.size(); ++i) {
         for (QLabel* label : cards[i]->findChildren<QLabel*>()) {
             if (!label->wordWrap()) continue;

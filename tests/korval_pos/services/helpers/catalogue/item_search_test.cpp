@@ -105,6 +105,34 @@ TEST_F(ItemSearchTest, FindsByEitherNameAnyPartOfABarcodeAndLiteralCharacters)
     EXPECT_EQ(found(QString()).size(), 5);
 }
 
+// The names alone, for a bar that adds what it finds: a code is looked up whole, so part
+// of a barcode must find nothing here, on either path of the search.
+TEST_F(ItemSearchTest, TheNameSearchLeavesBarcodesOut)
+{
+    addItem(QStringLiteral("زبادي"), QStringLiteral("Yogurt"), {QStringLiteral("6281000000099"), QStringLiteral("6299100000030")});
+    addItem(QStringLiteral("عرض 6299"), QStringLiteral("Offer \"629\""), {QStringLiteral("5555")});
+    struct Case {
+        QString typed;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("629910000003"), {}},          // a carton's barcode less its last digit
+        {QStringLiteral("555"), {}},
+        {QStringLiteral("62"), {"عرض 6299"}},           // two characters: the short path, names only
+        {QStringLiteral("6299"), {"عرض 6299"}},
+        {QStringLiteral("\"629\""), {"عرض 6299"}},
+        {QStringLiteral("yog"), {"زبادي"}},
+        {QStringLiteral("زب"), {"زبادي"}},
+        {QStringLiteral("o"), {"زبادي", "عرض 6299"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ss(c.typed));
+        QStringList names;
+        for (const Item& i : items().searchItemsByName(c.typed, 50)) names << i.name;
+        EXPECT_EQ(names, c.expected);
+    }
+}
+
 TEST_F(ItemSearchTest, ReadsTheUnitsOfAllFoundItemsInOneQuery)
 {
     for (int i = 0; i < 30; ++i)
