@@ -51,7 +51,7 @@ void AddOnForm::save()
     if (isSaving()) return;
     const S& s = S::of();
     const bool namePasses = checkName(s.nameRequired());
-    const std::optional<double> typed = takeNumber(m_price, s.fieldRequired());
+    const std::optional<double> typed = takeNumber(m_price, s.fieldRequired(), s.invalidNumber());
     if (!namePasses || !typed) return;
     const double price = m_addOn && m_addOn->price && m_price.input->text() == m_loadedPriceText ? *m_addOn->price : *typed;
     runSave([this, price](QString& storedId) -> std::optional<Refusal> {

@@ -90,10 +90,13 @@ CatalogueFormCard::NumberFieldRow CatalogueFormCard::addNumberField(const Number
     return field;
 }
 
-std::optional<double> CatalogueFormCard::takeNumber(const NumberFieldRow& field, const QString& blankMessage)
+std::optional<double> CatalogueFormCard::takeNumber(const NumberFieldRow& field, const QString& blankMessage,
+                                                    const QString& unfinishedMessage)
 {
     const NumberReading typed = field.input->reading();
-    showError(field.error, typed.fault == NumberFault::Blank ? blankMessage : field.input->missingText());
+    showError(field.error, typed.fault == NumberFault::Blank        ? blankMessage
+                           : typed.fault == NumberFault::Incomplete ? unfinishedMessage
+                                                                    : field.input->missingText());
     return typed.value;
 }
 

@@ -59,8 +59,9 @@ protected:
     // Made and added to the form's body, below what is there.
     NumberFieldRow addNumberField(const NumberRule& rule);
     // The field's number at a save; none, with its message under it, while it is blank
-    // (`blankMessage`) or refused.
-    static std::optional<double> takeNumber(const NumberFieldRow& field, const QString& blankMessage);
+    // (`blankMessage`), unfinished such as a lone point (`unfinishedMessage`) or refused.
+    static std::optional<double> takeNumber(const NumberFieldRow& field, const QString& blankMessage,
+                                            const QString& unfinishedMessage);
     static void showError(QLabel* label, const QString& text) { showFieldError(label, text); }
     // The title of the header and the labels of the name fields, in the active language.
     void setTexts(const QString& title, const QString& nameLabel, const QString& englishLabel);

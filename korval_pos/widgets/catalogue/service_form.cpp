@@ -77,7 +77,7 @@ void ServiceForm::save()
     const S& s = S::of();
     // Hidden while the switch is on: the optional names stand.
     const bool namesPass = m_optional->isChecked() || checkName(s.fieldRequired());
-    const std::optional<double> typed = takeNumber(m_tax, s.fieldRequired());
+    const std::optional<double> typed = takeNumber(m_tax, s.fieldRequired(), s.incorrectAmount());
     if (!namesPass || !typed) return;
     runSave([this, tax = *typed](QString& storedId) -> std::optional<Refusal> {
         const std::optional<User>& actor = m_app.user();

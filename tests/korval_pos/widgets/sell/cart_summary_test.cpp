@@ -1,6 +1,7 @@
 // The cart summary driven as a cashier drives it: keys into the discount field and the
 // customer picker, clicks on the fee and customer buttons, over the real shop.
 #include "../../providers/sell_shop_fixture.h"
+#include "../checkout/typed_text.h"
 
 #include "korval_pos/main_window.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
