@@ -134,6 +134,7 @@ ChangeQuantity::ChangeQuantity(const QString& title, double value, bool isPrice,
     connect(m_confirm, &QPushButton::clicked, this, &ChangeQuantity::validateAndSubmit);
     connect(m_field, &QLineEdit::returnPressed, this, &ChangeQuantity::validateAndSubmit);
     connect(m_field, &QLineEdit::textEdited, this, [this] {
+        m_retyped = true;
         if (m_field->faultText().isEmpty()) hideError();
     });
     // What the field refuses is said as it is typed, until the text reads again.
@@ -182,12 +183,14 @@ QString ChangeQuantity::currentText() const { return m_current ? m_current->text
 void ChangeQuantity::pressKey(QChar key)
 {
     if (m_field->faultText().isEmpty()) hideError();
+    m_retyped = true;
     m_field->appendKey(key);
     m_field->setFocus();
 }
 
 void ChangeQuantity::clearField()
 {
+    m_retyped = true;
     m_field->clear();
     hideError();
     m_field->setFocus();
@@ -205,8 +208,8 @@ void ChangeQuantity::validateAndSubmit()
         showError(word.isEmpty() ? invalid : word, !word.isEmpty());
         return;
     }
-    // Unchanged, the number is the one the editor was opened with, not its rounding.
-    const double number = m_field->text() == m_startText ? m_value : *typed.value;
+    // Untouched, the number is the one the editor was opened with, not its rounding.
+    const double number = m_retyped ? *typed.value : m_value;
     if (m_options.minimum && number + 1e-9 < m_options.minimum->value) {
         showError(m_options.minimum->message, true);
         return;

@@ -88,6 +88,7 @@ private:
     NumberRule m_rule;
     double m_value;
     QString m_startText;
+    bool m_retyped = false;  // typed, keyed or cleared since it opened, even back to the start text
     QColor m_accent;
     bool m_showingError = false;
     bool m_shaking = false;

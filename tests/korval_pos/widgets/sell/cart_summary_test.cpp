@@ -213,9 +213,9 @@ TEST_F(CartSummaryTest, ARefusedDiscountTextIsSaidAndTakesNothing)
             EXPECT_EQ(summary().totalDueText(), QStringLiteral("115.00"));
         }
     }
-    typeDiscount(QStringLiteral("١٥"));
+    typeDiscount(QStringLiteral("١١٫٥"));
     QTest::keyClick(discount(), Qt::Key_Return);
-    EXPECT_EQ(tabs().activeTab()->discount(), QStringLiteral("15.00"));
+    EXPECT_EQ(tabs().activeTab()->discount(), QStringLiteral("11.50"));
     EXPECT_FALSE(summary().exceedsLabel()->isVisible());
 }
 
