@@ -396,7 +396,9 @@ TEST_F(ItemFormTest, TheWheelOverAClosedDropDownScrollsThePageNotTheChoice)
     UnitVariationCard* card = form->cards()[1];
     auto* scroll = qobject_cast<QScrollArea*>(card->parentWidget()->parentWidget()->parentWidget());
     ASSERT_NE(scroll, nullptr);
-    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    // The cards overflow their pane once the form has its size.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->maximum() > 0; }, 2000))
+        << form->cards().size() << " cards in " << scroll->height() << " px";
     // A turn that would change the choice, were the wheel taken: onwards unless at the end.
     const auto stepFor = [](const QComboBox* box) { return box->currentIndex() + 1 < box->count() ? 1 : -1; };
     const auto turn = [](QWidget* over, int notches) {
