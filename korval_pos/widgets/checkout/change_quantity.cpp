@@ -142,7 +142,10 @@ ChangeQuantity::ChangeQuantity(const QString& title, double value, bool isPrice,
         if (word.isEmpty()) hideError();
         else showError(word, true, false);
     });
-    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) { m_clear->setVisible(!text.isEmpty()); });
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clear->setVisible(!text.isEmpty());
+        if (text != m_startText) m_retyped = true;
+    });
     connect(m_clear, &QToolButton::clicked, this, &ChangeQuantity::clearField);
     connect(m_keyPad, &KeyPad::digitPressed, this, [this](int digit) { pressKey(QChar(u'0' + digit)); });
     connect(m_keyPad, &KeyPad::dotPressed, this, [this] { pressKey(QLatin1Char('.')); });
