@@ -15,4 +15,16 @@ inline QString arabicIndicDigits(const QString& text)
     return out;
 }
 
+// A figure written wholly in Arabic-Indic script: the digits, and the decimal and
+// thousands marks as "٫" and "٬" ("1,234.5" gives "١٬٢٣٤٫٥").
+inline QString arabicIndicFigure(const QString& text)
+{
+    QString out = arabicIndicDigits(text);
+    for (QChar& ch : out) {
+        if (ch == u'.') ch = QChar(0x066B);
+        else if (ch == u',') ch = QChar(0x066C);
+    }
+    return out;
+}
+
 }  // namespace korval

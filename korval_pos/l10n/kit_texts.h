@@ -12,17 +12,18 @@
     X(dateTo, "To", "إلى") \
     X(newestFirst, "Newest First", "الأحدث أولاً") \
     X(oldestFirst, "Oldest First", "الأقدم أولاً") \
-    /* the delete dialog and the document preview speak English in both languages */ \
     /* %1: the quoted name of what is deleted */ \
-    X(deleteConfirmationTitle, "Delete Confirmation", "Delete Confirmation") \
-    X(deleteQuestionFormat, "Are you sure you want to permanently delete %1?", \
-      "Are you sure you want to permanently delete %1?") \
-    X(deletedTitle, "Successfully Deleted", "Successfully Deleted") \
-    X(deletedFormat, "%1 has been permanently deleted", "%1 has been permanently deleted") \
-    X(deleteFailedTitle, "Deletion Failed", "Deletion Failed") \
-    X(deleteFailedFormat, "Unable to delete %1. Please try again.", "Unable to delete %1. Please try again.") \
-    X(pdfPreview, "PDF Preview", "PDF Preview") \
-    X(doubleTapToZoom, "Double tap to zoom", "Double tap to zoom") \
+    X(deleteConfirmationTitle, "Delete Confirmation", "تأكيد الحذف") \
+    X(deleteQuestionFormat, "Are you sure you want to permanently delete %1?", "هل أنت متأكد من حذف %1 نهائيًا؟") \
+    X(deleteCannotBeUndone, "This action cannot be undone", "لا يمكن التراجع عن هذا الإجراء") \
+    X(deletedTitle, "Successfully Deleted", "تم الحذف بنجاح") \
+    X(deletedFormat, "%1 has been permanently deleted", "تم حذف %1 نهائيًا") \
+    X(deleteFailedTitle, "Deletion Failed", "فشل الحذف") \
+    X(deleteFailedFormat, "Unable to delete %1. Please try again.", "تعذّر حذف %1. يرجى المحاولة مرة أخرى.") \
+    /* the reason follows on its own line: trying again cannot help */ \
+    X(deleteRefusedFormat, "Unable to delete %1.", "تعذّر حذف %1.") \
+    X(pdfPreview, "PDF Preview", "معاينة PDF") \
+    X(doubleTapToZoom, "Double tap to zoom", "انقر مرتين للتكبير") \
     X(deleting, "Deleting...", "جارٍ الحذف...") \
     X(deleteAlertTitle, "Delete Alert", "تنبيه حذف") \
     X(currencySign, "SDG", "ج.س") \

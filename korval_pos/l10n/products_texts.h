@@ -45,6 +45,6 @@
     X(itemUpdated, "Item updated successfully", "تم تحديث العنصر بنجاح") \
     X(itemCreated, "Item created successfully", "تم إنشاء العنصر بنجاح") \
     X(noInventoryRight, "You do not have the permission to manage the inventory", "ليس لديك صلاحية إدارة المخزون") \
-    X(cropImage, "Crop Image", "Crop Image") \
+    X(cropImage, "Crop Image", "قص الصورة") \
     X(cropHint, "Drag corners to adjust crop area. Pinch or scroll to zoom.", \
-      "Drag corners to adjust crop area. Pinch or scroll to zoom.")
+      "اسحب الزوايا لضبط منطقة القص. استخدم القرص أو عجلة الفأرة للتكبير.")

@@ -16,7 +16,7 @@
     X(globalDiscount, "Global discount", "الخصم العام") \
     X(posServer, "POS Server", "خادم نقاط البيع") \
     X(syncStatus, "Sync status", "حالة المزامنة") \
-    X(costAccounting, "محاسبة التكاليف", "محاسبة التكاليف") \
+    X(costAccounting, "Cost Accounting", "محاسبة التكاليف") \
     X(settingsPageNotAvailable, "This page is not available yet", "هذه الصفحة غير متاحة بعد") \
     X(noDeviceInfo, "No device information available", "لا توجد معلومات عن الجهاز") \
     X(businessDetails, "Business Details", "تفاصيل النشاط التجاري") \

@@ -1,5 +1,6 @@
 #pragma once
-// Stock: the movements ledger and the inventory audit.
+// Stock: the movements ledger, the inventory audit, and the system's own words in a
+// movement's reference and notes as the interface shows them.
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
 
 #define KORVAL_STOCK_TEXTS(X) \
@@ -22,7 +23,7 @@
     X(auditSearchHint, "Search by item name...", "بحث باسم الصنف...") \
     X(auditDriftOnly, "Drift only", "الانحراف فقط") \
     X(auditTotalItems, "Total items", "إجمالي الأصناف") \
-    X(auditDriftCount, "Drift ≥ 0.01", "انحراف ≥ 0.01") \
+    X(auditDriftCount, "Drift ≥ 0.01", "انحراف ≥ ٠٫٠١") \
     X(auditTotalDrift, "Total absolute drift", "إجمالي مطلق الانحراف") \
     X(auditMatched, "Matched", "متطابق") \
     X(auditNoData, "No data", "لا توجد بيانات") \
@@ -32,4 +33,14 @@
     X(auditDriftColumn, "Deviation", "الانحراف") \
     X(auditNoDrift, "No drift", "لا توجد انحرافات") \
     X(auditNoDriftHint, "Every item matches its stock movements.", "كل الأصناف متطابقة مع حركة المخزون.") \
-    X(auditNoItemsHint, "No items added yet.", "لم يتم إضافة أصناف بعد.")
+    X(auditNoItemsHint, "No items added yet.", "لم يتم إضافة أصناف بعد.") \
+    X(stockRefOpening, "Opening stock", "رصيد افتتاحي") \
+    X(stockRefAdjustment, "Stock adjustment", "تسوية مخزون") \
+    X(stockRefSaleFormat, "Sale %1", "بيع %1") \
+    X(stockRefSaleToFormat, "Sale to %1", "بيع إلى %1") \
+    X(stockRefWalkIn, "Walk-in customer", "عميل نقدي") \
+    X(stockRefReturnFormat, "Return %1", "مرتجع %1") \
+    X(stockRefReturnedByCustomer, "Items returned by customer", "أصناف أرجعها العميل") \
+    X(stockRefPurchaseFormat, "Purchase %1", "شراء %1") \
+    X(stockRefPurchaseFromFormat, "Purchase from %1", "شراء من %1") \
+    X(stockRefPurchaseReturnFormat, "Purchase Return %1", "مرتجع شراء %1")

@@ -13,6 +13,7 @@
 #include "korval_pos/l10n/home_texts.h"
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/line_edit_texts.h"
+#include "korval_pos/l10n/number_field_texts.h"
 #include "korval_pos/l10n/payment_texts.h"
 #include "korval_pos/l10n/price_preview_texts.h"
 #include "korval_pos/l10n/printing_texts.h"
@@ -60,6 +61,7 @@
     KORVAL_REFUSAL_TEXTS(X) \
     KORVAL_SEARCH_DIALOG_TEXTS(X) \
     KORVAL_LINE_EDIT_TEXTS(X) \
+    KORVAL_NUMBER_FIELD_TEXTS(X) \
     KORVAL_CHECKOUT_TEXTS(X) \
     KORVAL_PAYMENT_TEXTS(X) \
     KORVAL_RESTAURANT_BAR_TEXTS(X) \

@@ -4,6 +4,9 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QRegularExpression>
 
 namespace korval {
@@ -49,6 +52,39 @@ private:
     QLineEdit* m_field;
 };
 
+// Keeps a text box's paragraphs on the window's reading side: in Arabic an empty box,
+// and the reason typed into it, start at the right.
+class ReadingSideKeeper : public QObject {
+public:
+    static constexpr const char* kName = "readingSideKeeper";
+
+    explicit ReadingSideKeeper(QPlainTextEdit* box) : QObject(box), m_box(box)
+    {
+        setObjectName(QLatin1String(kName));
+        box->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_box && event->type() == QEvent::LayoutDirectionChange) apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        const Qt::LayoutDirection reading = m_box->layoutDirection();
+        QTextOption option = m_box->document()->defaultTextOption();
+        option.setTextDirection(reading);
+        option.setAlignment(Qt::AlignAbsolute | (reading == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        m_box->document()->setDefaultTextOption(option);
+    }
+
+    QPlainTextEdit* m_box;
+};
+
 }  // namespace
 
 QString isolated(const QString& value) { return isolated(value, ActiveLanguage::current() == UiLanguage::Arabic); }
@@ -77,6 +113,12 @@ void followTextDirection(QLineEdit* field)
 {
     if (!field->findChild<QObject*>(QLatin1String(TextDirectionKeeper::kName), Qt::FindDirectChildrenOnly))
         new TextDirectionKeeper(field);
+}
+
+void followReadingSide(QPlainTextEdit* box)
+{
+    if (!box->findChild<QObject*>(QLatin1String(ReadingSideKeeper::kName), Qt::FindDirectChildrenOnly))
+        new ReadingSideKeeper(box);
 }
 
 }  // namespace korval

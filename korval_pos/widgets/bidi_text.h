@@ -9,6 +9,7 @@
 #include <Qt>
 
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace korval {
 
@@ -26,5 +27,9 @@ QString signedNumbersIsolated(const QString& text, Qt::LayoutDirection direction
 // character), so a typed phone number or Latin name keeps its order in an Arabic form;
 // the text stands at the reading side of the window.
 void followTextDirection(QLineEdit* field);
+
+// A text box (a reason, notes, an address) runs in the window's reading direction, its
+// lines at the reading side: right-aligned in the Arabic interface, also while empty.
+void followReadingSide(QPlainTextEdit* box);
 
 }  // namespace korval

@@ -4,7 +4,7 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/currency_text.h"
-#include "korval_pos/widgets/fields/currency_input.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/list/list_table_model.h"
 #include "korval_pos/widgets/list/list_table_view.h"
@@ -155,15 +155,12 @@ QWidget* cartAmountCell(QWidget* parent, QLabel* caption, QWidget* value)
     return box;
 }
 
-QLineEdit* cartDiscountField(QWidget* parent)
+NumberField* cartDiscountField(QWidget* parent)
 {
-    auto* field = new QLineEdit(parent);
-    field->setLayoutDirection(Qt::LeftToRight);
+    auto* field = new NumberField(NumberRule::amount(), parent);
     field->setAlignment(Qt::AlignCenter);
     field->setPlaceholderText(QStringLiteral("٠٫٠٠"));
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     field->setMinimumWidth(90);
-    installCurrencyInput(field);
     return field;
 }
 

@@ -16,7 +16,6 @@
 
 class QEvent;
 class QLabel;
-class QLineEdit;
 class QObject;
 class QPushButton;
 class QWidget;
@@ -24,6 +23,7 @@ class QWidget;
 namespace korval {
 
 class ListTable;
+class NumberField;
 class ListTableModel;
 struct Account;
 
@@ -60,9 +60,9 @@ QWidget* cartAmountCell(QWidget* parent, QLabel* caption, QWidget* value);
 // The button beside the picker that adds an account.
 QPushButton* cartAddButton(QWidget* parent);
 
-// The discount box: money typed as a till takes it, centred and left to right in both
-// languages, with the hint "٠٫٠٠".
-QLineEdit* cartDiscountField(QWidget* parent);
+// The discount box: the application's number field for an amount, centred, with the
+// hint "٠٫٠٠".
+NumberField* cartDiscountField(QWidget* parent);
 // Red when the discount is over what the cart allows (a heavier border) or present,
 // grey otherwise; the focused box takes a thicker border.
 QString cartDiscountLook(bool over, bool present);

@@ -112,6 +112,17 @@ void Paginator::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+QStringList Paginator::numberRowTexts() const
+{
+    QStringList texts;
+    for (const QWidget* w : m_numbers->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->objectName().isEmpty()) continue;  // going
+        if (const auto* b = qobject_cast<const QPushButton*>(w)) texts << b->text();
+        else if (const auto* l = qobject_cast<const QLabel*>(w)) texts << l->text();
+    }
+    return texts;
+}
+
 QPushButton* Paginator::pageButton(int page) const
 {
     return m_numbers->findChild<QPushButton*>(QStringLiteral("page-%1").arg(page));
@@ -127,14 +138,25 @@ void Paginator::styleButton(QPushButton* button, bool dimmed) const
 void Paginator::rebuild()
 {
     // Later, not now: the owner may set a new state from inside a button's own click.
-    for (QPushButton* old : m_numbers->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* old : m_numbers->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         m_numbers->layout()->removeWidget(old);
         old->setObjectName(QString());
         old->hide();
         old->deleteLater();
     }
     m_shown = generatePages(m_current, m_pages);
+    int before = 0;
     for (int page : m_shown) {
+        // Pages left out are marked: 13 and 1668 never read as neighbours.
+        if (before > 0 && page > before + 1) {
+            auto* gap = new QLabel(QStringLiteral("…"), m_numbers);
+            gap->setObjectName(QStringLiteral("pageGap"));
+            gap->setFixedHeight(40);
+            gap->setAlignment(Qt::AlignCenter);
+            gap->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; padding: 0 4px;").arg(theme::css(theme::kPrimary)));
+            m_numbers->layout()->addWidget(gap);
+        }
+        before = page;
         auto* button = new QPushButton(QString::number(page), m_numbers);
         button->setObjectName(QStringLiteral("page-%1").arg(page));
         button->setFixedHeight(40);

@@ -1,6 +1,6 @@
 #pragma once
-// The page bar of the list screens: Previous, a window of page numbers, Next and the
-// number of matching records after its caption. Dimmed buttons stay pressable; only the
+// The page bar of the list screens: Previous, a window of page numbers ("…" where pages
+// are left out), Next and the number of matching records after its caption. Dimmed buttons stay pressable; only the
 // page tests keep them from calling back.
 #include <QList>
 #include <QWidget>
@@ -31,6 +31,8 @@ public:
     QPushButton* nextButton() const { return m_next; }
     QPushButton* pageButton(int page) const;  // none when not shown
     QList<int> shownPages() const { return m_shown; }
+    // The row as it reads: the page numbers, with "…" where pages are left out.
+    QStringList numberRowTexts() const;
     QLabel* totalLabel() const { return m_total; }  // the number alone
     QLabel* totalCaption() const { return m_caption; }
 

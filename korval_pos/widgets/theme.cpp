@@ -1,5 +1,6 @@
 #include "korval_pos/widgets/theme.h"
 
+#include "korval_pos/widgets/wheel_guard.h"
 #include "korval_shared/utils/log.h"
 
 #include <QApplication>
@@ -32,6 +33,13 @@ void styleAsCard(QWidget* widget, int radius)
                               .arg(radius));
 }
 
+QString closeButtonStyle()
+{
+    return QStringLiteral("QToolButton { color: #546E7A; background: transparent; border: none; font-size: 16px;"
+                          " padding: 4px; } QToolButton:hover { color: %1; }")
+        .arg(css(kError));
+}
+
 void apply(QApplication& app)
 {
     QPalette palette = app.palette();
@@ -49,6 +57,7 @@ void apply(QApplication& app)
                           "QPushButton:disabled { background: rgba(0,0,0,30); color: rgba(0,0,0,90); }"
                           "QToolTip { color: black; background: white; }")
                           .arg(css(kPrimaryLight), css(kFocusBorder), css(kPrimary)));
+    WheelGuard::install(app);
 }
 
 void installUiFonts()

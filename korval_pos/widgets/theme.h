@@ -25,7 +25,12 @@ QString css(const QColor& colour, double opacity);
 // object name (set it first), so the widget's children keep their own look.
 void styleAsCard(QWidget* widget, int radius = 16);
 
-// Palette, font sizes and the shared style sheet.
+// The look of a dialog's plain close mark "✕": grey, red under the mouse. A colour of
+// its own is needed: the application's button text is white, for filled buttons.
+QString closeButtonStyle();
+
+// Palette, font sizes and the shared style sheet; and the wheel over a closed drop-down
+// scrolls the page (WheelGuard).
 void apply(QApplication& app);
 
 // Adds the shipped symbol fonts as fallbacks of the application font, so the icon characters

@@ -23,6 +23,7 @@
 #include "korval_pos/widgets/checkout/item_search_dialog.h"
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/sell/product_pane.h"
 #include "korval_pos/widgets/sell/unit_selection_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
@@ -130,8 +131,7 @@ BuyScreen::BuyScreen(AppContext& context, PrinterProgram& program, QWidget* pare
     connect(m_actions, &BuyActionBar::payRequested, this, &BuyScreen::processTransaction);
     connect(m_actions, &BuyActionBar::findItemRequested, this, &BuyScreen::searchAndAddItem);
     connect(m_actions, &BuyActionBar::purchaseOrderRequested, this, [this] {
-        takeTypedDiscount();
-        if (purchaseOrders) purchaseOrders();
+        if (takeTypedDiscount() && purchaseOrders) purchaseOrders();
     });
     connect(m_actions, &BuyActionBar::resetRequested, this, &BuyScreen::askReset);
 
@@ -446,16 +446,22 @@ void BuyScreen::openAddSupplier()
     });
 }
 
-void BuyScreen::takeTypedDiscount()
+bool BuyScreen::takeTypedDiscount()
 {
-    const QLineEdit* field = m_cartPane->summary()->discountField();
-    if (field->hasFocus() && field->text() != m_cart.discountText) setDiscountText(field->text());
+    const NumberField* field = m_cartPane->summary()->discountField();
+    const NumberReading typed = field->reading();
+    if (!typed.ok() && typed.fault != NumberFault::Blank) {
+        showError(field->faultText());
+        return false;
+    }
+    const QString text = typed.value ? numberText(*typed.value, field->rule()) : QString();
+    if (field->hasFocus() && text != m_cart.discountText) setDiscountText(text);
+    return true;
 }
 
 void BuyScreen::processTransaction(const QString& type)
 {
-    if (m_processing) return;
-    takeTypedDiscount();
+    if (m_processing || !takeTypedDiscount()) return;
     const S& s = S::of();
     const std::vector<BuyCart::Refusal> refusals = m_cart.refusals();
     if (!refusals.empty()) {

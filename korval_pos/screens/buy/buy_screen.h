@@ -112,8 +112,9 @@ private:
     // "[buy] <context>: <failure>" to the log, the context to the user.
     void handleError(const QString& context, const QString& failure);
     bool mayEditPrices();
-    // A discount still being typed counts as shown, before a save or an order.
-    void takeTypedDiscount();
+    // A discount still being typed counts as shown, before a save or an order; false
+    // (and said) while the field refuses its text.
+    bool takeTypedDiscount();
 
     PrinterProgram& m_program;
     BuyCart m_cart;

@@ -1,5 +1,6 @@
 #include "korval_pos/screens/catalogue/stock_movements_screen.h"
 
+#include "korval_pos/l10n/stock_reference_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
@@ -171,10 +172,10 @@ ListTableRow StockMovementsScreen::buildRow(const StockMovement& m) const
     const S& s = S::of();
     const bool in = m.type == QLatin1String("IN");
     const QColor colour = in ? stockcolours::kIn : stockcolours::kOut;
-    const QString reference = m.reference.value_or(QString());
+    const QString reference = storedReferenceText(m.reference.value_or(QString()));
     return {{
         {.text = in ? s.stockIn() : s.stockOut(), .icon = in ? QStringLiteral("↓") : QStringLiteral("↑"), .color = colour},
-        {.text = isolated(itemText(m.itemUnit)), .detail = isolated(m.notes.value_or(QString()))},
+        {.text = isolated(itemText(m.itemUnit)), .detail = isolated(storedReferenceText(m.notes.value_or(QString())))},
         {.text = isolated(quantityText(m.quantity)), .color = colour},
         reference.isEmpty() ? ListCell{.text = QStringLiteral("—"), .color = QColor(0xA0, 0xA8, 0xA6)}
                             : ListCell{.text = isolated(reference)},

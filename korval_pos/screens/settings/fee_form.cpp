@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/log.h"
 
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -27,17 +27,6 @@ namespace {
 
 const QString kFixed = QStringLiteral("fixed");
 const QStringList kModes{kFixed, QStringLiteral("percentOfNet"), QStringLiteral("percentOfGross")};
-
-std::optional<double> number(const QString& text)
-{
-    // "1,5" is no number here, not fifteen.
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = c.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
 
 QLabel* fieldLabel(QWidget* parent)
 {
@@ -56,16 +45,28 @@ QLineEdit* lineField(QWidget* parent)
 
 }  // namespace
 
-QString FeeForm::valueProblem(const QString& percentText, const QString& amountText)
+QString FeeForm::valueProblem() const
 {
     const S& s = S::of();
-    const std::optional<double> percent = number(percentText);
-    if (!percent) return s.feeNotANumberFormat().arg(s.feePercentLabel());
-    if (*percent < 0 || *percent > 100) return s.feePercentRangeFormat().arg(s.feePercentLabel());
-    const std::optional<double> amount = number(amountText);
-    if (!amount) return s.feeNotANumberFormat().arg(s.feeAmountLabel());
-    if (*amount < 0) return s.feeAmountNegativeFormat().arg(s.feeAmountLabel());
-    return {};
+    // Each field's own rule, said with the field's name: a text it cannot read, a value
+    // out of its range; any other refusal in the field's word.
+    const auto problem = [&](const NumberField* field, const QString& label, bool percent) -> QString {
+        const NumberReading typed = field->reading();
+        switch (typed.fault) {
+        case NumberFault::None:
+            return {};
+        case NumberFault::NegativeRefused:
+            return percent ? s.feePercentRangeFormat().arg(label) : s.feeAmountNegativeFormat().arg(label);
+        case NumberFault::TooLarge:
+            return percent ? s.feePercentRangeFormat().arg(label) : field->faultText();
+        case NumberFault::TooManyDecimals:
+            return field->faultText();
+        default:
+            return s.feeNotANumberFormat().arg(label);
+        }
+    };
+    const QString percent = problem(m_percent, s.feePercentLabel(), true);
+    return percent.isEmpty() ? problem(m_amount, s.feeAmountLabel(), false) : percent;
 }
 
 FeeForm::FeeForm(DatabaseService& database, std::optional<FeeDefinition> fee, std::vector<Account> accounts,
@@ -95,13 +96,16 @@ FeeForm::FeeForm(DatabaseService& database, std::optional<FeeDefinition> fee, st
     m_mode = new QComboBox(box);
     m_mode->setMinimumHeight(40);
     m_valueLabel = fieldLabel(box);
-    m_percent = lineField(box);
+    m_percent = new NumberField(NumberRule::percent(), box);
     m_percent->setObjectName(QStringLiteral("feePercent"));
-    m_amount = lineField(box);
+    m_amount = new NumberField(NumberRule::amount(), box);
     m_amount->setObjectName(QStringLiteral("feeAmount"));
-    for (QLineEdit* field : {m_percent, m_amount}) field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_valueError = makeFieldError(box);
     m_valueError->setWordWrap(true);
+    for (NumberField* field : {m_percent, m_amount}) {
+        field->setMinimumHeight(40);
+        showNumberFaults(field, m_valueError);
+    }
     auto* value = new QVBoxLayout;
     value->setSpacing(0);
     value->addWidget(m_percent);
@@ -149,14 +153,14 @@ FeeForm::FeeForm(DatabaseService& database, std::optional<FeeDefinition> fee, st
     for (int i = 0; i < SwitchCount; ++i) m_switches[i]->setChecked(flags[i]);
 
     connect(m_mode, &QComboBox::currentIndexChanged, this, [this] { showMode(); });
-    for (QLineEdit* field : {m_name, m_englishName, m_percent, m_amount})
+    for (QLineEdit* field : std::initializer_list<QLineEdit*>{m_name, m_englishName, m_percent, m_amount})
         connect(field, &QLineEdit::returnPressed, this, [this] { save(); });
     setFocusProxy(m_name);
     retranslate();
 }
 
 bool FeeForm::isPercent() const { return m_mode->currentData().toString() != kFixed; }
-QLineEdit* FeeForm::valueField() const { return isPercent() ? m_percent : m_amount; }
+NumberField* FeeForm::valueField() const { return isPercent() ? m_percent : m_amount; }
 QString FeeForm::nameError() const { return fieldErrorText(m_nameError); }
 QString FeeForm::valueError() const { return fieldErrorText(m_valueError); }
 QString FeeForm::accountError() const { return fieldErrorText(m_accountError); }
@@ -193,8 +197,8 @@ FeeDefinition FeeForm::build() const
                       .name = m_name->text().trimmed(),
                       .nameEn = english.isEmpty() ? std::nullopt : std::optional<QString>(english),
                       .calcMode = m_mode->currentData().toString(),
-                      .percent = number(m_percent->text()).value_or(0),
-                      .fixedAmount = number(m_amount->text()).value_or(0),
+                      .percent = m_percent->value().value_or(0),
+                      .fixedAmount = m_amount->value().value_or(0),
                       .taxable = m_switches[Taxable]->isChecked(),
                       .refundable = m_switches[Refundable]->isChecked(),
                       .isDiscount = m_switches[ActsAsDiscount]->isChecked(),
@@ -215,7 +219,7 @@ void FeeForm::save()
     if (isSaving()) return;
     const S& s = S::of();
     const QString nameProblem = m_name->text().trimmed().isEmpty() ? s.fieldRequired() : QString();
-    const QString valueRefusal = valueProblem(m_percent->text(), m_amount->text());
+    const QString valueRefusal = valueProblem();
     const QString accountProblem = m_account->currentData().toString().isEmpty() ? s.feeAccountRequired() : QString();
     showFieldError(m_nameError, nameProblem);
     showFieldError(m_valueError, valueRefusal);

@@ -6,6 +6,7 @@
 // definition and closes with its id; a failed write says "Error saving data" and keeps
 // the form as typed.
 #include "korval_pos/widgets/dialogs/form_frame.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/fee_definition.h"
 
@@ -31,15 +32,15 @@ public:
     void retranslate() override;
     void save() override;
 
-    // The refusal of the value texts for the mode, naming the field; empty when both
-    // read as numbers in range.
-    static QString valueProblem(const QString& percentText, const QString& amountText);
+    // The refusal of the value fields, naming the field; empty when both read as
+    // numbers in range.
+    QString valueProblem() const;
 
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* englishNameField() const { return m_englishName; }
     QComboBox* modeBox() const { return m_mode; }
     // The percent field in a percent mode, the amount field otherwise.
-    QLineEdit* valueField() const;
+    NumberField* valueField() const;
     QComboBox* accountBox() const { return m_account; }
     SettingsSwitch* toggle(Switch which) const { return m_switches[which]; }
     QString nameError() const;
@@ -62,8 +63,8 @@ private:
     QLabel* m_modeLabel;
     QComboBox* m_mode;
     QLabel* m_valueLabel;
-    QLineEdit* m_percent;
-    QLineEdit* m_amount;
+    NumberField* m_percent;
+    NumberField* m_amount;
     QLabel* m_valueError;
     QLabel* m_accountLabel;
     QComboBox* m_account;

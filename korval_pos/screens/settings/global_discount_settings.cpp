@@ -9,6 +9,8 @@
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/scroll_body.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "korval_pos/widgets/shell/title_bar.h"
@@ -16,12 +18,11 @@
 #include "korval_shared/utils/log.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -33,6 +34,8 @@
 namespace korval {
 
 QString GlobalDiscountSettings::percentText(double percent) { return QString::number(percent, 'g', 12); }
+
+QString GlobalDiscountSettings::percentFault() const { return fieldErrorText(m_percentFault); }
 
 GlobalDiscountSettings::GlobalDiscountSettings(AppProvider& app, std::function<void()> onCancel, QWidget* parent)
     : QWidget(parent), m_app(app), m_onCancel(std::move(onCancel))
@@ -55,18 +58,23 @@ GlobalDiscountSettings::GlobalDiscountSettings(AppProvider& app, std::function<v
     m_percentHint->setStyleSheet(QStringLiteral("color: #757575;"));
     percentTexts->addWidget(m_percentTitle);
     percentTexts->addWidget(m_percentHint);
-    m_percent = new QLineEdit(percentCard);
+    m_percent = new NumberField(NumberRule::percent(), percentCard);
     m_percent->setObjectName(QStringLiteral("globalDiscountPercent"));
     m_percent->setFixedWidth(110);
     m_percent->setMinimumHeight(40);
     m_percent->setAlignment(Qt::AlignCenter);
-    m_percent->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_percent->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), m_percent));
     m_suffix = new QLabel(percentCard);
     m_suffix->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    // What the field refuses, under it.
+    m_percentFault = makeFieldError(percentCard);
+    showNumberFaults(m_percent, m_percentFault);
+    auto* field = new QGridLayout;
+    field->setSpacing(4);
+    field->addWidget(m_percent, 0, 0);
+    field->addWidget(m_suffix, 0, 1);
+    field->addWidget(m_percentFault, 1, 0, 1, 2);
     percentRow->addLayout(percentTexts, 1);
-    percentRow->addWidget(m_percent);
-    percentRow->addWidget(m_suffix);
+    percentRow->addLayout(field);
     column->addWidget(percentCard);
 
     auto* header = new QHBoxLayout;
@@ -223,14 +231,12 @@ void GlobalDiscountSettings::save()
 {
     if (m_saving) return;
     const S& s = S::of();
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double percent = c.toDouble(m_percent->text().trimmed(), &ok);
-    if (!ok || !std::isfinite(percent) || percent < 0 || percent > 100) {
+    const std::optional<double> typed = m_percent->value();
+    if (!typed) {
         FloatingMessage::show(this, s.globalDiscountPercentRange(), FloatingMessage::Kind::Error);
         return;
     }
+    const double percent = *typed;
     m_saving = true;
     refreshHeader();
     std::vector<std::pair<QString, bool>> switches;

@@ -3,6 +3,7 @@
 // kept, 0 to 100) and a switch per product category. Switch changes stay on the page
 // until Save, which writes the record and every listed category in one transaction:
 // all or nothing. A failure shows a fixed text; its detail goes to the log.
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/category.h"
 
@@ -37,7 +38,9 @@ public:
 
     const std::vector<Category>& categories() const { return m_categories; }
     int enabledCount() const;
-    QLineEdit* percentField() const { return m_percent; }
+    NumberField* percentField() const { return m_percent; }
+    // What the percent field refuses, under it; empty while it reads.
+    QString percentFault() const;
     QLabel* counter() const { return m_counter; }
     SettingsSwitch* categorySwitch(int index) const;
     QPushButton* saveButton() const { return m_save; }
@@ -54,7 +57,8 @@ private:
     bool m_saving = false;
     QLabel* m_percentTitle;
     QLabel* m_percentHint;
-    QLineEdit* m_percent;
+    NumberField* m_percent;
+    QLabel* m_percentFault;
     QLabel* m_suffix;
     QLabel* m_categoriesTitle;
     QLabel* m_counter;

@@ -7,14 +7,16 @@
 #include "korval_pos/screens/settings/settings_switch.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/scroll_body.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,6 +40,29 @@ QLabel* heading(QWidget* parent)
     auto* label = new QLabel(parent);
     label->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;"));
     return label;
+}
+
+// The heading's lightning, crossed out by a slash while fast sell mode is off: the
+// heading's words stay whole and readable.
+QPixmap lightning(bool crossed, qreal ratio)
+{
+    const int side = 24;
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font = p.font();
+    font.setPixelSize(18);
+    p.setFont(font);
+    const QColor colour = crossed ? QColor(0x9E, 0x9E, 0x9E) : QColor(0xF5, 0x9E, 0x0B);
+    p.setPen(colour);
+    p.drawText(QRect(0, 0, side, side), Qt::AlignCenter, QStringLiteral("⚡"));
+    if (crossed) {
+        p.setPen(QPen(QColor(0x75, 0x75, 0x75), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(side - 4, side - 4));
+    }
+    return pixmap;
 }
 
 }  // namespace
@@ -78,7 +103,13 @@ InvoiceOptionsPage::InvoiceOptionsPage(AppProvider& app, QWidget* parent) : QWid
     QVBoxLayout* fast = nullptr;
     column->addWidget(card(body, fast));
     m_fastHeading = heading(body);
-    fast->addWidget(m_fastHeading);
+    m_fastIcon = new QLabel(body);
+    m_fastIcon->setObjectName(QStringLiteral("fastSellIcon"));
+    auto* fastHead = new QHBoxLayout;
+    fastHead->setSpacing(6);
+    fastHead->addWidget(m_fastIcon);
+    fastHead->addWidget(m_fastHeading, 1);
+    fast->addLayout(fastHead);
     switchRow(fast, m_fastTitle, &m_fastHint, m_fastSell, QStringLiteral("fastSellSwitch"));
 
     QVBoxLayout* order = nullptr;
@@ -90,17 +121,18 @@ InvoiceOptionsPage::InvoiceOptionsPage(AppProvider& app, QWidget* parent) : QWid
     m_counterLabel->setStyleSheet(QStringLiteral("color: #424242; font-weight: 600;"));
     order->addWidget(m_counterLabel);
     auto* counterRow = new QHBoxLayout;
-    m_counter = new QLineEdit(body);
+    m_counter = new NumberField(NumberRule::count(kCounterMaximum), body);
     m_counter->setObjectName(QStringLiteral("orderNoCounter"));
     m_counter->setMinimumHeight(40);
-    m_counter->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,%1}").arg(kCounterDigits)), m_counter));
     m_saveCounter = new QPushButton(body);
     m_saveCounter->setObjectName(QStringLiteral("saveOrderNoCounter"));
     m_saveCounter->setMinimumHeight(40);
     counterRow->addWidget(m_counter, 1);
     counterRow->addWidget(m_saveCounter);
     order->addLayout(counterRow);
+    m_counterFault = makeFieldError(body);
+    showNumberFaults(m_counter, m_counterFault);
+    order->addWidget(m_counterFault);
     column->addStretch(1);
     addScrollingBody(this, body);
 
@@ -129,12 +161,16 @@ void InvoiceOptionsPage::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] { enterThenDropEffect(this, 600, QEasingCurve::OutCubic); });
 }
 
+QString InvoiceOptionsPage::counterFault() const { return fieldErrorText(m_counterFault); }
+
 void InvoiceOptionsPage::saveCounter(bool announce)
 {
     if (!m_app.invoiceOptions().orderNoEnabled) return;
-    const QString text = m_counter->text().trimmed();
+    const NumberReading typed = m_counter->reading();
+    // A text the field refuses stays, with its word; nothing is stored.
+    if (!typed.ok() && typed.fault != NumberFault::Blank) return;
     InvoiceOptionsDetails options = m_app.invoiceOptions();
-    options.orderNoCounter = text.isEmpty() ? 1 : text.toInt();
+    options.orderNoCounter = typed.value ? static_cast<int>(*typed.value) : 1;
     std::optional<Refusal> refused;
     const bool ran = guardData([&] {
         if (const Outcome<Done> saved = m_app.setInvoiceOptions(options); !saved) refused = saved.refusal();
@@ -150,10 +186,10 @@ void InvoiceOptionsPage::rebuild()
 {
     const S& s = S::of();
     const InvoiceOptionsDetails& options = m_app.invoiceOptions();
-    m_fastHeading->setText(QStringLiteral("⚡ ") + s.fastSellMode());
-    // Crossed out while the mode is off.
-    m_fastHeading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;%1")
-                                     .arg(options.fastSellMode ? QString() : QStringLiteral(" text-decoration: line-through;")));
+    m_fastHeading->setText(s.fastSellMode());
+    // The lightning is crossed out while the mode is off.
+    m_fastIcon->setPixmap(lightning(!options.fastSellMode, devicePixelRatioF()));
+    m_fastIcon->setProperty("crossed", !options.fastSellMode);
     m_fastTitle->setText(s.fastSellMode());
     m_fastHint->setText(s.fastSellHint());
     m_fastSell->setChecked(options.fastSellMode);

@@ -2,10 +2,11 @@
 // "Invoice Settings": fast sell mode, order numbers on receipts and kitchen orders, and
 // the next order number. Every change is stored at once through the app state (settings
 // key "invoiceOptions"); the page redraws from the stored options on every change.
+#include "korval_pos/widgets/fields/number_field.h"
+
 #include <QWidget>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace korval {
@@ -17,23 +18,29 @@ class InvoiceOptionsPage : public QWidget {
     Q_OBJECT
 public:
     // Nine digits: every counter fits the stored integer.
-    static constexpr int kCounterDigits = 9;
+    static constexpr double kCounterMaximum = 999'999'999;
 
     explicit InvoiceOptionsPage(AppProvider& app, QWidget* parent = nullptr);
     void rebuild();
 
     SettingsSwitch* fastSellSwitch() const { return m_fastSell; }
     SettingsSwitch* orderNoSwitch() const { return m_orderNo; }
-    QLineEdit* counterField() const { return m_counter; }
+    NumberField* counterField() const { return m_counter; }
+    // What the counter field refuses, under it; empty while it reads.
+    QString counterFault() const;
     QPushButton* counterSaveButton() const { return m_saveCounter; }
     QLabel* fastSellHeading() const { return m_fastHeading; }
+    // The heading's lightning; its "crossed" property is true while the mode is off.
+    QLabel* fastSellIcon() const { return m_fastIcon; }
 
 private:
     // The counter typed, or 1 for an empty field; announced with a message when asked.
+    // A text the field refuses is not stored.
     void saveCounter(bool announce);
 
     AppProvider& m_app;
     QLabel* m_fastHeading;
+    QLabel* m_fastIcon;
     QLabel* m_fastTitle;
     QLabel* m_fastHint;
     SettingsSwitch* m_fastSell;
@@ -41,7 +48,8 @@ private:
     QLabel* m_orderTitle;
     SettingsSwitch* m_orderNo;
     QLabel* m_counterLabel;
-    QLineEdit* m_counter;
+    NumberField* m_counter;
+    QLabel* m_counterFault;
     QPushButton* m_saveCounter;
     bool m_faded = false;
 

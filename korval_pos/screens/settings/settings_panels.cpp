@@ -8,6 +8,8 @@
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/scroll_body.h"
 #include "korval_pos/widgets/users/user_roles.h"
 #include "korval_pos/widgets/theme.h"
@@ -18,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -26,21 +27,11 @@
 
 namespace korval {
 
-namespace {
-
-// Twelve whole digits keep every amount exact in a double and comparable as an integer.
-const QRegularExpression kAmountPattern(QStringLiteral("^\\d{1,12}(\\.\\d{0,6})?$"));
-
-}  // namespace
-
 std::optional<QString> quickAmountText(const QString& typed)
 {
-    const QString text = typed.trimmed();
-    if (!kAmountPattern.match(text).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || value < 0) return std::nullopt;
-    return QString::number(static_cast<qlonglong>(std::llround(value)));
+    const NumberReading amount = readNumber(typed, NumberRule::amount());
+    if (!amount.value) return std::nullopt;
+    return QString::number(static_cast<qlonglong>(std::llround(*amount.value)));
 }
 
 QuickAmountDialog::QuickAmountDialog(QWidget* parent) : DialogCard(parent)
@@ -54,14 +45,13 @@ QuickAmountDialog::QuickAmountDialog(QWidget* parent) : DialogCard(parent)
     auto* title = new QLabel(s.quickActions(), this);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     column->addWidget(title);
-    m_field = new QLineEdit(QStringLiteral("0"), this);
-    m_field->setValidator(new QRegularExpressionValidator(kAmountPattern, m_field));
-    followTextDirection(m_field);
+    m_field = new NumberField(NumberRule::amount(), this);
+    m_field->setText(QStringLiteral("0"));
     m_field->selectAll();
     column->addWidget(m_field);
-    m_error = new QLabel(this);
+    m_error = makeFieldError(this);
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kError)));
-    m_error->hide();
+    showNumberFaults(m_field, m_error);
     column->addWidget(m_error);
     auto* buttons = new QHBoxLayout;
     m_cancel = new QPushButton(s.cancel(), this);
@@ -78,8 +68,9 @@ QuickAmountDialog::QuickAmountDialog(QWidget* parent) : DialogCard(parent)
 void QuickAmountDialog::confirm()
 {
     if (!quickAmountText(m_field->text())) {
-        m_error->setText(S::of().enterAmount());
-        m_error->show();
+        // A blank field asks for an amount; a refused text keeps the field's word.
+        const QString word = m_field->faultText();
+        showFieldError(m_error, word.isEmpty() ? S::of().enterAmount() : word);
         return;
     }
     done(m_field->text());

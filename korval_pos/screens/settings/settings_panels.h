@@ -2,6 +2,7 @@
 // The two settings pages of the cash-desk options held by the app state: the quick
 // amounts the payment dialog offers, and the sell and buy screen layouts. Both draw
 // from the app state on every change and keep nothing of their own.
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 
 #include <QList>
@@ -22,7 +23,7 @@ namespace korval {
 class AppProvider;
 
 // The whole amount a typed value stands for: halves away from zero (12.5 gives "13").
-// None for text that is not a number of at least 0 or is too long to compare.
+// None for text the number field refuses as an amount.
 std::optional<QString> quickAmountText(const QString& typed);
 
 // Asks for one amount of 0 or more; finishes with the typed text, or no result.
@@ -30,13 +31,13 @@ class QuickAmountDialog : public DialogCard {
     Q_OBJECT
 public:
     explicit QuickAmountDialog(QWidget* parent = nullptr);
-    QLineEdit* field() const { return m_field; }
+    NumberField* field() const { return m_field; }
     QPushButton* okButton() const { return m_ok; }
     QLabel* error() const { return m_error; }
 
 private:
     void confirm();
-    QLineEdit* m_field;
+    NumberField* m_field;
     QPushButton* m_ok;
     QPushButton* m_cancel;
     QLabel* m_error;

@@ -8,8 +8,8 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/currency_text.h"
-#include "korval_pos/widgets/fields/currency_input.h"
 #include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"
 
@@ -134,21 +134,22 @@ AccountForm::AccountForm(AppProvider& app, Account parent, QWidget* parent_)
     m_addressLabel = new QLabel(body);
     m_address = new QPlainTextEdit(body);
     m_address->setObjectName(QStringLiteral("accountAddress"));
+    followReadingSide(m_address);
     m_address->setTabChangesFocus(true);
     m_address->setFixedHeight(m_address->fontMetrics().lineSpacing() * 2 + 16);
     grid->addWidget(m_addressLabel, 5, 0, 1, 2);
     grid->addWidget(m_address, 6, 0, 1, 2);
     m_creditLimitLabel = new QLabel(body);
     auto* creditRow = new QHBoxLayout();
-    m_creditLimit = new QLineEdit(QStringLiteral("0.00"), body);
+    m_creditLimit = new NumberField(NumberRule::amount(), body);
+    m_creditLimit->setText(QStringLiteral("0.00"));
     m_creditLimit->setObjectName(QStringLiteral("accountCreditLimit"));
-    m_creditLimit->setLayoutDirection(Qt::LeftToRight);
     m_creditLimit->setFixedWidth(250);
-    installCurrencyInput(m_creditLimit);
     creditRow->addWidget(m_creditLimit);
     creditRow->addWidget(new CurrencyText(std::nullopt, 14, QFont::Bold, body));
     creditRow->addStretch(1);
     m_creditLimitError = makeFieldError(body);
+    showNumberFaults(m_creditLimit, m_creditLimitError);
     grid->addWidget(m_creditLimitLabel, 7, 0, 1, 2);
     grid->addLayout(creditRow, 8, 0, 1, 2);
     grid->addWidget(m_creditLimitError, 9, 0, 1, 2);
@@ -186,7 +187,9 @@ bool AccountForm::validate()
 {
     const S& s = S::of();
     showFieldError(m_nameError, m_name->text().trimmed().isEmpty() ? s.accountNameRequired() : QString());
-    showFieldError(m_creditLimitError, m_creditLimit->text().isEmpty() ? s.accountCreditLimitRequired() : QString());
+    const NumberReading limit = m_creditLimit->reading();
+    showFieldError(m_creditLimitError,
+                   limit.fault == NumberFault::Blank ? s.accountCreditLimitRequired() : m_creditLimit->missingText());
     return m_nameError->isHidden() && m_creditLimitError->isHidden();
 }
 
@@ -208,7 +211,7 @@ void AccountForm::save()
             .subType = m_parent.subType,
             .phone = m_phone->text().trimmed(),
             .balance = 0,
-            .creditLimit = currencyInputValue(StringActions::unFormatCurrency(m_creditLimit->text())),
+            .creditLimit = m_creditLimit->value().value_or(0),
             .taxNo = m_taxNo->text().trimmed(),
             .parentNo = m_parent.accountNo,
             .address = address.isEmpty() ? std::nullopt : std::optional<QString>(address),

@@ -4,6 +4,7 @@
 // numbered under the parent and takes the parent's type and sub-type; the dialog
 // closes with the stored account's id, without a result on Cancel or the close button.
 #include "korval_pos/widgets/dialogs/form_frame.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_shared/models/account.h"
 
 #include <QColor>
@@ -41,7 +42,7 @@ public:
     QLineEdit* phoneField() const { return m_phone; }
     QLineEdit* taxNoField() const { return m_taxNo; }
     QPlainTextEdit* addressField() const { return m_address; }
-    QLineEdit* creditLimitField() const { return m_creditLimit; }
+    NumberField* creditLimitField() const { return m_creditLimit; }
     QString nameError() const;
     QString creditLimitError() const;
 
@@ -63,7 +64,7 @@ private:
     QLabel* m_addressLabel;
     QPlainTextEdit* m_address;
     QLabel* m_creditLimitLabel;
-    QLineEdit* m_creditLimit;
+    NumberField* m_creditLimit;
     QLabel* m_creditLimitError;
 };
 

@@ -3,8 +3,9 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/cart_parts.h"
 #include "korval_pos/widgets/currency_text.h"
-#include "korval_pos/widgets/fields/currency_input.h"
 #include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
+#include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/models/buy_cart.h"
 #include "korval_shared/utils/extensions.h"
@@ -103,8 +104,13 @@ BuyCartSummary::BuyCartSummary(AppProvider& app, QWidget* parent) : QFrame(paren
     discountRow->setSpacing(4);
     discountRow->addWidget(m_discount, 1);
     discountRow->addWidget(m_discountSign);
+    m_discountFault = makeFieldError(discountCell);
+    m_discountFault->setAlignment(Qt::AlignCenter);
+    m_discountFault->setStyleSheet(QStringLiteral("color: #BA1A1A; font-size: 11px;"));
+    showNumberFaults(m_discount, m_discountFault);
     discountColumn->addWidget(m_discountLabel);
     discountColumn->addLayout(discountRow);
+    discountColumn->addWidget(m_discountFault);
     cells->addWidget(discountCell, 1);
     column->addWidget(breakdown);
     connect(m_discount, &QLineEdit::textChanged, this, &BuyCartSummary::refreshDiscountLook);
@@ -265,13 +271,18 @@ bool BuyCartSummary::eventFilter(QObject* watched, QEvent* event)
 
 void BuyCartSummary::reportDiscount()
 {
-    if (onDiscountChanged) onDiscountChanged(m_discount->text());
+    // A text the field refuses stays in it with its word; the cart keeps its discount.
+    const NumberReading typed = m_discount->reading();
+    if (!typed.ok() && typed.fault != NumberFault::Blank) return;
+    if (onDiscountChanged) onDiscountChanged(typed.value ? numberText(*typed.value, m_discount->rule()) : QString());
 }
+
+QString BuyCartSummary::discountFault() const { return fieldErrorText(m_discountFault); }
 
 void BuyCartSummary::refreshDiscountLook()
 {
-    const bool present = currencyInputValue(m_discount->text()) > 0;
-    const QString look = cartDiscountLook(false, present);
+    const bool present = m_discount->value().value_or(0) > 0;
+    const QString look = cartDiscountLook(!m_discount->faultText().isEmpty(), present);
     if (m_discount->styleSheet() != look) m_discount->setStyleSheet(look);
     m_discountSign->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                       .arg(theme::css(present ? theme::kError : QColor(0x75, 0x75, 0x75))));

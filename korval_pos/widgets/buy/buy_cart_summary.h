@@ -4,6 +4,7 @@
 // from the cart; the card computes none and hands the supplier and the discount text
 // back to the screen.
 #include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_shared/models/account.h"
 
 #include <QFrame>
@@ -15,7 +16,6 @@
 
 class QHBoxLayout;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace korval {
@@ -44,7 +44,9 @@ public:
 
     DynamicSearchableDropdown* supplierPicker() const { return m_picker; }
     QPushButton* addSupplierButton() const { return m_addSupplier; }
-    QLineEdit* discountField() const { return m_discount; }
+    NumberField* discountField() const { return m_discount; }
+    // What the discount field refuses, under it; empty while it reads.
+    QString discountFault() const;
     QString netText() const;
     QString taxText() const;
     QString totalText() const;
@@ -76,7 +78,8 @@ private:
     QLabel* m_taxLabel;
     QLabel* m_tax;
     QLabel* m_discountLabel;
-    QLineEdit* m_discount;
+    NumberField* m_discount;
+    QLabel* m_discountFault;
     CurrencyText* m_discountSign;
     QLabel* m_totalLabel;
     QLabel* m_total;

@@ -3,6 +3,8 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/sales/return_correction_support.h"
 #include "korval_pos/widgets/sales/sale_type_style.h"
 #include "korval_shared/utils/extensions.h"
@@ -167,30 +169,35 @@ void PurchaseReturnDialog::buildTile(const BuyItem& line)
     row->addLayout(text, 1);
     t.minus = new QPushButton(QStringLiteral("−"), t.widget);
     t.plus = new QPushButton(QStringLiteral("+"), t.widget);
-    t.field = new QLineEdit(t.widget);
+    t.field = correction::quantityField(t.widget, t.available);
     t.field->setFixedWidth(72);
-    t.field->setAlignment(Qt::AlignCenter);
-    t.field->setPlaceholderText(QStringLiteral("0"));
-    correction::acceptDecimalsOnly(t.field);
+    t.fault = correction::faultLine(t.widget, t.field);
     for (QPushButton* b : {t.minus, t.plus}) {
         b->setFixedSize(36, 36);
         b->setStyleSheet(kStep);
     }
-    row->addWidget(t.minus);
-    row->addWidget(t.field);
-    row->addWidget(t.plus);
+    auto* quantity = new QVBoxLayout();
+    quantity->setSpacing(2);
+    auto* steps = new QHBoxLayout();
+    steps->addWidget(t.minus);
+    steps->addWidget(t.field);
+    steps->addWidget(t.plus);
+    quantity->addLayout(steps);
+    quantity->addWidget(t.fault);
+    row->addLayout(quantity);
     static_cast<QVBoxLayout*>(m_tileList->layout())->addWidget(t.widget);
     const int index = static_cast<int>(m_tiles.size());
     connect(t.minus, &QPushButton::clicked, this, [this, index] { setChosen(index, m_tiles[index].chosen - 1, true); });
     connect(t.plus, &QPushButton::clicked, this, [this, index] { setChosen(index, m_tiles[index].chosen + 1, true); });
-    connect(t.field, &QLineEdit::textEdited, this, [this, index](const QString& typed) {
-        bool ok = false;
-        const double value = typed.toDouble(&ok);
-        // More than is left is rewritten to what is left; an unfinished number stays as typed.
-        setChosen(index, ok && std::isfinite(value) ? value : 0, ok && value > m_tiles[index].available);
+    connect(t.field, &QLineEdit::textEdited, this, [this, index] {
+        // More than is left, like any text the field refuses, is said under it and counts
+        // as nothing chosen; the text stays as typed.
+        setChosen(index, m_tiles[index].field->value().value_or(0), false);
     });
     m_tiles.push_back(t);
 }
+
+QString PurchaseReturnDialog::quantityFault(int tile) const { return fieldErrorText(m_tiles.at(tile).fault); }
 
 void PurchaseReturnDialog::setChosen(int tile, double quantity, bool rewriteField)
 {
@@ -256,6 +263,9 @@ void PurchaseReturnDialog::save()
     if (!mayReturn()) return showSaveFailed(correction::refusedText(s.errorSavingData(), {missingRoleRefusal()}));
     const std::optional<User> user = m_app.user();
     if (!user || !m_loaded || !m_purchase.id) return showSaveFailed();
+    if (!m_full)
+        for (const Tile& t : m_tiles)
+            if (const QString word = t.field->faultText(); !word.isEmpty()) return showSaveFailed(word);
     const bool whole = sendsWhole();
     const std::vector<BuyItem> lines = returnLines();
     if (!whole && lines.empty()) return showSaveFailed(s.purchaseReturnFillRequired());

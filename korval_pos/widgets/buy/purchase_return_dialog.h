@@ -6,13 +6,13 @@
 // with true once a return is stored; a refusal keeps it open with the choices made.
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/widgets/dialogs/form_frame.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_shared/models/buy.h"
 
 #include <functional>
 #include <vector>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace korval {
@@ -43,7 +43,9 @@ public:
     int tileCount() const { return static_cast<int>(m_tiles.size()); }
     double available(int tile) const { return m_tiles.at(tile).available; }
     double chosen(int tile) const { return m_tiles.at(tile).chosen; }
-    QLineEdit* quantityField(int tile) const { return m_tiles.at(tile).field; }
+    NumberField* quantityField(int tile) const { return m_tiles.at(tile).field; }
+    // What the tile's quantity field refuses, under it; empty while it reads.
+    QString quantityFault(int tile) const;
     QPushButton* minusButton(int tile) const { return m_tiles.at(tile).minus; }
     QPushButton* plusButton(int tile) const { return m_tiles.at(tile).plus; }
     QLabel* availableLabel(int tile) const { return m_tiles.at(tile).availableText; }
@@ -70,7 +72,8 @@ private:
         QLabel* unitPrice;
         QLabel* availableText;
         QPushButton* minus;
-        QLineEdit* field;
+        NumberField* field;
+        QLabel* fault;
         QPushButton* plus;
     };
     void load();

@@ -6,6 +6,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
 #include "korval_shared/utils/log.h"
@@ -67,6 +68,7 @@ StoredQuoteSaveDialog::StoredQuoteSaveDialog(const Kind& kind, AppProvider& app,
     m_notesLabel = new QLabel(body);
     m_notes = new QPlainTextEdit(body);
     m_notes->setObjectName(QStringLiteral("quoteNotes"));
+    followReadingSide(m_notes);
     m_notes->setTabChangesFocus(true);
     m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 3 + 16);
 

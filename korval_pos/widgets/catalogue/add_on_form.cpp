@@ -4,6 +4,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/widgets/fields/number_field.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,18 +18,19 @@ AddOnForm::AddOnForm(AppProvider& app, Category category, std::optional<Item> ad
     : CatalogueFormCard(QStringLiteral("addOnForm"), addOn.has_value(), parent), m_app(app),
       m_category(std::move(category)), m_addOn(std::move(addOn))
 {
-    m_price = makeField(namesRow()->parentWidget());
-    keepLeadingAmount(m_price.input);
-    body()->addWidget(m_price.label);
-    body()->addWidget(m_price.input);
-    body()->addWidget(m_price.error);
+    m_price = addNumberField(NumberRule::amount());
     body()->addSpacing(8);
     m_price.input->setText(QStringLiteral("0.0"));
     addPictureTile(m_addOn ? m_addOn->image : std::nullopt);
     if (m_addOn) {
         nameField()->setText(m_addOn->name);
         englishNameField()->setText(m_addOn->nameEn.value_or(QString()));
-        if (m_addOn->price) m_price.input->setText(decimalText(*m_addOn->price));
+        if (m_addOn->price) {
+            // In full when the field takes it; a finer stored price as the field writes it.
+            const QString full = decimalText(*m_addOn->price);
+            m_loadedPriceText = readNumber(full, m_price.input->rule()).ok() ? full : numberText(*m_addOn->price, m_price.input->rule());
+            m_price.input->setText(m_loadedPriceText);
+        }
     }
     connect(m_price.input, &QLineEdit::returnPressed, this, [this] { save(); });
     retranslate();
@@ -49,11 +51,9 @@ void AddOnForm::save()
     if (isSaving()) return;
     const S& s = S::of();
     const bool namePasses = checkName(s.nameRequired());
-    const QString priceText = m_price.input->text();
-    bool readable = false;
-    const double price = priceText.toDouble(&readable);
-    showError(m_price.error, priceText.isEmpty() ? s.fieldRequired() : readable ? QString() : s.invalidNumber());
-    if (!namePasses || !m_price.error->isHidden()) return;
+    const std::optional<double> typed = takeNumber(m_price, s.fieldRequired(), s.invalidNumber());
+    if (!namePasses || !typed) return;
+    const double price = m_addOn && m_addOn->price && m_price.input->text() == m_loadedPriceText ? *m_addOn->price : *typed;
     runSave([this, price](QString& storedId) -> std::optional<Refusal> {
         const std::optional<User>& actor = m_app.user();
         if (!actor) throw std::runtime_error("nobody is signed in");

@@ -1,7 +1,7 @@
 #pragma once
-// The dialog in which an add-on is added or edited: picture, names and price. Typing keeps at
-// most two decimals ("12.345" leaves "12.34"); a stored price is shown in full. An edit
-// changes only what the form shows: the order index, thresholds and flags stay.
+// The dialog in which an add-on is added or edited: picture, names and price, an amount in
+// the application's number field. A stored price left as shown is saved as stored. An
+// edit changes only what the form shows: the order index, thresholds and flags stay.
 #include "korval_pos/widgets/catalogue/catalogue_form_card.h"
 #include "korval_shared/models/category.h"
 #include "korval_shared/models/item.h"
@@ -20,14 +20,15 @@ public:
     void retranslate() override;
     void save() override;
 
-    QLineEdit* priceField() const { return m_price.input; }
+    NumberField* priceField() const { return m_price.input; }
     QString priceError() const;
 
 private:
     AppProvider& m_app;
     Category m_category;
     std::optional<Item> m_addOn;
-    Field m_price;
+    NumberFieldRow m_price;
+    QString m_loadedPriceText;
 };
 
 }  // namespace korval

@@ -4,19 +4,32 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/catalogue/picture_tile.h"
 #include "korval_pos/widgets/bidi_text.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_shared/utils/log.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <exception>
 
 namespace korval {
+
+namespace {
+
+// A field's message line keeps its room while empty: the card is sized when it opens,
+// so a message that came later would squeeze the fields and the picture over each other.
+void keepMessageRoom(QLabel* message)
+{
+    QSizePolicy policy = message->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    message->setSizePolicy(policy);
+    message->setMinimumHeight(message->fontMetrics().height());
+}
+
+}  // namespace
 
 CatalogueFormCard::CatalogueFormCard(const QString& objectName, bool editing, QWidget* parent)
     : FormFrame(objectName, {.icon = editing ? QStringLiteral("✎") : QStringLiteral("⊞")}, parent), m_editing(editing)
@@ -58,7 +71,33 @@ CatalogueFormCard::Field CatalogueFormCard::makeField(QWidget* parent)
     field.input->setMinimumHeight(40);
     followTextDirection(field.input);
     field.error->setWordWrap(true);
+    keepMessageRoom(field.error);
     return field;
+}
+
+CatalogueFormCard::NumberFieldRow CatalogueFormCard::addNumberField(const NumberRule& rule)
+{
+    QWidget* parent = namesRow()->parentWidget();
+    NumberFieldRow field{new QLabel(parent), new NumberField(rule, parent), makeFieldError(parent)};
+    field.label->setStyleSheet(QStringLiteral("font-weight: 600; color: #424242;"));
+    field.input->setMinimumHeight(40);
+    field.error->setWordWrap(true);
+    keepMessageRoom(field.error);
+    showNumberFaults(field.input, field.error);
+    body()->addWidget(field.label);
+    body()->addWidget(field.input);
+    body()->addWidget(field.error);
+    return field;
+}
+
+std::optional<double> CatalogueFormCard::takeNumber(const NumberFieldRow& field, const QString& blankMessage,
+                                                    const QString& unfinishedMessage)
+{
+    const NumberReading typed = field.input->reading();
+    showError(field.error, typed.fault == NumberFault::Blank        ? blankMessage
+                           : typed.fault == NumberFault::Incomplete ? unfinishedMessage
+                                                                    : field.input->missingText());
+    return typed.value;
 }
 
 QString CatalogueFormCard::nameError() const { return fieldErrorText(m_nameField.error); }
@@ -136,15 +175,5 @@ void CatalogueFormCard::runSave(const Write& write)
     }
     closeSaved(QVariant(storedId));
 }
-
-void keepLeadingAmount(QLineEdit* field)
-{
-    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
-        static const QRegularExpression amount(QStringLiteral("^(\\d+)?\\.?\\d{0,2}"));
-        const QString kept = amount.match(text).captured(0);
-        if (kept != text) field->setText(kept);
-    });
-}
-
 
 }  // namespace korval

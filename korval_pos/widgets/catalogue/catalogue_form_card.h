@@ -11,6 +11,7 @@
 #include "korval_pos/services/outcome.h"
 #include "korval_pos/widgets/dialogs/form_frame.h"
 #include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/fields/number_field.h"
 
 #include <functional>
 
@@ -39,6 +40,13 @@ public:
         QLineEdit* input;
         QLabel* error;
     };
+    // A number of a form, in the application's number field: what it refuses is said
+    // under it as it is typed.
+    struct NumberFieldRow {
+        QLabel* label;
+        NumberField* input;
+        QLabel* error;
+    };
 
 protected:
     CatalogueFormCard(const QString& objectName, bool editing, QWidget* parent = nullptr);
@@ -48,6 +56,12 @@ protected:
     QVBoxLayout* body() const { return content(); }
     QWidget* namesRow() const { return m_namesRow; }
     Field makeField(QWidget* parent);
+    // Made and added to the form's body, below what is there.
+    NumberFieldRow addNumberField(const NumberRule& rule);
+    // The field's number at a save; none, with its message under it, while it is blank
+    // (`blankMessage`), unfinished such as a lone point (`unfinishedMessage`) or refused.
+    static std::optional<double> takeNumber(const NumberFieldRow& field, const QString& blankMessage,
+                                            const QString& unfinishedMessage);
     static void showError(QLabel* label, const QString& text) { showFieldError(label, text); }
     // The title of the header and the labels of the name fields, in the active language.
     void setTexts(const QString& title, const QString& nameLabel, const QString& englishLabel);
@@ -74,9 +88,6 @@ private:
     PictureTile* m_picture = nullptr;
 };
 
-// Typing keeps only the leading part of the text that reads as an amount with at most
-// two decimals: "12.345" leaves "12.34", "1.2.3" leaves "1.2", "12a" leaves "12".
-void keepLeadingAmount(QLineEdit* field);
 // The shortest text that reads back as the same number, with ".0" for a whole number:
 // 15 gives "15.0", 12.5 "12.5".
 QString decimalText(double value);

@@ -4,6 +4,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/widgets/button_text.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QLabel>
@@ -97,7 +98,7 @@ void CategoryForm::retranslate()
         const bool on = type == m_type;
         tile->setChecked(on);
         // The mark sits at the end of the line in either direction.
-        tile->setText(typeIcon(type) + QStringLiteral("   ") + typeLabel(type) + (on ? QStringLiteral("   ✓") : QString()));
+        tile->setText(typeIcon(type) + QStringLiteral("   ") + buttonText(typeLabel(type)) + (on ? QStringLiteral("   ✓") : QString()));
     }
 }
 

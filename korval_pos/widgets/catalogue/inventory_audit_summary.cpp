@@ -1,5 +1,6 @@
 #include "korval_pos/widgets/catalogue/inventory_audit_summary.h"
 
+#include "korval_pos/l10n/arabic_digits.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/catalogue/stock_movements_figures.h"
@@ -98,7 +99,9 @@ void InventoryAuditSummary::refresh()
     m_drift->setText(s.countDigits(m_driftCount));
     m_drift->setStyleSheet(
         QStringLiteral("color: %1;").arg(theme::css(m_driftCount == 0 ? stockcolours::kIn : stockcolours::kOut)));
-    m_total->setText(isolated(quantityText(m_totalDrift)));
+    // One script in the whole strip: the total as the counts beside it are written.
+    const QString total = quantityText(m_totalDrift);
+    m_total->setText(s.isEnglish() ? total : isolated(arabicIndicFigure(total)));
     m_total->setStyleSheet(
         QStringLiteral("color: %1;").arg(m_driftCount == 0 ? nearBlack : theme::css(stockcolours::kOut)));
     QString text;

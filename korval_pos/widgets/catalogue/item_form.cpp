@@ -4,18 +4,23 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
+#include "korval_pos/services/helpers/catalogue/unit_helper.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/catalogue/picture_tile.h"
 #include "korval_pos/widgets/catalogue/unit_variation_card.h"
+#include "korval_pos/widgets/catalogue/category_form.h"
+#include "korval_pos/widgets/catalogue/unit_form.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/log.h"
-#include "korval_shared/utils/value_readers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +30,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
@@ -39,7 +43,20 @@ namespace korval {
 namespace {
 
 const QStringList kCatalogueRights{QStringLiteral("inventoryManage")};
-const QString kDecimalPattern = QStringLiteral("^[0-9]*\\.?[0-9]{0,2}$");
+
+// The small square "+" beside a drop-down that adds a new entry to it.
+QToolButton* addEntryButton(QWidget* parent, const QString& objectName)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setText(QStringLiteral("+"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(38, 38);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 8px;"
+                                         " font-size: 18px; font-weight: bold; }")
+                              .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.1)));
+    return button;
+}
 
 }  // namespace
 
@@ -133,7 +150,7 @@ QWidget* ItemForm::buildBasicInfo()
 
     m_imageTile = new PictureTile(110, pane);
     m_imageTile->setObjectName(QStringLiteral("itemImageTile"));
-    grid->addWidget(m_imageTile, 0, 0, 4, 1, Qt::AlignTop);
+    grid->addWidget(m_imageTile, 0, 0, Qt::AlignTop);
 
     m_nameLabel = formCaption(pane);
     m_name = formField(pane);
@@ -141,35 +158,51 @@ QWidget* ItemForm::buildBasicInfo()
     m_nameEnLabel = formCaption(pane);
     m_nameEn = formField(pane);
     followTextDirection(m_nameEn);
-    grid->addWidget(m_nameLabel, 0, 1);
-    grid->addWidget(m_name, 1, 1);
-    grid->addWidget(m_nameEnLabel, 2, 1);
-    grid->addWidget(m_nameEn, 3, 1);
+    // Beside the picture: each name with its message line under it.
+    auto* names = new QVBoxLayout();
+    names->setSpacing(4);
+    names->addWidget(m_nameLabel);
+    names->addWidget(m_name);
+    names->addWidget(addMessage(m_name, pane));
+    names->addWidget(m_nameEnLabel);
+    names->addWidget(m_nameEn);
+    names->addStretch(1);
+    grid->addLayout(names, 0, 1);
 
     auto* row = new QGridLayout();
     row->setHorizontalSpacing(12);
+    row->setVerticalSpacing(4);
     m_categoryLabel = formCaption(pane);
     m_category = new QComboBox(pane);
     m_category->setMinimumHeight(38);
+    m_addCategory = addEntryButton(pane, QStringLiteral("addCategory"));
+    auto* categoryRow = new QHBoxLayout();
+    categoryRow->setSpacing(6);
+    categoryRow->addWidget(m_category, 1);
+    categoryRow->addWidget(m_addCategory);
     m_taxLabel = formCaption(pane);
-    m_tax = formField(pane, kDecimalPattern);
+    m_tax = formNumberField(pane, NumberRule::percent());
     row->addWidget(m_categoryLabel, 0, 0);
-    row->addWidget(m_category, 1, 0);
+    row->addLayout(categoryRow, 1, 0);
+    row->addWidget(addMessage(m_category, pane), 2, 0);
     row->addWidget(m_taxLabel, 0, 1);
     row->addWidget(m_tax, 1, 1);
+    row->addWidget(addMessage(m_tax, pane), 2, 1);
     row->setColumnStretch(0, 2);
     row->setColumnStretch(1, 1);
-    grid->addLayout(row, 4, 0, 1, 2);
+    grid->addLayout(row, 1, 0, 1, 2);
 
     m_stockLabel = formCaption(pane);
     auto* stockRow = new QHBoxLayout();
-    m_stock = formField(pane, kDecimalPattern);
+    // Stock is held in the primary unit, which may be weighed: three decimals.
+    m_stock = formNumberField(pane, NumberRule::quantity(3));
     m_stockSuffix = new QLabel(pane);
     m_stockSuffix->setStyleSheet(QStringLiteral("color: #49605E; font-weight: 600;"));
     stockRow->addWidget(m_stock, 1);
     stockRow->addWidget(m_stockSuffix);
-    grid->addWidget(m_stockLabel, 5, 0, 1, 2);
-    grid->addLayout(stockRow, 6, 0, 1, 2);
+    grid->addWidget(m_stockLabel, 2, 0, 1, 2);
+    grid->addLayout(stockRow, 3, 0, 1, 2);
+    grid->addWidget(addMessage(m_stock, pane), 4, 0, 1, 2);
 
     auto* box = new QFrame(pane);
     box->setObjectName(QStringLiteral("stockBox"));
@@ -179,24 +212,26 @@ QWidget* ItemForm::buildBasicInfo()
     m_stockBoxTitle = new QLabel(box);
     m_stockBoxTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
     m_thresholdLabel = formCaption(box);
-    m_threshold = formField(box, QStringLiteral("^[0-9]*$"));
+    m_threshold = formNumberField(box, NumberRule::count());
     m_qtyReminder = new QCheckBox(box);
     m_expiryReminder = new QCheckBox(box);
     m_production = new QCheckBox(box);
     boxColumn->addWidget(m_stockBoxTitle);
     boxColumn->addWidget(m_thresholdLabel);
     boxColumn->addWidget(m_threshold);
+    boxColumn->addWidget(addMessage(m_threshold, box));
     auto* switches = new QHBoxLayout();
     for (QCheckBox* c : {m_qtyReminder, m_expiryReminder, m_production}) switches->addWidget(c);
     boxColumn->addLayout(switches);
-    grid->addWidget(box, 7, 0, 1, 2);
-    grid->setRowStretch(8, 1);
+    grid->addWidget(box, 5, 0, 1, 2);
+    grid->setRowStretch(6, 1);
     grid->setColumnStretch(1, 1);
 
     connect(m_category, &QComboBox::activated, this, [this](int index) {
         const QString id = index < 0 ? QString() : m_category->itemData(index).toString();
         m_selectedCategory = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
     });
+    connect(m_addCategory, &QToolButton::clicked, this, &ItemForm::addNewCategory);
     // Enter moves through the fields in reading order, on to the first card.
     connect(m_name, &QLineEdit::returnPressed, m_nameEn, [this] { m_nameEn->setFocus(); });
     connect(m_nameEn, &QLineEdit::returnPressed, m_tax, [this] { m_tax->setFocus(); });
@@ -256,6 +291,7 @@ void ItemForm::retranslate()
     m_nameLabel->setText(s.itemNameRequired());
     m_nameEnLabel->setText(s.englishNameLabel());
     m_categoryLabel->setText(s.itemCategoryRequired());
+    m_addCategory->setToolTip(s.addCategory());
     m_taxLabel->setText(s.itemTaxRequired());
     m_stockLabel->setText(s.stockQuantity());
     m_stockBoxTitle->setText(s.stockManagement());
@@ -342,7 +378,10 @@ void ItemForm::fillFields(const Item& item)
     m_name->setText(item.name);
     m_nameEn->setText(item.nameEn.value_or(QString()));
     m_tax->setText(decimalText(item.taxPerc));
-    m_stock->setText(decimalText(item.qty));
+    // In full when the field takes it; a finer stored stock as the field writes it.
+    const QString stock = decimalText(item.qty);
+    m_loadedStockText = readNumber(stock, m_stock->rule()).ok() ? stock : numberText(item.qty, m_stock->rule());
+    m_stock->setText(m_loadedStockText);
     m_openedStock = item.qty;
     m_threshold->setText(QString::number(item.lowStockThreshold));
     m_qtyReminder->setChecked(item.qtyReminderEnabled);
@@ -367,6 +406,7 @@ UnitVariationCard* ItemForm::addCard(UnitVariationCard* card)
     m_cards.push_back(card);
     card->onDelete = [this, card] { removeCard(card); };
     card->newBarcode = [this] { return newBarcode(); };
+    card->onAddUnit = [this, card] { addNewUnit(card); };
     card->onLastSubmitted = [this, card] {
         if (!m_cards.empty() && m_cards.back() == card) {
             save();
@@ -447,9 +487,28 @@ QString ItemForm::errorOf(const QWidget* field) const
     return {};
 }
 
-void ItemForm::setFieldError(QLineEdit* field, const QString& message)
+QLabel* ItemForm::addMessage(QWidget* field, QWidget* parent)
 {
-    markField(field, message);
+    QLabel* message = formMessage(parent);
+    m_messages.emplace_back(field, message);
+    if (auto* number = qobject_cast<NumberField*>(field)) showNumberFaults(number, message);
+    return message;
+}
+
+QString ItemForm::shownMessage(const QWidget* field) const
+{
+    for (const auto& [f, message] : m_messages)
+        if (f == field) return fieldErrorText(message);
+    return {};
+}
+
+void ItemForm::setFieldError(QWidget* field, const QString& message)
+{
+    QLabel* label = nullptr;
+    for (const auto& [f, m] : m_messages)
+        if (f == field) label = m;
+    if (auto* line = qobject_cast<QLineEdit*>(field)) markField(line, label, message);
+    else if (label) showFieldError(label, message);
     if (!message.isEmpty()) m_errors.emplace_back(field, message);
 }
 
@@ -458,12 +517,12 @@ bool ItemForm::validate()
     const S& s = S::of();
     m_errors.clear();
     setFieldError(m_name, m_name->text().trimmed().isEmpty() ? s.fieldRequired() : QString());
-    const QString tax = m_tax->text();
-    setFieldError(m_tax, tax.isEmpty() ? s.taxRequired() : !Read::parseReal(tax) ? s.invalidNumber() : QString());
-    const QString threshold = m_threshold->text();
-    const auto thresholdValue = Read::parseInteger(threshold);
-    setFieldError(m_threshold, !threshold.isEmpty() && (!thresholdValue || *thresholdValue < 0) ? s.invalidThreshold() : QString());
-    if (!m_selectedCategory) m_errors.emplace_back(m_category, s.selectCategory());
+    // A blank field's own message; a text a number field refuses keeps the field's word.
+    const NumberReading tax = m_tax->reading();
+    setFieldError(m_tax, tax.fault == NumberFault::Blank ? s.taxRequired() : m_tax->missingText());
+    setFieldError(m_threshold, m_threshold->reading().fault == NumberFault::Blank ? QString() : m_threshold->missingText());
+    setFieldError(m_stock, m_stock->reading().fault == NumberFault::Blank || stockValue() ? QString() : m_stock->missingText());
+    setFieldError(m_category, m_selectedCategory ? QString() : s.selectCategory());
     m_category->setStyleSheet(m_selectedCategory ? QString()
                                                  : QStringLiteral("QComboBox { border: 2px solid #BA1A1A; border-radius: 6px; }"));
     bool cards = true;
@@ -507,13 +566,13 @@ void ItemForm::save()
     item.nameEn = m_nameEn->text().trimmed();
     item.image = image();
     item.type = QStringLiteral("item");
-    item.taxPerc = Read::parseReal(m_tax->text()).value_or(0);
+    item.taxPerc = m_tax->value().value_or(0);
     item.price = 0.0;
     item.category = m_selectedCategory;
     item.categoryName.reset();
     for (const Category& c : m_categories)
         if (c.id && *c.id == *m_selectedCategory) item.categoryName = c.name;
-    const auto threshold = Read::parseInteger(m_threshold->text());
+    const std::optional<double> threshold = m_threshold->value();
     item.lowStockThreshold = threshold ? static_cast<int>(*threshold) : 10;
     item.qtyReminderEnabled = m_qtyReminder->isChecked();
     item.expiryReminderEnabled = m_expiryReminder->isChecked();
@@ -523,7 +582,7 @@ void ItemForm::save()
     for (UnitVariationCard* card : m_cards)
         if (card->unit()) request.units.push_back(card->toItemUnit(item.id.value_or(QString())));
     request.removedUnitIds = m_removed;
-    request.stock = readFormNumber(m_stock->text()).value_or(0);
+    request.stock = stockValue().value_or(0);
     request.openedStock = m_openedStock;
 
     setSaving(true);
@@ -565,10 +624,54 @@ void ItemForm::reset()
     m_name->clear();
     m_nameEn->clear();
     m_stock->setText(QStringLiteral("0"));
+    m_loadedStockText.clear();
     m_threshold->setText(QStringLiteral("10"));
     m_openedStock = 0;
     refreshCards();
     m_name->setFocus();
+}
+
+std::optional<double> ItemForm::stockValue() const
+{
+    if (isEditing() && !m_loadedStockText.isEmpty() && m_stock->text() == m_loadedStockText) return m_openedStock;
+    return m_stock->value();
+}
+
+ModalHost* ItemForm::modalHost() const { return window()->findChild<ModalHost*>(); }
+
+void ItemForm::addNewCategory()
+{
+    ModalHost* host = modalHost();
+    if (!host) return;
+    QPointer<ItemForm> self(this);
+    host->open(new CategoryForm(m_app, std::nullopt), [self](const QVariant& result) {
+        if (!self || result.typeId() != QMetaType::QString) return;
+        const std::optional<Category> added = self->m_app.database().categoryHelper->findCategory(result.toString());
+        if (!added || !added->id) return;
+        self->m_categories.insert(self->m_categories.begin(), *added);
+        self->m_selectedCategory = added->id;
+        self->fillCategories();
+        self->setFieldError(self->m_category, QString());
+        self->m_category->setStyleSheet(QString());
+    });
+}
+
+void ItemForm::addNewUnit(UnitVariationCard* card)
+{
+    ModalHost* host = modalHost();
+    if (!host) return;
+    QPointer<ItemForm> self(this);
+    QPointer<UnitVariationCard> opener(card);
+    host->open(new UnitForm(m_app, std::nullopt), [self, opener](const QVariant& result) {
+        if (!self || result.typeId() != QMetaType::QString) return;
+        const std::optional<Unit> added = self->m_app.database().unitHelper->findUnit(result.toString());
+        if (!added || !added->id) return;
+        self->m_units.insert(self->m_units.begin(), *added);
+        for (UnitVariationCard* c : self->m_cards) c->setUnits(self->m_units);
+        if (opener && std::find(self->m_cards.begin(), self->m_cards.end(), opener.data()) != self->m_cards.end())
+            opener->setUnit(*added);
+        self->refreshStockSuffix();
+    });
 }
 
 void ItemForm::keyPressEvent(QKeyEvent* event)

@@ -9,8 +9,11 @@
 // units and the item as stored now after it is shown; only the newest load applies, and
 // a load that fails says so and closes the form. Only a holder of "inventoryManage"
 // can save, whoever opened it; the store checks that too. With "Multi Entry" on (when
-// adding) the form clears itself after each save and stays open.
+// adding) the form clears itself after each save and stays open. The buttons beside
+// the category and each card's unit open the category form and the unit form; what they
+// add is chosen at once.
 #include "korval_pos/widgets/catalogue/picture_tile.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_shared/models/category.h"
 #include "korval_shared/models/item.h"
@@ -55,10 +58,11 @@ public:
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* englishNameField() const { return m_nameEn; }
     QComboBox* categoryField() const { return m_category; }
-    QLineEdit* taxField() const { return m_tax; }
-    QLineEdit* stockField() const { return m_stock; }
+    QToolButton* addCategoryButton() const { return m_addCategory; }
+    NumberField* taxField() const { return m_tax; }
+    NumberField* stockField() const { return m_stock; }
     QLabel* stockSuffix() const { return m_stockSuffix; }
-    QLineEdit* thresholdField() const { return m_threshold; }
+    NumberField* thresholdField() const { return m_threshold; }
     QCheckBox* quantityReminder() const { return m_qtyReminder; }
     QCheckBox* expiryReminder() const { return m_expiryReminder; }
     QCheckBox* productionItem() const { return m_production; }
@@ -70,6 +74,13 @@ public:
     QToolButton* closeButton() const { return m_close; }
     // The message of a failing field of the left pane; empty when it passes.
     QString errorOf(const QWidget* field) const;
+    // The message shown under a field of the left pane now; empty while none shows.
+    QString shownMessage(const QWidget* field) const;
+    // Opens the category form; a category it adds comes first and is chosen.
+    void addNewCategory();
+    // Opens the unit form; a unit it adds comes first in every card and is chosen on
+    // the card whose button opened it.
+    void addNewUnit(UnitVariationCard* card);
     const std::vector<Category>& categories() const { return m_categories; }
     const std::vector<Unit>& units() const { return m_units; }
     const QStringList& removedUnitIds() const { return m_removed; }
@@ -91,7 +102,11 @@ private:
     void refreshCards();
     void refreshStockSuffix();
     bool validate();
-    void setFieldError(QLineEdit* field, const QString& message);
+    // The stock to save: the stored number while its text is as loaded.
+    std::optional<double> stockValue() const;
+    void setFieldError(QWidget* field, const QString& message);
+    QLabel* addMessage(QWidget* field, QWidget* parent);
+    ModalHost* modalHost() const;
     void reset();
     void setSaving(bool saving);
     QString newBarcode() const;
@@ -110,6 +125,8 @@ private:
     std::vector<UnitVariationCard*> m_cards;
     QStringList m_removed;
     std::vector<std::pair<const QWidget*, QString>> m_errors;
+    std::vector<std::pair<const QWidget*, QLabel*>> m_messages;
+    QString m_loadedStockText;  // the stock as loaded: left so, it saves the stored number
 
     QLabel* m_title;
     QCheckBox* m_multiEntry;
@@ -123,14 +140,15 @@ private:
     QLineEdit* m_nameEn;
     QLabel* m_categoryLabel;
     QComboBox* m_category;
+    QToolButton* m_addCategory;
     QLabel* m_taxLabel;
-    QLineEdit* m_tax;
+    NumberField* m_tax;
     QLabel* m_stockLabel;
-    QLineEdit* m_stock;
+    NumberField* m_stock;
     QLabel* m_stockSuffix;
     QLabel* m_stockBoxTitle;
     QLabel* m_thresholdLabel;
-    QLineEdit* m_threshold;
+    NumberField* m_threshold;
     QCheckBox* m_qtyReminder;
     QCheckBox* m_expiryReminder;
     QCheckBox* m_production;

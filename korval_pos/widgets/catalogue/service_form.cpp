@@ -4,6 +4,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QCheckBox>
@@ -30,11 +31,7 @@ ServiceForm::ServiceForm(AppProvider& app, Category category, std::optional<Item
     // Above the names, which it hides while on.
     body()->insertWidget(0, m_optional, 0, Qt::AlignLeading);
     addPictureTile(m_service ? m_service->image : std::nullopt);
-    m_tax = makeField(content);
-    keepLeadingAmount(m_tax.input);
-    body()->addWidget(m_tax.label);
-    body()->addWidget(m_tax.input);
-    body()->addWidget(m_tax.error);
+    m_tax = addNumberField(NumberRule::percent());
     body()->addSpacing(8);
     m_tax.input->setText(QStringLiteral("0.0"));
     if (m_service) {
@@ -80,12 +77,9 @@ void ServiceForm::save()
     const S& s = S::of();
     // Hidden while the switch is on: the optional names stand.
     const bool namesPass = m_optional->isChecked() || checkName(s.fieldRequired());
-    const QString taxText = m_tax.input->text();
-    bool readable = false;
-    const double tax = taxText.toDouble(&readable);
-    showError(m_tax.error, taxText.isEmpty() ? s.fieldRequired() : readable ? QString() : s.incorrectAmount());
-    if (!namesPass || !m_tax.error->isHidden()) return;
-    runSave([this, tax](QString& storedId) -> std::optional<Refusal> {
+    const std::optional<double> typed = takeNumber(m_tax, s.fieldRequired(), s.incorrectAmount());
+    if (!namesPass || !typed) return;
+    runSave([this, tax = *typed](QString& storedId) -> std::optional<Refusal> {
         const std::optional<User>& actor = m_app.user();
         if (!actor) throw std::runtime_error("nobody is signed in");
         const Item service{.id = m_service ? m_service->id : std::nullopt,

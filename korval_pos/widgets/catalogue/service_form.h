@@ -26,7 +26,7 @@ public:
     void save() override;
 
     QCheckBox* optionalSwitch() const { return m_optional; }
-    QLineEdit* taxField() const { return m_tax.input; }
+    NumberField* taxField() const { return m_tax.input; }
     QString taxError() const;
     bool namesShown() const;
 
@@ -37,7 +37,7 @@ private:
     Category m_category;
     std::optional<Item> m_service;
     QCheckBox* m_optional;
-    Field m_tax;
+    NumberFieldRow m_tax;
 };
 
 }  // namespace korval

@@ -1,15 +1,15 @@
 #include "korval_pos/widgets/catalogue/unit_variation_card.h"
 
 #include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"
-#include "korval_shared/utils/value_readers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QToolButton>
 
@@ -31,13 +31,6 @@ QString decimalText(double value)
     return text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('e')) ? text : text + QStringLiteral(".0");
 }
 
-std::optional<double> readFormNumber(const QString& text)
-{
-    const QString plain = StringActions::unFormatCurrency(text);
-    if (plain.isEmpty()) return std::nullopt;
-    return Read::parseReal(plain);
-}
-
 namespace {
 
 const QString kFieldStyle = QStringLiteral("QLineEdit { background: #F7F9F9; border: 1px solid #D5DEDD; border-radius: 8px;"
@@ -45,10 +38,6 @@ const QString kFieldStyle = QStringLiteral("QLineEdit { background: #F7F9F9; bor
                                            "QLineEdit[readOnly=\"true\"] { background: #E3E9E8; }");
 const QString kErrorStyle = QStringLiteral("QLineEdit { background: #F7F9F9; border: 2px solid #BA1A1A; border-radius: 8px;"
                                            " padding: 5px 7px; min-height: 22px; }");
-
-// Digits with separators as loaded, one point, two decimals; factors may take three.
-const QString kPricePattern = QStringLiteral("^[0-9,]*\\.?[0-9]{0,2}$");
-const QString kFactorPattern = QStringLiteral("^[0-9]*\\.?[0-9]{0,3}$");
 
 }  // namespace
 
@@ -59,21 +48,31 @@ QLabel* formCaption(QWidget* parent)
     return label;
 }
 
-QLineEdit* formField(QWidget* parent, const QString& pattern)
+QLineEdit* formField(QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
     field->setStyleSheet(kFieldStyle);
-    if (!pattern.isEmpty()) {
-        field->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), field));
-        field->setLayoutDirection(Qt::LeftToRight);
-    }
     return field;
 }
 
-void markField(QLineEdit* field, const QString& message)
+NumberField* formNumberField(QWidget* parent, const NumberRule& rule)
 {
-    field->setStyleSheet(message.isEmpty() ? kFieldStyle : kErrorStyle);
-    field->setToolTip(message);
+    auto* field = new NumberField(rule, parent);
+    field->setStyleSheet(kFieldStyle);
+    return field;
+}
+
+QLabel* formMessage(QWidget* parent)
+{
+    QLabel* message = makeFieldError(parent);
+    message->setWordWrap(true);
+    return message;
+}
+
+void markField(QLineEdit* field, QLabel* message, const QString& text)
+{
+    field->setStyleSheet(text.isEmpty() ? kFieldStyle : kErrorStyle);
+    if (message) showFieldError(message, text);
 }
 
 UnitVariationCard::UnitVariationCard(const std::vector<Unit>& units, const QString& id, const QString& serialNo,
@@ -95,10 +94,12 @@ UnitVariationCard::UnitVariationCard(const std::vector<Unit>& units, const ItemU
     m_unit = Unit{.id = stored.unitId, .name = stored.name, .nameEn = stored.nameEn};
     build();
     m_serial->setText(stored.serialNo);
-    m_factor->setText(shortestNumberText(stored.qty));
-    m_price->setText(DoubleActions::formatCurrency(stored.price));
-    m_minPrice->setText(DoubleActions::formatCurrency(stored.minSellPrice));
-    m_purchase->setText(DoubleActions::formatCurrency(stored.purchasePrice));
+    // In full when the field takes it; a finer stored factor as the field writes it.
+    const QString factor = shortestNumberText(stored.qty);
+    m_factor->setText(readNumber(factor, m_factor->rule()).ok() ? factor : numberText(stored.qty, m_factor->rule()));
+    m_price->setValue(stored.price);
+    m_minPrice->setValue(stored.minSellPrice);
+    m_purchase->setValue(stored.purchasePrice);
     m_loadedFactor = m_factor->text();
     m_loadedPrice = m_price->text();
     m_loadedMinPrice = m_minPrice->text();
@@ -116,6 +117,14 @@ void UnitVariationCard::build()
     m_unitLabel = formCaption(this);
     m_unitField = new QComboBox(this);
     m_unitField->setMinimumHeight(34);
+    m_addUnit = new QToolButton(this);
+    m_addUnit->setObjectName(QStringLiteral("addUnit"));
+    m_addUnit->setText(QStringLiteral("+"));
+    m_addUnit->setCursor(Qt::PointingHandCursor);
+    m_addUnit->setFixedSize(34, 34);
+    m_addUnit->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 8px;"
+                                            " font-size: 18px; font-weight: bold; }")
+                                 .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.1)));
     m_delete = new QToolButton(this);
     m_delete->setText(QStringLiteral("🗑"));
     m_delete->setAutoRaise(true);
@@ -126,36 +135,53 @@ void UnitVariationCard::build()
     m_generate = new QToolButton(this);
     m_generate->setText(QStringLiteral("⟳"));
     m_factorLabel = formCaption(this);
-    m_factor = formField(this, kFactorPattern);
+    // Factors may take three decimals (an eighth is 0.125).
+    m_factor = formNumberField(this, NumberRule::quantity(3));
     m_priceLabel = formCaption(this);
-    m_price = formField(this, kPricePattern);
+    m_price = formNumberField(this, NumberRule::amount());
     m_minPriceLabel = formCaption(this);
-    m_minPrice = formField(this, kPricePattern);
+    m_minPrice = formNumberField(this, NumberRule::amount());
     m_purchaseLabel = formCaption(this);
-    m_purchase = formField(this, kPricePattern);
+    m_purchase = formNumberField(this, NumberRule::amount());
 
     auto* unitRow = new QHBoxLayout();
     unitRow->addWidget(m_unitField, 1);
+    unitRow->addWidget(m_addUnit);
     unitRow->addWidget(m_delete);
-    grid->addWidget(m_unitLabel, 0, 0, 1, 3);
-    grid->addLayout(unitRow, 1, 0, 1, 3);
     auto* serialRow = new QHBoxLayout();
     serialRow->addWidget(m_serial, 1);
     serialRow->addWidget(m_generate);
-    grid->addWidget(m_serialLabel, 2, 0, 1, 2);
-    grid->addLayout(serialRow, 3, 0, 1, 2);
-    grid->addWidget(m_factorLabel, 2, 2);
-    grid->addWidget(m_factor, 3, 2);
-    grid->addWidget(m_priceLabel, 4, 0);
-    grid->addWidget(m_price, 5, 0);
-    grid->addWidget(m_minPriceLabel, 4, 1);
-    grid->addWidget(m_minPrice, 5, 1);
-    grid->addWidget(m_purchaseLabel, 4, 2);
-    grid->addWidget(m_purchase, 5, 2);
+    // Each field's message on a line of its own under it, never over another field.
+    const auto addMessage = [this, grid](QWidget* field, int row, int column, int span) {
+        QLabel* message = formMessage(this);
+        grid->addWidget(message, row, column, 1, span);
+        m_messages.emplace_back(field, message);
+        if (auto* number = qobject_cast<NumberField*>(field)) showNumberFaults(number, message);
+    };
+    grid->addWidget(m_unitLabel, 0, 0, 1, 3);
+    grid->addLayout(unitRow, 1, 0, 1, 3);
+    addMessage(m_unitField, 2, 0, 3);
+    grid->addWidget(m_serialLabel, 3, 0, 1, 2);
+    grid->addLayout(serialRow, 4, 0, 1, 2);
+    addMessage(m_serial, 5, 0, 2);
+    grid->addWidget(m_factorLabel, 3, 2);
+    grid->addWidget(m_factor, 4, 2);
+    addMessage(m_factor, 5, 2, 1);
+    int column = 0;
+    for (const auto& [label, field] : {std::pair<QLabel*, NumberField*>{m_priceLabel, m_price},
+                                       {m_minPriceLabel, m_minPrice}, {m_purchaseLabel, m_purchase}}) {
+        grid->addWidget(label, 6, column);
+        grid->addWidget(field, 7, column);
+        addMessage(field, 8, column, 1);
+        ++column;
+    }
     for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
 
     connect(m_delete, &QToolButton::clicked, this, [this] {
         if (onDelete) onDelete();
+    });
+    connect(m_addUnit, &QToolButton::clicked, this, [this] {
+        if (onAddUnit) onAddUnit();
     });
     connect(m_generate, &QToolButton::clicked, this, [this] {
         if (newBarcode) m_serial->setText(newBarcode());
@@ -227,6 +253,7 @@ void UnitVariationCard::retranslate()
 {
     const S& s = S::of();
     m_unitLabel->setText(s.unitLabel());
+    m_addUnit->setToolTip(s.addUnit());
     m_delete->setToolTip(s.deleteLabel());
     m_serialLabel->setText(s.serialNo());
     m_generate->setToolTip(s.generateNew());
@@ -239,8 +266,21 @@ void UnitVariationCard::retranslate()
 
 void UnitVariationCard::setError(QLineEdit* field, const QString& message)
 {
-    markField(field, message);
+    markField(field, messageOf(field), message);
     if (!message.isEmpty()) m_errors.emplace_back(field, message);
+}
+
+QLabel* UnitVariationCard::messageOf(const QWidget* field) const
+{
+    for (const auto& [f, message] : m_messages)
+        if (f == field) return message;
+    return nullptr;
+}
+
+QString UnitVariationCard::shownMessage(const QWidget* field) const
+{
+    const QLabel* message = messageOf(field);
+    return message ? fieldErrorText(message) : QString();
 }
 
 QString UnitVariationCard::errorOf(const QWidget* field) const
@@ -255,26 +295,30 @@ bool UnitVariationCard::validate()
     const S& s = S::of();
     m_errors.clear();
     if (!m_unit) m_errors.emplace_back(m_unitField, s.requiredShort());
+    showFieldError(messageOf(m_unitField), m_unit ? QString() : s.requiredShort());
     m_unitField->setStyleSheet(m_unit ? QString() : QStringLiteral("QComboBox { border: 2px solid #BA1A1A; border-radius: 6px; }"));
-    const auto required = [&](QLineEdit* field, bool positive) {
-        const QString text = field->text().trimmed();
-        if (text.isEmpty()) return setError(field, s.requiredShort());
-        const std::optional<double> value = readFormNumber(text);
-        setError(field, !value || (positive && !(*value > 0)) ? s.invalidShort() : QString());
+    const ItemUnit loaded = m_stored.value_or(ItemUnit{});
+    const auto price = numberOf(m_price, loaded.price, m_loadedPrice);
+    const auto minimum = numberOf(m_minPrice, loaded.minSellPrice, m_loadedMinPrice);
+    // A blank field's own message; a text the field refuses keeps the field's word.
+    const auto check = [&](NumberField* field, const std::optional<double>& value, bool required, bool positive) {
+        if (field->text().trimmed().isEmpty()) return setError(field, required ? s.requiredShort() : QString());
+        if (!value) return setError(field, field->missingText());
+        setError(field, positive && !(*value > 0) ? s.invalidShort() : QString());
     };
-    required(m_factor, true);
-    required(m_price, false);
-    const auto price = readFormNumber(m_price->text());
-    const auto minimum = readFormNumber(m_minPrice->text());
-    setError(m_minPrice, price && minimum && *minimum > *price ? s.cannotExceedSellPrice() : QString());
-    setError(m_purchase, QString());
+    check(m_factor, numberOf(m_factor, loaded.qty, m_loadedFactor), true, true);
+    check(m_price, price, true, false);
+    check(m_minPrice, minimum, false, false);
+    if (errorOf(m_minPrice).isEmpty())
+        setError(m_minPrice, price && minimum && *minimum > *price ? s.cannotExceedSellPrice() : QString());
+    check(m_purchase, numberOf(m_purchase, loaded.purchasePrice, m_loadedPurchase), false, false);
     return m_errors.empty();
 }
 
-double UnitVariationCard::numberOf(const QLineEdit* field, double loaded, const QString& loadedText, double fallback) const
+std::optional<double> UnitVariationCard::numberOf(const NumberField* field, double loaded, const QString& loadedText) const
 {
     if (m_stored && field->text() == loadedText) return loaded;
-    return readFormNumber(field->text()).value_or(fallback);
+    return field->value();
 }
 
 ItemUnit UnitVariationCard::toItemUnit(const QString& itemId) const
@@ -289,10 +333,10 @@ ItemUnit UnitVariationCard::toItemUnit(const QString& itemId) const
     }
     unit.serialNo = m_serial->text().trimmed();
     const ItemUnit loaded = m_stored.value_or(ItemUnit{});
-    unit.qty = numberOf(m_factor, loaded.qty, m_loadedFactor, 1);
-    unit.price = numberOf(m_price, loaded.price, m_loadedPrice, 0);
-    unit.minSellPrice = numberOf(m_minPrice, loaded.minSellPrice, m_loadedMinPrice, 0);
-    unit.purchasePrice = numberOf(m_purchase, loaded.purchasePrice, m_loadedPurchase, 0);
+    unit.qty = numberOf(m_factor, loaded.qty, m_loadedFactor).value_or(1);
+    unit.price = numberOf(m_price, loaded.price, m_loadedPrice).value_or(0);
+    unit.minSellPrice = numberOf(m_minPrice, loaded.minSellPrice, m_loadedMinPrice).value_or(0);
+    unit.purchasePrice = numberOf(m_purchase, loaded.purchasePrice, m_loadedPurchase).value_or(0);
     // Scale settings have no control here; a stored scale unit keeps them.
     if (!unit.isScaleItem) unit.pluCode.reset();
     unit.lastModified = DateTime::now();

@@ -4,10 +4,11 @@
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/catalogue/catalogue_form_card.h"
 #include "korval_pos/widgets/catalogue/service_form.h"
-#include "korval_pos/widgets/catalogue/unit_variation_card.h"
 #include "korval_pos/widgets/checkout/checkout_card_parts.h"
 #include "korval_pos/widgets/checkout/modern_keypad.h"
 #include "korval_pos/widgets/currency_text.h"
+#include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/documents/document_totals.h"
 #include "korval_shared/models/buy_item.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -60,20 +60,6 @@ QToolButton* stepButton(const QString& text, QWidget* parent)
 }
 
 }  // namespace
-
-std::optional<double> AddServiceDialog::typedCents(const QString& text)
-{
-    static const QRegularExpression amount(QStringLiteral("^(\\d*)(?:\\.(\\d*))?$"));
-    const QRegularExpressionMatch m = amount.match(text.trimmed());
-    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty())) return std::nullopt;
-    const QString decimals = m.captured(2);
-    const bool up = decimals.size() > 2 && decimals.at(2) >= QLatin1Char('5');
-    const QString whole = m.captured(1).isEmpty() ? QStringLiteral("0") : m.captured(1);
-    bool ok = false;
-    const double cents = (whole + QLatin1Char('.') + (decimals + QStringLiteral("00")).left(2)).toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return up ? roundMoney(cents + 0.01) : cents;
-}
 
 AddServiceDialog::AddServiceDialog(const Item& service, QWidget* parent)
     : DialogCard(parent),
@@ -153,12 +139,9 @@ AddServiceDialog::AddServiceDialog(const Item& service, QWidget* parent)
     amounts->addWidget(caption(s.cartQuantity(), body), 0, 1);
     auto* priceBox = new QHBoxLayout();
     priceBox->setSpacing(6);
-    m_price = new QLineEdit(body);
+    m_price = new NumberField(NumberRule::amount(), body);
     m_price->setPlaceholderText(QStringLiteral("0.00"));
     m_price->setStyleSheet(kFieldStyle.arg(theme::css(theme::kBrand)));
-    m_price->setLayoutDirection(Qt::LeftToRight);
-    m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    keepLeadingAmount(m_price);
     priceBox->addWidget(m_price, 1);
     priceBox->addWidget(new CurrencyText(std::nullopt, 14, QFont::Bold, body));
     amounts->addLayout(priceBox, 1, 0);
@@ -166,16 +149,23 @@ AddServiceDialog::AddServiceDialog(const Item& service, QWidget* parent)
     quantityBox->setSpacing(6);
     m_decrease = stepButton(QStringLiteral("−"), body);
     m_increase = stepButton(QStringLiteral("+"), body);
-    m_quantityField = new QLineEdit(QStringLiteral("1"), body);
+    m_quantityField = new NumberField(NumberRule::quantity(), body);
+    m_quantityField->setText(QStringLiteral("1"));
     m_quantityField->setAlignment(Qt::AlignCenter);
     m_quantityField->setStyleSheet(kFieldStyle.arg(theme::css(theme::kBrand)));
-    m_quantityField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_quantityField->setMinimumWidth(60);
-    keepLeadingAmount(m_quantityField);
     quantityBox->addWidget(m_decrease);
     quantityBox->addWidget(m_quantityField, 1);
     quantityBox->addWidget(m_increase);
     amounts->addLayout(quantityBox, 1, 1);
+    // What each field refuses, under it.
+    m_priceFault = makeFieldError(body);
+    m_quantityFault = makeFieldError(body);
+    m_quantityFault->setAlignment(Qt::AlignCenter);
+    showNumberFaults(m_price, m_priceFault);
+    showNumberFaults(m_quantityField, m_quantityFault);
+    amounts->addWidget(m_priceFault, 2, 0);
+    amounts->addWidget(m_quantityFault, 2, 1);
     amounts->setColumnStretch(0, 2);
     amounts->setColumnStretch(1, 1);
     column->addLayout(amounts);
@@ -255,8 +245,7 @@ AddServiceDialog::AddServiceDialog(const Item& service, QWidget* parent)
     connect(m_price, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(m_price, &QLineEdit::returnPressed, this, [this] { addService(); });
     connect(m_quantityField, &QLineEdit::textEdited, this, [this] {
-        // The field's text, as the typing filter left it.
-        const std::optional<double> typed = readFormNumber(m_quantityField->text());
+        const std::optional<double> typed = m_quantityField->value();
         if (typed && *typed > 0) m_quantity = *typed;
         refresh();
     });
@@ -268,10 +257,13 @@ AddServiceDialog::AddServiceDialog(const Item& service, QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
     connect(m_close, &QToolButton::clicked, this, [this] { done(); });
 
-    connect(m_keypad, &ModernKeypad::digitPressed, this,
-            [this](const QString& digit) { editPrice([&](const QString& text) { return text + digit; }); });
+    connect(m_keypad, &ModernKeypad::digitPressed, this, [this](const QString& digit) {
+        m_price->appendKey(digit.front());
+        m_price->setFocus();
+    });
     connect(m_keypad, &ModernKeypad::decimalPressed, this, [this] {
-        editPrice([](const QString& text) { return text.contains(QLatin1Char('.')) ? text : text + QLatin1Char('.'); });
+        m_price->appendKey(QLatin1Char('.'));
+        m_price->setFocus();
     });
     connect(m_keypad, &ModernKeypad::clearPressed, this, [this] { editPrice([](const QString&) { return QString(); }); });
     connect(m_keypad, &ModernKeypad::backspacePressed, this,
@@ -306,14 +298,15 @@ AddServiceDialog* AddServiceDialog::ask(ModalHost& modals, const Item& service, 
 
 bool AddServiceDialog::canAddService() const
 {
-    const std::optional<double> price = typedCents(m_price->text());
+    const std::optional<double> price = m_price->value();
     const QString name = m_customizable ? m_name->text() : m_service.name;
-    return price && *price > 0 && !name.trimmed().isEmpty();
+    // A quantity the field refuses holds the addition back as well.
+    return price && *price > 0 && m_quantityField->faultText().isEmpty() && !name.trimmed().isEmpty();
 }
 
 SellItem AddServiceDialog::line() const
 {
-    const BuyItem::PriceSplit split = BuyItem::splitTaxInclusive(typedCents(m_price->text()).value_or(0), m_service.taxPerc);
+    const BuyItem::PriceSplit split = BuyItem::splitTaxInclusive(m_price->value().value_or(0), m_service.taxPerc);
     SellItem line;
     line.item = m_service.id.value_or(QString());
     line.category = m_service.category.value_or(QString());
@@ -345,13 +338,17 @@ AddServiceDialog::Summary AddServiceDialog::summary() const
             m_total->text()};
 }
 
+QString AddServiceDialog::priceFault() const { return fieldErrorText(m_priceFault); }
+
+QString AddServiceDialog::quantityFault() const { return fieldErrorText(m_quantityFault); }
+
 bool AddServiceDialog::isKeypadShown() const { return !m_keypad->isHidden(); }
 
 void AddServiceDialog::refresh()
 {
     const SellItem now = line();
     const SaleLineFigures figures = saleLineFigures(now);
-    m_unitPrice->setText(DoubleActions::formatCurrency(typedCents(m_price->text()).value_or(0)));
+    m_unitPrice->setText(DoubleActions::formatCurrency(m_price->value().value_or(0)));
     m_summaryQuantity->setText(decimalText(m_quantity));
     m_taxRows->setVisible(now.tax > 0);
     m_subtotal->setText(DoubleActions::formatCurrency(figures.net));

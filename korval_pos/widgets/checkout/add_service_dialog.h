@@ -8,6 +8,7 @@
 // The typed price is taken to the cent, halves away from zero on the digits as typed
 // (the keypad keys any number of decimals); the line keeps it split at the service's
 // own tax percent, unrounded, so the line's rate is the service's.
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_shared/models/item.h"
 #include "korval_shared/models/sell_item.h"
@@ -40,10 +41,6 @@ public:
     // Opens the dialog; add is called once with the line when the cashier adds it.
     static AddServiceDialog* ask(ModalHost& modals, const Item& service, std::function<void(const SellItem&)> add);
 
-    // The amount typed to the cent, halves away from zero on its digits ("12.345" is
-    // 12.35); none when the text is no amount.
-    static std::optional<double> typedCents(const QString& text);
-
     bool isCustomizable() const { return m_customizable; }
     bool canAddService() const;
     // The line the dialog would add now (with price 0 while the price is missing).
@@ -51,9 +48,12 @@ public:
     double quantity() const { return m_quantity; }
     bool isKeypadShown() const;
 
-    QLineEdit* priceField() const { return m_price; }
+    NumberField* priceField() const { return m_price; }
     QLineEdit* nameField() const { return m_name; }  // none unless customizable
-    QLineEdit* quantityField() const { return m_quantityField; }
+    NumberField* quantityField() const { return m_quantityField; }
+    // What the price and the quantity fields refuse; empty while they read.
+    QString priceFault() const;
+    QString quantityFault() const;
     QToolButton* increaseButton() const { return m_increase; }
     QToolButton* decreaseButton() const { return m_decrease; }
     QPushButton* addButton() const { return m_add; }
@@ -91,9 +91,11 @@ private:
     Item m_service;
     bool m_customizable;
     double m_quantity = 1;
-    QLineEdit* m_price;
+    NumberField* m_price;
     QLineEdit* m_name = nullptr;
-    QLineEdit* m_quantityField;
+    NumberField* m_quantityField;
+    QLabel* m_priceFault;
+    QLabel* m_quantityFault;
     QToolButton* m_increase;
     QToolButton* m_decrease;
     QLabel* m_unitPrice;

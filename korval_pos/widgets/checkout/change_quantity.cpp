@@ -4,6 +4,7 @@
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/checkout/key_pad.h"
 #include "korval_pos/widgets/checkout/payment_dialog_parts.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"
 
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,57 +19,11 @@
 
 namespace korval {
 
-namespace {
-
-// Digits typed on an Arabic keyboard count as the digits they are; its decimal mark as ".".
-QString westernDigits(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669) out += QChar(u'0' + (c.unicode() - 0x0660));
-        else if (c.unicode() == 0x066B) out += QLatin1Char('.');
-        else out += c;
-    }
-    return out;
-}
-
-QString withoutLeadingZeros(QString digits)
-{
-    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
-    return digits.isEmpty() ? QStringLiteral("0") : digits;
-}
-
-// Rounds a text of digits with one "." to `decimals` decimals, halves up, on the digits
-// themselves: no binary fraction creeps in.
-QString roundDecimalText(const QString& text, int decimals)
-{
-    const qsizetype dot = text.indexOf(QLatin1Char('.'));
-    const QString whole = withoutLeadingZeros(text.left(dot));
-    const QString fraction = text.mid(dot + 1);
-    if (fraction.size() <= decimals) return whole + QLatin1Char('.') + fraction;
-    QString digits = whole + fraction.left(decimals);
-    if (fraction.at(decimals) >= QLatin1Char('5')) {
-        qsizetype i = digits.size() - 1;
-        for (; i >= 0; --i) {
-            if (digits[i] == QLatin1Char('9')) {
-                digits[i] = QLatin1Char('0');
-                continue;
-            }
-            digits[i] = QChar(digits[i].unicode() + 1);
-            break;
-        }
-        if (i < 0) digits.prepend(QLatin1Char('1'));
-    }
-    const qsizetype wholeSize = digits.size() - decimals;
-    return decimals == 0 ? digits : digits.left(wholeSize) + QLatin1Char('.') + digits.mid(wholeSize);
-}
-
-}  // namespace
-
 ChangeQuantity::ChangeQuantity(const QString& title, double value, bool isPrice, std::function<void(double)> onChange,
                                ChangeQuantityOptions options, QWidget* parent)
-    : DialogCard(parent), m_isPrice(isPrice), m_onChange(std::move(onChange)), m_options(std::move(options))
+    : DialogCard(parent), m_isPrice(isPrice), m_onChange(std::move(onChange)), m_options(std::move(options)),
+      m_rule(m_options.rule.value_or(isPrice ? NumberRule::amount() : NumberRule::quantity(m_options.quantityDecimals))),
+      m_value(value)
 {
     const S& s = S::of();
     QString icon;
@@ -105,11 +59,9 @@ ChangeQuantity::ChangeQuantity(const QString& title, double value, bool isPrice,
     fieldRow->setContentsMargins(12, 4, 8, 4);
     m_icon = new QLabel(icon, fieldBox);
     m_icon->setStyleSheet(QStringLiteral("font-size: 22px; background: transparent;"));
-    m_field = new QLineEdit(fieldBox);
+    m_field = new NumberField(m_rule, fieldBox);
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setPlaceholderText(isPrice ? QStringLiteral("0.00") : QStringLiteral("0"));
-    // Numbers read left to right in both languages.
-    m_field->setLayoutDirection(Qt::LeftToRight);
     m_clear = new QToolButton(fieldBox);
     m_clear->setText(QStringLiteral("✕"));
     m_clear->setFocusPolicy(Qt::NoFocus);
@@ -137,7 +89,7 @@ ChangeQuantity::ChangeQuantity(const QString& title, double value, bool isPrice,
     body->addWidget(m_errorRow);
 
     if (value > 0) {
-        m_current = new QLabel(s.editorCurrent() + startText(value, maxDecimals()), this);
+        m_current = new QLabel(s.editorCurrent() + startText(value, m_rule), this);
         m_current->setObjectName(QStringLiteral("currentValue"));
         m_current->setStyleSheet(QStringLiteral("color: #607D8B; font-size: 13px;"));
         auto* currentRow = new QHBoxLayout();
@@ -171,7 +123,8 @@ ChangeQuantity::ChangeQuantity(const QString& title, double value, bool isPrice,
     buttons->addWidget(m_confirm, 2);
     column->addLayout(buttons);
 
-    setFieldText(startText(value, maxDecimals()));
+    m_startText = startText(value, m_rule);
+    m_field->setText(m_startText);
     m_field->selectAll();
     setFocusProxy(m_field);
     restyleField();
@@ -180,11 +133,22 @@ ChangeQuantity::ChangeQuantity(const QString& title, double value, bool isPrice,
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
     connect(m_confirm, &QPushButton::clicked, this, &ChangeQuantity::validateAndSubmit);
     connect(m_field, &QLineEdit::returnPressed, this, &ChangeQuantity::validateAndSubmit);
-    connect(m_field, &QLineEdit::textEdited, this, &ChangeQuantity::filterTyped);
-    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) { m_clear->setVisible(!text.isEmpty()); });
+    connect(m_field, &QLineEdit::textEdited, this, [this] {
+        m_retyped = true;
+        if (m_field->faultText().isEmpty()) hideError();
+    });
+    // What the field refuses is said as it is typed, until the text reads again.
+    connect(m_field, &NumberField::faultChanged, this, [this](const QString& word) {
+        if (word.isEmpty()) hideError();
+        else showError(word, true, false);
+    });
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clear->setVisible(!text.isEmpty());
+        if (text != m_startText) m_retyped = true;
+    });
     connect(m_clear, &QToolButton::clicked, this, &ChangeQuantity::clearField);
-    connect(m_keyPad, &KeyPad::digitPressed, this, &ChangeQuantity::pressDigit);
-    connect(m_keyPad, &KeyPad::dotPressed, this, &ChangeQuantity::pressDot);
+    connect(m_keyPad, &KeyPad::digitPressed, this, [this](int digit) { pressKey(QChar(u'0' + digit)); });
+    connect(m_keyPad, &KeyPad::dotPressed, this, [this] { pressKey(QLatin1Char('.')); });
     connect(m_keyPad, &KeyPad::clearPressed, this, &ChangeQuantity::clearField);
     m_clear->setVisible(!m_field->text().isEmpty());
 
@@ -204,74 +168,33 @@ ChangeQuantityOptions::Minimum ChangeQuantity::minimumSellPrice(double price)
     return {price, S::of().editorBelowMinimumPrice(DoubleActions::formatCurrency(price))};
 }
 
-int ChangeQuantity::maxDecimals() const { return m_isPrice ? kPriceDecimals : m_options.quantityDecimals; }
+const NumberRule& ChangeQuantity::rule() const { return m_rule; }
 
-QString ChangeQuantity::startText(double value, int decimals)
+QString ChangeQuantity::startText(double value, const NumberRule& rule)
 {
-    // A price with its tax added can come as 114.99999999999999: the cashier sees 115.0.
-    const double rounded = fixedDecimals(value, decimals).toDouble();
-    QString text = QString::number(rounded, 'f', QLocale::FloatingPointShortest);
+    if (rule.kind == NumberRule::Kind::Amount) return numberText(value, rule);
+    // A quantity computed as 2.9999999999999996 shows as 3.0.
+    QString text = numberText(value, rule);
     if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
     return text;
-}
-
-QString ChangeQuantity::withDigit(const QString& text, int digit, int decimals)
-{
-    const QString appended = text + QString::number(digit);
-    if (!appended.contains(QLatin1Char('.'))) return withoutLeadingZeros(appended);
-    return roundDecimalText(appended, decimals);
 }
 
 QString ChangeQuantity::errorText() const { return m_errorRow->isHidden() ? QString() : m_error->text(); }
 
 QString ChangeQuantity::currentText() const { return m_current ? m_current->text() : QString(); }
 
-void ChangeQuantity::filterTyped(const QString& typed)
+void ChangeQuantity::pressKey(QChar key)
 {
-    hideError();
-    static const QRegularExpression price(QStringLiteral("^(\\d+)?\\.?\\d{0,%1}").arg(kPriceDecimals));
-    const QRegularExpression quantity(QStringLiteral("^(\\d+)?\\.?\\d{0,%1}").arg(m_options.quantityDecimals));
-    const QString western = westernDigits(typed);
-    QString kept = (m_isPrice ? price : quantity).match(western).captured(0);
-    int cursor = std::min(m_field->cursorPosition(), static_cast<int>(kept.size()));
-    // Typed past the end, the number keeps its longest leading part; a key that would
-    // break it in the middle is refused instead, so the rest of the number is not lost.
-    if (kept != western && m_field->cursorPosition() < typed.size()) {
-        kept = m_accepted;
-        cursor = std::min(m_field->cursorPosition() - static_cast<int>(typed.size() - m_accepted.size()),
-                          static_cast<int>(kept.size()));
-    }
-    if (kept == typed) {
-        m_accepted = kept;
-        return;
-    }
-    setFieldText(kept);
-    m_field->setCursorPosition(std::max(0, cursor));
-}
-
-void ChangeQuantity::pressDigit(int digit)
-{
-    setFieldText(withDigit(m_field->text(), digit, maxDecimals()));
-    hideError();
+    if (m_field->faultText().isEmpty()) hideError();
+    m_retyped = true;
+    m_field->appendKey(key);
     m_field->setFocus();
-}
-
-void ChangeQuantity::pressDot()
-{
-    if (!m_field->text().contains(QLatin1Char('.'))) setFieldText(m_field->text() + QLatin1Char('.'));
-    hideError();
-    m_field->setFocus();
-}
-
-void ChangeQuantity::setFieldText(const QString& text)
-{
-    m_accepted = text;
-    m_field->setText(text);
 }
 
 void ChangeQuantity::clearField()
 {
-    setFieldText(QString());
+    m_retyped = true;
+    m_field->clear();
     hideError();
     m_field->setFocus();
 }
@@ -281,12 +204,15 @@ void ChangeQuantity::validateAndSubmit()
     if (isClosing()) return;
     const S& s = S::of();
     const QString invalid = m_isPrice ? s.editorInvalidPrice() : s.editorInvalidQuantity();
-    bool ok = false;
-    const double number = m_field->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(number) || number < 0) {
-        showError(invalid, false);
+    const NumberReading typed = m_field->reading();
+    if (!typed.ok()) {
+        // A refused text keeps its word; a blank or unfinished one the mode's message.
+        const QString word = m_field->faultText();
+        showError(word.isEmpty() ? invalid : word, !word.isEmpty());
         return;
     }
+    // Untouched, the number is the one the editor was opened with, not its rounding.
+    const double number = m_retyped ? *typed.value : m_value;
     if (m_options.minimum && number + 1e-9 < m_options.minimum->value) {
         showError(m_options.minimum->message, true);
         return;
@@ -295,14 +221,14 @@ void ChangeQuantity::validateAndSubmit()
     done(number);
 }
 
-void ChangeQuantity::showError(const QString& message, bool keepMessage)
+void ChangeQuantity::showError(const QString& message, bool keepMessage, bool shake)
 {
     m_error->setText(message);
     m_errorRow->setVisible(true);
     m_showingError = true;
     m_keepMessage = keepMessage;
     restyleField();
-    if (m_shaking) return;
+    if (m_shaking || !shake) return;
     m_shaking = true;
     TransformFadeEffect* effect = transformFade(this);
     animateValue(this, kShakeMs, 0, 1, QEasingCurve::OutElastic, [this, effect](qreal s) {

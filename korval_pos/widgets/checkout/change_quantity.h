@@ -1,9 +1,15 @@
 #pragma once
 // The editor of one number that is never negative, a quantity or a unit price, typed on
-// the keyboard or on the keypad. Confirm (or Enter) hands the number to onChange and
-// closes; Cancel, the close control, Escape or a click beside it close without calling
-// it. It writes nothing itself: what the number means is its caller's.
+// the keyboard or on the keypad into the application's number field. A text the field
+// refuses (a comma, a third decimal, a sign, a number too large) is said under it and
+// Confirm refuses it; nothing is read as another number. Confirm (or Enter) hands the
+// number to onChange and closes; Cancel, the close control, Escape or a click beside it
+// close without calling it. It writes nothing itself: what the number means is its
+// caller's. A price opens as the cart shows it, and confirmed unchanged it hands back
+// the exact number it was opened with.
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_shared/utils/number_input.h"
 
 #include <QColor>
 #include <QString>
@@ -12,7 +18,6 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 
@@ -21,8 +26,11 @@ namespace korval {
 class KeyPad;
 
 struct ChangeQuantityOptions {
-    // Decimals a quantity takes: 3 for weighed units, 2 otherwise. A price takes 9.
+    // Decimals a quantity takes: 3 for weighed units, 2 otherwise. A price is an amount
+    // and takes 2.
     int quantityDecimals = 2;
+    // What the field takes instead of the mode's own rule (a quick amount is money).
+    std::optional<NumberRule> rule;
     // A floor for the number (e.g. a unit's minimum selling price) and what a number
     // below it shows.
     struct Minimum {
@@ -37,7 +45,6 @@ class ChangeQuantity : public DialogCard {
 public:
     static constexpr int kOpenMs = 300;
     static constexpr int kShakeMs = 500;
-    static constexpr int kPriceDecimals = 9;
 
     ChangeQuantity(const QString& title, double value, bool isPrice, std::function<void(double)> onChange,
                    ChangeQuantityOptions options = {}, QWidget* parent = nullptr);
@@ -47,15 +54,13 @@ public:
     // The floor of a price edit at a unit's minimum selling price, with its message.
     static ChangeQuantityOptions::Minimum minimumSellPrice(double price);
 
-    // Most decimals the number takes in this mode.
-    int maxDecimals() const;
-    // The number as the editor starts it: its shortest form, always with a fraction
-    // ("1.0", "2.5"), after rounding to the decimals the mode takes.
-    static QString startText(double value, int decimals);
-    // The text once the keypad's digit is appended, rounded to what the mode takes.
-    static QString withDigit(const QString& text, int digit, int decimals);
+    // What the field takes in this mode.
+    const NumberRule& rule() const;
+    // The number as the editor starts it: a price as the cart shows it ("115.00"); a
+    // quantity in its shortest form, always with a fraction ("1.0", "2.5").
+    static QString startText(double value, const NumberRule& rule);
 
-    QLineEdit* field() const { return m_field; }
+    NumberField* field() const { return m_field; }
     KeyPad* keyPad() const { return m_keyPad; }
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -70,26 +75,26 @@ public:
     QString currentText() const;
 
 private:
-    void filterTyped(const QString& typed);
-    void pressDigit(int digit);
-    void pressDot();
+    void pressKey(QChar key);
     void clearField();
-    void setFieldText(const QString& text);
     void validateAndSubmit();
-    void showError(const QString& message, bool keepMessage);
+    void showError(const QString& message, bool keepMessage, bool shake = true);
     void hideError();
     void restyleField();
 
     bool m_isPrice;
     std::function<void(double)> m_onChange;
     ChangeQuantityOptions m_options;
+    NumberRule m_rule;
+    double m_value;
+    QString m_startText;
+    bool m_retyped = false;  // typed, keyed or cleared since it opened, even back to the start text
     QColor m_accent;
-    QString m_accepted;  // the field's text as last accepted
     bool m_showingError = false;
     bool m_shaking = false;
     bool m_keepMessage = false;
     QLabel* m_icon;
-    QLineEdit* m_field;
+    NumberField* m_field;
     QToolButton* m_clear;
     QWidget* m_errorRow;
     QLabel* m_error;

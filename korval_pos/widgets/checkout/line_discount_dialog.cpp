@@ -2,16 +2,14 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/animations.h"
-#include "korval_pos/widgets/catalogue/catalogue_form_card.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/documents/document_totals.h"
 #include "korval_shared/utils/extensions.h"
-#include "korval_shared/utils/value_readers.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,29 +24,23 @@ constexpr int kOpenMs = 250;
 const QColor kGreen{0x2E, 0x7D, 0x32};
 const QColor kOrange{0xEF, 0x6C, 0x00};
 
-// The field's text as a number; 0 when it is empty or not one.
-double fieldNumber(const QString& text) { return Read::parseReal(text).value_or(0.0); }
-
 // "210.00 Currency": the figure first in both languages.
 QString amountText(double value) { return DoubleActions::formatCurrency(value) + QStringLiteral(" ") + S::of().lineDiscountCurrency(); }
 
-QLineEdit* numberField(QWidget* parent)
+NumberField* numberField(const NumberRule& rule, QWidget* parent)
 {
-    auto* field = new QLineEdit(parent);
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto* field = new NumberField(rule, parent);
     field->setFocusPolicy(Qt::ClickFocus);
     field->setMinimumHeight(40);
-    field->setLayoutDirection(Qt::LeftToRight);
     field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #CFD8DC; border-radius: 10px; padding: 0 10px;"
                                         " font-size: 16px; background: white; }"
                                         "QLineEdit:focus { border: 2px solid %1; }")
                              .arg(theme::css(theme::kBrand)));
-    keepLeadingAmount(field);
     return field;
 }
 
 // The label, then the field with its suffix at the end.
-QWidget* fieldRow(QWidget* parent, const QString& label, QLineEdit* field, const QString& suffix)
+QWidget* fieldRow(QWidget* parent, const QString& label, NumberField* field, const QString& suffix)
 {
     auto* row = new QWidget(parent);
     auto* column = new QVBoxLayout(row);
@@ -132,8 +124,8 @@ ItemDiscountDialog::ItemDiscountDialog(const SellItem& line, const std::optional
         connect(m_percentModeButton, &QPushButton::clicked, this, [this] { setPercentMode(true); });
         column->addWidget(modes);
 
-        m_amount = numberField(this);
-        m_percent = numberField(this);
+        m_amount = numberField(NumberRule::amount(), this);
+        m_percent = numberField(NumberRule::percent(), this);
         m_amountRow = fieldRow(this, s.lineDiscountAmountLabel(), m_amount, s.lineDiscountCurrency());
         m_percentRow = fieldRow(this, s.lineDiscountPercentLabel(), m_percent, QStringLiteral("%"));
         column->addWidget(m_amountRow);
@@ -238,17 +230,16 @@ ItemDiscountDialog::ItemDiscountDialog(const SellItem& line, const std::optional
         // Both fields are written before anyone listens: opening validates nothing.
         updateTextFields();
         setPercentMode(false);
-        // The field's text, not the signal's: typing past two decimals is cut back while
-        // the signal of the longer text is still being delivered.
+        // An empty field is a discount of 0; a text the field refuses is none, and says why.
         connect(m_amount, &QLineEdit::textChanged, this, [this] {
             if (m_percentMode) return;
-            m_currentDiscount = fieldNumber(m_amount->text());
+            m_currentDiscount = m_amount->value().value_or(0);
             validate();
             refresh();
         });
         connect(m_percent, &QLineEdit::textChanged, this, [this] {
             if (!m_percentMode) return;
-            m_currentDiscount = m_originalPrice * fieldNumber(m_percent->text()) / 100;
+            m_currentDiscount = m_originalPrice * m_percent->value().value_or(0) / 100;
             validate();
             refresh();
         });
@@ -312,8 +303,10 @@ void ItemDiscountDialog::takeQuick(double discount)
 void ItemDiscountDialog::validate()
 {
     const S& s = S::of();
+    const QString refused = (m_percentMode ? m_percent : m_amount)->faultText();
     // Amounts are typed to the cent: float noise never counts as over the maximum.
-    if (m_currentDiscount > m_maxDiscount + 1e-9) m_error = s.lineDiscountExceedsMax();
+    if (!refused.isEmpty()) m_error = refused;
+    else if (m_currentDiscount > m_maxDiscount + 1e-9) m_error = s.lineDiscountExceedsMax();
     else if (m_currentDiscount < 0) m_error = s.lineDiscountInvalid();
     else m_error.clear();
 }

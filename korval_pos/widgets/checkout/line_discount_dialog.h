@@ -5,6 +5,7 @@
 // percentage, or takes 5, 10, 15, 20 % or the maximum; the preview shows the line as the
 // receipt will print it. "Apply" hands the discount (tax included) to onApply and then
 // closes; Cancel, the close control, Escape or a click beside it close without a call.
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_shared/models/item_unit.h"
 #include "korval_shared/models/sell_item.h"
@@ -13,7 +14,6 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 
@@ -39,8 +39,8 @@ public:
     QString totalDiscountText() const;
     QString finalTotalText() const;
 
-    QLineEdit* amountField() const { return m_amount; }
-    QLineEdit* percentField() const { return m_percent; }
+    NumberField* amountField() const { return m_amount; }
+    NumberField* percentField() const { return m_percent; }
     QPushButton* amountModeButton() const { return m_amountMode; }
     QPushButton* percentModeButton() const { return m_percentModeButton; }
     // 0 to 3: the quick percentages; 4: "Max".
@@ -65,8 +65,8 @@ private:
     bool m_percentMode = false;
     QString m_error;
 
-    QLineEdit* m_amount = nullptr;
-    QLineEdit* m_percent = nullptr;
+    NumberField* m_amount = nullptr;
+    NumberField* m_percent = nullptr;
     QWidget* m_amountRow = nullptr;
     QWidget* m_percentRow = nullptr;
     QPushButton* m_amountMode = nullptr;

@@ -6,10 +6,11 @@
 #include "korval_pos/widgets/checkout/key_pad.h"
 #include "korval_pos/widgets/checkout/payment_dialog_parts.h"
 #include "korval_pos/widgets/currency_text.h"
-#include "korval_pos/widgets/fields/currency_input.h"
 #include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"
+#include "korval_shared/utils/value_readers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,12 +110,10 @@ SellActionDialog::SellActionDialog(AppProvider& app, const QString& type, double
     fieldRow->setContentsMargins(12, 2, 12, 2);
     auto* money = new QLabel(QStringLiteral("💰"), fieldBox);
     money->setStyleSheet(QStringLiteral("font-size: 20px; background: transparent;"));
-    m_field = new QLineEdit(fieldBox);
+    m_field = new NumberField(NumberRule::amount(), fieldBox);
     m_field->setAlignment(Qt::AlignCenter);
-    m_field->setLayoutDirection(Qt::LeftToRight);  // amounts keep their order
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 26px;"
                                           " font-weight: bold; color: #263238; padding: 6px; }"));
-    installCurrencyInput(m_field);
     fieldRow->addWidget(money);
     fieldRow->addWidget(m_field, 1);
     fieldRow->addWidget(new CurrencyText(std::nullopt, 14, QFont::Bold, fieldBox));
@@ -124,6 +123,7 @@ SellActionDialog::SellActionDialog(AppProvider& app, const QString& type, double
     keepRoom.setRetainSizeWhenHidden(true);  // a message does not push the keypad down
     m_error->setSizePolicy(keepRoom);
     left->addWidget(m_error);
+    showNumberFaults(m_field, m_error);
 
     auto* differenceRow = new QHBoxLayout();
     differenceRow->setContentsMargins(4, 0, 4, 0);
@@ -169,7 +169,9 @@ SellActionDialog::SellActionDialog(AppProvider& app, const QString& type, double
     }
     column->addLayout(buttons);
 
-    m_field->setText(DoubleActions::formatCurrency(total));
+    // The amount due, selected: what the cashier types replaces it.
+    m_field->setValue(total);
+    m_field->selectAll();
     setFocusProxy(m_field);
     rebuildQuicks();
     refreshDifference();
@@ -179,8 +181,8 @@ SellActionDialog::SellActionDialog(AppProvider& app, const QString& type, double
     connect(m_print, &QPushButton::clicked, this, [this] { submit(true); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { submit(false); });
     connect(m_field, &QLineEdit::textChanged, this, &SellActionDialog::refreshDifference);
-    connect(m_keyPad, &KeyPad::digitPressed, this, &SellActionDialog::pressDigit);
-    connect(m_keyPad, &KeyPad::dotPressed, this, &SellActionDialog::pressDot);
+    connect(m_keyPad, &KeyPad::digitPressed, this, [this](int digit) { pressKey(QChar(u'0' + digit)); });
+    connect(m_keyPad, &KeyPad::dotPressed, this, [this] { pressKey(QLatin1Char('.')); });
     connect(m_keyPad, &KeyPad::clearPressed, m_field, &QLineEdit::clear);
     connect(&m_app, &AppProvider::changed, this, &SellActionDialog::rebuildQuicks);
 
@@ -200,22 +202,15 @@ SellActionDialog* SellActionDialog::ask(ModalHost& modals, AppProvider& app, con
 
 bool SellActionDialog::isCash() const { return m_type == kCash; }
 
-std::optional<double> SellActionDialog::amount() const
-{
-    const QString number = StringActions::unFormatCurrency(m_field->text());
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (number.isEmpty() || !ok) return std::nullopt;
-    return value;
-}
+std::optional<double> SellActionDialog::amount() const { return m_field->value(); }
 
 std::optional<TransactionResult> SellActionDialog::accept(bool print)
 {
     const S& s = S::of();
     QString refusal;
     const std::optional<double> typed = amount();
-    if (m_field->text().isEmpty()) refusal = s.fieldRequired();
-    else if (!typed) refusal = s.payIncorrectAmount();
+    if (m_field->text().trimmed().isEmpty()) refusal = s.fieldRequired();
+    else if (!typed) refusal = m_field->faultText().isEmpty() ? s.payIncorrectAmount() : m_field->faultText();
     else if (isCash() && cents(*typed) < cents(m_total)) refusal = s.payAmountBelowTotal();
     else if (!isCash() && cents(*typed) >= cents(m_total)) refusal = s.payIncorrectAmount();
     showFieldError(m_error, refusal);
@@ -229,19 +224,9 @@ void SellActionDialog::submit(bool print)
     if (const std::optional<TransactionResult> result = accept(print)) done(QVariant::fromValue(*result));
 }
 
-void SellActionDialog::pressDigit(int digit)
+void SellActionDialog::pressKey(QChar key)
 {
-    QString digits = m_field->text();
-    digits.remove(QLatin1Char(','));
-    digits.remove(QLatin1Char('.'));
-    digits += QString::number(digit);
-    m_field->setText(currencyInputText(digits.toDouble() / 100));
-    m_field->setFocus();
-}
-
-void SellActionDialog::pressDot()
-{
-    if (!m_field->text().contains(QLatin1Char('.'))) m_field->setText(m_field->text() + QLatin1Char('.'));
+    m_field->appendKey(key);
     m_field->setFocus();
 }
 
@@ -279,7 +264,7 @@ void SellActionDialog::rebuildQuicks()
                                              "QPushButton:pressed { background: %3; }")
                                   .arg(m_colour.name(), theme::css(m_colour, 0.5), theme::css(m_colour, 0.12)));
         connect(button, &QPushButton::clicked, this, [this, q] {
-            m_field->setText(DoubleActions::formatCurrency(q.toDouble()));
+            m_field->setValue(Read::parseReal(q).value_or(0));
             m_field->setFocus();
         });
         m_quickList->addWidget(button);

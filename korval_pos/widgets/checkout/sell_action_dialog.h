@@ -1,10 +1,11 @@
 #pragma once
 // Taking payment in cash ("Cash") or part cash, part electronic ("Dual"). The amount is
-// typed as on a till (digits enter from the right as hundredths), on the keypad or by
-// a quick amount; the change (cash) or the electronic part (split) follows it. Save
+// typed into the application's number field (it opens with the total, selected), on the
+// keypad or by a quick amount; "500" is 500, and a text it refuses is said; the change (cash) or the electronic part (split) follows it. Save
 // (or Enter) and Print answer the total, the amount typed and whether to print, once
 // the amount is accepted: cash covers the total; a split's cash part is at least 0 and
 // below the total. The close control, Escape or a click beside it answer nothing.
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_shared/models/transaction_result.h"
 
@@ -16,7 +17,6 @@
 #include <vector>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -48,7 +48,7 @@ public:
     // when the amount is not accepted.
     std::optional<TransactionResult> accept(bool print);
 
-    QLineEdit* amountField() const { return m_field; }
+    NumberField* amountField() const { return m_field; }
     KeyPad* keyPad() const { return m_keyPad; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* printButton() const { return m_print; }
@@ -67,8 +67,7 @@ public:
 
 private:
     void submit(bool print);
-    void pressDigit(int digit);
-    void pressDot();
+    void pressKey(QChar key);
     void refreshDifference();
     void rebuildQuicks();
     bool isCash() const;
@@ -80,7 +79,7 @@ private:
     QColor m_differenceColour;
     QLabel* m_title;
     QLabel* m_totalLabel;
-    QLineEdit* m_field;
+    NumberField* m_field;
     QLabel* m_differenceName;
     QLabel* m_difference;
     QLabel* m_error;

@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/button_text.h"
 #include "korval_pos/widgets/checkout/payment_dialog_parts.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -264,9 +265,8 @@ void SellPrintActionDialog::restyle()
                                                       " border-radius: 13px;"));
     }
     const OptionLook look = lookOf(m_selected);
-    // A button reads "&" as a shortcut mark: "Save & Print" would show as "Save _Print".
     m_confirm->setText((m_selected == Option::saveOnly ? QStringLiteral("🖫  ") : QStringLiteral("🖨  ")) +
-                       QString(actionLabel(m_selected)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+                       buttonText(actionLabel(m_selected)));
     m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                             " border-radius: 12px; font-size: 15px; font-weight: 600; }")
                                  .arg(look.colour.name()));

@@ -1,5 +1,6 @@
 #include "korval_pos/widgets/dialogs/delete_alert.h"
 
+#include "korval_pos/l10n/bidi_isolate.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/theme.h"
@@ -67,7 +68,7 @@ DeleteAlert::DeleteAlert(const QString& name, DeleteOperation operation, QWidget
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::RichText);
     m_text->setStyleSheet(QStringLiteral("font-size: 14px; color: grey;"));
-    m_notice = new QLabel(QStringLiteral("⚠  This action cannot be undone"), content);
+    m_notice = new QLabel(content);
     m_notice->setStyleSheet(QStringLiteral("font-size: 12px; color: #E65100; background: #FFF3E0;"
                                            " border: 1px solid #FFB74D; border-radius: 8px; padding: 8px;"));
     m_error = new QLabel(content);
@@ -145,6 +146,7 @@ void DeleteAlert::startDelete()
             logLine(QStringLiteral("[DeleteAlert] Deleting \"%1\" failed: nothing was deleted").arg(name));
         if (!self || self->isClosing()) return;
         if (threw) {
+            self->m_reason = error;
             self->m_error->setText(error.isEmpty() ? S::of().unknownError() : error);
             self->setState(State::Failed);
             self->finishLater(kErrorResultMs, false);
@@ -180,12 +182,13 @@ void DeleteAlert::retranslate()
     m_cancel->setEnabled(m_state == State::Confirm);
     m_delete->setEnabled(m_state == State::Confirm);
     m_delete->setText(m_state == State::Deleting ? QStringLiteral("◌  ") + s.deleting() : QStringLiteral("🗑  ") + s.deleteLabel());
+    m_notice->setText(QStringLiteral("⚠  ") + s.deleteCannotBeUndone());
     m_notice->setVisible(asking);
     m_error->setVisible(m_state == State::Failed && !m_error->text().isEmpty());
 
-    // These texts are the same in both languages. The name is escaped: it is shown as
-    // typed, whatever marks it holds.
-    const QString quoted = QStringLiteral("\"") + m_name + QStringLiteral("\"");
+    // The name is escaped: it is shown as typed, whatever marks it holds; in Arabic it
+    // keeps its own reading order inside the sentence.
+    const QString quoted = isolated(QStringLiteral("\"") + m_name + QStringLiteral("\""), !s.isEnglish());
     const QString quotedHtml = quoted.toHtmlEscaped();
     const auto setContent = [this](const QString& plain, const QString& html) {
         m_plainText = plain;
@@ -214,7 +217,9 @@ void DeleteAlert::retranslate()
         m_icon->setStyleSheet(QStringLiteral("font-size: 50px; color: #C62828; background: #FFEBEE; border-radius: 40px;"));
         m_title->setText(s.deleteFailedTitle());
         m_title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px; color: #B71C1C;"));
-        setContent(s.deleteFailedFormat().arg(quoted), s.deleteFailedFormat().arg(quotedHtml));
+        // With a reason (a refusal), trying again cannot help: the reason is said instead.
+        setContent((m_reason.isEmpty() ? s.deleteFailedFormat() : s.deleteRefusedFormat()).arg(quoted),
+                   (m_reason.isEmpty() ? s.deleteFailedFormat() : s.deleteRefusedFormat()).arg(quotedHtml));
         break;
     }
 }

@@ -46,6 +46,7 @@ private:
 
     QString m_name;
     QString m_plainText;  // the content sentence without its markup
+    QString m_reason;     // why the deletion failed, when the operation said
     DeleteOperation m_operation;
     State m_state = State::Confirm;
     QLabel* m_headerTitle;

@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/list/list_filter_bar.h"
 
 #include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/button_text.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -102,7 +103,7 @@ MenuChip::MenuChip(const QString& icon, std::vector<ListFilterChip::Option> opti
             m_label = o.label;
             break;
         }
-    setText(icon + QStringLiteral("  ") + m_label);
+    setText(icon + QStringLiteral("  ") + buttonText(m_label));
     setFixedHeight(48);
     setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 12px;"
                                  " font-size: 13px; padding: 0 12px; }")
@@ -113,7 +114,7 @@ MenuChip::MenuChip(const QString& icon, std::vector<ListFilterChip::Option> opti
         m_menu = new QMenu();
         m_menu->setAttribute(Qt::WA_DeleteOnClose);
         for (const auto& o : m_options) {
-            QAction* action = m_menu->addAction(o.label);
+            QAction* action = m_menu->addAction(buttonText(o.label));
             action->setCheckable(true);
             action->setChecked(o.value == m_value);
             const QVariant chosen = o.value;

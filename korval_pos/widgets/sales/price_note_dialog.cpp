@@ -5,7 +5,9 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/sales/return_correction_support.h"
 #include "korval_shared/utils/extensions.h"
 
@@ -75,6 +77,7 @@ PriceNoteDialog::PriceNoteDialog(Kind kind, AppProvider& app, const Sell& sale, 
     m_reasonTitle = styledLabel(host, QStringLiteral("font-weight: bold; color: #37474F;"));
     m_reason = new QPlainTextEdit(host);
     m_reason->setFixedHeight(56);
+    followReadingSide(m_reason);
     m_reason->setPlainText(kind == Kind::Credit ? S::of().noteCreditDefaultReason() : S::of().noteDebitDefaultReason());
     c->addWidget(m_reasonTitle);
     c->addWidget(m_reason);
@@ -126,9 +129,8 @@ void PriceNoteDialog::buildCard(int line)
     grid->addLayout(left, 0, 0);
     auto* right = new QVBoxLayout();
     card.newPrice = styledLabel(box, QStringLiteral("color: #455A64; font-size: 12px;"));
-    card.field = new QLineEdit(box);
+    card.field = new NumberField(NumberRule::amount(), box);
     card.field->setFixedWidth(120);
-    correction::acceptDecimalsOnly(card.field);
     card.error = styledLabel(box, QStringLiteral("color: %1; font-size: 11px;").arg(theme::css(theme::kError)));
     card.error->setFixedWidth(120);
     right->addWidget(card.newPrice);
@@ -138,14 +140,13 @@ void PriceNoteDialog::buildCard(int line)
     grid->setColumnStretch(0, 1);
     content()->addWidget(box);
     connect(card.field, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(card.field, &NumberField::faultChanged, this, [this] { refresh(); });
     m_cards.push_back(card);
 }
 
 double PriceNoteDialog::newPrice(int line) const
 {
-    bool ok = false;
-    const double typed = m_cards[line].field->text().toDouble(&ok);
-    return ok && std::isfinite(typed) ? typed : m_sale.items[line].price;
+    return m_cards[line].field->value().value_or(m_sale.items[line].price);
 }
 
 double PriceNoteDialog::difference(int line) const
@@ -191,6 +192,8 @@ void PriceNoteDialog::save()
     const bool credit = m_kind == Kind::Credit;
     const auto refuse = [this](const QString& text) { showSaveFailed(text); };
     if (const auto why = correction::whyNotNow(m_app, m_loaded)) return refuse(*why);
+    for (const Card& card : m_cards)
+        if (const QString word = card.field->faultText(); !word.isEmpty()) return refuse(word);
     const std::optional<User> user = m_app.user();
     const Figures f = figures();
     if (!(f.total > 0)) return refuse(credit ? s.noteCreditNothing() : s.noteDebitNothing());
@@ -237,7 +240,6 @@ void PriceNoteDialog::retranslate()
         card.original->setText(s.noteOriginalPrice() + money(l.price));
         card.newPrice->setText(s.noteNewPrice());
         card.field->setPlaceholderText(DoubleActions::formatCurrency(l.price));
-        card.error->setText(credit ? s.noteMustBeLess() : s.noteMustBeMore());
     }
     refresh();
 }
@@ -249,7 +251,10 @@ void PriceNoteDialog::refresh()
     for (std::size_t i = 0; i < m_cards.size(); ++i) {
         const Card& card = m_cards[i];
         const double d = difference(static_cast<int>(i));
-        card.error->setVisible(!(d > 0));
+        // What the field refuses first; else the direction the new price must take.
+        const QString word = card.field->faultText();
+        card.error->setText(!word.isEmpty() ? word : credit ? s.noteMustBeLess() : s.noteMustBeMore());
+        card.error->setVisible(!word.isEmpty() || !(d > 0));
         card.badge->setVisible(d > 0);
         card.badge->setText((credit ? s.noteCreditBadge() : s.noteDebitBadge()) + money(d * m_sale.items[i].qty));
     }

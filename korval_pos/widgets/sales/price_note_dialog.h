@@ -5,13 +5,13 @@
 // price difference per unit and that difference's tax per unit. The dialog closes with
 // true once the note is stored; a refusal keeps it open.
 #include "korval_pos/widgets/dialogs/form_frame.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_shared/models/sell.h"
 
 #include <functional>
 #include <vector>
 
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 
 namespace korval {
@@ -33,7 +33,7 @@ public:
     Figures figures() const;
 
     QLabel* invoiceLine() const { return m_invoiceLine; }
-    QLineEdit* priceField(int line) const { return m_cards.at(line).field; }
+    NumberField* priceField(int line) const { return m_cards.at(line).field; }
     QLabel* priceError(int line) const { return m_cards.at(line).error; }
     QLabel* badge(int line) const { return m_cards.at(line).badge; }
     QLabel* summarySubtotal() const { return m_subtotal; }
@@ -54,7 +54,7 @@ private:
         QLabel* quantity;
         QLabel* original;
         QLabel* newPrice;
-        QLineEdit* field;
+        NumberField* field;
         QLabel* error;
         QLabel* badge;
     };

@@ -3,13 +3,16 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
-#include <QRegularExpressionValidator>
+
+#include <algorithm>
 
 namespace korval::correction {
 
@@ -55,12 +58,37 @@ void openAsking(ModalHost& modals, DialogCard* dialog, std::function<void(bool c
     });
 }
 
-void acceptDecimalsOnly(QLineEdit* field)
+namespace {
+
+NumberRule upTo(double maximum)
 {
-    static const QRegularExpression decimal(QStringLiteral("^\\d*\\.?\\d*$"));
-    field->setValidator(new QRegularExpressionValidator(decimal, field));
-    // Numbers read left to right in both languages.
-    field->setLayoutDirection(Qt::LeftToRight);
+    NumberRule rule = NumberRule::quantity(3);
+    rule.maximum = std::max(0.0, maximum);
+    return rule;
+}
+
+}  // namespace
+
+NumberField* quantityField(QWidget* parent, double maximum)
+{
+    auto* field = new NumberField(upTo(maximum), parent);
+    field->setAlignment(Qt::AlignCenter);
+    field->setPlaceholderText(QStringLiteral("0"));
+    return field;
+}
+
+void limitQuantity(NumberField* field, double maximum)
+{
+    if (field->rule().maximum != std::max(0.0, maximum)) field->setRule(upTo(maximum));
+}
+
+QLabel* faultLine(QWidget* parent, NumberField* field)
+{
+    QLabel* line = makeFieldError(parent);
+    line->setWordWrap(true);
+    line->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(theme::css(theme::kError)));
+    showNumberFaults(field, line);
+    return line;
 }
 
 QLabel* styledLabel(QWidget* parent, const QString& style, const QString& text)

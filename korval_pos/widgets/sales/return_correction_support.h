@@ -11,7 +11,6 @@
 #include <functional>
 
 class QLabel;
-class QLineEdit;
 class QWidget;
 
 namespace korval {
@@ -19,6 +18,7 @@ namespace korval {
 class AppProvider;
 class DialogCard;
 class ModalHost;
+class NumberField;
 
 namespace correction {
 
@@ -48,8 +48,13 @@ inline constexpr double kCent = 0.005;
 // it did (false when it was closed without).
 void openAsking(ModalHost& modals, DialogCard* dialog, std::function<void(bool changed)> done);
 
-// The field takes digits and at most one decimal point.
-void acceptDecimalsOnly(QLineEdit* field);
+// A line's quantity to give back, in the application's number field, centred: up to
+// `maximum` (what is left of the line) with three decimals; more is refused with its word.
+NumberField* quantityField(QWidget* parent, double maximum);
+// Follows what is left of the line after a reload.
+void limitQuantity(NumberField* field, double maximum);
+// The small red line under a field that says what the field refuses.
+QLabel* faultLine(QWidget* parent, NumberField* field);
 QLabel* styledLabel(QWidget* parent, const QString& style, const QString& text = {});
 // A rounded box of one colour (object name "correctionBox") for a group of lines.
 QWidget* tintedBox(QWidget* parent, const QString& background);

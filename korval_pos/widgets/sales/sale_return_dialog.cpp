@@ -5,7 +5,10 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/sales/return_correction_support.h"
 #include "korval_shared/utils/extensions.h"
 
@@ -94,6 +97,7 @@ SaleReturnDialog::SaleReturnDialog(AppProvider& app, const Sell& sale, QWidget* 
     m_reasonTitle = styledLabel(host, QStringLiteral("font-weight: bold; color: #37474F;"));
     m_reason = new QPlainTextEdit(host);
     m_reason->setFixedHeight(70);
+    followReadingSide(m_reason);
     m_reason->setPlainText(S::of().returnDefaultReason());
     c->addWidget(m_reasonTitle);
     c->addWidget(m_reason);
@@ -166,16 +170,15 @@ void SaleReturnDialog::buildTile(int line)
     grid->addLayout(left, 0, 0);
     auto* right = new QVBoxLayout();
     t.qtyLabel = styledLabel(t.widget, QStringLiteral("color: #455A64; font-size: 12px;"));
-    t.field = new QLineEdit(t.widget);
+    // What is left of the line is known after the load; every refresh follows it.
+    t.field = correction::quantityField(t.widget, 0);
     t.field->setFixedWidth(80);
-    t.field->setAlignment(Qt::AlignCenter);
-    t.field->setPlaceholderText(QStringLiteral("0"));
-    correction::acceptDecimalsOnly(t.field);
     t.max = styledLabel(t.widget, QStringLiteral("color: #78909C; font-size: 11px;"));
+    t.fault = correction::faultLine(t.widget, t.field);
     t.amount = styledLabel(t.widget, QStringLiteral("color: #2E7D32; font-weight: bold;"));
     // The amount and its currency stay on one line; the column takes the width.
     t.amount->setWordWrap(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{t.qtyLabel, t.field, t.max, t.amount}) right->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{t.qtyLabel, t.field, t.fault, t.max, t.amount}) right->addWidget(w);
     grid->addLayout(right, 0, 1, Qt::AlignTop);
     grid->setColumnStretch(0, 1);
     content()->addWidget(t.widget);
@@ -183,18 +186,13 @@ void SaleReturnDialog::buildTile(int line)
     m_tiles.push_back(t);
 }
 
-void SaleReturnDialog::quantityEdited(int line, const QString& text)
+QString SaleReturnDialog::quantityFault(int line) const { return fieldErrorText(m_tiles.at(line).fault); }
+
+void SaleReturnDialog::quantityEdited(int line, const QString&)
 {
-    bool ok = false;
-    const double typed = text.toDouble(&ok);
-    const double value = ok && std::isfinite(typed) ? typed : 0;
-    if (value > m_remaining[line]) {
-        // More than is left: the keystroke is refused and the previous quantity stays.
-        const QString previous = m_chosen[line] > 0 ? QString::number(m_chosen[line], 'g', 15) : QString();
-        m_tiles[line].field->setText(previous);
-        return;
-    }
-    m_chosen[line] = value;
+    // More than is left, like any text the field refuses, is said under it and counts
+    // as nothing chosen.
+    m_chosen[line] = m_tiles[line].field->value().value_or(0);
     refresh();
 }
 
@@ -236,6 +234,9 @@ void SaleReturnDialog::save()
     const S& s = S::of();
     const auto refuse = [this](const QString& text) { showSaveFailed(text); };
     if (const auto why = correction::whyNotNow(m_app, m_loaded)) return refuse(*why);
+    if (!m_full->isChecked())
+        for (const Tile& t : m_tiles)
+            if (const QString word = t.field->faultText(); !word.isEmpty()) return refuse(word);
     const std::optional<User> user = m_app.user();
     const Figures f = figures();
     // Returns and credit notes together never give back more than the sale took.
@@ -316,6 +317,7 @@ void SaleReturnDialog::refresh()
                             (left > 0 ? QStringLiteral("   ") + s.returnRemainingFormat().arg(quantityText(left))
                                       : QString()));
         t.field->setEnabled(m_loaded && !exhausted);
+        correction::limitQuantity(t.field, left);
         t.max->setText(s.returnMaxFormat().arg(quantityText(left)));
         t.widget->setStyleSheet(exhausted ? QStringLiteral("#correctionBox { background: #ECEFF1; border-radius: 10px; }"
                                                            " QLabel { color: #9E9E9E; }")

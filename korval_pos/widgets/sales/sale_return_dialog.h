@@ -4,6 +4,7 @@
 // the data layer, which checks it again, stores it, brings the stock back and posts it.
 // It closes with true once a return is stored; a refusal keeps it open.
 #include "korval_pos/widgets/dialogs/form_frame.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_shared/models/sell.h"
 
 #include <functional>
@@ -11,7 +12,6 @@
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 
 namespace korval {
@@ -36,7 +36,9 @@ public:
     Figures figures() const;
 
     QCheckBox* fullReturnSwitch() const { return m_full; }
-    QLineEdit* quantityField(int line) const { return m_tiles.at(line).field; }
+    NumberField* quantityField(int line) const { return m_tiles.at(line).field; }
+    // What the line's quantity field refuses, under it; empty while it reads.
+    QString quantityFault(int line) const;
     QLabel* tileAmount(int line) const { return m_tiles.at(line).amount; }
     QLabel* tileTotalPrice(int line) const { return m_tiles.at(line).totalPrice; }
     QLabel* tileBadge(int line) const { return m_tiles.at(line).badge; }
@@ -60,7 +62,8 @@ private:
         QLabel* totalPrice;
         QLabel* returned;
         QLabel* qtyLabel;
-        QLineEdit* field;
+        NumberField* field;
+        QLabel* fault;
         QLabel* max;
         QLabel* amount;
     };

@@ -9,8 +9,8 @@
 #include "korval_pos/widgets/accounts/account_form.h"
 #include "korval_pos/widgets/cart_parts.h"
 #include "korval_pos/widgets/currency_text.h"
-#include "korval_pos/widgets/fields/currency_input.h"
 #include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/sell/fee_picker_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/theme.h"
@@ -127,6 +127,7 @@ CartSummary::CartSummary(AppProvider& app, SellTabsProvider& tabs, ModalHost& mo
         refreshDiscountLook();
     });
     connect(m_discount, &QLineEdit::returnPressed, this, [this] { commitDiscount(true); });
+    connect(m_discount, &NumberField::faultChanged, this, [this] { refreshDiscountLook(); });
     connect(m_discount, &QLineEdit::editingFinished, this, [this] {
         if (!m_discount->hasFocus()) commitDiscount(false);
     });
@@ -207,7 +208,6 @@ void CartSummary::retranslate()
     m_beforeTaxLabel->setText(s.cartBeforeTax());
     m_taxLabel->setText(s.cartTax());
     m_discountLabel->setText(s.cartDiscount());
-    m_exceeds->setText(QStringLiteral("⚠ ") + s.cartExceedsTotal());
     m_addFee->setText(QStringLiteral("+ ") + s.cartAddFee());
     m_totalLabel->setText(s.cartTotalDue());
     refresh();
@@ -229,8 +229,10 @@ void CartSummary::refresh()
     m_discount->setEnabled(mayDiscount);
     if (!m_editingDiscount || !m_discount->hasFocus()) {
         m_editingDiscount = false;
-        const QString text = tab ? currencyInputText(currencyInputValue(tab->discount())) : QString();
-        if (m_discount->text() != text) m_discount->setText(text);
+        // A refused text stays for its tab until it is mended or the tab changes.
+        const bool keepRefused = tab && tab->id() == m_refusedTab && !m_discount->faultText().isEmpty();
+        const QString text = tab ? tab->discount() : QString();
+        if (!keepRefused && m_discount->text() != text) m_discount->setText(text);
     }
     refreshCustomer();
     refreshFees();
@@ -321,14 +323,17 @@ bool CartSummary::discountIsOver() const
 {
     const SellTab* tab = m_tabs.activeTab();
     const bool cut = tab && !m_editingDiscount && m_tabs.totals(*tab).exceedsTotal;
-    return cut || currencyInputValue(m_discount->text()) > maxDiscount() + kOverTolerance;
+    return cut || m_discount->value().value_or(0) > maxDiscount() + kOverTolerance;
 }
 
 void CartSummary::refreshDiscountLook()
 {
     const SellTab* tab = m_tabs.activeTab();
-    const bool over = discountIsOver();
+    // What the field refuses is said where the cart says a discount is too large.
+    const QString fault = m_discount->faultText();
+    const bool over = !fault.isEmpty() || discountIsOver();
     const bool hasDiscount = tab && m_tabs.totals(*tab).discount > 0;
+    m_exceeds->setText(QStringLiteral("⚠ ") + (fault.isEmpty() ? S::of().cartExceedsTotal() : fault));
     m_exceeds->setVisible(over);
     const QString look = cartDiscountLook(over, hasDiscount);
     if (m_discount->styleSheet() != look) m_discount->setStyleSheet(look);
@@ -337,14 +342,23 @@ void CartSummary::refreshDiscountLook()
 void CartSummary::commitDiscount(bool fromEnter)
 {
     if (!m_tabs.activeTab() || !m_app.hasAnyRole({kDiscountRole})) return;
+    const NumberReading typed = m_discount->reading();
+    if (!typed.ok() && typed.fault != NumberFault::Blank) {
+        // Nothing is taken from a text the field refuses; it stays, with its word.
+        m_refusedTab = m_tabs.activeTab()->id();
+        refreshDiscountLook();
+        return;
+    }
+    m_refusedTab.clear();
     const double max = maxDiscount();
-    const double value = currencyInputValue(m_discount->text());
+    double value = typed.value.value_or(0);
     if (value > max + (fromEnter ? 0.0 : kOverTolerance)) {
-        m_discount->setText(currencyInputText(max));
+        value = max;
+        m_discount->setValue(max);
         m_discount->setCursorPosition(static_cast<int>(m_discount->text().size()));
     }
     m_editingDiscount = false;
-    m_tabs.updateActiveTabDiscount(m_discount->text());
+    m_tabs.updateActiveTabDiscount(numberText(value, m_discount->rule()));
     if (fromEnter) m_discount->clearFocus();
 }
 

@@ -4,6 +4,8 @@
 // discount editable), the fees applied to it with a picker of more, and the total due
 // with the number of lines. It reads and changes the tab only through the sell tabs,
 // and is drawn again on each of their changes.
+#include "korval_pos/widgets/fields/number_field.h"
+
 #include <QFrame>
 #include <QString>
 
@@ -11,7 +13,6 @@
 #include <vector>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -41,7 +42,7 @@ public:
 
     DynamicSearchableDropdown* customerPicker() const { return m_picker; }
     QPushButton* addCustomerButton() const { return m_addCustomer; }
-    QLineEdit* discountField() const { return m_discount; }
+    NumberField* discountField() const { return m_discount; }
     QLabel* exceedsLabel() const { return m_exceeds; }
     QPushButton* addFeeButton() const { return m_addFee; }
     QWidget* feesPanel() const { return m_feesPanel; }
@@ -74,6 +75,7 @@ private:
     std::vector<Account> m_customers;
     QString m_pickerKey;  // the tab and customer the picker shows
     bool m_editingDiscount = false;
+    QString m_refusedTab;  // the tab whose discount text the field refused
 
     DynamicSearchableDropdown* m_picker = nullptr;
     QPushButton* m_addCustomer;
@@ -82,7 +84,7 @@ private:
     QLabel* m_taxLabel;
     QLabel* m_tax;
     QLabel* m_discountLabel;
-    QLineEdit* m_discount;
+    NumberField* m_discount;
     QLabel* m_exceeds;
     QWidget* m_feesPanel;  // the add-fee button, beside the customer
     QWidget* m_feeRowsBox;

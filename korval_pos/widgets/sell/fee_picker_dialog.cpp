@@ -56,6 +56,7 @@ FeePickerDialog::FeePickerDialog(DatabaseService& database, QWidget* parent) : D
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("✕"));
     m_close->setAutoRaise(true);
+    m_close->setStyleSheet(theme::closeButtonStyle());
     connect(m_close, &QToolButton::clicked, this, [this] { done(); });
     header->addWidget(icon);
     header->addWidget(title, 1);
@@ -88,8 +89,10 @@ FeePickerDialog::FeePickerDialog(DatabaseService& database, QWidget* parent) : D
         tile->setObjectName(QStringLiteral("feeTile-%1").arg(i));
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(56);
+        // Dark text of its own: the application's buttons write white, which the labels
+        // inside the tile would take too.
         tile->setStyleSheet(QStringLiteral("QPushButton { text-align: right; border: 1px solid #E0E0E0; border-radius: 8px;"
-                                           " background: white; color: #37474F; padding: 6px 10px; }"
+                                           " background: white; color: #212121; padding: 6px 10px; }"
                                            "QPushButton:hover { border-color: %1; background: %2; }")
                                 .arg(theme::css(colour), theme::css(colour, 0.06)));
         auto* row = new QHBoxLayout(tile);
@@ -103,7 +106,7 @@ FeePickerDialog::FeePickerDialog(DatabaseService& database, QWidget* parent) : D
         texts->setSpacing(0);
         auto* nameRow = new QHBoxLayout();
         auto* name = new QLabel(d.name, tile);
-        name->setStyleSheet(QStringLiteral("font-weight: 600; background: transparent;"));
+        name->setStyleSheet(QStringLiteral("font-weight: 600; color: #212121; background: transparent;"));
         nameRow->addWidget(name);
         if (d.isDiscount) {
             auto* badge = new QLabel(s.feePickerDiscountBadge(), tile);

@@ -34,14 +34,19 @@ HotkeyLegend::HotkeyLegend(QWidget* parent) : DialogCard(parent)
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(14);
 
+    // An English line stands at the start in Arabic too: a right-to-left mark before it
+    // makes the line run right to left, so it is mirrored like the rest of the dialog.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft || QApplication::isRightToLeft();
+    const auto atStart = [rightToLeft](const QString& text) { return rightToLeft ? QChar(0x200F) + text : text; };
     auto* header = new QHBoxLayout();
     auto* icon = new QLabel(QStringLiteral("⌨"), this);
     icon->setStyleSheet(QStringLiteral("font-size: 22px; color: %1;").arg(theme::css(theme::kBrand)));
-    auto* title = new QLabel(s.legendTitle(), this);
+    auto* title = new QLabel(atStart(s.legendTitle()), this);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: %1;").arg(theme::css(theme::kPrimaryDark)));
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("✕"));
     m_close->setFixedSize(32, 32);
+    // Dark text of its own: the application's button text is white.
     m_close->setStyleSheet(QStringLiteral("QToolButton { background: #EEEEEE; color: #424242; border-radius: 16px; }"));
     connect(m_close, &QToolButton::clicked, this, [this] { done(); });
     header->addWidget(icon);
@@ -63,11 +68,8 @@ HotkeyLegend::HotkeyLegend(QWidget* parent) : DialogCard(parent)
             auto* chip = new KbdChip(e.key, colour, false, this);
             chip->setMinimumWidth(56);
             grid->addWidget(chip, row, 0, Qt::AlignLeading);
-            // An English label stands at the start in Arabic too, beside its key.
-            auto* label = new QLabel(e.label, this);
+            auto* label = new QLabel(atStart(e.label), this);
             label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-            if (layoutDirection() == Qt::RightToLeft || QApplication::isRightToLeft())
-                label->setText(QChar(0x200F) + e.label);
             label->setStyleSheet(QStringLiteral("font-size: 13px; color: #37474F;"));
             grid->addWidget(label, row, 1);
             ++row;
@@ -88,7 +90,9 @@ HotkeyLegend::HotkeyLegend(QWidget* parent) : DialogCard(parent)
     group(s.legendSearch(), QColor(0x6A, 0x1B, 0x9A),
           {{QStringLiteral("?"), s.legendShowLegend()}, {QStringLiteral("Enter"), s.legendAddItem()}});
 
-    auto* footer = new QLabel(QStringLiteral("ⓘ  ") + s.legendEscToClose(), this);
+    m_footer = new QLabel(atStart(QStringLiteral("ⓘ  ") + s.legendEscToClose()), this);
+    m_footer->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    auto* footer = m_footer;
     footer->setStyleSheet(QStringLiteral("font-size: 12px; color: #757575;"));
     column->addWidget(footer);
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QLabel;
 class QToolButton;
 
 namespace korval {
@@ -21,9 +22,11 @@ public:
     QToolButton* closeButton() const { return m_close; }
     // The key texts shown, in order.
     QStringList keys() const;
+    QLabel* footer() const { return m_footer; }
 
 private:
     QToolButton* m_close;
+    QLabel* m_footer;
     QStringList m_keys;
 };
 

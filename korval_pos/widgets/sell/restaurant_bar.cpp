@@ -167,7 +167,8 @@ QString RestaurantBar::tableLabelText() const { return m_tableLabel->text(); }
 void RestaurantBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) retranslate();
+    // The window's direction turns with every language switch: the bar follows at once.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange) retranslate();
 }
 
 void RestaurantBar::retranslate()

@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/animations.h"
+#include "korval_pos/widgets/button_text.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"
 
@@ -68,7 +69,7 @@ UnitSelectionDialog::UnitSelectionDialog(const Item& item, QWidget* parent) : Di
         auto* card = new QPushButton(body);
         card->setMinimumHeight(74);
         card->setCursor(Qt::PointingHandCursor);
-        card->setText(unit.displayName() + QStringLiteral("\n") + DoubleActions::formatCurrency(unit.price) +
+        card->setText(buttonText(unit.displayName()) + QStringLiteral("\n") + DoubleActions::formatCurrency(unit.price) +
                       QStringLiteral(" ") + s.currencySign());
         connect(card, &QPushButton::clicked, this, [this, i] { selectUnit(i); });
         grid->addWidget(card, i / 2, i % 2);
@@ -164,7 +165,7 @@ void UnitSelectionDialog::restyleCards()
                                                 " border-radius: 12px; font-size: 14px; }"));
         const ItemUnit& unit = m_item.units[static_cast<std::size_t>(i)];
         const QString price = DoubleActions::formatCurrency(unit.price) + QStringLiteral(" ") + s.currencySign();
-        card->setText(unit.displayName() + QStringLiteral("\n") + price +
+        card->setText(buttonText(unit.displayName()) + QStringLiteral("\n") + price +
                       (on ? QStringLiteral("\n✓ ") + s.unitSelectedBadge() : QString()));
     }
     m_summary->setVisible(m_selected.has_value());

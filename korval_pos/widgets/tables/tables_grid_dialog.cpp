@@ -143,6 +143,7 @@ TablesGridDialog::TablesGridDialog(DatabaseService& database, QWidget* parent) :
     m_close->setObjectName(QStringLiteral("closeTables"));
     m_close->setText(QStringLiteral("✕"));
     m_close->setAutoRaise(true);
+    m_close->setStyleSheet(theme::closeButtonStyle());
     connect(m_close, &QToolButton::clicked, this, [this] { done(); });
     header->addWidget(m_close);
     column->addLayout(header);

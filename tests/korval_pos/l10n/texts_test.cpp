@@ -40,12 +40,10 @@ std::vector<Row<shared::S>> rowsOf<shared::S>()
 
 // Texts that exist in one language only and are shown as they are in both.
 const QSet<QString> kOneLanguageOnly = {
-    "costAccounting", "errorPrefix",    "usernameLabel", "deleteConfirmationTitle", "deleteQuestionFormat",
-    "deletedTitle",   "deletedFormat",  "deleteFailedTitle", "deleteFailedFormat",  "pdfPreview",
-    "doubleTapToZoom", "backTooltip",   "minimizeTooltip", "maximizeTooltip",       "restoreTooltip",
+    "errorPrefix",    "usernameLabel", "backTooltip",   "minimizeTooltip", "maximizeTooltip", "restoreTooltip",
     "closeTooltip",   "guest",
-    // the products list's "NONE", the item form's production switch, the image cropper
-    "productsNone", "productionItem", "cropImage", "cropHint",
+    // the products list's "NONE", the item form's production switch
+    "productsNone", "productionItem",
     // The cart's fee picker and add-fee button read Arabic in both; "Add " has no Arabic form.
     "cartAddFee", "feePickerTitle", "feePickerEmpty", "feePickerEmptyHint", "feePickerDiscountBadge",
     "feePickerOfNet", "feePickerOfGross", "accountFormAddPrefix", "barPickFromList",

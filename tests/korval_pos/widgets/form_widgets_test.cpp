@@ -267,13 +267,18 @@ TEST_F(DeleteDialog, ConfirmSucceedsFailsOrThrows)
         const char* what;
         DeleteAlert::DeleteOperation op;
         QString title;
+        QString text;  // the sentence of the outcome
         QVariant result;
         int closesAfterMs;
     } cases[] = {
-        {"deleted", [] { return true; }, QStringLiteral("Successfully Deleted"), true, DeleteAlert::kResultMs},
-        {"refused", [] { return false; }, QStringLiteral("Deletion Failed"), false, DeleteAlert::kResultMs},
+        {"deleted", [] { return true; }, QStringLiteral("Successfully Deleted"),
+         QStringLiteral("\"Box \"A\"\" has been permanently deleted"), true, DeleteAlert::kResultMs},
+        {"refused", [] { return false; }, QStringLiteral("Deletion Failed"),
+         QStringLiteral("Unable to delete \"Box \"A\"\". Please try again."), false, DeleteAlert::kResultMs},
+        // With a reason, trying again would not help: the reason is said instead.
         {"threw", []() -> bool { throw std::runtime_error("FOREIGN KEY constraint failed"); },
-         QStringLiteral("Deletion Failed"), false, DeleteAlert::kErrorResultMs},
+         QStringLiteral("Deletion Failed"), QStringLiteral("Unable to delete \"Box \"A\"\"."), false,
+         DeleteAlert::kErrorResultMs},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -289,6 +294,7 @@ TEST_F(DeleteDialog, ConfirmSucceedsFailsOrThrows)
         EXPECT_FALSE(alert->deleteButton()->isEnabled());
         ASSERT_TRUE(QTest::qWaitFor([&] { return alert->state() != DeleteAlert::State::Deleting; }, 1000));
         EXPECT_EQ(alert->contentTitle(), c.title);
+        EXPECT_EQ(alert->contentText(), c.text);
         QTest::qWait(c.closesAfterMs - 300);
         EXPECT_EQ(closes, 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 1000));
@@ -328,7 +334,9 @@ TEST_F(DeleteDialog, CancelDismissAndArabic)
     alert = open([] { return true; });
     EXPECT_EQ(alert->cancelButton()->text(), QStringLiteral("إلغاء"));
     EXPECT_TRUE(alert->deleteButton()->text().endsWith(QStringLiteral("حذف")));
-    EXPECT_EQ(alert->contentTitle(), QStringLiteral("Delete Confirmation"));  // the same in both languages
+    // The whole dialog speaks Arabic, the name keeping its own order in the sentence.
+    EXPECT_EQ(alert->contentTitle(), QStringLiteral("تأكيد الحذف"));
+    EXPECT_EQ(alert->contentText(), QStringLiteral("هل أنت متأكد من حذف \u2068\"Box \"A\"\"\u2069 نهائيًا؟"));
     QTest::mouseClick(alert->deleteButton(), Qt::LeftButton);
     EXPECT_TRUE(alert->deleteButton()->text().endsWith(QStringLiteral("جارٍ الحذف...")));
     ActiveLanguage::set(before);

@@ -96,6 +96,32 @@ TEST(PaginatorButtons, DimmedButtonsDoNotCallBack)
     EXPECT_EQ(bar.totalLabel()->text(), QStringLiteral("7"));
 }
 
+TEST(PaginatorButtons, PagesLeftOutAreMarkedWithAnEllipsis)
+{
+    const auto run = [](int from, int to) {
+        QStringList pages;
+        for (int p = from; p <= to; ++p) pages << QString::number(p);
+        return pages;
+    };
+    const QString gap = QStringLiteral("…");
+    struct Case {
+        int current, pages;
+        QStringList row;
+    };
+    const Case cases[] = {
+        {1, 1668, run(1, 13) << gap << QStringLiteral("1668")},
+        {25, 50, QStringList{QStringLiteral("1"), gap} << run(18, 30) << gap << QStringLiteral("50")},
+        {50, 50, QStringList{QStringLiteral("1"), gap} << run(38, 50)},
+        {1, 8, run(1, 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        Paginator bar(1, 1, 0, [](int) {});
+        bar.setState(c.current, c.pages, c.pages * 12);
+        EXPECT_EQ(bar.numberRowTexts(), c.row);
+    }
+}
+
 TEST(PaginatorButtons, PageNumbersWrapWhenNarrow)
 {
     Paginator bar(15, 30, 360, [](int) {});

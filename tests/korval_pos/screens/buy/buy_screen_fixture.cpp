@@ -89,13 +89,13 @@ void BuyScreenFixture::pickSupplier(const QString& typed)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_screen->cart().supplier.has_value(); }, 3000));
 }
 
-void BuyScreenFixture::typeDiscount(const QString& digits, bool enter)
+void BuyScreenFixture::typeDiscount(const QString& amount, bool enter)
 {
     QLineEdit* field = m_screen->cartPane()->summary()->discountField();
     field->setFocus();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, digits);
+    QTest::keyClicks(field, amount);
     if (enter) QTest::keyClick(field, Qt::Key_Return);
 }
 

@@ -44,7 +44,7 @@ protected:
     void pickSupplier(const QString& typed);
     // Types the discount's digits into the summary's field and leaves it with Enter, or
     // stays in it.
-    void typeDiscount(const QString& digits, bool enter = true);
+    void typeDiscount(const QString& amount, bool enter = true);
     void press(Qt::Key key);
     // The texts of the floating messages of that kind now shown.
     QStringList floating(FloatingMessage::Kind kind);

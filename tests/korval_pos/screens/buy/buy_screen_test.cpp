@@ -138,7 +138,7 @@ TEST_F(BuyScreenTest, DiscountTakesTheCartsTaxRateOffTheDiscountedNet)
 {
     ASSERT_NE(openBuy(fullBuyer), nullptr);
     scan(kTeaPiece);
-    typeDiscount(QStringLiteral("1000"));
+    typeDiscount(QStringLiteral("10"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen().cart().discountText == QStringLiteral("10.00"); }, 2000));
     BuyCartSummary* summary = screen().cartPane()->summary();
     EXPECT_TRUE(summary->netText().contains(QStringLiteral("100.00")));
@@ -152,7 +152,7 @@ TEST_F(BuyScreenTest, EachPaymentKeyStoresThePurchaseWithItsStockAndVouchers)
         Qt::Key key;
         const char* type;
         QString code;
-        const char* discount;  // digits typed, none when empty
+        const char* discount;  // the amount typed, none when empty
         bool enter;            // the discount left with Enter; else still being typed at the key
         double total, cash, ePayment;
         double stockGain;  // pieces of tea
@@ -160,8 +160,8 @@ TEST_F(BuyScreenTest, EachPaymentKeyStoresThePurchaseWithItsStockAndVouchers)
     };
     const Case cases[] = {
         {Qt::Key_F7, "Cash", kTeaBox, "", true, 1380, 1380, 0, 12, {{"purchase_cash", 1380}}},
-        {Qt::Key_F8, "E-Payment", kTeaPiece, "1000", false, 103.5, 0, 103.5, 1, {{"purchase_epayment", 103.5}}},
-        {Qt::Key_F9, "Dual", kTeaPiece, "1000", true, 103.5, 51.75, 51.75, 1,
+        {Qt::Key_F8, "E-Payment", kTeaPiece, "10", false, 103.5, 0, 103.5, 1, {{"purchase_epayment", 103.5}}},
+        {Qt::Key_F9, "Dual", kTeaPiece, "10", true, 103.5, 51.75, 51.75, 1,
          {{"purchase_dual_cash", 51.75}, {"purchase_dual_epayment", 51.75}}},
         {Qt::Key_F10, "Delayed", kTeaPiece, "", true, 115, 0, 0, 1, {{"purchase_delayed", 115}}},
     };
@@ -219,7 +219,7 @@ TEST_F(BuyScreenTest, RefusedSavesShowTheirReasonAndWriteNothing)
     const Case cases[] = {
         {"empty cart", {}, true, "", QStringLiteral("No items in cart")},
         {"no supplier", {kTeaPiece}, false, "", QStringLiteral("Please select a supplier")},
-        {"discount over the net", {kTeaPiece}, true, "20000", QStringLiteral("Discount cannot exceed the net total")},
+        {"discount over the net", {kTeaPiece}, true, "200", QStringLiteral("Discount cannot exceed the net total")},
     };
     ASSERT_NE(openBuy(fullBuyer), nullptr);
     for (const Case& c : cases) {

@@ -34,7 +34,7 @@ TEST_F(BuyScreenshotsTest, ThreeLinesASupplierAndADiscountInBothLanguages)
             for (const char* barcode : {"6281000000011", "6281000000011", "6281000000012", "6281000000099"})
                 scan(QString::fromLatin1(barcode));
             pickSupplier(QStringLiteral("Gulf"));
-            typeDiscount(QStringLiteral("5000"));
+            typeDiscount(QStringLiteral("50"));
             QTest::qWait(400);
             ASSERT_EQ(screen().cart().items.size(), 3u);
             EXPECT_TRUE(inPicture(screen().actionBar()));

@@ -8,6 +8,8 @@
 #include "korval_pos/screens/catalogue/units_screen.h"
 #include "korval_pos/widgets/catalogue/image_cropper.h"
 #include "korval_pos/widgets/catalogue/picture_tile.h"
+#include "korval_pos/widgets/catalogue/service_form.h"
+#include "korval_pos/widgets/fields/number_field.h"
 
 #include <QImage>
 #include <QPainter>
@@ -101,6 +103,13 @@ TEST_F(CatalogueListsScreenshotsTest, EachListWithItsFormInBothLanguages)
                 EXPECT_TRUE(saveScreenshot(window(), QString::fromLatin1(shot.name) + QStringLiteral("-form-picture"),
                                            QString::fromLatin1(code)));
             }
+            // What the form refuses is said on its own line, over nothing else.
+            if (auto* service = qobject_cast<ServiceForm*>(form)) service->taxField()->setText(QStringLiteral("1,5"));
+            else form->nameField()->clear();
+            QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+            QTest::qWait(100);
+            EXPECT_TRUE(saveScreenshot(window(), QString::fromLatin1(shot.name) + QStringLiteral("-form-refused"),
+                                       QString::fromLatin1(code)));
             QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !formOpen(); }, 2000));
             navigator().pop();

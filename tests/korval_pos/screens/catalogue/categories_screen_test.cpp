@@ -1,11 +1,15 @@
 // The categories list and its form over a real database, driven by keys and mouse.
 #include "catalogue_lists_fixture.h"
+#include "../screenshot_support.h"
 #include "../../widgets/list_table_probe.h"
 #include "korval_pos/screens/catalogue/categories_screen.h"
 #include "korval_pos/widgets/catalogue/category_form.h"
+#include "korval_pos/widgets/catalogue/picture_tile.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_table.h"
+
+#include <QLabel>
 
 namespace korval::test {
 namespace {
@@ -127,6 +131,20 @@ TEST_F(CategoriesScreenTest, FormTrimsNamesAndRefusesATakenNameWithoutWriting)
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         if (*c.nameError) {
             EXPECT_EQ(form->nameError(), QString::fromUtf8(c.nameError));
+            // The message has its own line: the card was sized when it opened, and nothing
+            // in it now stands over anything else.
+            QLabel* message = nullptr;
+            for (QLabel* l : form->findChildren<QLabel*>())
+                if (l->isVisible() && l->text() == QString::fromUtf8(c.nameError)) message = l;
+            ASSERT_NE(message, nullptr);
+            const std::vector<QWidget*> parts{form->pictureTile(), form->nameField(), form->englishNameField(), message,
+                                              form->typeTile(QStringLiteral("sellAndPurchase")), form->saveButton()};
+            const auto place = [form](const QWidget* w) { return QRect(w->mapTo(form, QPoint(0, 0)), w->size()); };
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                EXPECT_TRUE(form->rect().contains(place(parts[i]))) << i;
+                for (std::size_t j = i + 1; j < parts.size(); ++j)
+                    EXPECT_FALSE(place(parts[i]).intersects(place(parts[j]))) << i << " over " << j;
+            }
             EXPECT_TRUE(formOpen());
             EXPECT_EQ(form->nameField()->text(), QString::fromUtf8(c.name));
             EXPECT_EQ(allCategories(), before);
@@ -231,6 +249,15 @@ TEST_F(CategoriesScreenTest, DeleteSaysWhyACategoryInUseStays)
         ASSERT_NE(alert, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return alert->state() == DeleteAlert::State::Failed; }, 2000));
         EXPECT_EQ(alert->errorText(), QString::fromUtf8(message));
+        // The whole dialog speaks the interface's language; trying again cannot help, so
+        // it is not advised: the reason stands under the sentence.
+        const bool arabic = qstrcmp(locale, "ar") == 0;
+        EXPECT_EQ(alert->contentTitle(), arabic ? QStringLiteral("فشل الحذف") : QStringLiteral("Deletion Failed"));
+        QString sentence = alert->contentText();
+        for (const QChar mark : {QChar(0x2068), QChar(0x2069)}) sentence.remove(mark);
+        EXPECT_EQ(sentence, arabic ? QStringLiteral("تعذّر حذف \"ألبان\".") : QStringLiteral("Unable to delete \"ألبان\"."));
+        window().resize(kScreen);
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("delete-refused"), QString::fromLatin1(locale)));
         EXPECT_EQ(allCategories(), before);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !formOpen(); }, DeleteAlert::kErrorResultMs + 2000));
     }

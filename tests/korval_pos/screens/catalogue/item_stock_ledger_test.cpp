@@ -43,6 +43,9 @@ protected:
             typeText(form->nameField(), QStringLiteral("شاي"));
             form->categoryField()->setCurrentIndex(0);
             emit form->categoryField()->activated(0);
+            // Over the "0.00" the new card shows.
+            form->cards().front()->priceField()->selectAll();
+            QTest::keyClick(form->cards().front()->priceField(), Qt::Key_Backspace);
             typeText(form->cards().front()->priceField(), QStringLiteral("10"));
         }
         form->stockField()->selectAll();

@@ -1,5 +1,5 @@
-// Pictures of the image cropper, the products list, the item form (adding, and editing
-// an item of two units with the picture cut) in both languages at 1366 × 768, for a
+// Pictures of the image cropper, the products list, the item form (adding, refusing
+// numbers, and editing an item of two units with the picture cut) in both languages at 1366 × 768, for a
 // person to look at.
 #include "products_shop.h"
 
@@ -7,6 +7,8 @@
 #include "korval_pos/screens/catalogue/products_screen.h"
 #include "korval_pos/widgets/catalogue/image_cropper.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
+#include "korval_pos/widgets/catalogue/unit_variation_card.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 
@@ -79,6 +81,13 @@ TEST_F(ProductsScreenshots, ListFormAndCropperInBothLanguages)
         ASSERT_TRUE(form);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isLoading(); }, 2000));
         shoot(QStringLiteral("item-form-add"), code);
+        // Numbers the fields refuse, each said under its field; the save finds the rest.
+        form->taxField()->setText(QStringLiteral("1e15"));
+        form->stockField()->setText(QStringLiteral("-2"));
+        form->cards().front()->priceField()->setText(QStringLiteral("1,5"));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        EXPECT_FALSE(form->shownMessage(form->nameField()).isEmpty());
+        shoot(QStringLiteral("item-form-refused"), code);
         closeTop();
 
         screen->openForm(twoUnits);

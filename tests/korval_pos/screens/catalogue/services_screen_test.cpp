@@ -149,7 +149,8 @@ TEST_F(ServicesScreenTest, ServiceFormKeepsWhatItDoesNotShow)
     addItem(QStringLiteral("حليب"), QStringLiteral("item"), dairy);
     ASSERT_TRUE(openScreen("/services"));
 
-    // Typing keeps two decimals; a lone point is no amount.
+    // What is typed stays as typed; what no tax reads as is refused with its word; a lone
+    // point is no amount.
     auto* form = clickOpens<ServiceForm>(screen->addButton());
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->taxField()->text(), QStringLiteral("0.0"));
@@ -158,8 +159,9 @@ TEST_F(ServicesScreenTest, ServiceFormKeepsWhatItDoesNotShow)
         const char* shown;
         const char* error;
     };
-    for (const Typed& t : {Typed{"12.345", "12.34", ""}, Typed{"12a", "12", ""}, Typed{"1.2.3", "1.23", ""},
-                           Typed{".", ".", "Incorrect Amount"}, Typed{"", "", "Field is required"}}) {
+    for (const Typed& t : {Typed{"12.345", "12.345", "At most 2 decimals"}, Typed{"12a", "12a", "Digits only"},
+                           Typed{"1.2.3", "1.2.3", "One decimal point only"}, Typed{".", ".", "Incorrect Amount"},
+                           Typed{"", "", "Field is required"}}) {
         retype(form->taxField(), QString::fromLatin1(t.keys));
         EXPECT_EQ(form->taxField()->text(), QString::fromLatin1(t.shown)) << t.keys;
         if (*t.error) {
@@ -241,7 +243,8 @@ TEST_F(ServicesScreenTest, AddOnFormSavesPricesAndKeepsWhatItDoesNotShow)
         const char* priceError;
         std::optional<double> storedPrice;
     };
-    for (const Case& c : {Case{"  جبنة ", "12.345", "", "", 12.34}, Case{"زيتون", "", "", "Field is required", std::nullopt},
+    for (const Case& c : {Case{"  جبنة ", "12.34", "", "", 12.34}, Case{"زيتون", "12.345", "", "At most 2 decimals", std::nullopt},
+                          Case{"زيتون", "", "", "Field is required", std::nullopt},
                           Case{"زيتون", ".", "", "Invalid number", std::nullopt},
                           Case{"   ", "3", "Name is required", "", std::nullopt},
                           Case{"صوص", "3", "Item name already exists", "", std::nullopt}}) {

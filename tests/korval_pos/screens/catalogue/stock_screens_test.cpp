@@ -5,7 +5,9 @@
 
 #include "korval_pos/screens/catalogue/inventory_audit_screen.h"
 #include "korval_pos/screens/catalogue/stock_movements_screen.h"
+#include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
+#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/widgets/catalogue/inventory_audit_summary.h"
 #include "korval_pos/widgets/catalogue/stock_movements_controls.h"
 #include "korval_pos/widgets/catalogue/stock_movements_pager.h"
@@ -14,8 +16,10 @@
 #include "korval_pos/widgets/list/list_empty_state.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_table.h"
+#include "test_fixtures/standard_chart.h"
 
 #include <QDateEdit>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -241,6 +245,56 @@ TEST_F(StockScreensTest, LedgerRowsNameTheItemUnitAndUserOrShowTheRawValue)
     }
 }
 
+// A purchase and an opening stock as the data layer records them: their references and
+// notes read in the interface's language, numbers and names as stored; a user's own
+// words stay as typed.
+TEST_F(StockScreensTest, TheSystemsOwnWordsOfAMovementFollowTheLanguage)
+{
+    // A purchase needs the shop's record (its counters) and the accounts it posts to.
+    openServiceWithDevice();
+    seedStandardChart(service());
+    insertAccounts({sampleAccount(QStringLiteral("sup-1"), QStringLiteral("21101"), QStringLiteral("creditor"),
+                                  QStringLiteral("211"))});
+    const auto bought = service().purchaseHelper->createPurchase(
+        User{.roles = {QStringLiteral("buy")}},
+        Buy{.supplier = QStringLiteral("sup-1"), .supplierName = QStringLiteral("Nile Traders"), .user = *clerk.id,
+            .type = QStringLiteral("Cash"), .cash = 120, .total = 120,
+            .items = {BuyItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("tea-box"),
+                              .unitName = QStringLiteral("Box"), .qty = 1, .price = 120}},
+            .createdAt = march(2)});
+    ASSERT_TRUE(bought);
+    move("salt", "IN", 5, march(1), QString::fromLatin1(ItemCatalogueWriter::kOpeningStock));
+    move("rice", "OUT", 1, march(3), QStringLiteral("Shelf check"), QStringLiteral("Purchased by mistake"));
+    const auto plain = [](QString text) {
+        for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069)}) text.remove(mark);
+        return text;
+    };
+    struct Row {
+        const char* reference;
+        const char* notes;
+    };
+    struct Case {
+        const char* locale;
+        Row rows[3];  // newest first
+    };
+    const Case cases[] = {
+        {"en", {{"Shelf check", "Purchased by mistake"}, {"Purchase 000000001", "Purchase from Nile Traders"}, {"Opening stock", ""}}},
+        {"ar", {{"Shelf check", "Purchased by mistake"}, {"شراء 000000001", "شراء من Nile Traders"}, {"رصيد افتتاحي", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        auto* screen = open<StockMovementsScreen>("/stock-movements", c.locale);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->rows().size(), 3u);
+        for (int r = 0; r < 3; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(plain(cellText(screen->table(), r, Column::ReferenceColumn)), QString::fromUtf8(c.rows[r].reference));
+            EXPECT_EQ(plain(screen->table()->model()->cell(r, Column::ItemColumn).detail), QString::fromUtf8(c.rows[r].notes));
+        }
+        m_window.reset();
+    }
+}
+
 TEST_F(StockScreensTest, AnEmptyLedgerSaysSoWithBothPageButtonsOff)
 {
     auto* screen = open<StockMovementsScreen>("/stock-movements");
@@ -344,6 +398,10 @@ TEST_F(StockScreensTest, TheAuditSummaryAndEmptyStatesInEitherLanguage)
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->summary()->itemsValue()->text(), QString::fromUtf8(c.items));
         EXPECT_TRUE(screen->summary()->statusPill()->text().endsWith(QString::fromUtf8(c.pill)));
+        // The strip writes every figure in one script: no Latin digit beside Arabic-Indic ones.
+        if (qstrcmp(c.locale, "ar") == 0)
+            for (const QLabel* label : screen->summary()->findChildren<QLabel*>())
+                EXPECT_FALSE(label->text().contains(QRegularExpression(QStringLiteral("[0-9]")))) << label->text().toStdString();
         EXPECT_EQ(screen->table()->body(), ListTable::Body::Empty);
         EXPECT_TRUE(screen->emptyState()->message().startsWith(QString::fromUtf8(c.driftOnlyTitle)));
         QTest::mouseClick(screen->driftOnlyChip(), Qt::LeftButton);

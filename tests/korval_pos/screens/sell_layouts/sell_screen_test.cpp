@@ -14,11 +14,16 @@
 #include "korval_pos/widgets/sell/product_grid.h"
 #include "korval_pos/widgets/sell/product_pane.h"
 #include "korval_pos/widgets/sell/product_search_bar.h"
+#include "korval_pos/widgets/sell/restaurant_bar.h"
+#include "korval_pos/widgets/sell/search_bar_parts.h"
 #include "korval_pos/widgets/sell/sell_tab_bar.h"
 #include "korval_pos/widgets/sell/unit_selection_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/navigator.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -267,6 +272,39 @@ TEST_F(SellScreenTest, ShortcutsResetShowTheLegendAndCallTheServiceHook)
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitNoModal());
     EXPECT_TRUE(lines().empty());  // the scan went nowhere while the legend was open
+}
+
+// A language switch reaches the restaurant bar at once, without the sell screen being
+// opened again; the legend's English footer is mirrored with the rest of it in Arabic.
+TEST_F(SellScreenTest, TheRestaurantBarAndTheLegendFollowTheLanguage)
+{
+    openSell(cashier);
+    auto* bar = screen().restaurantBarSlot()->findChild<RestaurantBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->hasTables(); }, 2000));
+    EXPECT_TRUE(bar->orderTypePill(QStringLiteral("dineIn"))->text().contains(QStringLiteral("Dine-in")));
+    EXPECT_EQ(bar->tableLabelText(), QStringLiteral("Select table"));
+    app().setLocale(QStringLiteral("ar"));
+    EXPECT_TRUE(bar->orderTypePill(QStringLiteral("dineIn"))->text().contains(QStringLiteral("تناول داخلي")));
+    EXPECT_EQ(bar->tableLabelText(), QStringLiteral("اختر طاولة"));
+
+    pressQuestion();
+    auto* legend = qobject_cast<HotkeyLegend*>(modals().topCard());
+    ASSERT_NE(legend, nullptr);
+    QLabel* footer = legend->footer();
+    EXPECT_TRUE(footer->text().startsWith(QChar(0x200F)));  // a right-to-left line
+    QApplication::processEvents();
+    // Drawn at the right, where the Arabic lines start: its ink stands in the right half.
+    const QImage drawn = footer->grab().toImage();
+    int inkLeft = drawn.width();
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qGray(drawn.pixel(x, y)) < 200) inkLeft = std::min(inkLeft, x);
+    EXPECT_GT(inkLeft, drawn.width() / 2);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitNoModal());
+    app().setLocale(QStringLiteral("en"));
+    EXPECT_TRUE(bar->orderTypePill(QStringLiteral("dineIn"))->text().contains(QStringLiteral("Dine-in")));
 }
 
 TEST_F(SellScreenTest, TheLegendKeyInAFocusedSearchBarOpensTheLegend)

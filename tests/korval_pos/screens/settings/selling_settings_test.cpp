@@ -83,13 +83,16 @@ TEST_F(SellingSettingsTest, InvoiceOptionsSwitchAtOnceAndTheCounterSavesOnlyWhen
     EXPECT_EQ(page->counterField()->text(), QStringLiteral("1"));
     EXPECT_FALSE(page->counterField()->isEnabled());
     EXPECT_FALSE(page->counterSaveButton()->isEnabled());
+    // Off: the lightning is crossed out, the heading's words are not.
     page->fastSellHeading()->ensurePolished();
-    EXPECT_TRUE(page->fastSellHeading()->font().strikeOut());
+    EXPECT_FALSE(page->fastSellHeading()->font().strikeOut());
+    EXPECT_TRUE(page->fastSellIcon()->property("crossed").toBool());
 
     QTest::mouseClick(page->fastSellSwitch(), Qt::LeftButton);
     EXPECT_TRUE(app().invoiceOptions().fastSellMode);
     EXPECT_EQ(storedOptions()["fastSellMode"], true);
     EXPECT_FALSE(page->fastSellHeading()->font().strikeOut());
+    EXPECT_FALSE(page->fastSellIcon()->property("crossed").toBool());
     QTest::mouseClick(page->orderNoSwitch(), Qt::LeftButton);
     EXPECT_TRUE(app().invoiceOptions().orderNoEnabled);
     EXPECT_TRUE(page->counterField()->isEnabled());
@@ -99,7 +102,7 @@ TEST_F(SellingSettingsTest, InvoiceOptionsSwitchAtOnceAndTheCounterSavesOnlyWhen
         bool byButton;  // else Enter
         int stored;
     };
-    for (const Case& c : {Case{"42", false, 42}, Case{"", true, 1}, Case{"0", false, 0}, Case{"1234567890", true, 123456789}}) {
+    for (const Case& c : {Case{"42", false, 42}, Case{"", true, 1}, Case{"0", false, 0}, Case{"123456789", true, 123456789}}) {
         SCOPED_TRACE(c.typed);
         retype(page->counterField(), QString::fromLatin1(c.typed));
         if (c.byButton) QTest::mouseClick(page->counterSaveButton(), Qt::LeftButton);
@@ -110,6 +113,14 @@ TEST_F(SellingSettingsTest, InvoiceOptionsSwitchAtOnceAndTheCounterSavesOnlyWhen
         EXPECT_EQ(floating(FloatingMessage::Kind::Success).size(), c.byButton ? 1 : 0);
         for (auto* m : window().findChildren<FloatingMessage*>()) delete m;
     }
+
+    // Ten digits are refused with the field's word, never cut to nine; nothing is stored.
+    retype(page->counterField(), QStringLiteral("1234567890"));
+    QTest::mouseClick(page->counterSaveButton(), Qt::LeftButton);
+    EXPECT_EQ(page->counterFault(), QStringLiteral("At most 999,999,999"));
+    EXPECT_EQ(page->counterField()->text(), QStringLiteral("1234567890"));
+    EXPECT_EQ(app().invoiceOptions().orderNoCounter, 123456789);
+    EXPECT_TRUE(floating(FloatingMessage::Kind::Success).isEmpty());
 
     // A counter typed but not saved gives way to the stored one when a switch turns;
     // each switch leaves the other values as they were.
@@ -302,7 +313,7 @@ TEST_F(GlobalDiscountTest, SaveStoresThePercentWithItsDecimalsAndEverySwitch)
         bool accepted;
     };
     for (const Case& c : {Case{"100.5", false}, Case{"", false}, Case{".", false}, Case{"1.2.3", false}, Case{"abc", false},
-                          Case{"100", true}, Case{"7.25", true}}) {
+                          Case{"1,5", false}, Case{"100", true}, Case{"7.25", true}}) {
         SCOPED_TRACE(c.typed);
         const double before = storedPercent();
         retype(page->percentField(), QString::fromLatin1(c.typed));
@@ -310,6 +321,11 @@ TEST_F(GlobalDiscountTest, SaveStoresThePercentWithItsDecimalsAndEverySwitch)
         EXPECT_EQ(floating(FloatingMessage::Kind::Error).contains(QStringLiteral("The percentage must be between 0 and 100")),
                   !c.accepted);
         EXPECT_DOUBLE_EQ(storedPercent(), c.accepted ? page->percentField()->text().toDouble() : before);
+        // Typed, "1,5" stays as it is with its word, never read as 15.
+        if (qstrcmp(c.typed, "1,5") == 0) {
+            EXPECT_EQ(page->percentField()->text(), QStringLiteral("1,5"));
+            EXPECT_EQ(page->percentFault(), QStringLiteral("Use . for decimals"));
+        }
         for (auto* m : window().findChildren<FloatingMessage*>()) delete m;
     }
     EXPECT_DOUBLE_EQ(storedPercent(), 7.25);

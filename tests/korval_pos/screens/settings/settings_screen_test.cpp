@@ -71,7 +71,7 @@ TEST_F(SettingsScreenTest, EntriesSwitchPagesAndKeepTheirState)
     EXPECT_TRUE(qobject_cast<DeviceInfoSettings*>(screen->currentPage()));
     const QStringList english = {"Device Info",  "Invoice Details", "Invoice Settings",    "Printer Settings",
                                  "Quick Actions", "Screen Layout",  "Data Management",     "Fees and surcharges",
-                                 "Global discount", "POS Server",   "Sync status",         "محاسبة التكاليف"};
+                                 "Global discount", "POS Server",   "Sync status",         "Cost Accounting"};
     for (int i = 0; i < SettingsScreen::kPageCount; ++i) {
         EXPECT_EQ(screen->entry(i)->labelText(), english[i]) << i;
         EXPECT_TRUE(screen->entry(i)->isEnabled()) << i;

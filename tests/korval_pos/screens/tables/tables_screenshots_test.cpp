@@ -5,11 +5,14 @@
 #include "../shell_fixture.h"
 #include "../../services/helpers/sales/restaurant_shop.h"
 #include "korval_pos/screens/settings/fees_settings.h"
+#include "korval_pos/screens/settings/global_discount_settings.h"
 #include "korval_pos/screens/settings/settings_screen.h"
 #include "korval_pos/screens/tables/tables_screen.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
+#include "korval_pos/widgets/sell/fee_picker_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/tables/tables_grid_dialog.h"
 #include "korval_pos/widgets/users/user_roles.h"
@@ -85,6 +88,12 @@ TEST_F(TablesScreenshotsTest, TablesAndSellingSettingsInBothLanguages)
         EXPECT_TRUE(shoot(QStringLiteral("tables-dialog-occupied"), lang));
         dialog->done();
         QTest::qWait(300);
+        // The cart's fee picker: names on every tile, the close mark drawn.
+        window().modals().open(new FeePickerDialog(service()));
+        QTest::qWait(300);
+        EXPECT_TRUE(shoot(QStringLiteral("fee-picker"), lang));
+        window().modals().topCard()->done();
+        QTest::qWait(300);
 
         ASSERT_TRUE(navigator().push(QStringLiteral("/settings")));
         auto* settingsScreen = topAs<SettingsScreen>();
@@ -94,6 +103,13 @@ TEST_F(TablesScreenshotsTest, TablesAndSellingSettingsInBothLanguages)
             QTest::qWait(std::max(SidebarShell::kEntranceMs, 600) + 200);
             EXPECT_TRUE(shoot(QStringLiteral("settings-%1").arg(index), lang));
         }
+        // The global discount refusing "1,5" with its word under the field.
+        auto* discountPage = qobject_cast<GlobalDiscountSettings*>(settingsScreen->page(SettingsScreen::kGlobalDiscountIndex));
+        ASSERT_TRUE(discountPage);
+        discountPage->percentField()->setText(QStringLiteral("1,5"));
+        QTest::qWait(100);
+        EXPECT_FALSE(discountPage->percentFault().isEmpty());
+        EXPECT_TRUE(shoot(QStringLiteral("settings-8-refused"), lang));
         auto* feesPage = qobject_cast<FeesSettings*>(settingsScreen->page(SettingsScreen::kFeesIndex));
         ASSERT_TRUE(feesPage);
         ASSERT_TRUE(settingsScreen->selectPage(SettingsScreen::kFeesIndex));

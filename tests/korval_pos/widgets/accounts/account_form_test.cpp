@@ -56,8 +56,9 @@ TEST_F(AccountFormTest, ANewCustomerIsNumberedUnderItsParentAndStoredAsTyped)
     QTest::keyClicks(form->addressField(), QStringLiteral("  "));
     form->creditLimitField()->setFocus();
     form->creditLimitField()->selectAll();
-    QTest::keyClicks(form->creditLimitField(), QStringLiteral("150000"));
-    EXPECT_EQ(form->creditLimitField()->text(), QStringLiteral("1,500.00"));
+    // Typed as it is read: 500 is five hundred.
+    QTest::keyClicks(form->creditLimitField(), QStringLiteral("500"));
+    EXPECT_EQ(form->creditLimitField()->text(), QStringLiteral("500"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
 
     ASSERT_TRUE(m_closed);
@@ -68,7 +69,7 @@ TEST_F(AccountFormTest, ANewCustomerIsNumberedUnderItsParentAndStoredAsTyped)
     EXPECT_EQ(stored->phone, QString());
     EXPECT_EQ(stored->taxNo, QStringLiteral("3012"));
     EXPECT_FALSE(stored->address);
-    EXPECT_DOUBLE_EQ(stored->creditLimit, 1500);
+    EXPECT_DOUBLE_EQ(stored->creditLimit, 500);
     EXPECT_DOUBLE_EQ(stored->balance, 0);
     EXPECT_EQ(stored->parentNo, QStringLiteral("125"));
     EXPECT_EQ(stored->type, parent125().type);
@@ -111,23 +112,27 @@ TEST_F(AccountFormTest, MissingNameOrCreditLimitIsRefusedAndNothingIsWritten)
     struct Case {
         const char* name;
         const char* typedName;
-        bool clearLimit;
+        const char* limit;  // typed over the limit; nullptr: left as it opened
         const char* nameError;
         const char* limitError;
     };
     const Case cases[] = {
-        {"blank name", "   ", false, "Name is required", ""},
-        {"cleared credit limit", "Sara", true, "", "Credit limit is required"},
+        {"blank name", "   ", nullptr, "Name is required", ""},
+        {"cleared credit limit", "Sara", "", "", "Credit limit is required"},
+        {"a grouping comma", "Sara", "1,500", "", "Use . for decimals"},
+        {"sixteen digits", "Sara", "1234567890123456", "", "At most 999,999,999.99"},
+        {"a negative limit", "Sara", "-5", "", "No negative numbers"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AccountForm* form = open(parent125());
         QTest::keyClicks(form->nameField(), QString::fromLatin1(c.typedName));
-        if (c.clearLimit) {
+        if (c.limit) {
             form->creditLimitField()->setFocus();
             form->creditLimitField()->selectAll();
             QTest::keyClick(form->creditLimitField(), Qt::Key_Backspace);
-            EXPECT_TRUE(form->creditLimitField()->text().isEmpty());
+            QTest::keyClicks(form->creditLimitField(), QString::fromLatin1(c.limit));
+            EXPECT_EQ(form->creditLimitField()->text(), QString::fromLatin1(c.limit));
         }
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         EXPECT_FALSE(m_closed);

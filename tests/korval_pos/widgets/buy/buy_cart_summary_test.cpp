@@ -102,14 +102,20 @@ TEST_F(BuyCartSummaryTest, FiguresComeFromTheCartAndTheDiscountLooksRedOnlyWhenP
 
 TEST_F(BuyCartSummaryTest, TheDiscountIsTypedAsMoneyAndHandedBackOnceWhenFinished)
 {
-    typeDiscount(QStringLiteral("1000"));
-    EXPECT_EQ(discount()->text(), QStringLiteral("10.00"));
+    typeDiscount(QStringLiteral("10"));
+    EXPECT_EQ(discount()->text(), QStringLiteral("10"));
     EXPECT_TRUE(discountIsRed());
+    // A sign is said under the box and stays as typed until it is taken away.
     QTest::keyClicks(discount(), QStringLiteral("-"));
-    EXPECT_EQ(discount()->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(discount()->text(), QStringLiteral("10-"));
+    EXPECT_EQ(summary().discountFault(), QStringLiteral("Digits only"));
+    QTest::keyClick(discount(), Qt::Key_Backspace);
     QTest::keyClick(discount(), Qt::Key_Home);
     QTest::keyClicks(discount(), QStringLiteral("-"));
-    EXPECT_EQ(discount()->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(discount()->text(), QStringLiteral("-10"));
+    EXPECT_EQ(summary().discountFault(), QStringLiteral("No negative numbers"));
+    QTest::keyClick(discount(), Qt::Key_Backspace);
+    EXPECT_EQ(summary().discountFault(), QString());
     EXPECT_TRUE(discounts.isEmpty());  // the totals wait for the end of typing
     EXPECT_EQ(summary().totalText(), QStringLiteral("115.00"));
 
@@ -119,11 +125,18 @@ TEST_F(BuyCartSummaryTest, TheDiscountIsTypedAsMoneyAndHandedBackOnceWhenFinishe
     EXPECT_EQ(summary().taxText(), QStringLiteral("13.50"));
     EXPECT_EQ(summary().totalText(), QStringLiteral("103.50"));
 
-    typeDiscount(QStringLiteral("500"));
+    typeDiscount(QStringLiteral("5"));
     QTest::keyClick(discount(), Qt::Key_Return);  // Enter leaves the box too, reporting once
     EXPECT_FALSE(discount()->hasFocus());
     EXPECT_EQ(discounts, (QStringList{QStringLiteral("10.00"), QStringLiteral("5.00")}));
     EXPECT_EQ(summary().totalText(), QStringLiteral("109.25"));
+
+    // A text the box refuses is never handed back: "1,5" is not fifteen.
+    typeDiscount(QStringLiteral("1,5"));
+    QTest::keyClick(discount(), Qt::Key_Return);
+    EXPECT_EQ(discount()->text(), QStringLiteral("1,5"));
+    EXPECT_EQ(summary().discountFault(), QStringLiteral("Use . for decimals"));
+    EXPECT_EQ(discounts.size(), 2);
 
     // Removing every digit leaves the box empty: no discount.
     typeDiscount(QString());

@@ -55,18 +55,20 @@ TEST_F(PurchaseReturnDialogTest, PartialThenBoundedThenAllThatIsLeftAreStoredWit
     ASSERT_NEAR(purchase.total, 110, 1e-9);
     struct Step {
         const char* name;
-        const char* boxes;  // typed into the box line; nullptr: "Full Return"
+        const char* refused;  // typed first and refused with its word, then cleared; nullptr: none
+        const char* boxes;    // typed into the box line; nullptr: "Full Return"
         double boxesAvailable, piecesAvailable;
         const char* boxesField;  // the field after typing
         QStringList shown;       // subtotal, tax, discount, total
         double stockDown;        // pieces
     };
     const Step steps[] = {
-        {"2 of 5 boxes", "2", 5, 10, "2",
+        {"2 of 5 boxes", nullptr, "2", 5, 10, "2",
          {"Subtotal: 20.00 SDG", "Tax: 3.00 SDG", "Discount: -1.00 SDG", "Total Return Amount: 22.00 SDG"}, 24},
-        {"7 typed where 3 are left", "7", 3, 10, "3.0",
+        // More than is left is said, never rewritten to what is left.
+        {"7 typed where 3 are left, then 3", "7", "3", 3, 10, "3",
          {"Subtotal: 30.00 SDG", "Tax: 4.50 SDG", "Discount: -1.50 SDG", "Total Return Amount: 33.00 SDG"}, 36},
-        {"all that is left", nullptr, 0, 10, nullptr,
+        {"all that is left", nullptr, nullptr, 0, 10, nullptr,
          {"Subtotal: 50.00 SDG", "Tax: 7.50 SDG", "Discount: -2.50 SDG", "Total Return Amount: 55.00 SDG"}, 10},
     };
     for (const Step& step : steps) {
@@ -79,6 +81,16 @@ TEST_F(PurchaseReturnDialogTest, PartialThenBoundedThenAllThatIsLeftAreStoredWit
         EXPECT_DOUBLE_EQ(dialog->available(1), step.piecesAvailable);
         EXPECT_EQ(dialog->quantityField(0)->isEnabled(), step.boxesAvailable > 0);
         EXPECT_FALSE(dialog->saveButton()->isEnabled());  // nothing chosen yet
+        if (step.refused) {
+            QTest::keyClicks(dialog->quantityField(0), QString::fromLatin1(step.refused));
+            EXPECT_EQ(dialog->quantityField(0)->text(), QString::fromLatin1(step.refused));
+            EXPECT_EQ(dialog->quantityFault(0), QStringLiteral("At most 3"));
+            EXPECT_DOUBLE_EQ(dialog->chosen(0), 0);
+            EXPECT_FALSE(dialog->saveButton()->isEnabled());
+            dialog->quantityField(0)->selectAll();
+            QTest::keyClick(dialog->quantityField(0), Qt::Key_Backspace);
+            EXPECT_EQ(dialog->quantityFault(0), QString());
+        }
         if (step.boxes) {
             QTest::keyClicks(dialog->quantityField(0), QString::fromLatin1(step.boxes));
             EXPECT_EQ(dialog->quantityField(0)->text(), QString::fromLatin1(step.boxesField));

@@ -4,8 +4,11 @@
 #include "../../screens/catalogue/products_shop.h"
 
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/widgets/catalogue/category_form.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
+#include "korval_pos/widgets/catalogue/unit_form.h"
 #include "korval_pos/widgets/catalogue/unit_variation_card.h"
+#include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 
 #include <QCheckBox>
@@ -13,7 +16,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace korval::test {
 namespace {
@@ -123,7 +130,8 @@ TEST_F(ItemFormTest, EditShowsStoredNumbersAndSavesUntouchedOnesExactly)
     ASSERT_EQ(form->cards().size(), 2u);
     EXPECT_FALSE(form->cards()[0]->isPrimary());
     EXPECT_TRUE(form->cards()[1]->isPrimary());
-    EXPECT_EQ(form->cards()[0]->priceField()->text(), QStringLiteral("1,234.50"));
+    // As the number field takes it: no grouping mark, which it would refuse.
+    EXPECT_EQ(form->cards()[0]->priceField()->text(), QStringLiteral("1234.50"));
     EXPECT_EQ(form->cards()[1]->factorField()->text(), QStringLiteral("0.125"));
 
     // A sale of one meanwhile; the clerk types 10: six more come in, the sale stays.
@@ -262,6 +270,158 @@ TEST_F(ItemFormTest, MultiEntryClearsTheItemAndKeepsCategoryTaxAndStaysOpen)
     EXPECT_EQ(form->thresholdField()->text(), QStringLiteral("10"));
     ASSERT_EQ(form->cards().size(), 1u);
     EXPECT_NE(form->cards().front()->serialField()->text(), firstBarcode);
+}
+
+
+// What is typed into the form's number fields is stored exactly, or refused with the
+// field's word under it and nothing stored, in either language.
+TEST_F(ItemFormTest, NumbersAreStoredAsTypedOrRefusedWithTheirWord)
+{
+    struct Case {
+        const char* what;
+        std::function<NumberField*(ItemForm*)> field;
+        QString typed;
+        std::optional<double> stored;  // the sell price or stock saved; none: refused
+        const char* english;
+        const char* arabic;
+    };
+    const auto price = [](ItemForm* f) { return f->cards().front()->priceField(); };
+    const auto stock = [](ItemForm* f) { return f->stockField(); };
+    const auto tax = [](ItemForm* f) { return f->taxField(); };
+    const std::vector<Case> cases = {
+        {"an Arabic price", price, QStringLiteral("١٢٫٥"), 12.5, "", ""},
+        {"a comma in the price", price, QStringLiteral("1,5"), {}, "Use . for decimals", "استخدم . أو ٫ للكسور"},
+        {"a price of sixteen digits", price, QStringLiteral("1234567890123456"), {}, "At most 999,999,999.99",
+         "الحد الأقصى \u2068999,999,999.99\u2069"},
+        {"a negative stock", stock, QStringLiteral("-2"), {}, "No negative numbers", "لا تقبل الأرقام السالبة"},
+        {"a stock of 500", stock, QStringLiteral("500"), 500.0, "", ""},
+        {"an exponent for the tax", tax, QStringLiteral("1e15"), {}, "Digits only", "أرقام فقط"},
+    };
+    int saved = 0;
+    for (const char* locale : {"en", "ar"}) {
+        app().setLocale(QString::fromLatin1(locale));
+        const bool arabic = qstrcmp(locale, "ar") == 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + locale);
+            ItemForm* form = open(std::nullopt);
+            const QString name = QStringLiteral("صنف %1").arg(++saved);
+            typeText(form->nameField(), name);
+            chooseCategory(form, 0);
+            NumberField* field = c.field(form);
+            retype(field, c.typed);
+            EXPECT_EQ(field->text(), c.typed);  // never rewritten
+            const QString word = QString::fromUtf8(arabic ? c.arabic : c.english);
+            const QString shown = field == form->cards().front()->priceField()
+                                      ? form->cards().front()->shownMessage(field)
+                                      : form->shownMessage(field);
+            EXPECT_EQ(shown, word);
+            const long long items = rows("items");
+            QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+            if (!c.stored) {
+                QTest::qWait(20);
+                EXPECT_FALSE(result.has_value());
+                EXPECT_EQ(rows("items"), items);
+                EXPECT_EQ(form->errorOf(field).isEmpty() ? form->cards().front()->errorOf(field) : form->errorOf(field), word);
+                form->done();
+                (void)QTest::qWaitFor([&] { return !window().context().modals.isOpen(); }, 1000);
+                continue;
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+            const auto item = service().itemHelper->findItemById(result->toString());
+            ASSERT_TRUE(item && !item->units.empty());
+            EXPECT_EQ(field == form->stockField() ? item->qty : item->units.front().price, *c.stored);
+        }
+    }
+}
+
+// The add buttons beside the category and a card's unit open their forms; what they add
+// comes first in its list and is chosen where it was asked for.
+TEST_F(ItemFormTest, TheAddButtonsAddACategoryAndAUnitAndChooseThem)
+{
+    ItemForm* form = open(std::nullopt);
+    QTest::mouseClick(form->addVariationButton(), Qt::LeftButton);
+    UnitVariationCard* second = form->cards().back();
+    second->setUnit(carton);
+
+    QTest::mouseClick(form->addCategoryButton(), Qt::LeftButton);
+    auto* categoryForm = qobject_cast<CategoryForm*>(window().context().modals.topCard());
+    ASSERT_NE(categoryForm, nullptr);
+    // "Sell & Purchase" reads with its "&", not as a shortcut mark.
+    EXPECT_TRUE(categoryForm->typeTile(QStringLiteral("sellAndPurchase"))->text().contains(QStringLiteral("Sell && Purchase")));
+    typeText(categoryForm->nameField(), QStringLiteral("ألبان"));
+    QTest::mouseClick(categoryForm->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().context().modals.topCard() == form; }, 2000));
+    ASSERT_FALSE(form->categories().empty());
+    EXPECT_EQ(form->categories().front().name, QStringLiteral("ألبان"));
+    EXPECT_EQ(form->categoryField()->currentIndex(), 0);
+
+    QTest::mouseClick(second->addUnitButton(), Qt::LeftButton);
+    auto* unitForm = qobject_cast<UnitForm*>(window().context().modals.topCard());
+    ASSERT_NE(unitForm, nullptr);
+    typeText(unitForm->nameField(), QStringLiteral("لتر"));
+    typeText(unitForm->englishNameField(), QStringLiteral("Litre"));
+    QTest::mouseClick(unitForm->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().context().modals.topCard() == form; }, 2000));
+    EXPECT_EQ(form->units().front().name, QStringLiteral("لتر"));
+    ASSERT_TRUE(second->unit());
+    EXPECT_EQ(second->unit()->name, QStringLiteral("لتر"));
+    EXPECT_EQ(second->unitField()->currentText(), QStringLiteral("Litre"));
+    // The other card keeps its unit and is offered the new one too.
+    EXPECT_EQ(form->cards().front()->unit()->id, piece.id);
+    EXPECT_GE(form->cards().front()->unitField()->findText(QStringLiteral("Litre")), 0);
+
+    typeText(form->nameField(), QStringLiteral("حليب"));
+    retype(form->cards().front()->priceField(), QStringLiteral("4"));
+    retype(second->factorField(), QStringLiteral("6"));
+    retype(second->priceField(), QStringLiteral("22"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    const auto stored = service().itemHelper->findItemById(result->toString());
+    ASSERT_TRUE(stored && stored->units.size() == 2);
+    EXPECT_EQ(stored->categoryName, QStringLiteral("ألبان"));
+    EXPECT_EQ(stored->units[1].name, QStringLiteral("لتر"));
+}
+
+// A wheel turned over a closed drop-down, as the window system sends it, scrolls the
+// cards and leaves the choice; once the drop-down has the focus the wheel steps it.
+TEST_F(ItemFormTest, TheWheelOverAClosedDropDownScrollsThePageNotTheChoice)
+{
+    window().resize(1366, 768);
+    ItemForm* form = open(std::nullopt);
+    for (int i = 0; i < 5; ++i) {
+        QTest::mouseClick(form->addVariationButton(), Qt::LeftButton);
+        form->cards().back()->setUnit(carton);
+    }
+    QApplication::processEvents();
+    UnitVariationCard* card = form->cards()[1];
+    auto* scroll = qobject_cast<QScrollArea*>(card->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    // The cards overflow their pane once the form has its size.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->maximum() > 0; }, 2000))
+        << form->cards().size() << " cards in " << scroll->height() << " px";
+    // A turn that would change the choice, were the wheel taken: onwards unless at the end.
+    const auto stepFor = [](const QComboBox* box) { return box->currentIndex() + 1 < box->count() ? 1 : -1; };
+    const auto turn = [](QWidget* over, int notches) {
+        const QPointF at = QRectF(over->rect()).center();
+        QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        QApplication::sendEvent(over, &wheel);
+    };
+    for (QComboBox* dropDown : {card->unitField(), form->categoryField()}) {
+        const int choice = dropDown->currentIndex();
+        ASSERT_GT(dropDown->count(), 1);
+        turn(dropDown, stepFor(dropDown));
+        EXPECT_EQ(dropDown->currentIndex(), choice);
+        EXPECT_FALSE(dropDown->hasFocus());
+    }
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);  // the cards moved instead
+
+    QComboBox* unit = form->cards().back()->unitField();
+    unit->setFocus(Qt::MouseFocusReason);
+    const int before = unit->currentIndex();
+    turn(unit, stepFor(unit));
+    EXPECT_NE(unit->currentIndex(), before);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "korval_pos/widgets/checkout/add_service_dialog.h"
 
 #include "../../screens/screenshot_support.h"
+#include "typed_text.h"
 
 #include "korval_pos/widgets/checkout/modern_keypad.h"
 #include "korval_shared/l10n/active_language.h"
@@ -81,10 +82,11 @@ TEST_F(AddServiceDialogTest, TheLineBuiltFromPriceQuantityAndTax)
     const std::vector<Case> cases = {
         {"15 % tax", 15, QStringLiteral("115"), false, 1, 100, 15, 2, {"115.00", "2.0", "200.00", "30.00", "230.00"}},
         {"no tax", 0, QStringLiteral("40.5"), false, 0, 40.5, 0, 1, {"40.50", "1.0", "", "", "40.50"}},
-        {"typing keeps two decimals", 15, QStringLiteral("12.345"), false, 0, 12.34 / 1.15, 12.34 - 12.34 / 1.15, 1,
+        {"typed to the cent", 15, QStringLiteral("12.34"), false, 0, 12.34 / 1.15, 12.34 - 12.34 / 1.15, 1,
          {"12.34", "1.0", "10.73", "1.61", "12.34"}},
-        {"keyed decimals go to the cent, half away from zero", 15, QStringLiteral("12.345"), true, 0, 12.35 / 1.15,
-         12.35 - 12.35 / 1.15, 1, {"12.35", "1.0", "10.74", "1.61", "12.35"}},
+        // The keypad refuses a third decimal: the price stays as keyed to the cent.
+        {"a keyed third decimal is refused", 15, QStringLiteral("12.345"), true, 0, 12.34 / 1.15,
+         12.34 - 12.34 / 1.15, 1, {"12.34", "1.0", "10.73", "1.61", "12.34"}},
         {"keyed below half a cent", 5, QStringLiteral("10.004"), true, 2, 10 / 1.05, 10 - 10 / 1.05, 3,
          {"10.00", "3.0", "28.57", "1.43", "30.00"}},
     };
@@ -142,12 +144,15 @@ TEST_F(AddServiceDialogTest, NothingIsAddedWithoutAPriceOrAName)
         const char* what;
         QString typed;
         bool keypad;
+        const char* word;  // under the price field
     };
     const std::vector<Case> cases = {
-        {"empty", QString(), false},
-        {"zero", QStringLiteral("0"), false},
-        {"a lone point on the keypad", QStringLiteral("."), true},
-        {"zero cents", QStringLiteral("0.004"), true},
+        {"empty", QString(), false, ""},
+        {"zero", QStringLiteral("0"), false, ""},
+        {"a lone point on the keypad", QStringLiteral("."), true, ""},
+        {"zero cents", QStringLiteral("0.004"), true, "At most 2 decimals"},
+        {"a third decimal typed", QStringLiteral("12.345"), false, "At most 2 decimals"},
+        {"a comma", QStringLiteral("1,5"), false, "Use . for decimals"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,6 +163,7 @@ TEST_F(AddServiceDialogTest, NothingIsAddedWithoutAPriceOrAName)
         else
             QTest::keyClicks(dialog->priceField(), c.typed);
         EXPECT_FALSE(dialog->addButton()->isEnabled());
+        EXPECT_EQ(dialog->priceFault(), QString::fromLatin1(c.word));
         QTest::keyClick(dialog->priceField(), Qt::Key_Return);
         EXPECT_TRUE(added.empty());
         EXPECT_TRUE(modals.isOpen());
@@ -253,15 +259,51 @@ TEST_F(AddServiceDialogTest, QuantityStepsTypingAndTheKeypadKeys)
     EXPECT_DOUBLE_EQ(added[0].qty, 0.5);
 }
 
-TEST(AddServiceTypedCents, HalvesAwayFromZeroOnTheDigitsTyped)
+// The price typed is taken as written, never rounded: a text the field refuses adds
+// nothing and says why, as does a quantity the field refuses.
+TEST_F(AddServiceDialogTest, ThePriceAndQuantityAreTakenAsTypedOrRefused)
 {
-    const std::vector<std::pair<QString, std::optional<double>>> cases = {
-        {"12.345", 12.35}, {"12.344", 12.34}, {"1.005", 1.01}, {"0.995", 1.0}, {"7", 7.0},
-        {"7.", 7.0},       {".5", 0.5},       {"", std::nullopt}, {".", std::nullopt}, {"1a", std::nullopt},
+    struct Case {
+        QString price;
+        QString quantity;  // typed over "1"; empty: left as it opened
+        std::optional<double> added;
+        const char* priceWord;
+        const char* quantityWord;
     };
-    for (const auto& [text, cents] : cases) {
-        SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(AddServiceDialog::typedCents(text), cents);
+    const std::vector<Case> cases = {
+        {QStringLiteral("7"), {}, 7.0, "", ""},
+        {QStringLiteral("7."), {}, 7.0, "", ""},
+        {QStringLiteral(".5"), {}, 0.5, "", ""},
+        {QStringLiteral("١٢٫٥"), {}, 12.5, "", ""},
+        {QStringLiteral("12.345"), {}, {}, "At most 2 decimals", ""},
+        {QStringLiteral("1a"), {}, {}, "Digits only", ""},
+        {QStringLiteral("inf"), {}, {}, "Digits only", ""},
+        {QStringLiteral("10"), QStringLiteral("1000000000000000"), {}, "", "At most 1,000,000"},
+        {QStringLiteral("10"), QStringLiteral("-2"), {}, "", "No negative numbers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price.toStdString() + " x " + c.quantity.toStdString());
+        added.clear();
+        AddServiceDialog* dialog = open(serviceOf(QStringLiteral("تركيب"), QStringLiteral("Fitting"), 0));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->priceField()->hasFocus(); }, 1000));
+        typeText(dialog->priceField(), c.price);
+        if (!c.quantity.isEmpty()) {
+            dialog->quantityField()->selectAll();
+            typeText(dialog->quantityField(), c.quantity);
+            EXPECT_EQ(dialog->quantityField()->text(), c.quantity);
+        }
+        EXPECT_EQ(dialog->priceField()->text(), c.price);
+        EXPECT_EQ(dialog->priceFault(), QString::fromLatin1(c.priceWord));
+        EXPECT_EQ(dialog->quantityFault(), QString::fromLatin1(c.quantityWord));
+        EXPECT_EQ(dialog->addButton()->isEnabled(), c.added.has_value());
+        QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
+        if (!c.added) {
+            EXPECT_TRUE(added.empty());
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            continue;
+        }
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_DOUBLE_EQ(added[0].price, *c.added);
     }
 }
 

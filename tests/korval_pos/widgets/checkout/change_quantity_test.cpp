@@ -2,9 +2,11 @@
 // each mode, what Confirm accepts (the caller's floor included), and that every other
 // way out calls nothing.
 #include "checkout_dialog_fixture.h"
+#include "typed_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/checkout/change_quantity.h"
 #include "korval_pos/widgets/checkout/key_pad.h"
+#include "korval_pos/widgets/checkout/modern_keypad.h"
 #include "korval_pos/widgets/checkout/payment_dialog_parts.h"
 #include "korval_shared/l10n/active_language.h"
 
@@ -49,14 +51,6 @@ protected:
         for (const QChar k : keys) QTest::mouseClick(dialog->keyPad()->key(k), Qt::LeftButton);
     }
 
-    // Each character as a key that types it: QTest's own key clicks type Latin only.
-    static void typeText(QWidget* field, const QString& text)
-    {
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(field, &press);
-        }
-    }
 
     QWidget root;
     ModalHost modals{&root};
@@ -73,19 +67,22 @@ TEST_F(ChangeQuantityTest, KeypadKeysInEachMode)
         int quantityDecimals;
         const char* keys;  // pressed in order
         const char* text;  // the field after them
+        const char* word;  // what the last refused key said; "" when none was refused
     };
     const std::vector<Case> cases = {
-        {"a digit after the start text", 1, false, 2, "5", "1.05"},
-        {"a third decimal rounds in quantity mode", 1.25, false, 2, "7", "1.26"},
-        {"the rounding carries into the whole part", 9.99, false, 2, "9", "10.00"},
-        {"a weighed unit takes three decimals", 1, false, 3, "25", "1.025"},
-        {"a weighed unit rounds the fourth", 1.025, false, 3, "7", "1.026"},
-        {"a dot then a digit on an empty field", 3, false, 2, "C.5", "0.5"},
-        {"a second dot changes nothing", 3, false, 2, "C1..5", "1.5"},
-        {"no leading zero before a whole number", 3, false, 2, "C05", "5"},
-        {"C empties the field", 2.5, false, 2, "C", ""},
-        {"a price keeps nine decimals", 0, true, 2, "C12.123456789", "12.123456789"},
-        {"a price rounds the tenth", 0, true, 2, "C12.1234567895", "12.123456790"},
+        {"a digit after the start text", 1, false, 2, "5", "1.05", ""},
+        // A key the mode does not take is refused with its word; the number stays.
+        {"a third decimal in quantity mode", 1.25, false, 2, "7", "1.25", "At most 2 decimals"},
+        {"nothing carries into the whole part", 9.99, false, 2, "9", "9.99", "At most 2 decimals"},
+        {"a weighed unit takes three decimals", 1, false, 3, "25", "1.025", ""},
+        {"a weighed unit refuses the fourth", 1.025, false, 3, "7", "1.025", "At most 3 decimals"},
+        {"a dot then a digit on an empty field", 3, false, 2, "C.5", "0.5", ""},
+        {"a second dot changes nothing", 3, false, 2, "C1..5", "1.5", ""},
+        {"no leading zero before a whole number", 3, false, 2, "C05", "5", ""},
+        {"C empties the field", 2.5, false, 2, "C", "", ""},
+        {"a price is money: two decimals", 0, true, 2, "C12.12", "12.12", ""},
+        {"a price refuses a third decimal", 0, true, 2, "C12.123", "12.12", "At most 2 decimals"},
+        {"a quantity stops at a million", 3, false, 2, "C10000000", "1000000", "At most 1,000,000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,51 +91,74 @@ TEST_F(ChangeQuantityTest, KeypadKeysInEachMode)
         ChangeQuantity* dialog = open(c.value, c.isPrice, options);
         press(dialog, QString::fromLatin1(c.keys));
         EXPECT_EQ(dialog->field()->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(dialog->errorText(), QString::fromUtf8(c.word));
         EXPECT_TRUE(dialog->field()->hasFocus());
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     }
     EXPECT_TRUE(changes.empty());
 }
 
-TEST_F(ChangeQuantityTest, KeyboardKeepsTheLongestLeadingNumber)
+// The keyboard's text stays as typed: what the mode takes reads; anything else is said,
+// in the interface's language, and Confirm refuses it without calling anyone.
+TEST_F(ChangeQuantityTest, TypedTextIsTakenExactlyOrRefusedWithItsWord)
 {
     struct Case {
         bool isPrice;
         int quantityDecimals;
         QString typed;
-        QString kept;
+        std::optional<double> accepted;
+        const char* english;
+        const char* arabic;
     };
     const std::vector<Case> cases = {
-        {false, 2, QStringLiteral("1.257"), QStringLiteral("1.25")},
-        {false, 3, QStringLiteral("0.1255"), QStringLiteral("0.125")},
-        {true, 2, QStringLiteral("12.1234567891"), QStringLiteral("12.123456789")},
-        // Each key is checked as it comes: the one that breaks the number is dropped.
-        {false, 2, QStringLiteral("1.2.3"), QStringLiteral("1.23")},
-        {false, 2, QStringLiteral("4x5"), QStringLiteral("45")},
-        {false, 2, QStringLiteral("-3"), QStringLiteral("3")},
-        {false, 2, QStringLiteral("١٢٫٥"), QStringLiteral("12.5")},  // an Arabic keyboard
+        {false, 2, QStringLiteral("1.257"), {}, "At most 2 decimals", "2 منازل عشرية على الأكثر"},
+        {false, 3, QStringLiteral("0.1255"), {}, "At most 3 decimals", "3 منازل عشرية على الأكثر"},
+        {true, 2, QStringLiteral("12.1234567891"), {}, "At most 2 decimals", "2 منازل عشرية على الأكثر"},
+        {false, 2, QStringLiteral("1.2.3"), {}, "One decimal point only", "فاصلة عشرية واحدة فقط"},
+        {false, 2, QStringLiteral("4x5"), {}, "Digits only", "أرقام فقط"},
+        {false, 2, QStringLiteral("-3"), {}, "No negative numbers", "لا تقبل الأرقام السالبة"},
+        {false, 2, QStringLiteral("1,5"), {}, "Use . for decimals", "استخدم . أو ٫ للكسور"},
+        {false, 2, QStringLiteral("1e15"), {}, "Digits only", "أرقام فقط"},
+        {false, 2, QStringLiteral("1000000000000000"), {}, "At most 1,000,000", "الحد الأقصى \u20681,000,000\u2069"},
+        {true, 2, QStringLiteral("1234567890123456"), {}, "At most 999,999,999.99", "الحد الأقصى \u2068999,999,999.99\u2069"},
+        {false, 2, QStringLiteral("١٢٫٥"), 12.5, "", ""},  // an Arabic keyboard
+        {true, 2, QStringLiteral("500"), 500.0, "", ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed.toStdString());
-        ChangeQuantityOptions options;
-        options.quantityDecimals = c.quantityDecimals;
-        ChangeQuantity* dialog = open(2, c.isPrice, options);
-        // The start text is selected: the first key replaces it.
-        EXPECT_EQ(dialog->field()->selectedText(), QStringLiteral("2.0"));
-        typeText(dialog->field(), c.typed);
-        EXPECT_EQ(dialog->field()->text(), c.kept);
-        QTest::keyClick(dialog, Qt::Key_Escape);
+    for (const bool arabic : {false, true}) {
+        ActiveLanguage::set(arabic ? UiLanguage::Arabic : UiLanguage::English);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed.toStdString() + (arabic ? " (ar)" : " (en)"));
+            ChangeQuantityOptions options;
+            options.quantityDecimals = c.quantityDecimals;
+            ChangeQuantity* dialog = open(2, c.isPrice, options);
+            // The start text is selected: the first key replaces it.
+            EXPECT_FALSE(dialog->field()->selectedText().isEmpty());
+            typeText(dialog->field(), c.typed);
+            EXPECT_EQ(dialog->field()->text(), c.typed);
+            const QString word = QString::fromUtf8(arabic ? c.arabic : c.english);
+            EXPECT_EQ(dialog->errorText(), word);
+            QTest::keyClick(dialog->field(), Qt::Key_Return);
+            if (c.accepted) {
+                EXPECT_TRUE(closed);
+                EXPECT_EQ(changes, std::vector<double>{*c.accepted});
+                continue;
+            }
+            EXPECT_FALSE(closed);
+            EXPECT_TRUE(changes.empty());
+            // The word stays while the text is as it is.
+            QTest::qWait(ChangeQuantity::kShakeMs + 150);
+            EXPECT_EQ(dialog->errorText(), word);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            EXPECT_TRUE(changes.empty());
+        }
     }
-    // A stray key in the middle of the number is refused; the number stays whole.
+    ActiveLanguage::set(UiLanguage::English);
+    // A key typed inside the number goes where the cursor is.
     ChangeQuantity* dialog = open(12.5, false);
     dialog->field()->setCursorPosition(1);
-    typeText(dialog->field(), QStringLiteral("x."));
-    EXPECT_EQ(dialog->field()->text(), QStringLiteral("12.5"));
-    EXPECT_EQ(dialog->field()->cursorPosition(), 1);
     typeText(dialog->field(), QStringLiteral("3"));
     EXPECT_EQ(dialog->field()->text(), QStringLiteral("132.5"));
     QTest::keyClick(dialog, Qt::Key_Escape);
-    EXPECT_TRUE(changes.empty());
 }
 
 TEST_F(ChangeQuantityTest, ConfirmAcceptsANumberNotBelowZeroOrTheFloor)
@@ -185,7 +205,7 @@ TEST_F(ChangeQuantityTest, ConfirmAcceptsANumberNotBelowZeroOrTheFloor)
             // The floor's message names the minimum and stays until the next edit.
             QTest::qWait(ChangeQuantity::kShakeMs + 150);
             EXPECT_EQ(dialog->errorText(), message);
-            QTest::keyClick(dialog->field(), Qt::Key_1);
+            QTest::keyClick(dialog->field(), Qt::Key_Backspace);
             EXPECT_EQ(dialog->errorText(), QString());
             EXPECT_FALSE(dialog->showingError());
         }
@@ -205,10 +225,10 @@ TEST_F(ChangeQuantityTest, StartTextCurrentRowAndLook)
     EXPECT_EQ(dialog->accentColor(), kPayBlue);
     QTest::keyClick(dialog, Qt::Key_Escape);
 
-    // A tax-inclusive price computed as 100 × 1.15 shows as the cashier reads it.
+    // A tax-inclusive price computed as 100 × 1.15 shows as the cart shows it.
     dialog = open(100 * 1.15, true, {}, QStringLiteral("Price"));
-    EXPECT_EQ(dialog->field()->text(), QStringLiteral("115.0"));
-    EXPECT_EQ(dialog->currentText(), QStringLiteral("Current: 115.0"));
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("115.00"));
+    EXPECT_EQ(dialog->currentText(), QStringLiteral("Current: 115.00"));
     EXPECT_EQ(dialog->iconLabel()->text(), QStringLiteral("💰"));
     EXPECT_EQ(dialog->accentColor(), kPayGreen);
     QTest::keyClick(dialog, Qt::Key_Escape);
@@ -224,6 +244,49 @@ TEST_F(ChangeQuantityTest, StartTextCurrentRowAndLook)
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(changes.empty());
+
+    // A price with more decimals than money opens as the cart shows it; confirmed as it
+    // opened it stays the exact price, retyped it is the typed one.
+    dialog = open(80 / 1.15, true, {}, QStringLiteral("Price"));
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("69.57"));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(changes, std::vector<double>{80 / 1.15});
+    dialog = open(80 / 1.15, true, {}, QStringLiteral("Price"));
+    QTest::keyClicks(dialog->field(), QStringLiteral("69.57"));
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    EXPECT_EQ(changes, std::vector<double>{69.57});
+}
+
+// A keypad reads 1-2-3 from the left in both languages, also after the window turned
+// right to left while it was open, as on a calculator.
+TEST_F(ChangeQuantityTest, KeypadsKeepOneTwoThreeFromTheLeftInBothDirections)
+{
+    const auto leftToRight = [](const std::vector<QWidget*>& keys) {
+        for (std::size_t i = 1; i < keys.size(); ++i)
+            if (keys[i - 1]->mapToGlobal(QPoint(0, 0)).x() >= keys[i]->mapToGlobal(QPoint(0, 0)).x()) return false;
+        return true;
+    };
+    for (const Qt::LayoutDirection opened : {Qt::LeftToRight, Qt::RightToLeft}) {
+        root.setLayoutDirection(opened);
+        ChangeQuantity* dialog = open(1, false);
+        auto* modern = new ModernKeypad(&root);
+        modern->show();
+        for (const Qt::LayoutDirection now : {opened, opened == Qt::LeftToRight ? Qt::RightToLeft : Qt::LeftToRight}) {
+            SCOPED_TRACE(std::string(opened == Qt::RightToLeft ? "opened rtl" : "opened ltr") +
+                         (now == Qt::RightToLeft ? ", now rtl" : ", now ltr"));
+            root.setLayoutDirection(now);
+            QApplication::processEvents();
+            KeyPad* pad = dialog->keyPad();
+            for (const char* row : {"123", "456", "789", ".0C"})
+                EXPECT_TRUE(leftToRight({pad->key(QLatin1Char(row[0])), pad->key(QLatin1Char(row[1])), pad->key(QLatin1Char(row[2]))}))
+                    << row;
+            EXPECT_TRUE(leftToRight({modern->key(QStringLiteral("1")), modern->key(QStringLiteral("2")), modern->key(QStringLiteral("3"))}));
+            EXPECT_TRUE(leftToRight({modern->key(QStringLiteral("clear")), modern->key(QStringLiteral("0")), modern->key(QStringLiteral("."))}));
+        }
+        delete modern;
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+    root.setLayoutDirection(Qt::LeftToRight);
 }
 
 class ChangeQuantityScreenshotTest : public CheckoutDialogFixture {};

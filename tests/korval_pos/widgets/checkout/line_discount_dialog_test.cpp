@@ -54,7 +54,9 @@ TEST_F(LineDiscountDialogTest, QuickButtonsAndTypingPerMode)
         {"the maximum", false, kMax, "", 15, "15.00", "13.04", ""},
         {"typed at the maximum", false, -1, "15", 15, "15", "0.00", ""},
         {"typed above the maximum", false, -1, "16", 16, "16", "0.00", "Discount Exceeds Maximum"},
-        {"typed, cut to two decimals", false, -1, "12.345", 12.34, "12.34", "0.00", ""},
+        // A third decimal is refused with its word, never cut: no discount is taken from it.
+        {"typed with a third decimal", false, -1, "12.345", 0, "12.345", "0.00", "At most 2 decimals"},
+        {"typed with a comma", false, -1, "1,5", 0, "1,5", "0.00", "Use . for decimals"},
         // read back from the percentage as written: 115 x 13.04 %
         {"20 % in percent mode", true, 3, "", 115 * 13.04 / 100, "15.00", "13.04", ""},
         {"typed percentage", true, -1, "10", 11.5, "0.00", "10", ""},

@@ -1,7 +1,8 @@
-// Taking cash or a split payment: the amount typed as on a till, on the keypad or by a
-// quick amount; what each kind accepts; the answer of Save, Print and Enter; nothing on
+// Taking cash or a split payment: the amount typed into the number field, on the keypad
+// or by a quick amount; what each kind accepts; the answer of Save, Print and Enter; nothing on
 // every other way out.
 #include "checkout_dialog_fixture.h"
+#include "typed_text.h"
 #include "korval_pos/widgets/checkout/key_pad.h"
 #include "korval_pos/widgets/checkout/payment_dialog_parts.h"
 #include "korval_pos/widgets/checkout/sell_action_dialog.h"
@@ -28,11 +29,11 @@ protected:
         });
     }
     // Typed on the keyboard over the whole text, as a cashier retypes the amount.
-    static void type(SellActionDialog* dialog, const QString& digits)
+    static void type(SellActionDialog* dialog, const QString& amount)
     {
         dialog->amountField()->selectAll();
-        if (digits.isEmpty()) QTest::keyClick(dialog->amountField(), Qt::Key_Backspace);
-        else QTest::keyClicks(dialog->amountField(), digits);
+        if (amount.isEmpty()) QTest::keyClick(dialog->amountField(), Qt::Key_Backspace);
+        else typeText(dialog->amountField(), amount);
     }
     static void press(SellActionDialog* dialog, const QString& keys)
     {
@@ -50,7 +51,9 @@ TEST_F(SellActionDialogTest, OpensAtTheTotal)
     EXPECT_EQ(dialog->titleText(), QStringLiteral("Cash"));
     EXPECT_EQ(dialog->headerColor(), kPayGreen);
     EXPECT_EQ(dialog->totalText(), QStringLiteral("\u200E1,234.50 ج.س"));  // the amount first in English
-    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("1,234.50"));
+    // As the number field takes it, selected: the cashier's first key replaces it.
+    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("1234.50"));
+    EXPECT_EQ(dialog->amountField()->selectedText(), QStringLiteral("1234.50"));
     EXPECT_TRUE(dialog->amountField()->hasFocus());
     EXPECT_EQ(dialog->differenceLabel(), QStringLiteral("Remaining"));
     EXPECT_EQ(dialog->differenceText(), QStringLiteral("0.00 SDG"));
@@ -65,13 +68,14 @@ TEST_F(SellActionDialogTest, OpensAtTheTotal)
     EXPECT_TRUE(answer->save);
 }
 
-// Each amount typed on the keyboard, then confirmed by Save, Print or Enter.
+// Each amount typed on the keyboard, then confirmed by Save, Print or Enter. The text
+// stays as typed ("500" is 500); one the field refuses is said and nothing is answered.
 TEST_F(SellActionDialogTest, WhatEachKindAccepts)
 {
     enum How { Save, Print, Enter };
     struct Case {
         const char* type;
-        const char* digits;
+        const char* typed;
         const char* shown;
         const char* difference;  // "" while the row is hidden
         bool errorColour;
@@ -80,24 +84,31 @@ TEST_F(SellActionDialogTest, WhatEachKindAccepts)
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"Cash", "10000", "100.00", "20.00 SDG", false, Save, 100.0, ""},  // the change
-        {"Cash", "8000", "80.00", "0.00 SDG", false, Print, 80.0, ""},
-        {"Cash", "123456", "1,234.56", "1,154.56 SDG", false, Enter, 1234.56, ""},
-        {"Cash", "5000", "50.00", "-30.00 SDG", false, Save, {}, "Amount is less than the total"},
-        {"Cash", "7999", "79.99", "-0.01 SDG", false, Enter, {}, "Amount is less than the total"},
+        {"Cash", "100", "100", "20.00 SDG", false, Save, 100.0, ""},  // the change
+        {"Cash", "80", "80", "0.00 SDG", false, Print, 80.0, ""},
+        {"Cash", "1234.56", "1234.56", "1,154.56 SDG", false, Enter, 1234.56, ""},
+        {"Cash", "500", "500", "420.00 SDG", false, Enter, 500.0, ""},
+        {"Cash", "١٠٠", "١٠٠", "20.00 SDG", false, Save, 100.0, ""},
+        {"Cash", "50", "50", "-30.00 SDG", false, Save, {}, "Amount is less than the total"},
+        {"Cash", "79.99", "79.99", "-0.01 SDG", false, Enter, {}, "Amount is less than the total"},
         {"Cash", "", "", "", false, Save, {}, "Field is required"},
-        {"Dual", "3000", "30.00", "50.00 SDG", false, Save, 30.0, ""},
-        {"Dual", "7999", "79.99", "0.01 SDG", false, Print, 79.99, ""},
-        {"Dual", "8000", "80.00", "0.00 SDG", true, Save, {}, "Incorrect Amount"},
-        {"Dual", "10000", "100.00", "-20.00 SDG", true, Enter, {}, "Incorrect Amount"},
+        {"Cash", "1,5", "1,5", "", false, Save, {}, "Use . for decimals"},
+        {"Cash", "1e15", "1e15", "", false, Enter, {}, "Digits only"},
+        {"Cash", "1234567890123456", "1234567890123456", "", false, Save, {}, "At most 999,999,999.99"},
+        {"Cash", "100.005", "100.005", "", false, Save, {}, "At most 2 decimals"},
+        {"Dual", "30", "30", "50.00 SDG", false, Save, 30.0, ""},
+        {"Dual", "79.99", "79.99", "0.01 SDG", false, Print, 79.99, ""},
+        {"Dual", "80", "80", "0.00 SDG", true, Save, {}, "Incorrect Amount"},
+        {"Dual", "100", "100", "-20.00 SDG", true, Enter, {}, "Incorrect Amount"},
         {"Dual", "", "", "", false, Save, {}, "Field is required"},
+        {"Dual", "-2", "-2", "", false, Save, {}, "No negative numbers"},
     };
     openShop();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.type) + " " + c.digits);
+        SCOPED_TRACE(std::string(c.type) + " " + c.typed);
         SellActionDialog* dialog = open(QString::fromLatin1(c.type), 80);
-        type(dialog, QString::fromLatin1(c.digits));
-        EXPECT_EQ(dialog->amountField()->text(), QString::fromLatin1(c.shown));
+        type(dialog, QString::fromUtf8(c.typed));
+        EXPECT_EQ(dialog->amountField()->text(), QString::fromUtf8(c.shown));
         EXPECT_EQ(dialog->differenceText(), QString::fromLatin1(c.difference));
         if (*c.difference) {
             const QColor expected = QLatin1String(c.type) == QLatin1String("Cash") ? kPayGreen
@@ -136,7 +147,7 @@ TEST_F(SellActionDialogTest, SplitRefusesTheTotalAtOnceAndTakesZero)
     EXPECT_EQ(dialog->errorText(), QStringLiteral("Incorrect Amount"));
     // The whole sum paid electronically: a cash part of 0.
     press(dialog, QStringLiteral("C0"));
-    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("0"));
     EXPECT_EQ(dialog->differenceText(), QStringLiteral("80.00 SDG"));
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(answer);
@@ -150,21 +161,23 @@ TEST_F(SellActionDialogTest, KeypadKeys)
         const char* shown;
         const char* difference;
     };
-    // From "12.34" on a cash total of 10.
+    // From "12.3" on a cash total of 10: keys go on the end as written; one the field
+    // does not take is refused and the amount stays.
     const std::vector<Case> cases = {
-        {"5", "123.45", "113.45 SDG"},
-        {".", "12.34", "2.34 SDG"},
+        {"4", "12.34", "2.34 SDG"},
+        {"45", "12.34", "2.34 SDG"},  // a third decimal: refused
+        {".", "12.3", "2.30 SDG"},
         {"C", "", ""},
         {"C.", ".", ""},
-        {"C5", "0.05", "-9.95 SDG"},
-        {"C.5", "0.05", "-9.95 SDG"},
-        {"99999", "1,234,999.99", "1,234,989.99 SDG"},
+        {"C5", "5", "-5.00 SDG"},
+        {"C.5", "0.5", "-9.50 SDG"},
+        {"C500", "500", "490.00 SDG"},
     };
     openShop();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         SellActionDialog* dialog = open(QStringLiteral("Cash"), 10);
-        type(dialog, QStringLiteral("1234"));
+        type(dialog, QStringLiteral("12.3"));
         press(dialog, QString::fromLatin1(c.keys));
         EXPECT_EQ(dialog->amountField()->text(), QString::fromLatin1(c.shown));
         EXPECT_EQ(dialog->differenceText(), QString::fromLatin1(c.difference));
@@ -228,14 +241,14 @@ TEST_F(SellActionDialogTest, ScreenshotsInBothLanguages)
             for (const char* q : {"100", "500", "1000"}) app().addQuick(QString::fromLatin1(q));
         SellActionDialog* dialog = open(QStringLiteral("Cash"), 1234.5);
         QTest::qWait(SellActionDialog::kOpenMs + 100);
-        type(dialog, QStringLiteral("150000"));
+        type(dialog, QStringLiteral("1500"));
         expectWithin(dialog, {dialog->keyPad(), dialog->saveButton(), dialog->printButton(), dialog->quickButtons().back()});
         EXPECT_TRUE(shoot(*dialog, QStringLiteral("payment-cash"), code));
         QTest::keyClick(dialog, Qt::Key_Escape);
 
         dialog = open(QStringLiteral("Dual"), 1234.5);
         QTest::qWait(SellActionDialog::kOpenMs + 100);
-        type(dialog, QStringLiteral("150000"));
+        type(dialog, QStringLiteral("1500"));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);  // above the total: refused
         EXPECT_FALSE(dialog->errorText().isEmpty());
         expectWithin(dialog, {dialog->keyPad(), dialog->saveButton(), dialog->printButton()});

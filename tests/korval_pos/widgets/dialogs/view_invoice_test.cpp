@@ -1,3 +1,4 @@
+#include "../../screens/screenshot_support.h"
 #include "../../screens/shell_fixture.h"
 
 #include "korval_pos/services/alert_stack.h"
@@ -11,6 +12,7 @@
 #include "pdf_probe.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -113,6 +115,28 @@ TEST_F(ViewInvoiceTest, ShowsEveryPageOfTheFile)
         }
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         EXPECT_FALSE(window().modals().isOpen()) << c.name;
+    }
+}
+
+// The preview's header strip speaks the interface's language, Arabic included.
+TEST_F(ViewInvoiceTest, TheHeaderStripSpeaksTheInterfacesLanguage)
+{
+    const QString file = receiptPdf();
+    for (const auto& [code, title, hint] : {std::tuple{"en", "PDF Preview", "Double tap to zoom"},
+                                           std::tuple{"ar", "معاينة PDF", "انقر مرتين للتكبير"}}) {
+        SCOPED_TRACE(code);
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        openWindow(QStringLiteral("/login"));
+        window().resize(kScreen);
+        ViewInvoice* dialog = preview(file);
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(hint)));
+        QTest::qWait(ViewInvoice::kOpeningMs + 300);
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("pdf-preview"), QString::fromLatin1(code)));
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        m_window.reset();
     }
 }
 

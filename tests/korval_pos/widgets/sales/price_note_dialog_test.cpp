@@ -84,9 +84,11 @@ TEST_F(PriceNoteDialogTest, ACreditCannotTakeTheSaleBeyondWhatItTookWithItsRetur
     ASSERT_TRUE(sales().processReturn(*app().user(), false, *sale.id, QString(), {two}));
 
     PriceNoteDialog* dialog = open(true, sale);
-    // The field takes digits and one point only; 0 credits the whole line (345.00).
+    // What no price reads as stays as typed and reads as no number; 0 credits the whole
+    // line (345.00).
     QTest::keyClicks(dialog->priceField(0), QStringLiteral("-0a.5.1"));
-    EXPECT_EQ(dialog->priceField(0)->text(), QStringLiteral("0.51"));
+    EXPECT_EQ(dialog->priceField(0)->text(), QStringLiteral("-0a.5.1"));
+    EXPECT_FALSE(dialog->priceField(0)->value());
     dialog->priceField(0)->clear();
     QTest::keyClicks(dialog->priceField(0), QStringLiteral("0"));
     const long long docs = documents();

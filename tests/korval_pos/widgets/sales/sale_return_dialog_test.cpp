@@ -112,11 +112,20 @@ TEST_F(SaleReturnDialogTest, ALineShowsItsReturnPerUnitTimesTheQuantity)
     EXPECT_EQ(dialog->summaryTotal()->text(), QStringLiteral("Total Return Amount: 23.00 SDG"));
     EXPECT_EQ(dialog->saveButton()->text(), QStringLiteral("Process Return (23.00 SDG)"));
 
-    // More than was sold, letters and a second point are refused; the 2 stays.
-    QTest::keyClicks(dialog->quantityField(0), QStringLiteral("5a."));
-    EXPECT_EQ(dialog->quantityField(0)->text(), QStringLiteral("2."));
-    QTest::keyClicks(dialog->quantityField(0), QStringLiteral("5."));
+    // More than was sold and letters are said under the field and choose nothing; the
+    // text stays as typed until it is mended.
+    QTest::keyClicks(dialog->quantityField(0), QStringLiteral("5"));
+    EXPECT_EQ(dialog->quantityField(0)->text(), QStringLiteral("25"));
+    EXPECT_EQ(dialog->quantityFault(0), QStringLiteral("At most 3"));
+    EXPECT_DOUBLE_EQ(dialog->figures().total, 0);
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    QTest::keyClick(dialog->quantityField(0), Qt::Key_Backspace);
+    QTest::keyClicks(dialog->quantityField(0), QStringLiteral("a"));
+    EXPECT_EQ(dialog->quantityFault(0), QStringLiteral("Digits only"));
+    QTest::keyClick(dialog->quantityField(0), Qt::Key_Backspace);
+    QTest::keyClicks(dialog->quantityField(0), QStringLiteral(".5"));
     EXPECT_EQ(dialog->quantityField(0)->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(dialog->quantityFault(0), QString());
     EXPECT_NEAR(dialog->figures().total, 2.5 * 11.5, 1e-9);
     // A cleared field chooses nothing.
     dialog->quantityField(0)->selectAll();

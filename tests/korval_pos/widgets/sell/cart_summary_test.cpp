@@ -1,6 +1,7 @@
 // The cart summary driven as a cashier drives it: keys into the discount field and the
 // customer picker, clicks on the fee and customer buttons, over the real shop.
 #include "../../providers/sell_shop_fixture.h"
+#include "../checkout/typed_text.h"
 
 #include "korval_pos/main_window.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
@@ -10,6 +11,8 @@
 #include "korval_pos/widgets/sell/fee_picker_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,7 +52,7 @@ protected:
         discount()->setFocus();
         discount()->selectAll();
         QTest::keyClick(discount(), Qt::Key_Backspace);
-        QTest::keyClicks(discount(), keys);
+        typeText(discount(), keys);
     }
     template <class Card>
     Card* topCard()
@@ -97,9 +100,28 @@ TEST_F(CartSummaryTest, FeesAreAppliedAndRemovedByMouseAndShownSignedInTheTotal)
     EXPECT_EQ(summary().feeAmounts(), QStringList{QStringLiteral("-5.00")});
     EXPECT_EQ(summary().totalDueText(), QStringLiteral("225.00"));
 
-    // A closed picker applies nothing.
+    // A closed picker applies nothing. With the application's look (white button text)
+    // the tiles' names and the close mark are still drawn in dark ink.
     QTest::mouseClick(summary().addFeeButton(), Qt::LeftButton);
-    QTest::mouseClick(topCard<FeePickerDialog>()->closeButton(), Qt::LeftButton);
+    auto* picker = topCard<FeePickerDialog>();
+    ASSERT_NE(picker, nullptr);
+    QApplication::processEvents();
+    const auto ink = [](QWidget* w) {
+        const QImage drawn = w->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) dark += qGray(drawn.pixel(x, y)) < 140;
+        return dark;
+    };
+    EXPECT_GT(ink(picker->closeButton()), 10);
+    for (int i = 0; picker->tile(i); ++i) {
+        QLabel* name = nullptr;
+        for (QLabel* l : picker->tile(i)->findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("خدمة") || l->text() == QStringLiteral("تخفيض ثابت")) name = l;
+        ASSERT_NE(name, nullptr) << i;
+        EXPECT_GT(ink(name), 20) << name->text().toStdString();
+    }
+    QTest::mouseClick(picker->closeButton(), Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_EQ(summary().feeAmounts().size(), 1);
 }
@@ -120,8 +142,8 @@ TEST_F(CartSummaryTest, WithoutFeeDefinitionsOrAppliedFeesThePanelIsAbsentAndThe
 TEST_F(CartSummaryTest, ATypedDiscountComesOffTheTotalAndAnExcessIsFlaggedAndCut)
 {
     tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 5)});  // 115.00
-    typeDiscount(QStringLiteral("1150"));
-    EXPECT_EQ(discount()->text(), QStringLiteral("11.50"));
+    typeDiscount(QStringLiteral("11.5"));
+    EXPECT_EQ(discount()->text(), QStringLiteral("11.5"));
     QTest::keyClick(discount(), Qt::Key_Return);
     EXPECT_FALSE(discount()->hasFocus());
     EXPECT_EQ(summary().totalDueText(), QStringLiteral("103.50"));  // 2.00 off each of 5 before tax
@@ -136,8 +158,8 @@ TEST_F(CartSummaryTest, ATypedDiscountComesOffTheTotalAndAnExcessIsFlaggedAndCut
         const char* totalDue;
     };
     const Case cases[] = {
-        {"over the lines", "99900", 5, "115.00", "0.00"},
-        {"on an empty tab", "500", 0, "0.00", "0.00"},
+        {"over the lines", "999", 5, "115.00", "0.00"},
+        {"on an empty tab", "5", 0, "0.00", "0.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +175,7 @@ TEST_F(CartSummaryTest, ATypedDiscountComesOffTheTotalAndAnExcessIsFlaggedAndCut
 
     // Kept when the lines change; cut down and flagged when they no longer carry it.
     tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 5)});
-    typeDiscount(QStringLiteral("2300"));
+    typeDiscount(QStringLiteral("23"));
     QTest::keyClick(discount(), Qt::Key_Return);
     tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 10)});
     EXPECT_EQ(discount()->text(), QStringLiteral("23.00"));
@@ -170,7 +192,7 @@ TEST_F(CartSummaryTest, TheFiguresShownAddUpToTheTotalDueWithTheTypedDiscountIns
     tabs().updateActiveTabItems({line(QStringLiteral("tea-piece"), 3), line(QStringLiteral("coffee-cup"), 1),
                                  line(QStringLiteral("cake-piece"), 17)});
     tabs().applyFeeToActiveTab(serviceFee);
-    typeDiscount(QStringLiteral("500"));
+    typeDiscount(QStringLiteral("5.00"));
     QTest::keyClick(discount(), Qt::Key_Return);
     EXPECT_EQ(discount()->text(), QStringLiteral("5.00"));
     double shown = amount(summary().beforeTaxText()) + amount(summary().taxText());
@@ -196,6 +218,42 @@ TEST_F(CartSummaryTest, WithoutTheEditRoleTheDiscountFieldOnlyShowsTheDiscount)
     app().setUser(User{.id = QStringLiteral("u-edit"), .name = QStringLiteral("Rana"),
                        .roles = {QStringLiteral("sell"), QStringLiteral("sellEdit")}});
     EXPECT_TRUE(discount()->isEnabled());
+}
+
+// A discount text the field refuses is said where an excess is, in the interface's
+// language, and nothing is taken from it: the tab keeps its discount; mended, it counts.
+TEST_F(CartSummaryTest, ARefusedDiscountTextIsSaidAndTakesNothing)
+{
+    tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 5)});  // 115.00
+    struct Case {
+        const char* keys;
+        const char* english;
+        const char* arabic;
+    };
+    const Case cases[] = {
+        {"1,5", "Use . for decimals", "استخدم . أو ٫ للكسور"},
+        {"-2", "No negative numbers", "لا تقبل الأرقام السالبة"},
+        {"1e15", "Digits only", "أرقام فقط"},
+        {"1.2.3", "One decimal point only", "فاصلة عشرية واحدة فقط"},
+    };
+    for (const char* locale : {"en", "ar"}) {
+        app().setLocale(QString::fromLatin1(locale));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.keys) + " " + locale);
+            typeDiscount(QString::fromLatin1(c.keys));
+            QTest::keyClick(discount(), Qt::Key_Return);
+            EXPECT_EQ(discount()->text(), QString::fromLatin1(c.keys));
+            EXPECT_TRUE(summary().exceedsLabel()->isVisible());
+            EXPECT_EQ(summary().exceedsLabel()->text(),
+                      QStringLiteral("⚠ ") + QString::fromUtf8(qstrcmp(locale, "ar") == 0 ? c.arabic : c.english));
+            EXPECT_EQ(tabs().activeTab()->discount(), QStringLiteral("0.00"));
+            EXPECT_EQ(summary().totalDueText(), QStringLiteral("115.00"));
+        }
+    }
+    typeDiscount(QStringLiteral("١١٫٥"));
+    QTest::keyClick(discount(), Qt::Key_Return);
+    EXPECT_EQ(tabs().activeTab()->discount(), QStringLiteral("11.50"));
+    EXPECT_FALSE(summary().exceedsLabel()->isVisible());
 }
 
 TEST_F(CartSummaryTest, TheCustomerIsFoundByPhoneChosenByKeysAndCleared)

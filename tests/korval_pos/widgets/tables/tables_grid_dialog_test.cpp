@@ -8,6 +8,8 @@
 #include "korval_pos/widgets/tables/tables_grid_dialog.h"
 #include "korval_shared/utils/extensions.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,6 +98,24 @@ TEST_F(TablesGridDialogTest, CountersStayWhileTheFilterAndTheSearchNarrowTheTile
     app().setLocale(QStringLiteral("ar"));
     dialog->retranslate();
     EXPECT_EQ(counters(dialog), (QStringList{"12 إجمالي الطاولات", "9 متاح", "3 مشغولة"}));
+}
+
+// With the application's look (white button text), the close mark is still drawn: dark
+// ink on the white card, and a click on it answers nothing.
+TEST_F(TablesGridDialogTest, TheCloseMarkIsDrawnAndClosesWithoutAnAnswer)
+{
+    seedRestaurantShop(service());
+    TablesGridDialog* dialog = ask();
+    QApplication::processEvents();
+    ASSERT_TRUE(dialog->closeButton()->isVisible());
+    const QImage drawn = dialog->closeButton()->grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) ink += qGray(drawn.pixel(x, y)) < 160;
+    EXPECT_GT(ink, 10);
+    QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 2000));
+    EXPECT_FALSE(picked);
 }
 
 TEST_F(TablesGridDialogTest, AnOccupiedTileShowsItsOrderAndPickingItBringsTheOrderBack)

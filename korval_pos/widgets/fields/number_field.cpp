@@ -1,0 +1,122 @@
+#include "korval_pos/widgets/fields/number_field.h"
+
+#include "korval_pos/l10n/number_fault_text.h"
+#include "korval_pos/widgets/fields/field_error.h"
+#include "korval_pos/widgets/theme.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+
+namespace korval {
+
+NumberField::NumberField(const NumberRule& rule, QWidget* parent) : QLineEdit(parent), m_rule(rule)
+{
+    setLayoutDirection(Qt::LeftToRight);
+    setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(this, &QLineEdit::textChanged, this, &NumberField::refresh);
+}
+
+void NumberField::setRule(const NumberRule& rule)
+{
+    m_rule = rule;
+    refresh();
+}
+
+void NumberField::setValue(double value) { setText(numberText(value, m_rule)); }
+
+QString NumberField::faultText() const { return numberFaultText(m_fault, m_rule); }
+
+QString NumberField::missingText() const
+{
+    const NumberReading now = reading();
+    if (now.ok()) return {};
+    const QString word = numberFaultText(now.fault, m_rule);
+    return word.isEmpty() ? numberFaultText(NumberFault::Incomplete, m_rule) : word;
+}
+
+bool NumberField::appendKey(QChar key)
+{
+    QString next = text() + key;
+    // As a calculator writes it: no zero before a whole number, a 0 before a point.
+    while (next.size() > 1 && next.front() == QLatin1Char('0') && next.at(1).isDigit()) next.remove(0, 1);
+    if (next.size() > 1 && next.front() == QLatin1Char('.')) next.prepend(QLatin1Char('0'));
+    const NumberFault fault = readNumber(next, m_rule).fault;
+    // An unfinished number (a lone point) may still grow into one.
+    if (fault == NumberFault::None || fault == NumberFault::Incomplete) {
+        setText(next);
+        return true;
+    }
+    m_fault = fault;
+    m_shown = faultText();
+    update();
+    emit faultChanged(m_shown);
+    return false;
+}
+
+void NumberField::refresh()
+{
+    const NumberFault fault = reading().fault;
+    // Blank and unfinished texts are said only when a number is needed.
+    m_fault = fault == NumberFault::Blank || fault == NumberFault::Incomplete ? NumberFault::None : fault;
+    const QString shown = faultText();
+    update();
+    if (shown == m_shown) return;
+    m_shown = shown;
+    emit faultChanged(m_shown);
+}
+
+void NumberField::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    if (m_fault == NumberFault::None) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme::kError, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+}
+
+namespace {
+
+// Says the field's word again when the interface language changes: the message label
+// follows the window's direction, so it hears of every switch.
+class FaultFollower : public QObject {
+public:
+    FaultFollower(NumberField* field, QLabel* message) : QObject(message), m_field(field), m_message(message) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_message && event->type() == QEvent::LayoutDirectionChange && m_field &&
+            !fieldErrorText(m_message).isEmpty() && m_message->text() == m_lastWord)
+            show(m_field->faultText());
+        return false;
+    }
+
+public:
+    void show(const QString& word)
+    {
+        // Only the field's own word is replaced; a message of the form stays until the
+        // next edit.
+        m_lastWord = word;
+        showFieldError(m_message, word);
+    }
+
+private:
+    QPointer<NumberField> m_field;
+    QLabel* m_message;
+    QString m_lastWord;
+};
+
+}  // namespace
+
+void showNumberFaults(NumberField* field, QLabel* message)
+{
+    auto* follower = new FaultFollower(field, message);
+    message->installEventFilter(follower);
+    QObject::connect(field, &NumberField::faultChanged, follower, [follower](const QString& word) { follower->show(word); });
+}
+
+}  // namespace korval

@@ -1,0 +1,63 @@
+#pragma once
+// The one field in which a number is typed, in every form and dialog of the application.
+// What it takes is its rule (korval_shared/utils/number_input.h): a quantity, an amount,
+// a percent or a whole count. The text stays as typed; a text that breaks the rule reads
+// as no number, is outlined in red and gives the word that says why, in the interface
+// language, for the form to show under the field. Its owner refuses to go on while the
+// field has no number; nothing is ever read as some other number. Numbers read left to
+// right in both languages.
+#include "korval_shared/utils/number_input.h"
+
+#include <QLineEdit>
+
+#include <optional>
+
+class QLabel;
+
+namespace korval {
+
+class NumberField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit NumberField(const NumberRule& rule, QWidget* parent = nullptr);
+
+    const NumberRule& rule() const { return m_rule; }
+    void setRule(const NumberRule& rule);
+
+    NumberReading reading() const { return readNumber(text(), m_rule); }
+    // The number the text reads as; none while it is blank or refused.
+    std::optional<double> value() const { return reading().value; }
+    // Shows the value as the rule writes it ("1234.50" for an amount, "2.5" otherwise).
+    void setValue(double value);
+
+    // The word for what the text breaks, in the interface language; empty while it
+    // reads or is blank. After a refused keypad key, that key's word until the next edit.
+    QString faultText() const;
+    // What to say when the owner needs a number now: the word, or "Enter a number" for
+    // a blank or unfinished text; empty when the text reads.
+    QString missingText() const;
+
+    // A key of an on-screen keypad ("0"…"9" or "."), put at the end of the text. A key
+    // after which the text would not read is refused with its word, and the text stays.
+    bool appendKey(QChar key);
+
+signals:
+    // The word shown changed (empty: none).
+    void faultChanged(const QString& word);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    NumberRule m_rule;
+    NumberFault m_fault = NumberFault::None;
+    QString m_shown;
+};
+
+// The form's message under a number field shows the field's word as the text is typed,
+// and says it again in the other language after a switch.
+void showNumberFaults(NumberField* field, QLabel* message);
+
+}  // namespace korval
