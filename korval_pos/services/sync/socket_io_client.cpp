@@ -206,8 +206,10 @@ void SocketIoClient::openTransport()
     if (m_options.sslConfiguration) socket->setSslConfiguration(*m_options.sslConfiguration);
 
     connect(socket, &QWebSocket::textMessageReceived, this, &SocketIoClient::onTextMessage);
-    connect(socket, &QWebSocket::binaryMessageReceived, this,
-            [this] { emit errorOccurred(QStringLiteral("binary frames are not supported")); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, [this] {
+        m_incoming.emplace_back(std::nullopt);
+        if (!m_reading && !m_readTimer->isActive()) m_readTimer->start(0);
+    });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         if (socket != m_socket) return;
         if (!m_lastTransportError.isEmpty()) onTransportLost(m_lastTransportError);
@@ -331,9 +333,10 @@ void SocketIoClient::readIncoming(int sliceMs)
     clock.start();
     // A handler may disconnect (which empties the queue) or lose the transport.
     while (!m_incoming.empty() && (sliceMs < 0 || clock.elapsed() < sliceMs)) {
-        const QString message = std::move(m_incoming.front());
+        const std::optional<QString> message = std::move(m_incoming.front());
         m_incoming.pop_front();
-        handleMessage(message);
+        if (message) handleMessage(*message);
+        else emit errorOccurred(QStringLiteral("binary frames are not supported"));
     }
     m_reading = false;
     if (!m_incoming.empty() && !m_readTimer->isActive()) m_readTimer->start(0);

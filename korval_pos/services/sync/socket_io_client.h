@@ -172,7 +172,7 @@ private:
     QTimer* m_pingTimer = nullptr;
     QTimer* m_reconnectTimer = nullptr;
     QTimer* m_readTimer = nullptr;
-    std::deque<QString> m_incoming;
+    std::deque<std::optional<QString>> m_incoming;  // none: a binary frame, kept in its place
     bool m_reading = false;
 
     int m_nextAckId = 0;

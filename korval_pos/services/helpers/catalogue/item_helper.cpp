@@ -267,8 +267,8 @@ Outcome<int> ItemHelper::deleteItem(const User& actor, const Item& item)
 {
     if (auto refused = missingRole(actor, kCatalogueRights)) return *refused;
     const QString id = requireId(item.id, "deleting an item");
-    // Documents keep naming what they sold, bought and moved: the stock ledger, a
-    // return or a reprint would find nothing behind the name.
+    // Documents keep naming what they sold and bought: a return, a reprint or the stock
+    // ledger would find nothing behind the name. An item with only its opening stock goes.
     if (namedByDocuments(id)) return Refusal{RefusalCode::ItemInDocuments, {item.displayName()}};
     return removeItem(id);
 }
@@ -277,8 +277,7 @@ bool ItemHelper::namedByDocuments(const QString& itemId) const
 {
     const auto row = database().queryOne(
         QStringLiteral("SELECT EXISTS (SELECT 1 FROM sales_items WHERE item = ?1) "
-                       "OR EXISTS (SELECT 1 FROM purchases_items WHERE item = ?1) "
-                       "OR EXISTS (SELECT 1 FROM stock_movements WHERE itemUnit = ?1) AS named"),
+                       "OR EXISTS (SELECT 1 FROM purchases_items WHERE item = ?1) AS named"),
         {jText(itemId)});
     return row && (*row)["named"].get<long long>() != 0;
 }

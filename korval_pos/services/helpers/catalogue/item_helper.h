@@ -103,8 +103,7 @@ public:
     std::optional<Item> updateItem(const Item& item);
     // Catalogue deletes are refused (MissingRole "inventoryManage") unless the acting
     // user manages the inventory, and refused (ItemInDocuments, ItemUnitInDocuments,
-    // nothing removed) while a sale or purchase line names the item or unit, or a stock
-    // movement the item.
+    // nothing removed) while a sale or purchase line names the item or unit.
     // The item's units, then the item; rows of "items" removed. Needs the item's id.
     Outcome<int> deleteItem(const User& actor, const Item& item);
 

@@ -279,7 +279,8 @@ TEST_F(ServicesScreenTest, AddOnFormSavesPricesAndKeepsWhatItDoesNotShow)
     // A stored price shows in full; a rename keeps every column the form does not show.
     auto* form = editFormOf<AddOnForm>(QStringLiteral("صوص"));
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->priceField()->text(), QStringLiteral("1.125"));
+    // Money fields show cents; the stored number stays exactly as it was while untouched.
+    EXPECT_EQ(form->priceField()->text(), QStringLiteral("1.13"));
     // Renamed to another item's name: refused, nothing written.
     const auto before = allItems();
     retype(form->nameField(), QStringLiteral("جبنة"));

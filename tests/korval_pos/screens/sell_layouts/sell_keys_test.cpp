@@ -36,6 +36,9 @@ protected:
     void SetUp() override
     {
         SellScreenFixture::SetUp();
+        // The cart discount field is the sale editors'; this cashier may give it.
+        cashier = addUser(QStringLiteral("Rana"), QStringLiteral("rana"), QStringLiteral("pass3"),
+                          {QStringLiteral("sell"), QStringLiteral("sellEdit")});
         for (const auto& [id, no, name] : {std::tuple{"cust-1", "12501", "Huda Salem"}, std::tuple{"cust-2", "12502", "Omar Ali"}}) {
             Account a = sampleAccount(QString::fromLatin1(id), QString::fromLatin1(no), QStringLiteral("debtor"),
                                       QStringLiteral("125"));

@@ -415,7 +415,11 @@ TEST_F(ItemFormTest, TheWheelOverAClosedDropDownScrollsThePageNotTheChoice)
         EXPECT_EQ(dropDown->currentIndex(), choice);
         EXPECT_FALSE(dropDown->hasFocus());
     }
-    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);  // the cards moved instead
+    // A turn downwards over a card's drop-down moves the cards instead.
+    const int unitChoice = card->unitField()->currentIndex();
+    turn(card->unitField(), 1);
+    EXPECT_EQ(card->unitField()->currentIndex(), unitChoice);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
 
     QComboBox* unit = form->cards().back()->unitField();
     unit->setFocus(Qt::MouseFocusReason);

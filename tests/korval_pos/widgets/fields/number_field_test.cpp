@@ -25,7 +25,7 @@ protected:
         root.resize(400, 200);
         auto* column = new QVBoxLayout(&root);
         root.show();
-        QApplication::setActiveWindow(&root);
+        root.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
         (void)column;
     }

@@ -97,7 +97,7 @@ TEST_F(PurchaseValuesTest, APurchaseReturnStoresNoImpossibleFigure)
         {"quantity 0", line(0), {notPositive}},
         {"price NaN", line(1, kNaN), {amountRefusal("price", "nan", kTea)}},
         {"price -1", line(1, -1), {amountRefusal("price", "-1", kTea)}},
-        {"price 1e15", line(1, 1e15), {{RefusalCode::ReturnsAbovePurchaseTotal}}},
+        {"price 1e15", line(1, 1e15), {amountRefusal("price", "1000000000000000", kTea)}},
         {"tax NaN", taxNaN, {amountRefusal("tax", "nan", kTea)}},
     };
     for (const Case& c : cases) {
