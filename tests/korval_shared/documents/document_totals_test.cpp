@@ -139,7 +139,7 @@ TEST(DocumentTotalsTest, TheWorkedExampleAndTheSignsOfFees)
     purchase.total = -23;
     const DocumentTotals bought = purchaseTotals(purchase);
     EXPECT_DOUBLE_EQ(bought.net, -25);
-    EXPECT_DOUBLE_EQ(bought.discount, 5);
+    EXPECT_DOUBLE_EQ(bought.discount, -5);  // with the return's sign, subtracted
     EXPECT_EQ(bought.adjustment, 0);
 
     // Nothing at all: no rows.
@@ -159,16 +159,14 @@ TEST(DocumentTotalsTest, ThirtyLineReceiptWithDiscountsAndADiscountFeeAddsUp)
         return joined.toStdString();
     };
 
-    // Item rows: the line total, the unit price after discount, the quantity.
+    // Item rows: the line total, the unit price with its tax after discount, the
+    // quantity; each works out from its price and quantity.
     const std::vector<ItemRow> items = itemRows(lines, 2);
     ASSERT_EQ(items.size(), 30u) << all();
     long long lineTotals = 0;
-    double priced = 0;
-    double qty = 0;
     for (const ItemRow& r : items) {
         lineTotals += cents(r.amounts[0]);
-        priced += r.amounts[1] * r.qty;
-        qty += std::abs(r.qty);
+        EXPECT_EQ(workedOut(r.amounts[1], r.qty), cents(r.amounts[0])) << r.amounts[1] << " x " << r.qty;
     }
 
     // Price, the two fees, tax, [rounding], total, and the discount under it.
@@ -186,9 +184,7 @@ TEST(DocumentTotalsTest, ThirtyLineReceiptWithDiscountsAndADiscountFeeAddsUp)
     EXPECT_EQ(p.fees, (std::vector<double>{15, -5})) << all();  // whole, and the discount subtracted
     EXPECT_EQ(cents(p.total), cents(sale.total)) << all();
     EXPECT_EQ(p.sumCents(), cents(p.total)) << all();
-    // The lines give the price row (up to the cents of the unit prices) and, with the
-    // fees and their tax, the total.
-    EXPECT_NEAR(p.net, priced, 0.005 * qty + 0.001) << all();
+    // The lines, with the fees and their tax, give the total.
     EXPECT_EQ(lineTotals + cents(15 + 2.25) - cents(5 + 0.75), cents(p.total)) << all();
     EXPECT_FALSE(amountBeside(lines, QStringLiteral("Adjustment"))) << all();
     // Under the total, the discount the lines carried, with its tax.

@@ -351,8 +351,8 @@ TEST(InvoiceA4SellTest, PrintsTheSaleTextsAndAmounts)
                           "Type", "Cash", "Seller", "Cashier One", "Page",
                           // Title and customer box.
                           "Simplified Tax Invoice", "Customer", "---",
-                          // Lines: price, tax x qty, (price + tax) x qty.
-                          "Widget", "2.0", "10.00", "3.00", "23.00", "Gadget", "1.0", "100.00", "15.00", "115.00",
+                          // Lines: the price with its tax, the tax, price x qty.
+                          "Widget", "2.0", "11.50", "3.00", "23.00", "Gadget", "1.0", "115.00", "15.00", "115.00",
                           // Totals.
                           "Total Net", "120.00", "Tax", "18.00", "Total Price", "138.00", "Goods sold are not returned"});
     EXPECT_FALSE(text.contains(QStringLiteral("Discount")));
@@ -486,7 +486,7 @@ TEST(InvoiceA4BuyTest, PrintsThePurchaseTextsAndAmounts)
                           "Inv.Date", "2025/03/07 04:05 PM", "Payment Method", "Page", "Seller", "Buyer One",
                           "399999999999993", "Supplier", "Acme Supplies", "Part1x", "2.0", "12.50", "25.00",
                           // Totals: before tax, the discount taken off, tax, with tax; then the split.
-                          "Total before tax", "1,200.00", "-7.25", "180.00", "Total with tax", "1,372.75", "1,000.00",
+                          "Total before tax", "1,200.00", "7.25", "180.00", "Total with tax", "1,372.75", "1,000.00",
                           "372.75", "0500000001"});
     EXPECT_FALSE(text.contains(QStringLiteral("PU-2025")));
     EXPECT_FALSE(text.contains(QStringLiteral("Invoice Type")));

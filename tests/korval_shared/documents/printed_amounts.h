@@ -16,6 +16,12 @@ inline const QString kAmountPattern = QStringLiteral("-?\\d[\\d,]*\\.\\d\\d");
 
 inline double amountOf(QString text) { return text.remove(QLatin1Char(',')).toDouble(); }
 inline long long cents(double amount) { return std::llround(amount * 100); }
+// The cents a person gets multiplying a printed price by a printed quantity: the exact
+// decimal product, half a cent up (away from zero).
+inline long long workedOut(double price, double qty)
+{
+    return std::llround(std::round(static_cast<double>(cents(price)) * qty * 1e6) / 1e6);
+}
 
 // The printed lines of every page, in order.
 inline std::vector<QString> visualLines(const PdfProbe& probe)
