@@ -7,6 +7,7 @@
 #include "korval_shared/utils/sales_utils.h"
 
 #include "document_test_support.h"
+#include "sample_documents.h"
 #include "printed_amounts.h"
 #include "pdf_probe.h"
 #include "test_support.h"
@@ -292,6 +293,58 @@ TEST(DocumentTotalsTest, ReturnsAndCreditNotesSayWhatTheyAreAndAddUp)
         EXPECT_EQ(cents(a4Net), cents(net));
         EXPECT_EQ(cents(a4Net) + cents(a4Tax), cents(amountBeside(a4Lines, QStringLiteral("Total Price")).value_or(0)));
     }
+}
+
+TEST(DocumentTotalsTest, PurchaseReturnsSayWhatTheyReturnAndCarryTheReturnsSign)
+{
+    EnglishScope english;
+    // Two lines of a purchase sent back: the goods and every amount go back, the
+    // discount given on them too; the purchase itself keeps its title.
+    const Buy ret = test::samples::purchaseReturn(false);
+    const QString original = QStringLiteral("000000042");
+    EXPECT_EQ(Invoice80::arabicText(QStringLiteral("purchaseReturn")), QStringLiteral("مرتجع مشتريات"));
+    test::ScopedAppSupportDir dir;
+    const PdfProbe roll =
+        PdfProbe::fromFile(Invoice80::createBuy(ret, QStringLiteral("<svg/>"), shop(), test::font(), std::nullopt, original));
+    const PdfProbe a4 = PdfProbe::fromFile(InvoiceA4::createBuy(ret, shop(), std::nullopt, original));
+    for (const PdfProbe* probe : {&roll, &a4}) {
+        SCOPED_TRACE(probe == &roll ? "80 mm" : "A4");
+        const std::vector<QString> lines = withoutArabic(visualLines(*probe));
+        QString text;
+        for (const QString& l : lines) text += l + QLatin1Char('\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("Purchase return"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Original invoice: #000000042"))) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("#000000042")), 2) << text.toStdString();  // the Arabic line names it too
+        for (const char* purchaseTitle : {"Tax Invoice", "Purchase Invoice"})
+            EXPECT_FALSE(text.contains(QString::fromLatin1(purchaseTitle))) << purchaseTitle;
+
+        // Each line's goods go back at their price; every total is negative, the
+        // discount returned taken off the goods: net - discount + tax = total.
+        const std::vector<ItemRow> rows = itemRows(lines, 2);
+        ASSERT_EQ(rows.size(), 2u) << text.toStdString();
+        for (const ItemRow& r : rows) {
+            EXPECT_LT(r.qty, 0);
+            EXPECT_LT(r.amounts[0], 0);
+            EXPECT_GT(r.amounts[1], 0);
+        }
+        const std::vector<double> totals = totalsAfter(lines, 2);
+        ASSERT_EQ(totals.size(), 4u) << text.toStdString();
+        for (double t : totals) EXPECT_LT(t, 0) << text.toStdString();
+        EXPECT_EQ(cents(totals[0]) - cents(totals[1]) + cents(totals[2]), cents(totals[3]));
+        EXPECT_EQ(cents(totals[3]), cents(ret.total));
+    }
+
+    // The purchase: titled a purchase invoice on A4, its discount taken off as printed.
+    const PdfProbe bought = PdfProbe::fromFile(InvoiceA4::createBuy(test::samples::purchase(false), shop(), std::nullopt));
+    const std::vector<QString> lines = withoutArabic(visualLines(bought));
+    QString text;
+    for (const QString& l : lines) text += l + QLatin1Char('\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("Purchase Invoice"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Original invoice"))) << text.toStdString();
+    const std::vector<double> totals = totalsAfter(lines, 2);
+    ASSERT_EQ(totals.size(), 4u);
+    EXPECT_GT(totals[1], 0);
+    EXPECT_EQ(cents(totals[0]) - cents(totals[1]) + cents(totals[2]), cents(totals[3]));
 }
 
 TEST(DocumentTotalsTest, ReportTotalsAreTheSumsOfTheirRows)

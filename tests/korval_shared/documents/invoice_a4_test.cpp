@@ -5,13 +5,17 @@
 
 #include "document_test_support.h"
 #include "pdf_probe.h"
+#include "printed_amounts.h"
 #include "test_support.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -338,6 +342,82 @@ TEST(InvoiceA4SellTest, TwelveLinesAPageWithTheWholeSaleOnEveryPage)
     const Pages empty = taxInvoice(saleWithLines(0));
     ASSERT_EQ(empty.count(), 1);
     EXPECT_TRUE(hasPageText(empty.texts[0], 1, 1));
+}
+
+TEST(InvoiceA4SellTest, EveryPageIsAWholeSheetWhateverTheTotalsTake)
+{
+    // Thirty lines under two fees and a split payment: the totals block is tall, so a
+    // page takes fewer lines, and every page still carries the header, its lines, the
+    // whole sale's totals and a QR code of the whole sale.
+    LanguageScope english(UiLanguage::English);
+    Device d = shop();
+    d.note = QStringLiteral("Goods are exchanged within seven days with the receipt; opened goods are not taken back.");
+    const std::vector<SellFee> fees = {test::saleFee(QStringLiteral("خدمة التوصيل"), QStringLiteral("Home delivery"), 15, 2.25),
+                                       test::saleFee(QStringLiteral("خصم العضوية"), QStringLiteral("Member discount"), 5, 0.75, true)};
+    Sell sale = test::postedSale(test::groceryLines(30), fees, 100.0);
+    sale.customerName = QStringLiteral("Jane Buyer");
+    sale.customerTaxNo = QStringLiteral("311111111111113");
+    sale.address = QStringLiteral("9 Harbour Road, Riyadh");
+
+    test::ScopedAppSupportDir dir;
+    const QString path = InvoiceA4::createSell(d, font(), std::nullopt, sale, 41);
+    const PdfProbe probe = PdfProbe::fromFile(path);
+    ASSERT_TRUE(probe.ok());
+    const int pageCount = probe.pages();
+    std::vector<int> linesOnPage;
+    std::vector<int> rowNumbers;
+    for (int p = 0; p < pageCount; ++p) {
+        SCOPED_TRACE(p + 1);
+        const std::vector<QString> lines = probe.lines(p);
+        QString text;
+        for (const QString& l : lines) text += l + QLatin1Char('\n');
+        const std::vector<test::printed::ItemRow> rows = test::printed::itemRows(lines, 3);
+        linesOnPage.push_back(static_cast<int>(rows.size()));
+        static const QRegularExpression lastNumber(QStringLiteral("(\\d+)$"));
+        for (const QString& l : lines)
+            if (test::printed::itemRowPattern(3).match(l).hasMatch()) rowNumbers.push_back(lastNumber.match(l).captured(1).toInt());
+        EXPECT_TRUE(hasPageText(text, p + 1, pageCount)) << text.toStdString();
+        expectContains(text, {"Invoice No", "000000321", "Jane Buyer", "Total Net", "Home delivery", "Member discount",
+                              "E-Payment", "opened goods"});
+        EXPECT_EQ(test::printed::amountBeside(lines, QStringLiteral("Total Price")), test::printed::amountOf(
+                                                                                         DoubleActions::formatCurrency(sale.total)))
+            << text.toStdString();
+        // Nothing runs past the 8 pt margins, where the page is cut.
+        const QRectF bounds = probe.textBounds(p);
+        EXPECT_GE(bounds.top(), 8 - 0.5);
+        EXPECT_LE(bounds.bottom(), pdf::kA4.height() - 8);
+
+        // The QR code of the page reads back as the whole sale's, its tax as stored.
+        QTemporaryDir out;
+        const QString png = out.filePath(QStringLiteral("page.png"));
+        ASSERT_TRUE(probe.render(p, 3).save(png));
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+        ASSERT_TRUE(zbar.waitForFinished(60000));
+        const QByteArray tlv = QByteArray::fromBase64(zbar.readAllStandardOutput().trimmed());
+        const auto value = [&](int tag) {
+            for (qsizetype i = 0; i + 1 < tlv.size(); i += 2 + static_cast<unsigned char>(tlv[i + 1]))
+                if (tlv[i] == tag) return QString::fromUtf8(tlv.mid(i + 2, static_cast<unsigned char>(tlv[i + 1])));
+            return QString();
+        };
+        EXPECT_EQ(value(4), fixedDecimals(sale.total, 2));
+        EXPECT_EQ(value(5), fixedDecimals(sale.tax, 2));
+    }
+    // Full pages of fewer than 12 lines, the rest on the last; numbered on across pages.
+    ASSERT_GE(pageCount, 3);
+    const int perPage = linesOnPage.front();
+    EXPECT_LT(perPage, 12);
+    EXPECT_EQ(pageCount, (30 + perPage - 1) / perPage);
+    for (int p = 0; p + 1 < pageCount; ++p) EXPECT_EQ(linesOnPage[static_cast<std::size_t>(p)], perPage) << p + 1;
+    EXPECT_EQ(linesOnPage.back(), 30 - perPage * (pageCount - 1));
+    std::vector<int> expected(30);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(rowNumbers, expected);
+
+    // Without the fees and the split the same lines go twelve to a page.
+    const PdfProbe plain = PdfProbe::fromFile(InvoiceA4::createSell(d, font(), std::nullopt, test::postedSale(test::groceryLines(30))));
+    EXPECT_EQ(plain.pages(), 3);
+    EXPECT_EQ(test::printed::itemRows(plain.lines(0), 3).size(), 12u);
 }
 
 TEST(InvoiceA4SellTest, PrintsTheSaleTextsAndAmounts)

@@ -81,11 +81,12 @@ inline std::vector<ItemRow> itemRows(const std::vector<QString>& lines, int amou
     return rows;
 }
 
-// The amounts of a roll's totals block, in their order: the lines after the item rows
-// that hold one amount (a label too long for its side wraps round its amount).
-inline std::vector<double> rollTotals(const std::vector<QString>& lines)
+// The amounts of a totals block, in their order: the lines after the item rows (of
+// `rowAmounts` amounts) that hold one amount (a label too long for its side wraps round
+// its amount).
+inline std::vector<double> totalsAfter(const std::vector<QString>& lines, int rowAmounts)
 {
-    const QRegularExpression row = itemRowPattern(2);
+    const QRegularExpression row = itemRowPattern(rowAmounts);
     std::size_t first = 0;
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (row.match(lines[i]).hasMatch()) first = i + 1;
@@ -95,6 +96,16 @@ inline std::vector<double> rollTotals(const std::vector<QString>& lines)
         if (found.size() == 1) out.push_back(found.front());
     }
     return out;
+}
+inline std::vector<double> rollTotals(const std::vector<QString>& lines) { return totalsAfter(lines, 2); }
+
+// The lines without their Arabic words (and currency marks): the figures of an A4 row
+// stand side by side.
+inline std::vector<QString> withoutArabic(std::vector<QString> lines)
+{
+    static const QRegularExpression arabic(QStringLiteral("[\\p{Arabic}]+"));
+    for (QString& line : lines) line = line.remove(arabic).simplified();
+    return lines;
 }
 
 }  // namespace korval::test::printed

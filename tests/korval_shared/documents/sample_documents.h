@@ -73,7 +73,9 @@ inline Sell saleReturn(bool arabic)
     return r;
 }
 
-// A supplier's prices before tax, under a discount; whole cents as stored.
+// A supplier's prices before tax, under a discount. The buy screen splits a unit's price
+// with its tax, so the price stored has fractions of a cent (299.04 at 15 % is
+// 260.0347…); the totals are the rows' as printed.
 inline Buy purchase(bool arabic)
 {
     Buy b;
@@ -83,17 +85,19 @@ inline Buy purchase(bool arabic)
     b.supplierTaxNo = QStringLiteral("399999999999993");
     b.type = QStringLiteral("Cash");
     b.createdAt = *DateTime::local(2025, 3, 7, 16, 5);
-    const auto line = [&](const char* en, const char* ar, double qty, double price) {
+    const auto line = [&](const char* en, const char* ar, double qty, double withTax) {
         BuyItem l;
         l.name = tr(arabic, en, ar);
         l.unitName = tr(arabic, "Carton", "كرتون");
         l.qty = qty;
-        l.price = price;
-        l.tax = roundMoney(price * 0.15);
+        const BuyItem::PriceSplit split = BuyItem::splitTaxInclusive(withTax, 15);
+        l.price = split.price;
+        l.tax = split.tax;
         return l;
     };
-    b.items = {line("Mineral water", "مياه معدنية", 48, 260.03), line("Paper cups", "أكواب ورقية", 17, 0.35),
-               line("Olive oil", "زيت زيتون", 3, 7.99), line("Espresso machine", "آلة قهوة", 1, 1234567.89)};
+    // 260.03, 0.35, 7.99 and 1,234,567.89 a unit before tax, to the cent.
+    b.items = {line("Mineral water", "مياه معدنية", 48, 299.04), line("Paper cups", "أكواب ورقية", 17, 0.40),
+               line("Olive oil", "زيت زيتون", 3, 9.19), line("Espresso machine", "آلة قهوة", 1, 1419753.07)};
     double net = 0;
     for (const BuyItem& l : b.items) net += pricedLineFigures(l.price, l.qty).amount;
     b.discount = 100;
