@@ -110,6 +110,18 @@ public:
         p.drawImage(0, 0, image);
         return white;
     }
+    // What the page's QR code holds, read by zbarimg from the page drawn at `scale`;
+    // empty when none reads.
+    QByteArray qrCode(int page = 0, double scale = 3.0) const
+    {
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("page.png"));
+        if (!render(page, scale).save(png)) return {};
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+        if (!zbar.waitForFinished(60000)) return {};
+        return zbar.readAllStandardOutput().trimmed();
+    }
 
 private:
     // What poppler's pdftotext writes for one page in `mode`.

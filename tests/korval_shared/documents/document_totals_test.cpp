@@ -347,6 +347,42 @@ TEST(DocumentTotalsTest, PurchaseReturnsSayWhatTheyReturnAndCarryTheReturnsSign)
     EXPECT_EQ(cents(totals[0]) - cents(totals[1]) + cents(totals[2]), cents(totals[3]));
 }
 
+TEST(DocumentTotalsTest, AStoredSaleCarryingFeesPrintsEachFeeAndItsStoredTax)
+{
+    // The sale as a read gives it back, fees and all, its tax the lines' and the fees'
+    // VAT: each fee prints as a row of its own, no row is left to square the total, and
+    // the QR code's VAT is the stored tax.
+    EnglishScope english;
+    const Sell posted = test::postedSale(test::samples::saleLines(false), test::samples::saleFees(false), 100.0);
+    const Sell stored = Sell::fromServer(posted.toServerCreate());
+    ASSERT_EQ(stored.fees.size(), 2u);
+    ASSERT_DOUBLE_EQ(stored.tax, posted.tax);
+
+    test::ScopedAppSupportDir dir;
+    const PdfProbe roll =
+        PdfProbe::fromFile(Invoice80::createSell(QStringLiteral("<svg/>"), shop(), test::font(), std::nullopt, stored));
+    const PdfProbe a4 = PdfProbe::fromFile(InvoiceA4::createSell(shop(), test::font(), std::nullopt, stored));
+    for (const PdfProbe* probe : {&roll, &a4}) {
+        SCOPED_TRACE(probe == &roll ? "80 mm" : "A4");
+        const std::vector<QString> lines = withoutArabic(visualLines(*probe));
+        QString text;
+        for (const QString& l : lines) text += l + QLatin1Char('\n');
+        // Net, the two fees, tax, total; the discount included and the split under it.
+        const std::vector<double> totals = totalsAfter(lines, probe == &roll ? 2 : 3);
+        ASSERT_EQ(totals.size(), 8u) << text.toStdString();
+        EXPECT_EQ(cents(totals[1]), 1500);
+        EXPECT_EQ(cents(totals[2]), -500);
+        EXPECT_EQ(cents(totals[3]), cents(stored.tax));
+        EXPECT_EQ(cents(totals[4]), cents(stored.total));
+        EXPECT_EQ(text.count(QStringLiteral("delivery")), 1);
+        for (const char* squaring : {"Adjustment", "Rounding"}) EXPECT_FALSE(text.contains(QString::fromLatin1(squaring)));
+
+        const QByteArray tlv = QByteArray::fromBase64(probe->qrCode());
+        EXPECT_EQ(tlvValue(tlv, 4), fixedDecimals(stored.total, 2));
+        EXPECT_EQ(tlvValue(tlv, 5), fixedDecimals(stored.tax, 2));
+    }
+}
+
 TEST(DocumentTotalsTest, ReportTotalsAreTheSumsOfTheirRows)
 {
     // A month of sales with a partial return and a credit note of one of them, over two

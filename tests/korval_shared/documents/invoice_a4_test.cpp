@@ -6,13 +6,12 @@
 #include "document_test_support.h"
 #include "pdf_probe.h"
 #include "printed_amounts.h"
+#include "sample_documents.h"
 #include "test_support.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <numeric>
@@ -21,6 +20,7 @@
 
 using namespace korval;
 using korval::test::PdfProbe;
+namespace samples = korval::test::samples;
 
 namespace {
 
@@ -307,6 +307,47 @@ TEST(InvoiceA4TextsTest, LabelsFollowTheActiveLanguage)
     EXPECT_EQ(InvoiceA4::pageText(2, 3), QStringLiteral("2  / 3"));
 }
 
+TEST(InvoiceA4TextsTest, NumbersKeepTheirOrderInBothLanguages)
+{
+    // Every amount of a return reads sign first, as a person reads it off the paper; a
+    // date or a number in an Arabic note keeps its order.
+    static const QRegularExpression signAfter(QStringLiteral("\\d\\.\\d\\d\\s*-(?!\\d)|-\\s+\\d"));
+    const auto text = [](const QString& path) {
+        const PdfProbe probe = PdfProbe::fromFile(path);
+        EXPECT_TRUE(probe.ok());
+        QString joined;
+        for (const QString& line : test::printed::visualLines(probe)) joined += line + QLatin1Char('\n');
+        return joined;
+    };
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        LanguageScope language(arabic ? UiLanguage::Arabic : UiLanguage::English);
+        test::ScopedAppSupportDir dir;
+        const Sell saleReturn = samples::saleReturn(arabic);
+        const Buy purchaseReturn = samples::purchaseReturn(arabic);
+        const struct {
+            QString text;
+            double total;
+        } returns[] = {
+            {text(InvoiceA4::createSell(samples::shop(arabic), font(), std::nullopt, saleReturn, std::nullopt,
+                                        QStringLiteral("000000321"))),
+             saleReturn.total},
+            {text(InvoiceA4::createBuy(purchaseReturn, samples::shop(arabic), std::nullopt, QStringLiteral("000000042"))),
+             purchaseReturn.total},
+        };
+        for (const auto& r : returns) {
+            EXPECT_FALSE(r.text.contains(signAfter)) << r.text.toStdString();
+            EXPECT_TRUE(r.text.contains(DoubleActions::formatCurrency(r.total))) << r.text.toStdString();
+        }
+
+        const QString voucher = text(InvoiceA4::createBond(samples::voucher(arabic), samples::shop(arabic), QStringLiteral("Cash"),
+                                                           std::nullopt, QStringLiteral("Acme Supplies")));
+        for (const char* kept : {"2025-03-01", "000000042", "1,234,567.89"})
+            EXPECT_EQ(voucher.count(QString::fromLatin1(kept)), 2) << kept << "\n" << voucher.toStdString();
+        EXPECT_FALSE(voucher.contains(QStringLiteral("01-03-2025"))) << voucher.toStdString();
+    }
+}
+
 // ---- Tax invoice ------------------------------------------------------------------------------
 
 TEST(InvoiceA4SellTest, TwelveLinesAPageWithTheWholeSaleOnEveryPage)
@@ -388,20 +429,9 @@ TEST(InvoiceA4SellTest, EveryPageIsAWholeSheetWhateverTheTotalsTake)
         EXPECT_LE(bounds.bottom(), pdf::kA4.height() - 8);
 
         // The QR code of the page reads back as the whole sale's, its tax as stored.
-        QTemporaryDir out;
-        const QString png = out.filePath(QStringLiteral("page.png"));
-        ASSERT_TRUE(probe.render(p, 3).save(png));
-        QProcess zbar;
-        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
-        ASSERT_TRUE(zbar.waitForFinished(60000));
-        const QByteArray tlv = QByteArray::fromBase64(zbar.readAllStandardOutput().trimmed());
-        const auto value = [&](int tag) {
-            for (qsizetype i = 0; i + 1 < tlv.size(); i += 2 + static_cast<unsigned char>(tlv[i + 1]))
-                if (tlv[i] == tag) return QString::fromUtf8(tlv.mid(i + 2, static_cast<unsigned char>(tlv[i + 1])));
-            return QString();
-        };
-        EXPECT_EQ(value(4), fixedDecimals(sale.total, 2));
-        EXPECT_EQ(value(5), fixedDecimals(sale.tax, 2));
+        const QByteArray tlv = QByteArray::fromBase64(probe.qrCode(p));
+        EXPECT_EQ(test::printed::tlvValue(tlv, 4), fixedDecimals(sale.total, 2));
+        EXPECT_EQ(test::printed::tlvValue(tlv, 5), fixedDecimals(sale.tax, 2));
     }
     // Full pages of fewer than 12 lines, the rest on the last; numbered on across pages.
     ASSERT_GE(pageCount, 3);

@@ -97,6 +97,14 @@ inline std::vector<double> totalsAfter(const std::vector<QString>& lines, int ro
     }
     return out;
 }
+// The value of `tag` in a tax QR code's TLV bytes (the total is tag 4, the VAT tag 5).
+inline QString tlvValue(const QByteArray& tlv, int tag)
+{
+    for (qsizetype i = 0; i + 1 < tlv.size(); i += 2 + static_cast<unsigned char>(tlv[i + 1]))
+        if (tlv[i] == tag) return QString::fromUtf8(tlv.mid(i + 2, static_cast<unsigned char>(tlv[i + 1])));
+    return {};
+}
+
 inline std::vector<double> rollTotals(const std::vector<QString>& lines) { return totalsAfter(lines, 2); }
 
 // The lines without their Arabic words (and currency marks): the figures of an A4 row
