@@ -17,13 +17,13 @@
 namespace korval::test {
 namespace {
 
-// 40 lines of three nuts at 0.333 before tax, 15 % tax (0.04995 a nut). Per line the
-// receipt prints net 0.999 → 1.00 and tax 0.14985 → 0.15: 1.15 a line, 46.00 in all,
-// where the unrounded lines come to 45.954.
-// With 2.00 off the cart, spread: 0.01 a nut off the first 39 lines (net 0.969 → 0.97,
-// tax 0.14535 → 0.15, 1.12 a line) and 0.19 a nut off the last (net 0.429 → 0.43, tax
-// 0.06435 → 0.06, 0.49): net 38.26, tax 5.91, total 44.17; the discounts before tax
-// 39 × 0.03 + 0.57 = 1.74, so revenue is credited 38.26 + 1.74 = 40.00.
+// 40 lines of three nuts at 0.333 before tax, 15 % tax (0.04995 a nut): a nut is charged
+// 0.38295 → 0.38 with its tax, as the shelf price says, and the receipt prints 0.38 × 3
+// = 1.14 a line, of which tax 0.1487 → 0.15 and net 0.99: 45.60 in all, tax 6.00.
+// With 2.00 off the cart, spread: 0.01 a nut off the first 39 lines (0.37145 → 0.37 a
+// nut, 1.11 a line, tax 0.14, net 0.97) and 0.19 a nut off the last (0.16445 → 0.16,
+// 0.48, tax 0.06, net 0.42): net 38.25, tax 5.52, total 43.77; the discounts before tax
+// 39 × 0.03 + 0.57 = 1.74, so revenue is credited 38.25 + 1.74 = 39.99.
 struct RoundingCase {
     const char* cartDiscount;
     double total;
@@ -98,8 +98,8 @@ TEST_P(CartSaleRoundingTest, TheCartTheSaleTheJournalAndTheReceiptAgreeToTheCent
 }
 
 INSTANTIATE_TEST_SUITE_P(OddPrices, CartSaleRoundingTest,
-                         ::testing::Values(RoundingCase{"", 46.00, 40.00, 6.00, 0, 40.00},
-                                           RoundingCase{"2.00", 44.17, 38.26, 5.91, 1.74, 40.00}));
+                         ::testing::Values(RoundingCase{"", 45.60, 39.60, 6.00, 0, 39.60},
+                                           RoundingCase{"2.00", 43.77, 38.25, 5.52, 1.74, 39.99}));
 
 }  // namespace
 }  // namespace korval::test

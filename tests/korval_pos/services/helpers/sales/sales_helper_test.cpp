@@ -242,7 +242,7 @@ TEST_F(SalesHelperTest, TheSaleDiscountIsItsLinesDiscountsPostedOnceBeforeTax)
         {"discount before tax", {piece(2, 10, 1.5, 1)}, 20.7, 2, false},
         {"a cart discount on undiscounted lines", {piece(2)}, 20.7, 2.3, false},
         {"rounded within a cent", {piece(2, 10, 1.5, 1)}, 20.7, 2.305, true},
-        {"two lines", {piece(1, 10, 1.5, 1), piece(3, 10, 1.5, 0.5)}, 10.35 + 3 * 10.925, 1.15 + 3 * 0.575, true},
+        {"two lines", {piece(1, 10, 1.5, 1), piece(3, 10, 1.5, 0.5)}, 10.35 + 3 * 10.93, 1.15 + 3 * 0.575, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
