@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfSelection>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -65,24 +66,34 @@ public:
     // map back to letters: Arabic reads as noise.)
     std::vector<QString> lines(int page = 0) const
     {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("probe.pdf"));
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(m_bytes) != m_bytes.size()) return {};
-        out.close();
-        QProcess pdftotext;
-        const QString number = QString::number(page + 1);
-        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                                      QStringLiteral("-f"), number, QStringLiteral("-l"), number, file,
-                                                      QStringLiteral("-")});
-        if (!pdftotext.waitForFinished(30000)) return {};
         std::vector<QString> result;
-        for (const QString& line : QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        for (const QString& line : pdftotext(QStringLiteral("-layout"), page).split(QLatin1Char('\n'))) {
             // Without the direction marks poppler puts round what it reads right to left.
             QString plain;
             for (const QChar c : line)
                 if (!(c >= QChar(0x202A) && c <= QChar(0x202E)) && !(c >= QChar(0x2066) && c <= QChar(0x2069))) plain += c;
             if (!plain.trimmed().isEmpty()) result.push_back(plain.simplified());
+        }
+        return result;
+    }
+    // The page's words with their boxes, in points from the top left (poppler's pdftotext
+    // in bounding-box mode). A box is as tall as its word's font size makes it.
+    struct Word {
+        QString text;
+        QRectF box;
+    };
+    std::vector<Word> words(int page = 0) const
+    {
+        static const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">([^<]*)</word>"));
+        std::vector<Word> result;
+        for (auto it = word.globalMatch(pdftotext(QStringLiteral("-bbox"), page)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            QString text = m.captured(5);
+            text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+            text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            result.push_back({text, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                           QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
         }
         return result;
     }
@@ -99,8 +110,36 @@ public:
         p.drawImage(0, 0, image);
         return white;
     }
+    // What the page's QR code holds, read by zbarimg from the page drawn at `scale`;
+    // empty when none reads.
+    QByteArray qrCode(int page = 0, double scale = 3.0) const
+    {
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("page.png"));
+        if (!render(page, scale).save(png)) return {};
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+        if (!zbar.waitForFinished(60000)) return {};
+        return zbar.readAllStandardOutput().trimmed();
+    }
 
 private:
+    // What poppler's pdftotext writes for one page in `mode`.
+    QString pdftotext(const QString& mode, int page) const
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("probe.pdf"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(m_bytes) != m_bytes.size()) return {};
+        out.close();
+        QProcess process;
+        const QString number = QString::number(page + 1);
+        process.start(QStringLiteral("pdftotext"), {mode, QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"),
+                                                    number, QStringLiteral("-l"), number, file, QStringLiteral("-")});
+        if (!process.waitForFinished(30000)) return {};
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
     void open()
     {
         m_buffer = std::make_unique<QBuffer>(&m_bytes);

@@ -2,6 +2,7 @@
 
 #include "korval_shared/utils/app_paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -61,6 +62,14 @@ int fileMode(const QString& path)
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
     return static_cast<int>(info.st_mode & 0777);
+}
+
+QString screenshotDir()
+{
+    const QString chosen = qEnvironmentVariable("KORVAL_SCREENSHOT_DIR");
+    const QString dir = chosen.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots") : chosen;
+    QDir().mkpath(dir);
+    return dir;
 }
 
 QString readFile(const QString& path)

@@ -41,6 +41,10 @@ private:
 // The rights of a file or folder (mode & 0777), -1 when it does not exist.
 int fileMode(const QString& path);
 
+// Where the screenshot tests write their pictures (and the document tests their pages):
+// <test binary folder>/screenshots, or the folder named by KORVAL_SCREENSHOT_DIR.
+QString screenshotDir();
+
 QString readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& content);
 

@@ -1,6 +1,6 @@
 #include "korval_pos/l10n/alert_text.h"
 
-#include "korval_pos/l10n/bidi_isolate.h"
+#include "korval_shared/l10n/bidi_isolate.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_shared/utils/extensions.h"
 

@@ -1,6 +1,6 @@
 #include "korval_pos/l10n/number_fault_text.h"
 
-#include "korval_pos/l10n/bidi_isolate.h"
+#include "korval_shared/l10n/bidi_isolate.h"
 #include "korval_shared/utils/extensions.h"
 
 namespace korval {

@@ -1,6 +1,6 @@
 #include "korval_pos/l10n/refusal_text.h"
 
-#include "korval_pos/l10n/bidi_isolate.h"
+#include "korval_shared/l10n/bidi_isolate.h"
 #include "korval_pos/l10n/role_names.h"
 #include "korval_shared/l10n/shared_strings.h"
 

@@ -1,6 +1,6 @@
 #include "korval_pos/l10n/stock_reference_text.h"
 
-#include "korval_pos/l10n/bidi_isolate.h"
+#include "korval_shared/l10n/bidi_isolate.h"
 
 namespace korval {
 

@@ -3,7 +3,7 @@
 // codes, Latin names) inside right-to-left text. Left to the bidirectional algorithm,
 // the parts of such a value are reordered by the Arabic around them: "+249 900 000 000"
 // would read "000 000 900 249+".
-#include "korval_pos/l10n/bidi_isolate.h"
+#include "korval_shared/l10n/bidi_isolate.h"
 
 #include <QString>
 #include <Qt>

@@ -16,7 +16,7 @@ bool isReturn(const QString& type) { return type == QLatin1String("Return"); }
 double outgoing(double value, bool refund) { return refund ? -std::abs(value) : value; }
 
 // Cents as printed; never a negative zero.
-double cents(double value) { return roundMoney(value) + 0.0; }
+double cents(double value) { return printedCents(value) + 0.0; }
 
 // Rounds every figure to cents and puts what the rows leave of the total into the
 // adjustment; `roundedFigures` figures were rounded on their way (half a cent each).
@@ -29,12 +29,51 @@ DocumentTotals settled(DocumentTotals t, std::size_t roundedFigures)
     t.tax = cents(t.tax);
     t.total = cents(t.total);
     t.discountIncluded = cents(t.discountIncluded);
-    t.adjustment = cents(t.total - sum - t.discount - t.tax);
+    t.adjustment = cents(t.total - sum + t.discount - t.tax);
     t.rounding = std::abs(t.adjustment) <= 0.005 * static_cast<double>(roundedFigures + 1) + 1e-9;
     return t;
 }
 
+// The sale rule over any list of sale lines: the nets and taxes of the rows.
+template <class Lines>
+DocumentTotals saleLines(const Lines& lines, bool refund)
+{
+    DocumentTotals t;
+    for (const SellItem& line : lines) {
+        const SaleLineFigures f = saleLineFigures(line.copyWith(printedQty(line.qty, refund)));
+        t.net += f.net;
+        t.tax += f.tax;
+    }
+    t.net = outgoing(t.net, refund);
+    t.tax = outgoing(t.tax, refund);
+    t.discountIncluded = outgoing(SellItemList::totalDiscTaxInclusive(lines), refund);
+    return t;
+}
+
+// Lines priced before tax under one cart discount, with the stored tax and total.
+template <class Line>
+DocumentTotals pricedLines(const std::vector<Line>& lines, bool refund, double discount, double tax, double total)
+{
+    DocumentTotals t;
+    for (const Line& line : lines) t.net += pricedLineFigures(line.price, printedQty(line.qty, refund)).amount;
+    t.discount = discount;
+    t.tax = tax;
+    t.total = total;
+    return settled(t, lines.size());
+}
+
 }  // namespace
+
+double printedCents(double amount)
+{
+    if (!std::isfinite(amount)) return amount;
+    const double hundredths = amount * 100;
+    // Products of a few decimals carry their binary error far below a millionth of a
+    // cent: snapped to that, a half cent is exactly a half. Beyond 2^52 millionths the
+    // binary value is all there is.
+    if (std::abs(hundredths) < 4.5e9) return std::round(std::round(hundredths * 1e6) / 1e6) / 100;
+    return roundMoney(amount);
+}
 
 SaleLineFigures saleLineFigures(const SellItem& line)
 {
@@ -46,8 +85,19 @@ SaleLineFigures saleLineFigures(const SellItem& line)
     f.net = money.net;
     f.tax = money.tax;
     f.total = money.total();
+    f.unitGross = cents(unit.total());
     return f;
 }
+
+PricedLineFigures pricedLineFigures(double price, double qty)
+{
+    PricedLineFigures f;
+    f.unitPrice = cents(price);
+    f.amount = cents(f.unitPrice * qty);
+    return f;
+}
+
+double printedQty(double qty, bool isReturn) { return isReturn ? -std::abs(qty) : qty; }
 
 bool DocumentTotals::hasBreakdown() const
 {
@@ -71,38 +121,32 @@ std::vector<TotalsRow> DocumentTotals::rows() const
 
 DocumentTotals saleTotals(const Sell& sale)
 {
-    const bool refund = isReturn(sale.type);
-    DocumentTotals t;
-    for (const SellItem& line : sale.items) {
-        const SaleLineFigures f = saleLineFigures(line);
-        t.net += f.net;
-        t.tax += f.tax;
-    }
-    t.net = outgoing(t.net, refund);
-    t.tax = outgoing(t.tax, refund);
+    DocumentTotals t = saleLines(sale.items, isReturn(sale.type));
     for (const SellFee& fee : sale.fees) {
         t.fees.push_back(fee.isDiscount ? -fee.amount : fee.amount);
         t.tax += fee.isDiscount ? -fee.tax : fee.tax;
     }
     t.total = sale.total;
-    t.discountIncluded = outgoing(SellItemList::totalDiscTaxInclusive(sale.items), refund);
     return settled(t, 2 * sale.items.size() + 2 * sale.fees.size());
+}
+
+DocumentTotals previewTotals(const PricePreview& preview)
+{
+    std::vector<SellItem> lines;
+    for (const PricePreviewItem& item : preview.items) lines.push_back(item.toSellItem());
+    DocumentTotals t = saleLines(lines, false);
+    t.total = preview.total;
+    return settled(t, 2 * lines.size());
 }
 
 DocumentTotals purchaseTotals(const Buy& purchase)
 {
-    return plainTotals(outgoing(linesNet(purchase.items), isReturn(purchase.type)), purchase.discount, purchase.tax, purchase.total,
-                       purchase.items.size());
+    return pricedLines(purchase.items, isReturn(purchase.type), purchase.discount, purchase.tax, purchase.total);
 }
 
-DocumentTotals plainTotals(double linesNet, double discount, double tax, double total, std::size_t lines)
+DocumentTotals orderTotals(const PurchaseOrder& order)
 {
-    DocumentTotals t;
-    t.net = linesNet;
-    t.discount = -discount;
-    t.tax = tax;
-    t.total = total;
-    return settled(t, lines);
+    return pricedLines(order.items, false, order.discount, order.tax, order.total);
 }
 
 }  // namespace korval

@@ -1,12 +1,15 @@
 #pragma once
-// The totals block of the sale, purchase and quotation documents, figured from the
-// lines and fees they print so that every total is the sum of the rows above it: the
-// lines' net (after line discounts, before tax), each fee (a discount fee subtracts), a
-// cart discount (purchases and quotations), the tax, and the total as stored. When the
-// stored total says otherwise than the rows (a document posted under other rules, a
-// whole return that gives back the sale's fees), the difference is printed as an
-// adjustment rather than hidden. Amounts are rounded to cents, as printed.
+// The figures the sale, purchase and quotation documents print: each item row from its
+// printed unit price and quantity, and the totals block from the rows. A reader can
+// work every row out from the row (unit price × quantity, to the cent) and every total
+// from the rows above it: the lines' net (before tax), each fee (a discount fee
+// subtracts), a cart discount (purchases and purchase orders; subtracted), the tax, and
+// the total as stored. When the stored total says otherwise than the rows (a document
+// stored under other rules), the difference is printed as a rounding or an adjustment
+// rather than hidden.
 #include "korval_shared/models/buy.h"
+#include "korval_shared/models/price_preview.h"
+#include "korval_shared/models/purchase_order.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/utils/extensions.h"
 
@@ -14,17 +17,32 @@
 
 namespace korval {
 
-// One sale line as the documents print it. Per unit the customer is charged the price
-// less the discount, plus the tax on that; the line's net and tax are rounded to cents
-// and its total is their sum, so that the lines add up to the document's totals.
+// An amount in cents as a person works it out from printed decimals: a product that
+// lands on half a cent goes up (away from zero), whatever its nearest binary value.
+double printedCents(double amount);
+
+// One sale line (also a return line, a note's line and a quotation's line). The
+// catalogue prices a unit with its tax, so the line is figured from what one unit is
+// charged, tax included, in cents: that price × the quantity is the line's total, the
+// tax is the part of it the line's rate makes, the net the rest. The sell screen, the
+// posting and every document take a line's figures from here.
 struct SaleLineFigures {
-    double unitPrice = 0;  // price - discount, before tax
-    double unitTax = 0;    // the tax on unitPrice
-    double net = 0;        // unitPrice x qty, in cents
-    double tax = 0;        // unitTax x qty, in cents
-    double total = 0;      // net + tax
+    double unitPrice = 0;  // price - discount, before tax; not rounded
+    double unitTax = 0;    // the tax on unitPrice; not rounded
+    double unitGross = 0;  // what one unit is charged, tax included, in cents: the printed price
+    double total = 0;      // unitGross x qty, in cents
+    double tax = 0;        // the tax in total, in cents
+    double net = 0;        // total - tax
 };
 SaleLineFigures saleLineFigures(const SellItem& line);
+
+// One purchase, purchase-return or purchase-order line: priced before tax, so the unit
+// price is printed in cents and the line's amount is that price × the quantity.
+struct PricedLineFigures {
+    double unitPrice = 0;  // in cents
+    double amount = 0;     // unitPrice x qty, in cents
+};
+PricedLineFigures pricedLineFigures(double price, double qty);
 
 struct TotalsRow {
     // Rounding: the stored total is off the rows by no more than their rounding;
@@ -38,7 +56,7 @@ struct TotalsRow {
 struct DocumentTotals {
     double net = 0;
     std::vector<double> fees;  // in the document's order, discount fees negative
-    double discount = 0;       // a cart discount, as subtracted (negative on a sale)
+    double discount = 0;       // a cart discount, printed with the document's sign and subtracted
     double tax = 0;
     double adjustment = 0;     // total - the rows above it
     bool rounding = false;     // the adjustment is within the rows' rounding
@@ -57,19 +75,14 @@ struct DocumentTotals {
 // A sale, return or note. Returns carry their amounts negative whatever their lines'
 // sign; notes as stored.
 DocumentTotals saleTotals(const Sell& sale);
+// A price preview: its lines are priced as a sale's, its total as stored.
+DocumentTotals previewTotals(const PricePreview& preview);
 // A purchase or purchase return (whose lines are stored with positive quantities).
 DocumentTotals purchaseTotals(const Buy& purchase);
-// The lines' price x quantity, each rounded to cents as printed.
-template <class Line>
-double linesNet(const std::vector<Line>& lines)
-{
-    double net = 0;
-    for (const Line& line : lines) net += roundMoney(line.price * line.qty);
-    return net;
-}
+// A purchase order: its lines before tax under one cart discount.
+DocumentTotals orderTotals(const PurchaseOrder& order);
 
-// A document whose `lines` are priced before tax under one cart discount (purchase
-// orders, price previews).
-DocumentTotals plainTotals(double linesNet, double discount, double tax, double total, std::size_t lines);
+// The quantity a line prints: a return's goods go back, whatever sign it was stored with.
+double printedQty(double qty, bool isReturn);
 
 }  // namespace korval

@@ -50,6 +50,7 @@ const QHash<QString, QString>& arabicLabels()
         {"delayed", "آجل"},
         {"invReturn", "إرجاع"},
         {"returnTitle", "مرتجع"},
+        {"purchaseReturn", "مرتجع مشتريات"},
         {"creditNote", "إشعار دائن"},
         {"debitNote", "إشعار مدين"},
         {"contacts", "جهات الاتصال :"},
@@ -118,6 +119,7 @@ const QHash<QString, QString>& englishLabels()
         {"delayed", "Credit"},
         {"invReturn", "Return"},
         {"returnTitle", "Return"},
+        {"purchaseReturn", "Purchase return"},
         {"creditNote", "Credit note"},
         {"debitNote", "Debit note"},
         {"contacts", "Contacts :"},
@@ -163,10 +165,13 @@ QString itemText(const SellItem& line)
     return line.unitName.isEmpty() ? line.name : line.name + QStringLiteral(" (") + line.unitName + QLatin1Char(')');
 }
 
-W numberCell(const QString& value, double size)
+// A figure of the item table at the body size; only what is wider than any 9-digit
+// amount (a quantity with many places) is made smaller.
+W numberCell(const QString& value)
 {
-    return box({.padding = {1.5, 0, 1.5, 0}, .align = Align::Center, .valign = VAlign::Center},
-               text(value, {.size = size, .bold = true, .align = Align::Center, .dir = Dir::Ltr, .shrinkToFit = true}));
+    return box({.padding = {1.5, 1, 1.5, 1}, .align = Align::Center, .valign = VAlign::Center},
+               text(value, {.size = Invoice80::kBodySize, .bold = true, .align = Align::Center, .dir = Dir::Ltr,
+                            .shrinkToFit = true}));
 }
 
 // English label at the left, the amount in the middle at its own width, the Arabic
@@ -214,6 +219,13 @@ W Invoice80::originalInvoiceLine(const QString& invoiceNo, bool arabic, TextOpts
     TextOpts label = opts;
     label.dir = Dir::Rtl;
     return row({.shrink = true, .dir = Dir::Rtl}, {text(arabicText("originalInvoice") + QStringLiteral(": "), label), text(number, opts)});
+}
+
+W Invoice80::originalInvoiceBlock(const QString& invoiceNo)
+{
+    const TextOpts line{.size = 12, .bold = true, .align = Align::Center};
+    return column({.cross = CrossAxis::Center, .shrink = true},
+                  {originalInvoiceLine(invoiceNo, false, line), originalInvoiceLine(invoiceNo, true, line)});
 }
 
 QString Invoice80::quantityText(double qty)
@@ -267,28 +279,39 @@ W Invoice80::dualTextRow(const QString& key, const QColor& color, double size)
                                           .dir = Dir::Rtl, .shrinkToFit = true})});
 }
 
-W Invoice80::headingCell(const QString& key, double size)
+W Invoice80::headingCell(const QString& key, double size, double sidePadding)
 {
-    return box({.padding = Insets::all(3), .border = Border::all(Side::solid(1)), .align = Align::Center,
+    return box({.padding = {sidePadding, 3, sidePadding, 3}, .border = Border::all(Side::solid(1)), .align = Align::Center,
                 .valign = VAlign::Center},
                dualTextRow(key, Qt::black, size));
 }
 
-W Invoice80::itemTable(const std::vector<double>& columns, double headingSize, double numberSize, double itemSize,
-                       const std::vector<RollItemRow>& rows)
+const std::vector<double>& Invoice80::figureColumns()
 {
+    // Of the 183 pt the page block leaves: 81.6 pt for each amount (78.1 pt for
+    // 999,999,999.99 at 12 pt bold, and clear of the rules), the rest for the quantity.
+    static const std::vector<double> columns = {0.445, 0.445, 0.11};
+    return columns;
+}
+
+W Invoice80::itemTable(double headingSize, double itemSize, const std::vector<RollItemRow>& rows)
+{
+    // The item on a line of its own, its figures under it: beside an item name, two
+    // columns of 9-digit amounts would not fit the roll at a readable size.
     std::vector<TableRow> table;
-    table.push_back({{headingCell("total", headingSize), headingCell("price", headingSize),
-                      headingCell("invQty", headingSize), headingCell("name", headingSize)}});
+    table.push_back({.cells = {headingCell("name", headingSize)}, .spans = true});
+    table.push_back({{headingCell("total", headingSize), headingCell("price", headingSize), headingCell("invQty", headingSize, 1)}});
     for (const RollItemRow& line : rows) {
-        table.push_back(TableRow{
-            {numberCell(line.total, numberSize), numberCell(line.price, numberSize), numberCell(line.qty, numberSize),
-             box({.padding = {0, 0, 3, 0}, .align = Align::Right, .valign = VAlign::Center},
-                 text(line.item, {.size = itemSize, .bold = true, .align = Align::Right, .dir = Dir::Auto}))},
-            Side::dotted(1)});
+        table.push_back({.cells = {box({.padding = {3, 2, 3, 0}, .align = Align::Right, .expand = true},
+                                       text(line.item, {.size = itemSize, .bold = true, .align = Align::Right, .dir = Dir::Auto}))},
+                         .border = Side::dotted(1),
+                         .spans = true});
+        table.push_back({.cells = {numberCell(line.total), numberCell(line.price), numberCell(line.qty)},
+                         .border = Side::dotted(1),
+                         .joined = true});
     }
     return box({.padding = {0, 1, 0, 0}, .expand = true},
-               pdf::table({.columns = columns, .valign = VAlign::Fill}, std::move(table)));
+               pdf::table({.columns = figureColumns(), .valign = VAlign::Fill}, std::move(table)));
 }
 
 std::vector<TableRow> Invoice80::totalsRows(const DocumentTotals& totals, const QString& currency,
@@ -330,9 +353,10 @@ W Invoice80::paymentSplit(const QString& currency, double ePayment, double cash)
 
 W Invoice80::contactsBlock(const Device& shop)
 {
+    // A phone number's groups stay on one line.
     QStringList contacts;
     for (const QString& c : shop.contacts)
-        if (!c.trimmed().isEmpty()) contacts << c;
+        if (!c.trimmed().isEmpty()) contacts << QString(c.trimmed()).replace(QLatin1Char(' '), QChar::Nbsp);
     return box({.width = 0.85 * kW, .padding = Insets::all(2.5)},
                contacts.isEmpty() ? nullptr : dualTextSideBySide("contacts", contacts.join('\n'), 12));
 }
@@ -425,18 +449,17 @@ Document Invoice80::sellReceipt(const QString& currency, const Device& shop, con
 {
     const DocumentTotals totals = saleTotals(sale);
     const TextOpts heading{.size = 21, .bold = true, .align = Align::Center, .dir = Dir::Auto};
+    // Each line at what one unit is charged, tax included: the price × the quantity is
+    // the line's total.
+    const bool refund = sale.type == QLatin1String("Return");
     std::vector<RollItemRow> items;
     for (const SellItem& line : sale.items) {
-        const SaleLineFigures f = saleLineFigures(line);
-        items.push_back({DoubleActions::formatCurrency(f.total), DoubleActions::formatCurrency(f.unitPrice),
-                         quantityText(line.qty), itemText(line)});
+        const double qty = printedQty(line.qty, refund);
+        const SaleLineFigures f = saleLineFigures(line.copyWith(qty));
+        items.push_back({DoubleActions::formatCurrency(f.total), DoubleActions::formatCurrency(f.unitGross),
+                         quantityText(qty), itemText(line)});
     }
-    W original;
-    if (isCorrection(sale.type) && originalInvoiceNo) {
-        const TextOpts line{.size = 12, .bold = true, .align = Align::Center};
-        original = column({.cross = CrossAxis::Center, .shrink = true},
-                          {originalInvoiceLine(*originalInvoiceNo, false, line), originalInvoiceLine(*originalInvoiceNo, true, line)});
-    }
+    W original = isCorrection(sale.type) && originalInvoiceNo ? originalInvoiceBlock(*originalInvoiceNo) : nullptr;
 
     W block = pageBlock({
         logoBlock(logo),
@@ -469,7 +492,7 @@ Document Invoice80::sellReceipt(const QString& currency, const Device& shop, con
         rule(0.3, 4, kW),
         saved ? infoRow("invNo", sale.invoiceNo) : nullptr,
         orderNo ? infoRow("orderNo", QString::number(*orderNo)) : nullptr,
-        itemTable({0.22, 0.22, 0.15, 0.41}, 12, 17, 12, items),
+        itemTable(12, 12, items),
         totals.tax != 0 ? gap(4) : nullptr,
         totalsTable(totalsRows(totals, currency, sale.fees)),
         sale.type == QLatin1String("Dual") ? paymentSplit(currency, sale.ePayment, sale.cash) : nullptr,

@@ -56,7 +56,7 @@ public:
     double minHeightCm;
 };
 
-// One row of a roll item table, as printed.
+// One line of a roll item table, as printed: its price × its quantity is its total.
 struct RollItemRow {
     QString total;
     QString price;
@@ -68,6 +68,10 @@ class Invoice80 {
 public:
     static constexpr double kRollWidth = 80 * pdf::kPointsPerMm;  // W
     static constexpr double kMargin = 5 * pdf::kPointsPerMm;
+    // The roll's body size: information rows and every amount of a table, one size for
+    // all (the page block leaves a 9-digit amount, 999,999,999.99, room at this size in
+    // the item table's price and total columns).
+    static constexpr double kBodySize = 12;
 
     // The sale receipt, written to "invoice.pdf" in the application-support folder
     // (replacing it); returns the path. `currency` only switches the "ج.س" sign on.
@@ -95,10 +99,13 @@ public:
                                       const QByteArray& font, const std::vector<KitchenGroup>& groups,
                                       std::optional<int> orderNo);
 
-    // The purchase receipt, written to "invoice.pdf" (replacing a sale receipt too).
-    // Purchase returns print their amounts with their sign; the QR code holds the number.
+    // The purchase receipt, written to "invoice.pdf" (replacing a sale receipt too). A
+    // purchase return is titled as one, names the purchase it returns,
+    // `originalInvoiceNo` (which the caller looks up), and prints its goods and amounts
+    // going back with a minus; the QR code holds the number.
     static QString createBuy(const Buy& purchase, const QString& currency, const Device& shop, const QByteArray& font,
-                             const std::optional<QByteArray>& logo);
+                             const std::optional<QByteArray>& logo,
+                             const std::optional<QString>& originalInvoiceNo = std::nullopt);
 
     // The shift report, written to "session.pdf": the users' takings and the shift's totals.
     static QString createSession(const QString& currency, const Device& shop, const DateTime& finish,
@@ -132,6 +139,8 @@ public:
     static QString titleKey(const Sell& sale);
     // "Original invoice: #000000123" or "الفاتورة الأصلية: #000000123", set in `opts`.
     static pdf::W originalInvoiceLine(const QString& invoiceNo, bool arabic, pdf::TextOpts opts);
+    // The two lines of it, English above Arabic, centred (roll documents).
+    static pdf::W originalInvoiceBlock(const QString& invoiceNo);
 
     // 3 -> "3", 2.5 -> "2.5", 2.05 -> "2.05" (receipts).
     static QString quantityText(double qty);
@@ -153,12 +162,15 @@ public:
     // A centred title: the English text, then the Arabic one a point smaller.
     static pdf::W dualTextRow(const QString& key, const QColor& color, double size);
     // A table heading cell: the key's two texts, boxed.
-    static pdf::W headingCell(const QString& key, double size = 12);
-    // The item table under the heading keys total, price, invQty and name: columns in
-    // these proportions of the width, number cells and item texts at these sizes.
-    static pdf::W itemTable(const std::vector<double>& columns, double headingSize, double numberSize,
-                            double itemSize, const std::vector<RollItemRow>& rows);
-    // The money rows of a totals block; `fees` are the document's, for the fee rows.
+    static pdf::W headingCell(const QString& key, double size = 12, double sidePadding = 3);
+    // The item table: each line's item text across the roll at `itemSize`, its total,
+    // price and quantity under it at the body size, under the heading keys name, total,
+    // price and invQty.
+    static pdf::W itemTable(double headingSize, double itemSize, const std::vector<RollItemRow>& rows);
+    // The item table's columns: total, price, quantity.
+    static const std::vector<double>& figureColumns();
+    // The money rows of a totals block; `fees` are the document's, for the fee rows. A
+    // cart discount row is subtracted.
     static std::vector<pdf::TableRow> totalsRows(const DocumentTotals& totals, const QString& currency,
                                                  const std::vector<SellFee>& fees = {});
     // A totals table of money rows; none when it has no rows.

@@ -52,33 +52,13 @@ std::vector<W> quotationHead(const Device& shop, const std::optional<QByteArray>
             Invoice80::rule(0.5, 9, 0.95 * kW)};
 }
 
-// The lines priced before tax, under the document's one discount.
-template <typename Document>
-DocumentTotals quotationTotals(const Document& doc)
-{
-    return plainTotals(linesNet(doc.items), doc.discount, doc.tax, doc.total, doc.items.size());
-}
-
-// A price preview's lines carry their own discounts (the cart's spread over them) and
-// its stored discount includes their tax: the discount row takes the lines' discounts
-// before tax, so that net less discount plus tax is the total. A preview whose lines
-// carry none keeps its stored discount as one cart discount.
-DocumentTotals previewTotals(const PricePreview& preview)
-{
-    double lineDiscounts = 0;
-    for (const PricePreviewItem& line : preview.items) lineDiscounts += roundMoney(line.discount * line.qty);
-    const double discount = lineDiscounts != 0 ? lineDiscounts : preview.discount;
-    return plainTotals(linesNet(preview.items), discount, preview.tax, preview.total, 2 * preview.items.size());
-}
-
+// Lines priced before tax (purchases, purchase orders): the unit price in cents × the
+// quantity; a return's goods print going back.
 template <typename Line>
-std::vector<RollItemRow> quotationRows(const std::vector<Line>& lines, bool alwaysUnit)
+RollItemRow pricedRow(const Line& line, bool refund, const QString& qtyText, const QString& item)
 {
-    std::vector<RollItemRow> rows;
-    for (const Line& line : lines)
-        rows.push_back({money(line.price * line.qty), money(line.price), Invoice80::plainQuantityText(line.qty),
-                        withUnit(line.name, line.unitName, alwaysUnit)});
-    return rows;
+    const PricedLineFigures f = pricedLineFigures(line.price, printedQty(line.qty, refund));
+    return {money(f.amount), money(f.unitPrice), qtyText, item};
 }
 
 }  // namespace
@@ -86,13 +66,15 @@ std::vector<RollItemRow> quotationRows(const std::vector<Line>& lines, bool alwa
 // ---- Purchase receipt --------------------------------------------------------------------
 
 QString Invoice80::createBuy(const Buy& purchase, const QString& currency, const Device& shop, const QByteArray& font,
-                             const std::optional<QByteArray>& logo)
+                             const std::optional<QByteArray>& logo, const std::optional<QString>& originalInvoiceNo)
 {
     const DocumentTotals totals = purchaseTotals(purchase);
+    const bool refund = purchase.type == QLatin1String("Return");
 
+    // Before tax, as the supplier prices them; the tax follows under the caption.
     std::vector<RollItemRow> items;
     for (const BuyItem& line : purchase.items)
-        items.push_back({money((line.price + line.tax) * line.qty), money(line.price), quantityText(line.qty), line.name});
+        items.push_back(pricedRow(line, refund, quantityText(printedQty(line.qty, refund)), line.name));
 
     std::vector<W> footer;
     if (present(shop.note))
@@ -110,7 +92,8 @@ QString Invoice80::createBuy(const Buy& purchase, const QString& currency, const
         logoBlock(logo),
         shopName(shop, 21),
         shopAddress(shop, 20),
-        dualTextRow("taxInvoice", Qt::black, 14),
+        dualTextRow(refund ? "purchaseReturn" : "taxInvoice", Qt::black, 14),
+        refund && originalInvoiceNo ? originalInvoiceBlock(*originalInvoiceNo) : nullptr,
         rule(0.5, 9, 0.95 * kW),
         shop.taxNo ? box({.width = 0.95 * kW, .padding = Insets::all(2.5), .border = Border::all(Side::solid(0.5)), .radius = 2},
                          dualTextSideBySide("taxNo", *shop.taxNo, 12))
@@ -122,7 +105,7 @@ QString Invoice80::createBuy(const Buy& purchase, const QString& currency, const
         infoRow("invTime", dateTimeText(purchase.createdAt), true),
         rule(0.3, 4, kW),
         infoRow("invNo", purchase.invoiceNo),
-        itemTable({0.27, 0.27, 0.12, 0.40}, 12, 18, 18, items),
+        itemTable(12, 18, items),
         totals.tax != 0 ? box({.margin = {0, 2, 0, 2}},
                        box({.width = 0.75 * kW, .margin = {0, 2.5, 0, 0}, .padding = Insets::all(5), .align = Align::Center},
                            dualTextRow("itemsTax", Qt::black, 12)))
@@ -135,12 +118,38 @@ QString Invoice80::createBuy(const Buy& purchase, const QString& currency, const
         // Not a sale tax document: the code carries the purchase's number.
         purchase.invoiceNo.isEmpty() ? nullptr : box({.padding = Insets::all(15)}, qrCode(purchase.invoiceNo, 0.42 * kW)),
     });
-    Document doc(font, QStringLiteral("Purchase ") + purchase.invoiceNo);
+    Document doc(font, (refund ? QStringLiteral("Purchase return ") : QStringLiteral("Purchase ")) + purchase.invoiceNo);
     doc.addPage(rollPage(block));
     return save(doc, QStringLiteral("invoice.pdf"));
 }
 
 // ---- Purchase order ----------------------------------------------------------------------
+
+namespace {
+
+// The unit's name always in brackets, even empty.
+std::vector<RollItemRow> orderRows(const PurchaseOrder& order)
+{
+    std::vector<RollItemRow> rows;
+    for (const PurchaseOrderItem& line : order.items)
+        rows.push_back(pricedRow(line, false, Invoice80::plainQuantityText(line.qty), withUnit(line.name, line.unitName, true)));
+    return rows;
+}
+
+// A quotation of a sale: its lines priced as the sale would price them, at what one unit
+// is charged with its tax.
+std::vector<RollItemRow> previewRows(const PricePreview& preview)
+{
+    std::vector<RollItemRow> rows;
+    for (const PricePreviewItem& line : preview.items) {
+        const SaleLineFigures f = saleLineFigures(line.toSellItem());
+        rows.push_back({money(f.total), money(f.unitGross), Invoice80::plainQuantityText(line.qty),
+                        withUnit(line.name, line.unitName, false)});
+    }
+    return rows;
+}
+
+}  // namespace
 
 QString Invoice80::createPurchaseOrder(const QString& currency, const Device& shop, const QByteArray& font,
                                        const std::optional<QByteArray>& logo, const PurchaseOrder& order)
@@ -152,9 +161,9 @@ QString Invoice80::createPurchaseOrder(const QString& currency, const Device& sh
         infoRow("invTime", dateTimeText(order.createdAt), true),
         rule(0.3, 4, kW),
         infoRow("orderNumber", order.orderNo),
-        itemTable({0.27, 0.27, 0.12, 0.40}, 10, 13, 13, quotationRows(order.items, true)),
+        itemTable(10, 13, orderRows(order)),
         order.tax != 0 ? gap(4) : nullptr,
-        totalsTable(totalsRows(quotationTotals(order), currency)),
+        totalsTable(totalsRows(orderTotals(order), currency)),
         gap(8),
         notesBox(order.notes, 10, 8),
         contactsBlock(shop),
@@ -176,7 +185,7 @@ QString Invoice80::createPricePreview(const QString& currency, const Device& sho
         infoRow("invTime", dateTimeText(preview.createdAt), true),
         rule(0.3, 4, kW),
         infoRow("previewNumber", preview.previewNo),
-        itemTable({0.22, 0.22, 0.15, 0.41}, 12, 17, 17, quotationRows(preview.items, false)),
+        itemTable(12, 17, previewRows(preview)),
         preview.tax != 0 ? gap(4) : nullptr,
         totalsTable(totalsRows(previewTotals(preview), currency)),
         gap(8),
@@ -203,10 +212,14 @@ TableRow sessionTotalRow(const QString& key, const QString& currency, double amo
             Side::dotted(1)};
 }
 
-W amountCell(double amount)
+// One of a user's takings: its labels either side of the amount, all at the body size.
+TableRow takingsRow(const char* key, double amount)
 {
-    return box({.padding = {2, 1, 2, 1}, .align = Align::Center, .valign = VAlign::Center},
-               text(money(amount), {.size = 14, .bold = true, .align = Align::Center, .dir = Dir::Ltr, .shrinkToFit = true}));
+    return {.cells = {box({.padding = {3, 1, 3, 1}, .expand = true},
+                          Invoice80::dualTextSideBySide(QString::fromLatin1(key), money(amount), Invoice80::kBodySize,
+                                                        std::nullopt, Invoice80::Value::Money))},
+            .border = Side::dotted(1),
+            .joined = true};
 }
 
 }  // namespace
@@ -214,14 +227,18 @@ W amountCell(double amount)
 QString Invoice80::createSession(const QString& currency, const Device& shop, const DateTime& finish, const QByteArray& font,
                                  const SessionUtils& summary, const DateTime& start)
 {
+    // Each user's name, then the takings a line each: three 9-digit amounts side by side
+    // would not fit the roll at the body size.
     std::vector<TableRow> users;
-    users.push_back({{headingCell("user", 11), headingCell("cash", 11), headingCell("ePayment", 11), headingCell("tax", 11)}});
+    users.push_back({{headingCell("user", 11)}});
     for (const SessionData& user : summary.userRows) {
         const Dir dir = StringActions::isArabic(user.userName) ? Dir::Rtl : Dir::Ltr;
-        users.push_back(TableRow{{box({.padding = {2, 1, 2, 1}, .align = Align::Center, .valign = VAlign::Center},
-                                      text(user.userName, {.size = 18, .bold = true, .align = Align::Center, .dir = dir})),
-                                  amountCell(user.cash), amountCell(user.ePayment), amountCell(user.tax)},
-                                 Side::dotted(1)});
+        users.push_back({.cells = {box({.padding = {2, 1, 2, 1}, .align = Align::Center, .expand = true},
+                                       text(user.userName, {.size = 18, .bold = true, .align = Align::Center, .dir = dir}))},
+                         .border = Side::dotted(1)});
+        users.push_back(takingsRow("cash", user.cash));
+        users.push_back(takingsRow("ePayment", user.ePayment));
+        users.push_back(takingsRow("tax", user.tax));
     }
 
     W block = pageBlock({
@@ -231,7 +248,7 @@ QString Invoice80::createSession(const QString& currency, const Device& shop, co
         infoRow("startTime", dateTimeText(start), true),
         infoRow("finishTime", dateTimeText(finish), true),
         rule(0.3, 4, kW),
-        box({.expand = true}, table({.columns = {0.27, 0.21, 0.32, 0.2}, .valign = VAlign::Fill}, std::move(users))),
+        box({.expand = true}, table({.columns = {1}}, std::move(users))),
         box({.width = kW - 15, .margin = {0, 3, 0, 3}},
             table({.columns = {1}}, {sessionTotalRow("ePayment", currency, summary.ePayment),
                                      sessionTotalRow("cash", currency, summary.cash),

@@ -7,6 +7,9 @@
 #include "korval_shared/utils/log.h"
 #include "korval_shared/documents/pdf_kit/tax_qr.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace korval {
 
 using namespace pdf;
@@ -159,9 +162,11 @@ W customerBox(const Sell& sale)
 
 constexpr double kRowHeight = 28;
 
+// Clear of the rules on both sides: a long amount is made smaller, never drawn on them.
 W cell(W content, Align align = Align::Center, double rightSpace = 0)
 {
-    return box({.height = kRowHeight, .padding = {0, 0, rightSpace, 0}, .align = align, .valign = VAlign::Center}, std::move(content));
+    return box({.height = kRowHeight, .padding = {3, 0, 3 + rightSpace, 0}, .align = align, .valign = VAlign::Center},
+               std::move(content));
 }
 
 W cellText(const QString& value, Dir dir = Dir::Ltr)
@@ -169,21 +174,32 @@ W cellText(const QString& value, Dir dir = Dir::Ltr)
     return docText(value, {.size = 14, .bold = true, .align = Align::Center, .dir = dir, .shrinkToFit = true});
 }
 
+// A heading of the lines table: the Arabic words over the English ones, both lines in
+// the row's height.
+W heading(const char* arabic, const char* english)
+{
+    return docText(QString::fromUtf8(arabic) + QLatin1Char('\n') + QString::fromUtf8(english),
+                   {.size = 11, .bold = true, .align = Align::Center, .dir = Dir::Rtl, .shrinkToFit = true, .lineHeight = 1.1});
+}
+
 // Columns from the left: total, tax, price, quantity, item, row number. A line prints
-// its price after its discount, so that the columns add up to the totals below.
-W linesTable(const std::vector<SellItem>& lines, int firstRowNumber, double boxHeight)
+// what one unit is charged with its tax, after its discount: the price × the quantity
+// is the total, of which the tax column is the tax, and the columns add up to the
+// totals below.
+W linesTable(const std::vector<SellItem>& lines, bool refund, int firstRowNumber, double boxHeight)
 {
     std::vector<TableRow> rows;
-    rows.push_back({{cell(cellText(bilingual("الإجمالي", "Total"), Dir::Rtl)), cell(cellText(bilingual("الضريبة", "Tax"), Dir::Rtl)),
-                     cell(cellText(bilingual("السعر", "Price"), Dir::Rtl)), cell(cellText(bilingual("الكمية", "Qty"), Dir::Rtl)),
-                     cell(cellText(bilingual("الصنف", "Name"), Dir::Rtl)), cell(cellText(QStringLiteral("#")))}});
+    rows.push_back({{cell(heading("الإجمالي", "Total")), cell(heading("الضريبة", "Tax")),
+                     cell(heading("السعر شامل الضريبة", "Price incl. tax")), cell(heading("الكمية", "Qty")),
+                     cell(heading("الصنف", "Name")), cell(cellText(QStringLiteral("#")))}});
     int number = firstRowNumber;
     for (const SellItem& line : lines) {
-        const SaleLineFigures f = saleLineFigures(line);
+        const double qty = printedQty(line.qty, refund);
+        const SaleLineFigures f = saleLineFigures(line.copyWith(qty));
         rows.push_back({{cell(cellText(DoubleActions::formatCurrency(f.total)), Align::Center, 10),
                          cell(cellText(DoubleActions::formatCurrency(f.tax)), Align::Center, 10),
-                         cell(cellText(DoubleActions::formatCurrency(f.unitPrice)), Align::Center, 10),
-                         cell(cellText(Invoice80::plainQuantityText(line.qty))),
+                         cell(cellText(DoubleActions::formatCurrency(f.unitGross)), Align::Center, 10),
+                         cell(cellText(Invoice80::plainQuantityText(qty))),
                          cell(docText(line.name, {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Auto, .clip = true}),
                               Align::Right, 10),
                          cell(cellText(QString::number(number++)))}});
@@ -325,25 +341,25 @@ W cellText(const QString& value, Align align = Align::Center)
                docText(value, {.size = 14, .bold = true, .align = align, .dir = Dir::Auto}));
 }
 
-// The amount, two blanks, then the sign, read from the right.
+// The amount, then the currency mark, read from the right: as the totals print them.
 W money(double amount)
 {
-    return box({.padding = Insets::all(1), .align = Align::Center, .valign = VAlign::Center},
-               row({.spacing = 7, .shrink = true, .dir = Dir::Rtl},
-                   {amountText(amount), docText(kCurrencySign, {.size = 14, .bold = true, .dir = Dir::Rtl})}));
+    return box({.padding = {4, 1, 4, 1}, .valign = VAlign::Center, .expand = true}, InvoiceA4::moneyText(amount));
 }
 
-// Columns from the left: total, price, quantity, item, row number.
-W linesTable(const std::vector<BuyItem>& lines, std::size_t firstIndex)
+// Columns from the left: total, price, quantity, item, row number. Priced before tax:
+// the unit price × the quantity is the total; a return's goods print going back.
+W linesTable(const std::vector<BuyItem>& lines, bool refund, std::size_t firstIndex)
 {
     std::vector<TableRow> rows;
     rows.push_back({{cellText(QStringLiteral("الإجمالي")), cellText(QStringLiteral("السعر")), cellText(QStringLiteral("الكمية")),
                      cellText(QStringLiteral("  إسم الصنف"), Align::Right), cellText(QStringLiteral("#"))}});
     std::size_t number = firstIndex;
     for (const BuyItem& line : lines) {
-        rows.push_back({{money(line.price * line.qty), money(line.price),
-                         cellText(Invoice80::plainQuantityText(line.qty)), cellText(QStringLiteral("  ") + line.name, Align::Right),
-                         cellText(QString::number(++number))}});
+        const double qty = printedQty(line.qty, refund);
+        const PricedLineFigures f = pricedLineFigures(line.price, qty);
+        rows.push_back({{money(f.amount), money(f.unitPrice), cellText(Invoice80::plainQuantityText(qty)),
+                         cellText(QStringLiteral("  ") + line.name, Align::Right), cellText(QString::number(++number))}});
     }
     return table({.columnsByContent = true, .border = Side::solid(1.5), .valign = VAlign::Fill}, std::move(rows));
 }
@@ -389,8 +405,27 @@ W totalsArea(const Buy& purchase, const Device& shop)
                  {split, flex(1, box({.align = Align::Left}, contactsLine))}))});
 }
 
+// The title, and under a return the purchase it returns.
+W title(bool isReturn, const std::optional<QString>& originalInvoiceNo)
+{
+    const TextOpts titleText{.size = 16, .bold = true, .align = Align::Center, .dir = Dir::Rtl};
+    W original;
+    if (isReturn && originalInvoiceNo) {
+        const TextOpts line{.size = 12, .bold = true, .lineHeight = InvoiceA4::kLineHeight};
+        original = box({.align = Align::Center, .expand = true},
+                       row({.spacing = 12, .shrink = true, .dir = Dir::Rtl},
+                           {Invoice80::originalInvoiceLine(*originalInvoiceNo, true, line),
+                            Invoice80::originalInvoiceLine(*originalInvoiceNo, false, line)}));
+    }
+    return column({.cross = CrossAxis::Stretch, .spacing = 2},
+                  {docText(isReturn ? bilingual("مرتجع مشتريات", "Purchase return") : bilingual("فاتورة مشتريات", "Purchase Invoice"),
+                           titleText),
+                   original});
+}
+
 W pageBody(const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo,
-           const std::vector<BuyItem>& lines, int page, int pageCount, std::size_t firstIndex, bool last)
+           const std::optional<QString>& originalInvoiceNo, const std::vector<BuyItem>& lines, int page, int pageCount,
+           std::size_t firstIndex, bool last)
 {
     const QString shortNo = purchase.invoiceNo.mid(purchase.invoiceNo.lastIndexOf(QLatin1Char('-')) + 1);
     const bool isReturn = purchase.type == QLatin1String("Return");
@@ -410,7 +445,8 @@ W pageBody(const Buy& purchase, const Device& shop, const std::optional<QByteArr
         field(QStringLiteral("Vat No"), purchase.supplierTaxNo.value_or(QString()), QStringLiteral("رقم الضريبي")),
         field(QStringLiteral("Supplier"), purchase.supplierName, QStringLiteral("المورد")))});
     return column({.cross = CrossAxis::Stretch},
-                  {shopHeader(shop, logo), gap(6), info, gap(5), supplier, gap(5), linesTable(lines, firstIndex),
+                  {shopHeader(shop, logo), gap(4), title(isReturn, originalInvoiceNo), gap(4), info, gap(5), supplier, gap(5),
+                   linesTable(lines, isReturn, firstIndex),
                    last ? flex(1, space(0, 0)) : nullptr, last ? totalsArea(purchase, shop) : nullptr});
 }
 
@@ -499,11 +535,17 @@ QString InvoiceA4::pageText(int page, int pageCount) { return QStringLiteral("%1
 
 // ---- Shared parts -------------------------------------------------------------------------
 
+W InvoiceA4::moneyText(double amount)
+{
+    // The mark at the left, the amount at the right with its sign ahead of its digits:
+    // the two apart, a minus between them would read as the mark's.
+    return row({.main = MainAxis::SpaceBetween, .spacing = 12, .dir = Dir::Ltr},
+               {docText(kCurrencySign, {.size = 14, .bold = true, .dir = Dir::Rtl}), amountText(amount)});
+}
+
 TableRow InvoiceA4::valPriceRow(const QString& label, double amount)
 {
-    return {{box({.padding = Insets::all(5)},
-                  row({.spacing = 4, .dir = Dir::Rtl},
-                      {amountText(amount), docText(kCurrencySign, {.size = 14, .bold = true, .dir = Dir::Rtl})})),
+    return {{box({.padding = Insets::all(5), .expand = true}, moneyText(amount)),
              box({.padding = Insets::all(5)}, docText(label, {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Rtl}))},
             Side::solid(0.5)};
 }
@@ -549,53 +591,42 @@ QString InvoiceA4::save(Document& document, const QString& fileName) { return In
 Document InvoiceA4::sellDocument(const Device& shop, const QByteArray& font, const std::optional<QByteArray>& logo,
                                  const Sell& sale, std::optional<int> orderNo, const std::optional<QString>& originalInvoiceNo)
 {
-    auto chunks = Subliting::chunkArray(sale.items, kSellLinesPerPage);
-    std::erase_if(chunks, [](const auto& chunk) { return chunk.empty(); });
-    // A sale without lines still prints its header and totals.
-    if (chunks.empty()) chunks.emplace_back();
     const std::optional<QByteArray> picture = readableLogo(logo);
     const QString qrPayload = taxQrPayload(taxQrFieldsOf(shop, sale));
+    const bool refund = sale.type == QLatin1String("Return");
     Document doc(font, QStringLiteral("Invoice ") + sale.invoiceNo);
 
-    // Every page holds the header, the title, the customer box and room for a full page
-    // of lines; the totals follow when they fit below, else on a page of their own.
+    // Every page is a whole sheet: the header, the title, the customer box, its lines,
+    // the whole sale's totals and the QR code. A page takes 12 lines, fewer when the
+    // totals (fees, a split payment) leave less room.
     const double contentWidth = kW - 20 - 60;
     const double pageHeight = kA4.height() - 16;
     const auto top = [&](int page, int pageCount) {
         return std::vector<W>{sell::headerCard(shop, sale, orderNo, picture, page, pageCount),
                               sell::title(sale, originalInvoiceNo), sell::customerBox(sale)};
     };
-    double topHeight = 0;
-    for (const W& part : top(1, 1)) topHeight += doc.measure(part, contentWidth).height();
-    const double bottomHeight = doc.measure(sell::bottomArea(shop, sale, qrPayload), contentWidth).height();
-    std::size_t mostLines = 0;
-    for (const auto& chunk : chunks) mostLines = std::max(mostLines, chunk.size());
-    const double fullRoom = (kSellLinesPerPage + 1) * sell::kRowHeight;
-    const double neededRoom = static_cast<double>(mostLines + 1) * sell::kRowHeight;
-    const double left = pageHeight - topHeight - bottomHeight - 1;
-    const bool totalsApart = left < neededRoom;
-    const double linesRoom = totalsApart ? fullRoom : std::min(fullRoom, left);
-    const int pageCount = static_cast<int>(chunks.size()) + (totalsApart ? 1 : 0);
+    double fixedHeight = doc.measure(sell::bottomArea(shop, sale, qrPayload), contentWidth).height();
+    for (const W& part : top(1, 1)) fixedHeight += doc.measure(part, contentWidth).height();
+    // Rows that fit under the heading row, with a point to spare.
+    const double fitting = std::floor((pageHeight - fixedHeight - 1) / sell::kRowHeight) - 1;
+    const std::size_t perPage = static_cast<std::size_t>(std::clamp(fitting, 1.0, static_cast<double>(kSellLinesPerPage)));
+    auto chunks = Subliting::chunkArray(sale.items, perPage);
+    std::erase_if(chunks, [](const auto& chunk) { return chunk.empty(); });
+    // A sale without lines still prints its header and totals.
+    if (chunks.empty()) chunks.emplace_back();
+    const double linesRoom = static_cast<double>(perPage + 1) * sell::kRowHeight;
+    const int pageCount = static_cast<int>(chunks.size());
 
-    const auto addPage = [&](std::vector<W> parts) {
+    for (int i = 0; i < pageCount; ++i) {
+        std::vector<W> parts = top(i + 1, pageCount);
+        parts.push_back(sell::linesTable(chunks[static_cast<std::size_t>(i)], refund,
+                                         i * static_cast<int>(perPage) + 1, linesRoom));
+        parts.push_back(flex(1, box({.valign = VAlign::Bottom, .expand = true}, sell::bottomArea(shop, sale, qrPayload))));
         W body = box({.width = kW - 20, .padding = {15, 0, 45, 0}, .valign = VAlign::Fill},
                      column({.cross = CrossAxis::Stretch}, std::move(parts)));
         // Taller than the page only with totals too long for any page: drawn smaller
         // rather than cut.
         doc.addPage(page(Insets::all(8), fitHeight(body), true));
-    };
-    for (int i = 0; i < static_cast<int>(chunks.size()); ++i) {
-        std::vector<W> parts = top(i + 1, pageCount);
-        parts.push_back(sell::linesTable(chunks[static_cast<std::size_t>(i)], i * static_cast<int>(kSellLinesPerPage) + 1,
-                                         linesRoom));
-        if (!totalsApart)
-            parts.push_back(flex(1, box({.valign = VAlign::Bottom, .expand = true}, sell::bottomArea(shop, sale, qrPayload))));
-        addPage(std::move(parts));
-    }
-    if (totalsApart) {
-        std::vector<W> parts = top(pageCount, pageCount);
-        parts.push_back(flex(1, box({.valign = VAlign::Bottom, .expand = true}, sell::bottomArea(shop, sale, qrPayload))));
-        addPage(std::move(parts));
     }
     return doc;
 }
@@ -609,7 +640,8 @@ QString InvoiceA4::createSell(const Device& shop, const QByteArray& font, const 
 
 // ---- Purchase invoice -------------------------------------------------------------------------
 
-Document InvoiceA4::buyDocument(const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo)
+Document InvoiceA4::buyDocument(const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo,
+                                const std::optional<QString>& originalInvoiceNo)
 {
     const auto chunks = Subliting::chunkArray(purchase.items, kBuyLinesPerPage);
     const bool totalsApart = chunks.back().size() > kBuyLinesWithTotals;
@@ -619,18 +651,19 @@ Document InvoiceA4::buyDocument(const Buy& purchase, const Device& shop, const s
     Document doc(bundledFont(BundledFont::Bold), QStringLiteral("Purchase ") + purchase.invoiceNo);
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         const bool last = i + 1 == chunks.size() && !totalsApart;
-        doc.addPage(page(Insets::all(30), buy::pageBody(purchase, shop, picture, chunks[i], static_cast<int>(i) + 1, pageCount,
-                                                        i * kBuyLinesPerPage, last)));
+        doc.addPage(page(Insets::all(30), buy::pageBody(purchase, shop, picture, originalInvoiceNo, chunks[i],
+                                                        static_cast<int>(i) + 1, pageCount, i * kBuyLinesPerPage, last)));
     }
     if (totalsApart)
-        doc.addPage(page(Insets::all(30), buy::pageBody(purchase, shop, picture, {}, pageCount, pageCount,
+        doc.addPage(page(Insets::all(30), buy::pageBody(purchase, shop, picture, originalInvoiceNo, {}, pageCount, pageCount,
                                                         chunks.size() * kBuyLinesPerPage, true)));
     return doc;
 }
 
-QString InvoiceA4::createBuy(const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo)
+QString InvoiceA4::createBuy(const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo,
+                             const std::optional<QString>& originalInvoiceNo)
 {
-    Document doc = buyDocument(purchase, shop, logo);
+    Document doc = buyDocument(purchase, shop, logo, originalInvoiceNo);
     return save(doc, QStringLiteral("invoice.pdf"));
 }
 

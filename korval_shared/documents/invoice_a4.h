@@ -37,12 +37,12 @@ public:
     // spacing is loose enough to push the pages' content off the page.
     static constexpr double kLineHeight = 1.2;
 
-    // The tax invoice of a sale, 12 lines a page, every page with the whole sale's
-    // header, totals, QR code (the simplified-invoice TLV) and note; "invoice.pdf". A
-    // sale without lines still gets one page. When the totals do not fit under a full
-    // page of lines they move to a page of their own after the lines. A return, credit
-    // note or debit note is titled as such and names `originalInvoiceNo`, the invoice
-    // it corrects.
+    // The tax invoice of a sale, every page a whole sheet: the header, the page's lines,
+    // the whole sale's totals, QR code (the simplified-invoice TLV) and note;
+    // "invoice.pdf". 12 lines a page, fewer when the totals (fees, a split payment) need
+    // more room. A sale without lines still gets one page. A return, credit note or
+    // debit note is titled as such and names `originalInvoiceNo`, the invoice it
+    // corrects.
     static QString createSell(const Device& shop, const QByteArray& font, const std::optional<QByteArray>& logo,
                               const Sell& sale, std::optional<int> orderNo = std::nullopt,
                               const std::optional<QString>& originalInvoiceNo = std::nullopt);
@@ -52,9 +52,13 @@ public:
 
     // The purchase invoice, 21 lines a page, totals on the last page (a page of their
     // own when the last page holds more than 13 lines); "invoice.pdf". Set in the
-    // shipped bold document font.
-    static QString createBuy(const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo);
-    static pdf::Document buyDocument(const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo);
+    // shipped bold document font. A purchase return is titled as one, names the purchase
+    // it returns, `originalInvoiceNo` (which the caller looks up), and prints its goods
+    // and amounts going back with a minus.
+    static QString createBuy(const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo,
+                             const std::optional<QString>& originalInvoiceNo = std::nullopt);
+    static pdf::Document buyDocument(const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo,
+                                     const std::optional<QString>& originalInvoiceNo = std::nullopt);
 
     // The voucher: one page holding the voucher twice; labels in the active language,
     // left to right when it is English. "bond.pdf".
@@ -95,8 +99,11 @@ public:
     static QString pageText(int page, int pageCount);
 
     // ---- Shared parts ----
-    // A money row framed by a 0.5 pt black rule: the amount with " ج.س" in the left cell,
-    // the label in the right one.
+    // An amount with its currency mark: the mark at the left, the amount at the right,
+    // its sign ahead of its digits, the two apart.
+    static pdf::W moneyText(double amount);
+    // A money row framed by a 0.5 pt black rule: the amount with its mark in the left
+    // cell, the label in the right one.
     static pdf::TableRow valPriceRow(const QString& label, double amount);
     // The thin vertical bar that splits the lines of the header boxes, with 10 pt clear
     // on each side.

@@ -99,9 +99,15 @@ void PurchasesScreen::openReturn(const Buy& purchase)
 void PurchasesScreen::viewInvoice(const Buy& purchase)
 {
     const auto write = [&](const Device& shop, const QByteArray& font, bool a4) {
-        const std::optional<QByteArray>& logo = app().database().logo;
-        return a4 ? InvoiceA4::createBuy(purchase, shop, logo)
-                  : Invoice80::createBuy(purchase, DocumentList::receiptCurrency(), shop, font, logo);
+        DatabaseService& database = app().database();
+        // A return names the purchase it sends goods back from.
+        std::optional<QString> original;
+        if (purchase.invoiceId && isReturn(purchase)) {
+            if (const std::optional<Buy> source = database.purchaseHelper->findPurchase(*purchase.invoiceId))
+                original = source->invoiceNo;
+        }
+        return a4 ? InvoiceA4::createBuy(purchase, shop, database.logo, original)
+                  : Invoice80::createBuy(purchase, DocumentList::receiptCurrency(), shop, font, database.logo, original);
     };
     if (const auto file = DocumentList::preview(*this, HomeScreen::printerProgram()(), QStringLiteral("purchases"), write))
         m_lastDocument = *file;

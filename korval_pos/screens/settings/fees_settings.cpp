@@ -1,6 +1,6 @@
 #include "korval_pos/screens/settings/fees_settings.h"
 
-#include "korval_pos/l10n/bidi_isolate.h"
+#include "korval_shared/l10n/bidi_isolate.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/settings/fee_form.h"

@@ -92,7 +92,9 @@ DocumentPrinter::DocumentPrinter(PrinterProgram& program, AlertSink alert)
     : m_program(program),
       m_alert(std::move(alert)),
       m_a4SellLayout(InvoiceA4::createSell),
-      m_a4BuyLayout(InvoiceA4::createBuy),
+      m_a4BuyLayout([](const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo) {
+          return InvoiceA4::createBuy(purchase, shop, logo);
+      }),
       m_a4BondLayout(InvoiceA4::createBond)
 {
     if (!m_alert) m_alert = [](const MessageData& m, bool isError) { AlertStack::instance().showAlert(m, isError); };

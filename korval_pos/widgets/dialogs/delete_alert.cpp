@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/dialogs/delete_alert.h"
 
-#include "korval_pos/l10n/bidi_isolate.h"
+#include "korval_shared/l10n/bidi_isolate.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/theme.h"

@@ -1,7 +1,7 @@
 #include "korval_pos/widgets/sell/cart_table.h"
 
 #include "korval_pos/l10n/arabic_digits.h"
-#include "korval_pos/l10n/bidi_isolate.h"
+#include "korval_shared/l10n/bidi_isolate.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/cart_parts.h"
 #include "korval_pos/widgets/list/list_table.h"

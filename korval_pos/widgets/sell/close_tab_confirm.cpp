@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/sell/close_tab_confirm.h"
 
-#include "korval_pos/l10n/bidi_isolate.h"
+#include "korval_shared/l10n/bidi_isolate.h"
 #include "korval_pos/l10n/strings.h"
 
 namespace korval {

@@ -144,7 +144,8 @@ struct TextOpts {
 // "\n" breaks lines. A text wraps only between words: a word (an amount is one) wider
 // than the room makes the whole text smaller, down to 3 pt, never broken. Latin-only
 // texts are set without ligatures so that the PDF's text reads back as written; texts of
-// other scripts are fully shaped.
+// other scripts are fully shaped, and the numbers in them (dates, codes, amounts) keep
+// their left-to-right order.
 W text(const QString& content, const TextOpts& opts = {});
 
 // ---- Containers -----------------------------------------------------------------------
@@ -208,6 +209,8 @@ struct TableRow {
     std::vector<W> cells;  // null cells stay empty
     std::optional<Side> border;  // frames every cell of the row; else the table's
     std::optional<QColor> background;
+    bool spans = false;   // its first cell alone, across every column
+    bool joined = false;  // no rule above it: the row goes on with the one before
 };
 
 struct TableOpts {

@@ -403,12 +403,13 @@ public:
             const double h = m_rowHeights[r];
             if (row.background) painter.fillRect(QRectF(topLeft + QPointF(0, y), QSizeF(m_size.width(), h)), *row.background);
             double x = 0;
-            for (std::size_t c = 0; c < m_columnCount; ++c) {
-                if (c < row.cells.size() && row.cells[c])
-                    row.cells[c]->paint(painter, topLeft + QPointF(x, y + m_cellY[r][c]));
+            for (std::size_t c = 0; c < cellCount(row); ++c) {
+                if (row.cells[c]) row.cells[c]->paint(painter, topLeft + QPointF(x, y + m_cellY[r][c]));
                 x += m_columnWidths[c];
             }
-            drawGrid(painter, row.border.value_or(m_opts.border), topLeft, y, h, r == 0, r + 1 == m_rows.size());
+            const bool openBelow = r + 1 < m_rows.size() && m_rows[r + 1].joined;
+            drawGrid(painter, row.border.value_or(m_opts.border), topLeft, y, h, r == 0, r + 1 == m_rows.size(), row,
+                     openBelow);
             y += h;
         }
     }
@@ -422,7 +423,7 @@ protected:
         const bool needNatural = m_opts.columnsByContent || (!bounded(maxWidth) && !m_opts.width);
         if (needNatural) {
             for (const TableRow& row : m_rows)
-                for (std::size_t c = 0; c < row.cells.size(); ++c)
+                for (std::size_t c = 0; c < row.cells.size() && !row.spans; ++c)
                     if (row.cells[c]) natural[c] = std::max(natural[c], row.cells[c]->layout(context, kUnbounded).width());
         }
         if (m_opts.columnsByContent) proportions = natural;
@@ -449,9 +450,9 @@ protected:
         for (std::size_t r = 0; r < m_rows.size(); ++r) {
             const TableRow& row = m_rows[r];
             double h = 0;
-            for (std::size_t c = 0; c < row.cells.size(); ++c)
-                if (row.cells[c]) h = std::max(h, row.cells[c]->layout(context, m_columnWidths[c], true).height());
-            for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            for (std::size_t c = 0; c < cellCount(row); ++c)
+                if (row.cells[c]) h = std::max(h, row.cells[c]->layout(context, row.spans ? width : m_columnWidths[c], true).height());
+            for (std::size_t c = 0; c < cellCount(row); ++c) {
                 if (!row.cells[c]) continue;
                 if (m_opts.valign == VAlign::Fill) row.cells[c]->stretchTo(h);
                 m_cellY[r][c] = detail::alignedY(m_opts.valign, h, row.cells[c]->size().height());
@@ -463,19 +464,27 @@ protected:
     }
 
 private:
-    void drawGrid(QPainter& painter, const Side& side, QPointF topLeft, double y, double h, bool first, bool last) const
+    // A spanning row has one cell; the others are cut to the table's columns.
+    std::size_t cellCount(const TableRow& row) const
+    {
+        return row.spans ? std::min<std::size_t>(1, row.cells.size()) : std::min(row.cells.size(), m_columnCount);
+    }
+
+    void drawGrid(QPainter& painter, const Side& side, QPointF topLeft, double y, double h, bool first, bool last,
+                  const TableRow& row, bool openBelow) const
     {
         if (!side.visible()) return;
         const double half = side.width / 2;
         const double width = m_size.width();
         const double top = y + (first ? half : 0);
         const double bottom = y + h - (last ? half : 0);
-        detail::drawLine(painter, side, topLeft + QPointF(0, top), topLeft + QPointF(width, top));
-        detail::drawLine(painter, side, topLeft + QPointF(0, bottom), topLeft + QPointF(width, bottom));
+        if (!row.joined) detail::drawLine(painter, side, topLeft + QPointF(0, top), topLeft + QPointF(width, top));
+        if (!openBelow) detail::drawLine(painter, side, topLeft + QPointF(0, bottom), topLeft + QPointF(width, bottom));
         double x = 0;
         for (std::size_t c = 0; c <= m_columnCount; ++c) {
+            const bool outer = c == 0 || c == m_columnCount;
             const double at = c == 0 ? half : (c == m_columnCount ? width - half : x);
-            detail::drawLine(painter, side, topLeft + QPointF(at, y), topLeft + QPointF(at, y + h));
+            if (outer || !row.spans) detail::drawLine(painter, side, topLeft + QPointF(at, y), topLeft + QPointF(at, y + h));
             if (c < m_columnCount) x += m_columnWidths[c];
         }
     }

@@ -1,5 +1,7 @@
 #include "korval_shared/documents/pdf_kit/pdf_kit_internal.h"
 
+#include "korval_shared/l10n/bidi_isolate.h"
+
 #include <QFont>
 #include <QImage>
 #include <QTextLayout>
@@ -69,6 +71,8 @@ public:
         m_content = content;
         m_content.replace(QLatin1Char('\n'), QChar::LineSeparator);
         m_shaped = needsShaping(m_content);
+        // Numbers, dates and codes in an Arabic text (a note, an address) keep their order.
+        if (m_shaped) m_content = numbersIsolated(m_content);
     }
 
     void paint(QPainter& painter, QPointF topLeft) const override

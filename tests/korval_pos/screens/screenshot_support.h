@@ -1,24 +1,15 @@
 #pragma once
-// Where the screenshot tests write their pictures: <test binary folder>/screenshots, or
-// the folder named by KORVAL_SCREENSHOT_DIR; and the screen size they are taken at.
+// Where the screenshot tests write their pictures (screenshotDir, test_support.h) and
+// the screen size they are taken at.
 #include "screen_pixels.h"
+#include "test_support.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
 namespace korval::test {
-
-inline QString screenshotDir()
-{
-    const QString chosen = qEnvironmentVariable("KORVAL_SCREENSHOT_DIR");
-    const QString dir = chosen.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots") : chosen;
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // A common laptop screen.
 inline const QSize kScreen(1366, 768);

@@ -1,6 +1,7 @@
 #pragma once
 // What the document and figures tests share: the font the documents lay out with, the
 // roll documents' shop, a shift's sale and sales posted the way posting stores them.
+#include "korval_shared/documents/document_totals.h"
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/utils/extensions.h"
@@ -79,9 +80,9 @@ inline SellFee saleFee(const QString& name, const QString& nameEn, double amount
 }
 
 // A sale stored as posting stores it: per unit the customer pays the price less the
-// discount plus the tax on that, each line in cents; fees add, discount fees take off,
-// both with their tax; the discount is the lines' discounts with their tax. Paid in
-// cash, or split when `ePayment` is given.
+// discount with the tax on that, in cents, and each line that times its quantity;
+// fees add, discount fees take off, both with their tax; the discount is the lines'
+// discounts with their tax. Paid in cash, or split when `ePayment` is given.
 inline Sell postedSale(std::vector<SellItem> lines, std::vector<SellFee> fees = {}, std::optional<double> ePayment = std::nullopt)
 {
     const auto cents = [](double v) { return roundMoney(v); };
@@ -91,12 +92,10 @@ inline Sell postedSale(std::vector<SellItem> lines, std::vector<SellFee> fees = 
     s.userName = QStringLiteral("Cashier One");
     s.createdAt = *DateTime::local(2025, 3, 7, 16, 5);
     for (const SellItem& l : lines) {
-        const double rate = l.price > 0 ? l.tax / l.price : 0;
-        const double net = cents((l.price - l.discount) * l.qty);
-        const double tax = cents((l.price - l.discount) * rate * l.qty);
-        s.total += net + tax;
-        s.tax += tax;
-        s.discount += l.discount * (1 + rate) * l.qty;
+        const SaleLineFigures f = saleLineFigures(l);
+        s.total += f.total;
+        s.tax += f.tax;
+        s.discount += l.unitAmounts().discountWithTax * l.qty;
     }
     for (const SellFee& f : fees) {
         const double sign = f.isDiscount ? -1 : 1;

@@ -7,6 +7,7 @@
 #include "korval_shared/utils/sales_utils.h"
 
 #include "document_test_support.h"
+#include "sample_documents.h"
 #include "printed_amounts.h"
 #include "pdf_probe.h"
 #include "test_support.h"
@@ -139,7 +140,7 @@ TEST(DocumentTotalsTest, TheWorkedExampleAndTheSignsOfFees)
     purchase.total = -23;
     const DocumentTotals bought = purchaseTotals(purchase);
     EXPECT_DOUBLE_EQ(bought.net, -25);
-    EXPECT_DOUBLE_EQ(bought.discount, 5);
+    EXPECT_DOUBLE_EQ(bought.discount, -5);  // with the return's sign, subtracted
     EXPECT_EQ(bought.adjustment, 0);
 
     // Nothing at all: no rows.
@@ -159,16 +160,14 @@ TEST(DocumentTotalsTest, ThirtyLineReceiptWithDiscountsAndADiscountFeeAddsUp)
         return joined.toStdString();
     };
 
-    // Item rows: the line total, the unit price after discount, the quantity.
+    // Item rows: the line total, the unit price with its tax after discount, the
+    // quantity; each works out from its price and quantity.
     const std::vector<ItemRow> items = itemRows(lines, 2);
     ASSERT_EQ(items.size(), 30u) << all();
     long long lineTotals = 0;
-    double priced = 0;
-    double qty = 0;
     for (const ItemRow& r : items) {
         lineTotals += cents(r.amounts[0]);
-        priced += r.amounts[1] * r.qty;
-        qty += std::abs(r.qty);
+        EXPECT_EQ(workedOut(r.amounts[1], r.qty), cents(r.amounts[0])) << r.amounts[1] << " x " << r.qty;
     }
 
     // Price, the two fees, tax, [rounding], total, and the discount under it.
@@ -186,9 +185,7 @@ TEST(DocumentTotalsTest, ThirtyLineReceiptWithDiscountsAndADiscountFeeAddsUp)
     EXPECT_EQ(p.fees, (std::vector<double>{15, -5})) << all();  // whole, and the discount subtracted
     EXPECT_EQ(cents(p.total), cents(sale.total)) << all();
     EXPECT_EQ(p.sumCents(), cents(p.total)) << all();
-    // The lines give the price row (up to the cents of the unit prices) and, with the
-    // fees and their tax, the total.
-    EXPECT_NEAR(p.net, priced, 0.005 * qty + 0.001) << all();
+    // The lines, with the fees and their tax, give the total.
     EXPECT_EQ(lineTotals + cents(15 + 2.25) - cents(5 + 0.75), cents(p.total)) << all();
     EXPECT_FALSE(amountBeside(lines, QStringLiteral("Adjustment"))) << all();
     // Under the total, the discount the lines carried, with its tax.
@@ -295,6 +292,94 @@ TEST(DocumentTotalsTest, ReturnsAndCreditNotesSayWhatTheyAreAndAddUp)
         const double a4Tax = amountBeside(a4Lines, QStringLiteral("Tax")).value_or(0);
         EXPECT_EQ(cents(a4Net), cents(net));
         EXPECT_EQ(cents(a4Net) + cents(a4Tax), cents(amountBeside(a4Lines, QStringLiteral("Total Price")).value_or(0)));
+    }
+}
+
+TEST(DocumentTotalsTest, PurchaseReturnsSayWhatTheyReturnAndCarryTheReturnsSign)
+{
+    EnglishScope english;
+    // Two lines of a purchase sent back: the goods and every amount go back, the
+    // discount given on them too; the purchase itself keeps its title.
+    const Buy ret = test::samples::purchaseReturn(false);
+    const QString original = QStringLiteral("000000042");
+    EXPECT_EQ(Invoice80::arabicText(QStringLiteral("purchaseReturn")), QStringLiteral("مرتجع مشتريات"));
+    test::ScopedAppSupportDir dir;
+    const PdfProbe roll =
+        PdfProbe::fromFile(Invoice80::createBuy(ret, QStringLiteral("<svg/>"), shop(), test::font(), std::nullopt, original));
+    const PdfProbe a4 = PdfProbe::fromFile(InvoiceA4::createBuy(ret, shop(), std::nullopt, original));
+    for (const PdfProbe* probe : {&roll, &a4}) {
+        SCOPED_TRACE(probe == &roll ? "80 mm" : "A4");
+        const std::vector<QString> lines = withoutArabic(visualLines(*probe));
+        QString text;
+        for (const QString& l : lines) text += l + QLatin1Char('\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("Purchase return"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Original invoice: #000000042"))) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("#000000042")), 2) << text.toStdString();  // the Arabic line names it too
+        for (const char* purchaseTitle : {"Tax Invoice", "Purchase Invoice"})
+            EXPECT_FALSE(text.contains(QString::fromLatin1(purchaseTitle))) << purchaseTitle;
+
+        // Each line's goods go back at their price; every total is negative, the
+        // discount returned taken off the goods: net - discount + tax = total.
+        const std::vector<ItemRow> rows = itemRows(lines, 2);
+        ASSERT_EQ(rows.size(), 2u) << text.toStdString();
+        for (const ItemRow& r : rows) {
+            EXPECT_LT(r.qty, 0);
+            EXPECT_LT(r.amounts[0], 0);
+            EXPECT_GT(r.amounts[1], 0);
+        }
+        const std::vector<double> totals = totalsAfter(lines, 2);
+        ASSERT_EQ(totals.size(), 4u) << text.toStdString();
+        for (double t : totals) EXPECT_LT(t, 0) << text.toStdString();
+        EXPECT_EQ(cents(totals[0]) - cents(totals[1]) + cents(totals[2]), cents(totals[3]));
+        EXPECT_EQ(cents(totals[3]), cents(ret.total));
+    }
+
+    // The purchase: titled a purchase invoice on A4, its discount taken off as printed.
+    const PdfProbe bought = PdfProbe::fromFile(InvoiceA4::createBuy(test::samples::purchase(false), shop(), std::nullopt));
+    const std::vector<QString> lines = withoutArabic(visualLines(bought));
+    QString text;
+    for (const QString& l : lines) text += l + QLatin1Char('\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("Purchase Invoice"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Original invoice"))) << text.toStdString();
+    const std::vector<double> totals = totalsAfter(lines, 2);
+    ASSERT_EQ(totals.size(), 4u);
+    EXPECT_GT(totals[1], 0);
+    EXPECT_EQ(cents(totals[0]) - cents(totals[1]) + cents(totals[2]), cents(totals[3]));
+}
+
+TEST(DocumentTotalsTest, AStoredSaleCarryingFeesPrintsEachFeeAndItsStoredTax)
+{
+    // The sale as a read gives it back, fees and all, its tax the lines' and the fees'
+    // VAT: each fee prints as a row of its own, no row is left to square the total, and
+    // the QR code's VAT is the stored tax.
+    EnglishScope english;
+    const Sell posted = test::postedSale(test::samples::saleLines(false), test::samples::saleFees(false), 100.0);
+    const Sell stored = Sell::fromServer(posted.toServerCreate());
+    ASSERT_EQ(stored.fees.size(), 2u);
+    ASSERT_DOUBLE_EQ(stored.tax, posted.tax);
+
+    test::ScopedAppSupportDir dir;
+    const PdfProbe roll =
+        PdfProbe::fromFile(Invoice80::createSell(QStringLiteral("<svg/>"), shop(), test::font(), std::nullopt, stored));
+    const PdfProbe a4 = PdfProbe::fromFile(InvoiceA4::createSell(shop(), test::font(), std::nullopt, stored));
+    for (const PdfProbe* probe : {&roll, &a4}) {
+        SCOPED_TRACE(probe == &roll ? "80 mm" : "A4");
+        const std::vector<QString> lines = withoutArabic(visualLines(*probe));
+        QString text;
+        for (const QString& l : lines) text += l + QLatin1Char('\n');
+        // Net, the two fees, tax, total; the discount included and the split under it.
+        const std::vector<double> totals = totalsAfter(lines, probe == &roll ? 2 : 3);
+        ASSERT_EQ(totals.size(), 8u) << text.toStdString();
+        EXPECT_EQ(cents(totals[1]), 1500);
+        EXPECT_EQ(cents(totals[2]), -500);
+        EXPECT_EQ(cents(totals[3]), cents(stored.tax));
+        EXPECT_EQ(cents(totals[4]), cents(stored.total));
+        EXPECT_EQ(text.count(QStringLiteral("delivery")), 1);
+        for (const char* squaring : {"Adjustment", "Rounding"}) EXPECT_FALSE(text.contains(QString::fromLatin1(squaring)));
+
+        const QByteArray tlv = QByteArray::fromBase64(probe->qrCode());
+        EXPECT_EQ(tlvValue(tlv, 4), fixedDecimals(stored.total, 2));
+        EXPECT_EQ(tlvValue(tlv, 5), fixedDecimals(stored.tax, 2));
     }
 }
 

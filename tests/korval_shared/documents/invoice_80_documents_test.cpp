@@ -75,10 +75,10 @@ TEST(Invoice80PurchaseTest, PrintsThePurchaseWithItsTaxCaptionAndTotals)
     expectTexts(text, {"Korval Cafe", "1 Market Street", "Tax Invoice", "Tax No", "300000000000003", "Seller", "Clerk One",
                        "Supplier", "Acme Supplies", "311111111111113", "Type", "2024/05/01 04:05 PM", "Invoice No",
                        "000000042",
-                       // 3 at 10 with 1.5 tax each; 2.5 at 20 with 3 each.
-                       "34.50", "10.00", "Flour", "57.50", "20.00", "2.5", "Items Tax",
+                       // 3 at 10 and 2.5 at 20, before tax: the tax comes under the caption.
+                       "30.00", "10.00", "Flour", "50.00", "20.00", "2.5", "Items Tax",
                        // The lines before tax, the discount taken off, tax, total.
-                       "80.00", "-5.00", "12.00", "87.00", "Contacts :", "0500000001", "Come again soon"});
+                       "80.00", "5.00", "12.00", "87.00", "Contacts :", "0500000001", "Come again soon"});
     EXPECT_FALSE(text.contains(QStringLiteral("Simplified")));
     EXPECT_FALSE(text.contains(QStringLiteral("Flour (")));  // no unit on purchase lines
     EXPECT_FALSE(text.contains(QStringLiteral("E-Payment")));

@@ -232,8 +232,8 @@ TEST(Invoice80ReceiptTest, PrintsTheSaleTextsAndAmounts)
                                  "Cashier One", "Customer", "Type", "Time", "2024/05/01 01:05 PM", "Invoice No",
                                  "000000123", "Order No", "41", "Burger", "(Piece)", "Juice", "Contacts :", "0500000001",
                                  "0500000002", "Come again soon",
-                                 // 2 at 10 less 1, tax 15 %: 9.00 a unit, 20.70 the line.
-                                 "9.00", "20.70", "57.50",
+                                 // 2 at 10 less 1, tax 15 %: 10.35 a unit with its tax, 20.70 the line.
+                                 "10.35", "20.70", "57.50",
                                  // The lines' net, the fee, the tax, the total, the discount they carried.
                                  "68.00", "Service", "10.00", "10.20", "88.20", "included", "2.30"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();

@@ -5,6 +5,8 @@
 
 #include "document_test_support.h"
 #include "pdf_probe.h"
+#include "printed_amounts.h"
+#include "sample_documents.h"
 #include "test_support.h"
 
 #include <QBuffer>
@@ -12,11 +14,13 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <numeric>
 
 #include <gtest/gtest.h>
 
 using namespace korval;
 using korval::test::PdfProbe;
+namespace samples = korval::test::samples;
 
 namespace {
 
@@ -303,6 +307,47 @@ TEST(InvoiceA4TextsTest, LabelsFollowTheActiveLanguage)
     EXPECT_EQ(InvoiceA4::pageText(2, 3), QStringLiteral("2  / 3"));
 }
 
+TEST(InvoiceA4TextsTest, NumbersKeepTheirOrderInBothLanguages)
+{
+    // Every amount of a return reads sign first, as a person reads it off the paper; a
+    // date or a number in an Arabic note keeps its order.
+    static const QRegularExpression signAfter(QStringLiteral("\\d\\.\\d\\d\\s*-(?!\\d)|-\\s+\\d"));
+    const auto text = [](const QString& path) {
+        const PdfProbe probe = PdfProbe::fromFile(path);
+        EXPECT_TRUE(probe.ok());
+        QString joined;
+        for (const QString& line : test::printed::visualLines(probe)) joined += line + QLatin1Char('\n');
+        return joined;
+    };
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        LanguageScope language(arabic ? UiLanguage::Arabic : UiLanguage::English);
+        test::ScopedAppSupportDir dir;
+        const Sell saleReturn = samples::saleReturn(arabic);
+        const Buy purchaseReturn = samples::purchaseReturn(arabic);
+        const struct {
+            QString text;
+            double total;
+        } returns[] = {
+            {text(InvoiceA4::createSell(samples::shop(arabic), font(), std::nullopt, saleReturn, std::nullopt,
+                                        QStringLiteral("000000321"))),
+             saleReturn.total},
+            {text(InvoiceA4::createBuy(purchaseReturn, samples::shop(arabic), std::nullopt, QStringLiteral("000000042"))),
+             purchaseReturn.total},
+        };
+        for (const auto& r : returns) {
+            EXPECT_FALSE(r.text.contains(signAfter)) << r.text.toStdString();
+            EXPECT_TRUE(r.text.contains(DoubleActions::formatCurrency(r.total))) << r.text.toStdString();
+        }
+
+        const QString voucher = text(InvoiceA4::createBond(samples::voucher(arabic), samples::shop(arabic), QStringLiteral("Cash"),
+                                                           std::nullopt, QStringLiteral("Acme Supplies")));
+        for (const char* kept : {"2025-03-01", "000000042", "1,234,567.89"})
+            EXPECT_EQ(voucher.count(QString::fromLatin1(kept)), 2) << kept << "\n" << voucher.toStdString();
+        EXPECT_FALSE(voucher.contains(QStringLiteral("01-03-2025"))) << voucher.toStdString();
+    }
+}
+
 // ---- Tax invoice ------------------------------------------------------------------------------
 
 TEST(InvoiceA4SellTest, TwelveLinesAPageWithTheWholeSaleOnEveryPage)
@@ -340,6 +385,71 @@ TEST(InvoiceA4SellTest, TwelveLinesAPageWithTheWholeSaleOnEveryPage)
     EXPECT_TRUE(hasPageText(empty.texts[0], 1, 1));
 }
 
+TEST(InvoiceA4SellTest, EveryPageIsAWholeSheetWhateverTheTotalsTake)
+{
+    // Thirty lines under two fees and a split payment: the totals block is tall, so a
+    // page takes fewer lines, and every page still carries the header, its lines, the
+    // whole sale's totals and a QR code of the whole sale.
+    LanguageScope english(UiLanguage::English);
+    Device d = shop();
+    d.note = QStringLiteral("Goods are exchanged within seven days with the receipt; opened goods are not taken back.");
+    const std::vector<SellFee> fees = {test::saleFee(QStringLiteral("خدمة التوصيل"), QStringLiteral("Home delivery"), 15, 2.25),
+                                       test::saleFee(QStringLiteral("خصم العضوية"), QStringLiteral("Member discount"), 5, 0.75, true)};
+    Sell sale = test::postedSale(test::groceryLines(30), fees, 100.0);
+    sale.customerName = QStringLiteral("Jane Buyer");
+    sale.customerTaxNo = QStringLiteral("311111111111113");
+    sale.address = QStringLiteral("9 Harbour Road, Riyadh");
+
+    test::ScopedAppSupportDir dir;
+    const QString path = InvoiceA4::createSell(d, font(), std::nullopt, sale, 41);
+    const PdfProbe probe = PdfProbe::fromFile(path);
+    ASSERT_TRUE(probe.ok());
+    const int pageCount = probe.pages();
+    std::vector<int> linesOnPage;
+    std::vector<int> rowNumbers;
+    for (int p = 0; p < pageCount; ++p) {
+        SCOPED_TRACE(p + 1);
+        const std::vector<QString> lines = probe.lines(p);
+        QString text;
+        for (const QString& l : lines) text += l + QLatin1Char('\n');
+        const std::vector<test::printed::ItemRow> rows = test::printed::itemRows(lines, 3);
+        linesOnPage.push_back(static_cast<int>(rows.size()));
+        static const QRegularExpression lastNumber(QStringLiteral("(\\d+)$"));
+        for (const QString& l : lines)
+            if (test::printed::itemRowPattern(3).match(l).hasMatch()) rowNumbers.push_back(lastNumber.match(l).captured(1).toInt());
+        EXPECT_TRUE(hasPageText(text, p + 1, pageCount)) << text.toStdString();
+        expectContains(text, {"Invoice No", "000000321", "Jane Buyer", "Total Net", "Home delivery", "Member discount",
+                              "E-Payment", "opened goods"});
+        EXPECT_EQ(test::printed::amountBeside(lines, QStringLiteral("Total Price")), test::printed::amountOf(
+                                                                                         DoubleActions::formatCurrency(sale.total)))
+            << text.toStdString();
+        // Nothing runs past the 8 pt margins, where the page is cut.
+        const QRectF bounds = probe.textBounds(p);
+        EXPECT_GE(bounds.top(), 8 - 0.5);
+        EXPECT_LE(bounds.bottom(), pdf::kA4.height() - 8);
+
+        // The QR code of the page reads back as the whole sale's, its tax as stored.
+        const QByteArray tlv = QByteArray::fromBase64(probe.qrCode(p));
+        EXPECT_EQ(test::printed::tlvValue(tlv, 4), fixedDecimals(sale.total, 2));
+        EXPECT_EQ(test::printed::tlvValue(tlv, 5), fixedDecimals(sale.tax, 2));
+    }
+    // Full pages of fewer than 12 lines, the rest on the last; numbered on across pages.
+    ASSERT_GE(pageCount, 3);
+    const int perPage = linesOnPage.front();
+    EXPECT_LT(perPage, 12);
+    EXPECT_EQ(pageCount, (30 + perPage - 1) / perPage);
+    for (int p = 0; p + 1 < pageCount; ++p) EXPECT_EQ(linesOnPage[static_cast<std::size_t>(p)], perPage) << p + 1;
+    EXPECT_EQ(linesOnPage.back(), 30 - perPage * (pageCount - 1));
+    std::vector<int> expected(30);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(rowNumbers, expected);
+
+    // Without the fees and the split the same lines go twelve to a page.
+    const PdfProbe plain = PdfProbe::fromFile(InvoiceA4::createSell(d, font(), std::nullopt, test::postedSale(test::groceryLines(30))));
+    EXPECT_EQ(plain.pages(), 3);
+    EXPECT_EQ(test::printed::itemRows(plain.lines(0), 3).size(), 12u);
+}
+
 TEST(InvoiceA4SellTest, PrintsTheSaleTextsAndAmounts)
 {
     LanguageScope english(UiLanguage::English);
@@ -351,8 +461,8 @@ TEST(InvoiceA4SellTest, PrintsTheSaleTextsAndAmounts)
                           "Type", "Cash", "Seller", "Cashier One", "Page",
                           // Title and customer box.
                           "Simplified Tax Invoice", "Customer", "---",
-                          // Lines: price, tax x qty, (price + tax) x qty.
-                          "Widget", "2.0", "10.00", "3.00", "23.00", "Gadget", "1.0", "100.00", "15.00", "115.00",
+                          // Lines: the price with its tax, the tax, price x qty.
+                          "Widget", "2.0", "11.50", "3.00", "23.00", "Gadget", "1.0", "115.00", "15.00", "115.00",
                           // Totals.
                           "Total Net", "120.00", "Tax", "18.00", "Total Price", "138.00", "Goods sold are not returned"});
     EXPECT_FALSE(text.contains(QStringLiteral("Discount")));
@@ -486,7 +596,7 @@ TEST(InvoiceA4BuyTest, PrintsThePurchaseTextsAndAmounts)
                           "Inv.Date", "2025/03/07 04:05 PM", "Payment Method", "Page", "Seller", "Buyer One",
                           "399999999999993", "Supplier", "Acme Supplies", "Part1x", "2.0", "12.50", "25.00",
                           // Totals: before tax, the discount taken off, tax, with tax; then the split.
-                          "Total before tax", "1,200.00", "-7.25", "180.00", "Total with tax", "1,372.75", "1,000.00",
+                          "Total before tax", "1,200.00", "7.25", "180.00", "Total with tax", "1,372.75", "1,000.00",
                           "372.75", "0500000001"});
     EXPECT_FALSE(text.contains(QStringLiteral("PU-2025")));
     EXPECT_FALSE(text.contains(QStringLiteral("Invoice Type")));

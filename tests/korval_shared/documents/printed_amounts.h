@@ -16,6 +16,12 @@ inline const QString kAmountPattern = QStringLiteral("-?\\d[\\d,]*\\.\\d\\d");
 
 inline double amountOf(QString text) { return text.remove(QLatin1Char(',')).toDouble(); }
 inline long long cents(double amount) { return std::llround(amount * 100); }
+// The cents a person gets multiplying a printed price by a printed quantity: the exact
+// decimal product, half a cent up (away from zero).
+inline long long workedOut(double price, double qty)
+{
+    return std::llround(std::round(static_cast<double>(cents(price)) * qty * 1e6) / 1e6);
+}
 
 // The printed lines of every page, in order.
 inline std::vector<QString> visualLines(const PdfProbe& probe)
@@ -75,11 +81,12 @@ inline std::vector<ItemRow> itemRows(const std::vector<QString>& lines, int amou
     return rows;
 }
 
-// The amounts of a roll's totals block, in their order: the lines after the item rows
-// that hold one amount (a label too long for its side wraps round its amount).
-inline std::vector<double> rollTotals(const std::vector<QString>& lines)
+// The amounts of a totals block, in their order: the lines after the item rows (of
+// `rowAmounts` amounts) that hold one amount (a label too long for its side wraps round
+// its amount).
+inline std::vector<double> totalsAfter(const std::vector<QString>& lines, int rowAmounts)
 {
-    const QRegularExpression row = itemRowPattern(2);
+    const QRegularExpression row = itemRowPattern(rowAmounts);
     std::size_t first = 0;
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (row.match(lines[i]).hasMatch()) first = i + 1;
@@ -89,6 +96,24 @@ inline std::vector<double> rollTotals(const std::vector<QString>& lines)
         if (found.size() == 1) out.push_back(found.front());
     }
     return out;
+}
+// The value of `tag` in a tax QR code's TLV bytes (the total is tag 4, the VAT tag 5).
+inline QString tlvValue(const QByteArray& tlv, int tag)
+{
+    for (qsizetype i = 0; i + 1 < tlv.size(); i += 2 + static_cast<unsigned char>(tlv[i + 1]))
+        if (tlv[i] == tag) return QString::fromUtf8(tlv.mid(i + 2, static_cast<unsigned char>(tlv[i + 1])));
+    return {};
+}
+
+inline std::vector<double> rollTotals(const std::vector<QString>& lines) { return totalsAfter(lines, 2); }
+
+// The lines without their Arabic words (and currency marks): the figures of an A4 row
+// stand side by side.
+inline std::vector<QString> withoutArabic(std::vector<QString> lines)
+{
+    static const QRegularExpression arabic(QStringLiteral("[\\p{Arabic}]+"));
+    for (QString& line : lines) line = line.remove(arabic).simplified();
+    return lines;
 }
 
 }  // namespace korval::test::printed

@@ -2,7 +2,7 @@
 // settings store: invoice options, fees and the global discount.
 #include "../shell_fixture.h"
 #include "../../widgets/checkout/typed_text.h"
-#include "korval_pos/l10n/bidi_isolate.h"
+#include "korval_shared/l10n/bidi_isolate.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/settings/fee_form.h"
 #include "korval_pos/screens/settings/fees_settings.h"

@@ -1,0 +1,213 @@
+// Every document's item rows work out from what they print, and every total from the
+// rows above it, read back from the written PDF as a person reads the paper: the unit
+// price × the quantity is the row's total to the cent; the totals block adds up; its
+// total is the one stored.
+#include "korval_shared/documents/document_totals.h"
+#include "korval_shared/documents/invoice_80.h"
+#include "korval_shared/documents/invoice_a4.h"
+#include "korval_shared/l10n/active_language.h"
+
+#include "pdf_probe.h"
+#include "printed_amounts.h"
+#include "sample_documents.h"
+#include "test_support.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace korval;
+using korval::test::PdfProbe;
+using namespace korval::test::printed;
+namespace samples = korval::test::samples;
+
+namespace {
+
+// What a line of a totals block is: added, subtracted (a cart discount), the total, or
+// something printed under the total (the discount the lines carried, the payment split).
+enum class Role { Add, Subtract, Total, Under };
+
+enum class RowKind {
+    Roll,        // total, price, quantity
+    A4Sale,      // total, tax, price (with its tax), quantity
+    A4Purchase,  // total, price, quantity, each amount beside its currency mark
+};
+
+struct Case {
+    const char* name;
+    std::function<QString(bool arabic)> write;
+    RowKind kind;
+    std::size_t rows;
+    std::vector<Role> totals;
+    // How the rows reach the first total: the rows' totals are before tax (purchases),
+    // or with their tax (sales: the fees with their tax add to them).
+    bool rowsBeforeTax;
+    double feesWithTax = 0;
+    std::function<double(bool arabic)> stored;  // the document's stored total
+};
+
+QString currency() { return QStringLiteral("<svg/>"); }
+
+std::vector<QString> readLines(const QString& path)
+{
+    const PdfProbe probe = PdfProbe::fromFile(path);
+    EXPECT_TRUE(probe.ok()) << path.toStdString();
+    return withoutArabic(visualLines(probe));
+}
+
+const std::vector<Case>& cases()
+{
+    using test::font;
+    const auto sale = [](bool ar) { return samples::sale(ar).total; };
+    const auto saleReturn = [](bool ar) { return samples::saleReturn(ar).total; };
+    const auto purchase = [](bool ar) { return samples::purchase(ar).total; };
+    const auto purchaseReturn = [](bool ar) { return samples::purchaseReturn(ar).total; };
+    // Delivery 15 + 2.25 tax, less a member discount of 5 + 0.75.
+    const double fees = 17.25 - 5.75;
+    using R = Role;
+    static const std::vector<Case> all = {
+        {"sale receipt",
+         [](bool ar) { return Invoice80::createSell(currency(), samples::shop(ar), font(), std::nullopt, samples::sale(ar)); },
+         RowKind::Roll, 5, {R::Add, R::Add, R::Add, R::Add, R::Total, R::Under, R::Under, R::Under}, false, fees, sale},
+        {"sale return receipt",
+         [](bool ar) {
+             return Invoice80::createSell(currency(), samples::shop(ar), font(), std::nullopt, samples::saleReturn(ar),
+                                          std::nullopt, QStringLiteral("000000321"));
+         },
+         RowKind::Roll, 2, {R::Add, R::Add, R::Total}, false, 0, saleReturn},
+        {"tax invoice",
+         [](bool ar) { return InvoiceA4::createSell(samples::shop(ar), font(), std::nullopt, samples::sale(ar)); },
+         RowKind::A4Sale, 5, {R::Add, R::Add, R::Add, R::Add, R::Total, R::Under, R::Under, R::Under}, false, fees, sale},
+        {"sale return invoice",
+         [](bool ar) {
+             return InvoiceA4::createSell(samples::shop(ar), font(), std::nullopt, samples::saleReturn(ar), std::nullopt,
+                                          QStringLiteral("000000321"));
+         },
+         RowKind::A4Sale, 2, {R::Add, R::Add, R::Total}, false, 0, saleReturn},
+        {"price preview",
+         [](bool ar) {
+             return Invoice80::createPricePreview(currency(), samples::shop(ar), font(), std::nullopt, samples::pricePreview(ar));
+         },
+         RowKind::Roll, 5, {R::Add, R::Add, R::Total, R::Under}, false, 0, [](bool ar) { return samples::pricePreview(ar).total; }},
+        {"purchase receipt",
+         [](bool ar) { return Invoice80::createBuy(samples::purchase(ar), currency(), samples::shop(ar), font(), std::nullopt); },
+         RowKind::Roll, 4, {R::Add, R::Subtract, R::Add, R::Total}, true, 0, purchase},
+        {"purchase invoice",
+         [](bool ar) { return InvoiceA4::createBuy(samples::purchase(ar), samples::shop(ar), std::nullopt); },
+         RowKind::A4Purchase, 4, {R::Add, R::Subtract, R::Add, R::Total}, true, 0, purchase},
+        {"purchase return receipt",
+         [](bool ar) {
+             return Invoice80::createBuy(samples::purchaseReturn(ar), currency(), samples::shop(ar), font(), std::nullopt,
+                                         QStringLiteral("000000042"));
+         },
+         RowKind::Roll, 2, {R::Add, R::Subtract, R::Add, R::Total}, true, 0, purchaseReturn},
+        {"purchase return invoice",
+         [](bool ar) {
+             return InvoiceA4::createBuy(samples::purchaseReturn(ar), samples::shop(ar), std::nullopt, QStringLiteral("000000042"));
+         },
+         RowKind::A4Purchase, 2, {R::Add, R::Subtract, R::Add, R::Total}, true, 0, purchaseReturn},
+        {"purchase order",
+         [](bool ar) {
+             return Invoice80::createPurchaseOrder(currency(), samples::shop(ar), font(), std::nullopt, samples::purchaseOrder(ar));
+         },
+         RowKind::Roll, 4, {R::Add, R::Subtract, R::Add, R::Total}, true, 0,
+         [](bool ar) { return samples::purchaseOrder(ar).total; }},
+    };
+    return all;
+}
+
+}  // namespace
+
+TEST(PrintedRowsTest, EveryRowWorksOutAndEveryTotalIsTheSumOfItsRows)
+{
+    const UiLanguage previous = ActiveLanguage::current();
+    for (const Case& c : cases()) {
+        for (const bool arabic : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (arabic ? " (ar)" : " (en)"));
+            ActiveLanguage::set(arabic ? UiLanguage::Arabic : UiLanguage::English);
+            test::ScopedAppSupportDir dir;
+            const std::vector<QString> lines = readLines(c.write(arabic));
+            const auto all = [&] {
+                QString joined;
+                for (const QString& l : lines) joined += l + QLatin1Char('\n');
+                return joined.toStdString();
+            };
+
+            // The rows: price × quantity is the total, to the cent.
+            const int amounts = c.kind == RowKind::A4Sale ? 3 : 2;
+            const std::vector<ItemRow> rows = itemRows(lines, amounts);
+            ASSERT_EQ(rows.size(), c.rows) << all();
+            long long rowTotals = 0;
+            long long rowTaxes = 0;
+            for (const ItemRow& r : rows) {
+                const double price = r.amounts.back();
+                EXPECT_EQ(workedOut(price, r.qty), cents(r.amounts[0])) << price << " x " << r.qty << "\n" << all();
+                rowTotals += cents(r.amounts[0]);
+                if (c.kind == RowKind::A4Sale) rowTaxes += cents(r.amounts[1]);
+            }
+
+            // The totals block: its rows add up to its total, which is the stored one.
+            const std::vector<double> totals = totalsAfter(lines, amounts);
+            ASSERT_EQ(totals.size(), c.totals.size()) << all();
+            long long sum = 0;
+            long long total = 0;
+            for (std::size_t i = 0; i < totals.size(); ++i) {
+                if (c.totals[i] == Role::Add) sum += cents(totals[i]);
+                if (c.totals[i] == Role::Subtract) sum -= cents(totals[i]);
+                if (c.totals[i] == Role::Total) total = cents(totals[i]);
+            }
+            EXPECT_EQ(sum, total) << all();
+            EXPECT_EQ(total, cents(c.stored(arabic))) << all();
+            for (const char* reconciling : {"Adjustment", "Rounding"})
+                EXPECT_FALSE(amountBeside(lines, QString::fromLatin1(reconciling))) << reconciling << "\n" << all();
+
+            // The rows reach the totals: before tax they are its first row; with their
+            // tax, they and the fees are its total, and on the tax invoice the tax
+            // column is the tax row less the fees' tax.
+            if (c.rowsBeforeTax) EXPECT_EQ(rowTotals, cents(totals.front())) << all();
+            else EXPECT_EQ(rowTotals + cents(c.feesWithTax), total) << all();
+            if (c.kind == RowKind::A4Sale) EXPECT_EQ(rowTotals - rowTaxes, cents(totals.front())) << all();
+        }
+    }
+    ActiveLanguage::set(previous);
+}
+
+TEST(PrintedRowsTest, LineFiguresStartFromThePricePrinted)
+{
+    // A sale line is priced at what one unit is charged with its tax, in cents: 7.99 at
+    // 15 % is stored as 6.9478… and its tax, and three are 23.97, not 6.95 × 3 with tax.
+    const struct {
+        double withTax;
+        double rate;
+        double discountWithTax;
+        double qty;
+        double unit, total, tax;
+    } sales[] = {
+        {7.99, 15, 0, 3, 7.99, 23.97, 3.13},
+        {0.35, 15, 0, 17, 0.35, 5.95, 0.78},
+        {42, 15, 2.5, 1.35, 39.50, 53.33, 6.96},      // 53.325: half a cent goes up
+        {1.15, 15, 0, 1.5, 1.15, 1.73, 0.23},          // 1.725, whatever its binary value
+        {1234567.89, 15, 0, 1, 1234567.89, 1234567.89, 161030.59},
+        {10, 0, 0, 2.5, 10, 25, 0},
+        {7.99, 15, 0, -3, 7.99, -23.97, -3.13},        // a return's line
+    };
+    for (const auto& s : sales) {
+        SCOPED_TRACE(s.withTax);
+        const SellItem line = test::cartLine(QStringLiteral("x"), QString(), s.qty, s.withTax, s.rate, s.discountWithTax / (1 + s.rate / 100));
+        const SaleLineFigures f = saleLineFigures(line);
+        EXPECT_DOUBLE_EQ(f.unitGross, s.unit);
+        EXPECT_DOUBLE_EQ(f.total, s.total);
+        EXPECT_DOUBLE_EQ(f.tax, s.tax);
+        EXPECT_DOUBLE_EQ(f.net, printedCents(s.total - s.tax));
+    }
+
+    // A purchase line is priced before tax: 299.04 with its tax is 260.0347… a unit,
+    // printed 260.03, and 48 of them 12,481.44 (not 12,481.67).
+    const BuyItem::PriceSplit water = BuyItem::splitTaxInclusive(299.04, 15);
+    const PricedLineFigures bought = pricedLineFigures(water.price, 48);
+    EXPECT_DOUBLE_EQ(bought.unitPrice, 260.03);
+    EXPECT_DOUBLE_EQ(bought.amount, 12481.44);
+    EXPECT_DOUBLE_EQ(pricedLineFigures(0.35, 17).amount, 5.95);
+    EXPECT_DOUBLE_EQ(pricedLineFigures(2.25, 0.5).amount, 1.13);  // 1.125 up
+    EXPECT_DOUBLE_EQ(pricedLineFigures(2.25, -0.5).amount, -1.13);
+}
