@@ -4,6 +4,7 @@
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/line_money.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korval {
@@ -55,7 +56,7 @@ template <class Line>
 DocumentTotals pricedLines(const std::vector<Line>& lines, bool refund, double discount, double tax, double total)
 {
     DocumentTotals t;
-    for (const Line& line : lines) t.net += pricedLineFigures(line.price, printedQty(line.qty, refund)).amount;
+    for (const Line& line : lines) t.net += pricedRow(line.price, printedQty(line.qty, refund)).amount;
     t.discount = discount;
     t.tax = tax;
     t.total = total;
@@ -89,12 +90,54 @@ SaleLineFigures saleLineFigures(const SellItem& line)
     return f;
 }
 
-PricedLineFigures pricedLineFigures(double price, double qty)
+QString PrintedPrice::text() const
 {
-    PricedLineFigures f;
-    f.unitPrice = cents(price);
-    f.amount = cents(f.unitPrice * qty);
-    return f;
+    if (!std::isfinite(value)) return DoubleActions::formatCurrency(value);
+    const QString fixed = fixedDecimals(value, decimals);
+    const qsizetype dot = fixed.indexOf(QLatin1Char('.'));
+    const bool negative = fixed.startsWith(QLatin1Char('-'));
+    const QString whole = fixed.mid(negative ? 1 : 0, dot - (negative ? 1 : 0));
+    QString out = negative ? QStringLiteral("-") : QString();
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += QLatin1Char(',');
+        out += whole[i];
+    }
+    return out + fixed.mid(dot);
+}
+
+PrintedPrice printedPrice(double unitPrice, double qty, double amount)
+{
+    const auto rounded = [&](int decimals) { return std::stod(fixedDecimals(unitPrice, decimals).toStdString()); };
+    PrintedPrice p{rounded(4), 4};
+    while (p.decimals > 2 && rounded(p.decimals - 1) == p.value) --p.decimals;
+    // A price figured from a price with tax has endless decimals: a large quantity may
+    // need a few more of them.
+    for (int decimals = p.decimals; decimals <= 6; ++decimals) {
+        const double value = rounded(decimals);
+        if (cents(value * qty) == cents(amount)) return {value + 0.0, decimals};
+    }
+    return p;
+}
+
+bool saleRowsWithTax(const std::vector<SellItem>& lines)
+{
+    return std::all_of(lines.begin(), lines.end(), [](const SellItem& line) {
+        const SaleLineFigures f = saleLineFigures(line);
+        return cents(f.unitGross * line.qty) == cents(f.total);
+    });
+}
+
+PrintedRow saleRow(const SellItem& line, bool withTax)
+{
+    const SaleLineFigures f = saleLineFigures(line);
+    if (withTax) return {{f.unitGross, 2}, f.total, f.tax};
+    return {printedPrice(f.unitPrice, line.qty, f.net), f.net, f.tax};
+}
+
+PrintedRow pricedRow(double price, double qty)
+{
+    const double amount = lineMoney(price, 0, 0, qty).net;  // as stored
+    return {printedPrice(price, qty, amount), amount, 0};
 }
 
 double printedQty(double qty, bool isReturn) { return isReturn ? -std::abs(qty) : qty; }

@@ -21,28 +21,45 @@ namespace korval {
 // lands on half a cent goes up (away from zero), whatever its nearest binary value.
 double printedCents(double amount);
 
-// One sale line (also a return line, a note's line and a quotation's line). The
-// catalogue prices a unit with its tax, so the line is figured from what one unit is
-// charged, tax included, in cents: that price × the quantity is the line's total, the
-// tax is the part of it the line's rate makes, the net the rest. The sell screen, the
-// posting and every document take a line's figures from here.
+// One sale line (also a return line, a note's line and a quotation's line) as stored
+// and posted (line_money): its net and tax each rounded to the cent, its total their
+// sum. The sell screen, the posting and every document take a line's figures from here.
 struct SaleLineFigures {
     double unitPrice = 0;  // price - discount, before tax; not rounded
     double unitTax = 0;    // the tax on unitPrice; not rounded
-    double unitGross = 0;  // what one unit is charged, tax included, in cents: the printed price
-    double total = 0;      // unitGross x qty, in cents
-    double tax = 0;        // the tax in total, in cents
-    double net = 0;        // total - tax
+    double unitGross = 0;  // what one unit is charged, tax included, in cents
+    double net = 0;        // in cents
+    double tax = 0;        // in cents
+    double total = 0;      // net + tax
 };
 SaleLineFigures saleLineFigures(const SellItem& line);
 
-// One purchase, purchase-return or purchase-order line: priced before tax, so the unit
-// price is printed in cents and the line's amount is that price × the quantity.
-struct PricedLineFigures {
-    double unitPrice = 0;  // in cents
-    double amount = 0;     // unitPrice x qty, in cents
+// A unit price as a row prints it: the stored price to 4 decimals, trailing zeros
+// trimmed down to 2; more decimals only where the row's stored amount needs them to
+// come out of price × quantity.
+struct PrintedPrice {
+    double value = 0;
+    int decimals = 2;
+    QString text() const;  // "1,234.5678"
 };
-PricedLineFigures pricedLineFigures(double price, double qty);
+PrintedPrice printedPrice(double unitPrice, double qty, double amount);
+
+// An item row from the figures stored for its line: price × quantity gives amount.
+struct PrintedRow {
+    PrintedPrice price;
+    double amount = 0;  // the line's total with its tax, or its net
+    double tax = 0;     // the line's tax (sale lines)
+};
+
+// Whether a sale's rows print with their tax: every line's unit price with tax, in
+// cents, × its quantity gives its stored total. When one does not, every row prints
+// before tax (unit net × quantity = net), so that the rows reach the totals one way.
+bool saleRowsWithTax(const std::vector<SellItem>& lines);
+PrintedRow saleRow(const SellItem& line, bool withTax);
+
+// A purchase, purchase-return or purchase-order line: priced before tax, its amount
+// the price × the quantity as stored.
+PrintedRow pricedRow(double price, double qty);
 
 struct TotalsRow {
     // Rounding: the stored total is off the rows by no more than their rounding;

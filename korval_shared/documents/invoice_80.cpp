@@ -449,15 +449,15 @@ Document Invoice80::sellReceipt(const QString& currency, const Device& shop, con
 {
     const DocumentTotals totals = saleTotals(sale);
     const TextOpts heading{.size = 21, .bold = true, .align = Align::Center, .dir = Dir::Auto};
-    // Each line at what one unit is charged, tax included: the price × the quantity is
-    // the line's total.
+    // Each line at what one unit is charged, tax included, when that × the quantity
+    // gives the line's total; else every line before tax (saleRowsWithTax).
     const bool refund = sale.type == QLatin1String("Return");
+    const bool withTax = saleRowsWithTax(sale.items);
     std::vector<RollItemRow> items;
     for (const SellItem& line : sale.items) {
         const double qty = printedQty(line.qty, refund);
-        const SaleLineFigures f = saleLineFigures(line.copyWith(qty));
-        items.push_back({DoubleActions::formatCurrency(f.total), DoubleActions::formatCurrency(f.unitGross),
-                         quantityText(qty), itemText(line)});
+        const PrintedRow r = saleRow(line.copyWith(qty), withTax);
+        items.push_back({DoubleActions::formatCurrency(r.amount), r.price.text(), quantityText(qty), itemText(line)});
     }
     W original = isCorrection(sale.type) && originalInvoiceNo ? originalInvoiceBlock(*originalInvoiceNo) : nullptr;
 

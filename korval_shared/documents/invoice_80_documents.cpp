@@ -55,10 +55,10 @@ std::vector<W> quotationHead(const Device& shop, const std::optional<QByteArray>
 // Lines priced before tax (purchases, purchase orders): the unit price in cents × the
 // quantity; a return's goods print going back.
 template <typename Line>
-RollItemRow pricedRow(const Line& line, bool refund, const QString& qtyText, const QString& item)
+RollItemRow pricedRollRow(const Line& line, bool refund, const QString& qtyText, const QString& item)
 {
-    const PricedLineFigures f = pricedLineFigures(line.price, printedQty(line.qty, refund));
-    return {money(f.amount), money(f.unitPrice), qtyText, item};
+    const PrintedRow r = pricedRow(line.price, printedQty(line.qty, refund));
+    return {money(r.amount), r.price.text(), qtyText, item};
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ QString Invoice80::createBuy(const Buy& purchase, const QString& currency, const
     // Before tax, as the supplier prices them; the tax follows under the caption.
     std::vector<RollItemRow> items;
     for (const BuyItem& line : purchase.items)
-        items.push_back(pricedRow(line, refund, quantityText(printedQty(line.qty, refund)), line.name));
+        items.push_back(pricedRollRow(line, refund, quantityText(printedQty(line.qty, refund)), line.name));
 
     std::vector<W> footer;
     if (present(shop.note))
@@ -132,18 +132,22 @@ std::vector<RollItemRow> orderRows(const PurchaseOrder& order)
 {
     std::vector<RollItemRow> rows;
     for (const PurchaseOrderItem& line : order.items)
-        rows.push_back(pricedRow(line, false, Invoice80::plainQuantityText(line.qty), withUnit(line.name, line.unitName, true)));
+        rows.push_back(pricedRollRow(line, false, Invoice80::plainQuantityText(line.qty), withUnit(line.name, line.unitName, true)));
     return rows;
 }
 
-// A quotation of a sale: its lines priced as the sale would price them, at what one unit
-// is charged with its tax.
+// A quotation of a sale: its lines priced as the sale would price them, printed as a
+// sale's rows are.
 std::vector<RollItemRow> previewRows(const PricePreview& preview)
 {
+    std::vector<SellItem> lines;
+    for (const PricePreviewItem& line : preview.items) lines.push_back(line.toSellItem());
+    const bool withTax = saleRowsWithTax(lines);
     std::vector<RollItemRow> rows;
-    for (const PricePreviewItem& line : preview.items) {
-        const SaleLineFigures f = saleLineFigures(line.toSellItem());
-        rows.push_back({money(f.total), money(f.unitGross), Invoice80::plainQuantityText(line.qty),
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const PrintedRow r = saleRow(lines[i], withTax);
+        const PricePreviewItem& line = preview.items[i];
+        rows.push_back({money(r.amount), r.price.text(), Invoice80::plainQuantityText(line.qty),
                         withUnit(line.name, line.unitName, false)});
     }
     return rows;

@@ -45,12 +45,6 @@ W qrOrBlank(const QString& data, double side)
     return data.isEmpty() ? space(side, side) : qrCode(data, side);
 }
 
-// The amount with its sign ahead of the digits.
-W amountText(double amount, double size = 14, bool shrink = false)
-{
-    return docText(DoubleActions::formatCurrency(amount), {.size = size, .bold = true, .dir = Dir::Ltr, .shrinkToFit = shrink});
-}
-
 // ---- Tax invoice ------------------------------------------------------------------------
 
 namespace sell {
@@ -184,21 +178,22 @@ W heading(const char* arabic, const char* english)
 
 // Columns from the left: total, tax, price, quantity, item, row number. A line prints
 // what one unit is charged with its tax, after its discount: the price × the quantity
-// is the total, of which the tax column is the tax, and the columns add up to the
-// totals below.
-W linesTable(const std::vector<SellItem>& lines, bool refund, int firstRowNumber, double boxHeight)
+// is the total, of which the tax column is the tax. When a sale's lines do not all work
+// out so, every line prints before tax: the price before tax × the quantity is the
+// amount, the tax beside it. Either way the columns add up to the totals below.
+W linesTable(const std::vector<SellItem>& lines, bool refund, bool withTax, int firstRowNumber, double boxHeight)
 {
     std::vector<TableRow> rows;
-    rows.push_back({{cell(heading("الإجمالي", "Total")), cell(heading("الضريبة", "Tax")),
-                     cell(heading("السعر شامل الضريبة", "Price incl. tax")), cell(heading("الكمية", "Qty")),
-                     cell(heading("الصنف", "Name")), cell(cellText(QStringLiteral("#")))}});
+    rows.push_back({{cell(withTax ? heading("الإجمالي", "Total") : heading("المبلغ", "Amount")), cell(heading("الضريبة", "Tax")),
+                     cell(withTax ? heading("السعر شامل الضريبة", "Price incl. tax") : heading("السعر", "Price")),
+                     cell(heading("الكمية", "Qty")), cell(heading("الصنف", "Name")), cell(cellText(QStringLiteral("#")))}});
     int number = firstRowNumber;
     for (const SellItem& line : lines) {
         const double qty = printedQty(line.qty, refund);
-        const SaleLineFigures f = saleLineFigures(line.copyWith(qty));
-        rows.push_back({{cell(cellText(DoubleActions::formatCurrency(f.total)), Align::Center, 10),
-                         cell(cellText(DoubleActions::formatCurrency(f.tax)), Align::Center, 10),
-                         cell(cellText(DoubleActions::formatCurrency(f.unitGross)), Align::Center, 10),
+        const PrintedRow r = saleRow(line.copyWith(qty), withTax);
+        rows.push_back({{cell(cellText(DoubleActions::formatCurrency(r.amount)), Align::Center, 10),
+                         cell(cellText(DoubleActions::formatCurrency(r.tax)), Align::Center, 10),
+                         cell(cellText(r.price.text()), Align::Center, 10),
                          cell(cellText(Invoice80::plainQuantityText(qty))),
                          cell(docText(line.name, {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Auto, .clip = true}),
                               Align::Right, 10),
@@ -347,6 +342,11 @@ W money(double amount)
     return box({.padding = {4, 1, 4, 1}, .valign = VAlign::Center, .expand = true}, InvoiceA4::moneyText(amount));
 }
 
+W priceCell(const PrintedPrice& price)
+{
+    return box({.padding = {4, 1, 4, 1}, .valign = VAlign::Center, .expand = true}, InvoiceA4::moneyText(price.text()));
+}
+
 // Columns from the left: total, price, quantity, item, row number. Priced before tax:
 // the unit price × the quantity is the total; a return's goods print going back.
 W linesTable(const std::vector<BuyItem>& lines, bool refund, std::size_t firstIndex)
@@ -357,8 +357,8 @@ W linesTable(const std::vector<BuyItem>& lines, bool refund, std::size_t firstIn
     std::size_t number = firstIndex;
     for (const BuyItem& line : lines) {
         const double qty = printedQty(line.qty, refund);
-        const PricedLineFigures f = pricedLineFigures(line.price, qty);
-        rows.push_back({{money(f.amount), money(f.unitPrice), cellText(Invoice80::plainQuantityText(qty)),
+        const PrintedRow r = pricedRow(line.price, qty);
+        rows.push_back({{money(r.amount), priceCell(r.price), cellText(Invoice80::plainQuantityText(qty)),
                          cellText(QStringLiteral("  ") + line.name, Align::Right), cellText(QString::number(++number))}});
     }
     return table({.columnsByContent = true, .border = Side::solid(1.5), .valign = VAlign::Fill}, std::move(rows));
@@ -535,12 +535,15 @@ QString InvoiceA4::pageText(int page, int pageCount) { return QStringLiteral("%1
 
 // ---- Shared parts -------------------------------------------------------------------------
 
-W InvoiceA4::moneyText(double amount)
+W InvoiceA4::moneyText(double amount) { return moneyText(DoubleActions::formatCurrency(amount)); }
+
+W InvoiceA4::moneyText(const QString& figure)
 {
     // The mark at the left, the amount at the right with its sign ahead of its digits:
     // the two apart, a minus between them would read as the mark's.
     return row({.main = MainAxis::SpaceBetween, .spacing = 12, .dir = Dir::Ltr},
-               {docText(kCurrencySign, {.size = 14, .bold = true, .dir = Dir::Rtl}), amountText(amount)});
+               {docText(kCurrencySign, {.size = 14, .bold = true, .dir = Dir::Rtl}),
+                docText(figure, {.size = 14, .bold = true, .dir = Dir::Ltr})});
 }
 
 TableRow InvoiceA4::valPriceRow(const QString& label, double amount)
@@ -616,10 +619,11 @@ Document InvoiceA4::sellDocument(const Device& shop, const QByteArray& font, con
     if (chunks.empty()) chunks.emplace_back();
     const double linesRoom = static_cast<double>(perPage + 1) * sell::kRowHeight;
     const int pageCount = static_cast<int>(chunks.size());
+    const bool withTax = saleRowsWithTax(sale.items);
 
     for (int i = 0; i < pageCount; ++i) {
         std::vector<W> parts = top(i + 1, pageCount);
-        parts.push_back(sell::linesTable(chunks[static_cast<std::size_t>(i)], refund,
+        parts.push_back(sell::linesTable(chunks[static_cast<std::size_t>(i)], refund, withTax,
                                          i * static_cast<int>(perPage) + 1, linesRoom));
         parts.push_back(flex(1, box({.valign = VAlign::Bottom, .expand = true}, sell::bottomArea(shop, sale, qrPayload))));
         W body = box({.width = kW - 20, .padding = {15, 0, 45, 0}, .valign = VAlign::Fill},

@@ -102,6 +102,7 @@ public:
     // An amount with its currency mark: the mark at the left, the amount at the right,
     // its sign ahead of its digits, the two apart.
     static pdf::W moneyText(double amount);
+    static pdf::W moneyText(const QString& figure);  // a figure already written, e.g. a unit price
     // A money row framed by a 0.5 pt black rule: the amount with its mark in the left
     // cell, the label in the right one.
     static pdf::TableRow valPriceRow(const QString& label, double amount);

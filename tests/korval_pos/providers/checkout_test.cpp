@@ -11,6 +11,7 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/printing/printer_program.h"
+#include "korval_shared/documents/document_totals.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <QFile>
@@ -463,7 +464,8 @@ TEST_F(CheckoutTest, TheReceiptOfEachKindAddsUp)
         EXPECT_TRUE(all.contains(sale->invoiceNo)) << all.toStdString();
         EXPECT_TRUE(all.contains(QStringLiteral("Order No"))) << all.toStdString();
 
-        // Item rows: line total, unit price after discount, quantity.
+        // Item rows: line total, unit price after discount, quantity (both before tax when
+        // a line's total does not work out with its tax).
         const std::vector<ItemRow> items = itemRows(lines, 2);
         ASSERT_EQ(items.size(), 2u) << all.toStdString();
         long long lineTotals = 0;
@@ -473,7 +475,8 @@ TEST_F(CheckoutTest, TheReceiptOfEachKindAddsUp)
         const std::optional<double> total = amountBeside(lines, QStringLiteral("Total"));
         ASSERT_TRUE(net && tax && total) << all.toStdString();
         EXPECT_EQ(cents(*net) + cents(*tax), cents(*total)) << all.toStdString();
-        EXPECT_EQ(lineTotals, cents(*total)) << all.toStdString();
+        EXPECT_EQ(lineTotals, cents(saleRowsWithTax(sale->items) ? *total : *net)) << all.toStdString();
+        for (const ItemRow& r : items) EXPECT_EQ(workedOut(r.amounts[1], r.qty), cents(r.amounts[0])) << all.toStdString();
         EXPECT_EQ(cents(*total), cents(sale->total)) << all.toStdString();
         EXPECT_EQ(cents(sale->total), 4140);
         if (c.kind == PaymentKind::Dual) {

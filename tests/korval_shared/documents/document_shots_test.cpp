@@ -37,6 +37,13 @@ const std::vector<Shot>& shots()
          [](bool ar) { return Invoice80::createSell(currency(), samples::shop(ar), font(), std::nullopt, samples::sale(ar), 41); }},
         {"invoice-a4",
          [](bool ar) { return InvoiceA4::createSell(samples::shop(ar), font(), std::nullopt, samples::sale(ar), 41); }},
+        // Lines that do not work out with their tax print before it.
+        {"invoice-a4-before-tax",
+         [](bool ar) { return InvoiceA4::createSell(samples::shop(ar), font(), std::nullopt, samples::saleBeforeTax(ar), 42); }},
+        {"receipt-80mm-before-tax",
+         [](bool ar) {
+             return Invoice80::createSell(currency(), samples::shop(ar), font(), std::nullopt, samples::saleBeforeTax(ar), 42);
+         }},
         {"sale-return-80mm",
          [](bool ar) {
              return Invoice80::createSell(currency(), samples::shop(ar), font(), std::nullopt, samples::saleReturn(ar),

@@ -160,8 +160,9 @@ TEST(DocumentTotalsTest, ThirtyLineReceiptWithDiscountsAndADiscountFeeAddsUp)
         return joined.toStdString();
     };
 
-    // Item rows: the line total, the unit price with its tax after discount, the
-    // quantity; each works out from its price and quantity.
+    // Item rows: the line total and the unit price with its tax after discount (or both
+    // before tax, when a line's total does not work out so), the quantity; each works
+    // out from its price and quantity.
     const std::vector<ItemRow> items = itemRows(lines, 2);
     ASSERT_EQ(items.size(), 30u) << all();
     long long lineTotals = 0;
@@ -185,8 +186,10 @@ TEST(DocumentTotalsTest, ThirtyLineReceiptWithDiscountsAndADiscountFeeAddsUp)
     EXPECT_EQ(p.fees, (std::vector<double>{15, -5})) << all();  // whole, and the discount subtracted
     EXPECT_EQ(cents(p.total), cents(sale.total)) << all();
     EXPECT_EQ(p.sumCents(), cents(p.total)) << all();
-    // The lines, with the fees and their tax, give the total.
-    EXPECT_EQ(lineTotals + cents(15 + 2.25) - cents(5 + 0.75), cents(p.total)) << all();
+    // The lines, with the fees and their tax, give the total; before tax, the lines are
+    // the price row.
+    if (saleRowsWithTax(sale.items)) EXPECT_EQ(lineTotals + cents(15 + 2.25) - cents(5 + 0.75), cents(p.total)) << all();
+    else EXPECT_EQ(lineTotals, cents(p.net)) << all();
     EXPECT_FALSE(amountBeside(lines, QStringLiteral("Adjustment"))) << all();
     // Under the total, the discount the lines carried, with its tax.
     EXPECT_EQ(cents(totals.back()), cents(sale.discount)) << all();
@@ -215,7 +218,8 @@ TEST(DocumentTotalsTest, SplitPaymentTaxInvoiceWithAFeeAddsUpAndNothingIsCut)
             EXPECT_LE(text.bottom(), pdf::kA4.height() - 8) << page;
         }
         const std::vector<QString> lines = visualLines(probe);
-        // Line rows: total, tax, unit price after discount, then the quantity.
+        // Line rows: total (or the amount before tax), tax, unit price after discount, then
+        // the quantity.
         const std::vector<ItemRow> items = itemRows(lines, 3);
         ASSERT_EQ(items.size(), static_cast<std::size_t>(count));
         long long lineTotals = 0;
@@ -229,7 +233,7 @@ TEST(DocumentTotalsTest, SplitPaymentTaxInvoiceWithAFeeAddsUpAndNothingIsCut)
         const double discount = amountBeside(lines, QStringLiteral("Member discount")).value_or(-1);
         const double tax = amountBeside(lines, QStringLiteral("Tax")).value_or(-1);
         const double total = amountBeside(lines, QStringLiteral("Total Price")).value_or(-1);
-        EXPECT_EQ(cents(net), lineTotals - lineTaxes);
+        EXPECT_EQ(cents(net), saleRowsWithTax(sale.items) ? lineTotals - lineTaxes : lineTotals);
         EXPECT_DOUBLE_EQ(fee, 15);
         EXPECT_DOUBLE_EQ(discount, -5);
         EXPECT_EQ(cents(tax), lineTaxes + cents(2.25) - cents(0.75));
@@ -285,7 +289,7 @@ TEST(DocumentTotalsTest, ReturnsAndCreditNotesSayWhatTheyAreAndAddUp)
         EXPECT_EQ(cents(net) + cents(tax), cents(total));
         long long lineTotals = 0;
         for (const ItemRow& r : itemRows(rollLines, 2)) lineTotals += cents(r.amounts[0]);
-        EXPECT_EQ(lineTotals, cents(total));
+        EXPECT_EQ(lineTotals, cents(saleRowsWithTax(c.doc.items) ? total : net));
 
         const std::vector<QString> a4Lines = visualLines(a4);
         const double a4Net = amountBeside(a4Lines, QStringLiteral("Total Net")).value_or(0);

@@ -13,14 +13,18 @@
 namespace korval::test::printed {
 
 inline const QString kAmountPattern = QStringLiteral("-?\\d[\\d,]*\\.\\d\\d");
+// A unit price in an item row: an amount, or a price stored with more decimals.
+inline const QString kPricePattern = QStringLiteral("-?\\d[\\d,]*\\.\\d\\d\\d{0,4}");
 
 inline double amountOf(QString text) { return text.remove(QLatin1Char(',')).toDouble(); }
 inline long long cents(double amount) { return std::llround(amount * 100); }
-// The cents a person gets multiplying a printed price by a printed quantity: the exact
-// decimal product, half a cent up (away from zero).
+// The cents a person gets multiplying a printed price (up to 6 decimals) by a printed
+// quantity (up to 4): the exact decimal product, half a cent up (away from zero).
 inline long long workedOut(double price, double qty)
 {
-    return std::llround(std::round(static_cast<double>(cents(price)) * qty * 1e6) / 1e6);
+    const long long product = std::llround(price * 1e6) * std::llround(qty * 1e4);  // in 1e-10
+    constexpr long long kCent = 100'000'000;
+    return (product + (product < 0 ? -kCent / 2 : kCent / 2)) / kCent;
 }
 
 // The printed lines of every page, in order.
@@ -61,7 +65,7 @@ struct ItemRow {
 inline QRegularExpression itemRowPattern(int amounts)
 {
     QString pattern = QStringLiteral("^");
-    for (int i = 0; i < amounts; ++i) pattern += QStringLiteral("(") + kAmountPattern + QStringLiteral(")\\s+");
+    for (int i = 0; i < amounts; ++i) pattern += QStringLiteral("(") + (i + 1 == amounts ? kPricePattern : kAmountPattern) + QStringLiteral(")\\s+");
     pattern += QStringLiteral("(-?\\d+(?:\\.\\d+)?)(\\s|$)");
     return QRegularExpression(pattern);
 }

@@ -6,6 +6,7 @@
 #include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/documents/invoice_a4.h"
 #include "korval_shared/l10n/active_language.h"
+#include "korval_shared/utils/line_money.h"
 
 #include "pdf_probe.h"
 #include "printed_amounts.h"
@@ -29,7 +30,7 @@ enum class Role { Add, Subtract, Total, Under };
 
 enum class RowKind {
     Roll,        // total, price, quantity
-    A4Sale,      // total, tax, price (with its tax), quantity
+    A4Sale,      // total (or amount before tax), tax, price (with its tax, or before), quantity
     A4Purchase,  // total, price, quantity, each amount beside its currency mark
 };
 
@@ -39,8 +40,9 @@ struct Case {
     RowKind kind;
     std::size_t rows;
     std::vector<Role> totals;
-    // How the rows reach the first total: the rows' totals are before tax (purchases),
-    // or with their tax (sales: the fees with their tax add to them).
+    // How the rows reach the first total: the rows' totals are before tax (purchases,
+    // sales whose lines do not work out with their tax), or with their tax (sales: the
+    // fees with their tax add to them).
     bool rowsBeforeTax;
     double feesWithTax = 0;
     std::function<double(bool arabic)> stored;  // the document's stored total
@@ -84,6 +86,14 @@ const std::vector<Case>& cases()
                                           QStringLiteral("000000321"));
          },
          RowKind::A4Sale, 2, {R::Add, R::Add, R::Total}, false, 0, saleReturn},
+        {"sale receipt priced before tax",
+         [](bool ar) {
+             return Invoice80::createSell(currency(), samples::shop(ar), font(), std::nullopt, samples::saleBeforeTax(ar));
+         },
+         RowKind::Roll, 2, {R::Add, R::Add, R::Total}, true, 0, [](bool ar) { return samples::saleBeforeTax(ar).total; }},
+        {"tax invoice priced before tax",
+         [](bool ar) { return InvoiceA4::createSell(samples::shop(ar), font(), std::nullopt, samples::saleBeforeTax(ar)); },
+         RowKind::A4Sale, 2, {R::Add, R::Add, R::Total}, true, 0, [](bool ar) { return samples::saleBeforeTax(ar).total; }},
         {"price preview",
          [](bool ar) {
              return Invoice80::createPricePreview(currency(), samples::shop(ar), font(), std::nullopt, samples::pricePreview(ar));
@@ -166,48 +176,79 @@ TEST(PrintedRowsTest, EveryRowWorksOutAndEveryTotalIsTheSumOfItsRows)
             // column is the tax row less the fees' tax.
             if (c.rowsBeforeTax) EXPECT_EQ(rowTotals, cents(totals.front())) << all();
             else EXPECT_EQ(rowTotals + cents(c.feesWithTax), total) << all();
-            if (c.kind == RowKind::A4Sale) EXPECT_EQ(rowTotals - rowTaxes, cents(totals.front())) << all();
+            if (c.kind == RowKind::A4Sale) {
+                if (c.rowsBeforeTax) EXPECT_EQ(rowTaxes, cents(totals[1])) << all();
+                else EXPECT_EQ(rowTotals - rowTaxes, cents(totals.front())) << all();
+            }
         }
     }
     ActiveLanguage::set(previous);
 }
 
-TEST(PrintedRowsTest, LineFiguresStartFromThePricePrinted)
+TEST(PrintedRowsTest, LineRowsWorkOutFromTheFiguresStored)
 {
-    // A sale line is priced at what one unit is charged with its tax, in cents: 7.99 at
-    // 15 % is stored as 6.9478… and its tax, and three are 23.97, not 6.95 × 3 with tax.
+    // A sale line is stored with its net and tax each rounded (line_money); it prints at
+    // what one unit is charged with its tax when that, in cents, × the quantity gives
+    // the stored total, else before tax at the price stored (to 4 decimals, more only
+    // when the quantity needs them).
     const struct {
         double withTax;
         double rate;
         double discountWithTax;
         double qty;
-        double unit, total, tax;
+        bool printsWithTax;
+        const char* price;
     } sales[] = {
-        {7.99, 15, 0, 3, 7.99, 23.97, 3.13},
-        {0.35, 15, 0, 17, 0.35, 5.95, 0.78},
-        {42, 15, 2.5, 1.35, 39.50, 53.33, 6.96},      // 53.325: half a cent goes up
-        {1.15, 15, 0, 1.5, 1.15, 1.73, 0.23},          // 1.725, whatever its binary value
-        {1234567.89, 15, 0, 1, 1234567.89, 1234567.89, 161030.59},
-        {10, 0, 0, 2.5, 10, 25, 0},
-        {7.99, 15, 0, -3, 7.99, -23.97, -3.13},        // a return's line
+        {7.99, 15, 0, 3, true, "7.99"},
+        {0.35, 15, 0, 17, true, "0.35"},
+        {42, 15, 2.5, 1.35, true, "39.50"},  // 53.325: half a cent goes up on both
+        {1.15, 15, 0, 1.5, false, "1.00"},   // stored tax 0.22 (0.225 held below the half): 1.72, not 1.15 × 1.5
+        {1234567.89, 15, 0, 1, true, "1,234,567.89"},
+        {10, 0, 0, 2.5, true, "10.00"},
+        {7.99, 15, 0, -3, true, "7.99"},     // a return's line
+        {0.38295, 15, 0, 3, false, "0.333"}, // 0.38 × 3 = 1.14, stored 1.00 + 0.15 tax
+        {10, 15, 0, 1000, true, "10.00"},
     };
     for (const auto& s : sales) {
-        SCOPED_TRACE(s.withTax);
+        SCOPED_TRACE(std::to_string(s.withTax) + " x " + std::to_string(s.qty));
         const SellItem line = test::cartLine(QStringLiteral("x"), QString(), s.qty, s.withTax, s.rate, s.discountWithTax / (1 + s.rate / 100));
-        const SaleLineFigures f = saleLineFigures(line);
-        EXPECT_DOUBLE_EQ(f.unitGross, s.unit);
-        EXPECT_DOUBLE_EQ(f.total, s.total);
-        EXPECT_DOUBLE_EQ(f.tax, s.tax);
-        EXPECT_DOUBLE_EQ(f.net, printedCents(s.total - s.tax));
+        const LineMoney stored = lineMoney(line);
+        const bool withTax = saleRowsWithTax({line});
+        EXPECT_EQ(withTax, s.printsWithTax);
+        const PrintedRow row = saleRow(line, withTax);
+        EXPECT_EQ(row.price.text(), QString::fromLatin1(s.price));
+        EXPECT_DOUBLE_EQ(row.amount, withTax ? stored.total() : stored.net);
+        EXPECT_DOUBLE_EQ(row.tax, stored.tax);
+        EXPECT_EQ(workedOut(row.price.value, s.qty), cents(row.amount));
+        // Before tax, the same line works out too.
+        const PrintedRow net = saleRow(line, false);
+        EXPECT_DOUBLE_EQ(net.amount, stored.net);
+        EXPECT_EQ(workedOut(net.price.value, s.qty), cents(net.amount));
     }
 
-    // A purchase line is priced before tax: 299.04 with its tax is 260.0347… a unit,
-    // printed 260.03, and 48 of them 12,481.44 (not 12,481.67).
+    // A purchase line is priced before tax and stored as price × quantity rounded: 299.04
+    // with its tax is 260.0347… a unit, printed 260.0348, and 48 of them 12,481.67.
     const BuyItem::PriceSplit water = BuyItem::splitTaxInclusive(299.04, 15);
-    const PricedLineFigures bought = pricedLineFigures(water.price, 48);
-    EXPECT_DOUBLE_EQ(bought.unitPrice, 260.03);
-    EXPECT_DOUBLE_EQ(bought.amount, 12481.44);
-    EXPECT_DOUBLE_EQ(pricedLineFigures(0.35, 17).amount, 5.95);
-    EXPECT_DOUBLE_EQ(pricedLineFigures(2.25, 0.5).amount, 1.13);  // 1.125 up
-    EXPECT_DOUBLE_EQ(pricedLineFigures(2.25, -0.5).amount, -1.13);
+    const struct {
+        double price;
+        double qty;
+        const char* printed;
+        double amount;
+    } bought[] = {
+        {water.price, 48, "260.0348", 12481.67},
+        {0.35, 17, "0.35", 5.95},
+        {2.25, 0.5, "2.25", 1.13},    // 1.125 up
+        {2.25, -0.5, "2.25", -1.13},
+        {0.333, 3, "0.333", 1.00},
+        {1.5, 4, "1.50", 6.00},
+        {10 / 1.15, 1000, "8.69565", 8695.65},  // 8.6957 × 1000 would be 8,695.70
+    };
+    for (const auto& b : bought) {
+        SCOPED_TRACE(b.printed);
+        const PrintedRow row = pricedRow(b.price, b.qty);
+        EXPECT_EQ(row.price.text(), QString::fromLatin1(b.printed));
+        EXPECT_DOUBLE_EQ(row.amount, b.amount);
+        EXPECT_DOUBLE_EQ(row.amount, roundMoney(b.price * b.qty) + 0.0);  // as stored
+        EXPECT_EQ(workedOut(row.price.value, b.qty), cents(row.amount));
+    }
 }

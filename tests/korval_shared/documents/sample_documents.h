@@ -1,13 +1,14 @@
 #pragma once
 // Documents as a shop stores them, with the amounts that trip a layout up: a price with
 // its tax that splits into fractions of a cent (7.99 at 15 %), a cheap item in bulk
-// (0.35 × 17), a weighed quantity, a supplier's price times a carton (260.03 × 48) and
+// (0.35 × 17), a weighed quantity, a supplier's price times a carton (260.0348 × 48) and
 // a seven-digit price; in English and in Arabic.
 #include "korval_shared/documents/document_totals.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/buy.h"
 #include "korval_shared/models/price_preview.h"
 #include "korval_shared/models/purchase_order.h"
+#include "korval_shared/utils/line_money.h"
 #include "korval_shared/utils/session_utils.h"
 
 #include "document_test_support.h"
@@ -47,6 +48,16 @@ inline std::vector<SellFee> saleFees(bool arabic)
             saleFee(QStringLiteral("خصم العضوية"), arabic ? QString() : QStringLiteral("Member discount"), 5, 0.75, true)};
 }
 
+// Lines whose unit price with tax, in cents, × the quantity misses the total stored:
+// three nuts at 0.333 before tax are stored 1.00 + 0.15 tax, where 0.38 × 3 is 1.14.
+inline Sell saleBeforeTax(bool arabic)
+{
+    Sell s = postedSale({cartLine(tr(arabic, "Salted nuts", "مكسرات مملحة"), tr(arabic, "Bag", "كيس"), 3, 0.38295, 15),
+                         cartLine(tr(arabic, "Orange juice", "عصير برتقال"), tr(arabic, "Bottle", "علبة"), 3, 7.99, 15)});
+    s.customerName = tr(arabic, "Jane Buyer", "عبدالرحمن الغامدي");
+    return s;
+}
+
 // Paid part by card, part in cash.
 inline Sell sale(bool arabic)
 {
@@ -75,7 +86,7 @@ inline Sell saleReturn(bool arabic)
 
 // A supplier's prices before tax, under a discount. The buy screen splits a unit's price
 // with its tax, so the price stored has fractions of a cent (299.04 at 15 % is
-// 260.0347…); the totals are the rows' as printed.
+// 260.0347…); the figures are stored as the buy screen stores them (line_money).
 inline Buy purchase(bool arabic)
 {
     Buy b;
@@ -95,14 +106,13 @@ inline Buy purchase(bool arabic)
         l.tax = split.tax;
         return l;
     };
-    // 260.03, 0.35, 7.99 and 1,234,567.89 a unit before tax, to the cent.
+    // 260.0348, 0.3478, 7.9913 and 1,234,567.887 a unit before tax, to 4 decimals.
     b.items = {line("Mineral water", "مياه معدنية", 48, 299.04), line("Paper cups", "أكواب ورقية", 17, 0.40),
                line("Olive oil", "زيت زيتون", 3, 9.19), line("Espresso machine", "آلة قهوة", 1, 1419753.07)};
-    double net = 0;
-    for (const BuyItem& l : b.items) net += pricedLineFigures(l.price, l.qty).amount;
     b.discount = 100;
-    b.tax = roundMoney((net - b.discount) * 0.15);
-    b.total = roundMoney(net - b.discount + b.tax);
+    const LineMoney stored = purchaseMoney(b.items, b.discount);
+    b.tax = stored.tax;
+    b.total = stored.total();
     b.cash = b.total;
     return b;
 }
@@ -117,13 +127,11 @@ inline Buy purchaseReturn(bool arabic)
     r.invoiceId = QStringLiteral("purchase-42");
     r.type = QStringLiteral("Return");
     r.items = {bought.items[1], bought.items[2]};
-    double net = 0;
-    for (const BuyItem& l : r.items) net += pricedLineFigures(l.price, l.qty).amount;
     const double discount = 1;
-    const double tax = roundMoney((net - discount) * 0.15);
+    const LineMoney stored = purchaseMoney(r.items, discount);
     r.discount = -discount;
-    r.tax = -tax;
-    r.total = -roundMoney(net - discount + tax);
+    r.tax = -stored.tax;
+    r.total = -stored.total();
     r.cash = r.total;
     return r;
 }

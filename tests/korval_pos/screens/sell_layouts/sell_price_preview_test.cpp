@@ -149,13 +149,16 @@ TEST_F(SellPricePreviewTest, F6StoresTheCartShowsItsDocumentAndEmptiesTheTabWhen
         }
         return std::nullopt;
     };
+    // Priced as the sale would be: the lines' net after their discounts, and the discount
+    // they carry, with its tax, under the total.
     const auto net = amountAfter(QStringLiteral("Price"));
-    const auto discount = amountAfter(QStringLiteral("Discount"));
+    const auto discount = amountAfter(QStringLiteral("Discount included"));
     const auto tax = amountAfter(QStringLiteral("Tax"));
     const auto total = amountAfter(QStringLiteral("Total"));
     ASSERT_TRUE(net && discount && tax && total) << pdf.lines().size();
     EXPECT_NEAR(*total, totals.linesTotal, 0.001);
-    EXPECT_NEAR(*net - std::abs(*discount) + *tax, *total, 0.001);
+    EXPECT_NEAR(*net + *tax, *total, 0.001);
+    EXPECT_NEAR(std::abs(*discount), p.discount, 0.001);
     EXPECT_FALSE(pdf.text().contains(QStringLiteral("Adjustment")));
 
     QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
