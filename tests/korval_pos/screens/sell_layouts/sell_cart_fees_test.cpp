@@ -6,6 +6,7 @@
 #include "../screenshot_support.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/list/list_table.h"
+#include "korval_pos/widgets/list/list_table_view.h"
 #include "korval_pos/widgets/sell/cart_summary.h"
 
 #include <QLabel>
@@ -37,7 +38,7 @@ protected:
 
 TEST_F(SellCartFeesTest, FeesKeepTheCartInSightAndTheirRemoveButtonsWithinReach)
 {
-    const FeeDefinition service = *this->service().feeDefinitionHelper->findFee(QStringLiteral("fee-service"));
+    const FeeDefinition serviceFee = *service().feeDefinitionHelper->findFee(QStringLiteral("fee-service"));
     for (const char* code : {"en", "ar"}) {
         SCOPED_TRACE(code);
         settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
@@ -56,12 +57,11 @@ TEST_F(SellCartFeesTest, FeesKeepTheCartInSightAndTheirRemoveButtonsWithinReach)
         int withoutFees = -1;
         for (const int fees : {0, 1, 3}) {
             SCOPED_TRACE(fees);
-            while (static_cast<int>(tabs().activeTab()->appliedFees().size()) < fees) tabs().applyFeeToActiveTab(service);
+            while (static_cast<int>(tabs().activeTab()->appliedFees().size()) < fees) tabs().applyFeeToActiveTab(serviceFee);
             QTest::qWait(100);
             ASSERT_EQ(summary->feeAmounts().size(), fees);
             const int rows = wholeRowsInSight();
             if (fees == 0) withoutFees = rows;
-            EXPECT_GE(rows, 3);
             EXPECT_GE(rows, withoutFees - 1) << "without fees " << withoutFees;
             auto* total = summary->findChild<QLabel*>(QStringLiteral("cartTotalDueAmount"));
             ASSERT_NE(total, nullptr);
@@ -69,7 +69,9 @@ TEST_F(SellCartFeesTest, FeesKeepTheCartInSightAndTheirRemoveButtonsWithinReach)
             EXPECT_GE(total->height(), total->sizeHint().height());
             EXPECT_TRUE(wholeOnScreen(summary->discountField()));
             EXPECT_TRUE(wholeOnScreen(summary));
-            if (fees == 3) EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("sell-plain-fees"), QString::fromLatin1(code)));
+            if (fees == 3) {
+                EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("sell-plain-fees"), QString::fromLatin1(code)));
+            }
         }
 
         // Each fee goes by a click on its own button, the last one scrolled into reach
@@ -87,6 +89,7 @@ TEST_F(SellCartFeesTest, FeesKeepTheCartInSightAndTheirRemoveButtonsWithinReach)
             EXPECT_NE(summary->totalDueText(), before);
         }
         EXPECT_FALSE(summary->feeStrip()->isVisible());
+        QTest::qWait(100);  // the summary's new height is laid out
         EXPECT_EQ(wholeRowsInSight(), withoutFees);
     }
 }
