@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 namespace korval {
@@ -34,6 +35,11 @@ BuyExpiryPicker::BuyExpiryPicker(std::optional<QDate> current, QDate today, QWid
     m_calendar->setMinimumDate(today);
     m_calendar->setMaximumDate(today.addDays(kLastDay));
     m_calendar->setSelectedDate(current.value_or(today.addDays(kDefaultDays)));
+    // The calendar refuses the days before today but draws them as any other; they are
+    // drawn as disabled. The earliest page it turns to shows at most six weeks of them.
+    QTextCharFormat past;
+    past.setForeground(m_calendar->palette().brush(QPalette::Disabled, QPalette::Text));
+    for (QDate day = today.addDays(-42); day < today; day = day.addDays(1)) m_calendar->setDateTextFormat(day, past);
     column->addWidget(m_calendar);
     m_refusal = new QLabel(this);
     m_refusal->setObjectName(QStringLiteral("expiryRefusal"));

@@ -210,7 +210,7 @@ void HomeScreen::presentShiftReport(const QString& reportPath, std::function<voi
     // Cancel, the close button or a click beside the preview leave the shift open; the
     // flow is over once the preview has closed, whatever the end-shift action still does.
     const QPointer<HomeScreen> self(this);
-    context().modals.open(new ViewInvoice(reportPath, std::move(endShift), S::of().endShift()),
+    context().modals.open(new ViewInvoice(reportPath, std::move(endShift), [] { return S::of().endShift(); }),
                           [self](const QVariant&) {
                               if (self) self->setClosingSession(false);
                           });

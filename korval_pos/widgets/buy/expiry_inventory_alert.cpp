@@ -155,7 +155,7 @@ void ExpiryInventoryAlert::validateBuyItemExpiry(ModalHost& modals, const BuyIte
         answer(true);
         return;
     }
-    show(modals, expiryDate, stockUnitName(item), line.name, unit.displayName(), item.qty, unit.qty * line.qty,
+    show(modals, expiryDate, stockUnitName(item), line.displayName(), unit.displayName(), item.qty, unit.qty * line.qty,
          line.qty, std::move(answer));
 }
 

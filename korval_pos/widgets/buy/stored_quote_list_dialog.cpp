@@ -333,8 +333,7 @@ ViewInvoice* StoredQuoteListDialog::openDocument(ModalHost& modals, AppProvider&
     // Printing is not waited for; a missing primary printer or a failed run is told on
     // an error card.
     auto* view = new ViewInvoice(
-        path, [&app, &program, path] { DocumentPrinter::printFileAside(program, app.database().printersCache, path); },
-        S::of().print());
+        path, [&app, &program, path] { DocumentPrinter::printFileAside(program, app.database().printersCache, path); });
     modals.open(view, [closed = std::move(closed)](const QVariant&) {
         if (closed) closed();
     });

@@ -117,6 +117,7 @@ void CategoryForm::save()
         const Outcome<Category> saved = m_app.database().categoryHelper->saveCategoryDetails(*actor, category);
         if (!saved) return saved.refusal();
         storedId = idText(saved->id);
+        m_stored = *saved;
         return std::nullopt;
     });
 }

@@ -29,12 +29,15 @@ public:
 
     QString selectedType() const { return m_type; }
     QPushButton* typeTile(const QString& type) const;
+    // The category as stored by the last save that went through; none before.
+    const std::optional<Category>& stored() const { return m_stored; }
 
 private:
     void selectType(const QString& type);
 
     AppProvider& m_app;
     std::optional<Category> m_category;
+    std::optional<Category> m_stored;
     QString m_type = QStringLiteral("sellAndPurchase");
     QLabel* m_typeHeading;
     std::vector<std::pair<QString, QPushButton*>> m_tiles;

@@ -644,9 +644,10 @@ void ItemForm::addNewCategory()
     ModalHost* host = modalHost();
     if (!host) return;
     QPointer<ItemForm> self(this);
-    host->open(new CategoryForm(m_app, std::nullopt), [self](const QVariant& result) {
-        if (!self || result.typeId() != QMetaType::QString) return;
-        const std::optional<Category> added = self->m_app.database().categoryHelper->findCategory(result.toString());
+    QPointer<CategoryForm> form = new CategoryForm(m_app, std::nullopt);
+    host->open(form, [self, form](const QVariant& result) {
+        if (!self || !form || result.typeId() != QMetaType::QString) return;
+        const std::optional<Category> added = form->stored();
         if (!added || !added->id) return;
         self->m_categories.insert(self->m_categories.begin(), *added);
         self->m_selectedCategory = added->id;
@@ -662,9 +663,10 @@ void ItemForm::addNewUnit(UnitVariationCard* card)
     if (!host) return;
     QPointer<ItemForm> self(this);
     QPointer<UnitVariationCard> opener(card);
-    host->open(new UnitForm(m_app, std::nullopt), [self, opener](const QVariant& result) {
-        if (!self || result.typeId() != QMetaType::QString) return;
-        const std::optional<Unit> added = self->m_app.database().unitHelper->findUnit(result.toString());
+    QPointer<UnitForm> form = new UnitForm(m_app, std::nullopt);
+    host->open(form, [self, opener, form](const QVariant& result) {
+        if (!self || !form || result.typeId() != QMetaType::QString) return;
+        const std::optional<Unit> added = form->stored();
         if (!added || !added->id) return;
         self->m_units.insert(self->m_units.begin(), *added);
         for (UnitVariationCard* c : self->m_cards) c->setUnits(self->m_units);

@@ -54,6 +54,7 @@ void UnitForm::save()
         const Outcome<Unit> saved = m_app.database().unitHelper->saveUnit(*actor, unit);
         if (!saved) return saved.refusal();
         storedId = idText(saved->id);
+        m_stored = *saved;
         return std::nullopt;
     });
 }

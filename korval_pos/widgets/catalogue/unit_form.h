@@ -19,10 +19,13 @@ public:
     void save() override;
 
     QLabel* infoBox() const { return m_info; }
+    // The unit as stored by the last save that went through; none before.
+    const std::optional<Unit>& stored() const { return m_stored; }
 
 private:
     AppProvider& m_app;
     std::optional<Unit> m_unit;
+    std::optional<Unit> m_stored;
     QLabel* m_info;
 };
 

@@ -59,6 +59,7 @@ NumberField* formNumberField(QWidget* parent, const NumberRule& rule)
 {
     auto* field = new NumberField(rule, parent);
     field->setStyleSheet(kFieldStyle);
+    field->setReplacesZero(true);
     return field;
 }
 

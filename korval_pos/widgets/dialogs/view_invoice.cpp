@@ -42,7 +42,7 @@ std::optional<QString> copyFile(const QString& source, const QString& target)
 
 }  // namespace
 
-ViewInvoice::ViewInvoice(QString file, std::function<void()> onAction, QString actionLabel, QWidget* parent)
+ViewInvoice::ViewInvoice(QString file, std::function<void()> onAction, Label actionLabel, QWidget* parent)
     : DialogCard(parent),
       m_file(std::move(file)),
       m_onAction(std::move(onAction)),
@@ -163,7 +163,7 @@ void ViewInvoice::retranslate()
     m_title->setText(s.fileTitle());
     m_cancel->setText(QStringLiteral("✕  ") + s.cancel());
     m_save->setText(QStringLiteral("⭳  ") + s.save());
-    m_action->setText(QStringLiteral("🖶  ") + m_actionLabel);
+    m_action->setText(QStringLiteral("🖶  ") + (m_actionLabel ? m_actionLabel() : s.print()));
 }
 
 void ViewInvoice::showEvent(QShowEvent* event)

@@ -24,7 +24,10 @@ public:
     // Asks where to save; none when the user cancels. Given the suggested file name.
     using SavePathChooser = std::function<std::optional<QString>(QWidget* parent, const QString& suggestedName)>;
 
-    ViewInvoice(QString file, std::function<void()> onAction, QString actionLabel, QWidget* parent = nullptr);
+    // The action's word, asked again at each change of language; none: "Print".
+    using Label = std::function<QString()>;
+
+    ViewInvoice(QString file, std::function<void()> onAction, Label actionLabel = {}, QWidget* parent = nullptr);
 
     // "invoice_<milliseconds since 1970>.pdf".
     static QString suggestedFileName(qint64 msSinceEpoch);
@@ -52,7 +55,7 @@ protected:
 private:
     QString m_file;
     std::function<void()> m_onAction;
-    QString m_actionLabel;
+    Label m_actionLabel;
     SavePathChooser m_chooser;
     QPdfDocument* m_document;
     QPdfView* m_view;

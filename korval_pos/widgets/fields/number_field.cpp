@@ -5,6 +5,7 @@
 #include "korval_pos/widgets/theme.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -65,6 +66,22 @@ void NumberField::refresh()
     if (shown == m_shown) return;
     m_shown = shown;
     emit faultChanged(m_shown);
+}
+
+void NumberField::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    const bool zero = m_replacesZero && value() == 0.0;
+    m_selectOnRelease = zero && event->reason() == Qt::MouseFocusReason;
+    if (zero) selectAll();
+}
+
+void NumberField::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    // A drag that chose part of the text keeps its choice.
+    if (m_selectOnRelease && !hasSelectedText()) selectAll();
+    m_selectOnRelease = false;
 }
 
 void NumberField::paintEvent(QPaintEvent* event)

@@ -41,12 +41,18 @@ public:
     // after which the text would not read is refused with its word, and the text stays.
     bool appendKey(QChar key);
 
+    // A zero shown is selected whenever the field takes the focus, by a click or a key,
+    // so that the first key typed replaces it instead of following it ("0.005").
+    void setReplacesZero(bool on) { m_replacesZero = on; }
+
 signals:
     // The word shown changed (empty: none).
     void faultChanged(const QString& word);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void refresh();
@@ -54,6 +60,8 @@ private:
     NumberRule m_rule;
     NumberFault m_fault = NumberFault::None;
     QString m_shown;
+    bool m_replacesZero = false;
+    bool m_selectOnRelease = false;  // a click gave the focus: its press put the caret
 };
 
 // The form's message under a number field shows the field's word as the text is typed,

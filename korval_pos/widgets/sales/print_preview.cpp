@@ -1,6 +1,5 @@
 #include "korval_pos/widgets/sales/print_preview.h"
 
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/printing/document_printer.h"
@@ -15,7 +14,7 @@ void openPrintPreview(AppContext& context, PrinterProgram& program, const QStrin
     AppProvider& app = context.app;
     context.modals.open(new ViewInvoice(file, [&app, &program, file] {
         DocumentPrinter::printFileAside(program, app.database().printersCache, file);
-    }, S::of().print()));
+    }));
 }
 
 }  // namespace korval

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,6 +35,11 @@ const QColor kGreen{0x2E, 0x7D, 0x32};
 const QString kDiscountRole = QStringLiteral("sellEdit");
 // Within a tenth of a cent the typed discount still counts as the whole.
 constexpr double kOverTolerance = 0.001;
+// The fees take one line of chips whatever their number, so the cart above loses at
+// most that line: a chip, and below it room for the thin bar that scrolls the chips.
+constexpr int kFeeChipHeight = 28;
+constexpr int kFeeBarHeight = 6;
+constexpr int kFeeNameWidth = 150;
 
 }  // namespace
 
@@ -133,12 +140,27 @@ CartSummary::CartSummary(AppProvider& app, SellTabsProvider& tabs, ModalHost& mo
     });
 
     // Applied fees.
-    m_feeRowsBox = new QWidget(this);
-    m_feeRowsBox->setObjectName(QStringLiteral("cartFeeRows"));
-    m_feeRows = new QVBoxLayout(m_feeRowsBox);
-    m_feeRows->setContentsMargins(0, 0, 0, 0);
-    m_feeRows->setSpacing(2);
-    column->addWidget(m_feeRowsBox);
+    m_feeStrip = new QScrollArea(this);
+    m_feeStrip->setObjectName(QStringLiteral("cartFeeRows"));
+    m_feeStrip->setFrameShape(QFrame::NoFrame);
+    m_feeStrip->setWidgetResizable(true);
+    m_feeStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_feeStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_feeStrip->setFixedHeight(kFeeChipHeight + kFeeBarHeight);
+    m_feeStrip->setStyleSheet(QStringLiteral("QScrollArea, #cartFeeChips { background: transparent; }"
+                                             "QScrollBar:horizontal { height: %1px; background: transparent; }"
+                                             "QScrollBar::handle:horizontal { background: #BDBDBD; border-radius: 3px;"
+                                             " min-width: 24px; }"
+                                             "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }")
+                                  .arg(kFeeBarHeight));
+    auto* chips = new QWidget(m_feeStrip);
+    chips->setObjectName(QStringLiteral("cartFeeChips"));
+    m_feeChips = new QHBoxLayout(chips);
+    m_feeChips->setContentsMargins(0, 0, 0, 0);
+    m_feeChips->setSpacing(6);
+    m_feeChips->addStretch(1);
+    m_feeStrip->setWidget(chips);
+    column->addWidget(m_feeStrip);
 
     // Total due.
     auto* totalCard = new QWidget(this);
@@ -268,47 +290,54 @@ void CartSummary::refreshFees()
     const SellTab* tab = m_tabs.activeTab();
     const std::vector<SellTab::Fee> fees = tab ? tab->appliedFees() : std::vector<SellTab::Fee>{};
     m_feesPanel->setVisible(m_app.hasFees() || !fees.empty());
-    m_feeRowsBox->setVisible(!fees.empty());
-    // Later: a row's own remove button may be what is being clicked.
+    m_feeStrip->setVisible(!fees.empty());
+    // Later: a chip's own remove button may be what is being clicked.
     for (auto& [label, button] : m_feeWidgets) {
-        QWidget* row = label->parentWidget();
-        m_feeRows->removeWidget(row);
-        row->hide();
-        row->deleteLater();
+        QWidget* chip = label->parentWidget();
+        m_feeChips->removeWidget(chip);
+        chip->hide();
+        chip->deleteLater();
     }
     m_feeWidgets.clear();
+    QWidget* chips = m_feeStrip->widget();
     for (const SellTab::Fee& fee : fees) {
-        auto* row = new QWidget(m_feeRowsBox);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(4, 0, 4, 0);
-        auto* badge = new QLabel(fee->isDiscount ? QStringLiteral("−") : QStringLiteral("+"), row);
+        auto* chip = new QFrame(chips);
+        chip->setObjectName(QStringLiteral("cartFeeChip"));
+        chip->setFixedHeight(kFeeChipHeight);
+        chip->setStyleSheet(QStringLiteral("#cartFeeChip { background: #FAFAFA; border: 1px solid #E0E0E0;"
+                                           " border-radius: %1px; }")
+                                .arg(kFeeChipHeight / 2));
+        auto* line = new QHBoxLayout(chip);
+        line->setContentsMargins(4, 0, 2, 0);
+        line->setSpacing(4);
+        auto* badge = new QLabel(fee->isDiscount ? QStringLiteral("−") : QStringLiteral("+"), chip);
         badge->setFixedSize(20, 20);
         badge->setAlignment(Qt::AlignCenter);
         badge->setStyleSheet(QStringLiteral("color: white; font-weight: bold; border-radius: 10px; background: %1;")
                                  .arg(theme::css(fee->isDiscount ? theme::kError : kGreen)));
-        auto* name = new QLabel(row);
-        name->setText(name->fontMetrics().elidedText(fee->name, Qt::ElideRight, 220));
+        auto* name = new QLabel(chip);
+        name->setText(name->fontMetrics().elidedText(fee->name, Qt::ElideRight, kFeeNameWidth));
         name->setToolTip(fee->name);
-        // An Arabic name in the English cart still starts at the reading side.
-        name->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
-                           (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        name->setStyleSheet(QStringLiteral("background: transparent;"));
         const double signedAmount = (fee->isDiscount ? -1 : 1) * (fee->amount + fee->tax);
-        auto* value = cartAmount(row, 13);
+        auto* value = cartAmount(chip, 13);
         value->setText(DoubleActions::formatCurrency(signedAmount));
-        auto* remove = new QToolButton(row);
+        auto* remove = new QToolButton(chip);
         remove->setText(QStringLiteral("✕"));
         remove->setAutoRaise(true);
         remove->setCursor(Qt::PointingHandCursor);
         remove->setObjectName(QStringLiteral("removeFee"));
-        remove->setStyleSheet(QStringLiteral("QToolButton { color: #757575; font-size: 13px; border: none; padding: 0 4px; }"
+        remove->setToolTip(S::of().deleteLabel());
+        remove->setStyleSheet(QStringLiteral("QToolButton { color: #757575; font-size: 13px; border: none; padding: 0 4px;"
+                                             " background: transparent; }"
                                              "QToolButton:hover { color: #BA1A1A; }"));
         // The tab's own entry, so that one of two equal fees goes.
         connect(remove, &QToolButton::clicked, this, [this, fee] { m_tabs.removeFeeFromActiveTab(fee); });
         line->addWidget(badge);
-        line->addWidget(name, 1);
+        line->addWidget(name);
         line->addWidget(value);
         line->addWidget(remove);
-        m_feeRows->addWidget(row);
+        m_feeChips->insertWidget(m_feeChips->count() - 1, chip);
         m_feeWidgets.emplace_back(value, remove);
     }
 }

@@ -12,10 +12,11 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
-class QVBoxLayout;
 
 namespace korval {
 
@@ -46,7 +47,9 @@ public:
     QLabel* exceedsLabel() const { return m_exceeds; }
     QPushButton* addFeeButton() const { return m_addFee; }
     QWidget* feesPanel() const { return m_feesPanel; }
-    // The shown texts of the fee rows' amounts and their remove buttons, top to bottom.
+    // The applied fees: one line of chips, scrolled sideways when they outgrow it.
+    QScrollArea* feeStrip() const { return m_feeStrip; }
+    // The shown texts of the fees' amounts and their remove buttons, in applied order.
     QStringList feeAmounts() const;
     QToolButton* removeFeeButton(int row) const;
     QString beforeTaxText() const;
@@ -87,8 +90,8 @@ private:
     NumberField* m_discount;
     QLabel* m_exceeds;
     QWidget* m_feesPanel;  // the add-fee button, beside the customer
-    QWidget* m_feeRowsBox;
-    QVBoxLayout* m_feeRows;
+    QScrollArea* m_feeStrip;
+    QHBoxLayout* m_feeChips;
     QPushButton* m_addFee;
     std::vector<std::pair<QLabel*, QToolButton*>> m_feeWidgets;
     QLabel* m_totalLabel;

@@ -128,5 +128,41 @@ TEST_F(ExpiryInventoryAlertTest, APurchaseLineIsAnsweredWithoutWaitingAndEveryOt
     }
 }
 
+// The line's item is named as the screens name it: the English name in English when it
+// has one, else the Arabic name.
+TEST_F(ExpiryInventoryAlertTest, TheItemIsNamedInTheScreensLanguage)
+{
+    Item item;
+    item.qty = 1;
+    item.unit = QStringLiteral("piece");
+    item.expiryReminderEnabled = true;
+    item.units = {unitOf(QStringLiteral("piece"), QStringLiteral("حبة"), QStringLiteral("Piece"), 1)};
+    struct Case {
+        UiLanguage language;
+        std::optional<QString> nameEn;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {UiLanguage::English, QStringLiteral("Milk"), QStringLiteral("Milk")},
+        {UiLanguage::Arabic, QStringLiteral("Milk"), QStringLiteral("حليب")},
+        {UiLanguage::English, std::nullopt, QStringLiteral("حليب")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        ActiveLanguage::set(c.language);
+        BuyItem line;
+        line.name = QStringLiteral("حليب");
+        line.nameEn = c.nameEn;
+        line.qty = 5;
+        ExpiryInventoryAlert::validateBuyItemExpiry(modals, line, DateTime::now().addDays(3), item, item.units[0],
+                                                    [](bool) {});
+        auto* alert = qobject_cast<ExpiryInventoryAlert*>(modals.topCard());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->findChild<QLabel*>(QStringLiteral("expiryItem"))->text(), c.shown);
+        QTest::mouseClick(alert->cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(modals.isOpen());
+    }
+}
+
 }  // namespace
 }  // namespace korval::test

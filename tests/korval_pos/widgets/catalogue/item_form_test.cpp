@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <functional>
+
 namespace korval::test {
 namespace {
 
@@ -380,6 +382,51 @@ TEST_F(ItemFormTest, TheAddButtonsAddACategoryAndAUnitAndChooseThem)
     ASSERT_TRUE(stored && stored->units.size() == 2);
     EXPECT_EQ(stored->categoryName, QStringLiteral("ألبان"));
     EXPECT_EQ(stored->units[1].name, QStringLiteral("لتر"));
+}
+
+// A fresh card's zeros give way to what is typed, however the field is reached: typing
+// after "0.00" would read "0.0012.5", a number the field refuses.
+TEST_F(ItemFormTest, AFreshZeroGivesWayToWhatIsTyped)
+{
+    window().resize(1366, 768);
+    ItemForm* form = open(std::nullopt);
+    QTest::mouseClick(form->addVariationButton(), Qt::LeftButton);
+    UnitVariationCard* card = form->cards().back();
+    struct Case {
+        const char* name;
+        std::function<NumberField*()> field;
+        bool byMouse;
+    };
+    const std::vector<Case> cases = {
+        {"price, clicked", [card] { return card->priceField(); }, true},
+        {"minimum, clicked", [card] { return card->minPriceField(); }, true},
+        {"purchase, focused", [card] { return card->purchaseField(); }, false},
+        {"opening stock, clicked", [form] { return form->stockField(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NumberField* field = c.field();
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->value(), std::optional<double>(0));
+        form->nameField()->setFocus();
+        if (c.byMouse) {
+            for (QWidget* w = field->parentWidget(); w; w = w->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(w)) scroll->ensureWidgetVisible(field);
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 6, field->height() / 2));
+        } else {
+            field->setFocus(Qt::OtherFocusReason);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 1000));
+        QTest::keyClicks(field, QStringLiteral("12.5"));
+        EXPECT_EQ(field->text(), QStringLiteral("12.5"));
+        EXPECT_EQ(field->value(), std::optional<double>(12.5));
+        EXPECT_TRUE(field->faultText().isEmpty());
+    }
+    // A number of its own is not thrown away by the next click.
+    NumberField* price = card->priceField();
+    QTest::mouseClick(price, Qt::LeftButton, {}, QPoint(price->width() - 6, price->height() / 2));
+    QTest::keyClicks(price, QStringLiteral("0"));
+    EXPECT_EQ(price->text(), QStringLiteral("12.50"));
 }
 
 // A wheel turned over a closed drop-down, as the window system sends it, scrolls the

@@ -1,6 +1,7 @@
 #include "../../screens/screenshot_support.h"
 #include "../../screens/shell_fixture.h"
 
+#include "korval_pos/l10n/strings.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/printing/document_printer.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -70,7 +71,7 @@ protected:
     ViewInvoice* preview(const QString& file, std::function<void()> action = {})
     {
         if (!m_window) openWindow(QStringLiteral("/login"));
-        auto* dialog = new ViewInvoice(file, std::move(action), QStringLiteral("Print"));
+        auto* dialog = new ViewInvoice(file, std::move(action));
         window().modals().open(dialog);
         return dialog;
     }
@@ -122,8 +123,8 @@ TEST_F(ViewInvoiceTest, ShowsEveryPageOfTheFile)
 TEST_F(ViewInvoiceTest, TheHeaderStripSpeaksTheInterfacesLanguage)
 {
     const QString file = receiptPdf();
-    for (const auto& [code, title, hint] : {std::tuple{"en", "PDF Preview", "Double tap to zoom"},
-                                           std::tuple{"ar", "معاينة PDF", "انقر مرتين للتكبير"}}) {
+    for (const auto& [code, title, hint, print] : {std::tuple{"en", "PDF Preview", "Double tap to zoom", "🖶  Print"},
+                                                  std::tuple{"ar", "معاينة PDF", "انقر مرتين للتكبير", "🖶  طباعه"}}) {
         SCOPED_TRACE(code);
         settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
         openWindow(QStringLiteral("/login"));
@@ -133,9 +134,38 @@ TEST_F(ViewInvoiceTest, TheHeaderStripSpeaksTheInterfacesLanguage)
         for (const QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
         EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << texts.join(u'|').toStdString();
         EXPECT_TRUE(texts.contains(QString::fromUtf8(hint)));
+        EXPECT_EQ(dialog->actionButton()->text(), QString::fromUtf8(print));
         QTest::qWait(ViewInvoice::kOpeningMs + 300);
         EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("pdf-preview"), QString::fromLatin1(code)));
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        m_window.reset();
+    }
+}
+
+// The action's word is asked again when the language changes with the preview open,
+// the caller's own word as well as the default "Print".
+TEST_F(ViewInvoiceTest, TheActionsWordFollowsALanguageSwitch)
+{
+    const QString file = receiptPdf();
+    struct Case {
+        const char* name;
+        ViewInvoice::Label label;
+        std::function<QString()> expected;
+    };
+    const std::vector<Case> cases = {
+        {"print", {}, [] { return S::of().print(); }},
+        {"end shift", [] { return S::of().endShift(); }, [] { return S::of().endShift(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings().setString(QStringLiteral("locale"), QStringLiteral("en"));
+        openWindow(QStringLiteral("/login"));
+        auto* dialog = new ViewInvoice(file, {}, c.label);
+        window().modals().open(dialog);
+        const QString english = dialog->actionButton()->text();
+        app().setLocale(QStringLiteral("ar"));
+        EXPECT_EQ(dialog->actionButton()->text(), QStringLiteral("🖶  ") + c.expected());
+        EXPECT_NE(dialog->actionButton()->text(), english);
         m_window.reset();
     }
 }
