@@ -25,7 +25,9 @@ trap stop EXIT
 trap 'exit 143' TERM INT HUP
 
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 "${KORVAL_XVFB_SCREEN:-1366x768x24}" -nolisten tcp -noreset \
+# The server dies with this script even when the script is killed outright (a timeout's
+# SIGKILL), so no run leaves an X server behind.
+setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 "${KORVAL_XVFB_SCREEN:-1366x768x24}" -nolisten tcp -noreset \
   3>"$work/display" >"$work/server.log" 2>&1 &
 server=$!
 display=""
