@@ -380,6 +380,7 @@ TEST_F(FreshDatabaseTest, SampleIndexesCoverTheirDeclaredColumns)
         {"idx_sales_open", "CREATE INDEX idx_sales_open ON sales (status, tableId)"},
         {"idx_sales_invoiceId", "CREATE INDEX idx_sales_invoiceId ON sales (invoiceId)"},
         {"idx_sales_listed", "CREATE INDEX idx_sales_listed ON sales (id, status)"},
+        {"idx_sales_amount", "CREATE INDEX idx_sales_amount ON sales (total, id, status)"},
         {"idx_sales_user_createdAt", "CREATE INDEX idx_sales_user_createdAt ON sales (user, createdAt)"},
         {"idx_journal_entries_source", "CREATE INDEX idx_journal_entries_source ON journal_entries (sourceType, sourceId)"},
         {"idx_depreciation_runs_period", "CREATE UNIQUE INDEX idx_depreciation_runs_period ON depreciation_runs (year, month)"},
