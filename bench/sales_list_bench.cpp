@@ -1,12 +1,15 @@
 // The sales list and the shifts list of shops of 100,000 and of a million sales (1 to 5
 // lines each, a minute apart, four cashiers, 5,000 customers). A page turn (the page of
-// 12 newest first, their lines, the count of all): page 1 and the middle page; searches
-// held by 0.22 %, 2.2 % and 22 % of the sales ("Customer 123", "Customer 12",
+// 12 newest first, their lines, the count of all): page 1; pages turned one by one in
+// the middle of the list, newest first and by amount (each starting after the last row
+// of the page before); a jump from page 1 of another sort straight to the middle page;
+// searches held by 0.22 %, 2.2 % and 22 % of the sales ("Customer 123", "Customer 12",
 // "Customer 1"); one type in one month; a page of shifts. Each beside bare SQLite
 // statements that read the same rows with the same conditions (the page, its lines by
-// the page's ids, the count, which for the whole list is the one kept by triggers; a
-// search narrowed by the search index as the list narrows it), and the count alone,
-// which a search or a type still pays on every page turn.
+// the page's ids, the count: for the whole list the one kept by triggers, for a search
+// or a type one that stops past 10,000; a search narrowed by the search index as the
+// list narrows it), and the uncapped count alone, which a search or a type paid on every
+// page turn before.
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -63,7 +66,39 @@ SalesHelper::ListRequest pageRequest(int page)
 }
 
 void BM_SalesPage1(benchmark::State& state) { runList(state, pageRequest(1), state.range(0)); }
-void BM_SalesMiddlePage(benchmark::State& state) { runList(state, pageRequest(middlePage(state.range(0))), state.range(0)); }
+
+const SortChoice kDeepSorts[] = {SortChoice::NewestFirst, SortChoice::AmountDesc};
+
+// Pages turned one by one from the middle of the list on; the jump there is not timed.
+void BM_SalesDeepPageTurns(benchmark::State& state)
+{
+    const SalesHelper& helper = *shop(state.range(0)).salesHelper;
+    SalesHelper::ListRequest r = pageRequest(middlePage(state.range(0)));
+    r.list.sort = kDeepSorts[state.range(1)];
+    expectPage(helper.listSales(r), state.range(0));
+    for (auto _ : state) {
+        ++r.list.page;
+        const ListPage<Sell> page = helper.listSales(r);
+        expectPage(page, state.range(0));
+        benchmark::DoNotOptimize(page.rows.data());
+    }
+}
+
+// Page 1 of the oldest first, then the middle page of the newest first: no page near it
+// is known, so the middle page is counted to.
+void BM_SalesJumpToMiddle(benchmark::State& state)
+{
+    const SalesHelper& helper = *shop(state.range(0)).salesHelper;
+    SalesHelper::ListRequest oldest = pageRequest(1);
+    oldest.list.sort = SortChoice::OldestFirst;
+    const SalesHelper::ListRequest middle = pageRequest(middlePage(state.range(0)));
+    for (auto _ : state) {
+        expectPage(helper.listSales(oldest), state.range(0));
+        const ListPage<Sell> page = helper.listSales(middle);
+        expectPage(page, state.range(0));
+        benchmark::DoNotOptimize(page.rows.data());
+    }
+}
 
 void BM_SalesSearch(benchmark::State& state)
 {
@@ -94,18 +129,37 @@ void BM_ShiftsPage(benchmark::State& state)
 
 // --- the same reads with bare statements ---------------------------------------------
 
-// The page, its lines read by the page's ids, and the count (counted, or as kept).
+// How a page's count is made: as kept, counted whole, or counted up to 10,001.
+enum class Count { Kept, Whole, Capped };
+
+std::string countSql(Count kind, const std::string& where)
+{
+    switch (kind) {
+    case Count::Kept: return "SELECT n FROM sales_listed_count";
+    case Count::Whole: return "SELECT COUNT(*) FROM sales WHERE " + where;
+    case Count::Capped: break;
+    }
+    return "SELECT COUNT(*) FROM (SELECT 1 FROM sales WHERE " + where + " LIMIT 10001)";
+}
+
+void bindAll(Statement& statement, const std::vector<Json>& args)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) statement.bind(static_cast<int>(i + 1), args[i]);
+}
+
+// The page, its lines read by the page's ids, and the count. `order` and `where` may
+// start the page after a row (its key bound after the condition's own values).
 struct RawList {
-    RawList(sqlite3* db, const std::string& where, const std::vector<Json>& args, int offset, bool keptCount = false)
-        : page(db, "SELECT * FROM sales WHERE " + where + " ORDER BY id DESC LIMIT 12 OFFSET " + std::to_string(offset)),
+    RawList(sqlite3* db, const std::string& where, const std::vector<Json>& args, int offset, Count kind,
+            const std::string& countWhere = {}, const std::vector<Json>& countArgs = {},
+            const std::string& order = "id DESC")
+        : page(db, "SELECT * FROM sales WHERE " + where + " ORDER BY " + order + " LIMIT 12 OFFSET " + std::to_string(offset)),
           lines(db, "SELECT * FROM sales_items WHERE invoiceId IN (" + bench::placeholders(kPage) + ") ORDER BY rowid"),
-          count(db, keptCount ? "SELECT n FROM sales_listed_count" : "SELECT COUNT(*) FROM sales WHERE " + where),
+          count(db, countSql(kind, countWhere.empty() ? where : countWhere)),
           id(page.column("id"))
     {
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            page.bind(static_cast<int>(i + 1), args[i]);
-            if (!keptCount) count.bind(static_cast<int>(i + 1), args[i]);
-        }
+        bindAll(page, args);
+        if (kind != Count::Kept) bindAll(count, countWhere.empty() ? args : countArgs);
     }
     // The rows of the page and of their lines.
     std::pair<int, int> read()
@@ -120,24 +174,12 @@ struct RawList {
 
 const std::string kListed = "status IS NOT 'open'";
 
-void rawPage(benchmark::State& state, const std::string& where, const std::vector<Json>& args, int offset,
-             Statement* before = nullptr, bool keptCount = false)
+void rawPage(benchmark::State& state, RawList& raw, Statement* before = nullptr)
 {
-    RawList raw(shop(state.range(0)).database().handle(), where, args, offset, keptCount);
     for (auto _ : state) {
         if (before) before->drain();
         const auto [rows, lines] = raw.read();
         if (rows != kPage || lines < kPage || raw.count.drain() != 1) throw std::runtime_error("unexpected raw page");
-    }
-}
-
-// The count alone.
-void rawCount(benchmark::State& state, const std::string& where, const std::vector<Json>& args, Statement* before = nullptr)
-{
-    RawList raw(shop(state.range(0)).database().handle(), where, args, 0);
-    for (auto _ : state) {
-        if (before) before->drain();
-        if (raw.count.drain() != 1) throw std::runtime_error("no count");
     }
 }
 
@@ -154,6 +196,7 @@ struct RawSearch {
         const Json phrase(std::string("\"") + kSearches[search] + "\"");
         args = {Json(std::string("%") + kSearches[search] + "%")};
         common.bind(1, phrase);
+        this->phrase = phrase;
         sqlite3_step(common.stmt);
         const bool narrowed = sqlite3_column_int(common.stmt, 0) < 5000;
         sqlite3_reset(common.stmt);
@@ -166,6 +209,7 @@ struct RawSearch {
     Statement common;
     std::string where;
     std::vector<Json> args;
+    Json phrase;
 };
 
 const std::string kTypeAndMonth = kListed + " AND type = 'E-Payment' AND createdAt >= ?1 AND createdAt < ?2";
@@ -176,23 +220,95 @@ std::vector<Json> mayBounds()
 }
 
 // The whole list's number is kept by triggers, as the list reads it.
-void BM_RawSalesPage1(benchmark::State& state) { rawPage(state, kListed, {}, 0, nullptr, true); }
-void BM_RawSalesMiddlePage(benchmark::State& state)
+void BM_RawSalesPage1(benchmark::State& state)
 {
-    rawPage(state, kListed, {}, (middlePage(state.range(0)) - 1) * kPage, nullptr, true);
+    RawList raw(shop(state.range(0)).database().handle(), kListed, {}, 0, Count::Kept);
+    rawPage(state, raw);
 }
-void BM_RawSalesCount(benchmark::State& state) { rawCount(state, kListed, {}); }
+
+// The page after a row of the sort: its rows, the last one's key kept for the next
+// page, their lines, the kept count.
+void BM_RawSalesDeepPageTurns(benchmark::State& state)
+{
+    sqlite3* db = shop(state.range(0)).database().handle();
+    const bool amount = state.range(1) == 1;
+    const std::string order = amount ? "total DESC, id DESC" : "id DESC";
+    Statement jump(db, "SELECT id, total FROM sales WHERE " + kListed + " ORDER BY " + order + " LIMIT 1 OFFSET " +
+                           std::to_string(middlePage(state.range(0)) * kPage - 1));
+    Statement page(db, "SELECT * FROM sales WHERE " + kListed + (amount ? " AND (total, id) < (?2, ?1)" : " AND id < ?1") +
+                           " ORDER BY " + order + " LIMIT 12");
+    Statement lines(db, "SELECT * FROM sales_items WHERE invoiceId IN (" + bench::placeholders(kPage) + ") ORDER BY rowid");
+    Statement count(db, "SELECT n FROM sales_listed_count");
+    const int idColumn = page.column("id"), totalColumn = page.column("total");
+    if (sqlite3_step(jump.stmt) != SQLITE_ROW) throw std::runtime_error("no middle page");
+    std::string lastId = reinterpret_cast<const char*>(sqlite3_column_text(jump.stmt, 0));
+    double lastTotal = sqlite3_column_double(jump.stmt, 1);
+    sqlite3_reset(jump.stmt);
+    for (auto _ : state) {
+        page.bind(1, Json(lastId));
+        if (amount) page.bind(2, Json(lastTotal));
+        std::vector<std::string> ids;
+        while (sqlite3_step(page.stmt) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(page.stmt); ++c) benchmark::DoNotOptimize(sqlite3_column_text(page.stmt, c));
+            ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(page.stmt, idColumn)));
+            lastTotal = sqlite3_column_double(page.stmt, totalColumn);
+        }
+        sqlite3_reset(page.stmt);
+        if (ids.size() != kPage) throw std::runtime_error("unexpected raw page");
+        lastId = ids.back();
+        lines.bindAll(ids, kPage);
+        if (lines.drain() < kPage || count.drain() != 1) throw std::runtime_error("unexpected raw page");
+    }
+}
+
+void BM_RawSalesJumpToMiddle(benchmark::State& state)
+{
+    sqlite3* db = shop(state.range(0)).database().handle();
+    RawList oldest(db, kListed, {}, 0, Count::Kept, {}, {}, "id ASC");
+    RawList middle(db, kListed, {}, (middlePage(state.range(0)) - 1) * kPage, Count::Kept);
+    for (auto _ : state) {
+        const auto [rows, lines] = oldest.read();
+        const auto [rows2, lines2] = middle.read();
+        if (rows != kPage || rows2 != kPage || lines < kPage || lines2 < kPage || oldest.count.drain() != 1 ||
+            middle.count.drain() != 1)
+            throw std::runtime_error("unexpected raw page");
+    }
+}
+
+// The uncapped count alone, as every page turn paid it before it was kept.
+void BM_RawSalesCount(benchmark::State& state)
+{
+    RawList raw(shop(state.range(0)).database().handle(), kListed, {}, 0, Count::Whole);
+    for (auto _ : state)
+        if (raw.count.drain() != 1) throw std::runtime_error("no count");
+}
+
+// The page as the search reads it; the count up to 10,001 always through the search index.
 void BM_RawSalesSearch(benchmark::State& state)
 {
     RawSearch search(shop(state.range(0)).database().handle(), int(state.range(1)));
-    rawPage(state, search.where, search.args, 0, &search.common);
+    RawList raw(shop(state.range(0)).database().handle(), search.where, search.args, 0, Count::Capped,
+                kSearched + " AND rowid IN (SELECT rowid FROM sales_search WHERE sales_search MATCH ?2)",
+                {search.args[0], search.phrase});
+    rawPage(state, raw, &search.common);
 }
+
+// The search's whole count alone, as every page turn of a search paid it before.
 void BM_RawSalesSearchCount(benchmark::State& state)
 {
     RawSearch search(shop(state.range(0)).database().handle(), int(state.range(1)));
-    rawCount(state, search.where, search.args, &search.common);
+    RawList raw(shop(state.range(0)).database().handle(), search.where, search.args, 0, Count::Whole);
+    for (auto _ : state) {
+        search.common.drain();
+        if (raw.count.drain() != 1) throw std::runtime_error("no count");
+    }
 }
-void BM_RawSalesTypeAndMonth(benchmark::State& state) { rawPage(state, kTypeAndMonth, mayBounds(), 0); }
+
+void BM_RawSalesTypeAndMonth(benchmark::State& state)
+{
+    RawList raw(shop(state.range(0)).database().handle(), kTypeAndMonth, mayBounds(), 0, Count::Capped);
+    rawPage(state, raw);
+}
 
 void BM_RawShiftsPage(benchmark::State& state)
 {
@@ -210,6 +326,13 @@ void sizes(benchmark::internal::Benchmark* b)
         ->ReportAggregatesOnly(true)->MinTime(0.1);
 }
 
+// 0: newest first, 1: highest amount first.
+void deepSorts(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"sales", "sort"})->ArgsProduct({{100'000, 1'000'000}, {0, 1}})->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.1);
+}
+
 void searches(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"sales", "search"})->ArgsProduct({{100'000, 1'000'000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)
@@ -220,8 +343,10 @@ void searches(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_SalesPage1)->Apply(sizes);
 BENCHMARK(BM_RawSalesPage1)->Apply(sizes);
-BENCHMARK(BM_SalesMiddlePage)->Apply(sizes);
-BENCHMARK(BM_RawSalesMiddlePage)->Apply(sizes);
+BENCHMARK(BM_SalesDeepPageTurns)->Apply(deepSorts);
+BENCHMARK(BM_RawSalesDeepPageTurns)->Apply(deepSorts);
+BENCHMARK(BM_SalesJumpToMiddle)->Apply(sizes);
+BENCHMARK(BM_RawSalesJumpToMiddle)->Apply(sizes);
 BENCHMARK(BM_RawSalesCount)->Apply(sizes);
 BENCHMARK(BM_SalesSearch)->Apply(searches);
 BENCHMARK(BM_RawSalesSearch)->Apply(searches);

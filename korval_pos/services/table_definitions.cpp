@@ -297,6 +297,8 @@ DatabaseTable TableDefinitions::createSalesTable()
                      {"idx_sales_invoiceId", {"invoiceId"}},
                      // The list's page in id order skips open orders without reading the rows.
                      {"idx_sales_listed", {"id", "status"}},
+                     // The same by amount: its pages start after a page's last (total, id).
+                     {"idx_sales_amount", {"total", "id", "status"}},
                  });
 }
 

@@ -1,5 +1,6 @@
 #include "korval_pos/widgets/paginator.h"
 
+#include "korval_pos/l10n/count_cap_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/flow_layout.h"
 #include "korval_pos/widgets/theme.h"
@@ -104,6 +105,7 @@ void Paginator::retranslate()
     m_previous->setText(s.previous());
     m_next->setText(s.next());
     m_caption->setText(s.totalPrefix().trimmed());
+    m_total->setText(countText(m_count, m_capped));
 }
 
 void Paginator::changeEvent(QEvent* event)
@@ -168,7 +170,18 @@ void Paginator::rebuild()
     }
     styleButton(m_previous, m_current < 2);
     styleButton(m_next, m_current >= m_pages);
-    m_total->setText(QString::number(m_count));
+    m_total->setText(countText(m_count, m_capped));
+}
+
+void Paginator::setCapped(bool capped)
+{
+    m_capped = capped;
+    m_total->setText(countText(m_count, m_capped));
+}
+
+QString Paginator::countText(long long count, bool capped)
+{
+    return capped ? countCapText() : QString::number(count);
 }
 
 }  // namespace korval

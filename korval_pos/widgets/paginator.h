@@ -24,6 +24,10 @@ public:
     static int pageCount(int totalCount, int pageSize);
 
     void setState(int currentPage, int totalPages, int totalCount);
+    // The count stopped early: the number reads "more than 10,000".
+    void setCapped(bool capped);
+    // The number as the bar and the lists show it.
+    static QString countText(long long count, bool capped);
     void retranslate();
 
     int currentPage() const { return m_current; }
@@ -46,6 +50,7 @@ private:
     int m_current;
     int m_pages;
     int m_count;
+    bool m_capped = false;
     std::function<void(int)> m_onPageChanged;
     QList<int> m_shown;
     QPushButton* m_previous;

@@ -38,9 +38,12 @@ SalesScreen::SalesScreen(AppContext& context, QWidget* parent) : RoutePage(conte
     m_list = new DocumentList(
         this, m_model, QStringLiteral("▤"), saleTypeFilters,
         [this](const ListQuery& query, const std::optional<QString>& type) {
-            return CatalogueListState::into<Sell>(m_model, [this, &type](const ListQuery& q) {
-                return app().database().salesHelper->listSales({.list = q, .type = type});
-            })(query);
+            SalesHelper::ListedSales page = app().database().salesHelper->listSales({.list = query, .type = type});
+            const bool capped = page.capped;
+            CatalogueListState::Loaded loaded = CatalogueListState::into<Sell>(
+                m_model, [&page](const ListQuery&) { return ListPage<Sell>(std::move(page)); })(query);
+            loaded.capped = capped;
+            return loaded;
         },
         [this](int row) { viewInvoice(m_model->record(row)); });
     retranslate();

@@ -16,23 +16,42 @@ void addCondition(Filter& filter, const SqlText& condition, const std::vector<Js
 
 SqlText likeOn(const SqlText& column) { return column + SqlText(" LIKE ?") + SqlText(kLikeEscape); }
 
-SqlText orderFor(const ListShape& shape, SortChoice sort)
+SortKey sortKeyFor(const ListShape& shape, SortChoice sort)
 {
     // The id breaks ties in the same direction.
-    const auto by = [](const std::optional<SqlText>& column, bool ascending) -> std::optional<SqlText> {
+    const auto by = [](const std::optional<SqlText>& column, bool ascending) -> std::optional<SortKey> {
         if (!column) return std::nullopt;
-        return *column + (ascending ? SqlText(" ASC, id ASC") : SqlText(" DESC, id DESC"));
+        return SortKey{{*column, SqlText("id")}, ascending};
     };
-    std::optional<SqlText> order;
+    std::optional<SortKey> key;
     switch (sort) {
     case SortChoice::NewestFirst: break;
-    case SortChoice::OldestFirst: order = SqlText("id ASC"); break;
-    case SortChoice::NameAsc: order = by(shape.nameColumn, true); break;
-    case SortChoice::NameDesc: order = by(shape.nameColumn, false); break;
-    case SortChoice::AmountAsc: order = by(shape.amountColumn, true); break;
-    case SortChoice::AmountDesc: order = by(shape.amountColumn, false); break;
+    case SortChoice::OldestFirst: key = SortKey{{SqlText("id")}, true}; break;
+    case SortChoice::NameAsc: key = by(shape.nameColumn, true); break;
+    case SortChoice::NameDesc: key = by(shape.nameColumn, false); break;
+    case SortChoice::AmountAsc: key = by(shape.amountColumn, true); break;
+    case SortChoice::AmountDesc: key = by(shape.amountColumn, false); break;
     }
-    return order.value_or(SqlText("id DESC"));
+    return key.value_or(SortKey{{SqlText("id")}, false});
+}
+
+SqlText orderFor(const ListShape& shape, SortChoice sort) { return sortKeyFor(shape, sort).order(); }
+
+SqlText SortKey::order(bool reversed) const
+{
+    const SqlText direction = ascending != reversed ? SqlText(" ASC") : SqlText(" DESC");
+    std::vector<SqlText> parts;
+    for (const SqlText& column : columns) parts.push_back(column + direction);
+    return SqlText::join(parts, SqlText(", "));
+}
+
+SqlText SortKey::beyond(bool before, bool inclusive) const
+{
+    const bool greater = ascending != before;
+    const SqlText op = greater ? (inclusive ? SqlText(" >= ") : SqlText(" > "))
+                               : (inclusive ? SqlText(" <= ") : SqlText(" < "));
+    return SqlText("(") + SqlText::join(columns, SqlText(", ")) + SqlText(")") + op + SqlText("(") +
+           SqlText::placeholders(static_cast<int>(columns.size())) + SqlText(")");
 }
 
 ListSql listSql(const ListShape& shape, const ListQuery& query, const Filter& base)

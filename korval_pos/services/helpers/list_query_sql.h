@@ -38,4 +38,17 @@ ListSql listSql(const ListShape& shape, const ListQuery& query, const Filter& ba
 // The ORDER BY text of a sort choice on this shape.
 SqlText orderFor(const ListShape& shape, SortChoice sort);
 
+// The columns a sort orders by, the id last, all in one direction: a row's values of
+// them place it in the list, so a page can start after a row instead of counting rows.
+struct SortKey {
+    std::vector<SqlText> columns;
+    bool ascending = false;
+
+    // "a DESC, id DESC", or the other way round.
+    SqlText order(bool reversed = false) const;
+    // "(a, id) < (?, ?)": rows after the key (before it when `before`), or at it too.
+    SqlText beyond(bool before, bool inclusive) const;
+};
+SortKey sortKeyFor(const ListShape& shape, SortChoice sort);
+
 }  // namespace korval

@@ -120,7 +120,7 @@ void CatalogueListState::rebuildChips()
 
 void CatalogueListState::refreshTotal()
 {
-    if (m_totalBox) m_totalBox->setText(S::of().totalPrefix() + QString::number(m_total));
+    if (m_totalBox) m_totalBox->setText(S::of().totalPrefix() + Paginator::countText(m_total, m_capped));
 }
 
 void CatalogueListState::setText(const QString& text)
@@ -182,6 +182,7 @@ void CatalogueListState::run(quint64 generation)
     }
     page.show();
     m_total = page.total;
+    m_capped = page.capped;
     refreshTotal();
     showPage();
     emit loaded();
@@ -202,13 +203,16 @@ void CatalogueListState::showPage()
     }
     const int pages = Paginator::pageCount(static_cast<int>(m_total), m_query.pageSize);
     if (Paginator* bar = m_shell->paginator()) {
+        bar->setCapped(m_capped);
         bar->setState(m_query.page, pages, static_cast<int>(m_total));
         return;
     }
-    m_shell->setPaginator(new Paginator(m_query.page, pages, static_cast<int>(m_total), [this](int chosen) {
+    auto* bar = new Paginator(m_query.page, pages, static_cast<int>(m_total), [this](int chosen) {
         // Later: the page bar that called this may be replaced.
         QTimer::singleShot(0, this, [this, chosen] { setPage(chosen); });
-    }));
+    });
+    bar->setCapped(m_capped);
+    m_shell->setPaginator(bar);
 }
 
 }  // namespace korval

@@ -75,6 +75,7 @@ public:
     struct Loaded {
         long long total = 0;
         std::function<void()> show;
+        bool capped = false;  // the count stopped early: more than `total` - 1 match
     };
     // Reads the page the query describes; may throw.
     using Fetch = std::function<Loaded(const ListQuery& query)>;
@@ -97,6 +98,7 @@ public:
     const ListQuery& query() const { return m_query; }
     int page() const { return m_query.page; }
     long long total() const { return m_total; }
+    bool totalCapped() const { return m_capped; }
     bool isLoading() const { return m_loading; }
     // How many loads were started; the newest one is the only one that applies.
     quint64 generation() const { return m_generation; }
@@ -140,6 +142,7 @@ private:
     std::function<std::vector<ListFilterChip::Option>()> m_sortOptions;
     ListQuery m_query;
     long long m_total = 0;
+    bool m_capped = false;
     bool m_loading = false;
     quint64 m_generation = 0;
     QPointer<QLabel> m_totalBox;

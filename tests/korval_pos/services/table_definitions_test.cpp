@@ -31,7 +31,7 @@ const std::vector<TableCounts> kExpectedTables = {
     {"units", 5, 1},
     {"accounts", 17, 4},
     {"sessions", 7, 3},
-    {"sales", 26, 9},
+    {"sales", 26, 10},
     {"sales_items", 17, 3},
     {"sell_fees", 15, 1},
     {"purchases", 18, 4},
@@ -269,13 +269,13 @@ TEST_F(FreshDatabaseTest, EachTableHasItsColumnAndIndexCounts)
         indexes += t.indexes;
     }
     EXPECT_EQ(columns, 235 + 217 + 1);  // + the sale line of a return line
-    EXPECT_EQ(indexes, 111);
+    EXPECT_EQ(indexes, 112);
     EXPECT_EQ(unique, 6);
     EXPECT_EQ(uniqueNames, kUniqueIndexes);
 
     const auto all = db->queryOne(
         QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%'"));
-    EXPECT_EQ(all->at("n"), 111);
+    EXPECT_EQ(all->at("n"), 112);
 }
 
 TEST_F(FreshDatabaseTest, EveryColumnHasExactlyItsDeclaredDefaultAndNullability)
@@ -380,6 +380,7 @@ TEST_F(FreshDatabaseTest, SampleIndexesCoverTheirDeclaredColumns)
         {"idx_sales_open", "CREATE INDEX idx_sales_open ON sales (status, tableId)"},
         {"idx_sales_invoiceId", "CREATE INDEX idx_sales_invoiceId ON sales (invoiceId)"},
         {"idx_sales_listed", "CREATE INDEX idx_sales_listed ON sales (id, status)"},
+        {"idx_sales_amount", "CREATE INDEX idx_sales_amount ON sales (total, id, status)"},
         {"idx_sales_user_createdAt", "CREATE INDEX idx_sales_user_createdAt ON sales (user, createdAt)"},
         {"idx_journal_entries_source", "CREATE INDEX idx_journal_entries_source ON journal_entries (sourceType, sourceId)"},
         {"idx_depreciation_runs_period", "CREATE UNIQUE INDEX idx_depreciation_runs_period ON depreciation_runs (year, month)"},

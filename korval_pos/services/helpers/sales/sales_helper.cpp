@@ -18,6 +18,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+
 #include <cmath>
 
 namespace korval {
@@ -74,7 +78,7 @@ void SalesHelper::attachLinesAndFees(std::vector<Sell>& sales) const
 
 long long SalesHelper::countSales(const Filter& filter) const { return countRows(kSales, filter); }
 
-ListPage<Sell> SalesHelper::listSales(const ListRequest& request) const
+SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) const
 {
     static const ListShape shape{.searched = {likeOn("invoiceNo"), likeOn("customerName"), likeOn("userName")},
                                  .amountColumn = SqlText("total"),
@@ -88,14 +92,59 @@ ListPage<Sell> SalesHelper::listSales(const ListRequest& request) const
     }
     // The search index narrows the documents to those holding the text in any letter
     // case; the LIKE conditions of the shape then keep exactly what they always matched.
-    if (std::optional<Json> phrase = trigramPhrase(searchText(request.list.text)); phrase && !isCommon(*phrase)) {
-        documents += SqlText(" AND rowid IN (SELECT rowid FROM sales_search WHERE sales_search MATCH ?)");
-        args.push_back(std::move(*phrase));
+    // The count always goes through it; the page only while the text is rare, since the
+    // newest page of a common text is found after a few documents in id order.
+    Filter counted(documents, args);
+    if (std::optional<Json> phrase = trigramPhrase(searchText(request.list.text))) {
+        const SqlText narrowed(" AND rowid IN (SELECT rowid FROM sales_search WHERE sales_search MATCH ?)");
+        counted = Filter(documents + narrowed, args);
+        counted.args.push_back(*phrase);
+        if (!isCommon(*phrase)) {
+            documents += narrowed;
+            args.push_back(std::move(*phrase));
+        }
     }
     const ListSql sql = listSql(shape, request.list, Filter(documents, std::move(args)));
+    const SortKey key = sortKeyFor(shape, request.list.sort);
+
+    // A NULL amount never compares, so an amount sort over one reads by offset.
+    const bool amountSort = request.list.sort == SortChoice::AmountAsc || request.list.sort == SortChoice::AmountDesc;
+    const bool keyed = !amountSort || !database().queryOne(QStringLiteral("SELECT 1 FROM sales WHERE total IS NULL LIMIT 1"));
     // The whole list's number is kept by triggers: counting it would read every document.
     const bool whole = !request.type && request.list.text.isEmpty() && !request.list.days;
-    return {findSales(sql.filter, sql.page), whole ? listedSalesCount() : countSales(sql.filter)};
+    const std::optional<long long> listed = whole ? std::optional(listedSalesCount()) : std::nullopt;
+    std::vector<Json> rows;
+    if (keyed) {
+        // Rows written on this connection (the application's one): keys last while it stays.
+        m_listKeys.use(sql, sqlite3_total_changes64(database().handle()));
+        const PageKeys::Read read = m_listKeys.plan(sql, key, request.list.page, listed);
+        rows = selectRows(kSales, read.filter, read.page);
+        if (read.reversed) std::reverse(rows.begin(), rows.end());
+        m_listKeys.remember(key, request.list.page, rows);
+    } else {
+        rows = selectRows(kSales, sql.filter, sql.page);
+    }
+    std::vector<Sell> sales = toRecords<Sell>(rows);
+    attachLinesAndFees(sales);
+
+    ListedSales page;
+    page.rows = std::move(sales);
+    if (listed) {
+        page.total = *listed;
+        return page;
+    }
+    // A count that stops past kCountCap: a common text or a whole type would read
+    // every document on each page turn.
+    const Filter countFilter = listSql(shape, request.list, counted).filter;
+    std::vector<Json> countArgs = countFilter.args;
+    countArgs.emplace_back(kCountCap + 1);
+    const auto row = database().queryOne(
+        QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM sales WHERE ") + countFilter.where->text() +
+            QStringLiteral(" LIMIT ?)"),
+        countArgs);
+    page.total = row ? row->at("n").get<long long>() : 0;
+    page.capped = page.total > kCountCap;
+    return page;
 }
 
 long long SalesHelper::listedSalesCount() const

@@ -6,6 +6,7 @@
 // movements, journal entry, balance postings, counter advances and upload-queue row run
 // in one transaction. A journal entry the engine refuses rolls the document back.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/helpers/page_keys.h"
 #include "korval_pos/services/helpers/write_problems.h"
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/models/account.h"
@@ -79,10 +80,17 @@ public:
         ListQuery list;
         std::optional<QString> type;
     };
+    // A search, a type or days counts up to kCountCap + 1: past that the page is
+    // capped and the list says "more than 10,000".
+    static constexpr long long kCountCap = 10000;
+    struct ListedSales : ListPage<Sell> {
+        bool capped = false;
+    };
     // One page of saved sale documents with their lines (one read for all the page's
     // lines) and the number of all that match. Open table orders are not documents:
-    // they are never listed or counted.
-    ListPage<Sell> listSales(const ListRequest& request) const;
+    // they are never listed or counted. A page next to one read before starts at that
+    // page's keys (PageKeys). The whole list's number is the kept one.
+    ListedSales listSales(const ListRequest& request) const;
     // The number of listed documents (all but open table orders), as the triggers keep it.
     long long listedSalesCount() const;
     // Documents holding a search text from which on the list tests every document
@@ -172,6 +180,8 @@ public:
 
 private:
     void attachLinesAndFees(std::vector<Sell>& sales) const;
+    // The list's pages read so far; reads change only this.
+    mutable PageKeys m_listKeys;
     // Whether at least kCommonSearch documents hold the search phrase.
     bool isCommon(const Json& phrase) const;
 

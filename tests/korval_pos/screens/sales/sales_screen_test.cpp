@@ -79,6 +79,34 @@ TEST_F(SalesScreenTest, TwentyFiveSalesMakeThreePagesAndOpenOrdersAreNotCounted)
     EXPECT_EQ(screen->total(), 25);
 }
 
+TEST_F(SalesScreenTest, ASearchPastTenThousandSaysSoAndKeepsItsPages)
+{
+    db().execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10020) "
+        "INSERT INTO sales (id, invoiceNo, customerName, userName, type, total, status, createdAt) "
+        "SELECT printf('%08xffff', i), printf('9%08d', i), 'Hind Omar', 'clerk', 'Cash', 3, 'closed', "
+        "'2025-04-01T10:00:00.000' FROM n"));
+    for (const auto& [locale, count] : {std::pair{"en", "more than 10,000"}, std::pair{"ar", "أكثر من 10,000"}}) {
+        SCOPED_TRACE(locale);
+        SalesScreen* screen = open<SalesScreen>("/sales", clerk, locale);
+        ASSERT_NE(screen, nullptr);
+        Paginator* pager = screen->shell()->paginator();
+        ASSERT_NE(pager, nullptr);
+        EXPECT_EQ(pager->totalLabel()->text(), QStringLiteral("10020"));  // the whole list: as kept
+        Drive::retype(screen->search()->input(), QStringLiteral("hind"));
+        ASSERT_TRUE(settled(screen));
+        pager = screen->shell()->paginator();
+        ASSERT_NE(pager, nullptr);
+        EXPECT_EQ(pager->totalLabel()->text(), QString::fromUtf8(count));
+        // The pages up to the count stay: the last one is full, since more match.
+        ASSERT_NE(pager->pageButton(834), nullptr);
+        QTest::mouseClick(pager->pageButton(834), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->currentPage() == 834 && !screen->isLoading(); }, 3000));
+        EXPECT_EQ(screen->rows().size(), 12u);
+        EXPECT_EQ(screen->shell()->paginator()->totalLabel()->text(), QString::fromUtf8(count));
+    }
+}
+
 TEST_F(SalesScreenTest, ARowsDocumentIsWrittenForThePrinterAndPrintedOnlyWhenOneTakesIt)
 {
     const Sell sale = sell(2, "Cash", QStringLiteral("Hala"));  // 20.00 + 3.00 tax = 23.00

@@ -1,0 +1,10 @@
+#include "korval_pos/l10n/count_cap_text.h"
+
+namespace korval {
+
+QString countCapText(const S& texts)
+{
+    return texts.isEnglish() ? QStringLiteral("more than 10,000") : QStringLiteral("أكثر من 10,000");
+}
+
+}  // namespace korval
