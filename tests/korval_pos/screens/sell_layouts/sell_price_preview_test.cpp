@@ -152,10 +152,25 @@ TEST_F(SellPricePreviewTest, F6StoresTheCartShowsItsDocumentAndEmptiesTheTabWhen
     // Priced as the sale would be: the lines' net after their discounts, and the discount
     // they carry, with its tax, under the total.
     const auto net = amountAfter(QStringLiteral("Price"));
-    const auto discount = amountAfter(QStringLiteral("Discount included"));
+    // "Discount included" wraps over two lines on the roll; its amount is the number
+    // level with the label.
+    const auto discount = [&]() -> std::optional<double> {
+        const auto words = pdf.words();
+        const auto label = std::find_if(words.begin(), words.end(),
+                                        [](const PdfProbe::Word& w) { return w.text == QStringLiteral("Discount"); });
+        if (label == words.end()) return std::nullopt;
+        for (const PdfProbe::Word& w : words) {
+            if (w.box.center().y() < label->box.top() || w.box.center().y() > label->box.bottom() + label->box.height() * 1.5)
+                continue;
+            static const QRegularExpression amount(QStringLiteral("\\d[\\d,]*\\.\\d\\d"));
+            const QRegularExpressionMatch m = amount.match(w.text);
+            if (m.hasMatch()) return Read::parseReal(m.captured().remove(QLatin1Char(',')));
+        }
+        return std::nullopt;
+    }();
     const auto tax = amountAfter(QStringLiteral("Tax"));
     const auto total = amountAfter(QStringLiteral("Total"));
-    ASSERT_TRUE(net && discount && tax && total) << pdf.lines().size();
+    ASSERT_TRUE(net && discount && tax && total) << pdf.text().toStdString();
     EXPECT_NEAR(*total, totals.linesTotal, 0.001);
     EXPECT_NEAR(*net + *tax, *total, 0.001);
     EXPECT_NEAR(std::abs(*discount), p.discount, 0.001);
