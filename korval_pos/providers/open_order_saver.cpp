@@ -63,7 +63,7 @@ void OpenOrderSaver::saveTab(const QString& tabId)
     const QString userId = m_database.user && m_database.user->id ? *m_database.user->id : QString();
     const QString userName = m_database.user ? m_database.user->name : QString();
     const bool saved = guardData([&] {
-        const std::optional<Sell> stored =
+        const Outcome<Sell> stored =
             m_database.salesHelper->upsertOpenSale(m_tabs.openOrderFromTab(*tab, userId, userName));
         if (stored && stored->id) m_tabs.setOpenSaleId(tabId, *stored->id);
     });

@@ -72,7 +72,7 @@ protected:
         db().execute(QStringLiteral("UPDATE purchases SET tax = 15 WHERE id = ?"), {jText(*b.id)});
         return b;
     }
-    std::optional<Buy> returnLines(const Buy& p, std::vector<BuyItem> lines, bool full = false)
+    Outcome<Buy> returnLines(const Buy& p, std::vector<BuyItem> lines, bool full = false)
     {
         return helper().processReturn(returner, full, *p.id, QStringLiteral("damaged"), lines);
     }

@@ -32,9 +32,9 @@ protected:
 
     FeeDefinition created(const FeeDefinition& f)
     {
-        const std::optional<FeeDefinition> stored = fees().createFee(f);
+        const Outcome<FeeDefinition> stored = fees().createFee(f);
         EXPECT_TRUE(stored);
-        return stored.value_or(FeeDefinition{});
+        return stored ? *stored : FeeDefinition{};
     }
 
     static QStringList names(const std::vector<FeeDefinition>& list)

@@ -49,7 +49,7 @@ protected:
                                          QStringLiteral("125"));
         customer.name = QStringLiteral("Hala");
         customer.creditLimit = 100;
-        service().accountHelper->createAccount(customer);
+        EXPECT_TRUE(service().accountHelper->createAccount(customer));
         m_presenter = std::make_unique<AlertStack::PresenterScope>(
             [this](const MessageData& m, bool isError) { m_alerts.push_back({m, isError}); });
     }
@@ -311,7 +311,7 @@ TEST_F(SalesHelperTest, RefusedSalesGiveTheirReasonsInBothLanguagesAndWriteNothi
 {
     Account owing = *service().accountHelper->findAccount(QStringLiteral("cust"));
     owing.balance = 90;
-    service().accountHelper->updateAccount(owing);
+    ASSERT_TRUE(service().accountHelper->updateAccount(owing));
     service().ledger().reloadAccounts();
 
     Sell noLines = cashSale({}, -1);
