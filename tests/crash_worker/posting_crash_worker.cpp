@@ -94,13 +94,15 @@ int main(int argc, char** argv)
             if (!sale || sale->items.empty()) break;
             if (pick(2) == 0) {
                 // A sale returned already is refused; the loop goes on.
-                (void)service->salesHelper->processReturn(clerk, true, saleId, QStringLiteral("crash test"), {});
+                (void)service->salesHelper->processReturn(clerk, saleId, {}, QStringLiteral("crash test"),
+                                                          ReturnKind::WholeDocument);
             } else {
                 SellItem line = sale->items.front();
                 line.sourceLineId = line.id;
                 line.id.reset();
                 line.qty = 1;
-                (void)service->salesHelper->processReturn(clerk, false, saleId, QStringLiteral("crash test"), {line});
+                (void)service->salesHelper->processReturn(clerk, saleId, {line}, QStringLiteral("crash test"),
+                                                          ReturnKind::Lines);
             }
             break;
         }
