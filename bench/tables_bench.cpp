@@ -177,8 +177,10 @@ void BM_GlobalDiscountSave(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         ++round;
-        benchmark::DoNotOptimize(
-            service.deviceHelper->saveGlobalDiscount(round % 2 ? 12.5 : 7.5, rounds[round % 2], *service.categoryHelper));
+        const auto saved =
+            service.deviceHelper->saveGlobalDiscount(round % 2 ? 12.5 : 7.5, rounds[round % 2], *service.categoryHelper);
+        if (!saved) throw std::runtime_error("the global discount was refused");
+        benchmark::DoNotOptimize(saved);
     }
 }
 
@@ -190,7 +192,8 @@ void BM_RawGlobalDiscountWrites(benchmark::State& state)
     SqliteDatabase& db = store().database();
     const std::vector<std::pair<QString, bool>> rounds[2] = {switches(true), switches(false)};
     // One save by the application first shows which tables it queues.
-    store().deviceHelper->saveGlobalDiscount(7.5, rounds[0], *store().categoryHelper);
+    if (!store().deviceHelper->saveGlobalDiscount(7.5, rounds[0], *store().categoryHelper))
+        throw std::runtime_error("the global discount was refused");
     std::vector<std::string> queued;
     for (const Json& row : db.query(QStringLiteral("SELECT DISTINCT tableName FROM sync_queue")))
         queued.push_back(row["tableName"].get<std::string>());

@@ -2,9 +2,9 @@
 // The words of a stock or expiry alert, for its card and its row under the bell. A
 // screen's language words it in full, the item's name and the figures isolated in
 // Arabic text; before any screen speaks a language the short English form stands in.
-#include "korval_pos/services/alert_entry.h"
-#include "korval_pos/services/alert_stack.h"
 #include "korval_shared/l10n/active_language.h"
+#include "korval_shared/models/alert_entry.h"
+#include "korval_shared/models/message_data.h"
 
 namespace korval {
 

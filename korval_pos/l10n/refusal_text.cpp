@@ -162,6 +162,24 @@ QString refusalText(const Refusal& refusal, const S& s)
         return s.returnsAbovePurchaseTotal();
     case RefusalCode::PeriodAlreadyClosed:
         return s.periodAlreadyClosed();
+    case RefusalCode::PeriodEndsBeforeStart:
+        return s.periodEndsBeforeStart();
+    case RefusalCode::PeriodNotEnded:
+        return s.periodNotEnded();
+    case RefusalCode::PeriodWithoutTransactions:
+        return s.periodWithoutTransactions();
+    case RefusalCode::NoCurrentPeriod:
+        return s.noCurrentPeriod();
+    case RefusalCode::AccountHasBalance:
+        return filled(s.accountHasBalanceFormat(), refusal, s);
+    case RefusalCode::AccountHasChildren:
+        return filled(s.accountHasChildrenFormat(), refusal, s);
+    case RefusalCode::AccountInUse:
+        return filled(s.accountInUseFormat(), refusal, s);
+    case RefusalCode::AccountNumberTaken:
+        return filled(s.accountNumberTakenFormat(), refusal, s);
+    case RefusalCode::CategoryInUse:
+        return filled(s.categoryInUseFormat(), refusal, s);
     case RefusalCode::UsernameTaken:
         return s.usernameExists();
     case RefusalCode::RoleNotGrantable:
@@ -194,6 +212,23 @@ QString refusalText(const Refusal& refusal, const S& s)
         return s.unitEnglishNameTaken();
     case RefusalCode::TableHasOpenOrder:
         return s.tableHasOpenOrder();
+    case RefusalCode::OpenOrderWithoutTable:
+        return s.openOrderWithoutTable();
+    case RefusalCode::NotAnOpenOrder:
+        return s.notAnOpenOrder();
+    case RefusalCode::ShiftAlreadyOpen:
+        return filled(s.shiftAlreadyOpenFormat(), refusal, s);
+    case RefusalCode::ShiftInvalid:
+        return s.shiftInvalid();
+    case RefusalCode::DeviceAlreadyPaired:
+        return s.deviceAlreadyPaired();
+    case RefusalCode::TerminalTokenTaken:
+        return s.terminalTokenTaken();
+    case RefusalCode::FeeInvalid:
+        return s.feeInvalid();  // the field is for the log
+    case RefusalCode::PrinterMissing:
+        return refusal.args.isEmpty() || refusal.args[0].isEmpty() ? s.printerMissing()
+                                                                   : filled(s.printerMissingFormat(), refusal, s);
     case RefusalCode::CheckoutRunning:
         return s.checkoutRunning();
     case RefusalCode::CheckoutNotRunning:
@@ -204,6 +239,12 @@ QString refusalText(const Refusal& refusal, const S& s)
         return (s.isEnglish() ? shared::S::english() : shared::S::arabic()).noItemsInCart();
     case RefusalCode::CartTotalNotPositive:
         return (s.isEnglish() ? shared::S::english() : shared::S::arabic()).totalPriceMustBeGreaterThanZero();
+    case RefusalCode::SupplierRequired:
+        return s.buySupplierRequired();
+    case RefusalCode::DiscountAboveNet:
+        return s.buyDiscountOverNet();
+    case RefusalCode::LinePriceNegative:
+        return filled(s.buyLinePriceFormat(), refusal, s);
     case RefusalCode::DelayedWithoutCustomer:
         return s.checkoutDelayedNeedsCustomer();
     case RefusalCode::CashBelowTotal:

@@ -2,8 +2,8 @@
 // How a screen says why a write was refused: one card per reason, in the language of
 // the texts given. Values inside Arabic text keep their own reading order.
 #include "korval_pos/l10n/strings.h"
-#include "korval_pos/services/alert_stack.h"
-#include "korval_pos/services/outcome.h"
+#include "korval_shared/models/message_data.h"
+#include "korval_shared/utils/outcome.h"
 
 namespace korval {
 

@@ -85,6 +85,32 @@
     X(returnsAbovePurchaseTotal, "Total returns would exceed original purchase amount", \
       "إجمالي المرتجعات سيتجاوز مبلغ عملية الشراء الأصلية") \
     X(periodAlreadyClosed, "Period is already closed", "الفترة مغلقة بالفعل") \
+    X(periodEndsBeforeStart, "The end date is before the start date", "تاريخ النهاية قبل تاريخ البداية") \
+    X(periodNotEnded, "A future period cannot be closed", "لا يمكن إغلاق فترة مستقبلية") \
+    X(periodWithoutTransactions, "There are no transactions in this period", "لا توجد معاملات في هذه الفترة") \
+    X(noCurrentPeriod, "No current period to close", "لا توجد فترة حالية لإغلاقها") \
+    /* %1: the account's name */ \
+    X(accountHasBalanceFormat, "The account %1 cannot be deleted: its balance is not zero", \
+      "لا يمكن حذف الحساب %1: رصيده ليس صفرًا") \
+    X(accountHasChildrenFormat, "The account %1 cannot be deleted: it has sub-accounts", \
+      "لا يمكن حذف الحساب %1: له حسابات فرعية") \
+    X(accountInUseFormat, "The account %1 cannot be deleted: documents or journal entries name it", \
+      "لا يمكن حذف الحساب %1: مستندات أو قيود يومية تشير إليه") \
+    /* %1: the account number */ \
+    X(accountNumberTakenFormat, "The account number %1 is already used", "رقم الحساب %1 مستخدم مسبقًا") \
+    X(openOrderWithoutTable, "An open order needs a table", "الطلب المفتوح يحتاج إلى طاولة") \
+    X(notAnOpenOrder, "This sale is not an open order", "هذه العملية ليست طلبًا مفتوحًا") \
+    /* %1: the shift owner's name */ \
+    X(shiftAlreadyOpenFormat, "A shift of %1 is already open", "توجد وردية مفتوحة بالفعل لـ %1") \
+    X(shiftInvalid, "The shift could not be saved: its times or its user are not valid", \
+      "تعذر حفظ الوردية: أوقاتها أو مستخدمها غير صالحة") \
+    X(deviceAlreadyPaired, "This device is already paired", "هذا الجهاز مقترن بالفعل") \
+    X(terminalTokenTaken, "Another terminal already uses this token", "طرفية أخرى تستخدم هذا الرمز بالفعل") \
+    X(feeInvalid, "The fee could not be saved: check its name, type and amount", \
+      "تعذر حفظ الرسم: تحقق من اسمه ونوعه ومبلغه") \
+    X(printerMissing, "The printer no longer exists", "الطابعة لم تعد موجودة") \
+    /* %1: the printer's name */ \
+    X(printerMissingFormat, "The printer %1 no longer exists", "الطابعة %1 لم تعد موجودة") \
     X(categoryNameTaken, "Category name already exists", "اسم الفئة موجود مسبقاً") \
     X(unitNameTaken, "Unit name already exists", "اسم الوحدة موجود مسبقاً") \
     X(unitEnglishNameTaken, "Unit English name already exists", "الاسم الإنجليزي للوحدة موجود مسبقاً") \

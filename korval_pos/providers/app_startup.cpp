@@ -80,7 +80,7 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
 
     const bool hasMode = app.deviceMode().has_value();
     if (route == QLatin1String("/import")) app.setPendingImportFile(arguments.first());
-    services.openOrders = std::make_unique<OpenOrderSaver>(app.sellTabs(), database);
+    services.openOrders = std::make_unique<OpenOrderSaver>(app.sellTabs(), database, [&app] { return app.user(); });
     // Before the window and the database go: the last changes of a table's order.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, services.openOrders.get(), &OpenOrderSaver::flush);
     services.initialRoute = hasMode ? route : QStringLiteral("/device-mode");

@@ -307,7 +307,8 @@ void Checkout::printed(const CheckoutPrint& print, const std::optional<InvoiceOp
         // Only the counter moves: any other option changed meanwhile stays as it is now.
         InvoiceOptionsDetails options = m_app.invoiceOptions();
         options.orderNoCounter = std::max(options.orderNoCounter, next->orderNoCounter);
-        m_app.setInvoiceOptions(options);
+        if (const Outcome<Done> saved = m_app.setInvoiceOptions(options); !saved)
+            logLine(QStringLiteral("[sell] Order number not kept: refusal %1").arg(static_cast<int>(saved.refusal().code)));
     }
     if (!print.error.isEmpty()) logLine(QStringLiteral("[sell] Printing failed: ") + print.error);
     emit printFinished(print);

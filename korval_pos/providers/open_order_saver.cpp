@@ -7,8 +7,8 @@
 
 namespace korval {
 
-OpenOrderSaver::OpenOrderSaver(SellTabsProvider& tabs, DatabaseService& database, QObject* parent)
-    : QObject(parent), m_tabs(tabs), m_database(database)
+OpenOrderSaver::OpenOrderSaver(SellTabsProvider& tabs, DatabaseService& database, ActorSource actor, QObject* parent)
+    : QObject(parent), m_tabs(tabs), m_database(database), m_actor(std::move(actor))
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(saveDelayMs);
@@ -60,11 +60,15 @@ void OpenOrderSaver::saveTab(const QString& tabId)
     m_dirty.remove(tabId);
     const SellTab* tab = m_tabs.tabById(tabId);
     if (!tab || !tab->selectedTable() || tab->sellItems().empty() || !m_database.salesHelper) return;
-    const QString userId = m_database.user && m_database.user->id ? *m_database.user->id : QString();
-    const QString userName = m_database.user ? m_database.user->name : QString();
+    const std::optional<User> actor = m_actor ? m_actor() : std::nullopt;
+    if (!actor) {
+        // Kept dirty: saved once someone acts again.
+        m_dirty.insert(tabId);
+        return;
+    }
     const bool saved = guardData([&] {
-        const std::optional<Sell> stored =
-            m_database.salesHelper->upsertOpenSale(m_tabs.openOrderFromTab(*tab, userId, userName));
+        const Outcome<Sell> stored = m_database.salesHelper->saveOpenOrder(
+            *actor, m_tabs.openOrderFromTab(*tab, idText(actor->id), actor->name));
         if (stored && stored->id) m_tabs.setOpenSaleId(tabId, *stored->id);
     });
     // Kept dirty: the next change or flush tries again.

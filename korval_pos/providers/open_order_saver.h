@@ -5,11 +5,18 @@
 // the sell screen (flush) and the application's exit save at once. Data access is
 // synchronous, so one tab is never saved twice at the same time; a change made while a
 // save runs marks the tab again and is saved by the next round. A failed save is shown
-// to the cashier and leaves the tab dirty for the next round.
+// to the cashier and leaves the tab dirty for the next round. The orders are saved as
+// the acting user's, whoever the actor source names at that moment; without one
+// nothing is saved.
+#include "korval_shared/models/user.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QTimer>
+
+#include <functional>
+#include <optional>
 
 namespace korval {
 
@@ -20,8 +27,9 @@ class OpenOrderSaver : public QObject {
     Q_OBJECT
 public:
     static constexpr int saveDelayMs = 800;
+    using ActorSource = std::function<std::optional<User>()>;
 
-    OpenOrderSaver(SellTabsProvider& tabs, DatabaseService& database, QObject* parent = nullptr);
+    OpenOrderSaver(SellTabsProvider& tabs, DatabaseService& database, ActorSource actor, QObject* parent = nullptr);
 
     // Saves every dirty tab now.
     void flush();
@@ -36,6 +44,7 @@ private:
 
     SellTabsProvider& m_tabs;
     DatabaseService& m_database;
+    ActorSource m_actor;
     QSet<QString> m_dirty;
     QTimer m_timer;
     bool m_flushing = false;

@@ -2,18 +2,12 @@
 // The process-wide holder of the floating alert cards. The cards themselves are drawn
 // by the application shell, which installs its presenter once the first screen exists;
 // until then an alert shows nothing, as when the navigator has no overlay yet.
-#include <QString>
+#include "korval_shared/models/message_data.h"
 
 #include <functional>
 #include <utility>
 
 namespace korval {
-
-// The payload of an alert card: the title, then the message.
-struct MessageData {
-    QString title;
-    QString message;
-};
 
 class AlertStack {
 public:

@@ -207,7 +207,7 @@ void DatabaseService::buildDataAccess()
     categoryHelper = std::make_unique<CategoryHelper>(db, l);
     stockAlertHelper = std::make_unique<StockAlertHelper>(db, l, alertStack);
 
-    salesHelper = std::make_unique<SalesHelper>(db, l, *m_ledger, *m_counters, *m_stockLedger, *journalEntryHelper, user);
+    salesHelper = std::make_unique<SalesHelper>(db, l, *m_ledger, *m_counters, *m_stockLedger, *journalEntryHelper);
     sessionHelper = std::make_unique<SessionHelper>(db, l, *salesHelper);
     restaurantTableHelper = std::make_unique<RestaurantTableHelper>(db, l);
     feeDefinitionHelper = std::make_unique<FeeDefinitionHelper>(db, l);

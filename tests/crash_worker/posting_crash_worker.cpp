@@ -40,6 +40,14 @@ SellItem saleLine(bool box, bool coffee, double qty, bool discounted)
                     .discount = discounted ? price / 10 : 0};
 }
 
+// A refused purchase or voucher leaves that turn without a write; say so, so that a
+// run which posts nothing does not pass unseen.
+template <typename T>
+void noteRefusal(const Outcome<T>& outcome, const char* what)
+{
+    if (!outcome) std::fprintf(stderr, "%s refused: code %d\n", what, static_cast<int>(outcome.refusal().code));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -85,13 +93,16 @@ int main(int argc, char** argv)
             const auto sale = service->salesHelper->findSale(saleId);
             if (!sale || sale->items.empty()) break;
             if (pick(2) == 0) {
-                service->salesHelper->processReturn(clerk, true, saleId, QStringLiteral("crash test"), {});
+                // A sale returned already is refused; the loop goes on.
+                (void)service->salesHelper->processReturn(clerk, saleId, {}, QStringLiteral("crash test"),
+                                                          ReturnKind::WholeDocument);
             } else {
                 SellItem line = sale->items.front();
                 line.sourceLineId = line.id;
                 line.id.reset();
                 line.qty = 1;
-                service->salesHelper->processReturn(clerk, false, saleId, QStringLiteral("crash test"), {line});
+                (void)service->salesHelper->processReturn(clerk, saleId, {line}, QStringLiteral("crash test"),
+                                                          ReturnKind::Lines);
             }
             break;
         }
@@ -110,11 +121,12 @@ int main(int argc, char** argv)
             }
             buy.cash = buy.type == QLatin1String("Dual") ? buy.total / 2 : buy.total;
             buy.ePayment = buy.type == QLatin1String("Dual") ? buy.total - buy.cash : 0;
-            service->purchaseHelper->createPurchase(User{.id = QStringLiteral("u1"), .roles = {QStringLiteral("buy")}}, buy);
+            noteRefusal(service->purchaseHelper->createPurchase(User{.id = QStringLiteral("u1"), .roles = {QStringLiteral("buy")}}, buy),
+                        "purchase");
             break;
         }
         default: {
-            service->bondHelper->createBond(User{.roles = {QStringLiteral("bonds")}},
+            noteRefusal(service->bondHelper->createBond(User{.roles = {QStringLiteral("bonds")}},
                                            Bond{.serialNo = service->counters().getCurrentBondNo(),
                                                  .fromAccount = QStringLiteral("acc-12101"),
                                                  .fromName = QStringLiteral("Cash"),
@@ -124,7 +136,8 @@ int main(int argc, char** argv)
                                                  .userName = QStringLiteral("Amal"),
                                                  .type = QStringLiteral("payment"),
                                                  .price = double(1 + pick(50)),
-                                                 .createdAt = DateTime::now()});
+                                                 .createdAt = DateTime::now()}),
+                        "voucher");
             break;
         }
         }

@@ -140,8 +140,12 @@ InvoiceOptionsPage::InvoiceOptionsPage(AppProvider& app, QWidget* parent) : QWid
     const auto storeSwitch = [this](bool InvoiceOptionsDetails::*field, bool on) {
         InvoiceOptionsDetails options = m_app.invoiceOptions();
         options.*field = on;
-        guardData([&] { m_app.setInvoiceOptions(options); });
+        std::optional<Refusal> refused;
+        guardData([&] {
+            if (const Outcome<Done> saved = m_app.setInvoiceOptions(options); !saved) refused = saved.refusal();
+        });
         rebuild();
+        if (refused) FloatingMessage::show(this, refusalText(*refused), FloatingMessage::Kind::Error);
     };
     connect(m_fastSell, &SettingsSwitch::clicked, this,
             [storeSwitch](bool on) { storeSwitch(&InvoiceOptionsDetails::fastSellMode, on); });

@@ -78,5 +78,55 @@ TEST(RefusalTextTest, AValueRuleNamesItsFieldAndLineAndShowsTheValueInBothLangua
     }
 }
 
+TEST(RefusalTextTest, EveryRefusalOfTheStoreWritesIsWordedInBothLanguages)
+{
+    struct Case {
+        Refusal refusal;
+        QString english, arabic;
+    };
+    const Case cases[] = {
+        {{RefusalCode::PeriodEndsBeforeStart}, "The end date is before the start date", "تاريخ النهاية قبل تاريخ البداية"},
+        {{RefusalCode::PeriodNotEnded}, "A future period cannot be closed", "لا يمكن إغلاق فترة مستقبلية"},
+        {{RefusalCode::PeriodWithoutTransactions}, "There are no transactions in this period",
+         "لا توجد معاملات في هذه الفترة"},
+        {{RefusalCode::NoCurrentPeriod}, "No current period to close", "لا توجد فترة حالية لإغلاقها"},
+        {{RefusalCode::AccountHasBalance, {"Nile Traders"}}, "The account Nile Traders cannot be deleted: its balance is not zero",
+         "لا يمكن حذف الحساب " + isolated("Nile Traders") + ": رصيده ليس صفرًا"},
+        {{RefusalCode::AccountHasChildren, {"العملاء"}}, "The account العملاء cannot be deleted: it has sub-accounts",
+         "لا يمكن حذف الحساب " + isolated("العملاء") + ": له حسابات فرعية"},
+        {{RefusalCode::AccountInUse, {"Cash"}},
+         "The account Cash cannot be deleted: documents or journal entries name it",
+         "لا يمكن حذف الحساب " + isolated("Cash") + ": مستندات أو قيود يومية تشير إليه"},
+        {{RefusalCode::AccountNumberTaken, {"12501"}}, "The account number 12501 is already used",
+         "رقم الحساب " + isolated("12501") + " مستخدم مسبقًا"},
+        {{RefusalCode::CategoryInUse, {"3"}}, "Cannot delete: 3 items use this category",
+         "لا يمكن الحذف: " + isolated("3") + " أصناف تستخدم هذه الفئة"},
+        {{RefusalCode::OpenOrderWithoutTable}, "An open order needs a table", "الطلب المفتوح يحتاج إلى طاولة"},
+        {{RefusalCode::NotAnOpenOrder}, "This sale is not an open order", "هذه العملية ليست طلبًا مفتوحًا"},
+        {{RefusalCode::ShiftAlreadyOpen, {"Amal"}}, "A shift of Amal is already open",
+         "توجد وردية مفتوحة بالفعل لـ " + isolated("Amal")},
+        {{RefusalCode::ShiftInvalid}, "The shift could not be saved: its times or its user are not valid",
+         "تعذر حفظ الوردية: أوقاتها أو مستخدمها غير صالحة"},
+        {{RefusalCode::DeviceAlreadyPaired}, "This device is already paired", "هذا الجهاز مقترن بالفعل"},
+        {{RefusalCode::TerminalTokenTaken}, "Another terminal already uses this token", "طرفية أخرى تستخدم هذا الرمز بالفعل"},
+        // The field at fault is for the log.
+        {{RefusalCode::FeeInvalid, {"percent"}}, "The fee could not be saved: check its name, type and amount",
+         "تعذر حفظ الرسم: تحقق من اسمه ونوعه ومبلغه"},
+        {{RefusalCode::PrinterMissing}, "The printer no longer exists", "الطابعة لم تعد موجودة"},
+        {{RefusalCode::PrinterMissing, {"Kitchen"}}, "The printer Kitchen no longer exists",
+         "الطابعة " + isolated("Kitchen") + " لم تعد موجودة"},
+        {{RefusalCode::SupplierRequired}, "Please select a supplier", "Please select a supplier"},
+        {{RefusalCode::DiscountAboveNet}, "Discount cannot exceed the net total", "لا يمكن أن يتجاوز الخصم صافي الإجمالي"},
+        {{RefusalCode::LinePriceNegative, {"2"}}, "Item 2: Price cannot be negative",
+         "Item " + isolated("2") + ": Price cannot be negative"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english.toStdString());
+        EXPECT_EQ(refusalText(c.refusal, S::english()), c.english);
+        EXPECT_EQ(refusalText(c.refusal, S::arabic()), c.arabic);
+        EXPECT_EQ(refusalCard(c.refusal, S::arabic()).title, QStringLiteral("لم يتم الحفظ"));
+    }
+}
+
 }  // namespace
 }  // namespace korval::test

@@ -169,12 +169,14 @@ TEST_F(CartToPaperTest, EveryFigureFromTheCartToTheShiftReportAgreesToTheCent)
 
         // Part of the tea back, then everything that is left.
         const Outcome<Sell> part =
-            sales.processReturn(rana, false, *sale.id, QStringLiteral("part"), {sale.items[0].copyWith(2.0)});
+            sales.processReturn(rana, *sale.id, {sale.items[0].copyWith(2.0)}, QStringLiteral("part"),
+                                ReturnKind::Lines);
         ASSERT_TRUE(part);
         EXPECT_NEAR(part->total, -lineMoney(sale.items[0].copyWith(2.0)).total(), 1e-9);
         expectEntryAgrees(*part);
         expectPaperAgrees(*part, sale.invoiceNo);
-        const Outcome<Sell> rest = sales.processReturn(rana, true, *sale.id, QStringLiteral("rest"), {});
+        const Outcome<Sell> rest = sales.processReturn(rana, *sale.id, {}, QStringLiteral("rest"),
+                                                       ReturnKind::WholeDocument);
         ASSERT_TRUE(rest);
         expectEntryAgrees(*rest);
         expectPaperAgrees(*rest, sale.invoiceNo);

@@ -281,7 +281,7 @@ TEST_F(CheckoutTest, FastSellTakesNoDialogAndPrintsTheWholeTotal)
 {
     InvoiceOptionsDetails options = app().invoiceOptions();
     options.fastSellMode = true;
-    app().setInvoiceOptions(options);
+    ASSERT_TRUE(app().setInvoiceOptions(options));
     // Lines of 100.00 and an untaxed fee of 10.00.
     tabs().createTab();
     SellItem big = line(QStringLiteral("coffee-cup"), 1);
@@ -430,7 +430,7 @@ TEST_F(CheckoutTest, TheReceiptOfEachKindAddsUp)
     InvoiceOptionsDetails options = app().invoiceOptions();
     options.orderNoEnabled = true;
     options.orderNoCounter = 7;
-    app().setInvoiceOptions(options);
+    ASSERT_TRUE(app().setInvoiceOptions(options));
     // A cart discount is given by a cashier who may edit sales.
     cashier.roles.append(QStringLiteral("sellEdit"));
     struct Case {

@@ -85,6 +85,10 @@ void SellShopFixture::SetUp()
 void SellShopFixture::startServices()
 {
     m_services = startApplication({}, *m_settings, service(), PrimaryServerService::instance());
+    // A cashier at the till, without a shift of their own: open orders are saved as the
+    // signed-in user's.
+    service().user =
+        User{.id = QStringLiteral("u-till"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sell")}};
 }
 
 SellItem SellShopFixture::line(const QString& unitId, double qty, double ownDiscount)

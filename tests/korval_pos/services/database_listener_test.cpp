@@ -161,9 +161,9 @@ TEST_F(ListenerWiringTest, ASavedDeviceBecomesTheCurrentOneOnlyWhenItCommits)
     EXPECT_EQ(service().device->shopName, QStringLiteral("متجر"));
     EXPECT_EQ(service().deviceHelper->getDevice()->shopName, QStringLiteral("متجر"));
 
-    const std::optional<Device> saved = service().deviceHelper->updateDevice(changed);
+    const Outcome<Device> saved = service().deviceHelper->updateDevice(changed);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(service().device, saved);
+    EXPECT_EQ(service().device, *saved);
     EXPECT_EQ(saved->syncStatus, 0);
     EXPECT_EQ(service().syncService->cachedDevice()->shopName, QStringLiteral("New name"));
     // The device record has no cloud document: nothing is queued for it.

@@ -36,6 +36,11 @@ Device sampleDevice()
     return d;
 }
 
+User actingUser(const QString& id, const QString& name, const QStringList& roles)
+{
+    return User{.id = id, .name = name, .roles = roles};
+}
+
 Account sampleAccount(const QString& id, const QString& accountNo, const QString& type,
                       const std::optional<QString>& parentNo, double balance)
 {

@@ -29,6 +29,8 @@ namespace korval::test {
 
 // A device record as the cloud would deliver it when pairing.
 Device sampleDevice();
+// The acting user of a store write, holding exactly these roles.
+User actingUser(const QString& id, const QString& name, const QStringList& roles);
 // An account row ready for insertion.
 Account sampleAccount(const QString& id, const QString& accountNo, const QString& type,
                       const std::optional<QString>& parentNo, double balance = 0);

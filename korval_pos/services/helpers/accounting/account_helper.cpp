@@ -1,5 +1,6 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/server_apply.h"
@@ -70,6 +71,43 @@ Outcome<Account> AccountHelper::createAccount(const Account& account)
     return *stored;
 }
 
+Outcome<Account> AccountHelper::createChildAccount(const User& actor, const Account& parent, const Account& details)
+{
+    const auto under = [&](const char* accountNo) { return parent.accountNo.startsWith(QLatin1String(accountNo)); };
+    const QString role = under(FixedAccountNo::customers)   ? QStringLiteral("customers")
+                         : under(FixedAccountNo::suppliers) ? QStringLiteral("suppliers")
+                                                            : QStringLiteral("bonds");
+    if (auto refused = missingRole(actor, {role})) return *refused;
+    Account account{
+        .name = details.name,
+        .isGeneral = false,
+        .isPrimary = false,
+        .type = parent.type,
+        .subType = parent.subType,
+        .phone = details.phone,
+        .balance = 0,
+        .creditLimit = details.creditLimit,
+        .taxNo = details.taxNo,
+        .parentNo = parent.accountNo,
+        .address = details.address,
+    };
+    if (auto refused = refusedValues(kTable, QString(), RecordValues::account(account))) return *refused;
+
+    // Numbered in the write's transaction: nothing can take the number in between.
+    SqliteDatabase::Transaction tx(database());
+    if (!parent.id || !selectById(kTable, *parent.id)) return Refusal{RefusalCode::RecordMissing};
+    account.accountNo = nextChildAccountNo(parent.accountNo);
+    if (countRows(kTable, Filter{"accountNo = ?", {jText(account.accountNo)}}) > 0)
+        return Refusal{RefusalCode::AccountNumberTaken, {account.accountNo}};
+    Json row = withTrimmedName(account).toMap();
+    stampWrite(row);
+    auto stored = insertAndReread<Account>(kTable, row, &DatabaseListener::onAccountCreated);
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
+    reloadAfterCommit();
+    tx.commit();
+    return *stored;
+}
+
 Outcome<Account> AccountHelper::updateAccount(const Account& account)
 {
     if (auto refused = refusedValues(kTable, idText(account.id), RecordValues::account(account))) return *refused;
@@ -85,29 +123,49 @@ Outcome<Account> AccountHelper::updateAccount(const Account& account)
 
 int AccountHelper::deleteAccount(const Account& account)
 {
+    const Outcome<int> removed = removeAccount(account);
+    return removed ? *removed : 0;
+}
+
+Outcome<int> AccountHelper::deleteAccount(const User& actor, const Account& account)
+{
+    if (auto refused = missingRole(actor, {QStringLiteral("bonds")})) return *refused;
+    return removeAccount(account);
+}
+
+Outcome<int> AccountHelper::removeAccount(const Account& account)
+{
     const QString id = idText(account.id);
-    if (id.isEmpty()) return 0;
+    if (id.isEmpty()) return Refusal{RefusalCode::RecordMissing};
     SqliteDatabase& db = database();
     SqliteDatabase::Transaction tx(db);
     // The stored row decides, not the caller's copy, which may be stale.
     const auto row = selectById(kTable, id);
-    if (!row) return 0;
+    if (!row) return Refusal{RefusalCode::RecordMissing};
     const Account stored = Account::fromMap(*row);
 
     QStringList reasons;
+    Refusals refusals;
     // A residue below half a cent left by floating-point postings is no balance.
-    if (roundMoney(stored.balance) != 0.0) reasons.append(QStringLiteral("its balance is not zero"));
+    if (roundMoney(stored.balance) != 0.0) {
+        reasons.append(QStringLiteral("its balance is not zero"));
+        refusals.push_back({RefusalCode::AccountHasBalance, {stored.name}});
+    }
     const long long children =
         countRows(kTable, Filter{"parentNo = ? AND id <> ?", {jText(stored.accountNo), jText(id)}});
-    if (children > 0) reasons.append(QStringLiteral("it has %1 child accounts").arg(children));
+    if (children > 0) {
+        reasons.append(QStringLiteral("it has %1 child accounts").arg(children));
+        refusals.push_back({RefusalCode::AccountHasChildren, {stored.name}});
+    }
     const long long lines = countRows(QStringLiteral("journal_entry_lines"), Filter{"accountId = ?", {jText(id)}});
     if (lines > 0) reasons.append(QStringLiteral("it is used by %1 journal lines").arg(lines));
     const long long vouchers =
         countRows(QStringLiteral("bonds"), Filter{"fromAccount = ? OR toAccount = ?", {jText(id), jText(id)}});
     if (vouchers > 0) reasons.append(QStringLiteral("it is used by %1 vouchers").arg(vouchers));
+    if (lines > 0 || vouchers > 0) refusals.push_back({RefusalCode::AccountInUse, {stored.name}});
     if (!reasons.isEmpty()) {
         reportValidationError(kTable, id, QStringLiteral("Cannot delete account: ") + reasons.join(QStringLiteral(", ")));
-        return 0;
+        return refusals;
     }
 
     // No deleted slot: a deleted account is not queued for the cloud.

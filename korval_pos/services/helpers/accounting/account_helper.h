@@ -6,6 +6,7 @@
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/employee.h"
+#include "korval_shared/models/user.h"
 
 #include <optional>
 #include <vector>
@@ -51,6 +52,14 @@ public:
     // number or id throws the database's constraint error and stores nothing. After the
     // commit the whole cache is reloaded.
     Outcome<Account> createAccount(const Account& account);
+    // A new account under `parent`, numbered (nextChildAccountNo) and stored in one
+    // transaction: the name, phone, credit limit, tax number and address come from
+    // `details`; type and sub-type from the parent; no balance. The parent decides the
+    // role the acting user needs: "customers" under "125", "suppliers" under "211",
+    // "bonds" anywhere else. Refused, nothing stored: MissingRole; RecordMissing when the
+    // parent is not stored; AccountNumberTaken when the number is used meanwhile; the
+    // value rules' reasons.
+    Outcome<Account> createChildAccount(const User& actor, const Account& parent, const Account& details);
     // Rewrites the whole row selected by the account's id and returns it as re-read,
     // announced through onAccountUpdated; refused as createAccount, RecordMissing when
     // no row has that id. After the commit the cached account with that id (if any)
@@ -60,6 +69,10 @@ public:
     // validation error, 0 returned, nothing changed) while the stored account has a
     // balance, child accounts, journal lines or vouchers. Rows removed.
     int deleteAccount(const Account& account);
+    // As deleteAccount, for an acting user holding "bonds"; the first reason as its code:
+    // RecordMissing, AccountHasBalance, AccountHasChildren or AccountInUse (journal lines
+    // or vouchers), each with the account's name.
+    Outcome<int> deleteAccount(const User& actor, const Account& account);
     // Sets "archived"; not queued for upload. After the commit the cached account shows
     // it and the "accounts" UI topic is notified. Rows changed.
     int archiveAccount(const QString& id);
@@ -91,6 +104,9 @@ public:
 
 private:
     Outcome<Account> writeAccount(const Account& account);
+    // The deletion both deleteAccount forms share: the first reason it may not go, or the
+    // rows removed.
+    Outcome<int> removeAccount(const Account& account);
     void reloadAfterCommit();
 
     Ledger& m_ledger;

@@ -69,12 +69,12 @@ std::optional<FinancialPeriod> FinancialPeriodHelper::getCurrentFinancialPeriod(
     return std::nullopt;
 }
 
-QStringList FinancialPeriodHelper::validatePeriodForClosing(const FinancialPeriod& period) const
+Refusals FinancialPeriodHelper::validatePeriodForClosing(const FinancialPeriod& period) const
 {
-    QStringList reasons;
-    if (period.isClosed() || period.isLocked()) reasons.append(QStringLiteral("الفترة مغلقة بالفعل"));
-    if (period.endDate < period.startDate) reasons.append(QStringLiteral("تاريخ النهاية قبل تاريخ البداية"));
-    if (localDate(period.endDate) > QDate::currentDate()) reasons.append(QStringLiteral("لا يمكن إغلاق فترة مستقبلية"));
+    Refusals reasons;
+    if (period.isClosed() || period.isLocked()) reasons.push_back({RefusalCode::PeriodAlreadyClosed});
+    if (period.endDate < period.startDate) reasons.push_back({RefusalCode::PeriodEndsBeforeStart});
+    if (localDate(period.endDate) > QDate::currentDate()) reasons.push_back({RefusalCode::PeriodNotEnded});
 
     const std::vector<Json> range{isoArg(period.startDate), isoArg(dayAfter(period.endDate))};
     const bool hasTransactions =
@@ -82,7 +82,7 @@ QStringList FinancialPeriodHelper::validatePeriodForClosing(const FinancialPerio
         countRows(QStringLiteral("journal_entries"), Filter{"date >= ? AND date < ?", range}) > 0 ||
         countRows(QStringLiteral("sales"),
                   Filter{"createdAt >= ? AND createdAt < ? AND IFNULL(status, '') <> 'open'", range}) > 0;
-    if (!hasTransactions) reasons.append(QStringLiteral("لا توجد معاملات في هذه الفترة"));
+    if (!hasTransactions) reasons.push_back({RefusalCode::PeriodWithoutTransactions});
     return reasons;
 }
 
@@ -251,7 +251,7 @@ bool FinancialPeriodHelper::writePeriod(const FinancialPeriod& period)
     return changed > 0;
 }
 
-FinancialPeriod FinancialPeriodHelper::autoClosePeriodAndCreateNext(const QString& closedBy)
+Outcome<FinancialPeriod> FinancialPeriodHelper::autoClosePeriodAndCreateNext()
 {
     SqliteDatabase::Transaction tx(database());
     const QDate today = QDate::currentDate();
@@ -262,18 +262,19 @@ FinancialPeriod FinancialPeriodHelper::autoClosePeriodAndCreateNext(const QStrin
             break;
         }
     }
-    if (!ended) throw std::runtime_error("No current period to close");
+    if (!ended) return Refusal{RefusalCode::NoCurrentPeriod};
 
     auto device = m_devices.getDevice();
-    if (!device) throw std::runtime_error("Device not found");
+    if (!device) return Refusal{RefusalCode::RecordMissing};
 
     const BalanceMap balances = calculateClosingBalances(*ended);
-    writeClose(*ended, closedBy, balances);
+    writeClose(*ended, QStringLiteral("system"), balances);
     FinancialPeriod next = openNextPeriod(ended->endDate, device->closeEvery, balances);
 
     device->lastClosing = next.endDate;
     device->currentJournalEntry = QStringLiteral("000000000");
-    if (!m_devices.updateDevice(*device)) throw std::runtime_error("Device not found");
+    // A refused device row rolls the close back with it.
+    if (const Outcome<Device> saved = m_devices.updateDevice(*device); !saved) return saved.refusals();
     tx.commit();
     return next;
 }

@@ -34,9 +34,10 @@ public:
     // day through the whole of its last day. The latest start wins when several are.
     std::optional<FinancialPeriod> getCurrentFinancialPeriod() const;
 
-    // Why the period may not be closed, in a fixed order; empty when it may.
-    // Transactions are vouchers, journal entries and saved sales dated within its days.
-    QStringList validatePeriodForClosing(const FinancialPeriod& period) const;
+    // Why the period may not be closed, in a fixed order (PeriodAlreadyClosed,
+    // PeriodEndsBeforeStart, PeriodNotEnded, PeriodWithoutTransactions); empty when it
+    // may. Transactions are vouchers, journal entries and saved sales dated within its days.
+    Refusals validatePeriodForClosing(const FinancialPeriod& period) const;
 
     // The chart's balances now: with a current period, its opening plus every posting
     // since its start (a period without stored opening balances opens with everything
@@ -61,8 +62,10 @@ public:
     // Closes the latest open period whose last day has passed with its balances at that
     // day's end, opens the period after it with those balances, moves the device's last
     // closing to the new period's end and restarts the journal numbering; all in one
-    // transaction. Throws "No current period to close" when no open period has ended.
-    FinancialPeriod autoClosePeriodAndCreateNext(const QString& closedBy);
+    // transaction. The system closes it: "closedBy" is "system". Refused, nothing
+    // written: NoCurrentPeriod when no open period has ended, RecordMissing without a
+    // device record. Database errors throw and leave nothing.
+    Outcome<FinancialPeriod> autoClosePeriodAndCreateNext();
     // Opens the period after the device's last closing, with empty opening balances.
     // RecordMissing without a device record.
     Outcome<FinancialPeriod> createNextPeriod(const User& actor);

@@ -12,7 +12,6 @@
 #include <QSet>
 
 #include <cmath>
-#include <stdexcept>
 
 namespace korval {
 
@@ -84,8 +83,12 @@ Outcome<Item> ItemCatalogueWriter::save(const User& actor, const ItemSave& reque
     item.unit = request.primaryUnitId;
     item.qty = 0;  // a new item starts empty; an update never writes the stock
     const bool editing = item.id.has_value() && !item.id->isEmpty();
+    // Every refusal below returns before the commit: the transaction takes it all back.
+    const auto notPosted = [](const char* detail) {
+        return Refusal{RefusalCode::DocumentNotPosted, {QString::fromLatin1(detail)}};
+    };
     const std::optional<Item> stored = editing ? items.updateItem(item) : items.createItem(item);
-    if (!stored || !stored->id) throw std::runtime_error("the item was not stored");
+    if (!stored || !stored->id) return notPosted("the item was not stored");
     const QString itemId = *stored->id;
 
     // Removed units go first, so that a barcode moved from a removed card to a new one
@@ -94,31 +97,32 @@ Outcome<Item> ItemCatalogueWriter::save(const User& actor, const ItemSave& reque
         const auto unit = items.findItemUnit(removedId);
         if (!unit || unit->item != itemId) continue;  // only this item's own units
         const Outcome<int> removed = items.deleteItemUnit(actor, removedId);
-        if (!removed) throw std::runtime_error("a removed unit was not deleted");
+        if (!removed) return removed.refusals();
     }
     for (ItemUnit unit : request.units) {
         unit.item = itemId;
         unit.serialNo = unit.serialNo.trimmed();
         const auto before = unit.id ? items.findItemUnit(*unit.id) : std::nullopt;
-        if (before && before->item != itemId) throw std::runtime_error("a unit id of another item");
+        if (before && before->item != itemId) return notPosted("a unit id of another item");
         // The scale unit has no control on the form; the scale screen's choice stays.
         if (before && !unit.scaleUnit) unit.scaleUnit = before->scaleUnit;
         const std::optional<ItemUnit> written = before ? items.updateItemUnit(unit) : items.createItemUnit(unit);
-        if (!written) throw std::runtime_error("a unit was not stored");
+        if (!written) return notPosted("a unit was not stored");
     }
-    recordStockChange(actor, *stored, request);
+    if (auto refused = recordStockChange(actor, *stored, request)) return *refused;
 
     const std::optional<Item> result = items.findItemById(itemId);
-    if (!result) throw std::runtime_error("the item was not stored");
+    if (!result) return notPosted("the item was not stored");
     tx.commit();
     return *result;
 }
 
-void ItemCatalogueWriter::recordStockChange(const User& actor, const Item& stored, const ItemSave& request)
+std::optional<Refusals> ItemCatalogueWriter::recordStockChange(const User& actor, const Item& stored,
+                                                               const ItemSave& request)
 {
     const bool editing = request.item.id.has_value() && !request.item.id->isEmpty();
     const double change = rounded(editing ? request.stock - request.openedStock : request.stock);
-    if (change == 0 || (!editing && change < 0)) return;
+    if (change == 0 || (!editing && change < 0)) return std::nullopt;
 
     double purchasePrice = 0;
     for (const ItemUnit& unit : request.units)
@@ -133,7 +137,9 @@ void ItemCatalogueWriter::recordStockChange(const User& actor, const Item& store
     movement.priceAtTransaction = purchasePrice;
     movement.reference = QString::fromLatin1(editing ? kStockAdjustment : kOpeningStock);
     movement.user = idText(actor.id);
-    if (!m_database.stockLedger().moveStock(movement)) throw std::runtime_error("the stock movement was refused");
+    const Outcome<StockMovement> moved = m_database.stockLedger().moveStock(movement);
+    if (!moved) return moved.refusals();
+    return std::nullopt;
 }
 
 }  // namespace korval

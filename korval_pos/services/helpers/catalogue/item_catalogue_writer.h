@@ -53,8 +53,10 @@ public:
 
     // The stored item with its units. Refusals: MissingRole, the value rules' reasons
     // (names, tax, unit factors and prices, stock figures), RecordMissing (the edited
-    // item is gone), ItemNameTaken, SerialNumberTaken {code}; each writes nothing. A
-    // failure on the way throws and writes nothing either.
+    // item is gone), ItemNameTaken, SerialNumberTaken {code}; on the way, a removed
+    // unit's refusal (ItemUnitInDocuments), the stock movement's refusal, or
+    // DocumentNotPosted {detail} for a row that was not stored. Each writes nothing.
+    // Database errors throw and write nothing either.
     Outcome<Item> save(const User& actor, const ItemSave& request);
 
     // Throws when a read fails. An edited item that is gone comes back as none.
@@ -65,7 +67,8 @@ public:
 
 private:
     std::optional<Refusals> refusal(const User& actor, const ItemSave& request) const;
-    void recordStockChange(const User& actor, const Item& stored, const ItemSave& request);
+    // None when the stock change (if any) was recorded; else why it was refused.
+    std::optional<Refusals> recordStockChange(const User& actor, const Item& stored, const ItemSave& request);
 
     DatabaseService& m_database;
 };

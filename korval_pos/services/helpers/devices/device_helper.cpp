@@ -1,10 +1,9 @@
 #include "korval_pos/services/helpers/devices/device_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/record_values.h"
 #include "korval_shared/models/device.h"
-
-#include <stdexcept>
 
 namespace korval {
 
@@ -78,19 +77,50 @@ Outcome<Device> DeviceHelper::saveGlobalDiscount(double percent,
 {
     SqliteDatabase::Transaction tx(database());
     std::optional<Device> device = getDevice();
-    if (!device) throw std::runtime_error("there is no device record to hold the global discount");
+    if (!device) return Refusal{RefusalCode::RecordMissing};
     device->globalDiscountPerc = percent;
     Outcome<Device> stored = updateDevice(*device);
     if (!stored) return stored;
     for (const auto& [id, enabled] : switches) {
         // Read now, so that a change made meanwhile elsewhere is kept.
         std::optional<Category> category = categories.findCategory(id);
-        if (!category) throw std::runtime_error("category " + id.toStdString() + " is gone");
+        // The transaction rolls the record back with it.
+        if (!category) return Refusal{RefusalCode::RecordMissing};
         category->globalDiscountEnabled = enabled;
-        if (!categories.updateCategory(*category)) throw std::runtime_error("category " + id.toStdString() + " was not stored");
+        if (!categories.updateCategory(*category)) return Refusal{RefusalCode::RecordMissing};
     }
     tx.commit();
     return *stored;
+}
+
+namespace {
+const QString kSettingsRole = QStringLiteral("settingsManage");
+}  // namespace
+
+Outcome<Device> DeviceHelper::updateDevice(const User& actor, const Device& device)
+{
+    if (auto refused = missingRole(actor, {kSettingsRole})) return *refused;
+    return updateDevice(device);
+}
+
+Outcome<Device> DeviceHelper::setCostAccounting(const User& actor, bool enabled)
+{
+    if (auto refused = missingRole(actor, {kSettingsRole})) return *refused;
+    SqliteDatabase::Transaction tx(database());
+    std::optional<Device> device = getDevice();
+    if (!device) return Refusal{RefusalCode::RecordMissing};
+    device->costAccountingEnabled = enabled;
+    Outcome<Device> stored = updateDevice(*device);
+    if (stored) tx.commit();
+    return stored;
+}
+
+Outcome<Device> DeviceHelper::saveGlobalDiscount(const User& actor, double percent,
+                                                const std::vector<std::pair<QString, bool>>& switches,
+                                                CategoryHelper& categories)
+{
+    if (auto refused = missingRole(actor, {kSettingsRole})) return *refused;
+    return saveGlobalDiscount(percent, switches, categories);
 }
 
 }  // namespace korval

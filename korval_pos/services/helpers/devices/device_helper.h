@@ -14,6 +14,7 @@ namespace korval {
 
 class CategoryHelper;
 struct Device;
+struct User;
 
 class DeviceHelper : public DataAccessHelper {
 public:
@@ -37,10 +38,18 @@ public:
     bool setCostAccountingEnabled(bool enabled);
     // The shop-wide discount: the percent on the record and, for each category id, its
     // switch (each category written whole and queued as an update), all in one
-    // transaction: everything or nothing. Returns the stored record, or the record's
-    // refusal (a percent outside 0 to 100); throws when there is no record, a category
-    // is gone or a write fails.
+    // transaction: everything or nothing. Returns the stored record, or why nothing was
+    // written: the record's refusal (a percent outside 0 to 100), RecordMissing when
+    // there is no record or a category is gone or not stored.
     Outcome<Device> saveGlobalDiscount(double percent, const std::vector<std::pair<QString, bool>>& switches,
+                                       CategoryHelper& categories);
+
+    // The settings' writes of the record, for an acting user holding "settingsManage"
+    // (else MissingRole, nothing written); refused otherwise as the writes above.
+    Outcome<Device> updateDevice(const User& actor, const Device& device);
+    Outcome<Device> setCostAccounting(const User& actor, bool enabled);
+    Outcome<Device> saveGlobalDiscount(const User& actor, double percent,
+                                       const std::vector<std::pair<QString, bool>>& switches,
                                        CategoryHelper& categories);
 };
 

@@ -282,7 +282,9 @@ std::vector<PurchaseHelper::Voucher> PurchaseHelper::plannedPaymentVouchers(cons
 Outcome<Buy> PurchaseHelper::createPurchase(const User& actor, const Buy& given)
 {
     if (auto refused = missingRole(actor, {QStringLiteral("buy")})) return *refused;
-    const Buy buy = inCents(given);
+    Buy buy = inCents(given);
+    buy.user = idText(actor.id);
+    buy.userName = actor.name;
     WriteProblems errors = validatePurchase(buy);
     if (errors.empty()) errors = RecordValues::purchase(buy);
     std::vector<double> factors;
@@ -339,8 +341,8 @@ Buy PurchaseHelper::inCents(const Buy& buy)
 
 // --- returns ---------------------------------------------------------------------------
 
-Outcome<Buy> PurchaseHelper::processReturn(const User& actor, bool full, const QString& purchaseId,
-                                           const QString& reason, const std::vector<BuyItem>& lines)
+Outcome<Buy> PurchaseHelper::processReturn(const User& actor, const QString& purchaseId,
+                                           const std::vector<BuyItem>& lines, const QString& reason, ReturnKind kind)
 {
     // Returns are made from the purchases list; its role is the one that sends goods back.
     if (auto refused = missingRole(actor, {QStringLiteral("purchases")})) return *refused;
@@ -350,7 +352,7 @@ Outcome<Buy> PurchaseHelper::processReturn(const User& actor, bool full, const Q
             reportValidationError(kPurchases, QString(), QStringLiteral("Original purchase not found"));
             return Refusal{RefusalCode::RecordMissing};
         }
-        return writeReturn(actor, full, *purchase, reason, lines);
+        return writeReturn(actor, *purchase, lines, reason, kind);
     } catch (const std::exception& e) {
         // The return's transaction has rolled back: nothing of it stays.
         reportValidationError(kPurchases, QString(),
@@ -359,9 +361,10 @@ Outcome<Buy> PurchaseHelper::processReturn(const User& actor, bool full, const Q
     }
 }
 
-Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, bool full, const Buy& purchase, const QString& reason,
-                                         const std::vector<BuyItem>& lines)
+Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, const Buy& purchase, const std::vector<BuyItem>& lines,
+                                         const QString& reason, ReturnKind kind)
 {
+    const bool full = kind == ReturnKind::WholeDocument;
     const QString userId = idText(actor.id);
     const QString& userName = actor.name;
     // Read in the transaction, so that the earlier returns counted are the stored ones.

@@ -4,6 +4,7 @@
 // vouchers into the purchases account; a return lowers the stock and takes the refund
 // out of the purchase-returns account. Each document commits whole or not at all.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/helpers/return_kind.h"
 #include "korval_pos/services/helpers/write_problems.h"
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/models/buy.h"
@@ -35,11 +36,12 @@ public:
     // Stores the purchase under the next purchase number (the caller's invoiceNo is
     // ignored), its lines, the stock increase of each line in primary units with its
     // "IN" movement, and its payment vouchers; announces it (onPurchaseCreated) and
-    // returns it as re-read. Refused (MissingRole "buy") unless the acting user may
-    // buy. Other refusals (invalid purchase, a line unit whose factor is not a positive
-    // number, a paying or purchases account missing from the accounts cache) are also
-    // reported as validation errors of "purchases"; every one is given back and nothing
-    // is written. Database errors throw and leave nothing.
+    // returns it as re-read; the purchase, its movements and vouchers are the acting
+    // user's, whatever user the given one names. Refused (MissingRole "buy") unless the
+    // acting user may buy. Other refusals (invalid purchase, a line unit whose factor is
+    // not a positive number, a paying or purchases account missing from the accounts
+    // cache) are also reported as validation errors of "purchases"; every one is given
+    // back and nothing is written. Database errors throw and leave nothing.
     Outcome<Buy> createPurchase(const User& actor, const Buy& buy);
     // The purchase as stored: its tax, discount, total and payments in cents (the buy
     // cart figures them by purchaseMoney), a payment in full still coming to the total.
@@ -68,8 +70,15 @@ public:
     // unless the acting user may correct purchases. Other refusals (RecordMissing for an
     // unknown purchase, the checks' reasons, DocumentNotPosted for a failure) are also
     // reported as validation errors of "purchases"[new]; nothing is written then.
-    Outcome<Buy> processReturn(const User& actor, bool full, const QString& purchaseId, const QString& reason,
-                               const std::vector<BuyItem>& lines);
+    Outcome<Buy> processReturn(const User& actor, const QString& purchaseId, const std::vector<BuyItem>& lines,
+                               const QString& reason, ReturnKind kind);
+    // The former order, kept until the dialog that calls it moves.
+    [[deprecated("processReturn(actor, purchaseId, lines, reason, ReturnKind)")]] Outcome<Buy> processReturn(
+        const User& actor, bool full, const QString& purchaseId, const QString& reason,
+        const std::vector<BuyItem>& lines)
+    {
+        return processReturn(actor, purchaseId, lines, reason, full ? ReturnKind::WholeDocument : ReturnKind::Lines);
+    }
     // Every purchase row pointing to the purchase, newest first, with lines.
     std::vector<Buy> getTransactionsByOriginalPurchase(const QString& purchaseId) const;
     // What the returns of the purchase took back so far: quantities per unit id (each
@@ -122,8 +131,8 @@ private:
     // The vouchers that pay for the purchase (notes without the number yet); a missing
     // account adds its problem to `errors`.
     std::vector<Voucher> plannedPaymentVouchers(const Buy& buy, WriteProblems& errors) const;
-    Outcome<Buy> writeReturn(const User& actor, bool full, const Buy& purchase, const QString& reason,
-                             const std::vector<BuyItem>& lines);
+    Outcome<Buy> writeReturn(const User& actor, const Buy& purchase, const std::vector<BuyItem>& lines,
+                             const QString& reason, ReturnKind kind);
     // Each line's unit in primary units; a factor that cannot be used adds its problem.
     std::vector<double> lineFactors(const std::vector<BuyItem>& lines, WriteProblems& errors) const;
     // Stock change of one line in primary units, its movement and the announcement;

@@ -1,5 +1,6 @@
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/server_apply.h"
 
@@ -69,6 +70,20 @@ int FeeDefinitionHelper::deleteFee(const QString& id)
     const int removed = markThenRemove(kTable, id);
     if (removed > 0) announce();
     tx.commit();
+    return removed;
+}
+
+Outcome<FeeDefinition> FeeDefinitionHelper::saveFee(const User& actor, const FeeDefinition& fee)
+{
+    if (auto refused = missingRole(actor, {QStringLiteral("settingsManage")})) return *refused;
+    return fee.id && !fee.id->isEmpty() ? updateFee(fee) : createFee(fee);
+}
+
+Outcome<int> FeeDefinitionHelper::deleteFee(const User& actor, const QString& id)
+{
+    if (auto refused = missingRole(actor, {QStringLiteral("settingsManage")})) return *refused;
+    const int removed = deleteFee(id);
+    if (removed == 0) return Refusal{RefusalCode::RecordMissing};
     return removed;
 }
 

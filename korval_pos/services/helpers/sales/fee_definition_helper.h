@@ -5,6 +5,7 @@
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/models/fee_definition.h"
+#include "korval_shared/models/user.h"
 
 #include <optional>
 #include <vector>
@@ -29,6 +30,11 @@ public:
     Outcome<FeeDefinition> updateFee(const FeeDefinition& fee);
     // Rows removed.
     int deleteFee(const QString& id);
+    // The settings' writes of a fee, for an acting user holding "settingsManage" (else
+    // MissingRole, nothing written): a fee with an id is updated, one without created,
+    // refused as those are; a deletion gives the rows removed, RecordMissing for none.
+    Outcome<FeeDefinition> saveFee(const User& actor, const FeeDefinition& fee);
+    Outcome<int> deleteFee(const User& actor, const QString& id);
 
     // Cloud changes, queued for nothing: a new id is inserted whole, an existing one
     // takes the cloud's fields.

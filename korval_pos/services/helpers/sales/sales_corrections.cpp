@@ -244,27 +244,29 @@ WriteProblems SalesHelper::validateDebitNote(const Sell& source, const std::vect
     return errors;
 }
 
-Outcome<Sell> SalesHelper::processReturn(const User& actor, bool fullReturn, const QString& saleId, const QString& reason,
-                                         const std::vector<SellItem>& lines)
+Outcome<Sell> SalesHelper::processReturn(const User& actor, const QString& saleId, const std::vector<SellItem>& lines,
+                                         const QString& reason, ReturnKind kind)
 {
-    return postCorrection(actor, DocumentKind::Return, fullReturn, saleId, reason, lines);
+    return postCorrection(actor, DocumentKind::Return, saleId, lines, reason, kind);
 }
 
-Outcome<Sell> SalesHelper::createCreditNote(const User& actor, const std::vector<SellItem>& lines, const QString& saleId,
-                                            const QString& reason)
+Outcome<Sell> SalesHelper::createCreditNote(const User& actor, const QString& saleId,
+                                            const std::vector<SellItem>& lines, const QString& reason)
 {
-    return postCorrection(actor, DocumentKind::CreditNote, false, saleId, reason, lines);
+    return postCorrection(actor, DocumentKind::CreditNote, saleId, lines, reason, ReturnKind::Lines);
 }
 
-Outcome<Sell> SalesHelper::createDebitNote(const User& actor, const std::vector<SellItem>& lines, const QString& saleId,
+Outcome<Sell> SalesHelper::createDebitNote(const User& actor, const QString& saleId, const std::vector<SellItem>& lines,
                                            const QString& reason)
 {
-    return postCorrection(actor, DocumentKind::DebitNote, false, saleId, reason, lines);
+    return postCorrection(actor, DocumentKind::DebitNote, saleId, lines, reason, ReturnKind::Lines);
 }
 
-Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, bool fullReturn, const QString& saleId,
-                                          const QString& reason, const std::vector<SellItem>& givenLines)
+Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, const QString& saleId,
+                                          const std::vector<SellItem>& givenLines, const QString& reason,
+                                          ReturnKind returnKind)
 {
+    const bool fullReturn = returnKind == ReturnKind::WholeDocument;
     // Returns and notes are made from the sales list; its role is the one that corrects.
     if (auto refused = missingRole(actor, {QStringLiteral("sales")})) return *refused;
     // The document is the acting user's.

@@ -41,14 +41,8 @@ constexpr double kCentTolerance = 0.0051;
 }  // namespace
 
 SalesHelper::SalesHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger,
-                         DocumentCounters& counters, StockLedger& stock, JournalEntryHelper& journal,
-                         const std::optional<User>& signedInUser)
-    : DataAccessHelper(database, listener),
-      m_ledger(ledger),
-      m_counters(counters),
-      m_stock(stock),
-      m_journal(journal),
-      m_user(signedInUser)
+                         DocumentCounters& counters, StockLedger& stock, JournalEntryHelper& journal)
+    : DataAccessHelper(database, listener), m_ledger(ledger), m_counters(counters), m_stock(stock), m_journal(journal)
 {
 }
 
@@ -222,15 +216,19 @@ Refusals SalesHelper::validateSale(const Sell& sale) const
     return problems;
 }
 
-Refusals SalesHelper::checkStockAvailability(const std::vector<SellItem>& lines) const
+namespace {
+bool maySellIntoMinus(const User& actor) { return actor.roles.contains(QStringLiteral("sellIntoMinus")); }
+}  // namespace
+
+Refusals SalesHelper::checkStockAvailability(const User& actor, const std::vector<SellItem>& lines) const
 {
     std::vector<double> stocks;
     const auto stocked = stockedLines(lines, &stocks);
-    return shortagesOf(stocked, stocks);
+    return shortagesOf(stocked, stocks, maySellIntoMinus(actor));
 }
 
 Refusals SalesHelper::shortagesOf(const std::vector<std::pair<const SellItem*, double>>& stocked,
-                                     const std::vector<double>& stocks) const
+                                  const std::vector<double>& stocks, bool mayGoNegative)
 {
     // Lines of one item are summed (in primary units) before the comparison, so that two
     // lines cannot each pass against the whole stock.
@@ -252,7 +250,6 @@ Refusals SalesHelper::shortagesOf(const std::vector<std::pair<const SellItem*, d
         it->need += line->qty * factor;
     }
 
-    const bool mayGoNegative = m_user && m_user->roles.contains(QStringLiteral("sellIntoMinus"));
     Refusals shortages;
     for (const QString& itemId : order) {
         const Need& n = needs[itemId];
@@ -334,9 +331,12 @@ std::vector<SellItem> SalesHelper::insertLines(const QString& documentId, const 
     return written;
 }
 
-Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& sale, const std::optional<QString>& openOrderId)
+Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& given, const std::optional<QString>& openOrderId)
 {
     if (auto refused = missingRole(actor, {QStringLiteral("sell")})) return *refused;
+    Sell sale = given;
+    sale.user = idText(actor.id);
+    sale.userName = actor.name;
     if (Refusals problems = validateSale(sale); !problems.empty()) return problems;
     if (auto refused = refusedValues(kSales, idText(sale.id), RecordValues::sale(sale))) return *refused;
 
@@ -346,7 +346,8 @@ Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& sale, const
         SqliteDatabase::Transaction tx(database());
         std::vector<double> stocks;
         const auto stocked = stockedLines(sale.items, &stocks);
-        if (Refusals shortages = shortagesOf(stocked, stocks); !shortages.empty()) return shortages;
+        if (Refusals shortages = shortagesOf(stocked, stocks, maySellIntoMinus(actor)); !shortages.empty())
+            return shortages;
         using Counter = DocumentCounters::Counter;
         const DocumentCounters::Numbers numbers = m_counters.take({Counter::Sell, Counter::JournalEntry});
 
@@ -372,7 +373,7 @@ Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& sale, const
             sale.user, sale.createdAt);
 
         postEntry(buildSaleJournalEntry(stored, stored.fees, numbers.journalEntry));
-        if (openOrderId && !openOrderId->isEmpty()) deleteOpenSale(*openOrderId);
+        if (openOrderId && !openOrderId->isEmpty()) removeOpenOrder(*openOrderId);
         if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onSaleCreated, stored);
         tx.commit();
         return stored;

@@ -7,6 +7,7 @@
 // in one transaction. A journal entry the engine refuses rolls the document back.
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_pos/services/helpers/page_keys.h"
+#include "korval_pos/services/helpers/return_kind.h"
 #include "korval_pos/services/helpers/write_problems.h"
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/models/account.h"
@@ -30,6 +31,7 @@ class DocumentCounters;
 class JournalEntryHelper;
 class Ledger;
 class StockLedger;
+struct RestaurantTable;
 struct User;
 
 class SalesHelper : public DataAccessHelper {
@@ -52,13 +54,14 @@ public:
         Refusal refusal;
     };
 
-    // `signedInUser` is the shell's signed-in user (whether one may sell into minus).
     SalesHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DocumentCounters& counters,
-                StockLedger& stock, JournalEntryHelper& journal, const std::optional<User>& signedInUser);
+                StockLedger& stock, JournalEntryHelper& journal);
 
     // --- sales ----------------------------------------------------------------------
     // Checks, numbers and posts the sale; the stored sale with its lines and fees, or why it was
-    // refused: MissingRole "sell" when the acting user may not sell, else every
+    // refused. The sale, its stock movements and its entry are the acting user's, whatever
+    // user the given sale names, and only the acting user's "sellIntoMinus" lets it sell
+    // beyond the stock. Refused: MissingRole "sell" when the acting user may not sell, else every
     // validation problem, else every stock shortage, else the one reason
     // it could not be posted (a refused journal entry or movement, a missing account, a
     // unit factor or a stock that is not a usable number; those are also logged as
@@ -105,9 +108,9 @@ public:
     // in cents, a payment in full still coming to the total.
     static Sell settledFigures(const Sell& sale);
     // Stock problems of the lines (one per item whose lines together need more than the
-    // stock); empty when the stock suffices or the user may sell into minus. Throws
+    // stock); empty when the stock suffices or the acting user may sell into minus. Throws
     // Refused for a unit factor or a stock that is not a usable number.
-    Refusals checkStockAvailability(const std::vector<SellItem>& lines) const;
+    Refusals checkStockAvailability(const User& actor, const std::vector<SellItem>& lines) const;
 
     // The sale's entry under `serialNo`, lines in posting order; the journal engine
     // refuses it when fewer than two lines come out. Throws Refused (AccountMissing)
@@ -124,12 +127,30 @@ public:
     // reported as validation errors of "sales"[new] and given back (RecordMissing for an
     // unknown sale, each reason the checks found, AccountMissing or DocumentNotPosted);
     // nothing is written then.
-    Outcome<Sell> processReturn(const User& actor, bool fullReturn, const QString& saleId, const QString& reason,
-                                const std::vector<SellItem>& lines);
-    Outcome<Sell> createCreditNote(const User& actor, const std::vector<SellItem>& lines, const QString& saleId,
+    // A return takes the lines given, or the whole sale as far as it is not returned yet.
+    Outcome<Sell> processReturn(const User& actor, const QString& saleId, const std::vector<SellItem>& lines,
+                                const QString& reason, ReturnKind kind);
+    Outcome<Sell> createCreditNote(const User& actor, const QString& saleId, const std::vector<SellItem>& lines,
                                    const QString& reason);
-    Outcome<Sell> createDebitNote(const User& actor, const std::vector<SellItem>& lines, const QString& saleId,
+    Outcome<Sell> createDebitNote(const User& actor, const QString& saleId, const std::vector<SellItem>& lines,
                                   const QString& reason);
+    // The former orders, kept until the dialogs that call them move.
+    [[deprecated("processReturn(actor, saleId, lines, reason, ReturnKind)")]] Outcome<Sell> processReturn(
+        const User& actor, bool fullReturn, const QString& saleId, const QString& reason,
+        const std::vector<SellItem>& lines)
+    {
+        return processReturn(actor, saleId, lines, reason, fullReturn ? ReturnKind::WholeDocument : ReturnKind::Lines);
+    }
+    [[deprecated("createCreditNote(actor, saleId, lines, reason)")]] Outcome<Sell> createCreditNote(
+        const User& actor, const std::vector<SellItem>& lines, const QString& saleId, const QString& reason)
+    {
+        return createCreditNote(actor, saleId, lines, reason);
+    }
+    [[deprecated("createDebitNote(actor, saleId, lines, reason)")]] Outcome<Sell> createDebitNote(
+        const User& actor, const std::vector<SellItem>& lines, const QString& saleId, const QString& reason)
+    {
+        return createDebitNote(actor, saleId, lines, reason);
+    }
     // item + "_" + unit -> quantity already returned (positive).
     QHash<QString, double> getReturnedQuantitiesForSale(const QString& saleId) const;
     // Sale line id -> quantity already returned (positive). Return lines count against
@@ -155,15 +176,27 @@ public:
 
     // --- open table orders ------------------------------------------------------------
     // Saves the order (status "open", "syncStatus" -2, no number) with exactly the given
-    // lines and fees. Read back, open orders carry their fees. Refused, nothing written:
-    // RecordMissing without a table or when the id names a sale that is not open;
-    // TableHasOpenOrder when the table already has another open order; the value
-    // rules' reasons for its figures, as a sale's.
-    Outcome<Sell> upsertOpenSale(const Sell& order);
+    // lines and fees, as the acting user's. Read back, open orders carry their fees.
+    // Refused, nothing written: MissingRole "sell"; OpenOrderWithoutTable; NotAnOpenOrder
+    // when the id names a sale that is not open; TableHasOpenOrder when the table already
+    // has another open order; the value rules' reasons for its figures, as a sale's.
+    Outcome<Sell> saveOpenOrder(const User& actor, const Sell& order);
+    // Removes the open order with its lines and fees; rows removed. Refused: MissingRole
+    // "sell"; NotAnOpenOrder when the id names no open order (a sale is left alone).
+    Outcome<int> deleteOpenOrder(const User& actor, const QString& id);
+    // Moves the open order to the table; the order as moved. Refused, nothing written:
+    // MissingRole "sell"; NotAnOpenOrder; RecordMissing for a table without an id;
+    // TableHasOpenOrder when the table has another open order.
+    Outcome<Sell> moveOpenOrder(const User& actor, const QString& id, const RestaurantTable& table);
     std::optional<Sell> findOpenSaleForTable(const QString& tableId) const;
     std::vector<Sell> findOpenSales() const;
-    // Removes the open order with its lines and fees; a sale that is not open is left alone (0).
-    int deleteOpenSale(const QString& id);
+    // The former forms without an acting user, kept until their callers move: the order
+    // keeps the user it names.
+    [[deprecated("saveOpenOrder(actor, order)")]] Outcome<Sell> upsertOpenSale(const Sell& order)
+    {
+        return writeOpenOrder(order);
+    }
+    [[deprecated("deleteOpenOrder(actor, id)")]] int deleteOpenSale(const QString& id) { return removeOpenOrder(id); }
 
     // --- cloud changes -----------------------------------------------------------------
     // Never queued back. A new sale is stored with its lines and fees as the cloud sends
@@ -195,8 +228,8 @@ private:
         WriteProblems errors;
     };
     ReturnPlan planReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
-    Outcome<Sell> postCorrection(const User& actor, DocumentKind kind, bool fullReturn, const QString& saleId,
-                                 const QString& reason, const std::vector<SellItem>& lines);
+    Outcome<Sell> postCorrection(const User& actor, DocumentKind kind, const QString& saleId,
+                                 const std::vector<SellItem>& lines, const QString& reason, ReturnKind returnKind);
     // Posts the document's figures: its lines, and the fees a whole return gives back.
     JournalEntry buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source, const SaleMoney& money,
                                       const std::vector<SellFee>& fees, const QString& userId, const QString& userName,
@@ -205,8 +238,8 @@ private:
     // for a factor or a stock that is not a usable number.
     std::vector<std::pair<const SellItem*, double>> stockedLines(const std::vector<SellItem>& lines,
                                                                  std::vector<double>* stocks = nullptr) const;
-    Refusals shortagesOf(const std::vector<std::pair<const SellItem*, double>>& stocked,
-                            const std::vector<double>& stocks) const;
+    static Refusals shortagesOf(const std::vector<std::pair<const SellItem*, double>>& stocked,
+                                const std::vector<double>& stocks, bool mayGoNegative);
     // Each stocked line's stock change in primary units with its movement, in one go;
     // throws Refused when a movement is refused.
     void moveLinesStock(const std::vector<std::pair<const SellItem*, double>>& lines, const QString& type,
@@ -223,15 +256,22 @@ private:
     DocumentCounters& m_counters;
     StockLedger& m_stock;
     JournalEntryHelper& m_journal;
-    const std::optional<User>& m_user;
 
 public:
     // --- open table orders, continued ------------------------------------------------
-    // The order's fees as upsertOpenSale stored them, in the order given.
+    // The order's fees as saveOpenOrder stored them, in the order given.
     std::vector<SellFee> findOpenSaleFees(const QString& id) const;
-    // Moves the open order to another table (its id and name); false, and nothing
-    // written, when it is not an open order or the table has another open order.
-    bool moveOpenSale(const QString& id, const QString& tableId, const QString& tableName);
+    [[deprecated("moveOpenOrder(actor, id, table)")]] bool moveOpenSale(const QString& id, const QString& tableId,
+                                                                       const QString& tableName)
+    {
+        return relocateOpenOrder(id, tableId, tableName).has_value();
+    }
+
+private:
+    Outcome<Sell> writeOpenOrder(const Sell& order);
+    // Rows removed; 0 when the id names no open order.
+    int removeOpenOrder(const QString& id);
+    Outcome<Sell> relocateOpenOrder(const QString& id, const QString& tableId, const QString& tableName);
 };
 
 }  // namespace korval

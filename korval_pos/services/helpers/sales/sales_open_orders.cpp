@@ -2,7 +2,10 @@
 // They take no number, move no stock, post nothing and are never uploaded.
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/record_values.h"
+#include "korval_shared/models/restaurant_table.h"
+#include "korval_shared/models/user.h"
 #include "korval_shared/utils/value_readers.h"
 
 namespace korval {
@@ -31,9 +34,33 @@ bool tableTaken(SqliteDatabase& db, const QString& tableId, const QString& id)
 }
 }  // namespace
 
-Outcome<Sell> SalesHelper::upsertOpenSale(const Sell& order)
+Outcome<Sell> SalesHelper::saveOpenOrder(const User& actor, const Sell& given)
 {
-    if (!order.tableId || order.tableId->isEmpty()) return Refusal{RefusalCode::RecordMissing};
+    if (auto refused = missingRole(actor, {QStringLiteral("sell")})) return *refused;
+    Sell order = given;
+    order.user = idText(actor.id);
+    order.userName = actor.name;
+    return writeOpenOrder(order);
+}
+
+Outcome<int> SalesHelper::deleteOpenOrder(const User& actor, const QString& id)
+{
+    if (auto refused = missingRole(actor, {QStringLiteral("sell")})) return *refused;
+    const int removed = removeOpenOrder(id);
+    if (removed == 0) return Refusal{RefusalCode::NotAnOpenOrder};
+    return removed;
+}
+
+Outcome<Sell> SalesHelper::moveOpenOrder(const User& actor, const QString& id, const RestaurantTable& table)
+{
+    if (auto refused = missingRole(actor, {QStringLiteral("sell")})) return *refused;
+    if (!table.id || table.id->isEmpty()) return Refusal{RefusalCode::RecordMissing};
+    return relocateOpenOrder(id, *table.id, table.name);
+}
+
+Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order)
+{
+    if (!order.tableId || order.tableId->isEmpty()) return Refusal{RefusalCode::OpenOrderWithoutTable};
     if (auto refused = refusedValues(kSales, idText(order.id), RecordValues::sale(order))) return *refused;
     Json row = order.toMap();
     row["status"] = ss(kOpen);
@@ -46,7 +73,7 @@ Outcome<Sell> SalesHelper::upsertOpenSale(const Sell& order)
     const std::optional<QString> existing = statusOf(database(), id);
     if (existing && *existing != kOpen) {
         reportValidationError(kSales, id, QStringLiteral("Only an open table order can be saved here"));
-        return Refusal{RefusalCode::RecordMissing};
+        return Refusal{RefusalCode::NotAnOpenOrder};
     }
     if (tableTaken(database(), *order.tableId, id)) {
         reportValidationError(kSales, id, QStringLiteral("The table already has an open order"));
@@ -93,24 +120,27 @@ std::vector<SellFee> SalesHelper::findOpenSaleFees(const QString& id) const
     return fees;
 }
 
-bool SalesHelper::moveOpenSale(const QString& id, const QString& tableId, const QString& tableName)
+Outcome<Sell> SalesHelper::relocateOpenOrder(const QString& id, const QString& tableId, const QString& tableName)
 {
     SqliteDatabase::Transaction tx(database());
-    if (statusOf(database(), id) != kOpen) return false;
+    if (statusOf(database(), id) != kOpen) return Refusal{RefusalCode::NotAnOpenOrder};
     if (tableTaken(database(), tableId, id)) {
         reportValidationError(kSales, id, QStringLiteral("The table already has an open order"));
-        return false;
+        return Refusal{RefusalCode::TableHasOpenOrder};
     }
     Json row = Json::object();
     row["tableId"] = jText(tableId);
     row["tableName"] = jText(tableName);
     stampWrite(row, -2);
     database().update(kSales, row, QStringLiteral("id = ?"), {jText(id)});
+    std::optional<Sell> moved = findSale(id);
+    if (!moved) return Refusal{RefusalCode::RecordMissing};
+    moved->fees = findOpenSaleFees(id);
     tx.commit();
-    return true;
+    return *moved;
 }
 
-int SalesHelper::deleteOpenSale(const QString& id)
+int SalesHelper::removeOpenOrder(const QString& id)
 {
     SqliteDatabase::Transaction tx(database());
     if (statusOf(database(), id) != kOpen) return 0;

@@ -26,7 +26,8 @@ TEST_F(PurchasesScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
     const Buy b = buy({teaLine("tea-piece", 3, 10, 1.5)}, "E-Payment", QStringLiteral("50% Off Ltd"));
     const Buy c = buy({teaLine("tea-piece", 2, 10, 1.5)}, "Dual", QStringLiteral("Kassala Foods"));
     const User omar = addUser(QStringLiteral("Omar Salih"), QStringLiteral("omar"), QStringLiteral("pw"), {QStringLiteral("purchases")});
-    const Outcome<Buy> r = service().purchaseHelper->processReturn(omar, false, *c.id, QStringLiteral("late"), {teaLine("tea-piece", 1, 10, 1.5)});
+    const Outcome<Buy> r = service().purchaseHelper->processReturn(omar, *c.id, {teaLine("tea-piece", 1, 10, 1.5)},
+                                                                   QStringLiteral("late"), ReturnKind::Lines);
     ASSERT_TRUE(r);
     // Dated once the return is in (returns are refused after 90 days).
     stampPurchase(a, *DateTime::local(2025, 3, 1, 9));
@@ -103,8 +104,8 @@ TEST_F(PurchasesScreenTest, AFailedLoadSaysSoAndAFailedDocumentOpensNoPreview)
 TEST_F(PurchasesScreenTest, ReturnNeedsTheRightAndIsNotOfferedOnReturns)
 {
     const Buy purchase = buy({teaLine("tea-piece", 2, 10, 1.5)}, "E-Payment");
-    ASSERT_TRUE(service().purchaseHelper->processReturn(buyer, false, *purchase.id, QStringLiteral("broken"),
-                                                        {teaLine("tea-piece", 1, 10, 1.5)}));
+    ASSERT_TRUE(service().purchaseHelper->processReturn(buyer, *purchase.id, {teaLine("tea-piece", 1, 10, 1.5)},
+                                                        QStringLiteral("broken"), ReturnKind::Lines));
     struct Case {
         const char* locale;
         const char* deposit;

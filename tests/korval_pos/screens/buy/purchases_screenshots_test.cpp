@@ -26,8 +26,8 @@ TEST_F(PurchasesScreenshotsTest, PurchasesAndAReturnInBothLanguages)
     buy({teaLine("tea-box", 12, 9.5, 1.425)}, "E-Payment", QStringLiteral("Kassala Foods"), at(2, 11, 10));
     buy({teaLine("tea-piece", 40, 4.8, 0.72)}, "Delayed", QStringLiteral("Nile Traders"), at(2, 15, 45));
     buy({teaLine("tea-box", 3, 10, 1.5), teaLine("tea-piece", 6, 5, 0.75)}, "Dual", QStringLiteral("Red Sea Supplies"), at(1, 10, 5));
-    ASSERT_TRUE(service().purchaseHelper->processReturn(buyer, false, *first.id, QStringLiteral("Damaged"),
-                                                        {teaLine("tea-box", 1, 10, 1.5)}));
+    ASSERT_TRUE(service().purchaseHelper->processReturn(buyer, *first.id, {teaLine("tea-box", 1, 10, 1.5)},
+                                                        QStringLiteral("Damaged"), ReturnKind::Lines));
 
     for (const char* code : {"en", "ar"}) {
         settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));

@@ -256,7 +256,7 @@ TEST_F(StockScreensTest, TheSystemsOwnWordsOfAMovementFollowTheLanguage)
     insertAccounts({sampleAccount(QStringLiteral("sup-1"), QStringLiteral("21101"), QStringLiteral("creditor"),
                                   QStringLiteral("211"))});
     const auto bought = service().purchaseHelper->createPurchase(
-        User{.roles = {QStringLiteral("buy")}},
+        User{.id = clerk.id, .name = clerk.name, .roles = {QStringLiteral("buy")}},
         Buy{.supplier = QStringLiteral("sup-1"), .supplierName = QStringLiteral("Nile Traders"), .user = *clerk.id,
             .type = QStringLiteral("Cash"), .cash = 120, .total = 120,
             .items = {BuyItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("tea-box"),

@@ -30,7 +30,8 @@ TEST_F(SalesScreenTest, FindsByTextTypeAndDaysAndSortsAsLabelled)
     const Sell cash = sell(1, "Cash", QStringLiteral("Hala"), *DateTime::local(2025, 3, 1, 9));
     const Sell card = sell(3, "E-Payment", QStringLiteral("50% Off Ltd"), *DateTime::local(2025, 3, 2, 9));
     const Sell dual = sell(2, "Dual", std::nullopt, *DateTime::local(2025, 3, 3, 9));
-    const Outcome<Sell> credit = service().salesHelper->createCreditNote(clerk, {tea(2, 2, 0.3)}, *dual.id, QStringLiteral("late"));
+    const Outcome<Sell> credit = service().salesHelper->createCreditNote(clerk, *dual.id, {tea(2, 2, 0.3)},
+                                                                         QStringLiteral("late"));
     ASSERT_TRUE(credit);
     stamp(*credit, *DateTime::local(2025, 3, 3, 10));  // 10:00 on the range's last day
     openOrder();
@@ -131,7 +132,8 @@ TEST_F(SalesScreenTest, AFailedLoadSaysSoAndAFailedDocumentOpensNoPreview)
 TEST_F(SalesScreenTest, InvoiceOptionsNeedTheEditRightAndOnlyOrdinarySalesHaveThem)
 {
     const Sell sale = sell(2);
-    ASSERT_TRUE(service().salesHelper->processReturn(clerk, true, *sale.id, QStringLiteral("broken"), {}));
+    ASSERT_TRUE(service().salesHelper->processReturn(clerk, *sale.id, {}, QStringLiteral("broken"),
+                                                     ReturnKind::WholeDocument));
     const User viewer = addUser(QStringLiteral("Badr"), QStringLiteral("badr"), QStringLiteral("pw"), {QStringLiteral("sales")});
 
     struct Case {
@@ -247,7 +249,8 @@ TEST_F(SalesScreenTest, TheRoutesNeedTheirRights)
 TEST_F(SalesScreenTest, RowsShowTheDocumentAsStoredInBothLanguages)
 {
     const Sell sale = sell(2, "E-Payment");
-    ASSERT_TRUE(service().salesHelper->processReturn(clerk, true, *sale.id, QStringLiteral("broken"), {}));
+    ASSERT_TRUE(service().salesHelper->processReturn(clerk, *sale.id, {}, QStringLiteral("broken"),
+                                                     ReturnKind::WholeDocument));
     struct Case {
         const char* locale;
         const char* customer;

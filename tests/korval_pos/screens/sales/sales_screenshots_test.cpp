@@ -31,9 +31,12 @@ TEST_F(SalesScreenshotsTest, SalesAndShiftsInBothLanguages)
     sell(4, "E-Payment", QStringLiteral("Hala Trading"), at(1, 11, 40));
     sell(1, "Dual", std::nullopt, at(1, 12, 15), badr);
     const Sell big = sell(12, "Cash", std::nullopt, at(1, 13));
-    ASSERT_TRUE(service().salesHelper->processReturn(clerk, false, *first.id, QStringLiteral("Damaged"), {tea(1)}));
-    ASSERT_TRUE(service().salesHelper->createCreditNote(clerk, {tea(12, 1, 0.15)}, *big.id, QStringLiteral("Price match")));
-    ASSERT_TRUE(service().salesHelper->createDebitNote(clerk, {tea(4, 0.5, 0.075)}, *big.id, QStringLiteral("Delivery")));
+    ASSERT_TRUE(service().salesHelper->processReturn(clerk, *first.id, {tea(1)}, QStringLiteral("Damaged"),
+                                                     ReturnKind::Lines));
+    ASSERT_TRUE(service().salesHelper->createCreditNote(clerk, *big.id, {tea(12, 1, 0.15)},
+                                                        QStringLiteral("Price match")));
+    ASSERT_TRUE(service().salesHelper->createDebitNote(clerk, *big.id, {tea(4, 0.5, 0.075)},
+                                                       QStringLiteral("Delivery")));
 
     for (const char* code : {"en", "ar"}) {
         settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));

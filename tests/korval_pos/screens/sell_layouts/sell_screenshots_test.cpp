@@ -98,8 +98,9 @@ TEST_F(SellScreenshotsTest, PlainCategorizedAndLegendInBothLanguages)
                     Account a = sampleAccount(QStringLiteral("cust-salma"), QStringLiteral("12501"),
                                               QStringLiteral("debtor"), QStringLiteral("125"));
                     a.name = QStringLiteral("سلمى Salma");
-                    customer = service().accountHelper->createAccount(a);
-                    ASSERT_TRUE(customer);
+                    const auto created = service().accountHelper->createAccount(a);
+                    ASSERT_TRUE(created);
+                    customer = *created;
                 }
                 tabs().updateActiveTabCustomer(customer);
                 tabs().applyFeeToActiveTab(*service().feeDefinitionHelper->findFee(QStringLiteral("fee-service")));

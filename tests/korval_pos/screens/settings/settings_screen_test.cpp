@@ -265,8 +265,8 @@ TEST_F(SettingsScreenTest, QuickAmountCardsShowTheirAmounts)
 {
     SettingsScreen* screen = openSettings(administratorRoles());
     ASSERT_TRUE(screen);
-    app().addQuick(QStringLiteral("50"));
-    app().addQuick(QStringLiteral("1250"));
+    ASSERT_TRUE(app().addQuick(QStringLiteral("50")));
+    ASSERT_TRUE(app().addQuick(QStringLiteral("1250")));
     ASSERT_TRUE(screen->selectPage(SettingsScreen::kQuickActionsIndex));
     auto* panel = qobject_cast<QuickActionsPanel*>(screen->currentPage());
     ASSERT_TRUE(panel);
@@ -326,8 +326,8 @@ TEST_F(SettingsScreenTest, Screenshots)
         SettingsScreen* screen = openSettings(administratorRoles());
         ASSERT_TRUE(screen);
         window().resize(1366, 768);
-        app().addQuick(QStringLiteral("50"));
-        app().addQuick(QStringLiteral("100"));
+        ASSERT_TRUE(app().addQuick(QStringLiteral("50")));
+        ASSERT_TRUE(app().addQuick(QStringLiteral("100")));
         for (int index : {0, 4, 5, 10}) {
             screen->selectPage(index);
             QTest::qWait(index == 0 ? std::max(DeviceInfoSettings::kFadeMs, SidebarShell::kEntranceMs) + 100 : 300);

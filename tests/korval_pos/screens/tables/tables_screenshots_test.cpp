@@ -40,16 +40,16 @@ TEST_F(TablesScreenshotsTest, TablesAndSellingSettingsInBothLanguages)
     service().restaurantTableHelper->createRestaurantTable(
         RestaurantTable{.name = QStringLiteral("الحديقة — طاولة العائلات الكبيرة"), .nameEn = QStringLiteral("Garden")});
     FeeDefinitionHelper& fees = *service().feeDefinitionHelper;
-    fees.createFee(FeeDefinition{.name = QStringLiteral("خدمة"), .nameEn = QStringLiteral("Service charge"),
+    ASSERT_TRUE(fees.createFee(FeeDefinition{.name = QStringLiteral("خدمة"), .nameEn = QStringLiteral("Service charge"),
                                  .calcMode = QStringLiteral("percentOfNet"), .percent = 10, .taxable = true, .autoApply = true,
                                  .accountId = QStringLiteral("acc-svc"), .accountNo = QStringLiteral("4211"),
-                                 .accountName = QStringLiteral("إيرادات الخدمة")});
-    fees.createFee(FeeDefinition{.name = QStringLiteral("توصيل"), .fixedAmount = 15, .accountId = QStringLiteral("acc-svc"),
-                                 .accountNo = QStringLiteral("4211"), .accountName = QStringLiteral("إيرادات الخدمة")});
-    fees.createFee(FeeDefinition{.name = QStringLiteral("خصم الموظفين"), .nameEn = QStringLiteral("Staff discount"),
+                                 .accountName = QStringLiteral("إيرادات الخدمة")}));
+    ASSERT_TRUE(fees.createFee(FeeDefinition{.name = QStringLiteral("توصيل"), .fixedAmount = 15, .accountId = QStringLiteral("acc-svc"),
+                                 .accountNo = QStringLiteral("4211"), .accountName = QStringLiteral("إيرادات الخدمة")}));
+    ASSERT_TRUE(fees.createFee(FeeDefinition{.name = QStringLiteral("خصم الموظفين"), .nameEn = QStringLiteral("Staff discount"),
                                  .calcMode = QStringLiteral("percentOfGross"), .percent = 12.5, .isDiscount = true,
                                  .accountId = QStringLiteral("acc-svc"), .accountNo = QStringLiteral("4211"),
-                                 .accountName = QStringLiteral("إيرادات الخدمة"), .isActive = false});
+                                 .accountName = QStringLiteral("إيرادات الخدمة"), .isActive = false}));
     for (const auto& [name, english, on] : {std::tuple{"مشروبات", "Drinks", true}, std::tuple{"حلويات", "Desserts", false},
                                             std::tuple{"مخبوزات", "Bakery", true}, std::tuple{"ألبان", "Dairy", false}}) {
         Category c{.name = QString::fromUtf8(name), .nameEn = QString::fromUtf8(english)};
@@ -58,7 +58,7 @@ TEST_F(TablesScreenshotsTest, TablesAndSellingSettingsInBothLanguages)
     }
     Device device = *service().deviceHelper->getDevice();
     device.globalDiscountPerc = 12.5;
-    service().deviceHelper->updateDevice(device);
+    ASSERT_TRUE(service().deviceHelper->updateDevice(device));
 
     for (const char* code : {"en", "ar"}) {
         SCOPED_TRACE(code);

@@ -526,7 +526,8 @@ protected:
 TEST_F(CloudPurchaseTest, ACloudPurchaseMovesNoStockWhileDeletingALocalOneUndoesItsStockAndVouchers)
 {
     // Made here: 2 boxes (24 pieces) for 200, paid half cash, half e-payment.
-    const auto local = service().purchaseHelper->createPurchase(User{.roles = {QStringLiteral("buy")}}, Buy{.supplier = QStringLiteral("s"),
+    const User buyer{.id = QStringLiteral("u1"), .roles = {QStringLiteral("buy")}};
+    const auto local = service().purchaseHelper->createPurchase(buyer, Buy{.supplier = QStringLiteral("s"),
                                                                     .supplierName = QStringLiteral("Nile"),
                                                                     .user = QStringLiteral("u1"),
                                                                     .type = QStringLiteral("Dual"),
@@ -540,8 +541,8 @@ TEST_F(CloudPurchaseTest, ACloudPurchaseMovesNoStockWhileDeletingALocalOneUndoes
     EXPECT_DOUBLE_EQ(stock("tea"), 124);
     // Three pieces sent back.
     const auto returned = service().purchaseHelper->processReturn(
-        User{.id = QStringLiteral("u1"), .name = QStringLiteral("Salma"), .roles = {QStringLiteral("purchases")}}, false,
-        *local->id, QStringLiteral("torn"), {teaLine("tea-box", 0.25, 100)});
+        User{.id = QStringLiteral("u1"), .name = QStringLiteral("Salma"), .roles = {QStringLiteral("purchases")}},
+        *local->id, {teaLine("tea-box", 0.25, 100)}, QStringLiteral("torn"), ReturnKind::Lines);
     ASSERT_TRUE(returned);
     EXPECT_DOUBLE_EQ(stock("tea"), 121);
     EXPECT_EQ(count(QStringLiteral("bonds")), 3);

@@ -77,12 +77,13 @@ TEST_F(MonthOfDocumentsTest, NoAmountHoldsAFractionOfACent)
         cheaper.tax = cheaper.price * 0.15;
         cheaper.discount = 0;
         if (day % 3 == 0) {
-            ASSERT_TRUE(sales.processReturn(keeper, true, *stored->id, QStringLiteral("whole"), {}));
+            ASSERT_TRUE(sales.processReturn(keeper, *stored->id, {}, QStringLiteral("whole"),
+                                            ReturnKind::WholeDocument));
         } else {
-            ASSERT_TRUE(sales.processReturn(keeper, false, *stored->id, QStringLiteral("part"),
-                                            {stored->items[2].copyWith(1 + day % 4)}));
-            ASSERT_TRUE(sales.createCreditNote(keeper, {cheaper.copyWith(1.0)}, *stored->id, QStringLiteral("price")));
-            ASSERT_TRUE(sales.createDebitNote(keeper, {cheaper.copyWith(2.0)}, *stored->id, QStringLiteral("price")));
+            ASSERT_TRUE(sales.processReturn(keeper, *stored->id, {stored->items[2].copyWith(1 + day % 4)},
+                                            QStringLiteral("part"), ReturnKind::Lines));
+            ASSERT_TRUE(sales.createCreditNote(keeper, *stored->id, {cheaper.copyWith(1.0)}, QStringLiteral("price")));
+            ASSERT_TRUE(sales.createDebitNote(keeper, *stored->id, {cheaper.copyWith(2.0)}, QStringLiteral("price")));
         }
 
         BuyCart cart;
@@ -100,7 +101,8 @@ TEST_F(MonthOfDocumentsTest, NoAmountHoldsAFractionOfACent)
         ASSERT_TRUE(bought);
         BuyItem back = bought->items[day % 2];
         back.qty = 1 + day % 3;
-        ASSERT_TRUE(purchases.processReturn(keeper, day % 5 == 0, *bought->id, QStringLiteral("damaged"), {back}));
+        ASSERT_TRUE(purchases.processReturn(keeper, *bought->id, {back}, QStringLiteral("damaged"),
+                                            day % 5 == 0 ? ReturnKind::WholeDocument : ReturnKind::Lines));
 
         ASSERT_TRUE(service().bondHelper->createBond(
             keeper, Bond{.fromAccount = standardAccountId(QStringLiteral("12101")),

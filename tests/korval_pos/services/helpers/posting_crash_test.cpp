@@ -35,8 +35,8 @@ protected:
             "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-piece', 'tea', 'Piece', 1),"
             "  ('tea-box', 'tea', 'Box', 12), ('coffee-piece', 'coffee', 'Piece', 1),"
             "  ('coffee-box', 'coffee', 'Box', 6);"));
-        service().accountHelper->createAccount(
-            sampleAccount(QStringLiteral("cust"), QStringLiteral("12501"), QStringLiteral("debtor"), QStringLiteral("125")));
+        EXPECT_TRUE(service().accountHelper->createAccount(
+            sampleAccount(QStringLiteral("cust"), QStringLiteral("12501"), QStringLiteral("debtor"), QStringLiteral("125"))));
         db().execute(QStringLiteral("DELETE FROM sync_queue"));
         m_service.reset();  // the worker owns the file while it runs
     }

@@ -120,7 +120,7 @@ TEST_F(RecordTypesTest, ASecondListenerSubscriberGetsTheSameChangesAsTheUploadQu
     EXPECT_EQ(seen, QStringList{QStringLiteral("created ") + id});
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"categories", id, "CREATE"}}));
 
-    service().categoryHelper->deleteCategory(stocker, *created);
+    ASSERT_TRUE(service().categoryHelper->deleteCategory(stocker, *created));
     EXPECT_EQ(seen, (QStringList{QStringLiteral("created ") + id, QStringLiteral("deleted ") + id}));
     // The deletion of a record the cloud never saw takes its waiting create away.
     EXPECT_TRUE(queuedRows(db()).empty());

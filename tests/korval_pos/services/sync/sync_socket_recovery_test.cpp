@@ -377,13 +377,14 @@ TEST_F(SyncCloudTest, ASaleMadeWhileAPullWaitsForTheCloudIsQueued)
     std::optional<Sell> sale;
     bool sold = false;
     QTimer::singleShot(300, [&] {
-        sale = service->salesHelper->createSale(
+        const auto stored = service->salesHelper->createSale(
             User{.id = QStringLiteral("u1"), .roles = {QStringLiteral("sell")}},
             Sell{.user = QStringLiteral("u1"), .userName = QStringLiteral("admin"), .type = QStringLiteral("Cash"),
                  .cash = 23, .total = 23,
                  .items = {SellItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"),
                                     .unit = QStringLiteral("tea-piece"), .unitName = QStringLiteral("Piece"),
                                     .qty = 2, .price = 10, .tax = 1.5}}});
+        if (stored) sale = *stored;
         sold = true;
         sync().cancelPulls();
     });

@@ -421,7 +421,7 @@ TEST_F(SyncUploadTest, NoConnectionOrAnUnsafeAddressKeepsTheRowAndSendsNothing)
         EXPECT_TRUE(log.contains(QStringLiteral("] Network error during serverCreate (table: categories)\n  Error: ")))
             << log.toStdString();
         EXPECT_TRUE(log.contains(c.error)) << log.toStdString();
-        service().categoryHelper->deleteCategory(stocker, made);
+        EXPECT_TRUE(service().categoryHelper->deleteCategory(stocker, made));
     }
 }
 

@@ -195,8 +195,8 @@ TEST_F(SellActionDialogTest, KeypadKeys)
 TEST_F(SellActionDialogTest, QuickAmountsFillTheField)
 {
     openShop();
-    app().addQuick(QStringLiteral("500"));
-    app().addQuick(QStringLiteral("100"));
+    ASSERT_TRUE(app().addQuick(QStringLiteral("500")));
+    ASSERT_TRUE(app().addQuick(QStringLiteral("100")));
     SellActionDialog* dialog = open(QStringLiteral("Cash"), 420);
     ASSERT_TRUE(dialog->hasQuickColumn());
     ASSERT_EQ(dialog->quickButtons().size(), 2u);
@@ -205,7 +205,7 @@ TEST_F(SellActionDialogTest, QuickAmountsFillTheField)
     EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("500.00"));
     EXPECT_EQ(dialog->differenceText(), QStringLiteral("80.00 SDG"));
     // One stored while the dialog is open appears at once.
-    app().addQuick(QStringLiteral("1000"));
+    ASSERT_TRUE(app().addQuick(QStringLiteral("1000")));
     ASSERT_EQ(dialog->quickButtons().size(), 3u);
     QTest::mouseClick(dialog->quickButtons()[2], Qt::LeftButton);
     QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
@@ -238,7 +238,7 @@ TEST_F(SellActionDialogTest, ScreenshotsInBothLanguages)
         SCOPED_TRACE(code.toStdString());
         openShop(code);
         if (app().quicks().isEmpty())
-            for (const char* q : {"100", "500", "1000"}) app().addQuick(QString::fromLatin1(q));
+            for (const char* q : {"100", "500", "1000"}) ASSERT_TRUE(app().addQuick(QString::fromLatin1(q)));
         SellActionDialog* dialog = open(QStringLiteral("Cash"), 1234.5);
         QTest::qWait(SellActionDialog::kOpenMs + 100);
         type(dialog, QStringLiteral("1500"));

@@ -81,7 +81,7 @@ TEST_F(PriceNoteDialogTest, ACreditCannotTakeTheSaleBeyondWhatItTookWithItsRetur
     // Two of three back: 230.00 of 345.00 refunded.
     SellItem two = sale.items[0];
     two.qty = 2;
-    ASSERT_TRUE(sales().processReturn(*app().user(), false, *sale.id, QString(), {two}));
+    ASSERT_TRUE(sales().processReturn(*app().user(), *sale.id, {two}, QString(), ReturnKind::Lines));
 
     PriceNoteDialog* dialog = open(true, sale);
     // What no price reads as stays as typed and reads as no number; 0 credits the whole

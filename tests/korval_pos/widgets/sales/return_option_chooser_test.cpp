@@ -77,7 +77,7 @@ TEST_F(ReturnOptionChooserTest, OpenOrdersAndCorrectionsAreNeverCorrected)
     const Sell sale = sell({line(QStringLiteral("tea-piece"), 2)});
     SellItem one = sale.items[0];
     one.qty = 1;
-    const auto aReturn = sales().processReturn(*app().user(), false, *sale.id, QString(), {one});
+    const auto aReturn = sales().processReturn(*app().user(), *sale.id, {one}, QString(), ReturnKind::Lines);
     ASSERT_TRUE(aReturn);
     Sell order{.user = idText(app().user()->id), .type = QStringLiteral("Cash"), .tableId = table1.id,
                .items = {line(QStringLiteral("tea-piece"), 1)}};

@@ -24,7 +24,7 @@ TEST_F(SaleCorrectionsScreenshotTest, TheChooserAndTheThreeDialogsInBothLanguage
                             line(QStringLiteral("coffee-cup"), 2)});
     SellItem twoTea = sale.items[0];
     twoTea.qty = 2;
-    ASSERT_TRUE(sales().processReturn(*app().user(), false, *sale.id, QString(), {twoTea}));
+    ASSERT_TRUE(sales().processReturn(*app().user(), *sale.id, {twoTea}, QString(), ReturnKind::Lines));
     const User user = *app().user();
     for (const char* code : {"en", "ar"}) {
         SCOPED_TRACE(code);

@@ -140,7 +140,7 @@ TEST_F(SaleReturnDialogTest, RefusalsShowTheirTextsAndWriteNothing)
     const Sell credited = sell({line(QStringLiteral("tea-piece"), 2)});
     // 13.80 credited of 23.00: one more unit back (11.50) would give more than was paid.
     SellItem credit = priced(QStringLiteral("tea-piece"), 2, 6);
-    ASSERT_TRUE(sales().createCreditNote(*app().user(), {credit}, *credited.id, QString()));
+    ASSERT_TRUE(sales().createCreditNote(*app().user(), *credited.id, {credit}, QString()));
     struct Case {
         const char* name;
         Sell sale;

@@ -158,7 +158,7 @@ TEST_F(UserHelperTest, AManagerGivesOnlyRolesItHoldsAndLeavesAdministratorsAlone
 
 TEST_F(UserHelperTest, AuthenticateIsExactAndNeverComparesText)
 {
-    users().createUser(manager, makeUser(QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("Pass1")));
+    ASSERT_TRUE(users().createUser(manager, makeUser(QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("Pass1"))));
     EXPECT_TRUE(users().authenticateUser(QStringLiteral("ali"), QStringLiteral("Pass1")));
     for (const char* wrong : {"pass1", "Pass1 ", "", "Pass"})
         EXPECT_FALSE(users().authenticateUser(QStringLiteral("ali"), QString::fromUtf8(wrong))) << wrong;
@@ -170,7 +170,7 @@ TEST_F(UserHelperTest, AuthenticateIsExactAndNeverComparesText)
 
 TEST_F(UserHelperTest, RepeatedFailuresMakeTheUserWaitLongerEachTime)
 {
-    users().createUser(manager, makeUser(QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("right")));
+    ASSERT_TRUE(users().createUser(manager, makeUser(QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("right"))));
     qint64 now = 1000;
     users().clock = [&now] { return now; };
     for (int i = 0; i < UserHelper::kFreeFailures; ++i) {

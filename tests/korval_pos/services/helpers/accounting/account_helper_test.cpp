@@ -420,14 +420,18 @@ TEST_F(AccountHelperTest, AnAccountInUseIsNotDeleted)
         const char* name;
         std::function<void()> arrange;
         const char* message;  // none: deleted
+        Refusals codes{};     // of the acting user's deletion
     };
+    const QStringList named{QStringLiteral("In use")};
+    const Refusal balance{RefusalCode::AccountHasBalance, named}, children{RefusalCode::AccountHasChildren, named},
+        inUse{RefusalCode::AccountInUse, named};
     const std::vector<Case> cases = {
-        {"a balance", [&] { setBalance(12.5); }, "Cannot delete account: its balance is not zero"},
-        {"a negative balance", [&] { setBalance(-0.01); }, "Cannot delete account: its balance is not zero"},
-        {"child accounts", [&] { addChildren(2); }, "Cannot delete account: it has 2 child accounts"},
-        {"journal lines", [&] { addLines(3); }, "Cannot delete account: it is used by 3 journal lines"},
+        {"a balance", [&] { setBalance(12.5); }, "Cannot delete account: its balance is not zero", {balance}},
+        {"a negative balance", [&] { setBalance(-0.01); }, "Cannot delete account: its balance is not zero", {balance}},
+        {"child accounts", [&] { addChildren(2); }, "Cannot delete account: it has 2 child accounts", {children}},
+        {"journal lines", [&] { addLines(3); }, "Cannot delete account: it is used by 3 journal lines", {inUse}},
         {"vouchers from and to it", [&] { addVoucher("b1", true); addVoucher("b2", false); },
-         "Cannot delete account: it is used by 2 vouchers"},
+         "Cannot delete account: it is used by 2 vouchers", {inUse}},
         {"everything at once",
          [&] {
              setBalance(1);
@@ -436,10 +440,13 @@ TEST_F(AccountHelperTest, AnAccountInUseIsNotDeleted)
              addVoucher("b1", false);
          },
          "Cannot delete account: its balance is not zero, it has 1 child accounts, it is used by 1 journal lines, "
-         "it is used by 1 vouchers"},
+         "it is used by 1 vouchers",
+         {balance, children, inUse}},
         {"a floating-point residue", [&] { setBalance(0.1 + 0.2 - 0.3); }, nullptr},
         {"nothing", [] {}, nullptr},
     };
+    const User keeper = actingUser(QStringLiteral("u-k"), QStringLiteral("Keeper"), {QStringLiteral("bonds")});
+    const User seller = actingUser(QStringLiteral("u-s"), QStringLiteral("Seller"), {QStringLiteral("sell")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         addTarget();
@@ -457,14 +464,79 @@ TEST_F(AccountHelperTest, AnAccountInUseIsNotDeleted)
             EXPECT_TRUE(helper().findAccount(id));
             EXPECT_EQ(helper().findAccount(id)->syncStatus, 0);  // not left marked
             EXPECT_TRUE(service().ledger().accountById(id));
+            // The acting user's deletion gives every reason as its code, and still keeps it.
+            EXPECT_EQ(helper().deleteAccount(keeper, stale).refusals(), c.codes);
+            EXPECT_TRUE(helper().findAccount(id));
         } else {
             EXPECT_EQ(removed, 1);
             EXPECT_TRUE(log.lines().isEmpty());
             EXPECT_FALSE(helper().findAccount(id));
             EXPECT_FALSE(service().ledger().accountById(id));
+            EXPECT_EQ(helper().deleteAccount(keeper, stale).refusals(), Refusals{{RefusalCode::RecordMissing}});
         }
+        EXPECT_EQ(helper().deleteAccount(seller, stale).refusals(),
+                  (Refusals{{RefusalCode::MissingRole, {QStringLiteral("bonds")}}}));
         EXPECT_TRUE(queuedRows(db()).empty());
     }
+}
+
+// A new account takes its number and its place under the parent in the same write; the
+// parent says who may open it: customers under "125", suppliers under "211", vouchers'
+// accounts elsewhere.
+TEST_F(AccountHelperTest, AChildAccountIsNumberedAndStoredInOneWriteByTheRoleOfItsParent)
+{
+    struct Case {
+        const char* parentNo;
+        QStringList roles;
+        std::optional<Refusal> refused;
+    };
+    const auto missing = [](const char* role) {
+        return Refusal{RefusalCode::MissingRole, {QString::fromLatin1(role)}};
+    };
+    const Case cases[] = {
+        {"125", {QStringLiteral("buy")}, missing("customers")},
+        {"125", {QStringLiteral("suppliers"), QStringLiteral("bonds")}, missing("customers")},
+        {"125", {QStringLiteral("customers")}, std::nullopt},
+        {"211", {QStringLiteral("customers")}, missing("suppliers")},
+        {"211", {QStringLiteral("suppliers")}, std::nullopt},
+        {"518", {QStringLiteral("customers"), QStringLiteral("suppliers")}, missing("bonds")},
+        {"518", {QStringLiteral("bonds")}, std::nullopt},
+    };
+    Account details;
+    details.name = QStringLiteral("  Nile Traders ");
+    details.phone = QStringLiteral("0912345678");
+    details.creditLimit = 500;
+    details.accountNo = QStringLiteral("999");  // the store numbers it
+    details.balance = 75;                       // a new account owes nothing
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.parentNo) + " " + ss(c.roles.join(QLatin1Char(','))));
+        const Account parent = *service().ledger().accountByNo(QString::fromLatin1(c.parentNo));
+        const User actor = actingUser(QStringLiteral("u-a"), QStringLiteral("Amal"), c.roles);
+        const QString number = helper().nextChildAccountNo(parent.accountNo);
+        const auto before = digestTables(db());
+        const Outcome<Account> created = helper().createChildAccount(actor, parent, details);
+        if (c.refused) {
+            EXPECT_EQ(created.refusals(), Refusals{*c.refused});
+            EXPECT_EQ(digestTables(db()), before);
+            continue;
+        }
+        ASSERT_TRUE(created);
+        EXPECT_EQ(created->accountNo, number);
+        EXPECT_EQ(created->parentNo, parent.accountNo);
+        EXPECT_EQ(created->type, parent.type);
+        EXPECT_EQ(created->name, QStringLiteral("Nile Traders"));
+        EXPECT_DOUBLE_EQ(created->balance, 0);
+        EXPECT_DOUBLE_EQ(created->creditLimit, 500);
+        EXPECT_TRUE(service().ledger().accountById(*created->id));
+        // The next one under the same parent takes the next number.
+        EXPECT_NE(helper().nextChildAccountNo(parent.accountNo), number);
+    }
+    expectCacheEqualsTable();
+
+    Account gone = *service().ledger().accountByNo(QStringLiteral("125"));
+    gone.id = QStringLiteral("no-such-account");
+    const User customers = actingUser(QStringLiteral("u-a"), QStringLiteral("Amal"), {QStringLiteral("customers")});
+    EXPECT_EQ(helper().createChildAccount(customers, gone, details).refusals(), Refusals{{RefusalCode::RecordMissing}});
 }
 
 }  // namespace

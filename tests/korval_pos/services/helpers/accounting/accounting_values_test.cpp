@@ -58,7 +58,7 @@ TEST_F(AccountingValuesTest, AJournalEntryPostsNoImpossibleAmount)
                             .userName = QStringLiteral("Salma"),
                             .lines = {line("12101", debit, 0), line("421", 0, credit)}};
     };
-    const std::optional<JournalEntry> stored = journal.createJournalEntry(keeper, entry(10, 10));
+    const Outcome<JournalEntry> stored = journal.createJournalEntry(keeper, entry(10, 10));
     ASSERT_TRUE(stored);
     // Without exact refusals: the balance check's DocumentNotPosted, whose text is for the log.
     const struct {

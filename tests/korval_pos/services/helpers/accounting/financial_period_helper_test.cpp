@@ -21,6 +21,14 @@ namespace {
 DateTime midnight(const QDate& d) { return *DateTime::local(d.year(), d.month(), d.day()); }
 DateTime today() { return midnight(QDate::currentDate()); }
 
+// The reasons as the closing page shows them in Arabic.
+QStringList arabic(const Refusals& reasons)
+{
+    QStringList out;
+    for (const Refusal& r : reasons) out << refusalText(r, S::arabic());
+    return out;
+}
+
 class FinancialPeriodHelperTest : public ServiceFixture {
 protected:
     void SetUp() override
@@ -136,24 +144,24 @@ TEST_F(FinancialPeriodHelperTest, ClosingChecksCountVouchersJournalEntriesAndSal
     FinancialPeriod p = FinancialPeriodDatabase::createPeriod(start, end, {}, false);
     p.id = addPeriod(start, end);
     const QString none = QStringLiteral("لا توجد معاملات في هذه الفترة");
-    EXPECT_EQ(helper().validatePeriodForClosing(p), QStringList{none});
+    EXPECT_EQ(arabic(helper().validatePeriodForClosing(p)), QStringList{none});
 
     // An open table order is not a transaction; a saved sale late on the last day is.
     const DateTime lastEvening = end.addMs(20LL * 3600 * 1000);
     db().insert(QStringLiteral("sales"), Json{{"id", "s-open"}, {"status", "open"}, {"createdAt", ss(lastEvening.toIso())}});
-    EXPECT_EQ(helper().validatePeriodForClosing(p), QStringList{none});
+    EXPECT_EQ(arabic(helper().validatePeriodForClosing(p)), QStringList{none});
     db().insert(QStringLiteral("sales"), Json{{"id", "s1"}, {"status", "closed"}, {"createdAt", ss(lastEvening.toIso())}});
-    EXPECT_TRUE(helper().validatePeriodForClosing(p).isEmpty());
+    EXPECT_TRUE(arabic(helper().validatePeriodForClosing(p)).isEmpty());
 
     db().execute(QStringLiteral("DELETE FROM sales"));
     addEntry(QStringLiteral("12101"), QStringLiteral("421"), 10, start.addMs(3600 * 1000));
-    EXPECT_TRUE(helper().validatePeriodForClosing(p).isEmpty());
+    EXPECT_TRUE(arabic(helper().validatePeriodForClosing(p)).isEmpty());
 
     FinancialPeriod wrong = p;
     wrong.status = QStringLiteral("locked");
     wrong.startDate = today().addDays(40);
     wrong.endDate = today().addDays(10);
-    EXPECT_EQ(helper().validatePeriodForClosing(wrong),
+    EXPECT_EQ(arabic(helper().validatePeriodForClosing(wrong)),
               (QStringList{QStringLiteral("الفترة مغلقة بالفعل"), QStringLiteral("تاريخ النهاية قبل تاريخ البداية"),
                            QStringLiteral("لا يمكن إغلاق فترة مستقبلية"), none}));
 }
@@ -271,7 +279,9 @@ TEST_F(FinancialPeriodHelperTest, AutoCloseClosesTheEndedPeriodAndOpensTheNext)
     addVoucher(QStringLiteral("12101"), QStringLiteral("541"), 40, DateTime::now());  // after the end
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
 
-    const FinancialPeriod next = helper().autoClosePeriodAndCreateNext(QStringLiteral("system"));
+    const Outcome<FinancialPeriod> made = helper().autoClosePeriodAndCreateNext();
+    ASSERT_TRUE(made);
+    const FinancialPeriod& next = *made;
 
     const auto closed = helper().getFinancialPeriodById(id);
     ASSERT_TRUE(closed);
@@ -300,12 +310,10 @@ TEST_F(FinancialPeriodHelperTest, AutoCloseClosesTheEndedPeriodAndOpensTheNext)
     EXPECT_EQ(after.currentSell, before.currentSell);
 
     // Nothing else has ended.
-    try {
-        helper().autoClosePeriodAndCreateNext(QStringLiteral("system"));
-        FAIL() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "No current period to close");
-    }
+    const auto again = helper().autoClosePeriodAndCreateNext();
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.refusals(), Refusals{{RefusalCode::NoCurrentPeriod}});
+    EXPECT_EQ(refusalText(again.refusal(), S::english()), QStringLiteral("No current period to close"));
 }
 
 TEST_F(FinancialPeriodHelperTest, AutoCloseIsAllOrNothing)
@@ -320,7 +328,7 @@ TEST_F(FinancialPeriodHelperTest, AutoCloseIsAllOrNothing)
     addPeriod(midnight(nextStart), midnight(nextStart.addMonths(1).addDays(-1)), QStringLiteral("closed"));
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
 
-    EXPECT_THROW(helper().autoClosePeriodAndCreateNext(QStringLiteral("system")), SqliteError);
+    EXPECT_THROW((void)helper().autoClosePeriodAndCreateNext(), SqliteError);
     EXPECT_EQ(helper().getFinancialPeriodById(id)->status, "open");
     EXPECT_EQ(service().deviceHelper->getDevice()->currentJournalEntry, "000000042");
     EXPECT_TRUE(queuedRows(db()).empty());

@@ -182,6 +182,10 @@ TEST_F(ItemCatalogueWriterTest, RefusalsAndFailuresWriteNothing)
         {"no inventory right", [](ItemSave&) {}, cashier, Refusal{RefusalCode::MissingRole, {QStringLiteral("inventoryManage")}}},
         {"the edited item is gone", [](ItemSave& s) { s.item.id = QStringLiteral("gone"); }, stocker,
          Refusal{RefusalCode::RecordMissing}},
+        // Refused, not thrown: the item written before it goes back with the rest.
+        {"a card of another item's unit",
+         [](ItemSave& s) { s.units.push_back(card(QStringLiteral("coffee-piece"), QString(), 1, 20, 10)); }, stocker,
+         Refusal{RefusalCode::DocumentNotPosted, {QStringLiteral("a unit id of another item")}}},
         {"the movement fails", [](ItemSave&) {}, stocker, std::nullopt},
     };
     for (const bool editing : {false, true}) {

@@ -56,7 +56,8 @@ TEST_F(ItemInDocumentsTest, AnItemOrUnitThatDocumentsNameIsNotDeleted)
 
     // A later return of the purchase still finds the item and moves its stock.
     const User returner{.id = QStringLiteral("u9"), .name = QStringLiteral("Huda"), .roles = {QStringLiteral("purchases")}};
-    ASSERT_TRUE(service().purchaseHelper->processReturn(returner, true, *bought->id, QStringLiteral("damaged"), {}));
+    ASSERT_TRUE(service().purchaseHelper->processReturn(returner, *bought->id, {}, QStringLiteral("damaged"),
+                                                        ReturnKind::WholeDocument));
     EXPECT_EQ(rowCount("stock_movements"), 2);
 
     // A unit no document names goes; so does an item no document names.

@@ -260,7 +260,7 @@ TEST_F(ItemSearchTest, AFileWithoutTheIndexOrWithPartOfItGetsItBuiltFromItsItems
         const QString barcode = onlyOneTrigger ? QStringLiteral("7772") : QStringLiteral("7771");
         addItem(QStringLiteral("قهوة"), QStringLiteral("Coffee"), {barcode});
         EXPECT_EQ(found(barcode), QStringList{"قهوة"});
-        items().deleteItem(stocker, items().searchItems(barcode, 1).front());
+        EXPECT_TRUE(items().deleteItem(stocker, items().searchItems(barcode, 1).front()));
     }
 
     // A complete index is not built again at the next start.

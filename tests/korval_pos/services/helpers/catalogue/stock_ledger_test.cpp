@@ -26,6 +26,8 @@ protected:
                                        .unit = QStringLiteral("tea-box"), .unitName = QStringLiteral("Box"),
                                        .qty = 1, .price = 120, .tax = 18}}};
     }
+    // The purchase's movements name the buyer: one without an id would have them refused.
+    const User buyer{.id = QStringLiteral("u1"), .name = QStringLiteral("Salma"), .roles = {QStringLiteral("buy")}};
     static Buy purchaseOfABox()
     {
         return Buy{.supplier = QStringLiteral("sup-1"), .supplierName = QStringLiteral("Nile Traders"),
@@ -57,14 +59,14 @@ TEST_F(StockLedgerTest, AUnitFactorThatIsNotAPositiveNumberRefusesSalesAndPurcha
         LogCapture log;
         EXPECT_FALSE(service().salesHelper->createSale(seller, saleOfABox()));
         EXPECT_TRUE(log.contains(QStringLiteral("Business Logic Error: ") + QLatin1String(c.refusal)));
-        EXPECT_FALSE(service().purchaseHelper->createPurchase(User{.roles = {QStringLiteral("buy")}}, purchaseOfABox()));
+        EXPECT_FALSE(service().purchaseHelper->createPurchase(buyer, purchaseOfABox()));
         EXPECT_TRUE(
             log.contains(QStringLiteral("Validation Error - purchases[new]: ") + QLatin1String(c.refusal)));
         EXPECT_EQ(snapshot(), before);
     }
     // A usable text factor counts as its number.
     db().execute(QStringLiteral("UPDATE item_units SET qty = '12' WHERE id = 'tea-box'"));
-    ASSERT_TRUE(service().purchaseHelper->createPurchase(User{.roles = {QStringLiteral("buy")}}, purchaseOfABox()));
+    ASSERT_TRUE(service().purchaseHelper->createPurchase(buyer, purchaseOfABox()));
     ASSERT_TRUE(service().salesHelper->createSale(seller, saleOfABox()));
     EXPECT_EQ((*db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'")))["qty"], 100.0);
 }

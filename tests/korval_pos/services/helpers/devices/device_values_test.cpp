@@ -70,5 +70,49 @@ TEST_F(DeviceValuesTest, TheGlobalDiscountIsAPercentage)
     EXPECT_EQ(full->globalDiscountPerc, 100);
 }
 
+// The settings' writes of the shop record belong to whoever may change the settings; a
+// discount naming a category that is gone changes nothing, the record included.
+TEST_F(DeviceValuesTest, SettingsWritesOfTheRecordNeedTheSettingsRole)
+{
+    const User manager =
+        actingUser(QStringLiteral("u-m"), QStringLiteral("Manager"), {QStringLiteral("settingsManage")});
+    const User cashier = actingUser(QStringLiteral("u-c"), QStringLiteral("Cashier"), {QStringLiteral("sell")});
+    CategoryHelper& categories = *service().categoryHelper;
+    const auto drinks = categories.createCategory(Category{.name = QStringLiteral("Drinks")});
+    ASSERT_TRUE(drinks);
+    Device renamed = *devices().getDevice();
+    renamed.shopName = QStringLiteral("Nile Corner");
+    const Refusals noRole{{RefusalCode::MissingRole, {QStringLiteral("settingsManage")}}};
+    struct Case {
+        const char* name;
+        std::function<Outcome<Device>()> write;
+        Refusals expected;
+    };
+    const Case cases[] = {
+        {"the record", [&] { return devices().updateDevice(cashier, renamed); }, noRole},
+        {"cost accounting", [&] { return devices().setCostAccounting(cashier, true); }, noRole},
+        {"the discount", [&] { return devices().saveGlobalDiscount(cashier, 10, {}, categories); }, noRole},
+        {"a category that is gone",
+         [&] {
+             const std::vector<std::pair<QString, bool>> switches{{*drinks->id, true}, {QStringLiteral("gone"), true}};
+             return devices().saveGlobalDiscount(manager, 10, switches, categories);
+         },
+         {{RefusalCode::RecordMissing}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRefused<Device>(db(), c.write, c.expected);
+    }
+    ASSERT_TRUE(devices().updateDevice(manager, renamed));
+    EXPECT_EQ(devices().getDevice()->shopName, QStringLiteral("Nile Corner"));
+    const Outcome<Device> costs = devices().setCostAccounting(manager, true);
+    ASSERT_TRUE(costs);
+    EXPECT_TRUE(costs->costAccountingEnabled);
+    const Outcome<Device> discount = devices().saveGlobalDiscount(manager, 12.5, {{*drinks->id, true}}, categories);
+    ASSERT_TRUE(discount);
+    EXPECT_EQ(discount->globalDiscountPerc, 12.5);
+    EXPECT_TRUE(categories.findCategory(*drinks->id)->globalDiscountEnabled);
+}
+
 }  // namespace
 }  // namespace korval::test

@@ -72,9 +72,10 @@ protected:
         db().execute(QStringLiteral("UPDATE purchases SET tax = 15 WHERE id = ?"), {jText(*b.id)});
         return b;
     }
-    std::optional<Buy> returnLines(const Buy& p, std::vector<BuyItem> lines, bool full = false)
+    Outcome<Buy> returnLines(const Buy& p, std::vector<BuyItem> lines, bool full = false)
     {
-        return helper().processReturn(returner, full, *p.id, QStringLiteral("damaged"), lines);
+        return helper().processReturn(returner, *p.id, lines, QStringLiteral("damaged"),
+                                      full ? ReturnKind::WholeDocument : ReturnKind::Lines);
     }
 };
 
@@ -352,7 +353,8 @@ TEST_F(PurchaseHelperTest, ReturnRefusalsWriteNothing)
         SCOPED_TRACE(c.name);
         const QString before = snapshot();
         LogCapture log;
-        EXPECT_FALSE(helper().processReturn(returner, c.full, c.id, QString(), c.lines));
+        EXPECT_FALSE(helper().processReturn(returner, c.id, c.lines, QString(),
+                                            c.full ? ReturnKind::WholeDocument : ReturnKind::Lines));
         EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Validation Error - purchases[new]: ") +
                                            QString::fromUtf8(c.expected)});
         EXPECT_EQ(snapshot(), before);
@@ -371,7 +373,9 @@ TEST_F(PurchaseHelperTest, OnlyTheRoleOfItsScreenBuysOrSendsBack)
         {"purchase", QStringLiteral("buy"),
          [&](const User& u) { return helper().createPurchase(u, purchase("Cash", 20, {line("tea-piece", 2, 10)}, 20)); }},
         {"return", QStringLiteral("purchases"),
-         [&](const User& u) { return helper().processReturn(u, false, *p.id, QString(), {line("tea-piece", 1, 10)}); }},
+         [&](const User& u) {
+             return helper().processReturn(u, *p.id, {line("tea-piece", 1, 10)}, QString(), ReturnKind::Lines);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,8 +384,12 @@ TEST_F(PurchaseHelperTest, OnlyTheRoleOfItsScreenBuysOrSendsBack)
         const QString before = snapshot();
         EXPECT_EQ(c.write(outsider).refusals(), (Refusals{{RefusalCode::MissingRole, {c.role}}}));
         EXPECT_EQ(snapshot(), before);
-        const Outcome<Buy> made = c.write(User{.id = QStringLiteral("u9"), .roles = {c.role}});
+        const Outcome<Buy> made =
+            c.write(User{.id = QStringLiteral("u9"), .name = QStringLiteral("Huda"), .roles = {c.role}});
         ASSERT_TRUE(made);
+        // The document is the acting user's, not the one the given purchase names.
+        EXPECT_EQ(made->user, QStringLiteral("u9"));
+        EXPECT_EQ(made->userName, QStringLiteral("Huda"));
     }
     EXPECT_EQ(rowCount("purchases"), 3);
 }
@@ -409,7 +417,8 @@ TEST_F(PurchaseHelperTest, EachRefusalNamesItsReasonInBothLanguagesAndWritesNoth
     };
     const auto buy = [&](Buy b) { return [this, b] { return helper().createPurchase(buyer, b); }; };
     const auto sendBack = [&](QString id, bool full, std::vector<BuyItem> lines) {
-        return [this, id, full, lines] { return helper().processReturn(returner, full, id, QString(), lines); };
+        return [this, id, full, lines] { return helper().processReturn(returner, id, lines, QString(),
+            full ? ReturnKind::WholeDocument : ReturnKind::Lines); };
     };
     const Case cases[] = {
         {"no lines", buy(purchase("Cash", 10, {})),

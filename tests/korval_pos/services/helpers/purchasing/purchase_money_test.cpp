@@ -77,7 +77,8 @@ TEST_F(PurchaseMoneyTest, ADiscountedPurchaseAndItsReturnsAreWholeCentsAndAddUp)
             const std::vector<double> parts = i == 2 ? std::vector<double>{17, 24} : std::vector<double>{back.qty};
             for (double part : parts) {
                 back.qty = part;
-                const Outcome<Buy> r = helper().processReturn(buyer, false, *stored->id, QStringLiteral("damaged"), {back});
+                const Outcome<Buy> r = helper().processReturn(buyer, *stored->id, {back}, QStringLiteral("damaged"),
+                                                              ReturnKind::Lines);
                 ASSERT_TRUE(r) << i;
                 for (double figure : {r->total, r->tax, r->discount, r->cash}) EXPECT_TRUE(isCents(figure)) << figure;
                 EXPECT_DOUBLE_EQ(purchaseTotals(*r).adjustment, 0);
@@ -107,7 +108,8 @@ TEST_F(PurchaseMoneyTest, APurchaseWhoseStockMovementIsRefusedIsRefusedWhole)
     EXPECT_EQ(refused.refusal().code, RefusalCode::DocumentNotPosted);
     EXPECT_EQ(snapshot(), before);
 
-    const Outcome<Buy> returned = helper().processReturn(buyer, true, *bought->id, QStringLiteral("damaged"), {});
+    const Outcome<Buy> returned = helper().processReturn(buyer, *bought->id, {}, QStringLiteral("damaged"),
+                                                         ReturnKind::WholeDocument);
     ASSERT_FALSE(returned);
     EXPECT_EQ(returned.refusal().code, RefusalCode::DocumentNotPosted);
     EXPECT_EQ(snapshot(), before);

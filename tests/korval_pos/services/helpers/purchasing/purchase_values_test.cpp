@@ -103,10 +103,11 @@ TEST_F(PurchaseValuesTest, APurchaseReturnStoresNoImpossibleFigure)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         expectRefused<Buy>(
-            db(), [&] { return purchases().processReturn(returner, false, *bought->id, QString(), {c.line}); },
+            db(), [&] { return purchases().processReturn(returner, *bought->id, {c.line}, QString(),
+                                                         ReturnKind::Lines); },
             c.refusals);
     }
-    EXPECT_TRUE(purchases().processReturn(returner, false, *bought->id, QString(), {line(1)}));
+    EXPECT_TRUE(purchases().processReturn(returner, *bought->id, {line(1)}, QString(), ReturnKind::Lines));
 }
 
 }  // namespace

@@ -107,9 +107,9 @@ protected:
 
     Doc created(const Doc& d)
     {
-        std::optional<Doc> stored = Kind::create(helper(), d);
+        Outcome<Doc> stored = Kind::create(helper(), d);
         EXPECT_TRUE(stored);
-        return stored.value_or(Doc{});
+        return stored ? *stored : Doc{};
     }
 
     long long rows(const QString& table)

@@ -32,9 +32,9 @@ protected:
 
     FeeDefinition created(const FeeDefinition& f)
     {
-        const std::optional<FeeDefinition> stored = fees().createFee(f);
+        const Outcome<FeeDefinition> stored = fees().createFee(f);
         EXPECT_TRUE(stored);
-        return stored.value_or(FeeDefinition{});
+        return stored ? *stored : FeeDefinition{};
     }
 
     static QStringList names(const std::vector<FeeDefinition>& list)
@@ -140,6 +140,49 @@ TEST_F(FeeDefinitionHelperTest, ADeletedFeeLeavesEveryListAndTheActiveCount)
     EXPECT_EQ(fees().deleteFee(QStringLiteral("unknown")), 0);
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(queuedRows(db()).empty());
+}
+
+// The settings page saves and deletes fees only for a user who may change the settings.
+TEST_F(FeeDefinitionHelperTest, SettingsWritesOfAFeeNeedTheSettingsRoleAndNameTheirRefusals)
+{
+    const User manager =
+        actingUser(QStringLiteral("u-m"), QStringLiteral("Manager"), {QStringLiteral("settingsManage")});
+    const User cashier = actingUser(QStringLiteral("u-c"), QStringLiteral("Cashier"), {QStringLiteral("sell")});
+    const FeeDefinition stored = created(fee(QStringLiteral("Service")));
+    FeeDefinition renamed = stored;
+    renamed.name = QStringLiteral("Service charge");
+    FeeDefinition badPercent = fee(QStringLiteral("Delivery"));
+    badPercent.percent = 150;
+    const Refusals noRole{{RefusalCode::MissingRole, {QStringLiteral("settingsManage")}}};
+    struct Case {
+        const char* name;
+        std::function<Refusals()> write;
+        Refusals expected;
+    };
+    const Case cases[] = {
+        {"create without the role", [&] { return fees().saveFee(cashier, fee(QStringLiteral("New"))).refusals(); },
+         noRole},
+        {"update without the role", [&] { return fees().saveFee(cashier, renamed).refusals(); }, noRole},
+        {"delete without the role", [&] { return fees().deleteFee(cashier, *stored.id).refusals(); }, noRole},
+        {"a percent above 100", [&] { return fees().saveFee(manager, badPercent).refusals(); },
+         {{RefusalCode::PercentOutOfRange, {QStringLiteral("percent"), QStringLiteral("150")}}}},
+        {"delete what is not stored",
+         [&] { return fees().deleteFee(manager, QStringLiteral("no-such-fee")).refusals(); },
+         {{RefusalCode::RecordMissing}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = digestTables(db());
+        EXPECT_EQ(c.write(), c.expected);
+        EXPECT_EQ(digestTables(db()), before);
+    }
+    const Outcome<FeeDefinition> saved = fees().saveFee(manager, renamed);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(fees().findFee(*stored.id)->name, QStringLiteral("Service charge"));
+    const Outcome<FeeDefinition> added = fees().saveFee(manager, fee(QStringLiteral("Delivery")));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(*fees().deleteFee(manager, *added->id), 1);
+    EXPECT_FALSE(fees().findFee(*added->id));
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ TEST_F(SaleMoneyTest, AFullReturnGivesTheFeesBackFromTheirAccountsAndTheirVatFro
         Sell given = saleWithFees(type);
         if (given.type == QLatin1String("Delayed")) given.customer = standardAccountId(QStringLiteral("125"));
         const Sell sale = stored(sales().createSale(seller, given));
-        const Sell back = stored(sales().processReturn(clerk, true, *sale.id, QStringLiteral("changed mind"), {}));
+        const Sell back = stored(sales().processReturn(clerk, *sale.id, {}, QStringLiteral("changed mind"),
+                                                       ReturnKind::WholeDocument));
         EXPECT_NEAR(back.total, -sale.total, 1e-9);
         EXPECT_NEAR(back.tax, -182.94, 1e-9);
         ASSERT_EQ(back.fees.size(), 3u);
@@ -173,7 +174,7 @@ TEST_F(SaleMoneyTest, ReturnsAndNotesAreWholeCentsAndLinesReturnedOneByOneGiveBa
     Sell one{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"),
              .cash = 8.25, .discount = 0.94, .total = 8.25, .items = {unit}};
     const Sell sale = stored(sales().createSale(seller, one));
-    const Sell back = stored(sales().processReturn(clerk, false, *sale.id, QString(), {sale.items[0]}));
+    const Sell back = stored(sales().processReturn(clerk, *sale.id, {sale.items[0]}, QString(), ReturnKind::Lines));
     EXPECT_DOUBLE_EQ(back.total, -8.25);
     EXPECT_DOUBLE_EQ(back.tax, -1.08);
     EXPECT_DOUBLE_EQ(back.cash, -8.25);
@@ -183,7 +184,7 @@ TEST_F(SaleMoneyTest, ReturnsAndNotesAreWholeCentsAndLinesReturnedOneByOneGiveBa
     raise.price = 9.12;
     raise.tax = 9.12 * 0.15;
     raise.discount = 0;
-    const Sell note = stored(sales().createDebitNote(clerk, {raise}, *sale.id, QString()));
+    const Sell note = stored(sales().createDebitNote(clerk, *sale.id, {raise}, QString()));
     EXPECT_DOUBLE_EQ(note.total, 10.49);
     EXPECT_DOUBLE_EQ(note.tax, 1.37);
 
@@ -191,7 +192,7 @@ TEST_F(SaleMoneyTest, ReturnsAndNotesAreWholeCentsAndLinesReturnedOneByOneGiveBa
     const Sell many = stored(sales().createSale(seller, saleWithFees()));
     double refunded = 0, refundedTax = 0;
     for (const SellItem& line : many.items) {
-        const Sell r = stored(sales().processReturn(clerk, false, *many.id, QString(), {line}));
+        const Sell r = stored(sales().processReturn(clerk, *many.id, {line}, QString(), ReturnKind::Lines));
         refunded += r.total;
         refundedTax += r.tax;
     }

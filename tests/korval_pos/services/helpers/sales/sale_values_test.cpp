@@ -150,13 +150,13 @@ TEST_F(SaleValuesTest, ReturnsAndNotesStoreNoImpossibleFigure)
         expectRefused<Sell>(
             db(),
             [&] {
-                return c.kind == Credit  ? sales().createCreditNote(clerk, {c.line}, id, QString())
-                       : c.kind == Debit ? sales().createDebitNote(clerk, {c.line}, id, QString())
-                                         : sales().processReturn(clerk, false, id, QString(), {c.line});
+                return c.kind == Credit  ? sales().createCreditNote(clerk, id, {c.line}, QString())
+                       : c.kind == Debit ? sales().createDebitNote(clerk, id, {c.line}, QString())
+                                         : sales().processReturn(clerk, id, {c.line}, QString(), ReturnKind::Lines);
             },
             {c.refusal});
     }
-    EXPECT_TRUE(sales().createDebitNote(clerk, {piece(1, 2, 0.3)}, id, QString()));
+    EXPECT_TRUE(sales().createDebitNote(clerk, id, {piece(1, 2, 0.3)}, QString()));
 }
 
 TEST_F(SaleValuesTest, FeeDefinitionsStoreNoImpossibleFigureOrName)

@@ -49,7 +49,7 @@ protected:
                                          QStringLiteral("125"));
         customer.name = QStringLiteral("Hala");
         customer.creditLimit = 100;
-        service().accountHelper->createAccount(customer);
+        EXPECT_TRUE(service().accountHelper->createAccount(customer));
         m_presenter = std::make_unique<AlertStack::PresenterScope>(
             [this](const MessageData& m, bool isError) { m_alerts.push_back({m, isError}); });
     }
@@ -311,7 +311,7 @@ TEST_F(SalesHelperTest, RefusedSalesGiveTheirReasonsInBothLanguagesAndWriteNothi
 {
     Account owing = *service().accountHelper->findAccount(QStringLiteral("cust"));
     owing.balance = 90;
-    service().accountHelper->updateAccount(owing);
+    ASSERT_TRUE(service().accountHelper->updateAccount(owing));
     service().ledger().reloadAccounts();
 
     Sell noLines = cashSale({}, -1);
@@ -388,9 +388,49 @@ TEST_F(SalesHelperTest, RefusedSalesGiveTheirReasonsInBothLanguagesAndWriteNothi
               (Refusals{{RefusalCode::InsufficientStock, {"Tea", "2.50", "3.00", "Box"}}}));
 
     // A user who may sell into minus is not stopped.
-    service().user = User{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sellIntoMinus")}};
-    EXPECT_TRUE(sales().createSale(seller, cashSale({box(3)}, 414)));
+    User mayGoNegative = seller;
+    mayGoNegative.roles << QStringLiteral("sellIntoMinus");
+    EXPECT_TRUE(sales().createSale(mayGoNegative, cashSale({box(3)}, 414)));
     EXPECT_DOUBLE_EQ(stock(), -6);
+}
+
+// A sale written for a terminal or a waiter is theirs, not the signed-in user's: its
+// row, movements and entry name the acting user, and the acting user's rights decide
+// whether it may sell beyond the stock.
+TEST_F(SalesHelperTest, TheActingUserOwnsTheSaleAndDecidesWhetherItMaySellIntoMinus)
+{
+    db().execute(QStringLiteral("UPDATE items SET qty = 30"));  // three boxes need 36
+    const User waiter = actingUser(QStringLiteral("u-a"), QStringLiteral("Amal"), {QStringLiteral("sell")});
+    User waiterIntoMinus = waiter;
+    waiterIntoMinus.roles << QStringLiteral("sellIntoMinus");
+    // The sale as the caller built it names the signed-in user.
+    Sell sale = cashSale({box(3)}, 414);
+    sale.user = QStringLiteral("u-b");
+    sale.userName = QStringLiteral("Badr");
+
+    service().user = actingUser(QStringLiteral("u-b"), QStringLiteral("Badr"),
+                                {QStringLiteral("sell"), QStringLiteral("sellIntoMinus")});
+    EXPECT_EQ(sales().createSale(waiter, sale).refusals(),
+              (Refusals{{RefusalCode::InsufficientStock, {"Tea", "2.50", "3.00", "Box"}}}));
+    EXPECT_DOUBLE_EQ(stock(), 30);
+
+    service().user = actingUser(QStringLiteral("u-b"), QStringLiteral("Badr"), {QStringLiteral("sell")});
+    const Outcome<Sell> stored = sales().createSale(waiterIntoMinus, sale);
+    ASSERT_TRUE(stored);
+    EXPECT_DOUBLE_EQ(stock(), -6);
+    const std::optional<Sell> reread = sales().findSale(*stored->id);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->user, QStringLiteral("u-a"));
+    EXPECT_EQ(reread->userName, QStringLiteral("Amal"));
+    const auto entries =
+        service().journalEntryHelper->findJournalEntries(Filter("sourceId = ?", {jText(*stored->id)}));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].user, QStringLiteral("u-a"));
+    EXPECT_EQ(entries[0].userName, QStringLiteral("Amal"));
+    const auto movements = service().stockMovementHelper->findStockMovements(
+        Filter("reference = ?", {jText(QStringLiteral("Sale ") + stored->invoiceNo)}), 0);
+    ASSERT_EQ(movements.size(), 1u);
+    EXPECT_EQ(movements[0].user, QStringLiteral("u-a"));
 }
 
 TEST_F(SalesHelperTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsBefore)
@@ -412,15 +452,16 @@ TEST_F(SalesHelperTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsBefore)
         service().ledger().accounts() = saved;
     }
     // An unbalanced sale (total above the lines) is refused by the journal engine; a
-    // sale without a user has its stock movement refused.
+    // sale by an acting user without an id has its stock movement refused.
     {
         const QString before = snapshot();
         LogCapture log;
         EXPECT_FALSE(sales().createSale(seller, cashSale({piece(2)}, 30)));
         EXPECT_TRUE(log.containsPrefix(QStringLiteral("Business Logic Error: JournalEntry is unbalanced")));
-        Sell anonymous = cashSale({piece(1), piece(2)}, 34.5);
-        anonymous.user.clear();
-        EXPECT_FALSE(sales().createSale(seller, anonymous));
+        const Sell anonymous = cashSale({piece(1), piece(2)}, 34.5);
+        User withoutId = seller;
+        withoutId.id.reset();
+        EXPECT_FALSE(sales().createSale(withoutId, anonymous));
         EXPECT_TRUE(log.contains(QStringLiteral("Business Logic Error: The stock movement of Tea was refused")));
         EXPECT_EQ(snapshot(), before);
     }
@@ -446,7 +487,7 @@ TEST_F(SalesHelperTest, PartialThenFullReturnsAreBoundedByWhatIsLeft)
     const QString id = *sale->id;
     LogCapture log;
 
-    const auto first = sales().processReturn(clerk, false, id, QStringLiteral("broken"), {piece(2)});
+    const auto first = sales().processReturn(clerk, id, {piece(2)}, QStringLiteral("broken"), ReturnKind::Lines);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->type, QStringLiteral("Return"));
     EXPECT_DOUBLE_EQ(first->total, -23);
@@ -460,24 +501,24 @@ TEST_F(SalesHelperTest, PartialThenFullReturnsAreBoundedByWhatIsLeft)
     EXPECT_EQ(queued("sales", *first->id), 1);
 
     const QString before = snapshot();
-    EXPECT_FALSE(sales().processReturn(clerk, false, id, QString(), {piece(4)}));
+    EXPECT_FALSE(sales().processReturn(clerk, id, {piece(4)}, QString(), ReturnKind::Lines));
     EXPECT_TRUE(log.lines().join('\n').contains(
         QStringLiteral("Return quantity for Tea exceeds remaining returnable quantity (3.0)")));
     EXPECT_EQ(snapshot(), before);
 
     // The full return takes back the 3 left, not the 5 sold.
-    const auto full = sales().processReturn(clerk, true, id, QString(), {});
+    const auto full = sales().processReturn(clerk, id, {}, QString(), ReturnKind::WholeDocument);
     ASSERT_TRUE(full);
     ASSERT_EQ(full->items.size(), 1u);
     EXPECT_DOUBLE_EQ(full->items[0].qty, -3);
     EXPECT_DOUBLE_EQ(full->total, -34.5);
     EXPECT_DOUBLE_EQ(stock(), 100);
 
-    EXPECT_FALSE(sales().processReturn(clerk, false, id, QString(), {piece(1)}));
+    EXPECT_FALSE(sales().processReturn(clerk, id, {piece(1)}, QString(), ReturnKind::Lines));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: This invoice has already been fully returned")));
 
     // Returning a return, and an old sale.
-    EXPECT_FALSE(sales().processReturn(clerk, true, *first->id, QString(), {}));
+    EXPECT_FALSE(sales().processReturn(clerk, *first->id, {}, QString(), ReturnKind::WholeDocument));
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("Validation Error - sales[new]: Cannot return a return transaction")));
     // The window counts whole days: 30 days and 23 hours is still inside.
     const QDateTime now = QDateTime::currentDateTime();
@@ -487,7 +528,8 @@ TEST_F(SalesHelperTest, PartialThenFullReturnsAreBoundedByWhatIsLeft)
         old.createdAt = DateTime::fromQDateTime(age);
         const auto oldSale = sales().createSale(seller, old);
         ASSERT_TRUE(oldSale);
-        EXPECT_EQ(sales().processReturn(clerk, true, *oldSale->id, QString(), {}).has_value(), accepted);
+        EXPECT_EQ(sales().processReturn(clerk, *oldSale->id, {}, QString(), ReturnKind::WholeDocument).has_value(),
+            accepted);
     }
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Return period expired (30 days limit)")));
 }
@@ -505,7 +547,7 @@ TEST_F(SalesHelperTest, AReturnedDiscountedUnitRefundsItsDiscountedPriceAndTax)
 
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
-        const auto back = sales().processReturn(clerk, false, *sale->id, QString(), {piece(1, 10, 1.5, 1)});
+        const auto back = sales().processReturn(clerk, *sale->id, {piece(1, 10, 1.5, 1)}, QString(), ReturnKind::Lines);
         ASSERT_TRUE(back);
         EXPECT_NEAR(back->total, -10.35, 1e-9);
         EXPECT_NEAR(back->cash, -10.35, 1e-9);
@@ -520,7 +562,7 @@ TEST_F(SalesHelperTest, AReturnedDiscountedUnitRefundsItsDiscountedPriceAndTax)
     EXPECT_DOUBLE_EQ(stock(), 100);
 
     // Notes price their units by the same rule: 1 × (4.00 − 1.00) × 1.15.
-    const auto debit = sales().createDebitNote(clerk, {piece(1, 4, 0.6, 1)}, *sale->id, QString());
+    const auto debit = sales().createDebitNote(clerk, *sale->id, {piece(1, 4, 0.6, 1)}, QString());
     ASSERT_TRUE(debit);
     EXPECT_NEAR(debit->total, 3.45, 1e-9);
     EXPECT_EQ(entryOf(*debit->id), (std::vector<EntryLineView>{{"125", 3.45, 0, "AR raise"},
@@ -539,20 +581,20 @@ TEST_F(SalesHelperTest, AFullReturnTakesBackWhatEachLineHasLeft)
         ASSERT_TRUE(sale);
         SellItem firstLine = piece(2);
         if (linked) firstLine.sourceLineId = sale->items[0].id;
-        const auto partial = sales().processReturn(clerk, false, *sale->id, QString(), {firstLine});
+        const auto partial = sales().processReturn(clerk, *sale->id, {firstLine}, QString(), ReturnKind::Lines);
         ASSERT_TRUE(partial);
         EXPECT_EQ(partial->items[0].sourceLineId, sale->items[0].id);
         if (!linked) db().execute(QStringLiteral("UPDATE sales_items SET sourceLineId = NULL"));
         EXPECT_EQ(sales().getReturnedQuantitiesForSale(*sale->id).value(QStringLiteral("tea_tea-piece")), 2);
 
-        const auto full = sales().processReturn(clerk, true, *sale->id, QString(), {});
+        const auto full = sales().processReturn(clerk, *sale->id, {}, QString(), ReturnKind::WholeDocument);
         ASSERT_TRUE(full);
         ASSERT_EQ(full->items.size(), 1u);
         EXPECT_DOUBLE_EQ(full->items[0].qty, -3);
         EXPECT_EQ(full->items[0].sourceLineId, sale->items[1].id);
         EXPECT_NEAR(partial->total + full->total, -sale->total, 1e-9);
         EXPECT_DOUBLE_EQ(stock(), stockBefore);
-        EXPECT_FALSE(sales().processReturn(clerk, true, *sale->id, QString(), {}));
+        EXPECT_FALSE(sales().processReturn(clerk, *sale->id, {}, QString(), ReturnKind::WholeDocument));
     }
     // A return naming a line takes from that line only.
     LogCapture log;
@@ -560,10 +602,10 @@ TEST_F(SalesHelperTest, AFullReturnTakesBackWhatEachLineHasLeft)
     ASSERT_TRUE(sale);
     SellItem ofSecond = piece(3);
     ofSecond.sourceLineId = sale->items[1].id;
-    ASSERT_TRUE(sales().processReturn(clerk, false, *sale->id, QString(), {ofSecond}));
-    EXPECT_FALSE(sales().processReturn(clerk, false, *sale->id, QString(), {ofSecond}));
+    ASSERT_TRUE(sales().processReturn(clerk, *sale->id, {ofSecond}, QString(), ReturnKind::Lines));
+    EXPECT_FALSE(sales().processReturn(clerk, *sale->id, {ofSecond}, QString(), ReturnKind::Lines));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Item Tea has already been fully returned")));
-    const auto rest = sales().processReturn(clerk, false, *sale->id, QString(), {piece(2)});
+    const auto rest = sales().processReturn(clerk, *sale->id, {piece(2)}, QString(), ReturnKind::Lines);
     ASSERT_TRUE(rest);
     EXPECT_EQ(rest->items[0].sourceLineId, sale->items[0].id);
 }
@@ -580,14 +622,14 @@ TEST_F(SalesHelperTest, CreditAndDebitNotesAdjustPricesWithoutMovingStock)
     const long long movements = rowCount("stock_movements");
     LogCapture log;
 
-    const auto credit = sales().createCreditNote(clerk, {piece(5, 2, 0.3)}, *sale->id, "late");
+    const auto credit = sales().createCreditNote(clerk, *sale->id, {piece(5, 2, 0.3)}, "late");
     ASSERT_TRUE(credit);
     EXPECT_EQ(credit->type, QStringLiteral("CreditNote"));
     EXPECT_DOUBLE_EQ(credit->total, 11.5);
     EXPECT_EQ(entryOf(*credit->id), (std::vector<EntryLineView>{{"422", 10, 0, "Sales returns"},
                                                                {"216", 1.5, 0, "Sales returns VAT"},
                                                                {"12501", 0, 11.5, "AR reduction"}}));
-    const auto debit = sales().createDebitNote(clerk, {piece(1, 4, 0.6)}, *sale->id, "fix");
+    const auto debit = sales().createDebitNote(clerk, *sale->id, {piece(1, 4, 0.6)}, "fix");
     ASSERT_TRUE(debit);
     EXPECT_EQ(entryOf(*debit->id), (std::vector<EntryLineView>{{"12501", 4.6, 0, "AR raise"},
                                                               {"421", 0, 4, "Additional revenue"},
@@ -599,12 +641,12 @@ TEST_F(SalesHelperTest, CreditAndDebitNotesAdjustPricesWithoutMovingStock)
     // Credit notes and returns together stay within the sale's 57.50: 11.50 credited,
     // a full return (57.50) would exceed it.
     const QString before = snapshot();
-    EXPECT_FALSE(sales().processReturn(clerk, true, *sale->id, QString(), {}));
-    EXPECT_FALSE(sales().createCreditNote(clerk, {piece(5, 10, 0)}, *sale->id, QString()));
+    EXPECT_FALSE(sales().processReturn(clerk, *sale->id, {}, QString(), ReturnKind::WholeDocument));
+    EXPECT_FALSE(sales().createCreditNote(clerk, *sale->id, {piece(5, 10, 0)}, QString()));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Credit amount cannot exceed original sale total")));
-    EXPECT_FALSE(sales().createDebitNote(clerk, {piece(1, 0, 0)}, *sale->id, QString()));
+    EXPECT_FALSE(sales().createDebitNote(clerk, *sale->id, {piece(1, 0, 0)}, QString()));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Price adjustment for Tea must be positive")));
-    EXPECT_FALSE(sales().createCreditNote(clerk, {piece(1)}, *credit->id, QString()));
+    EXPECT_FALSE(sales().createCreditNote(clerk, *credit->id, {piece(1)}, QString()));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Cannot create credit note for this transaction type")));
     EXPECT_EQ(snapshot(), before);
 }
@@ -619,13 +661,13 @@ TEST_F(SalesHelperTest, OnlyAUserWithTheSalesRoleCorrectsASale)
         Correction make;
     } corrections[] = {
         {"return", [](SalesHelper& h, const User& u, const QString& id) {
-             return h.processReturn(u, false, id, QString(), {piece(1)});
+             return h.processReturn(u, id, {piece(1)}, QString(), ReturnKind::Lines);
          }},
         {"credit note", [](SalesHelper& h, const User& u, const QString& id) {
-             return h.createCreditNote(u, {piece(1, 2, 0.3)}, id, QString());
+             return h.createCreditNote(u, id, {piece(1, 2, 0.3)}, QString());
          }},
         {"debit note", [](SalesHelper& h, const User& u, const QString& id) {
-             return h.createDebitNote(u, {piece(1, 4, 0.6)}, id, QString());
+             return h.createDebitNote(u, id, {piece(1, 4, 0.6)}, QString());
          }},
     };
     const User cashier{.id = QStringLiteral("u2"), .roles = {QStringLiteral("sell"), QStringLiteral("sellEdit")}};
@@ -657,7 +699,7 @@ TEST_F(SalesHelperTest, OnlyASellerSellsAndACorrectionIsTheActingUsers)
     EXPECT_EQ(queued("sales", *sale->id), 1);
 
     // The return carries its maker, not the sale's cashier.
-    const auto back = sales().processReturn(clerk, false, *sale->id, QString(), {piece(1)});
+    const auto back = sales().processReturn(clerk, *sale->id, {piece(1)}, QString(), ReturnKind::Lines);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->user, QStringLiteral("u2"));
     EXPECT_EQ(back->userName, QStringLiteral("Badr"));
@@ -676,7 +718,7 @@ TEST_F(SalesHelperTest, EachRefusedCorrectionGivesItsReasonInBothLanguagesAndWri
     const auto sale = sales().createSale(seller, cashSale({piece(5)}, 57.5));
     ASSERT_TRUE(sale);
     const QString id = *sale->id;
-    const auto aReturn = sales().processReturn(clerk, false, id, QString(), {piece(1)});
+    const auto aReturn = sales().processReturn(clerk, id, {piece(1)}, QString(), ReturnKind::Lines);
     ASSERT_TRUE(aReturn);
     Sell old = cashSale({piece(1)}, 11.5);
     old.createdAt = DateTime::fromQDateTime(QDateTime::currentDateTime().addDays(-31));
@@ -685,9 +727,9 @@ TEST_F(SalesHelperTest, EachRefusedCorrectionGivesItsReasonInBothLanguagesAndWri
     const auto twoLines = sales().createSale(seller, cashSale({piece(1), box(1)}, 149.5));
     const auto credited = sales().createSale(seller, cashSale({piece(5)}, 57.5));
     ASSERT_TRUE(oldSale && returned && twoLines && credited);
-    ASSERT_TRUE(sales().processReturn(clerk, true, *returned->id, QString(), {}));
-    ASSERT_TRUE(sales().processReturn(clerk, false, *twoLines->id, QString(), {piece(1)}));
-    ASSERT_TRUE(sales().createCreditNote(clerk, {piece(5, 10, 1.5)}, *credited->id, QString()));
+    ASSERT_TRUE(sales().processReturn(clerk, *returned->id, {}, QString(), ReturnKind::WholeDocument));
+    ASSERT_TRUE(sales().processReturn(clerk, *twoLines->id, {piece(1)}, QString(), ReturnKind::Lines));
+    ASSERT_TRUE(sales().createCreditNote(clerk, *credited->id, {piece(5, 10, 1.5)}, QString()));
 
     SellItem notSold = box(1);
     notSold.name = QStringLiteral("Tea box");
@@ -760,9 +802,10 @@ TEST_F(SalesHelperTest, EachRefusedCorrectionGivesItsReasonInBothLanguagesAndWri
         SCOPED_TRACE(c.name);
         const QString before = snapshot();
         const Outcome<Sell> outcome =
-            c.kind == Credit  ? sales().createCreditNote(clerk, c.lines, c.saleId, QString())
-            : c.kind == Debit ? sales().createDebitNote(clerk, c.lines, c.saleId, QString())
-                              : sales().processReturn(clerk, c.kind == FullReturn, c.saleId, QString(), c.lines);
+            c.kind == Credit  ? sales().createCreditNote(clerk, c.saleId, c.lines, QString())
+            : c.kind == Debit ? sales().createDebitNote(clerk, c.saleId, c.lines, QString())
+                              : sales().processReturn(clerk, c.saleId, c.lines, QString(),
+                                  c.kind == FullReturn ? ReturnKind::WholeDocument : ReturnKind::Lines);
         ASSERT_FALSE(outcome);
         expectRefusals(outcome.refusals(), c.reasons);
         EXPECT_EQ(snapshot(), before);
@@ -773,15 +816,15 @@ TEST_F(SalesHelperTest, AnOpenTableOrderCannotBeReturnedOrCredited)
 {
     Sell order{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"),
                .total = 57.5, .tableId = QStringLiteral("t1"), .items = {piece(5)}};
-    const auto open = sales().upsertOpenSale(order);
+    const auto open = sales().saveOpenOrder(seller, order);
     ASSERT_TRUE(open);
     const QString id = *open->id;
     const QString before = snapshot();
     const Refusals notASale{{RefusalCode::RecordMissing}};
-    EXPECT_EQ(sales().processReturn(clerk, false, id, QString(), {piece(1)}).refusals(), notASale);
-    EXPECT_EQ(sales().processReturn(clerk, true, id, QString(), {}).refusals(), notASale);
-    EXPECT_EQ(sales().createCreditNote(clerk, {piece(5, 1, 0.15)}, id, QString()).refusals(), notASale);
-    EXPECT_EQ(sales().createDebitNote(clerk, {piece(5, 1, 0.15)}, id, QString()).refusals(), notASale);
+    EXPECT_EQ(sales().processReturn(clerk, id, {piece(1)}, QString(), ReturnKind::Lines).refusals(), notASale);
+    EXPECT_EQ(sales().processReturn(clerk, id, {}, QString(), ReturnKind::WholeDocument).refusals(), notASale);
+    EXPECT_EQ(sales().createCreditNote(clerk, id, {piece(5, 1, 0.15)}, QString()).refusals(), notASale);
+    EXPECT_EQ(sales().createDebitNote(clerk, id, {piece(5, 1, 0.15)}, QString()).refusals(), notASale);
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -791,11 +834,11 @@ TEST_F(SalesHelperTest, OpenTableOrdersAreSavedInPlaceAndNeverPosted)
     const long long queue = rowCount("sync_queue");
     Sell order{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("sell"),
                .tableId = QStringLiteral("t1"), .items = {piece(1)}};
-    const auto first = sales().upsertOpenSale(order);
+    const auto first = sales().saveOpenOrder(seller, order);
     ASSERT_TRUE(first);
     order.id = first->id;
     order.items = {piece(2), box(1)};
-    const auto second = sales().upsertOpenSale(order);
+    const auto second = sales().saveOpenOrder(seller, order);
     ASSERT_TRUE(second);
 
     EXPECT_EQ(rowCount("sales"), 1);
@@ -816,9 +859,9 @@ TEST_F(SalesHelperTest, OpenTableOrdersAreSavedInPlaceAndNeverPosted)
     // One open order per table; no table, no order.
     Sell other = order;
     other.id.reset();
-    EXPECT_FALSE(sales().upsertOpenSale(other));
+    EXPECT_FALSE(sales().saveOpenOrder(seller, other));
     other.tableId.reset();
-    EXPECT_FALSE(sales().upsertOpenSale(other));
+    EXPECT_FALSE(sales().saveOpenOrder(seller, other));
 
     // Paying it: a numbered sale, then the open order goes.
     const auto paid = sales().createSale(seller, cashSale(second->items, 161));
@@ -827,12 +870,73 @@ TEST_F(SalesHelperTest, OpenTableOrdersAreSavedInPlaceAndNeverPosted)
     // A posted sale is neither overwritten nor deleted through the open-order calls.
     Sell overwrite = order;
     overwrite.id = paid->id;
-    EXPECT_FALSE(sales().upsertOpenSale(overwrite));
-    EXPECT_EQ(sales().deleteOpenSale(*paid->id), 0);
+    EXPECT_FALSE(sales().saveOpenOrder(seller, overwrite));
+    EXPECT_EQ(sales().deleteOpenOrder(seller, *paid->id).refusals(), Refusals{{RefusalCode::NotAnOpenOrder}});
     EXPECT_TRUE(sales().findSale(*paid->id));
-    EXPECT_EQ(sales().deleteOpenSale(*first->id), 1);
+    EXPECT_EQ(*sales().deleteOpenOrder(seller, *first->id), 1);
     EXPECT_FALSE(sales().findSale(*first->id));
     EXPECT_EQ(db().query(QStringLiteral("SELECT 1 FROM sales_items WHERE invoiceId = ?"), {jText(*first->id)}).size(), 0u);
+}
+
+// Each open-order write names why it refused, writes nothing then, and stores the order
+// as the acting user's.
+TEST_F(SalesHelperTest, OpenOrderWritesGiveTheirRefusalCodesAndKeepTheActingUser)
+{
+    const User waiter = actingUser(QStringLiteral("u-w"), QStringLiteral("Waiter"), {QStringLiteral("sell")});
+    const User viewer = actingUser(QStringLiteral("u-v"), QStringLiteral("Viewer"), {QStringLiteral("sales")});
+    const RestaurantTable t1{.id = QStringLiteral("t1"), .name = QStringLiteral("One")};
+    const RestaurantTable t2{.id = QStringLiteral("t2"), .name = QStringLiteral("Two")};
+    Sell order{.user = QStringLiteral("someone-else"), .type = QStringLiteral("sell"), .total = 11.5,
+               .tableId = t1.id, .items = {piece(1)}};
+    const auto atOne = sales().saveOpenOrder(waiter, order);
+    ASSERT_TRUE(atOne);
+    EXPECT_EQ(sales().findSale(*atOne->id)->user, QStringLiteral("u-w"));
+    Sell second = order;
+    second.tableId = t2.id;
+    const auto atTwo = sales().saveOpenOrder(waiter, second);
+    ASSERT_TRUE(atTwo);
+    const auto paid = sales().createSale(seller, cashSale({piece(1)}, 11.5));
+    ASSERT_TRUE(paid);
+    Sell withoutTable = order;
+    withoutTable.tableId.reset();
+    Sell overPaid = order;
+    overPaid.id = paid->id;
+
+    const Refusals noRole{{RefusalCode::MissingRole, {QStringLiteral("sell")}}};
+    struct Case {
+        const char* name;
+        std::function<Refusals()> write;
+        Refusals expected;
+    };
+    const Case cases[] = {
+        {"save without the role", [&] { return sales().saveOpenOrder(viewer, order).refusals(); }, noRole},
+        {"save without a table", [&] { return sales().saveOpenOrder(waiter, withoutTable).refusals(); },
+         {{RefusalCode::OpenOrderWithoutTable}}},
+        {"save over a sale", [&] { return sales().saveOpenOrder(waiter, overPaid).refusals(); },
+         {{RefusalCode::NotAnOpenOrder}}},
+        {"save at a taken table", [&] { return sales().saveOpenOrder(waiter, order).refusals(); },
+         {{RefusalCode::TableHasOpenOrder}}},
+        {"delete without the role", [&] { return sales().deleteOpenOrder(viewer, *atOne->id).refusals(); }, noRole},
+        {"delete a sale", [&] { return sales().deleteOpenOrder(waiter, *paid->id).refusals(); },
+         {{RefusalCode::NotAnOpenOrder}}},
+        {"move without the role", [&] { return sales().moveOpenOrder(viewer, *atOne->id, t2).refusals(); }, noRole},
+        {"move a sale", [&] { return sales().moveOpenOrder(waiter, *paid->id, t2).refusals(); },
+         {{RefusalCode::NotAnOpenOrder}}},
+        {"move to a taken table", [&] { return sales().moveOpenOrder(waiter, *atOne->id, t2).refusals(); },
+         {{RefusalCode::TableHasOpenOrder}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = snapshot();
+        EXPECT_EQ(c.write(), c.expected);
+        EXPECT_EQ(snapshot(), before);
+    }
+
+    ASSERT_EQ(*sales().deleteOpenOrder(waiter, *atTwo->id), 1);
+    const auto moved = sales().moveOpenOrder(waiter, *atOne->id, t2);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->tableId, t2.id);
+    EXPECT_EQ(moved->tableName, QStringLiteral("Two"));
 }
 
 TEST_F(SalesHelperTest, RestaurantTablesListActiveOnesInOrderAndQueueThemselves)
@@ -897,7 +1001,7 @@ TEST_F(SalesHelperTest, CloudSalesAreStoredAsSentAndDeletesTakeBackWhatTheyPoste
     // entries come back to where they were; counters stay advanced.
     const auto local = sales().createSale(seller, cashSale({piece(5), box(1)}, 195.5));
     ASSERT_TRUE(local);
-    const auto returned = sales().processReturn(clerk, false, *local->id, QString(), {piece(2)});
+    const auto returned = sales().processReturn(clerk, *local->id, {piece(2)}, QString(), ReturnKind::Lines);
     ASSERT_TRUE(returned);
     EXPECT_DOUBLE_EQ(stock(), 100 - 5 - 12 + 2);
     db().execute(QStringLiteral("DELETE FROM sync_queue"));

@@ -72,9 +72,10 @@ TEST_F(ShiftFiguresTest, EveryDocumentFallsInThePaymentRowItsMoneyMovedByAndTheR
     SellItem cheaper = cash.items[0];
     cheaper.price = 1.00;
     cheaper.tax = 0.15;
-    ASSERT_TRUE(sales.createCreditNote(amal, {cheaper}, *cash.id, QStringLiteral("price")));
-    ASSERT_TRUE(sales.createDebitNote(amal, {cheaper}, *cash.id, QStringLiteral("price")));
-    ASSERT_TRUE(sales.processReturn(amal, false, *onAccount.id, QString(), {onAccount.items[0].copyWith(1.0)}));
+    ASSERT_TRUE(sales.createCreditNote(amal, *cash.id, {cheaper}, QStringLiteral("price")));
+    ASSERT_TRUE(sales.createDebitNote(amal, *cash.id, {cheaper}, QStringLiteral("price")));
+    ASSERT_TRUE(sales.processReturn(amal, *onAccount.id, {onAccount.items[0].copyWith(1.0)}, QString(),
+                                    ReturnKind::Lines));
 
     SessionUtils report;
     ScopedAppSupportDir dir;
@@ -112,9 +113,9 @@ TEST_F(ShiftFiguresTest, TheSummedFiguresAreThoseOfEveryDocumentReadWhole)
         SellItem cheaper = sale.items[0];
         cheaper.price = 1.00;
         cheaper.tax = 0.15;
-        ASSERT_TRUE(sales.createCreditNote(amal, {cheaper}, *sale.id, QStringLiteral("price")));
-        ASSERT_TRUE(sales.createDebitNote(amal, {cheaper}, *sale.id, QStringLiteral("price")));
-        ASSERT_TRUE(sales.processReturn(amal, false, *sale.id, QString(), {sale.items[0].copyWith(1.0)}));
+        ASSERT_TRUE(sales.createCreditNote(amal, *sale.id, {cheaper}, QStringLiteral("price")));
+        ASSERT_TRUE(sales.createDebitNote(amal, *sale.id, {cheaper}, QStringLiteral("price")));
+        ASSERT_TRUE(sales.processReturn(amal, *sale.id, {sale.items[0].copyWith(1.0)}, QString(), ReturnKind::Lines));
     }
     // Spread over the month, oldest first; then a return whose sale this shop never
     // had, another cashier's sale, one from before the month and one set aside.

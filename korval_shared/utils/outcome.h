@@ -1,0 +1,196 @@
+#pragma once
+// What a write gives back: the stored record, or why it was refused. A refusal names
+// its reason by a code with the values the reason's text needs; the screens word it
+// (korval_pos/l10n/refusal_text.h), the services never do.
+#include <QString>
+#include <QStringList>
+
+#include <cassert>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace korval {
+
+enum class RefusalCode {
+    // the acting user lacks a role; args: the role key
+    MissingRole,
+    // sales; args for lines: the line's display name
+    SaleWithoutLines,
+    SaleTotalNegative,
+    PaymentNegative,
+    SaleDiscountMismatch,
+    SaleTotalMismatch,
+    LineQuantityNotPositive,
+    LinePriceNotPositive,
+    // args: customer name, balance, credit limit, sale total
+    CreditLimitExceeded,
+    // args: item name, available, required, unit name
+    InsufficientStock,
+    // args: the account number
+    AccountMissing,
+    // a document the store could not post whole; args: the detail, for the log
+    DocumentNotPosted,
+    // returns of sales and purchases; args: the days allowed
+    ReturnPeriodExpired,
+    ReturnOfReturn,
+    // sale returns and notes; args for lines: the line's name
+    SaleReturnWithoutLines,
+    SaleFullyReturned,
+    LineNotInSale,
+    LineFullyReturned,
+    // args: the line's name, the quantity left to return
+    ReturnQuantityAboveRemaining,
+    CorrectionQuantityNotPositive,
+    ReturnAboveSaleTotal,
+    CreditNoteNotAllowed,
+    CreditNoteWithoutLines,
+    CreditAboveSaleTotal,
+    PriceAdjustmentNotPositive,
+    DebitNoteOfReturn,
+    DebitNoteWithoutLines,
+    // purchases and their returns; args for lines: the line's name
+    PurchaseWithoutLines,
+    PurchaseTotalNegative,
+    // args: the line's name, the unit's name
+    UnitFactorUnusable,
+    // args: the supplier's name
+    SupplierAccountMissing,
+    PurchaseReturnWithoutLines,
+    LineNotInPurchase,
+    ReturnQuantityAboveOriginal,
+    ReturnQuantityNotPositive,
+    ReturnsAbovePurchaseTotal,
+    // financial periods
+    PeriodAlreadyClosed,
+    PeriodEndsBeforeStart,
+    // the period's end has not come yet
+    PeriodNotEnded,
+    // no voucher falls inside the period
+    PeriodWithoutTransactions,
+    // the automatic close found no open period covering today
+    NoCurrentPeriod,
+    // accounts; args: the account's name
+    AccountHasBalance,
+    AccountHasChildren,
+    // documents, vouchers or journal lines name it; args: the account's name
+    AccountInUse,
+    // args: the account number
+    AccountNumberTaken,
+    // items belong to it; args: how many
+    CategoryInUse,
+    // users; args: the user name
+    UsernameTaken,
+    // args: the role key
+    RoleNotGrantable,
+    // args: the user's name
+    UserNotManageable,
+    OwnAccountNotDeletable,
+    AdministratorNotDeletable,
+    // the record to change or delete no longer exists
+    RecordMissing,
+    // items; args: the name, or the barcode
+    ItemNameTaken,
+    SerialNumberTaken,
+    // sale or purchase lines or stock movements name it; args: the item's or unit's name
+    ItemInDocuments,
+    ItemUnitInDocuments,
+    // catalogue names; args: none
+    CategoryNameTaken,
+    UnitNameTaken,
+    UnitEnglishNameTaken,
+    // stock movements; args: every problem, for the log
+    StockMovementInvalid,
+    // stock moves by item: args: the item-unit id given in its place
+    ItemUnitGivenForItem,
+    // restaurant tables and their open orders
+    TableHasOpenOrder,
+    OpenOrderWithoutTable,
+    // the sale given is stored but is no open order
+    NotAnOpenOrder,
+    // shifts; args: the shift owner's name
+    ShiftAlreadyOpen,
+    // a shift whose times or owner cannot be stored
+    ShiftInvalid,
+    // devices and terminals
+    DeviceAlreadyPaired,
+    TerminalTokenTaken,
+    // fee definitions; args: the field at fault, for the log
+    FeeInvalid,
+    // printers; args: the printer's name when one was named
+    PrinterMissing,
+    // checkout; args: none unless said
+    CheckoutRunning,
+    CheckoutNotRunning,
+    NoActiveTab,
+    CartEmpty,
+    CartTotalNotPositive,
+    // the purchase cart; args for lines: the line's number from the top, counting from 1
+    SupplierRequired,
+    DiscountAboveNet,
+    LinePriceNegative,
+    DelayedWithoutCustomer,
+    CashBelowTotal,
+    // args: the payment kind as given
+    UnknownPaymentKind,
+    // a failure that stopped the checkout before the sale was stored; args: the detail, for the log
+    CheckoutFailed,
+    // a number or name a write may not store (services/helpers/value_rules.h); args: the
+    // field's key, the value as given and, for a document line, the line's name
+    AmountOutOfRange,
+    BalanceOutOfRange,
+    QuantityOutOfRange,
+    StockOutOfRange,
+    PercentOutOfRange,
+    CounterOutOfRange,
+    NameMissing,
+    NameTooLong,
+};
+
+struct Refusal {
+    RefusalCode code;
+    QStringList args{};
+
+    bool operator==(const Refusal&) const = default;
+};
+
+using Refusals = std::vector<Refusal>;
+
+// A refusal must be looked at: dropping one would let a screen report success.
+template <typename T>
+class [[nodiscard]] Outcome {
+public:
+    Outcome(T value) : m_state(std::move(value)) {}
+    Outcome(Refusal refusal) : m_state(Refusals{std::move(refusal)}) {}
+    // At least one reason.
+    Outcome(Refusals refusals) : m_state(std::move(refusals)) { assert(!std::get<Refusals>(m_state).empty()); }
+
+    bool has_value() const { return std::holds_alternative<T>(m_state); }
+    explicit operator bool() const { return has_value(); }
+
+    T& value() & { return std::get<T>(m_state); }
+    const T& value() const& { return std::get<T>(m_state); }
+    T&& value() && { return std::get<T>(std::move(m_state)); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+    T&& operator*() && { return std::move(*this).value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+
+    // Every reason, in the order the checks found them; empty for a value.
+    const Refusals& refusals() const
+    {
+        static const Refusals none;
+        return has_value() ? none : std::get<Refusals>(m_state);
+    }
+    // The first reason; only for a refusal.
+    const Refusal& refusal() const { return std::get<Refusals>(m_state).front(); }
+
+private:
+    std::variant<T, Refusals> m_state;
+};
+
+// A refusal for a write that gives back nothing beyond "done".
+struct Done {};
+
+}  // namespace korval
