@@ -6,7 +6,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/catalogue/category_form.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
@@ -63,9 +63,9 @@ CategoriesScreen::CategoriesScreen(AppContext& context, QWidget* parent)
       m_frame(context, this, m_model, QStringLiteral("▦"), [this](const QString& text) { m_list->setText(text); },
               [this] { openForm(std::nullopt); })
 {
-    m_list = new CatalogueListState(
+    m_list = new PagedListState(
         m_frame.shell, kPageSize,
-        CatalogueListState::into<Category>(m_model,
+        PagedListState::into<Category>(m_model,
                                            [this](const ListQuery& query) {
                                                const QString type = m_type == QLatin1String("all") ? QString() : m_type;
                                                return app().database().categoryHelper->listCategories(query, type);

@@ -2,7 +2,7 @@
 // "/categories": the item categories, 12 a page, with search in both names, a filter by
 // type, the sort, add, edit and delete. A category that items use is not deleted: the
 // delete dialog says how many use it.
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/category.h"
@@ -15,8 +15,8 @@ class QPushButton;
 namespace korval {
 
 class AppSearchField;
-class CatalogueEmptyState;
-class CatalogueListState;
+class PagedListEmptyView;
+class PagedListState;
 class ListPageShell;
 class ListTable;
 class MenuChip;
@@ -34,12 +34,12 @@ public:
     void setTypeFilter(const QString& type);
     QString typeFilter() const { return m_type; }
 
-    CatalogueListState& list() const { return *m_list; }
+    PagedListState& list() const { return *m_list; }
     ListPageShell* shell() const { return m_frame.shell; }
     ListTable* table() const { return m_frame.table; }
     AppSearchField* search() const { return m_frame.search; }
     QPushButton* addButton() const { return m_frame.add; }
-    CatalogueEmptyState* emptyState() const { return m_frame.empty; }
+    PagedListEmptyView* emptyState() const { return m_frame.empty; }
     MenuChip* typeChip() const { return m_typeChip; }
     const std::vector<Category>& rows() const { return m_model->records(); }
 
@@ -50,8 +50,8 @@ private:
     std::vector<QWidget*> leadingChips();
 
     RecordTableModel<Category>* m_model;
-    CatalogueListFrame m_frame;
-    CatalogueListState* m_list = nullptr;
+    PagedListFrame m_frame;
+    PagedListState* m_list = nullptr;
     MenuChip* m_typeChip = nullptr;
     QString m_type = QStringLiteral("all");
 };

@@ -57,7 +57,7 @@ InventoryAuditScreen::InventoryAuditScreen(AppContext& context, QWidget* parent)
     m_table->setRowHeight(56);
     m_shell = new ListPageShell(context, s.moduleInventoryAudit(), m_bar, m_table);
     // One page holds every item; the search and the chip filter it in memory.
-    m_list = new CatalogueListState(m_shell, 0, [this](const ListQuery&) { return read(); }, {}, this);
+    m_list = new PagedListState(m_shell, 0, [this](const ListQuery&) { return read(); }, {}, this);
     m_list->setPageView([this] { showState(); });
     // The summary stands above the controls, inside the page's body.
     m_summary = new InventoryAuditSummary();
@@ -92,7 +92,7 @@ void InventoryAuditScreen::setDriftOnly(bool driftOnly)
     applyFilters();
 }
 
-CatalogueListState::Loaded InventoryAuditScreen::read()
+PagedListState::Loaded InventoryAuditScreen::read()
 {
     auto rows = std::make_shared<std::vector<StockAuditRow>>(app().database().stockMovementHelper->auditStock());
     return {static_cast<long long>(rows->size()), [this, rows] {

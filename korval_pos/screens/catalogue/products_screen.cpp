@@ -76,8 +76,8 @@ ProductsScreen::ProductsScreen(AppContext& context, QWidget* parent) : RoutePage
     m_table->setRowHeight(60);
     m_table->setOnRowTapped([this](int row) { openForm(m_model->record(row)); });
     m_shell = new ListPageShell(context, s.moduleProducts(), m_bar, m_table);
-    m_list = new CatalogueListState(m_shell, kPageSize,
-                                    CatalogueListState::into<Item>(m_model,
+    m_list = new PagedListState(m_shell, kPageSize,
+                                    PagedListState::into<Item>(m_model,
                                                                    [this](const ListQuery& query) {
                                                                        return app().database().itemHelper->listProducts(query);
                                                                    }),

@@ -2,7 +2,7 @@
 // "/products": the catalogue's goods (never services or add-ons), 12 a page, with
 // search (name, English name, category, part of a barcode), sort, add, edit and delete.
 // Adding needs "inventoryManage"; the item form and the store check it again.
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/item.h"
@@ -63,7 +63,7 @@ private:
     QPushButton* m_add;
     QPushButton* m_addFromEmpty;
     ListEmptyState* m_empty;
-    CatalogueListState* m_list;
+    PagedListState* m_list;
 };
 
 }  // namespace korval

@@ -9,7 +9,7 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/catalogue/add_on_form.h"
 #include "korval_pos/widgets/catalogue/catalogue_form_card.h"
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/catalogue/service_form.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
@@ -38,9 +38,9 @@ ServicesScreen::ServicesScreen(AppContext& context, Kind kind, QWidget* parent)
       m_frame(context, this, m_model, QStringLiteral("📦"), [this](const QString& text) { m_list->setText(text); },
               [this] { openForm(std::nullopt); })
 {
-    m_list = new CatalogueListState(
+    m_list = new PagedListState(
         m_frame.shell, kPageSize,
-        CatalogueListState::into<Item>(m_model,
+        PagedListState::into<Item>(m_model,
                                        [this](const ListQuery& query) {
                                            DatabaseService& database = app().database();
                                            if (!m_category)

@@ -3,7 +3,7 @@
 // category and of one type (services: "service", add-ons: "add"), 12 a page, with
 // search (names and category name), the sort, add, edit and delete. The reserved
 // category is fetched (and made on first use) by the first load.
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/category.h"
@@ -17,8 +17,8 @@ class QPushButton;
 namespace korval {
 
 class AppSearchField;
-class CatalogueEmptyState;
-class CatalogueListState;
+class PagedListEmptyView;
+class PagedListState;
 class ListPageShell;
 class ListTable;
 
@@ -36,12 +36,12 @@ public:
     Kind kind() const { return m_kind; }
     // The reserved category, once the first load has fetched it.
     const std::optional<Category>& category() const { return m_category; }
-    CatalogueListState& list() const { return *m_list; }
+    PagedListState& list() const { return *m_list; }
     ListPageShell* shell() const { return m_frame.shell; }
     ListTable* table() const { return m_frame.table; }
     AppSearchField* search() const { return m_frame.search; }
     QPushButton* addButton() const { return m_frame.add; }
-    CatalogueEmptyState* emptyState() const { return m_frame.empty; }
+    PagedListEmptyView* emptyState() const { return m_frame.empty; }
     const std::vector<Item>& rows() const { return m_model->records(); }
 
 private:
@@ -55,8 +55,8 @@ private:
     Kind m_kind;
     std::optional<Category> m_category;
     RecordTableModel<Item>* m_model;
-    CatalogueListFrame m_frame;
-    CatalogueListState* m_list = nullptr;
+    PagedListFrame m_frame;
+    PagedListState* m_list = nullptr;
 };
 
 }  // namespace korval

@@ -62,7 +62,7 @@ StockMovementsScreen::StockMovementsScreen(AppContext& context, QWidget* parent)
     m_table->setModel(m_model);
     m_table->setRowHeight(56);
     m_shell = new ListPageShell(context, s.moduleStockMovements(), m_bar, m_table);
-    m_list = new CatalogueListState(m_shell, kPageSize, [this](const ListQuery& query) { return read(query); }, {}, this);
+    m_list = new PagedListState(m_shell, kPageSize, [this](const ListQuery& query) { return read(query); }, {}, this);
     m_list->setPageView([this] { showState(); });
     m_pager = new StockMovementsPager(
         [this] {
@@ -112,7 +112,7 @@ void StockMovementsScreen::setDays(const std::optional<DateRange>& days)
 
 void StockMovementsScreen::refresh() { m_list->load(); }
 
-CatalogueListState::Loaded StockMovementsScreen::read(const ListQuery& query)
+PagedListState::Loaded StockMovementsScreen::read(const ListQuery& query)
 {
     StockLedgerQuery ledger{.list = query, .direction = m_direction};
     ledger.list.days = m_days;

@@ -5,7 +5,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/unit_helper.h"
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/catalogue/unit_form.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
@@ -39,8 +39,8 @@ UnitsScreen::UnitsScreen(AppContext& context, QWidget* parent)
       m_frame(context, this, m_model, QStringLiteral("↔"), [this](const QString& text) { m_list->setText(text); },
               [this] { openForm(std::nullopt); })
 {
-    m_list = new CatalogueListState(m_frame.shell, kPageSize,
-                                    CatalogueListState::into<Unit>(m_model,
+    m_list = new PagedListState(m_frame.shell, kPageSize,
+                                    PagedListState::into<Unit>(m_model,
                                                                    [this](const ListQuery& query) {
                                                                        return app().database().unitHelper->listUnits(query);
                                                                    }),

@@ -38,7 +38,7 @@ SalesScreen::SalesScreen(AppContext& context, QWidget* parent) : RoutePage(conte
     m_list = new DocumentList(
         this, m_model, QStringLiteral("▤"), saleTypeFilters,
         [this](const ListQuery& query, const std::optional<QString>& type) {
-            return CatalogueListState::into<Sell>(m_model, [this, &type](const ListQuery& q) {
+            return PagedListState::into<Sell>(m_model, [this, &type](const ListQuery& q) {
                 return app().database().salesHelper->listSales({.list = q, .type = type});
             })(query);
         },
