@@ -21,11 +21,11 @@ void addCatalogueRoutes(RouteTable& table)
     table.add({QStringLiteral("/categories"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleCategories, screenPage<CategoriesScreen>});
     table.add({QStringLiteral("/units"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleUnits, screenPage<UnitsScreen>});
     table.add({QStringLiteral("/services"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleServices,
-               [](AppContext& c, const QString&, const QVariant&) -> RoutePage* {
+               [](AppContext& c, const ShellServices&, const QString&, const QVariant&) -> RoutePage* {
                    return new ServicesScreen(c, ServicesScreen::Kind::Services);
                }});
     table.add({QStringLiteral("/adds"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleAdds,
-               [](AppContext& c, const QString&, const QVariant&) -> RoutePage* {
+               [](AppContext& c, const ShellServices&, const QString&, const QVariant&) -> RoutePage* {
                    return new ServicesScreen(c, ServicesScreen::Kind::AddOns);
                }});
     table.add({QStringLiteral("/stock-movements"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleStockMovements, screenPage<StockMovementsScreen>});

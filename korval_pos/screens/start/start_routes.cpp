@@ -13,7 +13,7 @@ namespace korval {
 
 namespace {
 // The primary's name when the argument is a text.
-RoutePage* linkConfirmPage(AppContext& context, const QString& name, const QVariant& arguments)
+RoutePage* linkConfirmPage(AppContext& context, const ShellServices&, const QString& name, const QVariant& arguments)
 {
     const bool isText = arguments.typeId() == QMetaType::QString;
     return new PlaceholderScreen(context, name, isText ? arguments.toString() : QStringLiteral("—"));
