@@ -144,18 +144,14 @@ void CategoriesScreen::confirmDelete(const Category& category)
     const std::optional<User> me = app().user();
     context().modals.open(
         new DeleteAlert(category.name,
-                        [&categories, category, me]() -> bool {
-                            // Checked here too: the rights may have changed since the row was drawn.
-                            const Refusal missing{RefusalCode::MissingRole, {kInventoryRole}};
-                            if (!me || !me->roles.contains(kInventoryRole))
-                                throw std::runtime_error(refusalText(missing).toStdString());
-                            const Outcome<int> removed = categories.deleteCategory(*me, category);
-                            if (!removed) throw std::runtime_error(refusalText(removed.refusal()).toStdString());
-                            if (*removed > 0) return true;
+                        [&categories, category, me]() -> Outcome<int> {
+                            // The store refuses without the role (nobody signed in holds none).
+                            Outcome<int> removed = categories.deleteCategory(me.value_or(User{}), category);
+                            if (!removed || *removed > 0) return removed;
                             const long long used = categories.countItemsInCategory(idText(category.id));
                             if (used > 0)
                                 throw std::runtime_error(S::of().categoryInUseFormat().arg(used).toStdString());
-                            return false;
+                            return 0;
                         }),
         [self](const QVariant&) {
             if (self) self->m_list->load();

@@ -161,13 +161,9 @@ void ProductsScreen::confirmDelete(const Item& item)
     const std::optional<User> me = app().user();
     context().modals.open(new DeleteAlert(item.displayName(),
                                           [&database, item, me] {
-                                              if (!me) return false;
-                                              // The store refuses without the role too, and while
-                                              // documents name the item: the reason is shown.
-                                              const Outcome<int> removed = database.itemHelper->deleteItem(*me, item);
-                                              if (!removed)
-                                                  throw std::runtime_error(refusalText(removed.refusal()).toStdString());
-                                              return *removed > 0;
+                                              // The store refuses without the role (nobody signed in
+                                              // holds none) and while documents name the item.
+                                              return database.itemHelper->deleteItem(me.value_or(User{}), item);
                                           }),
                           [self](const QVariant&) {
                               if (self) self->loadData();

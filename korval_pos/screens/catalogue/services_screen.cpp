@@ -117,15 +117,10 @@ void ServicesScreen::confirmDelete(const Item& item)
     ItemHelper& items = *app().database().itemHelper;
     const std::optional<User> me = app().user();
     context().modals.open(new DeleteAlert(item.name,
-                                          [&items, item, me]() -> bool {
-                                              // Checked here too: the rights may have changed since the row was drawn.
-                                              const Refusal missing{RefusalCode::MissingRole, {kInventoryRole}};
-                                              if (!me || !me->roles.contains(kInventoryRole))
-                                                  throw std::runtime_error(refusalText(missing).toStdString());
-                                              const Outcome<int> removed = items.deleteItem(*me, item);
-                                              if (!removed)
-                                                  throw std::runtime_error(refusalText(removed.refusal()).toStdString());
-                                              return *removed > 0;
+                                          [&items, item, me] {
+                                              // The store refuses without the role (nobody signed in
+                                              // holds none).
+                                              return items.deleteItem(me.value_or(User{}), item);
                                           }),
                           [self](const QVariant&) {
                               if (self) self->m_list->load();

@@ -210,7 +210,7 @@ void FeesSettings::confirmDelete(const FeeDefinition& fee)
     QPointer<FeesSettings> self(this);
     FeeDefinitionHelper& fees = *m_app.database().feeDefinitionHelper;
     const QString id = idText(fee.id);
-    m_modals.open(new DeleteAlert(fee.displayName(), [&fees, id] { return fees.deleteFee(id) > 0; }),
+    m_modals.open(new DeleteAlert(fee.displayName(), [&fees, id] { return Outcome<int>(fees.deleteFee(id)); }),
                   [self](const QVariant& result) {
                       if (self && result.toBool()) self->afterChange();
                   });

@@ -224,13 +224,9 @@ void TablesScreen::confirmDelete(const RestaurantTable& table)
     RestaurantTableHelper& tables = *app().database().restaurantTableHelper;
     const std::optional<User> me = app().user();
     const QString id = idText(table.id);
+    // Nobody signed in holds no role: the store refuses.
     context().modals.open(new DeleteAlert(table.name,
-                                          [&tables, me, id]() -> bool {
-                                              if (!me) throw std::runtime_error("nobody is signed in");
-                                              const Outcome<int> removed = tables.deleteRestaurantTable(*me, id);
-                                              if (!removed) throw std::runtime_error(refusalText(removed.refusal()).toStdString());
-                                              return *removed > 0;
-                                          }),
+                                          [&tables, me, id] { return tables.deleteRestaurantTable(me.value_or(User{}), id); }),
                           [self](const QVariant& result) {
                               if (self && result.toBool()) self->load();
                           });

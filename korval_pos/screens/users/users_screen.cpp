@@ -189,10 +189,9 @@ void UsersScreen::confirmDelete(const User& user)
     const std::optional<User> me = app().user();
     context().modals.open(new DeleteAlert(user.name,
                                           [&database, user, me] {
-                                              // Checked again here: the list may be older than the roles.
-                                              if (!me || !roles::canDelete(*me, user)) return false;
-                                              const Outcome<int> removed = database.userHelper->deleteUser(*me, user);
-                                              return removed && *removed > 0;
+                                              // The store judges by the stored roles: the list may be
+                                              // older. Nobody signed in holds no role.
+                                              return database.userHelper->deleteUser(me.value_or(User{}), user);
                                           }),
                           [self](const QVariant&) {
                               if (self) self->loadData();
