@@ -4,7 +4,6 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/catalogue/category_form.h"
@@ -57,8 +56,8 @@ QColor typePillColour(const QString& type)
 
 }  // namespace
 
-CategoriesScreen::CategoriesScreen(AppContext& context, QWidget* parent)
-    : RoutePage(context, parent),
+CategoriesScreen::CategoriesScreen(AppContext& context, CategoryHelper& categories, QWidget* parent)
+    : RoutePage(context, parent), m_store(categories),
       m_model(new RecordTableModel<Category>(categoryColumns(), [this](const Category& c, int) { return buildRow(c); }, this)),
       m_frame(context, this, m_model, QStringLiteral("▦"), [this](const QString& text) { m_list->setText(text); },
               [this] { openForm(std::nullopt); })
@@ -66,10 +65,10 @@ CategoriesScreen::CategoriesScreen(AppContext& context, QWidget* parent)
     m_list = new PagedListState(
         m_frame.shell, kPageSize,
         PagedListState::into<Category>(m_model,
-                                           [this](const ListQuery& query) {
-                                               const QString type = m_type == QLatin1String("all") ? QString() : m_type;
-                                               return app().database().categoryHelper->listCategories(query, type);
-                                           }),
+                                       [this](const ListQuery& query) {
+                                           const QString type = m_type == QLatin1String("all") ? QString() : m_type;
+                                           return m_store.listCategories(query, type);
+                                       }),
         [this] { return leadingChips(); }, this);
     retranslate();
     m_list->load();
@@ -132,7 +131,7 @@ ListTableRow CategoriesScreen::buildRow(const Category& category)
 void CategoriesScreen::openForm(std::optional<Category> category)
 {
     QPointer<CategoriesScreen> self(this);
-    context().modals.open(new CategoryForm(app(), std::move(category)), [self](const QVariant& result) {
+    context().modals.open(new CategoryForm(app(), m_store, std::move(category)), [self](const QVariant& result) {
         if (self && result.isValid()) self->m_list->load();
     });
 }
@@ -140,7 +139,7 @@ void CategoriesScreen::openForm(std::optional<Category> category)
 void CategoriesScreen::confirmDelete(const Category& category)
 {
     QPointer<CategoriesScreen> self(this);
-    CategoryHelper& categories = *app().database().categoryHelper;
+    CategoryHelper& categories = m_store;
     const std::optional<User> me = app().user();
     context().modals.open(
         new DeleteAlert(category.name,

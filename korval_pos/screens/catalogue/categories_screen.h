@@ -15,11 +15,12 @@ class QPushButton;
 namespace korval {
 
 class AppSearchField;
-class PagedListEmptyView;
-class PagedListState;
+class CategoryHelper;
 class ListPageShell;
 class ListTable;
 class MenuChip;
+class PagedListEmptyView;
+class PagedListState;
 
 class CategoriesScreen : public RoutePage {
     Q_OBJECT
@@ -27,7 +28,7 @@ public:
     static constexpr int kPageSize = 12;
     enum Column { ImageColumn, NameColumn, EnglishNameColumn, TypeColumn, ActionsColumn };
 
-    explicit CategoriesScreen(AppContext& context, QWidget* parent = nullptr);
+    CategoriesScreen(AppContext& context, CategoryHelper& categories, QWidget* parent = nullptr);
     void retranslate() override;
 
     // "all", or one of the category form's types.
@@ -49,6 +50,7 @@ private:
     void confirmDelete(const Category& category);
     std::vector<QWidget*> leadingChips();
 
+    CategoryHelper& m_store;
     RecordTableModel<Category>* m_model;
     PagedListFrame m_frame;
     PagedListState* m_list = nullptr;

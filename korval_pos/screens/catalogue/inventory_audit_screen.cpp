@@ -2,7 +2,6 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/catalogue/inventory_audit_summary.h"
 #include "korval_pos/widgets/catalogue/stock_movements_figures.h"
@@ -36,7 +35,8 @@ QString displayName(const StockAuditRow& row) { return displayNameOf(row.name, r
 
 }  // namespace
 
-InventoryAuditScreen::InventoryAuditScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+InventoryAuditScreen::InventoryAuditScreen(AppContext& context, StockMovementHelper& movements, QWidget* parent)
+    : RoutePage(context, parent), m_movements(movements)
 {
     const S& s = S::of();
     m_search = new AppSearchField(s.auditSearchHint(), [this](const QString&) { applyFilters(); });
@@ -94,7 +94,7 @@ void InventoryAuditScreen::setDriftOnly(bool driftOnly)
 
 PagedListState::Loaded InventoryAuditScreen::read()
 {
-    auto rows = std::make_shared<std::vector<StockAuditRow>>(app().database().stockMovementHelper->auditStock());
+    auto rows = std::make_shared<std::vector<StockAuditRow>>(m_movements.auditStock());
     return {static_cast<long long>(rows->size()), [this, rows] {
                 m_rows = std::move(*rows);
                 applyFilters();

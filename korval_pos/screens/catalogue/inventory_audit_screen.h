@@ -27,7 +27,7 @@ class InventoryAuditScreen : public RoutePage {
 public:
     enum Column { ItemColumn, ExpectedColumn, ComputedColumn, DriftColumn };
 
-    explicit InventoryAuditScreen(AppContext& context, QWidget* parent = nullptr);
+    InventoryAuditScreen(AppContext& context, StockMovementHelper& movements, QWidget* parent = nullptr);
     void retranslate() override;
 
     void refresh();
@@ -52,6 +52,7 @@ private:
     void showState();
     ListTableRow buildRow(const StockAuditRow& row) const;
 
+    StockMovementHelper& m_movements;
     AppSearchField* m_search;
     QPushButton* m_driftChip;
     QPushButton* m_refresh;

@@ -16,6 +16,7 @@ class QPushButton;
 namespace korval {
 
 class AppSearchField;
+class ItemHelper;
 class ListEmptyState;
 class ListFilterBar;
 class ListPageShell;
@@ -27,7 +28,7 @@ public:
     static constexpr int kPageSize = ListQuery::kPageSize;
     enum Column { ImageColumn, NameColumn, EnglishNameColumn, CategoryColumn, UnitsColumn, StockColumn, TaxColumn, ActionsColumn };
 
-    explicit ProductsScreen(AppContext& context, QWidget* parent = nullptr);
+    ProductsScreen(AppContext& context, ItemHelper& items, QWidget* parent = nullptr);
     void retranslate() override;
 
     // Reads the page as it stands; only the newest read applies.
@@ -53,6 +54,7 @@ private:
     ListTableRow buildRow(const Item& item);
     bool mayManage() const;
 
+    ItemHelper& m_store;
     AppSearchField* m_search;
     ListFilterBar* m_bar;
     RecordTableModel<Item>* m_model;

@@ -17,10 +17,12 @@ class QPushButton;
 namespace korval {
 
 class AppSearchField;
-class PagedListEmptyView;
-class PagedListState;
+class CategoryHelper;
+class ItemHelper;
 class ListPageShell;
 class ListTable;
+class PagedListEmptyView;
+class PagedListState;
 
 class ServicesScreen : public RoutePage {
     Q_OBJECT
@@ -30,7 +32,8 @@ public:
     // The fourth column is the tax (services) or the price (add-ons).
     enum Column { ImageColumn, NameColumn, EnglishNameColumn, FigureColumn, ActionsColumn };
 
-    ServicesScreen(AppContext& context, Kind kind, QWidget* parent = nullptr);
+    ServicesScreen(AppContext& context, Kind kind, ItemHelper& items, CategoryHelper& categories,
+                   QWidget* parent = nullptr);
     void retranslate() override;
 
     Kind kind() const { return m_kind; }
@@ -52,6 +55,8 @@ private:
     void openForm(std::optional<Item> item);
     void confirmDelete(const Item& item);
 
+    ItemHelper& m_items;
+    CategoryHelper& m_categories;
     Kind m_kind;
     std::optional<Category> m_category;
     RecordTableModel<Item>* m_model;

@@ -23,6 +23,7 @@ class ListPageShell;
 class ListTable;
 class StockMovementsControls;
 class StockMovementsPager;
+class UserHelper;
 
 class StockMovementsScreen : public RoutePage {
     Q_OBJECT
@@ -31,7 +32,8 @@ public:
     enum Column { TypeColumn, ItemColumn, QuantityColumn, ReferenceColumn, UserColumn, DateColumn };
     using Direction = StockLedgerQuery::Direction;
 
-    explicit StockMovementsScreen(AppContext& context, QWidget* parent = nullptr);
+    StockMovementsScreen(AppContext& context, StockMovementHelper& movements, UserHelper& users,
+                         QWidget* parent = nullptr);
     void retranslate() override;
 
     // Each starts a load; the filters return to page 1, refresh keeps the page.
@@ -60,6 +62,8 @@ private:
     QString itemText(const QString& itemUnit) const;
     QString userText(const QString& userId) const;
 
+    StockMovementHelper& m_movements;
+    UserHelper& m_userStore;
     AppSearchField* m_search;
     StockMovementsControls* m_controls;
     ListFilterBar* m_bar;

@@ -14,10 +14,11 @@ class QPushButton;
 namespace korval {
 
 class AppSearchField;
-class PagedListEmptyView;
-class PagedListState;
 class ListPageShell;
 class ListTable;
+class PagedListEmptyView;
+class PagedListState;
+class UnitHelper;
 
 class UnitsScreen : public RoutePage {
     Q_OBJECT
@@ -25,7 +26,7 @@ public:
     static constexpr int kPageSize = 15;
     enum Column { NameColumn, EnglishNameColumn, UsageColumn, ActionsColumn };
 
-    explicit UnitsScreen(AppContext& context, QWidget* parent = nullptr);
+    UnitsScreen(AppContext& context, UnitHelper& units, QWidget* parent = nullptr);
     void retranslate() override;
 
     PagedListState& list() const { return *m_list; }
@@ -40,6 +41,7 @@ private:
     ListTableRow buildRow(const Unit& unit);
     void openForm(std::optional<Unit> unit);
 
+    UnitHelper& m_store;
     RecordTableModel<Unit>* m_model;
     PagedListFrame m_frame;
     PagedListState* m_list = nullptr;

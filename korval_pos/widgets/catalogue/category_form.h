@@ -13,11 +13,13 @@
 namespace korval {
 
 class AppProvider;
+class CategoryHelper;
 
 class CategoryForm : public CatalogueFormCard {
     Q_OBJECT
 public:
-    CategoryForm(AppProvider& app, std::optional<Category> category, QWidget* parent = nullptr);
+    CategoryForm(AppProvider& app, CategoryHelper& categories, std::optional<Category> category,
+                 QWidget* parent = nullptr);
     void retranslate() override;
     void save() override;
 
@@ -34,6 +36,7 @@ private:
     void selectType(const QString& type);
 
     AppProvider& m_app;
+    CategoryHelper& m_categories;
     std::optional<Category> m_category;
     QString m_type = QStringLiteral("sellAndPurchase");
     QLabel* m_typeHeading;

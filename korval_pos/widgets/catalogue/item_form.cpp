@@ -644,7 +644,8 @@ void ItemForm::addNewCategory()
     ModalHost* host = modalHost();
     if (!host) return;
     QPointer<ItemForm> self(this);
-    host->open(new CategoryForm(m_app, std::nullopt), [self](const QVariant& result) {
+    CategoryHelper& categories = *m_app.database().categoryHelper;
+    host->open(new CategoryForm(m_app, categories, std::nullopt), [self](const QVariant& result) {
         if (!self || result.typeId() != QMetaType::QString) return;
         const std::optional<Category> added = self->m_app.database().categoryHelper->findCategory(result.toString());
         if (!added || !added->id) return;
@@ -662,7 +663,8 @@ void ItemForm::addNewUnit(UnitVariationCard* card)
     if (!host) return;
     QPointer<ItemForm> self(this);
     QPointer<UnitVariationCard> opener(card);
-    host->open(new UnitForm(m_app, std::nullopt), [self, opener](const QVariant& result) {
+    UnitHelper& units = *m_app.database().unitHelper;
+    host->open(new UnitForm(m_app, units, std::nullopt), [self, opener](const QVariant& result) {
         if (!self || result.typeId() != QMetaType::QString) return;
         const std::optional<Unit> added = self->m_app.database().unitHelper->findUnit(result.toString());
         if (!added || !added->id) return;

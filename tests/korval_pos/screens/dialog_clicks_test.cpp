@@ -116,7 +116,7 @@ TEST_F(DialogClicksTest, AClickInsideADialogKeepsItAndWhatWasTyped)
          }},
         {"add category",
          [this] {
-             auto* d = new CategoryForm(app(), std::nullopt);
+             auto* d = new CategoryForm(app(), *service().categoryHelper, std::nullopt);
              modals().open(d);
              return d;
          },
@@ -130,7 +130,7 @@ TEST_F(DialogClicksTest, AClickInsideADialogKeepsItAndWhatWasTyped)
          [](DialogCard* c) { return static_cast<FeeForm*>(c)->nameField(); }, saveEmpty},
         {"add-on form",
          [this] {
-             auto* d = new AddOnForm(app(), service().categoryHelper->getAddsCategory(), std::nullopt);
+             auto* d = new AddOnForm(app(), *service().itemHelper, service().categoryHelper->getAddsCategory(), std::nullopt);
              modals().open(d);
              return d;
          },
