@@ -1,6 +1,7 @@
 #include "korval_pos/main_window.h"
 
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/route_table.h"
 #include "korval_pos/services/notification_service.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
@@ -41,8 +42,10 @@ MainWindow::MainWindow(AppProvider& app, const QString& initialRoute, UpdateChec
     m_modals = new ModalHost(root, m_alerts);
     m_context = std::make_unique<AppContext>(AppContext{m_app, *m_navigator, *m_frame, *m_modals});
 
-    m_navigator->setBuilder([this](const QString& name, const QVariant& arguments) {
-        return buildRoutePage(*m_context, name, arguments);
+    // The pages are handed the services they use, never the database service itself.
+    m_navigator->setBuilder([this, services = shellServicesOf(m_app.database())](const QString& name,
+                                                                                  const QVariant& arguments) {
+        return buildRoutePage(*m_context, services, name, arguments);
     });
     m_navigator->setGuard([this](const QString& name) { return checkRouteAccess(m_app, name); });
     connect(&m_app, &AppProvider::localeChanged, this, &MainWindow::applyLanguage);

@@ -92,9 +92,10 @@ QString routeTitle(const QString& name)
     return (S::of().*(entry->title))();
 }
 
-RoutePage* buildRoutePage(AppContext& context, const QString& name, const QVariant& arguments)
+RoutePage* buildRoutePage(AppContext& context, const ShellServices& services, const QString& name,
+                          const QVariant& arguments)
 {
-    return entryOrHome(name).build(context, name, arguments);
+    return entryOrHome(name).build(context, services, name, arguments);
 }
 
 }  // namespace korval

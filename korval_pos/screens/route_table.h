@@ -14,6 +14,7 @@
 namespace korval {
 
 class AppProvider;
+struct ShellServices;
 
 struct RouteEntry {
     enum class Gate {
@@ -22,7 +23,9 @@ struct RouteEntry {
         Roles,     // signed in and holding one of `roles`
     };
     using Title = QString (S::*)() const;
-    using Factory = std::function<RoutePage*(AppContext& context, const QString& name, const QVariant& arguments)>;
+    // The page of the route, built over the services the shell hands it.
+    using Factory = std::function<RoutePage*(AppContext& context, const ShellServices& services, const QString& name,
+                                             const QVariant& arguments)>;
 
     QString name;
     Gate gate = Gate::Roles;
@@ -35,7 +38,7 @@ struct RouteEntry {
 
 // The page of a screen that takes nothing but the context.
 template <class Screen>
-RoutePage* screenPage(AppContext& context, const QString&, const QVariant&)
+RoutePage* screenPage(AppContext& context, const ShellServices&, const QString&, const QVariant&)
 {
     return new Screen(context);
 }
@@ -90,6 +93,7 @@ std::optional<Navigator::Refusal> checkRouteAccess(const AppProvider& app, const
 QString routeTitle(const QString& name);
 
 // The page of a route; an unknown name (compared exactly) opens the home screen.
-RoutePage* buildRoutePage(AppContext& context, const QString& name, const QVariant& arguments);
+RoutePage* buildRoutePage(AppContext& context, const ShellServices& services, const QString& name,
+                          const QVariant& arguments);
 
 }  // namespace korval

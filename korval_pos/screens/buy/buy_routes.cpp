@@ -10,7 +10,7 @@ namespace korval {
 
 namespace {
 
-RoutePage* buyPage(AppContext& context, const QString&, const QVariant&)
+RoutePage* buyPage(AppContext& context, const ShellServices&, const QString&, const QVariant&)
 {
     PrinterProgram& program = HomeScreen::printerProgram()();
     auto* screen = new BuyScreen(context, program);

@@ -41,7 +41,7 @@ PurchasesScreen::PurchasesScreen(AppContext& context, QWidget* parent) : RoutePa
     m_list = new DocumentList(
         this, m_model, QStringLiteral("⛟"), purchaseTypeFilters,
         [this](const ListQuery& query, const std::optional<QString>& type) {
-            return CatalogueListState::into<Buy>(m_model, [this, &type](const ListQuery& q) {
+            return PagedListState::into<Buy>(m_model, [this, &type](const ListQuery& q) {
                 return app().database().purchaseHelper->listPurchases({.list = q, .type = type});
             })(query);
         },

@@ -2,13 +2,15 @@
 // a start with a catalogue file opens before anyone signs in).
 #include "korval_pos/screens/route_table.h"
 
-#include "korval_pos/screens/catalogue/inventory_audit_screen.h"
-#include "korval_pos/screens/catalogue/stock_movements_screen.h"
-#include "korval_pos/screens/catalogue/products_screen.h"
+#include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/catalogue/categories_screen.h"
+#include "korval_pos/screens/catalogue/inventory_audit_screen.h"
+#include "korval_pos/screens/catalogue/products_screen.h"
 #include "korval_pos/screens/catalogue/services_screen.h"
+#include "korval_pos/screens/catalogue/stock_movements_screen.h"
 #include "korval_pos/screens/catalogue/units_screen.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
+#include "korval_pos/services/stores.h"
 
 namespace korval {
 
@@ -17,19 +19,36 @@ void addCatalogueRoutes(RouteTable& table)
     using Gate = RouteEntry::Gate;
     table.add({QStringLiteral("/import"), Gate::Open, {}, &S::importTitle, placeholderPage});
     table.add({QStringLiteral("/import-preview"), Gate::SignedIn, {}, &S::importPreviewTitle, placeholderPage});
-    table.add({QStringLiteral("/products"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleProducts, screenPage<ProductsScreen>});
-    table.add({QStringLiteral("/categories"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleCategories, screenPage<CategoriesScreen>});
-    table.add({QStringLiteral("/units"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleUnits, screenPage<UnitsScreen>});
+    table.add({QStringLiteral("/products"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleProducts,
+               [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   return new ProductsScreen(c, services.stores.items);
+               }});
+    table.add({QStringLiteral("/categories"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleCategories,
+               [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   return new CategoriesScreen(c, services.stores.categories);
+               }});
+    table.add({QStringLiteral("/units"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleUnits,
+               [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   return new UnitsScreen(c, services.stores.units);
+               }});
     table.add({QStringLiteral("/services"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleServices,
-               [](AppContext& c, const QString&, const QVariant&) -> RoutePage* {
-                   return new ServicesScreen(c, ServicesScreen::Kind::Services);
+               [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   return new ServicesScreen(c, ServicesScreen::Kind::Services, services.stores.items,
+                                             services.stores.categories);
                }});
     table.add({QStringLiteral("/adds"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleAdds,
-               [](AppContext& c, const QString&, const QVariant&) -> RoutePage* {
-                   return new ServicesScreen(c, ServicesScreen::Kind::AddOns);
+               [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   return new ServicesScreen(c, ServicesScreen::Kind::AddOns, services.stores.items,
+                                             services.stores.categories);
                }});
-    table.add({QStringLiteral("/stock-movements"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleStockMovements, screenPage<StockMovementsScreen>});
-    table.add({QStringLiteral("/inventory-audit"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleInventoryAudit, screenPage<InventoryAuditScreen>});
+    table.add({QStringLiteral("/stock-movements"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleStockMovements,
+               [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   return new StockMovementsScreen(c, services.stores.stockMovements, services.stores.users);
+               }});
+    table.add({QStringLiteral("/inventory-audit"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleInventoryAudit,
+               [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   return new InventoryAuditScreen(c, services.stores.stockMovements);
+               }});
     table.add({QStringLiteral("/products-scale"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::productsScaleTitle, placeholderPage});
 }
 

@@ -4,9 +4,8 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/catalogue/category_form.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
@@ -57,19 +56,19 @@ QColor typePillColour(const QString& type)
 
 }  // namespace
 
-CategoriesScreen::CategoriesScreen(AppContext& context, QWidget* parent)
-    : RoutePage(context, parent),
+CategoriesScreen::CategoriesScreen(AppContext& context, CategoryHelper& categories, QWidget* parent)
+    : RoutePage(context, parent), m_store(categories),
       m_model(new RecordTableModel<Category>(categoryColumns(), [this](const Category& c, int) { return buildRow(c); }, this)),
       m_frame(context, this, m_model, QStringLiteral("▦"), [this](const QString& text) { m_list->setText(text); },
               [this] { openForm(std::nullopt); })
 {
-    m_list = new CatalogueListState(
+    m_list = new PagedListState(
         m_frame.shell, kPageSize,
-        CatalogueListState::into<Category>(m_model,
-                                           [this](const ListQuery& query) {
-                                               const QString type = m_type == QLatin1String("all") ? QString() : m_type;
-                                               return app().database().categoryHelper->listCategories(query, type);
-                                           }),
+        PagedListState::into<Category>(m_model,
+                                       [this](const ListQuery& query) {
+                                           const QString type = m_type == QLatin1String("all") ? QString() : m_type;
+                                           return m_store.listCategories(query, type);
+                                       }),
         [this] { return leadingChips(); }, this);
     retranslate();
     m_list->load();
@@ -132,7 +131,7 @@ ListTableRow CategoriesScreen::buildRow(const Category& category)
 void CategoriesScreen::openForm(std::optional<Category> category)
 {
     QPointer<CategoriesScreen> self(this);
-    context().modals.open(new CategoryForm(app(), std::move(category)), [self](const QVariant& result) {
+    context().modals.open(new CategoryForm(app(), m_store, std::move(category)), [self](const QVariant& result) {
         if (self && result.isValid()) self->m_list->load();
     });
 }
@@ -140,22 +139,18 @@ void CategoriesScreen::openForm(std::optional<Category> category)
 void CategoriesScreen::confirmDelete(const Category& category)
 {
     QPointer<CategoriesScreen> self(this);
-    CategoryHelper& categories = *app().database().categoryHelper;
+    CategoryHelper& categories = m_store;
     const std::optional<User> me = app().user();
     context().modals.open(
         new DeleteAlert(category.name,
-                        [&categories, category, me]() -> bool {
-                            // Checked here too: the rights may have changed since the row was drawn.
-                            const Refusal missing{RefusalCode::MissingRole, {kInventoryRole}};
-                            if (!me || !me->roles.contains(kInventoryRole))
-                                throw std::runtime_error(refusalText(missing).toStdString());
-                            const Outcome<int> removed = categories.deleteCategory(*me, category);
-                            if (!removed) throw std::runtime_error(refusalText(removed.refusal()).toStdString());
-                            if (*removed > 0) return true;
+                        [&categories, category, me]() -> Outcome<int> {
+                            // The store refuses without the role (nobody signed in holds none).
+                            Outcome<int> removed = categories.deleteCategory(me.value_or(User{}), category);
+                            if (!removed || *removed > 0) return removed;
                             const long long used = categories.countItemsInCategory(idText(category.id));
                             if (used > 0)
                                 throw std::runtime_error(S::of().categoryInUseFormat().arg(used).toStdString());
-                            return false;
+                            return 0;
                         }),
         [self](const QVariant&) {
             if (self) self->m_list->load();

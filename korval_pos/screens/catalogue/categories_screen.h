@@ -2,7 +2,7 @@
 // "/categories": the item categories, 12 a page, with search in both names, a filter by
 // type, the sort, add, edit and delete. A category that items use is not deleted: the
 // delete dialog says how many use it.
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/category.h"
@@ -15,11 +15,12 @@ class QPushButton;
 namespace korval {
 
 class AppSearchField;
-class CatalogueEmptyState;
-class CatalogueListState;
+class CategoryHelper;
 class ListPageShell;
 class ListTable;
 class MenuChip;
+class PagedListEmptyView;
+class PagedListState;
 
 class CategoriesScreen : public RoutePage {
     Q_OBJECT
@@ -27,19 +28,19 @@ public:
     static constexpr int kPageSize = 12;
     enum Column { ImageColumn, NameColumn, EnglishNameColumn, TypeColumn, ActionsColumn };
 
-    explicit CategoriesScreen(AppContext& context, QWidget* parent = nullptr);
+    CategoriesScreen(AppContext& context, CategoryHelper& categories, QWidget* parent = nullptr);
     void retranslate() override;
 
     // "all", or one of the category form's types.
     void setTypeFilter(const QString& type);
     QString typeFilter() const { return m_type; }
 
-    CatalogueListState& list() const { return *m_list; }
+    PagedListState& list() const { return *m_list; }
     ListPageShell* shell() const { return m_frame.shell; }
     ListTable* table() const { return m_frame.table; }
     AppSearchField* search() const { return m_frame.search; }
     QPushButton* addButton() const { return m_frame.add; }
-    CatalogueEmptyState* emptyState() const { return m_frame.empty; }
+    PagedListEmptyView* emptyState() const { return m_frame.empty; }
     MenuChip* typeChip() const { return m_typeChip; }
     const std::vector<Category>& rows() const { return m_model->records(); }
 
@@ -49,9 +50,10 @@ private:
     void confirmDelete(const Category& category);
     std::vector<QWidget*> leadingChips();
 
+    CategoryHelper& m_store;
     RecordTableModel<Category>* m_model;
-    CatalogueListFrame m_frame;
-    CatalogueListState* m_list = nullptr;
+    PagedListFrame m_frame;
+    PagedListState* m_list = nullptr;
     MenuChip* m_typeChip = nullptr;
     QString m_type = QStringLiteral("all");
 };

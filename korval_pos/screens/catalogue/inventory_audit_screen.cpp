@@ -2,7 +2,6 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/catalogue/inventory_audit_summary.h"
 #include "korval_pos/widgets/catalogue/stock_movements_figures.h"
@@ -36,7 +35,8 @@ QString displayName(const StockAuditRow& row) { return displayNameOf(row.name, r
 
 }  // namespace
 
-InventoryAuditScreen::InventoryAuditScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+InventoryAuditScreen::InventoryAuditScreen(AppContext& context, StockMovementHelper& movements, QWidget* parent)
+    : RoutePage(context, parent), m_movements(movements)
 {
     const S& s = S::of();
     m_search = new AppSearchField(s.auditSearchHint(), [this](const QString&) { applyFilters(); });
@@ -57,7 +57,7 @@ InventoryAuditScreen::InventoryAuditScreen(AppContext& context, QWidget* parent)
     m_table->setRowHeight(56);
     m_shell = new ListPageShell(context, s.moduleInventoryAudit(), m_bar, m_table);
     // One page holds every item; the search and the chip filter it in memory.
-    m_list = new CatalogueListState(m_shell, 0, [this](const ListQuery&) { return read(); }, {}, this);
+    m_list = new PagedListState(m_shell, 0, [this](const ListQuery&) { return read(); }, {}, this);
     m_list->setPageView([this] { showState(); });
     // The summary stands above the controls, inside the page's body.
     m_summary = new InventoryAuditSummary();
@@ -92,9 +92,9 @@ void InventoryAuditScreen::setDriftOnly(bool driftOnly)
     applyFilters();
 }
 
-CatalogueListState::Loaded InventoryAuditScreen::read()
+PagedListState::Loaded InventoryAuditScreen::read()
 {
-    auto rows = std::make_shared<std::vector<StockAuditRow>>(app().database().stockMovementHelper->auditStock());
+    auto rows = std::make_shared<std::vector<StockAuditRow>>(m_movements.auditStock());
     return {static_cast<long long>(rows->size()), [this, rows] {
                 m_rows = std::move(*rows);
                 applyFilters();

@@ -5,7 +5,7 @@
 // Loads behave as every catalogue list's: the newest applies, a failed one says "Error
 // loading data" and keeps the rows shown.
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
 
@@ -27,7 +27,7 @@ class InventoryAuditScreen : public RoutePage {
 public:
     enum Column { ItemColumn, ExpectedColumn, ComputedColumn, DriftColumn };
 
-    explicit InventoryAuditScreen(AppContext& context, QWidget* parent = nullptr);
+    InventoryAuditScreen(AppContext& context, StockMovementHelper& movements, QWidget* parent = nullptr);
     void retranslate() override;
 
     void refresh();
@@ -47,11 +47,12 @@ public:
     bool isLoading() const;
 
 private:
-    CatalogueListState::Loaded read();
+    PagedListState::Loaded read();
     void applyFilters();
     void showState();
     ListTableRow buildRow(const StockAuditRow& row) const;
 
+    StockMovementHelper& m_movements;
     AppSearchField* m_search;
     QPushButton* m_driftChip;
     QPushButton* m_refresh;
@@ -63,7 +64,7 @@ private:
     ListPageShell* m_shell;
     std::vector<StockAuditRow> m_rows;
     bool m_driftOnly = true;
-    CatalogueListState* m_list;
+    PagedListState* m_list;
 };
 
 }  // namespace korval

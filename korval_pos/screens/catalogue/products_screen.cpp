@@ -3,7 +3,6 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
@@ -47,7 +46,8 @@ std::vector<ListColumn> productColumns()
 
 }  // namespace
 
-ProductsScreen::ProductsScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+ProductsScreen::ProductsScreen(AppContext& context, ItemHelper& items, QWidget* parent)
+    : RoutePage(context, parent), m_store(items)
 {
     const S& s = S::of();
     m_search = new AppSearchField(s.searchHint(), [this](const QString& text) { m_list->setText(text); });
@@ -76,12 +76,10 @@ ProductsScreen::ProductsScreen(AppContext& context, QWidget* parent) : RoutePage
     m_table->setRowHeight(60);
     m_table->setOnRowTapped([this](int row) { openForm(m_model->record(row)); });
     m_shell = new ListPageShell(context, s.moduleProducts(), m_bar, m_table);
-    m_list = new CatalogueListState(m_shell, kPageSize,
-                                    CatalogueListState::into<Item>(m_model,
-                                                                   [this](const ListQuery& query) {
-                                                                       return app().database().itemHelper->listProducts(query);
-                                                                   }),
-                                    {}, this);
+    m_list = new PagedListState(m_shell, kPageSize,
+                                PagedListState::into<Item>(m_model,
+                                                           [this](const ListQuery& query) { return m_store.listProducts(query); }),
+                                {}, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_shell);
@@ -157,17 +155,13 @@ void ProductsScreen::openForm(std::optional<Item> item)
 void ProductsScreen::confirmDelete(const Item& item)
 {
     QPointer<ProductsScreen> self(this);
-    DatabaseService& database = app().database();
+    ItemHelper& items = m_store;
     const std::optional<User> me = app().user();
     context().modals.open(new DeleteAlert(item.displayName(),
-                                          [&database, item, me] {
-                                              if (!me) return false;
-                                              // The store refuses without the role too, and while
-                                              // documents name the item: the reason is shown.
-                                              const Outcome<int> removed = database.itemHelper->deleteItem(*me, item);
-                                              if (!removed)
-                                                  throw std::runtime_error(refusalText(removed.refusal()).toStdString());
-                                              return *removed > 0;
+                                          [&items, item, me] {
+                                              // The store refuses without the role (nobody signed in
+                                              // holds none) and while documents name the item.
+                                              return items.deleteItem(me.value_or(User{}), item);
                                           }),
                           [self](const QVariant&) {
                               if (self) self->loadData();

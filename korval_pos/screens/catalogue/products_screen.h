@@ -2,7 +2,7 @@
 // "/products": the catalogue's goods (never services or add-ons), 12 a page, with
 // search (name, English name, category, part of a barcode), sort, add, edit and delete.
 // Adding needs "inventoryManage"; the item form and the store check it again.
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/item.h"
@@ -16,6 +16,7 @@ class QPushButton;
 namespace korval {
 
 class AppSearchField;
+class ItemHelper;
 class ListEmptyState;
 class ListFilterBar;
 class ListPageShell;
@@ -27,7 +28,7 @@ public:
     static constexpr int kPageSize = ListQuery::kPageSize;
     enum Column { ImageColumn, NameColumn, EnglishNameColumn, CategoryColumn, UnitsColumn, StockColumn, TaxColumn, ActionsColumn };
 
-    explicit ProductsScreen(AppContext& context, QWidget* parent = nullptr);
+    ProductsScreen(AppContext& context, ItemHelper& items, QWidget* parent = nullptr);
     void retranslate() override;
 
     // Reads the page as it stands; only the newest read applies.
@@ -53,6 +54,7 @@ private:
     ListTableRow buildRow(const Item& item);
     bool mayManage() const;
 
+    ItemHelper& m_store;
     AppSearchField* m_search;
     ListFilterBar* m_bar;
     RecordTableModel<Item>* m_model;
@@ -63,7 +65,7 @@ private:
     QPushButton* m_add;
     QPushButton* m_addFromEmpty;
     ListEmptyState* m_empty;
-    CatalogueListState* m_list;
+    PagedListState* m_list;
 };
 
 }  // namespace korval

@@ -4,12 +4,11 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/catalogue/add_on_form.h"
 #include "korval_pos/widgets/catalogue/catalogue_form_card.h"
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/catalogue/service_form.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
@@ -32,24 +31,24 @@ namespace {
 const QString kInventoryRole = QStringLiteral("inventoryManage");
 }  // namespace
 
-ServicesScreen::ServicesScreen(AppContext& context, Kind kind, QWidget* parent)
-    : RoutePage(context, parent), m_kind(kind),
+ServicesScreen::ServicesScreen(AppContext& context, Kind kind, ItemHelper& items, CategoryHelper& categories,
+                               QWidget* parent)
+    : RoutePage(context, parent), m_items(items), m_categories(categories), m_kind(kind),
       m_model(new RecordTableModel<Item>({}, [this](const Item& item, int) { return buildRow(item); }, this)),
       m_frame(context, this, m_model, QStringLiteral("📦"), [this](const QString& text) { m_list->setText(text); },
               [this] { openForm(std::nullopt); })
 {
-    m_list = new CatalogueListState(
+    m_list = new PagedListState(
         m_frame.shell, kPageSize,
-        CatalogueListState::into<Item>(m_model,
-                                       [this](const ListQuery& query) {
-                                           DatabaseService& database = app().database();
-                                           if (!m_category)
-                                               m_category = services() ? database.categoryHelper->getServiceCategory()
-                                                                       : database.categoryHelper->getAddsCategory();
-                                           return database.itemHelper->listCategoryItems(
-                                               idText(m_category->id),
-                                               services() ? QStringLiteral("service") : QStringLiteral("add"), query);
-                                       }),
+        PagedListState::into<Item>(m_model,
+                                   [this](const ListQuery& query) {
+                                       if (!m_category)
+                                           m_category = services() ? m_categories.getServiceCategory()
+                                                                   : m_categories.getAddsCategory();
+                                       return m_items.listCategoryItems(
+                                           idText(m_category->id),
+                                           services() ? QStringLiteral("service") : QStringLiteral("add"), query);
+                                   }),
         {}, this);
     retranslate();
     m_list->load();
@@ -104,8 +103,8 @@ void ServicesScreen::openForm(std::optional<Item> item)
 {
     if (!m_category) return;  // the first load has not fetched it yet
     QPointer<ServicesScreen> self(this);
-    DialogCard* form = services() ? static_cast<DialogCard*>(new ServiceForm(app(), *m_category, std::move(item)))
-                                  : new AddOnForm(app(), *m_category, std::move(item));
+    DialogCard* form = services() ? static_cast<DialogCard*>(new ServiceForm(app(), m_items, *m_category, std::move(item)))
+                                  : new AddOnForm(app(), m_items, *m_category, std::move(item));
     context().modals.open(form, [self](const QVariant& result) {
         if (self && result.isValid()) self->m_list->load();
     });
@@ -114,18 +113,13 @@ void ServicesScreen::openForm(std::optional<Item> item)
 void ServicesScreen::confirmDelete(const Item& item)
 {
     QPointer<ServicesScreen> self(this);
-    ItemHelper& items = *app().database().itemHelper;
+    ItemHelper& items = m_items;
     const std::optional<User> me = app().user();
     context().modals.open(new DeleteAlert(item.name,
-                                          [&items, item, me]() -> bool {
-                                              // Checked here too: the rights may have changed since the row was drawn.
-                                              const Refusal missing{RefusalCode::MissingRole, {kInventoryRole}};
-                                              if (!me || !me->roles.contains(kInventoryRole))
-                                                  throw std::runtime_error(refusalText(missing).toStdString());
-                                              const Outcome<int> removed = items.deleteItem(*me, item);
-                                              if (!removed)
-                                                  throw std::runtime_error(refusalText(removed.refusal()).toStdString());
-                                              return *removed > 0;
+                                          [&items, item, me] {
+                                              // The store refuses without the role (nobody signed in
+                                              // holds none).
+                                              return items.deleteItem(me.value_or(User{}), item);
                                           }),
                           [self](const QVariant&) {
                               if (self) self->m_list->load();

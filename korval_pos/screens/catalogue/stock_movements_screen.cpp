@@ -3,7 +3,6 @@
 #include "korval_pos/l10n/stock_reference_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/catalogue/stock_movements_controls.h"
@@ -46,7 +45,9 @@ QString emptyMessage()
 
 }  // namespace
 
-StockMovementsScreen::StockMovementsScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+StockMovementsScreen::StockMovementsScreen(AppContext& context, StockMovementHelper& movements, UserHelper& users,
+                                           QWidget* parent)
+    : RoutePage(context, parent), m_movements(movements), m_userStore(users)
 {
     const S& s = S::of();
     m_search = new AppSearchField(s.stockSearchHint(), [this](const QString& text) { m_list->setText(text); });
@@ -62,7 +63,7 @@ StockMovementsScreen::StockMovementsScreen(AppContext& context, QWidget* parent)
     m_table->setModel(m_model);
     m_table->setRowHeight(56);
     m_shell = new ListPageShell(context, s.moduleStockMovements(), m_bar, m_table);
-    m_list = new CatalogueListState(m_shell, kPageSize, [this](const ListQuery& query) { return read(query); }, {}, this);
+    m_list = new PagedListState(m_shell, kPageSize, [this](const ListQuery& query) { return read(query); }, {}, this);
     m_list->setPageView([this] { showState(); });
     m_pager = new StockMovementsPager(
         [this] {
@@ -112,11 +113,11 @@ void StockMovementsScreen::setDays(const std::optional<DateRange>& days)
 
 void StockMovementsScreen::refresh() { m_list->load(); }
 
-CatalogueListState::Loaded StockMovementsScreen::read(const ListQuery& query)
+PagedListState::Loaded StockMovementsScreen::read(const ListQuery& query)
 {
     StockLedgerQuery ledger{.list = query, .direction = m_direction};
     ledger.list.days = m_days;
-    auto page = std::make_shared<ListPage<StockMovement>>(app().database().stockMovementHelper->ledgerPage(ledger));
+    auto page = std::make_shared<ListPage<StockMovement>>(m_movements.ledgerPage(ledger));
     learnNames(page->rows);
     return {page->total, [this, page] { m_model->setRecords(std::move(page->rows)); }};
 }
@@ -129,9 +130,8 @@ void StockMovementsScreen::learnNames(const std::vector<StockMovement>& movement
         if (!m_items.contains(m.itemUnit) && !items.contains(m.itemUnit)) items << m.itemUnit;
         if (!m_users.contains(m.user) && !users.contains(m.user)) users << m.user;
     }
-    DatabaseService& database = app().database();
     if (!items.isEmpty()) {
-        const auto labels = database.stockMovementHelper->itemLabels(items);
+        const auto labels = m_movements.itemLabels(items);
         for (const QString& value : items) {
             const auto it = labels.constFind(value);
             m_items.insert(value, it == labels.constEnd() ? std::nullopt : std::optional(*it));
@@ -141,7 +141,7 @@ void StockMovementsScreen::learnNames(const std::vector<StockMovement>& movement
         // A user that cannot be read is shown by its id.
         std::optional<User> user;
         try {
-            user = database.userHelper->findUser(id);
+            user = m_userStore.findUser(id);
         } catch (const std::exception& e) {
             logLine(QStringLiteral("[stock] Reading a user failed: ") + QString::fromUtf8(e.what()));
         }

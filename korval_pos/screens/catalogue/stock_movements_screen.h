@@ -4,7 +4,7 @@
 // writes nothing. Loads run after the request returns to the event loop; requests made
 // meanwhile (typing) leave only the newest to run.
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/stock_movement.h"
@@ -23,6 +23,7 @@ class ListPageShell;
 class ListTable;
 class StockMovementsControls;
 class StockMovementsPager;
+class UserHelper;
 
 class StockMovementsScreen : public RoutePage {
     Q_OBJECT
@@ -31,7 +32,8 @@ public:
     enum Column { TypeColumn, ItemColumn, QuantityColumn, ReferenceColumn, UserColumn, DateColumn };
     using Direction = StockLedgerQuery::Direction;
 
-    explicit StockMovementsScreen(AppContext& context, QWidget* parent = nullptr);
+    StockMovementsScreen(AppContext& context, StockMovementHelper& movements, UserHelper& users,
+                         QWidget* parent = nullptr);
     void retranslate() override;
 
     // Each starts a load; the filters return to page 1, refresh keeps the page.
@@ -53,13 +55,15 @@ public:
     Direction direction() const { return m_direction; }
 
 private:
-    CatalogueListState::Loaded read(const ListQuery& query);
+    PagedListState::Loaded read(const ListQuery& query);
     void learnNames(const std::vector<StockMovement>& movements);
     void showState();
     ListTableRow buildRow(const StockMovement& movement) const;
     QString itemText(const QString& itemUnit) const;
     QString userText(const QString& userId) const;
 
+    StockMovementHelper& m_movements;
+    UserHelper& m_userStore;
     AppSearchField* m_search;
     StockMovementsControls* m_controls;
     ListFilterBar* m_bar;
@@ -68,7 +72,7 @@ private:
     ListTable* m_table;
     ListPageShell* m_shell;
     StockMovementsPager* m_pager;
-    CatalogueListState* m_list;
+    PagedListState* m_list;
     Direction m_direction = Direction::All;
     std::optional<DateRange> m_days;
     // Kept for the life of the screen; none: the value names no item (shown raw).

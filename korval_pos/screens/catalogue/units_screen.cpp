@@ -3,9 +3,8 @@
 #include "korval_shared/l10n/bidi_isolate.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/unit_helper.h"
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/catalogue/unit_form.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
@@ -33,18 +32,16 @@ std::vector<ListColumn> unitColumns()
 
 }  // namespace
 
-UnitsScreen::UnitsScreen(AppContext& context, QWidget* parent)
-    : RoutePage(context, parent),
+UnitsScreen::UnitsScreen(AppContext& context, UnitHelper& units, QWidget* parent)
+    : RoutePage(context, parent), m_store(units),
       m_model(new RecordTableModel<Unit>(unitColumns(), [this](const Unit& u, int) { return buildRow(u); }, this)),
       m_frame(context, this, m_model, QStringLiteral("↔"), [this](const QString& text) { m_list->setText(text); },
               [this] { openForm(std::nullopt); })
 {
-    m_list = new CatalogueListState(m_frame.shell, kPageSize,
-                                    CatalogueListState::into<Unit>(m_model,
-                                                                   [this](const ListQuery& query) {
-                                                                       return app().database().unitHelper->listUnits(query);
-                                                                   }),
-                                    {}, this);
+    m_list = new PagedListState(m_frame.shell, kPageSize,
+                                PagedListState::into<Unit>(m_model,
+                                                           [this](const ListQuery& query) { return m_store.listUnits(query); }),
+                                {}, this);
     retranslate();
     m_list->load();
 }
@@ -77,7 +74,7 @@ ListTableRow UnitsScreen::buildRow(const Unit& unit)
 void UnitsScreen::openForm(std::optional<Unit> unit)
 {
     QPointer<UnitsScreen> self(this);
-    context().modals.open(new UnitForm(app(), std::move(unit)), [self](const QVariant&) {
+    context().modals.open(new UnitForm(app(), m_store, std::move(unit)), [self](const QVariant&) {
         if (self) self->m_list->load();
     });
 }

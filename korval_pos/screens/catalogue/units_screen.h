@@ -1,7 +1,7 @@
 #pragma once
 // "/units": the units of measure, 15 a page, with search in both names, the sort, add
 // and rename. Units are never deleted here.
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/unit.h"
@@ -14,10 +14,11 @@ class QPushButton;
 namespace korval {
 
 class AppSearchField;
-class CatalogueEmptyState;
-class CatalogueListState;
 class ListPageShell;
 class ListTable;
+class PagedListEmptyView;
+class PagedListState;
+class UnitHelper;
 
 class UnitsScreen : public RoutePage {
     Q_OBJECT
@@ -25,24 +26,25 @@ public:
     static constexpr int kPageSize = 15;
     enum Column { NameColumn, EnglishNameColumn, UsageColumn, ActionsColumn };
 
-    explicit UnitsScreen(AppContext& context, QWidget* parent = nullptr);
+    UnitsScreen(AppContext& context, UnitHelper& units, QWidget* parent = nullptr);
     void retranslate() override;
 
-    CatalogueListState& list() const { return *m_list; }
+    PagedListState& list() const { return *m_list; }
     ListPageShell* shell() const { return m_frame.shell; }
     ListTable* table() const { return m_frame.table; }
     AppSearchField* search() const { return m_frame.search; }
     QPushButton* addButton() const { return m_frame.add; }
-    CatalogueEmptyState* emptyState() const { return m_frame.empty; }
+    PagedListEmptyView* emptyState() const { return m_frame.empty; }
     const std::vector<Unit>& rows() const { return m_model->records(); }
 
 private:
     ListTableRow buildRow(const Unit& unit);
     void openForm(std::optional<Unit> unit);
 
+    UnitHelper& m_store;
     RecordTableModel<Unit>* m_model;
-    CatalogueListFrame m_frame;
-    CatalogueListState* m_list = nullptr;
+    PagedListFrame m_frame;
+    PagedListState* m_list = nullptr;
 };
 
 }  // namespace korval

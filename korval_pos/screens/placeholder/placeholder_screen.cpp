@@ -35,7 +35,7 @@ void PlaceholderScreen::retranslate()
     m_notice->setText(S::of().notAvailableYet());
 }
 
-RoutePage* placeholderPage(AppContext& context, const QString& name, const QVariant&)
+RoutePage* placeholderPage(AppContext& context, const ShellServices&, const QString& name, const QVariant&)
 {
     return new PlaceholderScreen(context, name);
 }

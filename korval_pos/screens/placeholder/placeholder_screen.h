@@ -8,6 +8,7 @@ class QLabel;
 namespace korval {
 
 class TitleBar;
+struct ShellServices;
 
 class PlaceholderScreen : public RoutePage {
     Q_OBJECT
@@ -24,6 +25,6 @@ private:
 };
 
 // The page of a route whose screen is not built yet.
-RoutePage* placeholderPage(AppContext& context, const QString& name, const QVariant& arguments);
+RoutePage* placeholderPage(AppContext& context, const ShellServices&, const QString& name, const QVariant& arguments);
 
 }  // namespace korval

@@ -13,7 +13,7 @@ namespace {
 
 // A row's "Invoice Options" opens the return and note choices; a stored correction
 // reloads the page so its figures show.
-RoutePage* salesListPage(AppContext& context, const QString&, const QVariant&)
+RoutePage* salesListPage(AppContext& context, const ShellServices&, const QString&, const QVariant&)
 {
     auto* screen = new SalesScreen(context);
     QPointer<SalesScreen> shown(screen);

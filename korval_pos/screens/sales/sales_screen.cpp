@@ -40,7 +40,7 @@ SalesScreen::SalesScreen(AppContext& context, QWidget* parent) : RoutePage(conte
         [this](const ListQuery& query, const std::optional<QString>& type) {
             SalesHelper::ListedSales page = app().database().salesHelper->listSales({.list = query, .type = type});
             const bool capped = page.capped;
-            CatalogueListState::Loaded loaded = CatalogueListState::into<Sell>(
+            PagedListState::Loaded loaded = PagedListState::into<Sell>(
                 m_model, [&page](const ListQuery&) { return ListPage<Sell>(std::move(page)); })(query);
             loaded.capped = capped;
             return loaded;

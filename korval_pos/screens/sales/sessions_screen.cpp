@@ -66,12 +66,12 @@ SessionsScreen::SessionsScreen(AppContext& context, QWidget* parent) : RoutePage
     m_table->setModel(m_model);
     m_table->setRowHeight(60);
     m_shell = new ListPageShell(context, s.reports(), bar, m_table);
-    m_list = new CatalogueListState(
+    m_list = new PagedListState(
         m_shell, kPageSize,
-        CatalogueListState::into<Session>(
+        PagedListState::into<Session>(
             m_model, [this](const ListQuery& query) { return app().database().sessionHelper->listSessions(query); }),
         {}, this);
-    connect(m_list, &CatalogueListState::loaded, this, [this] { showFigures(); });
+    connect(m_list, &PagedListState::loaded, this, [this] { showFigures(); });
     m_showing = new QLabel();
     m_showing->setAlignment(Qt::AlignCenter);
     m_showing->setStyleSheet(QStringLiteral("color: #555; padding: 4px;"));

@@ -4,7 +4,7 @@
 // with Print. The report is the end-of-shift report (writeShiftReport): the shift's own
 // user's documents from its start to its end, or to the click for an open shift. It
 // writes nothing.
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/session.h"
@@ -68,7 +68,7 @@ private:
     ListTable* m_table;
     ListPageShell* m_shell;
     QLabel* m_showing;
-    CatalogueListState* m_list;
+    PagedListState* m_list;
     QTimer* m_settle;
     QString m_typed;
     bool m_generating = false;

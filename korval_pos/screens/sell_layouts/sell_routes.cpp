@@ -91,7 +91,7 @@ private:
     AppContext& m_context;
 };
 
-RoutePage* sellPage(AppContext& context, const QString&, const QVariant&)
+RoutePage* sellPage(AppContext& context, const ShellServices&, const QString&, const QVariant&)
 {
     SellTabsProvider& tabs = context.app.sellTabs();
     auto* screen = new SellScreen(context, tabs);

@@ -3,7 +3,6 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/screens/settings/settings_switch.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/fields/field_error.h"
@@ -69,10 +68,10 @@ QString FeeForm::valueProblem() const
     return percent.isEmpty() ? problem(m_amount, s.feeAmountLabel(), false) : percent;
 }
 
-FeeForm::FeeForm(DatabaseService& database, std::optional<FeeDefinition> fee, std::vector<Account> accounts,
+FeeForm::FeeForm(FeeDefinitionHelper& fees, std::optional<FeeDefinition> fee, std::vector<Account> accounts,
                  QWidget* parent)
     : FormFrame(QStringLiteral("feeForm"), {.icon = fee ? QStringLiteral("✎") : QStringLiteral("%")}, parent),
-      m_database(database), m_fee(std::move(fee)), m_accounts(std::move(accounts))
+      m_fees(fees), m_fee(std::move(fee)), m_accounts(std::move(accounts))
 {
     setMinimumWidth(560);
     setMaximumWidth(640);
@@ -232,7 +231,7 @@ void FeeForm::save()
     try {
         const FeeDefinition fee = build();
         const Outcome<FeeDefinition> saved =
-            fee.id ? m_database.feeDefinitionHelper->updateFee(fee) : m_database.feeDefinitionHelper->createFee(fee);
+            fee.id ? m_fees.updateFee(fee) : m_fees.createFee(fee);
         if (saved) stored = *saved;
         else refused = saved.refusal();
     } catch (const std::exception& e) {

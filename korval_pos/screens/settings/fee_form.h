@@ -19,7 +19,7 @@ class QLineEdit;
 
 namespace korval {
 
-class DatabaseService;
+class FeeDefinitionHelper;
 class SettingsSwitch;
 
 class FeeForm : public FormFrame {
@@ -27,7 +27,7 @@ class FeeForm : public FormFrame {
 public:
     enum Switch { Taxable, Refundable, ActsAsDiscount, AutoApply, Active, SwitchCount };
 
-    FeeForm(DatabaseService& database, std::optional<FeeDefinition> fee, std::vector<Account> accounts,
+    FeeForm(FeeDefinitionHelper& fees, std::optional<FeeDefinition> fee, std::vector<Account> accounts,
             QWidget* parent = nullptr);
     void retranslate() override;
     void save() override;
@@ -52,7 +52,7 @@ private:
     void showMode();
     FeeDefinition build() const;
 
-    DatabaseService& m_database;
+    FeeDefinitionHelper& m_fees;
     std::optional<FeeDefinition> m_fee;
     std::vector<Account> m_accounts;
     QLabel* m_nameLabel;

@@ -4,7 +4,6 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/settings/fee_form.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
@@ -54,8 +53,9 @@ QString FeesSettings::describe(const FeeDefinition& fee)
     return amount + QStringLiteral(" · ") + (fee.taxable ? s.feeTaxable() : QString()) + QStringLiteral(" · ") + account;
 }
 
-FeesSettings::FeesSettings(AppProvider& app, ModalHost& modals, QWidget* parent)
-    : QWidget(parent), m_app(app), m_modals(modals)
+FeesSettings::FeesSettings(AppProvider& app, ModalHost& modals, FeeDefinitionHelper& fees, Ledger& ledger,
+                           QWidget* parent)
+    : QWidget(parent), m_app(app), m_store(fees), m_ledger(ledger), m_modals(modals)
 {
     setObjectName(QStringLiteral("feesSettings"));
     auto* column = new QVBoxLayout(this);
@@ -86,7 +86,7 @@ FeesSettings::FeesSettings(AppProvider& app, ModalHost& modals, QWidget* parent)
 void FeesSettings::load()
 {
     try {
-        m_fees = m_app.database().feeDefinitionHelper->findFees(false);
+        m_fees = m_store.findFees(false);
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[fees] Failed to read the fees: ") + QString::fromUtf8(e.what()));
         m_fees.clear();
@@ -195,12 +195,12 @@ void FeesSettings::openForm(std::optional<FeeDefinition> fee)
 {
     std::vector<Account> accounts;
     try {
-        accounts = m_app.database().ledger().accounts();
+        accounts = m_ledger.accounts();
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[fees] Failed to read the accounts: ") + QString::fromUtf8(e.what()));
     }
     QPointer<FeesSettings> self(this);
-    m_modals.open(new FeeForm(m_app.database(), std::move(fee), std::move(accounts)), [self](const QVariant& result) {
+    m_modals.open(new FeeForm(m_store, std::move(fee), std::move(accounts)), [self](const QVariant& result) {
         if (self && result.isValid()) self->afterChange();
     });
 }
@@ -208,9 +208,9 @@ void FeesSettings::openForm(std::optional<FeeDefinition> fee)
 void FeesSettings::confirmDelete(const FeeDefinition& fee)
 {
     QPointer<FeesSettings> self(this);
-    FeeDefinitionHelper& fees = *m_app.database().feeDefinitionHelper;
+    FeeDefinitionHelper& fees = m_store;
     const QString id = idText(fee.id);
-    m_modals.open(new DeleteAlert(fee.displayName(), [&fees, id] { return fees.deleteFee(id) > 0; }),
+    m_modals.open(new DeleteAlert(fee.displayName(), [&fees, id] { return Outcome<int>(fees.deleteFee(id)); }),
                   [self](const QVariant& result) {
                       if (self && result.toBool()) self->afterChange();
                   });

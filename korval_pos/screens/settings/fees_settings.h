@@ -17,12 +17,15 @@ class QScrollArea;
 namespace korval {
 
 class AppProvider;
+class FeeDefinitionHelper;
+class Ledger;
 class ModalHost;
 
 class FeesSettings : public QWidget {
     Q_OBJECT
 public:
-    FeesSettings(AppProvider& app, ModalHost& modals, QWidget* parent = nullptr);
+    FeesSettings(AppProvider& app, ModalHost& modals, FeeDefinitionHelper& fees, Ledger& ledger,
+                 QWidget* parent = nullptr);
 
     void load();
     void rebuild();
@@ -47,6 +50,8 @@ private:
     void afterChange();
 
     AppProvider& m_app;
+    FeeDefinitionHelper& m_store;
+    Ledger& m_ledger;
     ModalHost& m_modals;
     QLabel* m_title;
     QLabel* m_description;

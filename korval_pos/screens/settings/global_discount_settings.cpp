@@ -3,9 +3,7 @@
 #include "korval_pos/l10n/arabic_digits.h"
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
-#include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/settings/settings_switch.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -37,8 +35,9 @@ QString GlobalDiscountSettings::percentText(double percent) { return QString::nu
 
 QString GlobalDiscountSettings::percentFault() const { return fieldErrorText(m_percentFault); }
 
-GlobalDiscountSettings::GlobalDiscountSettings(AppProvider& app, std::function<void()> onCancel, QWidget* parent)
-    : QWidget(parent), m_app(app), m_onCancel(std::move(onCancel))
+GlobalDiscountSettings::GlobalDiscountSettings(DeviceHelper& devices, CategoryHelper& categories,
+                                               std::function<void()> onCancel, QWidget* parent)
+    : QWidget(parent), m_devices(devices), m_categoryStore(categories), m_onCancel(std::move(onCancel))
 {
     setObjectName(QStringLiteral("globalDiscountSettings"));
     auto* column = new QVBoxLayout(this);
@@ -117,11 +116,10 @@ GlobalDiscountSettings::GlobalDiscountSettings(AppProvider& app, std::function<v
 
 void GlobalDiscountSettings::load()
 {
-    DatabaseService& database = m_app.database();
     double percent = 0;
     try {
-        if (const std::optional<Device> device = database.deviceHelper->getDevice()) percent = device->globalDiscountPerc;
-        m_categories = database.categoryHelper->findDiscountCategories();
+        if (const std::optional<Device> device = m_devices.getDevice()) percent = device->globalDiscountPerc;
+        m_categories = m_categoryStore.findDiscountCategories();
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[global discount] Failed to read the settings: ") + QString::fromUtf8(e.what()));
         m_categories.clear();
@@ -243,9 +241,8 @@ void GlobalDiscountSettings::save()
     for (const Category& category : m_categories) switches.emplace_back(idText(category.id), category.globalDiscountEnabled);
     bool saved = false;
     try {
-        DatabaseService& database = m_app.database();
         // The percent was checked above; a refusal still gets the failure message.
-        const Outcome<Device> stored = database.deviceHelper->saveGlobalDiscount(percent, switches, *database.categoryHelper);
+        const Outcome<Device> stored = m_devices.saveGlobalDiscount(percent, switches, m_categoryStore);
         saved = stored.has_value();
         if (!saved) logLine(QStringLiteral("[global discount] Refused: ") + refusalText(stored.refusal(), S::english()));
     } catch (const std::exception& e) {
@@ -257,7 +254,8 @@ void GlobalDiscountSettings::save()
                           saved ? FloatingMessage::Kind::Success : FloatingMessage::Kind::Error);
 }
 
-GlobalDiscountRoutePage::GlobalDiscountRoutePage(AppContext& context) : RoutePage(context)
+GlobalDiscountRoutePage::GlobalDiscountRoutePage(AppContext& context, DeviceHelper& devices, CategoryHelper& categories)
+    : RoutePage(context)
 {
     setObjectName(QStringLiteral("globalDiscountRoute"));
     setAttribute(Qt::WA_StyledBackground);
@@ -268,7 +266,7 @@ GlobalDiscountRoutePage::GlobalDiscountRoutePage(AppContext& context) : RoutePag
     m_titleBar = new TitleBar(context, S::of().globalDiscount(),
                               TitleBar::Options{.showBack = true, .showUserBar = true, .showLogout = false}, this);
     column->addWidget(m_titleBar);
-    m_body = new GlobalDiscountSettings(context.app, [this] {
+    m_body = new GlobalDiscountSettings(devices, categories, [this] {
         if (navigator().canPop()) navigator().pop();
     }, this);
     column->addWidget(m_body, 1);

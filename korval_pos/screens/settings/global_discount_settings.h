@@ -19,7 +19,8 @@ class QScrollArea;
 
 namespace korval {
 
-class AppProvider;
+class CategoryHelper;
+class DeviceHelper;
 class SettingsSwitch;
 class TitleBar;
 
@@ -27,7 +28,8 @@ class GlobalDiscountSettings : public QWidget {
     Q_OBJECT
 public:
     // onCancel closes the screen the page stands in.
-    GlobalDiscountSettings(AppProvider& app, std::function<void()> onCancel, QWidget* parent = nullptr);
+    GlobalDiscountSettings(DeviceHelper& devices, CategoryHelper& categories, std::function<void()> onCancel,
+                           QWidget* parent = nullptr);
 
     void load();
     void rebuild();
@@ -51,7 +53,8 @@ public:
 private:
     void refreshHeader();
 
-    AppProvider& m_app;
+    DeviceHelper& m_devices;
+    CategoryHelper& m_categoryStore;
     std::function<void()> m_onCancel;
     std::vector<Category> m_categories;
     bool m_saving = false;
@@ -73,7 +76,7 @@ private:
 class GlobalDiscountRoutePage : public RoutePage {
     Q_OBJECT
 public:
-    explicit GlobalDiscountRoutePage(AppContext& context);
+    GlobalDiscountRoutePage(AppContext& context, DeviceHelper& devices, CategoryHelper& categories);
     void retranslate() override;
     GlobalDiscountSettings* body() const { return m_body; }
 

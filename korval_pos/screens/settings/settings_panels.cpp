@@ -199,7 +199,7 @@ void QuickActionsPanel::askRemove(const QString& amount)
     AppProvider& app = m_app;
     m_modals.open(new DeleteAlert(amount, [&app, amount] {
         app.removeQuick(amount);
-        return true;
+        return Outcome<int>(1);
     }));
 }
 

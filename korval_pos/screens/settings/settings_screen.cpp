@@ -7,6 +7,7 @@
 #include "korval_pos/screens/settings/global_discount_settings.h"
 #include "korval_pos/screens/settings/invoice_options_page.h"
 #include "korval_pos/screens/settings/settings_panels.h"
+#include "korval_pos/screens/settings/settings_services.h"
 #include "korval_pos/screens/settings/sync_settings.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
@@ -47,7 +48,7 @@ SettingsPlaceholderPage::SettingsPlaceholderPage(QWidget* parent) : QWidget(pare
 void SettingsPlaceholderPage::setHeading(const QString& heading) { m_heading->setText(heading); }
 void SettingsPlaceholderPage::retranslate() { m_notice->setText(S::of().settingsPageNotAvailable()); }
 
-SettingsScreen::SettingsScreen(AppContext& context) : RoutePage(context)
+SettingsScreen::SettingsScreen(AppContext& context, const SettingsServices& services) : RoutePage(context)
 {
     setObjectName(QStringLiteral("settingsScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -65,10 +66,10 @@ SettingsScreen::SettingsScreen(AppContext& context) : RoutePage(context)
         if (i == kInvoiceOptionsIndex)
             pages.push_back(new InvoiceOptionsPage(app()));
         else if (i == kFeesIndex)
-            pages.push_back(new FeesSettings(app(), context.modals));
+            pages.push_back(new FeesSettings(app(), context.modals, services.fees, services.ledger));
         else if (i == kGlobalDiscountIndex)
             // Cancel closes the settings screen itself.
-            pages.push_back(new GlobalDiscountSettings(app(), [this] {
+            pages.push_back(new GlobalDiscountSettings(services.devices, services.categories, [this] {
                 if (navigator().canPop()) navigator().pop();
             }));
         else if (i == kQuickActionsIndex)
@@ -76,7 +77,7 @@ SettingsScreen::SettingsScreen(AppContext& context) : RoutePage(context)
         else if (i == kScreenLayoutIndex)
             pages.push_back(new ScreenLayoutPanel(app()));
         else if (i == kSyncStatusIndex)
-            pages.push_back(new SyncSettingsScreen(app()));
+            pages.push_back(new SyncSettingsScreen(services.sync));
         else
             pages.push_back(new SettingsPlaceholderPage);
     }

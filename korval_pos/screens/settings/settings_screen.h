@@ -15,6 +15,7 @@ class QLabel;
 namespace korval {
 
 class SidebarNavRow;
+struct SettingsServices;
 class SidebarShell;
 struct SidebarItem;
 class TitleBar;
@@ -31,7 +32,7 @@ public:
     static constexpr int kGlobalDiscountIndex = 8;
     static const QString kManageRole;
 
-    explicit SettingsScreen(AppContext& context);
+    SettingsScreen(AppContext& context, const SettingsServices& services);
 
     int selectedIndex() const { return m_selected; }
     // Shows the page; a page the user may not open is refused with an error card and

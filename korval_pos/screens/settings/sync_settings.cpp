@@ -2,9 +2,7 @@
 
 #include "korval_pos/l10n/arabic_digits.h"
 #include "korval_pos/l10n/strings.h"
-#include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/alert_stack.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/theme.h"
@@ -104,7 +102,7 @@ bool SyncSettingsScreen::isStale(const std::optional<DateTime>& time, const Date
     return time && now.microsSinceEpoch() - time->microsSinceEpoch() > kStaleSeconds * 1000000LL;
 }
 
-SyncSettingsScreen::SyncSettingsScreen(AppProvider& app, QWidget* parent) : QWidget(parent), m_app(app)
+SyncSettingsScreen::SyncSettingsScreen(SyncService& service, QWidget* parent) : QWidget(parent), m_sync(service)
 {
     setObjectName(QStringLiteral("syncSettings"));
     setLayoutDirection(Qt::RightToLeft);
@@ -203,14 +201,7 @@ void SyncSettingsScreen::announceClientTooOld(SyncService& sync)
     };
 }
 
-SyncService* SyncSettingsScreen::sync() const
-{
-    try {
-        return m_app.database().syncService.get();
-    } catch (const std::logic_error&) {
-        return nullptr;  // no database yet: the page shows nothing pending
-    }
-}
+SyncService* SyncSettingsScreen::sync() const { return &m_sync; }
 
 void SyncSettingsScreen::repaintValues()
 {
@@ -280,7 +271,7 @@ void SyncSettingsScreen::syncNow()
     });
 }
 
-SyncSettingsRoutePage::SyncSettingsRoutePage(AppContext& context) : RoutePage(context)
+SyncSettingsRoutePage::SyncSettingsRoutePage(AppContext& context, SyncService& sync) : RoutePage(context)
 {
     setObjectName(QStringLiteral("syncSettingsRoute"));
     auto* column = new QVBoxLayout(this);
@@ -288,7 +279,7 @@ SyncSettingsRoutePage::SyncSettingsRoutePage(AppContext& context) : RoutePage(co
     column->setSpacing(0);
     column->addWidget(new TitleBar(context, S::arabic().syncStatus(),
                                    TitleBar::Options{.showBack = true, .showUserBar = true, .showLogout = false}, this));
-    m_body = new SyncSettingsScreen(context.app, this);
+    m_body = new SyncSettingsScreen(sync, this);
     column->addWidget(m_body, 1);
 }
 

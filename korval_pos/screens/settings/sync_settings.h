@@ -17,7 +17,6 @@ class QPushButton;
 
 namespace korval {
 
-class AppProvider;
 class SyncService;
 
 class SyncSettingsScreen : public QWidget {
@@ -26,7 +25,7 @@ public:
     static constexpr int kRefreshMs = 1000;
     static constexpr int kStaleSeconds = 300;
 
-    explicit SyncSettingsScreen(AppProvider& app, QWidget* parent = nullptr);
+    explicit SyncSettingsScreen(SyncService& sync, QWidget* parent = nullptr);
 
     // Every ASCII digit replaced by the Arabic-Indic digit of the same value.
     static QString arabicDigits(const QString& text);
@@ -55,7 +54,7 @@ private:
     void syncNow();
     SyncService* sync() const;
 
-    AppProvider& m_app;
+    SyncService& m_sync;
     QTimer m_refreshTimer;
     bool m_syncing = false;
     QWidget* m_hero;
@@ -73,7 +72,7 @@ private:
 class SyncSettingsRoutePage : public RoutePage {
     Q_OBJECT
 public:
-    explicit SyncSettingsRoutePage(AppContext& context);
+    SyncSettingsRoutePage(AppContext& context, SyncService& sync);
     SyncSettingsScreen* body() const { return m_body; }
 
 private:

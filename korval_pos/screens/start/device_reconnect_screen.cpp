@@ -2,7 +2,6 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/sync/socket_io_client.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_pos/widgets/shell/navigator.h"
@@ -26,11 +25,6 @@ namespace {
 
 constexpr int kQrSide = 250;
 
-SyncService* syncService(const AppProvider& app)
-{
-    return app.database().syncService.get();
-}
-
 QPixmap qrPixmap(const QString& data)
 {
     QImage image(kQrSide, kQrSide, QImage::Format_RGB32);
@@ -46,8 +40,8 @@ QPixmap qrPixmap(const QString& data)
 
 }  // namespace
 
-DeviceReconnectScreen::DeviceReconnectScreen(AppContext& context)
-    : RoutePage(context), m_recoveryUuid(QUuid::createUuid().toString(QUuid::WithoutBraces))
+DeviceReconnectScreen::DeviceReconnectScreen(AppContext& context, SyncService& sync)
+    : RoutePage(context), m_sync(sync), m_recoveryUuid(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     QWidget* body = buildGradientPage(*this, QStringLiteral("reconnectBody"), true);
 
@@ -107,20 +101,18 @@ DeviceReconnectScreen::DeviceReconnectScreen(AppContext& context)
 
 bool DeviceReconnectScreen::socketConnected() const
 {
-    SyncService* sync = syncService(app());
-    SocketIoClient* socket = sync ? sync->recoverySocket() : nullptr;
+    SocketIoClient* socket = m_sync.recoverySocket();
     return socket && socket->isConnected();
 }
 
 void DeviceReconnectScreen::recover()
 {
-    SyncService* sync = syncService(app());
-    if (!sync || !sync->recoverySocket() || m_listening) return;
+    if (!m_sync.recoverySocket() || m_listening) return;
     m_listening = true;
     // The handlers stay on the socket after the screen is gone; only a screen still on
     // top moves on.
     QPointer<DeviceReconnectScreen> self(this);
-    sync->pairWithRecoveryId(m_recoveryUuid, [self](bool stored) {
+    m_sync.pairWithRecoveryId(m_recoveryUuid, [self](bool stored) {
         if (!stored) {
             logLine(QStringLiteral("Device recovery document could not be stored; still waiting"));
             return;

@@ -10,10 +10,12 @@ class QTimer;
 
 namespace korval {
 
+class SyncService;
+
 class DeviceReconnectScreen : public RoutePage {
     Q_OBJECT
 public:
-    explicit DeviceReconnectScreen(AppContext& context);
+    DeviceReconnectScreen(AppContext& context, SyncService& sync);
     void retranslate() override;
 
     const QString& recoveryUuid() const { return m_recoveryUuid; }
@@ -30,6 +32,7 @@ public:
 private:
     bool socketConnected() const;
 
+    SyncService& m_sync;
     QString m_recoveryUuid;
     bool m_listening = false;
     QLabel* m_title;

@@ -2,7 +2,6 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "korval_pos/widgets/start/gradient_page.h"
 #include "korval_pos/services/sync/sync_service.h"
@@ -18,11 +17,6 @@
 namespace korval {
 
 namespace {
-
-SyncService* syncService(const AppProvider& app)
-{
-    return app.database().syncService.get();
-}
 
 constexpr int kShownSteps = 5;
 
@@ -45,7 +39,7 @@ QString DeviceRecoveryScreen::stepLabel(const QString& table)
     return table;
 }
 
-DeviceRecoveryScreen::DeviceRecoveryScreen(AppContext& context) : RoutePage(context)
+DeviceRecoveryScreen::DeviceRecoveryScreen(AppContext& context, SyncService& sync) : RoutePage(context), m_sync(sync)
 {
     QWidget* body = buildGradientPage(*this, QStringLiteral("recoveryBody"), true);
 
@@ -115,7 +109,7 @@ DeviceRecoveryScreen::DeviceRecoveryScreen(AppContext& context) : RoutePage(cont
     // Stop makes a pull that waits for an unreachable cloud give up; the run then
     // reports the table as failed.
     connect(m_stop, &QPushButton::clicked, this, [this] {
-        if (SyncService* sync = syncService(app())) sync->cancelPulls();
+        m_sync.cancelPulls();
     });
     connect(m_retry, &QPushButton::clicked, this, [this] { startRecoveryProcess(); });
     connect(m_continue, &QPushButton::clicked, this, [this] {
@@ -135,8 +129,7 @@ DeviceRecoveryScreen::~DeviceRecoveryScreen()
 {
     // A screen that goes away mid-run leaves nothing waiting for the cloud.
     m_alive.reset();
-    if (m_running)
-        if (SyncService* sync = syncService(app())) sync->cancelPulls();
+    if (m_running) m_sync.cancelPulls();
 }
 
 QString DeviceRecoveryScreen::nextTable() const
@@ -162,8 +155,7 @@ QStringList DeviceRecoveryScreen::completedSteps() const
 
 void DeviceRecoveryScreen::startRecoveryProcess()
 {
-    SyncService* sync = syncService(app());
-    if (m_running || !sync) return;
+    if (m_running) return;
     m_running = true;
     m_status = stepLabel(nextTable());
     refreshView();
@@ -172,7 +164,7 @@ void DeviceRecoveryScreen::startRecoveryProcess()
     m_alive = std::make_shared<int>(0);
     const std::weak_ptr<int> alive = m_alive;
     DeviceRecoveryScreen* self = this;
-    sync->recoverAll(
+    m_sync.recoverAll(
         m_progress,
         [self, alive](const SyncService::RecoveryProgress& progress) {
             if (alive.expired()) return;

@@ -18,7 +18,7 @@ namespace korval {
 class DeviceRecoveryScreen : public RoutePage {
     Q_OBJECT
 public:
-    explicit DeviceRecoveryScreen(AppContext& context);
+    DeviceRecoveryScreen(AppContext& context, SyncService& sync);
     ~DeviceRecoveryScreen() override;
     void retranslate() override;
 
@@ -45,6 +45,7 @@ private:
     void refreshView();
     QString nextTable() const;
 
+    SyncService& m_sync;
     SyncService::RecoveryProgress m_progress;
     QString m_status;
     bool m_running = false;

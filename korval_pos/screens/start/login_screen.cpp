@@ -4,7 +4,6 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/data_guard.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -75,7 +74,7 @@ int& LoginScreen::checkDelayMs()
     return ms;
 }
 
-LoginScreen::LoginScreen(AppContext& context) : RoutePage(context)
+LoginScreen::LoginScreen(AppContext& context, UserHelper& users) : RoutePage(context), m_store(users)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -334,7 +333,7 @@ void LoginScreen::playIntro()
 
 void LoginScreen::loadUsers()
 {
-    m_userList = app().database().userHelper->findUsers(Filter::all());
+    m_userList = m_store.findUsers(Filter::all());
     m_users->clear();
     for (const User& user : m_userList) {
         // The avatar's initial; nothing for an empty name.
@@ -441,7 +440,7 @@ void LoginScreen::checkPassword()
             setLoading(false);
             return;
         }
-        UserHelper& users = *app().database().userHelper;
+        UserHelper& users = m_store;
         const QString username = m_userList[static_cast<size_t>(index)].username;
         const auto wait = users.retryDelay(username);
         if (wait.count() > 0) {

@@ -19,6 +19,7 @@ namespace korval {
 class HaloLogo;
 class HoverLiftButton;
 class TitleBar;
+class UserHelper;
 
 class LoginScreen : public RoutePage {
     Q_OBJECT
@@ -30,7 +31,7 @@ public:
     // The pause before a password is checked; tests shorten it.
     static int& checkDelayMs();
 
-    explicit LoginScreen(AppContext& context);
+    LoginScreen(AppContext& context, UserHelper& users);
     void retranslate() override;
 
     // Runs the login as the button or Enter does.
@@ -93,6 +94,7 @@ private:
     QComboBox* m_language;
     QLabel* m_toast;
 
+    UserHelper& m_store;
     std::vector<User> m_userList;
     bool m_wrongPassword = false;
     bool m_noUser = false;

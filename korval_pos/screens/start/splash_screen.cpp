@@ -2,7 +2,6 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/secure_storage.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/start/halo_logo.h"

@@ -2,18 +2,20 @@
 // for the terminal's screens.
 #include "korval_pos/screens/route_table.h"
 
+#include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
 #include "korval_pos/screens/start/device_mode_selector_screen.h"
 #include "korval_pos/screens/start/device_reconnect_screen.h"
 #include "korval_pos/screens/start/device_recovery_screen.h"
 #include "korval_pos/screens/start/login_screen.h"
 #include "korval_pos/screens/start/splash_screen.h"
+#include "korval_pos/services/stores.h"
 
 namespace korval {
 
 namespace {
 // The primary's name when the argument is a text.
-RoutePage* linkConfirmPage(AppContext& context, const QString& name, const QVariant& arguments)
+RoutePage* linkConfirmPage(AppContext& context, const ShellServices&, const QString& name, const QVariant& arguments)
 {
     const bool isText = arguments.typeId() == QMetaType::QString;
     return new PlaceholderScreen(context, name, isText ? arguments.toString() : QStringLiteral("—"));
@@ -24,9 +26,18 @@ void addStartRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
     table.add({QStringLiteral("/"), Gate::Open, {}, nullptr, screenPage<SplashScreen>});
-    table.add({QStringLiteral("/login"), Gate::Open, {}, nullptr, screenPage<LoginScreen>});
-    table.add({QStringLiteral("/recovery"), Gate::Open, {}, nullptr, screenPage<DeviceRecoveryScreen>});
-    table.add({QStringLiteral("/reconnect"), Gate::Open, {}, nullptr, screenPage<DeviceReconnectScreen>});
+    table.add({QStringLiteral("/login"), Gate::Open, {}, nullptr,
+               [](AppContext& context, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   return new LoginScreen(context, services.stores.users);
+               }});
+    table.add({QStringLiteral("/recovery"), Gate::Open, {}, nullptr,
+               [](AppContext& context, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   return new DeviceRecoveryScreen(context, services.sync);
+               }});
+    table.add({QStringLiteral("/reconnect"), Gate::Open, {}, nullptr,
+               [](AppContext& context, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   return new DeviceReconnectScreen(context, services.sync);
+               }});
     table.add({QStringLiteral("/device-mode"), Gate::Open, {}, nullptr, screenPage<DeviceModeSelectorScreen>});
     table.add({QStringLiteral("/pos-discovery"), Gate::Open, {}, &S::posDiscoveryTitle, placeholderPage});
     table.add({QStringLiteral("/pos-link-confirm"), Gate::Open, {}, &S::posLinkConfirmTitle, linkConfirmPage});

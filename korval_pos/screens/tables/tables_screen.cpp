@@ -4,7 +4,6 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/alert_stack.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
@@ -52,7 +51,8 @@ QPushButton* makeAddButton(QWidget* parent)
 
 }  // namespace
 
-TablesScreen::TablesScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+TablesScreen::TablesScreen(AppContext& context, RestaurantTableHelper& tables, QWidget* parent)
+    : RoutePage(context, parent), m_store(tables)
 {
     setObjectName(QStringLiteral("tablesScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -117,7 +117,7 @@ void TablesScreen::load()
 {
     std::vector<RestaurantTable> all;
     try {
-        all = app().database().restaurantTableHelper->findRestaurantTables();
+        all = m_store.findRestaurantTables();
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[tables] Failed to read the tables: ") + QString::fromUtf8(e.what()));
     }
@@ -212,7 +212,7 @@ void TablesScreen::openForm(std::optional<RestaurantTable> table)
 {
     if (!mayManage()) return;
     QPointer<TablesScreen> self(this);
-    context().modals.open(new TableForm(app(), std::move(table)), [self](const QVariant& result) {
+    context().modals.open(new TableForm(app(), m_store, std::move(table)), [self](const QVariant& result) {
         if (self && result.isValid() && !result.toString().isEmpty()) self->load();
     });
 }
@@ -221,16 +221,12 @@ void TablesScreen::confirmDelete(const RestaurantTable& table)
 {
     if (!mayManage()) return;
     QPointer<TablesScreen> self(this);
-    RestaurantTableHelper& tables = *app().database().restaurantTableHelper;
+    RestaurantTableHelper& tables = m_store;
     const std::optional<User> me = app().user();
     const QString id = idText(table.id);
+    // Nobody signed in holds no role: the store refuses.
     context().modals.open(new DeleteAlert(table.name,
-                                          [&tables, me, id]() -> bool {
-                                              if (!me) throw std::runtime_error("nobody is signed in");
-                                              const Outcome<int> removed = tables.deleteRestaurantTable(*me, id);
-                                              if (!removed) throw std::runtime_error(refusalText(removed.refusal()).toStdString());
-                                              return *removed > 0;
-                                          }),
+                                          [&tables, me, id] { return tables.deleteRestaurantTable(me.value_or(User{}), id); }),
                           [self](const QVariant& result) {
                               if (self && result.toBool()) self->load();
                           });

@@ -18,6 +18,7 @@ namespace korval {
 
 class AppSearchField;
 class ListEmptyState;
+class RestaurantTableHelper;
 class TitleBar;
 
 class TablesScreen : public RoutePage {
@@ -26,7 +27,7 @@ public:
     static constexpr int kFadeMs = 600;
     static const QString kManageRole;
 
-    explicit TablesScreen(AppContext& context, QWidget* parent = nullptr);
+    TablesScreen(AppContext& context, RestaurantTableHelper& tables, QWidget* parent = nullptr);
     void retranslate() override;
 
     // Reads the tables again and keeps those matching the search text.
@@ -53,6 +54,7 @@ private:
     void confirmDelete(const RestaurantTable& table);
     void rebuildCards();
 
+    RestaurantTableHelper& m_store;
     TitleBar* m_titleBar;
     QWidget* m_body;
     AppSearchField* m_search;

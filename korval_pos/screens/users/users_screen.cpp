@@ -3,7 +3,6 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/data_guard.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -43,7 +42,8 @@ std::vector<ListColumn> userColumns()
 
 }  // namespace
 
-UsersScreen::UsersScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+UsersScreen::UsersScreen(AppContext& context, UserHelper& users, QWidget* parent)
+    : RoutePage(context, parent), m_users(users)
 {
     const S& s = S::of();
     m_search = new AppSearchField(s.searchHint(), [this](const QString&) {
@@ -116,7 +116,7 @@ void UsersScreen::loadData()
     showPage();
     m_query.text = m_search->text();
     ListPage<User> page;
-    guardData([&] { page = app().database().userHelper->listUsers(m_query); });
+    guardData([&] { page = m_users.listUsers(m_query); });
     m_loading = false;
     m_total = page.total;
     m_model->setRecords(std::move(page.rows));
@@ -177,7 +177,7 @@ ListTableRow UsersScreen::buildRow(const User& user)
 void UsersScreen::openForm(std::optional<User> user)
 {
     QPointer<UsersScreen> self(this);
-    context().modals.open(new UserForm(app(), std::move(user)), [self](const QVariant&) {
+    context().modals.open(new UserForm(app(), m_users, std::move(user)), [self](const QVariant&) {
         if (self) self->loadData();
     });
 }
@@ -185,14 +185,13 @@ void UsersScreen::openForm(std::optional<User> user)
 void UsersScreen::confirmDelete(const User& user)
 {
     QPointer<UsersScreen> self(this);
-    DatabaseService& database = app().database();
+    UserHelper& users = m_users;
     const std::optional<User> me = app().user();
     context().modals.open(new DeleteAlert(user.name,
-                                          [&database, user, me] {
-                                              // Checked again here: the list may be older than the roles.
-                                              if (!me || !roles::canDelete(*me, user)) return false;
-                                              const Outcome<int> removed = database.userHelper->deleteUser(*me, user);
-                                              return removed && *removed > 0;
+                                          [&users, user, me] {
+                                              // The store judges by the stored roles: the list may be
+                                              // older. Nobody signed in holds no role.
+                                              return users.deleteUser(me.value_or(User{}), user);
                                           }),
                           [self](const QVariant&) {
                               if (self) self->loadData();

@@ -19,6 +19,7 @@ class ListEmptyState;
 class ListFilterBar;
 class ListPageShell;
 class ListTable;
+class UserHelper;
 
 class UsersScreen : public RoutePage {
     Q_OBJECT
@@ -27,7 +28,7 @@ public:
     // The table's columns, in order.
     enum Column { NameColumn, UsernameColumn, PasswordColumn, RoleCountColumn, StatusColumn, ActionsColumn };
 
-    explicit UsersScreen(AppContext& context, QWidget* parent = nullptr);
+    UsersScreen(AppContext& context, UserHelper& users, QWidget* parent = nullptr);
     void retranslate() override;
 
     void loadData();
@@ -50,6 +51,7 @@ private:
     void confirmDelete(const User& user);
     void rebuildChips();
 
+    UserHelper& m_users;
     AppSearchField* m_search;
     ListFilterBar* m_bar;
     RecordTableModel<User>* m_model;

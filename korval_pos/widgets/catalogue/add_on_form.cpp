@@ -2,7 +2,6 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/fields/number_field.h"
 
@@ -14,8 +13,9 @@
 
 namespace korval {
 
-AddOnForm::AddOnForm(AppProvider& app, Category category, std::optional<Item> addOn, QWidget* parent)
-    : CatalogueFormCard(QStringLiteral("addOnForm"), addOn.has_value(), parent), m_app(app),
+AddOnForm::AddOnForm(AppProvider& app, ItemHelper& items, Category category, std::optional<Item> addOn,
+                     QWidget* parent)
+    : CatalogueFormCard(QStringLiteral("addOnForm"), addOn.has_value(), parent), m_app(app), m_items(items),
       m_category(std::move(category)), m_addOn(std::move(addOn))
 {
     m_price = addNumberField(NumberRule::amount());
@@ -65,7 +65,7 @@ void AddOnForm::save()
                          .price = price,
                          .category = m_category.id,
                          .categoryName = m_category.name};
-        const Outcome<Item> saved = m_app.database().itemHelper->saveServiceOrAddOn(*actor, addOn);
+        const Outcome<Item> saved = m_items.saveServiceOrAddOn(*actor, addOn);
         if (!saved) return saved.refusal();
         storedId = idText(saved->id);
         return std::nullopt;

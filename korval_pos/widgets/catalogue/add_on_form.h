@@ -11,12 +11,14 @@
 namespace korval {
 
 class AppProvider;
+class ItemHelper;
 
 class AddOnForm : public CatalogueFormCard {
     Q_OBJECT
 public:
     // `category`: the reserved add-ons category.
-    AddOnForm(AppProvider& app, Category category, std::optional<Item> addOn, QWidget* parent = nullptr);
+    AddOnForm(AppProvider& app, ItemHelper& items, Category category, std::optional<Item> addOn,
+              QWidget* parent = nullptr);
     void retranslate() override;
     void save() override;
 
@@ -25,6 +27,7 @@ public:
 
 private:
     AppProvider& m_app;
+    ItemHelper& m_items;
     Category m_category;
     std::optional<Item> m_addOn;
     NumberFieldRow m_price;

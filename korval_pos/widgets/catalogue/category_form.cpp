@@ -2,7 +2,6 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/widgets/button_text.h"
 #include "korval_pos/widgets/theme.h"
@@ -44,9 +43,10 @@ QString CategoryForm::typeLabel(const QString& type)
     return s.categoryTypeAll();
 }
 
-CategoryForm::CategoryForm(AppProvider& app, std::optional<Category> category, QWidget* parent)
+CategoryForm::CategoryForm(AppProvider& app, CategoryHelper& categories, std::optional<Category> category,
+                           QWidget* parent)
     : CatalogueFormCard(QStringLiteral("categoryForm"), category.has_value(), parent), m_app(app),
-      m_category(std::move(category))
+      m_categories(categories), m_category(std::move(category))
 {
     QWidget* content = namesRow()->parentWidget();
     m_typeHeading = new QLabel(content);
@@ -114,7 +114,7 @@ void CategoryForm::save()
                           .nameEn = english.isEmpty() ? std::nullopt : std::optional<QString>(english),
                           .type = m_type,
                           .image = picture()};
-        const Outcome<Category> saved = m_app.database().categoryHelper->saveCategoryDetails(*actor, category);
+        const Outcome<Category> saved = m_categories.saveCategoryDetails(*actor, category);
         if (!saved) return saved.refusal();
         storedId = idText(saved->id);
         m_stored = *saved;

@@ -13,11 +13,13 @@
 namespace korval {
 
 class AppProvider;
+class CategoryHelper;
 
 class CategoryForm : public CatalogueFormCard {
     Q_OBJECT
 public:
-    CategoryForm(AppProvider& app, std::optional<Category> category, QWidget* parent = nullptr);
+    CategoryForm(AppProvider& app, CategoryHelper& categories, std::optional<Category> category,
+                 QWidget* parent = nullptr);
     void retranslate() override;
     void save() override;
 
@@ -36,6 +38,7 @@ private:
     void selectType(const QString& type);
 
     AppProvider& m_app;
+    CategoryHelper& m_categories;
     std::optional<Category> m_category;
     std::optional<Category> m_stored;
     QString m_type = QStringLiteral("sellAndPurchase");

@@ -644,7 +644,8 @@ void ItemForm::addNewCategory()
     ModalHost* host = modalHost();
     if (!host) return;
     QPointer<ItemForm> self(this);
-    QPointer<CategoryForm> form = new CategoryForm(m_app, std::nullopt);
+    CategoryHelper& categories = *m_app.database().categoryHelper;
+    QPointer<CategoryForm> form = new CategoryForm(m_app, categories, std::nullopt);
     host->open(form, [self, form](const QVariant& result) {
         if (!self || !form || result.typeId() != QMetaType::QString) return;
         const std::optional<Category> added = form->stored();
@@ -663,7 +664,8 @@ void ItemForm::addNewUnit(UnitVariationCard* card)
     if (!host) return;
     QPointer<ItemForm> self(this);
     QPointer<UnitVariationCard> opener(card);
-    QPointer<UnitForm> form = new UnitForm(m_app, std::nullopt);
+    UnitHelper& units = *m_app.database().unitHelper;
+    QPointer<UnitForm> form = new UnitForm(m_app, units, std::nullopt);
     host->open(form, [self, opener, form](const QVariant& result) {
         if (!self || !form || result.typeId() != QMetaType::QString) return;
         const std::optional<Unit> added = form->stored();

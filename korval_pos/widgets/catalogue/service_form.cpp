@@ -2,7 +2,6 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/theme.h"
@@ -19,8 +18,9 @@ namespace korval {
 const QString ServiceForm::kOptionalName = QStringLiteral("إختياري");
 const QString ServiceForm::kOptionalEnglishName = QStringLiteral("Optional");
 
-ServiceForm::ServiceForm(AppProvider& app, Category category, std::optional<Item> service, QWidget* parent)
-    : CatalogueFormCard(QStringLiteral("serviceForm"), service.has_value(), parent), m_app(app),
+ServiceForm::ServiceForm(AppProvider& app, ItemHelper& items, Category category, std::optional<Item> service,
+                         QWidget* parent)
+    : CatalogueFormCard(QStringLiteral("serviceForm"), service.has_value(), parent), m_app(app), m_items(items),
       m_category(std::move(category)), m_service(std::move(service))
 {
     QWidget* content = namesRow()->parentWidget();
@@ -90,7 +90,7 @@ void ServiceForm::save()
                            .taxPerc = tax,
                            .category = m_category.id,
                            .categoryName = m_category.name};
-        const Outcome<Item> saved = m_app.database().itemHelper->saveServiceOrAddOn(*actor, service);
+        const Outcome<Item> saved = m_items.saveServiceOrAddOn(*actor, service);
         if (!saved) return saved.refusal();
         storedId = idText(saved->id);
         return std::nullopt;

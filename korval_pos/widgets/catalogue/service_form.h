@@ -13,6 +13,7 @@ class QCheckBox;
 namespace korval {
 
 class AppProvider;
+class ItemHelper;
 
 class ServiceForm : public CatalogueFormCard {
     Q_OBJECT
@@ -21,7 +22,8 @@ public:
     static const QString kOptionalEnglishName;
 
     // `category`: the reserved services category.
-    ServiceForm(AppProvider& app, Category category, std::optional<Item> service, QWidget* parent = nullptr);
+    ServiceForm(AppProvider& app, ItemHelper& items, Category category, std::optional<Item> service,
+                QWidget* parent = nullptr);
     void retranslate() override;
     void save() override;
 
@@ -34,6 +36,7 @@ private:
     void setOptional(bool on);
 
     AppProvider& m_app;
+    ItemHelper& m_items;
     Category m_category;
     std::optional<Item> m_service;
     QCheckBox* m_optional;

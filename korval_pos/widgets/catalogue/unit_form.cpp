@@ -2,7 +2,6 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/unit_helper.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -14,8 +13,9 @@
 
 namespace korval {
 
-UnitForm::UnitForm(AppProvider& app, std::optional<Unit> unit, QWidget* parent)
-    : CatalogueFormCard(QStringLiteral("unitForm"), unit.has_value(), parent), m_app(app), m_unit(std::move(unit))
+UnitForm::UnitForm(AppProvider& app, UnitHelper& units, std::optional<Unit> unit, QWidget* parent)
+    : CatalogueFormCard(QStringLiteral("unitForm"), unit.has_value(), parent), m_app(app), m_units(units),
+      m_unit(std::move(unit))
 {
     m_info = new QLabel(namesRow()->parentWidget());
     m_info->setWordWrap(true);
@@ -51,7 +51,7 @@ void UnitForm::save()
         const Unit unit{.id = m_unit ? m_unit->id : std::nullopt,
                         .name = nameField()->text().trimmed(),
                         .nameEn = english.isEmpty() ? std::nullopt : std::optional<QString>(english)};
-        const Outcome<Unit> saved = m_app.database().unitHelper->saveUnit(*actor, unit);
+        const Outcome<Unit> saved = m_units.saveUnit(*actor, unit);
         if (!saved) return saved.refusal();
         storedId = idText(saved->id);
         m_stored = *saved;

@@ -10,11 +10,12 @@
 namespace korval {
 
 class AppProvider;
+class UnitHelper;
 
 class UnitForm : public CatalogueFormCard {
     Q_OBJECT
 public:
-    UnitForm(AppProvider& app, std::optional<Unit> unit, QWidget* parent = nullptr);
+    UnitForm(AppProvider& app, UnitHelper& units, std::optional<Unit> unit, QWidget* parent = nullptr);
     void retranslate() override;
     void save() override;
 
@@ -24,6 +25,7 @@ public:
 
 private:
     AppProvider& m_app;
+    UnitHelper& m_units;
     std::optional<Unit> m_unit;
     std::optional<Unit> m_stored;
     QLabel* m_info;

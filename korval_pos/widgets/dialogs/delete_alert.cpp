@@ -1,5 +1,6 @@
 #include "korval_pos/widgets/dialogs/delete_alert.h"
 
+#include "korval_pos/l10n/refusal_text.h"
 #include "korval_shared/l10n/bidi_isolate.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/animations.h"
@@ -128,26 +129,30 @@ void DeleteAlert::startDelete()
     // meanwhile; only showing the outcome needs the dialog.
     QPointer<DeleteAlert> self(this);
     QTimer::singleShot(0, qApp, [self, operation = m_operation, name = m_name] {
-        bool deleted = false;
-        bool threw = false;
+        std::optional<Outcome<int>> removed;
         QString error;
         try {
-            deleted = operation ? operation() : false;
+            removed = operation ? operation() : Outcome<int>(0);
         } catch (const std::exception& e) {
-            threw = true;
             error = QString::fromUtf8(e.what());
         } catch (...) {
-            threw = true;
         }
-        if (threw)
+        const bool deleted = removed && *removed && **removed > 0;
+        // A refusal is worded when it is shown, in the language of that moment.
+        const std::optional<Refusal> refusal =
+            removed && !*removed ? std::optional<Refusal>(removed->refusal()) : std::nullopt;
+        if (!removed)
             logLine(QStringLiteral("[DeleteAlert] Deleting \"%1\" failed: %2")
                         .arg(name, error.isEmpty() ? QStringLiteral("unknown error") : error));
+        else if (refusal)
+            logLine(QStringLiteral("[DeleteAlert] Deleting \"%1\" failed: %2").arg(name, refusalText(*refusal, S::english())));
         else if (!deleted)
             logLine(QStringLiteral("[DeleteAlert] Deleting \"%1\" failed: nothing was deleted").arg(name));
         if (!self || self->isClosing()) return;
-        if (threw) {
+        if (!removed || refusal) {
+            self->m_refusal = refusal;
             self->m_reason = error;
-            self->m_error->setText(error.isEmpty() ? S::of().unknownError() : error);
+            if (!refusal) self->m_error->setText(error.isEmpty() ? S::of().unknownError() : error);
             self->setState(State::Failed);
             self->finishLater(kErrorResultMs, false);
             return;
@@ -184,6 +189,7 @@ void DeleteAlert::retranslate()
     m_delete->setText(m_state == State::Deleting ? QStringLiteral("◌  ") + s.deleting() : QStringLiteral("🗑  ") + s.deleteLabel());
     m_notice->setText(QStringLiteral("⚠  ") + s.deleteCannotBeUndone());
     m_notice->setVisible(asking);
+    if (m_refusal) m_error->setText(refusalText(*m_refusal, s));
     m_error->setVisible(m_state == State::Failed && !m_error->text().isEmpty());
 
     // The name is escaped: it is shown as typed, whatever marks it holds; in Arabic it
@@ -218,8 +224,8 @@ void DeleteAlert::retranslate()
         m_title->setText(s.deleteFailedTitle());
         m_title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px; color: #B71C1C;"));
         // With a reason (a refusal), trying again cannot help: the reason is said instead.
-        setContent((m_reason.isEmpty() ? s.deleteFailedFormat() : s.deleteRefusedFormat()).arg(quoted),
-                   (m_reason.isEmpty() ? s.deleteFailedFormat() : s.deleteRefusedFormat()).arg(quotedHtml));
+        const QString format = m_refusal || !m_reason.isEmpty() ? s.deleteRefusedFormat() : s.deleteFailedFormat();
+        setContent(format.arg(quoted), format.arg(quotedHtml));
         break;
     }
 }

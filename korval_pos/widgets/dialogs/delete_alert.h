@@ -2,10 +2,12 @@
 // The one dialog that confirms and carries out the deletion of a record. The caller
 // gives the record's name and the operation; the dialog closes with true once the
 // record is gone, with false after Cancel, the close button or a failed deletion, and
-// without a result when dismissed from outside.
+// without a result when dismissed from outside. A refused deletion shows the reason.
+#include "korval_pos/services/outcome.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -16,13 +18,14 @@ namespace korval {
 class DeleteAlert : public DialogCard {
     Q_OBJECT
 public:
-    static constexpr int kResultMs = 1500;      // success, or the operation said no
-    static constexpr int kErrorResultMs = 2000;  // the operation threw
+    static constexpr int kResultMs = 1500;       // success, or nothing was deleted
+    static constexpr int kErrorResultMs = 2000;  // the operation refused (the reason to read) or threw
     static constexpr int kFadeMs = 400;
     static constexpr int kScaleMs = 300;
 
-    // True when the record was deleted, false when it was not; it may also throw.
-    using DeleteOperation = std::function<bool()>;
+    // How many records were deleted (none: it failed without a reason), or why the
+    // store refused; it may also throw (a database failure).
+    using DeleteOperation = std::function<Outcome<int>()>;
 
     DeleteAlert(const QString& name, DeleteOperation operation, QWidget* parent = nullptr);
     void retranslate() override;
@@ -36,7 +39,7 @@ public:
     QString contentTitle() const;
     // The content sentence as plain text (the label shows it with the name in bold).
     QString contentText() const;
-    // The reason of a deletion that failed with an error; empty otherwise.
+    // The reason of a deletion that was refused or failed with an error; empty otherwise.
     QString errorText() const;
 
 private:
@@ -46,7 +49,8 @@ private:
 
     QString m_name;
     QString m_plainText;  // the content sentence without its markup
-    QString m_reason;     // why the deletion failed, when the operation said
+    QString m_reason;     // why the deletion failed, when the operation threw saying so
+    std::optional<Refusal> m_refusal;  // why the store refused it
     DeleteOperation m_operation;
     State m_state = State::Confirm;
     QLabel* m_headerTitle;

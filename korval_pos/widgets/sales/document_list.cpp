@@ -56,7 +56,7 @@ DocumentList::DocumentList(RoutePage* page, ListTableModel* model, const QString
             if (filter.key == m_typeKey) storedType = filter.storedType;
         return read(withDays, storedType);
     };
-    m_list = new CatalogueListState(m_shell, ListQuery::kPageSize, std::move(fetch), [this] { return leadingChips(); },
+    m_list = new PagedListState(m_shell, ListQuery::kPageSize, std::move(fetch), [this] { return leadingChips(); },
                                     this);
     m_list->setSortOptions(documentSortOptions);
     auto* column = new QVBoxLayout(page);

@@ -3,7 +3,7 @@
 // of whole days, one stored type or all, the id and amount sorts, rows 70 high and the
 // page bar, with only the newest load applied. The screen gives its columns, how a
 // record becomes a row and how one page is read.
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/sales/sale_type_style.h"
 
@@ -33,7 +33,7 @@ class DocumentList : public QObject {
     Q_OBJECT
 public:
     // Reads one page: the query with the chosen days, and the stored type (none: all).
-    using Read = std::function<CatalogueListState::Loaded(const ListQuery& query, const std::optional<QString>& storedType)>;
+    using Read = std::function<PagedListState::Loaded(const ListQuery& query, const std::optional<QString>& storedType)>;
     // The type menu's entries in the active language.
     using Types = std::function<std::vector<SaleTypeFilter>()>;
 
@@ -48,7 +48,7 @@ public:
     void setTypeKey(const QString& key);
     void setDays(const DateRange& days);
 
-    CatalogueListState* state() const { return m_list; }
+    PagedListState* state() const { return m_list; }
     ListPageShell* shell() const { return m_shell; }
     ListTable* table() const { return m_table; }
     AppSearchField* search() const { return m_search; }
@@ -81,7 +81,7 @@ private:
     ListEmptyState* m_empty;
     ListTable* m_table;
     ListPageShell* m_shell;
-    CatalogueListState* m_list;
+    PagedListState* m_list;
     MenuChip* m_typeChip = nullptr;
     ListFilterChip* m_dateChip = nullptr;
     QString m_typeKey = QStringLiteral("all");

@@ -2,7 +2,6 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 
 #include <QLineEdit>
@@ -11,8 +10,10 @@
 
 namespace korval {
 
-TableForm::TableForm(AppProvider& app, std::optional<RestaurantTable> table, QWidget* parent)
-    : CatalogueFormCard(QStringLiteral("tableForm"), table.has_value(), parent), m_app(app), m_table(std::move(table))
+TableForm::TableForm(AppProvider& app, RestaurantTableHelper& tables, std::optional<RestaurantTable> table,
+                     QWidget* parent)
+    : CatalogueFormCard(QStringLiteral("tableForm"), table.has_value(), parent), m_app(app), m_tables(tables),
+      m_table(std::move(table))
 {
     if (m_table) {
         nameField()->setText(m_table->name);
@@ -39,7 +40,7 @@ void TableForm::save()
                                     .name = nameField()->text().trimmed(),
                                     .nameEn = english.isEmpty() ? std::nullopt : std::optional<QString>(english),
                                     .reorderIndex = m_table ? m_table->reorderIndex : 9999};
-        const Outcome<RestaurantTable> saved = m_app.database().restaurantTableHelper->saveTableDetails(*actor, table);
+        const Outcome<RestaurantTable> saved = m_tables.saveTableDetails(*actor, table);
         if (!saved) return saved.refusal();
         storedId = idText(saved->id);
         return std::nullopt;

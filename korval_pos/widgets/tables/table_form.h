@@ -10,16 +10,19 @@
 namespace korval {
 
 class AppProvider;
+class RestaurantTableHelper;
 
 class TableForm : public CatalogueFormCard {
     Q_OBJECT
 public:
-    TableForm(AppProvider& app, std::optional<RestaurantTable> table, QWidget* parent = nullptr);
+    TableForm(AppProvider& app, RestaurantTableHelper& tables, std::optional<RestaurantTable> table,
+              QWidget* parent = nullptr);
     void retranslate() override;
     void save() override;
 
 private:
     AppProvider& m_app;
+    RestaurantTableHelper& m_tables;
     std::optional<RestaurantTable> m_table;
 };
 

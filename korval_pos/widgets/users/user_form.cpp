@@ -5,7 +5,6 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/data_guard.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/fields/field_error.h"
@@ -156,10 +155,10 @@ private:
     FlowLayout* m_chips;
 };
 
-UserForm::UserForm(AppProvider& app, std::optional<User> user, QWidget* parent)
+UserForm::UserForm(AppProvider& app, UserHelper& users, std::optional<User> user, QWidget* parent)
     : FormFrame(QStringLiteral("userForm"), {.icon = user ? QStringLiteral("✎") : QStringLiteral("🯅+"), .scrolls = true},
                 parent),
-      m_app(app), m_user(std::move(user))
+      m_app(app), m_users(users), m_user(std::move(user))
 {
     setMinimumWidth(500);
     setMaximumWidth(600);
@@ -374,7 +373,7 @@ void UserForm::save()
 {
     if (isSaving() || !validate()) return;
     const S& s = S::of();
-    UserHelper& users = *m_app.database().userHelper;
+    UserHelper& users = m_users;
     const QString username = m_username->text().trimmed();
     // A taken user name is said where it is typed, not refused in silence.
     std::optional<User> holder;

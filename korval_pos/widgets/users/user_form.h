@@ -18,11 +18,12 @@ namespace korval {
 
 class AppProvider;
 class RoleCategoryBlock;
+class UserHelper;
 
 class UserForm : public FormFrame {
     Q_OBJECT
 public:
-    UserForm(AppProvider& app, std::optional<User> user, QWidget* parent = nullptr);
+    UserForm(AppProvider& app, UserHelper& users, std::optional<User> user, QWidget* parent = nullptr);
     void retranslate() override;
 
     // Validates and saves; the dialog closes with the stored user on success.
@@ -52,6 +53,7 @@ private:
     bool editing() const { return m_user.has_value(); }
 
     AppProvider& m_app;
+    UserHelper& m_users;
     std::optional<User> m_user;
     QStringList m_selected;
     QLabel* m_nameLabel;

@@ -116,21 +116,21 @@ TEST_F(DialogClicksTest, AClickInsideADialogKeepsItAndWhatWasTyped)
          }},
         {"add category",
          [this] {
-             auto* d = new CategoryForm(app(), std::nullopt);
+             auto* d = new CategoryForm(app(), *service().categoryHelper, std::nullopt);
              modals().open(d);
              return d;
          },
          firstField, saveEmpty},
         {"fee form",
          [this] {
-             auto* d = new FeeForm(service(), std::nullopt, {});
+             auto* d = new FeeForm(*service().feeDefinitionHelper, std::nullopt, {});
              modals().open(d);
              return d;
          },
          [](DialogCard* c) { return static_cast<FeeForm*>(c)->nameField(); }, saveEmpty},
         {"add-on form",
          [this] {
-             auto* d = new AddOnForm(app(), service().categoryHelper->getAddsCategory(), std::nullopt);
+             auto* d = new AddOnForm(app(), *service().itemHelper, service().categoryHelper->getAddsCategory(), std::nullopt);
              modals().open(d);
              return d;
          },

@@ -91,7 +91,7 @@ TEST_F(MixedDirectionTest, SupportContactsDeviceInfoAndFieldsInArabic)
     EXPECT_TRUE(painted(copied, QStringLiteral("+249 912 345 678")));
 
     // Typed into the Arabic user form: a phone-like name and a user name with digits.
-    auto* form = new UserForm(app(), std::nullopt);
+    auto* form = new UserForm(app(), *service().userHelper, std::nullopt);
     window().modals().open(form);
     QTest::keyClicks(form->nameField(), QStringLiteral("+249 900 000 000"));
     QTest::keyClicks(form->usernameField(), QStringLiteral("cashier 13"));

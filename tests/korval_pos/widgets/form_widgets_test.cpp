@@ -271,12 +271,12 @@ TEST_F(DeleteDialog, ConfirmSucceedsFailsOrThrows)
         QVariant result;
         int closesAfterMs;
     } cases[] = {
-        {"deleted", [] { return true; }, QStringLiteral("Successfully Deleted"),
+        {"deleted", [] { return Outcome<int>(1); }, QStringLiteral("Successfully Deleted"),
          QStringLiteral("\"Box \"A\"\" has been permanently deleted"), true, DeleteAlert::kResultMs},
-        {"refused", [] { return false; }, QStringLiteral("Deletion Failed"),
+        {"refused", [] { return Outcome<int>(0); }, QStringLiteral("Deletion Failed"),
          QStringLiteral("Unable to delete \"Box \"A\"\". Please try again."), false, DeleteAlert::kResultMs},
         // With a reason, trying again would not help: the reason is said instead.
-        {"threw", []() -> bool { throw std::runtime_error("FOREIGN KEY constraint failed"); },
+        {"threw", []() -> Outcome<int> { throw std::runtime_error("FOREIGN KEY constraint failed"); },
          QStringLiteral("Deletion Failed"), QStringLiteral("Unable to delete \"Box \"A\"\"."), false,
          DeleteAlert::kErrorResultMs},
     };
@@ -309,10 +309,42 @@ TEST_F(DeleteDialog, ConfirmSucceedsFailsOrThrows)
     }
 }
 
+// The store's refusal is the reason shown, worded in the language of the moment, and
+// the log keeps it in English.
+TEST_F(DeleteDialog, RefusalIsSaidInEitherLanguage)
+{
+    struct Case {
+        UiLanguage language;
+        QString text;
+        QString reason;
+    } cases[] = {
+        {UiLanguage::English, QStringLiteral("Unable to delete \"Box \"A\"\"."), QStringLiteral("The table has an open order")},
+        {UiLanguage::Arabic, QStringLiteral("تعذّر حذف \u2068\"Box \"A\"\"\u2069."), QStringLiteral("الطاولة عليها طلب مفتوح")},
+    };
+    const UiLanguage before = ActiveLanguage::current();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.language));
+        ActiveLanguage::set(c.language);
+        result = {};
+        closes = 0;
+        LogCapture log;
+        DeleteAlert* alert = open([] { return Outcome<int>(Refusal{RefusalCode::TableHasOpenOrder}); });
+        QTest::mouseClick(alert->deleteButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert->state() == DeleteAlert::State::Failed; }, 1000));
+        EXPECT_EQ(alert->contentText(), c.text);
+        EXPECT_EQ(alert->errorText(), c.reason);
+        EXPECT_TRUE(log.containsPrefix(QStringLiteral("[DeleteAlert] Deleting \"Box \"A\"\" failed: The table has an open order")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, DeleteAlert::kErrorResultMs + 500));
+        EXPECT_EQ(result, QVariant(false));
+        delete alert;
+    }
+    ActiveLanguage::set(before);
+}
+
 TEST_F(DeleteDialog, CancelDismissAndArabic)
 {
     int runs = 0;
-    DeleteAlert* alert = open([&] { return ++runs > 0; });
+    DeleteAlert* alert = open([&] { return Outcome<int>(++runs); });
     QTest::mouseClick(alert->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(result, QVariant(false));
     EXPECT_EQ(runs, 0);
@@ -320,7 +352,7 @@ TEST_F(DeleteDialog, CancelDismissAndArabic)
 
     // Dismissed while the operation is under way: it completes, the dialog stays closed once.
     closes = 0;
-    alert = open([&] { return ++runs > 0; });
+    alert = open([&] { return Outcome<int>(++runs); });
     QTest::mouseClick(alert->deleteButton(), Qt::LeftButton);
     alert->dismiss();
     QTest::qWait(DeleteAlert::kResultMs + 200);
@@ -331,7 +363,7 @@ TEST_F(DeleteDialog, CancelDismissAndArabic)
 
     const UiLanguage before = ActiveLanguage::current();
     ActiveLanguage::set(UiLanguage::Arabic);
-    alert = open([] { return true; });
+    alert = open([] { return Outcome<int>(1); });
     EXPECT_EQ(alert->cancelButton()->text(), QStringLiteral("إلغاء"));
     EXPECT_TRUE(alert->deleteButton()->text().endsWith(QStringLiteral("حذف")));
     // The whole dialog speaks Arabic, the name keeping its own order in the sentence.

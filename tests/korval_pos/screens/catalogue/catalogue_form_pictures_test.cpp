@@ -97,7 +97,7 @@ TEST_F(CatalogueFormPicturesTest, EachFormStoresTheCutPictureByItsBareName)
         const QString name = QString::fromUtf8(c.name);
         ASSERT_TRUE(navigator().push(QString::fromLatin1(c.route)));
         QPushButton* add = nullptr;
-        const CatalogueListState* list = nullptr;
+        const PagedListState* list = nullptr;
         ListTable* table = nullptr;
         if (auto* s = topAs<CategoriesScreen>()) {
             add = s->addButton(), list = &s->list(), table = s->table();

@@ -6,7 +6,7 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/catalogue/unit_helper.h"
 #include "korval_pos/widgets/catalogue/catalogue_form_card.h"
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/shell/modal_host.h"
@@ -52,7 +52,7 @@ protected:
         }
         return screen;
     }
-    static bool settled(const CatalogueListState& list, int timeoutMs = 2000)
+    static bool settled(const PagedListState& list, int timeoutMs = 2000)
     {
         return QTest::qWaitFor([&] { return list.generation() > 0 && !list.isLoading(); }, timeoutMs);
     }

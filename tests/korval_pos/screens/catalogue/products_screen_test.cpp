@@ -44,7 +44,7 @@ protected:
     void openDirectlyAs(const User& user)
     {
         app().setUser(user);
-        m_direct = std::make_unique<ProductsScreen>(window().context());
+        m_direct = std::make_unique<ProductsScreen>(window().context(), *service().itemHelper);
         m_direct->show();
         screen = m_direct.get();
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() > 0; }, 2000));

@@ -42,7 +42,7 @@ protected:
     }
     UserForm* openForm(std::optional<User> user)
     {
-        auto* form = new UserForm(app(), std::move(user));
+        auto* form = new UserForm(app(), *service().userHelper, std::move(user));
         window().modals().open(form, [this](const QVariant& r) { closedWith = r; });
         return form;
     }

@@ -149,5 +149,40 @@ TEST_F(UsersScreenTest, DeleteThroughTheDialogReloadsAndOwnAccountStays)
     EXPECT_FALSE(action(0, "edit")->enabled);
 }
 
+// The list may be older than the roles: the store judges by the stored ones, and the
+// dialog says why it refused, in the language shown; the user stays.
+TEST_F(UsersScreenTest, ARefusedDeleteSaysWhyInEitherLanguage)
+{
+    struct Case {
+        const char* locale;
+        QString username;
+        QString reason;
+    } cases[] = {
+        {"en", QStringLiteral("user24"), QStringLiteral("The administrator \"Person 24\" cannot be deleted.")},
+        {"ar", QStringLiteral("user23"), QStringLiteral("لا يمكن حذف المدير \"\u2068Person 23\u2069\".")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.username.toStdString());
+        screen->search()->setText(c.username);
+        screen->loadData();
+        ASSERT_EQ(screen->rows().size(), 1u);
+        ASSERT_TRUE(action(0, "delete")->enabled);
+        User raised = *service().userHelper->findUserByUsername(c.username);
+        raised.roles = roles::allRoles();
+        ASSERT_TRUE(service().userHelper->updateUser(admin, raised));
+
+        app().setLocale(QString::fromLatin1(c.locale));
+        ASSERT_TRUE(clickAction(screen->table(), 0, QStringLiteral("delete")));
+        auto* alert = qobject_cast<DeleteAlert*>(window().context().modals.topCard());
+        ASSERT_NE(alert, nullptr);
+        QTest::mouseClick(alert->deleteButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert->state() == DeleteAlert::State::Failed; }, 2000));
+        EXPECT_EQ(alert->errorText(), c.reason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window().context().modals.isOpen(); }, DeleteAlert::kErrorResultMs + 1500));
+        EXPECT_TRUE(service().userHelper->findUserByUsername(c.username));
+    }
+    app().setLocale(QStringLiteral("en"));
+}
+
 }  // namespace
 }  // namespace korval::test

@@ -28,7 +28,7 @@ protected:
     }
     UserForm* open(std::optional<User> user)
     {
-        auto* form = new UserForm(app(), std::move(user));
+        auto* form = new UserForm(app(), *service().userHelper, std::move(user));
         window().context().modals.open(form, [this](const QVariant& r) {
             result = r;
             ++closes;

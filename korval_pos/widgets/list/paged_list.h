@@ -1,5 +1,5 @@
 #pragma once
-// What every catalogue list keeps and how it loads: the query (search, sort, page), the
+// What every paged list keeps and how it loads: the query (search, sort, page), the
 // total, the loading flag, the page bar, the sort chip and the total box, and the empty
 // view with its add button. The screen gives how one page is read and how its rows are
 // shown; the state decides when.
@@ -32,12 +32,12 @@ class ListPageShell;
 class ListTable;
 class ListTableModel;
 
-// The view of a catalogue list without rows: an icon, "No <word> found", "Start by
+// The view of a paged list without rows: an icon, "No <word> found", "Start by
 // adding your first <word>" and the add button.
-class CatalogueEmptyState : public QWidget {
+class PagedListEmptyView : public QWidget {
     Q_OBJECT
 public:
-    CatalogueEmptyState(const QString& icon, std::function<void()> onAdd, QWidget* parent = nullptr);
+    PagedListEmptyView(const QString& icon, std::function<void()> onAdd, QWidget* parent = nullptr);
     // The word is what the list holds, in the active language; the button's label too.
     void setTexts(const QString& word, const QString& buttonLabel);
 
@@ -51,23 +51,23 @@ private:
     QPushButton* m_add;
 };
 
-// The parts every catalogue list screen is made of: the search field, the add button,
+// The parts every paged list screen is made of: the search field, the add button,
 // the empty view, the table over the screen's model, and the page frame holding them.
 // The search and both add buttons call back; the screen sets the texts.
-struct CatalogueListFrame {
+struct PagedListFrame {
     AppSearchField* search;
     QPushButton* add;
-    CatalogueEmptyState* empty;
+    PagedListEmptyView* empty;
     ListTable* table;
     ListPageShell* shell;
 
-    CatalogueListFrame(AppContext& context, QWidget* page, ListTableModel* model, const QString& emptyIcon,
+    PagedListFrame(AppContext& context, QWidget* page, ListTableModel* model, const QString& emptyIcon,
                        std::function<void(const QString&)> onSearch, std::function<void()> onAdd);
     // The texts the frame shows, in the active language.
     void setTexts(const QString& title, const QString& addLabel, const QString& word);
 };
 
-class CatalogueListState : public QObject {
+class PagedListState : public QObject {
     Q_OBJECT
 public:
     // One page read: the number of all matching records and the step that shows the
@@ -82,7 +82,7 @@ public:
     // The screen's own chips, put before the sort chip whenever the chips are made again.
     using LeadingChips = std::function<std::vector<QWidget*>()>;
 
-    CatalogueListState(ListPageShell* shell, int pageSize, Fetch fetch, LeadingChips leading = {},
+    PagedListState(ListPageShell* shell, int pageSize, Fetch fetch, LeadingChips leading = {},
                        QObject* parent = nullptr);
 
     // Reads through a data-access call that returns a ListPage, into a record model.

@@ -1,4 +1,4 @@
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -19,7 +19,7 @@
 
 namespace korval {
 
-CatalogueEmptyState::CatalogueEmptyState(const QString& icon, std::function<void()> onAdd, QWidget* parent)
+PagedListEmptyView::PagedListEmptyView(const QString& icon, std::function<void()> onAdd, QWidget* parent)
     : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
@@ -52,7 +52,7 @@ CatalogueEmptyState::CatalogueEmptyState(const QString& icon, std::function<void
     column->addStretch(1);
 }
 
-void CatalogueEmptyState::setTexts(const QString& word, const QString& buttonLabel)
+void PagedListEmptyView::setTexts(const QString& word, const QString& buttonLabel)
 {
     const S& s = S::of();
     m_title->setText(s.listEmptyFormat().arg(word));
@@ -60,10 +60,10 @@ void CatalogueEmptyState::setTexts(const QString& word, const QString& buttonLab
     m_add->setText(QStringLiteral("+  ") + buttonLabel);
 }
 
-QString CatalogueEmptyState::title() const { return m_title->text(); }
-QString CatalogueEmptyState::hint() const { return m_hint->text(); }
+QString PagedListEmptyView::title() const { return m_title->text(); }
+QString PagedListEmptyView::hint() const { return m_hint->text(); }
 
-CatalogueListFrame::CatalogueListFrame(AppContext& context, QWidget* page, ListTableModel* model,
+PagedListFrame::PagedListFrame(AppContext& context, QWidget* page, ListTableModel* model,
                                        const QString& emptyIcon, std::function<void(const QString&)> onSearch,
                                        std::function<void()> onAdd)
 {
@@ -71,7 +71,7 @@ CatalogueListFrame::CatalogueListFrame(AppContext& context, QWidget* page, ListT
     add = new QPushButton();
     add->setFixedHeight(48);
     QObject::connect(add, &QPushButton::clicked, page, onAdd);
-    empty = new CatalogueEmptyState(emptyIcon, onAdd);
+    empty = new PagedListEmptyView(emptyIcon, onAdd);
     table = new ListTable(empty);
     table->setModel(model);
     table->setRowHeight(60);
@@ -81,7 +81,7 @@ CatalogueListFrame::CatalogueListFrame(AppContext& context, QWidget* page, ListT
     column->addWidget(shell);
 }
 
-void CatalogueListFrame::setTexts(const QString& title, const QString& addLabel, const QString& word)
+void PagedListFrame::setTexts(const QString& title, const QString& addLabel, const QString& word)
 {
     shell->setTitle(title);
     search->setHint(S::of().searchHint());
@@ -89,14 +89,14 @@ void CatalogueListFrame::setTexts(const QString& title, const QString& addLabel,
     empty->setTexts(word, addLabel);
 }
 
-CatalogueListState::CatalogueListState(ListPageShell* shell, int pageSize, Fetch fetch, LeadingChips leading,
+PagedListState::PagedListState(ListPageShell* shell, int pageSize, Fetch fetch, LeadingChips leading,
                                        QObject* parent)
     : QObject(parent), m_shell(shell), m_fetch(std::move(fetch)), m_leading(std::move(leading))
 {
     m_query.pageSize = pageSize;
 }
 
-std::vector<ListFilterChip::Option> CatalogueListState::sortOptions()
+std::vector<ListFilterChip::Option> PagedListState::sortOptions()
 {
     const S& s = S::of();
     std::vector<ListFilterChip::Option> options = idSortOptions();
@@ -105,7 +105,7 @@ std::vector<ListFilterChip::Option> CatalogueListState::sortOptions()
     return options;
 }
 
-void CatalogueListState::rebuildChips()
+void PagedListState::rebuildChips()
 {
     std::vector<QWidget*> chips = m_leading ? m_leading() : std::vector<QWidget*>{};
     m_sortChip = ListFilterChip::menu(QStringLiteral("⇅"), m_sortOptions ? m_sortOptions() : sortOptions(), [this](const QVariant& v) { setSort(sortChoiceOf(v)); },
@@ -118,19 +118,19 @@ void CatalogueListState::rebuildChips()
     m_shell->filterBar()->setFilters(std::move(chips));
 }
 
-void CatalogueListState::refreshTotal()
+void PagedListState::refreshTotal()
 {
     if (m_totalBox) m_totalBox->setText(S::of().totalPrefix() + Paginator::countText(m_total, m_capped));
 }
 
-void CatalogueListState::setText(const QString& text)
+void PagedListState::setText(const QString& text)
 {
     m_query.text = text;
     m_query.page = 1;
     load();
 }
 
-void CatalogueListState::setSort(SortChoice sort)
+void PagedListState::setSort(SortChoice sort)
 {
     m_query.sort = sort;
     m_query.page = 1;
@@ -139,19 +139,19 @@ void CatalogueListState::setSort(SortChoice sort)
     load();
 }
 
-void CatalogueListState::restart()
+void PagedListState::restart()
 {
     m_query.page = 1;
     load();
 }
 
-void CatalogueListState::setPage(int page)
+void PagedListState::setPage(int page)
 {
     m_query.page = page;
     load();
 }
 
-void CatalogueListState::load()
+void PagedListState::load()
 {
     const quint64 generation = ++m_generation;
     m_loading = true;
@@ -159,7 +159,7 @@ void CatalogueListState::load()
     QTimer::singleShot(0, this, [this, generation] { run(generation); });
 }
 
-void CatalogueListState::run(quint64 generation)
+void PagedListState::run(quint64 generation)
 {
     // A newer load is on its way: it reads instead.
     if (generation != m_generation) return;
@@ -188,7 +188,7 @@ void CatalogueListState::run(quint64 generation)
     emit loaded();
 }
 
-void CatalogueListState::showPage()
+void PagedListState::showPage()
 {
     ListTable* table = m_shell->table();
     table->setLoading(m_loading);

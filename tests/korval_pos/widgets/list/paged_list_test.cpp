@@ -1,7 +1,7 @@
-// The state every catalogue list shares, over a list frame in a real window: when it
+// The state every paged list shares, over a list frame in a real window: when it
 // reads, which read it shows, what a failed read leaves, and the empty view's words.
 #include "../../screens/shell_fixture.h"
-#include "korval_pos/widgets/catalogue/catalogue_list_state.h"
+#include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
@@ -20,7 +20,7 @@ struct Row {
     int n = 0;
 };
 
-class CatalogueListStateTest : public ShellFixture {
+class PagedListTest : public ShellFixture {
 protected:
     void SetUp() override
     {
@@ -28,7 +28,7 @@ protected:
         openWindow(QStringLiteral("/device-mode"));
         model = new RecordTableModel<Row>({{QStringLiteral("N"), 1}},
                                           [](const Row& r, int) { return ListTableRow{{{.text = QString::number(r.n)}}}; });
-        empty = new CatalogueEmptyState(QStringLiteral("▦"), [this] { ++addsPressed; });
+        empty = new PagedListEmptyView(QStringLiteral("▦"), [this] { ++addsPressed; });
         table = new ListTable(empty);
         table->setModel(model);
         shell = new ListPageShell(window().context(), QStringLiteral("Rows"),
@@ -36,7 +36,7 @@ protected:
         shell->resize(1000, 600);
         shell->show();
         // Twelve records, five a page.
-        state = new CatalogueListState(shell, 5, CatalogueListState::into<Row>(model, [this](const ListQuery& query) {
+        state = new PagedListState(shell, 5, PagedListState::into<Row>(model, [this](const ListQuery& query) {
                                            reads.push_back(query);
                                            if (auto step = std::exchange(whileReading, nullptr)) step();
                                            if (failing) throw std::runtime_error("disk gone");
@@ -47,7 +47,7 @@ protected:
                                            return page;
                                        }),
                                        {}, shell);
-        QObject::connect(state, &CatalogueListState::loaded, [this] { shownOnLoad.push_back(shown()); });
+        QObject::connect(state, &PagedListState::loaded, [this] { shownOnLoad.push_back(shown()); });
     }
     void TearDown() override
     {
@@ -71,10 +71,10 @@ protected:
     }
 
     RecordTableModel<Row>* model = nullptr;
-    CatalogueEmptyState* empty = nullptr;
+    PagedListEmptyView* empty = nullptr;
     ListTable* table = nullptr;
     ListPageShell* shell = nullptr;
-    CatalogueListState* state = nullptr;
+    PagedListState* state = nullptr;
     std::vector<ListQuery> reads;
     std::function<void()> whileReading;
     bool failing = false;
@@ -83,7 +83,7 @@ protected:
     int addsPressed = 0;
 };
 
-TEST_F(CatalogueListStateTest, OnlyTheNewestLoadShowsAndAFailedOneKeepsThePage)
+TEST_F(PagedListTest, OnlyTheNewestLoadShowsAndAFailedOneKeepsThePage)
 {
     // A burst of changes reads once, with all of them; the table spins meanwhile.
     state->load();
@@ -137,7 +137,7 @@ TEST_F(CatalogueListStateTest, OnlyTheNewestLoadShowsAndAFailedOneKeepsThePage)
     EXPECT_EQ(reads.back().text, QStringLiteral("b"));
 }
 
-TEST_F(CatalogueListStateTest, EmptyViewNamesWhatTheListHolds)
+TEST_F(PagedListTest, EmptyViewNamesWhatTheListHolds)
 {
     struct Case {
         const char* locale;

@@ -1,0 +1,20 @@
+#pragma once
+// What the settings pages are handed: the fee definitions with the chart they post to,
+// the device record and the categories the global discount switches, and sync.
+namespace korval {
+
+class CategoryHelper;
+class DeviceHelper;
+class FeeDefinitionHelper;
+class Ledger;
+class SyncService;
+
+struct SettingsServices {
+    FeeDefinitionHelper& fees;
+    Ledger& ledger;
+    DeviceHelper& devices;
+    CategoryHelper& categories;
+    SyncService& sync;
+};
+
+}  // namespace korval

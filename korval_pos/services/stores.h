@@ -1,0 +1,78 @@
+#pragma once
+// Every data-access object over the open database, by reference: what a screen, a
+// provider or sync is handed instead of the database service. The database service
+// builds them and outlives every holder of this list.
+#include <vector>
+
+namespace korval {
+
+class AccountHelper;
+class BondHelper;
+class CategoryHelper;
+class DatabaseListener;
+class DatabaseService;
+class DepreciationRunHelper;
+class DeviceHelper;
+class DocumentCounters;
+class FeeDefinitionHelper;
+class FinancialPeriodHelper;
+class FixedAssetHelper;
+class ItemHelper;
+class JournalEntryHelper;
+class Ledger;
+class PosPrinterHelper;
+class PosTerminalHelper;
+class PricePreviewHelper;
+class PurchaseHelper;
+class PurchaseOrderHelper;
+class RestaurantTableHelper;
+class SalesHelper;
+class SessionHelper;
+class SqliteDatabase;
+class StockAlertHelper;
+class StockLedger;
+class StockMovementHelper;
+class UnitHelper;
+class UserHelper;
+struct PosPrinter;
+
+struct Stores {
+    SqliteDatabase& database;
+    DatabaseListener& listener;
+    // The account balances with the cached chart; the document counters; stock in
+    // primary units.
+    Ledger& ledger;
+    DocumentCounters& counters;
+    StockLedger& stock;
+
+    AccountHelper& accounts;
+    BondHelper& bonds;
+    CategoryHelper& categories;
+    DepreciationRunHelper& depreciationRuns;
+    DeviceHelper& devices;
+    FeeDefinitionHelper& feeDefinitions;
+    FinancialPeriodHelper& financialPeriods;
+    FixedAssetHelper& fixedAssets;
+    ItemHelper& items;
+    JournalEntryHelper& journalEntries;
+    PurchaseHelper& purchases;
+    RestaurantTableHelper& restaurantTables;
+    SalesHelper& sales;
+    SessionHelper& sessions;
+    StockMovementHelper& stockMovements;
+    UnitHelper& units;
+    UserHelper& users;
+
+    PricePreviewHelper& pricePreviews;
+    PurchaseOrderHelper& purchaseOrders;
+    PosPrinterHelper& posPrinters;
+    PosTerminalHelper& posTerminals;
+    StockAlertHelper& stockAlerts;
+    // Every printer, kept in step by the printers' data access.
+    const std::vector<PosPrinter>& printers;
+};
+
+// The data-access objects of an open database service.
+Stores storesOf(DatabaseService& database);
+
+}  // namespace korval
