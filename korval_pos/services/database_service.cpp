@@ -205,7 +205,7 @@ void DatabaseService::buildDataAccess()
     itemHelper = std::make_unique<ItemHelper>(db, l, *m_stockLedger);
     unitHelper = std::make_unique<UnitHelper>(db, l);
     categoryHelper = std::make_unique<CategoryHelper>(db, l);
-    stockAlertHelper = std::make_unique<StockAlertHelper>(db, l, alertStack);
+    stockAlertHelper = std::make_unique<StockAlertHelper>(db, l);
 
     salesHelper = std::make_unique<SalesHelper>(db, l, *m_ledger, *m_counters, *m_stockLedger, *journalEntryHelper, user);
     sessionHelper = std::make_unique<SessionHelper>(db, l, *salesHelper);
@@ -266,11 +266,11 @@ void DatabaseService::setupListeners()
     });
     l.onStockChanged.subscribe([this](const Item& item, double) {
         // Every stock change (documents, movements, production, unit factors) lands here;
-        // the alerts look at the stock only once it is committed.
+        // the alerts look at the stock only once it is committed. The centre alone raises
+        // the card, once per crossing of the threshold.
         if (!item.id) return;
         const QString itemId = *item.id;
         database().afterCommit([this, itemId] {
-            stockAlertHelper->checkItemStockLevel(itemId);
             if (alertCenter) alertCenter->incrementalUpdate(itemId);
         });
     });
