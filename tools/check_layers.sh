@@ -2,11 +2,20 @@
 # Fails when a lower layer reaches up into the user interface, or a view holds SQL:
 #   - records, values, documents, store and services (korval_shared/, korval_pos/services/,
 #     korval_pos/providers/) include no view of ours and no header of Qt's view modules;
-#   - screens and views hold no SQL text: they ask data access with values.
+#   - screens and views hold no SQL text: they ask data access with values;
+#   - screens and views are handed the services they use: they neither call `database()` nor
+#     include the database service;
+#   - the store and its providers word no user text: no Arabic letter, no `S::`/`<Area>Texts::`
+#     text, no include of our texts; they return codes that the texts layer words;
+#   - the texts layer includes no store or provider header.
+# The last three may be waived file by file in tools/check_layers_allow.txt ("path:rule" a line,
+# rules: database, user-text, store-header) while the tree moves; a waiver that no file needs
+# any more fails too, so the list only shrinks.
 # usage: check_layers.sh SOURCE_ROOT QT_HEADER_ROOT
 set -euo pipefail
 
 root="${1:?source root}"
+root="${root%/}"
 qt_headers="${2:?Qt header root}"
 ui_modules=(QtWidgets QtPdfWidgets QtSvgWidgets QtCharts QtPrintSupport QtOpenGLWidgets)
 
@@ -69,8 +78,59 @@ if [ ${#views[@]} -gt 0 ]; then
   fi
 fi
 
+# Waived breaches, "path:rule" -> 1.
+declare -A waived=() waiver_used=()
+allow_list="$root/tools/check_layers_allow.txt"
+if [ -f "$allow_list" ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    line="${line%%#*}"
+    line="${line//[[:space:]]/}"
+    [ -n "$line" ] && waived["$line"]=1
+  done <"$allow_list"
+fi
+
+# rule NAME WHAT PATTERN DIR...: a line matching PATTERN in a file under one of the DIRs breaks NAME.
+rule() {
+  local name="$1" what="$2" pattern="$3" dirs=() dir hits hit path
+  shift 3
+  for dir in "$@"; do
+    [ -d "$root/$dir" ] && dirs+=("$root/$dir")
+  done
+  [ ${#dirs[@]} -gt 0 ] || return 0
+  hits=$(LC_ALL=C.UTF-8 grep -rnP --include='*.h' --include='*.cpp' "$pattern" "${dirs[@]}") || return 0
+  while IFS= read -r hit; do
+    hit="${hit#"$root/"}"
+    path="${hit%%:*}"
+    if [ -n "${waived[$path:$name]:-}" ]; then
+      waiver_used["$path:$name"]=1
+    else
+      echo "$hit  <- $what ($name)"
+      failed=1
+    fi
+  done <<<"$hits"
+}
+
+not_comment='^(?!\s*//)'
+rule database "a view reaching the database service" \
+  "$not_comment.*((\.|->)\s*database\s*\(\s*\)|#\s*include\s*[<\"]([^>\"]*/)?services/database_service\.h[>\"])" \
+  korval_pos/screens korval_pos/widgets
+rule user-text "a user text in the store" \
+  '[\x{0600}-\x{06FF}]|\bS::|\b[A-Z]\w*Texts::|#\s*include\s*[<"](\.\./)*(korval_pos/)?l10n/' \
+  korval_pos/services korval_pos/providers
+rule store-header "the texts layer including a store header" \
+  '#\s*include\s*[<"](\.\./)*(korval_pos/)?(services|providers)/' \
+  korval_pos/l10n korval_shared/l10n
+
+for key in "${!waived[@]}"; do
+  if [ -z "${waiver_used[$key]:-}" ]; then
+    echo "tools/check_layers_allow.txt: $key holds now; delete its line"
+    failed=1
+  fi
+done
+
 if [ $failed -ne 0 ]; then
-  echo "Views belong to the user interface and SQL to data access (korval_pos/services/helpers)." >&2
+  echo "Views belong to the user interface, SQL to data access (korval_pos/services/helpers)," >&2
+  echo "user texts to korval_pos/l10n; views are handed their services." >&2
   exit 1
 fi
 echo "layers hold"

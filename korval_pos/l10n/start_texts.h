@@ -59,6 +59,12 @@
     X(stepPurchases, "Purchases", "مشتريات") \
     X(stepBonds, "Bonds", "السندات") \
     X(stepStockMovements, "Stock Movements", "تحركات المحزون") \
+    X(stepJournalEntries, "Journal Entries", "القيود اليومية") \
+    X(stepFixedAssets, "Fixed Assets", "الأصول الثابتة") \
+    X(stepDepreciationRuns, "Depreciation Runs", "عمليات الإهلاك") \
+    X(stepRestaurantTables, "Restaurant Tables", "طاولات المطعم") \
+    X(stepFeeDefinitions, "Fees", "الرسوم") \
+    X(stepDevices, "Devices", "الأجهزة") \
     X(recoveryStoppedAt, "Recovery stopped at: ", "توقف الاسترداد عند: ") \
     X(recoveryRetry, "Retry", "إعادة المحاولة") \
     X(recoveryStop, "Stop", "إيقاف") \

@@ -179,9 +179,9 @@ void AlertCenter::incrementalUpdate(const QString& itemId)
 
         std::vector<AlertEntry> fresh;
         if (item) {
-            if (item->qtyReminder && item->lowStockThreshold > 0 &&
-                item->qty <= static_cast<double>(item->lowStockThreshold))
-                fresh.push_back(lowStockEntry(*item, seen));
+            // Low by the same rule as the full list, so that a stock that does not read as a
+            // number is not low here and absent there.
+            if (helper.findLowStockItem(itemId)) fresh.push_back(lowStockEntry(*item, seen));
             if (item->expiryReminder && item->qty > 0) {
                 for (const ExpiryLine& line : helper.getExpiryLinesOf(*item))
                     if (auto entry = expiryEntry(line, seen)) fresh.push_back(std::move(*entry));

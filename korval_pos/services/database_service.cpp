@@ -65,14 +65,6 @@ std::unique_ptr<DatabaseService> g_instance;
 
 const QString kDatabaseFileName = QStringLiteral("tolva.db");
 
-// Tables the cloud's partial reset empties, in this order.
-const QStringList kResetTables = {
-    QStringLiteral("sales"),          QStringLiteral("sales_items"),     QStringLiteral("purchases"),
-    QStringLiteral("purchases_items"), QStringLiteral("bonds"),          QStringLiteral("stock_movements"),
-    QStringLiteral("sessions"),       QStringLiteral("financial_periods"), QStringLiteral("price_previews"),
-    QStringLiteral("price_preview_items"), QStringLiteral("purchase_orders"), QStringLiteral("purchase_order_items"),
-};
-
 // A copy of the whole database through SQLite's backup API, beside the file and named
 // with the date and time: "tolva-backup-20250312-142501.db".
 QString backupBeside(SqliteDatabase& db)
@@ -205,7 +197,7 @@ void DatabaseService::buildDataAccess()
     itemHelper = std::make_unique<ItemHelper>(db, l, *m_stockLedger);
     unitHelper = std::make_unique<UnitHelper>(db, l);
     categoryHelper = std::make_unique<CategoryHelper>(db, l);
-    stockAlertHelper = std::make_unique<StockAlertHelper>(db, l, alertStack);
+    stockAlertHelper = std::make_unique<StockAlertHelper>(db, l);
 
     salesHelper = std::make_unique<SalesHelper>(db, l, *m_ledger, *m_counters, *m_stockLedger, *journalEntryHelper);
     sessionHelper = std::make_unique<SessionHelper>(db, l, *salesHelper);
@@ -266,11 +258,11 @@ void DatabaseService::setupListeners()
     });
     l.onStockChanged.subscribe([this](const Item& item, double) {
         // Every stock change (documents, movements, production, unit factors) lands here;
-        // the alerts look at the stock only once it is committed.
+        // the alerts look at the stock only once it is committed. The centre alone raises
+        // the card, once per crossing of the threshold.
         if (!item.id) return;
         const QString itemId = *item.id;
         database().afterCommit([this, itemId] {
-            stockAlertHelper->checkItemStockLevel(itemId);
             if (alertCenter) alertCenter->incrementalUpdate(itemId);
         });
     });
@@ -348,11 +340,14 @@ QString DatabaseService::partialReset()
     const QString backup = backupBeside(db);
     logLine(QStringLiteral("[partialReset] backup written: ") + backup);
 
+    // The synced families the reset names, then this device's own quotes of both kinds.
+    const QStringList emptied =
+        tablesEmptiedByReset() + pricePreviewHelper->tableNames() + purchaseOrderHelper->tableNames();
     QStringList counts;
     int zeroed = 0;
     {
         SqliteDatabase::Transaction tx(db);
-        for (const QString& table : kResetTables) {
+        for (const QString& table : emptied) {
             const int n = db.remove(table, QString(), {});
             counts.append(table + QStringLiteral(": ") + QString::number(n));
         }
@@ -362,7 +357,7 @@ QString DatabaseService::partialReset()
                                   "currentBond = '000000000'"));
         // Upload rows of what no longer exists would be sent for ever.
         std::vector<Json> names;
-        for (const QString& table : kResetTables) names.push_back(jText(table));
+        for (const QString& table : emptied) names.push_back(jText(table));
         db.execute(QStringLiteral("DELETE FROM sync_queue WHERE tableName IN (") +
                        SqlText::placeholders(static_cast<int>(names.size())).text() + QStringLiteral(")"),
                    names);

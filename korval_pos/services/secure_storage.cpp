@@ -6,11 +6,13 @@
 #include "korval_shared/utils/owner_only_save_file.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
-#include <QTimer>
+#include <QThread>
 
 #include <qt6keychain/keychain.h>
+
+#include <chrono>
+#include <future>
 
 namespace korval {
 
@@ -121,59 +123,77 @@ void KeychainSecureStorage::markDown(const QString& reason)
             QStringLiteral("); keeping secrets in ") + m_fallback.path());
 }
 
+KeychainSecureStorage::~KeychainSecureStorage()
+{
+    if (!m_worker) return;
+    // Unanswered jobs go with their parent once the thread has ended.
+    m_worker->quit();
+    m_worker->wait();
+}
+
+QObject* KeychainSecureStorage::jobParent()
+{
+    if (!m_worker) {
+        m_worker = std::make_unique<QThread>();
+        m_worker->setObjectName(QStringLiteral("keyring"));
+        m_jobParent = new QObject;
+        m_jobParent->moveToThread(m_worker.get());
+        QObject::connect(m_worker.get(), &QThread::finished, m_jobParent, &QObject::deleteLater);
+        m_worker->start();
+    }
+    return m_jobParent;
+}
+
 KeychainSecureStorage::Answer KeychainSecureStorage::run(Op op, const QString& key, const QString& value)
 {
-    QKeychain::Job* job = nullptr;
-    switch (op) {
-    case Op::Read: job = new QKeychain::ReadPasswordJob(m_service); break;
-    case Op::Write: {
-        auto* w = new QKeychain::WritePasswordJob(m_service);
-        w->setTextData(value);
-        job = w;
-        break;
-    }
-    case Op::Delete: job = new QKeychain::DeletePasswordJob(m_service); break;
-    }
-    job->setKey(key);
-    job->setInsecureFallback(false);
-    // The job deletes itself once finished, also when we stop waiting for it.
-    job->setAutoDelete(true);
-
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool finished = false;
-    Answer answer;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* j) {
-        finished = true;
-        switch (j->error()) {
-        case QKeychain::NoError:
-            answer.outcome = Outcome::Done;
-            if (op == Op::Read) answer.text = static_cast<QKeychain::ReadPasswordJob*>(j)->textData();
-            break;
-        case QKeychain::EntryNotFound: answer.outcome = Outcome::NotFound; break;
-        case QKeychain::AccessDenied:
-        case QKeychain::AccessDeniedByUser:
-        case QKeychain::CouldNotDeleteEntry:
-            answer.outcome = Outcome::Refused;
-            answer.text = j->errorString();
-            break;
-        default:
-            answer.outcome = Outcome::Unavailable;
-            answer.text = j->errorString();
-            break;
-        }
-        loop.quit();
-    });
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(m_timeoutMs);
-    job->start();
-    if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!finished) {
-        answer.outcome = Outcome::Unavailable;
-        answer.text = QStringLiteral("no answer");
-    }
-    return answer;
+    // Shared with the job: it may answer after this call has stopped waiting.
+    auto answered = std::make_shared<std::promise<Answer>>();
+    std::future<Answer> answer = answered->get_future();
+    QObject* parent = jobParent();
+    QMetaObject::invokeMethod(
+        parent,
+        [parent, answered, op, key, value, service = m_service] {
+            QKeychain::Job* job = nullptr;
+            switch (op) {
+            case Op::Read: job = new QKeychain::ReadPasswordJob(service, parent); break;
+            case Op::Write: {
+                auto* w = new QKeychain::WritePasswordJob(service, parent);
+                w->setTextData(value);
+                job = w;
+                break;
+            }
+            case Op::Delete: job = new QKeychain::DeletePasswordJob(service, parent); break;
+            }
+            job->setKey(key);
+            job->setInsecureFallback(false);
+            job->setAutoDelete(true);
+            QObject::connect(job, &QKeychain::Job::finished, job, [answered, op](QKeychain::Job* j) {
+                Answer a;
+                switch (j->error()) {
+                case QKeychain::NoError:
+                    a.outcome = Outcome::Done;
+                    if (op == Op::Read) a.text = static_cast<QKeychain::ReadPasswordJob*>(j)->textData();
+                    break;
+                case QKeychain::EntryNotFound: a.outcome = Outcome::NotFound; break;
+                case QKeychain::AccessDenied:
+                case QKeychain::AccessDeniedByUser:
+                case QKeychain::CouldNotDeleteEntry:
+                    a.outcome = Outcome::Refused;
+                    a.text = j->errorString();
+                    break;
+                default:
+                    a.outcome = Outcome::Unavailable;
+                    a.text = j->errorString();
+                    break;
+                }
+                answered->set_value(std::move(a));
+            });
+            job->start();
+        },
+        Qt::QueuedConnection);
+    if (answer.wait_for(std::chrono::milliseconds(m_timeoutMs)) != std::future_status::ready)
+        return Answer{.outcome = Outcome::Unavailable, .text = QStringLiteral("no answer")};
+    return answer.get();
 }
 
 std::optional<QString> KeychainSecureStorage::read(const QString& key)

@@ -4,7 +4,11 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QObject;
+class QThread;
 
 namespace korval {
 
@@ -58,10 +62,16 @@ private:
 // back for the rest of the process to a FileSecureStorage in the application-support
 // folder. A keyring that answers but refuses access gets no fallback: the secret is
 // then not kept at all rather than kept in a file the user did not agree to.
+// The keyring is asked on a thread of the storage's own; the caller's thread waits for
+// the answer without running its events (no timer, socket or queued slot of the caller
+// runs in the middle of a call).
 class KeychainSecureStorage : public SecureStorage {
 public:
     // service: the keyring's service name; fallbackPath: the file used without one.
     explicit KeychainSecureStorage(QString service = {}, QString fallbackPath = {});
+    ~KeychainSecureStorage() override;
+    KeychainSecureStorage(const KeychainSecureStorage&) = delete;
+    KeychainSecureStorage& operator=(const KeychainSecureStorage&) = delete;
 
     std::optional<QString> read(const QString& key) override;
     bool write(const QString& key, const QString& value) override;
@@ -84,7 +94,12 @@ private:
     enum class Op { Read, Write, Delete };
     Answer run(Op op, const QString& key, const QString& value = {});
     void markDown(const QString& reason);
+    // The keyring's thread, started on first use; its jobs are children of the returned
+    // object, which lives there.
+    QObject* jobParent();
 
+    std::unique_ptr<QThread> m_worker;
+    QObject* m_jobParent = nullptr;
     QString m_service;
     FileSecureStorage m_fallback;
     bool m_keyringDown = false;

@@ -1,9 +1,11 @@
 #include "korval_pos/screens/start/device_recovery_screen.h"
 
+#include "korval_pos/l10n/record_family_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "korval_pos/widgets/start/gradient_page.h"
+#include "korval_pos/services/sync/record_types.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/log.h"
@@ -24,19 +26,8 @@ constexpr int kShownSteps = 5;
 
 QString DeviceRecoveryScreen::stepLabel(const QString& table)
 {
-    const S& s = S::of();
-    if (table == QLatin1String("users")) return s.stepUsers();
-    if (table == QLatin1String("items")) return s.stepItems();
-    if (table == QLatin1String("categories")) return s.stepCategories();
-    if (table == QLatin1String("units")) return s.stepUnits();
-    if (table == QLatin1String("accounts")) return s.stepAccounts();
-    if (table == QLatin1String("financial_periods")) return s.stepFinancialPeriods();
-    if (table == QLatin1String("sessions")) return s.stepSessions();
-    if (table == QLatin1String("sales")) return s.stepSales();
-    if (table == QLatin1String("purchases")) return s.stepPurchases();
-    if (table == QLatin1String("bonds")) return s.stepBonds();
-    if (table == QLatin1String("stock_movements")) return s.stepStockMovements();
-    return table;
+    const RecordType* type = recordTypeOfTable(table);
+    return type ? familyLabel(type->family) : table;
 }
 
 DeviceRecoveryScreen::DeviceRecoveryScreen(AppContext& context, SyncService& sync) : RoutePage(context), m_sync(sync)

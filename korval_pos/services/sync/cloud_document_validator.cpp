@@ -2,6 +2,7 @@
 
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/record_types.h"
 #include "korval_pos/services/sync/sync_log_service.h"
 #include "korval_shared/models/journal_entry.h"
 #include "korval_shared/utils/log.h"
@@ -70,7 +71,7 @@ Problem readAmount(const Json& map, const char* key, const QString& where, doubl
     return std::nullopt;
 }
 
-Problem amountsProblem(const Json& map, std::initializer_list<const char*> keys, const QString& where)
+Problem amountsAt(const Json& map, std::initializer_list<const char*> keys, const QString& where)
 {
     double ignored = 0;
     for (const char* key : keys)
@@ -93,23 +94,6 @@ Problem linesOf(const Json& document, const char* key, std::vector<const Json*>*
 
 QString lineWhere(const char* key, std::size_t i) { return QString::fromLatin1(key) + QStringLiteral("[%1]").arg(i); }
 
-// Lines whose quantities may not go below 0 (unless negativeAllowed) and whose amounts
-// must be finite.
-Problem tradeLinesProblem(const Json& document, const char* key, std::initializer_list<const char*> amounts,
-                          bool negativeAllowed)
-{
-    std::vector<const Json*> lines;
-    if (Problem p = linesOf(document, key, &lines)) return p;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const QString where = lineWhere(key, i);
-        double qty = 0;
-        if (Problem p = readAmount(*lines[i], "qty", where, &qty)) return p;
-        if (qty < 0 && !negativeAllowed) return where + QStringLiteral(".qty is negative");
-        if (Problem p = amountsProblem(*lines[i], amounts, where)) return p;
-    }
-    return std::nullopt;
-}
-
 QString documentId(const Json& document)
 {
     for (const char* key : {"_id", "id"}) {
@@ -126,23 +110,37 @@ std::optional<QString> CloudDocumentValidator::problem(const QString& table, con
     if (!document.is_object()) return QStringLiteral("not a JSON object");
     if (Problem p = valueProblem(document, QString())) return p;
 
-    if (table == QLatin1String("journal_entries")) return journalEntryProblem(document);
-    if (table == QLatin1String("bonds")) return amountsProblem(document, {"price"}, QString());
-    if (table == QLatin1String("sales")) {
-        if (Problem p = amountsProblem(document, {"cash", "ePayment", "tax", "discount", "total", "paid"}, QString()))
-            return p;
-        // A return stores the quantities it takes back as negative ones.
-        const bool isReturn = Read::lenientText(document, "type") == QLatin1String("Return");
-        if (Problem p = tradeLinesProblem(document, "items", {"price", "tax", "discount"}, isReturn)) return p;
-        std::vector<const Json*> fees;
-        if (Problem p = linesOf(document, "fees", &fees)) return p;
-        for (std::size_t i = 0; i < fees.size(); ++i)
-            if (Problem p = amountsProblem(*fees[i], {"amount", "tax"}, lineWhere("fees", i))) return p;
-        return std::nullopt;
-    }
-    if (table == QLatin1String("purchases")) {
-        if (Problem p = amountsProblem(document, {"cash", "ePayment", "tax", "discount", "total"}, QString())) return p;
-        return tradeLinesProblem(document, "items", {"price", "tax"}, false);
+    const RecordType* type = recordTypeOfTable(table);
+    if (type && type->problem) return type->problem(*this, document);
+    return std::nullopt;
+}
+
+Problem CloudDocumentValidator::amountsProblem(const Json& map, std::initializer_list<const char*> keys)
+{
+    return amountsAt(map, keys, QString());
+}
+
+Problem CloudDocumentValidator::lineAmountsProblem(const Json& document, const char* key,
+                                                   std::initializer_list<const char*> amounts)
+{
+    std::vector<const Json*> lines;
+    if (Problem p = linesOf(document, key, &lines)) return p;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (Problem p = amountsAt(*lines[i], amounts, lineWhere(key, i))) return p;
+    return std::nullopt;
+}
+
+Problem CloudDocumentValidator::tradeLinesProblem(const Json& document, const char* key,
+                                                  std::initializer_list<const char*> amounts, bool negativeAllowed)
+{
+    std::vector<const Json*> lines;
+    if (Problem p = linesOf(document, key, &lines)) return p;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QString where = lineWhere(key, i);
+        double qty = 0;
+        if (Problem p = readAmount(*lines[i], "qty", where, &qty)) return p;
+        if (qty < 0 && !negativeAllowed) return where + QStringLiteral(".qty is negative");
+        if (Problem p = amountsAt(*lines[i], amounts, where)) return p;
     }
     return std::nullopt;
 }

@@ -4,16 +4,15 @@
 // not stored at all, and the sync log gets one entry naming its table and id.
 //
 // Every document: no text longer than 10,000 characters, no number that is not finite.
-// Journal entries: each line's debit and credit a finite number of at least 0, its
-// account one of the stored accounts, and then the journal's own rule for every entry
-// (JournalEntryHelper::refusalOf: balanced, at least two lines).
-// Sales, purchases and vouchers: their amounts finite numbers, their lines' quantities
-// not negative (a sale return's lines carry the returned quantities below 0).
+// Then the checks its family names in the record-type registry, built from the pieces
+// below (sales, purchases and vouchers: their amounts; journal entries: their lines and
+// the journal's own rule).
 // An amount may come as a number or as the text of one; absent or null counts as 0.
 #include "korval_shared/utils/json_fwd.h"
 
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 
 namespace korval {
@@ -35,8 +34,22 @@ public:
     // are logged. Anything but an array is given back as it is.
     Json admitted(const QString& table, const Json& documents) const;
 
-private:
+    // The pieces a family's checks are made of; each names the first problem.
+    // The amounts under keys are finite numbers.
+    static std::optional<QString> amountsProblem(const Json& map, std::initializer_list<const char*> keys);
+    // Each line of the list under key is a map whose amounts are finite numbers.
+    static std::optional<QString> lineAmountsProblem(const Json& document, const char* key,
+                                                     std::initializer_list<const char*> amounts);
+    // As lineAmountsProblem, and each line's "qty" is a finite number, not below 0 unless
+    // negativeAllowed.
+    static std::optional<QString> tradeLinesProblem(const Json& document, const char* key,
+                                                    std::initializer_list<const char*> amounts, bool negativeAllowed);
+    // Each line's debit and credit a finite number of at least 0, its account one of the
+    // stored accounts, and then the journal's own rule (JournalEntryHelper::refusalOf:
+    // balanced, at least two lines). A deletion carries nothing posted and passes.
     std::optional<QString> journalEntryProblem(const Json& document) const;
+
+private:
 
     SqliteDatabase& m_db;
 };

@@ -18,6 +18,7 @@
 #include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sync/cloud_document_validator.h"
 #include "korval_pos/services/sync/sync_stores.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/bond.h"
@@ -121,6 +122,7 @@ std::vector<RecordType> buildRecordTypes()
     // --- the full recovery's families, in its order ---------------------------------
     types.push_back({
         .table = QStringLiteral("users"),
+        .family = RecordFamily::Users,
         .cloudTypes = {QStringLiteral("user")},
         .serialise = [](const SyncStores& s, const QString& id, bool create) {
             return documentOf(s.users.findUser(id), &User::toServerUpdate, &User::toServerUpdate, create);
@@ -137,6 +139,7 @@ std::vector<RecordType> buildRecordTypes()
     });
     types.push_back({
         .table = QStringLiteral("items"),
+        .family = RecordFamily::Items,
         .cloudTypes = {QStringLiteral("item"), QStringLiteral("service"), QStringLiteral("add")},
         .lineTables = {QStringLiteral("item_units")},
         .serialise = [](const SyncStores& s, const QString& id, bool create) {
@@ -157,6 +160,7 @@ std::vector<RecordType> buildRecordTypes()
     });
     types.push_back({
         .table = QStringLiteral("categories"),
+        .family = RecordFamily::Categories,
         .cloudTypes = {QStringLiteral("category")},
         .serialise = [](const SyncStores& s, const QString& id, bool create) {
             return documentOf(s.categories.findCategory(id), &Category::toServerUpdate, &Category::toServerUpdate,
@@ -174,6 +178,7 @@ std::vector<RecordType> buildRecordTypes()
     });
     types.push_back({
         .table = QStringLiteral("units"),
+        .family = RecordFamily::Units,
         .cloudTypes = {QStringLiteral("unit")},
         .serialise = [](const SyncStores& s, const QString& id, bool create) {
             return documentOf(s.units.findUnit(id), &Unit::toServerUpdate, &Unit::toServerUpdate, create);
@@ -190,6 +195,7 @@ std::vector<RecordType> buildRecordTypes()
     });
     types.push_back({
         .table = QStringLiteral("accounts"),
+        .family = RecordFamily::Accounts,
         .cloudTypes = {QStringLiteral("account")},
         .serialise = [](const SyncStores& s, const QString& id, bool create) {
             return documentOf(s.accounts.findAccount(id), &Account::toServerCreate, &Account::toServerUpdate, create);
@@ -206,7 +212,9 @@ std::vector<RecordType> buildRecordTypes()
     });
     types.push_back({
         .table = QStringLiteral("financial_periods"),
+        .family = RecordFamily::FinancialPeriods,
         .cloudTypes = {QStringLiteral("financial_period")},
+        .emptiedByReset = true,
         .serialise = [](const SyncStores& s, const QString& id, bool create) {
             return documentOf(s.financialPeriods.getFinancialPeriodById(id), &FinancialPeriod::toServerCreate,
                               &FinancialPeriod::toServerCreate, create);
@@ -225,6 +233,8 @@ std::vector<RecordType> buildRecordTypes()
     });
     types.push_back({
         .table = QStringLiteral("sessions"),
+        .family = RecordFamily::Sessions,
+        .emptiedByReset = true,
         .serialise = [](const SyncStores& s, const QString& id, bool create) {
             return documentOf(s.sessions.findSession(id), &Session::toServerUpdate, &Session::toServerUpdate, create);
         },
@@ -241,7 +251,17 @@ std::vector<RecordType> buildRecordTypes()
     });
     types.push_back({
         .table = QStringLiteral("sales"),
+        .family = RecordFamily::Sales,
         .lineTables = {QStringLiteral("sales_items"), QStringLiteral("sell_fees")},
+        .emptiedByReset = true,
+        .problem = [](const CloudDocumentValidator&, const Json& d) -> std::optional<QString> {
+            using V = CloudDocumentValidator;
+            if (auto p = V::amountsProblem(d, {"cash", "ePayment", "tax", "discount", "total", "paid"})) return p;
+            // A return stores the quantities it takes back as negative ones.
+            const bool isReturn = Read::lenientText(d, "type") == QLatin1String("Return");
+            if (auto p = V::tradeLinesProblem(d, "items", {"price", "tax", "discount"}, isReturn)) return p;
+            return V::lineAmountsProblem(d, "fees", {"amount", "tax"});
+        },
         .serialise = [](const SyncStores& s, const QString& id, bool create) {
             return documentOf(s.sales.findSale(id), &Sell::toServerCreate, &Sell::toServerUpdate, create);
         },
@@ -264,8 +284,15 @@ std::vector<RecordType> buildRecordTypes()
     });
     types.push_back({
         .table = QStringLiteral("purchases"),
+        .family = RecordFamily::Purchases,
         .cloudTypes = {QStringLiteral("purchase")},
         .lineTables = {QStringLiteral("purchases_items")},
+        .emptiedByReset = true,
+        .problem = [](const CloudDocumentValidator&, const Json& d) -> std::optional<QString> {
+            using V = CloudDocumentValidator;
+            if (auto p = V::amountsProblem(d, {"cash", "ePayment", "tax", "discount", "total"})) return p;
+            return V::tradeLinesProblem(d, "items", {"price", "tax"}, false);
+        },
         .serialise = [](const SyncStores& s, const QString& id, bool create) {
             return documentOf(s.purchases.findPurchase(id), &Buy::toServerCreate, &Buy::toServerUpdate, create);
         },
@@ -281,7 +308,12 @@ std::vector<RecordType> buildRecordTypes()
     });
     types.push_back({
         .table = QStringLiteral("bonds"),
+        .family = RecordFamily::Bonds,
         .cloudTypes = {QStringLiteral("bond")},
+        .emptiedByReset = true,
+        .problem = [](const CloudDocumentValidator&, const Json& d) {
+            return CloudDocumentValidator::amountsProblem(d, {"price"});
+        },
         .serialise = [](const SyncStores& s, const QString& id, bool create) {
             return documentOf(s.bonds.findBond(id), &Bond::toServerUpdate, &Bond::toServerUpdate, create);
         },
@@ -298,6 +330,8 @@ std::vector<RecordType> buildRecordTypes()
     });
     types.push_back({
         .table = QStringLiteral("stock_movements"),
+        .family = RecordFamily::StockMovements,
+        .emptiedByReset = true,
         .serialise = [](const SyncStores& s, const QString& id, bool create) {
             return documentOf(s.stockMovements.findStockMovement(id), &StockMovement::toServerUpdate,
                               &StockMovement::toServerUpdate, create);
@@ -324,14 +358,17 @@ std::vector<RecordType> buildRecordTypes()
                              "\"data-deleted\" does not name it";
     types.push_back({
         .table = QStringLiteral("journal_entries"),
+        .family = RecordFamily::JournalEntries,
         .cloudTypes = {QStringLiteral("journal_entry")},
         .lineTables = {QStringLiteral("journal_entry_lines")},
+        .problem = [](const CloudDocumentValidator& v, const Json& d) { return v.journalEntryProblem(d); },
         .applyUpsert = [](const SyncStores& s, const Json& d) { s.journalEntries.applyServerUpsert(d); },
         .applyDelete = [](const SyncStores& s, const QString& id) { s.journalEntries.applyServerDelete(id); },
         .gaps = pushedOnly,
     });
     types.push_back({
         .table = QStringLiteral("fixed_assets"),
+        .family = RecordFamily::FixedAssets,
         .cloudTypes = {QStringLiteral("fixed_asset")},
         .applyUpsert = [](const SyncStores& s, const Json& d) { s.fixedAssets.applyServerUpsert(d); },
         .applyDelete = [](const SyncStores& s, const QString& id) { s.fixedAssets.applyServerDelete(id); },
@@ -339,6 +376,7 @@ std::vector<RecordType> buildRecordTypes()
     });
     types.push_back({
         .table = QStringLiteral("depreciation_runs"),
+        .family = RecordFamily::DepreciationRuns,
         .cloudTypes = {QStringLiteral("depreciation_run")},
         .applyUpsert = [](const SyncStores& s, const Json& d) { s.depreciationRuns.applyServerUpsert(d); },
         .applyDelete = [](const SyncStores& s, const QString& id) { s.depreciationRuns.applyServerDelete(id); },
@@ -346,6 +384,7 @@ std::vector<RecordType> buildRecordTypes()
     });
     types.push_back({
         .table = QStringLiteral("restaurant_tables"),
+        .family = RecordFamily::RestaurantTables,
         .cloudTypes = {QStringLiteral("restaurant_table")},
         // Only the deletion of a table is told to the cloud; it keeps the tables themselves.
         .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
@@ -357,6 +396,7 @@ std::vector<RecordType> buildRecordTypes()
     });
     types.push_back({
         .table = QStringLiteral("fee_definitions"),
+        .family = RecordFamily::FeeDefinitions,
         .cloudTypes = {QStringLiteral("fee_definition")},
         .applyUpsert = [](const SyncStores& s, const Json& d) { s.feeDefinitions.applyServerUpsert(d); },
         .applyDelete = [](const SyncStores& s, const QString& id) { s.feeDefinitions.applyServerDelete(id); },
@@ -364,6 +404,7 @@ std::vector<RecordType> buildRecordTypes()
     });
     types.push_back({
         .table = QStringLiteral("devices"),
+        .family = RecordFamily::Devices,
         .cloudTypes = {QStringLiteral("device")},
         .gaps = "the device record is restored by pairing and stays this device's: pushed device actions "
                 "are only logged",
@@ -371,12 +412,33 @@ std::vector<RecordType> buildRecordTypes()
     return types;
 }
 
+std::vector<RecordType>& registry()
+{
+    static std::vector<RecordType> types = buildRecordTypes();
+    return types;
+}
+
 }  // namespace
 
-const std::vector<RecordType>& recordTypes()
+const std::vector<RecordType>& recordTypes() { return registry(); }
+
+ScopedRecordType::ScopedRecordType(RecordType type) : m_table(type.table)
 {
-    static const std::vector<RecordType> types = buildRecordTypes();
-    return types;
+    if (recordTypeOfTable(type.table)) throw std::logic_error("the family of " + ss(type.table) + " is registered");
+    registry().push_back(std::move(type));
+}
+
+ScopedRecordType::~ScopedRecordType()
+{
+    std::erase_if(registry(), [this](const RecordType& type) { return type.table == m_table; });
+}
+
+QStringList tablesEmptiedByReset()
+{
+    QStringList tables;
+    for (const RecordType& type : recordTypes())
+        if (type.emptiedByReset) tables << type.table << type.lineTables;
+    return tables;
 }
 
 const RecordType* recordTypeOfTable(const QString& table)

@@ -1,8 +1,10 @@
 #pragma once
 // The record families that travel between this device and the cloud, each once, with
 // what it does in every direction: upload of local changes, the listener slots that
-// queue them, the cloud's pushed changes and deletions, and the pull of a whole table.
+// queue them, the cloud's pushed changes and deletions, the pull of a whole table, the
+// checks a cloud document of it passes and whether the cloud's partial reset empties it.
 // Every sync path walks this list; a family without a direction says why.
+#include "korval_shared/models/record_family.h"
 #include "korval_shared/utils/json.h"
 
 #include <QString>
@@ -14,6 +16,7 @@
 
 namespace korval {
 
+class CloudDocumentValidator;
 class DatabaseListener;
 struct SyncStores;
 
@@ -22,8 +25,14 @@ using QueueChange = std::function<void(const QString& recordId, const QString& o
 
 struct RecordType {
     QString table;           // the local table; also its name towards the cloud
+    RecordFamily family = RecordFamily::Users;  // as the shopkeeper hears of it
     QStringList cloudTypes;  // the "action" types that carry it (aliases after the first)
     QStringList lineTables;  // tables holding its lines, stored with it
+    // The cloud's partial reset empties the table and its line tables.
+    bool emptiedByReset = false;
+    // Why a cloud document of the family may not be stored, beyond the checks every
+    // document passes; none when it may. Unset: no checks of its own.
+    std::optional<QString> (*problem)(const CloudDocumentValidator&, const Json& document) = nullptr;
 
     // Upload: the cloud document of the record for a create (true) or an update; none
     // when the record is gone.
@@ -52,8 +61,24 @@ struct RecordType {
 
 // Every family, the full recovery's in its order first.
 const std::vector<RecordType>& recordTypes();
+// The tables the cloud's partial reset empties, each family's with its lines, in the
+// order of the list.
+QStringList tablesEmptiedByReset();
 const RecordType* recordTypeOfTable(const QString& table);
 const RecordType* recordTypeOfCloudType(const QString& type);
+
+// Adds a family to the registry for its own lifetime, last (so recovered last): a family
+// that ships nowhere, for tests. Nothing may keep a family of the registry across it.
+class ScopedRecordType {
+public:
+    explicit ScopedRecordType(RecordType type);
+    ~ScopedRecordType();
+    ScopedRecordType(const ScopedRecordType&) = delete;
+    ScopedRecordType& operator=(const ScopedRecordType&) = delete;
+
+private:
+    QString m_table;
+};
 
 // Subscribes the upload queue to the listener slots of every family that queues its
 // changes: `queue` gets (table, record id, operation).

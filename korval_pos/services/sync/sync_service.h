@@ -126,7 +126,7 @@ public:
     std::function<int(int attempt)> retryDelayMs;  // tests shorten the waits
 
     // The tables of a full recovery, in their order: the registry's families that recover.
-    static const QStringList& fullRecoveryTables();
+    static QStringList fullRecoveryTables();
     struct RecoveryProgress {
         QStringList doneTables;     // a table counts once it is completely stored
         QString failedTable;        // empty when every table was restored

@@ -157,14 +157,11 @@ void SyncService::storePulledTable(const QString& table, const Json& pulled)
         family->storePulled(m_stores, *family, documents);
 }
 
-const QStringList& SyncService::fullRecoveryTables()
+QStringList SyncService::fullRecoveryTables()
 {
-    static const QStringList tables = [] {
-        QStringList out;
-        for (const RecordType& family : recordTypes())
-            if (family.recovers()) out << family.table;
-        return out;
-    }();
+    QStringList tables;
+    for (const RecordType& family : recordTypes())
+        if (family.recovers()) tables << family.table;
     return tables;
 }
 
@@ -172,7 +169,7 @@ void SyncService::recoverAll(RecoveryProgress progress, RecoveryCallback onProgr
 {
     // Before the pulls: nothing queued earlier may overwrite what the cloud holds.
     clearSyncQueue();
-    const QStringList& tables = fullRecoveryTables();
+    const QStringList tables = fullRecoveryTables();
     qsizetype start = progress.failedTable.isEmpty() ? 0 : tables.indexOf(progress.failedTable);
     if (start < 0) start = 0;
     progress.failedTable.clear();
@@ -182,7 +179,7 @@ void SyncService::recoverAll(RecoveryProgress progress, RecoveryCallback onProgr
 void SyncService::recoverNext(const std::shared_ptr<RecoveryProgress>& progress, qsizetype index,
                               const RecoveryCallback& onProgress, const RecoveryCallback& done)
 {
-    const QStringList& tables = fullRecoveryTables();
+    const QStringList tables = fullRecoveryTables();
     while (index < tables.size() && progress->doneTables.contains(tables[index])) ++index;
     if (index >= tables.size()) {
         try {

@@ -96,6 +96,7 @@ protected:
         db().executeScript(QStringLiteral(
             "INSERT INTO sales (id) VALUES ('s1'), ('s2');"
             "INSERT INTO sales_items (id, invoiceId) VALUES ('l1', 's1');"
+            "INSERT INTO sell_fees (id, saleId, name) VALUES ('f1', 's1', 'Service');"
             "INSERT INTO bonds (id, fromAccount, fromName, toAccount, toName, user, userName, type, price, createdAt)"
             "  VALUES ('b1', 'a1', 'A', 'a2', 'B', 'u', 'U', 'receipt', 5, '2025-01-01T00:00:00.000');"
             "INSERT INTO sessions (id) VALUES ('ss1');"
@@ -133,7 +134,9 @@ TEST_F(PartialResetTest, EmptiesTheTradeTablesAfterTakingACopy)
         EXPECT_EQ(countOf(*copy, "sync_queue"), 5);
     }
 
-    for (const char* table : {"sales", "sales_items", "bonds", "sessions"}) EXPECT_EQ(countOf(db(), table), 0) << table;
+    // A sale's fees go with it, as its lines do.
+    for (const char* table : {"sales", "sales_items", "sell_fees", "bonds", "sessions"})
+        EXPECT_EQ(countOf(db(), table), 0) << table;
     EXPECT_EQ(countOf(db(), "items"), 1);
     EXPECT_EQ(countOf(db(), "journal_entries"), 1);
     for (const Json& row : db().query(QStringLiteral("SELECT balance FROM accounts"))) EXPECT_EQ(row["balance"], 0.0);
@@ -147,8 +150,8 @@ TEST_F(PartialResetTest, EmptiesTheTradeTablesAfterTakingACopy)
 
     EXPECT_EQ(log.lines().first(), QStringLiteral("[partialReset] starting…"));
     EXPECT_TRUE(log.contains(QStringLiteral(
-        "[partialReset] rows deleted — sales: 2, sales_items: 1, purchases: 0, purchases_items: 0, bonds: 1, "
-        "stock_movements: 0, sessions: 1, financial_periods: 0, price_previews: 0, price_preview_items: 0, "
+        "[partialReset] rows deleted — financial_periods: 0, sessions: 1, sales: 2, sales_items: 1, sell_fees: 1, "
+        "purchases: 0, purchases_items: 0, bonds: 1, stock_movements: 0, price_previews: 0, price_preview_items: 0, "
         "purchase_orders: 0, purchase_order_items: 0; accounts zeroed: 2")));
     EXPECT_EQ(log.lines().last(), QStringLiteral("[partialReset] complete — in-memory caches refreshed."));
 }

@@ -4,8 +4,10 @@
 
 #include "korval_shared/utils/log.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,30 @@ TEST(KeychainSecureStorage, FallsBackWhenNoKeyringAnswers)
               QStringLiteral("v"));
     EXPECT_EQ(storage.read(QStringLiteral("probe")), QStringLiteral("v"));
     for (const QString& line : log.lines()) EXPECT_FALSE(line.contains(QStringLiteral("\"v\"")));
+}
+
+// The keyring is asked without an event loop on the caller's thread: a timer due and a
+// call queued before the write run only once the caller's own loop runs again, whether
+// a keyring answers, refuses or is absent.
+TEST(KeychainSecureStorage, NoCallerEventRunsWhileWaiting)
+{
+    test::ScopedAppSupportDir dir;
+    KeychainSecureStorage storage(QStringLiteral("KorvalVendraTest"));
+    storage.setTimeoutMs(2000);
+    QObject caller;
+    QStringList ran;
+    QTimer::singleShot(0, &caller, [&] { ran.append(QStringLiteral("timer")); });
+    QMetaObject::invokeMethod(&caller, [&] { ran.append(QStringLiteral("queued")); }, Qt::QueuedConnection);
+
+    ASSERT_TRUE(storage.write(QStringLiteral("probe"), QStringLiteral("v")));
+    EXPECT_EQ(storage.read(QStringLiteral("probe")), QStringLiteral("v"));
+    EXPECT_TRUE(storage.remove(QStringLiteral("probe")));
+    EXPECT_TRUE(ran.isEmpty()) << ss(ran.join(u','));
+
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ran.sort();
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("queued"), QStringLiteral("timer")}));
 }
 
 TEST(MemorySecureStorage, CanBeMadeToRefuseWrites)

@@ -1,11 +1,6 @@
 #include "korval_pos/services/helpers/catalogue/stock_alert_helper.h"
 
-#include "korval_pos/l10n/alert_text.h"
-#include "korval_shared/l10n/active_language.h"
-#include "korval_shared/utils/log.h"
 #include "korval_shared/utils/value_readers.h"
-
-#include <stdexcept>
 
 namespace korval {
 
@@ -51,11 +46,6 @@ ExpiryLine expiryLineOf(const Json& row, AlertItem item)
 
 }  // namespace
 
-StockAlertHelper::StockAlertHelper(SqliteDatabase& database, DatabaseListener* listener, AlertStack& alerts)
-    : DataAccessHelper(database, listener), m_alerts(alerts)
-{
-}
-
 std::vector<Json> StockAlertHelper::getLowStockItems() const
 {
     return catchingRead(QStringLiteral("Error getting low stock items: "),
@@ -100,40 +90,6 @@ std::vector<ExpiryLine> StockAlertHelper::getExpiryLinesOf(const AlertItem& item
     out.reserve(rows.size());
     for (const Json& row : rows) out.push_back(expiryLineOf(row, item));
     return out;
-}
-
-MessageData StockAlertHelper::lowStockAlert(const QString& name, double quantity, long long threshold)
-{
-    // A screen without a language of its own reads Arabic here.
-    return alertCard(AlertEntry{.type = AlertType::lowStock, .itemName = name, .quantity = quantity, .threshold = threshold},
-                     ActiveLanguage::isEnglish() ? UiLanguage::English : UiLanguage::Arabic);
-}
-
-void StockAlertHelper::checkItemStockLevel(const QString& itemId) const
-{
-    try {
-        const auto row = selectById(QStringLiteral("items"), itemId);
-        if (!row) return;
-        const Json& reminder = Read::at(*row, "qtyReminderEnabled");
-        const bool reminderOn = reminder.is_number() && reminder.get<double>() == 1;
-        const Json& threshold = Read::at(*row, "lowStockThreshold");
-        if (!threshold.is_number_integer()) throw std::runtime_error("lowStockThreshold is not an integer");
-        const std::optional<double> quantity = Read::parseReal(Read::textForm(Read::at(*row, "qty")));
-        if (!quantity) throw std::runtime_error("qty is not a number");
-        const long long limit = threshold.get<long long>();
-        if (!reminderOn || limit <= 0 || !(*quantity <= static_cast<double>(limit))) return;
-
-        // The language of the card comes from the screen; before one exists there is
-        // nothing to show it on.
-        if (!ActiveLanguage::hasView()) throw std::runtime_error("no screen to show the alert on yet");
-        const QString name = Read::lenientText(*row, "name");
-        m_alerts.showAlert(lowStockAlert(name, *quantity, limit), false);
-    } catch (const std::exception& e) {
-        logLine(QStringLiteral("Error checking stock level for item ") + itemId + QStringLiteral(": ") +
-                QString::fromUtf8(e.what()));
-    } catch (...) {
-        logLine(QStringLiteral("Error checking stock level for item ") + itemId + QStringLiteral(": unknown error"));
-    }
 }
 
 }  // namespace korval

@@ -2,8 +2,7 @@
 // The low-stock state of items. An item takes part when its reminder is on
 // ("qtyReminderEnabled" 1) and its "lowStockThreshold" is above 0; it is low when its
 // stock ("qty", primary units) is at or below that threshold. The expiry dates of
-// purchase lines feed the alert centre too.
-#include "korval_pos/services/alert_stack.h"
+// purchase lines feed the alert centre too, which alone raises the cards.
 #include "korval_pos/services/helpers/data_access_helper.h"
 
 #include <optional>
@@ -32,7 +31,7 @@ struct ExpiryLine {
 
 class StockAlertHelper : public DataAccessHelper {
 public:
-    StockAlertHelper(SqliteDatabase& database, DatabaseListener* listener, AlertStack& alerts);
+    using DataAccessHelper::DataAccessHelper;
 
     // Rows of "id", "name", "nameEn", "qty" and "lowStockThreshold" as stored, lowest
     // stock first. A failure is logged and gives an empty list.
@@ -49,16 +48,6 @@ public:
     // and stock. Failures reach the caller.
     std::vector<ExpiryLine> getExpiryLinesOf(const AlertItem& item) const;
 
-    // Shows the low-stock warning card when the item is low. Never fails: a problem
-    // (an unreadable row, no screen yet to show it on) is logged instead.
-    void checkItemStockLevel(const QString& itemId) const;
-
-    // The warning card for an item, in the active language (the name is always the
-    // Arabic one).
-    static MessageData lowStockAlert(const QString& name, double quantity, long long threshold);
-
-private:
-    AlertStack& m_alerts;
 };
 
 }  // namespace korval

@@ -7,6 +7,7 @@
 #include "korval_shared/utils/date_time.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -20,6 +21,8 @@ class DailyDocumentHelper : public DataAccessHelper {
 public:
     // Where "today" comes from for the numbering; DateTime::now unless a test sets it.
     void setClock(std::function<DateTime()> clock) { m_clock = std::move(clock); }
+    // The header table, then the line table.
+    QStringList tableNames() const { return {m_tables.header, m_tables.lines}; }
 
 protected:
     struct Tables {

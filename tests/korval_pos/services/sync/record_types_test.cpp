@@ -1,12 +1,22 @@
 // The synced record families: every sync path serves exactly the families the registry
-// gives it, and the change listener feeds several subscribers alike.
+// gives it, a family added there alone is served by them, and the change listener feeds
+// several subscribers alike.
 #include "korval_pos/services/sync/record_types.h"
 
+#include "korval_pos/l10n/record_family_text.h"
+#include "korval_pos/l10n/strings.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/service_fixture.h"
 #include "korval_pos/services/sync/action_handler.h"
+#include "korval_pos/services/sync/cloud_document_validator.h"
+#include "korval_pos/services/sync/sync_stores.h"
 #include "korval_shared/models/category.h"
+#include "korval_shared/models/sync_queue.h"
 #include "korval_shared/utils/log.h"
+#include "korval_shared/utils/value_readers.h"
+
+#include <limits>
+#include <set>
 
 namespace korval::test {
 namespace {
@@ -90,6 +100,115 @@ TEST_F(RecordTypesTest, EverySyncPathServesExactlyTheRegistrysFamilies)
     LogCapture log;
     sync().actions().apply(QStringLiteral("sale"), QStringLiteral("create"), Json::object());
     EXPECT_TRUE(log.contains(QStringLiteral("[action.unknown] type=sale op=create")));
+}
+
+TEST_F(RecordTypesTest, EachFamilyAndTableIsNamedOnceWithItsWordsAndTheResetEmptiesTheTradeFamilies)
+{
+    std::set<RecordFamily> families;
+    QStringList tables;
+    for (const RecordType& type : recordTypes()) {
+        SCOPED_TRACE(type.table.toStdString());
+        EXPECT_TRUE(families.insert(type.family).second);
+        tables << type.table << type.lineTables;
+        const QString english = familyLabel(type.family, S::english());
+        const QString arabic = familyLabel(type.family, S::arabic());
+        EXPECT_FALSE(english.isEmpty());
+        EXPECT_TRUE(std::any_of(arabic.begin(), arabic.end(), [](QChar c) { return c.script() == QChar::Script_Arabic; }))
+            << arabic.toStdString();
+    }
+    EXPECT_EQ(tables.size(), QSet<QString>(tables.begin(), tables.end()).size()) << tables.join(u',').toStdString();
+
+    // The documents and what follows them; a sale's fees go with it as its lines do.
+    EXPECT_EQ(tablesEmptiedByReset(),
+              (QStringList{"financial_periods", "sessions", "sales", "sales_items", "sell_fees", "purchases",
+                           "purchases_items", "bonds", "stock_movements"}));
+}
+
+// A family known only to this test: its table and one registry entry are all it takes for
+// upload, recovery, pushed actions, deletions, the cloud check and the partial reset.
+TEST_F(RecordTypesTest, AFamilyAddedToTheRegistryAloneIsServedByEverySyncPath)
+{
+    using Conflict = SqliteDatabase::Conflict;
+    db().execute(QStringLiteral("CREATE TABLE test_notes (id TEXT PRIMARY KEY, body TEXT, syncStatus INTEGER DEFAULT 0)"));
+    static const auto upsert = [](const SyncStores& s, const Json& d) {
+        s.database.insert(QStringLiteral("test_notes"),
+                          Json{{"id", d.at("_id")}, {"body", d.value("body", Json())}, {"syncStatus", 1}},
+                          Conflict::Replace);
+    };
+    ScopedRecordType notes(RecordType{
+        .table = QStringLiteral("test_notes"),
+        .family = RecordFamily::Items,
+        .cloudTypes = {QStringLiteral("test_note")},
+        .emptiedByReset = true,
+        .problem = [](const CloudDocumentValidator&, const Json& d) -> std::optional<QString> {
+            if (Read::lenientText(d, "body").isEmpty()) return QStringLiteral("a note without a body");
+            return std::nullopt;
+        },
+        .serialise = [](const SyncStores& s, const QString& id, bool create) -> std::optional<Json> {
+            const auto row = s.database.queryOne(QStringLiteral("SELECT id, body FROM test_notes WHERE id = ?"), {jText(id)});
+            if (!row) return std::nullopt;
+            return Json{{"_id", (*row)["id"]}, {"body", (*row)["body"]}, {"create", create}};
+        },
+        .applyUpsert = [](const SyncStores& s, const Json& d) { upsert(s, d); },
+        .applyDelete = [](const SyncStores& s, const QString& id) {
+            s.database.remove(QStringLiteral("test_notes"), QStringLiteral("id = ?"), {jText(id)});
+        },
+        .deletedByTable = true,
+        .storePulled = [](const SyncStores& s, const RecordType&, const Json& documents) {
+            for (const Json& d : documents) upsert(s, d);
+        },
+    });
+    const auto bodies = [this] {
+        QStringList out;
+        for (const Json& row : db().query(QStringLiteral("SELECT id, body FROM test_notes ORDER BY id")))
+            out << qs(row["id"].get<std::string>()) + u'=' + qs(row["body"].get<std::string>());
+        return out;
+    };
+
+    // Upload: a local change waits in the queue and goes as the family's document.
+    db().execute(QStringLiteral("INSERT INTO test_notes (id, body) VALUES ('n1', 'hello')"));
+    sync().markForSync(QStringLiteral("test_notes"), QStringLiteral("n1"), QStringLiteral("CREATE"));
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"test_notes", "n1", "CREATE"}}));
+    const auto document = sync().getCreatedData(
+        SyncQueue{.tableName = QStringLiteral("test_notes"), .recordId = QStringLiteral("n1"), .operation = QStringLiteral("CREATE")});
+    ASSERT_TRUE(document);
+    EXPECT_EQ(*document, Json::parse(R"({"_id":"n1","body":"hello","create":true})"));
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+
+    // Pushed actions: stored once the cloud check admits them, and not queued back.
+    sync().actions().apply(QStringLiteral("test_note"), QStringLiteral("create"), Json::parse(R"({"_id":"n2","body":"pushed"})"));
+    {
+        LogCapture log;
+        sync().actions().apply(QStringLiteral("test_note"), QStringLiteral("create"), Json::parse(R"({"_id":"n3","body":""})"));
+        EXPECT_TRUE(log.contains(QStringLiteral("Refused cloud document test_notes/n3: a note without a body")));
+        CloudDocumentValidator validator(db());
+        EXPECT_EQ(validator.problem(QStringLiteral("test_notes"),
+                                    Json{{"_id", "n4"}, {"body", std::numeric_limits<double>::infinity()}}),
+                  std::optional<QString>(QStringLiteral("body: not a finite number")));
+    }
+    EXPECT_EQ(bodies(), (QStringList{"n1=hello", "n2=pushed"}));
+    EXPECT_TRUE(queuedRows(db()).empty());
+
+    // Deletions: by action and by "data-deleted".
+    sync().actions().apply(QStringLiteral("test_note"), QStringLiteral("delete"), Json("n2"));
+    sync().deleteLocalRecord(QStringLiteral("test_notes"), QStringLiteral("n1"));
+    EXPECT_TRUE(bodies().isEmpty());
+
+    // Recovery: pulled last, its documents stored.
+    ASSERT_FALSE(SyncService::fullRecoveryTables().isEmpty());
+    EXPECT_EQ(SyncService::fullRecoveryTables().last(), QStringLiteral("test_notes"));
+    const RecordType* family = recordTypeOfTable(QStringLiteral("test_notes"));
+    ASSERT_NE(family, nullptr);
+    ASSERT_TRUE(family->recovers());
+    family->storePulled(sync().stores(), *family,
+                        CloudDocumentValidator(db()).admitted(QStringLiteral("test_notes"),
+                                                              Json::parse(R"([{"_id":"p1","body":"kept"},{"_id":"p2"}])")));
+    EXPECT_EQ(bodies(), QStringList{"p1=kept"});
+
+    // The cloud's partial reset empties it.
+    EXPECT_TRUE(tablesEmptiedByReset().contains(QStringLiteral("test_notes")));
+    service().partialReset();
+    EXPECT_TRUE(bodies().isEmpty());
 }
 
 TEST_F(RecordTypesTest, PushedDeletionsRemoveRowsOnlyForTheirFamiliesAndQueueNothing)

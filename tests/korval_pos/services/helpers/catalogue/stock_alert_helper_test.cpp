@@ -1,13 +1,15 @@
-// Low stock: the list, the warning card of one item (read through the alert sink), the
-// check after every committed stock change, and the alert centre's low-stock state.
+// Low stock: the list, the alert centre's low-stock state and its one warning card per
+// crossing of the threshold (read through the alert sink) after every committed change.
+#include "korval_pos/services/helpers/posting_fixture.h"
 #include "korval_pos/services/isolate_marks.h"
-#include "korval_pos/services/service_fixture.h"
 
 #include "korval_pos/services/alert_center.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/catalogue/stock_alert_helper.h"
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/log.h"
 
@@ -49,6 +51,13 @@ protected:
     }
 
     StockAlertHelper& helper() { return *service().stockAlertHelper; }
+    // The alert centre as start-up wires it: every committed stock change reaches it.
+    AlertCenter& watch()
+    {
+        service().alertCenter = std::make_shared<AlertCenter>(service());
+        service().alertCenter->recompute();
+        return *service().alertCenter;
+    }
 
     std::vector<ShownAlert> shown;
     AlertStack::PresenterScope sink{[this](const MessageData& m, bool isError) {
@@ -83,19 +92,22 @@ TEST_F(StockAlertTest, TheLowStockListHoldsRemindedItemsAtOrUnderTheirThresholdL
     EXPECT_TRUE(log.lines().front().startsWith(QStringLiteral("Error getting low stock items: ")));
 }
 
-TEST_F(StockAlertTest, ALowItemShowsAWarningCardInTheActiveLanguage)
+TEST_F(StockAlertTest, ALowItemShowsOneWarningCardInTheActiveLanguage)
 {
+    AlertCenter& center = watch();
     insertItem("tea", "3", "10");
-    helper().checkItemStockLevel(QStringLiteral("tea"));
+    insertItem("mint", "2", "10");
+    center.incrementalUpdate(QStringLiteral("tea"));
     ActiveLanguage::set(UiLanguage::Arabic);
-    helper().checkItemStockLevel(QStringLiteral("tea"));
+    center.incrementalUpdate(QStringLiteral("mint"));
+    center.incrementalUpdate(QStringLiteral("tea"));  // still low: no second card
 
-    EXPECT_EQ(
-        shown,
-        (std::vector<ShownAlert>{
-            {"Low Stock Alert", "Low stock alert for صنف tea.\nCurrent quantity: 3.00\nThreshold: 10", false},
-            {"تنبيه انخفاض المخزون", "تنبيه انخفاض المخزون لـ صنف tea.\nالكمية الحالية: 3.00\nحد التنبيه: 10", false},
-        }));
+    EXPECT_EQ(shown,
+              (std::vector<ShownAlert>{
+                  {"Low Stock Alert", "Low stock alert for صنف tea / tea.\nCurrent quantity: 3.00\nThreshold: 10", false},
+                  {"تنبيه انخفاض المخزون",
+                   "تنبيه انخفاض المخزون لـ صنف mint / mint.\nالكمية الحالية: 2.00\nحد التنبيه: 10", false},
+              }));
 }
 
 TEST_F(StockAlertTest, ExpiryLinesAreThoseOfRemindedItemsWithStockEarliestFirst)
@@ -150,7 +162,7 @@ TEST_F(StockAlertTest, ExpiryLinesAreThoseOfRemindedItemsWithStockEarliestFirst)
     EXPECT_FALSE(helper().findAlertItem(QStringLiteral("gone")));
 }
 
-TEST_F(StockAlertTest, OnlyALowRemindedItemIsAlertedAndAProblemIsLoggedInstead)
+TEST_F(StockAlertTest, OnlyALowRemindedItemIsAlertedAndAnUnreadableStockIsNotLow)
 {
     struct Case {
         const char* id;
@@ -158,64 +170,57 @@ TEST_F(StockAlertTest, OnlyALowRemindedItemIsAlertedAndAProblemIsLoggedInstead)
         const char* threshold;
         int reminder;
         bool alerted;
-        QString logged;  // the diagnostic line, when there is one
     };
     const std::vector<Case> cases = {
-        {"at", "5", "5", 1, true, {}},
-        {"over", "5.01", "5", 1, false, {}},
-        {"zeroLimit", "-1", "0", 1, false, {}},
-        {"off", "0", "5", 0, false, {}},
-        {"badQty", "'many'", "5", 1, false, "Error checking stock level for item badQty: qty is not a number"},
-        // An unreadable row is reported whether or not the reminder is on.
-        {"noQty", "NULL", "5", 0, false, "Error checking stock level for item noQty: qty is not a number"},
-        {"noLimit", "1", "NULL", 0, false,
-         "Error checking stock level for item noLimit: lowStockThreshold is not an integer"},
+        {"at", "5", "5", 1, true},
+        {"over", "5.01", "5", 1, false},
+        {"zeroLimit", "-1", "0", 1, false},
+        {"off", "0", "5", 0, false},
+        // A stock that is no number is low neither in the list nor for one item.
+        {"badQty", "'many'", "5", 1, false},
+        {"noQty", "NULL", "5", 1, false},
+        {"noLimit", "1", "NULL", 1, false},
     };
+    AlertCenter& center = watch();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         insertItem(c.id, c.qty, c.threshold, c.reminder);
         shown.clear();
         LogCapture log;
-        helper().checkItemStockLevel(QString::fromLatin1(c.id));
+        center.incrementalUpdate(QString::fromLatin1(c.id));
         EXPECT_EQ(shown.size(), c.alerted ? 1u : 0u);
-        EXPECT_EQ(log.lines(), c.logged.isEmpty() ? QStringList{} : QStringList{c.logged});
+        EXPECT_EQ(center.count(), 1);  // "at" alone
+        EXPECT_TRUE(log.lines().isEmpty());
     }
+    center.recompute();
+    EXPECT_EQ(center.count(), 1);
     // A missing item: nothing at all.
     LogCapture log;
     shown.clear();
-    helper().checkItemStockLevel(QStringLiteral("gone"));
+    center.incrementalUpdate(QStringLiteral("gone"));
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(log.lines().isEmpty());
 }
 
-TEST_F(StockAlertTest, BeforeAnyScreenTheCheckFailsWithItsLineAndAFailingCardIsCaughtToo)
+TEST_F(StockAlertTest, AFailingCardIsLoggedAndTheAlertStaysListed)
 {
+    AlertCenter& center = watch();
     insertItem("tea", "1", "2");
-    ActiveLanguage::set(UiLanguage::NoView);
-    {
-        LogCapture log;
-        helper().checkItemStockLevel(QStringLiteral("tea"));
-        EXPECT_EQ(
-            log.lines(),
-            QStringList{QStringLiteral("Error checking stock level for item tea: no screen to show the alert on yet")});
-    }
-    ActiveLanguage::set(UiLanguage::English);
     AlertStack::PresenterScope broken([](const MessageData&, bool) { throw std::runtime_error("overlay gone"); });
     LogCapture log;
-    helper().checkItemStockLevel(QStringLiteral("tea"));
-    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Error checking stock level for item tea: overlay gone")});
+    center.incrementalUpdate(QStringLiteral("tea"));
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[AlertCenter] incrementalUpdate(tea) failed: overlay gone")});
     EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(center.count(), 1);
 }
 
-TEST_F(StockAlertTest, EveryCommittedStockChangeChecksTheItemAndUpdatesTheAlertCentre)
+TEST_F(StockAlertTest, EveryCommittedStockChangeUpdatesTheAlertCentreWithOneCardPerCrossing)
 {
     insertItem("tea", "12", "10");
-    auto center = std::make_shared<AlertCenter>(service());
-    service().alertCenter = center;
+    AlertCenter& center = watch();
     int changes = 0;
-    center->addListener([&] { ++changes; });
-    center->recompute();
-    EXPECT_EQ(center->count(), 0);
+    center.addListener([&] { ++changes; });
+    EXPECT_EQ(center.count(), 0);
 
     const StockMovement sale{
         .itemUnit = QStringLiteral("tea"), .type = QStringLiteral("OUT"), .quantity = 1, .user = QStringLiteral("u1")};
@@ -226,24 +231,28 @@ TEST_F(StockAlertTest, EveryCommittedStockChangeChecksTheItemAndUpdatesTheAlertC
         // rolled back: the stock never changed
     }
     EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(center->count(), 0);
+    EXPECT_EQ(center.count(), 0);
 
     ASSERT_TRUE(service().stockLedger().moveStock(sale, 3));
-    // The data layer's notice, then the centre's card for its new alert.
+    // One card, the centre's, for its new alert.
     const QString message = QStringLiteral("Low stock alert for صنف tea / tea.\nCurrent quantity: 9.00\nThreshold: 10");
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].message, QStringLiteral("Low stock alert for صنف tea.\nCurrent quantity: 9.00\nThreshold: 10"));
-    EXPECT_EQ(shown[1], (ShownAlert{QStringLiteral("Low Stock Alert"), message, false}));
-    ASSERT_EQ(center->activeAlerts().size(), 1u);
-    EXPECT_EQ(center->activeAlerts()[0].key, QStringLiteral("lowStock:tea:-"));
+    EXPECT_EQ(shown, (std::vector<ShownAlert>{{QStringLiteral("Low Stock Alert"), message, false}}));
+    ASSERT_EQ(center.activeAlerts().size(), 1u);
+    EXPECT_EQ(center.activeAlerts()[0].key, QStringLiteral("lowStock:tea:-"));
+
+    // Lower still: the alert follows the stock, no second card.
+    ASSERT_TRUE(service().stockLedger().moveStock(sale, 1));
+    EXPECT_EQ(shown.size(), 1u);
+    ASSERT_EQ(center.activeAlerts().size(), 1u);
+    EXPECT_EQ(center.activeAlerts()[0].quantity, 8);
 
     // Stock back above the threshold: the alert goes, no card.
     StockMovement purchase = sale;
     purchase.type = QStringLiteral("IN");
     ASSERT_TRUE(service().stockLedger().moveStock(purchase, 5));
-    EXPECT_EQ(shown.size(), 2u);
-    EXPECT_EQ(center->count(), 0);
-    EXPECT_EQ(changes, 3);  // the recompute and the two committed changes
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(center.count(), 0);
+    EXPECT_EQ(changes, 3);  // the three committed changes
 }
 
 TEST_F(StockAlertTest, TheAlertCentreFollowsEachItemAndKeepsItsAlertsWhenAReadFails)
@@ -278,6 +287,78 @@ TEST_F(StockAlertTest, TheAlertCentreFollowsEachItemAndKeepsItsAlertsWhenAReadFa
     EXPECT_EQ(keys(), (QStringList{"a", "c"}));
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("[AlertCenter] incrementalUpdate(a) failed: ")));
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("[AlertCenter] recompute failed: ")));
+}
+
+// Sales and purchases as the till posts them, across tea's threshold of 90 pieces.
+class LowStockSalesTest : public PostingFixture {
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        ActiveLanguage::set(UiLanguage::English);
+        addTea();  // 100 pieces, sold by the box of 12
+        addSupplier();
+        db().execute(QStringLiteral("UPDATE items SET lowStockThreshold = 90, qtyReminderEnabled = 1 WHERE id = 'tea'"));
+        service().alertCenter = std::make_shared<AlertCenter>(service());
+        service().alertCenter->recompute();
+    }
+    void TearDown() override
+    {
+        ActiveLanguage::set(UiLanguage::NoView);
+        PostingFixture::TearDown();
+    }
+    void sellABox()
+    {
+        ASSERT_TRUE(service().salesHelper->createSale(
+            seller, Sell{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"), .cash = 138,
+                         .total = 138,
+                         .items = {SellItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"),
+                                            .unit = QStringLiteral("tea-box"), .unitName = QStringLiteral("Box"),
+                                            .qty = 1, .price = 120, .tax = 18}}}));
+    }
+    void buyBoxes(double boxes)
+    {
+        ASSERT_TRUE(service().purchaseHelper->createPurchase(
+            User{.id = QStringLiteral("u2"), .roles = {QStringLiteral("buy")}},
+            Buy{.supplier = QStringLiteral("sup-1"), .supplierName = QStringLiteral("Nile Traders"),
+                .user = QStringLiteral("u2"), .userName = QStringLiteral("Salma"), .type = QStringLiteral("Cash"),
+                .cash = 120 * boxes, .total = 120 * boxes,
+                .items = {BuyItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"),
+                                  .unit = QStringLiteral("tea-box"), .unitName = QStringLiteral("Box"), .qty = boxes,
+                                  .price = 120}},
+                .createdAt = DateTime::now()}));
+    }
+    int lowStockCards() const
+    {
+        return static_cast<int>(std::count_if(shown.begin(), shown.end(), [](const MessageData& m) {
+            return m.title == QStringLiteral("Low Stock Alert");
+        }));
+    }
+
+    std::vector<MessageData> shown;
+    AlertStack::PresenterScope sink{[this](const MessageData& m, bool) {
+        shown.push_back(MessageData{m.title, withoutIsolates(m.message)});
+    }};
+};
+
+TEST_F(LowStockSalesTest, OneSaleBelowTheThresholdShowsOneCardAndTheNextCrossingAnother)
+{
+    sellABox();  // 100 - 12 = 88
+    EXPECT_EQ(lowStockCards(), 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message, QStringLiteral("Low stock alert for شاي.\nCurrent quantity: 88.00\nThreshold: 90"));
+
+    sellABox();  // 76: stays low
+    EXPECT_EQ(lowStockCards(), 1);
+    buyBoxes(1);  // 88: still low
+    EXPECT_EQ(lowStockCards(), 1);
+    buyBoxes(2);  // 112: back above
+    EXPECT_EQ(lowStockCards(), 1);
+    EXPECT_EQ(service().alertCenter->count(), 0);
+    sellABox();
+    sellABox();  // 88: low again
+    EXPECT_EQ(lowStockCards(), 2);
+    EXPECT_EQ(service().alertCenter->count(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// The shown name of a synced record family (a step of the device's recovery), in the
+// language of the given texts.
+#include "korval_shared/models/record_family.h"
+
+#include <QString>
+
+namespace korval {
+
+class S;
+
+QString familyLabel(RecordFamily family, const S& texts);
+QString familyLabel(RecordFamily family);  // in the active language
+
+}  // namespace korval
