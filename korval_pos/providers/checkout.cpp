@@ -47,21 +47,9 @@ const QString kCurrency = QStringLiteral("ج.س");
 
 }  // namespace
 
-QString paymentKindName(PaymentKind kind)
-{
-    switch (kind) {
-    case PaymentKind::Cash: return QStringLiteral("Cash");
-    case PaymentKind::EPayment: return QStringLiteral("E-Payment");
-    case PaymentKind::Dual: return QStringLiteral("Dual");
-    case PaymentKind::Delayed: return QStringLiteral("Delayed");
-    }
-    return {};
-}
-
 Outcome<PaymentKind> paymentKindNamed(const QString& name)
 {
-    for (PaymentKind kind : {PaymentKind::Cash, PaymentKind::EPayment, PaymentKind::Dual, PaymentKind::Delayed})
-        if (paymentKindName(kind) == name) return kind;
+    if (const std::optional<PaymentKind> kind = PaymentKind::fromStored(name)) return *kind;
     return Refusal{RefusalCode::UnknownPaymentKind, {name}};
 }
 
@@ -83,7 +71,7 @@ std::optional<Refusal> Checkout::refusalWhileRunning() const
 
 QString Checkout::tabId() const { return m_running ? m_running->tabId : QString(); }
 
-PaymentKind Checkout::kind() const { return m_running ? m_running->kind : PaymentKind::Cash; }
+PaymentKind Checkout::kind() const { return m_running ? m_running->kind : PaymentKind(PaymentKind::Cash); }
 
 double Checkout::grandTotal() const
 {
@@ -140,7 +128,7 @@ Sell Checkout::buildSale(const SellTab& tab, PaymentKind kind, const Transaction
     sale.createdAt = DateTime::now();
     sale.lastModified = sale.createdAt;
     sale.invoiceNo = QString();
-    sale.type = paymentKindName(kind);
+    sale.type = kind.stored();
     sale.user = actor.id.value_or(QString());
     sale.userName = actor.name;
     if (tab.customer()) sale.address = tab.customer()->address;

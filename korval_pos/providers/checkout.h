@@ -13,6 +13,7 @@
 // the sale stays stored and the tab is cleared.
 #include "korval_pos/services/outcome.h"
 #include "korval_pos/services/printing/document_printer.h"
+#include "korval_shared/models/payment_kind.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/models/transaction_result.h"
 #include "korval_shared/models/user.h"
@@ -30,11 +31,7 @@ class PrinterProgram;
 class SellTab;
 class SellTabsProvider;
 
-enum class PaymentKind { Cash, EPayment, Dual, Delayed };
-
-// "Cash", "E-Payment", "Dual", "Delayed": the sale's type and the screen's request.
-QString paymentKindName(PaymentKind kind);
-// UnknownPaymentKind for any other text.
+// The screen's request by its stored text; UnknownPaymentKind for any other text.
 Outcome<PaymentKind> paymentKindNamed(const QString& name);
 
 // How the receipt of a checkout ended.

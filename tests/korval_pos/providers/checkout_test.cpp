@@ -148,7 +148,7 @@ TEST_F(CheckoutTest, EachKindIsStoredOnceWithItsPaymentsAndJournal)
         EXPECT_EQ(rows("sales"), salesBefore + 1);
         const std::optional<Sell> stored = sales().findSale(*sale->id);
         ASSERT_TRUE(stored);
-        EXPECT_EQ(stored->type, paymentKindName(c.kind));
+        EXPECT_EQ(stored->type, c.kind.stored());
         EXPECT_FALSE(stored->invoiceNo.isEmpty());
         EXPECT_DOUBLE_EQ(stored->total, 46);
         EXPECT_DOUBLE_EQ(stored->tax, 6);
@@ -444,7 +444,7 @@ TEST_F(CheckoutTest, TheReceiptOfEachKindAddsUp)
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        SCOPED_TRACE(paymentKindName(c.kind).toStdString());
+        SCOPED_TRACE(c.kind.stored().toStdString());
         // A cart discount of 4.60 spread over the lines: 41.40, of which 5.40 tax.
         const QString tabId = openTab(c.kind == PaymentKind::Delayed ? std::optional(customerOmar) : std::nullopt);
         tabs().updateActiveTabDiscount(QStringLiteral("4.60"));
