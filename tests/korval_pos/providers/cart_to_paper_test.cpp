@@ -144,7 +144,7 @@ TEST_F(CartToPaperTest, EveryFigureFromTheCartToTheShiftReportAgreesToTheCent)
 {
     ScopedAppSupportDir dir;
     NoPrinter printer;
-    Checkout checkout(app(), tabs(), printer, [](const MessageData&, bool) {});
+    Checkout checkout(app(), tabs(), printer, [](const PrintFailure&) {});
     SalesHelper& sales = *service().salesHelper;
 
     for (PaymentKind kind : {PaymentKind::Cash, PaymentKind::EPayment, PaymentKind::Dual, PaymentKind::Delayed}) {

@@ -5,6 +5,7 @@
 #include "sell_shop_fixture.h"
 
 #include "../../korval_shared/documents/printed_amounts.h"
+#include "korval_pos/l10n/printing_text.h"
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/providers/checkout.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
@@ -56,6 +57,12 @@ private:
     std::vector<Job> m_jobs;
 };
 
+// The receipt's failure as the cashier read it.
+QString errorOf(const CheckoutPrint& print)
+{
+    return print.failure ? printFailureCard(*print.failure).message : QString();
+}
+
 class CheckoutTest : public SellShopFixture {
 protected:
     void SetUp() override
@@ -66,7 +73,7 @@ protected:
             PosPrinter{.id = QStringLiteral("p1"), .name = QStringLiteral("Till"), .address = QStringLiteral("till-1"),
                        .type = QStringLiteral("80mm"), .isPrimary = true}};
         checkout = std::make_unique<Checkout>(app(), tabs(), program,
-                                              [this](const MessageData& m, bool) { alerts.push_back(m.message); });
+                                              [this](const PrintFailure& f) { alerts.push_back(printFailureCard(f).message); });
         QObject::connect(checkout.get(), &Checkout::printFinished, [this](const CheckoutPrint& p) { prints.push_back(p); });
     }
     void TearDown() override
@@ -309,7 +316,7 @@ TEST_F(CheckoutTest, FastSellTakesNoDialogAndPrintsTheWholeTotal)
     EXPECT_EQ(sale->paid, 110.0);
 
     ASSERT_TRUE(waitForPrints(1));
-    EXPECT_TRUE(prints[0].printed) << prints[0].error.toStdString();
+    EXPECT_TRUE(prints[0].printed) << errorOf(prints[0]).toStdString();
     EXPECT_EQ(prints[0].saleId, sale->id);
     ASSERT_EQ(program.jobs().size(), 1u);
     EXPECT_EQ(program.jobs()[0].address, QStringLiteral("till-1"));
@@ -334,7 +341,7 @@ TEST_F(CheckoutTest, PrintOnlyStoresNothingAndItsReceiptSaysNotSaved)
     EXPECT_EQ(tab(tabId).sellItems().size(), 2u);
 
     ASSERT_TRUE(waitForPrints(1));
-    EXPECT_TRUE(prints[0].printed) << prints[0].error.toStdString();
+    EXPECT_TRUE(prints[0].printed) << errorOf(prints[0]).toStdString();
     EXPECT_FALSE(prints[0].saved);
     EXPECT_FALSE(prints[0].saleId);
     ASSERT_EQ(program.jobs().size(), 1u);
@@ -411,10 +418,10 @@ TEST_F(CheckoutTest, APrintingFailureAfterTheCommitLeavesOneSaleAndAnEmptyTab)
         ASSERT_TRUE(sale);
         ASSERT_TRUE(waitForPrints(1));
         EXPECT_FALSE(prints[0].printed);
-        EXPECT_TRUE(prints[0].error.contains(QString::fromUtf8(c.error))) << prints[0].error.toStdString();
+        EXPECT_TRUE(errorOf(prints[0]).contains(QString::fromUtf8(c.error))) << errorOf(prints[0]).toStdString();
         EXPECT_EQ(prints[0].saleId, sale->id);
         ASSERT_FALSE(alerts.empty());
-        EXPECT_EQ(alerts.back(), prints[0].error);
+        EXPECT_EQ(alerts.back(), errorOf(prints[0]));
         EXPECT_EQ(rows("sales"), salesBefore + 1);
         EXPECT_TRUE(tab(tabId).sellItems().empty());
         // The emptied tab cannot be sold again.
@@ -451,7 +458,7 @@ TEST_F(CheckoutTest, TheReceiptOfEachKindAddsUp)
         const Outcome<Sell> sale = pay(tabId, c.kind, c.answer);
         ASSERT_TRUE(sale) << refusalText(sale.refusal(), S::english()).toStdString();
         ASSERT_TRUE(waitForPrints(i + 1));
-        ASSERT_TRUE(prints[i].printed) << prints[i].error.toStdString();
+        ASSERT_TRUE(prints[i].printed) << errorOf(prints[i]).toStdString();
         const std::vector<RecordingProgram::Job> jobs = program.jobs();
         ASSERT_GE(jobs.size(), i + 1);
 
