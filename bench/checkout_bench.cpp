@@ -118,7 +118,7 @@ void BM_CheckoutToStoredSaleAndReceipt(benchmark::State& state)
     Checkout checkout(*s.app, tabs, s.program);
     int printed = 0;
     QObject::connect(&checkout, &Checkout::printFinished, [&](const CheckoutPrint& p) {
-        if (!p.printed) throw std::runtime_error(p.error.toStdString());
+        if (!p.printed) throw std::runtime_error(p.failure ? p.failure->logText().toStdString() : "not printed");
         ++printed;
     });
     const QString tabId = *tabs.createTab();

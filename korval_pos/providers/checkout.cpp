@@ -24,52 +24,21 @@ const QString kSell = QStringLiteral("sell");
 // Discounts are the sale editors': a cart discount typed without the role is refused.
 const QString kDiscountRole = QStringLiteral("sellEdit");
 
-// A program that fails by throwing is told as one that crashed: the failure is worded
-// and shown like any other, and never leaves the print queue's thread.
-class GuardedProgram final : public PrinterProgram {
-public:
-    explicit GuardedProgram(PrinterProgram& program) : m_program(program) {}
-    PrintRun print(const QString& pdfPath, const QString& printerAddress) override
-    {
-        try {
-            return m_program.print(pdfPath, printerAddress);
-        } catch (const std::exception& e) {
-            return PrintRun{.outcome = PrintRun::Outcome::Crashed, .exitCode = 0, .output = QString::fromUtf8(e.what())};
-        }
-    }
-
-private:
-    PrinterProgram& m_program;
-};
-
 // Any currency text puts the sign on the receipt.
 const QString kCurrency = QStringLiteral("ج.س");
 
 }  // namespace
 
-QString paymentKindName(PaymentKind kind)
-{
-    switch (kind) {
-    case PaymentKind::Cash: return QStringLiteral("Cash");
-    case PaymentKind::EPayment: return QStringLiteral("E-Payment");
-    case PaymentKind::Dual: return QStringLiteral("Dual");
-    case PaymentKind::Delayed: return QStringLiteral("Delayed");
-    }
-    return {};
-}
-
 Outcome<PaymentKind> paymentKindNamed(const QString& name)
 {
-    for (PaymentKind kind : {PaymentKind::Cash, PaymentKind::EPayment, PaymentKind::Dual, PaymentKind::Delayed})
-        if (paymentKindName(kind) == name) return kind;
+    if (const std::optional<PaymentKind> kind = PaymentKind::fromStored(name)) return *kind;
     return Refusal{RefusalCode::UnknownPaymentKind, {name}};
 }
 
-Checkout::Checkout(AppProvider& app, SellTabsProvider& tabs, PrinterProgram& program, DocumentPrinter::AlertSink alert,
-                   QObject* parent)
-    : QObject(parent), m_app(app), m_tabs(tabs), m_program(program), m_alert(std::move(alert))
+Checkout::Checkout(AppProvider& app, SellTabsProvider& tabs, PrinterProgram& program,
+                   DocumentPrinter::FailureSink onFailure, QObject* parent)
+    : QObject(parent), m_app(app), m_tabs(tabs), m_program(program), m_onFailure(std::move(onFailure))
 {
-    if (!m_alert) m_alert = [](const MessageData& m, bool isError) { AlertStack::instance().showAlert(m, isError); };
     m_printQueue.setMaxThreadCount(1);
 }
 
@@ -83,7 +52,7 @@ std::optional<Refusal> Checkout::refusalWhileRunning() const
 
 QString Checkout::tabId() const { return m_running ? m_running->tabId : QString(); }
 
-PaymentKind Checkout::kind() const { return m_running ? m_running->kind : PaymentKind::Cash; }
+PaymentKind Checkout::kind() const { return m_running ? m_running->kind : PaymentKind(PaymentKind::Cash); }
 
 double Checkout::grandTotal() const
 {
@@ -140,7 +109,7 @@ Sell Checkout::buildSale(const SellTab& tab, PaymentKind kind, const Transaction
     sale.createdAt = DateTime::now();
     sale.lastModified = sale.createdAt;
     sale.invoiceNo = QString();
-    sale.type = paymentKindName(kind);
+    sale.type = kind.stored();
     sale.user = actor.id.value_or(QString());
     sale.userName = actor.name;
     if (tab.customer()) sale.address = tab.customer()->address;
@@ -258,38 +227,38 @@ void Checkout::queuePrint(const Sell& sale, bool saved, const QString& tabId)
         pdf::registerFont(setup.font);
         options = saved ? optionsForNextReceipt() : m_app.invoiceOptions();
     } catch (const std::exception& e) {
-        print.error = QString::fromUtf8(e.what());
+        print.failure = PrintFailure{.code = PrintFailure::Code::DocumentNotWritten, .detail = QString::fromUtf8(e.what())};
         printed(print, std::nullopt);
         return;
     }
 
     ++m_pendingPrints;
-    // Cards raised while printing are shown from this object's thread.
-    const DocumentPrinter::AlertSink sink = m_alert;
-    const auto toHere = [this, sink](const MessageData& message, bool isError) {
-        QMetaObject::invokeMethod(this, [sink, message, isError] { sink(message, isError); }, Qt::QueuedConnection);
+    // Failures met while printing are reported from this object's thread.
+    const DocumentPrinter::FailureSink sink = m_onFailure;
+    const auto toHere = [this, sink](const PrintFailure& failure) {
+        if (sink) QMetaObject::invokeMethod(this, [sink, failure] { sink(failure); }, Qt::QueuedConnection);
     };
     PrinterProgram& program = m_program;
     m_printQueue.start([this, &program, toHere, sale, saved, setup, options, print]() mutable {
         std::optional<InvoiceOptionsDetails> next;
         try {
-            GuardedProgram guarded(program);
+            GuardedPrinterProgram guarded(program);
             DocumentPrinter printer(guarded, toHere);
             if (saved) {
                 SellPrintOutcome outcome = printer.printSell(sale, setup, options);
                 print.printed = outcome.printed;
-                print.error = outcome.error;
+                print.failure = outcome.failure;
                 print.documentPath = outcome.documentPath;
                 next = outcome.nextOptions;
             } else {
                 PrintOutcome outcome = printer.printUnsavedSell(sale, setup);
                 print.printed = outcome.printed;
-                print.error = outcome.error;
+                print.failure = outcome.failure;
                 print.documentPath = outcome.documentPath;
             }
         } catch (const std::exception& e) {
             print.printed = false;
-            print.error = QString::fromUtf8(e.what());
+            print.failure = PrintFailure{.code = PrintFailure::Code::DocumentNotWritten, .detail = QString::fromUtf8(e.what())};
         }
         QMetaObject::invokeMethod(
             this,
@@ -310,7 +279,7 @@ void Checkout::printed(const CheckoutPrint& print, const std::optional<InvoiceOp
         if (const Outcome<Done> saved = m_app.setInvoiceOptions(options); !saved)
             logLine(QStringLiteral("[sell] Order number not kept: refusal %1").arg(static_cast<int>(saved.refusal().code)));
     }
-    if (!print.error.isEmpty()) logLine(QStringLiteral("[sell] Printing failed: ") + print.error);
+    if (print.failure) logLine(QStringLiteral("[sell] Printing failed: ") + print.failure->logText());
     emit printFinished(print);
 }
 

@@ -13,6 +13,7 @@
 // the sale stays stored and the tab is cleared.
 #include "korval_pos/services/outcome.h"
 #include "korval_pos/services/printing/document_printer.h"
+#include "korval_shared/models/payment_kind.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/models/transaction_result.h"
 #include "korval_shared/models/user.h"
@@ -30,11 +31,7 @@ class PrinterProgram;
 class SellTab;
 class SellTabsProvider;
 
-enum class PaymentKind { Cash, EPayment, Dual, Delayed };
-
-// "Cash", "E-Payment", "Dual", "Delayed": the sale's type and the screen's request.
-QString paymentKindName(PaymentKind kind);
-// UnknownPaymentKind for any other text.
+// The screen's request by its stored text; UnknownPaymentKind for any other text.
 Outcome<PaymentKind> paymentKindNamed(const QString& name);
 
 // How the receipt of a checkout ended.
@@ -44,17 +41,17 @@ struct CheckoutPrint {
     QString invoiceNo;
     bool saved = true;
     bool printed = false;  // the primary printer took the receipt
-    QString error;         // the failure, as the user was shown it; empty when printed
+    std::optional<PrintFailure> failure;  // the receipt's, as the user was shown it; none when printed
     QString documentPath;  // the receipt or invoice written, if any
 };
 
 class Checkout : public QObject {
     Q_OBJECT
 public:
-    // The program must outlive the checkout. Printing cards go to the app's alert stack
-    // unless a sink is given.
+    // The program must outlive the checkout. Each printing failure, kitchen tickets'
+    // included, is handed to `onFailure` on the checkout's thread (the view shows it).
     Checkout(AppProvider& app, SellTabsProvider& tabs, PrinterProgram& program,
-             DocumentPrinter::AlertSink alert = {}, QObject* parent = nullptr);
+             DocumentPrinter::FailureSink onFailure = {}, QObject* parent = nullptr);
     // Waits for the receipts still printing.
     ~Checkout() override;
 
@@ -122,7 +119,7 @@ private:
     AppProvider& m_app;
     SellTabsProvider& m_tabs;
     PrinterProgram& m_program;
-    DocumentPrinter::AlertSink m_alert;
+    DocumentPrinter::FailureSink m_onFailure;
     std::optional<Running> m_running;
     int m_pendingPrints = 0;
     // The order number handed to the last queued receipt: a receipt queued before the

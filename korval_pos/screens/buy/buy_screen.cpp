@@ -28,6 +28,7 @@
 #include "korval_pos/widgets/sell/unit_selection_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/navigator.h"
+#include "korval_pos/widgets/shell/print_failure_alert.h"
 #include "korval_pos/widgets/shell/screen_keys.h"
 #include "korval_pos/widgets/shell/title_bar.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
@@ -516,17 +517,16 @@ void BuyScreen::printAside(const Buy& purchase)
         return;
     }
     ++m_pendingPrints;
-    // The program runs beside the screen; its cards are shown from the screen's thread.
-    const DocumentPrinter::AlertSink toHere = [](const MessageData& message, bool isError) {
-        QMetaObject::invokeMethod(qApp, [message, isError] { AlertStack::instance().showAlert(message, isError); },
-                                  Qt::QueuedConnection);
+    // The program runs beside the screen; its failures are shown from the screen's thread.
+    const DocumentPrinter::FailureSink toHere = [](const PrintFailure& failure) {
+        QMetaObject::invokeMethod(qApp, [failure] { showPrintFailure(failure); }, Qt::QueuedConnection);
     };
     PrinterProgram& program = m_program;
     m_printQueue.start([this, &program, toHere, purchase, setup] {
         QString error;
         try {
             DocumentPrinter printer(program, toHere);
-            error = printer.printPurchases(purchase, setup).error;
+            if (const auto failure = printer.printPurchases(purchase, setup).failure) error = failure->logText();
         } catch (const std::exception& e) {
             error = failureText(e);
         }

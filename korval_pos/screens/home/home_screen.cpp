@@ -11,6 +11,7 @@
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/shell/navigator.h"
+#include "korval_pos/widgets/shell/print_failure_alert.h"
 #include "korval_pos/widgets/shell/title_bar.h"
 #include "korval_pos/widgets/dialogs/view_invoice.h"
 #include "korval_shared/utils/log.h"
@@ -236,7 +237,7 @@ void HomeScreen::endShift(const Session& shift, const DateTime& end, const QStri
 void HomeScreen::printReport(const QString& reportPath)
 {
     // The printing program may take its time: it runs beside the window.
-    DocumentPrinter::printFileAside(printerProgram()(), app().database().printersCache, reportPath);
+    DocumentPrinter::printFileAside(printerProgram()(), app().database().printersCache, reportPath, showPrintFailure);
 }
 
 }  // namespace korval

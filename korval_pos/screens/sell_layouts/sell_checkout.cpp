@@ -6,6 +6,7 @@
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/shell/print_failure_alert.h"
 
 #include <QPointer>
 
@@ -18,7 +19,7 @@ SellCheckout::SellCheckout(SellScreen& screen, AppProvider& app, SellTabsProvide
       m_app(app),
       m_tabs(tabs),
       m_dialogs(std::move(dialogs)),
-      m_checkout(app, tabs, program)
+      m_checkout(app, tabs, program, showPrintFailure)
 {
     connect(&screen, &SellScreen::checkoutRequested, this, &SellCheckout::request);
     connect(&m_checkout, &Checkout::runningChanged, &screen, &SellScreen::setBusy);

@@ -80,7 +80,7 @@ public:
     explicit ModalPaymentDialogs(AppContext& context) : m_context(context) {}
     void askCashOrSplit(SellScreen&, PaymentKind kind, double total, Answer answer) override
     {
-        SellActionDialog::ask(m_context.modals, m_context.app, paymentKindName(kind), total, std::move(answer));
+        SellActionDialog::ask(m_context.modals, m_context.app, kind.stored(), total, std::move(answer));
     }
     void askSaveOrPrint(SellScreen&, PaymentKind, double, Answer answer) override
     {

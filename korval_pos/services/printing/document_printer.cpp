@@ -1,13 +1,11 @@
 #include "korval_pos/services/printing/document_printer.h"
 
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/services/helpers/value_rules.h"
-#include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/documents/invoice_a4.h"
+#include "korval_shared/documents/printer_test_page.h"
 #include "korval_shared/utils/log.h"
-#include "korval_shared/documents/pdf_kit/pdf_kit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,52 +19,28 @@ namespace korval {
 
 namespace {
 
-// Alerts follow the active language: English before any view exists, Arabic in a view
-// without localisation.
-const S& texts()
+PrintFailure runFailure(const PrintRun& run, const QString& printerName)
 {
-    const UiLanguage lang = ActiveLanguage::current();
-    return lang == UiLanguage::Arabic || lang == UiLanguage::NoLocalisation ? S::arabic() : S::english();
-}
-
-QString title() { return texts().printingFailed(); }
-
-QString runFailure(const PrintRun& run, const QString& printerName)
-{
+    using Code = PrintFailure::Code;
     switch (run.outcome) {
-    case PrintRun::Outcome::Printed: return {};
-    case PrintRun::Outcome::Missing:
-        return texts().printProgramMissing().arg(run.output);
-    case PrintRun::Outcome::NotStarted:
-        return texts().printProgramNotStarted().arg(run.output);
-    case PrintRun::Outcome::TimedOut:
-        return texts().printerTimedOut().arg(printerName);
-    case PrintRun::Outcome::Crashed:
-        return texts().printProgramCrashed().arg(printerName);
-    case PrintRun::Outcome::Failed: {
-        QString text = texts().printerFailedWithCode()
-                           .arg(printerName)
-                           .arg(run.exitCode);
-        if (!run.output.isEmpty()) text += QLatin1Char(' ') + run.output;
-        return text;
-    }
+    case PrintRun::Outcome::Printed: break;
+    case PrintRun::Outcome::Missing: return {.code = Code::ProgramMissing, .detail = run.output};
+    case PrintRun::Outcome::NotStarted: return {.code = Code::ProgramNotStarted, .detail = run.output};
+    case PrintRun::Outcome::TimedOut: return {.code = Code::PrinterTimedOut, .printer = printerName};
+    case PrintRun::Outcome::Crashed: return {.code = Code::ProgramCrashed, .printer = printerName, .detail = run.output};
+    case PrintRun::Outcome::Failed:
+        return {.code = Code::PrinterFailed, .printer = printerName, .exitCode = run.exitCode, .detail = run.output};
     }
     return {};
 }
 
-QString noShop()
-{
-    return texts().printNoShop();
-}
+const PrintFailure kNoShop{.code = PrintFailure::Code::NoShop};
+const PrintFailure kNoPrimary{.code = PrintFailure::Code::NoPrimaryPrinter};
+const PrintFailure kNoA4Layout{.code = PrintFailure::Code::NoA4Layout};
 
-QString noPrimary()
+PrintFailure documentFailure(const std::exception& e)
 {
-    return texts().printNoPrimary();
-}
-
-QString documentFailure(const std::exception& e)
-{
-    return texts().printDocumentNotWritten().arg(QString::fromUtf8(e.what()));
+    return {.code = PrintFailure::Code::DocumentNotWritten, .detail = QString::fromUtf8(e.what())};
 }
 
 // Categories in the order they first appear among the lines, each with its lines.
@@ -88,16 +62,15 @@ void removeFile(const QString& path)
 
 }  // namespace
 
-DocumentPrinter::DocumentPrinter(PrinterProgram& program, AlertSink alert)
+DocumentPrinter::DocumentPrinter(PrinterProgram& program, FailureSink onFailure)
     : m_program(program),
-      m_alert(std::move(alert)),
+      m_onFailure(std::move(onFailure)),
       m_a4SellLayout(InvoiceA4::createSell),
       m_a4BuyLayout([](const Buy& purchase, const Device& shop, const std::optional<QByteArray>& logo) {
           return InvoiceA4::createBuy(purchase, shop, logo);
       }),
       m_a4BondLayout(InvoiceA4::createBond)
 {
-    if (!m_alert) m_alert = [](const MessageData& m, bool isError) { AlertStack::instance().showAlert(m, isError); };
 }
 
 std::optional<PosPrinter> DocumentPrinter::primaryPrinter(const std::vector<PosPrinter>& printers)
@@ -107,13 +80,13 @@ std::optional<PosPrinter> DocumentPrinter::primaryPrinter(const std::vector<PosP
     return std::nullopt;
 }
 
-QString DocumentPrinter::fail(const QString& message)
+PrintFailure DocumentPrinter::fail(PrintFailure failure)
 {
-    m_alert(MessageData{title(), message}, true);
-    return message;
+    if (m_onFailure) m_onFailure(failure);
+    return failure;
 }
 
-std::optional<QString> DocumentPrinter::run(const QString& path, const QString& address, const QString& printerName)
+std::optional<PrintFailure> DocumentPrinter::run(const QString& path, const QString& address, const QString& printerName)
 {
     const PrintRun result = m_program.print(path, address);
     if (result.ok()) return std::nullopt;
@@ -125,7 +98,7 @@ SellPrintOutcome DocumentPrinter::printSell(const Sell& sale, const PrintSetup& 
 {
     SellPrintOutcome outcome;
     if (!setup.shop) {
-        outcome.error = fail(noShop());
+        outcome.failure = fail(kNoShop);
         return outcome;
     }
     const std::optional<PosPrinter> primary = primaryPrinter(setup.printers);
@@ -134,7 +107,7 @@ SellPrintOutcome DocumentPrinter::printSell(const Sell& sale, const PrintSetup& 
     try {
         if (primary && primary->type == QLatin1String("A4")) {
             if (!m_a4SellLayout) {
-                outcome.error = fail(missingLayout());
+                outcome.failure = fail(kNoA4Layout);
                 return outcome;
             }
             outcome.documentPath = m_a4SellLayout(*setup.shop, setup.font, setup.logo, sale, orderNo, originalInvoiceNo);
@@ -143,18 +116,18 @@ SellPrintOutcome DocumentPrinter::printSell(const Sell& sale, const PrintSetup& 
                 Invoice80::createSell(setup.currency, *setup.shop, setup.font, setup.logo, sale, orderNo, originalInvoiceNo);
         }
     } catch (const std::exception& e) {
-        outcome.error = fail(documentFailure(e));
+        outcome.failure = fail(documentFailure(e));
         return outcome;
     }
 
     // The document stays written (it can be shown again); without a primary printer
     // nothing is printed and the counter stays.
     if (!primary) {
-        outcome.error = fail(noPrimary());
+        outcome.failure = fail(kNoPrimary);
         return outcome;
     }
-    if (const auto error = run(outcome.documentPath, primary->address, primary->name)) {
-        outcome.error = *error;
+    if (const auto failure = run(outcome.documentPath, primary->address, primary->name)) {
+        outcome.failure = failure;
         return outcome;
     }
     outcome.printed = true;
@@ -163,7 +136,7 @@ SellPrintOutcome DocumentPrinter::printSell(const Sell& sale, const PrintSetup& 
         try {
             outcome.kitchenTickets = printKitchenOrders(sale, setup, options.orderNoCounter);
         } catch (const std::exception& e) {
-            outcome.error = fail(documentFailure(e));
+            outcome.failure = fail(documentFailure(e));
             return outcome;
         }
         InvoiceOptionsDetails next = options;
@@ -193,27 +166,22 @@ int DocumentPrinter::printKitchenOrders(const Sell& sale, const PrintSetup& setu
                 ++handedOver;
                 continue;
             }
-            const QString error = runFailure(result, printer->name);
-            logLine(QStringLiteral("Failed to print to printer ") + printer->name + QStringLiteral(": ") + error);
-            fail(error);
+            const PrintFailure failure = runFailure(result, printer->name);
+            logLine(QStringLiteral("Failed to print to printer ") + printer->name + QStringLiteral(": ") + failure.logText());
+            fail(failure);
         }
         removeFile(ticket);
     }
     return handedOver;
 }
 
-QString DocumentPrinter::missingLayout()
-{
-    return texts().printNoA4Layout();
-}
-
 void DocumentPrinter::printOnPrimary(PrintOutcome& outcome, const std::optional<PosPrinter>& primary)
 {
     if (!primary) {
-        outcome.error = fail(noPrimary());
+        outcome.failure = fail(kNoPrimary);
         return;
     }
-    if (const auto error = run(outcome.documentPath, primary->address, primary->name)) outcome.error = *error;
+    if (const auto failure = run(outcome.documentPath, primary->address, primary->name)) outcome.failure = failure;
     else outcome.printed = true;
 }
 
@@ -221,13 +189,13 @@ PrintOutcome DocumentPrinter::printUnsavedSell(const Sell& sale, const PrintSetu
 {
     PrintOutcome outcome;
     if (!setup.shop) {
-        outcome.error = fail(noShop());
+        outcome.failure = fail(kNoShop);
         return outcome;
     }
     try {
         outcome.documentPath = Invoice80::createUnsavedSell(setup.currency, *setup.shop, setup.font, setup.logo, sale);
     } catch (const std::exception& e) {
-        outcome.error = fail(documentFailure(e));
+        outcome.failure = fail(documentFailure(e));
         return outcome;
     }
     printOnPrimary(outcome, primaryPrinter(setup.printers));
@@ -238,14 +206,14 @@ PrintOutcome DocumentPrinter::printPurchases(const Buy& purchase, const PrintSet
 {
     PrintOutcome outcome;
     if (!setup.shop) {
-        outcome.error = fail(noShop());
+        outcome.failure = fail(kNoShop);
         return outcome;
     }
     const std::optional<PosPrinter> primary = primaryPrinter(setup.printers);
     try {
         if (primary && primary->type == QLatin1String("A4")) {
             if (!m_a4BuyLayout) {
-                outcome.error = fail(missingLayout());
+                outcome.failure = fail(kNoA4Layout);
                 return outcome;
             }
             outcome.documentPath = m_a4BuyLayout(purchase, *setup.shop, setup.logo);
@@ -253,7 +221,7 @@ PrintOutcome DocumentPrinter::printPurchases(const Buy& purchase, const PrintSet
             outcome.documentPath = Invoice80::createBuy(purchase, setup.currency, *setup.shop, setup.font, setup.logo);
         }
     } catch (const std::exception& e) {
-        outcome.error = fail(documentFailure(e));
+        outcome.failure = fail(documentFailure(e));
         return outcome;
     }
     printOnPrimary(outcome, primary);
@@ -264,24 +232,24 @@ PrintOutcome DocumentPrinter::printBond(const Bond& voucher, const PrintSetup& s
 {
     PrintOutcome outcome;
     if (!setup.shop) {
-        outcome.error = fail(noShop());
+        outcome.failure = fail(kNoShop);
         return outcome;
     }
     // Nothing is written without a printer to send it to; the user still learns why
     // the voucher did not come out.
     const std::optional<PosPrinter> primary = primaryPrinter(setup.printers);
     if (!primary) {
-        outcome.error = fail(noPrimary());
+        outcome.failure = fail(kNoPrimary);
         return outcome;
     }
     if (!m_a4BondLayout) {
-        outcome.error = fail(missingLayout());
+        outcome.failure = fail(kNoA4Layout);
         return outcome;
     }
     try {
         outcome.documentPath = m_a4BondLayout(voucher, *setup.shop, voucher.fromName, setup.logo, voucher.toName);
     } catch (const std::exception& e) {
-        outcome.error = fail(documentFailure(e));
+        outcome.failure = fail(documentFailure(e));
         return outcome;
     }
     printOnPrimary(outcome, primary);
@@ -296,12 +264,13 @@ PrintOutcome DocumentPrinter::printFile(const QString& path, const std::vector<P
     return outcome;
 }
 
-void DocumentPrinter::printFileAside(PrinterProgram& program, std::vector<PosPrinter> printers, QString path)
+void DocumentPrinter::printFileAside(PrinterProgram& program, std::vector<PosPrinter> printers, QString path,
+                                     FailureSink onFailure)
 {
-    QThreadPool::globalInstance()->start([&program, printers = std::move(printers), path = std::move(path)] {
-        const auto toApplication = [](const MessageData& message, bool isError) {
-            QMetaObject::invokeMethod(
-                qApp, [message, isError] { AlertStack::instance().showAlert(message, isError); }, Qt::QueuedConnection);
+    QThreadPool::globalInstance()->start([&program, printers = std::move(printers), path = std::move(path),
+                                          onFailure = std::move(onFailure)] {
+        const auto toApplication = [onFailure](const PrintFailure& failure) {
+            if (onFailure) QMetaObject::invokeMethod(qApp, [onFailure, failure] { onFailure(failure); }, Qt::QueuedConnection);
         };
         DocumentPrinter printer(program, toApplication);
         printer.printFile(path, printers);
@@ -311,27 +280,16 @@ void DocumentPrinter::printFileAside(PrinterProgram& program, std::vector<PosPri
 PrintOutcome DocumentPrinter::printBarcodeFile(const QString& path, const QString& address)
 {
     PrintOutcome outcome;
-    if (const auto error = run(path, address, address)) outcome.error = *error;
+    if (const auto failure = run(path, address, address)) outcome.failure = failure;
     else outcome.printed = true;
     return outcome;
 }
 
 bool DocumentPrinter::testPrinter(const PosPrinter& printer, const QByteArray& font)
 {
-    using namespace pdf;
     const QString path = QDir::temp().filePath(QStringLiteral("printer-test-") + BsonId::generate() + QStringLiteral(".pdf"));
     try {
-        const TextOpts big{.size = 18, .bold = true, .align = Align::Center, .dir = Dir::Auto};
-        const TextOpts small{.size = 12, .align = Align::Center, .dir = Dir::Auto};
-        W content = column({.cross = CrossAxis::Center, .spacing = 4},
-                           {text(QStringLiteral("Printer test"), big), text(QStringLiteral("اختبار الطابعة"), big),
-                            text(printer.name, small), text(printer.address, small),
-                            text(Invoice80::dateTimeText(DateTime::now()), small),
-                            pdf::rule({.thickness = 1, .band = 8, .color = Qt::black})});
-        Document doc(font, QStringLiteral("Printer test"));
-        if (printer.type == QLatin1String("A4")) doc.addPage(Page::fixedPage(kA4, Insets::all(40), content, Dir::Ltr));
-        else doc.addPage(Invoice80::rollPage(Invoice80::pageBlock({content})));
-        doc.save(path);
+        writePrinterTestPage(printer, font, path);
     } catch (const std::exception& e) {
         fail(documentFailure(e));
         return false;

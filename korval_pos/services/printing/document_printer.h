@@ -3,15 +3,15 @@
 // of the printing program, the kitchen tickets of a sale and the order-number counter.
 // The app state passes what it holds (printers cache, shop record, document font,
 // currency sign, logo, selling options, category names); this service keeps nothing
-// between calls. Every failure is shown to the user as an error card and reported back;
-// nothing is thrown.
-#include "korval_pos/services/alert_stack.h"
+// between calls. Every failure is reported back as a value and handed to the failure
+// sink as it happens (the view words it and shows the card); nothing is thrown.
 #include "korval_pos/services/printing/printer_program.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/buy.h"
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/invoice_options_details.h"
 #include "korval_shared/models/pos_printer.h"
+#include "korval_shared/models/print_failure.h"
 #include "korval_shared/models/sell.h"
 
 #include <QByteArray>
@@ -35,13 +35,13 @@ struct PrintSetup {
 
 struct PrintOutcome {
     bool printed = false;
-    QString error;  // what the user was shown, when not printed
+    std::optional<PrintFailure> failure;  // why not, when not printed
     QString documentPath;  // the document written for it, if any
 };
 
 struct SellPrintOutcome {
     bool printed = false;  // the receipt reached the primary printer
-    QString error;
+    std::optional<PrintFailure> failure;  // why not; a kitchen ticket's failure only reaches the sink
     QString documentPath;  // the receipt or invoice written, if any
     int kitchenTickets = 0;  // tickets handed over, counting each printer
     // The options to store once everything was handed over with order numbers on: the
@@ -51,7 +51,8 @@ struct SellPrintOutcome {
 
 class DocumentPrinter {
 public:
-    using AlertSink = std::function<void(const MessageData&, bool isError)>;
+    // Called on the printing thread for each failure, kitchen tickets' included.
+    using FailureSink = std::function<void(const PrintFailure&)>;
     // The A4 tax invoice (InvoiceA4::createSell unless replaced): writes the file and
     // returns its path; throws on failure.
     using A4SellLayout = std::function<QString(const Device& shop, const QByteArray& font,
@@ -59,9 +60,7 @@ public:
                                                std::optional<int> orderNo,
                                                const std::optional<QString>& originalInvoiceNo)>;
 
-    // Alerts go to the process-wide AlertStack unless a sink is given (the app state
-    // passes DatabaseService::showAlert).
-    explicit DocumentPrinter(PrinterProgram& program, AlertSink alert = {});
+    explicit DocumentPrinter(PrinterProgram& program, FailureSink onFailure = {});
 
     // The A4 purchase invoice and the voucher (InvoiceA4's unless replaced): write the
     // file and return its path; throw on failure. Both load their own font.
@@ -94,9 +93,10 @@ public:
     // An existing PDF on the primary printer.
     PrintOutcome printFile(const QString& path, const std::vector<PosPrinter>& printers);
     // printFile run beside the caller on the global thread pool, never waited for; its
-    // cards reach the AlertStack from the application's thread. The program must
-    // outlive the job.
-    static void printFileAside(PrinterProgram& program, std::vector<PosPrinter> printers, QString path);
+    // failure reaches `onFailure` on the application's thread. The program must outlive
+    // the job.
+    static void printFileAside(PrinterProgram& program, std::vector<PosPrinter> printers, QString path,
+                               FailureSink onFailure);
     // An existing PDF on the printer with this address (barcode labels).
     PrintOutcome printBarcodeFile(const QString& path, const QString& address);
     // A small test page on the printer, in its paper size; true when the printer took it.
@@ -104,16 +104,14 @@ public:
 
 private:
     int printKitchenOrders(const Sell& sale, const PrintSetup& setup, int orderNo);
-    // Runs the program; on failure shows the card and returns its text.
-    std::optional<QString> run(const QString& path, const QString& address, const QString& printerName);
+    // Runs the program; on failure reports it and returns it.
+    std::optional<PrintFailure> run(const QString& path, const QString& address, const QString& printerName);
     // Runs the program on the primary printer when there is one; fills the outcome.
     void printOnPrimary(PrintOutcome& outcome, const std::optional<PosPrinter>& primary);
-    // The layout missing from this build, as the user sees it.
-    QString missingLayout();
-    QString fail(const QString& message);
+    PrintFailure fail(PrintFailure failure);
 
     PrinterProgram& m_program;
-    AlertSink m_alert;
+    FailureSink m_onFailure;
     A4SellLayout m_a4SellLayout;
     A4BuyLayout m_a4BuyLayout;
     A4BondLayout m_a4BondLayout;

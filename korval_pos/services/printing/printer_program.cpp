@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <exception>
+
 namespace korval {
 
 QString ExternalPrinterProgram::defaultProgramPath()
@@ -59,6 +61,15 @@ PrintRun ExternalPrinterProgram::print(const QString& pdfPath, const QString& pr
     run.exitCode = process.exitCode();
     run.outcome = run.exitCode == 0 ? PrintRun::Outcome::Printed : PrintRun::Outcome::Failed;
     return run;
+}
+
+PrintRun GuardedPrinterProgram::print(const QString& pdfPath, const QString& printerAddress)
+{
+    try {
+        return m_program.print(pdfPath, printerAddress);
+    } catch (const std::exception& e) {
+        return PrintRun{.outcome = PrintRun::Outcome::Crashed, .exitCode = 0, .output = QString::fromUtf8(e.what())};
+    }
 }
 
 }  // namespace korval

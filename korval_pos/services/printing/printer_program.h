@@ -23,6 +23,17 @@ public:
     virtual PrintRun print(const QString& pdfPath, const QString& printerAddress) = 0;
 };
 
+// A program that fails by throwing is told as one that crashed: the failure is reported
+// like any other and never leaves the printing thread.
+class GuardedPrinterProgram final : public PrinterProgram {
+public:
+    explicit GuardedPrinterProgram(PrinterProgram& program) : m_program(program) {}
+    PrintRun print(const QString& pdfPath, const QString& printerAddress) override;
+
+private:
+    PrinterProgram& m_program;
+};
+
 class ExternalPrinterProgram final : public PrinterProgram {
 public:
     // The program beside the running executable (never the current folder).

@@ -14,6 +14,7 @@
 #include "korval_pos/widgets/list/list_empty_state.h"
 #include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/scroll_body.h"
+#include "korval_pos/widgets/shell/print_failure_alert.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/utils/extensions.h"
@@ -333,7 +334,7 @@ ViewInvoice* StoredQuoteListDialog::openDocument(ModalHost& modals, AppProvider&
     // Printing is not waited for; a missing primary printer or a failed run is told on
     // an error card.
     auto* view = new ViewInvoice(
-        path, [&app, &program, path] { DocumentPrinter::printFileAside(program, app.database().printersCache, path); });
+        path, [&app, &program, path] { DocumentPrinter::printFileAside(program, app.database().printersCache, path, showPrintFailure); });
     modals.open(view, [closed = std::move(closed)](const QVariant&) {
         if (closed) closed();
     });

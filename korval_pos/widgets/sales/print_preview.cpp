@@ -6,6 +6,7 @@
 #include "korval_pos/widgets/dialogs/view_invoice.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/shell/print_failure_alert.h"
 
 namespace korval {
 
@@ -13,7 +14,7 @@ void openPrintPreview(AppContext& context, PrinterProgram& program, const QStrin
 {
     AppProvider& app = context.app;
     context.modals.open(new ViewInvoice(file, [&app, &program, file] {
-        DocumentPrinter::printFileAside(program, app.database().printersCache, file);
+        DocumentPrinter::printFileAside(program, app.database().printersCache, file, showPrintFailure);
     }));
 }
 

@@ -111,7 +111,7 @@ TEST_F(CartDiscountTest, TheTypedDiscountStaysWhatWasTypedWhenLinesAreAdded)
 TEST_F(CartDiscountTest, ACashierWithoutTheEditRoleCannotCheckOutACartDiscount)
 {
     NoPrinter printer;
-    Checkout checkout(app(), tabs(), printer, [](const MessageData&, bool) {});
+    Checkout checkout(app(), tabs(), printer, [](const PrintFailure&) {});
     const QString tab = *tabs().createTab();
     tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 2)});
     tabs().updateActiveTabDiscount(QStringLiteral("4.60"));

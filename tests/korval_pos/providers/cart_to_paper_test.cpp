@@ -144,11 +144,11 @@ TEST_F(CartToPaperTest, EveryFigureFromTheCartToTheShiftReportAgreesToTheCent)
 {
     ScopedAppSupportDir dir;
     NoPrinter printer;
-    Checkout checkout(app(), tabs(), printer, [](const MessageData&, bool) {});
+    Checkout checkout(app(), tabs(), printer, [](const PrintFailure&) {});
     SalesHelper& sales = *service().salesHelper;
 
     for (PaymentKind kind : {PaymentKind::Cash, PaymentKind::EPayment, PaymentKind::Dual, PaymentKind::Delayed}) {
-        SCOPED_TRACE(paymentKindName(kind).toStdString());
+        SCOPED_TRACE(kind.stored().toStdString());
         const QString tab = fillCart(kind == PaymentKind::Delayed ? std::optional<Account>(customerHuda) : std::nullopt);
         const TabTotals cart = tabs().totals(*tabs().tabById(tab));
         EXPECT_NEAR(cart.linesNet + cart.tax + cart.fees, cart.totalDue, 1e-9);

@@ -5,6 +5,7 @@
 #include "sell_shop_fixture.h"
 
 #include "../../korval_shared/documents/printed_amounts.h"
+#include "korval_pos/l10n/printing_text.h"
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/providers/checkout.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
@@ -57,6 +58,12 @@ private:
     std::vector<Job> m_jobs;
 };
 
+// The receipt's failure as the cashier read it.
+QString errorOf(const CheckoutPrint& print)
+{
+    return print.failure ? printFailureCard(*print.failure).message : QString();
+}
+
 class CheckoutTest : public SellShopFixture {
 protected:
     void SetUp() override
@@ -67,7 +74,7 @@ protected:
             PosPrinter{.id = QStringLiteral("p1"), .name = QStringLiteral("Till"), .address = QStringLiteral("till-1"),
                        .type = QStringLiteral("80mm"), .isPrimary = true}};
         checkout = std::make_unique<Checkout>(app(), tabs(), program,
-                                              [this](const MessageData& m, bool) { alerts.push_back(m.message); });
+                                              [this](const PrintFailure& f) { alerts.push_back(printFailureCard(f).message); });
         QObject::connect(checkout.get(), &Checkout::printFinished, [this](const CheckoutPrint& p) { prints.push_back(p); });
     }
     void TearDown() override
@@ -149,7 +156,7 @@ TEST_F(CheckoutTest, EachKindIsStoredOnceWithItsPaymentsAndJournal)
         EXPECT_EQ(rows("sales"), salesBefore + 1);
         const std::optional<Sell> stored = sales().findSale(*sale->id);
         ASSERT_TRUE(stored);
-        EXPECT_EQ(stored->type, paymentKindName(c.kind));
+        EXPECT_EQ(stored->type, c.kind.stored());
         EXPECT_FALSE(stored->invoiceNo.isEmpty());
         EXPECT_DOUBLE_EQ(stored->total, 46);
         EXPECT_DOUBLE_EQ(stored->tax, 6);
@@ -310,7 +317,7 @@ TEST_F(CheckoutTest, FastSellTakesNoDialogAndPrintsTheWholeTotal)
     EXPECT_EQ(sale->paid, 110.0);
 
     ASSERT_TRUE(waitForPrints(1));
-    EXPECT_TRUE(prints[0].printed) << prints[0].error.toStdString();
+    EXPECT_TRUE(prints[0].printed) << errorOf(prints[0]).toStdString();
     EXPECT_EQ(prints[0].saleId, sale->id);
     ASSERT_EQ(program.jobs().size(), 1u);
     EXPECT_EQ(program.jobs()[0].address, QStringLiteral("till-1"));
@@ -335,7 +342,7 @@ TEST_F(CheckoutTest, PrintOnlyStoresNothingAndItsReceiptSaysNotSaved)
     EXPECT_EQ(tab(tabId).sellItems().size(), 2u);
 
     ASSERT_TRUE(waitForPrints(1));
-    EXPECT_TRUE(prints[0].printed) << prints[0].error.toStdString();
+    EXPECT_TRUE(prints[0].printed) << errorOf(prints[0]).toStdString();
     EXPECT_FALSE(prints[0].saved);
     EXPECT_FALSE(prints[0].saleId);
     ASSERT_EQ(program.jobs().size(), 1u);
@@ -412,10 +419,10 @@ TEST_F(CheckoutTest, APrintingFailureAfterTheCommitLeavesOneSaleAndAnEmptyTab)
         ASSERT_TRUE(sale);
         ASSERT_TRUE(waitForPrints(1));
         EXPECT_FALSE(prints[0].printed);
-        EXPECT_TRUE(prints[0].error.contains(QString::fromUtf8(c.error))) << prints[0].error.toStdString();
+        EXPECT_TRUE(errorOf(prints[0]).contains(QString::fromUtf8(c.error))) << errorOf(prints[0]).toStdString();
         EXPECT_EQ(prints[0].saleId, sale->id);
         ASSERT_FALSE(alerts.empty());
-        EXPECT_EQ(alerts.back(), prints[0].error);
+        EXPECT_EQ(alerts.back(), errorOf(prints[0]));
         EXPECT_EQ(rows("sales"), salesBefore + 1);
         EXPECT_TRUE(tab(tabId).sellItems().empty());
         // The emptied tab cannot be sold again.
@@ -445,14 +452,14 @@ TEST_F(CheckoutTest, TheReceiptOfEachKindAddsUp)
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        SCOPED_TRACE(paymentKindName(c.kind).toStdString());
+        SCOPED_TRACE(c.kind.stored().toStdString());
         // A cart discount of 4.60 spread over the lines: 41.40, of which 5.40 tax.
         const QString tabId = openTab(c.kind == PaymentKind::Delayed ? std::optional(customerOmar) : std::nullopt);
         tabs().updateActiveTabDiscount(QStringLiteral("4.60"));
         const Outcome<Sell> sale = pay(tabId, c.kind, c.answer);
         ASSERT_TRUE(sale) << refusalText(sale.refusal(), S::english()).toStdString();
         ASSERT_TRUE(waitForPrints(i + 1));
-        ASSERT_TRUE(prints[i].printed) << prints[i].error.toStdString();
+        ASSERT_TRUE(prints[i].printed) << errorOf(prints[i]).toStdString();
         const std::vector<RecordingProgram::Job> jobs = program.jobs();
         ASSERT_GE(jobs.size(), i + 1);
 

@@ -1,3 +1,4 @@
+#include "korval_pos/l10n/printing_text.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/printing/document_printer.h"
 #include "korval_shared/l10n/active_language.h"
@@ -117,12 +118,22 @@ InvoiceOptionsDetails orderNumbers(bool on, int counter)
     return o;
 }
 
+// As the shell shows them: a card in the view's language.
+void shownAsCard(const PrintFailure& failure) { AlertStack::instance().showAlert(printFailureCard(failure), true); }
+
+// What the user read on the card.
+template <class Outcome>
+QString errorOf(const Outcome& outcome)
+{
+    return outcome.failure ? printFailureCard(*outcome.failure).message : QString();
+}
+
 class DocumentPrinterTest : public ::testing::Test {
 protected:
     test::ScopedAppSupportDir dir;
     RecordingProgram program;
     AlertCapture alerts;
-    DocumentPrinter printing{program};
+    DocumentPrinter printing{program, shownAsCard};
 };
 
 }  // namespace
@@ -213,7 +224,7 @@ TEST_F(DocumentPrinterTest, NoPrimaryPrinterOrNoShopIsReportedAndNothingIsPrinte
     EXPECT_TRUE(alerts.alerts[0].isError);
     EXPECT_EQ(alerts.alerts[0].message.title, QStringLiteral("Printing failed"));
     EXPECT_TRUE(alerts.alerts[0].message.message.contains(QStringLiteral("primary printer")));
-    EXPECT_EQ(out.error, alerts.alerts[0].message.message);
+    EXPECT_EQ(errorOf(out), alerts.alerts[0].message.message);
 
     QFile::remove(dir.filePath(QStringLiteral("invoice.pdf")));
     auto noShop = setup({printer("Main", "80mm", true)});
@@ -421,7 +432,7 @@ TEST_F(DocumentPrinterTest, PurchasesPrintTheRollReceiptOrTheA4Invoice)
     out = printing.printPurchases(purchase(), a4);
     EXPECT_FALSE(out.printed);
     EXPECT_EQ(program.calls.size(), 2u);
-    EXPECT_TRUE(out.error.contains(QStringLiteral("disk full")));
+    EXPECT_TRUE(errorOf(out).contains(QStringLiteral("disk full")));
 }
 
 TEST_F(DocumentPrinterTest, PurchaseWithoutPrimaryPrinterIsWrittenButNotPrinted)
@@ -491,10 +502,10 @@ TEST_F(DocumentPrinterTest, VouchersAlwaysPrintOnA4AndNeedAPrimaryPrinter)
     out = printing.printBond(voucher(), setup({printer("Main", "80mm", true)}));
     EXPECT_FALSE(out.printed);
     EXPECT_EQ(alerts.alerts.size(), 2u);
-    EXPECT_EQ(out.error, alerts.alerts[1].message.message);
+    EXPECT_EQ(errorOf(out), alerts.alerts[1].message.message);
 
     // A build without the voucher layout says so.
-    DocumentPrinter bare{program};
+    DocumentPrinter bare{program, shownAsCard};
     EXPECT_FALSE(bare.printBond(voucher(), setup({printer("Main", "80mm", true)})).printed);
     EXPECT_EQ(alerts.alerts.size(), 3u);
 }

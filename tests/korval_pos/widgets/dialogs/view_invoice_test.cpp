@@ -174,7 +174,7 @@ TEST_F(ViewInvoiceTest, PrintHandsTheFileToThePrintingProgramAndCloses)
 {
     const QString file = receiptPdf();
     RecordingProgram program;
-    DocumentPrinter printer(program, [](const MessageData&, bool) {});
+    DocumentPrinter printer(program);
     PosPrinter main;
     main.name = QStringLiteral("Main");
     main.address = QStringLiteral("192.168.1.50");

@@ -1,0 +1,124 @@
+#include "korval_pos/services/printing/print_service.h"
+
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
+#include "korval_shared/utils/log.h"
+
+#include <QMetaObject>
+
+#include <exception>
+
+namespace korval {
+
+namespace {
+
+template <class Outcome>
+void take(PrintJobResult& result, const Outcome& outcome)
+{
+    result.printed = outcome.printed;
+    result.failure = outcome.failure;
+    result.documentPath = outcome.documentPath;
+}
+
+PrintFailure notWritten(const std::exception& e)
+{
+    return {.code = PrintFailure::Code::DocumentNotWritten, .detail = QString::fromUtf8(e.what())};
+}
+
+}  // namespace
+
+PrintService::PrintService(PrinterProgram& program, QObject* parent) : QObject(parent), m_program(program)
+{
+    m_queue.setMaxThreadCount(1);
+}
+
+PrintService::~PrintService() { m_queue.waitForDone(); }
+
+int PrintService::printSale(const Sell& sale, const PrintSetup& setup, const InvoiceOptionsDetails& options,
+                            const std::optional<QString>& originalInvoiceNo)
+{
+    return queue(PrintJobResult::Kind::Sale, setup.font, [sale, setup, options, originalInvoiceNo](DocumentPrinter& printer) {
+        const SellPrintOutcome outcome = printer.printSell(sale, setup, options, originalInvoiceNo);
+        PrintJobResult result;
+        take(result, outcome);
+        result.kitchenTickets = outcome.kitchenTickets;
+        result.nextOptions = outcome.nextOptions;
+        return result;
+    });
+}
+
+int PrintService::printUnsavedSale(const Sell& sale, const PrintSetup& setup)
+{
+    return queue(PrintJobResult::Kind::UnsavedSale, setup.font, [sale, setup](DocumentPrinter& printer) {
+        PrintJobResult result;
+        take(result, printer.printUnsavedSell(sale, setup));
+        return result;
+    });
+}
+
+int PrintService::printPurchase(const Buy& purchase, const PrintSetup& setup)
+{
+    return queue(PrintJobResult::Kind::Purchase, setup.font, [purchase, setup](DocumentPrinter& printer) {
+        PrintJobResult result;
+        take(result, printer.printPurchases(purchase, setup));
+        return result;
+    });
+}
+
+int PrintService::printFile(const QString& path, const std::vector<PosPrinter>& printers)
+{
+    return queue(PrintJobResult::Kind::File, {}, [path, printers](DocumentPrinter& printer) {
+        PrintJobResult result;
+        take(result, printer.printFile(path, printers));
+        return result;
+    });
+}
+
+int PrintService::queue(PrintJobResult::Kind kind, const QByteArray& font, Work work)
+{
+    const int ticket = ++m_lastTicket;
+    ++m_pending;
+    try {
+        // The font registry is not shared between threads safely: the font is known
+        // before the queue's thread lays anything out.
+        if (!font.isEmpty()) pdf::registerFont(font);
+    } catch (const std::exception& e) {
+        const PrintJobResult result{.ticket = ticket, .kind = kind, .failure = notWritten(e)};
+        // Announced as any other end: after the caller has its ticket.
+        QMetaObject::invokeMethod(
+            this,
+            [this, result] {
+                emit failed(*result.failure);
+                announce(result);
+            },
+            Qt::QueuedConnection);
+        return ticket;
+    }
+    m_queue.start([this, ticket, kind, work = std::move(work)] {
+        const auto toHere = [this](const PrintFailure& failure) {
+            QMetaObject::invokeMethod(this, [this, failure] { emit failed(failure); }, Qt::QueuedConnection);
+        };
+        PrintJobResult result;
+        try {
+            GuardedPrinterProgram guarded(m_program);
+            DocumentPrinter printer(guarded, toHere);
+            result = work(printer);
+        } catch (const std::exception& e) {
+            result.printed = false;
+            result.failure = notWritten(e);
+            toHere(*result.failure);
+        }
+        result.ticket = ticket;
+        result.kind = kind;
+        QMetaObject::invokeMethod(this, [this, result] { announce(result); }, Qt::QueuedConnection);
+    });
+    return ticket;
+}
+
+void PrintService::announce(const PrintJobResult& result)
+{
+    --m_pending;
+    if (result.failure) logLine(QStringLiteral("[print] Printing failed: ") + result.failure->logText());
+    emit finished(result);
+}
+
+}  // namespace korval
