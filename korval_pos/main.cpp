@@ -32,8 +32,12 @@ int main(int argc, char* argv[])
                                             korval::PrimaryServerService::instance());
         korval::SyncSettingsScreen::announceClientTooOld(*database.syncService);
     } catch (const std::exception& e) {
-        // No window exists yet: say why instead of vanishing.
-        QMessageBox::critical(nullptr, QStringLiteral("Korval Vendra"), korval::startupFailureMessage(e));
+        // No window exists yet: say why instead of vanishing. The box lives in the main loop
+        // (not a modal loop of its own), so that a signal to quit ends it as it ends a window.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Korval Vendra"), korval::startupFailureMessage(e));
+        QObject::connect(&box, &QMessageBox::finished, &app, &QCoreApplication::quit);
+        box.open();
+        QApplication::exec();
         korval::DatabaseService::shutdownInstance();
         return 1;
     }

@@ -1,3 +1,5 @@
+#include "korval_pos/services/models/schema_migrator.h"
+#include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/utils/local_shared.h"
 #include "services/service_fixture.h"
 #include "services/sync/cloud_stand_in.h"
@@ -15,6 +17,25 @@
 #include <csignal>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// Sends SIGTERM and waits up to 2 s for the end; a binary still running then is killed.
+bool endsWithinTwoSecondsOfSigterm(QProcess& app, qint64* waited)
+{
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    const bool ended = korval::test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 2000);
+    *waited = clock.elapsed();
+    if (!ended) {
+        app.kill();
+        app.waitForFinished(5000);
+    }
+    return ended;
+}
+
+}  // namespace
 
 // The real binary comes up under the offscreen platform, creates its settings store
 // and its database in the application-support folder and quits cleanly when asked to,
@@ -127,19 +148,45 @@ TEST(AppStartTest, EndsWithinTwoSecondsOfSigtermWhateverTheCloudDoes)
         }
         korval::test::waitUntil([] { return false; }, 1500);  // well into the waiting
 
-        QElapsedTimer clock;
-        clock.start();
-        ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
-        const bool ended = korval::test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 2000);
-        if (!ended) {
-            app.kill();
-            app.waitForFinished(5000);
-        }
-        EXPECT_TRUE(ended) << "still running " << clock.elapsed() << " ms after SIGTERM";
+        qint64 waited = 0;
+        const bool ended = endsWithinTwoSecondsOfSigterm(app, &waited);
+        EXPECT_TRUE(ended) << "still running " << waited << " ms after SIGTERM";
         if (ended) {
             EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(app.exitCode(), 0);
         }
         while (QTcpSocket* socket = silent.nextPendingConnection()) delete socket;
     }
+}
+
+// A database written by a newer version stops the start with a box saying so; SIGTERM
+// still ends the binary within 2 s while the box is shown, with the failure's status.
+TEST(AppStartTest, EndsWithinTwoSecondsOfSigtermWhileTheStartUpErrorBoxShows)
+{
+    QTemporaryDir home;
+    const QString support = QDir(home.path()).filePath(QStringLiteral("Korval/KorvalVendra"));
+    ASSERT_TRUE(QDir().mkpath(support));
+    const QString database = QDir(support).filePath(QStringLiteral("tolva.db"));
+    korval::SqliteDatabase::open(database)->setUserVersion(korval::SchemaMigrator::kSchemaVersion + 1);
+
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("KORVAL_CLOUD_URL"), QStringLiteral("off"));
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(KORVAL_APP_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    // Well past the failed open: the box is up and waits for the shopkeeper.
+    korval::test::waitUntil([] { return false; }, 3000);
+    ASSERT_EQ(app.state(), QProcess::Running) << "the start-up failure shows no box";
+
+    qint64 waited = 0;
+    ASSERT_TRUE(endsWithinTwoSecondsOfSigterm(app, &waited)) << "still running " << waited << " ms after SIGTERM";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 1);
+    // The newer file is left as it was.
+    EXPECT_EQ(korval::SqliteDatabase::open(database)->userVersion(), korval::SchemaMigrator::kSchemaVersion + 1);
 }
