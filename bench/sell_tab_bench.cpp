@@ -89,7 +89,10 @@ void BM_OpenOrderSave(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     SellTabsProvider tabs;
     tabs.attachDatabase(&service);
-    OpenOrderSaver saver(tabs, service);
+    // The orders are saved for a cashier who may sell, as the signed-in user would be.
+    const User cashier{.id = QStringLiteral("u0"), .name = QStringLiteral("Cashier 0"), .username = QStringLiteral("cashier0"),
+                       .roles = {QStringLiteral("sell")}};
+    OpenOrderSaver saver(tabs, service, [cashier] { return std::optional<User>(cashier); });
     tabs.createTab();
     // A table of its own per run: each run stores one more open order.
     tabs.bindActiveTabToTable(RestaurantTable{.id = BsonId::generate(), .name = QStringLiteral("T")}, std::nullopt);

@@ -2,7 +2,7 @@
 // How a screen says why a document was not printed: the card's title and its message,
 // the printer's name, codes and the program's own report isolated inside Arabic text.
 #include "korval_pos/l10n/strings.h"
-#include "korval_pos/services/alert_stack.h"
+#include "korval_shared/models/message_data.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/models/print_failure.h"
 
