@@ -1,8 +1,10 @@
 // The sale documents and the reports.
 #include "korval_pos/screens/route_table.h"
 
+#include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/sales/sales_screen.h"
 #include "korval_pos/screens/sales/sessions_screen.h"
+#include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/sales/return_option_chooser.h"
 
 #include <QPointer>
@@ -13,12 +15,13 @@ namespace {
 
 // A row's "Invoice Options" opens the return and note choices; a stored correction
 // reloads the page so its figures show.
-RoutePage* salesListPage(AppContext& context, const ShellServices&, const QString&, const QVariant&)
+RoutePage* salesListPage(AppContext& context, const ShellServices& services, const QString&, const QVariant&)
 {
-    auto* screen = new SalesScreen(context);
+    SalesHelper& sales = services.stores.sales;
+    auto* screen = new SalesScreen(context, sales);
     QPointer<SalesScreen> shown(screen);
-    screen->onInvoiceOptions = [&context, shown](const Sell& sale) {
-        ReturnOptionChooser::ask(context.modals, context.app, sale, [shown](bool changed) {
+    screen->onInvoiceOptions = [&context, &sales, shown](const Sell& sale) {
+        ReturnOptionChooser::ask(context.modals, context.app, sales, sale, [shown](bool changed) {
             if (changed && shown) shown->reload();
         });
     };
@@ -32,7 +35,10 @@ void addReportsRoutes(RouteTable& table)
     using Gate = RouteEntry::Gate;
     table.add({QStringLiteral("/sales"), Gate::Roles, {QStringLiteral("sales")}, &S::sales, salesListPage});
     // The shifts are the reports' first tab; until the others exist they are the screen.
-    table.add({QStringLiteral("/reports"), Gate::Roles, {QStringLiteral("reports")}, &S::reports, screenPage<SessionsScreen>});
+    table.add({QStringLiteral("/reports"), Gate::Roles, {QStringLiteral("reports")}, &S::reports,
+               [](AppContext& context, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   return new SessionsScreen(context, services.stores.sessions);
+               }});
 }
 
 }  // namespace korval

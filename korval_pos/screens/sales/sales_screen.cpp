@@ -32,13 +32,14 @@ std::vector<ListColumn> salesColumns()
 
 }  // namespace
 
-SalesScreen::SalesScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+SalesScreen::SalesScreen(AppContext& context, SalesHelper& sales, QWidget* parent)
+    : RoutePage(context, parent), m_sales(sales)
 {
     m_model = new RecordTableModel<Sell>(salesColumns(), [this](const Sell& sale, int) { return buildRow(sale); }, this);
     m_list = new DocumentList(
         this, m_model, QStringLiteral("▤"), saleTypeFilters,
         [this](const ListQuery& query, const std::optional<QString>& type) {
-            SalesHelper::ListedSales page = app().database().salesHelper->listSales({.list = query, .type = type});
+            SalesHelper::ListedSales page = m_sales.listSales({.list = query, .type = type});
             const bool capped = page.capped;
             PagedListState::Loaded loaded = PagedListState::into<Sell>(
                 m_model, [&page](const ListQuery&) { return ListPage<Sell>(std::move(page)); })(query);

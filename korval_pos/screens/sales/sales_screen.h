@@ -21,7 +21,7 @@ public:
     static constexpr int kPageSize = ListQuery::kPageSize;
     enum Column { NumberColumn, CustomerColumn, PaymentColumn, FinancialColumn, ActionsColumn };
 
-    explicit SalesScreen(AppContext& context, QWidget* parent = nullptr);
+    SalesScreen(AppContext& context, SalesHelper& sales, QWidget* parent = nullptr);
     void retranslate() override;
 
     // Run by "Invoice Options" with the row's sale; the route sets it.
@@ -35,6 +35,8 @@ public:
 private:
     ListTableRow buildRow(const Sell& sale);
     bool mayEdit() const;
+
+    SalesHelper& m_sales;
 };
 
 }  // namespace korval

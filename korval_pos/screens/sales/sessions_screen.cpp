@@ -50,7 +50,8 @@ QString timeText(const DateTime& at) { return QLocale(QLocale::English).toString
 
 }  // namespace
 
-SessionsScreen::SessionsScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+SessionsScreen::SessionsScreen(AppContext& context, SessionHelper& sessions, QWidget* parent)
+    : RoutePage(context, parent), m_sessions(sessions)
 {
     const S& s = S::of();
     m_settle = new QTimer(this);
@@ -69,7 +70,7 @@ SessionsScreen::SessionsScreen(AppContext& context, QWidget* parent) : RoutePage
     m_list = new PagedListState(
         m_shell, kPageSize,
         PagedListState::into<Session>(
-            m_model, [this](const ListQuery& query) { return app().database().sessionHelper->listSessions(query); }),
+            m_model, [this](const ListQuery& query) { return m_sessions.listSessions(query); }),
         {}, this);
     connect(m_list, &PagedListState::loaded, this, [this] { showFigures(); });
     m_showing = new QLabel();

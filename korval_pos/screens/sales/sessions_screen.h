@@ -18,6 +18,8 @@ class QTimer;
 
 namespace korval {
 
+class SessionHelper;
+
 class AppSearchField;
 class ListEmptyState;
 class ListPageShell;
@@ -31,7 +33,7 @@ public:
     static constexpr int kSearchSettleMs = 500;
     enum Column { UserColumn, StartedColumn, EndedColumn, ActionsColumn };
 
-    explicit SessionsScreen(AppContext& context, QWidget* parent = nullptr);
+    SessionsScreen(AppContext& context, SessionHelper& sessions, QWidget* parent = nullptr);
     void retranslate() override;
 
     void setPage(int page) { m_list->setPage(page); }
@@ -61,6 +63,7 @@ private:
     QString emptyMessage() const;
     ListTableRow buildRow(const Session& shift);
 
+    SessionHelper& m_sessions;
     AppSearchField* m_search;
     ShiftFigures* m_figures;
     RecordTableModel<Session>* m_model;

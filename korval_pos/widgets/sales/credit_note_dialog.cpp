@@ -2,10 +2,10 @@
 
 namespace korval {
 
-CreditNoteDialog* CreditNoteDialog::ask(ModalHost& modals, AppProvider& app, const Sell& sale,
+CreditNoteDialog* CreditNoteDialog::ask(ModalHost& modals, AppProvider& app, SalesHelper& sales, const Sell& sale,
                                         std::function<void(bool changed)> done)
 {
-    auto* dialog = new CreditNoteDialog(app, sale);
+    auto* dialog = new CreditNoteDialog(app, sales, sale);
     openOn(modals, dialog, std::move(done));
     return dialog;
 }

@@ -7,11 +7,11 @@ namespace korval {
 class CreditNoteDialog : public PriceNoteDialog {
     Q_OBJECT
 public:
-    CreditNoteDialog(AppProvider& app, const Sell& sale, QWidget* parent = nullptr)
-        : PriceNoteDialog(Kind::Credit, app, sale, parent)
+    CreditNoteDialog(AppProvider& app, SalesHelper& sales, const Sell& sale, QWidget* parent = nullptr)
+        : PriceNoteDialog(Kind::Credit, app, sales, sale, parent)
     {
     }
-    static CreditNoteDialog* ask(ModalHost& modals, AppProvider& app, const Sell& sale,
+    static CreditNoteDialog* ask(ModalHost& modals, AppProvider& app, SalesHelper& sales, const Sell& sale,
                                  std::function<void(bool changed)> done);
 };
 

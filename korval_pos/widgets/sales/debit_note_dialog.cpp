@@ -2,10 +2,10 @@
 
 namespace korval {
 
-DebitNoteDialog* DebitNoteDialog::ask(ModalHost& modals, AppProvider& app, const Sell& sale,
+DebitNoteDialog* DebitNoteDialog::ask(ModalHost& modals, AppProvider& app, SalesHelper& sales, const Sell& sale,
                                       std::function<void(bool changed)> done)
 {
-    auto* dialog = new DebitNoteDialog(app, sale);
+    auto* dialog = new DebitNoteDialog(app, sales, sale);
     openOn(modals, dialog, std::move(done));
     return dialog;
 }

@@ -7,11 +7,11 @@ namespace korval {
 class DebitNoteDialog : public PriceNoteDialog {
     Q_OBJECT
 public:
-    DebitNoteDialog(AppProvider& app, const Sell& sale, QWidget* parent = nullptr)
-        : PriceNoteDialog(Kind::Debit, app, sale, parent)
+    DebitNoteDialog(AppProvider& app, SalesHelper& sales, const Sell& sale, QWidget* parent = nullptr)
+        : PriceNoteDialog(Kind::Debit, app, sales, sale, parent)
     {
     }
-    static DebitNoteDialog* ask(ModalHost& modals, AppProvider& app, const Sell& sale,
+    static DebitNoteDialog* ask(ModalHost& modals, AppProvider& app, SalesHelper& sales, const Sell& sale,
                                 std::function<void(bool changed)> done);
 };
 

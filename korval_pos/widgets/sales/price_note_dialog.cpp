@@ -3,7 +3,6 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -34,14 +33,14 @@ const QColor kDebitOrange(0xEF, 0x6C, 0x00);
 
 }  // namespace
 
-PriceNoteDialog::PriceNoteDialog(Kind kind, AppProvider& app, const Sell& sale, QWidget* parent)
+PriceNoteDialog::PriceNoteDialog(Kind kind, AppProvider& app, SalesHelper& sales, const Sell& sale, QWidget* parent)
     : FormFrame(kind == Kind::Credit ? QStringLiteral("creditNoteDialog") : QStringLiteral("debitNoteDialog"),
                 Look{.icon = kind == Kind::Credit ? QStringLiteral("⊖") : QStringLiteral("⊕"),
                      .primary = kind == Kind::Credit ? kCreditGreen : kDebitOrange,
                      .primaryDark = kind == Kind::Credit ? QColor(0x1B, 0x5E, 0x20) : QColor(0xBF, 0x36, 0x0C),
                      .scrolls = true},
                 parent),
-      m_kind(kind), m_app(app), m_sale(sale)
+      m_kind(kind), m_app(app), m_sales(sales), m_sale(sale)
 {
     setMinimumWidth(560);
     setMaximumWidth(560);
@@ -85,7 +84,7 @@ PriceNoteDialog::PriceNoteDialog(Kind kind, AppProvider& app, const Sell& sale, 
 
     if (kind == Kind::Credit) {
         try {
-            m_earlier = m_app.database().salesHelper->earlierCorrections(*m_sale.id);
+            m_earlier = m_sales.earlierCorrections(*m_sale.id);
             m_loaded = true;
         } catch (const std::exception&) {
             m_loaded = false;
@@ -202,10 +201,9 @@ void PriceNoteDialog::save()
 
     beginSaving();
     try {
-        SalesHelper& sales = *m_app.database().salesHelper;
         const QString reason = m_reason->toPlainText();
-        const Outcome<Sell> stored = credit ? sales.createCreditNote(*user, noteLines(), *m_sale.id, reason)
-                                            : sales.createDebitNote(*user, noteLines(), *m_sale.id, reason);
+        const Outcome<Sell> stored = credit ? m_sales.createCreditNote(*user, *m_sale.id, noteLines(), reason)
+                                            : m_sales.createDebitNote(*user, *m_sale.id, noteLines(), reason);
         endSaving();
         if (!stored)
             return refuse(correction::refusedText(credit ? s.noteCreditFailed() : s.noteDebitFailed(), stored.refusals()));

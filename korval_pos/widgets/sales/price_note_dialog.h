@@ -17,6 +17,7 @@ class QPlainTextEdit;
 namespace korval {
 
 class AppProvider;
+class SalesHelper;
 
 class PriceNoteDialog : public FormFrame {
     Q_OBJECT
@@ -45,7 +46,7 @@ public:
     void retranslate() override;
 
 protected:
-    PriceNoteDialog(Kind kind, AppProvider& app, const Sell& sale, QWidget* parent);
+    PriceNoteDialog(Kind kind, AppProvider& app, SalesHelper& sales, const Sell& sale, QWidget* parent);
     static void openOn(ModalHost& modals, PriceNoteDialog* dialog, std::function<void(bool changed)> done);
 
 private:
@@ -67,6 +68,7 @@ private:
 
     Kind m_kind;
     AppProvider& m_app;
+    SalesHelper& m_sales;
     Sell m_sale;
     double m_earlier = 0;  // what returns and credit notes gave back before
     bool m_loaded = false;

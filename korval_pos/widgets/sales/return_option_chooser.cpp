@@ -84,7 +84,7 @@ void ReturnOptionChooser::retranslate()
     m_cancel->setText(s.cancel());
 }
 
-ReturnOptionChooser* ReturnOptionChooser::ask(ModalHost& modals, AppProvider& app, const Sell& sale,
+ReturnOptionChooser* ReturnOptionChooser::ask(ModalHost& modals, AppProvider& app, SalesHelper& sales, const Sell& sale,
                                               std::function<void(bool changed)> done)
 {
     const auto finish = [done](bool changed) {
@@ -97,11 +97,11 @@ ReturnOptionChooser* ReturnOptionChooser::ask(ModalHost& modals, AppProvider& ap
         return nullptr;
     }
     auto* chooser = new ReturnOptionChooser(correction::mayCorrect(app));
-    modals.open(chooser, [&modals, &app, sale, finish](const QVariant& answer) {
+    modals.open(chooser, [&modals, &app, &sales, sale, finish](const QVariant& answer) {
         const QString chosen = answer.toString();
-        if (chosen == kCredit) CreditNoteDialog::ask(modals, app, sale, finish);
-        else if (chosen == kDebit) DebitNoteDialog::ask(modals, app, sale, finish);
-        else if (chosen == kReturn) SaleReturnDialog::ask(modals, app, sale, finish);
+        if (chosen == kCredit) CreditNoteDialog::ask(modals, app, sales, sale, finish);
+        else if (chosen == kDebit) DebitNoteDialog::ask(modals, app, sales, sale, finish);
+        else if (chosen == kReturn) SaleReturnDialog::ask(modals, app, sales, sale, finish);
         else finish(false);
     });
     return chooser;

@@ -13,6 +13,7 @@ class QPushButton;
 namespace korval {
 
 class AppProvider;
+class SalesHelper;
 
 class ReturnOptionChooser : public DialogCard {
     Q_OBJECT
@@ -30,7 +31,7 @@ public:
     // when the chain closes, with whether a document was stored. A sale that cannot be
     // corrected (an open order, a return or a note) opens nothing: a red message, then
     // done(false), and none is returned.
-    static ReturnOptionChooser* ask(ModalHost& modals, AppProvider& app, const Sell& sale,
+    static ReturnOptionChooser* ask(ModalHost& modals, AppProvider& app, SalesHelper& sales, const Sell& sale,
                                     std::function<void(bool changed)> done);
 
     QPushButton* creditCard() const { return m_credit; }

@@ -3,7 +3,6 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -37,12 +36,12 @@ const QString kBox = QStringLiteral("background: %1; border-radius: 10px; paddin
 
 }  // namespace
 
-SaleReturnDialog::SaleReturnDialog(AppProvider& app, const Sell& sale, QWidget* parent)
+SaleReturnDialog::SaleReturnDialog(AppProvider& app, SalesHelper& sales, const Sell& sale, QWidget* parent)
     : FormFrame(QStringLiteral("saleReturnDialog"),
                 Look{.icon = QStringLiteral("↩"), .primary = QColor(0xD8, 0x1B, 0x60), .primaryDark = QColor(0x1E, 0x88, 0xE5),
                      .scrolls = true},
                 parent),
-      m_app(app), m_sale(sale)
+      m_app(app), m_sales(sales), m_sale(sale)
 {
     setMinimumWidth(700);
     setMaximumSize(700, 800);
@@ -114,10 +113,10 @@ SaleReturnDialog::SaleReturnDialog(AppProvider& app, const Sell& sale, QWidget* 
     retranslate();
 }
 
-SaleReturnDialog* SaleReturnDialog::ask(ModalHost& modals, AppProvider& app, const Sell& sale,
+SaleReturnDialog* SaleReturnDialog::ask(ModalHost& modals, AppProvider& app, SalesHelper& sales, const Sell& sale,
                                         std::function<void(bool changed)> done)
 {
-    auto* dialog = new SaleReturnDialog(app, sale);
+    auto* dialog = new SaleReturnDialog(app, sales, sale);
     correction::openAsking(modals, dialog, std::move(done));
     return dialog;
 }
@@ -129,9 +128,8 @@ void SaleReturnDialog::load()
     m_remaining.assign(n, 0);
     m_chosen.assign(n, 0);
     try {
-        SalesHelper& sales = *m_app.database().salesHelper;
-        const QHash<QString, double> byLine = sales.getReturnedQuantitiesByLine(m_sale);
-        m_earlier = sales.earlierCorrections(*m_sale.id);
+        const QHash<QString, double> byLine = m_sales.getReturnedQuantitiesByLine(m_sale);
+        m_earlier = m_sales.earlierCorrections(*m_sale.id);
         for (std::size_t i = 0; i < n; ++i) {
             const SellItem& l = m_sale.items[i];
             m_returned[i] = l.id ? byLine.value(*l.id, 0) : 0;
@@ -246,8 +244,9 @@ void SaleReturnDialog::save()
     const bool full = m_full->isChecked();
     beginSaving();
     try {
-        const Outcome<Sell> stored = m_app.database().salesHelper->processReturn(
-            *user, full, *m_sale.id, m_reason->toPlainText(), full ? std::vector<SellItem>{} : returnLines());
+        const Outcome<Sell> stored =
+            m_sales.processReturn(*user, *m_sale.id, full ? std::vector<SellItem>{} : returnLines(),
+                                  m_reason->toPlainText(), full ? ReturnKind::WholeDocument : ReturnKind::Lines);
         endSaving();
         if (!stored) return refuse(correction::refusedText(s.returnFailed(), stored.refusals()));
         FloatingMessage::show(this, s.returnDoneFormat().arg(DoubleActions::formatCurrency(std::abs(stored->total))),

@@ -17,13 +17,14 @@ class QPlainTextEdit;
 namespace korval {
 
 class AppProvider;
+class SalesHelper;
 
 class SaleReturnDialog : public FormFrame {
     Q_OBJECT
 public:
-    SaleReturnDialog(AppProvider& app, const Sell& sale, QWidget* parent = nullptr);
+    SaleReturnDialog(AppProvider& app, SalesHelper& sales, const Sell& sale, QWidget* parent = nullptr);
 
-    static SaleReturnDialog* ask(ModalHost& modals, AppProvider& app, const Sell& sale,
+    static SaleReturnDialog* ask(ModalHost& modals, AppProvider& app, SalesHelper& sales, const Sell& sale,
                                  std::function<void(bool changed)> done);
 
     // What the return would give back, as the data layer stores it.
@@ -76,6 +77,7 @@ private:
     void refresh();
 
     AppProvider& m_app;
+    SalesHelper& m_sales;
     Sell m_sale;
     bool m_loaded = false;
     double m_earlier = 0;  // what returns and credit notes gave back before

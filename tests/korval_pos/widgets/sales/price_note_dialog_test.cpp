@@ -21,8 +21,8 @@ protected:
     {
         m_changed.reset();
         const auto done = [this](bool changed) { m_changed = changed; };
-        if (credit) return CreditNoteDialog::ask(window().modals(), app(), sale, done);
-        return DebitNoteDialog::ask(window().modals(), app(), sale, done);
+        if (credit) return CreditNoteDialog::ask(window().modals(), app(), *service().salesHelper, sale, done);
+        return DebitNoteDialog::ask(window().modals(), app(), *service().salesHelper, sale, done);
     }
     std::optional<bool> m_changed;
 };

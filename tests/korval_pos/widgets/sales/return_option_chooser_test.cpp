@@ -24,17 +24,17 @@ protected:
     ReturnOptionChooser* ask(const Sell& sale)
     {
         m_changed.reset();
-        return ReturnOptionChooser::ask(window().modals(), app(), sale, [this](bool changed) { m_changed = changed; });
+        return ReturnOptionChooser::ask(window().modals(), app(), *service().salesHelper, sale, [this](bool changed) { m_changed = changed; });
     }
     // The three dialogs over the sale, each with a correction typed: a debit to 120.00, a
     // credit to 80.00 and one back, the last opened first.
     std::vector<FormFrame*> typedCorrections(const Sell& sale)
     {
-        auto* back = SaleReturnDialog::ask(window().modals(), app(), sale, {});
+        auto* back = SaleReturnDialog::ask(window().modals(), app(), *service().salesHelper, sale, {});
         QTest::keyClicks(back->quantityField(0), QStringLiteral("1"));
-        auto* credit = CreditNoteDialog::ask(window().modals(), app(), sale, {});
+        auto* credit = CreditNoteDialog::ask(window().modals(), app(), *service().salesHelper, sale, {});
         QTest::keyClicks(credit->priceField(0), QStringLiteral("80"));
-        auto* debit = DebitNoteDialog::ask(window().modals(), app(), sale, {});
+        auto* debit = DebitNoteDialog::ask(window().modals(), app(), *service().salesHelper, sale, {});
         QTest::keyClicks(debit->priceField(0), QStringLiteral("120"));
         return {debit, credit, back};
     }

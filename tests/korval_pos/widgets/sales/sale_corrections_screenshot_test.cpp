@@ -42,15 +42,15 @@ TEST_F(SaleCorrectionsScreenshotTest, TheChooserAndTheThreeDialogsInBothLanguage
             card->done();
         };
 
-        shoot(ReturnOptionChooser::ask(window().modals(), app(), sale, {}), "return-option-chooser");
-        auto* back = SaleReturnDialog::ask(window().modals(), app(), sale, {});
+        shoot(ReturnOptionChooser::ask(window().modals(), app(), *service().salesHelper, sale, {}), "return-option-chooser");
+        auto* back = SaleReturnDialog::ask(window().modals(), app(), *service().salesHelper, sale, {});
         QTest::keyClicks(back->quantityField(0), QStringLiteral("2"));
         QTest::keyClicks(back->quantityField(2), QStringLiteral("1"));
         shoot(back, "sale-return-dialog");
-        auto* credit = CreditNoteDialog::ask(window().modals(), app(), sale, {});
+        auto* credit = CreditNoteDialog::ask(window().modals(), app(), *service().salesHelper, sale, {});
         QTest::keyClicks(credit->priceField(0), QStringLiteral("9"));
         shoot(credit, "credit-note-dialog");
-        auto* debit = DebitNoteDialog::ask(window().modals(), app(), sale, {});
+        auto* debit = DebitNoteDialog::ask(window().modals(), app(), *service().salesHelper, sale, {});
         QTest::keyClicks(debit->priceField(2), QStringLiteral("22.5"));
         shoot(debit, "debit-note-dialog");
     }

@@ -24,7 +24,7 @@ protected:
     SaleReturnDialog* open(const Sell& sale)
     {
         m_changed.reset();
-        return SaleReturnDialog::ask(window().modals(), app(), sale, [this](bool changed) { m_changed = changed; });
+        return SaleReturnDialog::ask(window().modals(), app(), *service().salesHelper, sale, [this](bool changed) { m_changed = changed; });
     }
     std::optional<bool> m_changed;
 };
