@@ -3,7 +3,7 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/services/alert_stack.h"
-#include "korval_pos/services/database_service.h"
+#include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/sell/search_bar_parts.h"
@@ -25,7 +25,10 @@ QString failureText(const std::exception& e) { return QString::fromUtf8(e.what()
 
 }  // namespace
 
-SellItemInput::SellItemInput(DatabaseService& database, SellTabsProvider& tabs) : m_database(database), m_tabs(tabs) {}
+SellItemInput::SellItemInput(ItemHelper& items, CategoryHelper& categories, SellTabsProvider& tabs, const AppProvider& app)
+    : m_items(items), m_categories(categories), m_tabs(tabs), m_app(app)
+{
+}
 
 std::optional<ScaleLabel> SellItemInput::parseScaleLabel(const QString& code)
 {
@@ -98,7 +101,7 @@ void SellItemInput::handleBarcode(const QString& code)
         if (const std::optional<ScaleLabel> label = parseScaleLabel(code)) {
             if (label->weightKg > 0) {
                 for (const QString& candidate : label->candidates) {
-                    if (auto found = m_database.itemHelper->findItemByPluCode(candidate)) {
+                    if (auto found = m_items.findItemByPluCode(candidate)) {
                         addScaleItem(found->item, found->unit, label->weightKg);
                         return;
                     }
@@ -109,7 +112,7 @@ void SellItemInput::handleBarcode(const QString& code)
             showError(s.sellItemNotFound(code));
             return;
         }
-        const std::optional<Item> item = m_database.itemHelper->findItemBySerial(code);
+        const std::optional<Item> item = m_items.findItemBySerial(code);
         if (!item) {
             showError(s.sellItemNotFound(code));
             return;
@@ -125,7 +128,7 @@ void SellItemInput::logScaleMiss(const QString& code, const ScaleLabel& label) c
     logLine(QStringLiteral("[scale-scan] barcode=%1 candidates=%2 weightKg=%3 → no match")
                 .arg(code, label.candidates.join(QLatin1Char(',')), QString::number(label.weightKg)));
     QStringList rows;
-    const auto units = m_database.itemHelper->findPluUnits(kPluLogRows);
+    const auto units = m_items.findPluUnits(kPluLogRows);
     for (const ItemUnit& unit : units)
         rows << QStringLiteral("%1%2").arg(unit.pluCode.value_or(QString()), unit.isScaleItem ? QStringLiteral("(scale)") : QString());
     logLine(QStringLiteral("[scale-scan] local pluCode rows (%1): %2").arg(units.size()).arg(rows.join(QStringLiteral(", "))));
@@ -173,9 +176,10 @@ void SellItemInput::addScaleItem(const Item& item, const ItemUnit& unit, double 
 
 double SellItemInput::globalDiscountFor(const Item& item) const
 {
-    const double perc = m_database.device ? m_database.device->globalDiscountPerc : 0;
+    const std::optional<Device>& shop = m_app.device();
+    const double perc = shop ? shop->globalDiscountPerc : 0;
     if (perc <= 0 || !item.category) return 0;
-    const std::optional<Category> category = m_database.categoryHelper->findCategory(*item.category);
+    const std::optional<Category> category = m_categories.findCategory(*item.category);
     return category && category->globalDiscountEnabled ? perc : 0;
 }
 

@@ -14,7 +14,9 @@
 
 namespace korval {
 
-class DatabaseService;
+class AppProvider;
+class CategoryHelper;
+class ItemHelper;
 class SellTabsProvider;
 
 // A weighed-item label (isWeighedLabel): PLU digits 3 to 7, grams 8 to 12, a check
@@ -33,7 +35,8 @@ public:
     using ErrorSink = std::function<void(const QString& message)>;
     static constexpr int kPluLogRows = 20;
 
-    SellItemInput(DatabaseService& database, SellTabsProvider& tabs);
+    // The shop's global discount comes from the app's device record.
+    SellItemInput(ItemHelper& items, CategoryHelper& categories, SellTabsProvider& tabs, const AppProvider& app);
 
     void setUnitChooser(UnitChooser chooser) { m_chooseUnit = std::move(chooser); }
     // Without one, errors go to the alert cards.
@@ -62,8 +65,10 @@ private:
     double globalDiscountFor(const Item& item) const;
     void logScaleMiss(const QString& code, const ScaleLabel& label) const;
 
-    DatabaseService& m_database;
+    ItemHelper& m_items;
+    CategoryHelper& m_categories;
     SellTabsProvider& m_tabs;
+    const AppProvider& m_app;
     UnitChooser m_chooseUnit;
     ErrorSink m_showError;
 };

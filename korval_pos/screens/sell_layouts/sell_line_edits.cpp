@@ -5,7 +5,6 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/checkout/add_on_picker.h"
 #include "korval_pos/widgets/checkout/add_service_dialog.h"
@@ -47,7 +46,7 @@ SellTab::Line SellLineEdits::find(const SellItem& line) const
 std::optional<ItemUnit> SellLineEdits::unitOf(const SellItem& line) const
 {
     if (line.itemUnit) return line.itemUnit;
-    const std::optional<Item> item = m_screen.app().database().itemHelper->findItemById(line.item);
+    const std::optional<Item> item = m_screen.items().findItemById(line.item);
     if (!item || item->units.empty()) return std::nullopt;
     for (const ItemUnit& unit : item->units)
         if (unit.id && *unit.id == line.unit) return unit;
@@ -213,7 +212,7 @@ void SellLineEdits::searchAndAddService()
             return;
         }
         const QPointer<SellLineEdits> self(this);
-        auto* dialog = new SearchServiceDialog(CatalogueSearch::services(*m_screen.app().database().itemHelper));
+        auto* dialog = new SearchServiceDialog(CatalogueSearch::services(m_screen.items()));
         CatalogueSearchDialog::ask(m_screen.context().modals, dialog, [self, tabId = tab->id()](std::optional<Item> service) {
             if (!self) return;
             if (service) self->askServiceLine(*service, tabId);

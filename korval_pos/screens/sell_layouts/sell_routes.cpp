@@ -3,12 +3,13 @@
 
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
+#include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/home/home_screen.h"
 #include "korval_pos/screens/sell_layouts/sell_checkout.h"
 #include "korval_pos/screens/sell_layouts/sell_line_edits.h"
 #include "korval_pos/screens/sell_layouts/sell_price_preview.h"
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
-#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
 #include "korval_pos/widgets/checkout/sell_action_dialog.h"
 #include "korval_pos/widgets/checkout/sell_print_action_dialog.h"
@@ -32,19 +33,23 @@ namespace {
 void put(QWidget* slot, QWidget* view) { slot->layout()->addWidget(view); }
 
 // The views around the cart; each hands what it picks to the screen's own item input.
-void fillSlots(SellScreen& screen, AppContext& context, SellTabsProvider& tabs)
+void fillSlots(SellScreen& screen, AppContext& context, const Stores& stores, SellTabsProvider& tabs)
 {
-    const ItemLookup lookup = ItemLookup::of(*context.app.database().itemHelper);
+    const ItemLookup lookup = ItemLookup::of(stores.items);
     auto* pane = new ProductPane(context.app, lookup, true);
     auto* cartSearch = new CartSearchBar(lookup, true);
     put(screen.productPaneSlot(), pane);
     // The pane carries the product search bar and passes on what it picks.
     screen.productSearchBarSlot()->setFixedHeight(0);
     put(screen.cartSearchBarSlot(), cartSearch);
-    put(screen.cartSummarySlot(), new CartSummary(context.app, tabs, context.modals));
-    auto* bar = new RestaurantBar(*context.app.database().restaurantTableHelper, tabs,
-                                  [&context](RestaurantBar::Picked answer) {
-                                      TablesGridDialog::ask(context.modals, context.app.database(),
+    put(screen.cartSummarySlot(),
+        new CartSummary(context.app, {.ledger = stores.ledger, .accounts = stores.accounts, .fees = stores.feeDefinitions},
+                        tabs, context.modals));
+    RestaurantTableHelper& tables = stores.restaurantTables;
+    SalesHelper& sales = stores.sales;
+    auto* bar = new RestaurantBar(tables, tabs,
+                                  [&context, &tables, &sales](RestaurantBar::Picked answer) {
+                                      TablesGridDialog::ask(context.modals, tables, sales,
                                                         [answer](std::optional<TablePickResult> picked) {
                                                             if (picked) answer(picked->table, picked->openSale);
                                                         });
@@ -91,11 +96,11 @@ private:
     AppContext& m_context;
 };
 
-RoutePage* sellPage(AppContext& context, const ShellServices&, const QString&, const QVariant&)
+RoutePage* sellPage(AppContext& context, const ShellServices& services, const QString&, const QVariant&)
 {
     SellTabsProvider& tabs = context.app.sellTabs();
-    auto* screen = new SellScreen(context, tabs);
-    fillSlots(*screen, context, tabs);
+    auto* screen = new SellScreen(context, {.items = services.stores.items, .categories = services.stores.categories}, tabs);
+    fillSlots(*screen, context, services.stores, tabs);
     screen->hooks.searchAndAddService = [](SellScreen& s) { s.lineEdits().searchAndAddService(); };
     const auto& dialogs = SellCheckout::dialogFactory();
     new SellCheckout(*screen, context.app, tabs, HomeScreen::printerProgram()(),

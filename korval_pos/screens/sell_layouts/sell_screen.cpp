@@ -5,7 +5,6 @@
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/sell_layouts/barcode_scanner_listener.h"
 #include "korval_pos/screens/sell_layouts/sell_line_edits.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
@@ -58,8 +57,9 @@ QWidget* SellScreen::slotWidget(const QString& name, int minWidth, int minHeight
     return slot;
 }
 
-SellScreen::SellScreen(AppContext& context, SellTabsProvider& tabs, QWidget* parent)
-    : RoutePage(context, parent), m_tabs(tabs), m_input(context.app.database(), tabs), m_lineEdits(new SellLineEdits(*this))
+SellScreen::SellScreen(AppContext& context, Stores stores, SellTabsProvider& tabs, QWidget* parent)
+    : RoutePage(context, parent), m_stores(stores), m_tabs(tabs), m_input(stores.items, stores.categories, tabs, context.app),
+      m_lineEdits(new SellLineEdits(*this))
 {
     setObjectName(QStringLiteral("sellScreen"));
     m_input.setUnitChooser([this](const Item& item, std::function<void(const ItemUnit&)> chosen) {
@@ -217,7 +217,7 @@ void SellScreen::loadCategories()
     if (m_loadingCategories) return;
     m_loadingCategories = true;
     try {
-        m_categories = app().database().categoryHelper->findSellCategories();
+        m_categories = m_stores.categories.findSellCategories();
         m_selectedCategory = m_categories.empty() ? std::nullopt : std::optional<Category>(m_categories.front());
     } catch (const std::exception& e) {
         m_input.handleError(S::of().sellFailedLoadCategories(), QString::fromUtf8(e.what()));
@@ -230,7 +230,7 @@ void SellScreen::loadAddOns()
     if (m_loadingAddOns) return;
     m_loadingAddOns = true;
     try {
-        m_addOns = app().database().itemHelper->findItemsOfType(QStringLiteral("add"));
+        m_addOns = m_stores.items.findItemsOfType(QStringLiteral("add"));
     } catch (const std::exception& e) {
         m_input.handleError(S::of().sellFailedLoadAddOns(), QString::fromUtf8(e.what()));
     }

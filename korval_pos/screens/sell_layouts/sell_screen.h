@@ -25,6 +25,8 @@ namespace korval {
 
 class ActionButtonsBar;
 class BarcodeScannerListener;
+class CategoryHelper;
+class ItemHelper;
 class CartTable;
 class SellLineEdits;
 class SellScreen;
@@ -44,7 +46,13 @@ class SellScreen : public RoutePage {
 public:
     enum class Content { Loading, NoTab, Main };
 
-    SellScreen(AppContext& context, SellTabsProvider& tabs, QWidget* parent = nullptr);
+    // What the screen reads from the catalogue: items (scans, add-ons, line units,
+    // services) and the selling categories.
+    struct Stores {
+        ItemHelper& items;
+        CategoryHelper& categories;
+    };
+    SellScreen(AppContext& context, Stores stores, SellTabsProvider& tabs, QWidget* parent = nullptr);
     ~SellScreen() override;
     void retranslate() override;
 
@@ -63,6 +71,7 @@ public:
     bool isBusy() const { return m_busy; }
 
     SellTabsProvider& tabs() const { return m_tabs; }
+    ItemHelper& items() const { return m_stores.items; }
     SellItemInput& itemInput() { return m_input; }
     // The cart table's line edits and the adding of services.
     SellLineEdits& lineEdits() const { return *m_lineEdits; }
@@ -117,6 +126,7 @@ private:
     void chooseUnit(const Item& item, std::function<void(const ItemUnit&)> chosen);
     void flushOpenOrders();
 
+    Stores m_stores;
     SellTabsProvider& m_tabs;
     SellItemInput m_input;
     SellLineEdits* m_lineEdits;

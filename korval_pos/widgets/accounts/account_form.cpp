@@ -4,7 +4,6 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/data_guard.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/currency_text.h"
@@ -77,12 +76,12 @@ QColor AccountForm::primaryColorDark(const Account& parent)
     return theme::kPrimaryDark;
 }
 
-AccountForm::AccountForm(AppProvider& app, Account parent, QWidget* parent_)
+AccountForm::AccountForm(AppProvider& app, AccountHelper& accounts, Account parent, QWidget* parent_)
     : FormFrame(QStringLiteral("accountForm"),
                 {.icon = accountTypeIcon(parent), .primary = primaryColor(parent), .primaryDark = primaryColorDark(parent),
                  .scrolls = true},
                 parent_),
-      m_app(app), m_parent(std::move(parent))
+      m_app(app), m_accounts(accounts), m_parent(std::move(parent))
 {
     setMinimumWidth(500);
     setMaximumWidth(600);
@@ -196,27 +195,25 @@ bool AccountForm::validate()
 void AccountForm::save()
 {
     if (isSaving() || !validate()) return;
+    const std::optional<User> actor = m_app.user();
+    if (!actor) {
+        showSaveFailed(S::of().signInFirst());
+        return;
+    }
     beginSaving();
-    AccountHelper& accounts = *m_app.database().accountHelper;
     std::optional<Account> stored;
     std::optional<Refusal> refused;
     const bool written = guardData([&] {
         const QString address = m_address->toPlainText().trimmed();
-        const Account account{
+        // Numbered under the parent by the write itself.
+        const Account details{
             .name = m_name->text().trimmed(),
-            .accountNo = accounts.nextChildAccountNo(m_parent.accountNo),
-            .isGeneral = false,
-            .isPrimary = false,
-            .type = m_parent.type,
-            .subType = m_parent.subType,
             .phone = m_phone->text().trimmed(),
-            .balance = 0,
             .creditLimit = m_creditLimit->value().value_or(0),
             .taxNo = m_taxNo->text().trimmed(),
-            .parentNo = m_parent.accountNo,
             .address = address.isEmpty() ? std::nullopt : std::optional<QString>(address),
         };
-        const Outcome<Account> saved = accounts.createAccount(account);
+        const Outcome<Account> saved = m_accounts.createChildAccount(*actor, m_parent, details);
         if (saved) stored = *saved;
         else refused = saved.refusal();
     });

@@ -15,12 +15,13 @@ class QPlainTextEdit;
 
 namespace korval {
 
+class AccountHelper;
 class AppProvider;
 
 class AccountForm : public FormFrame {
     Q_OBJECT
 public:
-    AccountForm(AppProvider& app, Account parent, QWidget* parent_ = nullptr);
+    AccountForm(AppProvider& app, AccountHelper& accounts, Account parent, QWidget* parent_ = nullptr);
     void retranslate() override;
 
     // Validates and writes; closes with the stored account's id on success.
@@ -50,6 +51,7 @@ private:
     bool validate();
 
     AppProvider& m_app;
+    AccountHelper& m_accounts;
     Account m_parent;
     std::optional<Account> m_stored;
     QLabel* m_parentLabel;

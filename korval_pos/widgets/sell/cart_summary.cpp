@@ -3,7 +3,6 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/widgets/accounts/account_form.h"
@@ -43,8 +42,8 @@ constexpr int kFeeNameWidth = 150;
 
 }  // namespace
 
-CartSummary::CartSummary(AppProvider& app, SellTabsProvider& tabs, ModalHost& modals, QWidget* parent)
-    : QFrame(parent), m_app(app), m_tabs(tabs), m_modals(modals)
+CartSummary::CartSummary(AppProvider& app, Stores stores, SellTabsProvider& tabs, ModalHost& modals, QWidget* parent)
+    : QFrame(parent), m_app(app), m_stores(stores), m_tabs(tabs), m_modals(modals)
 {
     setObjectName(QStringLiteral("cartSummary"));
     setAttribute(Qt::WA_StyledBackground);
@@ -196,7 +195,7 @@ CartSummary::~CartSummary() = default;
 std::vector<Account> CartSummary::customers() const
 {
     std::vector<Account> out;
-    for (const Account& a : m_app.database().ledger().accounts())
+    for (const Account& a : m_stores.ledger.accounts())
         if (a.parentNo == QLatin1String(FixedAccountNo::customers)) out.push_back(a);
     return out;
 }
@@ -396,16 +395,16 @@ void CartSummary::openAddCustomer()
     const std::optional<Account> parent = m_app.customers();
     if (!parent) return;
     QPointer<CartSummary> self(this);
-    m_modals.open(new AccountForm(m_app, *parent), [self](const QVariant& result) {
+    m_modals.open(new AccountForm(m_app, m_stores.accounts, *parent), [self](const QVariant& result) {
         if (!self || !result.isValid()) return;
-        const std::optional<Account> added = self->m_app.database().accountHelper->findAccount(result.toString());
+        const std::optional<Account> added = self->m_stores.accounts.findAccount(result.toString());
         if (added) self->m_tabs.updateActiveTabCustomer(added);
     });
 }
 
 void CartSummary::openFeePicker()
 {
-    auto* picker = new FeePickerDialog(m_app.database());
+    auto* picker = new FeePickerDialog(m_stores.fees);
     const std::vector<FeeDefinition> definitions = picker->definitions();
     QPointer<CartSummary> self(this);
     m_modals.open(picker, [self, definitions](const QVariant& result) {

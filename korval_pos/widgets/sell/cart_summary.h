@@ -20,8 +20,11 @@ class QToolButton;
 
 namespace korval {
 
+class AccountHelper;
 class AppProvider;
 class DynamicSearchableDropdown;
+class FeeDefinitionHelper;
+class Ledger;
 class ModalHost;
 class SellTabsProvider;
 struct Account;
@@ -29,7 +32,14 @@ struct Account;
 class CartSummary : public QFrame {
     Q_OBJECT
 public:
-    CartSummary(AppProvider& app, SellTabsProvider& tabs, ModalHost& modals, QWidget* parent = nullptr);
+    // What it reads and writes besides the tabs: the customers (from the cached chart),
+    // a new customer's account, the fees to pick from.
+    struct Stores {
+        Ledger& ledger;
+        AccountHelper& accounts;
+        FeeDefinitionHelper& fees;
+    };
+    CartSummary(AppProvider& app, Stores stores, SellTabsProvider& tabs, ModalHost& modals, QWidget* parent = nullptr);
     ~CartSummary() override;
 
     // Draws the active tab again; called on every change of the tabs.
@@ -73,6 +83,7 @@ private:
     double maxDiscount() const;
 
     AppProvider& m_app;
+    Stores m_stores;
     SellTabsProvider& m_tabs;
     ModalHost& m_modals;
     std::vector<Account> m_customers;

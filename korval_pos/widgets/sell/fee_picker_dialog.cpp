@@ -1,7 +1,6 @@
 #include "korval_pos/widgets/sell/fee_picker_dialog.h"
 
 #include "korval_pos/l10n/strings.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"
@@ -32,7 +31,7 @@ QString FeePickerDialog::describe(const FeeDefinition& d)
     return DoubleActions::formatCurrency(d.fixedAmount);
 }
 
-FeePickerDialog::FeePickerDialog(DatabaseService& database, QWidget* parent) : DialogCard(parent)
+FeePickerDialog::FeePickerDialog(FeeDefinitionHelper& fees, QWidget* parent) : DialogCard(parent)
 {
     setObjectName(QStringLiteral("feePicker"));
     theme::styleAsCard(this, 12);
@@ -41,7 +40,7 @@ FeePickerDialog::FeePickerDialog(DatabaseService& database, QWidget* parent) : D
     // Its texts are Arabic in both languages: it reads right to left.
     setLayoutDirection(Qt::RightToLeft);
     try {
-        if (database.feeDefinitionHelper) m_definitions = database.feeDefinitionHelper->findFees(true);
+        m_definitions = fees.findFees(true);
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[sell] Failed to load fees: ") + QString::fromUtf8(e.what()));
     }

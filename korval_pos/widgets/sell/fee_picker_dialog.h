@@ -12,13 +12,13 @@ class QToolButton;
 
 namespace korval {
 
-class DatabaseService;
+class FeeDefinitionHelper;
 
 class FeePickerDialog : public DialogCard {
     Q_OBJECT
 public:
     // The active definitions are read once, here; a failing read shows the empty state.
-    explicit FeePickerDialog(DatabaseService& database, QWidget* parent = nullptr);
+    explicit FeePickerDialog(FeeDefinitionHelper& fees, QWidget* parent = nullptr);
 
     const std::vector<FeeDefinition>& definitions() const { return m_definitions; }
     QPushButton* tile(int index) const;

@@ -1,7 +1,7 @@
 #include "korval_pos/widgets/tables/tables_grid_dialog.h"
 
 #include "korval_pos/l10n/strings.h"
-#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/flow_layout.h"
@@ -104,7 +104,7 @@ void TableTile::paintEvent(QPaintEvent*)
     }
 }
 
-TablesGridDialog::TablesGridDialog(DatabaseService& database, QWidget* parent) : DialogCard(parent)
+TablesGridDialog::TablesGridDialog(RestaurantTableHelper& stored, QWidget* parent) : DialogCard(parent)
 {
     setObjectName(QStringLiteral("tablesDialog"));
     theme::styleAsCard(this, 16);
@@ -113,7 +113,7 @@ TablesGridDialog::TablesGridDialog(DatabaseService& database, QWidget* parent) :
 
     std::vector<TableOccupancy> tables;
     try {
-        tables = database.restaurantTableHelper->findTableOccupancy();
+        tables = stored.findTableOccupancy();
     } catch (const std::exception& e) {
         m_readFailed = true;
         logLine(QStringLiteral("[tables] Failed to read the tables: ") + QString::fromUtf8(e.what()));
@@ -193,14 +193,14 @@ TablesGridDialog::TablesGridDialog(DatabaseService& database, QWidget* parent) :
     retranslate();
 }
 
-TablesGridDialog* TablesGridDialog::ask(ModalHost& modals, DatabaseService& database,
+TablesGridDialog* TablesGridDialog::ask(ModalHost& modals, RestaurantTableHelper& stored, SalesHelper& sales,
                                 std::function<void(std::optional<TablePickResult>)> chosen)
 {
-    auto* dialog = new TablesGridDialog(database);
+    auto* dialog = new TablesGridDialog(stored);
     // The tiles live as long as the dialog: the choice is copied before it goes.
     std::vector<TableOccupancy> tables;
     for (const TableTile* tile : dialog->tiles()) tables.push_back(tile->table());
-    modals.open(dialog, [&database, tables = std::move(tables), chosen = std::move(chosen)](const QVariant& result) {
+    modals.open(dialog, [&sales, tables = std::move(tables), chosen = std::move(chosen)](const QVariant& result) {
         bool ok = false;
         const int index = result.toInt(&ok);
         if (!result.isValid() || !ok || index < 0 || index >= static_cast<int>(tables.size())) {
@@ -211,7 +211,7 @@ TablesGridDialog* TablesGridDialog::ask(ModalHost& modals, DatabaseService& data
         TablePickResult pick{.table = picked.table, .openSale = std::nullopt};
         if (picked.occupied()) {
             try {
-                pick.openSale = database.salesHelper->findOpenSaleForTable(idText(picked.table.id));
+                pick.openSale = sales.findOpenSaleForTable(idText(picked.table.id));
             } catch (const std::exception& e) {
                 logLine(QStringLiteral("[tables] Failed to read the open order: ") + QString::fromUtf8(e.what()));
                 chosen(std::nullopt);

@@ -24,7 +24,8 @@ class QToolButton;
 namespace korval {
 
 class AppSearchField;
-class DatabaseService;
+class RestaurantTableHelper;
+class SalesHelper;
 
 struct TablePickResult {
     RestaurantTable table;
@@ -56,11 +57,11 @@ class TablesGridDialog : public DialogCard {
 public:
     enum class StateFilter { All, Free, Busy };
 
-    explicit TablesGridDialog(DatabaseService& database, QWidget* parent = nullptr);
+    explicit TablesGridDialog(RestaurantTableHelper& tables, QWidget* parent = nullptr);
 
     // Opens the picker; chosen gets the table and its open order, or nothing when the
     // dialog was closed without one (or the chosen table's order could not be read).
-    static TablesGridDialog* ask(ModalHost& modals, DatabaseService& database,
+    static TablesGridDialog* ask(ModalHost& modals, RestaurantTableHelper& tables, SalesHelper& sales,
                              std::function<void(std::optional<TablePickResult>)> chosen);
 
     void setFilter(StateFilter filter);

@@ -334,6 +334,8 @@ TEST_F(BuyScreenTest, AddCreatesTheNextSupplierUnder211AndChoosesIt)
         {"first supplier", 0, true, "21101"},
         {"no suppliers account", 0, false, nullptr},
     };
+    // Adding a supplier's account takes the suppliers' right besides buying.
+    const User keeper = addBuyer({QStringLiteral("buy"), QStringLiteral("purchases"), QStringLiteral("suppliers")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.suppliersLeft == 0) {
@@ -343,7 +345,7 @@ TEST_F(BuyScreenTest, AddCreatesTheNextSupplierUnder211AndChoosesIt)
         }
         if (!c.parent) service().accountHelper->deleteAccount(*service().ledger().accountByNo(QStringLiteral("211")));
         m_window.reset();
-        ASSERT_NE(openBuy(fullBuyer), nullptr);
+        ASSERT_NE(openBuy(keeper), nullptr);
         QTest::mouseClick(screen().cartPane()->summary()->addSupplierButton(), Qt::LeftButton);
         if (!c.accountNo) {
             EXPECT_TRUE(errorShown(QStringLiteral("Suppliers account 211 is missing")));

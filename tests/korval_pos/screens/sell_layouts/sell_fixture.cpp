@@ -145,7 +145,9 @@ SellScreen& SellScreenFixture::openSell(const User& user)
         m_screen = topAs<SellScreen>();
     } else {
         // The route refuses a user without "sell"; the screen is built as it stands.
-        m_outsideRoute = std::make_unique<SellScreen>(window().context(), app().sellTabs());
+        m_outsideRoute = std::make_unique<SellScreen>(
+            window().context(), SellScreen::Stores{.items = *service().itemHelper, .categories = *service().categoryHelper},
+            app().sellTabs());
         m_outsideRoute->resize(kScreen);
         m_outsideRoute->show();
         m_screen = m_outsideRoute.get();

@@ -2,9 +2,12 @@
 // the tax split and the global discount, over the shop's real database.
 #include "sell_fixture.h"
 
+#include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/sell_layouts/sell_item_input.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_shared/utils/local_shared.h"
 #include "korval_shared/utils/log.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +23,11 @@ protected:
         openServiceWithDevice();
         seedSellShop(service());
         tabs.createTab();
-        input = std::make_unique<SellItemInput>(service(), tabs);
+        // The shop's global discount comes through the app state.
+        settings = std::make_unique<LocalShared>(m_dir.filePath(QStringLiteral("store.tw")));
+        settings->load();
+        app.init(service(), *settings);
+        input = std::make_unique<SellItemInput>(*service().itemHelper, *service().categoryHelper, tabs, app);
         input->setErrorSink([this](const QString& message) { errors << message; });
     }
     std::vector<SellItem> lines() const
@@ -31,6 +38,8 @@ protected:
     }
     Item item(const QString& id) { return *service().itemHelper->findItemById(id); }
 
+    std::unique_ptr<LocalShared> settings;
+    AppProvider app;
     SellTabsProvider tabs;
     std::unique_ptr<SellItemInput> input;  // over the service SetUp opens
     QStringList errors;

@@ -78,7 +78,7 @@ TEST_F(TablesScreenshotsTest, TablesAndSellingSettingsInBothLanguages)
         window().modals().topCard()->done();
         QTest::qWait(300);
 
-        TablesGridDialog::ask(window().modals(), service(), [](std::optional<TablePickResult>) {});
+        TablesGridDialog::ask(window().modals(), *service().restaurantTableHelper, *service().salesHelper, [](std::optional<TablePickResult>) {});
         QTest::qWait(300);
         EXPECT_TRUE(shoot(QStringLiteral("tables-dialog"), lang));
         auto* dialog = qobject_cast<TablesGridDialog*>(window().modals().topCard());
@@ -89,7 +89,7 @@ TEST_F(TablesScreenshotsTest, TablesAndSellingSettingsInBothLanguages)
         dialog->done();
         QTest::qWait(300);
         // The cart's fee picker: names on every tile, the close mark drawn.
-        window().modals().open(new FeePickerDialog(service()));
+        window().modals().open(new FeePickerDialog(*service().feeDefinitionHelper));
         QTest::qWait(300);
         EXPECT_TRUE(shoot(QStringLiteral("fee-picker"), lang));
         window().modals().topCard()->done();

@@ -28,7 +28,7 @@ TEST_F(AccountFormScreenshotTest, AddingACustomerInBothLanguages)
         window().resize(kScreen);
         window().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
-        auto* form = new AccountForm(app(), *app().customers());
+        auto* form = new AccountForm(app(), *service().accountHelper, *app().customers());
         window().modals().open(form);
         QTest::qWait(AccountForm::kFadeMs + 200);
         EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("account-form"), code16));

@@ -6,6 +6,7 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/widgets/accounts/account_form.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_shared/l10n/active_language.h"
 
@@ -26,13 +27,16 @@ protected:
     {
         SellShopFixture::SetUp();
         startWindow();
+        // Who keeps the chart: each parent asks for its own right.
+        app().setUser(addUser(QStringLiteral("Keeper"), QStringLiteral("keeper"), QStringLiteral("pw"),
+                              {QStringLiteral("customers"), QStringLiteral("suppliers"), QStringLiteral("bonds")}));
     }
     // Opens the form under the parent; result holds the stored id once it closes.
     AccountForm* open(const Account& parent)
     {
         m_result = QVariant();
         m_closed = false;
-        auto* form = new AccountForm(app(), parent);
+        auto* form = new AccountForm(app(), *service().accountHelper, parent);
         window().modals().open(form, [this](const QVariant& result) {
             m_closed = true;
             m_result = result;
@@ -106,6 +110,35 @@ TEST_F(AccountFormTest, NumbersSkipTakenOnesAndShortParentsTakeNoZero)
     EXPECT_EQ(accounts.nextChildAccountNo(QStringLiteral("125")), QStringLiteral("125010"));
 }
 
+TEST_F(AccountFormTest, AUserWithoutTheParentsRightIsRefusedInTheLanguageShown)
+{
+    app().setUser(addUser(QStringLiteral("Buyer"), QStringLiteral("buyer"), QStringLiteral("pw"), {QStringLiteral("buy")}));
+    const int before = service().accountHelper->countAccounts();
+    struct Case {
+        UiLanguage language;
+        const char* text;
+    };
+    const Case cases[] = {
+        {UiLanguage::English, "You do not have the permission \"Customers\"."},
+        {UiLanguage::Arabic, "ليس لديك صلاحية \"العملاء\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ActiveLanguage::set(c.language);
+        qDeleteAll(window().findChildren<FloatingMessage*>());
+        AccountForm* form = open(parent125());
+        QTest::keyClicks(form->nameField(), QStringLiteral("Sara"));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        EXPECT_FALSE(m_closed);
+        QStringList shown;
+        for (auto* message : window().findChildren<FloatingMessage*>())
+            if (message->kind() == FloatingMessage::Kind::Error) shown << message->text();
+        EXPECT_EQ(shown, QStringList{QString::fromUtf8(c.text)});
+        QTest::mouseClick(form->closeButton(), Qt::LeftButton);
+    }
+    EXPECT_EQ(service().accountHelper->countAccounts(), before);
+}
+
 TEST_F(AccountFormTest, MissingNameOrCreditLimitIsRefusedAndNothingIsWritten)
 {
     const int before = service().accountHelper->countAccounts();
@@ -168,9 +201,9 @@ TEST_F(AccountFormTest, TheParentDecidesHowTheFormPresentsTheAccount)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.english);
         ActiveLanguage::set(UiLanguage::English);
-        EXPECT_EQ(AccountForm(app(), c.parent).title(), QString::fromUtf8(c.english));
+        EXPECT_EQ(AccountForm(app(), *service().accountHelper, c.parent).title(), QString::fromUtf8(c.english));
         ActiveLanguage::set(UiLanguage::Arabic);
-        EXPECT_EQ(AccountForm(app(), c.parent).title(), QString::fromUtf8(c.arabic));
+        EXPECT_EQ(AccountForm(app(), *service().accountHelper, c.parent).title(), QString::fromUtf8(c.arabic));
     }
     EXPECT_EQ(AccountForm::primaryColor(parent125()), QColor(0x43, 0xA0, 0x47));
     EXPECT_EQ(AccountForm::primaryColor(suppliers), QColor(0x1E, 0x88, 0xE5));

@@ -4,6 +4,8 @@
 #include "../../screens/screenshot_support.h"
 
 #include "korval_pos/main_window.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
 #include "korval_pos/widgets/sell/cart_summary.h"
 #include "korval_pos/widgets/shell/modal_host.h"
@@ -33,7 +35,9 @@ TEST_F(CartSummaryScreenshotTest, CustomerDiscountAndFeeInBothLanguages)
         tabs().updateActiveTabDiscount(QStringLiteral("10.00"));
         tabs().applyFeeToActiveTab(serviceFee);
 
-        CartSummary summary(app(), tabs(), window().modals());
+        CartSummary summary(app(),
+            CartSummary::Stores{.ledger = service().ledger(), .accounts = *service().accountHelper, .fees = *service().feeDefinitionHelper},
+            tabs(), window().modals());
         summary.setLayoutDirection(QString::fromLatin1(code) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         summary.resize(kScreen.width() / 2, 330);
         summary.show();

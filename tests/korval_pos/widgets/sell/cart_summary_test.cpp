@@ -4,6 +4,7 @@
 #include "../checkout/typed_text.h"
 
 #include "korval_pos/main_window.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/accounts/account_form.h"
 #include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
@@ -34,7 +35,9 @@ protected:
         app().setUser(User{.id = QStringLiteral("u-edit"), .name = QStringLiteral("Rana"),
                            .roles = {QStringLiteral("sell"), QStringLiteral("sellEdit")}});
         tabs().createTab();
-        m_summary = std::make_unique<CartSummary>(app(), tabs(), window().modals());
+        m_summary = std::make_unique<CartSummary>(app(),
+            CartSummary::Stores{.ledger = service().ledger(), .accounts = *service().accountHelper, .fees = *service().feeDefinitionHelper},
+            tabs(), window().modals());
         m_summary->resize(620, 340);
         m_summary->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_summary.get()));
@@ -134,7 +137,7 @@ TEST_F(CartSummaryTest, WithoutFeeDefinitionsOrAppliedFeesThePanelIsAbsentAndThe
     summary().refresh();
     EXPECT_FALSE(summary().feesPanel()->isVisible());
 
-    FeePickerDialog picker(service());
+    FeePickerDialog picker(*service().feeDefinitionHelper);
     EXPECT_TRUE(picker.showsEmptyState());
     EXPECT_EQ(picker.tile(0), nullptr);
 }
@@ -287,6 +290,9 @@ TEST_F(CartSummaryTest, TheCustomerIsFoundByPhoneChosenByKeysAndCleared)
 
 TEST_F(CartSummaryTest, AddingACustomerMakesTheNewAccountTheTabsCustomer)
 {
+    // Adding a customer's account takes the customers' right besides selling.
+    app().setUser(User{.id = QStringLiteral("u-edit"), .name = QStringLiteral("Rana"),
+                       .roles = {QStringLiteral("sell"), QStringLiteral("sellEdit"), QStringLiteral("customers")}});
     QTest::mouseClick(summary().addCustomerButton(), Qt::LeftButton);
     auto* form = topCard<AccountForm>();
     ASSERT_NE(form, nullptr);

@@ -30,7 +30,7 @@ protected:
     {
         answered = false;
         picked.reset();
-        return TablesGridDialog::ask(window().modals(), service(), [this](std::optional<TablePickResult> result) {
+        return TablesGridDialog::ask(window().modals(), *service().restaurantTableHelper, *service().salesHelper, [this](std::optional<TablePickResult> result) {
             answered = true;
             picked = std::move(result);
         });
