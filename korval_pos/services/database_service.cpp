@@ -32,6 +32,7 @@
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/stores.h"
 #include "korval_pos/services/sync/record_types.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_shared/models/bond.h"
@@ -216,26 +217,8 @@ void DatabaseService::buildDataAccess()
 
 void DatabaseService::buildSync()
 {
-    const SyncStores stores{.database = database(),
-                            .accounts = *accountHelper,
-                            .bonds = *bondHelper,
-                            .categories = *categoryHelper,
-                            .depreciationRuns = *depreciationRunHelper,
-                            .devices = *deviceHelper,
-                            .feeDefinitions = *feeDefinitionHelper,
-                            .financialPeriods = *financialPeriodHelper,
-                            .fixedAssets = *fixedAssetHelper,
-                            .items = *itemHelper,
-                            .journalEntries = *journalEntryHelper,
-                            .purchases = *purchaseHelper,
-                            .restaurantTables = *restaurantTableHelper,
-                            .sales = *salesHelper,
-                            .sessions = *sessionHelper,
-                            .stockMovements = *stockMovementHelper,
-                            .units = *unitHelper,
-                            .users = *userHelper};
     syncService = std::make_unique<SyncService>(
-        stores, SyncService::Host{.device = [this] { return device ? &*device : nullptr; },
+        storesOf(*this), SyncService::Host{.device = [this] { return device ? &*device : nullptr; },
                                   .loadDevice = [this] { initDevice(); },
                                   .reloadCaches = [this] { applicationStarted(); },
                                   .partialReset = [this] { partialReset(); }});

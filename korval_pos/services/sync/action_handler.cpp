@@ -2,14 +2,14 @@
 
 #include "korval_pos/services/sync/cloud_document_validator.h"
 #include "korval_pos/services/sync/record_types.h"
-#include "korval_pos/services/sync/sync_stores.h"
+#include "korval_pos/services/stores.h"
 #include "korval_shared/utils/log.h"
 
 #include <stdexcept>
 
 namespace korval {
 
-ActionHandler::ActionHandler(const SyncStores& stores) : m_stores(stores) {}
+ActionHandler::ActionHandler(const Stores& stores) : m_stores(stores) {}
 
 QString ActionHandler::recordIdOf(const Json& data)
 {

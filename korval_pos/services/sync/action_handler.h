@@ -10,11 +10,11 @@
 
 namespace korval {
 
-struct SyncStores;
+struct Stores;
 
 class ActionHandler {
 public:
-    explicit ActionHandler(const SyncStores& stores);
+    explicit ActionHandler(const Stores& stores);
 
     // Failures (an unreadable document, a database error) reach the caller, which logs
     // them. "device" and unknown types are only logged.
@@ -25,7 +25,7 @@ public:
     static QString recordIdOf(const Json& data);
 
 private:
-    const SyncStores& m_stores;
+    const Stores& m_stores;
 };
 
 }  // namespace korval

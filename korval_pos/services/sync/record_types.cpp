@@ -19,7 +19,7 @@
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/cloud_document_validator.h"
-#include "korval_pos/services/sync/sync_stores.h"
+#include "korval_pos/services/stores.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/buy.h"
@@ -74,7 +74,7 @@ Json copyAsRow(const Json& document)
 // Stores every pulled document through the family's pushed-change applier, which keeps
 // what only this device knows (balances, stock, local item settings) and never deletes a
 // different row that shares a unique number or name.
-void storeThroughUpsert(const SyncStores& s, const RecordType& type, const Json& documents)
+void storeThroughUpsert(const Stores& s, const RecordType& type, const Json& documents)
 {
     for (const Json& d : documents) type.applyUpsert(s, d);
 }
@@ -82,7 +82,7 @@ void storeThroughUpsert(const SyncStores& s, const RecordType& type, const Json&
 // Inserts the rows of documents not stored yet; stored ones keep what this device
 // knows.
 template <class Record>
-void insertNew(const SyncStores& s, const RecordType& type, const Json& documents,
+void insertNew(const Stores& s, const RecordType& type, const Json& documents,
                Record (*read)(const Json& document))
 {
     for (const Json& d : documents) s.database.insert(type.table, read(d).toMap(), Conflict::Ignore);
@@ -110,7 +110,7 @@ void storeWithLines(SqliteDatabase& db, const RecordType& type, const Json& docu
 }
 
 // Rows that stand alone: the row goes and nothing else.
-void removeRow(const SyncStores& s, const QString& table, const QString& id)
+void removeRow(const Stores& s, const QString& table, const QString& id)
 {
     s.database.writeFromCloud([&] { s.database.remove(table, QStringLiteral("id = ?"), {jText(id)}); });
 }
@@ -124,15 +124,15 @@ std::vector<RecordType> buildRecordTypes()
         .table = QStringLiteral("users"),
         .family = RecordFamily::Users,
         .cloudTypes = {QStringLiteral("user")},
-        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+        .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.users.findUser(id), &User::toServerUpdate, &User::toServerUpdate, create);
         },
         .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
             l.onUserCreated.subscribe(queued<User>(q, kCreate));
             l.onUserUpdated.subscribe(queued<User>(q, kUpdate));
         },
-        .applyUpsert = [](const SyncStores& s, const Json& d) { s.users.applyServerUpsert(d); },
-        .applyDelete = [](const SyncStores& s, const QString& id) { s.users.applyServerDelete(id); },
+        .applyUpsert = [](const Stores& s, const Json& d) { s.users.applyServerUpsert(d); },
+        .applyDelete = [](const Stores& s, const QString& id) { s.users.applyServerDelete(id); },
         .deletedByTable = true,
         .storePulled = storeThroughUpsert,
         .gaps = "no deletion is queued: the listener has no slot for a user deleted here",
@@ -142,7 +142,7 @@ std::vector<RecordType> buildRecordTypes()
         .family = RecordFamily::Items,
         .cloudTypes = {QStringLiteral("item"), QStringLiteral("service"), QStringLiteral("add")},
         .lineTables = {QStringLiteral("item_units")},
-        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+        .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.items.findItemById(id), &Item::toServerCreate, &Item::toServerUpdate, create);
         },
         .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
@@ -150,10 +150,10 @@ std::vector<RecordType> buildRecordTypes()
             l.onItemUpdated.subscribe(queued<Item>(q, kUpdate));
             l.onItemDeleted.subscribe(queuedDeletion(q));
         },
-        .applyUpsert = [](const SyncStores& s, const Json& d) { s.items.applyServerUpsert(d); },
-        .applyDelete = [](const SyncStores& s, const QString& id) { s.items.applyServerDelete(id); },
+        .applyUpsert = [](const Stores& s, const Json& d) { s.items.applyServerUpsert(d); },
+        .applyDelete = [](const Stores& s, const QString& id) { s.items.applyServerDelete(id); },
         .deletedByTable = true,
-        .storePulled = [](const SyncStores& s, const RecordType& t, const Json& documents) {
+        .storePulled = [](const Stores& s, const RecordType& t, const Json& documents) {
             for (const Json& d : documents) Item::fromServer(d);  // one unreadable item stores none
             storeThroughUpsert(s, t, documents);
         },
@@ -162,7 +162,7 @@ std::vector<RecordType> buildRecordTypes()
         .table = QStringLiteral("categories"),
         .family = RecordFamily::Categories,
         .cloudTypes = {QStringLiteral("category")},
-        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+        .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.categories.findCategory(id), &Category::toServerUpdate, &Category::toServerUpdate,
                               create);
         },
@@ -171,8 +171,8 @@ std::vector<RecordType> buildRecordTypes()
             l.onCategoryUpdated.subscribe(queued<Category>(q, kUpdate));
             l.onCategoryDeleted.subscribe(queuedDeletion(q));
         },
-        .applyUpsert = [](const SyncStores& s, const Json& d) { s.categories.applyServerUpsert(d); },
-        .applyDelete = [](const SyncStores& s, const QString& id) { s.categories.applyServerDelete(id); },
+        .applyUpsert = [](const Stores& s, const Json& d) { s.categories.applyServerUpsert(d); },
+        .applyDelete = [](const Stores& s, const QString& id) { s.categories.applyServerDelete(id); },
         .deletedByTable = true,
         .storePulled = storeThroughUpsert,
     });
@@ -180,15 +180,15 @@ std::vector<RecordType> buildRecordTypes()
         .table = QStringLiteral("units"),
         .family = RecordFamily::Units,
         .cloudTypes = {QStringLiteral("unit")},
-        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+        .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.units.findUnit(id), &Unit::toServerUpdate, &Unit::toServerUpdate, create);
         },
         .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
             l.onUnitCreated.subscribe(queued<Unit>(q, kCreate));
             l.onUnitUpdated.subscribe(queued<Unit>(q, kUpdate));
         },
-        .applyUpsert = [](const SyncStores& s, const Json& d) { s.units.applyServerUpsert(d); },
-        .applyDelete = [](const SyncStores& s, const QString& id) { s.units.applyServerDelete(id); },
+        .applyUpsert = [](const Stores& s, const Json& d) { s.units.applyServerUpsert(d); },
+        .applyDelete = [](const Stores& s, const QString& id) { s.units.applyServerDelete(id); },
         .deletedByTable = true,
         .storePulled = storeThroughUpsert,
         .gaps = "units are never deleted on the device",
@@ -197,15 +197,15 @@ std::vector<RecordType> buildRecordTypes()
         .table = QStringLiteral("accounts"),
         .family = RecordFamily::Accounts,
         .cloudTypes = {QStringLiteral("account")},
-        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+        .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.accounts.findAccount(id), &Account::toServerCreate, &Account::toServerUpdate, create);
         },
         .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
             l.onAccountCreated.subscribe(queued<Account>(q, kCreate));
             l.onAccountUpdated.subscribe(queued<Account>(q, kUpdate));
         },
-        .applyUpsert = [](const SyncStores& s, const Json& d) { s.accounts.applyServerUpsert(d); },
-        .applyDelete = [](const SyncStores& s, const QString& id) { s.accounts.applyServerDelete(id); },
+        .applyUpsert = [](const Stores& s, const Json& d) { s.accounts.applyServerUpsert(d); },
+        .applyDelete = [](const Stores& s, const QString& id) { s.accounts.applyServerDelete(id); },
         .deletedByTable = true,
         .storePulled = storeThroughUpsert,
         .gaps = "accounts are never deleted on the device",
@@ -215,7 +215,7 @@ std::vector<RecordType> buildRecordTypes()
         .family = RecordFamily::FinancialPeriods,
         .cloudTypes = {QStringLiteral("financial_period")},
         .emptiedByReset = true,
-        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+        .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.financialPeriods.getFinancialPeriodById(id), &FinancialPeriod::toServerCreate,
                               &FinancialPeriod::toServerCreate, create);
         },
@@ -223,9 +223,9 @@ std::vector<RecordType> buildRecordTypes()
             l.onFinancialPeriodCreated.subscribe(queued<FinancialPeriod>(q, kCreate));
             l.onFinancialPeriodUpdated.subscribe(queued<FinancialPeriod>(q, kUpdate));
         },
-        .applyUpsert = [](const SyncStores& s, const Json& d) { s.financialPeriods.applyServerUpsert(d); },
-        .applyDelete = [](const SyncStores& s, const QString& id) { s.financialPeriods.applyServerDelete(id); },
-        .storePulled = [](const SyncStores& s, const RecordType& t, const Json& documents) {
+        .applyUpsert = [](const Stores& s, const Json& d) { s.financialPeriods.applyServerUpsert(d); },
+        .applyDelete = [](const Stores& s, const QString& id) { s.financialPeriods.applyServerDelete(id); },
+        .storePulled = [](const Stores& s, const RecordType& t, const Json& documents) {
             insertNew<FinancialPeriod>(s, t, documents, &FinancialPeriod::fromServer);
         },
         .gaps = "the cloud deletes a period only by action, never by \"data-deleted\"; periods are "
@@ -235,16 +235,16 @@ std::vector<RecordType> buildRecordTypes()
         .table = QStringLiteral("sessions"),
         .family = RecordFamily::Sessions,
         .emptiedByReset = true,
-        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+        .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.sessions.findSession(id), &Session::toServerUpdate, &Session::toServerUpdate, create);
         },
         .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
             l.onSessionCreated.subscribe(queued<Session>(q, kCreate));
             l.onSessionUpdated.subscribe(queued<Session>(q, kUpdate));
         },
-        .applyDelete = [](const SyncStores& s, const QString& id) { removeRow(s, QStringLiteral("sessions"), id); },
+        .applyDelete = [](const Stores& s, const QString& id) { removeRow(s, QStringLiteral("sessions"), id); },
         .deletedByTable = true,
-        .storePulled = [](const SyncStores& s, const RecordType& t, const Json& documents) {
+        .storePulled = [](const Stores& s, const RecordType& t, const Json& documents) {
             insertNew<Session>(s, t, documents, [](const Json& d) { return Session::fromMap(copyAsRow(d)); });
         },
         .gaps = "shifts are this device's own: the cloud pushes no action for them",
@@ -262,7 +262,7 @@ std::vector<RecordType> buildRecordTypes()
             if (auto p = V::tradeLinesProblem(d, "items", {"price", "tax", "discount"}, isReturn)) return p;
             return V::lineAmountsProblem(d, "fees", {"amount", "tax"});
         },
-        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+        .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.sales.findSale(id), &Sell::toServerCreate, &Sell::toServerUpdate, create);
         },
         .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
@@ -270,9 +270,9 @@ std::vector<RecordType> buildRecordTypes()
         },
         // Each family removes what belongs to the record with it (a sale's lines and
         // postings), as its own delete does.
-        .applyDelete = [](const SyncStores& s, const QString& id) { s.sales.applyServerDelete(id); },
+        .applyDelete = [](const Stores& s, const QString& id) { s.sales.applyServerDelete(id); },
         .deletedByTable = true,
-        .storePulled = [](const SyncStores& s, const RecordType& t, const Json& documents) {
+        .storePulled = [](const Stores& s, const RecordType& t, const Json& documents) {
             // Fees have no identity of their own in a document: only a new sale takes them.
             SqliteDatabase& db = s.database;
             const QString fees = t.lineTables.at(1);
@@ -293,16 +293,16 @@ std::vector<RecordType> buildRecordTypes()
             if (auto p = V::amountsProblem(d, {"cash", "ePayment", "tax", "discount", "total"})) return p;
             return V::tradeLinesProblem(d, "items", {"price", "tax"}, false);
         },
-        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+        .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.purchases.findPurchase(id), &Buy::toServerCreate, &Buy::toServerUpdate, create);
         },
         .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
             l.onPurchaseCreated.subscribe(queued<Buy>(q, kCreate));
         },
-        .applyUpsert = [](const SyncStores& s, const Json& d) { s.purchases.applyServerUpsert(d); },
-        .applyDelete = [](const SyncStores& s, const QString& id) { s.purchases.applyServerDelete(id); },
+        .applyUpsert = [](const Stores& s, const Json& d) { s.purchases.applyServerUpsert(d); },
+        .applyDelete = [](const Stores& s, const QString& id) { s.purchases.applyServerDelete(id); },
         .deletedByTable = true,
-        .storePulled = [](const SyncStores& s, const RecordType& t, const Json& documents) {
+        .storePulled = [](const Stores& s, const RecordType& t, const Json& documents) {
             storeWithLines<Buy>(s.database, t, documents, {});
         },
     });
@@ -314,17 +314,17 @@ std::vector<RecordType> buildRecordTypes()
         .problem = [](const CloudDocumentValidator&, const Json& d) {
             return CloudDocumentValidator::amountsProblem(d, {"price"});
         },
-        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+        .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.bonds.findBond(id), &Bond::toServerUpdate, &Bond::toServerUpdate, create);
         },
         .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
             l.onBondCreated.subscribe(queued<Bond>(q, kCreate));
         },
-        .applyUpsert = [](const SyncStores& s, const Json& d) { s.bonds.applyServerUpsert(d); },
-        .applyDelete = [](const SyncStores& s, const QString& id) { s.bonds.applyServerDelete(id); },
+        .applyUpsert = [](const Stores& s, const Json& d) { s.bonds.applyServerUpsert(d); },
+        .applyDelete = [](const Stores& s, const QString& id) { s.bonds.applyServerDelete(id); },
         .deletedByTable = true,
         // Stored as they are: the pulled balances already hold their postings.
-        .storePulled = [](const SyncStores& s, const RecordType& t, const Json& documents) {
+        .storePulled = [](const Stores& s, const RecordType& t, const Json& documents) {
             insertNew<Bond>(s, t, documents, &Bond::fromServer);
         },
     });
@@ -332,18 +332,18 @@ std::vector<RecordType> buildRecordTypes()
         .table = QStringLiteral("stock_movements"),
         .family = RecordFamily::StockMovements,
         .emptiedByReset = true,
-        .serialise = [](const SyncStores& s, const QString& id, bool create) {
+        .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.stockMovements.findStockMovement(id), &StockMovement::toServerUpdate,
                               &StockMovement::toServerUpdate, create);
         },
         .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
             l.onStockMovementCreated.subscribe(queued<StockMovement>(q, kCreate));
         },
-        .applyDelete = [](const SyncStores& s, const QString& id) {
+        .applyDelete = [](const Stores& s, const QString& id) {
             removeRow(s, QStringLiteral("stock_movements"), id);
         },
         .deletedByTable = true,
-        .storePulled = [](const SyncStores& s, const RecordType& t, const Json& documents) {
+        .storePulled = [](const Stores& s, const RecordType& t, const Json& documents) {
             insertNew<StockMovement>(s, t, documents, [](const Json& d) {
                 Json row = copyAsRow(d);
                 row["itemUnit"] = d.value("item", Json());
@@ -362,24 +362,24 @@ std::vector<RecordType> buildRecordTypes()
         .cloudTypes = {QStringLiteral("journal_entry")},
         .lineTables = {QStringLiteral("journal_entry_lines")},
         .problem = [](const CloudDocumentValidator& v, const Json& d) { return v.journalEntryProblem(d); },
-        .applyUpsert = [](const SyncStores& s, const Json& d) { s.journalEntries.applyServerUpsert(d); },
-        .applyDelete = [](const SyncStores& s, const QString& id) { s.journalEntries.applyServerDelete(id); },
+        .applyUpsert = [](const Stores& s, const Json& d) { s.journalEntries.applyServerUpsert(d); },
+        .applyDelete = [](const Stores& s, const QString& id) { s.journalEntries.applyServerDelete(id); },
         .gaps = pushedOnly,
     });
     types.push_back({
         .table = QStringLiteral("fixed_assets"),
         .family = RecordFamily::FixedAssets,
         .cloudTypes = {QStringLiteral("fixed_asset")},
-        .applyUpsert = [](const SyncStores& s, const Json& d) { s.fixedAssets.applyServerUpsert(d); },
-        .applyDelete = [](const SyncStores& s, const QString& id) { s.fixedAssets.applyServerDelete(id); },
+        .applyUpsert = [](const Stores& s, const Json& d) { s.fixedAssets.applyServerUpsert(d); },
+        .applyDelete = [](const Stores& s, const QString& id) { s.fixedAssets.applyServerDelete(id); },
         .gaps = pushedOnly,
     });
     types.push_back({
         .table = QStringLiteral("depreciation_runs"),
         .family = RecordFamily::DepreciationRuns,
         .cloudTypes = {QStringLiteral("depreciation_run")},
-        .applyUpsert = [](const SyncStores& s, const Json& d) { s.depreciationRuns.applyServerUpsert(d); },
-        .applyDelete = [](const SyncStores& s, const QString& id) { s.depreciationRuns.applyServerDelete(id); },
+        .applyUpsert = [](const Stores& s, const Json& d) { s.depreciationRuns.applyServerUpsert(d); },
+        .applyDelete = [](const Stores& s, const QString& id) { s.depreciationRuns.applyServerDelete(id); },
         .gaps = pushedOnly,
     });
     types.push_back({
@@ -390,16 +390,16 @@ std::vector<RecordType> buildRecordTypes()
         .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
             l.onRestaurantTableDeleted.subscribe(queuedDeletion(q));
         },
-        .applyUpsert = [](const SyncStores& s, const Json& d) { s.restaurantTables.applyServerUpsert(d); },
-        .applyDelete = [](const SyncStores& s, const QString& id) { s.restaurantTables.applyServerDelete(id); },
+        .applyUpsert = [](const Stores& s, const Json& d) { s.restaurantTables.applyServerUpsert(d); },
+        .applyDelete = [](const Stores& s, const QString& id) { s.restaurantTables.applyServerDelete(id); },
         .gaps = pushedOnly,
     });
     types.push_back({
         .table = QStringLiteral("fee_definitions"),
         .family = RecordFamily::FeeDefinitions,
         .cloudTypes = {QStringLiteral("fee_definition")},
-        .applyUpsert = [](const SyncStores& s, const Json& d) { s.feeDefinitions.applyServerUpsert(d); },
-        .applyDelete = [](const SyncStores& s, const QString& id) { s.feeDefinitions.applyServerDelete(id); },
+        .applyUpsert = [](const Stores& s, const Json& d) { s.feeDefinitions.applyServerUpsert(d); },
+        .applyDelete = [](const Stores& s, const QString& id) { s.feeDefinitions.applyServerDelete(id); },
         .gaps = pushedOnly,
     });
     types.push_back({

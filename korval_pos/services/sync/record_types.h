@@ -18,7 +18,7 @@ namespace korval {
 
 class CloudDocumentValidator;
 class DatabaseListener;
-struct SyncStores;
+struct Stores;
 
 // Queues one change of a family's record: (record id, "CREATE" | "UPDATE" | "DELETE").
 using QueueChange = std::function<void(const QString& recordId, const QString& operation)>;
@@ -36,18 +36,18 @@ struct RecordType {
 
     // Upload: the cloud document of the record for a create (true) or an update; none
     // when the record is gone.
-    std::optional<Json> (*serialise)(const SyncStores&, const QString& id, bool create) = nullptr;
+    std::optional<Json> (*serialise)(const Stores&, const QString& id, bool create) = nullptr;
     // The listener slots whose changes go to the upload queue.
     void (*subscribeQueueing)(DatabaseListener&, const QueueChange&) = nullptr;
     // A pushed "action" other than "delete": stores the cloud's document.
-    void (*applyUpsert)(const SyncStores&, const Json& document) = nullptr;
+    void (*applyUpsert)(const Stores&, const Json& document) = nullptr;
     // Removes a record the cloud deleted: an "action" "delete", and a "data-deleted"
     // push when `deletedByTable`.
-    void (*applyDelete)(const SyncStores&, const QString& id) = nullptr;
+    void (*applyDelete)(const Stores&, const QString& id) = nullptr;
     bool deletedByTable = false;
     // A pull: stores the admitted documents of the whole table. The families that have
     // it make the full recovery, in the order of this list.
-    void (*storePulled)(const SyncStores&, const RecordType&, const Json& documents) = nullptr;
+    void (*storePulled)(const Stores&, const RecordType&, const Json& documents) = nullptr;
 
     // Why the directions this family lacks are left out.
     const char* gaps = "";

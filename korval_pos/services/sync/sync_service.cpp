@@ -14,7 +14,7 @@ const QString kUpdate = QStringLiteral("UPDATE");
 const QString kDelete = QStringLiteral("DELETE");
 }  // namespace
 
-SyncService::SyncService(const SyncStores& stores, Host host)
+SyncService::SyncService(const Stores& stores, Host host)
     : m_db(stores.database), m_stores(stores), m_host(std::move(host)),
       m_actions(std::make_unique<ActionHandler>(m_stores))
 {

@@ -4,7 +4,7 @@
 // upload and the recovery are started here and carried out by the cloud side of the
 // service.
 #include "korval_pos/services/sync/sync_response.h"
-#include "korval_pos/services/sync/sync_stores.h"
+#include "korval_pos/services/stores.h"
 #include "korval_shared/models/sync_queue.h"
 #include "korval_shared/utils/date_time.h"
 
@@ -47,7 +47,7 @@ public:
         std::function<void()> partialReset;     // the cloud's request to empty the trade tables
     };
 
-    SyncService(const SyncStores& stores, Host host);
+    SyncService(const Stores& stores, Host host);
     ~SyncService();
     SyncService(const SyncService&) = delete;
     SyncService& operator=(const SyncService&) = delete;
@@ -69,7 +69,7 @@ public:
     static bool hasCloudDocument(const QString& tableName);
 
     // The data-access objects sync works through.
-    const SyncStores& stores() const { return m_stores; }
+    const Stores& stores() const { return m_stores; }
 
     // The cloud writes open now (SqliteDatabase::writeFromCloud); none outside them.
     int recoveryDepth() const;
@@ -286,7 +286,7 @@ private:
     // ---- end of upload ----
 
     SqliteDatabase& m_db;
-    SyncStores m_stores;
+    Stores m_stores;
     Host m_host;
     std::unique_ptr<ActionHandler> m_actions;
     bool m_autoSyncRunning = false;

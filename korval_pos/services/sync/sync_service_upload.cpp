@@ -286,7 +286,7 @@ void SyncService::dropUnsendableRow(const SyncQueue& row)
 namespace {
 // The cloud document of a queued record, as sent for a create or for an update; none for
 // a family that has no cloud document.
-std::optional<Json> cloudDocument(const SyncStores& stores, const SyncQueue& row, bool create)
+std::optional<Json> cloudDocument(const Stores& stores, const SyncQueue& row, bool create)
 {
     const RecordType* family = recordTypeOfTable(row.tableName);
     if (!family || !family->uploads()) return std::nullopt;

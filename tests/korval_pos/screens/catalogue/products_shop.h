@@ -3,6 +3,7 @@
 // two categories of goods and the services' own, two units of measure, 25 goods (one
 // with three units, one with none), a service and an add-on, and a stock manager and a
 // cashier. Written through the same data access the screens use.
+#include "../../widgets/checkout/typed_text.h"
 #include "../shell_fixture.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
@@ -12,12 +13,6 @@
 #include "korval_shared/utils/bson_id.h"
 
 namespace korval::test {
-
-// Types the text key by key; QTest::keyClicks knows only Latin keys.
-inline void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 class ProductsShop : public ShellFixture {
 protected:

@@ -9,7 +9,7 @@
 #include "korval_pos/services/service_fixture.h"
 #include "korval_pos/services/sync/action_handler.h"
 #include "korval_pos/services/sync/cloud_document_validator.h"
-#include "korval_pos/services/sync/sync_stores.h"
+#include "korval_pos/services/stores.h"
 #include "korval_shared/models/category.h"
 #include "korval_shared/models/sync_queue.h"
 #include "korval_shared/utils/log.h"
@@ -130,7 +130,7 @@ TEST_F(RecordTypesTest, AFamilyAddedToTheRegistryAloneIsServedByEverySyncPath)
 {
     using Conflict = SqliteDatabase::Conflict;
     db().execute(QStringLiteral("CREATE TABLE test_notes (id TEXT PRIMARY KEY, body TEXT, syncStatus INTEGER DEFAULT 0)"));
-    static const auto upsert = [](const SyncStores& s, const Json& d) {
+    static const auto upsert = [](const Stores& s, const Json& d) {
         s.database.insert(QStringLiteral("test_notes"),
                           Json{{"id", d.at("_id")}, {"body", d.value("body", Json())}, {"syncStatus", 1}},
                           Conflict::Replace);
@@ -144,17 +144,17 @@ TEST_F(RecordTypesTest, AFamilyAddedToTheRegistryAloneIsServedByEverySyncPath)
             if (Read::lenientText(d, "body").isEmpty()) return QStringLiteral("a note without a body");
             return std::nullopt;
         },
-        .serialise = [](const SyncStores& s, const QString& id, bool create) -> std::optional<Json> {
+        .serialise = [](const Stores& s, const QString& id, bool create) -> std::optional<Json> {
             const auto row = s.database.queryOne(QStringLiteral("SELECT id, body FROM test_notes WHERE id = ?"), {jText(id)});
             if (!row) return std::nullopt;
             return Json{{"_id", (*row)["id"]}, {"body", (*row)["body"]}, {"create", create}};
         },
-        .applyUpsert = [](const SyncStores& s, const Json& d) { upsert(s, d); },
-        .applyDelete = [](const SyncStores& s, const QString& id) {
+        .applyUpsert = [](const Stores& s, const Json& d) { upsert(s, d); },
+        .applyDelete = [](const Stores& s, const QString& id) {
             s.database.remove(QStringLiteral("test_notes"), QStringLiteral("id = ?"), {jText(id)});
         },
         .deletedByTable = true,
-        .storePulled = [](const SyncStores& s, const RecordType&, const Json& documents) {
+        .storePulled = [](const Stores& s, const RecordType&, const Json& documents) {
             for (const Json& d : documents) upsert(s, d);
         },
     });
