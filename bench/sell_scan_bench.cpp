@@ -6,10 +6,13 @@
 // shop's discount), added to a plain vector or merged into the same line, the totals
 // summed.
 #include "bench/bench_support.h"
+#include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
+#include "korval_shared/utils/local_shared.h"
 #include "korval_pos/screens/sell_layouts/sell_item_input.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -54,9 +57,16 @@ DatabaseService& shop()
 
 void BM_ScanToLine(benchmark::State& state)
 {
+    DatabaseService& service = shop();
+    // The shop's discount reaches the input through the app state.
+    QTemporaryDir dir;
+    LocalShared settings(dir.filePath(QStringLiteral("store.tw")));
+    settings.load();
+    AppProvider app;
+    app.init(service, settings);
     SellTabsProvider tabs;
     tabs.createTab();
-    SellItemInput input(shop(), tabs);
+    SellItemInput input(*service.itemHelper, *service.categoryHelper, tabs, app);
     input.setErrorSink([](const QString& message) { throw std::runtime_error(message.toStdString()); });
     int n = 0;
     for (auto _ : state) {

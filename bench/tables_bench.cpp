@@ -67,7 +67,7 @@ void BM_TablesGridDialogOpens(benchmark::State& state)
     DatabaseService& service = store();
     QImage frame(880, 640, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        TablesGridDialog dialog(service);
+        TablesGridDialog dialog(*service.restaurantTableHelper);
         dialog.resize(frame.size());
         dialog.render(&frame);
         if (dialog.tiles().size() != kTables || dialog.occupiedCount() != kTables) throw std::runtime_error("not every table");
