@@ -179,7 +179,6 @@ public:
     {
         return writeOpenOrder(order);
     }
-    [[deprecated("deleteOpenOrder(actor, id)")]] int deleteOpenSale(const QString& id) { return removeOpenOrder(id); }
 
     // --- cloud changes -----------------------------------------------------------------
     // Never queued back. A new sale is stored with its lines and fees as the cloud sends
