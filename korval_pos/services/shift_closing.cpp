@@ -20,14 +20,8 @@ QString writeShiftReport(DatabaseService& database, const Session& shift, const 
 
 Session closeAndOpenShift(DatabaseService& database, const Session& shift, const DateTime& end, const User& user)
 {
-    SqliteDatabase::Transaction tx(database.database());
-    Session closed = shift;
-    closed.finished = end;
-    if (!database.sessionHelper->updateSession(closed)) throw ShiftClosingError("the shift is no longer stored");
-    auto next = database.sessionHelper->createSession(
-        Session{.user = user.id.value_or(QString()), .userName = user.name, .started = end});
-    if (!next) throw ShiftClosingError("the next shift was refused");
-    tx.commit();
+    const Outcome<Session> next = database.sessionHelper->rollShift(idText(shift.id), end, user);
+    if (!next) throw ShiftClosingError("the shift was not closed and the next one not opened");
     return *next;
 }
 

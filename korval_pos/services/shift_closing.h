@@ -25,7 +25,8 @@ QString writeShiftReport(DatabaseService& database, const Session& shift, const 
 
 // Closes `shift` at `end` and opens the user's next shift starting at `end`, in one
 // transaction; returns the new shift. Throws ShiftClosingError, changing nothing,
-// when either step is refused.
+// when either step is refused. For the end of shift that checked "closeSession" itself;
+// writes that name their actor use SessionHelper::closeAndOpen.
 Session closeAndOpenShift(DatabaseService& database, const Session& shift, const DateTime& end, const User& user);
 
 }  // namespace korval

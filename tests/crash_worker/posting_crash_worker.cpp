@@ -126,14 +126,13 @@ int main(int argc, char** argv)
             break;
         }
         default: {
-            noteRefusal(service->bondHelper->createBond(User{.roles = {QStringLiteral("bonds")}},
+            noteRefusal(service->bondHelper->createBond(User{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"),
+                                                             .roles = {QStringLiteral("bonds")}},
                                            Bond{.serialNo = service->counters().getCurrentBondNo(),
                                                  .fromAccount = QStringLiteral("acc-12101"),
                                                  .fromName = QStringLiteral("Cash"),
                                                  .toAccount = QStringLiteral("acc-541"),
                                                  .toName = QStringLiteral("Purchases"),
-                                                 .user = QStringLiteral("u1"),
-                                                 .userName = QStringLiteral("Amal"),
                                                  .type = QStringLiteral("payment"),
                                                  .price = double(1 + pick(50)),
                                                  .createdAt = DateTime::now()}),

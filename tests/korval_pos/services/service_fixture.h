@@ -101,6 +101,10 @@ protected:
     const User stocker{.id = QStringLiteral("u-stock"), .roles = {QStringLiteral("inventoryManage")}};
     // The signed-in user of sales.
     const User seller{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sell")}};
+    // The acting user of the chart of accounts, the vouchers and the journal.
+    const User bookkeeper{.id = QStringLiteral("u-books"),
+                          .name = QStringLiteral("Huda"),
+                          .roles = {QStringLiteral("bonds"), QStringLiteral("customers"), QStringLiteral("suppliers")}};
 
     ScopedAppSupportDir m_dir;
     std::unique_ptr<DatabaseService> m_service;

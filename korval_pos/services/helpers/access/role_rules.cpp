@@ -58,4 +58,18 @@ std::optional<Refusal> refusedGrant(const User& manager, const QStringList& befo
     return std::nullopt;
 }
 
+const QStringList& voucherRoles(const QString& type)
+{
+    static const QStringList incoming{QStringLiteral("incoming"), QStringLiteral("cash_in"),
+                                      QStringLiteral("customer_payment")};
+    static const QStringList outgoing{QStringLiteral("outgoing"), QStringLiteral("cash_out"),
+                                      QStringLiteral("supplier_payment"), QStringLiteral("expense")};
+    static const QStringList keepers{QStringLiteral("bonds")};
+    static const QStringList receivers{QStringLiteral("bonds"), QStringLiteral("catch_receipt")};
+    static const QStringList payers{QStringLiteral("bonds"), QStringLiteral("receipt")};
+    if (incoming.contains(type)) return receivers;
+    if (outgoing.contains(type)) return payers;
+    return keepers;
+}
+
 }  // namespace korval::roles

@@ -32,4 +32,11 @@ bool canDelete(const User& manager, const User& target);
 // they are never count, so a manager keeps what another gave.
 std::optional<Refusal> refusedGrant(const User& manager, const QStringList& before, const QStringList& after);
 
+// Who may post a voucher or journal entry of a kind (its stored `type`): "bonds" keeps
+// every kind; money coming in ("customer_payment", "cash_in") is also the receipt
+// voucher's ("catch_receipt"), money going out ("supplier_payment", "expense",
+// "cash_out") the payment voucher's ("receipt"). "bonds" first: it is the role named
+// when none is held.
+const QStringList& voucherRoles(const QString& type);
+
 }  // namespace korval::roles

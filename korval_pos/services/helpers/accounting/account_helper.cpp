@@ -18,6 +18,14 @@ Account withTrimmedName(Account account)
     account.name = account.name.trimmed();
     return account;
 }
+
+// By number: a child's number starts with its parent's.
+QString roleForAccountNo(const QString& accountNo)
+{
+    if (accountNo.startsWith(QLatin1String(FixedAccountNo::customers))) return QStringLiteral("customers");
+    if (accountNo.startsWith(QLatin1String(FixedAccountNo::suppliers))) return QStringLiteral("suppliers");
+    return QStringLiteral("bonds");
+}
 }  // namespace
 
 AccountHelper::AccountHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger)
@@ -73,11 +81,7 @@ Outcome<Account> AccountHelper::createAccount(const Account& account)
 
 Outcome<Account> AccountHelper::createChildAccount(const User& actor, const Account& parent, const Account& details)
 {
-    const auto under = [&](const char* accountNo) { return parent.accountNo.startsWith(QLatin1String(accountNo)); };
-    const QString role = under(FixedAccountNo::customers)   ? QStringLiteral("customers")
-                         : under(FixedAccountNo::suppliers) ? QStringLiteral("suppliers")
-                                                            : QStringLiteral("bonds");
-    if (auto refused = missingRole(actor, {role})) return *refused;
+    if (auto refused = missingRole(actor, {roleForAccountNo(parent.accountNo)})) return *refused;
     Account account{
         .name = details.name,
         .isGeneral = false,
@@ -108,7 +112,21 @@ Outcome<Account> AccountHelper::createChildAccount(const User& actor, const Acco
     return *stored;
 }
 
-Outcome<Account> AccountHelper::updateAccount(const Account& account)
+std::optional<Refusal> AccountHelper::refusedChange(const User& actor, const Account& account) const
+{
+    if (auto refused = missingRole(actor, {roleForAccountNo(account.accountNo)})) return refused;
+    if (const auto stored = account.id ? findAccount(*account.id) : std::nullopt)
+        return missingRole(actor, {roleForAccountNo(stored->accountNo)});
+    return std::nullopt;
+}
+
+Outcome<Account> AccountHelper::updateAccount(const User& actor, const Account& account)
+{
+    if (auto refused = refusedChange(actor, account)) return *refused;
+    return rewriteAccount(account);
+}
+
+Outcome<Account> AccountHelper::rewriteAccount(const Account& account)
 {
     if (auto refused = refusedValues(kTable, idText(account.id), RecordValues::account(account))) return *refused;
     Json row = withTrimmedName(account).toMap();
@@ -175,7 +193,15 @@ Outcome<int> AccountHelper::removeAccount(const Account& account)
     return removed;
 }
 
-int AccountHelper::archiveAccount(const QString& id)
+Outcome<int> AccountHelper::archiveAccount(const User& actor, const QString& id)
+{
+    const std::optional<Account> stored = findAccount(id);
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
+    if (auto refused = refusedChange(actor, *stored)) return *refused;
+    return markArchived(id);
+}
+
+int AccountHelper::markArchived(const QString& id)
 {
     Json values = Json::object();
     values["archived"] = 1;
@@ -235,11 +261,15 @@ std::vector<Employee> AccountHelper::findEmployees(const Filter& filter, int off
 
 Outcome<Account> AccountHelper::writeAccount(const Account& account)
 {
-    return idText(account.id).isEmpty() ? createAccount(account) : updateAccount(account);
+    return idText(account.id).isEmpty() ? createAccount(account) : rewriteAccount(account);
 }
 
-Outcome<Employee> AccountHelper::saveEmployee(const Employee& employee)
+Outcome<Employee> AccountHelper::saveEmployee(const User& actor, const Employee& employee)
 {
+    for (const std::optional<Account>& account : {std::optional(employee.account), employee.advanceAccount,
+                                                  employee.pettyExpenseAccount})
+        if (account)
+            if (auto refused = refusedChange(actor, *account)) return *refused;
     SqliteDatabase::Transaction tx(database());
     Employee saved;
     Outcome<Account> own = writeAccount(employee.account);

@@ -63,8 +63,14 @@ public:
     // Rewrites the whole row selected by the account's id and returns it as re-read,
     // announced through onAccountUpdated; refused as createAccount, RecordMissing when
     // no row has that id. After the commit the cached account with that id (if any)
-    // becomes the re-read one.
-    Outcome<Account> updateAccount(const Account& account);
+    // becomes the re-read one. Refused, nothing written, MissingRole unless the acting
+    // user holds the role of the stored account and of the account as given (by number:
+    // "customers" under "125", "suppliers" under "211", "bonds" for the rest).
+    Outcome<Account> updateAccount(const User& actor, const Account& account);
+    [[deprecated("updateAccount(actor, account)")]] Outcome<Account> updateAccount(const Account& account)
+    {
+        return rewriteAccount(account);
+    }
     // Removes the account for good; not queued for upload. Refused (reported as a
     // validation error, 0 returned, nothing changed) while the stored account has a
     // balance, child accounts, journal lines or vouchers. Rows removed.
@@ -74,8 +80,10 @@ public:
     // or vouchers), each with the account's name.
     Outcome<int> deleteAccount(const User& actor, const Account& account);
     // Sets "archived"; not queued for upload. After the commit the cached account shows
-    // it and the "accounts" UI topic is notified. Rows changed.
-    int archiveAccount(const QString& id);
+    // it and the "accounts" UI topic is notified. Rows changed. Refused, nothing
+    // changed: MissingRole as updateAccount; RecordMissing for an unknown id.
+    Outcome<int> archiveAccount(const User& actor, const QString& id);
+    [[deprecated("archiveAccount(actor, id)")]] int archiveAccount(const QString& id) { return markArchived(id); }
 
     // Never fails: 0 on a database error.
     int countEmployees(const Filter& filter = {}) const;
@@ -89,9 +97,9 @@ public:
     // Writes the employee's three accounts in one transaction: each one with an id is
     // updated, each one without is created; the two related accounts get relatedTo =
     // the stored own account's id. All or nothing: the first account's refusal (and
-    // nothing stored) when one is refused or an update finds no row; database errors
-    // throw.
-    Outcome<Employee> saveEmployee(const Employee& employee);
+    // nothing stored) when one is refused or an update finds no row; MissingRole as
+    // updateAccount for any of the three; database errors throw.
+    Outcome<Employee> saveEmployee(const User& actor, const Employee& employee);
 
     // Cloud changes, queued for nothing. An existing account takes the cloud's fields
     // but keeps its own balance and archived flag; the cache is reloaded after.
@@ -103,6 +111,10 @@ public:
     static constexpr int kRelatedAccountsRead = 10;
 
 private:
+    // The acting user's refusal for changing `account`, judged by the stored row too.
+    std::optional<Refusal> refusedChange(const User& actor, const Account& account) const;
+    Outcome<Account> rewriteAccount(const Account& account);
+    int markArchived(const QString& id);
     Outcome<Account> writeAccount(const Account& account);
     // The deletion both deleteAccount forms share: the first reason it may not go, or the
     // rows removed.

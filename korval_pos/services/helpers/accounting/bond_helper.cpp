@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
 
 #include "korval_pos/services/helpers/access/role_check.h"
+#include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/record_values.h"
@@ -19,10 +20,12 @@ BondHelper::BondHelper(SqliteDatabase& database, DatabaseListener* listener, Led
 
 Outcome<Bond> BondHelper::createBond(const User& actor, const Bond& bond)
 {
-    static const QStringList rights{QStringLiteral("bonds"), QStringLiteral("catch_receipt"), QStringLiteral("receipt")};
-    if (auto refused = missingRole(actor, rights)) return *refused;
-    if (auto refused = refusedValues(kTable, idText(bond.id), RecordValues::voucher(bond))) return *refused;
-    if (auto stored = writeVoucher(bond)) return *stored;
+    if (auto refused = missingRole(actor, roles::voucherRoles(bond.type))) return *refused;
+    Bond mine = bond;
+    mine.user = idText(actor.id);
+    mine.userName = actor.name;
+    if (auto refused = refusedValues(kTable, idText(mine.id), RecordValues::voucher(mine))) return *refused;
+    if (auto stored = writeVoucher(mine)) return *stored;
     return Refusal{RefusalCode::RecordMissing};
 }
 

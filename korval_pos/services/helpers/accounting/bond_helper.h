@@ -18,8 +18,9 @@ class BondHelper : public DataAccessHelper {
 public:
     BondHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DocumentCounters& counters);
 
-    // A voucher posted by a user: refused (nothing written) unless `actor` holds
-    // "bonds", or the voucher screen's own roles "catch_receipt" or "receipt".
+    // A voucher posted by `actor`, stored under the actor's id and name whatever the
+    // record names. Refused (nothing written): MissingRole unless the actor holds a role
+    // of the voucher's kind (roles::voucherRoles); the value rules' reasons.
     Outcome<Bond> createBond(const User& actor, const Bond& bond);
     // Stores the voucher ("syncStatus" 0, "lastModified" now), posts it (a credit of
     // fromAccount, a debit of toAccount), advances the voucher counter and announces

@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 
 #include "korval_pos/services/helpers/access/role_check.h"
+#include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/record_values.h"
@@ -15,8 +16,6 @@ namespace korval {
 namespace {
 const QString kEntries = QStringLiteral("journal_entries");
 const QString kLines = QStringLiteral("journal_entry_lines");
-// The journal is kept by those who keep the vouchers.
-const QStringList kEntryRights{QStringLiteral("bonds")};
 }  // namespace
 
 JournalEntryHelper::JournalEntryHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger,
@@ -66,9 +65,13 @@ void JournalEntryHelper::postLines(const std::vector<JournalEntryLine>& lines, b
     m_ledger.post(postings);
 }
 
-Outcome<JournalEntry> JournalEntryHelper::createJournalEntry(const User& actor, const JournalEntry& entry)
+Outcome<JournalEntry> JournalEntryHelper::createJournalEntry(const User& actor, const JournalEntry& given)
 {
-    if (auto refused = missingRole(actor, kEntryRights)) return *refused;
+    // The journal is kept by those who keep the vouchers of the entry's kind.
+    if (auto refused = missingRole(actor, roles::voucherRoles(given.type))) return *refused;
+    JournalEntry entry = given;
+    entry.user = idText(actor.id);
+    entry.userName = actor.name;
     if (const QString refusal = refusalOf(entry); !refusal.isEmpty()) {
         reportBusinessLogicError(refusal);
         return Refusal{RefusalCode::DocumentNotPosted, {refusal}};
@@ -117,7 +120,7 @@ void JournalEntryHelper::writeDocumentEntry(const JournalEntry& entry)
 
 Outcome<JournalEntry> JournalEntryHelper::updateJournalEntry(const User& actor, const JournalEntry& entry)
 {
-    if (auto refused = missingRole(actor, kEntryRights)) return *refused;
+    if (auto refused = missingRole(actor, roles::voucherRoles(entry.type))) return *refused;
     if (!entry.id || entry.id->isEmpty()) throw std::invalid_argument("updateJournalEntry needs the entry's id");
     const QString entryId = *entry.id;
     SqliteDatabase::Transaction tx(database());
@@ -126,6 +129,8 @@ Outcome<JournalEntry> JournalEntryHelper::updateJournalEntry(const User& actor, 
         reportBusinessLogicError(QStringLiteral("Original JournalEntry not found for update"));
         return Refusal{RefusalCode::RecordMissing};
     }
+    // Nor may a change of kind take an entry out of the hands that keep it.
+    if (auto refused = missingRole(actor, roles::voucherRoles(original->type))) return *refused;
     if (const QString refusal = refusalOf(entry); !refusal.isEmpty()) {
         reportBusinessLogicError(QStringLiteral("JournalEntry is unbalanced or has fewer than 2 lines"));
         return Refusal{RefusalCode::DocumentNotPosted, {refusal}};

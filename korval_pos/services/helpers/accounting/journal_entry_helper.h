@@ -31,10 +31,11 @@ public:
     JournalEntryHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger,
                        DocumentCounters& counters);
 
-    // Both writes are refused (MissingRole "bonds") unless the acting user keeps the
-    // journal; a refused entry gives DocumentNotPosted with its reason.
+    // Both writes are refused (MissingRole) unless the acting user holds a role of the
+    // entry's kind (roles::voucherRoles; an update also of the stored entry's kind); a
+    // refused entry gives DocumentNotPosted with its reason.
     //
-    // Stores the entry with its lines, posts every line (debits and credits, through the
+    // Stores the entry, under the actor's id and name, with its lines, posts every line (debits and credits, through the
     // ledger), advances the journal counter and announces the re-read entry
     // (onJournalEntryCreated), all in one transaction (a savepoint inside a caller's).
     // A refused entry (unbalanced, fewer than two lines, a negative amount) is reported

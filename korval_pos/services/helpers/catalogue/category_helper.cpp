@@ -14,7 +14,8 @@ const QString kTable = QStringLiteral("categories");
 // Every category but the system's own two.
 Filter userCategories()
 {
-    return Filter{"type != ? AND type != ?", {jText(QStringLiteral("services")), jText(QStringLiteral("adds"))}};
+    return Filter{"type != ? AND type != ?", {jText(specialCategoryRecord(SpecialCategory::Services).type),
+                                              jText(specialCategoryRecord(SpecialCategory::Adds).type)}};
 }
 }  // namespace
 
@@ -92,33 +93,34 @@ Outcome<int> CategoryHelper::deleteCategory(const User& actor, const Category& c
     return removed;
 }
 
-Category CategoryHelper::getServiceCategory()
+Outcome<Category> CategoryHelper::ensureSpecialCategory(const User& actor, SpecialCategory kind)
 {
-    return specialCategory(QStringLiteral("services"), QStringLiteral("الخدمات"), QStringLiteral("Services"));
+    if (auto refused = missingRole(actor, {QStringLiteral("inventoryManage")})) return *refused;
+    return specialCategory(kind);
 }
 
-Category CategoryHelper::getAddsCategory()
+std::optional<Category> CategoryHelper::findSpecialCategory(SpecialCategory kind) const
 {
-    return specialCategory(QStringLiteral("adds"), QStringLiteral("الإضافات"), QStringLiteral("Adds"));
+    const auto rows = selectRows(kTable, Filter{"type=?", {jText(specialCategoryRecord(kind).type)}},
+                                 Page{.limit = 1, .orderBy = SqlText("rowid")});
+    if (rows.empty()) return std::nullopt;
+    return Category::fromMap(rows.front());
 }
 
-Category CategoryHelper::specialCategory(const QString& type, const QString& name, const QString& nameEn)
+Category CategoryHelper::specialCategory(SpecialCategory kind)
 {
-    const Filter ofType{"type=?", {jText(type)}};
-    const Page first{.limit = 1, .orderBy = SqlText("rowid")};
     // Read and create in one step, so that two callers cannot both create it.
     SqliteDatabase::Transaction tx(database());
-    auto rows = selectRows(kTable, ofType, first);
-    if (rows.empty()) {
+    std::optional<Category> found = findSpecialCategory(kind);
+    if (!found) {
         // Written as built (no name check, no stamps): a user category may share the name.
-        const Category made{.name = name, .nameEn = nameEn, .type = type};
-        database().insert(kTable, made.toMap());
-        rows = selectRows(kTable, ofType, first);
-        if (rows.empty()) throw std::logic_error("the special category was not stored");
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onCategoryCreated, Category::fromMap(rows.front()));
+        database().insert(kTable, specialCategoryRecord(kind).toMap());
+        found = findSpecialCategory(kind);
+        if (!found) throw std::logic_error("the special category was not stored");
+        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onCategoryCreated, *found);
     }
     tx.commit();
-    return Category::fromMap(rows.front());
+    return *found;
 }
 
 // --- cloud changes -----------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/models/category.h"
+#include "korval_shared/models/special_category.h"
 #include "korval_shared/utils/list_query.h"
 
 #include <optional>
@@ -40,9 +41,21 @@ public:
     // category. Needs the category's id.
     Outcome<int> deleteCategory(const User& actor, const Category& category);
 
-    // The special categories; never none.
-    Category getServiceCategory();
-    Category getAddsCategory();
+    // The special category as stored, created first when it is missing (one step, so
+    // that two callers cannot both create it; no name check, no stamps: a user category
+    // may share the name). Refused (MissingRole "inventoryManage") unless the acting
+    // user manages the inventory, even when it exists: only its managers ask for it.
+    Outcome<Category> ensureSpecialCategory(const User& actor, SpecialCategory kind);
+    // The stored one, created by nobody.
+    std::optional<Category> findSpecialCategory(SpecialCategory kind) const;
+    [[deprecated("ensureSpecialCategory(actor, SpecialCategory::Services)")]] Category getServiceCategory()
+    {
+        return specialCategory(SpecialCategory::Services);
+    }
+    [[deprecated("ensureSpecialCategory(actor, SpecialCategory::Adds)")]] Category getAddsCategory()
+    {
+        return specialCategory(SpecialCategory::Adds);
+    }
 
     // Cloud changes, queued for nothing and without the name check. A stored category
     // takes the cloud's columns but keeps its "syncStatus"; onCategoryUpdated follows an
@@ -64,7 +77,7 @@ public:
     Outcome<Category> saveCategoryDetails(const User& actor, const Category& category);
 
 private:
-    Category specialCategory(const QString& type, const QString& name, const QString& nameEn);
+    Category specialCategory(SpecialCategory kind);
 };
 
 }  // namespace korval

@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/catalogue/unit_helper.h"
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/helpers/record_values.h"
 
 #include <QSet>
@@ -33,21 +34,31 @@ Item trimmedItem(const ItemSave& request)
 
 }  // namespace
 
-ItemCatalogueWriter::ItemCatalogueWriter(DatabaseService& database) : m_database(database) {}
+ItemCatalogueWriter::ItemCatalogueWriter(SqliteDatabase& database, ItemHelper& items, CategoryHelper& categories,
+                                         UnitHelper& units, StockLedger& stock, DeviceHelper& devices)
+    : m_database(database), m_items(items), m_categories(categories), m_units(units), m_stock(stock), m_devices(devices)
+{
+}
+
+ItemCatalogueWriter::ItemCatalogueWriter(DatabaseService& database)
+    : ItemCatalogueWriter(database.database(), *database.itemHelper, *database.categoryHelper, *database.unitHelper,
+                          database.stockLedger(), *database.deviceHelper)
+{
+}
 
 ItemFormData ItemCatalogueWriter::formData(const std::optional<QString>& itemId) const
 {
     ItemFormData data;
-    data.categories = m_database.categoryHelper->findSellCategories();
-    data.units = m_database.unitHelper->findUnits(Filter{});
-    if (itemId && !itemId->isEmpty()) data.item = m_database.itemHelper->findItemById(*itemId);
-    if (m_database.device) data.shopTaxPerc = m_database.device->taxPerc;
+    data.categories = m_categories.findSellCategories();
+    data.units = m_units.findUnits(Filter{});
+    if (itemId && !itemId->isEmpty()) data.item = m_items.findItemById(*itemId);
+    if (const std::optional<Device> shop = m_devices.getDevice()) data.shopTaxPerc = shop->taxPerc;
     return data;
 }
 
 QString ItemCatalogueWriter::newBarcode() const
 {
-    const ItemHelper& items = *m_database.itemHelper;
+    const ItemHelper& items = m_items;
     return generateBarcode([&items](const QString& code) { return items.serialNoExists(code); });
 }
 
@@ -55,7 +66,7 @@ std::optional<Refusals> ItemCatalogueWriter::refusal(const User& actor, const It
 {
     if (auto missing = missingRole(actor, kCatalogueRights)) return Refusals{*missing};
     if (const WriteProblems values = RecordValues::itemSave(request); !values.empty()) return values.refusals();
-    const ItemHelper& items = *m_database.itemHelper;
+    const ItemHelper& items = m_items;
     const QString itemId = idText(request.item.id);
     if (!itemId.isEmpty() && !items.findItemById(itemId)) return Refusals{{RefusalCode::RecordMissing}};
     const QString name = request.item.name.trimmed();
@@ -74,9 +85,9 @@ std::optional<Refusals> ItemCatalogueWriter::refusal(const User& actor, const It
 
 Outcome<Item> ItemCatalogueWriter::save(const User& actor, const ItemSave& request)
 {
-    SqliteDatabase::Transaction tx(m_database.database());
+    SqliteDatabase::Transaction tx(m_database);
     if (auto refused = refusal(actor, request)) return *refused;
-    ItemHelper& items = *m_database.itemHelper;
+    ItemHelper& items = m_items;
 
     Item item = trimmedItem(request);
     item.type = QStringLiteral("item");
@@ -137,7 +148,7 @@ std::optional<Refusals> ItemCatalogueWriter::recordStockChange(const User& actor
     movement.priceAtTransaction = purchasePrice;
     movement.reference = QString::fromLatin1(editing ? kStockAdjustment : kOpeningStock);
     movement.user = idText(actor.id);
-    const Outcome<StockMovement> moved = m_database.stockLedger().moveStock(movement);
+    const Outcome<StockMovement> moved = m_stock.moveStock(movement);
     if (!moved) return moved.refusals();
     return std::nullopt;
 }

@@ -20,7 +20,13 @@
 
 namespace korval {
 
+class CategoryHelper;
 class DatabaseService;
+class DeviceHelper;
+class ItemHelper;
+class SqliteDatabase;
+class StockLedger;
+class UnitHelper;
 
 struct ItemSave {
     // The item's own fields; `id` set when editing. Its `unit` and `qty` are not read.
@@ -41,7 +47,7 @@ struct ItemFormData {
     std::vector<Category> categories;  // every category but the services' and add-ons'
     std::vector<Unit> units;           // every unit of measure
     std::optional<Item> item;          // with its units in stored order
-    double shopTaxPerc = 0;            // the device record's, 0 without one
+    double shopTaxPerc = 0;            // the stored device record's, 0 without one
 };
 
 class ItemCatalogueWriter {
@@ -49,7 +55,10 @@ public:
     static constexpr const char* kOpeningStock = "Opening stock";
     static constexpr const char* kStockAdjustment = "Stock adjustment";
 
-    explicit ItemCatalogueWriter(DatabaseService& database);
+    ItemCatalogueWriter(SqliteDatabase& database, ItemHelper& items, CategoryHelper& categories, UnitHelper& units,
+                        StockLedger& stock, DeviceHelper& devices);
+    [[deprecated("ItemCatalogueWriter(database, items, categories, units, stock, devices)")]] explicit ItemCatalogueWriter(
+        DatabaseService& database);
 
     // The stored item with its units. Refusals: MissingRole, the value rules' reasons
     // (names, tax, unit factors and prices, stock figures), RecordMissing (the edited
@@ -70,7 +79,12 @@ private:
     // None when the stock change (if any) was recorded; else why it was refused.
     std::optional<Refusals> recordStockChange(const User& actor, const Item& stored, const ItemSave& request);
 
-    DatabaseService& m_database;
+    SqliteDatabase& m_database;
+    ItemHelper& m_items;
+    CategoryHelper& m_categories;
+    UnitHelper& m_units;
+    StockLedger& m_stock;
+    DeviceHelper& m_devices;
 };
 
 }  // namespace korval

@@ -1,11 +1,14 @@
 #include "korval_pos/services/helpers/devices/pos_printer_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
+
 #include <algorithm>
 
 namespace korval {
 
 namespace {
 const QString kTable = QStringLiteral("pos_printers");
+const QStringList kSettings{QStringLiteral("settingsManage")};
 }
 
 PosPrinterHelper::PosPrinterHelper(SqliteDatabase& database, DatabaseListener* listener,
@@ -41,18 +44,26 @@ void PosPrinterHelper::clearPrimary(const std::optional<QString>& spared)
     });
 }
 
-std::optional<PosPrinter> PosPrinterHelper::createPosPrinter(const PosPrinter& printer)
+Outcome<PosPrinter> PosPrinterHelper::createPosPrinter(const User& actor, const PosPrinter& printer)
 {
+    if (auto refused = missingRole(actor, kSettings)) return *refused;
     SqliteDatabase::Transaction tx(database());
     if (printer.isPrimary) clearPrimary(std::nullopt);
     auto stored = insertAndReread<PosPrinter>(kTable, printer.toMap());
-    if (!stored) return std::nullopt;
+    if (!stored) return Refusal{RefusalCode::PrinterMissing, {printer.name}};
     database().afterCommit([this, saved = *stored] { cache().push_back(saved); });
     tx.commit();
-    return stored;
+    return *stored;
 }
 
-std::optional<PosPrinter> PosPrinterHelper::updatePosPrinter(const PosPrinter& printer)
+Outcome<PosPrinter> PosPrinterHelper::updatePosPrinter(const User& actor, const PosPrinter& printer)
+{
+    if (auto refused = missingRole(actor, kSettings)) return *refused;
+    if (auto stored = rewritePrinter(printer)) return *stored;
+    return Refusal{RefusalCode::PrinterMissing, {printer.name}};
+}
+
+std::optional<PosPrinter> PosPrinterHelper::rewritePrinter(const PosPrinter& printer)
 {
     SqliteDatabase::Transaction tx(database());
     const Json row = printer.toMap();
@@ -68,21 +79,23 @@ std::optional<PosPrinter> PosPrinterHelper::updatePosPrinter(const PosPrinter& p
     return stored;
 }
 
-std::optional<PosPrinter> PosPrinterHelper::setPrimaryPrinter(const QString& id)
+Outcome<PosPrinter> PosPrinterHelper::setPrimaryPrinter(const User& actor, const QString& id)
 {
+    if (auto refused = missingRole(actor, kSettings)) return *refused;
     SqliteDatabase::Transaction tx(database());
     auto printer = findPosPrinter(id);
-    if (!printer) return std::nullopt;
+    if (!printer) return Refusal{RefusalCode::PrinterMissing};
     clearPrimary(std::nullopt);
     printer->isPrimary = true;
-    auto stored = updatePosPrinter(*printer);
-    if (!stored) return std::nullopt;
+    auto stored = rewritePrinter(*printer);
+    if (!stored) return Refusal{RefusalCode::PrinterMissing, {printer->name}};
     tx.commit();
-    return stored;
+    return *stored;
 }
 
-int PosPrinterHelper::deletePosPrinter(const PosPrinter& printer)
+Outcome<int> PosPrinterHelper::deletePosPrinter(const User& actor, const PosPrinter& printer)
 {
+    if (auto refused = missingRole(actor, kSettings)) return *refused;
     if (!printer.id) return 0;
     const QString id = *printer.id;
     SqliteDatabase::Transaction tx(database());

@@ -3,12 +3,15 @@
 // printer, and the printers cache (the shell's list) follows every write once it has
 // committed.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/models/pos_printer.h"
 
 #include <optional>
 #include <vector>
 
 namespace korval {
+
+struct User;
 
 class PosPrinterHelper : public DataAccessHelper {
 public:
@@ -20,19 +23,22 @@ public:
     // Every printer (what the printers cache is filled with).
     std::vector<PosPrinter> getAvailablePrinters() const;
     std::optional<PosPrinter> findPosPrinter(const QString& id) const;
+    // Every write needs "settingsManage" (MissingRole, nothing written).
+    //
     // A new primary printer takes the flag from every other one. Returns the printer as
     // re-read, appended to the cache.
-    std::optional<PosPrinter> createPosPrinter(const PosPrinter& printer);
-    // A primary printer takes the flag from every other one. None, and nothing changed,
-    // when no printer has its id. The cached copy is replaced; a printer the cache does
-    // not hold is not added.
-    std::optional<PosPrinter> updatePosPrinter(const PosPrinter& printer);
-    // None, and nothing changed, for an unknown id.
-    std::optional<PosPrinter> setPrimaryPrinter(const QString& id);
+    Outcome<PosPrinter> createPosPrinter(const User& actor, const PosPrinter& printer);
+    // A primary printer takes the flag from every other one. PrinterMissing (its name),
+    // and nothing changed, when no printer has its id. The cached copy is replaced; a
+    // printer the cache does not hold is not added.
+    Outcome<PosPrinter> updatePosPrinter(const User& actor, const PosPrinter& printer);
+    // PrinterMissing, and nothing changed, for an unknown id.
+    Outcome<PosPrinter> setPrimaryPrinter(const User& actor, const QString& id);
     // Rows removed. Removing the primary printer promotes no other.
-    int deletePosPrinter(const PosPrinter& printer);
+    Outcome<int> deletePosPrinter(const User& actor, const PosPrinter& printer);
 
 private:
+    std::optional<PosPrinter> rewritePrinter(const PosPrinter& printer);
     // Clears the flag on every printer but `spared` (none: on all of them).
     void clearPrimary(const std::optional<QString>& spared);
     std::vector<PosPrinter>& cache() const { return m_cache; }

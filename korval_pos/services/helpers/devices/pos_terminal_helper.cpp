@@ -1,5 +1,7 @@
 #include "korval_pos/services/helpers/devices/pos_terminal_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
+
 #include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/log.h"
 
@@ -11,16 +13,18 @@ const QString kTable = QStringLiteral("pos_terminals");
 
 PosTerminalHelper::PosTerminalHelper(SqliteDatabase& database) : DataAccessHelper(database, nullptr) {}
 
-std::optional<PosTerminal> PosTerminalHelper::createTerminal(const PosTerminal& terminal)
+Outcome<PosTerminal> PosTerminalHelper::createTerminal(const PosTerminal& terminal)
 {
     try {
         const Json row = terminal.toMap();
         database().insert(kTable, row);
         return PosTerminal::fromMap(row);
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("PosTerminalHelper.createTerminal error: ") + QString::fromUtf8(e.what()));
+        const QString error = QString::fromUtf8(e.what());
+        logLine(QStringLiteral("PosTerminalHelper.createTerminal error: ") + error);
+        if (existsValue(kTable, QStringLiteral("token"), jText(terminal.token))) return Refusal{RefusalCode::TerminalTokenTaken};
+        return Refusal{RefusalCode::DocumentNotPosted, {error}};
     }
-    return std::nullopt;
 }
 
 std::optional<PosTerminal> PosTerminalHelper::findActiveByToken(const QString& tokenDigest) const
@@ -39,8 +43,9 @@ void PosTerminalHelper::recordLastSeen(const QString& id)
     database().update(kTable, values, QStringLiteral("id = ?"), {jText(id)});
 }
 
-int PosTerminalHelper::revokeTerminal(const QString& id)
+Outcome<int> PosTerminalHelper::revokeTerminal(const User& actor, const QString& id)
 {
+    if (auto refused = missingRole(actor, {QStringLiteral("posManage")})) return *refused;
     const Json now = jText(DateTime::now().toIso());
     Json values = Json::object();
     values["revokedAt"] = now;

@@ -3,6 +3,7 @@
 // digest of its device token (never the token itself), is active until revoked and is
 // never deleted or sent to the cloud.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/models/pos_terminal.h"
 
 #include <optional>
@@ -10,20 +11,25 @@
 
 namespace korval {
 
+struct User;
+
 class PosTerminalHelper : public DataAccessHelper {
 public:
     explicit PosTerminalHelper(SqliteDatabase& database);
 
     // Stores the terminal as it is (its own "registeredAt", "syncStatus" and
-    // "lastModified") and returns what was written. None on any failure, a digest
-    // already stored included ("PosTerminalHelper.createTerminal error: ...").
-    std::optional<PosTerminal> createTerminal(const PosTerminal& terminal);
+    // "lastModified") and returns what was written. Linking is the primary's own act, so
+    // no user is named. Refused on any failure ("PosTerminalHelper.createTerminal
+    // error: ..."): TerminalTokenTaken for a digest already stored, else
+    // DocumentNotPosted with the error.
+    Outcome<PosTerminal> createTerminal(const PosTerminal& terminal);
     // The terminal with exactly this token digest, unless it is revoked.
     std::optional<PosTerminal> findActiveByToken(const QString& tokenDigest) const;
     // "lastSeenAt" now; "lastModified" stays.
     void recordLastSeen(const QString& id);
-    // "revokedAt" and "lastModified" now. Rows changed.
-    int revokeTerminal(const QString& id);
+    // "revokedAt" and "lastModified" now. Rows changed. Refused (MissingRole
+    // "posManage", nothing changed) unless the acting user manages the points of sale.
+    Outcome<int> revokeTerminal(const User& actor, const QString& id);
     // Every terminal, revoked ones included, newest link first; an empty list on
     // failure ("PosTerminalHelper.findAll error: ...").
     std::vector<PosTerminal> findAll() const;

@@ -28,10 +28,6 @@ namespace {
 
 const QString kPurchases = QStringLiteral("purchases");
 const QString kLines = QStringLiteral("purchases_items");
-const QString kCashName = QStringLiteral("الخزينة الرئيسية");
-const QString kEPaymentName = QStringLiteral("الدفع الإلكتروني");
-const QString kPurchasesName = QStringLiteral("المشتريات");
-const QString kPurchaseReturnsName = QStringLiteral("مردودات المشتريات");
 const QString kReturn = QStringLiteral("Return");
 
 void addMissingAccount(WriteProblems& problems, const char* accountNo)
@@ -236,23 +232,23 @@ std::vector<PurchaseHelper::Voucher> PurchaseHelper::plannedPaymentVouchers(cons
         addMissingAccount(errors, FixedAccountNo::purchases);
         return out;
     }
-    const auto from = [&](const char* accountNo, const QString& name, double price, const char* type,
-                          const QString& suffix) {
+    // A voucher carries the names its accounts have in the chart.
+    const auto from = [&](const char* accountNo, double price, const char* type, const QString& suffix) {
         const auto account = m_ledger.accountByNo(QString::fromLatin1(accountNo));
         if (!account) {
             addMissingAccount(errors, accountNo);
             return;
         }
         out.push_back(Voucher{.fromAccount = idText(account->id),
-                              .fromName = name,
+                              .fromName = account->name,
                               .price = price,
                               .type = QString::fromLatin1(type),
                               .note = suffix});
     };
     if (buy.type == QLatin1String("Cash")) {
-        from(FixedAccountNo::cash, kCashName, buy.total, "purchase_cash", QStringLiteral(" - Cash"));
+        from(FixedAccountNo::cash, buy.total, "purchase_cash", QStringLiteral(" - Cash"));
     } else if (buy.type == QLatin1String("E-Payment")) {
-        from(FixedAccountNo::ePayment, kEPaymentName, buy.total, "purchase_epayment", QStringLiteral(" - E-Payment"));
+        from(FixedAccountNo::ePayment, buy.total, "purchase_epayment", QStringLiteral(" - E-Payment"));
     } else if (buy.type == QLatin1String("Delayed")) {
         if (!m_ledger.accountById(buy.supplier)) {
             addMissingSupplier(errors, buy.supplierName);
@@ -265,16 +261,16 @@ std::vector<PurchaseHelper::Voucher> PurchaseHelper::plannedPaymentVouchers(cons
         }
     } else if (buy.type == QLatin1String("Dual")) {
         if (buy.cash > 0)
-            from(FixedAccountNo::cash, kCashName, buy.cash, "purchase_dual_cash", QStringLiteral(" - Cash Portion"));
+            from(FixedAccountNo::cash, buy.cash, "purchase_dual_cash", QStringLiteral(" - Cash Portion"));
         if (buy.ePayment > 0)
-            from(FixedAccountNo::ePayment, kEPaymentName, buy.ePayment, "purchase_dual_epayment",
+            from(FixedAccountNo::ePayment, buy.ePayment, "purchase_dual_epayment",
                  QStringLiteral(" - E-Payment Portion"));
     } else {
-        from(FixedAccountNo::cash, kCashName, buy.total, "purchase", QStringLiteral(" - ") + buy.type);
+        from(FixedAccountNo::cash, buy.total, "purchase", QStringLiteral(" - ") + buy.type);
     }
     for (Voucher& v : out) {
         v.toAccount = idText(purchasesAccount->id);
-        v.toName = kPurchasesName;
+        v.toName = purchasesAccount->name;
     }
     return out;
 }
@@ -445,8 +441,8 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, const Buy& purchase,
         QString toName;
         if (paidNow) {
             to = m_ledger.accountByNo(QString::fromLatin1(FixedAccountNo::cash));
-            toName = kCashName;
-            if (!to) addMissingAccount(errors, FixedAccountNo::cash);
+            if (to) toName = to->name;
+            else addMissingAccount(errors, FixedAccountNo::cash);
         } else {
             to = m_ledger.accountById(purchase.supplier);
             toName = purchase.supplierName;
@@ -454,7 +450,7 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, const Buy& purchase,
         }
         if (returnsAccount && to)
             voucher = Voucher{.fromAccount = idText(returnsAccount->id),
-                              .fromName = kPurchaseReturnsName,
+                              .fromName = returnsAccount->name,
                               .toAccount = idText(to->id),
                               .toName = toName,
                               .price = total,

@@ -220,11 +220,17 @@ namespace {
 bool maySellIntoMinus(const User& actor) { return actor.roles.contains(QStringLiteral("sellIntoMinus")); }
 }  // namespace
 
-Refusals SalesHelper::checkStockAvailability(const User& actor, const std::vector<SellItem>& lines) const
+Outcome<Done> SalesHelper::checkStockAvailability(const User& actor, const std::vector<SellItem>& lines) const
 {
-    std::vector<double> stocks;
-    const auto stocked = stockedLines(lines, &stocks);
-    return shortagesOf(stocked, stocks, maySellIntoMinus(actor));
+    try {
+        std::vector<double> stocks;
+        const auto stocked = stockedLines(lines, &stocks);
+        if (Refusals shortages = shortagesOf(stocked, stocks, maySellIntoMinus(actor)); !shortages.empty())
+            return shortages;
+        return Done{};
+    } catch (const Refused& e) {
+        return e.refusal;
+    }
 }
 
 Refusals SalesHelper::shortagesOf(const std::vector<std::pair<const SellItem*, double>>& stocked,
@@ -372,7 +378,7 @@ Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& given, cons
             [&](const SellItem& line) { return notesHead + QStringLiteral(" (") + line.unitName + QLatin1Char(')'); },
             sale.user, sale.createdAt);
 
-        postEntry(buildSaleJournalEntry(stored, stored.fees, numbers.journalEntry));
+        postEntry(saleEntry(stored, stored.fees, numbers.journalEntry));
         if (openOrderId && !openOrderId->isEmpty()) removeOpenOrder(*openOrderId);
         if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onSaleCreated, stored);
         tx.commit();
@@ -386,8 +392,17 @@ Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& given, cons
     }
 }
 
-JournalEntry SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vector<SellFee>& fees,
-                                                const QString& serialNo) const
+Outcome<JournalEntry> SalesHelper::buildSaleJournalEntry(const Sell& sale, const std::vector<SellFee>& fees,
+                                                         const QString& serialNo) const
+{
+    try {
+        return saleEntry(sale, fees, serialNo);
+    } catch (const Refused& e) {
+        return e.refusal;
+    }
+}
+
+JournalEntry SalesHelper::saleEntry(const Sell& sale, const std::vector<SellFee>& fees, const QString& serialNo) const
 {
     const auto revenue = accountByNo(QString::fromLatin1(FixedAccountNo::salesRevenue));
     if (!revenue) throw Refused::missingAccount(FixedAccountNo::salesRevenue);

@@ -36,24 +36,6 @@ struct User;
 
 class SalesHelper : public DataAccessHelper {
 public:
-    // A document that cannot be stored whole (a fixed account missing, a stock movement
-    // refused, a unit factor or a stock that is not a usable number); its transaction
-    // rolls back. what() is the detail for the log.
-    class Refused : public std::runtime_error {
-    public:
-        explicit Refused(const std::string& detail)
-            : std::runtime_error(detail), refusal{RefusalCode::DocumentNotPosted, {QString::fromStdString(detail)}}
-        {
-        }
-        static Refused missingAccount(const char* accountNo)
-        {
-            Refused e(std::string("Account ") + accountNo + " is missing from the chart of accounts");
-            e.refusal = {RefusalCode::AccountMissing, {QString::fromLatin1(accountNo)}};
-            return e;
-        }
-        Refusal refusal;
-    };
-
     SalesHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DocumentCounters& counters,
                 StockLedger& stock, JournalEntryHelper& journal);
 
@@ -107,16 +89,17 @@ public:
     // (lines and fees) and discount as its lines and fees come to in cents; the payments
     // in cents, a payment in full still coming to the total.
     static Sell settledFigures(const Sell& sale);
-    // Stock problems of the lines (one per item whose lines together need more than the
-    // stock); empty when the stock suffices or the acting user may sell into minus. Throws
-    // Refused for a unit factor or a stock that is not a usable number.
-    Refusals checkStockAvailability(const User& actor, const std::vector<SellItem>& lines) const;
+    // Refused with the stock problems of the lines (InsufficientStock, one per item whose
+    // lines together need more than the stock) unless the stock suffices or the acting
+    // user may sell into minus; DocumentNotPosted for a unit factor or a stock that is
+    // not a usable number.
+    Outcome<Done> checkStockAvailability(const User& actor, const std::vector<SellItem>& lines) const;
 
     // The sale's entry under `serialNo`, lines in posting order; the journal engine
-    // refuses it when fewer than two lines come out. Throws Refused (AccountMissing)
-    // when "421" is missing from the cache.
-    JournalEntry buildSaleJournalEntry(const Sell& storedSale, const std::vector<SellFee>& fees,
-                                       const QString& serialNo) const;
+    // refuses it when fewer than two lines come out. Refused (AccountMissing) when "421"
+    // is missing from the cache.
+    Outcome<JournalEntry> buildSaleJournalEntry(const Sell& storedSale, const std::vector<SellFee>& fees,
+                                                const QString& serialNo) const;
 
     std::optional<Account> accountById(const QString& id) const;
     std::optional<Account> accountByNo(const QString& accountNo) const;
@@ -196,7 +179,6 @@ public:
     {
         return writeOpenOrder(order);
     }
-    [[deprecated("deleteOpenOrder(actor, id)")]] int deleteOpenSale(const QString& id) { return removeOpenOrder(id); }
 
     // --- cloud changes -----------------------------------------------------------------
     // Never queued back. A new sale is stored with its lines and fees as the cloud sends
@@ -212,6 +194,26 @@ public:
     static constexpr int kReturnWindowDays = 30;
 
 private:
+    // Inside a write: a document that cannot be stored whole (a fixed account missing, a stock movement
+    // refused, a unit factor or a stock that is not a usable number); its transaction
+    // rolls back. what() is the detail for the log.
+    class Refused : public std::runtime_error {
+    public:
+        explicit Refused(const std::string& detail)
+            : std::runtime_error(detail), refusal{RefusalCode::DocumentNotPosted, {QString::fromStdString(detail)}}
+        {
+        }
+        static Refused missingAccount(const char* accountNo)
+        {
+            Refused e(std::string("Account ") + accountNo + " is missing from the chart of accounts");
+            e.refusal = {RefusalCode::AccountMissing, {QString::fromLatin1(accountNo)}};
+            return e;
+        }
+        Refusal refusal;
+    };
+
+    // buildSaleJournalEntry for a write that rolls back on Refused.
+    JournalEntry saleEntry(const Sell& sale, const std::vector<SellFee>& fees, const QString& serialNo) const;
     void attachLinesAndFees(std::vector<Sell>& sales) const;
     // The list's pages read so far; reads change only this.
     mutable PageKeys m_listKeys;

@@ -1,7 +1,9 @@
 #include "korval_pos/services/helpers/sales/session_helper.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_shared/models/user.h"
 #include "korval_shared/utils/value_readers.h"
 
 #include <cmath>
@@ -135,24 +137,13 @@ QStringList SessionHelper::validateSession(const Session& session) const
 
 std::optional<Session> SessionHelper::createSession(const Session& session)
 {
-    const QString reportedId = idText(session.id);
     // One transaction (BEGIN IMMEDIATE takes the write lock): no other writer can open
     // a second shift for the user between the check and the insert.
     SqliteDatabase::Transaction tx(database());
-    const QStringList errors = validateSession(session);
-    if (!errors.isEmpty()) {
-        reportValidationError(kTable, reportedId, errors.join(QStringLiteral(", ")));
-        return std::nullopt;
-    }
-    if (getUserActiveSession(session.user)) {
-        reportValidationError(kTable, reportedId, QStringLiteral("User already has an active session"));
-        return std::nullopt;
-    }
-    Json row = session.toMap();
-    stampWrite(row);
-    std::optional<Session> stored = insertAndReread<Session>(kTable, row, &DatabaseListener::onSessionCreated);
+    Outcome<Session> opened = insertShift(session);
+    if (!opened) return std::nullopt;
     tx.commit();
-    return stored;
+    return *opened;
 }
 
 std::optional<Session> SessionHelper::updateSession(const Session& session)
@@ -161,6 +152,58 @@ std::optional<Session> SessionHelper::updateSession(const Session& session)
     Json row = session.toMap();
     stampWrite(row);
     return updateAndReread<Session>(kTable, row, &DatabaseListener::onSessionUpdated);
+}
+
+Outcome<Session> SessionHelper::openShift(const User& actor, const User& owner, const DateTime& started)
+{
+    if (idText(actor.id) != idText(owner.id))
+        if (auto refused = missingRole(actor, {QStringLiteral("closeSession")})) return *refused;
+    SqliteDatabase::Transaction tx(database());
+    Outcome<Session> opened = insertShift(Session{.user = idText(owner.id), .userName = owner.name, .started = started});
+    if (opened) tx.commit();
+    return opened;
+}
+
+Outcome<Session> SessionHelper::closeAndOpen(const User& actor, const QString& shiftId, const DateTime& end,
+                                             const User& nextOwner)
+{
+    if (auto refused = missingRole(actor, {QStringLiteral("closeSession")})) return *refused;
+    return rollShift(shiftId, end, nextOwner);
+}
+
+Outcome<Session> SessionHelper::rollShift(const QString& shiftId, const DateTime& end, const User& nextOwner)
+{
+    SqliteDatabase::Transaction tx(database());
+    std::optional<Session> closed = findSession(shiftId);
+    if (!closed) return Refusal{RefusalCode::RecordMissing};
+    // A shift closed twice would lose the time it really ended.
+    if (closed->finished || end < closed->started) return Refusal{RefusalCode::ShiftInvalid};
+    closed->finished = end;
+    if (!updateSession(*closed)) return Refusal{RefusalCode::RecordMissing};
+    Outcome<Session> next =
+        insertShift(Session{.user = idText(nextOwner.id), .userName = nextOwner.name, .started = end});
+    if (next) tx.commit();
+    return next;
+}
+
+// On the caller's transaction.
+Outcome<Session> SessionHelper::insertShift(const Session& shift)
+{
+    const QString reportedId = idText(shift.id);
+    const QStringList errors = validateSession(shift);
+    if (!errors.isEmpty()) {
+        reportValidationError(kTable, reportedId, errors.join(QStringLiteral(", ")));
+        return Refusal{RefusalCode::ShiftInvalid};
+    }
+    if (getUserActiveSession(shift.user)) {
+        reportValidationError(kTable, reportedId, QStringLiteral("User already has an active session"));
+        return Refusal{RefusalCode::ShiftAlreadyOpen, {shift.userName}};
+    }
+    Json row = shift.toMap();
+    stampWrite(row);
+    std::optional<Session> stored = insertAndReread<Session>(kTable, row, &DatabaseListener::onSessionCreated);
+    if (!stored) return Refusal{RefusalCode::RecordMissing};
+    return *stored;
 }
 
 }  // namespace korval

@@ -3,6 +3,7 @@
 // it has a `finished` time; a user holds at most one open shift. Shifts are never
 // deleted.
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/models/session.h"
 #include "korval_shared/utils/session_utils.h"
@@ -16,7 +17,9 @@
 
 namespace korval {
 
+class DatabaseService;
 class SalesHelper;
+struct User;
 
 class SessionHelper : public DataAccessHelper {
 public:
@@ -47,6 +50,19 @@ public:
     // shift report needs, without reading each document and its lines.
     std::vector<ShiftDocuments> shiftDocuments(const Session& shift, const DateTime& end) const;
 
+    // Opens `owner`'s shift from `started`, under the owner's id and name; the check and
+    // the insert are one transaction. Anyone opens their own shift; another's needs
+    // "closeSession" (MissingRole). Refused, nothing written: ShiftInvalid when the owner
+    // is not a stored user or has no name; ShiftAlreadyOpen (the owner's name) while the
+    // owner has an open shift.
+    Outcome<Session> openShift(const User& actor, const User& owner, const DateTime& started);
+    // Closes the stored shift `shiftId` at `end` and opens `nextOwner`'s next shift from
+    // that same time, both or neither. Refused, nothing written: MissingRole
+    // "closeSession"; RecordMissing when the shift is not stored; ShiftInvalid when it
+    // is closed already or `end` comes before its start; openShift's refusals.
+    Outcome<Session> closeAndOpen(const User& actor, const QString& shiftId, const DateTime& end,
+                                  const User& nextOwner);
+
     // Opens the shift: refused (reported, none) when it fails validation or its user
     // already has an open shift. The check and the insert are one transaction.
     std::optional<Session> createSession(const Session& session);
@@ -56,6 +72,12 @@ public:
     QStringList validateSession(const Session& session) const;
 
 private:
+    // closeAndOpen without the role check, for the end of shift that checked it before.
+    friend Session closeAndOpenShift(DatabaseService& database, const Session& shift, const DateTime& end,
+                                     const User& user);
+    Outcome<Session> rollShift(const QString& shiftId, const DateTime& end, const User& nextOwner);
+    Outcome<Session> insertShift(const Session& shift);
+
     SalesHelper& m_sales;
 };
 

@@ -4,6 +4,7 @@
 // that a failed document left the database exactly as it was.
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
 #include "korval_pos/services/service_fixture.h"
 #include "test_fixtures/standard_chart.h"
 
@@ -42,6 +43,14 @@ protected:
         ASSERT_TRUE(service().accountHelper->createAccount(
             sampleAccount(QStringLiteral("sup-1"), QStringLiteral("21101"), QStringLiteral("creditor"),
                           QStringLiteral("211"))));
+    }
+
+    // The item form's save over the service's helpers.
+    ItemCatalogueWriter itemWriter()
+    {
+        DatabaseService& s = service();
+        return ItemCatalogueWriter(s.database(), *s.itemHelper, *s.categoryHelper, *s.unitHelper, s.stockLedger(),
+                                   *s.deviceHelper);
     }
 
     double balanceOf(const char* accountNo)

@@ -7,6 +7,7 @@
 #include "korval_shared/utils/log.h"
 #include "test_fixtures/standard_chart.h"
 
+#include <functional>
 #include <map>
 
 namespace korval::test {
@@ -76,7 +77,7 @@ TEST_F(AccountHelperTest, TheCacheStaysEqualToTheTableThroughEveryWrite)
     changed.name = QStringLiteral("Customer renamed");
     changed.phone = QStringLiteral("0500000001");
     changed.creditLimit = 250;
-    const auto updated = helper().updateAccount(changed);
+    const auto updated = helper().updateAccount(bookkeeper, changed);
     ASSERT_TRUE(updated);
     EXPECT_EQ(updated->name, QStringLiteral("Customer renamed"));
     EXPECT_EQ(service().ledger().accountById(*created->id)->phone, QStringLiteral("0500000001"));
@@ -85,12 +86,13 @@ TEST_F(AccountHelperTest, TheCacheStaysEqualToTheTableThroughEveryWrite)
 
     // Archive: the cache shows it, the UI hears of it, nothing is queued.
     clearQueue();
-    EXPECT_EQ(helper().archiveAccount(*created->id), 1);
+    EXPECT_EQ(*helper().archiveAccount(bookkeeper, *created->id), 1);
     EXPECT_TRUE(service().ledger().accountById(*created->id)->archived);
     EXPECT_EQ(uiUpdates, 1);
     expectCacheEqualsTable();
     EXPECT_TRUE(queuedRows(db()).empty());
-    EXPECT_EQ(helper().archiveAccount(QStringLiteral("nobody")), 0);
+    EXPECT_EQ(helper().archiveAccount(bookkeeper, QStringLiteral("nobody")).refusals(),
+              (Refusals{{RefusalCode::RecordMissing}}));
     EXPECT_EQ(uiUpdates, 1);
 
     // Delete: gone from table and cache, nothing queued.
@@ -116,8 +118,8 @@ TEST_F(AccountHelperTest, TheCacheChangesOnlyWhenTheWriteCommits)
         {
             SqliteDatabase::Transaction tx(db());
             ASSERT_TRUE(helper().createAccount(customer(QStringLiteral("12502"), QStringLiteral("Two"))));
-            ASSERT_TRUE(helper().updateAccount(renamed));
-            ASSERT_EQ(helper().archiveAccount(*cash.id), 1);
+            ASSERT_TRUE(helper().updateAccount(bookkeeper, renamed));
+            ASSERT_EQ(*helper().archiveAccount(bookkeeper, *cash.id), 1);
             ASSERT_EQ(helper().deleteAccount(spare), 1);
             EXPECT_EQ(byId(service().ledger().accounts()), withSpare);  // still the committed state
             if (commit) tx.commit();
@@ -149,7 +151,7 @@ TEST_F(AccountHelperTest, AUsedAccountNumberIsRefusedByTheDatabaseAndChangesNoth
     EXPECT_THROW(helper().createAccount(sameId), SqliteError);
     Account moved = *service().ledger().accountByNo(QStringLiteral("421"));
     moved.accountNo = QStringLiteral("422");
-    EXPECT_THROW(helper().updateAccount(moved), SqliteError);
+    EXPECT_THROW(helper().updateAccount(bookkeeper, moved), SqliteError);
 
     EXPECT_EQ(byId(tableAccounts()), table);
     expectCacheEqualsTable();
@@ -165,7 +167,7 @@ TEST_F(AccountHelperTest, AnUpdateLeavesTheCacheAloneWhenItDoesNotHoldTheAccount
     const auto cached = byId(service().ledger().accounts());
 
     outside.name = QStringLiteral("Stored");
-    const auto stored = helper().updateAccount(outside);
+    const auto stored = helper().updateAccount(bookkeeper, outside);
     ASSERT_TRUE(stored);
     EXPECT_EQ(helper().findAccount(QStringLiteral("outside"))->name, QStringLiteral("Stored"));
     EXPECT_EQ(byId(service().ledger().accounts()), cached);
@@ -175,7 +177,7 @@ TEST_F(AccountHelperTest, AnUpdateLeavesTheCacheAloneWhenItDoesNotHoldTheAccount
     service().databaseListener->onAccountUpdated = [&](const Account&) { announced = true; };
     Account missing = outside;
     missing.id = QStringLiteral("missing");
-    EXPECT_FALSE(helper().updateAccount(missing));
+    EXPECT_FALSE(helper().updateAccount(bookkeeper, missing));
     EXPECT_FALSE(helper().findAccount(QStringLiteral("missing")));
     EXPECT_FALSE(announced);
     EXPECT_EQ(byId(service().ledger().accounts()), cached);
@@ -272,11 +274,17 @@ protected:
         return e;
     }
     static Filter employeesFilter() { return Filter{"parentNo = ?", {FixedAccountNo::employees}}; }
+    template <typename T>
+    static Outcome<Done> done(const Outcome<T>& outcome)
+    {
+        if (outcome) return Done{};
+        return outcome.refusals();
+    }
 };
 
 TEST_F(EmployeesTest, EmployeesComeTwelveAPageWithTheirThreeAccounts)
 {
-    for (int n = 1; n <= 14; ++n) ASSERT_TRUE(helper().saveEmployee(newEmployee(n)));
+    for (int n = 1; n <= 14; ++n) ASSERT_TRUE(helper().saveEmployee(bookkeeper, newEmployee(n)));
     expectCacheEqualsTable();
     EXPECT_EQ(helper().countEmployees(employeesFilter()), 14);
 
@@ -306,7 +314,7 @@ TEST_F(EmployeesTest, EmployeesComeTwelveAPageWithTheirThreeAccounts)
 
 TEST_F(EmployeesTest, RelatedAccountsAreMatchedByParentAmongTheFirstTen)
 {
-    const Employee saved = *helper().saveEmployee(Employee{.account = newEmployee(1).account});
+    const Employee saved = *helper().saveEmployee(bookkeeper, Employee{.account = newEmployee(1).account});
     EXPECT_FALSE(saved.advanceAccount);
     const QString own = *saved.account.id;
     const auto related = [&](const char* parentNo, const QString& accountNo) {
@@ -328,12 +336,12 @@ TEST_F(EmployeesTest, RelatedAccountsAreMatchedByParentAmongTheFirstTen)
 
 TEST_F(EmployeesTest, EditingRewritesTheThreeAccountsAndAFailedSaveStoresNone)
 {
-    const Employee saved = *helper().saveEmployee(newEmployee(1));
+    const Employee saved = *helper().saveEmployee(bookkeeper, newEmployee(1));
     Employee edited = saved;
     edited.account.name = QStringLiteral("Renamed");
     edited.advanceAccount->name = QStringLiteral("مسحوبات Renamed");
     edited.advanceAccount->creditLimit = 300;
-    const auto rewritten = helper().saveEmployee(edited);
+    const auto rewritten = helper().saveEmployee(bookkeeper, edited);
     ASSERT_TRUE(rewritten);
     EXPECT_EQ(rewritten->account.id, saved.account.id);
     EXPECT_EQ(rewritten->advanceAccount->id, saved.advanceAccount->id);
@@ -344,7 +352,7 @@ TEST_F(EmployeesTest, EditingRewritesTheThreeAccountsAndAFailedSaveStoresNone)
     const auto table = byId(tableAccounts());
     Employee clash = newEmployee(2);
     clash.pettyExpenseAccount->accountNo = saved.pettyExpenseAccount->accountNo;
-    EXPECT_THROW(helper().saveEmployee(clash), SqliteError);
+    EXPECT_THROW(helper().saveEmployee(bookkeeper, clash), SqliteError);
     EXPECT_EQ(byId(tableAccounts()), table);
     expectCacheEqualsTable();
 
@@ -352,13 +360,51 @@ TEST_F(EmployeesTest, EditingRewritesTheThreeAccountsAndAFailedSaveStoresNone)
     Employee stale = *rewritten;
     stale.account.name = QStringLiteral("Not kept");
     ASSERT_EQ(helper().deleteAccount(*stale.pettyExpenseAccount), 1);
-    EXPECT_FALSE(helper().saveEmployee(stale));
+    EXPECT_FALSE(helper().saveEmployee(bookkeeper, stale));
     EXPECT_EQ(helper().findAccount(*stale.account.id)->name, QStringLiteral("Renamed"));
+}
+
+// Changing an account needs the role of where it stands in the chart, before and after
+// the change; a refused change leaves every table as it was.
+TEST_F(EmployeesTest, AnAccountIsChangedOnlyByTheRoleOfItsPlaceInTheChart)
+{
+    const Account supplier = *helper().createAccount(
+        sampleAccount(QStringLiteral("sup-9"), QStringLiteral("21109"), QStringLiteral("creditor"), QStringLiteral("211")));
+    const Account buyer = *helper().createAccount(
+        sampleAccount(QStringLiteral("cus-9"), QStringLiteral("12509"), QStringLiteral("debtor"), QStringLiteral("125")));
+    const Account cash = *service().ledger().accountByNo(QString::fromLatin1(FixedAccountNo::cash));
+    Account intoSuppliers = buyer;
+    intoSuppliers.accountNo = QStringLiteral("21119");
+    intoSuppliers.parentNo = QString::fromLatin1(FixedAccountNo::suppliers);
+    const User customers = actingUser(QStringLiteral("u-c"), QStringLiteral("Rana"), {QStringLiteral("customers")});
+    const User suppliers = actingUser(QStringLiteral("u-s"), QStringLiteral("Omar"), {QStringLiteral("suppliers")});
+    const struct {
+        const char* name;
+        std::function<Outcome<Done>()> write;
+        const char* role;
+    } cases[] = {
+        {"a supplier renamed by customers", [&] { return done(helper().updateAccount(customers, supplier)); }, "suppliers"},
+        {"a customer moved under suppliers", [&] { return done(helper().updateAccount(customers, intoSuppliers)); },
+         "suppliers"},
+        {"a supplier moved into customers' place", [&] { return done(helper().updateAccount(suppliers, intoSuppliers)); },
+         "customers"},
+        {"the cash account archived by suppliers", [&] { return done(helper().archiveAccount(suppliers, *cash.id)); },
+         "bonds"},
+        {"an employee by customers", [&] { return done(helper().saveEmployee(customers, newEmployee(1))); }, "bonds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = digestTables(db());
+        EXPECT_EQ(c.write().refusals(), (Refusals{{RefusalCode::MissingRole, {QLatin1String(c.role)}}}));
+        EXPECT_EQ(digestTables(db()), before);
+    }
+    EXPECT_TRUE(helper().updateAccount(suppliers, supplier));
+    EXPECT_TRUE(helper().archiveAccount(customers, *buyer.id));
 }
 
 TEST_F(EmployeesTest, EmployeeReadsNeverFail)
 {
-    ASSERT_TRUE(helper().saveEmployee(newEmployee(1)));
+    ASSERT_TRUE(helper().saveEmployee(bookkeeper, newEmployee(1)));
     LogCapture log;
     EXPECT_TRUE(helper().findEmployees(Filter{"no_such_column = ?", {1}}, 0).empty());
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("Error finding employees: ")));

@@ -130,12 +130,12 @@ TEST_F(AccountingValuesTest, AnAccountKeepsNoImpossibleLimitBalanceOrName)
         expectRefused<Account>(db(), [&] { return accounts.createAccount(fresh); }, {c.refusal});
         Account edited = *stored;
         c.change(edited);
-        expectRefused<Account>(db(), [&] { return accounts.updateAccount(edited); }, {c.refusal});
+        expectRefused<Account>(db(), [&] { return accounts.updateAccount(bookkeeper, edited); }, {c.refusal});
     }
     // A balance may stand below zero (a customer paid ahead), within the bound.
     Account ahead = *stored;
     ahead.balance = -250.5;
-    EXPECT_TRUE(accounts.updateAccount(ahead));
+    EXPECT_TRUE(accounts.updateAccount(bookkeeper, ahead));
 }
 
 }  // namespace

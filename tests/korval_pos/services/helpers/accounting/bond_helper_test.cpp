@@ -1,4 +1,5 @@
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/posting_fixture.h"
 
@@ -18,7 +19,7 @@ protected:
                     .toName = QStringLiteral("Purchases"),
                     .user = QStringLiteral("u1"),
                     .userName = QStringLiteral("Amal"),
-                    .type = QStringLiteral("payment"),
+                    .type = QStringLiteral("supplier_payment"),
                     .price = 40,
                     .createdAt = DateTime::now()};
     }
@@ -53,6 +54,58 @@ TEST_F(BondHelperTest, OnlyAUserWithAVoucherRolePostsAVoucher)
         EXPECT_EQ(snapshot(), before);
     }
     EXPECT_EQ(service().bondHelper->findBonds().size(), 2u);
+}
+
+// The voucher screen opens for either voucher role; each kind is still posted only by
+// the role of its direction, or by "bonds", and the stored user is who posted it.
+TEST_F(BondHelperTest, EachKindIsPostedOnlyByItsOwnRolesUnderThePostersName)
+{
+    const auto clerk = [](const char* role) {
+        return User{.id = QStringLiteral("u-") + QLatin1String(role), .name = QLatin1String(role),
+                    .roles = {QLatin1String(role)}};
+    };
+    const User receiver = clerk("catch_receipt"), payer = clerk("receipt"), keeper = clerk("bonds");
+    const struct {
+        const char* kind;
+        const User& poster;
+        const char* refusedRole;  // none when posted
+    } cases[] = {
+        {"customer_payment", receiver, nullptr}, {"customer_payment", payer, "bonds"},
+        {"cash_in", payer, "bonds"},             {"cash_in", keeper, nullptr},
+        {"supplier_payment", payer, nullptr},    {"supplier_payment", receiver, "bonds"},
+        {"expense", payer, nullptr},             {"cash_out", receiver, "bonds"},
+        {"cash_transfer", receiver, "bonds"},    {"cash_transfer", payer, "bonds"},
+        {"manual", keeper, nullptr},             {"purchase_cash", payer, "bonds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " by " + ss(c.poster.name));
+        const QString before = snapshot();
+        Bond bond = receipt();
+        bond.type = QLatin1String(c.kind);
+        JournalEntryLine debit{.accountId = standardAccountId(QStringLiteral("541")), .debit = 5};
+        JournalEntryLine credit{.accountId = standardAccountId(QStringLiteral("12101")), .credit = 5};
+        const JournalEntry entry{.serialNo = service().counters().getCurrentJournalEntryNo(),
+                                 .createdAt = DateTime::now(), .type = QLatin1String(c.kind),
+                                 .user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"),
+                                 .lines = {debit, credit}};
+        const Outcome<Bond> voucher = service().bondHelper->createBond(c.poster, bond);
+        const Outcome<JournalEntry> journal = service().journalEntryHelper->createJournalEntry(c.poster, entry);
+        if (c.refusedRole) {
+            const Refusals want{{RefusalCode::MissingRole, {QLatin1String(c.refusedRole)}}};
+            EXPECT_EQ(voucher.refusals(), want);
+            EXPECT_EQ(journal.refusals(), want);
+            EXPECT_EQ(snapshot(), before);
+            continue;
+        }
+        ASSERT_TRUE(voucher);
+        ASSERT_TRUE(journal);
+        const Bond stored = *service().bondHelper->findBond(*voucher->id);
+        EXPECT_EQ(stored.user, *c.poster.id);
+        EXPECT_EQ(stored.userName, c.poster.name);
+        const JournalEntry kept = *service().journalEntryHelper->findJournalEntryWithLines(*journal->id);
+        EXPECT_EQ(kept.user, *c.poster.id);
+        EXPECT_EQ(kept.userName, c.poster.name);
+    }
 }
 
 }  // namespace

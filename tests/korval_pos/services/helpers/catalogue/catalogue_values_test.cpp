@@ -72,7 +72,7 @@ TEST_F(CatalogueValuesTest, TheItemFormStoresNoImpossibleFactorPriceStockOrName)
         return save;
     };
     const User stocker{.id = QStringLiteral("u-stock"), .roles = {QStringLiteral("inventoryManage")}};
-    const Outcome<Item> stored = ItemCatalogueWriter(service()).save(stocker, tea());
+    const Outcome<Item> stored = itemWriter().save(stocker, tea());
     ASSERT_TRUE(stored);
     const QString longName(100000, QChar(0x0634));
     const QString tooLong(201, QLatin1Char('e'));
@@ -130,7 +130,7 @@ TEST_F(CatalogueValuesTest, TheItemFormStoresNoImpossibleFactorPriceStockOrName)
                 save.primaryUnitId = QStringLiteral("water-piece");
             }
             c.change(save);
-            expectRefused<Item>(db(), [&] { return ItemCatalogueWriter(service()).save(stocker, save); }, {c.refusal});
+            expectRefused<Item>(db(), [&] { return itemWriter().save(stocker, save); }, {c.refusal});
         }
     }
     // An item sold into minus keeps its figure when edited: a stock may stand below 0.
@@ -138,7 +138,7 @@ TEST_F(CatalogueValuesTest, TheItemFormStoresNoImpossibleFactorPriceStockOrName)
     minus.item.id = stored->id;
     minus.openedStock = -3;
     minus.stock = -3;
-    EXPECT_TRUE(ItemCatalogueWriter(service()).save(stocker, minus));
+    EXPECT_TRUE(itemWriter().save(stocker, minus));
 }
 
 TEST_F(CatalogueValuesTest, AServiceOrAnAddOnStoresNoImpossibleTaxPriceOrName)

@@ -106,17 +106,24 @@ TEST_F(CategoryHelperTest, SpecialCategoriesAreMadeOnFirstUseAndFoundByType)
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
 
     struct Special {
-        Category (CategoryHelper::*get)();
+        SpecialCategory kind;
         QString type, name, nameEn;
+        // The stored name's bytes: other devices and the cloud read them.
+        QByteArray utf8;
     };
     const std::vector<Special> specials = {
-        {&CategoryHelper::getServiceCategory, "services", "الخدمات", "Services"},
-        {&CategoryHelper::getAddsCategory, "adds", "الإضافات", "Adds"},
+        {SpecialCategory::Services, "services", "الخدمات", "Services", "\xd8\xa7\xd9\x84\xd8\xae\xd8\xaf\xd9\x85\xd8\xa7\xd8\xaa"},
+        {SpecialCategory::Adds, "adds", "الإضافات", "Adds", "\xd8\xa7\xd9\x84\xd8\xa5\xd8\xb6\xd8\xa7\xd9\x81\xd8\xa7\xd8\xaa"},
     };
+    const User cashier{.id = QStringLiteral("u-c"), .roles = {QStringLiteral("sell")}};
     for (const Special& s : specials) {
         SCOPED_TRACE(ss(s.type));
         announced.clear();
-        const Category first = (categories().*s.get)();
+        EXPECT_FALSE(categories().findSpecialCategory(s.kind));
+        EXPECT_EQ(categories().ensureSpecialCategory(cashier, s.kind).refusals(),
+                  (Refusals{{RefusalCode::MissingRole, {QStringLiteral("inventoryManage")}}}));
+        EXPECT_FALSE(categories().findSpecialCategory(s.kind));
+        const Category first = *categories().ensureSpecialCategory(stocker, s.kind);
         ASSERT_TRUE(first.id);
         EXPECT_NE(first.id, lookalike.id);
         EXPECT_EQ(first.type, s.type);
@@ -127,8 +134,12 @@ TEST_F(CategoryHelperTest, SpecialCategoriesAreMadeOnFirstUseAndFoundByType)
         ASSERT_EQ(announced.size(), 1u);
         EXPECT_EQ(announced[0].id, first.id);
 
-        const Category again = (categories().*s.get)();
+        const auto stored = db().queryOne(QStringLiteral("SELECT name FROM categories WHERE id = ?"), {jText(*first.id)});
+        EXPECT_EQ(QByteArray::fromStdString((*stored)["name"].get<std::string>()), s.utf8);
+
+        const Category again = *categories().ensureSpecialCategory(stocker, s.kind);
         EXPECT_EQ(again.id, first.id);
+        EXPECT_EQ(categories().findSpecialCategory(s.kind)->id, first.id);
         EXPECT_EQ(announced.size(), 1u);
         EXPECT_EQ(categories().countCategories(Filter{"type = ?", {jText(s.type)}}), 1);
     }
@@ -137,9 +148,9 @@ TEST_F(CategoryHelperTest, SpecialCategoriesAreMadeOnFirstUseAndFoundByType)
     EXPECT_EQ(queued[0].operation, QStringLiteral("CREATE"));
 
     // Deleted while unused: the next use makes a new one.
-    const Category services = categories().getServiceCategory();
+    const Category services = *categories().ensureSpecialCategory(stocker, SpecialCategory::Services);
     EXPECT_EQ(*categories().deleteCategory(stocker, services), 1);
-    const Category remade = categories().getServiceCategory();
+    const Category remade = *categories().ensureSpecialCategory(stocker, SpecialCategory::Services);
     EXPECT_NE(remade.id, services.id);
     EXPECT_EQ(remade.name, QStringLiteral("الخدمات"));
 }

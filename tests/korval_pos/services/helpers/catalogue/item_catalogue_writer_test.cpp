@@ -4,6 +4,7 @@
 // barcodes it draws.
 #include "korval_pos/services/helpers/posting_fixture.h"
 
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_barcode.h"
 #include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
@@ -17,7 +18,7 @@ namespace {
 
 class ItemCatalogueWriterTest : public PostingFixture {
 protected:
-    ItemCatalogueWriter writer() { return ItemCatalogueWriter(service()); }
+    ItemCatalogueWriter writer() { return itemWriter(); }
 
     static ItemUnit card(const QString& id, const QString& serial, double factor, double price, double purchase)
     {
@@ -80,6 +81,21 @@ TEST_F(ItemCatalogueWriterTest, StoresTheItemTrimmedWithItsUnitAndNoStockWithout
     EXPECT_EQ(unit.price, 11.5);
     EXPECT_TRUE(movementsOf(id).empty());
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"items", id, "CREATE"}}));
+}
+
+// What the form opens with comes from the stored rows: the shop's tax as the device
+// record holds it, the sell categories without the system's two, and the edited item.
+TEST_F(ItemCatalogueWriterTest, TheFormOpensWithTheStoredShopTaxCategoriesAndItem)
+{
+    db().execute(QStringLiteral("UPDATE device SET taxPerc = 15"));
+    ASSERT_TRUE(service().categoryHelper->ensureSpecialCategory(stocker, SpecialCategory::Services));
+    const Item saved = *writer().save(stocker, tea());
+    const ItemFormData data = writer().formData(saved.id);
+    EXPECT_DOUBLE_EQ(data.shopTaxPerc, 15);
+    ASSERT_TRUE(data.item);
+    EXPECT_EQ(data.item->units.size(), 1u);
+    for (const Category& c : data.categories) EXPECT_NE(c.type, QStringLiteral("services"));
+    EXPECT_FALSE(writer().formData(QStringLiteral("gone")).item);
 }
 
 TEST_F(ItemCatalogueWriterTest, StockMovesOnlyByOneMovementOfTheTypedFigureMinusTheOpenedOne)

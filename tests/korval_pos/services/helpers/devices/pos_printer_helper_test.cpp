@@ -37,6 +37,7 @@ protected:
     }
 
     PosPrinterHelper& printers() { return *service().posPrinterHelper; }
+    const User manager{.id = QStringLiteral("u-set"), .roles = {QStringLiteral("settingsManage")}};
 
     std::vector<PosPrinter> stored() { return byId(printers().getAvailablePrinters()); }
 
@@ -67,7 +68,7 @@ TEST_F(PosPrinterHelperTest, TheCacheStartsWithEveryPrinter)
 
 TEST_F(PosPrinterHelperTest, ANewOrUpdatedPrimaryPrinterTakesTheFlagFromAllOthers)
 {
-    const auto bar = printers().createPosPrinter(printer(QStringLiteral("Bar"), true));
+    const auto bar = printers().createPosPrinter(manager, printer(QStringLiteral("Bar"), true));
     ASSERT_TRUE(bar && bar->id);
     EXPECT_TRUE(bar->isPrimary);
     EXPECT_EQ(primaries(), QStringList({"Bar"}));
@@ -77,39 +78,39 @@ TEST_F(PosPrinterHelperTest, ANewOrUpdatedPrimaryPrinterTakesTheFlagFromAllOther
     const auto kitchenBefore = storedNamed(QStringLiteral("Kitchen"));
     PosPrinter renamed = *bar;
     renamed.name = QStringLiteral("Bar 2");
-    ASSERT_TRUE(printers().updatePosPrinter(renamed));
+    ASSERT_TRUE(printers().updatePosPrinter(manager, renamed));
     EXPECT_EQ(primaries(), QStringList({"Bar 2"}));
     EXPECT_EQ(storedNamed(QStringLiteral("Kitchen")), kitchenBefore);
     expectCacheInStep();
 
     // A plain printer created or updated takes nothing from the primary.
-    ASSERT_TRUE(printers().createPosPrinter(printer(QStringLiteral("Office"))));
+    ASSERT_TRUE(printers().createPosPrinter(manager, printer(QStringLiteral("Office"))));
     PosPrinter kitchen = *kitchenBefore;
     kitchen.type = QStringLiteral("A4");
-    ASSERT_TRUE(printers().updatePosPrinter(kitchen));
+    ASSERT_TRUE(printers().updatePosPrinter(manager, kitchen));
     EXPECT_EQ(primaries(), QStringList({"Bar 2"}));
     expectCacheInStep();
 
     kitchen.isPrimary = true;
-    ASSERT_TRUE(printers().updatePosPrinter(kitchen));
+    ASSERT_TRUE(printers().updatePosPrinter(manager, kitchen));
     EXPECT_EQ(primaries(), QStringList({"Kitchen"}));
     expectCacheInStep();
 }
 
 TEST_F(PosPrinterHelperTest, SetPrimaryMovesTheFlagAndAnUnknownIdChangesNothing)
 {
-    EXPECT_FALSE(printers().setPrimaryPrinter(QStringLiteral("unknown")));
+    EXPECT_FALSE(printers().setPrimaryPrinter(manager, QStringLiteral("unknown")));
     EXPECT_EQ(primaries(), QStringList({"Front"}));
 
     // Updating a printer that is not stored, as primary, takes the flag from nobody.
     PosPrinter ghost = printer(QStringLiteral("Ghost"), true);
     ghost.id = QStringLiteral("ghost");
-    EXPECT_FALSE(printers().updatePosPrinter(ghost));
+    EXPECT_FALSE(printers().updatePosPrinter(manager, ghost));
     EXPECT_EQ(primaries(), QStringList({"Front"}));
     expectCacheInStep();
 
     const auto kitchen = storedNamed(QStringLiteral("Kitchen"));
-    const auto saved = printers().setPrimaryPrinter(*kitchen->id);
+    const auto saved = printers().setPrimaryPrinter(manager, *kitchen->id);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->isPrimary);
     EXPECT_EQ(saved->categories, kitchen->categories);
@@ -120,15 +121,34 @@ TEST_F(PosPrinterHelperTest, SetPrimaryMovesTheFlagAndAnUnknownIdChangesNothing)
 TEST_F(PosPrinterHelperTest, DeletingThePrimaryPrinterPromotesNoOther)
 {
     const auto front = storedNamed(QStringLiteral("Front"));
-    EXPECT_EQ(printers().deletePosPrinter(*front), 1);
+    EXPECT_EQ(*printers().deletePosPrinter(manager, *front), 1);
     EXPECT_TRUE(primaries().isEmpty());
     EXPECT_FALSE(printers().findPosPrinter(*front->id));
     EXPECT_EQ(service().printersCache.size(), 1u);
     expectCacheInStep();
 
-    EXPECT_EQ(printers().deletePosPrinter(*front), 0);
-    EXPECT_EQ(printers().deletePosPrinter(printer(QStringLiteral("never stored"))), 0);
+    EXPECT_EQ(*printers().deletePosPrinter(manager, *front), 0);
+    EXPECT_EQ(*printers().deletePosPrinter(manager, printer(QStringLiteral("never stored"))), 0);
     expectCacheInStep();
+}
+
+TEST_F(PosPrinterHelperTest, OnlyASettingsManagerChangesThePrinters)
+{
+    const User cashier{.id = QStringLiteral("u-c"), .roles = {QStringLiteral("sell"), QStringLiteral("posManage")}};
+    const PosPrinter front = *storedNamed(QStringLiteral("Front"));
+    const auto missing = Refusals{{RefusalCode::MissingRole, {QStringLiteral("settingsManage")}}};
+    const auto before = digestTables(db());
+    EXPECT_EQ(printers().createPosPrinter(cashier, printer(QStringLiteral("Bar"), true)).refusals(), missing);
+    EXPECT_EQ(printers().updatePosPrinter(cashier, front).refusals(), missing);
+    EXPECT_EQ(printers().setPrimaryPrinter(cashier, *storedNamed(QStringLiteral("Kitchen"))->id).refusals(), missing);
+    EXPECT_EQ(printers().deletePosPrinter(cashier, front).refusals(), missing);
+    EXPECT_EQ(digestTables(db()), before);
+    expectCacheInStep();
+    // A printer gone meanwhile is named in the refusal.
+    PosPrinter gone = front;
+    gone.id = QStringLiteral("gone");
+    EXPECT_EQ(printers().updatePosPrinter(manager, gone).refusals(),
+              (Refusals{{RefusalCode::PrinterMissing, {QStringLiteral("Front")}}}));
 }
 
 TEST_F(PosPrinterHelperTest, ARolledBackWriteLeavesTableAndCacheAsTheyWere)
@@ -136,10 +156,10 @@ TEST_F(PosPrinterHelperTest, ARolledBackWriteLeavesTableAndCacheAsTheyWere)
     const auto before = stored();
     {
         SqliteDatabase::Transaction outer(db());
-        ASSERT_TRUE(printers().createPosPrinter(printer(QStringLiteral("Bar"), true)));
+        ASSERT_TRUE(printers().createPosPrinter(manager, printer(QStringLiteral("Bar"), true)));
         const auto kitchen = storedNamed(QStringLiteral("Kitchen"));
-        ASSERT_TRUE(printers().setPrimaryPrinter(*kitchen->id));
-        EXPECT_EQ(printers().deletePosPrinter(*storedNamed(QStringLiteral("Front"))), 1);
+        ASSERT_TRUE(printers().setPrimaryPrinter(manager, *kitchen->id));
+        EXPECT_EQ(*printers().deletePosPrinter(manager, *storedNamed(QStringLiteral("Front"))), 1);
     }
     EXPECT_EQ(stored(), before);
     expectCacheInStep();

@@ -104,7 +104,8 @@ TEST_F(PosTerminalHelperTest, CreateWritesTheRecordAsItIsAndRefusesATakenDigest)
     EXPECT_EQ(PosTerminal::fromMap(storedRow(*created->id)), expected);
 
     LogCapture log;
-    EXPECT_FALSE(terminals().createTerminal(terminal(QStringLiteral("Copy"), input.token)));
+    EXPECT_EQ(terminals().createTerminal(terminal(QStringLiteral("Copy"), input.token)).refusals(),
+              (Refusals{{RefusalCode::TerminalTokenTaken}}));
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("PosTerminalHelper.createTerminal error: UNIQUE constraint failed")))
         << ss(log.lines().join("\n"));
     EXPECT_EQ(terminals().findAll().size(), 1u);
@@ -136,8 +137,13 @@ TEST_F(PosTerminalHelperTest, ARevokedTerminalIsListedButNoLongerAccepted)
     ASSERT_TRUE(terminals().findActiveByToken(digest));
 
     const DateTime before = DateTime::now();
-    EXPECT_EQ(terminals().revokeTerminal(*revoked->id), 1);
-    EXPECT_EQ(terminals().revokeTerminal(QStringLiteral("unknown")), 0);
+    const User cashier{.id = QStringLiteral("u-c"), .roles = {QStringLiteral("sell"), QStringLiteral("settingsManage")}};
+    EXPECT_EQ(terminals().revokeTerminal(cashier, *revoked->id).refusals(),
+              (Refusals{{RefusalCode::MissingRole, {QStringLiteral("posManage")}}}));
+    EXPECT_TRUE(terminals().findActiveByToken(digest));
+    const User manager{.id = QStringLiteral("u-pos"), .roles = {QStringLiteral("posManage")}};
+    EXPECT_EQ(*terminals().revokeTerminal(manager, *revoked->id), 1);
+    EXPECT_EQ(*terminals().revokeTerminal(manager, QStringLiteral("unknown")), 0);
 
     EXPECT_FALSE(terminals().findActiveByToken(digest));
     EXPECT_EQ(PosRouter::checkDeviceToken(terminals(), QStringLiteral("secret")).error,

@@ -474,6 +474,33 @@ TEST_F(PurchaseHelperTest, EachRefusalNamesItsReasonInBothLanguagesAndWritesNoth
     EXPECT_EQ(noCash.refusals(), (Refusals{{RefusalCode::AccountMissing, {"12101"}}}));
 }
 
+// The vouchers name their accounts as the chart does: with the standard chart the stored
+// bytes are the fixed Arabic names they always were; a renamed account is named anew.
+TEST_F(PurchaseHelperTest, VouchersCarryTheChartsNamesOfTheirAccounts)
+{
+    const auto storedNames = [&] {
+        std::vector<std::pair<QByteArray, QByteArray>> out;
+        for (const Json& row : db().query(QStringLiteral("SELECT fromName, toName FROM bonds ORDER BY rowid")))
+            out.emplace_back(QByteArray::fromStdString(row["fromName"].get<std::string>()),
+                             QByteArray::fromStdString(row["toName"].get<std::string>()));
+        return out;
+    };
+    const QByteArray cash("\xd8\xa7\xd9\x84\xd8\xae\xd8\xb2\xd9\x8a\xd9\x86\xd8\xa9 \xd8\xa7\xd9\x84\xd8\xb1\xd8\xa6\xd9\x8a\xd8\xb3\xd9\x8a\xd8\xa9");
+    const QByteArray ePayment("\xd8\xa7\xd9\x84\xd8\xaf\xd9\x81\xd8\xb9 \xd8\xa7\xd9\x84\xd8\xa5\xd9\x84\xd9\x83\xd8\xaa\xd8\xb1\xd9\x88\xd9\x86\xd9\x8a");
+    const QByteArray purchases("\xd8\xa7\xd9\x84\xd9\x85\xd8\xb4\xd8\xaa\xd8\xb1\xd9\x8a\xd8\xa7\xd8\xaa");
+    const QByteArray returns("\xd9\x85\xd8\xb1\xd8\xaf\xd9\x88\xd8\xaf\xd8\xa7\xd8\xaa \xd8\xa7\xd9\x84\xd9\x85\xd8\xb4\xd8\xaa\xd8\xb1\xd9\x8a\xd8\xa7\xd8\xaa");
+    ASSERT_TRUE(helper().createPurchase(buyer, purchase("Dual", 100, {line("tea-piece", 10, 10)}, 50, 50)));
+    ASSERT_TRUE(returnLines(storedCashPurchase(), {line("tea-piece", 1, 10)}));
+    using Names = std::vector<std::pair<QByteArray, QByteArray>>;
+    EXPECT_EQ(storedNames(), (Names{{cash, purchases}, {ePayment, purchases}, {cash, purchases}, {returns, cash}}));
+
+    Account renamed = *service().ledger().accountByNo(QString::fromLatin1(FixedAccountNo::cash));
+    renamed.name = QStringLiteral("Cash box");
+    ASSERT_TRUE(service().accountHelper->updateAccount(bookkeeper, renamed));
+    ASSERT_TRUE(helper().createPurchase(buyer, purchase("Cash", 20, {line("tea-piece", 2, 10)}, 20)));
+    EXPECT_EQ(storedNames().back(), std::make_pair(QByteArray("Cash box"), purchases));
+}
+
 TEST_F(PurchaseHelperTest, ADelayedPurchaseIsRefundedToTheSupplier)
 {
     const auto p = helper().createPurchase(buyer, purchase("Delayed", 80, {line("tea-piece", 8, 10)}));

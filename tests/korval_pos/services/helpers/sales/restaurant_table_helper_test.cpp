@@ -28,14 +28,14 @@ TEST_F(RestaurantTableHelperTest, OccupancyIsReadInOneStatementWithEachTablesNew
 {
     // An older second order at table 5, left by data from before one order per table,
     // and an order at a table that is no longer active.
-    ASSERT_TRUE(service().salesHelper->upsertOpenSale(
-        Sell{.total = 999, .tableId = QStringLiteral("elsewhere"), .status = QStringLiteral("open"),
-             .items = {SellItem{.item = QStringLiteral("x"), .name = QStringLiteral("x"), .qty = 1, .price = 999}}}));
+    ASSERT_TRUE(service().salesHelper->saveOpenOrder(
+        cashier, Sell{.total = 999, .tableId = QStringLiteral("elsewhere"), .status = QStringLiteral("open"),
+                      .items = {SellItem{.item = QStringLiteral("x"), .name = QStringLiteral("x"), .qty = 1, .price = 999}}}));
     db().execute(QStringLiteral("UPDATE sales SET tableId = ?, lastModified = '2020-01-01T00:00:00.000' WHERE tableId = 'elsewhere'"),
                  {jText(shop.tables[4].id)});
     const auto terrace = tables().createRestaurantTable(RestaurantTable{.name = QStringLiteral("Terrace"), .active = false});
-    ASSERT_TRUE(service().salesHelper->upsertOpenSale(
-        Sell{.total = 5, .tableId = terrace->id, .status = QStringLiteral("open")}));
+    ASSERT_TRUE(service().salesHelper->saveOpenOrder(
+        cashier, Sell{.total = 5, .tableId = terrace->id, .status = QStringLiteral("open")}));
 
     StatementCounter statements(db());
     const std::vector<TableOccupancy> read = tables().findTableOccupancy();
@@ -81,7 +81,7 @@ TEST_F(RestaurantTableHelperTest, DeletingNeedsTheRoleAndAFreeTable)
     EXPECT_EQ(*tables().deleteRestaurantTable(manager, free), 1);
     EXPECT_FALSE(tables().findRestaurantTable(free));
     // Once its order is paid and gone, the table may go too.
-    service().salesHelper->deleteOpenSale(*shop.orders[0].id);
+    ASSERT_TRUE(service().salesHelper->deleteOpenOrder(cashier, *shop.orders[0].id));
     EXPECT_EQ(*tables().deleteRestaurantTable(manager, busy), 1);
 }
 

@@ -95,13 +95,13 @@ TEST_F(SaleValuesTest, ASaleAndAnOpenTableOrderStoreNoImpossibleFigure)
         c.change(s);
         expectRefused<Sell>(db(), [&] { return sales().createSale(seller, s); }, {c.sale});
         s.tableId = QStringLiteral("t1");
-        expectRefused<Sell>(db(), [&] { return sales().upsertOpenSale(s); }, {c.open});
+        expectRefused<Sell>(db(), [&] { return sales().saveOpenOrder(seller, s); }, {c.open});
     }
     // The same sale and order as they should be are stored.
     ASSERT_TRUE(sales().createSale(seller, sale()));
     Sell order = sale();
     order.tableId = QStringLiteral("t1");
-    ASSERT_TRUE(sales().upsertOpenSale(order));
+    ASSERT_TRUE(sales().saveOpenOrder(seller, order));
 }
 
 TEST_F(SaleValuesTest, ReturnsAndNotesStoreNoImpossibleFigure)

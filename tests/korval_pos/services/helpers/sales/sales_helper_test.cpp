@@ -311,7 +311,7 @@ TEST_F(SalesHelperTest, RefusedSalesGiveTheirReasonsInBothLanguagesAndWriteNothi
 {
     Account owing = *service().accountHelper->findAccount(QStringLiteral("cust"));
     owing.balance = 90;
-    ASSERT_TRUE(service().accountHelper->updateAccount(owing));
+    ASSERT_TRUE(service().accountHelper->updateAccount(bookkeeper, owing));
     service().ledger().reloadAccounts();
 
     Sell noLines = cashSale({}, -1);
@@ -431,6 +431,27 @@ TEST_F(SalesHelperTest, TheActingUserOwnsTheSaleAndDecidesWhetherItMaySellIntoMi
         Filter("reference = ?", {jText(QStringLiteral("Sale ") + stored->invoiceNo)}), 0);
     ASSERT_EQ(movements.size(), 1u);
     EXPECT_EQ(movements[0].user, QStringLiteral("u-a"));
+}
+
+// The two checks a screen may run before a sale answer with refusals and never throw.
+TEST_F(SalesHelperTest, TheStockCheckAndTheSaleEntryAnswerWithRefusals)
+{
+    db().execute(QStringLiteral("UPDATE items SET qty = 30"));  // three boxes need 36
+    const User waiter = actingUser(QStringLiteral("u-a"), QStringLiteral("Amal"), {QStringLiteral("sell")});
+    User waiterIntoMinus = waiter;
+    waiterIntoMinus.roles << QStringLiteral("sellIntoMinus");
+    EXPECT_EQ(sales().checkStockAvailability(waiter, {box(3)}).refusals(),
+              (Refusals{{RefusalCode::InsufficientStock, {"Tea", "2.50", "3.00", "Box"}}}));
+    EXPECT_TRUE(sales().checkStockAvailability(waiterIntoMinus, {box(3)}));
+    EXPECT_TRUE(sales().checkStockAvailability(waiter, {box(2)}));
+    db().execute(QStringLiteral("UPDATE item_units SET qty = 0 WHERE id = 'tea-box'"));
+    EXPECT_EQ(sales().checkStockAvailability(waiter, {box(1)}).refusal().code, RefusalCode::DocumentNotPosted);
+
+    const Sell sale = cashSale({piece(2)}, 23);
+    ASSERT_TRUE(sales().buildSaleJournalEntry(sale, {}, QStringLiteral("000000009")));
+    std::erase_if(service().ledger().accounts(), [](const Account& a) { return a.accountNo == QLatin1String("421"); });
+    EXPECT_EQ(sales().buildSaleJournalEntry(sale, {}, QStringLiteral("000000009")).refusals(),
+              (Refusals{{RefusalCode::AccountMissing, {"421"}}}));
 }
 
 TEST_F(SalesHelperTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsBefore)

@@ -104,6 +104,59 @@ TEST_F(SessionHelperTest, AUserHoldsOneOpenShiftUntilItIsClosed)
     EXPECT_FALSE(helper().updateSession(gone));
 }
 
+// Opening and rolling shifts name who acts; every refusal leaves every table as it was,
+// and a roll that cannot open the next shift leaves the old one open.
+TEST_F(SessionHelperTest, ShiftsOpenAndRollOnlyAsTheActorMayAndBothOrNeither)
+{
+    const User amal{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sell")}};
+    const User badr{.id = QStringLiteral("u2"), .name = QStringLiteral("Badr"),
+                    .roles = {QStringLiteral("sell"), QStringLiteral("closeSession")}};
+    const User ghost{.id = QStringLiteral("u9"), .name = QStringLiteral("Ghost"), .roles = {QStringLiteral("closeSession")}};
+    const DateTime eight = *DateTime::local(2025, 3, 1, 8), four = *DateTime::local(2025, 3, 1, 16);
+    const Session open = *helper().openShift(amal, amal, eight);
+    EXPECT_EQ(open.user, QStringLiteral("u1"));
+    EXPECT_EQ(open.userName, QStringLiteral("Amal"));
+    Session closed = *helper().openShift(badr, badr, eight);
+    closed.finished = four;
+    ASSERT_TRUE(helper().updateSession(closed));
+    const auto missing = [](const char* role) { return Refusals{{RefusalCode::MissingRole, {QLatin1String(role)}}}; };
+    const struct {
+        const char* name;
+        std::function<Outcome<Session>()> write;
+        Refusals refusals;
+    } cases[] = {
+        {"another's shift without closeSession", [&] { return helper().openShift(amal, badr, four); },
+         missing("closeSession")},
+        {"an owner who is no user", [&] { return helper().openShift(ghost, ghost, four); },
+         {{RefusalCode::ShiftInvalid}}},
+        {"a second open shift", [&] { return helper().openShift(badr, amal, four); },
+         {{RefusalCode::ShiftAlreadyOpen, {QStringLiteral("Amal")}}}},
+        {"a roll without closeSession", [&] { return helper().closeAndOpen(amal, *open.id, four, amal); },
+         missing("closeSession")},
+        {"a roll of no stored shift", [&] { return helper().closeAndOpen(badr, QStringLiteral("gone"), four, amal); },
+         {{RefusalCode::RecordMissing}}},
+        {"a roll of a closed shift", [&] { return helper().closeAndOpen(badr, *closed.id, four, badr); },
+         {{RefusalCode::ShiftInvalid}}},
+        {"a roll ending before the start",
+         [&] { return helper().closeAndOpen(badr, *open.id, *DateTime::local(2025, 3, 1, 7), amal); },
+         {{RefusalCode::ShiftInvalid}}},
+        {"a roll whose next owner is no user", [&] { return helper().closeAndOpen(badr, *open.id, four, ghost); },
+         {{RefusalCode::ShiftInvalid}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = digestTables(db());
+        EXPECT_EQ(c.write().refusals(), c.refusals);
+        EXPECT_EQ(digestTables(db()), before);
+    }
+
+    const Session next = *helper().closeAndOpen(badr, *open.id, four, amal);
+    EXPECT_EQ(helper().findSession(*open.id)->finished, std::optional<DateTime>(four));
+    EXPECT_EQ(next.started, four);
+    EXPECT_EQ(next.user, QStringLiteral("u1"));
+    EXPECT_EQ(helper().getUserActiveSession(QStringLiteral("u1"))->id, next.id);
+}
+
 TEST_F(SessionHelperTest, PagesHold12ShiftsNewestFirst)
 {
     QStringList ids;
