@@ -117,6 +117,8 @@ TEST(RefusalTextTest, EveryRefusalOfTheStoreWritesIsWordedInBothLanguages)
          "الطابعة " + isolated("Kitchen") + " لم تعد موجودة"},
         {{RefusalCode::SupplierRequired}, "Please select a supplier", "Please select a supplier"},
         {{RefusalCode::DiscountAboveNet}, "Discount cannot exceed the net total", "لا يمكن أن يتجاوز الخصم صافي الإجمالي"},
+        {{RefusalCode::CartLineQuantityNotPositive, {"3"}}, "Item 3: Quantity must be greater than zero",
+         "Item " + isolated("3") + ": Quantity must be greater than zero"},
         {{RefusalCode::LinePriceNegative, {"2"}}, "Item 2: Price cannot be negative",
          "Item " + isolated("2") + ": Price cannot be negative"},
     };
