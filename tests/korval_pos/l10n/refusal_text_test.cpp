@@ -130,5 +130,16 @@ TEST(RefusalTextTest, EveryRefusalOfTheStoreWritesIsWordedInBothLanguages)
     }
 }
 
+// The cart's own reasons read in the screen's language, Arabic included.
+TEST(RefusalTextTest, TheCartsReasonsFollowTheLanguage)
+{
+    EXPECT_EQ(refusalText({RefusalCode::CartEmpty}, S::english()), QStringLiteral("No items in cart"));
+    EXPECT_EQ(refusalText({RefusalCode::CartEmpty}, S::arabic()), QStringLiteral("لا توجد عناصر في السلة"));
+    EXPECT_EQ(refusalText({RefusalCode::CartTotalNotPositive}, S::english()),
+              QStringLiteral("Total price must be greater than zero"));
+    EXPECT_NE(refusalText({RefusalCode::CartTotalNotPositive}, S::arabic()),
+              refusalText({RefusalCode::CartTotalNotPositive}, S::english()));
+}
+
 }  // namespace
 }  // namespace korval::test
