@@ -10,7 +10,8 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
-#include "korval_pos/services/printing/printer_program.h"
+#include "korval_pos/services/printing/print_service.h"
+#include "korval_pos/services/stores.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
@@ -115,7 +116,8 @@ void BM_CheckoutToStoredSaleAndReceipt(benchmark::State& state)
 {
     Shop& s = shop();
     SellTabsProvider tabs;
-    Checkout checkout(*s.app, tabs, s.program);
+    PrintService printing(s.program);
+    Checkout checkout(*s.app, tabs, storesOf(*s.service), printing);
     int printed = 0;
     QObject::connect(&checkout, &Checkout::printFinished, [&](const CheckoutPrint& p) {
         if (!p.printed) throw std::runtime_error(p.failure ? p.failure->logText().toStdString() : "not printed");

@@ -103,7 +103,8 @@ Opened& opened(long long sales)
 void showFirstWindow(benchmark::State& state, DatabaseService& service, LocalShared& settings)
 {
     AppServices services = startApplication({}, settings, service, PrimaryServerService::instance());
-    auto window = std::make_unique<MainWindow>(*services.app, services.initialRoute, services.updateChecker.get());
+    auto window = std::make_unique<MainWindow>(*services.app, *services.printing, services.initialRoute,
+                                               services.updateChecker.get());
     window->showCentredMaximized();
     while (!window->windowHandle() || !window->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

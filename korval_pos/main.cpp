@@ -45,7 +45,7 @@ int main(int argc, char* argv[])
 
     int status = 0;
     {
-        korval::MainWindow window(*services.app, services.initialRoute, services.updateChecker.get());
+        korval::MainWindow window(*services.app, *services.printing, services.initialRoute, services.updateChecker.get());
         window.showCentredMaximized();
         status = QApplication::exec();
     }

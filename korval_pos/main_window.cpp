@@ -4,9 +4,11 @@
 #include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/route_table.h"
 #include "korval_pos/services/notification_service.h"
+#include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/navigator.h"
+#include "korval_pos/widgets/shell/print_failure_alert.h"
 #include "korval_pos/widgets/shell/update_banner.h"
 #include "korval_pos/widgets/shell/window_frame.h"
 #include "korval_shared/l10n/active_language.h"
@@ -17,7 +19,8 @@
 
 namespace korval {
 
-MainWindow::MainWindow(AppProvider& app, const QString& initialRoute, UpdateChecker* updates, QWidget* parent)
+MainWindow::MainWindow(AppProvider& app, PrintService& printing, const QString& initialRoute, UpdateChecker* updates,
+                       QWidget* parent)
     : QMainWindow(parent), m_app(app), m_frame(std::make_unique<WidgetWindowFrame>(this))
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -43,10 +46,11 @@ MainWindow::MainWindow(AppProvider& app, const QString& initialRoute, UpdateChec
     m_context = std::make_unique<AppContext>(AppContext{m_app, *m_navigator, *m_frame, *m_modals});
 
     // The pages are handed the services they use, never the database service itself.
-    m_navigator->setBuilder([this, services = shellServicesOf(m_app.database())](const QString& name,
-                                                                                  const QVariant& arguments) {
+    m_navigator->setBuilder([this, services = shellServicesOf(m_app.database(), printing)](const QString& name,
+                                                                                            const QVariant& arguments) {
         return buildRoutePage(*m_context, services, name, arguments);
     });
+    connect(&printing, &PrintService::failed, this, [](const PrintFailure& failure) { showPrintFailure(failure); });
     m_navigator->setGuard([this](const QString& name) { return checkRouteAccess(m_app, name); });
     connect(&m_app, &AppProvider::localeChanged, this, &MainWindow::applyLanguage);
 

@@ -15,6 +15,7 @@ class AlertCardLayer;
 class AppProvider;
 class ModalHost;
 class Navigator;
+class PrintService;
 class UpdateBanner;
 class UpdateChecker;
 class WidgetWindowFrame;
@@ -27,8 +28,9 @@ public:
     static constexpr QSize kMinimumSize{1000, 640};
 
     // Opens the initial route; a deeper one ("/import", "/device-mode") lies over the
-    // splash screen. With an update checker, its banner stands above every page.
-    MainWindow(AppProvider& app, const QString& initialRoute, UpdateChecker* updates = nullptr,
+    // splash screen. With an update checker, its banner stands above every page. The
+    // pages print through `printing`; each of its failures is shown as a card.
+    MainWindow(AppProvider& app, PrintService& printing, const QString& initialRoute, UpdateChecker* updates = nullptr,
                QWidget* parent = nullptr);
     ~MainWindow() override;
 

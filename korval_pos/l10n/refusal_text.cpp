@@ -243,6 +243,8 @@ QString refusalText(const Refusal& refusal, const S& s)
         return s.buySupplierRequired();
     case RefusalCode::DiscountAboveNet:
         return s.buyDiscountOverNet();
+    case RefusalCode::CartLineQuantityNotPositive:
+        return filled(s.buyLineQuantityFormat(), refusal, s);
     case RefusalCode::LinePriceNegative:
         return filled(s.buyLinePriceFormat(), refusal, s);
     case RefusalCode::DelayedWithoutCustomer:

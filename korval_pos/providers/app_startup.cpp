@@ -11,6 +11,8 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/services/models/schema_migrator.h"
+#include "korval_pos/services/printing/print_service.h"
+#include "korval_pos/services/printing/printer_program.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/local_shared.h"
@@ -84,6 +86,7 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     // Before the window and the database go: the last changes of a table's order.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, services.openOrders.get(), &OpenOrderSaver::flush);
     services.initialRoute = hasMode ? route : QStringLiteral("/device-mode");
+    services.printing = std::make_unique<PrintService>(std::make_unique<ExternalPrinterProgram>());
 
     const S& s = S::of();
     if (database.openReport.readOnly) services.startupWarnings << s.databaseReadOnly();

@@ -15,6 +15,7 @@ class DatabaseService;
 class LocalShared;
 class OpenOrderSaver;
 class PrimaryServerService;
+class PrintService;
 class SecureStorage;
 class UpdateChecker;
 
@@ -26,6 +27,9 @@ struct AppServices {
     std::unique_ptr<AppProvider> app;
     // Saves the open orders of table-bound tabs; flushed when the application quits.
     std::unique_ptr<OpenOrderSaver> openOrders;
+    // The one queue every document is printed through, over the printing program beside
+    // the executable.
+    std::unique_ptr<PrintService> printing;
     QString initialRoute;
     // What the user is warned of once the window shows (a read-only or damaged database).
     QStringList startupWarnings;

@@ -2,16 +2,14 @@
 
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_shared/documents/currency_sign.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/models/sell_tab.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/log.h"
-
-#include <QMetaObject>
 
 #include <algorithm>
 #include <exception>
@@ -24,9 +22,6 @@ const QString kSell = QStringLiteral("sell");
 // Discounts are the sale editors': a cart discount typed without the role is refused.
 const QString kDiscountRole = QStringLiteral("sellEdit");
 
-// Any currency text puts the sign on the receipt.
-const QString kCurrency = QStringLiteral("ج.س");
-
 }  // namespace
 
 Outcome<PaymentKind> paymentKindNamed(const QString& name)
@@ -35,14 +30,22 @@ Outcome<PaymentKind> paymentKindNamed(const QString& name)
     return Refusal{RefusalCode::UnknownPaymentKind, {name}};
 }
 
-Checkout::Checkout(AppProvider& app, SellTabsProvider& tabs, PrinterProgram& program,
-                   DocumentPrinter::FailureSink onFailure, QObject* parent)
-    : QObject(parent), m_app(app), m_tabs(tabs), m_program(program), m_onFailure(std::move(onFailure))
+PrintSetup shopPrintSetup(const AppProvider& app, const std::vector<PosPrinter>& printers)
 {
-    m_printQueue.setMaxThreadCount(1);
+    return PrintSetup{.printers = printers,
+                      .shop = app.device(),
+                      .font = pdf::bundledFont(pdf::BundledFont::Regular),
+                      .currency = kCurrencySign,
+                      .logo = app.logo(),
+                      .categoryNames = {}};
 }
 
-Checkout::~Checkout() { m_printQueue.waitForDone(); }
+Checkout::Checkout(AppProvider& app, SellTabsProvider& tabs, const Stores& stores, PrintService& printing,
+                   QObject* parent)
+    : QObject(parent), m_app(app), m_tabs(tabs), m_stores(stores), m_printing(printing)
+{
+    connect(&m_printing, &PrintService::finished, this, &Checkout::jobEnded);
+}
 
 std::optional<Refusal> Checkout::refusalWhileRunning() const
 {
@@ -66,11 +69,10 @@ std::optional<TransactionResult> Checkout::fastSellResult() const
     return TransactionResult{.total = grandTotal(), .cash = std::nullopt, .print = true, .save = true};
 }
 
-Outcome<Done> Checkout::start(const std::optional<User>& actor, const QString& tabId, PaymentKind kind)
+Outcome<Done> Checkout::start(const User& actor, const QString& tabId, PaymentKind kind)
 {
     if (m_running) return Refusal{RefusalCode::CheckoutRunning};
-    if (!actor) return Refusal{RefusalCode::MissingRole, {kSell}};
-    if (auto refused = missingRole(*actor, {kSell})) return *refused;
+    if (auto refused = missingRole(actor, {kSell})) return *refused;
     const SellTab* tab = m_tabs.tabById(tabId);
     if (!tab) return Refusal{RefusalCode::NoActiveTab};
 
@@ -84,12 +86,12 @@ Outcome<Done> Checkout::start(const std::optional<User>& actor, const QString& t
     if (!problems.empty()) return problems;
     if (kind == PaymentKind::Delayed && !tab->customer()) return Refusal{RefusalCode::DelayedWithoutCustomer};
     if (m_tabs.cartDiscount(*tab) > 0)
-        if (auto refused = missingRole(*actor, {kDiscountRole})) return *refused;
+        if (auto refused = missingRole(actor, {kDiscountRole})) return *refused;
 
     // The stored order then holds what the tab holds: a cancelled checkout loses nothing,
     // and a stored sale takes the order away with it.
     m_tabs.flushOpenOrders();
-    m_running = Running{*actor, tabId, kind};
+    m_running = Running{actor, tabId, kind};
     emit runningChanged(true);
     return Done{};
 }
@@ -165,7 +167,7 @@ Outcome<Sell> Checkout::complete(const TransactionResult& result)
             finish();
             return sale;
         }
-        Outcome<Sell> outcome = m_app.database().salesHelper->createSale(run.actor, sale, tab->openSaleId());
+        Outcome<Sell> outcome = m_stores.sales.createSale(run.actor, sale, tab->openSaleId());
         if (!outcome) {
             finish();
             return outcome;
@@ -192,15 +194,9 @@ Outcome<Sell> Checkout::complete(const TransactionResult& result)
 
 PrintSetup Checkout::printSetup() const
 {
-    DatabaseService& db = m_app.database();
-    PrintSetup setup{.printers = db.printersCache,
-                     .shop = db.device,
-                     .font = pdf::bundledFont(pdf::BundledFont::Regular),
-                     .currency = kCurrency,
-                     .logo = db.logo,
-                     .categoryNames = {}};
-    if (m_app.invoiceOptions().orderNoEnabled && db.categoryHelper) {
-        for (const Category& category : db.categoryHelper->findCategories({}))
+    PrintSetup setup = shopPrintSetup(m_app, m_stores.printers);
+    if (m_app.invoiceOptions().orderNoEnabled) {
+        for (const Category& category : m_stores.categories.findCategories({}))
             if (category.id) setup.categoryNames.insert(*category.id, category.displayName());
     }
     return setup;
@@ -222,52 +218,26 @@ void Checkout::queuePrint(const Sell& sale, bool saved, const QString& tabId)
     InvoiceOptionsDetails options;
     try {
         setup = printSetup();
-        // The font registry is not shared between threads safely: the font is known
-        // before the queue's thread lays anything out.
-        pdf::registerFont(setup.font);
         options = saved ? optionsForNextReceipt() : m_app.invoiceOptions();
     } catch (const std::exception& e) {
         print.failure = PrintFailure{.code = PrintFailure::Code::DocumentNotWritten, .detail = QString::fromUtf8(e.what())};
         printed(print, std::nullopt);
         return;
     }
+    const int ticket = saved ? m_printing.printSale(sale, setup, options) : m_printing.printUnsavedSale(sale, setup);
+    m_queued.emplace(ticket, print);
+}
 
-    ++m_pendingPrints;
-    // Failures met while printing are reported from this object's thread.
-    const DocumentPrinter::FailureSink sink = m_onFailure;
-    const auto toHere = [this, sink](const PrintFailure& failure) {
-        if (sink) QMetaObject::invokeMethod(this, [sink, failure] { sink(failure); }, Qt::QueuedConnection);
-    };
-    PrinterProgram& program = m_program;
-    m_printQueue.start([this, &program, toHere, sale, saved, setup, options, print]() mutable {
-        std::optional<InvoiceOptionsDetails> next;
-        try {
-            GuardedPrinterProgram guarded(program);
-            DocumentPrinter printer(guarded, toHere);
-            if (saved) {
-                SellPrintOutcome outcome = printer.printSell(sale, setup, options);
-                print.printed = outcome.printed;
-                print.failure = outcome.failure;
-                print.documentPath = outcome.documentPath;
-                next = outcome.nextOptions;
-            } else {
-                PrintOutcome outcome = printer.printUnsavedSell(sale, setup);
-                print.printed = outcome.printed;
-                print.failure = outcome.failure;
-                print.documentPath = outcome.documentPath;
-            }
-        } catch (const std::exception& e) {
-            print.printed = false;
-            print.failure = PrintFailure{.code = PrintFailure::Code::DocumentNotWritten, .detail = QString::fromUtf8(e.what())};
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, print, next] {
-                --m_pendingPrints;
-                printed(print, next);
-            },
-            Qt::QueuedConnection);
-    });
+void Checkout::jobEnded(const PrintJobResult& result)
+{
+    const auto queued = m_queued.find(result.ticket);
+    if (queued == m_queued.end()) return;
+    CheckoutPrint print = queued->second;
+    m_queued.erase(queued);
+    print.printed = result.printed;
+    print.failure = result.failure;
+    print.documentPath = result.documentPath;
+    printed(print, result.nextOptions);
 }
 
 void Checkout::printed(const CheckoutPrint& print, const std::optional<InvoiceOptionsDetails>& next)
@@ -279,7 +249,6 @@ void Checkout::printed(const CheckoutPrint& print, const std::optional<InvoiceOp
         if (const Outcome<Done> saved = m_app.setInvoiceOptions(options); !saved)
             logLine(QStringLiteral("[sell] Order number not kept: refusal %1").arg(static_cast<int>(saved.refusal().code)));
     }
-    if (print.failure) logLine(QStringLiteral("[sell] Printing failed: ") + print.failure->logText());
     emit printFinished(print);
 }
 

@@ -7,12 +7,13 @@
 // One sale, once: the tab is captured by id at start; while the checkout runs a second
 // start is refused, and the screen asks refusalWhileRunning() before switching or
 // closing tabs, scanning or editing lines. The sale and the removal of the tab's open
-// table order commit together. Printing runs after the commit on a queue of its own
-// (one job at a time: the receipt file is shared) and never blocks the caller; its end
-// is announced by printFinished. A failure after the commit is reported as that failure:
-// the sale stays stored and the tab is cleared.
+// table order commit together. Printing runs after the commit on the shop's one print
+// queue and never blocks the caller; its end is announced by printFinished, its failures
+// by the print service. A failure after the commit is reported as that failure: the
+// sale stays stored and the tab is cleared.
 #include "korval_pos/services/outcome.h"
-#include "korval_pos/services/printing/document_printer.h"
+#include "korval_pos/services/printing/print_service.h"
+#include "korval_pos/services/stores.h"
 #include "korval_shared/models/payment_kind.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/models/transaction_result.h"
@@ -20,19 +21,23 @@
 
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
+#include <map>
 #include <optional>
 
 namespace korval {
 
 class AppProvider;
-class PrinterProgram;
 class SellTab;
 class SellTabsProvider;
 
 // The screen's request by its stored text; UnknownPaymentKind for any other text.
 Outcome<PaymentKind> paymentKindNamed(const QString& name);
+
+// What a document of this shop is printed with: the printers, the shop's record and
+// logo, the bundled font and the receipt's currency sign. Throws when the font is
+// missing.
+PrintSetup shopPrintSetup(const AppProvider& app, const std::vector<PosPrinter>& printers);
 
 // How the receipt of a checkout ended.
 struct CheckoutPrint {
@@ -48,20 +53,18 @@ struct CheckoutPrint {
 class Checkout : public QObject {
     Q_OBJECT
 public:
-    // The program must outlive the checkout. Each printing failure, kitchen tickets'
-    // included, is handed to `onFailure` on the checkout's thread (the view shows it).
-    Checkout(AppProvider& app, SellTabsProvider& tabs, PrinterProgram& program,
-             DocumentPrinter::FailureSink onFailure = {}, QObject* parent = nullptr);
-    // Waits for the receipts still printing.
-    ~Checkout() override;
+    // The stores and the print service must outlive the checkout. Receipts still queued
+    // when it goes print, unannounced.
+    Checkout(AppProvider& app, SellTabsProvider& tabs, const Stores& stores, PrintService& printing,
+             QObject* parent = nullptr);
 
     // Starts taking payment for the tab. Refused, with nothing changed: MissingRole
-    // "sell" (also without a user), CheckoutRunning, NoActiveTab (no such tab),
+    // "sell", CheckoutRunning, NoActiveTab (no such tab),
     // CartEmpty, CartTotalNotPositive, LineQuantityNotPositive and
     // LinePriceNotPositive per line, DelayedWithoutCustomer, MissingRole "sellEdit" for
     // a cart discount (checked again on completion). Saves the pending open
     // orders first, so that a cancelled checkout loses nothing.
-    Outcome<Done> start(const std::optional<User>& actor, const QString& tabId, PaymentKind kind);
+    Outcome<Done> start(const User& actor, const QString& tabId, PaymentKind kind);
 
     bool isRunning() const { return m_running.has_value(); }
     // CheckoutRunning while a checkout runs: what tab switching, scanning and line edits
@@ -93,7 +96,7 @@ public:
     Outcome<Sell> complete(const TransactionResult& result);
 
     // Receipts queued and not yet printed (or failed).
-    int pendingPrints() const { return m_pendingPrints; }
+    int pendingPrints() const { return static_cast<int>(m_queued.size()); }
 
     // The sale the tab makes when paid this way; `result` as the dialog answered.
     Sell buildSale(const SellTab& tab, PaymentKind kind, const TransactionResult& result, const User& actor) const;
@@ -114,18 +117,19 @@ private:
     void queuePrint(const Sell& sale, bool saved, const QString& tabId);
     PrintSetup printSetup() const;
     InvoiceOptionsDetails optionsForNextReceipt();
+    void jobEnded(const PrintJobResult& result);
     void printed(const CheckoutPrint& print, const std::optional<InvoiceOptionsDetails>& next);
 
     AppProvider& m_app;
     SellTabsProvider& m_tabs;
-    PrinterProgram& m_program;
-    DocumentPrinter::FailureSink m_onFailure;
+    Stores m_stores;
+    PrintService& m_printing;
     std::optional<Running> m_running;
-    int m_pendingPrints = 0;
+    // This checkout's receipts on the print queue, by ticket.
+    std::map<int, CheckoutPrint> m_queued;
     // The order number handed to the last queued receipt: a receipt queued before the
     // previous one has printed takes the next number, never the same.
     std::optional<int> m_lastOrderNo;
-    QThreadPool m_printQueue;
 };
 
 }  // namespace korval

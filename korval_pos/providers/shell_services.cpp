@@ -4,9 +4,10 @@
 
 namespace korval {
 
-ShellServices shellServicesOf(DatabaseService& database)
+ShellServices shellServicesOf(DatabaseService& database, PrintService& printing)
 {
-    return ShellServices{.stores = storesOf(database), .sync = *database.syncService, .alerts = database.alertCenter};
+    return ShellServices{
+        .stores = storesOf(database), .sync = *database.syncService, .alerts = database.alertCenter, .printing = printing};
 }
 
 }  // namespace korval

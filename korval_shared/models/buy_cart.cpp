@@ -134,22 +134,7 @@ double BuyCart::taxAmount() const { return purchaseMoney(items, discountAmount()
 
 double BuyCart::totalPrice() const { return purchaseMoney(items, discountAmount()).total(); }
 
-std::vector<BuyCart::Refusal> BuyCart::refusals() const
-{
-    std::vector<Refusal> out;
-    if (items.empty()) out.push_back({Problem::NoItems});
-    if (!supplier) out.push_back({Problem::NoSupplier});
-    if (discountAmount() > netPrice() + 1e-9) out.push_back({Problem::DiscountOverNet});
-    if (!(totalPrice() > 0)) out.push_back({Problem::TotalNotPositive});
-    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-        const BuyItem& line = items[static_cast<std::size_t>(i)];
-        if (!(line.qty > 0)) out.push_back({Problem::QuantityNotPositive, i + 1});
-        if (!(line.price >= 0)) out.push_back({Problem::PriceNegative, i + 1});
-    }
-    return out;
-}
-
-Buy BuyCart::toPurchase(const QString& type, const QString& userId, const QString& userName, const DateTime& now) const
+Buy BuyCart::toPurchase(PaymentKind kind, const QString& userId, const QString& userName, const DateTime& now) const
 {
     const double total = totalPrice();
     Buy buy;
@@ -160,11 +145,11 @@ Buy BuyCart::toPurchase(const QString& type, const QString& userId, const QStrin
     }
     buy.user = userId;
     buy.userName = userName;
-    buy.type = type;
+    buy.type = kind.stored();
     // A split pays half in cash, in cents, and the rest electronically.
     const double half = roundMoney(total / 2);
-    buy.cash = type == QLatin1String("Cash") ? total : type == QLatin1String("Dual") ? half : 0;
-    buy.ePayment = type == QLatin1String("E-Payment") ? total : type == QLatin1String("Dual") ? roundMoney(total - half) : 0;
+    buy.cash = kind == PaymentKind::Cash ? total : kind == PaymentKind::Dual ? half : 0;
+    buy.ePayment = kind == PaymentKind::EPayment ? total : kind == PaymentKind::Dual ? roundMoney(total - half) : 0;
     buy.tax = taxAmount();
     buy.discount = discountAmount();
     buy.total = total;

@@ -7,6 +7,7 @@
 #include "korval_shared/models/buy.h"
 #include "korval_shared/models/buy_item.h"
 #include "korval_shared/models/item.h"
+#include "korval_shared/models/payment_kind.h"
 #include "korval_shared/utils/date_time.h"
 
 #include <QString>
@@ -20,14 +21,6 @@ namespace korval {
 struct PurchaseOrder;
 
 struct BuyCart {
-    // Why the cart cannot be saved yet; `line` counts from 1 at the top of the cart.
-    enum class Problem { NoItems, NoSupplier, DiscountOverNet, TotalNotPositive, QuantityNotPositive, PriceNegative };
-    struct Refusal {
-        Problem problem;
-        int line = 0;
-        friend bool operator==(const Refusal&, const Refusal&) = default;
-    };
-
     std::vector<BuyItem> items;
     // The catalogue item of a line under its line key; a line whose item is unknown
     // has none (its price edits then carry no tax and it takes no expiry date).
@@ -69,13 +62,10 @@ struct BuyCart {
     double taxAmount() const;
     double totalPrice() const;
 
-    std::vector<Refusal> refusals() const;
-    bool isValidForTransaction() const { return refusals().empty(); }
-
-    // The purchase a save of this payment type stores: cash and e-payment parts by type
+    // The purchase a save of this payment kind stores: cash and e-payment parts by kind
     // ("Dual" splits the total in halves, "Delayed" pays nothing now), the supplier, the
     // lines in cart order and the totals above. The number is left to the data layer.
-    Buy toPurchase(const QString& type, const QString& userId, const QString& userName,
+    Buy toPurchase(PaymentKind kind, const QString& userId, const QString& userName,
                    const DateTime& now = DateTime::now()) const;
 };
 

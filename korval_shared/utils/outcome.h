@@ -128,6 +128,7 @@ enum class RefusalCode {
     // the purchase cart; args for lines: the line's number from the top, counting from 1
     SupplierRequired,
     DiscountAboveNet,
+    CartLineQuantityNotPositive,
     LinePriceNegative,
     DelayedWithoutCustomer,
     CashBelowTotal,

@@ -21,13 +21,13 @@
 
 namespace korval {
 
-BuyPurchaseOrders::BuyPurchaseOrders(QWidget& screen, AppProvider& app, ModalHost& modals, PrinterProgram& program,
+BuyPurchaseOrders::BuyPurchaseOrders(QWidget& screen, AppProvider& app, ModalHost& modals, PrintService& printing,
                                      BuyCart& cart, std::function<void()> changed)
     : QObject(&screen),
       m_screen(screen),
       m_app(app),
       m_modals(modals),
-      m_program(program),
+      m_printing(printing),
       m_cart(cart),
       m_changed(std::move(changed))
 {
@@ -53,7 +53,7 @@ void BuyPurchaseOrders::saved(const PurchaseOrder& order)
     if (!m_screen.isVisible()) return;
     const QPointer<BuyPurchaseOrders> self(this);
     try {
-        PurchaseOrderListDialog::showDocument(m_modals, m_app, m_program, order, [self] {
+        PurchaseOrderListDialog::showDocument(m_modals, m_app, m_printing, order, [self] {
             if (!self) return;
             self->m_cart.reset();
             self->cartChanged();
@@ -67,7 +67,7 @@ void BuyPurchaseOrders::saved(const PurchaseOrder& order)
 void BuyPurchaseOrders::load()
 {
     const QPointer<BuyPurchaseOrders> self(this);
-    PurchaseOrderListDialog::ask(m_modals, m_app, m_program, [self](std::optional<PurchaseOrder> picked) {
+    PurchaseOrderListDialog::ask(m_modals, m_app, m_printing, [self](std::optional<PurchaseOrder> picked) {
         if (self && picked) self->loadLines(*picked);
     });
 }

@@ -16,7 +16,7 @@ namespace korval {
 
 class AppProvider;
 class ModalHost;
-class PrinterProgram;
+class PrintService;
 struct BuyCart;
 struct PurchaseOrder;
 
@@ -25,7 +25,7 @@ class BuyPurchaseOrders : public QObject {
 public:
     // A child of `screen`; `changed` runs after every change it makes to the cart
     // (lines loaded, cart reset).
-    BuyPurchaseOrders(QWidget& screen, AppProvider& app, ModalHost& modals, PrinterProgram& program, BuyCart& cart,
+    BuyPurchaseOrders(QWidget& screen, AppProvider& app, ModalHost& modals, PrintService& printing, BuyCart& cart,
                       std::function<void()> changed);
 
     // A cart with lines: save + document + view, reset when the view closes; else list + load.
@@ -43,7 +43,7 @@ private:
     QWidget& m_screen;
     AppProvider& m_app;
     ModalHost& m_modals;
-    PrinterProgram& m_program;
+    PrintService& m_printing;
     BuyCart& m_cart;
     std::function<void()> m_changed;
 };

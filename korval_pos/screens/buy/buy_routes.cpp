@@ -1,20 +1,19 @@
 // Purchasing.
 #include "korval_pos/screens/route_table.h"
 
+#include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/buy/buy_purchase_orders.h"
 #include "korval_pos/screens/buy/buy_screen.h"
 #include "korval_pos/screens/buy/purchases_screen.h"
-#include "korval_pos/screens/home/home_screen.h"
 
 namespace korval {
 
 namespace {
 
-RoutePage* buyPage(AppContext& context, const ShellServices&, const QString&, const QVariant&)
+RoutePage* buyPage(AppContext& context, const ShellServices& services, const QString&, const QVariant&)
 {
-    PrinterProgram& program = HomeScreen::printerProgram()();
-    auto* screen = new BuyScreen(context, program);
-    auto* orders = new BuyPurchaseOrders(*screen, context.app, context.modals, program, screen->cart(),
+    auto* screen = new BuyScreen(context, services.stores, services.printing);
+    auto* orders = new BuyPurchaseOrders(*screen, context.app, context.modals, services.printing, screen->cart(),
                                          [screen] { screen->cartChanged(); });
     screen->purchaseOrders = [orders] { orders->run(); };
     return screen;

@@ -5,13 +5,9 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/buy/buy_screen_expiry_picker.h"
 #include "korval_pos/screens/sell_layouts/barcode_scanner_listener.h"
-#include "korval_pos/services/alert_stack.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
-#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
-#include "korval_pos/services/printing/document_printer.h"
 #include "korval_pos/widgets/accounts/account_form.h"
 #include "korval_pos/widgets/buy/buy_action_bar.h"
 #include "korval_pos/widgets/buy/buy_cart_pane.h"
@@ -28,18 +24,13 @@
 #include "korval_pos/widgets/sell/unit_selection_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/navigator.h"
-#include "korval_pos/widgets/shell/print_failure_alert.h"
 #include "korval_pos/widgets/shell/screen_keys.h"
 #include "korval_pos/widgets/shell/title_bar.h"
-#include "korval_shared/documents/pdf_kit/pdf_kit.h"
-#include "korval_shared/l10n/shared_strings.h"
 #include "korval_shared/utils/log.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -51,39 +42,21 @@ namespace korval {
 
 namespace {
 
-// Any currency text puts the sign on the roll receipt.
-const QString kCurrency = QStringLiteral("ج.س");
-
 QString failureText(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
-// Why the cart cannot be saved yet, as the buyer reads it.
-QString cartRefusalText(const BuyCart::Refusal& refusal, const S& s)
-{
-    const shared::S& english = shared::S::english();
-    switch (refusal.problem) {
-    case BuyCart::Problem::NoItems: return english.noItemsInCart();
-    case BuyCart::Problem::NoSupplier: return s.buySupplierRequired();
-    case BuyCart::Problem::DiscountOverNet: return s.buyDiscountOverNet();
-    case BuyCart::Problem::TotalNotPositive: return english.totalPriceMustBeGreaterThanZero();
-    case BuyCart::Problem::QuantityNotPositive: return s.buyLineQuantityFormat().arg(refusal.line);
-    case BuyCart::Problem::PriceNegative: return s.buyLinePriceFormat().arg(refusal.line);
-    }
-    return s.unknownError();
-}
 
 }  // namespace
 
-BuyScreen::BuyScreen(AppContext& context, PrinterProgram& program, QWidget* parent)
-    : RoutePage(context, parent), m_program(program)
+BuyScreen::BuyScreen(AppContext& context, const Stores& stores, PrintService& printing, QWidget* parent)
+    : RoutePage(context, parent), m_stores(stores), m_checkout(context.app, stores, printing)
 {
     setObjectName(QStringLiteral("buyScreen"));
-    m_printQueue.setMaxThreadCount(1);
+    connect(&m_checkout, &PurchaseCheckout::printFinished, this, [this] { emit printFinished(); });
     m_titleBar = new TitleBar(context, S::of().buyTitle(), TitleBar::Options{.showBack = true, .showUserBar = true}, this);
 
     m_main = new QWidget(this);
     m_main->setObjectName(QStringLiteral("buyMain"));
     m_main->setFocusPolicy(Qt::StrongFocus);
-    const ItemLookup lookup = ItemLookup::of(*app().database().itemHelper);
+    const ItemLookup lookup = ItemLookup::of(m_stores.items);
     m_productPane = new ProductPane(app(), lookup, false, m_main);
     m_cartPane = new BuyCartPane(app(), lookup, m_main);
     m_actions = new BuyActionBar(m_main);
@@ -129,7 +102,9 @@ BuyScreen::BuyScreen(AppContext& context, PrinterProgram& program, QWidget* pare
     summary->onAddSupplier = [this] { openAddSupplier(); };
     summary->onDiscountChanged = [this](const QString& text) { setDiscountText(text); };
 
-    connect(m_actions, &BuyActionBar::payRequested, this, &BuyScreen::processTransaction);
+    connect(m_actions, &BuyActionBar::payRequested, this, [this](const QString& type) {
+        if (const std::optional<PaymentKind> kind = PaymentKind::fromStored(type)) processTransaction(*kind);
+    });
     connect(m_actions, &BuyActionBar::findItemRequested, this, &BuyScreen::searchAndAddItem);
     connect(m_actions, &BuyActionBar::purchaseOrderRequested, this, [this] {
         if (takeTypedDiscount() && purchaseOrders) purchaseOrders();
@@ -149,15 +124,14 @@ BuyScreen::BuyScreen(AppContext& context, PrinterProgram& program, QWidget* pare
     QTimer::singleShot(0, this, &BuyScreen::initialize);
 }
 
-BuyScreen::~BuyScreen() { m_printQueue.waitForDone(); }
+BuyScreen::~BuyScreen() = default;
 
 void BuyScreen::installShortcuts()
 {
-    // Only F7 to F10; the keys on the links are labels. Held-down repeats count too:
-    // processTransaction refuses a second save while one runs.
-    const Qt::Key keys[] = {Qt::Key_F7, Qt::Key_F8, Qt::Key_F9, Qt::Key_F10};
-    for (int i = 0; i < 4; ++i)
-        m_keys->bind(QKeySequence(keys[i]), [this, type = BuyActionBar::paymentTypes().at(i)] { processTransaction(type); });
+    // Only the payment keys; the keys on the links are labels. Held-down repeats count
+    // too: processTransaction refuses a second save while one runs.
+    for (const PaymentKind kind : PaymentKind::all())
+        m_keys->bind(QKeySequence(kind.key()), [this, kind] { processTransaction(kind); });
 }
 
 void BuyScreen::initialize()
@@ -177,7 +151,7 @@ void BuyScreen::loadCategories()
     m_loadingCategories = true;
     m_productPane->setCategoriesLoading(true);
     try {
-        m_categories = app().database().categoryHelper->findSellCategories();
+        m_categories = m_stores.categories.findSellCategories();
         m_selectedCategory = m_categories.empty() ? std::nullopt : std::optional<Category>(m_categories.front());
         m_productPane->setCategories(m_categories);
         m_productPane->setSelectedCategory(m_selectedCategory);
@@ -197,7 +171,7 @@ void BuyScreen::loadSuppliers()
         // without that account there are none.
         m_suppliers.clear();
         if (const std::optional<Account> parent = app().suppliers()) {
-            for (const Account& account : app().database().ledger().accounts())
+            for (const Account& account : m_stores.ledger.accounts())
                 if (account.parentNo == parent->accountNo) m_suppliers.push_back(account);
             std::sort(m_suppliers.begin(), m_suppliers.end(), [](const Account& a, const Account& b) {
                 return a.id.value_or(QString()) > b.id.value_or(QString());
@@ -221,7 +195,7 @@ void BuyScreen::applyLayout()
 void BuyScreen::refresh()
 {
     m_cartPane->setCart(m_cart, m_suppliers);
-    m_actions->setState(m_processing, m_cart.isValidForTransaction(), m_cart.supplier.has_value());
+    m_actions->setState(m_processing, PurchaseCheckout::refusalsOf(m_cart).empty(), m_cart.supplier.has_value());
     takeFocus();
 }
 
@@ -252,7 +226,7 @@ void BuyScreen::handleBarcode(const QString& code)
     if (code.isEmpty() || m_processing) return;
     const S& s = S::of();
     try {
-        const std::optional<Item> item = app().database().itemHelper->findItemBySerial(code);
+        const std::optional<Item> item = m_stores.items.findItemBySerial(code);
         if (!item) {
             showError(s.sellItemNotFound(code));
             return;
@@ -298,7 +272,7 @@ void BuyScreen::searchAndAddItem()
 {
     try {
         const QPointer<BuyScreen> self(this);
-        auto* dialog = new SearchItemDialog(CatalogueSearch::goods(*app().database().itemHelper));
+        auto* dialog = new SearchItemDialog(CatalogueSearch::goods(m_stores.items));
         CatalogueSearchDialog::ask(context().modals, dialog, [self](std::optional<Item> item) {
             if (!self) return;
             if (item) self->addItem(*item);
@@ -391,7 +365,7 @@ void BuyScreen::setExpiry(int index, const QDate& day)
     // stored now, with every unit (a scanned item came with its scanned unit alone).
     Item item = *added;
     try {
-        std::optional<Item> stored = app().database().itemHelper->findItemById(added->id.value_or(QString()));
+        std::optional<Item> stored = m_stores.items.findItemById(added->id.value_or(QString()));
         if (stored && !stored->units.empty()) item = std::move(*stored);
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[buy] Error validating expiry date: ") + failureText(e));
@@ -460,13 +434,13 @@ bool BuyScreen::takeTypedDiscount()
     return true;
 }
 
-void BuyScreen::processTransaction(const QString& type)
+void BuyScreen::processTransaction(PaymentKind kind)
 {
     if (m_processing || !takeTypedDiscount()) return;
     const S& s = S::of();
-    const std::vector<BuyCart::Refusal> refusals = m_cart.refusals();
-    if (!refusals.empty()) {
-        showError(cartRefusalText(refusals.front(), s));
+    // The cart's own reasons first: they are what the buyer can mend on this screen.
+    if (const Refusals problems = PurchaseCheckout::refusalsOf(m_cart); !problems.empty()) {
+        showError(refusalText(problems.front(), s));
         return;
     }
     const std::optional<User> user = app().user();
@@ -478,10 +452,9 @@ void BuyScreen::processTransaction(const QString& type)
     m_processing = true;
     refresh();
     try {
-        const Buy purchase = m_cart.toPurchase(type, user->id.value_or(QString()), user->name);
-        Outcome<Buy> stored = app().database().purchaseHelper->createPurchase(*user, purchase);
+        const Outcome<Buy> stored = m_checkout.save(*user, m_cart, kind);
         if (stored) saved(*stored);
-        else showError(s.errorSavingData() + QStringLiteral(": ") + refusalText(stored.refusals().front(), s));
+        else showError(s.errorSavingData() + QStringLiteral(": ") + refusalText(stored.refusal(), s));
     } catch (const std::exception& e) {
         handleError(s.checkoutFailed(), failureText(e));
     }
@@ -494,51 +467,7 @@ void BuyScreen::saved(const Buy& purchase)
     // Stored: nothing after this may undo or repeat it, so the cart is emptied first.
     emit purchaseSaved(purchase);
     reset();
-    if (app().primaryPrinter()) printAside(purchase);
     FloatingMessage::show(this, S::of().savedSuccessfully(), FloatingMessage::Kind::Success);
-}
-
-void BuyScreen::printAside(const Buy& purchase)
-{
-    DatabaseService& db = app().database();
-    PrintSetup setup{.printers = db.printersCache,
-                     .shop = db.device,
-                     .font = {},
-                     .currency = kCurrency,
-                     .logo = db.logo,
-                     .categoryNames = {}};
-    try {
-        setup.font = pdf::bundledFont(pdf::BundledFont::Regular);
-        // The font registry is not shared between threads safely: the font is known
-        // before the print thread lays anything out.
-        pdf::registerFont(setup.font);
-    } catch (const std::exception& e) {
-        logLine(QStringLiteral("[buy] Printing failed: ") + failureText(e));
-        return;
-    }
-    ++m_pendingPrints;
-    // The program runs beside the screen; its failures are shown from the screen's thread.
-    const DocumentPrinter::FailureSink toHere = [](const PrintFailure& failure) {
-        QMetaObject::invokeMethod(qApp, [failure] { showPrintFailure(failure); }, Qt::QueuedConnection);
-    };
-    PrinterProgram& program = m_program;
-    m_printQueue.start([this, &program, toHere, purchase, setup] {
-        QString error;
-        try {
-            DocumentPrinter printer(program, toHere);
-            if (const auto failure = printer.printPurchases(purchase, setup).failure) error = failure->logText();
-        } catch (const std::exception& e) {
-            error = failureText(e);
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, error] {
-                if (!error.isEmpty()) logLine(QStringLiteral("[buy] Printing failed: ") + error);
-                --m_pendingPrints;
-                emit printFinished();
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 void BuyScreen::askReset()

@@ -8,6 +8,7 @@
 // The purchase lives in one BuyCart, in memory only: leaving the screen discards it.
 // Every total shown and stored is the cart's. The screen writes nothing itself: a save is
 // one call of the data layer, whose refusals are shown with the cart left as it was.
+#include "korval_pos/providers/purchase_checkout.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/buy.h"
@@ -15,7 +16,6 @@
 #include "korval_shared/models/category.h"
 
 #include <QDate>
-#include <QThreadPool>
 
 #include <functional>
 #include <optional>
@@ -26,7 +26,6 @@ namespace korval {
 class BarcodeScannerListener;
 class BuyActionBar;
 class BuyCartPane;
-class PrinterProgram;
 class ProductPane;
 class ScreenKeys;
 class TitleBar;
@@ -34,8 +33,8 @@ class TitleBar;
 class BuyScreen : public RoutePage {
     Q_OBJECT
 public:
-    // program: where printed purchases go; it must outlive the screen.
-    BuyScreen(AppContext& context, PrinterProgram& program, QWidget* parent = nullptr);
+    // The stores and the print queue must outlive the screen.
+    BuyScreen(AppContext& context, const Stores& stores, PrintService& printing, QWidget* parent = nullptr);
     ~BuyScreen() override;
     void retranslate() override;
 
@@ -52,8 +51,8 @@ public:
     const std::optional<Category>& selectedCategory() const { return m_selectedCategory; }
     bool isProcessing() const { return m_processing; }
     bool isCategorized() const;
-    // Purchases printed aside and not finished yet.
-    int pendingPrints() const { return m_pendingPrints; }
+    // Purchases queued for printing and not finished yet.
+    int pendingPrints() const { return m_checkout.pendingPrints(); }
 
     void handleBarcode(const QString& code);
     // One unit of the item (the unit chosen when it has several).
@@ -71,8 +70,7 @@ public:
     void setDiscountText(const QString& text);
     // A new supplier under the suppliers' account; it becomes the purchase's supplier.
     void openAddSupplier();
-    // "Cash", "E-Payment", "Dual" or "Delayed".
-    void processTransaction(const QString& type);
+    void processTransaction(PaymentKind kind);
     // Lines, supplier and discount cleared; the categories and the chosen one stay.
     void reset();
     // The Reset link: reset(), after a question when the cart has lines.
@@ -107,7 +105,6 @@ private:
     // The line at index still being the one an editor opened for.
     bool sameLine(int index, const QString& key) const;
     void saved(const Buy& purchase);
-    void printAside(const Buy& purchase);
     void showError(const QString& message);
     // "[buy] <context>: <failure>" to the log, the context to the user.
     void handleError(const QString& context, const QString& failure);
@@ -116,7 +113,8 @@ private:
     // (and said) while the field refuses its text.
     bool takeTypedDiscount();
 
-    PrinterProgram& m_program;
+    Stores m_stores;
+    PurchaseCheckout m_checkout;
     BuyCart m_cart;
     std::vector<Account> m_suppliers;
     std::vector<Category> m_categories;
@@ -124,7 +122,6 @@ private:
     bool m_loadingCategories = false;
     bool m_loadingSuppliers = false;
     bool m_processing = false;
-    int m_pendingPrints = 0;
 
     TitleBar* m_titleBar;
     QWidget* m_main;
@@ -133,8 +130,6 @@ private:
     BuyActionBar* m_actions;
     BarcodeScannerListener* m_scanner;
     ScreenKeys* m_keys = nullptr;
-    // One purchase document at a time: the document file is shared.
-    QThreadPool m_printQueue;
 };
 
 }  // namespace korval

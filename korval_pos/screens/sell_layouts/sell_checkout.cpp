@@ -6,20 +6,19 @@
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
-#include "korval_pos/widgets/shell/print_failure_alert.h"
 
 #include <QPointer>
 
 namespace korval {
 
-SellCheckout::SellCheckout(SellScreen& screen, AppProvider& app, SellTabsProvider& tabs, PrinterProgram& program,
-                           std::shared_ptr<PaymentDialogs> dialogs)
+SellCheckout::SellCheckout(SellScreen& screen, AppProvider& app, SellTabsProvider& tabs, const Stores& stores,
+                           PrintService& printing, std::shared_ptr<PaymentDialogs> dialogs)
     : QObject(&screen),
       m_screen(screen),
       m_app(app),
       m_tabs(tabs),
       m_dialogs(std::move(dialogs)),
-      m_checkout(app, tabs, program, showPrintFailure)
+      m_checkout(app, tabs, stores, printing)
 {
     connect(&screen, &SellScreen::checkoutRequested, this, &SellCheckout::request);
     connect(&m_checkout, &Checkout::runningChanged, &screen, &SellScreen::setBusy);
@@ -39,7 +38,9 @@ void SellCheckout::request(const QString& kindName)
     if (!kind) return showRefusals(kind.refusals());
     const SellTab* tab = m_tabs.activeTab();
     if (!tab) return showRefusals({Refusal{RefusalCode::NoActiveTab}});
-    const Outcome<Done> started = m_checkout.start(m_app.user(), tab->id(), *kind);
+    const std::optional<User>& user = m_app.user();
+    if (!user) return showRefusals({Refusal{RefusalCode::MissingRole, {QStringLiteral("sell")}}});
+    const Outcome<Done> started = m_checkout.start(*user, tab->id(), *kind);
     if (!started) return showRefusals(started.refusals());
 
     if (const std::optional<TransactionResult> fast = m_checkout.fastSellResult()) return answered(*fast);

@@ -15,7 +15,6 @@
 namespace korval {
 
 class AppProvider;
-class PrinterProgram;
 class SellScreen;
 class SellTabsProvider;
 struct AppContext;
@@ -36,8 +35,8 @@ class SellCheckout : public QObject {
     Q_OBJECT
 public:
     // Lives as long as the screen (its child).
-    SellCheckout(SellScreen& screen, AppProvider& app, SellTabsProvider& tabs, PrinterProgram& program,
-                 std::shared_ptr<PaymentDialogs> dialogs);
+    SellCheckout(SellScreen& screen, AppProvider& app, SellTabsProvider& tabs, const Stores& stores,
+                 PrintService& printing, std::shared_ptr<PaymentDialogs> dialogs);
 
     // Stand-in dialogs for every new sell screen; when unset, the route opens the modal
     // payment dialogs over the window.

@@ -19,8 +19,8 @@
 namespace korval {
 
 SellPricePreview::SellPricePreview(SellScreen& screen, AppProvider& app, SellTabsProvider& tabs, ModalHost& modals,
-                                   PrinterProgram& program)
-    : QObject(&screen), m_screen(screen), m_app(app), m_tabs(tabs), m_modals(modals), m_program(program)
+                                   PrintService& printing)
+    : QObject(&screen), m_screen(screen), m_app(app), m_tabs(tabs), m_modals(modals), m_printing(printing)
 {
     const QPointer<SellPricePreview> self(this);
     screen.hooks.pricePreview = [self](SellScreen&) {
@@ -56,7 +56,7 @@ void SellPricePreview::saved(const QString& tabId, const PricePreview& preview)
     if (!m_screen.isVisible()) return;
     const QPointer<SellPricePreview> self(this);
     try {
-        PricePreviewListDialog::showDocument(m_modals, m_app, m_program, preview, [self, tabId] {
+        PricePreviewListDialog::showDocument(m_modals, m_app, m_printing, preview, [self, tabId] {
             if (!self) return;
             // Only the tab that was quoted, and only while it is still the one shown.
             const SellTab* active = self->m_tabs.activeTab();
@@ -71,7 +71,7 @@ void SellPricePreview::saved(const QString& tabId, const PricePreview& preview)
 void SellPricePreview::load()
 {
     const QPointer<SellPricePreview> self(this);
-    PricePreviewListDialog::ask(m_modals, m_app, m_program, [self](std::optional<PricePreview> picked) {
+    PricePreviewListDialog::ask(m_modals, m_app, m_printing, [self](std::optional<PricePreview> picked) {
         if (self && picked) self->loadLines(*picked);
     });
 }

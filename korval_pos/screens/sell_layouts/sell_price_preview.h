@@ -14,7 +14,7 @@ namespace korval {
 
 class AppProvider;
 class ModalHost;
-class PrinterProgram;
+class PrintService;
 class SellScreen;
 class SellTabsProvider;
 struct PricePreview;
@@ -24,7 +24,7 @@ class SellPricePreview : public QObject {
 public:
     // Lives as long as the screen (its child) and answers the screen's pricePreview hook.
     SellPricePreview(SellScreen& screen, AppProvider& app, SellTabsProvider& tabs, ModalHost& modals,
-                     PrinterProgram& program);
+                     PrintService& printing);
 
     void run();
 
@@ -38,7 +38,7 @@ private:
     AppProvider& m_app;
     SellTabsProvider& m_tabs;
     ModalHost& m_modals;
-    PrinterProgram& m_program;
+    PrintService& m_printing;
 };
 
 }  // namespace korval

@@ -4,7 +4,6 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/providers/shell_services.h"
-#include "korval_pos/screens/home/home_screen.h"
 #include "korval_pos/screens/sell_layouts/sell_checkout.h"
 #include "korval_pos/screens/sell_layouts/sell_line_edits.h"
 #include "korval_pos/screens/sell_layouts/sell_price_preview.h"
@@ -85,7 +84,7 @@ public:
     explicit ModalPaymentDialogs(AppContext& context) : m_context(context) {}
     void askCashOrSplit(SellScreen&, PaymentKind kind, double total, Answer answer) override
     {
-        SellActionDialog::ask(m_context.modals, m_context.app, kind.stored(), total, std::move(answer));
+        SellActionDialog::ask(m_context.modals, m_context.app, kind, total, std::move(answer));
     }
     void askSaveOrPrint(SellScreen&, PaymentKind, double, Answer answer) override
     {
@@ -103,9 +102,9 @@ RoutePage* sellPage(AppContext& context, const ShellServices& services, const QS
     fillSlots(*screen, context, services.stores, tabs);
     screen->hooks.searchAndAddService = [](SellScreen& s) { s.lineEdits().searchAndAddService(); };
     const auto& dialogs = SellCheckout::dialogFactory();
-    new SellCheckout(*screen, context.app, tabs, HomeScreen::printerProgram()(),
+    new SellCheckout(*screen, context.app, tabs, services.stores, services.printing,
                      dialogs ? dialogs(context) : std::make_shared<ModalPaymentDialogs>(context));
-    new SellPricePreview(*screen, context.app, tabs, context.modals, HomeScreen::printerProgram()());
+    new SellPricePreview(*screen, context.app, tabs, context.modals, services.printing);
     return screen;
 }
 

@@ -19,6 +19,7 @@
 #include "korval_pos/widgets/shell/screen_keys.h"
 #include "korval_pos/widgets/shell/title_bar.h"
 #include "korval_pos/widgets/theme.h"
+#include "korval_shared/models/payment_kind.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -181,10 +182,8 @@ QWidget* SellScreen::buildMain()
 
 void SellScreen::installShortcuts()
 {
-    const QStringList& kinds = ActionButtonsBar::checkoutKinds();
-    const Qt::Key payKeys[] = {Qt::Key_F7, Qt::Key_F8, Qt::Key_F9, Qt::Key_F10};
-    for (int i = 0; i < 4; ++i)
-        m_keys->bind(QKeySequence(payKeys[i]), [this, kind = kinds.at(i)] { requestCheckout(kind); });
+    for (const PaymentKind kind : PaymentKind::all())
+        m_keys->bind(QKeySequence(kind.key()), [this, kind] { requestCheckout(kind.stored()); });
     m_keys->bind(QKeySequence(Qt::Key_F6), [this] {
         if (hooks.pricePreview) hooks.pricePreview(*this);
     });

@@ -31,6 +31,11 @@ PrintService::PrintService(PrinterProgram& program, QObject* parent) : QObject(p
     m_queue.setMaxThreadCount(1);
 }
 
+PrintService::PrintService(std::unique_ptr<PrinterProgram> program, QObject* parent) : PrintService(*program, parent)
+{
+    m_ownProgram = std::move(program);
+}
+
 PrintService::~PrintService() { m_queue.waitForDone(); }
 
 int PrintService::printSale(const Sell& sale, const PrintSetup& setup, const InvoiceOptionsDetails& options,

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <memory>
 #include <optional>
 
 namespace korval {
@@ -32,6 +33,8 @@ class PrintService : public QObject {
 public:
     // The program must outlive the service.
     explicit PrintService(PrinterProgram& program, QObject* parent = nullptr);
+    // Over a program of its own, kept until the last job has ended.
+    explicit PrintService(std::unique_ptr<PrinterProgram> program, QObject* parent = nullptr);
     // Waits for the jobs still queued; their ends are no longer announced.
     ~PrintService() override;
 
@@ -56,6 +59,7 @@ private:
     void announce(const PrintJobResult& result);
 
     PrinterProgram& m_program;
+    std::unique_ptr<PrinterProgram> m_ownProgram;
     int m_pending = 0;
     int m_lastTicket = 0;
     QThreadPool m_queue;

@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/buy/buy_action_bar.h"
 
 #include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/sales/sale_type_style.h"
 #include "korval_pos/widgets/sell/action_buttons_bar.h"
 
 namespace korval {
@@ -33,8 +34,7 @@ BuyActionBar::BuyActionBar(QWidget* parent) : QWidget(parent)
 void BuyActionBar::retranslate()
 {
     const S& s = S::of();
-    const QString labels[] = {s.payCash(), s.payDeposit(), s.payDual(), s.payDelayed()};
-    for (std::size_t i = 0; i < m_payments.size(); ++i) m_payments[i]->setLabel(labels[i]);
+    for (std::size_t i = 0; i < m_payments.size(); ++i) m_payments[i]->setLabel(paymentLabel(PaymentKind::all()[i]));
     m_findItem->setLabel(s.buyFindItem());
     m_purchaseOrder->setLabel(s.buyPurchaseOrder());
     m_reset->setLabel(s.sellReset());
@@ -44,8 +44,7 @@ void BuyActionBar::setState(bool processing, bool valid, bool hasSupplier)
 {
     const bool open = valid && !processing;
     for (std::size_t i = 0; i < m_payments.size(); ++i) {
-        const bool delayed = paymentTypes().at(static_cast<int>(i)) == QLatin1String("Delayed");
-        m_payments[i]->setEnabled(open && (!delayed || hasSupplier));
+        m_payments[i]->setEnabled(open && (!PaymentKind::all()[i].needsCustomer() || hasSupplier));
     }
 }
 

@@ -4,8 +4,7 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
-#include "korval_pos/services/printing/document_printer.h"
+#include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/dialogs/form_frame.h"
@@ -14,8 +13,8 @@
 #include "korval_pos/widgets/list/list_empty_state.h"
 #include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/scroll_body.h"
-#include "korval_pos/widgets/shell/print_failure_alert.h"
 #include "korval_pos/widgets/theme.h"
+#include "korval_shared/documents/currency_sign.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/log.h"
@@ -84,13 +83,12 @@ QToolButton* iconButton(const QString& glyph, const QColor& colour, QWidget* par
     return b;
 }
 
-const QString kCurrency = QStringLiteral("ج.س");
 
 }  // namespace
 
 StoredQuoteListDialog::StoredQuoteListDialog(const Kind& kind, AppProvider& app, ModalHost& modals,
-                                             PrinterProgram& program, QWidget* parent)
-    : DialogCard(parent), m_app(app), m_modals(modals), m_program(program), m_kind(kind)
+                                             PrintService& printing, QWidget* parent)
+    : DialogCard(parent), m_app(app), m_modals(modals), m_printing(printing), m_kind(kind)
 {
     setObjectName(m_kind.objectName);
     theme::styleAsCard(this, 12);
@@ -325,16 +323,18 @@ void StoredQuoteListDialog::showError(const QString& text)
     if (!isClosing()) FloatingMessage::show(this, text, FloatingMessage::Kind::Error);
 }
 
-ViewInvoice* StoredQuoteListDialog::openDocument(ModalHost& modals, AppProvider& app, PrinterProgram& program,
+ViewInvoice* StoredQuoteListDialog::openDocument(ModalHost& modals, AppProvider& app, PrintService& printing,
                                                  const Writer& write, std::function<void()> closed)
 {
-    const std::optional<Device>& shop = app.database().device;
+    const std::optional<Device>& shop = app.device();
     if (!shop) throw std::runtime_error("the device record is missing");
-    const QString path = write(kCurrency, *shop, pdf::bundledFont(pdf::BundledFont::Regular), app.database().logo);
+    const QString path = write(kCurrencySign, *shop, pdf::bundledFont(pdf::BundledFont::Regular), app.logo());
     // Printing is not waited for; a missing primary printer or a failed run is told on
     // an error card.
-    auto* view = new ViewInvoice(
-        path, [&app, &program, path] { DocumentPrinter::printFileAside(program, app.database().printersCache, path, showPrintFailure); });
+    auto* view = new ViewInvoice(path, [&app, &printing, path] {
+        const std::optional<PosPrinter> primary = app.primaryPrinter();
+        printing.printFile(path, primary ? std::vector<PosPrinter>{*primary} : std::vector<PosPrinter>{});
+    });
     modals.open(view, [closed = std::move(closed)](const QVariant&) {
         if (closed) closed();
     });

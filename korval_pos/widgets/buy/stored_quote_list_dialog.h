@@ -25,7 +25,7 @@ namespace korval {
 class AppProvider;
 class AppSearchField;
 class ListEmptyState;
-class PrinterProgram;
+class PrintService;
 class S;
 class ViewInvoice;
 struct Device;
@@ -87,7 +87,7 @@ public:
     QString emptyText() const;
 
 protected:
-    StoredQuoteListDialog(const Kind& kind, AppProvider& app, ModalHost& modals, PrinterProgram& program,
+    StoredQuoteListDialog(const Kind& kind, AppProvider& app, ModalHost& modals, PrintService& printing,
                           QWidget* parent);
 
     // Every record, newest first, each with its lines.
@@ -104,14 +104,14 @@ protected:
     // application's printing, which tells when there is none); `closed` runs when the
     // view closes. Throws when the document cannot be written (no device record, an
     // unwritable folder).
-    static ViewInvoice* openDocument(ModalHost& modals, AppProvider& app, PrinterProgram& program, const Writer& write,
+    static ViewInvoice* openDocument(ModalHost& modals, AppProvider& app, PrintService& printing, const Writer& write,
                                      std::function<void()> closed);
 
     void showEvent(QShowEvent* event) override;
 
     AppProvider& m_app;
     ModalHost& m_modals;
-    PrinterProgram& m_program;
+    PrintService& m_printing;
 
 private:
     void rebuild();
@@ -145,18 +145,17 @@ class StoredQuoteListDialogOf : public StoredQuoteListDialog {
 public:
     using Record = typename Quote::Record;
 
-    // The program prints a viewed document on the primary printer; it must outlive the
-    // dialog's print jobs.
-    StoredQuoteListDialogOf(AppProvider& app, ModalHost& modals, PrinterProgram& program, QWidget* parent = nullptr)
-        : StoredQuoteListDialog(Quote::listKind, app, modals, program, parent)
+    // A viewed document is printed on the primary printer through the shop's print queue.
+    StoredQuoteListDialogOf(AppProvider& app, ModalHost& modals, PrintService& printing, QWidget* parent = nullptr)
+        : StoredQuoteListDialog(Quote::listKind, app, modals, printing, parent)
     {
     }
 
     // Opens the dialog; `answer` is called once, with the picked record or with none.
-    static Dialog* ask(ModalHost& modals, AppProvider& app, PrinterProgram& program,
+    static Dialog* ask(ModalHost& modals, AppProvider& app, PrintService& printing,
                        std::function<void(std::optional<Record>)> answer)
     {
-        auto* dialog = new Dialog(app, modals, program);
+        auto* dialog = new Dialog(app, modals, printing);
         modals.open(dialog, [answer = std::move(answer)](const QVariant& result) {
             answer(StoredQuoteSaveDialog::recordOf<Record>(result));
         });
@@ -165,11 +164,11 @@ public:
 
     // Writes the record's 80 mm document and shows it with "Print"; `closed` runs when
     // the view closes. Throws when the document cannot be written.
-    static ViewInvoice* showDocument(ModalHost& modals, AppProvider& app, PrinterProgram& program,
+    static ViewInvoice* showDocument(ModalHost& modals, AppProvider& app, PrintService& printing,
                                      const Record& record, std::function<void()> closed)
     {
         return openDocument(
-            modals, app, program,
+            modals, app, printing,
             [&record](const auto&... inputs) { return Quote::writeDocument(inputs..., record); }, std::move(closed));
     }
 
@@ -199,7 +198,7 @@ protected:
     }
     void showDocumentOf(const QVariant& record) override
     {
-        showDocument(m_modals, m_app, m_program, record.value<Record>(), {});
+        showDocument(m_modals, m_app, m_printing, record.value<Record>(), {});
     }
 
 private:

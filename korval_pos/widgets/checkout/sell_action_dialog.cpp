@@ -25,37 +25,34 @@ namespace korval {
 
 namespace {
 
-const QString kCash = QStringLiteral("Cash");
-const QString kDual = QStringLiteral("Dual");
-
 // Amounts compared as the cashier sees them, to the cent.
 long long cents(double value) { return std::llround(roundMoney(value) * 100); }
 
 }  // namespace
 
-QString SellActionDialog::actionTitle(const QString& type)
+QString SellActionDialog::actionTitle(PaymentKind kind)
 {
-    if (type == kCash) return S::of().payCash();
-    if (type == kDual) return S::of().payDual();
-    return type;
+    if (kind == PaymentKind::Cash) return S::of().payCash();
+    if (kind == PaymentKind::Dual) return S::of().payDual();
+    return kind.stored();
 }
 
-QString SellActionDialog::actionIcon(const QString& type)
+QString SellActionDialog::actionIcon(PaymentKind kind)
 {
-    if (type == kCash) return QStringLiteral("💰");
-    if (type == kDual) return QStringLiteral("⇄");
+    if (kind == PaymentKind::Cash) return QStringLiteral("💰");
+    if (kind == PaymentKind::Dual) return QStringLiteral("⇄");
     return QStringLiteral("💳");
 }
 
-QColor SellActionDialog::actionColor(const QString& type)
+QColor SellActionDialog::actionColor(PaymentKind kind)
 {
-    if (type == kCash) return kPayGreen;
-    if (type == kDual) return kPayOrange;
+    if (kind == PaymentKind::Cash) return kPayGreen;
+    if (kind == PaymentKind::Dual) return kPayOrange;
     return kPayBlue;
 }
 
-SellActionDialog::SellActionDialog(AppProvider& app, const QString& type, double total, QWidget* parent)
-    : DialogCard(parent), m_app(app), m_type(type), m_total(total), m_colour(actionColor(type))
+SellActionDialog::SellActionDialog(AppProvider& app, PaymentKind kind, double total, QWidget* parent)
+    : DialogCard(parent), m_app(app), m_kind(kind), m_total(total), m_colour(actionColor(kind))
 {
     const S& s = S::of();
     setObjectName(QStringLiteral("sellAction"));
@@ -67,7 +64,7 @@ SellActionDialog::SellActionDialog(AppProvider& app, const QString& type, double
     column->setSpacing(14);
 
     // The subtitle is the same for every kind.
-    const DialogHeader header = makeDialogHeader(this, m_colour, actionIcon(type), actionTitle(type), s.payDeposit());
+    const DialogHeader header = makeDialogHeader(this, m_colour, actionIcon(kind), actionTitle(kind), s.payDeposit());
     m_title = header.title;
     m_close = header.close;
     column->addWidget(header.widget);
@@ -189,10 +186,10 @@ SellActionDialog::SellActionDialog(AppProvider& app, const QString& type, double
     playDialogOpening(this, kOpenMs);
 }
 
-SellActionDialog* SellActionDialog::ask(ModalHost& modals, AppProvider& app, const QString& type, double total,
+SellActionDialog* SellActionDialog::ask(ModalHost& modals, AppProvider& app, PaymentKind kind, double total,
                                         std::function<void(std::optional<TransactionResult>)> answered)
 {
-    auto* dialog = new SellActionDialog(app, type, total);
+    auto* dialog = new SellActionDialog(app, kind, total);
     modals.open(dialog, [answered = std::move(answered)](const QVariant& result) {
         if (result.metaType() == QMetaType::fromType<TransactionResult>()) answered(result.value<TransactionResult>());
         else answered(std::nullopt);
@@ -200,7 +197,7 @@ SellActionDialog* SellActionDialog::ask(ModalHost& modals, AppProvider& app, con
     return dialog;
 }
 
-bool SellActionDialog::isCash() const { return m_type == kCash; }
+bool SellActionDialog::isCash() const { return m_kind == PaymentKind::Cash; }
 
 std::optional<double> SellActionDialog::amount() const { return m_field->value(); }
 

@@ -7,6 +7,7 @@
 // below the total. The close control, Escape or a click beside it answer nothing.
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_shared/models/payment_kind.h"
 #include "korval_shared/models/transaction_result.h"
 
 #include <QColor>
@@ -31,16 +32,16 @@ class SellActionDialog : public DialogCard {
 public:
     static constexpr int kOpenMs = 300;
 
-    SellActionDialog(AppProvider& app, const QString& type, double total, QWidget* parent = nullptr);
+    SellActionDialog(AppProvider& app, PaymentKind kind, double total, QWidget* parent = nullptr);
 
     // Opens the dialog; answered gets the result, or nothing when it was closed without one.
-    static SellActionDialog* ask(ModalHost& modals, AppProvider& app, const QString& type, double total,
+    static SellActionDialog* ask(ModalHost& modals, AppProvider& app, PaymentKind kind, double total,
                                  std::function<void(std::optional<TransactionResult>)> answered);
 
     // By kind: "Cash" green, "Dual" orange, anything else blue with the kind as its title.
-    static QString actionTitle(const QString& type);
-    static QString actionIcon(const QString& type);
-    static QColor actionColor(const QString& type);
+    static QString actionTitle(PaymentKind kind);
+    static QString actionIcon(PaymentKind kind);
+    static QColor actionColor(PaymentKind kind);
 
     // The amount typed, none while the field does not read as a number.
     std::optional<double> amount() const;
@@ -73,7 +74,7 @@ private:
     bool isCash() const;
 
     AppProvider& m_app;
-    QString m_type;
+    PaymentKind m_kind;
     double m_total;
     QColor m_colour;
     QColor m_differenceColour;

@@ -6,6 +6,7 @@
 #include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/sales/sale_type_style.h"
+#include "korval_shared/documents/currency_sign.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -62,7 +63,7 @@ public:
 
     // The currency text the roll receipts are written with; any text switches their
     // currency sign on.
-    static QString receiptCurrency() { return QStringLiteral("ج.س"); }
+    static QString receiptCurrency() { return kCurrencySign; }
 
     // Writes a document with `write` (told whether the primary printer takes A4) and
     // shows it with Print on the primary printer. A missing shop record or a failed

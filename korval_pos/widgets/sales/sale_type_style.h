@@ -1,6 +1,8 @@
 #pragma once
 // How the lists of saved documents name and mark the stored types (sales and
 // purchases share them), and the type filters' keys.
+#include "korval_shared/models/payment_kind.h"
+
 #include <QColor>
 #include <QString>
 
@@ -14,6 +16,10 @@ struct SaleTypeStyle {
     QString icon;
     QColor color;
 };
+
+// A payment kind's name on its button, in the key legend and on its pill, in the
+// active language.
+QString paymentLabel(PaymentKind kind);
 
 // The pill of a stored type; an unknown type reads "Cash" in grey.
 SaleTypeStyle saleTypeStyle(const QString& storedType);

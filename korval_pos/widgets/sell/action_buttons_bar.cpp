@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/sell/action_buttons_bar.h"
 
 #include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/sales/sale_type_style.h"
 #include "korval_pos/widgets/sell/kbd_chip.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -94,8 +95,11 @@ void SellActionButton::restyle()
 
 const QStringList& ActionButtonsBar::checkoutKinds()
 {
-    static const QStringList kinds = {QStringLiteral("Cash"), QStringLiteral("E-Payment"), QStringLiteral("Dual"),
-                                      QStringLiteral("Delayed")};
+    static const QStringList kinds = [] {
+        QStringList stored;
+        for (const PaymentKind kind : PaymentKind::all()) stored << kind.stored();
+        return stored;
+    }();
     return kinds;
 }
 
@@ -113,20 +117,20 @@ ActionBarParts fillActionBar(QWidget& bar, const QString& objectName, const std:
     using Style = SellActionButton::Style;
     struct Spec {
         const char* icon;
-        const char* key;
         QColor colour;
         Style style;
     };
-    const Spec payments[] = {{"▤", "F7", kCashGreen, Style::Filled},
-                             {"💳", "F8", kDepositTeal, Style::Filled},
-                             {"⇆", "F9", kDualAmber, Style::Filled},
-                             {"⏳", "F10", kDelayedRed, Style::Outlined}};
+    // In the order of the kinds.
+    const Spec payments[] = {{"▤", kCashGreen, Style::Filled},
+                             {"💳", kDepositTeal, Style::Filled},
+                             {"⇆", kDualAmber, Style::Filled},
+                             {"⏳", kDelayedRed, Style::Outlined}};
     ActionBarParts parts;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < PaymentKind::all().size(); ++i) {
         const Spec& spec = payments[i];
-        auto* button = new SellActionButton(QString::fromUtf8(spec.icon), QString::fromLatin1(spec.key), spec.colour,
-                                            spec.style, &bar);
-        const QString kind = ActionButtonsBar::checkoutKinds().at(i);
+        const PaymentKind payment = PaymentKind::all()[i];
+        auto* button = new SellActionButton(QString::fromUtf8(spec.icon), payment.keyLabel(), spec.colour, spec.style, &bar);
+        const QString kind = payment.stored();
         QObject::connect(button, &QPushButton::clicked, &bar, [pay, kind] { pay(kind); });
         parts.payments.push_back(button);
         row->addWidget(button);
@@ -169,8 +173,7 @@ ActionButtonsBar::ActionButtonsBar(QWidget* parent) : QWidget(parent)
 void ActionButtonsBar::retranslate()
 {
     const S& s = S::of();
-    const QString labels[] = {s.payCash(), s.payDeposit(), s.payDual(), s.payDelayed()};
-    for (std::size_t i = 0; i < m_payments.size(); ++i) m_payments[i]->setLabel(labels[i]);
+    for (std::size_t i = 0; i < m_payments.size(); ++i) m_payments[i]->setLabel(paymentLabel(PaymentKind::all()[i]));
     m_services->setLabel(s.sellSearchServices());
     m_preview->setLabel(s.sellPricePreview());
     m_reset->setLabel(s.sellReset());

@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/sell/hotkey_legend.h"
 
 #include "korval_pos/l10n/strings.h"
+#include "korval_pos/widgets/sales/sale_type_style.h"
 #include "korval_pos/widgets/sell/kbd_chip.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -77,11 +78,9 @@ HotkeyLegend::HotkeyLegend(QWidget* parent) : DialogCard(parent)
         grid->setColumnStretch(1, 1);
         column->addLayout(grid);
     };
-    group(s.legendPaymentMethod(), QColor(0x2E, 0x7D, 0x32),
-          {{QStringLiteral("F7"), s.payCash()},
-           {QStringLiteral("F8"), s.payDeposit()},
-           {QStringLiteral("F9"), s.payDual()},
-           {QStringLiteral("F10"), s.payDelayed()}});
+    std::vector<Entry> payments;
+    for (const PaymentKind kind : PaymentKind::all()) payments.push_back({kind.keyLabel(), paymentLabel(kind)});
+    group(s.legendPaymentMethod(), QColor(0x2E, 0x7D, 0x32), payments);
     group(s.legendActions(), theme::kBrand,
           {{QStringLiteral("F6"), s.sellPricePreview()},
            {QStringLiteral("S"), s.legendServices()},

@@ -117,6 +117,8 @@ TEST(RefusalTextTest, EveryRefusalOfTheStoreWritesIsWordedInBothLanguages)
          "الطابعة " + isolated("Kitchen") + " لم تعد موجودة"},
         {{RefusalCode::SupplierRequired}, "Please select a supplier", "Please select a supplier"},
         {{RefusalCode::DiscountAboveNet}, "Discount cannot exceed the net total", "لا يمكن أن يتجاوز الخصم صافي الإجمالي"},
+        {{RefusalCode::CartLineQuantityNotPositive, {"3"}}, "Item 3: Quantity must be greater than zero",
+         "Item " + isolated("3") + ": Quantity must be greater than zero"},
         {{RefusalCode::LinePriceNegative, {"2"}}, "Item 2: Price cannot be negative",
          "Item " + isolated("2") + ": Price cannot be negative"},
     };
@@ -126,6 +128,17 @@ TEST(RefusalTextTest, EveryRefusalOfTheStoreWritesIsWordedInBothLanguages)
         EXPECT_EQ(refusalText(c.refusal, S::arabic()), c.arabic);
         EXPECT_EQ(refusalCard(c.refusal, S::arabic()).title, QStringLiteral("لم يتم الحفظ"));
     }
+}
+
+// The cart's own reasons read in the screen's language, Arabic included.
+TEST(RefusalTextTest, TheCartsReasonsFollowTheLanguage)
+{
+    EXPECT_EQ(refusalText({RefusalCode::CartEmpty}, S::english()), QStringLiteral("No items in cart"));
+    EXPECT_EQ(refusalText({RefusalCode::CartEmpty}, S::arabic()), QStringLiteral("لا توجد عناصر في السلة"));
+    EXPECT_EQ(refusalText({RefusalCode::CartTotalNotPositive}, S::english()),
+              QStringLiteral("Total price must be greater than zero"));
+    EXPECT_NE(refusalText({RefusalCode::CartTotalNotPositive}, S::arabic()),
+              refusalText({RefusalCode::CartTotalNotPositive}, S::english()));
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 #include "korval_pos/providers/checkout.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
-#include "korval_pos/services/printing/printer_program.h"
+#include "korval_pos/services/printing/print_service.h"
+#include "korval_pos/services/stores.h"
 #include "korval_shared/utils/line_money.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,8 @@ TEST_F(CartDiscountTest, TheTypedDiscountStaysWhatWasTypedWhenLinesAreAdded)
 TEST_F(CartDiscountTest, ACashierWithoutTheEditRoleCannotCheckOutACartDiscount)
 {
     NoPrinter printer;
-    Checkout checkout(app(), tabs(), printer, [](const PrintFailure&) {});
+    PrintService printing(printer);
+    Checkout checkout(app(), tabs(), storesOf(service()), printing);
     const QString tab = *tabs().createTab();
     tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 2)});
     tabs().updateActiveTabDiscount(QStringLiteral("4.60"));

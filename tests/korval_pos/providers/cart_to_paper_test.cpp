@@ -9,7 +9,8 @@
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
-#include "korval_pos/services/printing/printer_program.h"
+#include "korval_pos/services/printing/print_service.h"
+#include "korval_pos/services/stores.h"
 #include "korval_pos/services/shift_closing.h"
 #include "korval_shared/documents/document_totals.h"
 #include "korval_shared/documents/invoice_80.h"
@@ -144,7 +145,8 @@ TEST_F(CartToPaperTest, EveryFigureFromTheCartToTheShiftReportAgreesToTheCent)
 {
     ScopedAppSupportDir dir;
     NoPrinter printer;
-    Checkout checkout(app(), tabs(), printer, [](const PrintFailure&) {});
+    PrintService printing(printer);
+    Checkout checkout(app(), tabs(), storesOf(service()), printing);
     SalesHelper& sales = *service().salesHelper;
 
     for (PaymentKind kind : {PaymentKind::Cash, PaymentKind::EPayment, PaymentKind::Dual, PaymentKind::Delayed}) {

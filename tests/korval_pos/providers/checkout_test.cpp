@@ -11,7 +11,8 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/listeners/database_listener.h"
-#include "korval_pos/services/printing/printer_program.h"
+#include "korval_pos/services/printing/print_service.h"
+#include "korval_pos/services/stores.h"
 #include "korval_shared/documents/document_totals.h"
 #include "test_fixtures/standard_chart.h"
 
@@ -73,13 +74,16 @@ protected:
         service().printersCache = {
             PosPrinter{.id = QStringLiteral("p1"), .name = QStringLiteral("Till"), .address = QStringLiteral("till-1"),
                        .type = QStringLiteral("80mm"), .isPrimary = true}};
-        checkout = std::make_unique<Checkout>(app(), tabs(), program,
-                                              [this](const PrintFailure& f) { alerts.push_back(printFailureCard(f).message); });
+        printing = std::make_unique<PrintService>(program);
+        QObject::connect(printing.get(), &PrintService::failed,
+                         [this](const PrintFailure& f) { alerts.push_back(printFailureCard(f).message); });
+        checkout = std::make_unique<Checkout>(app(), tabs(), storesOf(service()), *printing);
         QObject::connect(checkout.get(), &Checkout::printFinished, [this](const CheckoutPrint& p) { prints.push_back(p); });
     }
     void TearDown() override
     {
         checkout.reset();
+        printing.reset();
         SellShopFixture::TearDown();
     }
 
@@ -118,6 +122,7 @@ protected:
 
     User cashier{.id = QStringLiteral("u-cash"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sell")}};
     RecordingProgram program;
+    std::unique_ptr<PrintService> printing;
     std::unique_ptr<Checkout> checkout;
     std::vector<CheckoutPrint> prints;
     std::vector<QString> alerts;
@@ -192,7 +197,7 @@ TEST_F(CheckoutTest, RefusalsKeepTheTabAndStoreNothing)
         const char* name;
         QString tab;
         PaymentKind kind;
-        std::optional<User> actor;
+        User actor;
         std::vector<RefusalCode> atStart;  // empty: the start passes
         TransactionResult answer;
         RefusalCode atEnd;
@@ -200,7 +205,7 @@ TEST_F(CheckoutTest, RefusalsKeepTheTabAndStoreNothing)
     };
     const std::vector<Case> cases = {
         {"no role", tabId, PaymentKind::Cash, outsider, {RefusalCode::MissingRole}, {}, {}, nullptr},
-        {"no user", tabId, PaymentKind::Cash, std::nullopt, {RefusalCode::MissingRole}, {}, {}, nullptr},
+        {"no user", tabId, PaymentKind::Cash, User{}, {RefusalCode::MissingRole}, {}, {}, nullptr},
         {"no such tab", QStringLiteral("gone"), PaymentKind::Cash, cashier, {RefusalCode::NoActiveTab}, {}, {}, nullptr},
         {"empty tab", emptyTab, PaymentKind::Cash, cashier,
          {RefusalCode::CartEmpty, RefusalCode::CartTotalNotPositive}, {}, {}, nullptr},

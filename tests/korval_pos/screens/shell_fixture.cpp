@@ -44,7 +44,9 @@ void ShellFixture::TearDown()
 MainWindow& ShellFixture::startWindow(const QStringList& arguments)
 {
     m_services = startApplication(arguments, *m_settings, service(), PrimaryServerService::instance());
-    m_window = std::make_unique<MainWindow>(*m_services.app, m_services.initialRoute, m_services.updateChecker.get());
+    usePrinterProgram();
+    m_window = std::make_unique<MainWindow>(*m_services.app, *m_services.printing, m_services.initialRoute,
+                                            m_services.updateChecker.get());
     m_window->resize(1280, 900);
     m_window->show();
     // As a window manager would: a window just shown takes the keyboard (on an X server
@@ -58,13 +60,20 @@ MainWindow& ShellFixture::openWindow(const QString& initialRoute)
     m_services = AppServices();
     m_services.app = std::make_unique<AppProvider>();
     m_services.app->init(service(), *m_settings);
-    m_window = std::make_unique<MainWindow>(*m_services.app, initialRoute);
+    m_services.printing = std::make_unique<PrintService>(std::make_unique<ExternalPrinterProgram>());
+    usePrinterProgram();
+    m_window = std::make_unique<MainWindow>(*m_services.app, *m_services.printing, initialRoute);
     m_window->resize(1280, 900);
     m_window->show();
     // As a window manager would: a window just shown takes the keyboard (on an X server
     // without one, nothing gives it the focus otherwise).
     m_window->activateWindow();
     return *m_window;
+}
+
+void ShellFixture::usePrinterProgram()
+{
+    if (printerProgram) m_services.printing = std::make_unique<PrintService>(*printerProgram);
 }
 
 User ShellFixture::addUser(const QString& name, const QString& username, const QString& password,

@@ -6,6 +6,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/app_startup.h"
 #include "korval_pos/screens/start/splash_screen.h"
+#include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "korval_shared/utils/local_shared.h"
 
@@ -20,6 +21,8 @@ class ShellFixture : public ServiceFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The print queue over printerProgram when one is set.
+    void usePrinterProgram();
 
     // The store of this installation (in the temporary folder).
     LocalShared& settings() { return *m_settings; }
@@ -42,6 +45,8 @@ protected:
         return qobject_cast<T*>(navigator().top());
     }
 
+    // What the window's print queue runs; none: the program beside the executable.
+    PrinterProgram* printerProgram = nullptr;
     PosTerminalLink m_posLink;
     QPalette m_palette;
     std::unique_ptr<LocalShared> m_settings;

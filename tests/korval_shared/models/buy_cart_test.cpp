@@ -79,7 +79,7 @@ TEST(BuyCart, DiscountTotalsAndTheStoredPurchaseAgree)
         EXPECT_NEAR(cart.netPrice(), 100, 1e-9);
         EXPECT_NEAR(cart.taxAmount(), c.tax, 1e-9);
         EXPECT_NEAR(cart.totalPrice(), c.total, 1e-9);
-        const Buy buy = cart.toPurchase(QStringLiteral("Cash"), QStringLiteral("u1"), QStringLiteral("Omar"));
+        const Buy buy = cart.toPurchase(PaymentKind::Cash, QStringLiteral("u1"), QStringLiteral("Omar"));
         EXPECT_NEAR(buy.discount, c.stored, 1e-9);
         EXPECT_NEAR(buy.tax, c.tax, 1e-9);
         EXPECT_NEAR(buy.total, buy.cash, 1e-9);
@@ -100,7 +100,8 @@ TEST(BuyCart, PaymentTypesSplitTheTotal)
         double ePayment;
     } cases[] = {{"Cash", 103.5, 0}, {"E-Payment", 0, 103.5}, {"Dual", 51.75, 51.75}, {"Delayed", 0, 0}};
     for (const auto& c : cases) {
-        const Buy buy = cart.toPurchase(QString::fromUtf8(c.type), QStringLiteral("u1"), QStringLiteral("Omar"));
+        const Buy buy = cart.toPurchase(*PaymentKind::fromStored(QString::fromUtf8(c.type)), QStringLiteral("u1"),
+                                        QStringLiteral("Omar"));
         SCOPED_TRACE(c.type);
         EXPECT_EQ(buy.type, QString::fromUtf8(c.type));
         EXPECT_NEAR(buy.cash, c.cash, 1e-9);
@@ -110,29 +111,6 @@ TEST(BuyCart, PaymentTypesSplitTheTotal)
         EXPECT_EQ(buy.items.size(), 1u);
         EXPECT_TRUE(buy.invoiceNo.isEmpty());
     }
-}
-
-TEST(BuyCart, RefusalsComeInOrder)
-{
-    using P = BuyCart::Problem;
-    BuyCart cart;
-    EXPECT_EQ(cart.refusals(), (std::vector<BuyCart::Refusal>{{P::NoItems}, {P::NoSupplier}, {P::TotalNotPositive}}));
-
-    const Item item = itemWith(QStringLiteral("a"), 15, {115});
-    cart.addUnit(item, item.units[0]);
-    cart.supplier = supplier();
-    EXPECT_TRUE(cart.isValidForTransaction());
-
-    cart.discountText = QStringLiteral("100.01");
-    EXPECT_EQ(cart.refusals().front(), BuyCart::Refusal{P::DiscountOverNet});
-    cart.discountText = QStringLiteral("100.00");  // equal to the net: nothing left to pay
-    EXPECT_EQ(cart.refusals(), std::vector<BuyCart::Refusal>{{P::TotalNotPositive}});
-
-    cart.discountText = QStringLiteral("0.00");
-    cart.items[0].qty = 0;
-    cart.items[0].price = -1;
-    EXPECT_EQ(cart.refusals(), (std::vector<BuyCart::Refusal>{
-                                   {P::TotalNotPositive}, {P::QuantityNotPositive, 1}, {P::PriceNegative, 1}}));
 }
 
 TEST(BuyCart, EditsKeepTheItemsTaxRate)

@@ -37,6 +37,7 @@ TEST_F(BuyPurchaseOrdersScreenshotsTest, SaveAndListDialogsInBothLanguages)
         SCOPED_TRACE(code);
         const QString code16 = QString::fromLatin1(code);
         settings().setString(QStringLiteral("locale"), code16);
+        printerProgram = &program;
         openWindow(QStringLiteral("/home"));
         app().setUser(buyer);
         window().resize(kScreen);
@@ -44,7 +45,7 @@ TEST_F(BuyPurchaseOrdersScreenshotsTest, SaveAndListDialogsInBothLanguages)
         host->show();
         BuyCart cart;
         // The screen's child, as on the buy screen.
-        auto* orders = new BuyPurchaseOrders(*host, app(), window().modals(), program, cart, {});
+        auto* orders = new BuyPurchaseOrders(*host, app(), window().modals(), *m_services.printing, cart, {});
         ModalHost& modals = window().modals();
         const auto top = [&]() { return modals.topCard(); };
         for (const Account& supplier : {supplierGulf, supplierNajd}) {

@@ -46,13 +46,14 @@ protected:
     void SetUp() override
     {
         BuyShopFixture::SetUp();
+        printerProgram = &program;
         startWindow();
         app().setUser(buyer);
         window().resize(1366, 768);
         window().show();
         host = new QWidget(&window());
         host->show();
-        orders = std::make_unique<BuyPurchaseOrders>(*host, app(), window().modals(), program, cart, [this] { ++changes; });
+        orders = std::make_unique<BuyPurchaseOrders>(*host, app(), window().modals(), *m_services.printing, cart, [this] { ++changes; });
         presenter.emplace([this](const MessageData& m, bool isError) { cards.push_back({m, isError}); });
     }
     void TearDown() override

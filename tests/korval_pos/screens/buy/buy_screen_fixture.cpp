@@ -30,6 +30,7 @@ void BuyScreenFixture::SetUp()
 {
     BuyShopFixture::SetUp();
     HomeScreen::printerProgram() = [this]() -> PrinterProgram& { return printer; };
+    printerProgram = &printer;
     fullBuyer = addBuyer({QStringLiteral("buy"), QStringLiteral("purchases")});
 }
 

@@ -55,7 +55,7 @@ Buy BuyShopFixture::purchase(const QString& type, std::initializer_list<Bought> 
     BuyCart cart = cartOf(lines);
     cart.supplier = from;
     cart.discountText = discount;
-    Outcome<Buy> stored = service().purchaseHelper->createPurchase(buyer, cart.toPurchase(type, buyer.id.value_or(QString()), buyer.name));
+    Outcome<Buy> stored = service().purchaseHelper->createPurchase(buyer, cart.toPurchase(*PaymentKind::fromStored(type), buyer.id.value_or(QString()), buyer.name));
     if (!stored) throw std::runtime_error("purchase refused");
     return *stored;
 }

@@ -95,7 +95,7 @@ TEST_F(MonthOfDocumentsTest, NoAmountHoldsAFractionOfACent)
                                          .qty = qty, .price = split.price, .tax = split.tax});
         }
         cart.discountText = fixedDecimals(0.37 * day, 2);
-        const Outcome<Buy> bought = purchases.createPurchase(keeper, cart.toPurchase(QString::fromLatin1(kinds[(day + 1) % 4]),
+        const Outcome<Buy> bought = purchases.createPurchase(keeper, cart.toPurchase(PaymentKind::all()[(day + 1) % 4],
                                                                                       QStringLiteral("u1"),
                                                                                       QStringLiteral("Amal")));
         ASSERT_TRUE(bought);

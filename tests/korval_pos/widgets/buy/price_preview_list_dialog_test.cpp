@@ -35,6 +35,7 @@ protected:
     {
         SellShopFixture::SetUp();
         cashier = addUser(QStringLiteral("Cashier"), QStringLiteral("cashier"), QStringLiteral("pass1"), {QStringLiteral("sell")});
+        printerProgram = &program;
         startWindow();
         app().setUser(cashier);
         window().resize(1366, 768);
@@ -67,7 +68,7 @@ protected:
     PricePreviewListDialog* open()
     {
         answers.clear();
-        auto* dialog = PricePreviewListDialog::ask(window().modals(), app(), program,
+        auto* dialog = PricePreviewListDialog::ask(window().modals(), app(), *m_services.printing,
                                                    [this](std::optional<PricePreview> p) { answers.push_back(p); });
         EXPECT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isLoading() && dialog->isVisible(); }, 3000));
         return dialog;
@@ -209,7 +210,7 @@ TEST_F(PricePreviewListDialogTest, ViewingShowsTheDocumentAndPrintsOnlyOnAPrimar
         const QString path = view->file();
         EXPECT_TRUE(PdfProbe::fromFile(path).text().contains(stored.previewNo));
         QTest::mouseClick(view->actionButton(), Qt::LeftButton);
-        QThreadPool::globalInstance()->waitForDone(5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_services.printing->pendingJobs() == 0; }, 5000));
         QTest::qWait(50);
         const auto calls = program.calls();
         ASSERT_EQ(calls.size(), primary ? 1u : 0u);

@@ -35,6 +35,7 @@ protected:
     void SetUp() override
     {
         BuyShopFixture::SetUp();
+        printerProgram = &program;
         startWindow();
         app().setUser(buyer);
         window().resize(1366, 768);
@@ -70,7 +71,7 @@ protected:
     PurchaseOrderListDialog* open()
     {
         answers.clear();
-        auto* dialog = PurchaseOrderListDialog::ask(window().modals(), app(), program,
+        auto* dialog = PurchaseOrderListDialog::ask(window().modals(), app(), *m_services.printing,
                                                     [this](std::optional<PurchaseOrder> o) { answers.push_back(o); });
         EXPECT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isLoading() && dialog->isVisible(); }, 3000));
         return dialog;

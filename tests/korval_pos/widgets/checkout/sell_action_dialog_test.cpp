@@ -23,10 +23,11 @@ protected:
     {
         answered = false;
         answer.reset();
-        return SellActionDialog::ask(modals(), app(), type, total, [this](std::optional<TransactionResult> r) {
+        const auto answerIt = [this](std::optional<TransactionResult> r) {
             answered = true;
             answer = r;
-        });
+        };
+        return SellActionDialog::ask(modals(), app(), *PaymentKind::fromStored(type), total, answerIt);
     }
     // Typed on the keyboard over the whole text, as a cashier retypes the amount.
     static void type(SellActionDialog* dialog, const QString& amount)

@@ -45,7 +45,7 @@ protected:
                                          .qty = l.qty, .price = split.price, .tax = split.tax});
         }
         cart.discountText = QString::fromLatin1(discount);
-        return cart.toPurchase(QString::fromLatin1(type), QStringLiteral("u1"), QStringLiteral("Salma"));
+        return cart.toPurchase(*PaymentKind::fromStored(QString::fromLatin1(type)), QStringLiteral("u1"), QStringLiteral("Salma"));
     }
     const User buyer{.id = QStringLiteral("u1"), .name = QStringLiteral("Salma"),
                      .roles = {QStringLiteral("buy"), QStringLiteral("purchases")}};
