@@ -407,7 +407,7 @@ void BuyScreen::openAddSupplier()
         return;
     }
     const QPointer<BuyScreen> self(this);
-    context().modals.open(new AccountForm(app(), *app().database().accountHelper, *parent), [self](const QVariant& result) {
+    context().modals.open(new AccountForm(app(), m_stores.accounts, *parent), [self](const QVariant& result) {
         if (!self) return;
         if (result.isValid()) {
             self->loadSuppliers();
