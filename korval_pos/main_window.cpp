@@ -3,6 +3,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/route_table.h"
+#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/notification_service.h"
 #include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
@@ -43,7 +44,7 @@ MainWindow::MainWindow(AppProvider& app, PrintService& printing, const QString& 
     setCentralWidget(root);
     m_alerts = new AlertCardLayer(root);
     m_modals = new ModalHost(root, m_alerts);
-    m_context = std::make_unique<AppContext>(AppContext{m_app, *m_navigator, *m_frame, *m_modals});
+    m_context = std::make_unique<AppContext>(AppContext{m_app, *m_navigator, *m_frame, *m_modals, m_app.database().alertCenter});
 
     // The pages are handed the services they use, never the database service itself.
     m_navigator->setBuilder([this, services = shellServicesOf(m_app.database(), printing)](const QString& name,

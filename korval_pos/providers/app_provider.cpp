@@ -6,14 +6,18 @@
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_pos/services/helpers/record_values.h"
+#include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/scale_device_store.h"
 #include "korval_pos/services/secure_storage.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/local_shared.h"
 #include "korval_shared/utils/log.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QPointer>
 #include <QTimer>
@@ -98,6 +102,11 @@ AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings,
         m_scaleDevices = loadScaleDevices(settings, secureStorage());
     refreshHasFees();
 
+    loadLogo();
+    m_user.reset();
+    m_session = database.sessionHelper->openedSessions();
+    mirrorState();
+
     // Restarted only once the unit's write has committed: a write that rolls back
     // changed nothing on the scales.
     if (database.databaseListener) {
@@ -109,7 +118,39 @@ AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings,
             });
         };
     }
+    database.onDeviceLoaded.subscribe([self = QPointer<AppProvider>(this)] {
+        if (!self) return;
+        self->loadLogo();
+        self->mirrorState();
+        self->notify();
+    });
     return *this;
+}
+
+const std::optional<Device>& AppProvider::device() const { return database().device; }
+
+void AppProvider::loadLogo()
+{
+    m_logo.reset();
+    const std::optional<Device>& shop = device();
+    const QString path = shop ? shop->logo.value_or(QString()) : QString();
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.exists()) return;
+    if (file.open(QIODevice::ReadOnly))
+        m_logo = file.readAll();
+    else
+        logLine(QStringLiteral("Error loading logo: ") + file.errorString());
+}
+
+void AppProvider::mirrorState()
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    database().logo = m_logo;
+    database().user = m_user;
+    database().session = m_session;
+#pragma GCC diagnostic pop
 }
 
 DatabaseService& AppProvider::database() const
@@ -180,11 +221,6 @@ void AppProvider::setPosServerEnabled(bool enabled)
     notify();
 }
 
-const std::optional<Device>& AppProvider::device() const { return database().device; }
-const std::optional<User>& AppProvider::user() const { return database().user; }
-const std::optional<Session>& AppProvider::session() const { return database().session; }
-const std::optional<QByteArray>& AppProvider::logo() const { return database().logo; }
-
 std::optional<PosPrinter> AppProvider::primaryPrinter() const
 {
     for (const PosPrinter& printer : database().printersCache)
@@ -204,13 +240,30 @@ std::optional<Account> AppProvider::suppliers() const
 
 void AppProvider::setUser(const std::optional<User>& user)
 {
-    database().setUser(user);
+    if (user) {
+        // Another user's shift is not this user's: their sales go to their own.
+        const QString userId = idText(user->id);
+        if (!m_session || m_session->user != userId) {
+            SessionHelper& sessions = *database().sessionHelper;
+            if (auto own = sessions.getUserActiveSession(userId))
+                m_session = std::move(own);
+            else if (Outcome<Session> opened = sessions.openShift(*user, *user, DateTime::now()))
+                m_session = std::move(*opened);
+            else {
+                m_session.reset();
+                logLine(QStringLiteral("Could not open the shift of user %1").arg(userId));
+            }
+        }
+    }
+    m_user = user;
+    mirrorState();
     notify();
 }
 
 void AppProvider::setSession(const std::optional<Session>& session)
 {
-    database().setSession(session);
+    m_session = session;
+    mirrorState();
     notify();
 }
 

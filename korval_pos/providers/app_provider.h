@@ -1,7 +1,7 @@
 #pragma once
 // The one app-wide state: the options kept in the settings store (language, layouts,
 // invoice options, quick amounts, device mode and primary link, LAN server switch),
-// what the database service holds for the session (device, user, shift), and the
+// the shell's state (device record, logo, signed-in user, current shift), and the
 // pending catalogue import, the scale devices and the push of the scale file after
 // scale items change. Every change emits changed(); views redraw on it.
 #include "korval_pos/providers/scale_push.h"
@@ -77,17 +77,22 @@ public:
     void setPendingImportFile(const QString& path) { m_pendingImportFile = path; }
     void clearPendingImportFile() { m_pendingImportFile.reset(); }
 
+    // The device record as the database service loaded it (sync sends under the same
+    // record); a saved row replaces it once its write has committed.
     const std::optional<Device>& device() const;
-    const std::optional<User>& user() const;
-    const std::optional<Session>& session() const;
-    const std::optional<QByteArray>& logo() const;
+    const std::optional<User>& user() const { return m_user; }
+    // The current shift: at init the one an earlier run left open (of any user).
+    const std::optional<Session>& session() const { return m_session; }
+    // The shop's logo file named by the device record, read whenever the record is loaded.
+    const std::optional<QByteArray>& logo() const { return m_logo; }
     // The first printer of the cache marked primary, or none.
     std::optional<PosPrinter> primaryPrinter() const;
     // The parent accounts of all customers ("125") and of all suppliers ("211").
     std::optional<Account> customers() const;
     std::optional<Account> suppliers() const;
-    // Signing in opens the user's shift when none is open; none signs out and leaves
-    // the shift open.
+    // A shift belongs to its user: signing in makes the user's own open shift the
+    // current one, opening one when the user has none (a refused one leaves no current
+    // shift; a database failure signs nobody in). None signs out and leaves the shift open.
     void setUser(const std::optional<User>& user);
     void setSession(const std::optional<Session>& session);
     // The user holds one of the role keys.
@@ -144,9 +149,15 @@ signals:
 private:
     void notify() { emit changed(); }
     void persistScaleDevices();
+    void loadLogo();
+    // The database service's former copies, for the readers not yet handed this state.
+    void mirrorState();
     SecureStorage& secureStorage();
 
     DatabaseService* m_database = nullptr;
+    std::optional<QByteArray> m_logo;
+    std::optional<User> m_user;
+    std::optional<Session> m_session;
     LocalShared* m_settings = nullptr;
     std::optional<QString> m_locale;
     bool m_isCategorized = false;

@@ -51,7 +51,7 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
 
     services.app = std::make_unique<AppProvider>();
     AppProvider& app = services.app->init(database, settings, secure);
-    if (!app.deviceMode() && database.device) app.setDeviceMode(QStringLiteral("PRIMARY"));
+    if (!app.deviceMode() && app.device()) app.setDeviceMode(QStringLiteral("PRIMARY"));
     database.syncService->isPosTerminal = app.isPos();
     // Through the process-wide service: the probe outlives this one between tests.
     CloudStatus::setConnectedProbe([] {
@@ -59,7 +59,7 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
         return service && service->syncService && service->syncService->deviceSocketConnected();
     });
 
-    server.deviceSource = [&database] { return database.device; };
+    server.deviceSource = [&app] { return app.device(); };
     server.bindDatabaseService(database);
     app.posServerSwitch = [&server](bool run) {
         if (!run) {

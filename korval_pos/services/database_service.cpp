@@ -130,7 +130,6 @@ std::unique_ptr<DatabaseService> DatabaseService::openAt(const QString& path)
     service->openDatabase(path);
     service->buildDataAccess();
     service->buildSync();
-    service->restoreOpenSession();
     service->setupListeners();
     service->initDevice();
     return service;
@@ -183,7 +182,7 @@ void DatabaseService::buildDataAccess()
     DatabaseListener* l = databaseListener.get();
 
     deviceHelper = std::make_unique<DeviceHelper>(db, l);
-    m_counters = std::make_unique<DocumentCounters>(db, *deviceHelper, device);
+    m_counters = std::make_unique<DocumentCounters>(db, *deviceHelper);
     m_ledger = std::make_unique<Ledger>(db, l);
     stockMovementHelper = std::make_unique<StockMovementHelper>(db, l);
     m_stockLedger = std::make_unique<StockLedger>(db, l, *stockMovementHelper);
@@ -252,38 +251,16 @@ void DatabaseService::setupListeners()
     // onScalePriceChanged is set by the app state.
 }
 
-void DatabaseService::restoreOpenSession()
-{
-    // The shift an earlier run left open (of any user) is the current one until someone
-    // signs in (setUser then takes that user's own).
-    if (auto open = sessionHelper->openedSessions()) session = std::move(open);
-}
-
 void DatabaseService::initDevice()
 {
     device = deviceHelper->getDevice();
     if (device) {
-        const QString path = device->logo.value_or(QString());
-        if (path.isEmpty()) {
-            logo.reset();
-        } else {
-            try {
-                QFile file(path);
-                if (file.exists()) {
-                    if (!file.open(QIODevice::ReadOnly))
-                        throw std::runtime_error(file.errorString().toStdString());
-                    logo = file.readAll();
-                }
-            } catch (const std::exception& e) {
-                logLine(QStringLiteral("Error loading logo: ") + QString::fromUtf8(e.what()));
-                logo.reset();
-            }
-        }
         syncService->initializeSyncSocket();
         applicationStarted();
     } else {
         syncService->initializeRecoverySocket();
     }
+    onDeviceLoaded();
 }
 
 void DatabaseService::applicationStarted()
@@ -291,26 +268,6 @@ void DatabaseService::applicationStarted()
     m_ledger->reloadAccounts();
     syncService->startAutoSync();
     printersCache = posPrinterHelper->getAvailablePrinters();
-}
-
-void DatabaseService::setUser(const std::optional<User>& signedIn)
-{
-    if (!signedIn) {
-        user.reset();  // signing out leaves the shift alone
-        return;
-    }
-    const QString userId = idText(signedIn->id);
-    // Another user's shift is not this user's: their sales go to their own shift, which
-    // is opened now when they have none. A refused one leaves no current shift. A
-    // database failure signs nobody in.
-    if (!session || session->user != userId) {
-        if (auto own = sessionHelper->getUserActiveSession(userId))
-            session = std::move(own);
-        else
-            session = sessionHelper->createSession(
-                Session{.user = userId, .userName = signedIn->name, .started = DateTime::now()});
-    }
-    user = signedIn;
 }
 
 void DatabaseService::showAlert(const MessageData& message, bool isError) { alertStack.showAlert(message, isError); }
@@ -349,6 +306,7 @@ QString DatabaseService::partialReset()
         tx.commit();
     }
     device = deviceHelper->getDevice();
+    onDeviceLoaded();
     m_ledger->reloadAccounts();
     logLine(QStringLiteral("[partialReset] complete — in-memory caches refreshed."));
     return backup;

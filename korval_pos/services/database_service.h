@@ -1,10 +1,11 @@
 #pragma once
 // The one owner of the local database: opens or creates "tolva.db" in the
 // application-support folder, builds the data-access objects and wires them to each
-// other, to the change listener and to the sync service, and keeps the state the
-// application shell shares (device record, signed-in user, open session, logo, printers
-// cache). Include it where these objects are built or where the shell needs its state;
-// the data-access objects and sync never reach it.
+// other, to the change listener and to the sync service, and keeps the device record it
+// loaded (the sync's) and the printers cache. The shell's state (signed-in user, shift,
+// logo) lives in AppProvider. Include it where these objects are built; the data-access
+// objects and sync never reach it.
+#include "korval_pos/services/listeners/database_listener.h"
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/pos_printer.h"
 #include "korval_shared/models/session.h"
@@ -96,12 +97,16 @@ public:
     // page: a large shop would wait seconds for its window.
     void checkIntegrity(std::function<void()> done = {});
 
-    // The shell's state. The document counters number documents from `device`; sales
-    // ask `user` whether they may sell into minus.
+    // The device record as loaded (none before pairing): sync sends under it and sets
+    // itself up once it is loaded. It follows a saved device row after the commit.
     std::optional<Device> device;
-    std::optional<Session> session;
-    std::optional<User> user;
-    std::optional<QByteArray> logo;
+    // Runs after `device` was read again from its row (pairing, a recovery, a reset).
+    Signal<> onDeviceLoaded;
+    // Copies of the shell's state for the readers not yet handed AppProvider; it keeps
+    // them in step.
+    [[deprecated("AppProvider::session()")]] std::optional<Session> session;
+    [[deprecated("AppProvider::user()")]] std::optional<User> user;
+    [[deprecated("AppProvider::logo()")]] std::optional<QByteArray> logo;
     // Every printer, read instead of the table; the printers data access keeps it in step.
     std::vector<PosPrinter> printersCache;
     AlertStack& alertStack;
@@ -149,10 +154,6 @@ public:
     void initDevice();
     // Reloads the accounts cache, starts automatic upload, reloads the printers cache.
     void applicationStarted();
-    // The signed-in user (none signs out). A shift belongs to its user: signing in makes
-    // the user's own open shift the current one, opening one when the user has none.
-    void setUser(const std::optional<User>& signedIn);
-    void setSession(const std::optional<Session>& current) { session = current; }
     void showAlert(const MessageData& message, bool isError);
 
     // The cloud's request to empty the trade tables. A copy of the database is first
@@ -166,7 +167,6 @@ private:
     // Builds every data-access object over the open database, each given what it uses.
     void buildDataAccess();
     void buildSync();
-    void restoreOpenSession();
     void setupListeners();
 
     std::unique_ptr<Ledger> m_ledger;

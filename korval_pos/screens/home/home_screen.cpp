@@ -185,12 +185,12 @@ void HomeScreen::handleCloseSession()
     if (m_closingSession) return;
     setClosingSession(true);
     DatabaseService& database = app().database();
-    if (!database.session) {
+    if (!app().session()) {
         database.showAlert(MessageData{S::of().endShift(), S::of().noOpenShift()}, false);
         setClosingSession(false);
         return;
     }
-    const Session shift = *database.session;
+    const Session shift = *app().session();
     // One end time for the report and for the closed shift.
     const DateTime end = DateTime::now();
     QString report;

@@ -3,8 +3,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 namespace korval {
 
+class AlertCenter;
 class AppProvider;
 class ModalHost;
 class Navigator;
@@ -15,6 +18,9 @@ struct AppContext {
     Navigator& navigator;
     WindowFrame& frame;
     ModalHost& modals;
+    // The stock and expiry alerts every title bar's bell shows; start-up makes the centre
+    // once the database is open (tests may put their own), so it is read when a bell is built.
+    const std::shared_ptr<AlertCenter>& alerts;
 };
 
 class RoutePage : public QWidget {

@@ -4,7 +4,6 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/data_guard.h"
 #include "korval_pos/widgets/shell/logout_alert.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/widgets/shell/alert_bell.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/shell/modal_host.h"
@@ -196,7 +195,7 @@ TitleBar::TitleBar(AppContext& context, std::optional<QString> title, Options op
             u->addWidget(m_logout);
         }
         u->addStretch(1);
-        u->addWidget(new AlertBell(m_context.app.database().alertCenter, userBar));
+        u->addWidget(new AlertBell(m_context.alerts, userBar));
         m_clock = new QLabel(userBar);
         m_clock->setStyleSheet(QStringLiteral("background: #F1F5F4; border-radius: 8px; padding: 4px 10px;"));
         u->addWidget(m_clock);

@@ -87,8 +87,8 @@ void SellShopFixture::startServices()
     m_services = startApplication({}, *m_settings, service(), PrimaryServerService::instance());
     // A cashier at the till, without a shift of their own: open orders are saved as the
     // signed-in user's.
-    service().user =
-        User{.id = QStringLiteral("u-till"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sell")}};
+    m_services.app->setUser(
+        User{.id = QStringLiteral("u-till"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sell")}});
 }
 
 SellItem SellShopFixture::line(const QString& unitId, double qty, double ownDiscount)

@@ -60,7 +60,7 @@ TEST_F(ScreenshotsTest, LoginAndDeviceModeInBothLanguages)
 TEST_F(ScreenshotsTest, HomeInBothLanguages)
 {
     openServiceWithDevice();
-    service().setUser(addUser(QStringLiteral("Amal Hassan"), QStringLiteral("amal"), QStringLiteral("pw"),
+    app().setUser(addUser(QStringLiteral("Amal Hassan"), QStringLiteral("amal"), QStringLiteral("pw"),
                               {QStringLiteral("sell"), QStringLiteral("sales"), QStringLiteral("closeSession")}));
     for (const char* code : {"en", "ar"}) {
         settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
@@ -80,7 +80,7 @@ TEST_F(ScreenshotsTest, HomeInBothLanguages)
 TEST_F(ScreenshotsTest, TheAlertPanelInBothLanguages)
 {
     openServiceWithDevice();
-    service().setUser(addUser(QStringLiteral("Amal Hassan"), QStringLiteral("amal"), QStringLiteral("pw"),
+    app().setUser(addUser(QStringLiteral("Amal Hassan"), QStringLiteral("amal"), QStringLiteral("pw"),
                               {QStringLiteral("sell")}));
     int n = 0;
     for (const char* name : {"Fresh Milk 1L", "Tea 250g", "Sugar 5kg", "Rice 10kg", "Flour 2kg"})

@@ -41,10 +41,35 @@ void ShellFixture::TearDown()
     QApplication::setPalette(m_palette);
 }
 
+AppProvider& ShellFixture::app()
+{
+    if (!m_services.app) {
+        m_services.app = std::make_unique<AppProvider>();
+        m_services.app->init(service(), *m_settings);
+    }
+    return *m_services.app;
+}
+
+std::optional<User> ShellFixture::signedIn() const
+{
+    // The service's copy is gone with the service, as the signed-in user was before.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return m_service ? m_service->user : std::nullopt;
+#pragma GCC diagnostic pop
+}
+
+void ShellFixture::keepSignedIn(const std::optional<User>& user)
+{
+    if (user && !app().user()) app().setUser(*user);
+}
+
 MainWindow& ShellFixture::startWindow(const QStringList& arguments)
 {
+    const std::optional<User> user = signedIn();
     m_services = startApplication(arguments, *m_settings, service(), PrimaryServerService::instance());
     usePrinterProgram();
+    keepSignedIn(user);
     m_window = std::make_unique<MainWindow>(*m_services.app, *m_services.printing, m_services.initialRoute,
                                             m_services.updateChecker.get());
     m_window->resize(1280, 900);
@@ -57,9 +82,10 @@ MainWindow& ShellFixture::startWindow(const QStringList& arguments)
 
 MainWindow& ShellFixture::openWindow(const QString& initialRoute)
 {
+    const std::optional<User> user = signedIn();
     m_services = AppServices();
-    m_services.app = std::make_unique<AppProvider>();
-    m_services.app->init(service(), *m_settings);
+    app();
+    keepSignedIn(user);
     m_services.printing = std::make_unique<PrintService>(std::make_unique<ExternalPrinterProgram>());
     usePrinterProgram();
     m_window = std::make_unique<MainWindow>(*m_services.app, *m_services.printing, initialRoute);

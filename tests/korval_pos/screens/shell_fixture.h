@@ -30,7 +30,8 @@ protected:
     MainWindow& startWindow(const QStringList& arguments = {});
     // A window at the given initial route over an initialised app state.
     MainWindow& openWindow(const QString& initialRoute);
-    AppProvider& app() { return *m_services.app; }
+    // The app state; one over the open service is made when no window has been yet.
+    AppProvider& app();
     MainWindow& window() { return *m_window; }
     Navigator& navigator() { return m_window->navigator(); }
 
@@ -47,6 +48,10 @@ protected:
 
     // What the window's print queue runs; none: the program beside the executable.
     PrinterProgram* printerProgram = nullptr;
+    // Who is signed in stays signed in across new windows over the same service.
+    void keepSignedIn(const std::optional<User>& signedIn);
+    std::optional<User> signedIn() const;
+
     PosTerminalLink m_posLink;
     QPalette m_palette;
     std::unique_ptr<LocalShared> m_settings;

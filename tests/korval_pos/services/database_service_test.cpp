@@ -1,5 +1,6 @@
 // Opening the database service and the cloud's partial reset.
 #include "service_fixture.h"
+#include "shell_state.h"
 
 #include "korval_pos/services/table_definitions.h"
 #include "korval_shared/utils/local_shared.h"
@@ -35,7 +36,17 @@ TEST(DatabaseServiceStartTest, AFreshStartCreatesTheDatabaseInTheApplicationSupp
     EXPECT_EQ(DatabaseService::instance(), nullptr);
 }
 
-class DatabaseServiceTest : public ServiceFixture {};
+class DatabaseServiceTest : public ServiceFixture {
+protected:
+    // Start-up's shell over the service just opened.
+    void openShell() { m_shell = std::make_unique<ShellState>(service(), m_dir.filePath(QStringLiteral("store.tw"))); }
+    std::unique_ptr<ShellState> m_shell;
+    void TearDown() override
+    {
+        m_shell.reset();
+        ServiceFixture::TearDown();
+    }
+};
 
 TEST_F(DatabaseServiceTest, ANewInstallationWaitsForRecovery)
 {
@@ -45,6 +56,7 @@ TEST_F(DatabaseServiceTest, ANewInstallationWaitsForRecovery)
     EXPECT_FALSE(service().syncService->autoSyncRunning());
     EXPECT_TRUE(service().ledger().accounts().empty());
     EXPECT_TRUE(service().printersCache.empty());
+    openShell();
     EXPECT_FALSE(service().logo);
 }
 
@@ -57,6 +69,7 @@ TEST_F(DatabaseServiceTest, WithADeviceRecordTheCachesLoadAndSyncStarts)
     device.logo = logoPath;
     db().insert(QStringLiteral("device"), device.toMap());
     openService();
+    openShell();
     ASSERT_TRUE(service().device);
     EXPECT_EQ(service().device->uuid, QStringLiteral("uuid-1"));
     EXPECT_EQ(service().logo, QByteArray("PNG-bytes"));
@@ -68,7 +81,23 @@ TEST_F(DatabaseServiceTest, WithADeviceRecordTheCachesLoadAndSyncStarts)
     // A logo path naming no file leaves no logo.
     db().execute(QStringLiteral("UPDATE device SET logo = ?"), {ss(m_dir.filePath(QStringLiteral("gone.png")))});
     openService();
+    openShell();
     EXPECT_FALSE(service().logo);
+}
+
+TEST_F(DatabaseServiceTest, TheShellReadsTheLogoAgainWhenTheDeviceIsLoaded)
+{
+    openShell();
+    ASSERT_FALSE(m_shell->app().device());
+    const QString logoPath = m_dir.filePath(QStringLiteral("logo.png"));
+    writeFile(logoPath, QByteArray("PNG-bytes"));
+    Device device = sampleDevice();
+    device.logo = logoPath;
+    // As pairing leaves it: the row first, then the service loads it.
+    db().insert(QStringLiteral("device"), device.toMap());
+    service().initDevice();
+    ASSERT_TRUE(m_shell->app().device());
+    EXPECT_EQ(m_shell->app().logo(), QByteArray("PNG-bytes"));
 }
 
 TEST_F(DatabaseServiceTest, AShiftLeftOpenByAnEarlierRunIsTheCurrentOne)
@@ -77,6 +106,7 @@ TEST_F(DatabaseServiceTest, AShiftLeftOpenByAnEarlierRunIsTheCurrentOne)
         "INSERT INTO sessions (id, user, userName, started, finished) VALUES ('closed', 'u1', 'A', '2025-01-01T08:00:00.000', '2025-01-01T16:00:00.000');"
         "INSERT INTO sessions (id, user, userName, started) VALUES ('open', 'u2', 'B', '2025-01-02T08:00:00.000');"));
     openService();
+    openShell();
     ASSERT_TRUE(service().session);
     EXPECT_EQ(service().session->id, QStringLiteral("open"));
     EXPECT_EQ(service().session->userName, QStringLiteral("B"));

@@ -8,21 +8,16 @@
 
 namespace korval {
 
-DocumentCounters::DocumentCounters(SqliteDatabase& database, DeviceHelper& devices,
-                                   const std::optional<Device>& loadedDevice)
-    : m_database(database), m_devices(devices), m_loaded(loadedDevice)
+DocumentCounters::DocumentCounters(SqliteDatabase& database, DeviceHelper& devices)
+    : m_database(database), m_devices(devices)
 {
 }
 
 Device DocumentCounters::current() const
 {
-    if (!m_loaded) throw std::logic_error("no device record: document numbers are not available");
-    // The loaded record follows only after a commit: counters advanced earlier in this
-    // transaction are in the stored row alone.
-    if (m_database.inTransaction()) {
-        if (auto stored = m_devices.getDevice()) return *stored;
-    }
-    return *m_loaded;
+    // Counters advanced earlier in this transaction are in the stored row alone.
+    if (auto stored = m_devices.getDevice()) return *stored;
+    throw std::logic_error("no device record: document numbers are not available");
 }
 
 QString DocumentCounters::getCurrentSellNo() const { return nextDocumentNumber(current().currentSell); }
@@ -61,7 +56,7 @@ DocumentCounters::Numbers DocumentCounters::take(std::initializer_list<Counter> 
 
 void DocumentCounters::increase(Counter counter)
 {
-    if (!m_loaded) return;
+    if (!m_devices.getDevice()) return;
     SqliteDatabase::Transaction tx(m_database);
     take({counter});
     tx.commit();

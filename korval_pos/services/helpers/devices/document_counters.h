@@ -4,13 +4,11 @@
 // from them. Each counter holds the last number used; the next one follows it and
 // "999999999" is followed by "000000001".
 //
-// Outside a transaction the numbers come from the device record the shell has loaded;
-// inside one, from the stored row, so that one transaction can number several
-// documents. A counter moves only when the document that took its number commits.
+// The numbers come from the stored device row, so that one transaction can number
+// several documents. A counter moves only when the document that took its number commits.
 #include <QString>
 
 #include <initializer_list>
-#include <optional>
 
 namespace korval {
 
@@ -22,8 +20,7 @@ class DocumentCounters {
 public:
     enum class Counter { Sell, Buy, Bond, JournalEntry };
 
-    // `loadedDevice` is the shell's device record (none before pairing).
-    DocumentCounters(SqliteDatabase& database, DeviceHelper& devices, const std::optional<Device>& loadedDevice);
+    DocumentCounters(SqliteDatabase& database, DeviceHelper& devices);
 
     // The next number as nine digits; nothing is stored. A getter needs the device
     // record, and a sale, purchase or voucher counter that is not a decimal number
@@ -54,12 +51,11 @@ public:
 
 private:
     void increase(Counter counter);
-    // The record the numbers come from: the stored row inside a transaction.
+    // The stored row; a programming error before pairing.
     Device current() const;
 
     SqliteDatabase& m_database;
     DeviceHelper& m_devices;
-    const std::optional<Device>& m_loaded;
 };
 
 }  // namespace korval

@@ -36,7 +36,7 @@ class HomeScreenTest : public ShellFixture {
 protected:
     HomeScreen& openHomeAs(const QStringList& roles)
     {
-        service().setUser(addUser(QStringLiteral("Mona"), QStringLiteral("mona"), QStringLiteral("1234"), roles));
+        app().setUser(addUser(QStringLiteral("Mona"), QStringLiteral("mona"), QStringLiteral("1234"), roles));
         openWindow(QStringLiteral("/home"));
         EXPECT_TRUE(waitForTop(QStringLiteral("/home")));
         return *topAs<HomeScreen>();
@@ -67,7 +67,7 @@ TEST_F(HomeScreenTest, TilesFollowTheUsersRolesAndStayShownWhenDisabled)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
         const QString username = QStringLiteral("user%1").arg(++n);
-        service().setUser(addUser(QString::fromLatin1(c.who), username, QStringLiteral("1234"), c.roles));
+        app().setUser(addUser(QString::fromLatin1(c.who), username, QStringLiteral("1234"), c.roles));
         openWindow(QStringLiteral("/home"));
         ASSERT_TRUE(waitForTop(QStringLiteral("/home")));
         PrimaryActionsRow* row = home().actions();

@@ -21,7 +21,7 @@ protected:
     {
         ShellFixture::SetUp();
         openServiceWithDevice();
-        service().setUser(addUser(QStringLiteral("أمل"), QStringLiteral("amal"), QStringLiteral("pw"), {QStringLiteral("sell")}));
+        app().setUser(addUser(QStringLiteral("أمل"), QStringLiteral("amal"), QStringLiteral("pw"), {QStringLiteral("sell")}));
         // Latin names ending in figures, quoted next to the day counts.
         db().execute(QStringLiteral("INSERT INTO items (id, name, nameEn, unit, qty, lowStockThreshold, qtyReminderEnabled, "
                                     "expiryReminderEnabled) VALUES ('milk', 'Milk 1L', NULL, 'p', 4, 0, 1, 1), "

@@ -41,6 +41,16 @@ TEST_F(DeviceCountersTest, NextNumbersAreNineDigitsAndWrapAfterTheLast)
     EXPECT_THROW(service().counters().getCurrentSellNo(), std::exception);
 }
 
+TEST_F(DeviceCountersTest, NumbersFollowTheStoredRowNotACopyInMemory)
+{
+    setCounters("000000007", "000000003", "000000004", "000000020");
+    // A write that bypassed the loaded copy (a restore, another connection).
+    db().execute(QStringLiteral("UPDATE device SET currentSell = '000000040'"));
+    EXPECT_EQ(service().counters().getCurrentSellNo(), QStringLiteral("000000041"));
+    service().device.reset();
+    EXPECT_EQ(service().counters().getCurrentBuyNo(), QStringLiteral("000000004"));
+}
+
 TEST_F(DeviceCountersTest, EachIncreaseStoresTheNextNumber)
 {
     setCounters("000000000", "999999998", "000000009", "000000099");

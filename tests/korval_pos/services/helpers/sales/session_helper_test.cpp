@@ -1,6 +1,7 @@
 // Shifts: validation, one open shift per user, pages of 12 newest first, and the
 // current shift of the database service (restored at start, per signed-in user).
 #include "korval_pos/services/service_fixture.h"
+#include "korval_pos/services/shell_state.h"
 
 #include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/shift_closing.h"
@@ -38,6 +39,18 @@ protected:
         return User{.id = QString::fromLatin1(id), .name = QString::fromUtf8(name)};
     }
     long long openShifts() { return helper().countSessions(Filter("finished IS NULL")); }
+    // Start-up's shell over the service just opened: signing in goes through it.
+    AppProvider& shell()
+    {
+        if (!m_shell) m_shell = std::make_unique<ShellState>(service(), m_dir.filePath(QStringLiteral("store.tw")));
+        return m_shell->app();
+    }
+    std::unique_ptr<ShellState> m_shell;
+    void TearDown() override
+    {
+        m_shell.reset();
+        ServiceFixture::TearDown();
+    }
 };
 
 TEST_F(SessionHelperTest, ARefusedShiftIsReportedWithItsProblemsInOrder)
@@ -185,20 +198,21 @@ TEST_F(SessionHelperTest, AShiftLeftOpenIsRestoredAndEachUserSignsIntoTheirOwn)
                        "INSERT INTO sessions (id, user, userName, started) VALUES ('left', 'u1', 'Amal', "
                        "'2025-01-02T08:00:00.000');"));
     openService();
+    shell();
     ASSERT_TRUE(service().session);
     EXPECT_EQ(service().session->id, QStringLiteral("left"));
 
     // Its owner signs in: the shift stays, nothing new is opened.
-    service().setUser(userOf("u1", "Amal"));
+    shell().setUser(userOf("u1", "Amal"));
     EXPECT_EQ(service().session->id, QStringLiteral("left"));
     // Signing out leaves the shift alone.
-    service().setUser(std::nullopt);
+    shell().setUser(std::nullopt);
     EXPECT_FALSE(service().user);
     EXPECT_EQ(service().session->id, QStringLiteral("left"));
 
     // Another user gets a shift of their own, started now under their name.
     const DateTime before = DateTime::now();
-    service().setUser(userOf("u2", "Badr"));
+    shell().setUser(userOf("u2", "Badr"));
     ASSERT_TRUE(service().session);
     EXPECT_EQ(service().session->user, QStringLiteral("u2"));
     EXPECT_EQ(service().session->userName, QStringLiteral("Badr"));
@@ -207,16 +221,16 @@ TEST_F(SessionHelperTest, AShiftLeftOpenIsRestoredAndEachUserSignsIntoTheirOwn)
     EXPECT_EQ(openShifts(), 2);
 
     // Back to the first user: their own open shift again, then the second user's.
-    service().setUser(userOf("u1", "Amal"));
+    shell().setUser(userOf("u1", "Amal"));
     EXPECT_EQ(service().session->id, QStringLiteral("left"));
-    service().setUser(userOf("u2", "Badr"));
+    shell().setUser(userOf("u2", "Badr"));
     EXPECT_EQ(service().session->id, badrs);
     EXPECT_EQ(openShifts(), 2);
 
     // A user whose shift is refused (unknown to the users table) is left without one.
     {
         LogCapture log;
-        service().setUser(userOf("u3", "Ghost"));
+        shell().setUser(userOf("u3", "Ghost"));
         EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sessions[new]: User not found")));
     }
     EXPECT_FALSE(service().session);
@@ -225,8 +239,9 @@ TEST_F(SessionHelperTest, AShiftLeftOpenIsRestoredAndEachUserSignsIntoTheirOwn)
 
 TEST_F(SessionHelperTest, SigningInWithNoShiftOpensOne)
 {
+    shell();
     EXPECT_FALSE(service().session);
-    service().setUser(userOf("u1", "Amal"));
+    shell().setUser(userOf("u1", "Amal"));
     ASSERT_TRUE(service().session);
     EXPECT_EQ(service().session, helper().getUserActiveSession(QStringLiteral("u1")));
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"sessions", *service().session->id, "CREATE"}}));
