@@ -3,6 +3,7 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_shared/documents/currency_sign.h"
 #include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/utils/session_utils.h"
@@ -13,8 +14,7 @@ QString writeShiftReport(DatabaseService& database, const Session& shift, const 
 {
     if (!database.device) throw ShiftClosingError("no shop record to print the report with");
     summary.generateFromGroups(database.sessionHelper->shiftDocuments(shift, end));
-    // Any text switches the currency sign on.
-    return Invoice80::createSession(QStringLiteral("ج.س"), *database.device, end,
+    return Invoice80::createSession(kCurrencySign, *database.device, end,
                                     pdf::bundledFont(pdf::BundledFont::Regular), summary, shift.started);
 }
 

@@ -25,7 +25,10 @@ void addBuyRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
     table.add({QStringLiteral("/buy"), Gate::Roles, {QStringLiteral("buy")}, &S::buyTitle, buyPage});
-    table.add({QStringLiteral("/purchases"), Gate::Roles, {QStringLiteral("purchases")}, &S::modulePurchases, screenPage<PurchasesScreen>});
+    table.add({QStringLiteral("/purchases"), Gate::Roles, {QStringLiteral("purchases")}, &S::modulePurchases,
+               [](AppContext& context, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   return new PurchasesScreen(context, services.stores.purchases);
+               }});
 }
 
 }  // namespace korval

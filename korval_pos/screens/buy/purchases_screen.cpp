@@ -4,7 +4,6 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/home/home_screen.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/buy/purchase_return_dialog.h"
@@ -34,7 +33,8 @@ bool isReturn(const Buy& purchase) { return purchase.type == QLatin1String("Retu
 
 }  // namespace
 
-PurchasesScreen::PurchasesScreen(AppContext& context, QWidget* parent) : RoutePage(context, parent)
+PurchasesScreen::PurchasesScreen(AppContext& context, PurchaseHelper& purchases, QWidget* parent)
+    : RoutePage(context, parent), m_purchases(purchases)
 {
     m_model = new RecordTableModel<Buy>(purchaseColumns(), [this](const Buy& purchase, int) { return buildRow(purchase); },
                                         this);
@@ -42,7 +42,7 @@ PurchasesScreen::PurchasesScreen(AppContext& context, QWidget* parent) : RoutePa
         this, m_model, QStringLiteral("⛟"), purchaseTypeFilters,
         [this](const ListQuery& query, const std::optional<QString>& type) {
             return PagedListState::into<Buy>(m_model, [this, &type](const ListQuery& q) {
-                return app().database().purchaseHelper->listPurchases({.list = q, .type = type});
+                return m_purchases.listPurchases({.list = q, .type = type});
             })(query);
         },
         [this](int row) { viewInvoice(m_model->record(row)); });
@@ -99,15 +99,14 @@ void PurchasesScreen::openReturn(const Buy& purchase)
 void PurchasesScreen::viewInvoice(const Buy& purchase)
 {
     const auto write = [&](const Device& shop, const QByteArray& font, bool a4) {
-        DatabaseService& database = app().database();
         // A return names the purchase it sends goods back from.
         std::optional<QString> original;
         if (purchase.invoiceId && isReturn(purchase)) {
-            if (const std::optional<Buy> source = database.purchaseHelper->findPurchase(*purchase.invoiceId))
+            if (const std::optional<Buy> source = m_purchases.findPurchase(*purchase.invoiceId))
                 original = source->invoiceNo;
         }
-        return a4 ? InvoiceA4::createBuy(purchase, shop, database.logo, original)
-                  : Invoice80::createBuy(purchase, DocumentList::receiptCurrency(), shop, font, database.logo, original);
+        return a4 ? InvoiceA4::createBuy(purchase, shop, app().logo(), original)
+                  : Invoice80::createBuy(purchase, DocumentList::receiptCurrency(), shop, font, app().logo(), original);
     };
     if (const auto file = DocumentList::preview(*this, HomeScreen::printerProgram()(), QStringLiteral("purchases"), write))
         m_lastDocument = *file;

@@ -12,12 +12,14 @@
 
 namespace korval {
 
+class PurchaseHelper;
+
 class PurchasesScreen : public RoutePage, public DocumentListAccess<Buy> {
     Q_OBJECT
 public:
     enum Column { NumberColumn, SupplierColumn, PaymentColumn, FinancialColumn, ActionsColumn };
 
-    explicit PurchasesScreen(AppContext& context, QWidget* parent = nullptr);
+    PurchasesScreen(AppContext& context, PurchaseHelper& purchases, QWidget* parent = nullptr);
     void retranslate() override;
 
     // Writes the purchase's document for the primary printer's paper (A4, else the
@@ -27,6 +29,7 @@ public:
     void openReturn(const Buy& purchase);
 
 private:
+    PurchaseHelper& m_purchases;
     ListTableRow buildRow(const Buy& purchase);
     bool mayReturn() const;
 };

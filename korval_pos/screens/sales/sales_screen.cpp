@@ -3,7 +3,7 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/home/home_screen.h"
-#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/sales/sale_type_style.h"
@@ -100,14 +100,13 @@ void SalesScreen::openInvoiceOptions(const Sell& sale)
 void SalesScreen::viewInvoice(const Sell& sale)
 {
     const auto write = [&](const Device& shop, const QByteArray& font, bool a4) {
-        DatabaseService& database = app().database();
         std::optional<QString> original;
         if (sale.invoiceId && isSaleCorrection(sale.type)) {
-            if (const std::optional<Sell> source = database.salesHelper->findSale(*sale.invoiceId))
+            if (const std::optional<Sell> source = m_sales.findSale(*sale.invoiceId))
                 original = source->invoiceNo;
         }
-        return a4 ? InvoiceA4::createSell(shop, font, database.logo, sale, std::nullopt, original)
-                  : Invoice80::createSell(DocumentList::receiptCurrency(), shop, font, database.logo, sale, std::nullopt, original);
+        return a4 ? InvoiceA4::createSell(shop, font, app().logo(), sale, std::nullopt, original)
+                  : Invoice80::createSell(DocumentList::receiptCurrency(), shop, font, app().logo(), sale, std::nullopt, original);
     };
     if (const auto file = DocumentList::preview(*this, HomeScreen::printerProgram()(), QStringLiteral("sales"), write))
         m_lastDocument = *file;

@@ -28,7 +28,7 @@ struct PrintSetup {
     std::vector<PosPrinter> printers;  // the printers cache, in its order
     std::optional<Device> shop;
     QByteArray font;
-    QString currency;  // only switches the "ج.س" sign of the roll receipt on
+    QString currency;  // only switches the currency sign of the roll receipt on
     std::optional<QByteArray> logo;
     QHash<QString, QString> categoryNames;  // category id -> display name, for ticket headings
 };
