@@ -161,6 +161,7 @@ Files& files()
             "DROP TRIGGER sales_listed_count_insert; DROP TRIGGER sales_listed_count_delete; "
             "DROP TRIGGER sales_listed_count_update; DROP TABLE sales_listed_count; "
             "DROP INDEX idx_sales_open; DROP INDEX idx_sales_listed; DROP INDEX idx_sales_createdAt; "
+            "DROP INDEX idx_sales_amount; "
             "ALTER TABLE sales DROP COLUMN status; ALTER TABLE sales DROP COLUMN orderType; "
             "PRAGMA wal_checkpoint(TRUNCATE);"));
         return out;
@@ -179,7 +180,7 @@ void BM_OpenUpToDate(benchmark::State& state)
     }
 }
 
-// First start after an update: two columns added, three indexes built and the listed
+// First start after an update: two columns added, four indexes built and the listed
 // documents counted over 100k sales.
 void BM_OpenAndMigrateOlderFile(benchmark::State& state)
 {
