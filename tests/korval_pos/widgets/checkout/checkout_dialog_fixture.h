@@ -17,6 +17,8 @@ protected:
         settings().setString(QStringLiteral("locale"), code);
         openWindow(QStringLiteral("/login"));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        // Focus lands only in an active window; on a busy X server activation comes later.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     }
     ModalHost& modals() { return window().modals(); }
     // Every control lies wholly inside the dialog, as the cashier must see it.
