@@ -6,6 +6,7 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/services/notification_service.h"
+#include "korval_pos/widgets/shell/shell_notices.h"
 #include "korval_pos/widgets/shell/tray_notification_platform.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/app_paths.h"
@@ -29,7 +30,7 @@ int main(int argc, char* argv[])
         korval::LocalShared& settings = korval::LocalShared::getInstance();
         korval::DatabaseService& database = korval::DatabaseService::getInstance(settings);
         services = korval::startApplication(QApplication::arguments().mid(1), settings, database,
-                                            korval::PrimaryServerService::instance());
+                                            korval::PrimaryServerService::instance(), korval::shellNotices());
         korval::SyncSettingsScreen::announceClientTooOld(*database.syncService);
     } catch (const std::exception& e) {
         // No window exists yet: say why instead of vanishing. The box lives in the main loop

@@ -3,6 +3,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/route_table.h"
+#include "korval_pos/services/alert_center.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/notification_service.h"
 #include "korval_pos/services/printing/print_service.h"
@@ -10,6 +11,7 @@
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "korval_pos/widgets/shell/print_failure_alert.h"
+#include "korval_pos/widgets/shell/shell_notices.h"
 #include "korval_pos/widgets/shell/update_banner.h"
 #include "korval_pos/widgets/shell/window_frame.h"
 #include "korval_shared/l10n/active_language.h"
@@ -45,6 +47,8 @@ MainWindow::MainWindow(AppProvider& app, PrintService& printing, const QString& 
     m_alerts = new AlertCardLayer(root);
     m_modals = new ModalHost(root, m_alerts);
     m_context = std::make_unique<AppContext>(AppContext{m_app, *m_navigator, *m_frame, *m_modals, m_app.database().alertCenter});
+    // The centre raises its alerts as values; the cards above the pages show them.
+    if (m_context->alerts) m_context->alerts->setFlash(flashAlert);
 
     // The pages are handed the services they use, never the database service itself.
     m_navigator->setBuilder([this, services = shellServicesOf(m_app.database(), printing)](const QString& name,

@@ -6,11 +6,12 @@
 #   - screens and views are handed the services they use: they neither call `database()` nor
 #     include the database service;
 #   - the store and its providers word no user text: no Arabic letter, no `S::`/`<Area>Texts::`
-#     text, no include of our texts; they return codes that the texts layer words;
+#     text, and they include none of our texts; they return codes and values that the views
+#     word;
 #   - the texts layer includes no store or provider header.
-# The last three may be waived file by file in tools/check_layers_allow.txt ("path:rule" a line,
-# rules: database, user-text, store-header) while the tree moves; a waiver that no file needs
-# any more fails too, so the list only shrinks.
+# The database and store-header rules may be waived file by file in tools/check_layers_allow.txt
+# ("path:rule" a line) while the tree moves; a waiver that no file needs any more fails too, so
+# the list only shrinks. The store's texts rules (user-text, texts-include) take no waiver.
 # usage: check_layers.sh SOURCE_ROOT QT_HEADER_ROOT
 set -euo pipefail
 
@@ -80,6 +81,7 @@ fi
 
 # Waived breaches, "path:rule" -> 1.
 declare -A waived=() waiver_used=()
+declare -A unwaivable=([user-text]=1 [texts-include]=1)
 allow_list="$root/tools/check_layers_allow.txt"
 if [ -f "$allow_list" ]; then
   while IFS= read -r line || [ -n "$line" ]; do
@@ -101,7 +103,7 @@ rule() {
   while IFS= read -r hit; do
     hit="${hit#"$root/"}"
     path="${hit%%:*}"
-    if [ -n "${waived[$path:$name]:-}" ]; then
+    if [ -n "${waived[$path:$name]:-}" ] && [ -z "${unwaivable[$name]:-}" ]; then
       waiver_used["$path:$name"]=1
     else
       echo "$hit  <- $what ($name)"
@@ -115,14 +117,20 @@ rule database "a view reaching the database service" \
   "$not_comment.*((\.|->)\s*database\s*\(\s*\)|#\s*include\s*[<\"]([^>\"]*/)?services/database_service\.h[>\"])" \
   korval_pos/screens korval_pos/widgets
 rule user-text "a user text in the store" \
-  '[\x{0600}-\x{06FF}]|\bS::|\b[A-Z]\w*Texts::|#\s*include\s*[<"](\.\./)*(korval_pos/)?l10n/' \
+  '[\x{0600}-\x{06FF}]|\bS::|\b[A-Z]\w*Texts::' \
+  korval_pos/services korval_pos/providers
+rule texts-include "the store including our texts" \
+  '#\s*include\s*[<"](\.\./)*(korval_pos/)?l10n/' \
   korval_pos/services korval_pos/providers
 rule store-header "the texts layer including a store header" \
   '#\s*include\s*[<"](\.\./)*(korval_pos/)?(services|providers)/' \
   korval_pos/l10n korval_shared/l10n
 
 for key in "${!waived[@]}"; do
-  if [ -z "${waiver_used[$key]:-}" ]; then
+  if [ -n "${unwaivable[${key##*:}]:-}" ]; then
+    echo "tools/check_layers_allow.txt: $key waives the rule ${key##*:}, which takes no waiver"
+    failed=1
+  elif [ -z "${waiver_used[$key]:-}" ]; then
     echo "tools/check_layers_allow.txt: $key holds now; delete its line"
     failed=1
   fi

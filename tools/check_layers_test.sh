@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layering check on a small tree: the clean tree passes, each bad file alone makes it
-# fail and is named, and a waiver covers its own file and rule only, and only while needed.
+# fail and is named under its rule, and a waiver covers its own file and rule only, only
+# while needed, and never a rule that takes none.
 # usage: check_layers_test.sh CHECK_SCRIPT QT_HEADER_ROOT
 set -uo pipefail
 
@@ -19,9 +20,10 @@ clean_tree() {
   put korval_shared/widgets/account_picker.cpp '#include <QComboBox>'
   put korval_pos/services/helpers/item_helper.cpp '#include "korval_pos/services/database_service.h"
 static const char* kSql = "SELECT id FROM items WHERE name = ?";'
-  put korval_pos/providers/data_guard.cpp '#include "korval_shared/l10n/text_table.h"
+  put korval_pos/providers/app_provider.cpp '#include "korval_shared/l10n/active_language.h"
 #include <QPainter>
-auto m = QStringLiteral("Select an item");'
+auto m = QStringLiteral("Select an item");
+// words nothing: the views say it in their language'
   put korval_pos/widgets/navigator.cpp '#include <QWidget>
 #include "korval_pos/screens/home_screen.h"
 #include "korval_pos/l10n/strings.h"
@@ -43,46 +45,50 @@ fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 clean_tree
 out=$("$check" "$tree" "$qt_headers" 2>&1) || fail "the clean tree is refused: $out"
 
-# file | content
+# file | what the check says of it | content
 cases=(
-  'korval_pos/services/notification_service.cpp|#include "korval_pos/widgets/navigator.h"'
-  'korval_pos/services/sync/sync_service.cpp|#include "../../screens/home_screen.h"'
-  'korval_pos/providers/app_provider.h|#include <QDialog>'
-  'korval_shared/utils/expiry_alert_utils.cpp|  #  include <QtWidgets/QLabel>'
-  'korval_shared/models/item.cpp|#include <QtWidgets>'
-  'korval_pos/services/report_service.cpp|#include <QChartView>'
-  'korval_shared/documents/invoice_80.cpp|#include "korval_pos/main_window.h"'
-  'korval_pos/screens/items_screen.h|auto q = QStringLiteral("SELECT * FROM items");'
-  'korval_pos/screens/settings/sync_settings.cpp|db.exec("UPDATE devices SET name = ?");'
-  'korval_pos/screens/home_screen.cpp|auto q = R"(INSERT INTO items VALUES (1))";'
-  'korval_pos/screens/users_screen.cpp|run("DELETE FROM users WHERE id = ?");'
-  'korval_pos/screens/splash_screen.cpp|run("CREATE TABLE t (id TEXT)");'
-  'korval_pos/widgets/list/list_table.cpp|auto q = QStringLiteral("SELECT name FROM users");'
-  'korval_pos/widgets/users/user_form.cpp|#include "korval_pos/services/helpers/sql_filter.h"'
-  'korval_pos/screens/sell_layouts/sell_screen.cpp|const auto open = Filter("status = ?", {"open"});'
-  'korval_pos/screens/users/users_screen.cpp|auto& users = m_context.app->database().userHelper();'
-  'korval_pos/widgets/catalogue/unit_form.cpp|auto& units = app().database ( ).unitHelper();'
-  'korval_pos/widgets/sell/fee_picker_dialog.h|#include "korval_pos/services/database_service.h"'
-  'korval_pos/screens/start/splash_screen.cpp|#include "../../services/database_service.h"'
-  'korval_pos/services/helpers/catalogue/category_helper.cpp|category.name = QStringLiteral("الخدمات");'
-  'korval_pos/services/printing/document_printer.h|// prints ج.س after the amount'
-  'korval_pos/providers/data_guard.cpp|show(S::of().unknownError());'
-  'korval_pos/services/printing/document_printer.cpp|const auto& t = shared::S::english();'
-  'korval_pos/providers/checkout.cpp|label = SellTexts::of().payCash();'
-  'korval_pos/services/alert_center.cpp|#include "korval_pos/l10n/alert_text.h"'
-  'korval_pos/services/sync/sync_service.cpp|#include "../../l10n/strings.h"'
-  'korval_pos/l10n/alert_text.h|#include "korval_pos/services/alert_stack.h"'
-  'korval_pos/l10n/refusal_text.cpp|#include "korval_pos/providers/app_provider.h"'
-  'korval_shared/l10n/text_table.h|#include "../../korval_pos/services/outcome.h"'
+  'korval_pos/services/notification_service.cpp|includes a view|#include "korval_pos/widgets/navigator.h"'
+  'korval_pos/services/sync/sync_service.cpp|includes a view|#include "../../screens/home_screen.h"'
+  'korval_pos/providers/app_provider.h|includes a view|#include <QDialog>'
+  'korval_shared/utils/expiry_alert_utils.cpp|includes a view|  #  include <QtWidgets/QLabel>'
+  'korval_shared/models/item.cpp|includes a view|#include <QtWidgets>'
+  'korval_pos/services/report_service.cpp|includes a view|#include <QChartView>'
+  'korval_shared/documents/invoice_80.cpp|includes a view|#include "korval_pos/main_window.h"'
+  'korval_pos/screens/items_screen.h|SQL in a view|auto q = QStringLiteral("SELECT * FROM items");'
+  'korval_pos/screens/settings/sync_settings.cpp|SQL in a view|db.exec("UPDATE devices SET name = ?");'
+  'korval_pos/screens/home_screen.cpp|SQL in a view|auto q = R"(INSERT INTO items VALUES (1))";'
+  'korval_pos/screens/users_screen.cpp|SQL in a view|run("DELETE FROM users WHERE id = ?");'
+  'korval_pos/screens/splash_screen.cpp|SQL in a view|run("CREATE TABLE t (id TEXT)");'
+  'korval_pos/widgets/list/list_table.cpp|SQL in a view|auto q = QStringLiteral("SELECT name FROM users");'
+  'korval_pos/widgets/users/user_form.cpp|SQL in a view|#include "korval_pos/services/helpers/sql_filter.h"'
+  'korval_pos/screens/sell_layouts/sell_screen.cpp|SQL in a view|const auto open = Filter("status = ?", {"open"});'
+  'korval_pos/screens/users/users_screen.cpp|(database)|auto& users = m_context.app->database().userHelper();'
+  'korval_pos/widgets/catalogue/unit_form.cpp|(database)|auto& units = app().database ( ).unitHelper();'
+  'korval_pos/widgets/sell/fee_picker_dialog.h|(database)|#include "korval_pos/services/database_service.h"'
+  'korval_pos/screens/start/splash_screen.cpp|(database)|#include "../../services/database_service.h"'
+  'korval_pos/services/helpers/catalogue/category_helper.cpp|(user-text)|category.name = QStringLiteral("الخدمات");'
+  'korval_pos/services/printing/document_printer.h|(user-text)|// prints ج.س after the amount'
+  'korval_pos/providers/open_order_saver.cpp|(user-text)|show(S::of().unknownError());'
+  'korval_pos/services/printing/document_printer.cpp|(user-text)|const auto& t = shared::S::english();'
+  'korval_pos/providers/checkout.cpp|(user-text)|label = SellTexts::of().payCash();'
+  'korval_pos/services/alert_center.cpp|(texts-include)|#include "korval_pos/l10n/alert_text.h"'
+  'korval_pos/services/sync/sync_service.cpp|(texts-include)|#include "../../l10n/strings.h"'
+  'korval_pos/providers/sell_tabs_provider.h|(texts-include)|  #  include <korval_pos/l10n/sell_texts.h>'
+  'korval_pos/l10n/alert_text.h|(store-header)|#include "korval_pos/services/alert_stack.h"'
+  'korval_pos/l10n/refusal_text.cpp|(store-header)|#include "korval_pos/providers/app_provider.h"'
+  'korval_shared/l10n/text_table.h|(store-header)|#include "../../korval_pos/services/outcome.h"'
 )
 for c in "${cases[@]}"; do
   file="${c%%|*}"
+  rest="${c#*|}"
+  said="${rest%%|*}"
+  content="${rest#*|}"
   clean_tree
-  put "$file" "${c#*|}"
+  put "$file" "$content"
   out=$("$check" "$tree" "$qt_headers" 2>&1)
   rc=$?
-  [ $rc -eq 1 ] || fail "$file passed or broke (exit $rc): ${c#*|}"
-  grep -q "^$file:" <<<"$out" || fail "$file is not named in: $out"
+  [ $rc -eq 1 ] || fail "$file passed or broke (exit $rc): $content"
+  grep "^$file:" <<<"$out" | grep -qF "$said" || fail "$file is not named for \"$said\" in: $out"
 done
 
 # A waiver lets its own file break its own rule; comments and blank lines are allowed.
@@ -102,6 +108,18 @@ korval_pos/services/alert_center.cpp:database'
 out=$("$check" "$tree" "$qt_headers" 2>&1) && fail "a waiver for another rule covers a breach"
 grep -q "^korval_pos/services/alert_center.cpp:1:" <<<"$out" || fail "the unwaived rule is not named in: $out"
 grep -q "^korval_pos/screens/users/users_screen.cpp:" <<<"$out" && fail "a waived file is named in: $out"
+
+# The store's texts rules take no waiver: one is refused, and the breach named still.
+clean_tree
+put korval_pos/services/alert_center.cpp '#include "korval_pos/l10n/alert_text.h"
+auto t = S::of().lowStockTitle();'
+put tools/check_layers_allow.txt 'korval_pos/services/alert_center.cpp:user-text
+korval_pos/services/alert_center.cpp:texts-include'
+out=$("$check" "$tree" "$qt_headers" 2>&1) && fail "a waiver of the store's texts rules passes"
+for r in user-text texts-include; do
+  grep -q "^korval_pos/services/alert_center.cpp:.*($r)" <<<"$out" || fail "the waived $r breach is not named in: $out"
+  grep -q "alert_center.cpp:$r waives the rule $r, which takes no waiver" <<<"$out" || fail "the $r waiver is not refused in: $out"
+done
 
 # A waiver no file needs fails, so the list only shrinks.
 clean_tree

@@ -1,16 +1,13 @@
 #include "korval_pos/providers/app_startup.h"
 
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/open_order_saver.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/providers/update_checker.h"
 #include "korval_pos/services/alert_center.h"
-#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/lan/primary_server_service.h"
-#include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/services/printing/printer_program.h"
 #include "korval_pos/services/sync/sync_service.h"
@@ -37,7 +34,7 @@ AppServices& AppServices::operator=(AppServices&&) noexcept = default;
 AppServices::~AppServices() = default;
 
 AppServices startApplication(const QStringList& arguments, LocalShared& settings, DatabaseService& database,
-                             PrimaryServerService& server, SecureStorage* secure)
+                             PrimaryServerService& server, const ShellNotices& notices, SecureStorage* secure)
 {
     AppServices services;
     const QString route = routeFromArguments(arguments);
@@ -83,40 +80,29 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     const bool hasMode = app.deviceMode().has_value();
     if (route == QLatin1String("/import")) app.setPendingImportFile(arguments.first());
     services.openOrders = std::make_unique<OpenOrderSaver>(app.sellTabs(), database, [&app] { return app.user(); });
+    services.openOrders->setOnFailure(notices.openOrderFailure);
     // Before the window and the database go: the last changes of a table's order.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, services.openOrders.get(), &OpenOrderSaver::flush);
     services.initialRoute = hasMode ? route : QStringLiteral("/device-mode");
     services.printing = std::make_unique<PrintService>(std::make_unique<ExternalPrinterProgram>());
 
-    const S& s = S::of();
-    if (database.openReport.readOnly) services.startupWarnings << s.databaseReadOnly();
+    if (database.openReport.readOnly) services.startupWarnings.push_back({StartupWarning::ReadOnly, {}});
     if (database.openReport.integrity != QLatin1String("ok"))
-        services.startupWarnings << s.databaseDamaged().arg(database.openReport.integrity);
+        services.startupWarnings.push_back({StartupWarning::Damaged, database.openReport.integrity});
     if (!database.openReport.integrityChecked) {
         // Read beside the window, which shows first; a damaged file is said when known.
-        database.checkIntegrity([&database] {
-            if (database.openReport.integrity == QLatin1String("ok")) return;
-            const S& texts = S::of();
-            AlertStack::instance().showAlert(
-                MessageData{texts.databaseTitle(), texts.databaseDamaged().arg(database.openReport.integrity)}, true);
+        database.checkIntegrity([&database, warn = notices.startupWarning] {
+            if (database.openReport.integrity == QLatin1String("ok") || !warn) return;
+            warn({StartupWarning::Damaged, database.openReport.integrity});
         });
     }
-    if (!services.startupWarnings.isEmpty()) {
-        // After the window, which shows the cards, has been made.
-        QTimer::singleShot(0, qApp, [title = s.databaseTitle(), warnings = services.startupWarnings] {
-            for (const QString& warning : warnings) AlertStack::instance().showAlert(MessageData{title, warning}, true);
+    if (!services.startupWarnings.empty() && notices.startupWarning) {
+        // After the window, which shows them, has been made.
+        QTimer::singleShot(0, qApp, [warn = notices.startupWarning, warnings = services.startupWarnings] {
+            for (const StartupWarning& warning : warnings) warn(warning);
         });
     }
     return services;
-}
-
-QString startupFailureMessage(const std::exception& failure)
-{
-    const auto both = [](QString (S::*text)() const) {
-        return (S::english().*text)() + QLatin1Char('\n') + (S::arabic().*text)();
-    };
-    if (dynamic_cast<const DatabaseTooNewError*>(&failure)) return both(&S::databaseFromNewerVersion);
-    return both(&S::appCouldNotStart) + QStringLiteral("\n\n") + QString::fromUtf8(failure.what());
 }
 
 namespace {

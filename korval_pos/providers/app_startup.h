@@ -1,19 +1,22 @@
 #pragma once
 // Start-up after the settings store and the database service are open: the alert
 // centre, the update checker, the app state, the device mode of a paired shop, the LAN
-// server of a primary, and the first route.
+// server of a primary, and the first route. It words nothing: what the user must be
+// told goes out as values to the notices the shell hands it.
+#include "korval_pos/providers/open_order_saver.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <exception>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace korval {
 
 class AppProvider;
 class DatabaseService;
 class LocalShared;
-class OpenOrderSaver;
 class PrimaryServerService;
 class PrintService;
 class SecureStorage;
@@ -21,6 +24,21 @@ class UpdateChecker;
 
 // "/import" when the first argument ends with ".tpos" (exactly so), else "/".
 QString routeFromArguments(const QStringList& arguments);
+
+// A database the user is warned of once the window shows.
+struct StartupWarning {
+    enum Kind { ReadOnly, Damaged };
+    Kind kind;
+    QString detail;  // Damaged: what the check found
+
+    bool operator==(const StartupWarning&) const = default;
+};
+
+// How the shell tells the user what start-up's services met; an empty one tells nothing.
+struct ShellNotices {
+    std::function<void(const StartupWarning&)> startupWarning;
+    std::function<void(const OpenOrderFailure&)> openOrderFailure;
+};
 
 struct AppServices {
     std::unique_ptr<UpdateChecker> updateChecker;
@@ -32,7 +50,7 @@ struct AppServices {
     std::unique_ptr<PrintService> printing;
     QString initialRoute;
     // What the user is warned of once the window shows (a read-only or damaged database).
-    QStringList startupWarnings;
+    std::vector<StartupWarning> startupWarnings;
 
     AppServices();
     AppServices(AppServices&&) noexcept;
@@ -43,16 +61,14 @@ struct AppServices {
 // arguments: the command line without the program name. A LAN server that cannot
 // start is logged ("[main] Failed to start primary server: ...") and start-up goes on.
 // A database that could only be opened for reading, or whose check already found
-// problems, is named in startupWarnings and shown as error cards once the event loop
-// runs; a file not checked yet is checked then (DatabaseService::checkIntegrity) and a
-// damaged one shown as a card when the check answers.
+// problems, is named in startupWarnings and told through notices.startupWarning once
+// the event loop runs (after the window has been made); a file not checked yet is
+// checked then (DatabaseService::checkIntegrity) and a damaged one told when the check
+// answers. The open-order saver reports its failures to notices.openOrderFailure.
 // secure: where the scale devices' passwords are kept (none: the system keyring).
 AppServices startApplication(const QStringList& arguments, LocalShared& settings, DatabaseService& database,
-                             PrimaryServerService& server, SecureStorage* secure = nullptr);
-
-// The text shown when start-up fails before any window exists, in both languages: a
-// database of a newer version says so; anything else gives the failure's own text.
-QString startupFailureMessage(const std::exception& failure);
+                             PrimaryServerService& server, const ShellNotices& notices = {},
+                             SecureStorage* secure = nullptr);
 
 // The toolkit's error reports (critical and fatal messages) are appended to the file:
 // the text, "\n", and "null" for the stack trace they do not carry.

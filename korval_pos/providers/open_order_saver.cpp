@@ -1,6 +1,5 @@
 #include "korval_pos/providers/open_order_saver.h"
 
-#include "korval_pos/providers/data_guard.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -66,13 +65,20 @@ void OpenOrderSaver::saveTab(const QString& tabId)
         m_dirty.insert(tabId);
         return;
     }
-    const bool saved = guardData([&] {
+    std::optional<OpenOrderFailure> failure;
+    try {
         const Outcome<Sell> stored = m_database.salesHelper->saveOpenOrder(
             *actor, m_tabs.openOrderFromTab(*tab, idText(actor->id), actor->name));
-        if (stored && stored->id) m_tabs.setOpenSaleId(tabId, *stored->id);
-    });
+        if (!stored) failure = stored.refusals();
+        else if (stored->id) m_tabs.setOpenSaleId(tabId, *stored->id);
+    } catch (...) {
+        // A slot must not let it reach the event loop, which would end the process.
+        failure = std::current_exception();
+    }
+    if (!failure) return;
     // Kept dirty: the next change or flush tries again.
-    if (!saved) m_dirty.insert(tabId);
+    m_dirty.insert(tabId);
+    if (m_onFailure) m_onFailure(*failure);
 }
 
 }  // namespace korval

@@ -3,7 +3,6 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
-#include "korval_shared/l10n/active_language.h"
 #include "korval_shared/models/sell_item_list.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/line_money.h"
@@ -194,11 +193,10 @@ void SellTabsProvider::reprice(SellTab& tab)
     tab.setDiscount(fixedDecimals(totals(tab).discount, 2));
 }
 
-std::optional<QString> SellTabsProvider::createTab()
+std::optional<QString> SellTabsProvider::createTab(const QString& name)
 {
     if (static_cast<int>(m_tabs.size()) >= maxTabs)
         return std::nullopt;
-    const QString name = ActiveLanguage::isEnglish() ? QStringLiteral("Sell") : QStringLiteral("بيع");
     const QString id = generateTabId();
     deactivateCurrent();
     m_tabs.emplace_back(id, name);

@@ -64,8 +64,9 @@ public:
     int indexOfTab(const QString& tabId) const;  // -1 when gone
     const SellTab* tabById(const QString& tabId) const;
 
-    // The new tab's id, or nothing with maxTabs tabs open (nothing changes then).
-    std::optional<QString> createTab();
+    // The new tab's id, or nothing with maxTabs tabs open (nothing changes then). The
+    // view names it (a blank name: the tab's own default).
+    std::optional<QString> createTab(const QString& name = {});
     bool closeTab(int index);
     bool switchToTab(int index);
     void clearActiveTab();

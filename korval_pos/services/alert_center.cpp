@@ -1,7 +1,5 @@
 #include "korval_pos/services/alert_center.h"
 
-#include "korval_pos/l10n/alert_text.h"
-#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/stock_alert_helper.h"
 #include "korval_shared/utils/log.h"
@@ -258,7 +256,7 @@ void AlertCenter::removeListener(int id) { m_listeners.erase(id); }
 
 void AlertCenter::flash(const AlertEntry& entry) const
 {
-    m_service.showAlert(alertCard(entry), entry.severity == AlertSeverity::critical);
+    if (m_flash) m_flash(entry);
 }
 
 void AlertCenter::notifyListeners() const

@@ -6,12 +6,11 @@
 // An item is low when its reminder is on, its threshold above 0 and its stock at or
 // under the threshold. A purchase line of an item with expiry reminders and stock on
 // hand is "expired" once its date has passed and "expiring" while 30 calendar days or
-// fewer are left. Each alert new to the list is flashed as a floating card.
+// fewer are left. Each alert new to the list is flashed: handed, as a value, to the
+// flash the shell installs, which words it and shows it as a floating card.
 //
 // A dismissed alert stays hidden as long as it stays in the list (rebuilds included);
 // once its cause has gone the dismissal is forgotten, so a new occurrence shows again.
-//
-// Alerts are values; their words come from l10n/alert_text.h when they are shown.
 #include "korval_pos/services/alert_entry.h"
 
 #include <QDate>
@@ -76,6 +75,10 @@ public:
     int addListener(std::function<void()> listener);
     void removeListener(int id);
 
+    // Where new alerts are flashed; none: they are only listed. A flash that throws is
+    // logged as a failed update, and the alert stays listed.
+    void setFlash(std::function<void(const AlertEntry&)> flash) { m_flash = std::move(flash); }
+
     // The clock the days are counted from (tests set a fixed one).
     void setClock(std::function<DateTime()> clock) { m_clock = std::move(clock); }
 
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<QTimer> m_timer;
     bool m_started = false;
     std::function<DateTime()> m_clock;
+    std::function<void(const AlertEntry&)> m_flash;
 };
 
 }  // namespace korval

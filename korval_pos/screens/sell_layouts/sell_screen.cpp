@@ -204,7 +204,7 @@ void SellScreen::initialize()
         loadCategories();
         emit categoriesLoaded();
         loadAddOns();
-        if (!m_tabs.hasActiveTabs()) m_tabs.createTab();
+        if (!m_tabs.hasActiveTabs()) m_tabs.createTab(SellTabBar::newTabName());
         refresh();
     } catch (const std::exception& e) {
         m_input.handleError(S::of().sellFailedInitialize(), QString::fromUtf8(e.what()));

@@ -258,7 +258,7 @@ std::vector<RecordType> buildRecordTypes()
             using V = CloudDocumentValidator;
             if (auto p = V::amountsProblem(d, {"cash", "ePayment", "tax", "discount", "total", "paid"})) return p;
             // A return stores the quantities it takes back as negative ones.
-            const bool isReturn = Read::lenientText(d, "type") == QLatin1String("Return");
+            const bool isReturn = documentTypeOf(Read::lenientText(d, "type")) == DocumentType::Return;
             if (auto p = V::tradeLinesProblem(d, "items", {"price", "tax", "discount"}, isReturn)) return p;
             return V::lineAmountsProblem(d, "fees", {"amount", "tax"});
         },

@@ -3,7 +3,7 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/providers/data_guard.h"
+#include "korval_pos/widgets/data_guard.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/currency_text.h"

@@ -102,7 +102,7 @@ SellTabBar::SellTabBar(SellTabsProvider& tabs, ModalHost* modals, QWidget* paren
     m_add->setFixedSize(34, 34);
     m_add->setFocusPolicy(Qt::NoFocus);
     connect(m_add, &QToolButton::clicked, this, [this] {
-        if (static_cast<int>(m_tabs.tabs().size()) < SellTabsProvider::maxTabs) m_tabs.createTab();
+        if (static_cast<int>(m_tabs.tabs().size()) < SellTabsProvider::maxTabs) m_tabs.createTab(newTabName());
     });
     outer->addWidget(m_scroll, 1);
     outer->addWidget(m_add);
@@ -110,6 +110,8 @@ SellTabBar::SellTabBar(SellTabsProvider& tabs, ModalHost* modals, QWidget* paren
     retranslate();
     rebuild();
 }
+
+QString SellTabBar::newTabName() { return S::of().sellTitle(); }
 
 void SellTabBar::retranslate()
 {

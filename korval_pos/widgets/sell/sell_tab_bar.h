@@ -50,6 +50,8 @@ public:
     // modals: where the closing question is asked; none closes at once.
     SellTabBar(SellTabsProvider& tabs, ModalHost* modals, QWidget* parent = nullptr);
     void retranslate();
+    // What a new tab is called: the sell screen's name, in the screen's language.
+    static QString newTabName();
 
     const std::vector<SellTabChip*>& chips() const { return m_chips; }
     QToolButton* addButton() const { return m_add; }

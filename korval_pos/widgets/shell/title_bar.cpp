@@ -2,7 +2,7 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/providers/data_guard.h"
+#include "korval_pos/widgets/data_guard.h"
 #include "korval_pos/widgets/shell/logout_alert.h"
 #include "korval_pos/widgets/shell/alert_bell.h"
 #include "korval_pos/widgets/animations.h"

@@ -3,8 +3,10 @@
 // discounted order posts as the receipt and the journal show it.
 #include "sell_shop_fixture.h"
 
+#include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/extensions.h"
 #include "test_fixtures/standard_chart.h"
 
@@ -134,6 +136,37 @@ TEST_F(OpenOrderSaverTest, AFailedSaveIsShownAndTriedAgain)
     EXPECT_DOUBLE_EQ(order->items.at(0).qty, 2);
     EXPECT_FALSE(saver().isDirty(tabs().activeTab()->id()));
     EXPECT_EQ(shown.size(), 1);
+}
+
+// A refusal is a failed save too: said in the screen's language, never taken for a save.
+TEST_F(OpenOrderSaverTest, ARefusedSaveIsShownInTheScreensLanguageAndTriedAgain)
+{
+    QStringList shown;
+    AlertStack::PresenterScope capture([&](const MessageData& message, bool isError) {
+        EXPECT_TRUE(isError);
+        shown << message.message;
+    });
+    const User till = *m_services.app->user();
+    m_services.app->setUser(User{.id = QStringLiteral("u-guest"), .name = QStringLiteral("Guest")});
+    openTabAt(table1, {line(QStringLiteral("tea-piece"), 2)});
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Arabic}) {
+        ActiveLanguage::set(language);
+        tabs().updateActiveTabItems({line(QStringLiteral("tea-piece"), 3)});
+        saver().flush();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.back(), refusalText(Refusal{RefusalCode::MissingRole, {QStringLiteral("sell")}}));
+        EXPECT_TRUE(saver().isDirty(tabs().activeTab()->id()));
+    }
+    ActiveLanguage::set(UiLanguage::NoView);
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("بيع"))) << ss(shown[1]);
+    EXPECT_FALSE(orderAt(table1));
+
+    m_services.app->setUser(till);
+    saver().flush();
+    ASSERT_TRUE(orderAt(table1));
+    EXPECT_DOUBLE_EQ(orderAt(table1)->items.at(0).qty, 3);
+    EXPECT_EQ(shown.size(), 2);
 }
 
 TEST_F(OpenOrderSaverTest, AnOrderIsStoredWithItsFeesAndItsTotalIsTheLinesAlone)

@@ -4,6 +4,7 @@
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/lan/primary_server_service.h"
+#include "korval_pos/widgets/shell/shell_notices.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <map>
@@ -84,9 +85,9 @@ void SellShopFixture::SetUp()
 
 void SellShopFixture::startServices()
 {
-    m_services = startApplication({}, *m_settings, service(), PrimaryServerService::instance());
-    // A cashier at the till, without a shift of their own: open orders are saved as the
-    // signed-in user's.
+    m_services = startApplication({}, *m_settings, service(), PrimaryServerService::instance(), shellNotices());
+    // Start-up's notices as the window shows them. A cashier at the till, without a shift
+    // of their own: open orders are saved as the signed-in user's.
     m_services.app->setUser(
         User{.id = QStringLiteral("u-till"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sell")}});
 }

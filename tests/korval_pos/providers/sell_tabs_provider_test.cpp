@@ -3,6 +3,7 @@
 #include "sell_shop_fixture.h"
 
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/widgets/sell/sell_tab_bar.h"
 #include "korval_shared/l10n/active_language.h"
 
 #include <QSignalSpy>
@@ -83,7 +84,7 @@ TEST(SellTabsProviderTest, TabsAreNamedNumberedAndLimitedToTen)
     SellTabsProvider tabs;
     EXPECT_EQ(tabs.activeTabIndex(), -1);
     EXPECT_EQ(tabs.activeOrderType(), QStringLiteral("dineIn"));
-    const std::optional<QString> first = tabs.createTab();
+    const std::optional<QString> first = tabs.createTab(SellTabBar::newTabName());
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->endsWith(QStringLiteral("_0")));
     EXPECT_EQ(tabs.activeTab()->name(), QStringLiteral("Sell"));
@@ -91,7 +92,7 @@ TEST(SellTabsProviderTest, TabsAreNamedNumberedAndLimitedToTen)
     tabs.createTab();
     EXPECT_TRUE(tabs.createTab()->endsWith(QStringLiteral("_3")));
     ActiveLanguage::set(UiLanguage::Arabic);
-    tabs.createTab();
+    tabs.createTab(SellTabBar::newTabName());
     EXPECT_EQ(tabs.activeTab()->name(), QStringLiteral("بيع"));
     ActiveLanguage::set(UiLanguage::NoView);
 

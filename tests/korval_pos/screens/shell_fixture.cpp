@@ -4,6 +4,7 @@
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/lan/primary_server_service.h"
+#include "korval_pos/widgets/shell/shell_notices.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_pos/widgets/users/user_roles.h"
 #include "korval_shared/l10n/active_language.h"
@@ -67,7 +68,7 @@ void ShellFixture::keepSignedIn(const std::optional<User>& user)
 MainWindow& ShellFixture::startWindow(const QStringList& arguments)
 {
     const std::optional<User> user = signedIn();
-    m_services = startApplication(arguments, *m_settings, service(), PrimaryServerService::instance());
+    m_services = startApplication(arguments, *m_settings, service(), PrimaryServerService::instance(), shellNotices());
     usePrinterProgram();
     keepSignedIn(user);
     m_window = std::make_unique<MainWindow>(*m_services.app, *m_services.printing, m_services.initialRoute,

@@ -1,5 +1,6 @@
 // The alert centre over a real database: expiry alerts by calendar day, only for stock
 // on hand; dismissals that last while the alert does; cards flashed for new alerts.
+#include "korval_pos/services/alert_flash.h"
 #include "korval_pos/services/isolate_marks.h"
 #include "korval_pos/services/service_fixture.h"
 
@@ -7,6 +8,7 @@
 #include "korval_pos/services/alert_center.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_shared/l10n/active_language.h"
+#include "korval_shared/utils/log.h"
 
 namespace korval::test {
 namespace {
@@ -18,6 +20,7 @@ protected:
         ServiceFixture::SetUp();
         ActiveLanguage::set(UiLanguage::English);
         center = std::make_unique<AlertCenter>(service());
+        flashAsCards(*center);
         center->setClock([this] { return now; });
     }
     void TearDown() override
@@ -235,6 +238,36 @@ TEST_F(AlertCenterTest, StopAndStartAndTheTextsOfEachLanguage)
     EXPECT_EQ(alertCard(active[1]).title, QStringLiteral("تنبيه صلاحية"));
     ActiveLanguage::set(UiLanguage::NoView);
     EXPECT_EQ(alertCard(AlertEntry{.type = AlertType::lowStock}).title, QStringLiteral("Low stock"));
+}
+
+// The centre words nothing itself: it hands each new alert to the flash as a value, and
+// without one it only lists them.
+TEST_F(AlertCenterTest, NewAlertsReachTheFlashAsValuesAndWithoutOneAreOnlyListed)
+{
+    insertItem(QStringLiteral("milk"), 2, true, 5);
+    insertLine(QStringLiteral("l1"), QStringLiteral("milk"), at(2026, 3, 9));
+    std::vector<AlertEntry> raised;
+    center->setFlash([&](const AlertEntry& e) { raised.push_back(e); });
+    center->recompute();
+    ASSERT_EQ(raised.size(), 2u);
+    const auto expired =
+        std::find_if(raised.begin(), raised.end(), [](const AlertEntry& e) { return e.type == AlertType::expired; });
+    ASSERT_NE(expired, raised.end());
+    EXPECT_EQ(expired->key, QStringLiteral("expired:milk:l1"));
+    EXPECT_EQ(expired->severity, AlertSeverity::critical);
+    EXPECT_EQ(expired->itemId, QStringLiteral("milk"));
+    EXPECT_TRUE(shown.empty());
+
+    center->setFlash({});
+    db().execute(QStringLiteral("UPDATE items SET qty = 50 WHERE id = 'milk'"));
+    center->incrementalUpdate(QStringLiteral("milk"));
+    db().execute(QStringLiteral("UPDATE items SET qty = 1 WHERE id = 'milk'"));
+    LogCapture log;
+    center->incrementalUpdate(QStringLiteral("milk"));
+    EXPECT_EQ(center->activeAlerts().size(), 2u);
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_EQ(raised.size(), 2u);
+    EXPECT_TRUE(shown.empty());
 }
 
 }  // namespace

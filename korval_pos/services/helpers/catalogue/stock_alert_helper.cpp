@@ -1,5 +1,6 @@
 #include "korval_pos/services/helpers/catalogue/stock_alert_helper.h"
 
+#include "korval_shared/models/payment_kind.h"
 #include "korval_shared/utils/value_readers.h"
 
 namespace korval {
@@ -21,7 +22,7 @@ const QString kHasExpiryDate = QStringLiteral(
     "pi.expiryDate IS NOT NULL AND pi.expiryDate != '' AND (pi.invoiceId IS NULL OR "
     "(SELECT COALESCE(SUM(b.qty), 0) FROM purchases_items b WHERE b.invoiceId = pi.invoiceId AND b.unit IS pi.unit) > "
     "(SELECT COALESCE(SUM(ri.qty), 0) FROM purchases_items ri JOIN purchases r ON r.id = ri.invoiceId "
-    "WHERE ri.item = pi.item AND ri.unit IS pi.unit AND r.invoiceId = pi.invoiceId AND r.type = 'Return'))");
+    "WHERE ri.item = pi.item AND ri.unit IS pi.unit AND r.invoiceId = pi.invoiceId AND r.type = ?))");
 const QString kByExpiryDate = QStringLiteral(" ORDER BY pi.expiryDate ASC, pi.id ASC");
 
 AlertItem alertItemOf(const Json& row)
@@ -64,7 +65,8 @@ std::vector<ExpiryLine> StockAlertHelper::getExpiryLines() const
                                        kAlertItemColumns +
                                        QStringLiteral(" FROM purchases_items pi JOIN items i ON i.id = pi.item "
                                                       "WHERE i.expiryReminderEnabled = 1 AND i.qty > 0 AND ") +
-                                       kHasExpiryDate + kByExpiryDate);
+                                       kHasExpiryDate + kByExpiryDate,
+                                       {jText(storedType(DocumentType::Return))});
     std::vector<ExpiryLine> out;
     out.reserve(rows.size());
     for (const Json& row : rows) out.push_back(expiryLineOf(row, alertItemOf(row)));
@@ -85,7 +87,7 @@ std::vector<ExpiryLine> StockAlertHelper::getExpiryLinesOf(const AlertItem& item
     const auto rows = database().query(QStringLiteral("SELECT ") + kExpiryLineColumns +
                                            QStringLiteral(" FROM purchases_items pi WHERE pi.item = ? AND ") +
                                            kHasExpiryDate + kByExpiryDate,
-                                       {jText(item.id)});
+                                       {jText(item.id), jText(storedType(DocumentType::Return))});
     std::vector<ExpiryLine> out;
     out.reserve(rows.size());
     for (const Json& row : rows) out.push_back(expiryLineOf(row, item));

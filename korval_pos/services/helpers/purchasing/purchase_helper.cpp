@@ -12,6 +12,7 @@
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/item.h"
+#include "korval_shared/models/payment_kind.h"
 #include "korval_shared/models/stock_movement.h"
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/extensions.h"
@@ -28,7 +29,6 @@ namespace {
 
 const QString kPurchases = QStringLiteral("purchases");
 const QString kLines = QStringLiteral("purchases_items");
-const QString kReturn = QStringLiteral("Return");
 
 void addMissingAccount(WriteProblems& problems, const char* accountNo)
 {
@@ -99,7 +99,7 @@ PurchaseHelper::Returned PurchaseHelper::returnedSoFar(const QString& purchaseId
 {
     Returned out;
     for (const Buy& r : getTransactionsByOriginalPurchase(purchaseId)) {
-        if (r.type != kReturn) continue;
+        if (documentTypeOf(r.type) != DocumentType::Return) continue;
         out.amount += std::fabs(r.total);
         for (const BuyItem& l : r.items) out.byUnit[l.unit] += l.qty;
     }
@@ -245,11 +245,12 @@ std::vector<PurchaseHelper::Voucher> PurchaseHelper::plannedPaymentVouchers(cons
                               .type = QString::fromLatin1(type),
                               .note = suffix});
     };
-    if (buy.type == QLatin1String("Cash")) {
-        from(FixedAccountNo::cash, buy.total, "purchase_cash", QStringLiteral(" - Cash"));
-    } else if (buy.type == QLatin1String("E-Payment")) {
-        from(FixedAccountNo::ePayment, buy.total, "purchase_epayment", QStringLiteral(" - E-Payment"));
-    } else if (buy.type == QLatin1String("Delayed")) {
+    const std::optional<PaymentKind> kind = PaymentKind::fromStored(buy.type);
+    if (kind == PaymentKind::Cash) {
+        from(FixedAccountNo::cash, buy.total, "purchase_cash", QStringLiteral(" - ") + buy.type);
+    } else if (kind == PaymentKind::EPayment) {
+        from(FixedAccountNo::ePayment, buy.total, "purchase_epayment", QStringLiteral(" - ") + buy.type);
+    } else if (kind == PaymentKind::Delayed) {
         if (!m_ledger.accountById(buy.supplier)) {
             addMissingSupplier(errors, buy.supplierName);
         } else {
@@ -259,7 +260,7 @@ std::vector<PurchaseHelper::Voucher> PurchaseHelper::plannedPaymentVouchers(cons
                                   .type = QStringLiteral("purchase_delayed"),
                                   .note = QStringLiteral(" - Delayed Payment")});
         }
-    } else if (buy.type == QLatin1String("Dual")) {
+    } else if (kind == PaymentKind::Dual) {
         if (buy.cash > 0)
             from(FixedAccountNo::cash, buy.cash, "purchase_dual_cash", QStringLiteral(" - Cash Portion"));
         if (buy.ePayment > 0)
@@ -368,7 +369,7 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, const Buy& purchase,
     const Returned earlier = returnedSoFar(idText(purchase.id));
 
     WriteProblems errors;
-    if (purchase.type == kReturn)
+    if (documentTypeOf(purchase.type) == DocumentType::Return)
         errors.add({RefusalCode::ReturnOfReturn}, QStringLiteral("Cannot return a return transaction"));
     const DateTime now = DateTime::now();
     const std::int64_t elapsedDays = (now.microsSinceEpoch() - purchase.createdAt.microsSinceEpoch()) /
@@ -432,9 +433,9 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, const Buy& purchase,
 
     // The refund voucher's accounts; a missing one refuses the return.
     std::optional<Voucher> voucher;
-    const bool paidNow = purchase.type == QLatin1String("Cash") || purchase.type == QLatin1String("E-Payment") ||
-                         purchase.type == QLatin1String("Dual");
-    if (paidNow || purchase.type == QLatin1String("Delayed")) {
+    const std::optional<PaymentKind> paid = PaymentKind::fromStored(purchase.type);
+    const bool paidNow = paid && paid->paysNow();
+    if (paid) {
         const auto returnsAccount = m_ledger.accountByNo(QString::fromLatin1(FixedAccountNo::purchaseReturns));
         if (!returnsAccount) addMissingAccount(errors, FixedAccountNo::purchaseReturns);
         std::optional<Account> to;
@@ -470,7 +471,7 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, const Buy& purchase,
                      .supplierTaxNo = purchase.supplierTaxNo,
                      .user = userId,
                      .userName = userName,
-                     .type = kReturn,
+                     .type = storedType(DocumentType::Return),
                      .invoiceNo = number,
                      .cash = -total,
                      .ePayment = 0,
@@ -532,9 +533,9 @@ void PurchaseHelper::reverseLocalPosting(const Json& purchaseRow)
     // a purchase of another device with the same number has another time. The time is
     // compared to the millisecond: a copy that went through the cloud keeps no more.
     const Buy purchase = Buy::fromMap(purchaseRow);
+    const bool isReturn = documentTypeOf(purchase.type) == DocumentType::Return;
     const QString reference =
-        (purchase.type == kReturn ? QStringLiteral("Purchase Return ") : QStringLiteral("Purchase ")) +
-        purchase.invoiceNo;
+        (isReturn ? QStringLiteral("Purchase Return ") : QStringLiteral("Purchase ")) + purchase.invoiceNo;
     const auto sameTime = [&purchase](const DateTime& t) {
         return t.microsSinceEpoch() / 1000 == purchase.createdAt.microsSinceEpoch() / 1000;
     };

@@ -14,9 +14,10 @@ const QString kSales = QStringLiteral("sales");
 // The reference a document's stock movements carry, before its number.
 QString movementReferenceHead(const QString& type)
 {
-    if (type == QLatin1String("Return")) return QStringLiteral("Return ");
-    if (type == QLatin1String("CreditNote")) return QStringLiteral("Credit Note ");
-    if (type == QLatin1String("DebitNote")) return QStringLiteral("Debit Note ");
+    const std::optional<DocumentType> correction = documentTypeOf(type);
+    if (correction == DocumentType::Return) return QStringLiteral("Return ");
+    if (correction == DocumentType::CreditNote) return QStringLiteral("Credit Note ");
+    if (correction == DocumentType::DebitNote) return QStringLiteral("Debit Note ");
     return QStringLiteral("Sale ");
 }
 

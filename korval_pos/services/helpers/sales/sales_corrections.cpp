@@ -66,7 +66,8 @@ double SalesHelper::calculateTotalWithTax(const std::vector<SellItem>& lines) { 
 QHash<QString, double> SalesHelper::getReturnedQuantitiesForSale(const QString& saleId) const
 {
     QHash<QString, double> returned;
-    const auto returns = findSales(Filter("invoiceId = ? AND type = ?", {jText(saleId), "Return"}));
+    const auto returns =
+        findSales(Filter("invoiceId = ? AND type = ?", {jText(saleId), jText(storedType(DocumentType::Return))}));
     for (const Sell& r : returns)
         for (const SellItem& line : r.items) returned[lineKey(line)] += -line.qty;
     return returned;
@@ -78,7 +79,8 @@ QHash<QString, double> SalesHelper::getReturnedQuantitiesByLine(const Sell& sour
     QHash<QString, double> unlinked;  // item_unit -> quantity of return lines naming no sale line
     QSet<QString> lineIds;
     for (const SellItem& l : source.items) lineIds.insert(idText(l.id));
-    for (const Sell& r : findSales(Filter("invoiceId = ? AND type = ?", {jText(idText(source.id)), "Return"}))) {
+    for (const Sell& r : findSales(
+             Filter("invoiceId = ? AND type = ?", {jText(idText(source.id)), jText(storedType(DocumentType::Return))}))) {
         for (const SellItem& line : r.items) {
             if (line.sourceLineId && lineIds.contains(*line.sourceLineId)) byLine[*line.sourceLineId] += -line.qty;
             else unlinked[lineKey(line)] += -line.qty;
@@ -107,8 +109,8 @@ QHash<QString, double> SalesHelper::getReturnedQuantitiesByLine(const Sell& sour
 double SalesHelper::earlierCorrections(const QString& saleId) const
 {
     const auto row = database().queryOne(
-        QStringLiteral("SELECT TOTAL(ABS(total)) AS t FROM sales WHERE invoiceId = ? AND type IN ('Return', 'CreditNote')"),
-        {jText(saleId)});
+        QStringLiteral("SELECT TOTAL(ABS(total)) AS t FROM sales WHERE invoiceId = ? AND type IN (?, ?)"),
+        {jText(saleId), jText(storedType(DocumentType::Return)), jText(storedType(DocumentType::CreditNote))});
     return row ? (*row)["t"].get<double>() : 0.0;
 }
 
@@ -117,7 +119,7 @@ SalesHelper::ReturnPlan SalesHelper::planReturn(const Sell& source, const std::v
 {
     ReturnPlan plan;
     WriteProblems& errors = plan.errors;
-    if (source.type == QLatin1String("Return"))
+    if (documentTypeOf(source.type) == DocumentType::Return)
         errors.add({RefusalCode::ReturnOfReturn}, QStringLiteral("Cannot return a return transaction"));
     if (!fullReturn && given.empty())
         errors.add({RefusalCode::SaleReturnWithoutLines}, QStringLiteral("Return must have items for partial return"));
@@ -211,8 +213,7 @@ WriteProblems SalesHelper::validateReturn(const Sell& source, const std::vector<
 WriteProblems SalesHelper::validateCreditNote(const Sell& source, const std::vector<SellItem>& lines) const
 {
     WriteProblems errors;
-    if (source.type == QLatin1String("Return") || source.type == QLatin1String("CreditNote") ||
-        source.type == QLatin1String("DebitNote"))
+    if (isCorrection(source.type))
         errors.add({RefusalCode::CreditNoteNotAllowed}, QStringLiteral("Cannot create credit note for this transaction type"));
     if (lines.empty())
         errors.add({RefusalCode::CreditNoteWithoutLines}, QStringLiteral("Credit note must have price adjustments"));
@@ -233,7 +234,7 @@ WriteProblems SalesHelper::validateCreditNote(const Sell& source, const std::vec
 WriteProblems SalesHelper::validateDebitNote(const Sell& source, const std::vector<SellItem>& lines) const
 {
     WriteProblems errors;
-    if (source.type == QLatin1String("Return"))
+    if (documentTypeOf(source.type) == DocumentType::Return)
         errors.add({RefusalCode::DebitNoteOfReturn}, QStringLiteral("Cannot create debit note for return transaction"));
     if (lines.empty())
         errors.add({RefusalCode::DebitNoteWithoutLines}, QStringLiteral("Debit note must have price adjustments"));
@@ -247,22 +248,22 @@ WriteProblems SalesHelper::validateDebitNote(const Sell& source, const std::vect
 Outcome<Sell> SalesHelper::processReturn(const User& actor, const QString& saleId, const std::vector<SellItem>& lines,
                                          const QString& reason, ReturnKind kind)
 {
-    return postCorrection(actor, DocumentKind::Return, saleId, lines, reason, kind);
+    return postCorrection(actor, DocumentType::Return, saleId, lines, reason, kind);
 }
 
 Outcome<Sell> SalesHelper::createCreditNote(const User& actor, const QString& saleId,
                                             const std::vector<SellItem>& lines, const QString& reason)
 {
-    return postCorrection(actor, DocumentKind::CreditNote, saleId, lines, reason, ReturnKind::Lines);
+    return postCorrection(actor, DocumentType::CreditNote, saleId, lines, reason, ReturnKind::Lines);
 }
 
 Outcome<Sell> SalesHelper::createDebitNote(const User& actor, const QString& saleId, const std::vector<SellItem>& lines,
                                            const QString& reason)
 {
-    return postCorrection(actor, DocumentKind::DebitNote, saleId, lines, reason, ReturnKind::Lines);
+    return postCorrection(actor, DocumentType::DebitNote, saleId, lines, reason, ReturnKind::Lines);
 }
 
-Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, const QString& saleId,
+Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, const QString& saleId,
                                           const std::vector<SellItem>& givenLines, const QString& reason,
                                           ReturnKind returnKind)
 {
@@ -272,9 +273,9 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, 
     // The document is the acting user's.
     const QString userId = idText(actor.id);
     const QString& userName = actor.name;
-    const bool isReturn = kind == DocumentKind::Return;
+    const bool isReturn = kind == DocumentType::Return;
     const QString failurePrefix = isReturn                              ? QStringLiteral("Error processing return: ")
-                                  : kind == DocumentKind::CreditNote ? QStringLiteral("Error creating credit note: ")
+                                  : kind == DocumentType::CreditNote ? QStringLiteral("Error creating credit note: ")
                                                                      : QStringLiteral("Error creating debit note: ");
     try {
         // The checks read what earlier documents took back; they and the write share one
@@ -295,7 +296,7 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, 
             lines = std::move(plan.lines);
             wholeSale = plan.wholeSale;
         } else {
-            errors = kind == DocumentKind::CreditNote ? validateCreditNote(*source, givenLines)
+            errors = kind == DocumentType::CreditNote ? validateCreditNote(*source, givenLines)
                                                       : validateDebitNote(*source, givenLines);
         }
         if (errors.empty()) errors = RecordValues::correctionLines(givenLines, isReturn);
@@ -317,13 +318,12 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, 
         Sell document;
         document.invoiceId = source->id;
         document.invoiceNo = numbers.sell;
-        document.type = isReturn ? QStringLiteral("Return")
-                        : kind == DocumentKind::CreditNote ? QStringLiteral("CreditNote") : QStringLiteral("DebitNote");
+        document.type = storedType(kind);
         document.total = isReturn ? -amount : amount;
         document.cash = isReturn ? -amount : 0;
         document.tax = isReturn ? -tax : tax;
         document.discount = isReturn ? -discount : 0;
-        document.paid = isReturn ? -amount : kind == DocumentKind::CreditNote ? amount : 0;
+        document.paid = isReturn ? -amount : kind == DocumentType::CreditNote ? amount : 0;
         document.customer = source->customer;
         document.customerName = source->customerName;
         document.customerTaxNo = source->customerTaxNo;
@@ -376,7 +376,7 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentKind kind, 
     }
 }
 
-JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source,
+JournalEntry SalesHelper::buildCorrectionEntry(DocumentType kind, const Sell& document, const Sell& source,
                                                const SaleMoney& money, const std::vector<SellFee>& fees,
                                                const QString& userId, const QString& userName,
                                                const QString& serialNo) const
@@ -396,7 +396,7 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
 
     JournalEntry entry;
     std::vector<JournalEntryLine> lines;
-    if (kind == DocumentKind::DebitNote) {
+    if (kind == DocumentType::DebitNote) {
         const Account revenue = require(FixedAccountNo::salesRevenue);
         const auto customer = customerOr125();
         if (!customer) throw Refused::missingAccount((FixedAccountNo::customers));
@@ -412,11 +412,11 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
         const Account returns = require(FixedAccountNo::salesReturns);
         std::optional<Account> refundFrom;
         QString refundNote;
-        if (source.type == QLatin1String("Cash") || source.type == QLatin1String("E-Payment") ||
-            source.type == QLatin1String("Dual")) {
+        const std::optional<PaymentKind> paid = PaymentKind::fromStored(source.type);
+        if (paid && paid->paysNow()) {
             refundFrom = require(FixedAccountNo::cash);
             refundNote = QStringLiteral("Cash refund");
-        } else if (source.type == QLatin1String("Delayed")) {
+        } else if (paid) {
             refundFrom = customerOr125();
             if (!refundFrom) throw Refused::missingAccount((FixedAccountNo::customers));
             refundNote = QStringLiteral("AR reduction");
@@ -444,7 +444,7 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentKind kind, const Sell& do
         lines.push_back(entryLineFor(*refundFrom, amount, false, refundNote));
         entry.type = QStringLiteral("sale_return");
         entry.sourceType = QStringLiteral("SellReturn");
-        entry.note = (kind == DocumentKind::Return ? QStringLiteral("Return ") : QStringLiteral("Credit Note ")) +
+        entry.note = (kind == DocumentType::Return ? QStringLiteral("Return ") : QStringLiteral("Credit Note ")) +
                      document.invoiceNo;
     }
     entry.serialNo = serialNo;

@@ -195,7 +195,7 @@ Refusals SalesHelper::validateSale(const Sell& sale) const
     if (std::abs(sale.discount - saleMoney(sale.items, sale.fees).discount()) >= kDiscountTolerance)
         problems.push_back({RefusalCode::SaleDiscountMismatch});
 
-    if (sale.customer && sale.type == QLatin1String("Delayed")) {
+    if (sale.customer && PaymentKind::fromStored(sale.type) == PaymentKind::Delayed) {
         const auto account = accountById(*sale.customer);
         if (account && account->creditLimit > 0) {
             // What the customer owes after this sale: the balance plus the part of this
@@ -419,9 +419,11 @@ JournalEntry SalesHelper::saleEntry(const Sell& sale, const std::vector<SellFee>
     const LineMoney money = linesMoney(sale.items);
     const double lineDiscounts = money.discount();
     std::vector<JournalEntryLine> lines;
-    if (cash && worthPosting(sale.cash)) lines.push_back(entryLineFor(*cash, sale.cash, true, QStringLiteral("Cash")));
+    // Each part paid now is noted by the kind that pays it.
+    if (cash && worthPosting(sale.cash))
+        lines.push_back(entryLineFor(*cash, sale.cash, true, PaymentKind(PaymentKind::Cash).stored()));
     if (ePayment && worthPosting(sale.ePayment))
-        lines.push_back(entryLineFor(*ePayment, sale.ePayment, true, QStringLiteral("E-Payment")));
+        lines.push_back(entryLineFor(*ePayment, sale.ePayment, true, PaymentKind(PaymentKind::EPayment).stored()));
     const double receivable = roundMoney(sale.total - sale.cash - sale.ePayment);
     if (receivable > 0.005) {
         std::optional<Account> customer = sale.customer ? accountById(*sale.customer) : std::nullopt;

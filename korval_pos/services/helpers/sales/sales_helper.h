@@ -12,6 +12,7 @@
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/journal_entry.h"
+#include "korval_shared/models/payment_kind.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/utils/line_money.h"
 #include "korval_shared/utils/list_query.h"
@@ -220,7 +221,6 @@ private:
     // Whether at least kCommonSearch documents hold the search phrase.
     bool isCommon(const Json& phrase) const;
 
-    enum class DocumentKind { Return, CreditNote, DebitNote };
     // What a return would store: copies of the sale's lines it takes back (new ids,
     // linked to their sale lines, the sale's prices) and the problems found, in the
     // order validateReturn reports them.
@@ -230,10 +230,10 @@ private:
         WriteProblems errors;
     };
     ReturnPlan planReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
-    Outcome<Sell> postCorrection(const User& actor, DocumentKind kind, const QString& saleId,
+    Outcome<Sell> postCorrection(const User& actor, DocumentType kind, const QString& saleId,
                                  const std::vector<SellItem>& lines, const QString& reason, ReturnKind returnKind);
     // Posts the document's figures: its lines, and the fees a whole return gives back.
-    JournalEntry buildCorrectionEntry(DocumentKind kind, const Sell& document, const Sell& source, const SaleMoney& money,
+    JournalEntry buildCorrectionEntry(DocumentType kind, const Sell& document, const Sell& source, const SaleMoney& money,
                                       const std::vector<SellFee>& fees, const QString& userId, const QString& userName,
                                       const QString& serialNo) const;
     // The stock of the lines as the stock ledger reads it, in line order; throws Refused

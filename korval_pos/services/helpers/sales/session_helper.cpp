@@ -88,7 +88,7 @@ std::vector<ShiftDocuments> SessionHelper::shiftDocuments(const Session& shift, 
     // whatever its stored sign, and is grouped by how its sale (in any shift, or not
     // here) was paid. One pass over the user's documents in the span.
     static const QString sql = QStringLiteral(
-        "SELECT s.user AS user, s.type AS type, CASE WHEN s.type IN ('Return', 'CreditNote') "
+        "SELECT s.user AS user, s.type AS type, CASE WHEN s.type IN (?, ?) "
         "THEN (SELECT src.type FROM sales src WHERE src.id = s.invoiceId AND s.invoiceId != '') END AS sourceType, "
         "COUNT(*) AS n, MIN(s.rowid) AS firstRow, "
         "SUM(s.total) AS total, SUM(abs(s.total)) AS totalSize, SUM(s.cash) AS cash, SUM(abs(s.cash)) AS cashSize, "
@@ -98,7 +98,9 @@ std::vector<ShiftDocuments> SessionHelper::shiftDocuments(const Session& shift, 
         "GROUP BY 1, 2, 3 ORDER BY firstRow");
     std::vector<ShiftDocuments> groups;
     QHash<QString, long long> firstRows;  // each user's first document
-    for (const Json& row : database().query(sql, {jText(shift.user), jText(shift.started.toIso()), jText(end.toIso())})) {
+    const std::vector<Json> args{jText(storedType(DocumentType::Return)), jText(storedType(DocumentType::CreditNote)),
+                                 jText(shift.user), jText(shift.started.toIso()), jText(end.toIso())};
+    for (const Json& row : database().query(sql, args)) {
         const auto number = [&row](const char* key) { return row.at(key).is_number() ? row.at(key).get<double>() : 0.0; };
         ShiftDocuments group{.user = Read::lenientText(row, "user"), .type = Read::lenientText(row, "type")};
         const bool refund = SessionUtils::isRefund(group.type);

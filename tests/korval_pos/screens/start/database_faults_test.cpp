@@ -6,6 +6,7 @@
 #include "korval_pos/screens/start/login_screen.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
+#include "korval_pos/widgets/shell/shell_notices.h"
 #include "korval_shared/utils/app_paths.h"
 
 #include <QLineEdit>
@@ -105,6 +106,13 @@ protected:
             },
             5000);
     }
+    // What start-up warned of, in the screen's words.
+    QStringList startupWarnings() const
+    {
+        QStringList out;
+        for (const StartupWarning& w : m_services.startupWarnings) out << startupWarningCard(w).message;
+        return out;
+    }
     long long sessions()
     {
         return db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sessions"))->at("n").get<long long>();
@@ -181,9 +189,9 @@ TEST_F(DatabaseFaultsTest, StartUpWarnsOfAReadOnlyOrDamagedDatabase)
     EXPECT_NE(service().openReport.integrity, QStringLiteral("ok"));
     toLogin();
     const QString damaged = QStringLiteral("The database check found problems: ");
-    ASSERT_EQ(m_services.startupWarnings.size(), 1);
-    EXPECT_TRUE(m_services.startupWarnings.front().startsWith(damaged + QStringLiteral("*** in database main ***")))
-        << m_services.startupWarnings.front().toStdString();
+    ASSERT_EQ(startupWarnings().size(), 1);
+    EXPECT_TRUE(startupWarnings().front().startsWith(damaged + QStringLiteral("*** in database main ***")))
+        << startupWarnings().front().toStdString();
     EXPECT_TRUE(waitForCard(damaged));
 
     // Read-only.
@@ -197,7 +205,7 @@ TEST_F(DatabaseFaultsTest, StartUpWarnsOfAReadOnlyOrDamagedDatabase)
     openService();
     EXPECT_TRUE(service().openReport.readOnly);
     toLogin();
-    EXPECT_EQ(m_services.startupWarnings,
+    EXPECT_EQ(startupWarnings(),
               QStringList{QStringLiteral("The database can only be read: changes cannot be saved")});
     EXPECT_TRUE(waitForCard(QStringLiteral("The database can only be read")));
 }
@@ -223,7 +231,7 @@ TEST_F(DatabaseFaultsTest, TheIntegrityCheckRunsAfterTheWindowShowsAndReportsADa
         openService();
         EXPECT_FALSE(service().openReport.integrityChecked);
         toLogin();
-        EXPECT_TRUE(m_services.startupWarnings.isEmpty());
+        EXPECT_TRUE(startupWarnings().isEmpty());
         ASSERT_TRUE(QTest::qWaitFor([&] { return service().openReport.integrityChecked; }, 10000));
         EXPECT_EQ(service().openReport.integrity == QLatin1String("ok"), !spoil) << service().openReport.integrity.toStdString();
         if (spoil) {
@@ -250,7 +258,7 @@ TEST_F(DatabaseFaultsTest, ADatabaseItsOwnerMadeReadOnlyStartsReadOnlyAndStaysBy
     EXPECT_TRUE(service().openReport.readOnly);
     LoginScreen* login = toLogin();
     ASSERT_TRUE(login);
-    EXPECT_EQ(m_services.startupWarnings,
+    EXPECT_EQ(startupWarnings(),
               QStringList{QStringLiteral("The database can only be read: changes cannot be saved")});
     EXPECT_TRUE(waitForCard(QStringLiteral("The database can only be read")));
     // Signing in would open a shift: refused and said.

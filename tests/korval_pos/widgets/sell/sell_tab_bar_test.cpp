@@ -5,6 +5,7 @@
 #include "korval_pos/widgets/sell/close_tab_confirm.h"
 #include "korval_pos/widgets/sell/sell_tab_bar.h"
 #include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_shared/l10n/active_language.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,18 @@ TEST_F(SellTabBarTest, PlusMakesTabsUntilTenThenIsDisabled)
     EXPECT_EQ(tabs.activeTabIndex(), 2);
     hoverAndClose(0);
     EXPECT_TRUE(bar.addButton()->isEnabled());
+}
+
+// The tab list words nothing: the strip names a new tab in the screen's language.
+TEST_F(SellTabBarTest, PlusNamesTheNewTabInTheScreensLanguage)
+{
+    for (const auto& [language, name] : {std::pair{UiLanguage::English, "Sell"}, std::pair{UiLanguage::Arabic, "بيع"}}) {
+        ActiveLanguage::set(language);
+        QTest::mouseClick(bar.addButton(), Qt::LeftButton);
+        EXPECT_EQ(tabs.activeTab()->name(), QString::fromUtf8(name));
+        EXPECT_EQ(bar.chips().back()->name(), QString::fromUtf8(name));
+    }
+    ActiveLanguage::set(UiLanguage::NoView);
 }
 
 TEST_F(SellTabBarTest, ClosingMovesTheActiveTabAsExpected)

@@ -1,6 +1,7 @@
 // Low stock: the list, the alert centre's low-stock state and its one warning card per
 // crossing of the threshold (read through the alert sink) after every committed change.
 #include "korval_pos/services/helpers/posting_fixture.h"
+#include "korval_pos/services/alert_flash.h"
 #include "korval_pos/services/isolate_marks.h"
 
 #include "korval_pos/services/alert_center.h"
@@ -55,7 +56,7 @@ protected:
     AlertCenter& watch()
     {
         service().alertCenter = std::make_shared<AlertCenter>(service());
-        service().alertCenter->recompute();
+        flashAsCards(*service().alertCenter).recompute();
         return *service().alertCenter;
     }
 
@@ -261,7 +262,7 @@ TEST_F(StockAlertTest, TheAlertCentreFollowsEachItemAndKeepsItsAlertsWhenAReadFa
     insertItem("b", "1", "10");
     insertItem("c", "20", "10");
     AlertCenter center(service());
-    center.recompute();
+    flashAsCards(center).recompute();
     const auto keys = [&] {
         QStringList out;
         for (const AlertEntry& a : center.entries()) out.append(a.itemId);
@@ -300,7 +301,7 @@ protected:
         addSupplier();
         db().execute(QStringLiteral("UPDATE items SET lowStockThreshold = 90, qtyReminderEnabled = 1 WHERE id = 'tea'"));
         service().alertCenter = std::make_shared<AlertCenter>(service());
-        service().alertCenter->recompute();
+        flashAsCards(*service().alertCenter).recompute();
     }
     void TearDown() override
     {
