@@ -15,6 +15,7 @@
 #include "korval_pos/widgets/tables/tables_grid_dialog.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/models/device.h"
+#include "korval_shared/models/user.h"
 
 #include <QApplication>
 #include <QImage>
@@ -36,6 +37,11 @@ constexpr int kTables = 100;
 constexpr int kLines = 20;
 constexpr int kCategories = 500;
 
+// Takes the orders and makes the categories.
+const User kManager{.id = QStringLiteral("bench-manager"),
+                    .name = QStringLiteral("Manager"),
+                    .roles = {QStringLiteral("sell"), QStringLiteral("inventoryManage")}};
+
 void fill(DatabaseService& service)
 {
     for (int t = 0; t < kTables; ++t) {
@@ -49,13 +55,13 @@ void fill(DatabaseService& service)
                                      .price = 4.5 + l});
             total += lines.back().qty * lines.back().price;
         }
-        if (!service.salesHelper->upsertOpenSale(Sell{.type = QStringLiteral("sell"), .total = total, .tableId = table->id,
-                                                      .tableName = table->name, .status = QStringLiteral("open"),
-                                                      .items = lines}))
+        if (!service.salesHelper->saveOpenOrder(kManager, Sell{.type = QStringLiteral("sell"), .total = total, .tableId = table->id,
+                                                               .tableName = table->name, .status = QStringLiteral("open"),
+                                                               .items = lines}))
             throw std::runtime_error("an open order was not stored");
     }
     for (int c = 0; c < kCategories; ++c)
-        if (!service.categoryHelper->createCategory(Category{.name = QStringLiteral("Category %1").arg(c, 3, 10, QLatin1Char('0'))}))
+        if (!service.categoryHelper->saveCategoryDetails(kManager, Category{.name = QStringLiteral("Category %1").arg(c, 3, 10, QLatin1Char('0'))}))
             throw std::runtime_error("a category was not stored");
     service.deviceHelper->createDevice(Device{.id = QStringLiteral("device-1")});
 }

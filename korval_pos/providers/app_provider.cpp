@@ -69,6 +69,7 @@ AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings,
 {
     m_database = &database;
     m_sellTabs->attachDatabase(&database);
+    m_sellTabs->setActorSource([this] { return m_user; });
     m_settings = &settings;
     m_secure = secure;
     m_isCategorized = storedFlag(settings, kIsCategorized);

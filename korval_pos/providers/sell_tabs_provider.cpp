@@ -329,8 +329,11 @@ void SellTabsProvider::moveStoredOrder(SellTab& tab, const RestaurantTable& tabl
 {
     if (!m_database || !m_database->salesHelper || !tab.openSaleId() || !table.id)
         return;
-    if (!m_database->salesHelper->moveOpenSale(*tab.openSaleId(), *table.id, table.name))
-        throw std::invalid_argument("The table already has an open order");
+    const std::optional<User> actor = m_actor ? m_actor() : std::nullopt;
+    const Outcome<Sell> moved = m_database->salesHelper->moveOpenOrder(actor.value_or(User{}), *tab.openSaleId(), table);
+    if (!moved)
+        throw std::invalid_argument("The stored order was not moved: refusal " +
+                                    std::to_string(static_cast<int>(moved.refusal().code)));
 }
 
 void SellTabsProvider::bindActiveTabToTable(const RestaurantTable& table, const std::optional<Sell>& openSale)

@@ -11,10 +11,12 @@
 #include "korval_shared/models/fee_definition.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/models/sell_tab.h"
+#include "korval_shared/models/user.h"
 
 #include <QHash>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -52,6 +54,10 @@ public:
     // untaxed and a moved tab's stored order stays where it is.
     void attachDatabase(DatabaseService* database) { m_database = database; }
     DatabaseService* database() const { return m_database; }
+    // Who moves a tab's stored order to another table: the signed-in user. Without one,
+    // or one not holding "sell", the move is refused.
+    using ActorSource = std::function<std::optional<User>()>;
+    void setActorSource(ActorSource actor) { m_actor = std::move(actor); }
 
     const std::vector<SellTab>& tabs() const { return m_tabs; }
     int activeTabIndex() const { return m_active; }
@@ -158,6 +164,7 @@ private:
     qint64 m_lastIdMs = 0;
     QHash<QString, CartState> m_cart;  // by tab id
     DatabaseService* m_database = nullptr;
+    ActorSource m_actor;
 };
 
 }  // namespace korval

@@ -11,6 +11,7 @@
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/catalogue/stock_alert_helper.h"
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
@@ -198,6 +199,8 @@ void DatabaseService::buildDataAccess()
     unitHelper = std::make_unique<UnitHelper>(db, l);
     categoryHelper = std::make_unique<CategoryHelper>(db, l);
     stockAlertHelper = std::make_unique<StockAlertHelper>(db, l);
+    m_itemWriter = std::make_unique<ItemCatalogueWriter>(db, *itemHelper, *categoryHelper, *unitHelper, *m_stockLedger,
+                                                         *deviceHelper);
 
     salesHelper = std::make_unique<SalesHelper>(db, l, *m_ledger, *m_counters, *m_stockLedger, *journalEntryHelper);
     sessionHelper = std::make_unique<SessionHelper>(db, l, *salesHelper);

@@ -34,6 +34,7 @@ class FeeDefinitionHelper;
 class FinancialPeriodHelper;
 class FixedAssetHelper;
 class IntegrityCheck;
+class ItemCatalogueWriter;
 class ItemHelper;
 class JournalEntryHelper;
 class Ledger;
@@ -120,6 +121,8 @@ public:
     Ledger& ledger() const { return *m_ledger; }
     DocumentCounters& counters() const { return *m_counters; }
     StockLedger& stockLedger() const { return *m_stockLedger; }
+    // The item form's save, over the catalogue's data access.
+    ItemCatalogueWriter& itemWriter() const { return *m_itemWriter; }
 
     // Data-access objects, one per table family.
     std::unique_ptr<AccountHelper> accountHelper;
@@ -172,6 +175,7 @@ private:
     std::unique_ptr<Ledger> m_ledger;
     std::unique_ptr<DocumentCounters> m_counters;
     std::unique_ptr<StockLedger> m_stockLedger;
+    std::unique_ptr<ItemCatalogueWriter> m_itemWriter;
     std::unique_ptr<IntegrityCheck> m_integrityCheck;
 };
 

@@ -34,6 +34,7 @@ Stores storesOf(DatabaseService& database)
                   .posPrinters = *database.posPrinterHelper,
                   .posTerminals = *database.posTerminalHelper,
                   .stockAlerts = *database.stockAlertHelper,
+                  .itemWriter = database.itemWriter(),
                   .printers = database.printersCache};
 }
 

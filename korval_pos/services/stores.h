@@ -17,6 +17,7 @@ class DocumentCounters;
 class FeeDefinitionHelper;
 class FinancialPeriodHelper;
 class FixedAssetHelper;
+class ItemCatalogueWriter;
 class ItemHelper;
 class JournalEntryHelper;
 class Ledger;
@@ -68,6 +69,8 @@ struct Stores {
     PosPrinterHelper& posPrinters;
     PosTerminalHelper& posTerminals;
     StockAlertHelper& stockAlerts;
+    // The item form's save: the item, its units and its opening stock in one transaction.
+    ItemCatalogueWriter& itemWriter;
     // Every printer, kept in step by the printers' data access.
     const std::vector<PosPrinter>& printers;
 };

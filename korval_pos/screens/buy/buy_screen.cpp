@@ -85,7 +85,8 @@ BuyScreen::BuyScreen(AppContext& context, const Stores& stores, PrintService& pr
     connect(m_productPane, &ProductPane::categorySelected, this, [this](const Category& c) { m_selectedCategory = c; });
     connect(m_productPane, &ProductPane::newProductRequested, this, [this] {
         const QPointer<ProductPane> pane(m_productPane);
-        this->context().modals.open(new ItemForm(app(), std::nullopt), [pane](const QVariant& saved) {
+        auto* form = new ItemForm(app(), ItemFormStores::of(m_stores), std::nullopt);
+        this->context().modals.open(form, [pane](const QVariant& saved) {
             if (pane && saved.isValid()) pane->reloadItems();
         });
     });

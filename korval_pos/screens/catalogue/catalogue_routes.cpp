@@ -21,7 +21,7 @@ void addCatalogueRoutes(RouteTable& table)
     table.add({QStringLiteral("/import-preview"), Gate::SignedIn, {}, &S::importPreviewTitle, placeholderPage});
     table.add({QStringLiteral("/products"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleProducts,
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
-                   return new ProductsScreen(c, services.stores.items);
+                   return new ProductsScreen(c, services.stores.items, ItemFormStores::of(services.stores));
                }});
     table.add({QStringLiteral("/categories"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleCategories,
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {

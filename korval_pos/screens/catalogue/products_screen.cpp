@@ -46,8 +46,8 @@ std::vector<ListColumn> productColumns()
 
 }  // namespace
 
-ProductsScreen::ProductsScreen(AppContext& context, ItemHelper& items, QWidget* parent)
-    : RoutePage(context, parent), m_store(items)
+ProductsScreen::ProductsScreen(AppContext& context, ItemHelper& items, const ItemFormStores& forms, QWidget* parent)
+    : RoutePage(context, parent), m_store(items), m_forms(forms)
 {
     const S& s = S::of();
     m_search = new AppSearchField(s.searchHint(), [this](const QString& text) { m_list->setText(text); });
@@ -146,7 +146,7 @@ ListTableRow ProductsScreen::buildRow(const Item& item)
 void ProductsScreen::openForm(std::optional<Item> item)
 {
     QPointer<ProductsScreen> self(this);
-    context().modals.open(new ItemForm(app(), std::move(item)), [self](const QVariant& result) {
+    context().modals.open(new ItemForm(app(), m_forms, std::move(item)), [self](const QVariant& result) {
         // Closed without saving: nothing changed, nothing to read.
         if (self && result.isValid()) self->loadData();
     });

@@ -2,6 +2,7 @@
 // "/products": the catalogue's goods (never services or add-ons), 12 a page, with
 // search (name, English name, category, part of a barcode), sort, add, edit and delete.
 // Adding needs "inventoryManage"; the item form and the store check it again.
+#include "korval_pos/widgets/catalogue/item_form_stores.h"
 #include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
@@ -28,7 +29,7 @@ public:
     static constexpr int kPageSize = ListQuery::kPageSize;
     enum Column { ImageColumn, NameColumn, EnglishNameColumn, CategoryColumn, UnitsColumn, StockColumn, TaxColumn, ActionsColumn };
 
-    ProductsScreen(AppContext& context, ItemHelper& items, QWidget* parent = nullptr);
+    ProductsScreen(AppContext& context, ItemHelper& items, const ItemFormStores& forms, QWidget* parent = nullptr);
     void retranslate() override;
 
     // Reads the page as it stands; only the newest read applies.
@@ -55,6 +56,7 @@ private:
     bool mayManage() const;
 
     ItemHelper& m_store;
+    ItemFormStores m_forms;
     AppSearchField* m_search;
     ListFilterBar* m_bar;
     RecordTableModel<Item>* m_model;

@@ -11,6 +11,7 @@
 #include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/catalogue/service_form.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
@@ -41,10 +42,8 @@ ServicesScreen::ServicesScreen(AppContext& context, Kind kind, ItemHelper& items
     m_list = new PagedListState(
         m_frame.shell, kPageSize,
         PagedListState::into<Item>(m_model,
-                                   [this](const ListQuery& query) {
-                                       if (!m_category)
-                                           m_category = services() ? m_categories.getServiceCategory()
-                                                                   : m_categories.getAddsCategory();
+                                   [this](const ListQuery& query) -> ListPage<Item> {
+                                       if (!m_category && !fetchCategory()) return {};
                                        return m_items.listCategoryItems(
                                            idText(m_category->id),
                                            services() ? QStringLiteral("service") : QStringLiteral("add"), query);
@@ -52,6 +51,19 @@ ServicesScreen::ServicesScreen(AppContext& context, Kind kind, ItemHelper& items
         {}, this);
     retranslate();
     m_list->load();
+}
+
+bool ServicesScreen::fetchCategory()
+{
+    // The store refuses without the role (nobody signed in holds none).
+    const Outcome<Category> found = m_categories.ensureSpecialCategory(
+        app().user().value_or(User{}), services() ? SpecialCategory::Services : SpecialCategory::Adds);
+    if (!found) {
+        FloatingMessage::show(m_frame.shell, refusalText(found.refusal()), FloatingMessage::Kind::Error);
+        return false;
+    }
+    m_category = *found;
+    return true;
 }
 
 QString ServicesScreen::title() const { return services() ? S::of().moduleServices() : S::of().moduleAdds(); }

@@ -2,7 +2,7 @@
 // "/services" and "/adds": one list in two configurations, the items of one reserved
 // category and of one type (services: "service", add-ons: "add"), 12 a page, with
 // search (names and category name), the sort, add, edit and delete. The reserved
-// category is fetched (and made on first use) by the first load.
+// category is fetched (and made on first use) by the first load, as the signed-in user.
 #include "korval_pos/widgets/list/paged_list.h"
 #include "korval_pos/widgets/list/record_table_model.h"
 #include "korval_pos/widgets/shell/page.h"
@@ -49,6 +49,9 @@ public:
 
 private:
     bool services() const { return m_kind == Kind::Services; }
+    // The reserved category, made on first use; false, with the refusal shown, when the
+    // signed-in user may not have it made.
+    bool fetchCategory();
     QString title() const;
     QString addLabel() const;
     ListTableRow buildRow(const Item& item);

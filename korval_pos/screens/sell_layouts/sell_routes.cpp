@@ -71,8 +71,8 @@ void fillSlots(SellScreen& screen, AppContext& context, const Stores& stores, Se
         pane->setCategories(screen.categories());
         pane->setSelectedCategory(screen.selectedCategory());
     });
-    QObject::connect(pane, &ProductPane::newProductRequested, pane, [pane, &context] {
-        context.modals.open(new ItemForm(context.app, std::nullopt), [pane](const QVariant& saved) {
+    QObject::connect(pane, &ProductPane::newProductRequested, pane, [pane, &context, forms = ItemFormStores::of(stores)] {
+        context.modals.open(new ItemForm(context.app, forms, std::nullopt), [pane](const QVariant& saved) {
             if (saved.isValid()) pane->reloadItems();
         });
     });

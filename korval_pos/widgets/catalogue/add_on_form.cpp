@@ -9,8 +9,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace korval {
 
 AddOnForm::AddOnForm(AppProvider& app, ItemHelper& items, Category category, std::optional<Item> addOn,
@@ -55,8 +53,8 @@ void AddOnForm::save()
     if (!namePasses || !typed) return;
     const double price = m_addOn && m_addOn->price && m_price.input->text() == m_loadedPriceText ? *m_addOn->price : *typed;
     runSave([this, price](QString& storedId) -> std::optional<Refusal> {
-        const std::optional<User>& actor = m_app.user();
-        if (!actor) throw std::runtime_error("nobody is signed in");
+        // Nobody signed in holds no role: the store refuses and the form says why.
+        const User actor = m_app.user().value_or(User{});
         const Item addOn{.id = m_addOn ? m_addOn->id : std::nullopt,
                          .name = nameField()->text().trimmed(),
                          .nameEn = englishNameField()->text().trimmed(),
@@ -65,7 +63,7 @@ void AddOnForm::save()
                          .price = price,
                          .category = m_category.id,
                          .categoryName = m_category.name};
-        const Outcome<Item> saved = m_items.saveServiceOrAddOn(*actor, addOn);
+        const Outcome<Item> saved = m_items.saveServiceOrAddOn(actor, addOn);
         if (!saved) return saved.refusal();
         storedId = idText(saved->id);
         return std::nullopt;

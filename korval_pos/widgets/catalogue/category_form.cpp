@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace korval {
 
 namespace {
@@ -106,15 +104,15 @@ void CategoryForm::save()
 {
     if (isSaving() || !checkName(S::of().fieldRequired())) return;
     runSave([this](QString& storedId) -> std::optional<Refusal> {
-        const std::optional<User>& actor = m_app.user();
-        if (!actor) throw std::runtime_error("nobody is signed in");
+        // Nobody signed in holds no role: the store refuses and the form says why.
+        const User actor = m_app.user().value_or(User{});
         const QString english = englishNameField()->text().trimmed();
         Category category{.id = m_category ? m_category->id : std::nullopt,
                           .name = nameField()->text().trimmed(),
                           .nameEn = english.isEmpty() ? std::nullopt : std::optional<QString>(english),
                           .type = m_type,
                           .image = picture()};
-        const Outcome<Category> saved = m_categories.saveCategoryDetails(*actor, category);
+        const Outcome<Category> saved = m_categories.saveCategoryDetails(actor, category);
         if (!saved) return saved.refusal();
         storedId = idText(saved->id);
         m_stored = *saved;

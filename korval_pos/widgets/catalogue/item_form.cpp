@@ -3,7 +3,6 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
 #include "korval_pos/services/helpers/catalogue/unit_helper.h"
@@ -60,8 +59,8 @@ QToolButton* addEntryButton(QWidget* parent, const QString& objectName)
 
 }  // namespace
 
-ItemForm::ItemForm(AppProvider& app, std::optional<Item> item, QWidget* parent)
-    : DialogCard(parent), m_app(app), m_item(std::move(item))
+ItemForm::ItemForm(AppProvider& app, const ItemFormStores& stores, std::optional<Item> item, QWidget* parent)
+    : DialogCard(parent), m_app(app), m_stores(stores), m_item(std::move(item))
 {
     setObjectName(QStringLiteral("itemForm"));
     theme::styleAsCard(this, 12);
@@ -325,7 +324,7 @@ void ItemForm::loadData()
     static_cast<QStackedLayout*>(m_body->parentWidget()->layout())->setCurrentWidget(m_loadingView);
     ItemFormData data;
     try {
-        data = ItemCatalogueWriter(m_app.database()).formData(m_item ? m_item->id : std::nullopt);
+        data = m_stores.writer.formData(m_item ? m_item->id : std::nullopt);
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[items] the item form could not load: ") + QString::fromUtf8(e.what()));
         if (generation != m_loadGeneration) return;
@@ -360,8 +359,7 @@ void ItemForm::loadData()
         if (!m_cards.empty() && !primaryFound) m_cards.front()->setPrimary(true);
         if (m_cards.empty()) addCard(new UnitVariationCard(m_units, BsonId::generate(), newBarcode(), true));
     } else {
-        m_tax->setText(data.shopTaxPerc == 0 && !m_app.database().device ? QStringLiteral("0")
-                                                                           : decimalText(data.shopTaxPerc));
+        m_tax->setText(data.shopStored ? decimalText(data.shopTaxPerc) : QStringLiteral("0"));
         m_openedStock = 0;
         auto* first = addCard(new UnitVariationCard(m_units, BsonId::generate(), newBarcode(), true));
         if (!m_units.empty()) first->setUnit(m_units.front());
@@ -460,7 +458,7 @@ QString ItemForm::newBarcode() const
     // Also not one a card of this form already shows.
     QString code;
     do {
-        code = ItemCatalogueWriter(m_app.database()).newBarcode();
+        code = m_stores.writer.newBarcode();
     } while (onForm.contains(code));
     return code;
 }
@@ -589,7 +587,7 @@ void ItemForm::save()
     QPointer<ItemForm> self(this);
     std::optional<Item> stored;
     try {
-        const Outcome<Item> outcome = ItemCatalogueWriter(m_app.database()).save(*actor, request);
+        const Outcome<Item> outcome = m_stores.writer.save(*actor, request);
         if (!outcome) {
             FloatingMessage::show(this, refusalText(outcome.refusal()), FloatingMessage::Kind::Error);
         } else {
@@ -644,8 +642,7 @@ void ItemForm::addNewCategory()
     ModalHost* host = modalHost();
     if (!host) return;
     QPointer<ItemForm> self(this);
-    CategoryHelper& categories = *m_app.database().categoryHelper;
-    QPointer<CategoryForm> form = new CategoryForm(m_app, categories, std::nullopt);
+    QPointer<CategoryForm> form = new CategoryForm(m_app, m_stores.categories, std::nullopt);
     host->open(form, [self, form](const QVariant& result) {
         if (!self || !form || result.typeId() != QMetaType::QString) return;
         const std::optional<Category> added = form->stored();
@@ -664,8 +661,7 @@ void ItemForm::addNewUnit(UnitVariationCard* card)
     if (!host) return;
     QPointer<ItemForm> self(this);
     QPointer<UnitVariationCard> opener(card);
-    UnitHelper& units = *m_app.database().unitHelper;
-    QPointer<UnitForm> form = new UnitForm(m_app, units, std::nullopt);
+    QPointer<UnitForm> form = new UnitForm(m_app, m_stores.units, std::nullopt);
     host->open(form, [self, opener, form](const QVariant& result) {
         if (!self || !form || result.typeId() != QMetaType::QString) return;
         const std::optional<Unit> added = form->stored();

@@ -1,7 +1,7 @@
 #pragma once
 // The editor of one goods item with its sale units, opened as a modal dialog:
 //
-//     context.modals.open(new ItemForm(app, std::nullopt), [](const QVariant& result) {
+//     context.modals.open(new ItemForm(app, ItemFormStores::of(stores), std::nullopt), [](const QVariant& result) {
 //         // result: the stored item's id (a QString) after a save; invalid otherwise
 //     });
 //
@@ -12,6 +12,7 @@
 // adding) the form clears itself after each save and stays open. The buttons beside
 // the category and each card's unit open the category form and the unit form; what they
 // add is chosen at once.
+#include "korval_pos/widgets/catalogue/item_form_stores.h"
 #include "korval_pos/widgets/catalogue/picture_tile.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/shell/modal_host.h"
@@ -38,7 +39,7 @@ class UnitVariationCard;
 class ItemForm : public DialogCard {
     Q_OBJECT
 public:
-    ItemForm(AppProvider& app, std::optional<Item> item, QWidget* parent = nullptr);
+    ItemForm(AppProvider& app, const ItemFormStores& stores, std::optional<Item> item, QWidget* parent = nullptr);
     void retranslate() override;
 
     // Reads the form's lists and the item again; an older read still running is dropped.
@@ -112,6 +113,7 @@ private:
     QString newBarcode() const;
 
     AppProvider& m_app;
+    ItemFormStores m_stores;
     std::optional<Item> m_item;
     std::optional<Item> m_saved;
     bool m_loading = true;

@@ -11,8 +11,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace korval {
 
 const QString ServiceForm::kOptionalName = QStringLiteral("إختياري");
@@ -80,8 +78,8 @@ void ServiceForm::save()
     const std::optional<double> typed = takeNumber(m_tax, s.fieldRequired(), s.incorrectAmount());
     if (!namesPass || !typed) return;
     runSave([this, tax = *typed](QString& storedId) -> std::optional<Refusal> {
-        const std::optional<User>& actor = m_app.user();
-        if (!actor) throw std::runtime_error("nobody is signed in");
+        // Nobody signed in holds no role: the store refuses and the form says why.
+        const User actor = m_app.user().value_or(User{});
         const Item service{.id = m_service ? m_service->id : std::nullopt,
                            .name = nameField()->text().trimmed(),
                            .nameEn = englishNameField()->text().trimmed(),
@@ -90,7 +88,7 @@ void ServiceForm::save()
                            .taxPerc = tax,
                            .category = m_category.id,
                            .categoryName = m_category.name};
-        const Outcome<Item> saved = m_items.saveServiceOrAddOn(*actor, service);
+        const Outcome<Item> saved = m_items.saveServiceOrAddOn(actor, service);
         if (!saved) return saved.refusal();
         storedId = idText(saved->id);
         return std::nullopt;

@@ -9,8 +9,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace korval {
 
 UnitForm::UnitForm(AppProvider& app, UnitHelper& units, std::optional<Unit> unit, QWidget* parent)
@@ -45,13 +43,13 @@ void UnitForm::save()
 {
     if (isSaving() || !checkName(S::of().fieldRequired())) return;
     runSave([this](QString& storedId) -> std::optional<Refusal> {
-        const std::optional<User>& actor = m_app.user();
-        if (!actor) throw std::runtime_error("nobody is signed in");
+        // Nobody signed in holds no role: the store refuses and the form says why.
+        const User actor = m_app.user().value_or(User{});
         const QString english = englishNameField()->text().trimmed();
         const Unit unit{.id = m_unit ? m_unit->id : std::nullopt,
                         .name = nameField()->text().trimmed(),
                         .nameEn = english.isEmpty() ? std::nullopt : std::optional<QString>(english)};
-        const Outcome<Unit> saved = m_units.saveUnit(*actor, unit);
+        const Outcome<Unit> saved = m_units.saveUnit(actor, unit);
         if (!saved) return saved.refusal();
         storedId = idText(saved->id);
         m_stored = *saved;

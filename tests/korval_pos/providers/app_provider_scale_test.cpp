@@ -1,7 +1,9 @@
 // The scale devices kept by the app state and the push of the scale file after scale
 // units change, over a real database and settings store.
+#include "../services/catalogue_seed.h"
 #include "../services/service_fixture.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/secure_storage.h"
 #include "korval_shared/utils/local_shared.h"
@@ -62,17 +64,22 @@ protected:
     // A stored item with one unit; the unit weighed with the PLU code when one is given.
     ItemUnit storedUnit(const QString& name, const std::optional<QString>& plu, const QString& type = QStringLiteral("item"))
     {
-        ItemHelper& items = *service().itemHelper;
-        const auto item = items.createItem(Item{.name = name, .type = type});
-        EXPECT_TRUE(item);
-        auto unit = items.createItemUnit(ItemUnit{.item = *item->id, .name = QStringLiteral("كيلو"), .qty = 1, .price = 10});
-        EXPECT_TRUE(unit);
+        ItemUnit unit{.name = QStringLiteral("كيلو"), .qty = 1, .price = 10};
         if (plu) {
-            unit->isScaleItem = true;
-            unit->pluCode = *plu;
-            unit = items.updateItemUnit(*unit);
+            unit.isScaleItem = true;
+            unit.pluCode = *plu;
         }
-        return *unit;
+        return seedItem(db(), Item{.name = name, .type = type, .units = {unit}}).units.front();
+    }
+    // The unit saved as the item form saves its item.
+    bool saved(const ItemUnit& unit)
+    {
+        const Item item = *service().itemHelper->findItemById(unit.item);
+        return service().itemWriter().save(stocker, ItemSave{.item = item,
+                                                            .units = {unit},
+                                                            .primaryUnitId = *unit.id,
+                                                            .stock = item.qty,
+                                                            .openedStock = item.qty}).has_value();
     }
 
     MemorySecureStorage secure;
@@ -115,15 +122,15 @@ TEST_F(AppProviderScaleTest, ScaleUnitChangesPushOnceAfterTheyPause)
 
     // Switched off: a change starts no wait.
     cheese.price = 11;
-    ASSERT_TRUE(service().itemHelper->updateItemUnit(cheese));
+    ASSERT_TRUE(saved(cheese));
     EXPECT_FALSE(app->isScalePushPending());
 
     app->setScaleAutoSyncOnPrice(true);
     cheese.price = 12;
-    ASSERT_TRUE(service().itemHelper->updateItemUnit(cheese));
+    ASSERT_TRUE(saved(cheese));
     QTest::qWait(100);
     cheese.price = 13;
-    ASSERT_TRUE(service().itemHelper->updateItemUnit(cheese));
+    ASSERT_TRUE(saved(cheese));
     QTest::qWait(100);  // 200 ms after the first change, 100 after the second
     EXPECT_TRUE(transfer->built.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !transfer->built.isEmpty(); }, 2000));
@@ -134,7 +141,7 @@ TEST_F(AppProviderScaleTest, ScaleUnitChangesPushOnceAfterTheyPause)
     {
         SqliteDatabase::Transaction tx(db());
         cheese.price = 14;
-        ASSERT_TRUE(service().itemHelper->updateItemUnit(cheese));
+        ASSERT_TRUE(saved(cheese));
     }
     EXPECT_FALSE(app->isScalePushPending());
 }

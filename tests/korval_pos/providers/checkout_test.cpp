@@ -186,7 +186,7 @@ TEST_F(CheckoutTest, RefusalsKeepTheTabAndStoreNothing)
 {
     Account limited = customerHuda;
     limited.creditLimit = 30;
-    ASSERT_TRUE(service().accountHelper->updateAccount(limited));
+    ASSERT_TRUE(service().accountHelper->updateAccount(bookkeeper, limited));
     const QString tabId = openTab(limited);
     const QString emptyTab = *tabs().createTab();
     User outsider = cashier;

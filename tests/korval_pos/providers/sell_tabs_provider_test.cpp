@@ -313,10 +313,10 @@ TEST_F(SellTabsShopTest, ABoundTabMovedToAFreeTableTakesItsStoredOrderAlong)
     EXPECT_EQ(moved->items.size(), 1u);
 
     // A table taken meanwhile (a waiter's order) refuses the move; the tab stays where it was.
-    ASSERT_TRUE(sales.upsertOpenSale({.type = QStringLiteral("sell"), .tableId = table1.id,
-                                      .items = {line(QStringLiteral("cake-piece"), 1)}}));
-    ASSERT_TRUE(sales.moveOpenSale(*order, *table2.id, table2.name));  // in place: allowed
-    EXPECT_FALSE(sales.moveOpenSale(*order, *table1.id, table1.name));
+    ASSERT_TRUE(sales.saveOpenOrder(seller, {.type = QStringLiteral("sell"), .tableId = table1.id,
+                                             .items = {line(QStringLiteral("cake-piece"), 1)}}));
+    ASSERT_TRUE(sales.moveOpenOrder(seller, *order, table2));  // in place: allowed
+    EXPECT_FALSE(sales.moveOpenOrder(seller, *order, table1));
     EXPECT_THROW(
         {
             // Binding to the taken table without its order would move this tab's order onto it.

@@ -130,7 +130,9 @@ TEST_F(DialogClicksTest, AClickInsideADialogKeepsItAndWhatWasTyped)
          [](DialogCard* c) { return static_cast<FeeForm*>(c)->nameField(); }, saveEmpty},
         {"add-on form",
          [this] {
-             auto* d = new AddOnForm(app(), *service().itemHelper, service().categoryHelper->getAddsCategory(), std::nullopt);
+             auto* d = new AddOnForm(app(), *service().itemHelper,
+                                     *service().categoryHelper->ensureSpecialCategory(stocker, SpecialCategory::Adds),
+                                     std::nullopt);
              modals().open(d);
              return d;
          },

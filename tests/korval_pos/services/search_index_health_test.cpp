@@ -3,6 +3,7 @@
 // declared, or an index that lost its rows. Afterwards the search finds everything again
 // and item saves work.
 #include "korval_pos/services/service_fixture.h"
+#include "korval_pos/services/catalogue_seed.h"
 
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -27,12 +28,13 @@ protected:
     }
     void addItem(const QString& nameEn)
     {
-        const auto item = service().itemHelper->createItem(
-            Item{.name = QStringLiteral("صنف ") + nameEn, .nameEn = nameEn, .type = QStringLiteral("item")});
-        ASSERT_TRUE(item);
-        ASSERT_TRUE(service().itemHelper->createItemUnit(ItemUnit{.item = *item->id, .name = QStringLiteral("حبة"),
-                                                                  .serialNo = QStringLiteral("62810") + nameEn.left(3),
-                                                                  .qty = 1, .price = 5}));
+        seedItem(db(), Item{.name = QStringLiteral("صنف ") + nameEn,
+                            .nameEn = nameEn,
+                            .type = QStringLiteral("item"),
+                            .units = {ItemUnit{.name = QStringLiteral("حبة"),
+                                               .serialNo = QStringLiteral("62810") + nameEn.left(3),
+                                               .qty = 1,
+                                               .price = 5}}});
     }
     QStringList foundItems(const QString& text)
     {

@@ -67,10 +67,6 @@ public:
     // user holds the role of the stored account and of the account as given (by number:
     // "customers" under "125", "suppliers" under "211", "bonds" for the rest).
     Outcome<Account> updateAccount(const User& actor, const Account& account);
-    [[deprecated("updateAccount(actor, account)")]] Outcome<Account> updateAccount(const Account& account)
-    {
-        return rewriteAccount(account);
-    }
     // Removes the account for good; not queued for upload. Refused (reported as a
     // validation error, 0 returned, nothing changed) while the stored account has a
     // balance, child accounts, journal lines or vouchers. Rows removed.
@@ -83,7 +79,6 @@ public:
     // it and the "accounts" UI topic is notified. Rows changed. Refused, nothing
     // changed: MissingRole as updateAccount; RecordMissing for an unknown id.
     Outcome<int> archiveAccount(const User& actor, const QString& id);
-    [[deprecated("archiveAccount(actor, id)")]] int archiveAccount(const QString& id) { return markArchived(id); }
 
     // Never fails: 0 on a database error.
     int countEmployees(const Filter& filter = {}) const;

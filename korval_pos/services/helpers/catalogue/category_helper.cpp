@@ -53,22 +53,6 @@ bool CategoryHelper::categoryExists(const QString& name, const QString& exceptId
     return existsValue(kTable, QStringLiteral("name"), jText(name), exceptId);
 }
 
-std::optional<Category> CategoryHelper::createCategory(const Category& given)
-{
-    Category category = given;
-    if (category.id && category.id->isEmpty()) category.id.reset();
-    SqliteDatabase::Transaction tx(database());
-    if (categoryExists(category.name)) {
-        reportValidationError(kTable, idText(category.id), QStringLiteral("Category name already exists"));
-        return std::nullopt;
-    }
-    Json row = category.toMap();
-    stampWrite(row);
-    auto stored = insertAndReread<Category>(kTable, row, &DatabaseListener::onCategoryCreated);
-    tx.commit();
-    return stored;
-}
-
 std::optional<Category> CategoryHelper::updateCategory(const Category& category)
 {
     Json row = category.toMap();

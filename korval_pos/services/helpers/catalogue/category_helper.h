@@ -31,11 +31,6 @@ public:
     // Another category than `exceptId` (when given) has this Arabic name.
     bool categoryExists(const QString& name, const QString& exceptId = {}) const;
 
-    // Refused ("Category name already exists") when another category has the same
-    // Arabic name; the English name is not compared.
-    std::optional<Category> createCategory(const Category& category);
-    // No name check. None when the row is gone.
-    std::optional<Category> updateCategory(const Category& category);
     // Refused (MissingRole "inventoryManage") unless the acting user manages the
     // inventory. Rows removed; 0, with the reason reported, while items use the
     // category. Needs the category's id.
@@ -48,14 +43,6 @@ public:
     Outcome<Category> ensureSpecialCategory(const User& actor, SpecialCategory kind);
     // The stored one, created by nobody.
     std::optional<Category> findSpecialCategory(SpecialCategory kind) const;
-    [[deprecated("ensureSpecialCategory(actor, SpecialCategory::Services)")]] Category getServiceCategory()
-    {
-        return specialCategory(SpecialCategory::Services);
-    }
-    [[deprecated("ensureSpecialCategory(actor, SpecialCategory::Adds)")]] Category getAddsCategory()
-    {
-        return specialCategory(SpecialCategory::Adds);
-    }
 
     // Cloud changes, queued for nothing and without the name check. A stored category
     // takes the cloud's columns but keeps its "syncStatus"; onCategoryUpdated follows an
@@ -77,6 +64,11 @@ public:
     Outcome<Category> saveCategoryDetails(const User& actor, const Category& category);
 
 private:
+    // The global discount's switches are written with the device record.
+    friend class DeviceHelper;
+
+    // Every column as given, with no name check. None when the row is gone.
+    std::optional<Category> updateCategory(const Category& category);
     Category specialCategory(SpecialCategory kind);
 };
 

@@ -1,6 +1,5 @@
 #include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/catalogue/item_barcode.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
@@ -9,6 +8,7 @@
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/helpers/record_values.h"
+#include "korval_pos/services/sqlite_database.h"
 
 #include <QSet>
 
@@ -40,19 +40,16 @@ ItemCatalogueWriter::ItemCatalogueWriter(SqliteDatabase& database, ItemHelper& i
 {
 }
 
-ItemCatalogueWriter::ItemCatalogueWriter(DatabaseService& database)
-    : ItemCatalogueWriter(database.database(), *database.itemHelper, *database.categoryHelper, *database.unitHelper,
-                          database.stockLedger(), *database.deviceHelper)
-{
-}
-
 ItemFormData ItemCatalogueWriter::formData(const std::optional<QString>& itemId) const
 {
     ItemFormData data;
     data.categories = m_categories.findSellCategories();
     data.units = m_units.findUnits(Filter{});
     if (itemId && !itemId->isEmpty()) data.item = m_items.findItemById(*itemId);
-    if (const std::optional<Device> shop = m_devices.getDevice()) data.shopTaxPerc = shop->taxPerc;
+    if (const std::optional<Device> shop = m_devices.getDevice()) {
+        data.shopTaxPerc = shop->taxPerc;
+        data.shopStored = true;
+    }
     return data;
 }
 

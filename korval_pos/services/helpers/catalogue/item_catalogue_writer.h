@@ -21,7 +21,6 @@
 namespace korval {
 
 class CategoryHelper;
-class DatabaseService;
 class DeviceHelper;
 class ItemHelper;
 class SqliteDatabase;
@@ -48,6 +47,7 @@ struct ItemFormData {
     std::vector<Unit> units;           // every unit of measure
     std::optional<Item> item;          // with its units in stored order
     double shopTaxPerc = 0;            // the stored device record's, 0 without one
+    bool shopStored = false;           // a device record is stored
 };
 
 class ItemCatalogueWriter {
@@ -57,8 +57,6 @@ public:
 
     ItemCatalogueWriter(SqliteDatabase& database, ItemHelper& items, CategoryHelper& categories, UnitHelper& units,
                         StockLedger& stock, DeviceHelper& devices);
-    [[deprecated("ItemCatalogueWriter(database, items, categories, units, stock, devices)")]] explicit ItemCatalogueWriter(
-        DatabaseService& database);
 
     // The stored item with its units. Refusals: MissingRole, the value rules' reasons
     // (names, tax, unit factors and prices, stock figures), RecordMissing (the edited

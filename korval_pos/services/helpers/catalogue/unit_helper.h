@@ -26,14 +26,6 @@ public:
     // The first unit whose Arabic or English name is exactly this text.
     std::optional<Unit> findUnitByName(const QString& name) const;
 
-    // Refused when another unit has the same Arabic name ("Unit name already exists"),
-    // or the same non-empty English name ("Unit English name already exists"); each
-    // name is compared with its own column only.
-    std::optional<Unit> createUnit(const Unit& unit);
-    // Refused when another unit has the Arabic name in either language column, or the
-    // same non-empty English name. None when the row is gone.
-    std::optional<Unit> updateUnit(const Unit& unit);
-
     // Cloud changes, queued for nothing and without the name checks. A stored unit
     // takes the cloud's names; onUnitUpdated follows an insert too.
     void applyServerUpsert(const Json& document);
@@ -42,12 +34,20 @@ public:
     // --- the units screen and form ----------------------------------------------------
     // A page of the units screen: the text searched literally in both names.
     ListPage<Unit> listUnits(const ListQuery& query) const;
-    // createUnit (no id) or updateUnit (an id), saying why a write is refused:
+    // A new unit (no id) or a stored one renamed (an id), saying why a write is refused:
     // MissingRole ("inventoryManage"), UnitNameTaken, UnitEnglishNameTaken, or
     // RecordMissing when the edited row is gone.
     Outcome<Unit> saveUnit(const User& actor, const Unit& unit);
 
 private:
+    // Refused when another unit has the same Arabic name ("Unit name already exists"),
+    // or the same non-empty English name ("Unit English name already exists"); each
+    // name is compared with its own column only.
+    std::optional<Unit> createUnit(const Unit& unit);
+    // Refused when another unit has the Arabic name in either language column, or the
+    // same non-empty English name. None when the row is gone.
+    std::optional<Unit> updateUnit(const Unit& unit);
+
     // The clash that refuses the write, if any: the checks of createUnit, or of
     // updateUnit when `updating`.
     std::optional<RefusalCode> nameClash(const Unit& unit, bool updating);

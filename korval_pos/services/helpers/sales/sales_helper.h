@@ -118,23 +118,6 @@ public:
                                    const QString& reason);
     Outcome<Sell> createDebitNote(const User& actor, const QString& saleId, const std::vector<SellItem>& lines,
                                   const QString& reason);
-    // The former orders, kept until the dialogs that call them move.
-    [[deprecated("processReturn(actor, saleId, lines, reason, ReturnKind)")]] Outcome<Sell> processReturn(
-        const User& actor, bool fullReturn, const QString& saleId, const QString& reason,
-        const std::vector<SellItem>& lines)
-    {
-        return processReturn(actor, saleId, lines, reason, fullReturn ? ReturnKind::WholeDocument : ReturnKind::Lines);
-    }
-    [[deprecated("createCreditNote(actor, saleId, lines, reason)")]] Outcome<Sell> createCreditNote(
-        const User& actor, const std::vector<SellItem>& lines, const QString& saleId, const QString& reason)
-    {
-        return createCreditNote(actor, saleId, lines, reason);
-    }
-    [[deprecated("createDebitNote(actor, saleId, lines, reason)")]] Outcome<Sell> createDebitNote(
-        const User& actor, const std::vector<SellItem>& lines, const QString& saleId, const QString& reason)
-    {
-        return createDebitNote(actor, saleId, lines, reason);
-    }
     // item + "_" + unit -> quantity already returned (positive).
     QHash<QString, double> getReturnedQuantitiesForSale(const QString& saleId) const;
     // Sale line id -> quantity already returned (positive). Return lines count against
@@ -174,12 +157,8 @@ public:
     Outcome<Sell> moveOpenOrder(const User& actor, const QString& id, const RestaurantTable& table);
     std::optional<Sell> findOpenSaleForTable(const QString& tableId) const;
     std::vector<Sell> findOpenSales() const;
-    // The former forms without an acting user, kept until their callers move: the order
-    // keeps the user it names.
-    [[deprecated("saveOpenOrder(actor, order)")]] Outcome<Sell> upsertOpenSale(const Sell& order)
-    {
-        return writeOpenOrder(order);
-    }
+    // The order's fees as saveOpenOrder stored them, in the order given.
+    std::vector<SellFee> findOpenSaleFees(const QString& id) const;
 
     // --- cloud changes -----------------------------------------------------------------
     // Never queued back. A new sale is stored with its lines and fees as the cloud sends
@@ -259,17 +238,6 @@ private:
     StockLedger& m_stock;
     JournalEntryHelper& m_journal;
 
-public:
-    // --- open table orders, continued ------------------------------------------------
-    // The order's fees as saveOpenOrder stored them, in the order given.
-    std::vector<SellFee> findOpenSaleFees(const QString& id) const;
-    [[deprecated("moveOpenOrder(actor, id, table)")]] bool moveOpenSale(const QString& id, const QString& tableId,
-                                                                       const QString& tableName)
-    {
-        return relocateOpenOrder(id, tableId, tableName).has_value();
-    }
-
-private:
     Outcome<Sell> writeOpenOrder(const Sell& order);
     // Rows removed; 0 when the id names no open order.
     int removeOpenOrder(const QString& id);

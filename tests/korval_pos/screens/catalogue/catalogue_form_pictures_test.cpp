@@ -72,7 +72,7 @@ protected:
 
 TEST_F(CatalogueFormPicturesTest, EachFormStoresTheCutPictureByItsBareName)
 {
-    categories().createCategory(Category{.name = QStringLiteral("مشروبات")});
+    ASSERT_TRUE(categories().saveCategoryDetails(stocker, Category{.name = QStringLiteral("مشروبات")}));
     struct Case {
         const char* route;
         const char* name;

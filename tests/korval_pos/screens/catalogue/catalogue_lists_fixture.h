@@ -118,7 +118,7 @@ protected:
 
     Category addCategory(const QString& name, const QString& type = QStringLiteral("sellAndPurchase"))
     {
-        return *categories().createCategory(Category{.name = name, .type = type});
+        return *categories().saveCategoryDetails(stocker, Category{.name = name, .type = type});
     }
     Item addItem(const QString& name, const QString& type, const Category& category)
     {

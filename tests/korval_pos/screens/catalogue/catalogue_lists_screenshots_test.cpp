@@ -29,15 +29,17 @@ protected:
 TEST_F(CatalogueListsScreenshotsTest, EachListWithItsFormInBothLanguages)
 {
     Category drinks{.name = QStringLiteral("مشروبات"), .nameEn = QStringLiteral("Drinks"), .type = QStringLiteral("sellOnly")};
-    categories().createCategory(drinks);
-    categories().createCategory(Category{.name = QStringLiteral("أدوات مكتبية"), .nameEn = QStringLiteral("Stationery"),
-                                         .type = QStringLiteral("purchaseOnly")});
-    categories().createCategory(Category{.name = QStringLiteral("خضروات وفواكه"), .nameEn = QStringLiteral("Fruit & vegetables")});
-    units().createUnit(Unit{.name = QStringLiteral("كيلو"), .nameEn = QStringLiteral("Kg")});
-    units().createUnit(Unit{.name = QStringLiteral("علبة"), .nameEn = QStringLiteral("Box")});
-    units().createUnit(Unit{.name = QStringLiteral("قطعة")});
-    const Category services = categories().getServiceCategory();
-    const Category adds = categories().getAddsCategory();
+    ASSERT_TRUE(categories().saveCategoryDetails(stocker, drinks));
+    ASSERT_TRUE(categories().saveCategoryDetails(stocker, Category{.name = QStringLiteral("أدوات مكتبية"),
+                                                                   .nameEn = QStringLiteral("Stationery"),
+                                                                   .type = QStringLiteral("purchaseOnly")}));
+    ASSERT_TRUE(categories().saveCategoryDetails(
+        stocker, Category{.name = QStringLiteral("خضروات وفواكه"), .nameEn = QStringLiteral("Fruit & vegetables")}));
+    ASSERT_TRUE(units().saveUnit(stocker, Unit{.name = QStringLiteral("كيلو"), .nameEn = QStringLiteral("Kg")}));
+    ASSERT_TRUE(units().saveUnit(stocker, Unit{.name = QStringLiteral("علبة"), .nameEn = QStringLiteral("Box")}));
+    ASSERT_TRUE(units().saveUnit(stocker, Unit{.name = QStringLiteral("قطعة")}));
+    const Category services = *categories().ensureSpecialCategory(stocker, SpecialCategory::Services);
+    const Category adds = *categories().ensureSpecialCategory(stocker, SpecialCategory::Adds);
     for (const auto& [name, english, tax] : {std::tuple{"توصيل", "Delivery", 15.0}, std::tuple{"تغليف هدايا", "Gift wrap", 0.0},
                                              std::tuple{"إختياري", "Optional", 12.5}}) {
         Item item = addItem(QString::fromUtf8(name), QStringLiteral("service"), services);

@@ -1,5 +1,6 @@
 // The categories list and its form over a real database, driven by keys and mouse.
 #include "catalogue_lists_fixture.h"
+#include "korval_pos/services/catalogue_seed.h"
 #include "../screenshot_support.h"
 #include "../../widgets/list_table_probe.h"
 #include "korval_pos/screens/catalogue/categories_screen.h"
@@ -47,17 +48,17 @@ protected:
 TEST_F(CategoriesScreenTest, TypeFilterAndLiteralSearchNarrowTheListTogether)
 {
     addCategory(QStringLiteral("مشروبات"), QStringLiteral("sellOnly"));
-    categories().updateCategory([&] {
+    ASSERT_TRUE(categories().saveCategoryDetails(stocker, [&] {
         Category c = *stored(QStringLiteral("مشروبات"));
         c.nameEn = QStringLiteral("Drinks");
         return c;
-    }());
+    }()));
     Category dresses{.name = QStringLiteral("ملابس"), .nameEn = QStringLiteral("Dresses"), .type = QStringLiteral("purchaseOnly")};
-    categories().createCategory(dresses);
-    categories().createCategory(Category{.name = QStringLiteral("خبز"), .nameEn = QString()});
+    ASSERT_TRUE(categories().saveCategoryDetails(stocker, dresses));
+    ASSERT_TRUE(categories().saveCategoryDetails(stocker, Category{.name = QStringLiteral("خبز"), .nameEn = QString()}));
     addCategory(QStringLiteral("خصم 50%"));
-    categories().getServiceCategory();
-    categories().getAddsCategory();
+    ASSERT_TRUE(categories().ensureSpecialCategory(stocker, SpecialCategory::Services));
+    ASSERT_TRUE(categories().ensureSpecialCategory(stocker, SpecialCategory::Adds));
     ASSERT_TRUE(openScreen());
 
     // Every type, the reserved ones too, newest first.
@@ -169,9 +170,9 @@ TEST_F(CategoriesScreenTest, AnEditChangesOnlyWhatTheFormShows)
     drinks.globalDiscountEnabled = true;
     drinks.reorderIndex = 3;
     drinks.image = QStringLiteral("drinks.png");
-    ASSERT_TRUE(categories().updateCategory(drinks));
+    ASSERT_TRUE(reseedCategory(db(), drinks));
     addCategory(QStringLiteral("حلويات"));
-    const Category services = categories().getServiceCategory();
+    const Category services = *categories().ensureSpecialCategory(stocker, SpecialCategory::Services);
     ASSERT_TRUE(openScreen());
 
     // Renamed and retyped: the discount switch, order index and picture stay.

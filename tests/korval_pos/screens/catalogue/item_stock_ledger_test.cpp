@@ -8,6 +8,7 @@
 #include "korval_pos/screens/catalogue/stock_movements_screen.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/widgets/catalogue/inventory_audit_summary.h"
+#include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
 #include "korval_pos/widgets/catalogue/unit_variation_card.h"
 #include "korval_pos/widgets/list/list_table.h"
@@ -36,7 +37,7 @@ protected:
     {
         std::optional<QVariant> result;
         const bool adding = !item;
-        auto* form = new ItemForm(app(), std::move(item));
+        auto* form = new ItemForm(app(), ItemFormStores::of(storesOf(service())), std::move(item));
         window().context().modals.open(form, [&result](const QVariant& r) { result = r; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isLoading(); }, 2000));
         if (adding) {

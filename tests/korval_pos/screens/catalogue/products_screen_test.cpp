@@ -5,7 +5,9 @@
 #include "../../widgets/list_table_probe.h"
 #include "korval_pos/screens/catalogue/products_screen.h"
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
+#include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
+#include "korval_pos/widgets/catalogue/unit_variation_card.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
@@ -44,7 +46,8 @@ protected:
     void openDirectlyAs(const User& user)
     {
         app().setUser(user);
-        m_direct = std::make_unique<ProductsScreen>(window().context(), *service().itemHelper);
+        m_direct = std::make_unique<ProductsScreen>(window().context(), *service().itemHelper,
+                                                    ItemFormStores::of(storesOf(service())));
         m_direct->show();
         screen = m_direct.get();
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() > 0; }, 2000));
@@ -223,6 +226,77 @@ TEST_F(ProductsScreenTest, AnItemSavedInTheFormReloadsTheListAndAFailedReadSaysS
     EXPECT_FALSE(screen->isLoading());
     EXPECT_TRUE(messages().contains(QStringLiteral("Error loading data")));
     db().executeScript(QStringLiteral("ALTER TABLE items_away RENAME TO items;"));
+}
+
+// The route hands the form the shop's one item writer: the item, its units, its
+// category and its opening stock are stored together, or nothing is.
+TEST_F(ProductsScreenTest, TheFormStoresAnItemWithItsUnitsCategoryAndStockWholeOrNotAtAll)
+{
+    const auto retype = [](QLineEdit* field, const QString& text) {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        typeText(field, text);
+    };
+    const auto openFilled = [&](const QString& name, const QString& stock) -> ItemForm* {
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        auto* form = qobject_cast<ItemForm*>(window().context().modals.topCard());
+        if (!form || !QTest::qWaitFor([&] { return !form->isLoading(); }, 2000)) return nullptr;
+        typeText(form->nameField(), name);
+        const int snacksAt = form->categoryField()->findData(*snacks.id);
+        form->categoryField()->setCurrentIndex(snacksAt);
+        emit form->categoryField()->activated(snacksAt);
+        retype(form->stockField(), stock);
+        UnitVariationCard* first = form->cards().front();
+        retype(first->priceField(), QStringLiteral("5"));
+        retype(first->purchaseField(), QStringLiteral("46"));
+        QTest::mouseClick(form->addVariationButton(), Qt::LeftButton);
+        UnitVariationCard* box = form->cards().back();
+        box->setUnit(carton);
+        retype(box->factorField(), QStringLiteral("6"));
+        retype(box->priceField(), QStringLiteral("27"));
+        return form;
+    };
+
+    ItemForm* form = openFilled(QStringLiteral("بسكويت"), QStringLiteral("12"));
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() == 26; }, 2000));
+    const auto found = service().itemHelper->findItems(Filter{"name = ?", {jText(QStringLiteral("بسكويت"))}});
+    ASSERT_EQ(found.size(), 1u);
+    const Item& stored = found.front();
+    EXPECT_EQ(stored.category, snacks.id);
+    EXPECT_EQ(stored.categoryName, snacks.name);
+    EXPECT_EQ(stored.qty, 12);
+    ASSERT_EQ(stored.units.size(), 2u);
+    EXPECT_EQ(stored.unit, stored.units[0].id);
+    EXPECT_EQ(stored.units[0].unitId, piece.id);
+    EXPECT_EQ(stored.units[1].unitId, carton.id);
+    EXPECT_EQ(stored.units[1].qty, 6);
+    EXPECT_EQ(stored.units[1].price, 27);
+    const auto moves =
+        service().stockMovementHelper->findStockMovements(Filter{"itemUnit = ?", {jText(*stored.id)}}, 0);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].type, QStringLiteral("IN"));
+    EXPECT_EQ(moves[0].quantity, 12);
+    EXPECT_EQ(moves[0].reference, QStringLiteral("Opening stock"));
+    EXPECT_DOUBLE_EQ(*moves[0].priceAtTransaction, 40);  // 46 with 15 % tax
+
+    // The opening stock's movement fails after the item and its units were written:
+    // all of it goes back, the form stays open with what was typed and says so.
+    const auto formOpen = [&] { return window().context().modals.isOpen(); };
+    (void)QTest::qWaitFor([&] { return !formOpen(); }, 2000);
+    form = openFilled(QStringLiteral("كعك"), QStringLiteral("3"));
+    ASSERT_NE(form, nullptr);
+    db().executeScript(QStringLiteral("CREATE TRIGGER fail_moves BEFORE INSERT ON stock_movements "
+                                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
+    const auto before = digestTables(db());
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return messages().contains(QStringLiteral("Error saving data")); }, 2000));
+    EXPECT_EQ(digestTables(db()), before);
+    EXPECT_TRUE(formOpen());
+    EXPECT_EQ(form->nameField()->text(), QStringLiteral("كعك"));
+    EXPECT_EQ(form->cards().size(), 2u);
+    db().executeScript(QStringLiteral("DROP TRIGGER fail_moves;"));
 }
 
 }  // namespace

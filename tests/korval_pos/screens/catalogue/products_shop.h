@@ -20,13 +20,13 @@ protected:
     {
         ShellFixture::SetUp();
         openServiceWithDevice();
-        drinks = *service().categoryHelper->createCategory(
-            Category{.name = QStringLiteral("مشروبات"), .nameEn = QStringLiteral("Drinks")});
-        snacks = *service().categoryHelper->createCategory(
-            Category{.name = QStringLiteral("وجبات خفيفة"), .nameEn = QStringLiteral("Snacks")});
-        services = service().categoryHelper->getServiceCategory();
-        piece = *service().unitHelper->createUnit(Unit{.name = QStringLiteral("حبة"), .nameEn = QStringLiteral("Piece")});
-        carton = *service().unitHelper->createUnit(Unit{.name = QStringLiteral("كرتون"), .nameEn = QStringLiteral("Carton")});
+        drinks = *service().categoryHelper->saveCategoryDetails(
+            stocker, Category{.name = QStringLiteral("مشروبات"), .nameEn = QStringLiteral("Drinks")});
+        snacks = *service().categoryHelper->saveCategoryDetails(
+            stocker, Category{.name = QStringLiteral("وجبات خفيفة"), .nameEn = QStringLiteral("Snacks")});
+        services = *service().categoryHelper->ensureSpecialCategory(stocker, SpecialCategory::Services);
+        piece = *service().unitHelper->saveUnit(stocker, Unit{.name = QStringLiteral("حبة"), .nameEn = QStringLiteral("Piece")});
+        carton = *service().unitHelper->saveUnit(stocker, Unit{.name = QStringLiteral("كرتون"), .nameEn = QStringLiteral("Carton")});
         manager = addUser(QStringLiteral("Samir"), QStringLiteral("samir"), QStringLiteral("pass"),
                           {QStringLiteral("inventoryManage")});
         cashier = addUser(QStringLiteral("Huda"), QStringLiteral("huda"), QStringLiteral("pass"), {QStringLiteral("sell")});
@@ -47,7 +47,7 @@ protected:
         save.primaryUnitId = units.empty() ? QString() : units.front().id.value_or(QString());
         save.units = std::move(units);
         save.stock = stock;
-        const Outcome<Item> stored = ItemCatalogueWriter(service()).save(manager, save);
+        const Outcome<Item> stored = service().itemWriter().save(manager, save);
         EXPECT_TRUE(stored) << ss(name);
         return stored ? *stored : Item{};
     }

@@ -65,7 +65,7 @@ TEST_F(ServicesScreenTest, EachListHoldsOnlyItsOwnTypeOfItsCategory)
     EXPECT_EQ(screen->table()->body(), ListTable::Body::Empty);
     EXPECT_EQ(screen->shell()->paginator(), nullptr);
     const Category services = *screen->category();
-    const Category adds = categories().getAddsCategory();
+    const Category adds = *categories().ensureSpecialCategory(stocker, SpecialCategory::Adds);
 
     for (int i = 1; i <= 13; ++i) {
         Item service = addItem(QStringLiteral("خدمة %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("service"), services);
@@ -138,7 +138,7 @@ TEST_F(ServicesScreenTest, EmptyViewsSpeakForTheirList)
 
 TEST_F(ServicesScreenTest, ServiceFormKeepsWhatItDoesNotShow)
 {
-    const Category services = categories().getServiceCategory();
+    const Category services = *categories().ensureSpecialCategory(stocker, SpecialCategory::Services);
     const Item wash = withHiddenColumns([&] {
         Item item = addItem(QStringLiteral("غسيل"), QStringLiteral("service"), services);
         item.price = 9;
@@ -227,7 +227,7 @@ TEST_F(ServicesScreenTest, ServiceFormKeepsWhatItDoesNotShow)
 
 TEST_F(ServicesScreenTest, AddOnFormSavesPricesAndKeepsWhatItDoesNotShow)
 {
-    const Category adds = categories().getAddsCategory();
+    const Category adds = *categories().ensureSpecialCategory(stocker, SpecialCategory::Adds);
     const Item sauce = withHiddenColumns([&] {
         Item item = addItem(QStringLiteral("صوص"), QStringLiteral("add"), adds);
         item.price = 1.125;

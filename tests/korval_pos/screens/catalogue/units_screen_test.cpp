@@ -22,7 +22,7 @@ protected:
     }
     void addUnit(const QString& name, std::optional<QString> nameEn)
     {
-        ASSERT_TRUE(units().createUnit(Unit{.name = name, .nameEn = std::move(nameEn)}));
+        ASSERT_TRUE(units().saveUnit(stocker, Unit{.name = name, .nameEn = std::move(nameEn)}));
     }
 
     UnitsScreen* screen = nullptr;

@@ -126,7 +126,7 @@ protected:
     {
         Sell order{.user = *clerk.id, .userName = clerk.name, .type = QStringLiteral("Cash"), .total = 11.5,
                    .tableId = QStringLiteral("t1"), .tableName = QStringLiteral("T1"), .items = {tea(1)}};
-        ASSERT_TRUE(service().salesHelper->upsertOpenSale(order));
+        ASSERT_TRUE(service().salesHelper->saveOpenOrder(clerk, order));
     }
     // The document's time, set as a clock would have.
     void stamp(const Sell& document, const DateTime& at)

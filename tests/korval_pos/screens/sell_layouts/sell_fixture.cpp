@@ -1,4 +1,5 @@
 #include "sell_fixture.h"
+#include "korval_pos/services/catalogue_seed.h"
 
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/sell_layouts/sell_checkout.h"
@@ -68,13 +69,14 @@ void seedSellShop(DatabaseService& service)
         c.name = name;
         c.nameEn = name;
         c.globalDiscountEnabled = discount;
-        ASSERT_TRUE(service.categoryHelper->createCategory(c));
+        seedCategory(service.database(), c);
     };
     category(shop::food, QStringLiteral("Food"), true);
     category(shop::drinks, QStringLiteral("Drinks"), false);
     category(shop::bakery, QStringLiteral("Bakery"), false);
-    const QString services = *service.categoryHelper->getServiceCategory().id;
-    const QString adds = *service.categoryHelper->getAddsCategory().id;
+    const User stocker{.id = QStringLiteral("u-stock"), .roles = {QStringLiteral("inventoryManage")}};
+    const QString services = *service.categoryHelper->ensureSpecialCategory(stocker, SpecialCategory::Services)->id;
+    const QString adds = *service.categoryHelper->ensureSpecialCategory(stocker, SpecialCategory::Adds)->id;
 
     ItemUnit piece = shopUnit(shop::ricePiece, shop::rice, QStringLiteral("piece"), 1, 115, QStringLiteral("1001"));
     piece.minSellPrice = 109.25;

@@ -68,10 +68,13 @@ protected:
         ItemUnit piece = shopUnit(QStringLiteral("u-burger"), burger, QStringLiteral("piece"), 1, 115, QStringLiteral("3001"));
         piece.minSellPrice = 100;
         addShopItem(service(), burger, QStringLiteral("Burger"), shop::food, 15, {piece});
-        addShopItem(service(), fries, QStringLiteral("Fries"), *service().categoryHelper->getAddsCategory().id, 0,
+        CategoryHelper& categories = *service().categoryHelper;
+        addShopItem(service(), fries, QStringLiteral("Fries"),
+                    *categories.ensureSpecialCategory(stocker, SpecialCategory::Adds)->id, 0,
                     {shopUnit(QStringLiteral("u-fries"), fries, QStringLiteral("portion"), 1, 23)}, QStringLiteral("add"),
                     23.0);
-        addShopItem(service(), wrapping, QStringLiteral("Wrapping"), *service().categoryHelper->getServiceCategory().id,
+        addShopItem(service(), wrapping, QStringLiteral("Wrapping"),
+                    *categories.ensureSpecialCategory(stocker, SpecialCategory::Services)->id,
                     15, {shopUnit(QStringLiteral("u-wrapping"), wrapping, QStringLiteral("service"), 1, 0)},
                     QStringLiteral("service"));
     }

@@ -274,9 +274,9 @@ protected:
     {
         SellingSettingsTest::SetUp();
         for (const char* name : {"مشروبات", "حلويات", "مخبوزات", "فواكه", "ألبان"})
-            ASSERT_TRUE(categories().createCategory(Category{.name = QString::fromUtf8(name)}));
-        categories().getServiceCategory();
-        categories().getAddsCategory();
+            ASSERT_TRUE(categories().saveCategoryDetails(stocker, Category{.name = QString::fromUtf8(name)}));
+        ASSERT_TRUE(categories().ensureSpecialCategory(stocker, SpecialCategory::Services));
+        ASSERT_TRUE(categories().ensureSpecialCategory(stocker, SpecialCategory::Adds));
         Device device = *service().deviceHelper->getDevice();
         device.globalDiscountPerc = 12.5;
         ASSERT_TRUE(service().deviceHelper->updateDevice(device));

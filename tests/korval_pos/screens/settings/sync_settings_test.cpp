@@ -43,7 +43,7 @@ protected:
 
     void createCategory(const QString& name)
     {
-        EXPECT_TRUE(service().categoryHelper->createCategory(Category{.name = name, .nameEn = name}));
+        EXPECT_TRUE(service().categoryHelper->saveCategoryDetails(stocker, Category{.name = name, .nameEn = name}));
     }
 
     QStringList floatingTexts()

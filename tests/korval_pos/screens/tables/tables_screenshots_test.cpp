@@ -2,6 +2,7 @@
 // selling settings pages (invoice options, fees with the fee form, global discount) in
 // both languages at 1366 × 768, for a person to look at.
 #include "../screenshot_support.h"
+#include "korval_pos/services/catalogue_seed.h"
 #include "../shell_fixture.h"
 #include "../../services/helpers/sales/restaurant_shop.h"
 #include "korval_pos/screens/settings/fees_settings.h"
@@ -54,7 +55,7 @@ TEST_F(TablesScreenshotsTest, TablesAndSellingSettingsInBothLanguages)
                                             std::tuple{"مخبوزات", "Bakery", true}, std::tuple{"ألبان", "Dairy", false}}) {
         Category c{.name = QString::fromUtf8(name), .nameEn = QString::fromUtf8(english)};
         c.globalDiscountEnabled = on;
-        service().categoryHelper->createCategory(c);
+        seedCategory(db(), c);
     }
     Device device = *service().deviceHelper->getDevice();
     device.globalDiscountPerc = 12.5;

@@ -45,13 +45,8 @@ protected:
                           QStringLiteral("211"))));
     }
 
-    // The item form's save over the service's helpers.
-    ItemCatalogueWriter itemWriter()
-    {
-        DatabaseService& s = service();
-        return ItemCatalogueWriter(s.database(), *s.itemHelper, *s.categoryHelper, *s.unitHelper, s.stockLedger(),
-                                   *s.deviceHelper);
-    }
+    // The item form's save, as the service built it.
+    ItemCatalogueWriter& itemWriter() { return service().itemWriter(); }
 
     double balanceOf(const char* accountNo)
     {

@@ -3,6 +3,7 @@
 // send: control characters, a NUL, 100,000 characters, the full-text and LIKE syntax.
 // None of them throws, and each finds literally what the text says.
 #include "korval_pos/services/service_fixture.h"
+#include "korval_pos/services/catalogue_seed.h"
 
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -19,14 +20,12 @@ protected:
         openService();
         // Each good and a sale document whose customer bears the good's English name.
         for (int i = 0; i < int(std::size(kGoods)); ++i) {
-            const auto item = service().itemHelper->createItem(
-                Item{.name = QString::fromUtf8(kGoods[i].name), .nameEn = QString::fromUtf8(kGoods[i].nameEn),
-                     .type = QStringLiteral("item"), .taxPerc = 15, .categoryName = QStringLiteral("عام")});
-            ASSERT_TRUE(item);
+            const Item item = seedItem(
+                db(), Item{.name = QString::fromUtf8(kGoods[i].name), .nameEn = QString::fromUtf8(kGoods[i].nameEn),
+                           .type = QStringLiteral("item"), .taxPerc = 15, .categoryName = QStringLiteral("عام")});
             if (kGoods[i].barcode) {
-                ASSERT_TRUE(service().itemHelper->createItemUnit(ItemUnit{.item = *item->id, .name = QStringLiteral("حبة"),
-                                                                          .serialNo = QString::fromLatin1(kGoods[i].barcode),
-                                                                          .qty = 1, .price = 5}));
+                seedItemUnit(db(), ItemUnit{.item = *item.id, .name = QStringLiteral("حبة"),
+                                            .serialNo = QString::fromLatin1(kGoods[i].barcode), .qty = 1, .price = 5});
             }
             db().execute(QStringLiteral("INSERT INTO sales (id, invoiceNo, customerName, userName, type, total, status, "
                                         "createdAt) VALUES (?, ?, ?, 'Amal', 'Cash', 10, 'closed', ?)"),

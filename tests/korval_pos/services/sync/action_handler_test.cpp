@@ -119,7 +119,7 @@ TEST_F(ActionHandlerTest, ACloudAccountNeverOverwritesTheLocalBalanceOrArchivedF
     ASSERT_TRUE(service().ledger().accountById(id));
     // Local postings move it and the parents.
     service().ledger().balanceTo(id, 75);
-    service().accountHelper->archiveAccount(id);
+    ASSERT_TRUE(service().accountHelper->archiveAccount(bookkeeper, id));
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
 
     handler->apply(QStringLiteral("account"), QStringLiteral("update"), accountDoc(id, QStringLiteral("Renamed"), 999));

@@ -233,7 +233,7 @@ TEST_F(RecordTypesTest, ASecondListenerSubscriberGetsTheSameChangesAsTheUploadQu
     l.onCategoryCreated.subscribe([&](const Category& c) { seen << QStringLiteral("created ") + idText(c.id); });
     l.onCategoryDeleted.subscribe([&](const QString& id) { seen << QStringLiteral("deleted ") + id; });
 
-    const auto created = service().categoryHelper->createCategory(Category{.name = QStringLiteral("Tea")});
+    const auto created = service().categoryHelper->saveCategoryDetails(stocker, Category{.name = QStringLiteral("Tea")});
     ASSERT_TRUE(created);
     const QString id = *created->id;
     EXPECT_EQ(seen, QStringList{QStringLiteral("created ") + id});

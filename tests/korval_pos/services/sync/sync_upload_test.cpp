@@ -93,9 +93,9 @@ protected:
 
     Category createCategory(const QString& name)
     {
-        auto made = service().categoryHelper->createCategory(Category{.name = name, .nameEn = name + QStringLiteral(" en")});
+        auto made = service().categoryHelper->saveCategoryDetails(stocker, Category{.name = name, .nameEn = name + QStringLiteral(" en")});
         EXPECT_TRUE(made);
-        return made.value_or(Category{});
+        return made ? *made : Category{};
     }
 };
 
@@ -117,7 +117,7 @@ TEST_F(SyncUploadTest, CreatesUpdatesAndDeletesReachTheCloudAndLeaveTheQueue)
     Category kept = createCategory(QStringLiteral("مشروبات"));
     const Category gone = createCategory(QStringLiteral("حلويات"));
     kept.name = QStringLiteral("مشروبات باردة");  // before the drain: still one create, with this name
-    ASSERT_TRUE(service().categoryHelper->updateCategory(kept));
+    ASSERT_TRUE(service().categoryHelper->saveCategoryDetails(stocker, kept));
     ASSERT_EQ(queue().size(), 2u);
 
     drain();
@@ -126,7 +126,7 @@ TEST_F(SyncUploadTest, CreatesUpdatesAndDeletesReachTheCloudAndLeaveTheQueue)
     EXPECT_FALSE(cloudDoc(cloud, "categories", *gone.id).is_null());
 
     kept.name = QStringLiteral("عصائر");
-    ASSERT_TRUE(service().categoryHelper->updateCategory(kept));
+    ASSERT_TRUE(service().categoryHelper->saveCategoryDetails(stocker, kept));
     ASSERT_EQ(*service().categoryHelper->deleteCategory(stocker, gone), 1);
     ASSERT_EQ(queue().size(), 2u);
     drain();
@@ -161,7 +161,7 @@ TEST_F(SyncUploadTest, AChangeMadeWhileItsCallIsOutIsSentAgain)
     EXPECT_TRUE(secondReturned);
     EXPECT_TRUE(sync().isSyncing());
     edited.name = QStringLiteral("ب");
-    ASSERT_TRUE(service().categoryHelper->updateCategory(edited));
+    ASSERT_TRUE(service().categoryHelper->saveCategoryDetails(stocker, edited));
     ASSERT_TRUE(waitUntil([&] { return finished; }, 20000));
     EXPECT_EQ(cloudDoc(cloud, "categories", *edited.id).value("name", ""), "أ");
     ASSERT_EQ(queue().size(), 1u);
@@ -330,7 +330,7 @@ TEST_F(SyncUploadTest, ARowThatCanNeverBeSentLeavesTheQueueWithALogLine)
     drain();
     ASSERT_EQ(queue().size(), 0u);
     updated.name = QStringLiteral("ج");
-    ASSERT_TRUE(service().categoryHelper->updateCategory(updated));  // waits as an update
+    ASSERT_TRUE(service().categoryHelper->saveCategoryDetails(stocker, updated));  // waits as an update
     const Category created = createCategory(QStringLiteral("أ"));    // waits as a create
     const Category kept = createCategory(QStringLiteral("د"));
     // The cloud deletes two of them; its deletions are never queued back.

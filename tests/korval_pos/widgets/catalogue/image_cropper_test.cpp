@@ -4,6 +4,7 @@
 #include "../../screens/catalogue/products_shop.h"
 
 #include "korval_pos/widgets/catalogue/image_cropper.h"
+#include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
 #include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/shell/modal_host.h"
@@ -127,7 +128,7 @@ TEST_F(ImageCropperTest, OnlyABareNameOfThePicturesFolderIsOpened)
     // The item form shows the placeholder tile for a name that is not bare.
     const Item stored = addGoods(QStringLiteral("شاي"), std::nullopt, drinks, {unitOf(piece, QString(), 1, 5)});
     db().execute(QStringLiteral("UPDATE items SET image = '../x.png' WHERE id = ?"), {jText(*stored.id)});
-    auto* form = new ItemForm(app(), stored);
+    auto* form = new ItemForm(app(), ItemFormStores::of(storesOf(service())), stored);
     window().context().modals.open(form);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isLoading(); }, 2000));
     EXPECT_TRUE(form->imageTile()->icon().isNull());

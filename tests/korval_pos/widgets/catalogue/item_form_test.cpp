@@ -5,6 +5,7 @@
 
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 #include "korval_pos/widgets/catalogue/category_form.h"
+#include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
 #include "korval_pos/widgets/catalogue/unit_form.h"
 #include "korval_pos/widgets/catalogue/unit_variation_card.h"
@@ -38,7 +39,7 @@ protected:
     ItemForm* open(std::optional<Item> item)
     {
         result.reset();
-        auto* form = new ItemForm(app(), std::move(item));
+        auto* form = new ItemForm(app(), ItemFormStores::of(storesOf(service())), std::move(item));
         window().context().modals.open(form, [this](const QVariant& r) { result = r; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isLoading(); }, 2000));
         return form;
@@ -245,7 +246,8 @@ TEST_F(ItemFormTest, OnlyAStockManagerSavesAndAFailedLoadCloses)
     app().setUser(manager);
     db().executeScript(QStringLiteral("ALTER TABLE categories RENAME TO categories_away;"));
     result.reset();
-    window().context().modals.open(new ItemForm(app(), std::nullopt), [this](const QVariant& r) { result = r; });
+    window().context().modals.open(new ItemForm(app(), ItemFormStores::of(storesOf(service())), std::nullopt),
+                                   [this](const QVariant& r) { result = r; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
     EXPECT_FALSE(result->isValid());
     EXPECT_TRUE(messages().contains(QStringLiteral("Error loading data")));

@@ -81,7 +81,7 @@ TEST_F(ReturnOptionChooserTest, OpenOrdersAndCorrectionsAreNeverCorrected)
     ASSERT_TRUE(aReturn);
     Sell order{.user = idText(app().user()->id), .type = QStringLiteral("Cash"), .tableId = table1.id,
                .items = {line(QStringLiteral("tea-piece"), 1)}};
-    const auto open = sales().upsertOpenSale(order);
+    const auto open = sales().saveOpenOrder(*app().user(), order);
     ASSERT_TRUE(open);
     for (const Sell& s : {*aReturn, *open}) {
         EXPECT_EQ(ask(s), nullptr);

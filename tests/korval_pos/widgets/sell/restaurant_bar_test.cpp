@@ -90,8 +90,8 @@ TEST_F(RestaurantBarTest, PillsSetTheOrderTypeAndOnlyDineInOffersATable)
 
 TEST_F(RestaurantBarTest, AnOccupiedTableBringsItsLinesAFreeOneKeepsTheTabs)
 {
-    ASSERT_TRUE(service().salesHelper->upsertOpenSale(
-        {.type = QStringLiteral("sell"), .tableId = table2.id, .tableName = table2.name,
+    ASSERT_TRUE(service().salesHelper->saveOpenOrder(
+        seller, {.type = QStringLiteral("sell"), .tableId = table2.id, .tableName = table2.name,
          .items = {line(QStringLiteral("cake-piece"), 1), line(QStringLiteral("coffee-cup"), 2),
                    line(QStringLiteral("tea-box"), 1)}}));
     tabs().updateActiveTabItems({line(QStringLiteral("tea-piece"), 3)});
@@ -127,9 +127,9 @@ TEST_F(RestaurantBarTest, ARefusedBindingKeepsTheTabAndSaysSo)
 {
     // A stored order with a line of no quantity cannot be taken into a tab. The store
     // refuses to save such a line, so the row is spoiled after it was saved.
-    ASSERT_TRUE(service().salesHelper->upsertOpenSale({.type = QStringLiteral("sell"), .tableId = table1.id,
-                                                       .tableName = table1.name,
-                                                       .items = {line(QStringLiteral("cake-piece"), 1)}}));
+    ASSERT_TRUE(service().salesHelper->saveOpenOrder(seller, {.type = QStringLiteral("sell"), .tableId = table1.id,
+                                                              .tableName = table1.name,
+                                                              .items = {line(QStringLiteral("cake-piece"), 1)}}));
     db().executeScript(QStringLiteral("UPDATE sales_items SET qty = 0;"));
     tabs().updateActiveTabItems({line(QStringLiteral("tea-piece"), 1)});
     auto bar = makeBar();

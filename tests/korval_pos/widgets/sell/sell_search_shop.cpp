@@ -16,8 +16,8 @@ void SellSearchShop::SetUp()
     ShellFixture::SetUp();
     seedStandardChart(service());
     for (const auto& [ar, en] : {std::pair{"مشروبات", "Drinks"}, {"مخبوزات", "Bakery"}, {"منظفات", "Cleaning"}}) {
-        const auto stored = service().categoryHelper->createCategory(
-            Category{.name = QString::fromUtf8(ar), .nameEn = QString::fromLatin1(en)});
+        const auto stored = service().categoryHelper->saveCategoryDetails(
+            stocker, Category{.name = QString::fromUtf8(ar), .nameEn = QString::fromLatin1(en)});
         ASSERT_TRUE(stored);
         categories.push_back(*stored);
     }

@@ -1,6 +1,7 @@
 // Categories over a real database: the name check, the delete refused while items use
 // the category, and the services and add-ons categories made on first use.
 #include "korval_pos/services/service_fixture.h"
+#include "korval_pos/services/catalogue_seed.h"
 
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
@@ -20,14 +21,14 @@ protected:
     }
     Item itemIn(const QString& name, const QString& categoryId)
     {
-        return *service().itemHelper->createItem(Item{.name = name, .category = categoryId});
+        return seedItem(db(), Item{.name = name, .category = categoryId});
     }
     long long count() { return categories().countCategories(Filter::all()); }
 };
 
-TEST_F(CategoryHelperTest, CreateRefusesATakenArabicNameOnly)
+TEST_F(CategoryHelperTest, SaveRefusesATakenArabicNameOnly)
 {
-    const auto drinks = categories().createCategory(make(QStringLiteral("مشروبات"), QStringLiteral("Drinks")));
+    const auto drinks = categories().saveCategoryDetails(stocker, make(QStringLiteral("مشروبات"), QStringLiteral("Drinks")));
     ASSERT_TRUE(drinks && drinks->id);
     EXPECT_EQ(drinks->type, QStringLiteral("sellAndPurchase"));
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"categories", *drinks->id, "CREATE"}}));
@@ -47,28 +48,27 @@ TEST_F(CategoryHelperTest, CreateRefusesATakenArabicNameOnly)
         SCOPED_TRACE(ss(c.category.name));
         LogCapture log;
         const long long before = count();
-        EXPECT_EQ(categories().createCategory(c.category).has_value(), c.line.isEmpty());
+        EXPECT_EQ(categories().saveCategoryDetails(stocker, c.category).has_value(), c.line.isEmpty());
         EXPECT_EQ(log.lines(), c.line.isEmpty() ? QStringList{} : QStringList{c.line});
         EXPECT_EQ(count(), before + (c.line.isEmpty() ? 1 : 0));
     }
 
-    // Update: no name check; a missing row gives nothing.
+    // A rename is free of its own name; a missing row gives nothing.
     Category renamed = *categories().findCategory(*drinks->id);
-    renamed.name = QStringLiteral("مشروبات باردة");
-    renamed.globalDiscountEnabled = true;
-    const auto saved = categories().updateCategory(renamed);
+    renamed.name = QStringLiteral("مشروبات ساخنة");
+    const auto saved = categories().saveCategoryDetails(stocker, renamed);
     ASSERT_TRUE(saved);
-    EXPECT_TRUE(saved->globalDiscountEnabled);
-    EXPECT_TRUE(categories().categoryExists(QStringLiteral("مشروبات باردة")));
+    EXPECT_TRUE(categories().categoryExists(QStringLiteral("مشروبات ساخنة")));
     EXPECT_FALSE(categories().categoryExists(QStringLiteral("مشروبات")));
     withId.id = QStringLiteral("ghost");
-    EXPECT_FALSE(categories().updateCategory(withId));
+    withId.name = QStringLiteral("شاي");
+    EXPECT_FALSE(categories().saveCategoryDetails(stocker, withId));
 }
 
 TEST_F(CategoryHelperTest, DeleteIsRefusedWhileItemsUseTheCategory)
 {
-    const Category used = *categories().createCategory(make(QStringLiteral("ألبان")));
-    const Category other = *categories().createCategory(make(QStringLiteral("مخبوزات")));
+    const Category used = *categories().saveCategoryDetails(stocker, make(QStringLiteral("ألبان")));
+    const Category other = *categories().saveCategoryDetails(stocker, make(QStringLiteral("مخبوزات")));
     const QString id = *used.id;
     std::vector<Item> inIt;
     for (const char* name : {"حليب", "لبن", "جبن"}) inIt.push_back(itemIn(QString::fromUtf8(name), id));
@@ -82,7 +82,7 @@ TEST_F(CategoryHelperTest, DeleteIsRefusedWhileItemsUseTheCategory)
 
     for (Item& item : inIt) {
         item.category = *other.id;
-        ASSERT_TRUE(service().itemHelper->updateItem(item));
+        ASSERT_TRUE(reseedItem(db(), item));
     }
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
     EXPECT_EQ(*categories().deleteCategory(stocker, used), 1);
@@ -96,7 +96,7 @@ TEST_F(CategoryHelperTest, DeleteIsRefusedWhileItemsUseTheCategory)
 TEST_F(CategoryHelperTest, SpecialCategoriesAreMadeOnFirstUseAndFoundByType)
 {
     // A user category with the same name is not the special one.
-    const Category lookalike = *categories().createCategory(make(QStringLiteral("الخدمات")));
+    const Category lookalike = *categories().saveCategoryDetails(stocker, make(QStringLiteral("الخدمات")));
     std::vector<Category> announced;
     service().databaseListener->onCategoryCreated = [&, wired = service().databaseListener->onCategoryCreated](
                                                         const Category& c) {

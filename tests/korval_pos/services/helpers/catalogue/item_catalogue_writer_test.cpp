@@ -18,7 +18,7 @@ namespace {
 
 class ItemCatalogueWriterTest : public PostingFixture {
 protected:
-    ItemCatalogueWriter writer() { return itemWriter(); }
+    ItemCatalogueWriter& writer() { return itemWriter(); }
 
     static ItemUnit card(const QString& id, const QString& serial, double factor, double price, double purchase)
     {

@@ -361,7 +361,7 @@ TEST_F(ItemHelperTest, OnlyAUserWhoManagesTheInventoryDeletesFromTheCatalogue)
 {
     const Item pack = stored(QStringLiteral("بيض"), {{QStringLiteral("e1"), 1}, {QStringLiteral("e30"), 30}});
     const Item tray = stored(QStringLiteral("صينية"), {{QStringLiteral("t1"), 1}});
-    const Category spare = *service().categoryHelper->createCategory(Category{.name = QStringLiteral("فارغة")});
+    const Category spare = *service().categoryHelper->saveCategoryDetails(stocker, Category{.name = QStringLiteral("فارغة")});
     const struct {
         const char* name;
         std::function<Outcome<int>(const User&)> remove;

@@ -3,6 +3,7 @@
 // LIKE or to the full-text syntax), the index kept in step by every kind of item and
 // unit write, and an older file that gets the index built once.
 #include "korval_pos/services/service_fixture.h"
+#include "korval_pos/services/catalogue_seed.h"
 
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/models/schema_migrator.h"
@@ -18,18 +19,13 @@ protected:
     QString addItem(const QString& name, const QString& nameEn, const QStringList& barcodes = {},
                     const QString& type = QStringLiteral("item"))
     {
-        const auto created =
-            items().createItem(Item{.name = name, .nameEn = nameEn, .type = type, .taxPerc = 15, .price = 0});
-        EXPECT_TRUE(created);
-        for (const QString& barcode : barcodes) addUnit(*created->id, barcode);
-        return *created->id;
+        const Item created = seedItem(db(), Item{.name = name, .nameEn = nameEn, .type = type, .taxPerc = 15, .price = 0});
+        for (const QString& barcode : barcodes) addUnit(*created.id, barcode);
+        return *created.id;
     }
     ItemUnit addUnit(const QString& itemId, const QString& barcode)
     {
-        const auto unit = items().createItemUnit(
-            ItemUnit{.item = itemId, .name = QStringLiteral("حبة"), .serialNo = barcode, .qty = 1, .price = 5});
-        EXPECT_TRUE(unit);
-        return *unit;
+        return seedItemUnit(db(), ItemUnit{.item = itemId, .name = QStringLiteral("حبة"), .serialNo = barcode, .qty = 1, .price = 5});
     }
     QStringList found(const QString& text, int limit = 50)
     {
@@ -183,7 +179,7 @@ TEST_F(ItemSearchTest, EveryItemAndUnitWriteKeepsTheIndexInStep)
     Item renamed = *items().findItemById(milk);
     renamed.name = QStringLiteral("لبن");
     renamed.nameEn = QStringLiteral("Yoghurt");
-    ASSERT_TRUE(items().updateItem(renamed));
+    ASSERT_TRUE(reseedItem(db(), renamed));
     EXPECT_TRUE(found(QStringLiteral("Milk")).isEmpty());
     EXPECT_TRUE(found(QStringLiteral("حليب")).isEmpty());
     EXPECT_EQ(found(QStringLiteral("yog")), QStringList{"لبن"});
@@ -194,11 +190,11 @@ TEST_F(ItemSearchTest, EveryItemAndUnitWriteKeepsTheIndexInStep)
     ItemUnit box = addUnit(tea, QStringLiteral("987654"));
     EXPECT_EQ(found(QStringLiteral("8765")), QStringList{"شاي"});
     box.serialNo = QStringLiteral("555000");
-    ASSERT_TRUE(items().updateItemUnit(box));
+    ASSERT_TRUE(reseedItemUnit(db(), box));
     EXPECT_TRUE(found(QStringLiteral("8765")).isEmpty());
     EXPECT_EQ(found(QStringLiteral("5550")), QStringList{"شاي"});
     box.item = milk;
-    ASSERT_TRUE(items().updateItemUnit(box));
+    ASSERT_TRUE(reseedItemUnit(db(), box));
     EXPECT_EQ(found(QStringLiteral("5550")), QStringList{"لبن"});
     expectIndexInStep();
     ASSERT_TRUE(items().deleteItemUnit(stocker, *box.id).value());

@@ -1,5 +1,5 @@
-// Units of measure over a real database: the name checks of both languages on create
-// and update, the lookups, and the upload queueing of their writes.
+// Units of measure over a real database: the name checks of both languages when a unit
+// is added and when one is renamed, the lookups, and the upload queueing of their writes.
 #include "korval_pos/services/service_fixture.h"
 
 #include "korval_pos/services/helpers/catalogue/unit_helper.h"
@@ -20,7 +20,7 @@ protected:
 
 TEST_F(UnitHelperTest, CreateComparesEachNameWithItsOwnColumn)
 {
-    const auto kg = units().createUnit(make(QStringLiteral("كيلو"), QStringLiteral("Kg")));
+    const auto kg = units().saveUnit(stocker, make(QStringLiteral("كيلو"), QStringLiteral("Kg")));
     ASSERT_TRUE(kg && kg->id);
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"units", *kg->id, "CREATE"}}));
 
@@ -43,7 +43,7 @@ TEST_F(UnitHelperTest, CreateComparesEachNameWithItsOwnColumn)
         SCOPED_TRACE(ss(c.unit.name));
         LogCapture log;
         const long long before = count();
-        const auto result = units().createUnit(c.unit);
+        const auto result = units().saveUnit(stocker, c.unit);
         EXPECT_EQ(result.has_value(), c.line.isEmpty());
         EXPECT_EQ(log.lines(), c.line.isEmpty() ? QStringList{} : QStringList{c.line});
         EXPECT_EQ(count(), before + (c.line.isEmpty() ? 1 : 0));
@@ -52,14 +52,14 @@ TEST_F(UnitHelperTest, CreateComparesEachNameWithItsOwnColumn)
 
 TEST_F(UnitHelperTest, UpdateRefusesANameAnyOtherUnitHasInEitherLanguage)
 {
-    const Unit kg = *units().createUnit(make(QStringLiteral("كيلو"), QStringLiteral("Kg")));
-    const Unit box = *units().createUnit(make(QStringLiteral("علبة"), QStringLiteral("Box")));
+    const Unit kg = *units().saveUnit(stocker, make(QStringLiteral("كيلو"), QStringLiteral("Kg")));
+    const Unit box = *units().saveUnit(stocker, make(QStringLiteral("علبة"), QStringLiteral("Box")));
     // Created although another unit's English name is "Kg"; saving it again is refused.
-    const Unit latin = *units().createUnit(make(QStringLiteral("Kg"), std::nullopt));
+    const Unit latin = *units().saveUnit(stocker, make(QStringLiteral("Kg"), std::nullopt));
     // The same clash the other way round: the unit came first, the English name later.
     // Whichever row the database meets first, the clash counts.
-    const Unit pack = *units().createUnit(make(QStringLiteral("Pack"), std::nullopt));
-    units().createUnit(make(QStringLiteral("رزمة"), QStringLiteral("Pack")));
+    const Unit pack = *units().saveUnit(stocker, make(QStringLiteral("Pack"), std::nullopt));
+    ASSERT_TRUE(units().saveUnit(stocker, make(QStringLiteral("رزمة"), QStringLiteral("Pack"))));
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
 
     Unit unchanged = box;
@@ -78,12 +78,12 @@ TEST_F(UnitHelperTest, UpdateRefusesANameAnyOtherUnitHasInEitherLanguage)
         {latin, "Validation Error - units[" + *latin.id + "]: Unit name already exists"},
         {pack, "Validation Error - units[" + *pack.id + "]: Unit name already exists"},
         {make(QStringLiteral("Box"), std::nullopt, kg.id), {}},  // "Box" is free again after the rename
-        {make(QStringLiteral("صندوق"), std::nullopt), "Validation Error - units[unknown]: Unit name already exists"},
+        {make(QStringLiteral("صندوق"), std::nullopt), "Validation Error - units[new]: Unit name already exists"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ss(c.unit.name));
         LogCapture log;
-        const auto result = units().updateUnit(c.unit);
+        const auto result = units().saveUnit(stocker, c.unit);
         EXPECT_EQ(result.has_value(), c.line.isEmpty());
         EXPECT_EQ(log.lines(), c.line.isEmpty() ? QStringList{} : QStringList{c.line});
     }
@@ -92,13 +92,13 @@ TEST_F(UnitHelperTest, UpdateRefusesANameAnyOtherUnitHasInEitherLanguage)
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"units", *box.id, "UPDATE"}, {"units", *kg.id, "UPDATE"}}));
 
     // A missing row: nothing.
-    EXPECT_FALSE(units().updateUnit(make(QStringLiteral("جديد"), std::nullopt, QStringLiteral("ghost"))));
+    EXPECT_FALSE(units().saveUnit(stocker, make(QStringLiteral("جديد"), std::nullopt, QStringLiteral("ghost"))));
 }
 
 TEST_F(UnitHelperTest, FindsByIdNameAndFilter)
 {
-    const Unit kg = *units().createUnit(make(QStringLiteral("كيلو"), QStringLiteral("Kg")));
-    units().createUnit(make(QStringLiteral("لتر"), QStringLiteral("Litre")));
+    const Unit kg = *units().saveUnit(stocker, make(QStringLiteral("كيلو"), QStringLiteral("Kg")));
+    ASSERT_TRUE(units().saveUnit(stocker, make(QStringLiteral("لتر"), QStringLiteral("Litre"))));
 
     EXPECT_EQ(units().findUnitByName(QStringLiteral("Kg"))->id, kg.id);
     EXPECT_EQ(units().findUnitByName(QStringLiteral("كيلو"))->id, kg.id);

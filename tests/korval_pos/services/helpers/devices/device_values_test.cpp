@@ -78,7 +78,7 @@ TEST_F(DeviceValuesTest, SettingsWritesOfTheRecordNeedTheSettingsRole)
         actingUser(QStringLiteral("u-m"), QStringLiteral("Manager"), {QStringLiteral("settingsManage")});
     const User cashier = actingUser(QStringLiteral("u-c"), QStringLiteral("Cashier"), {QStringLiteral("sell")});
     CategoryHelper& categories = *service().categoryHelper;
-    const auto drinks = categories.createCategory(Category{.name = QStringLiteral("Drinks")});
+    const auto drinks = categories.saveCategoryDetails(stocker, Category{.name = QStringLiteral("Drinks")});
     ASSERT_TRUE(drinks);
     Device renamed = *devices().getDevice();
     renamed.shopName = QStringLiteral("Nile Corner");

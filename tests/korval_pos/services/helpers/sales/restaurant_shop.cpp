@@ -19,6 +19,7 @@ SellItem line(const QString& name, double qty, double price)
 
 RestaurantShop seedRestaurantShop(DatabaseService& service)
 {
+    const User waiter{.id = QStringLiteral("u-waiter"), .name = QStringLiteral("Sami"), .roles = {QStringLiteral("sell")}};
     RestaurantShop shop;
     for (int i = 1; i <= 12; ++i) {
         const auto table = service.restaurantTableHelper->createRestaurantTable(
@@ -38,9 +39,9 @@ RestaurantShop seedRestaurantShop(DatabaseService& service)
     };
     for (const auto& o : orders) {
         const RestaurantTable& table = shop.tables[static_cast<std::size_t>(o.table - 1)];
-        const auto stored = service.salesHelper->upsertOpenSale(Sell{.type = QStringLiteral("sell"), .total = o.total,
-                                                                     .tableId = table.id, .tableName = table.name,
-                                                                     .status = QStringLiteral("open"), .items = o.lines});
+        const auto stored = service.salesHelper->saveOpenOrder(waiter, Sell{.type = QStringLiteral("sell"), .total = o.total,
+                                                                            .tableId = table.id, .tableName = table.name,
+                                                                            .status = QStringLiteral("open"), .items = o.lines});
         if (!stored) throw std::runtime_error("an open order was not stored");
         shop.orders.push_back(*stored);
     }
