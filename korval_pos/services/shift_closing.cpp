@@ -2,7 +2,6 @@
 
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
-#include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/documents/currency_sign.h"
 #include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
@@ -10,19 +9,18 @@
 
 namespace korval {
 
-QString writeShiftReport(DatabaseService& database, const Session& shift, const DateTime& end, SessionUtils& summary)
+QString writeShiftReport(const SessionHelper& sessions, const std::optional<Device>& shop, const Session& shift,
+                         const DateTime& end, SessionUtils& summary)
 {
-    if (!database.device) throw ShiftClosingError("no shop record to print the report with");
-    summary.generateFromGroups(database.sessionHelper->shiftDocuments(shift, end));
-    return Invoice80::createSession(kCurrencySign, *database.device, end,
-                                    pdf::bundledFont(pdf::BundledFont::Regular), summary, shift.started);
+    if (!shop) throw ShiftClosingError("no shop record to print the report with");
+    summary.generateFromGroups(sessions.shiftDocuments(shift, end));
+    return Invoice80::createSession(kCurrencySign, *shop, end, pdf::bundledFont(pdf::BundledFont::Regular), summary,
+                                    shift.started);
 }
 
-Session closeAndOpenShift(DatabaseService& database, const Session& shift, const DateTime& end, const User& user)
+QString writeShiftReport(DatabaseService& database, const Session& shift, const DateTime& end, SessionUtils& summary)
 {
-    const Outcome<Session> next = database.sessionHelper->rollShift(idText(shift.id), end, user);
-    if (!next) throw ShiftClosingError("the shift was not closed and the next one not opened");
-    return *next;
+    return writeShiftReport(*database.sessionHelper, database.device, shift, end, summary);
 }
 
 }  // namespace korval

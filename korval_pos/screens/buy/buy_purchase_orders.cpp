@@ -3,9 +3,9 @@
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/alert_stack.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/buy/purchase_order_list_dialog.h"
 #include "korval_pos/widgets/buy/purchase_order_save_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -21,12 +21,13 @@
 
 namespace korval {
 
-BuyPurchaseOrders::BuyPurchaseOrders(QWidget& screen, AppProvider& app, ModalHost& modals, PrintService& printing,
-                                     BuyCart& cart, std::function<void()> changed)
+BuyPurchaseOrders::BuyPurchaseOrders(QWidget& screen, AppProvider& app, ModalHost& modals, const Stores& stores,
+                                     PrintService& printing, BuyCart& cart, std::function<void()> changed)
     : QObject(&screen),
       m_screen(screen),
       m_app(app),
       m_modals(modals),
+      m_stores(stores),
       m_printing(printing),
       m_cart(cart),
       m_changed(std::move(changed))
@@ -42,8 +43,9 @@ void BuyPurchaseOrders::run()
 void BuyPurchaseOrders::save()
 {
     const QPointer<BuyPurchaseOrders> self(this);
-    PurchaseOrderSaveDialog::ask(m_modals, m_app, m_cart.items, m_cart.taxAmount(), m_cart.discountAmount(),
-                                 m_cart.totalPrice(), m_cart.supplier, [self](std::optional<PurchaseOrder> stored) {
+    PurchaseOrderSaveDialog::ask(m_modals, m_app, m_stores.purchaseOrders, m_stores.ledger, m_cart.items,
+                                 m_cart.taxAmount(), m_cart.discountAmount(), m_cart.totalPrice(), m_cart.supplier,
+                                 [self](std::optional<PurchaseOrder> stored) {
                                      if (self && stored) self->saved(*stored);
                                  });
 }
@@ -67,9 +69,10 @@ void BuyPurchaseOrders::saved(const PurchaseOrder& order)
 void BuyPurchaseOrders::load()
 {
     const QPointer<BuyPurchaseOrders> self(this);
-    PurchaseOrderListDialog::ask(m_modals, m_app, m_printing, [self](std::optional<PurchaseOrder> picked) {
-        if (self && picked) self->loadLines(*picked);
-    });
+    PurchaseOrderListDialog::ask(m_modals, m_app, m_stores.purchaseOrders, m_printing,
+                                 [self](std::optional<PurchaseOrder> picked) {
+                                     if (self && picked) self->loadLines(*picked);
+                                 });
 }
 
 void BuyPurchaseOrders::loadLines(const PurchaseOrder& order)
@@ -81,11 +84,11 @@ void BuyPurchaseOrders::loadLines(const PurchaseOrder& order)
         std::map<QString, Item> itemsById;
         for (const PurchaseOrderItem& line : order.items) {
             if (itemsById.contains(line.item)) continue;
-            if (std::optional<Item> item = m_app.database().itemHelper->findItemById(line.item))
+            if (std::optional<Item> item = m_stores.items.findItemById(line.item))
                 itemsById.emplace(line.item, std::move(*item));
         }
         std::optional<Account> supplier;
-        for (const Account& a : m_app.database().ledger().accounts())
+        for (const Account& a : m_stores.ledger.accounts())
             if (order.supplier && a.id == order.supplier) supplier = a;
         leftOut = m_cart.addOrderLines(order, itemsById);
         // An account that is gone leaves the cart's supplier as it was.

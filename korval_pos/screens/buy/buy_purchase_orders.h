@@ -19,14 +19,15 @@ class ModalHost;
 class PrintService;
 struct BuyCart;
 struct PurchaseOrder;
+struct Stores;
 
 class BuyPurchaseOrders : public QObject {
     Q_OBJECT
 public:
-    // A child of `screen`; `changed` runs after every change it makes to the cart
-    // (lines loaded, cart reset).
-    BuyPurchaseOrders(QWidget& screen, AppProvider& app, ModalHost& modals, PrintService& printing, BuyCart& cart,
-                      std::function<void()> changed);
+    // A child of `screen`; orders, items and suppliers come from `stores`; `changed`
+    // runs after every change it makes to the cart (lines loaded, cart reset).
+    BuyPurchaseOrders(QWidget& screen, AppProvider& app, ModalHost& modals, const Stores& stores, PrintService& printing,
+                      BuyCart& cart, std::function<void()> changed);
 
     // A cart with lines: save + document + view, reset when the view closes; else list + load.
     void run();
@@ -43,6 +44,7 @@ private:
     QWidget& m_screen;
     AppProvider& m_app;
     ModalHost& m_modals;
+    const Stores& m_stores;
     PrintService& m_printing;
     BuyCart& m_cart;
     std::function<void()> m_changed;

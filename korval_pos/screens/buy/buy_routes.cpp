@@ -13,8 +13,8 @@ namespace {
 RoutePage* buyPage(AppContext& context, const ShellServices& services, const QString&, const QVariant&)
 {
     auto* screen = new BuyScreen(context, services.stores, services.printing);
-    auto* orders = new BuyPurchaseOrders(*screen, context.app, context.modals, services.printing, screen->cart(),
-                                         [screen] { screen->cartChanged(); });
+    auto* orders = new BuyPurchaseOrders(*screen, context.app, context.modals, services.stores, services.printing,
+                                         screen->cart(), [screen] { screen->cartChanged(); });
     screen->purchaseOrders = [orders] { orders->run(); };
     return screen;
 }
@@ -27,7 +27,7 @@ void addBuyRoutes(RouteTable& table)
     table.add({QStringLiteral("/buy"), Gate::Roles, {QStringLiteral("buy")}, &S::buyTitle, buyPage});
     table.add({QStringLiteral("/purchases"), Gate::Roles, {QStringLiteral("purchases")}, &S::modulePurchases,
                [](AppContext& context, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
-                   return new PurchasesScreen(context, services.stores.purchases);
+                   return new PurchasesScreen(context, services.stores.purchases, services.printing);
                }});
 }
 

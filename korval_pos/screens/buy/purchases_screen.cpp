@@ -3,7 +3,6 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/screens/home/home_screen.h"
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/buy/purchase_return_dialog.h"
@@ -33,8 +32,9 @@ bool isReturn(const Buy& purchase) { return purchase.type == QLatin1String("Retu
 
 }  // namespace
 
-PurchasesScreen::PurchasesScreen(AppContext& context, PurchaseHelper& purchases, QWidget* parent)
-    : RoutePage(context, parent), m_purchases(purchases)
+PurchasesScreen::PurchasesScreen(AppContext& context, PurchaseHelper& purchases, PrintService& printing,
+                                 QWidget* parent)
+    : RoutePage(context, parent), m_purchases(purchases), m_printing(printing)
 {
     m_model = new RecordTableModel<Buy>(purchaseColumns(), [this](const Buy& purchase, int) { return buildRow(purchase); },
                                         this);
@@ -91,7 +91,7 @@ void PurchasesScreen::openReturn(const Buy& purchase)
     }
     if (isReturn(purchase)) return;
     QPointer<PurchasesScreen> self(this);
-    PurchaseReturnDialog::ask(context().modals, app(), purchase, [self](bool stored) {
+    PurchaseReturnDialog::ask(context().modals, app(), m_purchases, purchase, [self](bool stored) {
         if (stored && self) self->reload();
     });
 }
@@ -108,7 +108,7 @@ void PurchasesScreen::viewInvoice(const Buy& purchase)
         return a4 ? InvoiceA4::createBuy(purchase, shop, app().logo(), original)
                   : Invoice80::createBuy(purchase, DocumentList::receiptCurrency(), shop, font, app().logo(), original);
     };
-    if (const auto file = DocumentList::preview(*this, HomeScreen::printerProgram()(), QStringLiteral("purchases"), write))
+    if (const auto file = DocumentList::preview(*this, m_printing, QStringLiteral("purchases"), write))
         m_lastDocument = *file;
 }
 

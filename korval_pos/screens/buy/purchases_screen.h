@@ -12,6 +12,7 @@
 
 namespace korval {
 
+class PrintService;
 class PurchaseHelper;
 
 class PurchasesScreen : public RoutePage, public DocumentListAccess<Buy> {
@@ -19,7 +20,8 @@ class PurchasesScreen : public RoutePage, public DocumentListAccess<Buy> {
 public:
     enum Column { NumberColumn, SupplierColumn, PaymentColumn, FinancialColumn, ActionsColumn };
 
-    PurchasesScreen(AppContext& context, PurchaseHelper& purchases, QWidget* parent = nullptr);
+    // Documents viewed are printed through `printing`.
+    PurchasesScreen(AppContext& context, PurchaseHelper& purchases, PrintService& printing, QWidget* parent = nullptr);
     void retranslate() override;
 
     // Writes the purchase's document for the primary printer's paper (A4, else the
@@ -30,6 +32,7 @@ public:
 
 private:
     PurchaseHelper& m_purchases;
+    PrintService& m_printing;
     ListTableRow buildRow(const Buy& purchase);
     bool mayReturn() const;
 };

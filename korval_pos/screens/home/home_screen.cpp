@@ -1,19 +1,18 @@
 #include "korval_pos/screens/home/home_screen.h"
 
+#include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/route_table.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/cloud_status.h"
-#include "korval_pos/services/database_service.h"
-#include "korval_pos/services/printing/document_printer.h"
+#include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/shift_closing.h"
-#include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/widgets/animations.h"
-#include "korval_pos/widgets/shell/navigator.h"
-#include "korval_pos/widgets/shell/print_failure_alert.h"
-#include "korval_pos/widgets/shell/title_bar.h"
 #include "korval_pos/widgets/dialogs/view_invoice.h"
+#include "korval_pos/widgets/sales/print_preview.h"
+#include "korval_pos/widgets/shell/navigator.h"
+#include "korval_pos/widgets/shell/title_bar.h"
 #include "korval_shared/utils/log.h"
 
 #include <QHBoxLayout>
@@ -27,7 +26,8 @@ namespace korval {
 
 const QString HomeScreen::kCloseSessionRole = QStringLiteral("closeSession");
 
-HomeScreen::HomeScreen(AppContext& context) : RoutePage(context)
+HomeScreen::HomeScreen(AppContext& context, SessionHelper& sessions, SqliteDatabase& database, PrintService& printing)
+    : RoutePage(context), m_sessions(sessions), m_database(database), m_printing(printing)
 {
     setObjectName(QStringLiteral("homeScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -63,7 +63,7 @@ HomeScreen::HomeScreen(AppContext& context) : RoutePage(context)
             f.connected = CloudStatus::isConnected();
             if (const auto& shift = app().session()) f.shiftStart = shift->started;
             if (const auto& user = app().user()) f.userName = user->name;
-            f.pendingUploads = CloudStatus::pendingUploads(app().database().database());
+            f.pendingUploads = CloudStatus::pendingUploads(m_database);
             return f;
         },
         this);
@@ -86,15 +86,6 @@ HomeScreen::HomeScreen(AppContext& context) : RoutePage(context)
 }
 
 HomeScreen::~HomeScreen() = default;
-
-std::function<PrinterProgram&()>& HomeScreen::printerProgram()
-{
-    static std::function<PrinterProgram&()> program = []() -> PrinterProgram& {
-        static ExternalPrinterProgram external;
-        return external;
-    };
-    return program;
-}
 
 void HomeScreen::retranslate()
 {
@@ -176,7 +167,8 @@ void HomeScreen::setClosingSession(bool closing)
 void HomeScreen::fail(const QString& why)
 {
     logLine(QStringLiteral("[home] end of shift failed: ") + why);
-    app().database().showAlert(MessageData{S::of().endShift(), S::of().endShiftFailed() + QStringLiteral(": ") + why}, true);
+    AlertStack::instance().showAlert(MessageData{S::of().endShift(), S::of().endShiftFailed() + QStringLiteral(": ") + why},
+                                     true);
     setClosingSession(false);
 }
 
@@ -184,9 +176,8 @@ void HomeScreen::handleCloseSession()
 {
     if (m_closingSession) return;
     setClosingSession(true);
-    DatabaseService& database = app().database();
     if (!app().session()) {
-        database.showAlert(MessageData{S::of().endShift(), S::of().noOpenShift()}, false);
+        AlertStack::instance().showAlert(MessageData{S::of().endShift(), S::of().noOpenShift()}, false);
         setClosingSession(false);
         return;
     }
@@ -195,7 +186,7 @@ void HomeScreen::handleCloseSession()
     const DateTime end = DateTime::now();
     QString report;
     try {
-        report = writeShiftReport(database, shift, end, m_summary);
+        report = writeShiftReport(m_sessions, app().device(), shift, end, m_summary);
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));
         return;
@@ -225,19 +216,18 @@ void HomeScreen::endShift(const Session& shift, const DateTime& end, const QStri
         return;
     }
     try {
-        const Session next = closeAndOpenShift(app().database(), shift, end, *user);
-        app().setSession(next);
+        // The store checks the right again: it may have been taken while the preview was open.
+        const Outcome<Session> next = m_sessions.closeAndOpen(*user, shift.id.value_or(QString()), end, *user);
+        if (!next) {
+            fail(refusalText(next.refusal()));
+            return;
+        }
+        app().setSession(*next);
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));
         return;
     }
-    printReport(reportPath);
-}
-
-void HomeScreen::printReport(const QString& reportPath)
-{
-    // The printing program may take its time: it runs beside the window.
-    DocumentPrinter::printFileAside(printerProgram()(), app().database().printersCache, reportPath, showPrintFailure);
+    printOnPrimary(m_printing, app(), reportPath);
 }
 
 }  // namespace korval

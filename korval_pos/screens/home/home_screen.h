@@ -3,7 +3,8 @@
 // actions and the management modules, each enabled only with its role key (shown
 // disabled otherwise); the footer with the cloud link, the running shift and the user;
 // and the end of the shift, which previews the shift report and, when confirmed,
-// closes the shift, opens the next one and prints the report.
+// closes the shift, opens the next one and prints the report; a refusal is shown and
+// leaves the shift open.
 #include "korval_pos/widgets/home/home_tiles.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/session.h"
@@ -15,7 +16,9 @@ class QVBoxLayout;
 
 namespace korval {
 
-class PrinterProgram;
+class PrintService;
+class SessionHelper;
+class SqliteDatabase;
 class TitleBar;
 
 class HomeScreen : public RoutePage {
@@ -24,7 +27,9 @@ public:
     // The end of the shift is no route: its role is the screen's own.
     static const QString kCloseSessionRole;
 
-    explicit HomeScreen(AppContext& context);
+    // Shifts through `sessions`, the upload queue counted in `database`, the report
+    // printed through `printing`.
+    HomeScreen(AppContext& context, SessionHelper& sessions, SqliteDatabase& database, PrintService& printing);
     ~HomeScreen() override;
     void retranslate() override;
 
@@ -36,10 +41,6 @@ public:
 
     // The end of the shift; a call while one runs does nothing.
     void handleCloseSession();
-
-    // The printing program the shift report goes to (the one beside the executable
-    // unless replaced).
-    static std::function<PrinterProgram&()>& printerProgram();
 
 signals:
     // The end-of-shift flow is over (ended, cancelled or failed).
@@ -55,9 +56,11 @@ private:
     // ends the flow with nothing changed.
     void presentShiftReport(const QString& reportPath, std::function<void()> endShift);
     void endShift(const Session& shift, const DateTime& end, const QString& reportPath);
-    void printReport(const QString& reportPath);
     void fail(const QString& why);
 
+    SessionHelper& m_sessions;
+    SqliteDatabase& m_database;
+    PrintService& m_printing;
     TitleBar* m_titleBar;
     QWidget* m_body;
     QVBoxLayout* m_bodyColumn;

@@ -18,7 +18,7 @@ namespace {
 RoutePage* salesListPage(AppContext& context, const ShellServices& services, const QString&, const QVariant&)
 {
     SalesHelper& sales = services.stores.sales;
-    auto* screen = new SalesScreen(context, sales);
+    auto* screen = new SalesScreen(context, sales, services.printing);
     QPointer<SalesScreen> shown(screen);
     screen->onInvoiceOptions = [&context, &sales, shown](const Sell& sale) {
         ReturnOptionChooser::ask(context.modals, context.app, sales, sale, [shown](bool changed) {
@@ -37,7 +37,7 @@ void addReportsRoutes(RouteTable& table)
     // The shifts are the reports' first tab; until the others exist they are the screen.
     table.add({QStringLiteral("/reports"), Gate::Roles, {QStringLiteral("reports")}, &S::reports,
                [](AppContext& context, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
-                   return new SessionsScreen(context, services.stores.sessions);
+                   return new SessionsScreen(context, services.stores.sessions, services.printing);
                }});
 }
 

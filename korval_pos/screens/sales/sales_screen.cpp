@@ -2,7 +2,6 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/screens/home/home_screen.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -32,8 +31,8 @@ std::vector<ListColumn> salesColumns()
 
 }  // namespace
 
-SalesScreen::SalesScreen(AppContext& context, SalesHelper& sales, QWidget* parent)
-    : RoutePage(context, parent), m_sales(sales)
+SalesScreen::SalesScreen(AppContext& context, SalesHelper& sales, PrintService& printing, QWidget* parent)
+    : RoutePage(context, parent), m_sales(sales), m_printing(printing)
 {
     m_model = new RecordTableModel<Sell>(salesColumns(), [this](const Sell& sale, int) { return buildRow(sale); }, this);
     m_list = new DocumentList(
@@ -108,7 +107,7 @@ void SalesScreen::viewInvoice(const Sell& sale)
         return a4 ? InvoiceA4::createSell(shop, font, app().logo(), sale, std::nullopt, original)
                   : Invoice80::createSell(DocumentList::receiptCurrency(), shop, font, app().logo(), sale, std::nullopt, original);
     };
-    if (const auto file = DocumentList::preview(*this, HomeScreen::printerProgram()(), QStringLiteral("sales"), write))
+    if (const auto file = DocumentList::preview(*this, m_printing, QStringLiteral("sales"), write))
         m_lastDocument = *file;
 }
 

@@ -15,13 +15,16 @@
 
 namespace korval {
 
+class PrintService;
+
 class SalesScreen : public RoutePage, public DocumentListAccess<Sell> {
     Q_OBJECT
 public:
     static constexpr int kPageSize = ListQuery::kPageSize;
     enum Column { NumberColumn, CustomerColumn, PaymentColumn, FinancialColumn, ActionsColumn };
 
-    SalesScreen(AppContext& context, SalesHelper& sales, QWidget* parent = nullptr);
+    // Documents viewed are printed through `printing`.
+    SalesScreen(AppContext& context, SalesHelper& sales, PrintService& printing, QWidget* parent = nullptr);
     void retranslate() override;
 
     // Run by "Invoice Options" with the row's sale; the route sets it.
@@ -37,6 +40,7 @@ private:
     bool mayEdit() const;
 
     SalesHelper& m_sales;
+    PrintService& m_printing;
 };
 
 }  // namespace korval

@@ -2,8 +2,6 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/screens/home/home_screen.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/shift_closing.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -50,8 +48,8 @@ QString timeText(const DateTime& at) { return QLocale(QLocale::English).toString
 
 }  // namespace
 
-SessionsScreen::SessionsScreen(AppContext& context, SessionHelper& sessions, QWidget* parent)
-    : RoutePage(context, parent), m_sessions(sessions)
+SessionsScreen::SessionsScreen(AppContext& context, SessionHelper& sessions, PrintService& printing, QWidget* parent)
+    : RoutePage(context, parent), m_sessions(sessions), m_printing(printing)
 {
     const S& s = S::of();
     m_settle = new QTimer(this);
@@ -165,7 +163,7 @@ void SessionsScreen::viewReport(const Session& shift)
     setGenerating(true);
     const DateTime end = shift.finished.value_or(DateTime::now());
     try {
-        m_lastReport = writeShiftReport(app().database(), shift, end, m_summary);
+        m_lastReport = writeShiftReport(m_sessions, app().device(), shift, end, m_summary);
         m_lastReportEnd = end;
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[shifts] Writing a shift report failed: ") + QString::fromUtf8(e.what()));
@@ -174,7 +172,7 @@ void SessionsScreen::viewReport(const Session& shift)
         return;
     }
     setGenerating(false);
-    openPrintPreview(context(), HomeScreen::printerProgram()(), m_lastReport);
+    openPrintPreview(context().modals, app(), m_printing, m_lastReport);
 }
 
 }  // namespace korval

@@ -18,6 +18,7 @@ class QTimer;
 
 namespace korval {
 
+class PrintService;
 class SessionHelper;
 
 class AppSearchField;
@@ -33,7 +34,8 @@ public:
     static constexpr int kSearchSettleMs = 500;
     enum Column { UserColumn, StartedColumn, EndedColumn, ActionsColumn };
 
-    SessionsScreen(AppContext& context, SessionHelper& sessions, QWidget* parent = nullptr);
+    // Reports are printed through `printing`.
+    SessionsScreen(AppContext& context, SessionHelper& sessions, PrintService& printing, QWidget* parent = nullptr);
     void retranslate() override;
 
     void setPage(int page) { m_list->setPage(page); }
@@ -64,6 +66,7 @@ private:
     ListTableRow buildRow(const Session& shift);
 
     SessionHelper& m_sessions;
+    PrintService& m_printing;
     AppSearchField* m_search;
     ShiftFigures* m_figures;
     RecordTableModel<Session>* m_model;

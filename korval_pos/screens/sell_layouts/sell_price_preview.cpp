@@ -4,8 +4,8 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/buy/price_preview_list_dialog.h"
 #include "korval_pos/widgets/buy/price_preview_save_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -19,8 +19,14 @@
 namespace korval {
 
 SellPricePreview::SellPricePreview(SellScreen& screen, AppProvider& app, SellTabsProvider& tabs, ModalHost& modals,
-                                   PrintService& printing)
-    : QObject(&screen), m_screen(screen), m_app(app), m_tabs(tabs), m_modals(modals), m_printing(printing)
+                                   const Stores& stores, PrintService& printing)
+    : QObject(&screen),
+      m_screen(screen),
+      m_app(app),
+      m_tabs(tabs),
+      m_modals(modals),
+      m_stores(stores),
+      m_printing(printing)
 {
     const QPointer<SellPricePreview> self(this);
     screen.hooks.pricePreview = [self](SellScreen&) {
@@ -45,8 +51,9 @@ void SellPricePreview::save()
     const QPointer<SellPricePreview> self(this);
     // The lines as the cart prices them, with the cart discount spread over them; the
     // fees belong to an invoice, not to the quotation.
-    PricePreviewSaveDialog::ask(m_modals, m_app, m_tabs.pricedLines(tab), totals.tax, totals.discount,
-                                totals.linesTotal, tab.customer(), [self, tabId](std::optional<PricePreview> stored) {
+    PricePreviewSaveDialog::ask(m_modals, m_app, m_stores.pricePreviews, m_stores.ledger, m_tabs.pricedLines(tab),
+                                totals.tax, totals.discount, totals.linesTotal, tab.customer(),
+                                [self, tabId](std::optional<PricePreview> stored) {
                                     if (self && stored) self->saved(tabId, *stored);
                                 });
 }
@@ -71,9 +78,10 @@ void SellPricePreview::saved(const QString& tabId, const PricePreview& preview)
 void SellPricePreview::load()
 {
     const QPointer<SellPricePreview> self(this);
-    PricePreviewListDialog::ask(m_modals, m_app, m_printing, [self](std::optional<PricePreview> picked) {
-        if (self && picked) self->loadLines(*picked);
-    });
+    PricePreviewListDialog::ask(m_modals, m_app, m_stores.pricePreviews, m_printing,
+                                [self](std::optional<PricePreview> picked) {
+                                    if (self && picked) self->loadLines(*picked);
+                                });
 }
 
 void SellPricePreview::loadLines(const PricePreview& preview)
@@ -92,7 +100,7 @@ void SellPricePreview::loadLines(const PricePreview& preview)
         // Whatever the tab took meanwhile stays below the preview's lines.
         for (const SellTab::Line& kept : tab->sellItems()) lines.push_back(*kept);
         if (preview.customer) {
-            for (const Account& a : m_app.database().ledger().accounts()) {
+            for (const Account& a : m_stores.ledger.accounts()) {
                 if (a.id == preview.customer) {
                     m_tabs.updateActiveTabCustomer(a);
                     break;

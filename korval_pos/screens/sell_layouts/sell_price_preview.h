@@ -18,13 +18,15 @@ class PrintService;
 class SellScreen;
 class SellTabsProvider;
 struct PricePreview;
+struct Stores;
 
 class SellPricePreview : public QObject {
     Q_OBJECT
 public:
-    // Lives as long as the screen (its child) and answers the screen's pricePreview hook.
+    // Lives as long as the screen (its child) and answers the screen's pricePreview hook;
+    // previews and customers come from `stores`.
     SellPricePreview(SellScreen& screen, AppProvider& app, SellTabsProvider& tabs, ModalHost& modals,
-                     PrintService& printing);
+                     const Stores& stores, PrintService& printing);
 
     void run();
 
@@ -38,6 +40,7 @@ private:
     AppProvider& m_app;
     SellTabsProvider& m_tabs;
     ModalHost& m_modals;
+    const Stores& m_stores;
     PrintService& m_printing;
 };
 

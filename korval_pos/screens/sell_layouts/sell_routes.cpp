@@ -104,7 +104,7 @@ RoutePage* sellPage(AppContext& context, const ShellServices& services, const QS
     const auto& dialogs = SellCheckout::dialogFactory();
     new SellCheckout(*screen, context.app, tabs, services.stores, services.printing,
                      dialogs ? dialogs(context) : std::make_shared<ModalPaymentDialogs>(context));
-    new SellPricePreview(*screen, context.app, tabs, context.modals, services.printing);
+    new SellPricePreview(*screen, context.app, tabs, context.modals, services.stores, services.printing);
     return screen;
 }
 

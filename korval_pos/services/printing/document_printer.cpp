@@ -7,11 +7,8 @@
 #include "korval_shared/documents/printer_test_page.h"
 #include "korval_shared/utils/log.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMetaObject>
-#include <QThreadPool>
 
 #include <exception>
 
@@ -262,19 +259,6 @@ PrintOutcome DocumentPrinter::printFile(const QString& path, const std::vector<P
     outcome.documentPath = path;
     printOnPrimary(outcome, primaryPrinter(printers));
     return outcome;
-}
-
-void DocumentPrinter::printFileAside(PrinterProgram& program, std::vector<PosPrinter> printers, QString path,
-                                     FailureSink onFailure)
-{
-    QThreadPool::globalInstance()->start([&program, printers = std::move(printers), path = std::move(path),
-                                          onFailure = std::move(onFailure)] {
-        const auto toApplication = [onFailure](const PrintFailure& failure) {
-            if (onFailure) QMetaObject::invokeMethod(qApp, [onFailure, failure] { onFailure(failure); }, Qt::QueuedConnection);
-        };
-        DocumentPrinter printer(program, toApplication);
-        printer.printFile(path, printers);
-    });
 }
 
 PrintOutcome DocumentPrinter::printBarcodeFile(const QString& path, const QString& address)

@@ -92,11 +92,6 @@ public:
     PrintOutcome printBond(const Bond& voucher, const PrintSetup& setup);
     // An existing PDF on the primary printer.
     PrintOutcome printFile(const QString& path, const std::vector<PosPrinter>& printers);
-    // printFile run beside the caller on the global thread pool, never waited for; its
-    // failure reaches `onFailure` on the application's thread. The program must outlive
-    // the job.
-    static void printFileAside(PrinterProgram& program, std::vector<PosPrinter> printers, QString path,
-                               FailureSink onFailure);
     // An existing PDF on the printer with this address (barcode labels).
     PrintOutcome printBarcodeFile(const QString& path, const QString& address);
     // A small test page on the printer, in its paper size; true when the printer took it.

@@ -1,13 +1,9 @@
 #include "korval_pos/widgets/buy/price_preview_quote.h"
 
 #include "korval_pos/l10n/strings.h"
-#include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 
 namespace korval {
-
-PricePreviewHelper& PricePreviewQuote::helper(AppProvider& app) { return *app.database().pricePreviewHelper; }
 
 const StoredQuoteSaveDialog::Kind PricePreviewQuote::saveKind{
     .objectName = QStringLiteral("pricePreviewSaveDialog"),

@@ -10,8 +10,6 @@
 
 namespace korval {
 
-class AppProvider;
-
 struct PricePreviewQuote {
     using Record = PricePreview;
     using CartLine = SellItem;
@@ -23,7 +21,7 @@ struct PricePreviewQuote {
     static constexpr auto quoted = &PricePreviewItem::fromSellItem;
     static constexpr auto writeDocument = &Invoice80::createPricePreview;
 
-    static PricePreviewHelper& helper(AppProvider& app);
+    using Helper = PricePreviewHelper;
     static constexpr auto create = &PricePreviewHelper::createPreview;
     static constexpr auto findAll = &PricePreviewHelper::findPreviews;
     static constexpr auto find = &PricePreviewHelper::findPreview;

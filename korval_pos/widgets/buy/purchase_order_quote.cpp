@@ -1,13 +1,9 @@
 #include "korval_pos/widgets/buy/purchase_order_quote.h"
 
 #include "korval_pos/l10n/strings.h"
-#include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 
 namespace korval {
-
-PurchaseOrderHelper& PurchaseOrderQuote::helper(AppProvider& app) { return *app.database().purchaseOrderHelper; }
 
 const StoredQuoteSaveDialog::Kind PurchaseOrderQuote::saveKind{
     .objectName = QStringLiteral("purchaseOrderSaveDialog"),

@@ -10,8 +10,6 @@
 
 namespace korval {
 
-class AppProvider;
-
 struct PurchaseOrderQuote {
     using Record = PurchaseOrder;
     using CartLine = BuyItem;
@@ -23,7 +21,7 @@ struct PurchaseOrderQuote {
     static constexpr auto quoted = &PurchaseOrderItem::fromBuyItem;
     static constexpr auto writeDocument = &Invoice80::createPurchaseOrder;
 
-    static PurchaseOrderHelper& helper(AppProvider& app);
+    using Helper = PurchaseOrderHelper;
     static constexpr auto create = &PurchaseOrderHelper::createOrder;
     static constexpr auto findAll = &PurchaseOrderHelper::findOrders;
     static constexpr auto find = &PurchaseOrderHelper::findOrder;

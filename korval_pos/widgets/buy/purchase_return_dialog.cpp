@@ -2,7 +2,6 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/sales/return_correction_support.h"
@@ -48,12 +47,13 @@ constexpr double kHair = 1e-9;
 
 Refusal PurchaseReturnDialog::missingRoleRefusal() { return Refusal{RefusalCode::MissingRole, {QString::fromLatin1(kRole)}}; }
 
-PurchaseReturnDialog::PurchaseReturnDialog(AppProvider& app, const Buy& purchase, QWidget* parent)
+PurchaseReturnDialog::PurchaseReturnDialog(AppProvider& app, PurchaseHelper& purchases, const Buy& purchase,
+                                           QWidget* parent)
     : FormFrame(QStringLiteral("purchaseReturnDialog"),
                 Look{.icon = QStringLiteral("↩"), .primary = QColor(0xC6, 0x28, 0x28), .primaryDark = QColor(0x8E, 0x24, 0xAA),
                      .scrolls = true},
                 parent),
-      m_app(app), m_purchase(purchase)
+      m_app(app), m_purchases(purchases), m_purchase(purchase)
 {
     setMinimumWidth(700);
     setMaximumSize(800, 900);
@@ -127,10 +127,10 @@ PurchaseReturnDialog::PurchaseReturnDialog(AppProvider& app, const Buy& purchase
     retranslate();
 }
 
-PurchaseReturnDialog* PurchaseReturnDialog::ask(ModalHost& modals, AppProvider& app, const Buy& purchase,
-                                                std::function<void(bool stored)> done)
+PurchaseReturnDialog* PurchaseReturnDialog::ask(ModalHost& modals, AppProvider& app, PurchaseHelper& purchases,
+                                                const Buy& purchase, std::function<void(bool stored)> done)
 {
-    auto* dialog = new PurchaseReturnDialog(app, purchase);
+    auto* dialog = new PurchaseReturnDialog(app, purchases, purchase);
     correction::openAsking(modals, dialog, std::move(done));
     return dialog;
 }
@@ -139,7 +139,7 @@ void PurchaseReturnDialog::load()
 {
     try {
         if (!m_purchase.id) throw std::runtime_error("purchase without id");
-        m_returned = m_app.database().purchaseHelper->returnedSoFar(*m_purchase.id);
+        m_returned = m_purchases.returnedSoFar(*m_purchase.id);
         m_loaded = true;
     } catch (const std::exception& e) {
         // Nothing is offered when what is left is unknown.
@@ -272,8 +272,9 @@ void PurchaseReturnDialog::save()
 
     beginSaving();
     try {
-        const Outcome<Buy> stored = m_app.database().purchaseHelper->processReturn(*user, whole, *m_purchase.id,
-                                                                                   s.purchaseReturnReason(), lines);
+        const Outcome<Buy> stored =
+            m_purchases.processReturn(*user, *m_purchase.id, lines, s.purchaseReturnReason(),
+                                      whole ? ReturnKind::WholeDocument : ReturnKind::Lines);
         endSaving();
         if (!stored) return showSaveFailed(correction::refusedText(s.errorSavingData(), stored.refusals()));
         closeSaved(true);

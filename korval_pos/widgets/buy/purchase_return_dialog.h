@@ -26,9 +26,10 @@ public:
     static constexpr const char* kRole = "purchases";
     static Refusal missingRoleRefusal();
 
-    PurchaseReturnDialog(AppProvider& app, const Buy& purchase, QWidget* parent = nullptr);
+    // What is left of the purchase is read, and the return stored, through `purchases`.
+    PurchaseReturnDialog(AppProvider& app, PurchaseHelper& purchases, const Buy& purchase, QWidget* parent = nullptr);
 
-    static PurchaseReturnDialog* ask(ModalHost& modals, AppProvider& app, const Buy& purchase,
+    static PurchaseReturnDialog* ask(ModalHost& modals, AppProvider& app, PurchaseHelper& purchases, const Buy& purchase,
                                      std::function<void(bool stored)> done);
 
     using Figures = PurchaseHelper::ReturnFigures;
@@ -84,6 +85,7 @@ private:
     void refresh();
 
     AppProvider& m_app;
+    PurchaseHelper& m_purchases;
     Buy m_purchase;
     bool m_loaded = false;
     PurchaseHelper::Returned m_returned;

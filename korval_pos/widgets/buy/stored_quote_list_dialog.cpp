@@ -4,7 +4,6 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/dialogs/form_frame.h"
@@ -12,6 +11,7 @@
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_empty_state.h"
 #include "korval_pos/widgets/progress_ring.h"
+#include "korval_pos/widgets/sales/print_preview.h"
 #include "korval_pos/widgets/scroll_body.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/documents/currency_sign.h"
@@ -329,16 +329,7 @@ ViewInvoice* StoredQuoteListDialog::openDocument(ModalHost& modals, AppProvider&
     const std::optional<Device>& shop = app.device();
     if (!shop) throw std::runtime_error("the device record is missing");
     const QString path = write(kCurrencySign, *shop, pdf::bundledFont(pdf::BundledFont::Regular), app.logo());
-    // Printing is not waited for; a missing primary printer or a failed run is told on
-    // an error card.
-    auto* view = new ViewInvoice(path, [&app, &printing, path] {
-        const std::optional<PosPrinter> primary = app.primaryPrinter();
-        printing.printFile(path, primary ? std::vector<PosPrinter>{*primary} : std::vector<PosPrinter>{});
-    });
-    modals.open(view, [closed = std::move(closed)](const QVariant&) {
-        if (closed) closed();
-    });
-    return view;
+    return openPrintPreview(modals, app, printing, path, std::move(closed));
 }
 
 void StoredQuoteListDialog::view(const Entry& shown)

@@ -144,18 +144,21 @@ template <class Quote, class Dialog>
 class StoredQuoteListDialogOf : public StoredQuoteListDialog {
 public:
     using Record = typename Quote::Record;
+    using Helper = typename Quote::Helper;
 
-    // A viewed document is printed on the primary printer through the shop's print queue.
-    StoredQuoteListDialogOf(AppProvider& app, ModalHost& modals, PrintService& printing, QWidget* parent = nullptr)
-        : StoredQuoteListDialog(Quote::listKind, app, modals, printing, parent)
+    // The records are read and deleted through `helper`; a viewed document is printed on
+    // the primary printer through the shop's print queue.
+    StoredQuoteListDialogOf(AppProvider& app, Helper& helper, ModalHost& modals, PrintService& printing,
+                            QWidget* parent = nullptr)
+        : StoredQuoteListDialog(Quote::listKind, app, modals, printing, parent), m_helper(helper)
     {
     }
 
     // Opens the dialog; `answer` is called once, with the picked record or with none.
-    static Dialog* ask(ModalHost& modals, AppProvider& app, PrintService& printing,
+    static Dialog* ask(ModalHost& modals, AppProvider& app, Helper& helper, PrintService& printing,
                        std::function<void(std::optional<Record>)> answer)
     {
-        auto* dialog = new Dialog(app, modals, printing);
+        auto* dialog = new Dialog(app, helper, modals, printing);
         modals.open(dialog, [answer = std::move(answer)](const QVariant& result) {
             answer(StoredQuoteSaveDialog::recordOf<Record>(result));
         });
@@ -183,18 +186,18 @@ protected:
     std::vector<Entry> readAll() const override
     {
         std::vector<Entry> out;
-        for (const Record& r : (Quote::helper(m_app).*Quote::findAll)({})) out.push_back(entryOf(r));
+        for (const Record& r : (m_helper.*Quote::findAll)({})) out.push_back(entryOf(r));
         return out;
     }
     std::optional<Entry> readOne(const QString& id) const override
     {
-        const std::optional<Record> r = (Quote::helper(m_app).*Quote::find)(id);
+        const std::optional<Record> r = (m_helper.*Quote::find)(id);
         if (!r) return std::nullopt;
         return entryOf(*r);
     }
     Outcome<Done> erase(const User& actor, const QString& id) override
     {
-        return (Quote::helper(m_app).*Quote::remove)(actor, id);
+        return (m_helper.*Quote::remove)(actor, id);
     }
     void showDocumentOf(const QVariant& record) override
     {
@@ -202,6 +205,8 @@ protected:
     }
 
 private:
+    Helper& m_helper;
+
     static Entry entryOf(const Record& r)
     {
         return {.id = r.id,

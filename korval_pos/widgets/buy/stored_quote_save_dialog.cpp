@@ -4,7 +4,6 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -23,8 +22,8 @@
 
 namespace korval {
 
-StoredQuoteSaveDialog::StoredQuoteSaveDialog(const Kind& kind, AppProvider& app, int lineCount, double tax,
-                                             double discount, double total, std::optional<Account> party,
+StoredQuoteSaveDialog::StoredQuoteSaveDialog(const Kind& kind, AppProvider& app, const Ledger& ledger, int lineCount,
+                                             double tax, double discount, double total, std::optional<Account> party,
                                              QWidget* parent)
     : FormFrame(kind.objectName, {.icon = QStringLiteral("🗎")}, parent),
       m_app(app),
@@ -38,7 +37,7 @@ StoredQuoteSaveDialog::StoredQuoteSaveDialog(const Kind& kind, AppProvider& app,
     setMaximumWidth(500);
     QWidget* body = contentWidget();
 
-    for (const Account& a : m_app.database().ledger().accounts())
+    for (const Account& a : ledger.accounts())
         if (a.parentNo == m_kind.partyParentNo) m_parties.push_back(a);
     std::optional<int> selected;
     for (std::size_t i = 0; m_party && i < m_parties.size(); ++i)

@@ -23,6 +23,7 @@ namespace korval {
 
 class AppProvider;
 class DynamicSearchableDropdown;
+class Ledger;
 class ModalHost;
 class S;
 struct User;
@@ -75,8 +76,9 @@ public:
     QString totalText() const;
 
 protected:
-    StoredQuoteSaveDialog(const Kind& kind, AppProvider& app, int lineCount, double tax, double discount, double total,
-                          std::optional<Account> party, QWidget* parent);
+    // The parties offered are the ledger's accounts under the kind's parent.
+    StoredQuoteSaveDialog(const Kind& kind, AppProvider& app, const Ledger& ledger, int lineCount, double tax,
+                          double discount, double total, std::optional<Account> party, QWidget* parent);
     // Stores the kind's record made of `header` and its lines.
     virtual Outcome<Stored> store(const User& actor, const Header& header) = 0;
 
@@ -109,21 +111,25 @@ class StoredQuoteSaveDialogOf : public StoredQuoteSaveDialog {
 public:
     using Record = typename Quote::Record;
     using Line = typename Quote::CartLine;
+    using Helper = typename Quote::Helper;
 
-    StoredQuoteSaveDialogOf(AppProvider& app, std::vector<Line> items, double tax, double discount, double total,
-                            std::optional<Account> party, QWidget* parent = nullptr)
-        : StoredQuoteSaveDialog(Quote::saveKind, app, static_cast<int>(items.size()), tax, discount, total,
+    // The record is stored through `helper`.
+    StoredQuoteSaveDialogOf(AppProvider& app, Helper& helper, const Ledger& ledger, std::vector<Line> items, double tax,
+                            double discount, double total, std::optional<Account> party, QWidget* parent = nullptr)
+        : StoredQuoteSaveDialog(Quote::saveKind, app, ledger, static_cast<int>(items.size()), tax, discount, total,
                                 std::move(party), parent),
+          m_helper(helper),
           m_items(std::move(items))
     {
     }
 
     // Opens the dialog; `answer` is called once, with the stored record or with none
     // when the dialog was closed without one.
-    static Dialog* ask(ModalHost& modals, AppProvider& app, std::vector<Line> items, double tax, double discount,
-                       double total, std::optional<Account> party, std::function<void(std::optional<Record>)> answer)
+    static Dialog* ask(ModalHost& modals, AppProvider& app, Helper& helper, const Ledger& ledger, std::vector<Line> items,
+                       double tax, double discount, double total, std::optional<Account> party,
+                       std::function<void(std::optional<Record>)> answer)
     {
-        auto* dialog = new Dialog(app, std::move(items), tax, discount, total, std::move(party));
+        auto* dialog = new Dialog(app, helper, ledger, std::move(items), tax, discount, total, std::move(party));
         modals.open(dialog, [answer = std::move(answer)](const QVariant& result) { answer(recordOf<Record>(result)); });
         return dialog;
     }
@@ -145,12 +151,13 @@ protected:
         record.notes = header.notes;
         record.createdAt = header.createdAt;
         for (const Line& line : m_items) record.items.push_back(Quote::quoted(line));
-        const Outcome<Record> outcome = (Quote::helper(m_app).*Quote::create)(actor, record);
+        const Outcome<Record> outcome = (m_helper.*Quote::create)(actor, record);
         if (!outcome) return outcome.refusals();
         return Stored{(*outcome).*Quote::number, QVariant::fromValue(*outcome)};
     }
 
 private:
+    Helper& m_helper;
     std::vector<Line> m_items;
 };
 

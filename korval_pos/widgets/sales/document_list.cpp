@@ -2,7 +2,6 @@
 
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
@@ -109,22 +108,21 @@ ListCell DocumentList::figuresCell(double total, double tax, double discount)
     return {.text = s.salesTotalPrefix() + isolated(DoubleActions::formatCurrency(total)), .detail = figures};
 }
 
-std::optional<QString> DocumentList::preview(RoutePage& page, PrinterProgram& program, const QString& area,
+std::optional<QString> DocumentList::preview(RoutePage& page, PrintService& printing, const QString& area,
                                              const Write& write)
 {
-    DatabaseService& database = page.app().database();
+    const std::optional<Device>& shop = page.app().device();
     QString file;
     try {
-        if (!database.device) throw std::runtime_error("no shop record");
+        if (!shop) throw std::runtime_error("no shop record");
         const std::optional<PosPrinter> primary = page.app().primaryPrinter();
-        file = write(*database.device, pdf::bundledFont(pdf::BundledFont::Regular),
-                     primary && primary->type == QLatin1String("A4"));
+        file = write(*shop, pdf::bundledFont(pdf::BundledFont::Regular), primary && primary->type == QLatin1String("A4"));
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[") + area + QStringLiteral("] Writing a document failed: ") + QString::fromUtf8(e.what()));
         FloatingMessage::show(&page, S::of().errorGenerating(), FloatingMessage::Kind::Error);
         return std::nullopt;
     }
-    openPrintPreview(page.context(), program, file);
+    openPrintPreview(page.context().modals, page.app(), printing, file);
     return file;
 }
 

@@ -25,7 +25,7 @@ class ListPageShell;
 class ListTable;
 class ListTableModel;
 class MenuChip;
-class PrinterProgram;
+class PrintService;
 class RoutePage;
 struct Device;
 struct ListCell;
@@ -66,11 +66,11 @@ public:
     static QString receiptCurrency() { return kCurrencySign; }
 
     // Writes a document with `write` (told whether the primary printer takes A4) and
-    // shows it with Print on the primary printer. A missing shop record or a failed
-    // write says "Error generating" and opens nothing; `area` prefixes the log line.
-    // The written file, or none.
+    // shows it with Print on the primary printer through `printing`. A missing shop
+    // record or a failed write says "Error generating" and opens nothing; `area`
+    // prefixes the log line. The written file, or none.
     using Write = std::function<QString(const Device& shop, const QByteArray& font, bool a4)>;
-    static std::optional<QString> preview(RoutePage& page, PrinterProgram& program, const QString& area,
+    static std::optional<QString> preview(RoutePage& page, PrintService& printing, const QString& area,
                                           const Write& write);
 
 private:

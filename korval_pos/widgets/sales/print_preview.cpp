@@ -1,21 +1,26 @@
 #include "korval_pos/widgets/sales/print_preview.h"
 
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/database_service.h"
-#include "korval_pos/services/printing/document_printer.h"
+#include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/widgets/dialogs/view_invoice.h"
-#include "korval_pos/widgets/shell/page.h"
 #include "korval_pos/widgets/shell/modal_host.h"
-#include "korval_pos/widgets/shell/print_failure_alert.h"
 
 namespace korval {
 
-void openPrintPreview(AppContext& context, PrinterProgram& program, const QString& file)
+int printOnPrimary(PrintService& printing, const AppProvider& app, const QString& file)
 {
-    AppProvider& app = context.app;
-    context.modals.open(new ViewInvoice(file, [&app, &program, file] {
-        DocumentPrinter::printFileAside(program, app.database().printersCache, file, showPrintFailure);
-    }));
+    const std::optional<PosPrinter> primary = app.primaryPrinter();
+    return printing.printFile(file, primary ? std::vector<PosPrinter>{*primary} : std::vector<PosPrinter>{});
+}
+
+ViewInvoice* openPrintPreview(ModalHost& modals, const AppProvider& app, PrintService& printing, const QString& file,
+                              std::function<void()> closed)
+{
+    auto* view = new ViewInvoice(file, [&app, &printing, file] { printOnPrimary(printing, app, file); });
+    modals.open(view, [closed = std::move(closed)](const QVariant&) {
+        if (closed) closed();
+    });
+    return view;
 }
 
 }  // namespace korval

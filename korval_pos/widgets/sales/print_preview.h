@@ -1,14 +1,24 @@
 #pragma once
 // The preview of a written document whose action prints it on the primary printer.
-// The print runs beside the window; a missing primary printer or a failed run is shown
-// as an error card, never as a success.
+// Printing goes through the shop's one print queue and is not waited for; a missing
+// primary printer or a failed run comes back from the queue as an error card, never as
+// a success.
 #include <QString>
+
+#include <functional>
 
 namespace korval {
 
-struct AppContext;
-class PrinterProgram;
+class AppProvider;
+class ModalHost;
+class PrintService;
+class ViewInvoice;
 
-void openPrintPreview(AppContext& context, PrinterProgram& program, const QString& file);
+// Queues `file` for the printer that is primary when this is called; returns the ticket.
+int printOnPrimary(PrintService& printing, const AppProvider& app, const QString& file);
+
+// Shows `file` with "Print"; `closed` runs when the view closes.
+ViewInvoice* openPrintPreview(ModalHost& modals, const AppProvider& app, PrintService& printing, const QString& file,
+                              std::function<void()> closed = {});
 
 }  // namespace korval

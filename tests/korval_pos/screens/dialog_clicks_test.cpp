@@ -139,8 +139,8 @@ TEST_F(DialogClicksTest, AClickInsideADialogKeepsItAndWhatWasTyped)
          firstField, saveEmpty},
         {"purchase return",
          [this] {
-             return PurchaseReturnDialog::ask(modals(), app(), buy({teaLine("tea-piece", 10, 5, 0.75)}),
-                                              [](bool) {});
+             return PurchaseReturnDialog::ask(modals(), app(), *service().purchaseHelper,
+                                              buy({teaLine("tea-piece", 10, 5, 0.75)}), [](bool) {});
          },
          [](DialogCard* c) { return static_cast<PurchaseReturnDialog*>(c)->quantityField(0); }, nullptr},
         {"unit choice",

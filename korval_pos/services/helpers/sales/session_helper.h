@@ -17,7 +17,6 @@
 
 namespace korval {
 
-class DatabaseService;
 class SalesHelper;
 struct User;
 
@@ -72,9 +71,7 @@ public:
     QStringList validateSession(const Session& session) const;
 
 private:
-    // closeAndOpen without the role check, for the end of shift that checked it before.
-    friend Session closeAndOpenShift(DatabaseService& database, const Session& shift, const DateTime& end,
-                                     const User& user);
+    // closeAndOpen once its role is checked.
     Outcome<Session> rollShift(const QString& shiftId, const DateTime& end, const User& nextOwner);
     Outcome<Session> insertShift(const Session& shift);
 

@@ -7,6 +7,7 @@
 #include "korval_pos/screens/buy/buy_purchase_orders.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/printing/printer_program.h"
+#include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/buy/purchase_order_list_dialog.h"
 #include "korval_pos/widgets/buy/purchase_order_save_dialog.h"
 #include "korval_pos/widgets/dialogs/view_invoice.h"
@@ -33,6 +34,7 @@ TEST_F(BuyPurchaseOrdersScreenshotsTest, SaveAndListDialogsInBothLanguages)
 {
     NoProgram program;
     std::size_t stored = 0;  // the shop keeps the first language's orders too
+    const Stores stores = storesOf(service());
     for (const char* code : {"en", "ar"}) {
         SCOPED_TRACE(code);
         const QString code16 = QString::fromLatin1(code);
@@ -45,7 +47,7 @@ TEST_F(BuyPurchaseOrdersScreenshotsTest, SaveAndListDialogsInBothLanguages)
         host->show();
         BuyCart cart;
         // The screen's child, as on the buy screen.
-        auto* orders = new BuyPurchaseOrders(*host, app(), window().modals(), *m_services.printing, cart, {});
+        auto* orders = new BuyPurchaseOrders(*host, app(), window().modals(), stores, *m_services.printing, cart, {});
         ModalHost& modals = window().modals();
         const auto top = [&]() { return modals.topCard(); };
         for (const Account& supplier : {supplierGulf, supplierNajd}) {

@@ -12,6 +12,7 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/purchasing/purchase_order_helper.h"
 #include "korval_pos/services/printing/printer_program.h"
+#include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/buy/purchase_order_list_dialog.h"
 #include "korval_pos/widgets/buy/purchase_order_save_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -53,7 +54,9 @@ protected:
         window().show();
         host = new QWidget(&window());
         host->show();
-        orders = std::make_unique<BuyPurchaseOrders>(*host, app(), window().modals(), *m_services.printing, cart, [this] { ++changes; });
+        stores.emplace(storesOf(service()));
+        orders = std::make_unique<BuyPurchaseOrders>(*host, app(), window().modals(), *stores, *m_services.printing, cart,
+                                                     [this] { ++changes; });
         presenter.emplace([this](const MessageData& m, bool isError) { cards.push_back({m, isError}); });
     }
     void TearDown() override
@@ -140,6 +143,7 @@ protected:
     NoProgram program;
     BuyCart cart;
     QWidget* host = nullptr;
+    std::optional<Stores> stores;
     std::unique_ptr<BuyPurchaseOrders> orders;
     int changes = 0;
     std::vector<Card> cards;

@@ -1,6 +1,5 @@
 #include "buy_screen_fixture.h"
 
-#include "korval_pos/screens/home/home_screen.h"
 #include "korval_pos/widgets/buy/buy_cart_pane.h"
 #include "korval_pos/widgets/buy/buy_cart_summary.h"
 #include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
@@ -8,7 +7,6 @@
 
 #include <QLineEdit>
 #include <QMutexLocker>
-#include <QThreadPool>
 
 namespace korval::test {
 
@@ -29,7 +27,6 @@ int StandInPrinter::calls()
 void BuyScreenFixture::SetUp()
 {
     BuyShopFixture::SetUp();
-    HomeScreen::printerProgram() = [this]() -> PrinterProgram& { return printer; };
     printerProgram = &printer;
     fullBuyer = addBuyer({QStringLiteral("buy"), QStringLiteral("purchases")});
 }
@@ -37,11 +34,6 @@ void BuyScreenFixture::SetUp()
 void BuyScreenFixture::TearDown()
 {
     m_window.reset();
-    QThreadPool::globalInstance()->waitForDone(10000);
-    HomeScreen::printerProgram() = []() -> PrinterProgram& {
-        static ExternalPrinterProgram program;
-        return program;
-    };
     BuyShopFixture::TearDown();
 }
 

@@ -21,7 +21,6 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QWindow>
 
 namespace korval::test {
@@ -193,7 +192,7 @@ protected:
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         program = std::make_unique<ExternalPrinterProgram>(script);
-        HomeScreen::printerProgram() = [this]() -> PrinterProgram& { return *program; };
+        printerProgram = program.get();
         PosPrinter printer;
         printer.id = QStringLiteral("p1");
         printer.name = QStringLiteral("Counter");
@@ -205,13 +204,10 @@ protected:
     void TearDown() override
     {
         m_window.reset();
-        QThreadPool::globalInstance()->waitForDone(10000);  // a report may still be printing
-        HomeScreen::printerProgram() = [] () -> PrinterProgram& {
-            static ExternalPrinterProgram external;
-            return external;
-        };
-        HomeScreenTest::TearDown();
+        HomeScreenTest::TearDown();  // waits for a report still printing
     }
+    // Every job queued on the window's print queue has ended.
+    bool printed() { return QTest::qWaitFor([this] { return m_services.printing->pendingJobs() == 0; }, 10000); }
     QStringList calls() const
     {
         QFile f(programDir.filePath(QStringLiteral("calls.txt")));
@@ -266,7 +262,7 @@ TEST_F(EndOfShiftTest, ThePreviewEndsTheShiftAtTheReportsEndAndPrintsIt)
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(screen.actions()->endShiftTile()->isBusy());
     EXPECT_FALSE(window().modals().isOpen());
-    QThreadPool::globalInstance()->waitForDone(10000);
+    ASSERT_TRUE(printed());
     EXPECT_EQ(calls(), QStringList{report + QStringLiteral("|queue-counter")});
 
     const auto rows = db().query(QStringLiteral("SELECT id, user, started, finished FROM sessions ORDER BY started"));
@@ -302,7 +298,7 @@ TEST_F(EndOfShiftTest, CancellingOrClickingBesideThePreviewLeavesTheShiftOpen)
     EXPECT_EQ(app().session(), std::optional<Session>(before));
     EXPECT_EQ(db().query(QStringLiteral("SELECT id FROM sessions")).size(), 1u);
     EXPECT_TRUE(db().queryOne(QStringLiteral("SELECT finished FROM sessions"))->at("finished").is_null());
-    QThreadPool::globalInstance()->waitForDone(10000);
+    ASSERT_TRUE(printed());
     EXPECT_TRUE(calls().isEmpty());
 }
 

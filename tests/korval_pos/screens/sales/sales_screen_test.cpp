@@ -4,6 +4,7 @@
 // "Invoice Options".
 #include "sales_shop.h"
 
+#include "korval_pos/l10n/printing_text.h"
 #include "korval_pos/screens/sales/sales_screen.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
@@ -15,6 +16,7 @@
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_shared/utils/extensions.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -119,6 +121,38 @@ TEST_F(SalesScreenTest, ARowsDocumentIsWrittenForThePrinterAndPrintedOnlyWhenOne
         ASSERT_EQ(screen->rows().size(), 1u);
         expectFirstRowPrinted(screen->table(), paper, {sale.invoiceNo, QStringLiteral("23.00"), QStringLiteral("3.00")});
     }
+}
+
+// The print queue's failure path: the card says why, once, and nothing is lost.
+TEST_F(SalesScreenTest, APrinterThatFailsShowsOneCardAndKeepsTheSaleAndItsDocument)
+{
+    const Sell sale = sell(2, "Cash", QStringLiteral("Hala"));
+    service().printersCache = papers()[1].printers;  // the roll
+    printer.answer(PrintRun{.outcome = PrintRun::Outcome::Failed, .exitCode = 3});
+    SalesScreen* screen = open<SalesScreen>("/sales", clerk);
+    ASSERT_NE(screen, nullptr);
+    alerts.clear();
+    QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, rowCentre(screen->table(), 0));
+    auto* preview = qobject_cast<ViewInvoice*>(window().context().modals.topCard());
+    ASSERT_NE(preview, nullptr);
+    const QString file = preview->file();
+    QTest::mouseClick(preview->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_services.printing->pendingJobs() == 0 && !alerts.isEmpty(); }, 5000));
+    QTest::qWait(50);  // a second card would have come with the first
+
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("error: ") +
+                                  printFailureCard({.code = PrintFailure::Code::PrinterFailed,
+                                                    .printer = QStringLiteral("Office"), .exitCode = 3})
+                                      .message});
+    EXPECT_EQ(printer.calls(), QStringList{file + QStringLiteral("|queue-office")});
+    EXPECT_TRUE(QFileInfo(file).size() > 0);
+    EXPECT_TRUE(PdfProbe::reads(PdfProbe::fromFile(file).text(), sale.invoiceNo));
+    const std::optional<Sell> kept = service().salesHelper->findSale(*sale.id);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->total, sale.total);
+    EXPECT_EQ(kept->items.size(), 1u);
+    ASSERT_TRUE(settled(screen));
+    EXPECT_EQ(screen->rows().size(), 1u);
 }
 
 TEST_F(SalesScreenTest, AFailedLoadSaysSoAndAFailedDocumentOpensNoPreview)

@@ -23,7 +23,7 @@ TEST_F(SalesScreenshotsTest, SalesAndShiftsInBothLanguages)
     const User badr = addUser(QStringLiteral("Badr Osman"), QStringLiteral("badr"), QStringLiteral("pw"), {QStringLiteral("sell")});
     Session shift = *service().sessionHelper->createSession(
         Session{.user = *clerk.id, .userName = clerk.name, .started = at(4, 8)});
-    for (int day = 3; day >= 1; --day) shift = closeAndOpenShift(service(), shift, at(day, 16), clerk);
+    for (int day = 3; day >= 1; --day) shift = closeAndOpen(shift, at(day, 16), clerk);
     service().sessionHelper->createSession(
         Session{.user = *badr.id, .userName = badr.name, .started = DateTime::now().addMs(-(2 * 3600 + 5 * 60) * 1000)});
 

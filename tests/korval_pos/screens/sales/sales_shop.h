@@ -5,7 +5,6 @@
 #include "../shell_fixture.h"
 #include "../catalogue/catalogue_lists_fixture.h"
 #include "../../widgets/list_table_probe.h"
-#include "korval_pos/screens/home/home_screen.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
@@ -21,7 +20,6 @@
 #include <QPushButton>
 
 #include <QMutex>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -33,17 +31,24 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         m_calls << pdfPath + QLatin1Char('|') + printerAddress;
-        return {};
+        return m_answer;
     }
     QStringList calls()
     {
         QMutexLocker lock(&m_mutex);
         return m_calls;
     }
+    // What every later run answers, as a printer out of paper would.
+    void answer(const PrintRun& run)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_answer = run;
+    }
 
 private:
     QMutex m_mutex;
     QStringList m_calls;
+    PrintRun m_answer;
 };
 
 class SalesShop : public ShellFixture {
@@ -59,17 +64,12 @@ protected:
             "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-piece', 'tea', 'Piece', 1);"));
         clerk = addUser(QStringLiteral("Amal Hassan"), QStringLiteral("amal"), QStringLiteral("pw"),
                         {QStringLiteral("sell"), QStringLiteral("sales"), QStringLiteral("sellEdit"), QStringLiteral("reports")});
-        HomeScreen::printerProgram() = [this]() -> PrinterProgram& { return printer; };
+        printerProgram = &printer;
     }
     void TearDown() override
     {
         m_alerts.reset();
         m_window.reset();
-        QThreadPool::globalInstance()->waitForDone(10000);  // a document may still be printing
-        HomeScreen::printerProgram() = []() -> PrinterProgram& {
-            static ExternalPrinterProgram external;
-            return external;
-        };
         ShellFixture::TearDown();
     }
 
@@ -120,6 +120,16 @@ protected:
         const Outcome<Sell> stored = service().salesHelper->createSale(seller, sale);
         EXPECT_TRUE(stored);
         return stored ? *stored : Sell{};
+    }
+    // The shift closed at `end` and `owner`'s next one opened from then, as the end of a
+    // shift does it.
+    Session closeAndOpen(const Session& shift, const DateTime& end, const User& owner)
+    {
+        const User manager{.roles = {QStringLiteral("closeSession")}};
+        const Outcome<Session> next =
+            service().sessionHelper->closeAndOpen(manager, shift.id.value_or(QString()), end, owner);
+        EXPECT_TRUE(next);
+        return next ? *next : Session{};
     }
     // An open table order, which is not a sale document.
     void openOrder()
@@ -227,8 +237,7 @@ protected:
         QTest::mouseClick(preview->actionButton(), Qt::LeftButton);
         if (paper.printed) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return printer.calls().size() == printedBefore + 1; }, 3000));
-            QThreadPool::globalInstance()->waitForDone(5000);
-            QCoreApplication::processEvents();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_services.printing->pendingJobs() == 0; }, 5000));
             EXPECT_EQ(printer.calls().back(), file + QStringLiteral("|queue-office"));
             EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
         } else {

@@ -53,7 +53,7 @@ TEST_F(SessionsScreenTest, ThirteenShiftsMakeTwoPagesWithTheirFigures)
 {
     // Twelve closed one after the other, the thirteenth still open.
     Session shift = openShift(clerk, *DateTime::local(2025, 3, 1, 8));
-    for (int day = 1; day <= 12; ++day) shift = closeAndOpenShift(service(), shift, *DateTime::local(2025, 3, day, 16), clerk);
+    for (int day = 1; day <= 12; ++day) shift = closeAndOpen(shift, *DateTime::local(2025, 3, day, 16), clerk);
 
     SessionsScreen* screen = open<SessionsScreen>("/reports", clerk);
     ASSERT_NE(screen, nullptr);
@@ -164,7 +164,7 @@ TEST_F(SessionsScreenTest, AFinishedShiftsReportEndsAtItsEnd)
     const Session shift = openShift(clerk, started);
     sell(2, "Cash", std::nullopt, *DateTime::local(2025, 3, 1, 15, 59));
     sell(3, "Cash", std::nullopt, *DateTime::local(2025, 3, 1, 16, 1));  // in the next shift
-    closeAndOpenShift(service(), shift, ended, clerk);
+    closeAndOpen(shift, ended, clerk);
     SessionsScreen* screen = open<SessionsScreen>("/reports", clerk);
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->rows().size(), 2u);

@@ -68,8 +68,8 @@ protected:
     PricePreviewListDialog* open()
     {
         answers.clear();
-        auto* dialog = PricePreviewListDialog::ask(window().modals(), app(), *m_services.printing,
-                                                   [this](std::optional<PricePreview> p) { answers.push_back(p); });
+        auto* dialog = PricePreviewListDialog::ask(window().modals(), app(), *service().pricePreviewHelper,
+                                                   *m_services.printing, [this](std::optional<PricePreview> p) { answers.push_back(p); });
         EXPECT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isLoading() && dialog->isVisible(); }, 3000));
         return dialog;
     }

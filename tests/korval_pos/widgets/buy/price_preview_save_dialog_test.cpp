@@ -36,8 +36,8 @@ protected:
                                  std::optional<Account> customer)
     {
         answers.clear();
-        return PricePreviewSaveDialog::ask(window().modals(), app(), std::move(lines), tax, discount, total,
-                                           std::move(customer),
+        return PricePreviewSaveDialog::ask(window().modals(), app(), *service().pricePreviewHelper, service().ledger(),
+                                           std::move(lines), tax, discount, total, std::move(customer),
                                            [this](std::optional<PricePreview> p) { answers.push_back(p); });
     }
     std::vector<PricePreview> stored() { return service().pricePreviewHelper->findPreviews(); }

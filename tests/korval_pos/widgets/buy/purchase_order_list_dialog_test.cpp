@@ -71,8 +71,8 @@ protected:
     PurchaseOrderListDialog* open()
     {
         answers.clear();
-        auto* dialog = PurchaseOrderListDialog::ask(window().modals(), app(), *m_services.printing,
-                                                    [this](std::optional<PurchaseOrder> o) { answers.push_back(o); });
+        auto* dialog = PurchaseOrderListDialog::ask(window().modals(), app(), *service().purchaseOrderHelper,
+                                                    *m_services.printing, [this](std::optional<PurchaseOrder> o) { answers.push_back(o); });
         EXPECT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isLoading() && dialog->isVisible(); }, 3000));
         return dialog;
     }

@@ -39,8 +39,8 @@ protected:
                                   std::optional<Account> supplier)
     {
         answers.clear();
-        return PurchaseOrderSaveDialog::ask(window().modals(), app(), std::move(lines), tax, discount, total,
-                                            std::move(supplier),
+        return PurchaseOrderSaveDialog::ask(window().modals(), app(), *service().purchaseOrderHelper, service().ledger(),
+                                            std::move(lines), tax, discount, total, std::move(supplier),
                                             [this](std::optional<PurchaseOrder> o) { answers.push_back(o); });
     }
     // Cart lines of five of each unit, newest first.

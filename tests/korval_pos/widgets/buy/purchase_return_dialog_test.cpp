@@ -31,7 +31,8 @@ protected:
     PurchaseReturnDialog* open(const Buy& purchase)
     {
         m_stored.reset();
-        return PurchaseReturnDialog::ask(window().context().modals, app(), purchase, [this](bool stored) { m_stored = stored; });
+        return PurchaseReturnDialog::ask(window().context().modals, app(), *service().purchaseHelper, purchase,
+                                         [this](bool stored) { m_stored = stored; });
     }
     // Subtotal 100, tax 15, discount 5: total 110. Boxes of tea at 10 and pieces at 5.
     Buy example()
