@@ -10,12 +10,21 @@
 
 namespace korval {
 
+QString writeShiftReport(const SessionHelper& sessions, const std::optional<Device>& shop, const Session& shift,
+                         const DateTime& end, SessionUtils& summary)
+{
+    if (!shop) throw ShiftClosingError("no shop record to print the report with");
+    summary.generateFromGroups(sessions.shiftDocuments(shift, end));
+    return Invoice80::createSession(kCurrencySign, *shop, end, pdf::bundledFont(pdf::BundledFont::Regular), summary,
+                                    shift.started);
+}
+
 QString writeShiftReport(DatabaseService& database, const Session& shift, const DateTime& end, SessionUtils& summary)
 {
-    if (!database.device) throw ShiftClosingError("no shop record to print the report with");
-    summary.generateFromGroups(database.sessionHelper->shiftDocuments(shift, end));
-    return Invoice80::createSession(kCurrencySign, *database.device, end,
-                                    pdf::bundledFont(pdf::BundledFont::Regular), summary, shift.started);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return writeShiftReport(*database.sessionHelper, database.device, shift, end, summary);
+#pragma GCC diagnostic pop
 }
 
 Session closeAndOpenShift(DatabaseService& database, const Session& shift, const DateTime& end, const User& user)
