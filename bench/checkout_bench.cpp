@@ -78,13 +78,13 @@ Shop& shop()
         }
         shop->service = DatabaseService::openAt(path);
         shop->service->ledger().reloadAccounts();
-        shop->service->device = d;
         shop->service->printersCache = {PosPrinter{.id = QStringLiteral("p1"), .name = QStringLiteral("Till"),
                                                    .address = QStringLiteral("till"), .type = QStringLiteral("80mm"),
                                                    .isPrimary = true}};
         shop->settings = std::make_unique<LocalShared>(shop->dir.filePath(QStringLiteral("store.tw")));
         shop->app = std::make_unique<AppProvider>();
         shop->app->init(*shop->service, *shop->settings);
+        shop->app->setDevice(d);
         return shop;
     }();
     return *s;
@@ -149,11 +149,11 @@ void BM_RawWritesThenDrawnReceipt(benchmark::State& state)
     example.tax = 3.0 * lines;
     bench::RawSale raw(*s.service, cashier(), example);
     const QString family = bench::raw::family(pdf::bundledFont(pdf::BundledFont::Regular));
-    const QByteArray qr = taxQrPayload(taxQrFieldsOf(*s.service->device, example)).toUtf8();
+    const QByteArray qr = taxQrPayload(taxQrFieldsOf(*s.app->device(), example)).toUtf8();
     const QString path = s.dir.filePath(QStringLiteral("raw-invoice.pdf"));
     for (auto _ : state) {
         raw.post();
-        const QByteArray pdf = bench::raw::write(bench::raw::receipt(*s.service->device, example, family), family, qr);
+        const QByteArray pdf = bench::raw::write(bench::raw::receipt(*s.app->device(), example, family), family, qr);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) throw std::runtime_error("receipt not written");
     }

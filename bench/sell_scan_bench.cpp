@@ -32,6 +32,17 @@ constexpr int kCartLines = 30;  // a busy cart; the tab is emptied after this ma
 // Item i has 1 + i % 3 units with the barcodes "<i>-<u>".
 QString barcode(int item, int unit) { return QStringLiteral("%1-%2").arg(item).arg(unit); }
 
+// The shop's discount is on, so each new line also reads its category.
+const Device& shopRecord()
+{
+    static const Device record = [] {
+        Device d;
+        d.globalDiscountPerc = 5;
+        return d;
+    }();
+    return record;
+}
+
 DatabaseService& shop()
 {
     return korval::bench::sharedStore([](DatabaseService& service) {
@@ -49,9 +60,6 @@ DatabaseService& shop()
                                           "VALUES (?, ?, 'Unit', ?, ?, 115)"),
                            {jText(id + QStringLiteral("-%1").arg(u)), jText(id), jText(barcode(i, u)), Json(u == 0 ? 1 : 12)});
         }
-        // The shop's discount is on, so each new line also reads its category.
-        service.device = Device{};
-        service.device->globalDiscountPerc = 5;
     });
 }
 
@@ -64,6 +72,7 @@ void BM_ScanToLine(benchmark::State& state)
     settings.load();
     AppProvider app;
     app.init(service, settings);
+    app.setDevice(shopRecord());
     SellTabsProvider tabs;
     tabs.createTab();
     SellItemInput input(*service.itemHelper, *service.categoryHelper, tabs, app);
@@ -96,7 +105,7 @@ void BM_RawScanToLine(benchmark::State& state)
     const int unitId = column(unit, "id"), unitItem = column(unit, "item"), unitPrice = column(unit, "price"),
               unitMin = column(unit, "minSellPrice"), itemTax = column(item, "taxPerc"),
               itemCategory = column(item, "category"), categoryOn = column(category, "globalDiscountEnabled");
-    const double discountPerc = shop().device->globalDiscountPerc;
+    const double discountPerc = shopRecord().globalDiscountPerc;
     struct Line {
         std::string item, unit;
         double qty = 0, price = 0, tax = 0, discount = 0;

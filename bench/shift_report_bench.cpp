@@ -9,6 +9,8 @@
 #include "bench/bench_support.h"
 #include "bench/document_fixtures.h"
 #include "bench/shop_files.h"
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/shift_closing.h"
 #include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/utils/session_utils.h"
@@ -27,6 +29,7 @@ using korval::bench::Statement;
 
 struct Shift {
     DatabaseService* service = nullptr;
+    std::optional<Device> shop;
     Session session;
     DateTime end;
     std::string from, to;  // the window as stored
@@ -40,7 +43,6 @@ Shift& shift(long long shopSales, long long sales)
     auto& service = (*services)[shopSales];
     if (!service) {
         service = DatabaseService::openAt(bench::salesShop(shopSales));
-        service->device->shopNameEn = QStringLiteral("Korval Market");
     }
     Shift& s = (*shifts)[{shopSales, sales}];
     if (!s.service) {
@@ -58,6 +60,8 @@ Shift& shift(long long shopSales, long long sales)
         if (s.session.started.toIso() != qs(s.from) || s.end.toIso() != qs(s.to))
             throw std::runtime_error("the shift's times do not read back as stored");
         s.service = service.get();
+        s.shop = service->deviceHelper->getDevice();
+        s.shop->shopNameEn = QStringLiteral("Korval Market");
     }
     return s;
 }
@@ -96,7 +100,7 @@ void BM_ShiftReport(benchmark::State& state)
 {
     Shift& s = shift(state.range(0), state.range(1));
     SessionUtils summary;
-    for (auto _ : state) benchmark::DoNotOptimize(writeShiftReport(*s.service, s.session, s.end, summary));
+    for (auto _ : state) benchmark::DoNotOptimize(writeShiftReport(*s.service->sessionHelper, s.shop, s.session, s.end, summary));
     expectTotal(s, summary.total);
 }
 
@@ -152,11 +156,11 @@ void BM_ShiftReportPdfOnly(benchmark::State& state)
 {
     Shift& s = shift(state.range(0), state.range(1));
     SessionUtils summary;
-    writeShiftReport(*s.service, s.session, s.end, summary);
+    writeShiftReport(*s.service->sessionHelper, s.shop, s.session, s.end, summary);
     const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            Invoice80::createSession(QStringLiteral("ج.س"), *s.service->device, s.end, font, summary, s.session.started));
+            Invoice80::createSession(QStringLiteral("ج.س"), *s.shop, s.end, font, summary, s.session.started));
 }
 
 void shifts(benchmark::internal::Benchmark* b)

@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/data_access_helper.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/listeners/database_listener.h"
@@ -103,6 +104,7 @@ AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings,
         m_scaleDevices = loadScaleDevices(settings, secureStorage());
     refreshHasFees();
 
+    m_device = database.deviceHelper->getDevice();
     loadLogo();
     m_user.reset();
     m_session = database.sessionHelper->openedSessions();
@@ -119,8 +121,19 @@ AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings,
             });
         };
     }
+    if (database.databaseListener) {
+        database.databaseListener->onDeviceUpdated.subscribe([self = QPointer<AppProvider>(this)](const Device& saved) {
+            if (!self) return;
+            self->database().database().afterCommit([self, saved] {
+                if (!self) return;
+                self->m_device = saved;
+                self->mirrorState();
+            });
+        });
+    }
     database.onDeviceLoaded.subscribe([self = QPointer<AppProvider>(this)] {
         if (!self) return;
+        self->m_device = self->database().deviceHelper->getDevice();
         self->loadLogo();
         self->mirrorState();
         self->notify();
@@ -128,7 +141,12 @@ AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings,
     return *this;
 }
 
-const std::optional<Device>& AppProvider::device() const { return database().device; }
+void AppProvider::setDevice(const std::optional<Device>& device)
+{
+    m_device = device;
+    mirrorState();
+    notify();
+}
 
 void AppProvider::loadLogo()
 {
@@ -148,6 +166,7 @@ void AppProvider::mirrorState()
 {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    database().device = m_device;
     database().logo = m_logo;
     database().user = m_user;
     database().session = m_session;

@@ -77,9 +77,12 @@ public:
     void setPendingImportFile(const QString& path) { m_pendingImportFile = path; }
     void clearPendingImportFile() { m_pendingImportFile.reset(); }
 
-    // The device record as the database service loaded it (sync sends under the same
-    // record); a saved row replaces it once its write has committed.
-    const std::optional<Device>& device() const;
+    // The device record as loaded from its row (none before pairing): read at init and
+    // whenever the database service reloads it; a saved row replaces it once its write
+    // has committed.
+    const std::optional<Device>& device() const { return m_device; }
+    // Replaces the loaded copy (the stored row is left as it is).
+    void setDevice(const std::optional<Device>& device);
     const std::optional<User>& user() const { return m_user; }
     // The current shift: at init the one an earlier run left open (of any user).
     const std::optional<Session>& session() const { return m_session; }
@@ -155,6 +158,7 @@ private:
     SecureStorage& secureStorage();
 
     DatabaseService* m_database = nullptr;
+    std::optional<Device> m_device;
     std::optional<QByteArray> m_logo;
     std::optional<User> m_user;
     std::optional<Session> m_session;

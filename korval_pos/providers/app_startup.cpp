@@ -7,6 +7,7 @@
 #include "korval_pos/services/alert_center.h"
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/services/printing/printer_program.h"
@@ -56,7 +57,8 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
         return service && service->syncService && service->syncService->deviceSocketConnected();
     });
 
-    server.deviceSource = [&app] { return app.device(); };
+    // The stored row, as sync reads it: both serve peers below the shell.
+    server.deviceSource = [&devices = *database.deviceHelper] { return devices.getDevice(); };
     server.bindDatabaseService(database);
     app.posServerSwitch = [&server](bool run) {
         if (!run) {

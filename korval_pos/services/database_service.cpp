@@ -220,7 +220,7 @@ void DatabaseService::buildDataAccess()
 void DatabaseService::buildSync()
 {
     syncService = std::make_unique<SyncService>(
-        storesOf(*this), SyncService::Host{.device = [this] { return device ? &*device : nullptr; },
+        storesOf(*this), SyncService::Host{.deviceSetUp = [this] { return m_deviceSetUp; },
                                   .loadDevice = [this] { initDevice(); },
                                   .reloadCaches = [this] { applicationStarted(); },
                                   .partialReset = [this] { partialReset(); }});
@@ -234,12 +234,9 @@ void DatabaseService::setupListeners()
     subscribeUploadQueue(l, [sync](const QString& table, const QString& id, const QString& operation) {
         sync->markForSync(table, id, operation);
     });
-    l.onDeviceUpdated.subscribe([this](const Device& saved) {
+    l.onDeviceUpdated.subscribe([this](const Device&) {
         // Memory follows the commit.
-        database().afterCommit([this, saved] {
-            device = saved;
-            syncService->refreshDeviceInfo();
-        });
+        database().afterCommit([this] { syncService->refreshDeviceInfo(); });
     });
     l.onStockChanged.subscribe([this](const Item& item, double) {
         // Every stock change (documents, movements, production, unit factors) lands here;
@@ -256,8 +253,8 @@ void DatabaseService::setupListeners()
 
 void DatabaseService::initDevice()
 {
-    device = deviceHelper->getDevice();
-    if (device) {
+    m_deviceSetUp = deviceHelper->getDevice().has_value();
+    if (m_deviceSetUp) {
         syncService->initializeSyncSocket();
         applicationStarted();
     } else {
@@ -308,7 +305,6 @@ QString DatabaseService::partialReset()
                 QStringLiteral("; accounts zeroed: ") + QString::number(zeroed));
         tx.commit();
     }
-    device = deviceHelper->getDevice();
     onDeviceLoaded();
     m_ledger->reloadAccounts();
     logLine(QStringLiteral("[partialReset] complete — in-memory caches refreshed."));

@@ -1,10 +1,10 @@
 #pragma once
 // The one owner of the local database: opens or creates "tolva.db" in the
 // application-support folder, builds the data-access objects and wires them to each
-// other, to the change listener and to the sync service, and keeps the device record it
-// loaded (the sync's) and the printers cache. The shell's state (signed-in user, shift,
-// logo) lives in AppProvider. Include it where these objects are built; the data-access
-// objects and sync never reach it.
+// other, to the change listener and to the sync service, and keeps the printers cache.
+// The shell's state (device record, signed-in user, shift, logo) lives in AppProvider.
+// Include it where these objects are built; the data-access objects and sync never
+// reach it.
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/pos_printer.h"
@@ -98,13 +98,12 @@ public:
     // page: a large shop would wait seconds for its window.
     void checkIntegrity(std::function<void()> done = {});
 
-    // The device record as loaded (none before pairing): sync sends under it and sets
-    // itself up once it is loaded. It follows a saved device row after the commit.
-    std::optional<Device> device;
-    // Runs after `device` was read again from its row (pairing, a recovery, a reset).
+    // Runs once the device row may have changed wholesale (start, pairing, a recovery,
+    // a reset): who holds a copy of it reads it again.
     Signal<> onDeviceLoaded;
     // Copies of the shell's state for the readers not yet handed AppProvider; it keeps
     // them in step.
+    [[deprecated("AppProvider::device()")]] std::optional<Device> device;
     [[deprecated("AppProvider::session()")]] std::optional<Session> session;
     [[deprecated("AppProvider::user()")]] std::optional<User> user;
     [[deprecated("AppProvider::logo()")]] std::optional<QByteArray> logo;
@@ -177,6 +176,8 @@ private:
     std::unique_ptr<StockLedger> m_stockLedger;
     std::unique_ptr<ItemCatalogueWriter> m_itemWriter;
     std::unique_ptr<IntegrityCheck> m_integrityCheck;
+    // initDevice found a device row and started what runs under it.
+    bool m_deviceSetUp = false;
 };
 
 }  // namespace korval

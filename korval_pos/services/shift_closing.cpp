@@ -20,7 +20,10 @@ QString writeShiftReport(const SessionHelper& sessions, const std::optional<Devi
 
 QString writeShiftReport(DatabaseService& database, const Session& shift, const DateTime& end, SessionUtils& summary)
 {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     return writeShiftReport(*database.sessionHelper, database.device, shift, end, summary);
+#pragma GCC diagnostic pop
 }
 
 }  // namespace korval

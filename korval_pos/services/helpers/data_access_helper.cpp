@@ -121,17 +121,19 @@ QString DataAccessHelper::rowId(const Json& row)
     return qs(it->get<std::string>());
 }
 
-int DataAccessHelper::markThenRemove(const QString& table, const QString& id,
-                                     Slot<QString> DatabaseListener::*deletedSlot)
+void DataAccessHelper::announce(const QString& table, const QString& id, RecordOp operation) const
+{
+    if (m_listener && m_listener->onRecordChanged) m_listener->onRecordChanged(RecordChange{table, id, operation});
+}
+
+int DataAccessHelper::markThenRemove(const QString& table, const QString& id)
 {
     SqliteDatabase::Transaction tx(database());
     Json mark = Json::object();
     stampWrite(mark, -1);
     database().update(table, mark, QStringLiteral("id = ?"), {jText(id)});
     const int removed = database().remove(table, QStringLiteral("id = ?"), {jText(id)});
-    if (removed > 0 && deletedSlot != nullptr) {
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->*deletedSlot, id);
-    }
+    if (removed > 0) announce(table, id, RecordOp::Delete);
     tx.commit();
     return removed;
 }

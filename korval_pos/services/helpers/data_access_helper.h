@@ -5,8 +5,8 @@
 //
 // Every multi-statement write runs in one SqliteDatabase::Transaction (they nest as
 // savepoints): a document with its lines, stock, movements, postings, counter advances
-// and upload-queue rows commits together or not at all. Listener slots fire inside that
-// transaction; what changes memory (caches, the current device) waits for afterCommit.
+// and upload-queue rows commits together or not at all. Announcements are made inside
+// that transaction; what changes memory (caches, the current device) waits for afterCommit.
 #include "korval_pos/services/helpers/sql_filter.h"
 #include "korval_pos/services/helpers/write_problems.h"
 #include "korval_pos/services/listeners/database_listener.h"
@@ -92,35 +92,39 @@ protected:
     // The row's "id" as text; a row without a text id is a programming error.
     static QString rowId(const Json& row);
 
+    // Tells the listener's subscribers that a record of the table was written; call it
+    // inside the write's transaction, after the write.
+    void announce(const QString& table, const QString& id, RecordOp operation) const;
+
     // Inserts the row (plain INSERT: a constraint violation reaches the caller), re-reads
-    // it by its id, builds the record and fires the slot, all in one transaction. None
-    // when the re-read finds nothing (then nothing is announced).
+    // it by its id, builds the record and announces its creation, all in one
+    // transaction. None when the re-read finds nothing (then nothing is announced).
     template <class R>
-    std::optional<R> insertAndReread(const QString& table, const Json& row, Slot<R> DatabaseListener::*slot = nullptr)
+    std::optional<R> insertAndReread(const QString& table, const Json& row)
     {
         SqliteDatabase::Transaction tx(database());
         database().insert(table, row);
-        std::optional<R> record = rereadAndAnnounce<R>(table, rowId(row), slot);
+        std::optional<R> record = rereadAndAnnounce<R>(table, rowId(row), RecordOp::Create);
         tx.commit();
         return record;
     }
 
     // Rewrites the whole row (every key of `row`) where "id" is the row's id, re-reads it
-    // and fires the slot, in one transaction. None when no row has that id.
+    // and announces the update, in one transaction. None when no row has that id.
     template <class R>
-    std::optional<R> updateAndReread(const QString& table, const Json& row, Slot<R> DatabaseListener::*slot = nullptr)
+    std::optional<R> updateAndReread(const QString& table, const Json& row)
     {
         const QString id = rowId(row);
         SqliteDatabase::Transaction tx(database());
         if (database().update(table, row, QStringLiteral("id = ?"), {jText(id)}) == 0) return std::nullopt;
-        std::optional<R> record = rereadAndAnnounce<R>(table, id, slot);
+        std::optional<R> record = rereadAndAnnounce<R>(table, id, RecordOp::Update);
         tx.commit();
         return record;
     }
 
     // Mark, then remove: "syncStatus" -1 and "lastModified" now, then DELETE, then the
-    // deleted slot with the id when a row was removed; one transaction. Rows removed.
-    int markThenRemove(const QString& table, const QString& id, Slot<QString> DatabaseListener::*deletedSlot = nullptr);
+    // deletion announced when a row was removed; one transaction. Rows removed.
+    int markThenRemove(const QString& table, const QString& id);
     // A deletion pushed by the cloud: the row goes in one transaction, nothing is queued
     // back; `announce` runs inside the transaction after the removal.
     void removeServerRow(const QString& table, const QString& id, const std::function<void()>& announce = {});
@@ -155,14 +159,12 @@ protected:
 
 private:
     template <class R>
-    std::optional<R> rereadAndAnnounce(const QString& table, const QString& id, Slot<R> DatabaseListener::*slot)
+    std::optional<R> rereadAndAnnounce(const QString& table, const QString& id, RecordOp operation)
     {
         const std::optional<Json> stored = selectById(table, id);
         if (!stored) return std::nullopt;
         R record = R::fromMap(*stored);
-        if (slot != nullptr) {
-            if (DatabaseListener* l = listener()) DatabaseListener::fire(l->*slot, record);
-        }
+        announce(table, id, operation);
         return record;
     }
 

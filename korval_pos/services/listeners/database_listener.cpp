@@ -1,5 +1,6 @@
 #include "korval_pos/services/listeners/database_listener.h"
 
+#include "korval_shared/models/item.h"
 #include "korval_shared/utils/log.h"
 
 #include <exception>
@@ -17,10 +18,21 @@ void DatabaseListener::notifyBusinessLogicError(const QString& message) const
     logLine(QStringLiteral("Business Logic Error: ") + message);
 }
 
+QString recordOpText(RecordOp op)
+{
+    switch (op) {
+    case RecordOp::Create: return QStringLiteral("CREATE");
+    case RecordOp::Update: return QStringLiteral("UPDATE");
+    case RecordOp::Delete: return QStringLiteral("DELETE");
+    }
+    return QStringLiteral("UPDATE");
+}
+
 void DatabaseListener::notifyStockChanged(const Item& item, double quantity) const
 {
     if (onStockChanged) onStockChanged(item, quantity);
-    if (onItemUpdated) onItemUpdated(item);
+    if (onRecordChanged && item.id)
+        onRecordChanged(RecordChange{QStringLiteral("items"), *item.id, RecordOp::Update});
 }
 
 void DatabaseListener::notifyScalePriceChanged(const ItemUnit& unit) const

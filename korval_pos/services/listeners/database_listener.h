@@ -1,12 +1,13 @@
 #pragma once
-// The one road from a data-access write to whoever reacts to it: slots per kind of
-// change, the reporting of refused writes and the table-named UI notifications. Each
-// slot takes several subscribers (the upload queue, the LAN server, the screens); they
-// run in the order they subscribed.
-// Data-access objects call a slot right after their write and re-read, inside the
-// write's transaction, so whatever a slot writes to the database (the upload queue)
-// commits or rolls back with the write. In-memory effects belong after the commit
-// (SqliteDatabase::afterCommit).
+// The one road from a data-access write to whoever reacts to it: one change signal for
+// every record written (table, id, operation), a few slots that carry more than that
+// (the device row, stock, scale prices), the reporting of refused writes and the
+// table-named UI notifications. Each slot takes several subscribers; they run in the
+// order they subscribed.
+// Data-access objects announce right after their write and re-read, inside the write's
+// transaction, so whatever a subscriber writes to the database (the upload queue)
+// commits or rolls back with the write, and a write that rolls back leaves no trace of
+// its announcement. In-memory effects belong after the commit (SqliteDatabase::afterCommit).
 #include <QString>
 
 #include <functional>
@@ -15,21 +16,9 @@
 
 namespace korval {
 
-struct Account;
-struct User;
 struct Item;
 struct ItemUnit;
-struct Category;
-struct Sell;
-struct Buy;
-struct Session;
 struct Device;
-struct FinancialPeriod;
-struct StockMovement;
-struct Unit;
-struct Bond;
-struct JournalEntry;
-struct RestaurantTable;
 
 // A change slot with any number of subscribers. Assigning a handler replaces them all;
 // subscribe adds one.
@@ -61,34 +50,27 @@ private:
 template <class T>
 using Slot = Signal<const T&>;
 
+// What happened to a stored record.
+enum class RecordOp : unsigned char { Create = 1, Update = 2, Delete = 4 };
+// "CREATE", "UPDATE" or "DELETE": the upload queue's words.
+QString recordOpText(RecordOp op);
+
+// One record of a table written: created, updated (its row rewritten, its stock moved) or
+// deleted (announced after its row went).
+struct RecordChange {
+    QString table;
+    QString id;
+    RecordOp operation = RecordOp::Update;
+    friend bool operator==(const RecordChange&, const RecordChange&) = default;
+};
+
 class DatabaseListener {
 public:
-    Slot<Account> onAccountUpdated;
-    Slot<Account> onAccountCreated;
-    Slot<User> onUserUpdated;
-    Slot<User> onUserCreated;
-    Slot<Item> onItemUpdated;
-    Slot<Item> onItemCreated;
-    Slot<Category> onCategoryUpdated;
-    Slot<Category> onCategoryCreated;
-    Slot<Sell> onSaleCreated;
-    Slot<Buy> onPurchaseCreated;
-    Slot<Session> onSessionUpdated;
+    // Every write of a record, whatever its table: subscribers pick the tables they
+    // follow (the upload queue follows the synced families).
+    Signal<const RecordChange&> onRecordChanged;
+    // The device row as saved; the shell's copy follows it once the write commits.
     Slot<Device> onDeviceUpdated;
-    Slot<FinancialPeriod> onFinancialPeriodUpdated;
-    Slot<FinancialPeriod> onFinancialPeriodCreated;
-    Slot<StockMovement> onStockMovementCreated;
-    Slot<Unit> onUnitUpdated;
-    Slot<QString> onItemDeleted;      // the item's id
-    Slot<QString> onCategoryDeleted;  // the category's id
-    Slot<Session> onSessionCreated;
-    Slot<Bond> onBondCreated;
-    Slot<JournalEntry> onJournalEntryCreated;
-    Slot<JournalEntry> onJournalEntryUpdated;
-    Slot<Unit> onUnitCreated;
-    Slot<RestaurantTable> onRestaurantTableCreated;
-    Slot<RestaurantTable> onRestaurantTableUpdated;
-    Slot<QString> onRestaurantTableDeleted;  // the table's id, before its row goes
     Signal<const Item&, double /*quantity*/> onStockChanged;
     Slot<ItemUnit> onScalePriceChanged;
 
@@ -106,7 +88,7 @@ public:
     void notifyValidationError(const QString& table, const QString& recordId, const QString& message) const;
     // "Business Logic Error: <message>"; nothing else.
     void notifyBusinessLogicError(const QString& message) const;
-    // onStockChanged, then onItemUpdated, each when set.
+    // onStockChanged, then the item announced as updated.
     void notifyStockChanged(const Item& item, double quantity) const;
     void notifyScalePriceChanged(const ItemUnit& unit) const;
     // Runs the topic's callbacks; one that fails is logged and the next still runs.

@@ -41,27 +41,12 @@ namespace {
 
 using Conflict = SqliteDatabase::Conflict;
 
-const QString kCreate = QStringLiteral("CREATE");
-const QString kUpdate = QStringLiteral("UPDATE");
-const QString kDelete = QStringLiteral("DELETE");
-
 template <class Record>
 std::optional<Json> documentOf(const std::optional<Record>& record, Json (Record::*create)() const,
                                Json (Record::*update)() const, bool forCreate)
 {
     if (!record) return std::nullopt;
     return forCreate ? ((*record).*create)() : ((*record).*update)();
-}
-
-// Listener handlers that queue a record's change.
-template <class Record>
-std::function<void(const Record&)> queued(const QueueChange& queue, const QString& operation)
-{
-    return [queue, operation](const Record& record) { queue(idText(record.id), operation); };
-}
-std::function<void(const QString&)> queuedDeletion(const QueueChange& queue)
-{
-    return [queue](const QString& id) { queue(id, kDelete); };
 }
 
 // The cloud's own document as a row: "id" from "_id", "syncStatus" 1.
@@ -127,15 +112,12 @@ std::vector<RecordType> buildRecordTypes()
         .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.users.findUser(id), &User::toServerUpdate, &User::toServerUpdate, create);
         },
-        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
-            l.onUserCreated.subscribe(queued<User>(q, kCreate));
-            l.onUserUpdated.subscribe(queued<User>(q, kUpdate));
-        },
+        .queues = RecordOp::Create | RecordOp::Update,
         .applyUpsert = [](const Stores& s, const Json& d) { s.users.applyServerUpsert(d); },
         .applyDelete = [](const Stores& s, const QString& id) { s.users.applyServerDelete(id); },
         .deletedByTable = true,
         .storePulled = storeThroughUpsert,
-        .gaps = "no deletion is queued: the listener has no slot for a user deleted here",
+        .gaps = "a user deleted here is not told to the cloud",
     });
     types.push_back({
         .table = QStringLiteral("items"),
@@ -145,11 +127,7 @@ std::vector<RecordType> buildRecordTypes()
         .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.items.findItemById(id), &Item::toServerCreate, &Item::toServerUpdate, create);
         },
-        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
-            l.onItemCreated.subscribe(queued<Item>(q, kCreate));
-            l.onItemUpdated.subscribe(queued<Item>(q, kUpdate));
-            l.onItemDeleted.subscribe(queuedDeletion(q));
-        },
+        .queues = RecordOp::Create | RecordOp::Update | RecordOp::Delete,
         .applyUpsert = [](const Stores& s, const Json& d) { s.items.applyServerUpsert(d); },
         .applyDelete = [](const Stores& s, const QString& id) { s.items.applyServerDelete(id); },
         .deletedByTable = true,
@@ -166,11 +144,7 @@ std::vector<RecordType> buildRecordTypes()
             return documentOf(s.categories.findCategory(id), &Category::toServerUpdate, &Category::toServerUpdate,
                               create);
         },
-        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
-            l.onCategoryCreated.subscribe(queued<Category>(q, kCreate));
-            l.onCategoryUpdated.subscribe(queued<Category>(q, kUpdate));
-            l.onCategoryDeleted.subscribe(queuedDeletion(q));
-        },
+        .queues = RecordOp::Create | RecordOp::Update | RecordOp::Delete,
         .applyUpsert = [](const Stores& s, const Json& d) { s.categories.applyServerUpsert(d); },
         .applyDelete = [](const Stores& s, const QString& id) { s.categories.applyServerDelete(id); },
         .deletedByTable = true,
@@ -183,10 +157,7 @@ std::vector<RecordType> buildRecordTypes()
         .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.units.findUnit(id), &Unit::toServerUpdate, &Unit::toServerUpdate, create);
         },
-        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
-            l.onUnitCreated.subscribe(queued<Unit>(q, kCreate));
-            l.onUnitUpdated.subscribe(queued<Unit>(q, kUpdate));
-        },
+        .queues = RecordOp::Create | RecordOp::Update,
         .applyUpsert = [](const Stores& s, const Json& d) { s.units.applyServerUpsert(d); },
         .applyDelete = [](const Stores& s, const QString& id) { s.units.applyServerDelete(id); },
         .deletedByTable = true,
@@ -200,10 +171,7 @@ std::vector<RecordType> buildRecordTypes()
         .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.accounts.findAccount(id), &Account::toServerCreate, &Account::toServerUpdate, create);
         },
-        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
-            l.onAccountCreated.subscribe(queued<Account>(q, kCreate));
-            l.onAccountUpdated.subscribe(queued<Account>(q, kUpdate));
-        },
+        .queues = RecordOp::Create | RecordOp::Update,
         .applyUpsert = [](const Stores& s, const Json& d) { s.accounts.applyServerUpsert(d); },
         .applyDelete = [](const Stores& s, const QString& id) { s.accounts.applyServerDelete(id); },
         .deletedByTable = true,
@@ -219,10 +187,7 @@ std::vector<RecordType> buildRecordTypes()
             return documentOf(s.financialPeriods.getFinancialPeriodById(id), &FinancialPeriod::toServerCreate,
                               &FinancialPeriod::toServerCreate, create);
         },
-        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
-            l.onFinancialPeriodCreated.subscribe(queued<FinancialPeriod>(q, kCreate));
-            l.onFinancialPeriodUpdated.subscribe(queued<FinancialPeriod>(q, kUpdate));
-        },
+        .queues = RecordOp::Create | RecordOp::Update,
         .applyUpsert = [](const Stores& s, const Json& d) { s.financialPeriods.applyServerUpsert(d); },
         .applyDelete = [](const Stores& s, const QString& id) { s.financialPeriods.applyServerDelete(id); },
         .storePulled = [](const Stores& s, const RecordType& t, const Json& documents) {
@@ -238,10 +203,7 @@ std::vector<RecordType> buildRecordTypes()
         .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.sessions.findSession(id), &Session::toServerUpdate, &Session::toServerUpdate, create);
         },
-        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
-            l.onSessionCreated.subscribe(queued<Session>(q, kCreate));
-            l.onSessionUpdated.subscribe(queued<Session>(q, kUpdate));
-        },
+        .queues = RecordOp::Create | RecordOp::Update,
         .applyDelete = [](const Stores& s, const QString& id) { removeRow(s, QStringLiteral("sessions"), id); },
         .deletedByTable = true,
         .storePulled = [](const Stores& s, const RecordType& t, const Json& documents) {
@@ -265,9 +227,7 @@ std::vector<RecordType> buildRecordTypes()
         .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.sales.findSale(id), &Sell::toServerCreate, &Sell::toServerUpdate, create);
         },
-        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
-            l.onSaleCreated.subscribe(queued<Sell>(q, kCreate));
-        },
+        .queues = RecordOp::Create,
         // Each family removes what belongs to the record with it (a sale's lines and
         // postings), as its own delete does.
         .applyDelete = [](const Stores& s, const QString& id) { s.sales.applyServerDelete(id); },
@@ -296,9 +256,7 @@ std::vector<RecordType> buildRecordTypes()
         .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.purchases.findPurchase(id), &Buy::toServerCreate, &Buy::toServerUpdate, create);
         },
-        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
-            l.onPurchaseCreated.subscribe(queued<Buy>(q, kCreate));
-        },
+        .queues = RecordOp::Create,
         .applyUpsert = [](const Stores& s, const Json& d) { s.purchases.applyServerUpsert(d); },
         .applyDelete = [](const Stores& s, const QString& id) { s.purchases.applyServerDelete(id); },
         .deletedByTable = true,
@@ -317,9 +275,7 @@ std::vector<RecordType> buildRecordTypes()
         .serialise = [](const Stores& s, const QString& id, bool create) {
             return documentOf(s.bonds.findBond(id), &Bond::toServerUpdate, &Bond::toServerUpdate, create);
         },
-        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
-            l.onBondCreated.subscribe(queued<Bond>(q, kCreate));
-        },
+        .queues = RecordOp::Create,
         .applyUpsert = [](const Stores& s, const Json& d) { s.bonds.applyServerUpsert(d); },
         .applyDelete = [](const Stores& s, const QString& id) { s.bonds.applyServerDelete(id); },
         .deletedByTable = true,
@@ -336,9 +292,7 @@ std::vector<RecordType> buildRecordTypes()
             return documentOf(s.stockMovements.findStockMovement(id), &StockMovement::toServerUpdate,
                               &StockMovement::toServerUpdate, create);
         },
-        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
-            l.onStockMovementCreated.subscribe(queued<StockMovement>(q, kCreate));
-        },
+        .queues = RecordOp::Create,
         .applyDelete = [](const Stores& s, const QString& id) {
             removeRow(s, QStringLiteral("stock_movements"), id);
         },
@@ -387,9 +341,7 @@ std::vector<RecordType> buildRecordTypes()
         .family = RecordFamily::RestaurantTables,
         .cloudTypes = {QStringLiteral("restaurant_table")},
         // Only the deletion of a table is told to the cloud; it keeps the tables themselves.
-        .subscribeQueueing = [](DatabaseListener& l, const QueueChange& q) {
-            l.onRestaurantTableDeleted.subscribe(queuedDeletion(q));
-        },
+        .queues = RecordOp::Delete,
         .applyUpsert = [](const Stores& s, const Json& d) { s.restaurantTables.applyServerUpsert(d); },
         .applyDelete = [](const Stores& s, const QString& id) { s.restaurantTables.applyServerDelete(id); },
         .gaps = pushedOnly,
@@ -458,11 +410,11 @@ const RecordType* recordTypeOfCloudType(const QString& cloudType)
 void subscribeUploadQueue(DatabaseListener& listener,
                           const std::function<void(const QString&, const QString&, const QString&)>& queue)
 {
-    for (const RecordType& type : recordTypes()) {
-        if (!type.subscribeQueueing) continue;
-        const QString table = type.table;
-        type.subscribeQueueing(listener, [queue, table](const QString& id, const QString& op) { queue(table, id, op); });
-    }
+    listener.onRecordChanged.subscribe([queue](const RecordChange& change) {
+        const RecordType* type = recordTypeOfTable(change.table);
+        if (type && type->queues.contains(change.operation))
+            queue(change.table, change.id, recordOpText(change.operation));
+    });
 }
 
 }  // namespace korval

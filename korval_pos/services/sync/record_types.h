@@ -1,9 +1,10 @@
 #pragma once
 // The record families that travel between this device and the cloud, each once, with
 // what it does in every direction: upload of local changes, the listener slots that
-// queue them, the cloud's pushed changes and deletions, the pull of a whole table, the
+// queue, the cloud's pushed changes and deletions, the pull of a whole table, the
 // checks a cloud document of it passes and whether the cloud's partial reset empties it.
 // Every sync path walks this list; a family without a direction says why.
+#include "korval_pos/services/listeners/database_listener.h"
 #include "korval_shared/models/record_family.h"
 #include "korval_shared/utils/json.h"
 
@@ -17,11 +18,26 @@
 namespace korval {
 
 class CloudDocumentValidator;
-class DatabaseListener;
 struct Stores;
 
-// Queues one change of a family's record: (record id, "CREATE" | "UPDATE" | "DELETE").
-using QueueChange = std::function<void(const QString& recordId, const QString& operation)>;
+// The operations on a family's records that go to the upload queue.
+class QueuedOps {
+public:
+    constexpr QueuedOps() = default;
+    constexpr QueuedOps(RecordOp op) : m_bits(static_cast<unsigned>(op)) {}  // NOLINT: a one-op set reads as the op
+    constexpr QueuedOps operator|(QueuedOps other) const
+    {
+        QueuedOps both;
+        both.m_bits = m_bits | other.m_bits;
+        return both;
+    }
+    constexpr bool contains(RecordOp op) const { return (m_bits & static_cast<unsigned>(op)) != 0; }
+    constexpr bool none() const { return m_bits == 0; }
+
+private:
+    unsigned m_bits = 0;
+};
+constexpr QueuedOps operator|(RecordOp a, RecordOp b) { return QueuedOps(a) | b; }
 
 struct RecordType {
     QString table;           // the local table; also its name towards the cloud
@@ -37,8 +53,8 @@ struct RecordType {
     // Upload: the cloud document of the record for a create (true) or an update; none
     // when the record is gone.
     std::optional<Json> (*serialise)(const Stores&, const QString& id, bool create) = nullptr;
-    // The listener slots whose changes go to the upload queue.
-    void (*subscribeQueueing)(DatabaseListener&, const QueueChange&) = nullptr;
+    // The announced changes of its records that go to the upload queue.
+    QueuedOps queues;
     // A pushed "action" other than "delete": stores the cloud's document.
     void (*applyUpsert)(const Stores&, const Json& document) = nullptr;
     // Removes a record the cloud deleted: an "action" "delete", and a "data-deleted"
@@ -80,8 +96,9 @@ private:
     QString m_table;
 };
 
-// Subscribes the upload queue to the listener slots of every family that queues its
-// changes: `queue` gets (table, record id, operation).
+// Subscribes the upload queue to the listener: each announced change of a family that
+// queues that operation reaches `queue` as (table, record id, "CREATE" | "UPDATE" |
+// "DELETE"). The family is looked up at each change, so one registered later is covered.
 void subscribeUploadQueue(DatabaseListener& listener,
                           const std::function<void(const QString& table, const QString& recordId,
                                                    const QString& operation)>& queue);

@@ -41,8 +41,8 @@ public:
     // What the application around sync does when the cloud asks for it; the database
     // service wires these to itself.
     struct Host {
-        std::function<const Device*()> device;  // the loaded device record; none before pairing
-        std::function<void()> loadDevice;       // load the device record and connect to the cloud
+        std::function<bool()> deviceSetUp;  // it has set itself up for a stored device record
+        std::function<void()> loadDevice;   // load the device record and connect to the cloud
         std::function<void()> reloadCaches;     // after the cloud changed the accounts or restored data
         std::function<void()> partialReset;     // the cloud's request to empty the trade tables
     };

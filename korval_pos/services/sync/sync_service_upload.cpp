@@ -328,7 +328,7 @@ void SyncService::ensureDeviceInfo()
     refreshDeviceInfo();
     // Only a record the service has not loaded yet needs the device set-up; without
     // one, that set-up would just reopen the recovery socket on every request.
-    if (m_cachedDevice && !m_host.device()) m_host.loadDevice();
+    if (m_cachedDevice && !m_host.deviceSetUp()) m_host.loadDevice();
 }
 
 bool SyncService::isClientTooOld(int status, const QByteArray& body)
@@ -375,9 +375,7 @@ QNetworkReply* SyncService::sendToCloud(const QByteArray& method, const QString&
     const QUrl url = QUrl::fromEncoded(m_upload->restBase->toEncoded() + "/sync" + path.toUtf8(), QUrl::StrictMode);
 
     ensureDeviceInfo();
-    QString deviceId;
-    if (const Device* loaded = m_host.device()) deviceId = loaded->uuid;
-    if (m_cachedDevice) deviceId = m_cachedDevice->uuid;
+    const QString deviceId = m_cachedDevice ? m_cachedDevice->uuid : QString();
 
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", "application/json");

@@ -36,7 +36,7 @@ TEST_F(StartupTest, InitialRouteFromArgumentsAndDeviceMode)
         m_services = AppServices();
         settings().remove(QStringLiteral("deviceMode"));
         if (c.storedMode) settings().setString(QStringLiteral("deviceMode"), QStringLiteral("POS"));
-        if (c.device && !service().device) openServiceWithDevice();
+        if (c.device && !service().deviceHelper->getDevice()) openServiceWithDevice();
         startWindow(c.arguments);
         EXPECT_EQ(m_services.initialRoute, QString::fromLatin1(c.route));
         EXPECT_EQ(app().pendingImportFile(), c.pending);

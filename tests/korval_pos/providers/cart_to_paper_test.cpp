@@ -97,7 +97,7 @@ protected:
         EXPECT_NEAR(rows, document.total, 1e-9);
         EXPECT_NEAR(totals.tax, document.tax, 1e-9);
 
-        const Device shop = *service().device;
+        const Device shop = *app().device();
         const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
         for (const QString& path :
              {Invoice80::createSell(QStringLiteral("SAR"), shop, font, std::nullopt, document, std::nullopt, original),
@@ -187,7 +187,7 @@ TEST_F(CartToPaperTest, EveryFigureFromTheCartToTheShiftReportAgreesToTheCent)
     }
 
     SessionUtils report;
-    const QString path = writeShiftReport(service(), shift, DateTime::now(), report);
+    const QString path = writeShiftReport(*service().sessionHelper, app().device(), shift, DateTime::now(), report);
     EXPECT_NEAR(report.total, roundMoney(report.cash + report.ePayment + report.delayed), 1e-9);
     const auto balance = [this](const char* no) {
         return (*db().queryOne(QStringLiteral("SELECT balance FROM accounts WHERE accountNo = ?"), {no}))["balance"]

@@ -372,10 +372,13 @@ TEST_F(CheckoutTest, ATablesOrderGoesInTheSalesOwnCommit)
 
     // A failure inside the commit (the upload queue refusing the sale) keeps the order.
     DatabaseListener& listener = *service().databaseListener;
-    const auto queueSale = listener.onSaleCreated;
-    listener.onSaleCreated = [](const Sell&) { throw std::runtime_error("disk full"); };
+    const auto queueing = listener.onRecordChanged;
+    listener.onRecordChanged = [queueing](const RecordChange& c) {
+        if (c.table == QLatin1String("sales") && c.operation == RecordOp::Create) throw std::runtime_error("disk full");
+        queueing(c);
+    };
     const Outcome<Sell> failed = checkout->complete({.total = 46});
-    listener.onSaleCreated = queueSale;
+    listener.onRecordChanged = queueing;
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.refusal().code, RefusalCode::CheckoutFailed);
     EXPECT_EQ(refusalText(failed.refusal(), S::english()), QStringLiteral("Transaction failed"));

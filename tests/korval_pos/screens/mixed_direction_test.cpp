@@ -75,8 +75,10 @@ TEST_F(MixedDirectionTest, SupportContactsDeviceInfoAndFieldsInArabic)
     EXPECT_TRUE(painted(login->emailCard(), QStringLiteral("support@korval-vendra.com")));
 
     // The device information page: contacts and numbers as the shop keeps them.
-    service().device->contacts = {QStringLiteral("+249 912 345 678")};
-    service().device->taxNo = QStringLiteral("300-123-456-789");
+    Device shop = *app().device();
+    shop.contacts = {QStringLiteral("+249 912 345 678")};
+    shop.taxNo = QStringLiteral("300-123-456-789");
+    app().setDevice(shop);
     app().setUser(admin);
     ASSERT_TRUE(navigator().push(QStringLiteral("/settings")));
     auto* info = qobject_cast<DeviceInfoSettings*>(topAs<SettingsScreen>()->page(0));

@@ -52,17 +52,17 @@ public:
         }
         Json row = account.toMap();
         stampWrite(row);
-        return insertAndReread<Account>(QStringLiteral("accounts"), row, &DatabaseListener::onAccountCreated);
+        return insertAndReread<Account>(QStringLiteral("accounts"), row);
     }
     std::optional<Account> updateAccount(const Account& account)
     {
         Json row = account.toMap();
         stampWrite(row);
-        return updateAndReread<Account>(QStringLiteral("accounts"), row, &DatabaseListener::onAccountUpdated);
+        return updateAndReread<Account>(QStringLiteral("accounts"), row);
     }
     int deleteAccount(const QString& id)
     {
-        return markThenRemove(QStringLiteral("accounts"), id, &DatabaseListener::onItemDeleted);
+        return markThenRemove(QStringLiteral("accounts"), id);
     }
     std::vector<Note> findOrLog()
     {
@@ -176,11 +176,11 @@ TEST_F(DataAccessTest, ACreateIsStampedReReadAndAnnouncedWithItsQueueRow)
     account.id.reset();
     account.syncStatus = 1;
     std::vector<Account> announced;
-    service().databaseListener->onAccountCreated = [&, queue = service().databaseListener->onAccountCreated](
-                                                       const Account& a) {
-        announced.push_back(a);
-        queue(a);
-    };
+    service().databaseListener->onRecordChanged.subscribe([&](const RecordChange& c) {
+        if (c.table == QLatin1String("accounts") && c.operation == RecordOp::Create)
+            announced.push_back(Account::fromMap(*db().queryOne(QStringLiteral("SELECT * FROM accounts WHERE id = ?"),
+                                                                {jText(c.id)})));
+    });
     const DateTime before = DateTime::now();
     const auto stored = helper->createAccount(account);
     ASSERT_TRUE(stored);
@@ -203,11 +203,10 @@ TEST_F(DataAccessTest, ACreateIsStampedReReadAndAnnouncedWithItsQueueRow)
 
 TEST_F(DataAccessTest, AWriteWhoseAnnouncementFailsLeavesNothingBehind)
 {
-    service().databaseListener->onAccountCreated = [&, queue = service().databaseListener->onAccountCreated](
-                                                       const Account& a) {
-        queue(a);
+    // After the upload queue has written its row.
+    service().databaseListener->onRecordChanged.subscribe([](const RecordChange&) {
         throw std::runtime_error("listener failed");
-    };
+    });
     EXPECT_THROW(helper->createAccount(sampleAccount(QStringLiteral("a1"), QStringLiteral("1"), QStringLiteral("debtor"), {})),
                  std::runtime_error);
     EXPECT_TRUE(db().query(QStringLiteral("SELECT id FROM accounts")).empty());
@@ -217,8 +216,7 @@ TEST_F(DataAccessTest, AWriteWhoseAnnouncementFailsLeavesNothingBehind)
 TEST_F(DataAccessTest, UpdatesAndDeletesOfMissingRowsDoNothing)
 {
     int announced = 0;
-    service().databaseListener->onAccountUpdated = [&](const Account&) { ++announced; };
-    service().databaseListener->onItemDeleted = [&](const QString&) { ++announced; };
+    service().databaseListener->onRecordChanged = [&](const RecordChange&) { ++announced; };
     EXPECT_FALSE(helper->updateAccount(sampleAccount(QStringLiteral("ghost"), QStringLiteral("1"), QStringLiteral("debtor"), {})));
     EXPECT_EQ(helper->deleteAccount(QStringLiteral("ghost")), 0);
     EXPECT_EQ(announced, 0);
@@ -230,7 +228,9 @@ TEST_F(DataAccessTest, MarkThenRemoveIsOneStep)
                     sampleAccount(QStringLiteral("a2"), QStringLiteral("2"), QStringLiteral("debtor"), {})});
     db().execute(QStringLiteral("UPDATE accounts SET syncStatus = 1"));
     QStringList deleted;
-    service().databaseListener->onItemDeleted = [&](const QString& id) { deleted.append(id); };
+    service().databaseListener->onRecordChanged = [&](const RecordChange& c) {
+        if (c.operation == RecordOp::Delete) deleted.append(c.id);
+    };
 
     EXPECT_EQ(helper->deleteAccount(QStringLiteral("a1")), 1);
     EXPECT_EQ(deleted, QStringList{QStringLiteral("a1")});

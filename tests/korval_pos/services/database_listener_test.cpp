@@ -1,9 +1,11 @@
-// The change listener: its reporting forms, its UI topics and the wiring of its slots
-// to the upload queue.
+// The change listener: its reporting forms, its UI topics and the wiring of the changes
+// it announces to the upload queue and to the shell's copy of the device record.
 #include "service_fixture.h"
+#include "korval_pos/services/shell_state.h"
 
 #include "korval_shared/models/bond.h"
 #include "korval_pos/services/alert_center.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_shared/models/buy.h"
 #include "korval_shared/models/category.h"
 #include "korval_shared/models/financial_period.h"
@@ -55,67 +57,97 @@ class ListenerWiringTest : public ServiceFixture {};
 TEST_F(ListenerWiringTest, EachAnnouncedWriteQueuesItsRecordAsWired)
 {
     DatabaseListener& l = *service().databaseListener;
-    const Account account = sampleAccount(QStringLiteral("acc"), QStringLiteral("1"), QStringLiteral("debtor"), {});
-    User user;
-    user.id = QStringLiteral("usr");
-    Session session;
-    session.id = QStringLiteral("ses");
-    Buy purchase;
-    purchase.id = QStringLiteral("buy");
-    FinancialPeriod period;
-    period.id = QStringLiteral("per");
-    Bond bond;
-    bond.id = QStringLiteral("bnd");
-    JournalEntry entry;
-    entry.id = QStringLiteral("jen");
     Item item;
     item.id = QStringLiteral("itm");
-    Category category;
-    category.id = QStringLiteral("cat");
-    Sell sale;
-    sale.id = QStringLiteral("sal");
-    StockMovement movement;
-    movement.id = QStringLiteral("mov");
-    Unit unit;
-    unit.id = QStringLiteral("unt");
+    const auto change = [&l](const char* table, const char* id, RecordOp op) {
+        return [&l, table, id, op] { l.onRecordChanged(RecordChange{QString::fromLatin1(table), QString::fromLatin1(id), op}); };
+    };
+    constexpr RecordOp C = RecordOp::Create, U = RecordOp::Update, D = RecordOp::Delete;
     struct Case {
-        const char* slot;
+        const char* name;
         std::function<void()> fire;
         std::vector<QueuedRow> expected;
     };
     const std::vector<Case> cases = {
-        {"onAccountUpdated", [&] { l.onAccountUpdated(account); }, {{"accounts", "acc", "UPDATE"}}},
-        {"onAccountCreated", [&] { l.onAccountCreated(account); }, {{"accounts", "acc", "CREATE"}}},
-        {"onUserUpdated", [&] { l.onUserUpdated(user); }, {{"users", "usr", "UPDATE"}}},
-        {"onUserCreated", [&] { l.onUserCreated(user); }, {{"users", "usr", "CREATE"}}},
-        {"onItemUpdated", [&] { l.onItemUpdated(item); }, {{"items", "itm", "UPDATE"}}},
-        {"onItemCreated", [&] { l.onItemCreated(item); }, {{"items", "itm", "CREATE"}}},
-        {"onCategoryUpdated", [&] { l.onCategoryUpdated(category); }, {{"categories", "cat", "UPDATE"}}},
-        {"onCategoryCreated", [&] { l.onCategoryCreated(category); }, {{"categories", "cat", "CREATE"}}},
-        {"onSaleCreated", [&] { l.onSaleCreated(sale); }, {{"sales", "sal", "CREATE"}}},
-        {"onStockMovementCreated", [&] { l.onStockMovementCreated(movement); }, {{"stock_movements", "mov", "CREATE"}}},
-        {"onUnitUpdated", [&] { l.onUnitUpdated(unit); }, {{"units", "unt", "UPDATE"}}},
-        {"onUnitCreated", [&] { l.onUnitCreated(unit); }, {{"units", "unt", "CREATE"}}},
-        {"onItemDeleted", [&] { l.onItemDeleted(QStringLiteral("itm")); }, {{"items", "itm", "DELETE"}}},
-        {"onCategoryDeleted", [&] { l.onCategoryDeleted(QStringLiteral("cat")); }, {{"categories", "cat", "DELETE"}}},
+        {"account updated", change("accounts", "acc", U), {{"accounts", "acc", "UPDATE"}}},
+        {"account created", change("accounts", "acc", C), {{"accounts", "acc", "CREATE"}}},
+        {"user updated", change("users", "usr", U), {{"users", "usr", "UPDATE"}}},
+        {"user created", change("users", "usr", C), {{"users", "usr", "CREATE"}}},
+        {"item updated", change("items", "itm", U), {{"items", "itm", "UPDATE"}}},
+        {"item created", change("items", "itm", C), {{"items", "itm", "CREATE"}}},
+        {"category updated", change("categories", "cat", U), {{"categories", "cat", "UPDATE"}}},
+        {"category created", change("categories", "cat", C), {{"categories", "cat", "CREATE"}}},
+        {"sale created", change("sales", "sal", C), {{"sales", "sal", "CREATE"}}},
+        {"movement created", change("stock_movements", "mov", C), {{"stock_movements", "mov", "CREATE"}}},
+        {"unit updated", change("units", "unt", U), {{"units", "unt", "UPDATE"}}},
+        {"unit created", change("units", "unt", C), {{"units", "unt", "CREATE"}}},
+        {"item deleted", change("items", "itm", D), {{"items", "itm", "DELETE"}}},
+        {"category deleted", change("categories", "cat", D), {{"categories", "cat", "DELETE"}}},
         // A stock change announces the item as updated.
         {"notifyStockChanged", [&] { l.notifyStockChanged(item, 3); }, {{"items", "itm", "UPDATE"}}},
-        {"onSessionUpdated", [&] { l.onSessionUpdated(session); }, {{"sessions", "ses", "UPDATE"}}},
-        {"onSessionCreated", [&] { l.onSessionCreated(session); }, {{"sessions", "ses", "CREATE"}}},
-        {"onPurchaseCreated", [&] { l.onPurchaseCreated(purchase); }, {{"purchases", "buy", "CREATE"}}},
-        {"onFinancialPeriodUpdated", [&] { l.onFinancialPeriodUpdated(period); }, {{"financial_periods", "per", "UPDATE"}}},
-        {"onFinancialPeriodCreated", [&] { l.onFinancialPeriodCreated(period); }, {{"financial_periods", "per", "CREATE"}}},
-        {"onBondCreated", [&] { l.onBondCreated(bond); }, {{"bonds", "bnd", "CREATE"}}},
-        // Wired, but journal entries have no cloud document.
-        {"onJournalEntryCreated", [&] { l.onJournalEntryCreated(entry); }, {}},
-        {"onJournalEntryUpdated", [&] { l.onJournalEntryUpdated(entry); }, {}},
+        {"session updated", change("sessions", "ses", U), {{"sessions", "ses", "UPDATE"}}},
+        {"session created", change("sessions", "ses", C), {{"sessions", "ses", "CREATE"}}},
+        {"purchase created", change("purchases", "buy", C), {{"purchases", "buy", "CREATE"}}},
+        {"period updated", change("financial_periods", "per", U), {{"financial_periods", "per", "UPDATE"}}},
+        {"period created", change("financial_periods", "per", C), {{"financial_periods", "per", "CREATE"}}},
+        {"bond created", change("bonds", "bnd", C), {{"bonds", "bnd", "CREATE"}}},
+        {"restaurant table deleted", change("restaurant_tables", "tbl", D), {{"restaurant_tables", "tbl", "DELETE"}}},
+        // Announced, but journal entries have no cloud document.
+        {"journal entry created", change("journal_entries", "jen", C), {}},
+        {"journal entry updated", change("journal_entries", "jen", U), {}},
+        // What the families leave out is not queued: users and accounts are not deleted
+        // towards the cloud, the cloud keeps the restaurant tables, a sale is not edited.
+        {"user deleted", change("users", "usr", D), {}},
+        {"account deleted", change("accounts", "acc", D), {}},
+        {"restaurant table created", change("restaurant_tables", "tbl", C), {}},
+        {"sale updated", change("sales", "sal", U), {}},
+        // Tables outside the families: lines, local documents, the device row.
+        {"item unit created", change("item_units", "iu", C), {}},
+        {"printer deleted", change("pos_printers", "prn", D), {}},
+        {"device updated", change("device", "dev", U), {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.slot);
+        SCOPED_TRACE(c.name);
         db().execute(QStringLiteral("DELETE FROM sync_queue"));
         c.fire();
         EXPECT_EQ(queuedRows(db()), c.expected);
     }
+}
+
+// A write that fails or rolls back tells nobody, and queues nothing: what it announced
+// inside its transaction went with it.
+TEST_F(ListenerWiringTest, AWriteThatRollsBackAnnouncesNothing)
+{
+    DatabaseListener& l = *service().databaseListener;
+    std::vector<RecordChange> committed;
+    l.onRecordChanged.subscribe([&](const RecordChange& c) {
+        db().afterCommit([&committed, c] { committed.push_back(c); });
+    });
+    CategoryHelper& categories = *service().categoryHelper;
+
+    // The outer transaction of a document rolls back after the write.
+    {
+        SqliteDatabase::Transaction tx(db());
+        ASSERT_TRUE(categories.createCategory(Category{.name = QStringLiteral("Tea")}));
+    }
+    // The write itself fails.
+    const auto first = categories.createCategory(Category{.name = QStringLiteral("Coffee")});
+    ASSERT_TRUE(first);
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+    committed.clear();
+    Category again = *first;
+    again.name = QStringLiteral("Juice");
+    EXPECT_THROW(categories.createCategory(again), SqliteError);  // its id is taken
+
+    EXPECT_TRUE(committed.empty());
+    EXPECT_TRUE(queuedRows(db()).empty());
+    EXPECT_FALSE(db().queryOne(QStringLiteral("SELECT id FROM categories WHERE name = 'Tea'")));
+
+    // The same write committed is told once.
+    const auto kept = categories.createCategory(Category{.name = QStringLiteral("Tea")});
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(committed, (std::vector<RecordChange>{{"categories", *kept->id, RecordOp::Create}}));
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"categories", *kept->id, "CREATE"}}));
 }
 
 class RecordingAlertCenter : public AlertCenter {
@@ -150,20 +182,22 @@ TEST_F(ListenerWiringTest, AStockChangeRefreshesTheItemsAlertsAfterItCommits)
 TEST_F(ListenerWiringTest, ASavedDeviceBecomesTheCurrentOneOnlyWhenItCommits)
 {
     openServiceWithDevice();
-    Device changed = *service().device;
+    ShellState shell(service(), m_dir.filePath(QStringLiteral("store.tw")));
+    const AppProvider& app = shell.app();
+    Device changed = *app.device();
     changed.shopName = QStringLiteral("New name");
     {
         SqliteDatabase::Transaction tx(db());
         ASSERT_TRUE(service().deviceHelper->updateDevice(changed));
-        EXPECT_EQ(service().device->shopName, QStringLiteral("متجر"));
+        EXPECT_EQ(app.device()->shopName, QStringLiteral("متجر"));
         // rolled back
     }
-    EXPECT_EQ(service().device->shopName, QStringLiteral("متجر"));
+    EXPECT_EQ(app.device()->shopName, QStringLiteral("متجر"));
     EXPECT_EQ(service().deviceHelper->getDevice()->shopName, QStringLiteral("متجر"));
 
     const Outcome<Device> saved = service().deviceHelper->updateDevice(changed);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(service().device, *saved);
+    EXPECT_EQ(app.device(), *saved);
     EXPECT_EQ(saved->syncStatus, 0);
     EXPECT_EQ(service().syncService->cachedDevice()->shopName, QStringLiteral("New name"));
     // The device record has no cloud document: nothing is queued for it.

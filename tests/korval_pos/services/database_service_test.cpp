@@ -29,7 +29,7 @@ TEST(DatabaseServiceStartTest, AFreshStartCreatesTheDatabaseInTheApplicationSupp
         EXPECT_TRUE(service.database().queryOne(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
                                                 {jText(table.name)}))
             << ss(table.name);
-    EXPECT_FALSE(service.device);
+    EXPECT_FALSE(service.deviceHelper->getDevice());
     // A second call opens nothing new.
     EXPECT_EQ(&DatabaseService::getInstance(settings), &service);
     DatabaseService::shutdownInstance();
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(DatabaseServiceTest, ANewInstallationWaitsForRecovery)
 {
-    EXPECT_FALSE(service().device);
+    EXPECT_FALSE(service().deviceHelper->getDevice());
     EXPECT_TRUE(service().syncService->recoverySocketRequested());
     EXPECT_FALSE(service().syncService->syncSocketRequested());
     EXPECT_FALSE(service().syncService->autoSyncRunning());
@@ -70,8 +70,8 @@ TEST_F(DatabaseServiceTest, WithADeviceRecordTheCachesLoadAndSyncStarts)
     db().insert(QStringLiteral("device"), device.toMap());
     openService();
     openShell();
-    ASSERT_TRUE(service().device);
-    EXPECT_EQ(service().device->uuid, QStringLiteral("uuid-1"));
+    ASSERT_TRUE(m_shell->app().device());
+    EXPECT_EQ(m_shell->app().device()->uuid, QStringLiteral("uuid-1"));
     EXPECT_EQ(service().logo, QByteArray("PNG-bytes"));
     ASSERT_EQ(service().ledger().accounts().size(), 1u);
     EXPECT_TRUE(service().syncService->syncSocketRequested());
@@ -120,7 +120,6 @@ protected:
         openServiceWithDevice();
         db().execute(QStringLiteral("UPDATE device SET currentSell = '000000012', currentBuy = '000000003', "
                                     "currentBond = '000000004', currentJournalEntry = '000000020'"));
-        service().device = service().deviceHelper->getDevice();
         insertAccounts({sampleAccount("a1", "1", "debtor", std::nullopt, 10),
                         sampleAccount("a2", "2", "creditor", std::nullopt, -5)});
         db().executeScript(QStringLiteral(

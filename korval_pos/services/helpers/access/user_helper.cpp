@@ -106,7 +106,7 @@ Outcome<User> UserHelper::createUser(const User& actor, const User& user)
     }
     Json row = user.toMap();
     stampWrite(row);
-    if (auto stored = insertAndReread<User>(kTable, row, &DatabaseListener::onUserCreated)) return *stored;
+    if (auto stored = insertAndReread<User>(kTable, row)) return *stored;
     return Refusal{RefusalCode::RecordMissing};
 }
 
@@ -120,7 +120,7 @@ Outcome<User> UserHelper::updateUser(const User& actor, const User& user)
     if (auto refused = roles::refusedGrant(actor, stored->roles, user.roles)) return *refused;
     Json row = user.toMap();
     stampWrite(row);
-    if (auto stored = updateAndReread<User>(kTable, row, &DatabaseListener::onUserUpdated)) return *stored;
+    if (auto stored = updateAndReread<User>(kTable, row)) return *stored;
     return Refusal{RefusalCode::RecordMissing};
 }
 

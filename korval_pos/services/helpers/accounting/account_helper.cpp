@@ -72,7 +72,7 @@ Outcome<Account> AccountHelper::createAccount(const Account& account)
     Json row = withTrimmedName(account).toMap();
     stampWrite(row);
     SqliteDatabase::Transaction tx(database());
-    auto stored = insertAndReread<Account>(kTable, row, &DatabaseListener::onAccountCreated);
+    auto stored = insertAndReread<Account>(kTable, row);
     if (!stored) return Refusal{RefusalCode::RecordMissing};
     reloadAfterCommit();
     tx.commit();
@@ -105,7 +105,7 @@ Outcome<Account> AccountHelper::createChildAccount(const User& actor, const Acco
         return Refusal{RefusalCode::AccountNumberTaken, {account.accountNo}};
     Json row = withTrimmedName(account).toMap();
     stampWrite(row);
-    auto stored = insertAndReread<Account>(kTable, row, &DatabaseListener::onAccountCreated);
+    auto stored = insertAndReread<Account>(kTable, row);
     if (!stored) return Refusal{RefusalCode::RecordMissing};
     reloadAfterCommit();
     tx.commit();
@@ -132,7 +132,7 @@ Outcome<Account> AccountHelper::rewriteAccount(const Account& account)
     Json row = withTrimmedName(account).toMap();
     stampWrite(row);
     SqliteDatabase::Transaction tx(database());
-    auto stored = updateAndReread<Account>(kTable, row, &DatabaseListener::onAccountUpdated);
+    auto stored = updateAndReread<Account>(kTable, row);
     if (!stored) return Refusal{RefusalCode::RecordMissing};
     m_ledger.replaceAfterCommit(*stored);
     tx.commit();

@@ -47,7 +47,7 @@ public:
     QString nextChildAccountNo(const QString& parentNo) const;
 
     // Stores the account ("syncStatus" 0, "lastModified" now, its name trimmed) and
-    // returns it as re-read, announced through onAccountCreated. Refused, nothing
+    // returns it as re-read, announced as created. Refused, nothing
     // stored, for the value rules' reasons (name, credit limit, balance). A used account
     // number or id throws the database's constraint error and stores nothing. After the
     // commit the whole cache is reloaded.
@@ -61,7 +61,7 @@ public:
     // value rules' reasons.
     Outcome<Account> createChildAccount(const User& actor, const Account& parent, const Account& details);
     // Rewrites the whole row selected by the account's id and returns it as re-read,
-    // announced through onAccountUpdated; refused as createAccount, RecordMissing when
+    // announced as updated; refused as createAccount, RecordMissing when
     // no row has that id. After the commit the cached account with that id (if any)
     // becomes the re-read one. Refused, nothing written, MissingRole unless the acting
     // user holds the role of the stored account and of the account as given (by number:

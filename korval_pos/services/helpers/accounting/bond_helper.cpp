@@ -40,7 +40,7 @@ std::optional<Bond> BondHelper::writeVoucher(const Bond& bond)
     const Bond stored = Bond::fromMap(*back);
     m_ledger.post({{stored.fromAccount, stored.price, false}, {stored.toAccount, stored.price, true}});
     m_counters.increaseBond();
-    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onBondCreated, stored);
+    announce(kTable, idText(stored.id), RecordOp::Create);
     tx.commit();
     return stored;
 }

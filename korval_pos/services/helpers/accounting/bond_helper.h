@@ -24,7 +24,7 @@ public:
     Outcome<Bond> createBond(const User& actor, const Bond& bond);
     // Stores the voucher ("syncStatus" 0, "lastModified" now), posts it (a credit of
     // fromAccount, a debit of toAccount), advances the voucher counter and announces
-    // it (onBondCreated), in one transaction (a savepoint inside a caller's). Returns the
+    // it (created), in one transaction (a savepoint inside a caller's). Returns the
     // voucher as re-read. Database errors throw and leave nothing. For the documents
     // that carry their accounting by vouchers, within their own write.
     std::optional<Bond> writeVoucher(const Bond& bond);

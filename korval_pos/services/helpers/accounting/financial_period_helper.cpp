@@ -244,9 +244,7 @@ bool FinancialPeriodHelper::writePeriod(const FinancialPeriod& period)
     stampWrite(row);
     SqliteDatabase::Transaction tx(database());
     const int changed = database().update(kTable, row, QStringLiteral("id = ?"), {row["id"]});
-    if (changed > 0) {
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onFinancialPeriodUpdated, period);
-    }
+    if (changed > 0) announce(kTable, idText(period.id), RecordOp::Update);
     tx.commit();
     return changed > 0;
 }
@@ -311,8 +309,7 @@ QString FinancialPeriodHelper::insertPeriod(const FinancialPeriod& period)
     const QString id = rowId(row);
     SqliteDatabase::Transaction tx(database());
     database().insert(kTable, row);
-    if (DatabaseListener* l = listener())
-        DatabaseListener::fire(l->onFinancialPeriodCreated, FinancialPeriod::fromMap(row));
+    announce(kTable, id, RecordOp::Create);
     tx.commit();
     return id;
 }

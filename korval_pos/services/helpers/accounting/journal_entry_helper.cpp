@@ -85,7 +85,7 @@ Outcome<JournalEntry> JournalEntryHelper::createJournalEntry(const User& actor, 
     m_counters.increaseJournalEntry();
     const std::optional<JournalEntry> stored = findJournalEntryWithLines(entryId);
     if (!stored) return Refusal{RefusalCode::RecordMissing};
-    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onJournalEntryCreated, *stored);
+    announce(kEntries, entryId, RecordOp::Create);
     tx.commit();
     return *stored;
 }
@@ -105,7 +105,7 @@ void JournalEntryHelper::applyJournalEntryPostCommit(const JournalEntry& entry)
     SqliteDatabase::Transaction tx(database());
     postLines(entry.lines, false);
     m_counters.increaseJournalEntry();
-    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onJournalEntryCreated, entry);
+    announce(kEntries, idText(entry.id), RecordOp::Create);
     tx.commit();
 }
 
@@ -114,7 +114,7 @@ void JournalEntryHelper::writeDocumentEntry(const JournalEntry& entry)
     SqliteDatabase::Transaction tx(database());
     createJournalEntryInTxn(entry, tx);
     postLines(entry.lines, false);
-    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onJournalEntryCreated, entry);
+    announce(kEntries, idText(entry.id), RecordOp::Create);
     tx.commit();
 }
 
@@ -145,7 +145,7 @@ Outcome<JournalEntry> JournalEntryHelper::updateJournalEntry(const User& actor, 
     postLines(entry.lines, false);
     const std::optional<JournalEntry> stored = findJournalEntryWithLines(entryId);
     if (!stored) return Refusal{RefusalCode::RecordMissing};
-    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onJournalEntryUpdated, *stored);
+    announce(kEntries, entryId, RecordOp::Update);
     tx.commit();
     return *stored;
 }

@@ -37,7 +37,7 @@ public:
     //
     // Stores the entry, under the actor's id and name, with its lines, posts every line (debits and credits, through the
     // ledger), advances the journal counter and announces the re-read entry
-    // (onJournalEntryCreated), all in one transaction (a savepoint inside a caller's).
+    // (created), all in one transaction (a savepoint inside a caller's).
     // A refused entry (unbalanced, fewer than two lines, a negative amount) is reported
     // as a business-logic error; nothing is written. Database errors throw and leave
     // nothing of the entry.
@@ -49,7 +49,7 @@ public:
     // reported), so the caller's transaction rolls back.
     void createJournalEntryInTxn(const JournalEntry& entry, SqliteDatabase::Transaction& transaction);
     // The rest of the entry written with createJournalEntryInTxn: the postings, the
-    // counter advance and onJournalEntryCreated with the given record. Call it before
+    // counter advance and the announcement of the given record. Call it before
     // the caller commits so that the document and its postings stand or fall together;
     // called after, it runs in a transaction of its own.
     void applyJournalEntryPostCommit(const JournalEntry& entry);

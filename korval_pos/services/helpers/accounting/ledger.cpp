@@ -97,7 +97,7 @@ void Ledger::post(const std::vector<Posting>& postings)
                                    {change.value(id), now, jText(id)});
         if (rows.empty()) continue;
         const Account saved = Account::fromMap(rows.front());
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onAccountUpdated, saved);
+        announce(QStringLiteral("accounts"), id, RecordOp::Update);
         replaceAfterCommit(saved);
     }
     tx.commit();

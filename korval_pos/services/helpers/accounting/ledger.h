@@ -41,7 +41,7 @@ public:
     void balanceFrom(const QString& accountId, double amount);
     // Several postings as one: each account they reach, up the chart, is written once
     // (stamped "syncStatus" 0 and "lastModified" now) with the sum of what reaches it
-    // and announced (onAccountUpdated), in the order first reached. One transaction (a
+    // and announced as updated, in the order first reached. One transaction (a
     // savepoint in a caller's): a failure changes no balance. The cache takes the
     // stored accounts after the commit. An account missing from the cache changes
     // nothing; a chart whose parents loop stops at the repeat.

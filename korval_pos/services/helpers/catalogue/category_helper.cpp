@@ -57,7 +57,7 @@ std::optional<Category> CategoryHelper::updateCategory(const Category& category)
 {
     Json row = category.toMap();
     stampWrite(row);
-    return updateAndReread<Category>(kTable, row, &DatabaseListener::onCategoryUpdated);
+    return updateAndReread<Category>(kTable, row);
 }
 
 Outcome<int> CategoryHelper::deleteCategory(const User& actor, const Category& category)
@@ -72,7 +72,7 @@ Outcome<int> CategoryHelper::deleteCategory(const User& actor, const Category& c
                               QStringLiteral("Cannot delete category: it is being used by %1 items").arg(used));
         return 0;
     }
-    const int removed = markThenRemove(kTable, id, &DatabaseListener::onCategoryDeleted);
+    const int removed = markThenRemove(kTable, id);
     tx.commit();
     return removed;
 }
@@ -101,7 +101,7 @@ Category CategoryHelper::specialCategory(SpecialCategory kind)
         database().insert(kTable, specialCategoryRecord(kind).toMap());
         found = findSpecialCategory(kind);
         if (!found) throw std::logic_error("the special category was not stored");
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onCategoryCreated, *found);
+        announce(kTable, idText(found->id), RecordOp::Create);
     }
     tx.commit();
     return *found;
@@ -119,18 +119,14 @@ void CategoryHelper::applyServerUpsert(const Json& document)
         SqliteDatabase::Transaction tx(database());
         upsertServerRow(database(), kTable, row,
                         {"name", "nameEn", "type", "image", "globalDiscountEnabled", "reorderIndex", "lastModified"});
-        if (const auto stored = findCategory(*category.id)) {
-            if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onCategoryUpdated, *stored);
-        }
+        if (findCategory(*category.id)) announce(kTable, *category.id, RecordOp::Update);
         tx.commit();
     });
 }
 
 void CategoryHelper::applyServerDelete(const QString& id)
 {
-    removeServerRow(kTable, id, [this, &id] {
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onCategoryDeleted, id);
-    });
+    removeServerRow(kTable, id, [this, &id] { announce(kTable, id, RecordOp::Delete); });
 }
 
 // --- the categories screen and form -------------------------------------------------
@@ -166,12 +162,12 @@ Outcome<Category> CategoryHelper::saveCategoryDetails(const User& actor, const C
         current->image = given.image;
         Json row = current->toMap();
         stampWrite(row);
-        stored = updateAndReread<Category>(kTable, row, &DatabaseListener::onCategoryUpdated);
+        stored = updateAndReread<Category>(kTable, row);
     } else {
         Category fresh{.name = given.name, .nameEn = given.nameEn, .type = given.type, .image = given.image};
         Json row = fresh.toMap();
         stampWrite(row);
-        stored = insertAndReread<Category>(kTable, row, &DatabaseListener::onCategoryCreated);
+        stored = insertAndReread<Category>(kTable, row);
     }
     if (!stored) return Refusal{RefusalCode::RecordMissing};
     tx.commit();

@@ -45,7 +45,7 @@ public:
     std::optional<Category> findSpecialCategory(SpecialCategory kind) const;
 
     // Cloud changes, queued for nothing and without the name check. A stored category
-    // takes the cloud's columns but keeps its "syncStatus"; onCategoryUpdated follows an
+    // takes the cloud's columns but keeps its "syncStatus"; an update is announced after an
     // insert too. A delete is the cloud's decision: items still naming the category keep
     // its id.
     void applyServerUpsert(const Json& document);

@@ -250,7 +250,7 @@ std::optional<Item> ItemHelper::createItem(const Item& given)
     }
     Json row = item.toMap();
     stampWrite(row);
-    auto stored = insertAndReread<Item>(kItems, row, &DatabaseListener::onItemCreated);
+    auto stored = insertAndReread<Item>(kItems, row);
     tx.commit();
     return stored;
 }
@@ -260,7 +260,7 @@ std::optional<Item> ItemHelper::updateItem(const Item& item)
     Json row = item.toMap();
     row.erase("qty");  // stock moves only through postings and stock movements
     stampWrite(row);
-    return updateAndReread<Item>(kItems, row, &DatabaseListener::onItemUpdated);
+    return updateAndReread<Item>(kItems, row);
 }
 
 Outcome<int> ItemHelper::deleteItem(const User& actor, const Item& item)
@@ -295,7 +295,7 @@ int ItemHelper::removeItem(const QString& id)
 {
     SqliteDatabase::Transaction tx(database());
     removeUnitsOf(id);
-    const int removed = markThenRemove(kItems, id, &DatabaseListener::onItemDeleted);
+    const int removed = markThenRemove(kItems, id);
     tx.commit();
     return removed;
 }
@@ -431,9 +431,7 @@ void ItemHelper::applyServerUpsert(const Json& document)
                              "minSellPrice", "isScaleItem", "pluCode", "scaleUnit", "syncStatus", "lastModified"});
         }
 
-        if (const auto stored = findItemById(itemId)) {
-            if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onItemUpdated, *stored);
-        }
+        if (findItemById(itemId)) announce(kItems, itemId, RecordOp::Update);
         tx.commit();
     });
 }

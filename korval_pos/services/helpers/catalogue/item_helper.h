@@ -123,7 +123,7 @@ public:
     // Each unit of the document is written by its id under this item; a unit's local
     // scale settings (scale flag set, PLU code, scale unit) survive a document that
     // leaves them empty, and units the document lacks stay. A unit without an id is
-    // skipped with a log line. onItemUpdated follows with the item as stored.
+    // skipped with a log line. The update is announced once the item is stored.
     void applyServerUpsert(const Json& document);
     // Removed as a local delete removes it: its units with it.
     void applyServerDelete(const QString& id);
@@ -152,7 +152,7 @@ private:
     int removeItem(const QString& id);
     int removeUnitsOf(const QString& itemId);
     std::vector<Item> withUnits(std::vector<Item> items) const;
-    // onStockChanged then onItemUpdated, with the item as stored now.
+    // onStockChanged, then the item announced as updated, with the item as stored now.
     void announceStockChange(const QString& itemId, double change) const;
 
     const StockLedger& m_stock;

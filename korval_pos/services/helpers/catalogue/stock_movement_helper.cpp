@@ -48,7 +48,7 @@ std::optional<StockMovement> StockMovementHelper::createStockMovement(const Stoc
     if (refusedValues(kTable, idText(movement.id), RecordValues::movement(movement, 1))) return std::nullopt;
     Json row = movement.toMap();
     stampWrite(row);
-    return insertAndReread<StockMovement>(kTable, row, &DatabaseListener::onStockMovementCreated);
+    return insertAndReread<StockMovement>(kTable, row);
 }
 
 StockMovement StockMovementHelper::recordStockMovement(const StockMovement& movement)
@@ -57,7 +57,7 @@ StockMovement StockMovementHelper::recordStockMovement(const StockMovement& move
     stampWrite(row);
     database().insert(kTable, row);
     StockMovement stored = StockMovement::fromMap(row);
-    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onStockMovementCreated, stored);
+    announce(kTable, idText(stored.id), RecordOp::Create);
     return stored;
 }
 

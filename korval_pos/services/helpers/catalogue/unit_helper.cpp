@@ -78,7 +78,7 @@ std::optional<Unit> UnitHelper::createUnit(const Unit& given)
     }
     Json row = unit.toMap();
     stampWrite(row);
-    auto stored = insertAndReread<Unit>(kTable, row, &DatabaseListener::onUnitCreated);
+    auto stored = insertAndReread<Unit>(kTable, row);
     tx.commit();
     return stored;
 }
@@ -94,7 +94,7 @@ std::optional<Unit> UnitHelper::updateUnit(const Unit& unit)
     }
     Json row = unit.toMap();
     stampWrite(row);
-    auto stored = updateAndReread<Unit>(kTable, row, &DatabaseListener::onUnitUpdated);
+    auto stored = updateAndReread<Unit>(kTable, row);
     tx.commit();
     return stored;
 }
@@ -110,9 +110,7 @@ void UnitHelper::applyServerUpsert(const Json& document)
         row["syncStatus"] = 1;
         SqliteDatabase::Transaction tx(database());
         upsertServerRow(database(), kTable, row, {"name", "nameEn", "lastModified"});
-        if (const auto stored = findUnit(*unit.id)) {
-            if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onUnitUpdated, *stored);
-        }
+        if (findUnit(*unit.id)) announce(kTable, *unit.id, RecordOp::Update);
         tx.commit();
     });
 }

@@ -27,7 +27,7 @@ public:
     std::optional<Unit> findUnitByName(const QString& name) const;
 
     // Cloud changes, queued for nothing and without the name checks. A stored unit
-    // takes the cloud's names; onUnitUpdated follows an insert too.
+    // takes the cloud's names; an insert too is announced as an update.
     void applyServerUpsert(const Json& document);
     void applyServerDelete(const QString& id);
 

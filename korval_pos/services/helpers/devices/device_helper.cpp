@@ -42,8 +42,11 @@ Outcome<Device> DeviceHelper::updateDevice(const Device& device)
     if (auto refused = refusedValues(kTable, idText(device.id), RecordValues::device(device))) return *refused;
     Json row = device.toMap();
     stampWrite(row, 0);
-    std::optional<Device> stored = updateAndReread<Device>(kTable, row, &DatabaseListener::onDeviceUpdated);
+    SqliteDatabase::Transaction tx(database());
+    std::optional<Device> stored = updateAndReread<Device>(kTable, row);
     if (!stored) return Refusal{RefusalCode::RecordMissing};
+    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onDeviceUpdated, *stored);
+    tx.commit();
     return *stored;
 }
 

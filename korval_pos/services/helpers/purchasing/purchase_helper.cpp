@@ -314,7 +314,7 @@ Outcome<Buy> PurchaseHelper::createPurchase(const User& actor, const Buy& given)
             v.note = reference + v.note;
             writeVoucher(v, buy.user, buy.userName, buy.createdAt);
         }
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onPurchaseCreated, *stored);
+        announce(kPurchases, idText(stored->id), RecordOp::Create);
         tx.commit();
         return *stored;
     } catch (const MovementRefused& e) {
@@ -495,7 +495,7 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, const Buy& purchase,
     }
     std::optional<Buy> stored = rereadPurchase(returnId);
     if (!stored) return Refusal{RefusalCode::RecordMissing};
-    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onPurchaseCreated, *stored);
+    announce(kPurchases, idText(stored->id), RecordOp::Create);
     tx.commit();
     return *stored;
 }

@@ -35,7 +35,7 @@ public:
 
     // Stores the purchase under the next purchase number (the caller's invoiceNo is
     // ignored), its lines, the stock increase of each line in primary units with its
-    // "IN" movement, and its payment vouchers; announces it (onPurchaseCreated) and
+    // "IN" movement, and its payment vouchers; announces it as created and
     // returns it as re-read; the purchase, its movements and vouchers are the acting
     // user's, whatever user the given one names. Refused (MissingRole "buy") unless the
     // acting user may buy. Other refusals (invalid purchase, a line unit whose factor is

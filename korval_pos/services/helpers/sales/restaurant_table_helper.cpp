@@ -24,9 +24,7 @@ std::optional<RestaurantTable> RestaurantTableHelper::createRestaurantTable(cons
     SqliteDatabase::Transaction tx(database());
     database().insert(kTable, row);
     std::optional<RestaurantTable> stored = findRestaurantTable(id);
-    if (stored) {
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onRestaurantTableCreated, *stored);
-    }
+    if (stored) announce(kTable, id, RecordOp::Create);
     tx.commit();
     if (DatabaseListener* l = listener(); stored && l) l->notifyUIUpdate(kTable);
     return stored;
@@ -40,9 +38,7 @@ std::optional<RestaurantTable> RestaurantTableHelper::updateRestaurantTable(cons
     SqliteDatabase::Transaction tx(database());
     database().update(kTable, row, QStringLiteral("id=?"), {jText(id)});
     std::optional<RestaurantTable> stored = findRestaurantTable(id);
-    if (stored) {
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onRestaurantTableUpdated, *stored);
-    }
+    if (stored) announce(kTable, id, RecordOp::Update);
     tx.commit();
     if (DatabaseListener* l = listener(); stored && l) l->notifyUIUpdate(kTable);
     return stored;
@@ -60,7 +56,7 @@ Outcome<int> RestaurantTableHelper::deleteRestaurantTable(const User& actor, con
     Json mark = Json::object();
     stampWrite(mark, -1);
     database().update(kTable, mark, QStringLiteral("id=?"), {jText(id)});
-    if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onRestaurantTableDeleted, id);
+    announce(kTable, id, RecordOp::Delete);
     const int removed = database().remove(kTable, QStringLiteral("id=?"), {jText(id)});
     tx.commit();
     if (DatabaseListener* l = listener()) l->notifyUIUpdate(kTable);

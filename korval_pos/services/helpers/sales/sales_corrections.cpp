@@ -364,7 +364,7 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
 
         std::optional<Sell> storedDocument = findSale(id);
         if (!storedDocument) return Refusal{RefusalCode::RecordMissing};
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onSaleCreated, *storedDocument);
+        announce(kSales, idText(storedDocument->id), RecordOp::Create);
         tx.commit();
         return *storedDocument;
     } catch (const Refused& e) {

@@ -380,7 +380,7 @@ Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& given, cons
 
         postEntry(saleEntry(stored, stored.fees, numbers.journalEntry));
         if (openOrderId && !openOrderId->isEmpty()) removeOpenOrder(*openOrderId);
-        if (DatabaseListener* l = listener()) DatabaseListener::fire(l->onSaleCreated, stored);
+        announce(kSales, idText(stored.id), RecordOp::Create);
         tx.commit();
         return stored;
     } catch (const JournalEntryRefused& e) {

@@ -153,7 +153,7 @@ std::optional<Session> SessionHelper::updateSession(const Session& session)
     if (!session.id) return std::nullopt;
     Json row = session.toMap();
     stampWrite(row);
-    return updateAndReread<Session>(kTable, row, &DatabaseListener::onSessionUpdated);
+    return updateAndReread<Session>(kTable, row);
 }
 
 Outcome<Session> SessionHelper::openShift(const User& actor, const User& owner, const DateTime& started)
@@ -203,7 +203,7 @@ Outcome<Session> SessionHelper::insertShift(const Session& shift)
     }
     Json row = shift.toMap();
     stampWrite(row);
-    std::optional<Session> stored = insertAndReread<Session>(kTable, row, &DatabaseListener::onSessionCreated);
+    std::optional<Session> stored = insertAndReread<Session>(kTable, row);
     if (!stored) return Refusal{RefusalCode::RecordMissing};
     return *stored;
 }

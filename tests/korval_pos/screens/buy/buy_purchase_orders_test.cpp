@@ -267,7 +267,7 @@ TEST_F(BuyPurchaseOrdersTest, FailuresAreShownWithTheirContextAndLeaveTheCartAsI
     // Saved, but its document cannot be written without the device record.
     add("tea-piece", 1);
     const std::vector<BuyItem> lines = cart.items;
-    service().device.reset();
+    app().setDevice(std::nullopt);
     orders->run();
     auto* dialog = top<PurchaseOrderSaveDialog>();
     ASSERT_TRUE(dialog);

@@ -308,7 +308,7 @@ TEST_F(EndOfShiftTest, AFailureIsShownAndTheShiftStaysOpen)
     HomeScreen& screen = openHomeAs(kAllRoles);
     AlertStack::PresenterScope sink([&](const MessageData& m, bool) { shown.push_back(m); });
     const Session before = *app().session();
-    service().device.reset();  // nothing to head the report with
+    app().setDevice(std::nullopt);  // nothing to head the report with
     click(screen.actions()->endShiftTile());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].message.startsWith(QStringLiteral("The shift could not be ended")));

@@ -254,7 +254,7 @@ protected:
     void expectFailuresShown(Screen* screen, const char* linesTable)
     {
         ASSERT_EQ(screen->rows().size(), 1u);
-        service().device.reset();
+        app().setDevice(std::nullopt);
         screen->viewInvoice(screen->rows().front());
         EXPECT_EQ(floating(FloatingMessage::Kind::Error), QStringList{QStringLiteral("Error generating")});
         EXPECT_FALSE(window().context().modals.isOpen());

@@ -146,7 +146,7 @@ TEST_F(SessionsScreenTest, AShiftsReportIsTheEndOfShiftReportAndAnOpenOneEndsAtT
     EXPECT_TRUE(PdfProbe::reads(shown, QStringLiteral("80.50"))) << shown.toStdString();
 
     SessionUtils closing;
-    EXPECT_EQ(textOf(writeShiftReport(service(), shift, *screen->lastReportEnd(), closing)), shown);
+    EXPECT_EQ(textOf(writeShiftReport(*service().sessionHelper, app().device(), shift, *screen->lastReportEnd(), closing)), shown);
 
     // Print hands the shown report to the primary printer.
     service().printersCache = {PosPrinter{.id = QStringLiteral("p1"), .name = QStringLiteral("Counter"),

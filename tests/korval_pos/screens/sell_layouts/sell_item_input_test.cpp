@@ -233,7 +233,9 @@ TEST_F(SellItemInputTest, GlobalDiscountAppliesToEnabledCategoriesDownToTheMinim
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.percent << "% " << c.barcode);
-        service().device->globalDiscountPerc = c.percent;
+        Device shop = *app.device();
+        shop.globalDiscountPerc = c.percent;
+        app.setDevice(shop);
         tabs.clearActiveTab();
         input->handleBarcode(QString::fromLatin1(c.barcode));
         ASSERT_EQ(lines().size(), 1u);

@@ -72,6 +72,12 @@ protected:
             EXPECT_GT(lightest - darkest, 40);
         }
     }
+    void setShopDiscount(double percent)
+    {
+        Device shop = *app().device();
+        shop.globalDiscountPerc = percent;
+        app().setDevice(shop);
+    }
     void closeTop()
     {
         QTest::keyClick(window().windowHandle(), Qt::Key_Escape);
@@ -91,7 +97,7 @@ TEST_F(SellScreenshotsTest, PlainCategorizedAndLegendInBothLanguages)
             app().setIsCategorized(categorized);
             window().resize(kScreen);
             for (const char* barcode : {"1001", "1001", "1012", "2001", "2000123004569"}) scan(QString::fromLatin1(barcode));
-            service().device->globalDiscountPerc = 5;
+            setShopDiscount(5);
             scan(QStringLiteral("2012345001005"));  // olives, with the shop's discount
             if (categorized) {
                 if (!customer) {
@@ -121,7 +127,7 @@ TEST_F(SellScreenshotsTest, PlainCategorizedAndLegendInBothLanguages)
                 EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("sell-legend"), QString::fromLatin1(code)));
                 QTest::keyClick(window().windowHandle(), Qt::Key_Escape);
             }
-            service().device->globalDiscountPerc = 0;
+            setShopDiscount(0);
         }
     }
 }

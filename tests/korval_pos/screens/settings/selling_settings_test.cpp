@@ -357,7 +357,7 @@ TEST_F(GlobalDiscountTest, AFailureOnTheThirdCategoryLeavesEverythingAsItWas)
 
     EXPECT_EQ(floating(FloatingMessage::Kind::Error), QStringList{"The settings could not be saved"});
     EXPECT_DOUBLE_EQ(storedPercent(), 12.5);
-    EXPECT_DOUBLE_EQ(service().device->globalDiscountPerc, 12.5);
+    EXPECT_DOUBLE_EQ(app().device()->globalDiscountPerc, 12.5);
     EXPECT_EQ(allCategories(), before);
     EXPECT_EQ(db().query(QStringLiteral("SELECT * FROM sync_queue")), queued);
     EXPECT_FALSE(page->isSaving());

@@ -156,8 +156,10 @@ TEST_F(SettingsScreenTest, DeviceInfoShowsTheRecordAndCopiesValues)
     EXPECT_FALSE(info->valueOf(QStringLiteral("Tax No")));
 
     // The record changes and the app state notifies: the page draws it again.
-    service().device->taxNo = QStringLiteral("3001234567890120000012345");  // 25 characters
-    service().device->contacts.clear();
+    Device shop = *app().device();
+    shop.taxNo = QStringLiteral("3001234567890120000012345");  // 25 characters
+    shop.contacts.clear();
+    app().setDevice(shop);
     CloudStatus::setConnectedProbe([] { return true; });
     app().setIsCategorized(app().isCategorized());
     EXPECT_EQ(info->valueOf(QStringLiteral("Syncing Status"))->text(), QStringLiteral("Online"));
@@ -165,11 +167,11 @@ TEST_F(SettingsScreenTest, DeviceInfoShowsTheRecordAndCopiesValues)
     auto* copy = info->findChild<QToolButton*>(QStringLiteral("copy:Tax No"));
     ASSERT_TRUE(copy);
     QTest::mouseClick(copy, Qt::LeftButton);
-    EXPECT_EQ(QApplication::clipboard()->text(), *service().device->taxNo);
+    EXPECT_EQ(QApplication::clipboard()->text(), *app().device()->taxNo);
     EXPECT_TRUE(floatingTexts().contains(QStringLiteral("✓  Copied to clipboard: 30012345678901200000...")));
     CloudStatus::setConnectedProbe({});
 
-    service().device.reset();
+    app().setDevice(std::nullopt);
     app().setIsCategorized(app().isCategorized());
     EXPECT_TRUE(info->findChild<QLabel*>(QStringLiteral("noDeviceInfo")));
 }

@@ -72,7 +72,7 @@ protected:
 
 TEST_F(DeviceRecoveryScreensTest, AFreshInstallationPairsRestoresEveryTableAndOpensSignIn)
 {
-    ASSERT_FALSE(service().device);
+    ASSERT_FALSE(app().device());
     std::vector<int> doneCounts;
     std::vector<QString> percents;
     DeviceReconnectScreen* pairing = choosePrimaryAndPair([&](DeviceRecoveryScreen* screen, int done) {
@@ -84,8 +84,8 @@ TEST_F(DeviceRecoveryScreensTest, AFreshInstallationPairsRestoresEveryTableAndOp
 
     ASSERT_TRUE(waitForTop(QStringLiteral("/login"), 60000)) << navigator().topName().toStdString();
     // The device record came from the cloud for this code.
-    ASSERT_TRUE(service().device);
-    EXPECT_EQ(service().device->uuid, cloud.firstDeviceUuid());
+    ASSERT_TRUE(app().device());
+    EXPECT_EQ(app().device()->uuid, cloud.firstDeviceUuid());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM device")), 1);
     // Each table counted once it was stored, in order, up to all eleven.
     std::vector<int> expected;

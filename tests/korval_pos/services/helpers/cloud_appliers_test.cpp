@@ -324,11 +324,11 @@ TEST_F(CloudAppliersTest, AnItemUpdateKeepsTheStockAndEachUnitsLocalScaleSetting
     db().execute(QStringLiteral("INSERT INTO item_units (id, item, name, qty) VALUES ('u-local', 'tea', 'Box', 12)"));
 
     std::vector<Item> announced;
-    Slot<Item> queueing = service().databaseListener->onItemUpdated;
-    service().databaseListener->onItemUpdated = [&](const Item& i) {
-        announced.push_back(i);
-        queueing(i);  // the upload queueing itself: the cloud's change must not reach it
-    };
+    // Behind the upload queueing itself: the cloud's change must not reach it.
+    service().databaseListener->onRecordChanged.subscribe([&](const RecordChange& c) {
+        if (c.table == QLatin1String("items") && c.operation == RecordOp::Update)
+            announced.push_back(*service().itemHelper->findItemById(c.id));
+    });
 
     Json doc = item.toServerCreate();
     doc["name"] = "شاي أخضر";

@@ -6,6 +6,7 @@
 #include "korval_pos/l10n/record_family_text.h"
 #include "korval_pos/l10n/strings.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_pos/services/service_fixture.h"
 #include "korval_pos/services/sync/action_handler.h"
 #include "korval_pos/services/sync/cloud_document_validator.h"
@@ -124,12 +125,34 @@ TEST_F(RecordTypesTest, EachFamilyAndTableIsNamedOnceWithItsWordsAndTheResetEmpt
                            "purchases_items", "bonds", "stock_movements"}));
 }
 
-// A family known only to this test: its table and one registry entry are all it takes for
-// upload, recovery, pushed actions, deletions, the cloud check and the partial reset.
+// The data access of the family known only to the next test: it writes as every
+// data-access class does, announcing its records.
+class TestNoteWriter : public DataAccessHelper {
+public:
+    struct Note {
+        QString id;
+        static Note fromMap(const Json& row) { return {qs(row.at("id").get<std::string>())}; }
+    };
+    using DataAccessHelper::DataAccessHelper;
+    std::optional<Note> create(const QString& id, const QString& body)
+    {
+        return insertAndReread<Note>(QStringLiteral("test_notes"), Json{{"id", ss(id)}, {"body", ss(body)}});
+    }
+    std::optional<Note> update(const QString& id, const QString& body)
+    {
+        return updateAndReread<Note>(QStringLiteral("test_notes"), Json{{"id", ss(id)}, {"body", ss(body)}});
+    }
+    int remove(const QString& id) { return markThenRemove(QStringLiteral("test_notes"), id); }
+};
+
+// A family known only to this test: its table, its data access and one registry entry are
+// all it takes for the listener's queueing, upload, recovery, pushed actions, deletions,
+// the cloud check and the partial reset.
 TEST_F(RecordTypesTest, AFamilyAddedToTheRegistryAloneIsServedByEverySyncPath)
 {
     using Conflict = SqliteDatabase::Conflict;
-    db().execute(QStringLiteral("CREATE TABLE test_notes (id TEXT PRIMARY KEY, body TEXT, syncStatus INTEGER DEFAULT 0)"));
+    db().execute(QStringLiteral("CREATE TABLE test_notes (id TEXT PRIMARY KEY, body TEXT, syncStatus INTEGER DEFAULT 0, "
+                                "lastModified TEXT)"));
     static const auto upsert = [](const Stores& s, const Json& d) {
         s.database.insert(QStringLiteral("test_notes"),
                           Json{{"id", d.at("_id")}, {"body", d.value("body", Json())}, {"syncStatus", 1}},
@@ -149,6 +172,7 @@ TEST_F(RecordTypesTest, AFamilyAddedToTheRegistryAloneIsServedByEverySyncPath)
             if (!row) return std::nullopt;
             return Json{{"_id", (*row)["id"]}, {"body", (*row)["body"]}, {"create", create}};
         },
+        .queues = RecordOp::Create | RecordOp::Update | RecordOp::Delete,
         .applyUpsert = [](const Stores& s, const Json& d) { upsert(s, d); },
         .applyDelete = [](const Stores& s, const QString& id) {
             s.database.remove(QStringLiteral("test_notes"), QStringLiteral("id = ?"), {jText(id)});
@@ -164,6 +188,17 @@ TEST_F(RecordTypesTest, AFamilyAddedToTheRegistryAloneIsServedByEverySyncPath)
             out << qs(row["id"].get<std::string>()) + u'=' + qs(row["body"].get<std::string>());
         return out;
     };
+
+    // The listener: the service subscribed its upload queue before the family existed, yet
+    // each write of it is queued as the entry says.
+    TestNoteWriter writer(db(), service().databaseListener.get());
+    ASSERT_TRUE(writer.create(QStringLiteral("n1"), QStringLiteral("draft")));
+    ASSERT_TRUE(writer.update(QStringLiteral("n1"), QStringLiteral("hello")));
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"test_notes", "n1", "CREATE"}}));
+    db().execute(QStringLiteral("UPDATE sync_queue SET operation = 'UPDATE'"));  // as if the cloud had the create
+    ASSERT_EQ(writer.remove(QStringLiteral("n1")), 1);
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"test_notes", "n1", "DELETE"}}));
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
 
     // Upload: a local change waits in the queue and goes as the family's document.
     db().execute(QStringLiteral("INSERT INTO test_notes (id, body) VALUES ('n1', 'hello')"));
@@ -230,8 +265,11 @@ TEST_F(RecordTypesTest, ASecondListenerSubscriberGetsTheSameChangesAsTheUploadQu
 {
     DatabaseListener& l = *service().databaseListener;
     QStringList seen;
-    l.onCategoryCreated.subscribe([&](const Category& c) { seen << QStringLiteral("created ") + idText(c.id); });
-    l.onCategoryDeleted.subscribe([&](const QString& id) { seen << QStringLiteral("deleted ") + id; });
+    l.onRecordChanged.subscribe([&](const RecordChange& c) {
+        if (c.table != QLatin1String("categories")) return;
+        if (c.operation == RecordOp::Create) seen << QStringLiteral("created ") + c.id;
+        if (c.operation == RecordOp::Delete) seen << QStringLiteral("deleted ") + c.id;
+    });
 
     const auto created = service().categoryHelper->saveCategoryDetails(stocker, Category{.name = QStringLiteral("Tea")});
     ASSERT_TRUE(created);

@@ -2,6 +2,7 @@
 // loopback: pairing a fresh installation, the cloud's pushes, and a full recovery.
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/socket_io_client.h"
@@ -129,7 +130,7 @@ protected:
 TEST_F(SyncCloudTest, AFreshInstallationPairsStoresItsDeviceAndRegistersOnTheDeviceSocket)
 {
     open();
-    ASSERT_FALSE(service->device);
+    ASSERT_FALSE(service->deviceHelper->getDevice());
     ASSERT_NE(sync().recoverySocket(), nullptr);
     EXPECT_EQ(sync().deviceSocket(), nullptr);
     EXPECT_TRUE(waitUntil([&] { return sync().recoverySocket()->isConnected(); }, 10000));
@@ -138,8 +139,8 @@ TEST_F(SyncCloudTest, AFreshInstallationPairsStoresItsDeviceAndRegistersOnTheDev
 
     openPaired();
     const QString uuid = cloud.firstDeviceUuid();
-    ASSERT_TRUE(service->device);
-    EXPECT_EQ(service->device->uuid, uuid);
+    ASSERT_TRUE(service->deviceHelper->getDevice());
+    EXPECT_EQ(service->deviceHelper->getDevice()->uuid, uuid);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM device")), 1);
     ASSERT_NE(sync().cachedDevice(), nullptr);
     EXPECT_EQ(sync().cachedDevice()->uuid, uuid);
@@ -235,7 +236,7 @@ TEST_F(SyncCloudTest, PushedChangesReachTheDatabaseWithoutBeingQueuedBack)
 TEST_F(SyncCloudTest, AFullRecoveryRestoresTheShopAndRebuildsStockFromMovements)
 {
     openPaired();
-    const QString uuid = service->device->uuid;
+    const QString uuid = service->syncService->cachedDevice()->uuid;
     const Json items = cloudTable("items");
     const QString water = qs(items[0]["_id"].get<std::string>());
     const QString bread = qs(items[2]["_id"].get<std::string>());
@@ -289,7 +290,7 @@ TEST_F(SyncCloudTest, AFullRecoveryRestoresTheShopAndRebuildsStockFromMovements)
 TEST_F(SyncCloudTest, ATableThatFailsStopsTheRecoveryAndARetryGoesOnFromIt)
 {
     openPaired();
-    const QString uuid = service->device->uuid;
+    const QString uuid = service->syncService->cachedDevice()->uuid;
     const QString unit = qs(cloudTable("units")[1]["_id"].get<std::string>());
     // The cloud holds a unit the device cannot read (a name that is not text).
     ASSERT_EQ(put(QStringLiteral("/sync/units/") + unit, {{"name", 5}}, uuid), 200);
@@ -328,7 +329,7 @@ TEST_F(SyncCloudTest, PulledSalesAddOnlyWhatIsNewAndKeepStoredSalesAsTheyAre)
     Json doc = sale.toServerCreate();
     QNetworkRequest request(QUrl(cloud.baseUrl().toString() + QStringLiteral("/sync/sales")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("device-id", service->device->uuid.toUtf8());
+    request.setRawHeader("device-id", service->syncService->cachedDevice()->uuid.toUtf8());
     QNetworkReply* reply = network.post(request, QByteArray::fromStdString(dumpJson(doc)));
     ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 10000));
     ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);

@@ -134,7 +134,7 @@ TEST_F(ShellTest, FirstScreenFollowsTheInstallationState)
     EXPECT_EQ(decide().route, QStringLiteral("/device-mode"));
     app().setDeviceMode(QStringLiteral("PRIMARY"));
     EXPECT_EQ(decide().route, QStringLiteral("/reconnect"));
-    service().device = sampleDevice();
+    app().setDevice(sampleDevice());
     EXPECT_EQ(decide().route, QStringLiteral("/login"));
 
     app().setDeviceMode(QStringLiteral("POS"));

@@ -142,7 +142,10 @@ TEST_F(AccountHelperTest, AUsedAccountNumberIsRefusedByTheDatabaseAndChangesNoth
     const auto table = byId(tableAccounts());
     clearQueue();
     std::vector<Account> announced;
-    service().databaseListener->onAccountCreated = [&](const Account& a) { announced.push_back(a); };
+    service().databaseListener->onRecordChanged.subscribe([&](const RecordChange& c) {
+        if (c.table == QLatin1String("accounts") && c.operation == RecordOp::Create)
+            announced.push_back(*helper().findAccount(c.id));
+    });
 
     EXPECT_THROW(helper().createAccount(customer(QString::fromLatin1(FixedAccountNo::customers), QStringLiteral("Again"))),
                  SqliteError);
@@ -174,7 +177,9 @@ TEST_F(AccountHelperTest, AnUpdateLeavesTheCacheAloneWhenItDoesNotHoldTheAccount
 
     clearQueue();
     bool announced = false;
-    service().databaseListener->onAccountUpdated = [&](const Account&) { announced = true; };
+    service().databaseListener->onRecordChanged.subscribe([&](const RecordChange& c) {
+        if (c.table == QLatin1String("accounts") && c.operation == RecordOp::Update) announced = true;
+    });
     Account missing = outside;
     missing.id = QStringLiteral("missing");
     EXPECT_FALSE(helper().updateAccount(bookkeeper, missing));

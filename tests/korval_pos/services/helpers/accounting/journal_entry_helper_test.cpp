@@ -40,7 +40,10 @@ protected:
 TEST_F(JournalEntryHelperTest, ABalancedEntryIsStoredPostedUpTheChartNumberedAndAnnounced)
 {
     std::vector<JournalEntry> announced;
-    service().databaseListener->onJournalEntryCreated = [&](const JournalEntry& e) { announced.push_back(e); };
+    service().databaseListener->onRecordChanged.subscribe([&](const RecordChange& c) {
+        if (c.table == QLatin1String("journal_entries") && c.operation == RecordOp::Create)
+            announced.push_back(*helper().findJournalEntryWithLines(c.id));
+    });
     const QString serial = service().counters().getCurrentJournalEntryNo();
 
     JournalEntry e = entry({line("12101", 115, 0), line("421", 0, 100), line("216", 0, 15)});
@@ -89,7 +92,9 @@ TEST_F(JournalEntryHelperTest, RefusedEntriesAreReportedWithTheirExactTextAndWri
          "Business Logic Error: JournalEntry lines cannot have negative amounts"},
     };
     int announced = 0;
-    service().databaseListener->onJournalEntryCreated = [&](const JournalEntry&) { ++announced; };
+    service().databaseListener->onRecordChanged.subscribe([&](const RecordChange& c) {
+        if (c.table == QLatin1String("journal_entries") && c.operation == RecordOp::Create) ++announced;
+    });
     const QString before = snapshot();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +195,10 @@ TEST_F(JournalEntryHelperTest, UpdateReversesTheStoredLinesAndPostsTheNewOnesInO
     ASSERT_TRUE(created);
     const QString counter = storedCounter("currentJournalEntry");
     std::vector<JournalEntry> updated;
-    service().databaseListener->onJournalEntryUpdated = [&](const JournalEntry& e) { updated.push_back(e); };
+    service().databaseListener->onRecordChanged.subscribe([&](const RecordChange& c) {
+        if (c.table == QLatin1String("journal_entries") && c.operation == RecordOp::Update)
+            updated.push_back(*helper().findJournalEntryWithLines(c.id));
+    });
 
     // The same lines again: every balance as it was.
     JournalEntry same = *created;
@@ -280,7 +288,9 @@ TEST_F(JournalEntryHelperTest, TheInTransactionPairStandsOrFallsWithTheCallersDo
     EXPECT_EQ(snapshot(), before);
 
     int announced = 0;
-    service().databaseListener->onJournalEntryCreated = [&](const JournalEntry&) { ++announced; };
+    service().databaseListener->onRecordChanged.subscribe([&](const RecordChange& c) {
+        if (c.table == QLatin1String("journal_entries") && c.operation == RecordOp::Create) ++announced;
+    });
     writeDocument(true, {line("12101", 20, 0), line("421", 0, 20)});
     EXPECT_EQ(rowCount("sales"), 1);
     const auto stored = helper().findJournalEntryWithLines(QStringLiteral("je-doc"));

@@ -98,11 +98,10 @@ TEST_F(CategoryHelperTest, SpecialCategoriesAreMadeOnFirstUseAndFoundByType)
     // A user category with the same name is not the special one.
     const Category lookalike = *categories().saveCategoryDetails(stocker, make(QStringLiteral("الخدمات")));
     std::vector<Category> announced;
-    service().databaseListener->onCategoryCreated = [&, wired = service().databaseListener->onCategoryCreated](
-                                                        const Category& c) {
-        announced.push_back(c);
-        wired(c);
-    };
+    service().databaseListener->onRecordChanged.subscribe([&](const RecordChange& c) {
+        if (c.table == QLatin1String("categories") && c.operation == RecordOp::Create)
+            announced.push_back(*categories().findCategory(c.id));
+    });
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
 
     struct Special {

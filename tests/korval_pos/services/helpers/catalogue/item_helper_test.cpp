@@ -33,10 +33,10 @@ protected:
             events.append(QStringLiteral("stock ") + idText(item.id));
             if (wired) wired(item, change);
         };
-        l.onItemDeleted = [this, wired = l.onItemDeleted](const QString& id) {
-            events.append(QStringLiteral("deleted ") + id);
-            if (wired) wired(id);
-        };
+        l.onRecordChanged.subscribe([this](const RecordChange& c) {
+            if (c.table == QLatin1String("items") && c.operation == RecordOp::Delete)
+                events.append(QStringLiteral("deleted ") + c.id);
+        });
         l.onScalePriceChanged = [this](const ItemUnit& unit) { scaleChanges.append(idText(unit.id)); };
     }
 
@@ -116,7 +116,9 @@ TEST_F(ItemHelperTest, RefusesADuplicateNameOrBarcodeWithoutWritingAnything)
     const Item first = stored(QStringLiteral("سكر"), {{QStringLiteral("500"), 1}, {QString(), 1}});
     const QString firstId = *first.id;
     int created = 0;
-    service().databaseListener->onItemCreated = [&](const Item&) { ++created; };
+    service().databaseListener->onRecordChanged.subscribe([&](const RecordChange& c) {
+        if (c.table == QLatin1String("items") && c.operation == RecordOp::Create) ++created;
+    });
     stockChanges.clear();
 
     Item sameNameWithId = item(QStringLiteral("سكر"), QStringLiteral("Other"));
@@ -293,7 +295,9 @@ TEST_F(ItemHelperTest, SavingAnItemKeepsTheStockSoldMeanwhile)
     edited.name = QStringLiteral("أرز بسمتي");
     edited.lowStockThreshold = 5;
     std::vector<QString> updated;
-    service().databaseListener->onItemUpdated = [&](const Item& i) { updated.push_back(idText(i.id)); };
+    service().databaseListener->onRecordChanged.subscribe([&](const RecordChange& c) {
+        if (c.table == QLatin1String("items") && c.operation == RecordOp::Update) updated.push_back(c.id);
+    });
     const auto saved = items().updateItem(edited);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->name, QStringLiteral("أرز بسمتي"));

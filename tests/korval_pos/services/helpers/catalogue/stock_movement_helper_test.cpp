@@ -77,7 +77,9 @@ TEST_F(StockMovementHelperTest, ARefusedMovementIsReportedWithEveryProblemInOrde
          "Validation Error - stock_movements[new]: Movement type must be IN or OUT, User is required"},
     };
     int queued = 0;
-    service().databaseListener->onStockMovementCreated = [&](const StockMovement&) { ++queued; };
+    service().databaseListener->onRecordChanged.subscribe([&](const RecordChange& c) {
+        if (c.table == QLatin1String("stock_movements")) ++queued;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;

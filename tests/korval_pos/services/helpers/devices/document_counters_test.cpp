@@ -2,6 +2,7 @@
 #include "korval_pos/services/service_fixture.h"
 
 #include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/shell_state.h"
 #include "korval_shared/utils/log.h"
 
 namespace korval::test {
@@ -13,13 +14,27 @@ protected:
     {
         ServiceFixture::SetUp();
         openServiceWithDevice();
+        openShell();
     }
+    void TearDown() override
+    {
+        m_shell.reset();
+        ServiceFixture::TearDown();
+    }
+    // The shell's copy of the device record, over the service open now.
+    void openShell()
+    {
+        m_shell.reset();
+        m_shell = std::make_unique<ShellState>(service(), m_dir.filePath(QStringLiteral("store.tw")));
+    }
+    AppProvider& app() { return m_shell->app(); }
+    std::unique_ptr<ShellState> m_shell;
     void setCounters(const char* sell, const char* buy, const char* bond, const char* journal)
     {
         db().execute(QStringLiteral("UPDATE device SET currentSell = ?, currentBuy = ?, currentBond = ?, "
                                     "currentJournalEntry = ?"),
                      {sell, buy, bond, journal});
-        service().device = service().deviceHelper->getDevice();
+        app().setDevice(service().deviceHelper->getDevice());
     }
     QString stored(const char* column)
     {
@@ -47,7 +62,7 @@ TEST_F(DeviceCountersTest, NumbersFollowTheStoredRowNotACopyInMemory)
     // A write that bypassed the loaded copy (a restore, another connection).
     db().execute(QStringLiteral("UPDATE device SET currentSell = '000000040'"));
     EXPECT_EQ(service().counters().getCurrentSellNo(), QStringLiteral("000000041"));
-    service().device.reset();
+    app().setDevice(std::nullopt);
     EXPECT_EQ(service().counters().getCurrentBuyNo(), QStringLiteral("000000004"));
 }
 
@@ -64,7 +79,7 @@ TEST_F(DeviceCountersTest, EachIncreaseStoresTheNextNumber)
     EXPECT_EQ(stored("currentBond"), QStringLiteral("000000010"));
     EXPECT_EQ(stored("currentJournalEntry"), QStringLiteral("000000100"));
     EXPECT_EQ(service().counters().getCurrentSellNo(), QStringLiteral("000000002"));
-    EXPECT_EQ(service().device->currentBuy, QStringLiteral("000000001"));
+    EXPECT_EQ(app().device()->currentBuy, QStringLiteral("000000001"));
     EXPECT_TRUE(queuedRows(db()).empty());
 }
 
@@ -81,7 +96,7 @@ TEST_F(DeviceCountersTest, ACounterMovesOnlyWithACommittedDocument)
     writeSale(true);
     EXPECT_THROW(writeSale(false), std::runtime_error);
     EXPECT_EQ(stored("currentSell"), QStringLiteral("000000001"));
-    EXPECT_EQ(service().device->currentSell, QStringLiteral("000000001"));
+    EXPECT_EQ(app().device()->currentSell, QStringLiteral("000000001"));
     writeSale(true);
     const auto numbers = db().query(QStringLiteral("SELECT invoiceNo FROM sales ORDER BY invoiceNo"));
     ASSERT_EQ(numbers.size(), 2u);
@@ -93,8 +108,10 @@ TEST_F(DeviceCountersTest, ACounterMovesOnlyWithACommittedDocument)
 TEST_F(DeviceCountersTest, WithoutADeviceRecordIncreasesDoNothing)
 {
     db().execute(QStringLiteral("DELETE FROM device"));
+    m_shell.reset();
     openService();
-    ASSERT_FALSE(service().device);
+    openShell();
+    ASSERT_FALSE(app().device());
     service().counters().increaseBond();
     EXPECT_TRUE(db().query(QStringLiteral("SELECT id FROM device")).empty());
     EXPECT_THROW(service().counters().getCurrentBondNo(), std::logic_error);
@@ -111,10 +128,10 @@ TEST_F(DeviceCountersTest, TheDeviceRecordIsCreatedOnceAndUpdatedByItsId)
 
     // An id that matches no row: nothing saved, nothing announced.
     EXPECT_FALSE(service().deviceHelper->updateDevice(other));
-    EXPECT_EQ(service().device->id, QStringLiteral("dev1"));
+    EXPECT_EQ(app().device()->id, QStringLiteral("dev1"));
 
     EXPECT_TRUE(service().deviceHelper->setCostAccountingEnabled(true));
-    EXPECT_TRUE(service().device->costAccountingEnabled);
+    EXPECT_TRUE(app().device()->costAccountingEnabled);
 
     db().execute(QStringLiteral("DELETE FROM device"));
     const auto created = service().deviceHelper->createDevice(other);

@@ -101,11 +101,15 @@ TEST_F(PurchaseHelperTest, EachPaymentTypeStoresThePurchaseStockMovementsAndItsV
           {"12102", 50, "purchase_dual_epayment", " - E-Payment Portion"}}},
     };
     int n = 0;
+    std::vector<Buy> announced;
+    service().databaseListener->onRecordChanged.subscribe([&](const RecordChange& c) {
+        if (c.table == QLatin1String("purchases") && c.operation == RecordOp::Create)
+            announced.push_back(*service().purchaseHelper->findPurchase(c.id));
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         ++n;
-        std::vector<Buy> announced;
-        service().databaseListener->onPurchaseCreated = [&](const Buy& b) { announced.push_back(b); };
+        announced.clear();
         const double stockBefore = stock();
         const double purchasesBefore = balanceOf("541");
         const std::size_t vouchersBefore = vouchers().size();
@@ -235,7 +239,7 @@ TEST_F(PurchaseHelperTest, AFailureInTheMiddleOfAPurchaseLeavesTheDatabaseAsItWa
     EXPECT_THROW(helper().createPurchase(buyer, purchase("Dual", 100, {line("tea-box", 1, 100)}, 50, 50)), SqliteError);
     EXPECT_EQ(snapshot(), before);
     EXPECT_DOUBLE_EQ(cachedBalanceOf("12101"), 0);
-    EXPECT_EQ(service().device->currentBuy, QStringLiteral("000000000"));
+    EXPECT_EQ(service().deviceHelper->getDevice()->currentBuy, QStringLiteral("000000000"));
 }
 
 TEST_F(PurchaseHelperTest, AFullReturnTakesEverythingBackOnceWithItsVoucher)

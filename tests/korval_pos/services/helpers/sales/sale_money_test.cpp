@@ -118,7 +118,7 @@ TEST_F(SaleMoneyTest, ASaleCarriesItsFeesWhereverItIsReadAndItsTaxIsThatOfLinesA
     // code says the tax charged.
     ScopedAppSupportDir dir;
     const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
-    const Device shop = *service().device;
+    const Device shop = *service().deviceHelper->getDevice();
     for (const QString& path : {Invoice80::createSell(QStringLiteral("SAR"), shop, font, std::nullopt, *found),
                                 InvoiceA4::createSell(shop, font, std::nullopt, *found)}) {
         const PdfProbe probe = PdfProbe::fromFile(path);

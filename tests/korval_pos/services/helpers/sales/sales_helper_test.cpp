@@ -497,7 +497,7 @@ TEST_F(SalesHelperTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsBefore)
         EXPECT_EQ(snapshot(), withTrigger);
         db().executeScript(QStringLiteral("DROP TRIGGER fail_second;"));
         EXPECT_EQ(snapshot(), before);
-        EXPECT_FALSE(service().device->currentSell != QStringLiteral("000000000"));
+        EXPECT_FALSE(service().deviceHelper->getDevice()->currentSell != QStringLiteral("000000000"));
     }
 }
 

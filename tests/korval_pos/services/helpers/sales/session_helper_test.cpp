@@ -274,7 +274,7 @@ TEST_F(SessionHelperTest, AShiftReportCountsItsOwnUsersDocumentsAndTheirRefunds)
     document("u1", "Amal", "sell", at(12, 30), 57.5, 0, 0, 7.5, -2);  // an open table order
 
     SessionUtils summary;
-    const QString path = writeShiftReport(service(), amal, at(14), summary);
+    const QString path = writeShiftReport(*service().sessionHelper, service().deviceHelper->getDevice(), amal, at(14), summary);
     ASSERT_EQ(summary.userRows.size(), 1u);
     const SessionData& row = summary.userRows[0];
     EXPECT_EQ(row.userName, QStringLiteral("Amal"));

@@ -79,7 +79,7 @@ TEST_F(ShiftFiguresTest, EveryDocumentFallsInThePaymentRowItsMoneyMovedByAndTheR
 
     SessionUtils report;
     ScopedAppSupportDir dir;
-    writeShiftReport(service(), shift, DateTime::now(), report);
+    writeShiftReport(*service().sessionHelper, service().deviceHelper->getDevice(), shift, DateTime::now(), report);
     EXPECT_NEAR(report.cash, balanceOf("12101"), 1e-9);
     EXPECT_NEAR(report.ePayment, balanceOf("12102"), 1e-9);
     EXPECT_NEAR(report.delayed, balanceOf("125"), 1e-9);
