@@ -89,7 +89,7 @@ QString routeTitle(const QString& name)
 {
     const RouteEntry* entry = RouteTable::instance().find(name);
     if (!entry || !entry->title) return {};
-    return (S::of().*(entry->title))();
+    return entry->title();
 }
 
 RoutePage* buildRoutePage(AppContext& context, const ShellServices& services, const QString& name,
