@@ -1,6 +1,6 @@
 #include "korval_pos/providers/app_startup.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/open_order_saver.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
@@ -88,7 +88,7 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     services.initialRoute = hasMode ? route : QStringLiteral("/device-mode");
     services.printing = std::make_unique<PrintService>(std::make_unique<ExternalPrinterProgram>());
 
-    const S& s = S::of();
+    const ShellTexts& s = ShellTexts::of();
     if (database.openReport.readOnly) services.startupWarnings << s.databaseReadOnly();
     if (database.openReport.integrity != QLatin1String("ok"))
         services.startupWarnings << s.databaseDamaged().arg(database.openReport.integrity);
@@ -96,7 +96,7 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
         // Read beside the window, which shows first; a damaged file is said when known.
         database.checkIntegrity([&database] {
             if (database.openReport.integrity == QLatin1String("ok")) return;
-            const S& texts = S::of();
+            const ShellTexts& texts = ShellTexts::of();
             AlertStack::instance().showAlert(
                 MessageData{texts.databaseTitle(), texts.databaseDamaged().arg(database.openReport.integrity)}, true);
         });
@@ -112,11 +112,11 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
 
 QString startupFailureMessage(const std::exception& failure)
 {
-    const auto both = [](QString (S::*text)() const) {
-        return (S::english().*text)() + QLatin1Char('\n') + (S::arabic().*text)();
+    const auto both = [](QString (ShellTexts::*text)() const) {
+        return (ShellTexts::english().*text)() + QLatin1Char('\n') + (ShellTexts::arabic().*text)();
     };
-    if (dynamic_cast<const DatabaseTooNewError*>(&failure)) return both(&S::databaseFromNewerVersion);
-    return both(&S::appCouldNotStart) + QStringLiteral("\n\n") + QString::fromUtf8(failure.what());
+    if (dynamic_cast<const DatabaseTooNewError*>(&failure)) return both(&ShellTexts::databaseFromNewerVersion);
+    return both(&ShellTexts::appCouldNotStart) + QStringLiteral("\n\n") + QString::fromUtf8(failure.what());
 }
 
 namespace {

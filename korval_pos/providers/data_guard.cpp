@@ -1,6 +1,6 @@
 #include "korval_pos/providers/data_guard.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/utils/local_shared.h"
@@ -14,19 +14,19 @@ bool guardData(const std::function<void()>& work)
 {
     const auto show = [](const QString& message) {
         logLine(QStringLiteral("[data] ") + message);
-        AlertStack::instance().showAlert(MessageData{S::of().errorSavingData(), message}, true);
+        AlertStack::instance().showAlert(MessageData{CommonTexts::of().errorSavingData(), message}, true);
     };
     try {
         work();
         return true;
     } catch (const SqliteError& e) {
-        show(S::of().databaseCannotBeWritten().arg(QString::fromUtf8(e.what())));
+        show(ShellTexts::of().databaseCannotBeWritten().arg(QString::fromUtf8(e.what())));
     } catch (const SettingsWriteError& e) {
-        show(S::of().settingsCannotBeSaved().arg(QString::fromUtf8(e.what())));
+        show(ShellTexts::of().settingsCannotBeSaved().arg(QString::fromUtf8(e.what())));
     } catch (const std::exception& e) {
-        show(S::of().errorSavingData() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        show(CommonTexts::of().errorSavingData() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        show(S::of().errorSavingData() + QStringLiteral(": ") + S::of().unknownError());
+        show(CommonTexts::of().errorSavingData() + QStringLiteral(": ") + CommonTexts::of().unknownError());
     }
     return false;
 }

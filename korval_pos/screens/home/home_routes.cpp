@@ -1,6 +1,7 @@
 // The signed-in user's hub, also opened by every unknown name.
 #include "korval_pos/screens/route_table.h"
 
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/screens/home/home_screen.h"
 
 namespace korval {
@@ -8,7 +9,7 @@ namespace korval {
 void addHomeRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
-    table.add({QStringLiteral("/home"), Gate::SignedIn, {}, &S::home, screenPage<HomeScreen>});
+    table.add({QStringLiteral("/home"), Gate::SignedIn, {}, [] { return ShellTexts::of().home(); }, screenPage<HomeScreen>});
 }
 
 }  // namespace korval
