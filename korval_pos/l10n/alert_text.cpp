@@ -1,7 +1,7 @@
 #include "korval_pos/l10n/alert_text.h"
 
 #include "korval_shared/l10n/bidi_isolate.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_shared/utils/extensions.h"
 
 namespace korval {
@@ -10,7 +10,7 @@ MessageData alertCard(const AlertEntry& alert, UiLanguage language)
 {
     const bool arabic = language == UiLanguage::Arabic;
     const bool full = arabic || language == UiLanguage::English;
-    const S& s = arabic ? S::arabic() : S::english();
+    const ShellTexts& s = arabic ? ShellTexts::arabic() : ShellTexts::english();
     const auto value = [arabic](const QString& text) { return isolated(text, arabic); };
     const QString name = value(alert.itemNameEn && !alert.itemNameEn->isEmpty()
                                    ? alert.itemName + QStringLiteral(" / ") + *alert.itemNameEn

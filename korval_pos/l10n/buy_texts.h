@@ -3,6 +3,10 @@
 // that adds much stock of an item soon to expire. The failure contexts and the cart's
 // checks read the same in both languages by design; "%1" takes an argument.
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
+#include "korval_pos/l10n/common_texts.h"
+#include "korval_pos/l10n/buy_cart_texts.h"
+#include "korval_pos/l10n/purchase_order_texts.h"
+#include "korval_pos/l10n/price_preview_texts.h"
 
 #define KORVAL_BUY_TEXTS(X) \
     X(expiryWarningTitle, "Inventory Expiry Warning", "تحذير انتهاء صلاحية المخزون") \
@@ -23,12 +27,26 @@
     X(buyPurchaseOrder, "Purchase Order", "أمر شراء") \
     X(buyExpiryTitle, "Expiry Date", "تاريخ الانتهاء") \
     X(buyExpiryPastDay, "An expiry date cannot be a past day", "لا يمكن أن يكون تاريخ الانتهاء يوماً مضى") \
-    X(buySupplierRequired, "Please select a supplier", "Please select a supplier") \
-    /* %1: the line's place in the cart, from 1 at the top */ \
-    X(buyLineQuantityFormat, "Item %1: Quantity must be greater than zero", "Item %1: Quantity must be greater than zero") \
-    X(buyLinePriceFormat, "Item %1: Price cannot be negative", "Item %1: Price cannot be negative") \
-    X(buyDiscountOverNet, "Discount cannot exceed the net total", "لا يمكن أن يتجاوز الخصم صافي الإجمالي") \
     X(buySuppliersAccountMissing, "Suppliers account 211 is missing", "حساب الموردين 211 غير موجود") \
     X(buyFailedLoadSuppliers, "Failed to load suppliers", "Failed to load suppliers") \
     X(buyFailedSearchItem, "Failed to search item", "Failed to search item") \
     X(buyFailedExpiryDate, "Failed to change expiry date", "Failed to change expiry date")
+
+#define KORVAL_BUY_AREA_TEXTS(X) \
+    KORVAL_BUY_TEXTS(X) \
+    KORVAL_BUY_CART_TEXTS(X) \
+    KORVAL_PURCHASE_ORDER_TEXTS(X) \
+    KORVAL_PRICE_PREVIEW_TEXTS(X)
+
+namespace korval {
+
+class BuyTexts : public CommonTexts {
+public:
+    KORVAL_TEXT_ACCESS(BuyTexts)
+    KORVAL_BUY_AREA_TEXTS(KORVAL_DECLARE_TEXT)
+
+    QString previewSaved(const QString& number) const { return previewSavedFormat().arg(number); }
+    QString orderSaved(const QString& number) const { return orderSavedFormat().arg(number); }
+};
+
+}  // namespace korval

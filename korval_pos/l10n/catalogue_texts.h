@@ -1,13 +1,11 @@
 #pragma once
-// The catalogue lists (categories, units, services, add-ons), their forms and the
-// states every catalogue list shares.
+// The catalogue lists (categories, units, services, add-ons) and their forms.
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
+#include "korval_pos/l10n/common_texts.h"
+#include "korval_pos/l10n/products_texts.h"
+#include "korval_pos/l10n/stock_texts.h"
 
 #define KORVAL_CATALOGUE_TEXTS(X) \
-    X(listLoadFailed, "Error loading data", "خطأ في تحميل البيانات") \
-    /* %1: what the list holds ("Units") */ \
-    X(listEmptyFormat, "No %1 found", "لم يتم العثور على %1") \
-    X(listEmptyHintFormat, "Start by adding your first %1", "ابدأ بإضافة أول %1 لك") \
     X(imageLabel, "Image", "الصورة") \
     X(englishNameLabel, "English Name", "الإسم الإنجليزي") \
     X(typeLabel, "Type", "نوع") \
@@ -43,3 +41,22 @@
     X(incorrectAmount, "Incorrect Amount", "مبلغ غير صحيح") \
     X(priceLabel, "Price", "السعر") \
     X(nameRequired, "Name is required", "الاسم مطلوب")
+
+#define KORVAL_CATALOGUE_AREA_TEXTS(X) \
+    KORVAL_CATALOGUE_TEXTS(X) \
+    KORVAL_PRODUCTS_TEXTS(X) \
+    KORVAL_STOCK_TEXTS(X)
+
+namespace korval {
+
+class CatalogueTexts : public CommonTexts {
+public:
+    KORVAL_TEXT_ACCESS(CatalogueTexts)
+    KORVAL_CATALOGUE_AREA_TEXTS(KORVAL_DECLARE_TEXT)
+
+    // "26 movements" / "٢٦ حركة", "Page 1 of 2" / "صفحة ١ من ٢": Arabic counts in Arabic-Indic digits.
+    QString stockMovementCount(long long n) const;
+    QString stockPageOf(int page, int pages) const;
+};
+
+}  // namespace korval

@@ -1,6 +1,9 @@
 #pragma once
 // Words that every area uses.
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
+#include "korval_shared/l10n/text_table.h"
+
+#include <QString>
 
 #define KORVAL_COMMON_TEXTS(X) \
     X(user, "User", "المستخدم") \
@@ -36,3 +39,24 @@
     X(inventory, "Inventory", "المخذون") \
     X(online, "Online", "متصل") \
     X(disconnected, "Disconnected", "غير متصل")
+
+namespace korval {
+
+// What every area's texts share: the common rows and the language they speak. Each area
+// derives its own class (l10n/<area>_texts.h), so a file includes only the texts it shows.
+class CommonTexts {
+public:
+    virtual ~CommonTexts() = default;
+
+    KORVAL_TEXT_ACCESS(CommonTexts)
+
+    virtual QString localeName() const = 0;  // "en" or "ar"
+    bool isEnglish() const { return localeName() == QLatin1String("en"); }
+
+    KORVAL_COMMON_TEXTS(KORVAL_DECLARE_TEXT)
+
+    // Counts and page numbers as this language writes them: Arabic-Indic in Arabic.
+    QString countDigits(long long n) const;
+};
+
+}  // namespace korval

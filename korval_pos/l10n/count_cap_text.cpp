@@ -2,7 +2,7 @@
 
 namespace korval {
 
-QString countCapText(const S& texts)
+QString countCapText(const CommonTexts& texts)
 {
     return texts.isEnglish() ? QStringLiteral("more than 10,000") : QStringLiteral("أكثر من 10,000");
 }

@@ -3,11 +3,8 @@
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
 
 #define KORVAL_HOME_TEXTS(X) \
-    X(sellTitle, "Sell", "بيع") \
     X(sellSubtitle, "Open the fast POS screen", "فتح واجهة نقطة البيع السريعة") \
-    X(buyTitle, "Buy", "شراء") \
     X(buySubtitle, "Source new inventory", "توريد مخزون جديد") \
-    X(bondTitle, "Bond", "سند") \
     X(bondSubtitle, "Receive or disburse cash", "قبض أو صرف مالي") \
     X(endShift, "End Shift", "إغلاق الجلسة") \
     X(endShiftSubtitle, "Reconcile cash drawer", "تسوية المبالغ النقدية") \
@@ -16,23 +13,6 @@
     X(groupInventoryProducts, "Inventory & Products", "المخزون والمنتجات") \
     X(groupPeople, "People", "الناس") \
     X(groupAdministration, "Administration & Reports", "الإدارة والتقارير") \
-    X(modulePurchases, "Purchases", "مشتريات") \
-    X(moduleJournalEntries, "Journal Entries", "القيود اليومية") \
-    X(moduleTables, "Restaurant tables", "الطاولات") \
-    X(moduleProducts, "Products", "المنتجات") \
-    X(moduleCategories, "Categories", "الفئات") \
-    X(moduleUnits, "Units", "الوحدات") \
-    X(moduleServices, "Services", "الخدمات") \
-    X(moduleAdds, "Adds", "الإضافات") \
-    X(moduleStockMovements, "Stock Movements", "حركة المخزون") \
-    X(moduleInventoryAudit, "Inventory Audit", "تدقيق المخزون") \
-    X(moduleCustomers, "Customers", "العملاء") \
-    X(moduleSuppliers, "Suppliers", "الموردين") \
-    X(moduleUsers, "Users", "المستخدمين") \
-    X(moduleFinance, "Finance", "المالية") \
-    X(moduleFixedAssets, "Fixed Assets", "الأصول الثابتة") \
-    X(moduleFinanceReports, "Finance Reports", "التقارير المالية") \
-    X(moduleSettings, "Settings", "الإعدادات") \
     X(connectedToServer, "Connected to main server", "متصل بالخادم الرئيسي") \
     X(notConnectedToServer, "Not connected to server", "غير متصل بالخادم") \
     X(sessionLabel, "Session: ", "الجلسة: ") \

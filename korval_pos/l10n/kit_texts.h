@@ -2,6 +2,8 @@
 // The shared kit: list views, paginator, fields, the delete dialog and the document
 // preview.
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
+#include "korval_pos/l10n/common_texts.h"
+#include "korval_pos/l10n/number_field_texts.h"
 
 #define KORVAL_KIT_TEXTS(X) \
     X(previous, "Previous", "السابق") \
@@ -29,4 +31,24 @@
     X(currencySign, "SDG", "ج.س") \
     X(fileTitle, "File", "ملف") \
     X(totalPrefix, "Total: ", "الإجمالي: ") \
-    X(actionsLabel, "Actions", "الخيارات")
+    X(actionsLabel, "Actions", "الخيارات") \
+    X(listLoadFailed, "Error loading data", "خطأ في تحميل البيانات") \
+    /* %1: what the list holds ("Units") */ \
+    X(listEmptyFormat, "No %1 found", "لم يتم العثور على %1") \
+    X(listEmptyHintFormat, "Start by adding your first %1", "ابدأ بإضافة أول %1 لك") \
+    X(nameAZ, "Name A-Z", "الاسم من أ - ي") \
+    X(nameZA, "Name Z-A", "الاسم من ي - أ")
+
+#define KORVAL_KIT_AREA_TEXTS(X) \
+    KORVAL_KIT_TEXTS(X) \
+    KORVAL_NUMBER_FIELD_TEXTS(X)
+
+namespace korval {
+
+class KitTexts : public CommonTexts {
+public:
+    KORVAL_TEXT_ACCESS(KitTexts)
+    KORVAL_KIT_AREA_TEXTS(KORVAL_DECLARE_TEXT)
+};
+
+}  // namespace korval

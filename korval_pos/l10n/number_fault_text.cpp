@@ -17,7 +17,7 @@ QString largestText(const NumberRule& rule)
 
 }  // namespace
 
-QString numberFaultText(NumberFault fault, const NumberRule& rule, const S& texts)
+QString numberFaultText(NumberFault fault, const NumberRule& rule, const KitTexts& texts)
 {
     switch (fault) {
     case NumberFault::None:

@@ -6,7 +6,7 @@ namespace korval {
 
 namespace {
 
-QString worded(const PrintFailure& failure, const S& s, bool rightToLeft)
+QString worded(const PrintFailure& failure, const ShellTexts& s, bool rightToLeft)
 {
     const auto value = [rightToLeft](const QString& text) { return isolated(text, rightToLeft); };
     using Code = PrintFailure::Code;
@@ -30,15 +30,15 @@ QString worded(const PrintFailure& failure, const S& s, bool rightToLeft)
 
 }  // namespace
 
-QString printFailureText(const PrintFailure& failure, const S& texts)
+QString printFailureText(const PrintFailure& failure, const ShellTexts& texts)
 {
-    return worded(failure, texts, &texts == &S::arabic());
+    return worded(failure, texts, !texts.isEnglish());
 }
 
 MessageData printFailureCard(const PrintFailure& failure, UiLanguage language)
 {
     const bool arabic = language == UiLanguage::Arabic || language == UiLanguage::NoLocalisation;
-    const S& s = arabic ? S::arabic() : S::english();
+    const ShellTexts& s = arabic ? ShellTexts::arabic() : ShellTexts::english();
     return {s.printingFailed(), worded(failure, s, arabic)};
 }
 

@@ -10,8 +10,6 @@
     X(productStock, "Stock", "الكمية") \
     X(productsNone, "NONE", "NONE") \
     X(noUnitsForItem, "No units available for this item", "لا توجد وحدات متاحة لهذا العنصر") \
-    X(itemNameExists, "Item name already exists", "اسم الصنف موجود مسبقاً") \
-    X(serialNumberExists, "Serial number already exists: ", "الرقم التسلسلي مستخدم مسبقاً: ") \
     X(editItem, "Edit Item", "تعديل العنصر") \
     X(multiEntry, "Multi Entry", "إدخال متعدد") \
     X(addImage, "Add Image", "إضافة صوره") \

@@ -1,10 +1,10 @@
 #include "korval_pos/l10n/record_family_text.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/start_texts.h"
 
 namespace korval {
 
-QString familyLabel(RecordFamily family, const S& s)
+QString familyLabel(RecordFamily family, const StartTexts& s)
 {
     switch (family) {
     case RecordFamily::Users: return s.stepUsers();
@@ -28,6 +28,6 @@ QString familyLabel(RecordFamily family, const S& s)
     return {};
 }
 
-QString familyLabel(RecordFamily family) { return familyLabel(family, S::of()); }
+QString familyLabel(RecordFamily family) { return familyLabel(family, StartTexts::of()); }
 
 }  // namespace korval

@@ -7,9 +7,9 @@
 
 namespace korval {
 
-class S;
+class StartTexts;
 
-QString familyLabel(RecordFamily family, const S& texts);
+QString familyLabel(RecordFamily family, const StartTexts& texts);
 QString familyLabel(RecordFamily family);  // in the active language
 
 }  // namespace korval

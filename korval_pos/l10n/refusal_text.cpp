@@ -1,7 +1,10 @@
 #include "korval_pos/l10n/refusal_text.h"
 
 #include "korval_shared/l10n/bidi_isolate.h"
+#include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/l10n/role_names.h"
+#include "korval_pos/l10n/sell_texts.h"
+#include "korval_pos/l10n/users_texts.h"
 #include "korval_shared/l10n/shared_strings.h"
 
 #include <QHash>
@@ -13,7 +16,7 @@ namespace {
 // The format with the refusal's values filled in, each isolated in Arabic text. One
 // pass: a value holding "%2" (a name typed so) stays as it is. A marker without a
 // value stays too.
-QString filled(const QString& format, const Refusal& refusal, const S& texts)
+QString filled(const QString& format, const Refusal& refusal, const RefusalTexts& texts)
 {
     QString out;
     out.reserve(format.size());
@@ -30,40 +33,40 @@ QString filled(const QString& format, const Refusal& refusal, const S& texts)
 }
 
 // The word for a field the value rules name; a key without one is shown as it is.
-QString fieldName(const QString& key, const S& s)
+QString fieldName(const QString& key, const RefusalTexts& s)
 {
-    using Text = QString (S::*)() const;
+    using Text = QString (RefusalTexts::*)() const;
     static const QHash<QString, Text> names{
-        {QStringLiteral("cash"), &S::fieldCash},
-        {QStringLiteral("ePayment"), &S::fieldEPayment},
-        {QStringLiteral("tax"), &S::fieldTax},
-        {QStringLiteral("discount"), &S::fieldDiscount},
-        {QStringLiteral("total"), &S::fieldTotal},
-        {QStringLiteral("paid"), &S::fieldPaid},
-        {QStringLiteral("quantity"), &S::fieldQuantity},
-        {QStringLiteral("price"), &S::fieldPrice},
-        {QStringLiteral("taxPercent"), &S::fieldTaxPercent},
-        {QStringLiteral("feeAmount"), &S::fieldFeeAmount},
-        {QStringLiteral("feeTax"), &S::fieldFeeTax},
-        {QStringLiteral("amount"), &S::fieldAmount},
-        {QStringLiteral("debit"), &S::fieldDebit},
-        {QStringLiteral("credit"), &S::fieldCredit},
-        {QStringLiteral("conversionFactor"), &S::fieldConversionFactor},
-        {QStringLiteral("name"), &S::fieldName},
-        {QStringLiteral("englishName"), &S::fieldEnglishName},
-        {QStringLiteral("minSellPrice"), &S::fieldMinSellPrice},
-        {QStringLiteral("purchasePrice"), &S::fieldPurchasePrice},
-        {QStringLiteral("stock"), &S::fieldStock},
-        {QStringLiteral("openedStock"), &S::fieldOpenedStock},
-        {QStringLiteral("percent"), &S::fieldPercent},
-        {QStringLiteral("fixedAmount"), &S::fieldFixedAmount},
-        {QStringLiteral("creditLimit"), &S::fieldCreditLimit},
-        {QStringLiteral("balance"), &S::fieldBalance},
-        {QStringLiteral("globalDiscountPercent"), &S::fieldGlobalDiscountPercent},
-        {QStringLiteral("laborRate"), &S::fieldLaborRate},
-        {QStringLiteral("machineRate"), &S::fieldMachineRate},
-        {QStringLiteral("orderNoCounter"), &S::fieldOrderNoCounter},
-        {QStringLiteral("quickAmount"), &S::fieldQuickAmount},
+        {QStringLiteral("cash"), &RefusalTexts::fieldCash},
+        {QStringLiteral("ePayment"), &RefusalTexts::fieldEPayment},
+        {QStringLiteral("tax"), &RefusalTexts::fieldTax},
+        {QStringLiteral("discount"), &RefusalTexts::fieldDiscount},
+        {QStringLiteral("total"), &RefusalTexts::fieldTotal},
+        {QStringLiteral("paid"), &RefusalTexts::fieldPaid},
+        {QStringLiteral("quantity"), &RefusalTexts::fieldQuantity},
+        {QStringLiteral("price"), &RefusalTexts::fieldPrice},
+        {QStringLiteral("taxPercent"), &RefusalTexts::fieldTaxPercent},
+        {QStringLiteral("feeAmount"), &RefusalTexts::fieldFeeAmount},
+        {QStringLiteral("feeTax"), &RefusalTexts::fieldFeeTax},
+        {QStringLiteral("amount"), &RefusalTexts::fieldAmount},
+        {QStringLiteral("debit"), &RefusalTexts::fieldDebit},
+        {QStringLiteral("credit"), &RefusalTexts::fieldCredit},
+        {QStringLiteral("conversionFactor"), &RefusalTexts::fieldConversionFactor},
+        {QStringLiteral("name"), &RefusalTexts::fieldName},
+        {QStringLiteral("englishName"), &RefusalTexts::fieldEnglishName},
+        {QStringLiteral("minSellPrice"), &RefusalTexts::fieldMinSellPrice},
+        {QStringLiteral("purchasePrice"), &RefusalTexts::fieldPurchasePrice},
+        {QStringLiteral("stock"), &RefusalTexts::fieldStock},
+        {QStringLiteral("openedStock"), &RefusalTexts::fieldOpenedStock},
+        {QStringLiteral("percent"), &RefusalTexts::fieldPercent},
+        {QStringLiteral("fixedAmount"), &RefusalTexts::fieldFixedAmount},
+        {QStringLiteral("creditLimit"), &RefusalTexts::fieldCreditLimit},
+        {QStringLiteral("balance"), &RefusalTexts::fieldBalance},
+        {QStringLiteral("globalDiscountPercent"), &RefusalTexts::fieldGlobalDiscountPercent},
+        {QStringLiteral("laborRate"), &RefusalTexts::fieldLaborRate},
+        {QStringLiteral("machineRate"), &RefusalTexts::fieldMachineRate},
+        {QStringLiteral("orderNoCounter"), &RefusalTexts::fieldOrderNoCounter},
+        {QStringLiteral("quickAmount"), &RefusalTexts::fieldQuickAmount},
     };
     const auto it = names.constFind(key);
     return it == names.constEnd() ? key : (s.*(*it))();
@@ -71,7 +74,7 @@ QString fieldName(const QString& key, const S& s)
 
 // A value rule's sentence: the field worded (with its document line, when one is
 // named), then the value as given.
-QString valueRuleText(const QString& format, const Refusal& refusal, const S& s)
+QString valueRuleText(const QString& format, const Refusal& refusal, const RefusalTexts& s)
 {
     Refusal worded = refusal;
     if (!worded.args.isEmpty()) {
@@ -85,11 +88,15 @@ QString valueRuleText(const QString& format, const Refusal& refusal, const S& s)
 
 }  // namespace
 
-QString refusalText(const Refusal& refusal, const S& s)
+QString refusalText(const Refusal& refusal, const RefusalTexts& s)
 {
+    // A few refusals say what the screens of their area say.
+    const UsersTexts& users = UsersTexts::of(s);
+    const CatalogueTexts& catalogue = CatalogueTexts::of(s);
+    const SellTexts& sell = SellTexts::of(s);
     switch (refusal.code) {
     case RefusalCode::MissingRole:
-        return s.missingRoleFormat().arg(roles::translate(refusal.args.value(0), s));
+        return s.missingRoleFormat().arg(roles::translate(refusal.args.value(0), users));
     case RefusalCode::SaleWithoutLines:
         return s.saleWithoutLines();
     case RefusalCode::SaleTotalNegative:
@@ -179,15 +186,15 @@ QString refusalText(const Refusal& refusal, const S& s)
     case RefusalCode::AccountNumberTaken:
         return filled(s.accountNumberTakenFormat(), refusal, s);
     case RefusalCode::CategoryInUse:
-        return filled(s.categoryInUseFormat(), refusal, s);
+        return filled(catalogue.categoryInUseFormat(), refusal, s);
     case RefusalCode::UsernameTaken:
-        return s.usernameExists();
+        return users.usernameExists();
     case RefusalCode::RoleNotGrantable:
-        return s.roleNotGrantableFormat().arg(roles::translate(refusal.args.value(0), s));
+        return s.roleNotGrantableFormat().arg(roles::translate(refusal.args.value(0), users));
     case RefusalCode::UserNotManageable:
         return filled(s.userNotManageableFormat(), refusal, s);
     case RefusalCode::OwnAccountNotDeletable:
-        return s.cannotDeleteOwnAccount();
+        return users.cannotDeleteOwnAccount();
     case RefusalCode::AdministratorNotDeletable:
         return filled(s.administratorNotDeletableFormat(), refusal, s);
     case RefusalCode::RecordMissing:
@@ -250,7 +257,7 @@ QString refusalText(const Refusal& refusal, const S& s)
     case RefusalCode::DelayedWithoutCustomer:
         return s.checkoutDelayedNeedsCustomer();
     case RefusalCode::CashBelowTotal:
-        return s.payAmountBelowTotal();
+        return sell.payAmountBelowTotal();
     case RefusalCode::UnknownPaymentKind:
         return filled(s.checkoutUnknownKindFormat(), refusal, s);
     case RefusalCode::CheckoutFailed:
@@ -275,7 +282,7 @@ QString refusalText(const Refusal& refusal, const S& s)
     return s.unknownError();
 }
 
-MessageData refusalCard(const Refusal& refusal, const S& s)
+MessageData refusalCard(const Refusal& refusal, const RefusalTexts& s)
 {
     switch (refusal.code) {
     case RefusalCode::CreditLimitExceeded:

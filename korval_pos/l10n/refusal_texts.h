@@ -1,6 +1,8 @@
 #pragma once
 // Why a write was refused, as the screens say it (korval_pos/l10n/refusal_text.h).
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
+#include "korval_pos/l10n/checkout_texts.h"
+#include "korval_pos/l10n/common_texts.h"
 
 #define KORVAL_REFUSAL_TEXTS(X) \
     X(refusedTitle, "Not saved", "لم يتم الحفظ") \
@@ -162,4 +164,25 @@
     X(fieldLaborRate, "Labour rate", "أجر العمالة") \
     X(fieldMachineRate, "Machine rate", "أجر الآلة") \
     X(fieldOrderNoCounter, "Order number counter", "عداد رقم الطلب") \
-    X(fieldQuickAmount, "Quick amount", "المبلغ السريع")
+    X(fieldQuickAmount, "Quick amount", "المبلغ السريع") \
+    X(buySupplierRequired, "Please select a supplier", "Please select a supplier") \
+    /* %1: the line's place in the cart, from 1 at the top */ \
+    X(buyLineQuantityFormat, "Item %1: Quantity must be greater than zero", "Item %1: Quantity must be greater than zero") \
+    X(buyLinePriceFormat, "Item %1: Price cannot be negative", "Item %1: Price cannot be negative") \
+    X(buyDiscountOverNet, "Discount cannot exceed the net total", "لا يمكن أن يتجاوز الخصم صافي الإجمالي") \
+    X(itemNameExists, "Item name already exists", "اسم الصنف موجود مسبقاً") \
+    X(serialNumberExists, "Serial number already exists: ", "الرقم التسلسلي مستخدم مسبقاً: ")
+
+#define KORVAL_REFUSAL_AREA_TEXTS(X) \
+    KORVAL_REFUSAL_TEXTS(X) \
+    KORVAL_CHECKOUT_TEXTS(X)
+
+namespace korval {
+
+class RefusalTexts : public CommonTexts {
+public:
+    KORVAL_TEXT_ACCESS(RefusalTexts)
+    KORVAL_REFUSAL_AREA_TEXTS(KORVAL_DECLARE_TEXT)
+};
+
+}  // namespace korval

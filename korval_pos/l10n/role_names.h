@@ -3,11 +3,11 @@
 #include <QString>
 
 namespace korval {
-class S;
+class UsersTexts;
 namespace roles {
 
 // An unknown key is shown as it is.
-QString translate(const QString& roleKey, const S& texts);
+QString translate(const QString& roleKey, const UsersTexts& texts);
 
 }  // namespace roles
 }  // namespace korval

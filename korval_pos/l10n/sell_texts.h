@@ -3,6 +3,13 @@
 // bar and the shortcut legend. A few texts are English in both languages by design (the
 // failure contexts, the no-tab hint, parts of the legend); "%1" takes an argument.
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
+#include "korval_pos/l10n/common_texts.h"
+#include "korval_pos/l10n/cart_texts.h"
+#include "korval_pos/l10n/payment_texts.h"
+#include "korval_pos/l10n/restaurant_bar_texts.h"
+#include "korval_pos/l10n/product_search_texts.h"
+#include "korval_pos/l10n/line_edit_texts.h"
+#include "korval_pos/l10n/search_dialog_texts.h"
 
 #define KORVAL_SELL_TEXTS(X) \
     X(sellNoActiveTab, "No Active Tab", "لا توجد علامة تبويب نشطة") \
@@ -56,3 +63,27 @@
     X(unitUnits, "Units", "الوحدات") \
     X(unitPrice, "Price", "السعر") \
     X(unitConfirm, "Confirm", "تأكيد")
+
+#define KORVAL_SELL_AREA_TEXTS(X) \
+    KORVAL_SELL_TEXTS(X) \
+    KORVAL_CART_TEXTS(X) \
+    KORVAL_PAYMENT_TEXTS(X) \
+    KORVAL_RESTAURANT_BAR_TEXTS(X) \
+    KORVAL_PRODUCT_SEARCH_TEXTS(X) \
+    KORVAL_LINE_EDIT_TEXTS(X) \
+    KORVAL_SEARCH_DIALOG_TEXTS(X)
+
+namespace korval {
+
+class SellTexts : public CommonTexts {
+public:
+    KORVAL_TEXT_ACCESS(SellTexts)
+    KORVAL_SELL_AREA_TEXTS(KORVAL_DECLARE_TEXT)
+
+    QString sellItemNotFound(const QString& code) const { return sellItemNotFoundFormat().arg(code); }
+    QString tabCloseBound(const QString& table) const { return tabCloseBoundFormat().arg(table); }
+    QString addOnsSelected(int count) const { return addOnsSelectedFormat().arg(count); }
+    QString editorBelowMinimumPrice(const QString& minimum) const { return editorBelowMinimumPriceFormat().arg(minimum); }
+};
+
+}  // namespace korval

@@ -2,6 +2,9 @@
 // The settings frame, device information, quick amounts, screen layouts and points of
 // sale.
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
+#include "korval_pos/l10n/common_texts.h"
+#include "korval_pos/l10n/sync_texts.h"
+#include "korval_pos/l10n/tables_texts.h"
 
 #define KORVAL_SETTINGS_TEXTS(X) \
     X(settingsTitle, "Settings", "الإعدادات") \
@@ -46,3 +49,24 @@
     X(normalLayoutDescription, "Simple barcode-based interface", "واجهة بسيطة تعتمد على الباركود") \
     X(activeBadge, "Active", "نشط") \
     X(pointsOfSales, "Points Of Sales", "نقاط البيع")
+
+#define KORVAL_SETTINGS_AREA_TEXTS(X) \
+    KORVAL_SETTINGS_TEXTS(X) \
+    KORVAL_SYNC_TEXTS(X) \
+    KORVAL_TABLES_TEXTS(X)
+
+namespace korval {
+
+class SettingsTexts : public CommonTexts {
+public:
+    KORVAL_TEXT_ACCESS(SettingsTexts)
+    KORVAL_SETTINGS_AREA_TEXTS(KORVAL_DECLARE_TEXT)
+
+    // The cloud refuses this version's uploads; an empty version: the cloud named none.
+    QString clientTooOld(const QString& minVersion) const
+    {
+        return clientTooOldFormat().arg(minVersion.isEmpty() ? latestVersion() : minVersion);
+    }
+};
+
+}  // namespace korval

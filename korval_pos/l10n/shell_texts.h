@@ -2,6 +2,10 @@
 // The window shell: title bar, route guard, alert bell, pages not built yet, and the
 // database and settings file failing under the running application.
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
+#include "korval_pos/l10n/common_texts.h"
+#include "korval_pos/l10n/home_texts.h"
+#include "korval_pos/l10n/alert_texts.h"
+#include "korval_pos/l10n/printing_texts.h"
 
 #define KORVAL_SHELL_TEXTS(X) \
     X(appTitle, "Korval Accounting Software", "برنامج كورفال المحاسبي") \
@@ -35,9 +39,20 @@
     /* %1: the reason or the check's report */ \
     X(databaseCannotBeWritten, "The database cannot be written: %1", "لا يمكن الكتابة في قاعدة البيانات: %1") \
     X(settingsCannotBeSaved, "The settings cannot be saved: %1", "تعذّر حفظ الإعدادات: %1") \
-    X(databaseDamaged, "The database check found problems: %1", "وجد فحص قاعدة البيانات مشكلات: %1") \
-    X(importTitle, "Import Catalogue", "استيراد الكتالوج") \
-    X(importPreviewTitle, "Import Preview", "معاينة الاستيراد") \
-    X(posDiscoveryTitle, "Find the Primary device", "البحث عن الجهاز الرئيسي") \
-    X(posLinkConfirmTitle, "Link to the Primary device", "الربط بالجهاز الرئيسي") \
-    X(productsScaleTitle, "Scale Products", "منتجات الميزان")
+    X(databaseDamaged, "The database check found problems: %1", "وجد فحص قاعدة البيانات مشكلات: %1")
+
+#define KORVAL_SHELL_AREA_TEXTS(X) \
+    KORVAL_SHELL_TEXTS(X) \
+    KORVAL_HOME_TEXTS(X) \
+    KORVAL_ALERT_TEXTS(X) \
+    KORVAL_PRINTING_TEXTS(X)
+
+namespace korval {
+
+class ShellTexts : public CommonTexts {
+public:
+    KORVAL_TEXT_ACCESS(ShellTexts)
+    KORVAL_SHELL_AREA_TEXTS(KORVAL_DECLARE_TEXT)
+};
+
+}  // namespace korval

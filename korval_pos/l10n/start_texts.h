@@ -1,6 +1,7 @@
 #pragma once
 // The first run and sign-in: splash, device mode, cloud pairing, data recovery, login.
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
+#include "korval_pos/l10n/common_texts.h"
 
 #define KORVAL_START_TEXTS(X) \
     X(secureReliable, "Secure & Reliable", "آمن وموثوق") \
@@ -69,3 +70,21 @@
     X(recoveryRetry, "Retry", "إعادة المحاولة") \
     X(recoveryStop, "Stop", "إيقاف") \
     X(recoveryContinueToLogin, "Continue to sign in", "المتابعة إلى تسجيل الدخول")
+
+#define KORVAL_START_AREA_TEXTS(X) \
+    KORVAL_START_TEXTS(X)
+
+namespace korval {
+
+class StartTexts : public CommonTexts {
+public:
+    KORVAL_TEXT_ACCESS(StartTexts)
+    KORVAL_START_AREA_TEXTS(KORVAL_DECLARE_TEXT)
+
+    // A login refused without checking, while repeated failures keep the user waiting.
+    QString tryAgainIn(int seconds) const { return tryAgainInFormat().arg(seconds); }
+    // "<label> copied to clipboard" / "تم نسخ <label> إلى الحافظة"
+    QString copiedToClipboard(const QString& label) const { return copiedToClipboardFormat().arg(label); }
+};
+
+}  // namespace korval

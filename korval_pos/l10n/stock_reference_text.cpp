@@ -10,25 +10,25 @@ namespace {
 // one it starts with.
 struct Stored {
     const char* english;
-    QString (S::*shown)() const;
+    QString (CatalogueTexts::*shown)() const;
     bool takesValue;
 };
 
 const Stored kStored[] = {
-    {"Opening stock", &S::stockRefOpening, false},
-    {"Stock adjustment", &S::stockRefAdjustment, false},
-    {"Items returned by customer", &S::stockRefReturnedByCustomer, false},
-    {"Purchase Return ", &S::stockRefPurchaseReturnFormat, true},
-    {"Purchase from ", &S::stockRefPurchaseFromFormat, true},
-    {"Purchase ", &S::stockRefPurchaseFormat, true},
-    {"Sale to ", &S::stockRefSaleToFormat, true},
-    {"Sale ", &S::stockRefSaleFormat, true},
-    {"Return ", &S::stockRefReturnFormat, true},
+    {"Opening stock", &CatalogueTexts::stockRefOpening, false},
+    {"Stock adjustment", &CatalogueTexts::stockRefAdjustment, false},
+    {"Items returned by customer", &CatalogueTexts::stockRefReturnedByCustomer, false},
+    {"Purchase Return ", &CatalogueTexts::stockRefPurchaseReturnFormat, true},
+    {"Purchase from ", &CatalogueTexts::stockRefPurchaseFromFormat, true},
+    {"Purchase ", &CatalogueTexts::stockRefPurchaseFormat, true},
+    {"Sale to ", &CatalogueTexts::stockRefSaleToFormat, true},
+    {"Sale ", &CatalogueTexts::stockRefSaleFormat, true},
+    {"Return ", &CatalogueTexts::stockRefReturnFormat, true},
 };
 
 }  // namespace
 
-QString storedReferenceText(const QString& stored, const S& texts)
+QString storedReferenceText(const QString& stored, const CatalogueTexts& texts)
 {
     if (texts.isEnglish()) return stored;
     const bool rtl = !texts.isEnglish();
@@ -42,7 +42,7 @@ QString storedReferenceText(const QString& stored, const S& texts)
         QString value = stored.mid(english.size());
         // "Sale to Walk-in customer (Piece)": the walk-in customer is the system's word too.
         const QString walkIn = QStringLiteral("Walk-in customer");
-        if (word.shown == &S::stockRefSaleToFormat && value.startsWith(walkIn))
+        if (word.shown == &CatalogueTexts::stockRefSaleToFormat && value.startsWith(walkIn))
             return (texts.*word.shown)().arg(texts.stockRefWalkIn() + isolated(value.mid(walkIn.size()), rtl));
         return (texts.*word.shown)().arg(isolated(value, rtl));
     }

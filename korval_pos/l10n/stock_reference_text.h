@@ -4,10 +4,10 @@
 // Foods"); the system's own words among them are said in the language of the texts
 // given, with numbers and names kept as stored. Anything else (a reason a user typed)
 // is shown as stored.
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
 
 namespace korval {
 
-QString storedReferenceText(const QString& stored, const S& texts = S::of());
+QString storedReferenceText(const QString& stored, const CatalogueTexts& texts = CatalogueTexts::of());
 
 }  // namespace korval

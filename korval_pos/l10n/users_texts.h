@@ -1,6 +1,8 @@
 #pragma once
 // Users, the user form and the role keys.
 // Rows: name, English, Arabic (see korval_shared/l10n/text_table.h).
+#include "korval_pos/l10n/common_texts.h"
+#include "korval_pos/l10n/account_form_texts.h"
 
 #define KORVAL_USERS_TEXTS(X) \
     X(addUser, "Add User", "إضافة مستخدم") \
@@ -36,6 +38,18 @@
     X(roleInventoryManage, "Inventory Management", "إدارة المخزون") \
     X(roleSettingsManage, "Settings Management", "إدارة الإعدادات") \
     X(roleCloseSession, "End Shift", "إغلاق الجلسة") \
-    X(usersTitle, "Users", "المستخدمين") \
-    X(nameAZ, "Name A-Z", "الاسم من أ - ي") \
-    X(nameZA, "Name Z-A", "الاسم من ي - أ")
+    X(usersTitle, "Users", "المستخدمين")
+
+#define KORVAL_USERS_AREA_TEXTS(X) \
+    KORVAL_USERS_TEXTS(X) \
+    KORVAL_ACCOUNT_FORM_TEXTS(X)
+
+namespace korval {
+
+class UsersTexts : public CommonTexts {
+public:
+    KORVAL_TEXT_ACCESS(UsersTexts)
+    KORVAL_USERS_AREA_TEXTS(KORVAL_DECLARE_TEXT)
+};
+
+}  // namespace korval

@@ -1,6 +1,7 @@
 #include "korval_pos/screens/route_table.h"
 
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/l10n/shell_texts.h"
 
 #include <stdexcept>
 
@@ -78,7 +79,7 @@ std::optional<Navigator::Refusal> checkRouteAccess(const AppProvider& app, const
 {
     const RouteAccess access = routeAccess(name);
     if (!access.needsSignIn) return std::nullopt;
-    const S& s = S::of();
+    const ShellTexts& s = ShellTexts::of();
     if (!app.user()) return Navigator::Refusal{s.accessDenied(), s.signInFirst()};
     if (!access.anyRole.isEmpty() && !app.hasAnyRole(access.anyRole))
         return Navigator::Refusal{s.accessDenied(), s.noPermission()};
@@ -89,7 +90,7 @@ QString routeTitle(const QString& name)
 {
     const RouteEntry* entry = RouteTable::instance().find(name);
     if (!entry || !entry->title) return {};
-    return (S::of().*(entry->title))();
+    return entry->title();
 }
 
 RoutePage* buildRoutePage(AppContext& context, const ShellServices& services, const QString& name,

@@ -2,7 +2,6 @@
 // Every route of the application: its name, who may open it, its title and the page it
 // builds. Each area adds its own routes from screens/<area>/<area>_routes.cpp; the route
 // guard, the titles, the pages and the home tiles all read these entries.
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/shell/navigator.h"
 
 #include <QStringList>
@@ -22,7 +21,8 @@ struct RouteEntry {
         SignedIn,  // anyone signed in; the screen checks `roles` on its own pages
         Roles,     // signed in and holding one of `roles`
     };
-    using Title = QString (S::*)() const;
+    // The title in the active language; a plain function, so the table names no texts class.
+    using Title = QString (*)();
     // The page of the route, built over the services the shell hands it.
     using Factory = std::function<RoutePage*(AppContext& context, const ShellServices& services, const QString& name,
                                              const QVariant& arguments)>;

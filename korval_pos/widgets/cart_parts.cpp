@@ -1,7 +1,7 @@
 #include "korval_pos/widgets/cart_parts.h"
 
 #include "korval_pos/l10n/arabic_digits.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/currency_text.h"
 #include "korval_pos/widgets/fields/number_field.h"
@@ -86,7 +86,7 @@ ListActionIcon cartDeleteAction(std::function<void()> onPressed)
             .icon = QStringLiteral("🗑"),
             .color = theme::kError,
             .onPressed = std::move(onPressed),
-            .tooltip = S::of().deleteLabel()};
+            .tooltip = CommonTexts::of().deleteLabel()};
 }
 
 ListTable* cartListTable(QWidget* owner, QWidget* emptyState, ListTableModel* model, int rowHeight)

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/currency_text.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QEvent>
@@ -17,7 +17,7 @@ CurrencyText::CurrencyText(std::optional<QColor> color, qreal size, int fontWeig
     retranslate();
 }
 
-void CurrencyText::retranslate() { setText(S::of().currencySign()); }
+void CurrencyText::retranslate() { setText(KitTexts::of().currencySign()); }
 
 void CurrencyText::changeEvent(QEvent* event)
 {

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/data_guard.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/utils/local_shared.h"
@@ -10,7 +10,7 @@ namespace korval {
 
 MessageData dataFailureCard(const std::exception_ptr& failure)
 {
-    const S& s = S::of();
+    const ShellTexts& s = ShellTexts::of();
     QString message;
     try {
         std::rethrow_exception(failure);

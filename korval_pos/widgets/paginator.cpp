@@ -1,7 +1,7 @@
 #include "korval_pos/widgets/paginator.h"
 
 #include "korval_pos/l10n/count_cap_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/widgets/flow_layout.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -101,7 +101,7 @@ void Paginator::setState(int currentPage, int totalPages, int totalCount)
 
 void Paginator::retranslate()
 {
-    const S& s = S::of();
+    const KitTexts& s = KitTexts::of();
     m_previous->setText(s.previous());
     m_next->setText(s.next());
     m_caption->setText(s.totalPrefix().trimmed());

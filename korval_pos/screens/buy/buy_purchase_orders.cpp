@@ -1,6 +1,6 @@
 #include "korval_pos/screens/buy/buy_purchase_orders.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/buy_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
@@ -62,7 +62,7 @@ void BuyPurchaseOrders::saved(const PurchaseOrder& order)
         });
     } catch (const std::exception& e) {
         // The order stays stored; the cart keeps its lines.
-        fail(S::of().buyFailedSaveOrder(), QString::fromUtf8(e.what()));
+        fail(BuyTexts::of().buyFailedSaveOrder(), QString::fromUtf8(e.what()));
     }
 }
 
@@ -77,7 +77,7 @@ void BuyPurchaseOrders::load()
 
 void BuyPurchaseOrders::loadLines(const PurchaseOrder& order)
 {
-    const S& s = S::of();
+    const BuyTexts& s = BuyTexts::of();
     int leftOut = 0;
     try {
         // Read before the cart changes: a failure leaves it as it was.

@@ -1,6 +1,7 @@
 // Purchasing.
 #include "korval_pos/screens/route_table.h"
 
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/buy/buy_purchase_orders.h"
 #include "korval_pos/screens/buy/buy_screen.h"
@@ -24,8 +25,8 @@ RoutePage* buyPage(AppContext& context, const ShellServices& services, const QSt
 void addBuyRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
-    table.add({QStringLiteral("/buy"), Gate::Roles, {QStringLiteral("buy")}, &S::buyTitle, buyPage});
-    table.add({QStringLiteral("/purchases"), Gate::Roles, {QStringLiteral("purchases")}, &S::modulePurchases,
+    table.add({QStringLiteral("/buy"), Gate::Roles, {QStringLiteral("buy")}, [] { return ModuleTexts::of().buyTitle(); }, buyPage});
+    table.add({QStringLiteral("/purchases"), Gate::Roles, {QStringLiteral("purchases")}, [] { return ModuleTexts::of().modulePurchases(); },
                [](AppContext& context, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    return new PurchasesScreen(context, services.stores.purchases, services.printing);
                }});

@@ -1,7 +1,10 @@
 #include "korval_pos/screens/buy/buy_screen.h"
 
+#include "korval_pos/l10n/buy_texts.h"
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/refusal_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/buy/buy_screen_expiry_picker.h"
 #include "korval_pos/screens/sell_layouts/barcode_scanner_listener.h"
@@ -51,7 +54,7 @@ BuyScreen::BuyScreen(AppContext& context, const Stores& stores, PrintService& pr
 {
     setObjectName(QStringLiteral("buyScreen"));
     connect(&m_checkout, &PurchaseCheckout::printFinished, this, [this] { emit printFinished(); });
-    m_titleBar = new TitleBar(context, S::of().buyTitle(), TitleBar::Options{.showBack = true, .showUserBar = true}, this);
+    m_titleBar = new TitleBar(context, ModuleTexts::of().buyTitle(), TitleBar::Options{.showBack = true, .showUserBar = true}, this);
 
     m_main = new QWidget(this);
     m_main->setObjectName(QStringLiteral("buyMain"));
@@ -142,7 +145,7 @@ void BuyScreen::initialize()
         loadCategories();
         refresh();
     } catch (const std::exception& e) {
-        handleError(S::of().sellFailedInitialize(), failureText(e));
+        handleError(SellTexts::of().sellFailedInitialize(), failureText(e));
     }
 }
 
@@ -157,7 +160,7 @@ void BuyScreen::loadCategories()
         m_productPane->setCategories(m_categories);
         m_productPane->setSelectedCategory(m_selectedCategory);
     } catch (const std::exception& e) {
-        handleError(S::of().sellFailedLoadCategories(), failureText(e));
+        handleError(SellTexts::of().sellFailedLoadCategories(), failureText(e));
     }
     m_productPane->setCategoriesLoading(false);
     m_loadingCategories = false;
@@ -179,7 +182,7 @@ void BuyScreen::loadSuppliers()
             });
         }
     } catch (const std::exception& e) {
-        handleError(S::of().buyFailedLoadSuppliers(), failureText(e));
+        handleError(BuyTexts::of().buyFailedLoadSuppliers(), failureText(e));
     }
     m_loadingSuppliers = false;
 }
@@ -225,7 +228,7 @@ void BuyScreen::handleError(const QString& context, const QString& failure)
 void BuyScreen::handleBarcode(const QString& code)
 {
     if (code.isEmpty() || m_processing) return;
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     try {
         const std::optional<Item> item = m_stores.items.findItemBySerial(code);
         if (!item) {
@@ -241,7 +244,7 @@ void BuyScreen::handleBarcode(const QString& code)
 void BuyScreen::addItem(const Item& item)
 {
     if (m_processing) return;
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     if (item.units.empty()) {
         showError(s.sellItemHasNoUnits());
         return;
@@ -264,7 +267,7 @@ void BuyScreen::addUnit(const Item& item, const ItemUnit& unit)
     try {
         m_cart.addUnit(item, unit);
     } catch (const std::exception& e) {
-        handleError(S::of().sellFailedAddItem(), failureText(e));
+        handleError(SellTexts::of().sellFailedAddItem(), failureText(e));
     }
     refresh();
 }
@@ -280,7 +283,7 @@ void BuyScreen::searchAndAddItem()
             self->takeFocus();
         });
     } catch (const std::exception& e) {
-        handleError(S::of().buyFailedSearchItem(), failureText(e));
+        handleError(BuyTexts::of().buyFailedSearchItem(), failureText(e));
     }
 }
 
@@ -302,7 +305,7 @@ void BuyScreen::changeQuantity(int index)
         self->m_cart.setQuantity(index, qty);
         self->refresh();
     };
-    context().modals.open(new ChangeQuantity(S::of().cartQuantity(), line.qty, false, changed), [self](const QVariant&) {
+    context().modals.open(new ChangeQuantity(SellTexts::of().cartQuantity(), line.qty, false, changed), [self](const QVariant&) {
         if (self) self->takeFocus();
     });
 }
@@ -310,7 +313,7 @@ void BuyScreen::changeQuantity(int index)
 bool BuyScreen::mayEditPrices()
 {
     if (app().hasAnyRole({QStringLiteral("purchases")})) return true;
-    showError(S::of().lineEditPriceDenied());
+    showError(SellTexts::of().lineEditPriceDenied());
     return false;
 }
 
@@ -326,7 +329,7 @@ void BuyScreen::changePrice(int index)
         self->m_cart.setPrice(index, price);
         self->refresh();
     };
-    context().modals.open(new ChangeQuantity(S::of().cartPrice(), line.price, true, changed), [self](const QVariant&) {
+    context().modals.open(new ChangeQuantity(SellTexts::of().cartPrice(), line.price, true, changed), [self](const QVariant&) {
         if (self) self->takeFocus();
     });
 }
@@ -345,7 +348,7 @@ void BuyScreen::changeExpiry(int index)
             self->takeFocus();
         });
     } catch (const std::exception& e) {
-        handleError(S::of().buyFailedExpiryDate(), failureText(e));
+        handleError(BuyTexts::of().buyFailedExpiryDate(), failureText(e));
     }
 }
 
@@ -404,7 +407,7 @@ void BuyScreen::openAddSupplier()
 {
     const std::optional<Account> parent = app().suppliers();
     if (!parent) {
-        showError(S::of().buySuppliersAccountMissing());
+        showError(BuyTexts::of().buySuppliersAccountMissing());
         return;
     }
     const QPointer<BuyScreen> self(this);
@@ -438,7 +441,7 @@ bool BuyScreen::takeTypedDiscount()
 void BuyScreen::processTransaction(PaymentKind kind)
 {
     if (m_processing || !takeTypedDiscount()) return;
-    const S& s = S::of();
+    const RefusalTexts& s = RefusalTexts::of();
     // The cart's own reasons first: they are what the buyer can mend on this screen.
     if (const Refusals problems = PurchaseCheckout::refusalsOf(m_cart); !problems.empty()) {
         showError(refusalText(problems.front(), s));
@@ -468,7 +471,7 @@ void BuyScreen::saved(const Buy& purchase)
     // Stored: nothing after this may undo or repeat it, so the cart is emptied first.
     emit purchaseSaved(purchase);
     reset();
-    FloatingMessage::show(this, S::of().savedSuccessfully(), FloatingMessage::Kind::Success);
+    FloatingMessage::show(this, CommonTexts::of().savedSuccessfully(), FloatingMessage::Kind::Success);
 }
 
 void BuyScreen::askReset()
@@ -478,7 +481,7 @@ void BuyScreen::askReset()
         reset();
         return;
     }
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     const QPointer<BuyScreen> self(this);
     context().modals.open(new ConfirmDialog(s.cartResetTitle(), s.cartResetQuestion(), s.cartResetConfirm()),
                           [self](const QVariant& answer) {
@@ -497,7 +500,7 @@ void BuyScreen::reset()
 
 void BuyScreen::retranslate()
 {
-    m_titleBar->setTitle(S::of().buyTitle());
+    m_titleBar->setTitle(ModuleTexts::of().buyTitle());
     m_cartPane->retranslate();
     m_actions->retranslate();
 }

@@ -1,6 +1,7 @@
 #include "korval_pos/screens/buy/buy_screen_expiry_picker.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/buy_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QCalendarWidget>
@@ -17,14 +18,15 @@ namespace korval {
 
 BuyExpiryPicker::BuyExpiryPicker(std::optional<QDate> current, QDate today, QWidget* parent) : DialogCard(parent)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
+    const BuyTexts& buy = BuyTexts::of(s);
     setObjectName(QStringLiteral("buyExpiryPicker"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#buyExpiryPicker { background: white; border-radius: 16px; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
-    auto* title = new QLabel(s.buyExpiryTitle(), this);
+    auto* title = new QLabel(buy.buyExpiryTitle(), this);
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold; color: %1;").arg(theme::css(theme::kPrimary)));
     column->addWidget(title);
 
@@ -95,7 +97,7 @@ bool BuyExpiryPicker::eventFilter(QObject* watched, QEvent* event)
         const auto* click = static_cast<QMouseEvent*>(event);
         const std::optional<QDate> day = dayAt(click->position().toPoint());
         if (day && *day < m_calendar->minimumDate()) {
-            m_refusal->setText(S::of().buyExpiryPastDay());
+            m_refusal->setText(BuyTexts::of().buyExpiryPastDay());
             m_refusal->show();
             adjustSize();  // room for the word: the calendar keeps its last row
             return true;

@@ -1,7 +1,10 @@
 #include "korval_pos/screens/buy/purchases_screen.h"
 
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/refusal_texts.h"
+#include "korval_pos/l10n/sales_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -20,12 +23,13 @@ namespace {
 
 std::vector<ListColumn> purchaseColumns()
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     return {{s.salesInvoiceNoColumn(), 2, Qt::AlignLeading},
             {s.purchasesSupplierColumn(), 2, Qt::AlignLeading},
             {s.salesPaymentColumn(), 2, Qt::AlignCenter, CellKind::Pill},
             {s.salesFinancialColumn(), 2, Qt::AlignLeading, CellKind::Currency},
-            {s.actionsLabel(), 1, Qt::AlignCenter, CellKind::Actions}};
+            {kit.actionsLabel(), 1, Qt::AlignCenter, CellKind::Actions}};
 }
 
 bool isReturn(const Buy& purchase) { return purchase.type == QLatin1String("Return"); }
@@ -52,22 +56,24 @@ PurchasesScreen::PurchasesScreen(AppContext& context, PurchaseHelper& purchases,
 
 void PurchasesScreen::retranslate()
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
+    const ModuleTexts& modules = ModuleTexts::of(s);
     m_model->setColumns(purchaseColumns());
     m_model->rebuildRows();
-    m_list->setTexts(s.modulePurchases(), s.purchasesNoneFound());
+    m_list->setTexts(modules.modulePurchases(), s.purchasesNoneFound());
 }
 
 bool PurchasesScreen::mayReturn() const { return app().hasAnyRole({QString::fromLatin1(PurchaseReturnDialog::kRole)}); }
 
 ListTableRow PurchasesScreen::buildRow(const Buy& purchase)
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
+    const RefusalTexts& refusal = RefusalTexts::of(s);
     const SaleTypeStyle type = saleTypeStyle(purchase.type);
     const QString when =
         QLocale(QLocale::English).toString(purchase.createdAt.toQDateTime(), QStringLiteral("yyyy-MM-dd HH:mm"));
     const bool returnable = !isReturn(purchase) && mayReturn();
-    const QString why = isReturn(purchase) ? s.returnOfReturn()
+    const QString why = isReturn(purchase) ? refusal.returnOfReturn()
                         : returnable       ? s.purchasesReturnAction()
                                            : s.purchasesNoReturnRight();
     return {{

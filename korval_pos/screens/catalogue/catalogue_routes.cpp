@@ -2,6 +2,7 @@
 // a start with a catalogue file opens before anyone signs in).
 #include "korval_pos/screens/route_table.h"
 
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/catalogue/categories_screen.h"
 #include "korval_pos/screens/catalogue/inventory_audit_screen.h"
@@ -17,39 +18,39 @@ namespace korval {
 void addCatalogueRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
-    table.add({QStringLiteral("/import"), Gate::Open, {}, &S::importTitle, placeholderPage});
-    table.add({QStringLiteral("/import-preview"), Gate::SignedIn, {}, &S::importPreviewTitle, placeholderPage});
-    table.add({QStringLiteral("/products"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleProducts,
+    table.add({QStringLiteral("/import"), Gate::Open, {}, [] { return ModuleTexts::of().importTitle(); }, placeholderPage});
+    table.add({QStringLiteral("/import-preview"), Gate::SignedIn, {}, [] { return ModuleTexts::of().importPreviewTitle(); }, placeholderPage});
+    table.add({QStringLiteral("/products"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().moduleProducts(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    return new ProductsScreen(c, services.stores.items, ItemFormStores::of(services.stores));
                }});
-    table.add({QStringLiteral("/categories"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleCategories,
+    table.add({QStringLiteral("/categories"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().moduleCategories(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    return new CategoriesScreen(c, services.stores.categories);
                }});
-    table.add({QStringLiteral("/units"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleUnits,
+    table.add({QStringLiteral("/units"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().moduleUnits(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    return new UnitsScreen(c, services.stores.units);
                }});
-    table.add({QStringLiteral("/services"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleServices,
+    table.add({QStringLiteral("/services"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().moduleServices(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    return new ServicesScreen(c, ServicesScreen::Kind::Services, services.stores.items,
                                              services.stores.categories);
                }});
-    table.add({QStringLiteral("/adds"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleAdds,
+    table.add({QStringLiteral("/adds"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().moduleAdds(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    return new ServicesScreen(c, ServicesScreen::Kind::AddOns, services.stores.items,
                                              services.stores.categories);
                }});
-    table.add({QStringLiteral("/stock-movements"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleStockMovements,
+    table.add({QStringLiteral("/stock-movements"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().moduleStockMovements(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    return new StockMovementsScreen(c, services.stores.stockMovements, services.stores.users);
                }});
-    table.add({QStringLiteral("/inventory-audit"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::moduleInventoryAudit,
+    table.add({QStringLiteral("/inventory-audit"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().moduleInventoryAudit(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    return new InventoryAuditScreen(c, services.stores.stockMovements);
                }});
-    table.add({QStringLiteral("/products-scale"), Gate::Roles, {QStringLiteral("inventoryManage")}, &S::productsScaleTitle, placeholderPage});
+    table.add({QStringLiteral("/products-scale"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().productsScaleTitle(); }, placeholderPage});
 }
 
 }  // namespace korval

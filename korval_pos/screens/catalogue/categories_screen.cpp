@@ -1,8 +1,10 @@
 #include "korval_pos/screens/catalogue/categories_screen.h"
 
 #include "korval_shared/l10n/bidi_isolate.h"
+#include "korval_pos/l10n/catalogue_texts.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/widgets/list/paged_list.h"
@@ -30,12 +32,13 @@ const QString kInventoryRole = QStringLiteral("inventoryManage");
 
 std::vector<ListColumn> categoryColumns()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     return {{s.imageLabel(), 1, Qt::AlignCenter, CellKind::Picture},
             {s.nameLabel(), 3, Qt::AlignLeading},
             {s.englishNameLabel(), 2, Qt::AlignCenter},
             {s.typeLabel(), 2, Qt::AlignCenter, CellKind::Pill},
-            {s.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}};
+            {kit.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}};
 }
 
 QString typePillIcon(const QString& type)
@@ -95,8 +98,9 @@ void CategoriesScreen::setTypeFilter(const QString& type)
 
 void CategoriesScreen::retranslate()
 {
-    const S& s = S::of();
-    m_frame.setTexts(s.moduleCategories(), s.addCategory(), s.moduleCategories());
+    const ModuleTexts& s = ModuleTexts::of();
+    const CatalogueTexts& catalogue = CatalogueTexts::of(s);
+    m_frame.setTexts(s.moduleCategories(), catalogue.addCategory(), s.moduleCategories());
     m_model->setColumns(categoryColumns());
     m_model->rebuildRows();
     m_list->rebuildChips();
@@ -104,7 +108,7 @@ void CategoriesScreen::retranslate()
 
 ListTableRow CategoriesScreen::buildRow(const Category& category)
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     const std::optional<User>& me = app().user();
     const bool manages = me && me->roles.contains(kInventoryRole);
     return {{
@@ -149,7 +153,7 @@ void CategoriesScreen::confirmDelete(const Category& category)
                             if (!removed || *removed > 0) return removed;
                             const long long used = categories.countItemsInCategory(idText(category.id));
                             if (used > 0)
-                                throw std::runtime_error(S::of().categoryInUseFormat().arg(used).toStdString());
+                                throw std::runtime_error(CatalogueTexts::of().categoryInUseFormat().arg(used).toStdString());
                             return 0;
                         }),
         [self](const QVariant&) {

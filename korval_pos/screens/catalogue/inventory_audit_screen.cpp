@@ -1,6 +1,7 @@
 #include "korval_pos/screens/catalogue/inventory_audit_screen.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/catalogue/inventory_audit_summary.h"
@@ -24,7 +25,7 @@ namespace {
 
 std::vector<ListColumn> auditColumns()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     return {{s.stockItemColumn(), 5, Qt::AlignLeading},
             {s.auditExpectedColumn(), 2, Qt::AlignTrailing},
             {s.auditComputedColumn(), 2, Qt::AlignTrailing},
@@ -38,8 +39,9 @@ QString displayName(const StockAuditRow& row) { return displayNameOf(row.name, r
 InventoryAuditScreen::InventoryAuditScreen(AppContext& context, StockMovementHelper& movements, QWidget* parent)
     : RoutePage(context, parent), m_movements(movements)
 {
-    const S& s = S::of();
-    m_search = new AppSearchField(s.auditSearchHint(), [this](const QString&) { applyFilters(); });
+    const ModuleTexts& s = ModuleTexts::of();
+    const CatalogueTexts& catalogue = CatalogueTexts::of(s);
+    m_search = new AppSearchField(catalogue.auditSearchHint(), [this](const QString&) { applyFilters(); });
     m_driftChip = new QPushButton();
     m_driftChip->setCheckable(true);
     m_driftChip->setChecked(m_driftOnly);
@@ -71,8 +73,9 @@ InventoryAuditScreen::InventoryAuditScreen(AppContext& context, StockMovementHel
 
 void InventoryAuditScreen::retranslate()
 {
-    const S& s = S::of();
-    m_shell->setTitle(s.moduleInventoryAudit());
+    const CatalogueTexts& s = CatalogueTexts::of();
+    const ModuleTexts& modules = ModuleTexts::of(s);
+    m_shell->setTitle(modules.moduleInventoryAudit());
     m_search->setHint(s.auditSearchHint());
     m_refresh->setToolTip(s.stockRefresh());
     m_summary->retranslate();
@@ -121,7 +124,7 @@ void InventoryAuditScreen::applyFilters()
 
 void InventoryAuditScreen::showState()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     m_refresh->setEnabled(!isLoading());
     m_driftChip->setChecked(m_driftOnly);
     m_driftChip->setText((m_driftOnly ? QStringLiteral("⏷  ") : QStringLiteral("⊘  ")) + s.auditDriftOnly());

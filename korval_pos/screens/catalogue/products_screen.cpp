@@ -1,7 +1,10 @@
 #include "korval_pos/screens/catalogue/products_screen.h"
 
+#include "korval_pos/l10n/catalogue_texts.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -33,7 +36,8 @@ const QColor kInStock{0x2E, 0x7D, 0x32};
 
 std::vector<ListColumn> productColumns()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     return {{s.imageLabel(), 1, Qt::AlignCenter, CellKind::Picture},
             {s.nameLabel(), 3, Qt::AlignLeading},
             {s.englishNameLabel(), 2, Qt::AlignLeading},
@@ -41,7 +45,7 @@ std::vector<ListColumn> productColumns()
             {s.productUnits(), 2, Qt::AlignCenter},
             {s.productStock(), 1, Qt::AlignCenter, CellKind::Pill},
             {s.taxPercentLabel(), 1, Qt::AlignCenter},
-            {s.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}};
+            {kit.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}};
 }
 
 }  // namespace
@@ -49,8 +53,9 @@ std::vector<ListColumn> productColumns()
 ProductsScreen::ProductsScreen(AppContext& context, ItemHelper& items, const ItemFormStores& forms, QWidget* parent)
     : RoutePage(context, parent), m_store(items), m_forms(forms)
 {
-    const S& s = S::of();
-    m_search = new AppSearchField(s.searchHint(), [this](const QString& text) { m_list->setText(text); });
+    const ModuleTexts& s = ModuleTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
+    m_search = new AppSearchField(kit.searchHint(), [this](const QString& text) { m_list->setText(text); });
     m_trailing = new QWidget();
     auto* trailing = new QHBoxLayout(m_trailing);
     trailing->setContentsMargins(0, 0, 0, 0);
@@ -95,9 +100,11 @@ bool ProductsScreen::mayManage() const
 
 void ProductsScreen::retranslate()
 {
-    const S& s = S::of();
-    m_shell->setTitle(s.moduleProducts());
-    m_search->setHint(s.searchHint());
+    const CatalogueTexts& s = CatalogueTexts::of();
+    const ModuleTexts& modules = ModuleTexts::of(s);
+    const KitTexts& kit = KitTexts::of(s);
+    m_shell->setTitle(modules.moduleProducts());
+    m_search->setHint(kit.searchHint());
     m_scale->setText(QStringLiteral("⚖  ") + s.scaleProducts());
     m_add->setText(QStringLiteral("+  ") + s.addItem());
     m_addFromEmpty->setText(s.addItem());
@@ -105,7 +112,7 @@ void ProductsScreen::retranslate()
         add->setEnabled(mayManage());
         add->setToolTip(mayManage() ? QString() : s.noInventoryRight());
     }
-    m_empty->setMessage(s.listEmptyFormat().arg(s.moduleProducts()));
+    m_empty->setMessage(kit.listEmptyFormat().arg(modules.moduleProducts()));
     m_model->setColumns(productColumns());
     m_model->rebuildRows();
     m_list->rebuildChips();
@@ -113,7 +120,7 @@ void ProductsScreen::retranslate()
 
 ListTableRow ProductsScreen::buildRow(const Item& item)
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     const bool manage = mayManage();
     std::vector<ListActionIcon> actions{
         {.name = QStringLiteral("edit"), .icon = QStringLiteral("✎"), .color = theme::kPrimary,
@@ -170,8 +177,9 @@ void ProductsScreen::confirmDelete(const Item& item)
 
 void ProductsScreen::printBarcodes(const Item& item)
 {
-    const S& s = S::of();
-    FloatingMessage::show(this, item.units.empty() ? s.noUnitsForItem() : s.notAvailableYet(), FloatingMessage::Kind::Error);
+    const ShellTexts& s = ShellTexts::of();
+    const CatalogueTexts& catalogue = CatalogueTexts::of(s);
+    FloatingMessage::show(this, item.units.empty() ? catalogue.noUnitsForItem() : s.notAvailableYet(), FloatingMessage::Kind::Error);
 }
 
 }  // namespace korval

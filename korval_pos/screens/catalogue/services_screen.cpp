@@ -1,8 +1,10 @@
 #include "korval_pos/screens/catalogue/services_screen.h"
 
 #include "korval_shared/l10n/bidi_isolate.h"
+#include "korval_pos/l10n/catalogue_texts.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
@@ -66,25 +68,26 @@ bool ServicesScreen::fetchCategory()
     return true;
 }
 
-QString ServicesScreen::title() const { return services() ? S::of().moduleServices() : S::of().moduleAdds(); }
-QString ServicesScreen::addLabel() const { return services() ? S::of().addService() : S::of().add(); }
+QString ServicesScreen::title() const { return services() ? ModuleTexts::of().moduleServices() : ModuleTexts::of().moduleAdds(); }
+QString ServicesScreen::addLabel() const { return services() ? CatalogueTexts::of().addService() : CommonTexts::of().add(); }
 
 void ServicesScreen::retranslate()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     m_frame.setTexts(title(), addLabel(), title());
     m_model->setColumns({{s.imageLabel(), 1, Qt::AlignCenter, CellKind::Picture},
                          {s.nameLabel(), 3, Qt::AlignLeading},
                          {s.englishNameLabel(), 2, Qt::AlignCenter},
                          {services() ? s.taxPercentLabel() : s.priceLabel(), 1, Qt::AlignCenter},
-                         {s.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}});
+                         {kit.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}});
     m_model->rebuildRows();
     m_list->rebuildChips();
 }
 
 ListTableRow ServicesScreen::buildRow(const Item& item)
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     const std::optional<User>& me = app().user();
     const bool manages = me && me->roles.contains(kInventoryRole);
     const QString figure = services() ? decimalText(item.taxPerc) + QStringLiteral("%")

@@ -1,7 +1,8 @@
 #include "korval_pos/screens/catalogue/stock_movements_screen.h"
 
+#include "korval_pos/l10n/catalogue_texts.h"
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/l10n/stock_reference_text.h"
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -28,7 +29,7 @@ constexpr int kMaxPages = 999999;
 
 std::vector<ListColumn> ledgerColumns()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     return {{s.stockTypeColumn(), 2, Qt::AlignCenter, CellKind::Pill},
             {s.stockItemColumn(), 5, Qt::AlignLeading},
             {s.stockQuantityColumn(), 2, Qt::AlignCenter},
@@ -39,7 +40,7 @@ std::vector<ListColumn> ledgerColumns()
 
 QString emptyMessage()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     return s.stockNoMovements() + QLatin1Char('\n') + s.stockNoMovementsHint();
 }
 
@@ -49,8 +50,9 @@ StockMovementsScreen::StockMovementsScreen(AppContext& context, StockMovementHel
                                            QWidget* parent)
     : RoutePage(context, parent), m_movements(movements), m_userStore(users)
 {
-    const S& s = S::of();
-    m_search = new AppSearchField(s.stockSearchHint(), [this](const QString& text) { m_list->setText(text); });
+    const ModuleTexts& s = ModuleTexts::of();
+    const CatalogueTexts& catalogue = CatalogueTexts::of(s);
+    m_search = new AppSearchField(catalogue.stockSearchHint(), [this](const QString& text) { m_list->setText(text); });
     m_controls = new StockMovementsControls({.direction = [this](Direction d) { setDirection(d); },
                                              .pickDays = [this](const DateRange& r) { setDays(r); },
                                              .clearDays = [this] { setDays(std::nullopt); },
@@ -82,9 +84,10 @@ StockMovementsScreen::StockMovementsScreen(AppContext& context, StockMovementHel
 
 void StockMovementsScreen::retranslate()
 {
-    const S& s = S::of();
+    const ModuleTexts& s = ModuleTexts::of();
+    const CatalogueTexts& catalogue = CatalogueTexts::of(s);
     m_shell->setTitle(s.moduleStockMovements());
-    m_search->setHint(s.stockSearchHint());
+    m_search->setHint(catalogue.stockSearchHint());
     m_empty->setMessage(emptyMessage());
     m_controls->retranslate();
     m_pager->retranslate();
@@ -169,7 +172,7 @@ QString StockMovementsScreen::userText(const QString& userId) const { return m_u
 
 ListTableRow StockMovementsScreen::buildRow(const StockMovement& m) const
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     const bool in = m.type == QLatin1String("IN");
     const QColor colour = in ? stockcolours::kIn : stockcolours::kOut;
     const QString reference = storedReferenceText(m.reference.value_or(QString()));

@@ -1,7 +1,9 @@
 #include "korval_pos/screens/catalogue/units_screen.h"
 
 #include "korval_shared/l10n/bidi_isolate.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/catalogue/unit_helper.h"
 #include "korval_pos/widgets/list/paged_list.h"
@@ -23,11 +25,12 @@ namespace {
 
 std::vector<ListColumn> unitColumns()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     return {{s.nameLabel(), 3, Qt::AlignLeading},
             {s.englishNameLabel(), 3, Qt::AlignLeading},
             {s.unitUsageLabel(), 2, Qt::AlignCenter, CellKind::Pill},
-            {s.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}};
+            {kit.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}};
 }
 
 }  // namespace
@@ -48,8 +51,9 @@ UnitsScreen::UnitsScreen(AppContext& context, UnitHelper& units, QWidget* parent
 
 void UnitsScreen::retranslate()
 {
-    const S& s = S::of();
-    m_frame.setTexts(s.moduleUnits(), s.addUnit(), s.moduleUnits());
+    const ModuleTexts& s = ModuleTexts::of();
+    const CatalogueTexts& catalogue = CatalogueTexts::of(s);
+    m_frame.setTexts(s.moduleUnits(), catalogue.addUnit(), s.moduleUnits());
     m_model->setColumns(unitColumns());
     m_model->rebuildRows();
     m_list->rebuildChips();
@@ -57,7 +61,7 @@ void UnitsScreen::retranslate()
 
 ListTableRow UnitsScreen::buildRow(const Unit& unit)
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     return {{
         {.text = isolated(unit.name, !s.isEnglish()), .icon = QStringLiteral("↔")},
         {.text = unit.nameEn ? isolated(*unit.nameEn, !s.isEnglish()) : QStringLiteral("-"), .color = QColor(0x75, 0x75, 0x75)},

@@ -2,6 +2,7 @@
 // assets go with "suppliers", not with a finance role of their own.
 #include "korval_pos/screens/route_table.h"
 
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
 
 namespace korval {
@@ -9,14 +10,14 @@ namespace korval {
 void addFinanceRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
-    table.add({QStringLiteral("/bond"), Gate::Roles, {QStringLiteral("catch_receipt"), QStringLiteral("receipt")}, &S::bondTitle, placeholderPage});
-    table.add({QStringLiteral("/bonds"), Gate::Roles, {QStringLiteral("bonds")}, &S::moduleJournalEntries, placeholderPage});
-    table.add({QStringLiteral("/journal-entries"), Gate::Roles, {QStringLiteral("bonds")}, &S::moduleJournalEntries, placeholderPage});
-    table.add({QStringLiteral("/customers"), Gate::Roles, {QStringLiteral("customers")}, &S::moduleCustomers, placeholderPage});
-    table.add({QStringLiteral("/suppliers"), Gate::Roles, {QStringLiteral("suppliers")}, &S::moduleSuppliers, placeholderPage});
-    table.add({QStringLiteral("/finance"), Gate::Roles, {QStringLiteral("suppliers")}, &S::moduleFinance, placeholderPage});
-    table.add({QStringLiteral("/fixed-assets"), Gate::Roles, {QStringLiteral("suppliers")}, &S::moduleFixedAssets, placeholderPage});
-    table.add({QStringLiteral("/finance-reports"), Gate::Roles, {QStringLiteral("reports")}, &S::moduleFinanceReports, placeholderPage});
+    table.add({QStringLiteral("/bond"), Gate::Roles, {QStringLiteral("catch_receipt"), QStringLiteral("receipt")}, [] { return ModuleTexts::of().bondTitle(); }, placeholderPage});
+    table.add({QStringLiteral("/bonds"), Gate::Roles, {QStringLiteral("bonds")}, [] { return ModuleTexts::of().moduleJournalEntries(); }, placeholderPage});
+    table.add({QStringLiteral("/journal-entries"), Gate::Roles, {QStringLiteral("bonds")}, [] { return ModuleTexts::of().moduleJournalEntries(); }, placeholderPage});
+    table.add({QStringLiteral("/customers"), Gate::Roles, {QStringLiteral("customers")}, [] { return ModuleTexts::of().moduleCustomers(); }, placeholderPage});
+    table.add({QStringLiteral("/suppliers"), Gate::Roles, {QStringLiteral("suppliers")}, [] { return ModuleTexts::of().moduleSuppliers(); }, placeholderPage});
+    table.add({QStringLiteral("/finance"), Gate::Roles, {QStringLiteral("suppliers")}, [] { return ModuleTexts::of().moduleFinance(); }, placeholderPage});
+    table.add({QStringLiteral("/fixed-assets"), Gate::Roles, {QStringLiteral("suppliers")}, [] { return ModuleTexts::of().moduleFixedAssets(); }, placeholderPage});
+    table.add({QStringLiteral("/finance-reports"), Gate::Roles, {QStringLiteral("reports")}, [] { return ModuleTexts::of().moduleFinanceReports(); }, placeholderPage});
 }
 
 }  // namespace korval

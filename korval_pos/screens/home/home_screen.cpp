@@ -1,7 +1,8 @@
 #include "korval_pos/screens/home/home_screen.h"
 
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/route_table.h"
 #include "korval_pos/services/alert_stack.h"
@@ -102,18 +103,19 @@ TileAction HomeScreen::open(const QString& route)
 
 std::vector<ModuleGroup> HomeScreen::buildGroups() const
 {
-    const S& s = S::of();
+    const ModuleTexts& s = ModuleTexts::of();
+    const ShellTexts& shell = ShellTexts::of(s);
     auto* self = const_cast<HomeScreen*>(this);
     const auto item = [&](const QString& label, const char* icon, const char* route) {
         const QString r = QString::fromLatin1(route);
         return ModuleItem{label, QString::fromUtf8(icon), r, self->open(r)};
     };
     return {
-        {s.groupSalesPurchases(), QColor(0x00, 0x6A, 0x63),
+        {shell.groupSalesPurchases(), QColor(0x00, 0x6A, 0x63),
          {item(s.sales(), "📈", "/sales"), item(s.modulePurchases(), "🛍", "/purchases"),
           item(s.moduleJournalEntries(), "🕮", "/journal-entries"),
           item(s.moduleTables(), "🍽", "/tables")}},
-        {s.groupInventoryProducts(), QColor(0x00, 0x6C, 0x49),
+        {shell.groupInventoryProducts(), QColor(0x00, 0x6C, 0x49),
          {item(s.moduleProducts(), "📦", "/products"),
           item(s.moduleCategories(), "◆", "/categories"),
           item(s.moduleUnits(), "⚖", "/units"),
@@ -121,11 +123,11 @@ std::vector<ModuleGroup> HomeScreen::buildGroups() const
           item(s.moduleAdds(), "⊕", "/adds"),
           item(s.moduleStockMovements(), "⇅", "/stock-movements"),
           item(s.moduleInventoryAudit(), "☑", "/inventory-audit")}},
-        {s.groupPeople(), QColor(0x85, 0x53, 0x00),
+        {shell.groupPeople(), QColor(0x85, 0x53, 0x00),
          {item(s.moduleCustomers(), "👪", "/customers"),
           item(s.moduleSuppliers(), "🏭", "/suppliers"),
           item(s.moduleUsers(), "🯅", "/users")}},
-        {s.groupAdministration(), QColor(0x00, 0x6A, 0x63),
+        {shell.groupAdministration(), QColor(0x00, 0x6A, 0x63),
          {item(s.moduleFinance(), "💰", "/finance"),
           item(s.moduleFixedAssets(), "⚙", "/fixed-assets"),
           item(s.moduleFinanceReports(), "📊", "/finance-reports"),
@@ -167,7 +169,7 @@ void HomeScreen::setClosingSession(bool closing)
 void HomeScreen::fail(const QString& why)
 {
     logLine(QStringLiteral("[home] end of shift failed: ") + why);
-    AlertStack::instance().showAlert(MessageData{S::of().endShift(), S::of().endShiftFailed() + QStringLiteral(": ") + why},
+    AlertStack::instance().showAlert(MessageData{ShellTexts::of().endShift(), ShellTexts::of().endShiftFailed() + QStringLiteral(": ") + why},
                                      true);
     setClosingSession(false);
 }
@@ -177,7 +179,7 @@ void HomeScreen::handleCloseSession()
     if (m_closingSession) return;
     setClosingSession(true);
     if (!app().session()) {
-        AlertStack::instance().showAlert(MessageData{S::of().endShift(), S::of().noOpenShift()}, false);
+        AlertStack::instance().showAlert(MessageData{ShellTexts::of().endShift(), ShellTexts::of().noOpenShift()}, false);
         setClosingSession(false);
         return;
     }
@@ -202,7 +204,7 @@ void HomeScreen::presentShiftReport(const QString& reportPath, std::function<voi
     // Cancel, the close button or a click beside the preview leave the shift open; the
     // flow is over once the preview has closed, whatever the end-shift action still does.
     const QPointer<HomeScreen> self(this);
-    context().modals.open(new ViewInvoice(reportPath, std::move(endShift), [] { return S::of().endShift(); }),
+    context().modals.open(new ViewInvoice(reportPath, std::move(endShift), [] { return ShellTexts::of().endShift(); }),
                           [self](const QVariant&) {
                               if (self) self->setClosingSession(false);
                           });
@@ -212,7 +214,7 @@ void HomeScreen::endShift(const Session& shift, const DateTime& end, const QStri
 {
     const std::optional<User>& user = app().user();
     if (!user) {
-        fail(S::of().signInFirst());
+        fail(ShellTexts::of().signInFirst());
         return;
     }
     try {

@@ -1,6 +1,6 @@
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/screens/route_table.h"
 #include "korval_pos/widgets/shell/title_bar.h"
 
@@ -32,7 +32,7 @@ PlaceholderScreen::PlaceholderScreen(AppContext& context, const QString& route, 
 void PlaceholderScreen::retranslate()
 {
     m_titleBar->setTitle(routeTitle(m_route));
-    m_notice->setText(S::of().notAvailableYet());
+    m_notice->setText(ShellTexts::of().notAvailableYet());
 }
 
 RoutePage* placeholderPage(AppContext& context, const ShellServices&, const QString& name, const QVariant&)

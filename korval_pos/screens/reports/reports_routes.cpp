@@ -1,6 +1,7 @@
 // The sale documents and the reports.
 #include "korval_pos/screens/route_table.h"
 
+#include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/sales/sales_screen.h"
 #include "korval_pos/screens/sales/sessions_screen.h"
@@ -33,9 +34,9 @@ RoutePage* salesListPage(AppContext& context, const ShellServices& services, con
 void addReportsRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
-    table.add({QStringLiteral("/sales"), Gate::Roles, {QStringLiteral("sales")}, &S::sales, salesListPage});
+    table.add({QStringLiteral("/sales"), Gate::Roles, {QStringLiteral("sales")}, [] { return CommonTexts::of().sales(); }, salesListPage});
     // The shifts are the reports' first tab; until the others exist they are the screen.
-    table.add({QStringLiteral("/reports"), Gate::Roles, {QStringLiteral("reports")}, &S::reports,
+    table.add({QStringLiteral("/reports"), Gate::Roles, {QStringLiteral("reports")}, [] { return CommonTexts::of().reports(); },
                [](AppContext& context, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    return new SessionsScreen(context, services.stores.sessions, services.printing);
                }});

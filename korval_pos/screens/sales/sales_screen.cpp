@@ -1,6 +1,8 @@
 #include "korval_pos/screens/sales/sales_screen.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/sales_texts.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -21,12 +23,13 @@ const QString kEditRight = QStringLiteral("sellEdit");
 
 std::vector<ListColumn> salesColumns()
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     return {{s.salesInvoiceNoColumn(), 2, Qt::AlignLeading},
             {s.salesCustomerColumn(), 2, Qt::AlignLeading},
             {s.salesPaymentColumn(), 2, Qt::AlignCenter, CellKind::Pill},
             {s.salesFinancialColumn(), 2, Qt::AlignLeading, CellKind::Currency},
-            {s.actionsLabel(), 1, Qt::AlignCenter, CellKind::Actions}};
+            {kit.actionsLabel(), 1, Qt::AlignCenter, CellKind::Actions}};
 }
 
 }  // namespace
@@ -52,7 +55,7 @@ SalesScreen::SalesScreen(AppContext& context, SalesHelper& sales, PrintService& 
 
 void SalesScreen::retranslate()
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
     m_model->setColumns(salesColumns());
     m_model->rebuildRows();
     m_list->setTexts(s.sales(), s.salesNoneFound());
@@ -62,7 +65,7 @@ bool SalesScreen::mayEdit() const { return app().hasAnyRole({kEditRight}); }
 
 ListTableRow SalesScreen::buildRow(const Sell& sale)
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
     const SaleTypeStyle type = saleTypeStyle(sale.type);
     const QString customer = sale.customerName ? *sale.customerName : s.salesCashCustomer();
     const QString when =
@@ -93,7 +96,7 @@ void SalesScreen::openInvoiceOptions(const Sell& sale)
     // Checked again here: the button may have been drawn before the right was taken.
     if (!mayEdit() || isSaleCorrection(sale.type)) return;
     if (onInvoiceOptions) onInvoiceOptions(sale);
-    else FloatingMessage::show(this, S::of().notAvailableYet(), FloatingMessage::Kind::Error);
+    else FloatingMessage::show(this, ShellTexts::of().notAvailableYet(), FloatingMessage::Kind::Error);
 }
 
 void SalesScreen::viewInvoice(const Sell& sale)

@@ -1,6 +1,7 @@
 #include "korval_pos/screens/sales/sessions_screen.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/sales_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/shift_closing.h"
@@ -35,11 +36,12 @@ const QColor kGrey{0x75, 0x75, 0x75};
 
 std::vector<ListColumn> shiftColumns()
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     return {{s.user(), 4, Qt::AlignLeading, CellKind::Avatar},
             {s.shiftsStartedColumn(), 3, Qt::AlignLeading},
             {s.shiftsEndedColumn(), 3, Qt::AlignLeading},
-            {s.actionsLabel(), 1, Qt::AlignCenter, CellKind::Actions}};
+            {kit.actionsLabel(), 1, Qt::AlignCenter, CellKind::Actions}};
 }
 
 // English month names and AM/PM in both languages.
@@ -51,7 +53,7 @@ QString timeText(const DateTime& at) { return QLocale(QLocale::English).toString
 SessionsScreen::SessionsScreen(AppContext& context, SessionHelper& sessions, PrintService& printing, QWidget* parent)
     : RoutePage(context, parent), m_sessions(sessions), m_printing(printing)
 {
-    const S& s = S::of();
+    const KitTexts& s = KitTexts::of();
     m_settle = new QTimer(this);
     m_settle->setSingleShot(true);
     m_settle->setInterval(kSearchSettleMs);
@@ -85,7 +87,7 @@ SessionsScreen::SessionsScreen(AppContext& context, SessionHelper& sessions, Pri
 
 void SessionsScreen::retranslate()
 {
-    const S& s = S::of();
+    const KitTexts& s = KitTexts::of();
     m_shell->setTitle(s.reports());
     m_search->setHint(s.searchHint());
     m_figures->retranslate();
@@ -109,7 +111,7 @@ void SessionsScreen::typed(const QString& text)
 
 QString SessionsScreen::emptyMessage() const
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
     if (m_list && !m_list->query().text.isEmpty()) return s.shiftsNoneFound() + QLatin1Char('\n') + s.shiftsNoneFoundHint();
     return s.shiftsNoneYet() + QLatin1Char('\n') + s.shiftsNoneYetHint();
 }
@@ -124,7 +126,7 @@ void SessionsScreen::showFigures()
     const long long first = static_cast<long long>(currentPage() - 1) * kPageSize + 1;
     const long long last = std::min<long long>(static_cast<long long>(currentPage()) * kPageSize, total());
     m_showing->setVisible(pages > 1);
-    m_showing->setText(S::of().shiftsShowingFormat().arg(first).arg(last).arg(total()));
+    m_showing->setText(SalesTexts::of().shiftsShowingFormat().arg(first).arg(last).arg(total()));
 }
 
 void SessionsScreen::setGenerating(bool on)
@@ -135,7 +137,7 @@ void SessionsScreen::setGenerating(bool on)
 
 ListTableRow SessionsScreen::buildRow(const Session& shift)
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
     const bool open = !shift.finished;
     const QString initial = shift.userName.isEmpty() ? QStringLiteral("?") : shift.userName.left(1).toUpper();
     ListCell ended;
@@ -168,7 +170,7 @@ void SessionsScreen::viewReport(const Session& shift)
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[shifts] Writing a shift report failed: ") + QString::fromUtf8(e.what()));
         setGenerating(false);
-        FloatingMessage::show(this, S::of().errorGenerating(), FloatingMessage::Kind::Error);
+        FloatingMessage::show(this, SalesTexts::of().errorGenerating(), FloatingMessage::Kind::Error);
         return;
     }
     setGenerating(false);

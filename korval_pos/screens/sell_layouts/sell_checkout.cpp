@@ -1,5 +1,6 @@
 #include "korval_pos/screens/sell_layouts/sell_checkout.h"
 
+#include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
@@ -68,7 +69,7 @@ void SellCheckout::answered(const std::optional<TransactionResult>& result)
     }
     const Outcome<Sell> sale = m_checkout.complete(*result);
     if (!sale) return showRefusals(sale.refusals());
-    if (result->save) FloatingMessage::show(&m_screen, S::of().savedSuccessfully(), FloatingMessage::Kind::Success);
+    if (result->save) FloatingMessage::show(&m_screen, CommonTexts::of().savedSuccessfully(), FloatingMessage::Kind::Success);
 }
 
 void SellCheckout::showRefusals(const Refusals& refusals) const

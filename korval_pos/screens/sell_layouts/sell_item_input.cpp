@@ -1,6 +1,6 @@
 #include "korval_pos/screens/sell_layouts/sell_item_input.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/providers/app_provider.h"
@@ -84,7 +84,7 @@ void SellItemInput::showError(const QString& message) const
         m_showError(message);
         return;
     }
-    AlertStack::instance().showAlert(MessageData{S::of().sales(), message}, true);
+    AlertStack::instance().showAlert(MessageData{CommonTexts::of().sales(), message}, true);
 }
 
 void SellItemInput::handleError(const QString& context, const QString& failure) const
@@ -96,7 +96,7 @@ void SellItemInput::handleError(const QString& context, const QString& failure) 
 void SellItemInput::handleBarcode(const QString& code)
 {
     if (code.isEmpty()) return;
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     try {
         if (const std::optional<ScaleLabel> label = parseScaleLabel(code)) {
             if (label->weightKg > 0) {
@@ -136,7 +136,7 @@ void SellItemInput::logScaleMiss(const QString& code, const ScaleLabel& label) c
 
 void SellItemInput::addItem(const Item& item)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     try {
         const SellTab* tab = m_tabs.activeTab();
         if (!tab || tab->isLocked()) {
@@ -154,9 +154,9 @@ void SellItemInput::addItem(const Item& item)
         if (!m_chooseUnit) return;
         m_chooseUnit(item, [this, item](const ItemUnit& unit) {
             try {
-                if (!addToActiveTab(item, unit, 1)) showError(S::of().sellNoActiveTabOrLocked());
+                if (!addToActiveTab(item, unit, 1)) showError(SellTexts::of().sellNoActiveTabOrLocked());
             } catch (const std::exception& e) {
-                handleError(S::of().sellFailedAddItem(), failureText(e));
+                handleError(SellTexts::of().sellFailedAddItem(), failureText(e));
             }
         });
     } catch (const std::exception& e) {
@@ -166,7 +166,7 @@ void SellItemInput::addItem(const Item& item)
 
 void SellItemInput::addScaleItem(const Item& item, const ItemUnit& unit, double kg)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     try {
         if (!addToActiveTab(item, unit, roundWeight(kg))) showError(s.sellNoActiveTabOrLocked());
     } catch (const std::exception& e) {

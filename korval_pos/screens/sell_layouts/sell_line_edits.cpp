@@ -1,7 +1,7 @@
 #include "korval_pos/screens/sell_layouts/sell_line_edits.h"
 
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
@@ -109,7 +109,7 @@ void SellLineEdits::open(DialogCard* card)
 
 void SellLineEdits::changeQuantity(const SellItem& line)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     answer(s.lineEditFailedQuantity(), [&] {
         const SellTab::Line target = find(line);
         if (!target) return;
@@ -118,7 +118,7 @@ void SellLineEdits::changeQuantity(const SellItem& line)
         const QPointer<SellLineEdits> self(this);
         const auto changed = [self, target](double qty) {
             if (!self || !(qty > 0)) return;
-            self->answer(S::of().lineEditFailedQuantity(), [&] {
+            self->answer(SellTexts::of().lineEditFailedQuantity(), [&] {
                 self->commit(target, [qty](SellItem& l) {
                     l.qty = qty;
                     return true;
@@ -135,7 +135,7 @@ std::function<void(double)> SellLineEdits::inclusiveAnswer(const SellTab::Line& 
     const QPointer<SellLineEdits> self(this);
     return [self, target, failure, denied, set](double inclusive) {
         if (!self || inclusive < 0) return;
-        const S& s = S::of();
+        const SellTexts& s = SellTexts::of();
         self->answer((s.*failure)(), [&] {
             if (!self->mayEdit((s.*denied)())) return;
             self->commit(target, [&](SellItem& l) {
@@ -148,7 +148,7 @@ std::function<void(double)> SellLineEdits::inclusiveAnswer(const SellTab::Line& 
 
 void SellLineEdits::changePrice(const SellItem& line)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     answer(s.lineEditFailedPrice(), [&] {
         const SellTab::Line target = find(line);
         if (!target || !mayEdit(s.lineEditPriceDenied())) return;
@@ -157,26 +157,26 @@ void SellLineEdits::changePrice(const SellItem& line)
         if (unit && unit->minSellPrice > 0)
             options.minimum =
                 ChangeQuantity::minimumSellPrice(roundMoney(unit->minSellPrice + target->unitAmounts().discountWithTax));
-        const auto changed = inclusiveAnswer(target, &S::lineEditFailedPrice, &S::lineEditPriceDenied, &SellItem::setPriceWithTax);
+        const auto changed = inclusiveAnswer(target, &SellTexts::lineEditFailedPrice, &SellTexts::lineEditPriceDenied, &SellItem::setPriceWithTax);
         open(new ChangeQuantity(s.cartPrice(), target->priceWithTax(), true, changed, options));
     });
 }
 
 void SellLineEdits::changeDiscount(const SellItem& line)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     answer(s.lineEditFailedDiscount(), [&] {
         const SellTab::Line target = find(line);
         if (!target || !mayEdit(s.lineEditDiscountDenied())) return;
         const auto applied =
-            inclusiveAnswer(target, &S::lineEditFailedDiscount, &S::lineEditDiscountDenied, &SellItem::setDiscountWithTax);
+            inclusiveAnswer(target, &SellTexts::lineEditFailedDiscount, &SellTexts::lineEditDiscountDenied, &SellItem::setDiscountWithTax);
         open(new ItemDiscountDialog(*target, unitOf(*target), applied));
     });
 }
 
 void SellLineEdits::manageAddOns(const SellItem& line)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     answer(s.lineEditFailedAddOns(), [&] {
         const SellTab::Line target = find(line);
         if (!target) return;
@@ -190,7 +190,7 @@ void SellLineEdits::manageAddOns(const SellItem& line)
         const auto switching = [self, current](bool on) {
             return [self, current, on](const QString& id) {
                 if (!self) return;
-                self->answer(S::of().lineEditFailedAddOns(), [&] {
+                self->answer(SellTexts::of().lineEditFailedAddOns(), [&] {
                     const std::vector<Item>& adds = self->m_screen.addOnItems();
                     const SellTab::Line next = self->commit(
                         *current, [&](SellItem& l) { return SelectItemAdds::switchAddOn(l, adds, id, on); });
@@ -204,7 +204,7 @@ void SellLineEdits::manageAddOns(const SellItem& line)
 
 void SellLineEdits::searchAndAddService()
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     answer(s.sellFailedSearchService(), [&] {
         const SellTab* tab = m_screen.tabs().activeTab();
         if (!tab || tab->isLocked()) {
@@ -223,7 +223,7 @@ void SellLineEdits::searchAndAddService()
 
 void SellLineEdits::askServiceLine(const Item& service, const QString& tabId)
 {
-    answer(S::of().sellFailedAddService(), [&] {
+    answer(SellTexts::of().sellFailedAddService(), [&] {
         auto* dialog = new AddServiceDialog(service);
         connect(dialog, &AddServiceDialog::serviceAdded, this,
                 [this, tabId](const SellItem& line) { addServiceLine(line, tabId); });
@@ -233,7 +233,7 @@ void SellLineEdits::askServiceLine(const Item& service, const QString& tabId)
 
 void SellLineEdits::addServiceLine(const SellItem& line, const QString& tabId)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     answer(s.sellFailedAddService(), [&] {
         const SellTab* tab = m_screen.tabs().activeTab();
         if (!tab || tab->id() != tabId || tab->isLocked()) {

@@ -19,7 +19,7 @@
 namespace korval {
 
 class DialogCard;
-class S;
+class SellTexts;
 class SellScreen;
 struct Item;
 
@@ -59,7 +59,7 @@ private:
     // A line without a kept tax rate keeps the one it had before the change.
     SellTab::Line commit(const SellTab::Line& target, const std::function<bool(SellItem&)>& change);
     // A text of the active language, read when it is shown.
-    using Text = QString (S::*)() const;
+    using Text = QString (SellTexts::*)() const;
     // The answer of a price or discount edit: a tax-inclusive amount, never below 0, set
     // on the line by `set`; refused without "sellEdit" (`denied`).
     std::function<void(double)> inclusiveAnswer(const SellTab::Line& target, Text failure, Text denied,

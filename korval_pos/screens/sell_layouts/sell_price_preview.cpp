@@ -1,6 +1,6 @@
 #include "korval_pos/screens/sell_layouts/sell_price_preview.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/buy_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
@@ -71,7 +71,7 @@ void SellPricePreview::saved(const QString& tabId, const PricePreview& preview)
         });
     } catch (const std::exception& e) {
         // The preview stays stored; the tab keeps its lines.
-        m_screen.itemInput().handleError(S::of().sellFailedSavePreview(), QString::fromUtf8(e.what()));
+        m_screen.itemInput().handleError(BuyTexts::of().sellFailedSavePreview(), QString::fromUtf8(e.what()));
     }
 }
 
@@ -86,7 +86,7 @@ void SellPricePreview::load()
 
 void SellPricePreview::loadLines(const PricePreview& preview)
 {
-    const S& s = S::of();
+    const BuyTexts& s = BuyTexts::of();
     if (std::any_of(preview.items.begin(), preview.items.end(), [](const PricePreviewItem& l) { return !(l.qty > 0); })) {
         logLine(QStringLiteral("[sell] ") + s.sellFailedLoadPreview() + QStringLiteral(": a line's quantity is not positive"));
         m_screen.itemInput().showError(s.previewQuantityNotPositive());

@@ -1,6 +1,7 @@
 // Selling.
 #include "korval_pos/screens/route_table.h"
 
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/providers/shell_services.h"
@@ -113,7 +114,7 @@ RoutePage* sellPage(AppContext& context, const ShellServices& services, const QS
 void addSellRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
-    table.add({QStringLiteral("/sell"), Gate::Roles, {QStringLiteral("sell")}, &S::sellTitle, sellPage});
+    table.add({QStringLiteral("/sell"), Gate::Roles, {QStringLiteral("sell")}, [] { return ModuleTexts::of().sellTitle(); }, sellPage});
 }
 
 }  // namespace korval

@@ -1,6 +1,7 @@
 #include "korval_pos/screens/sell_layouts/sell_screen.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/module_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/sell_layouts/barcode_scanner_listener.h"
@@ -67,7 +68,7 @@ SellScreen::SellScreen(AppContext& context, Stores stores, SellTabsProvider& tab
         chooseUnit(item, std::move(chosen));
     });
 
-    m_titleBar = new TitleBar(context, S::of().sellTitle(), TitleBar::Options{.showBack = true, .showUserBar = true}, this);
+    m_titleBar = new TitleBar(context, ModuleTexts::of().sellTitle(), TitleBar::Options{.showBack = true, .showUserBar = true}, this);
     m_tabBar = new SellTabBar(m_tabs, &context.modals, this);
 
     m_spinner = new QWidget(this);
@@ -207,7 +208,7 @@ void SellScreen::initialize()
         if (!m_tabs.hasActiveTabs()) m_tabs.createTab(SellTabBar::newTabName());
         refresh();
     } catch (const std::exception& e) {
-        m_input.handleError(S::of().sellFailedInitialize(), QString::fromUtf8(e.what()));
+        m_input.handleError(SellTexts::of().sellFailedInitialize(), QString::fromUtf8(e.what()));
     }
 }
 
@@ -219,7 +220,7 @@ void SellScreen::loadCategories()
         m_categories = m_stores.categories.findSellCategories();
         m_selectedCategory = m_categories.empty() ? std::nullopt : std::optional<Category>(m_categories.front());
     } catch (const std::exception& e) {
-        m_input.handleError(S::of().sellFailedLoadCategories(), QString::fromUtf8(e.what()));
+        m_input.handleError(SellTexts::of().sellFailedLoadCategories(), QString::fromUtf8(e.what()));
     }
     m_loadingCategories = false;
 }
@@ -231,7 +232,7 @@ void SellScreen::loadAddOns()
     try {
         m_addOns = m_stores.items.findItemsOfType(QStringLiteral("add"));
     } catch (const std::exception& e) {
-        m_input.handleError(S::of().sellFailedLoadAddOns(), QString::fromUtf8(e.what()));
+        m_input.handleError(SellTexts::of().sellFailedLoadAddOns(), QString::fromUtf8(e.what()));
     }
     m_loadingAddOns = false;
 }
@@ -299,7 +300,7 @@ void SellScreen::resetActiveTab()
         return;
     }
     // Lines are a customer's goods: one key too many must not throw them away.
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     const QPointer<SellScreen> self(this);
     context().modals.open(new ConfirmDialog(s.cartResetTitle(), s.cartResetQuestion(), s.cartResetConfirm()),
                           [self, id = tab->id()](const QVariant& answer) {
@@ -362,8 +363,9 @@ void SellScreen::hideEvent(QHideEvent* event)
 
 void SellScreen::retranslate()
 {
-    const S& s = S::of();
-    m_titleBar->setTitle(s.sellTitle());
+    const SellTexts& s = SellTexts::of();
+    const ModuleTexts& modules = ModuleTexts::of(s);
+    m_titleBar->setTitle(modules.sellTitle());
     m_tabBar->retranslate();
     m_cart->retranslate();
     m_actions->retranslate();

@@ -1,6 +1,6 @@
 #include "korval_pos/screens/settings/device_info_settings.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/widgets/animations.h"
@@ -174,7 +174,7 @@ void DeviceInfoSettings::addRow(QWidget* card, const QString& icon, const QStrin
         auto* copy = new QToolButton(row);
         copy->setObjectName(QStringLiteral("copy:") + (caption.isEmpty() ? valueLabel->objectName() : caption));
         copy->setText(QStringLiteral("❏"));
-        copy->setToolTip(S::of().copy());
+        copy->setToolTip(CommonTexts::of().copy());
         connect(copy, &QToolButton::clicked, this, [this, value] { copyValue(value); });
         line->addWidget(copy);
     }
@@ -192,7 +192,7 @@ void DeviceInfoSettings::rebuild()
         m_content->deleteLater();
         m_content = nullptr;
     }
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     const std::optional<Device>& device = m_app.device();
     if (!device) {
         auto* notice = new QLabel(QStringLiteral("?\n") + s.noDeviceInfo(), this);
@@ -263,7 +263,7 @@ QLabel* DeviceInfoSettings::valueOf(const QString& caption) const
 void DeviceInfoSettings::copyValue(const QString& value)
 {
     QApplication::clipboard()->setText(value);
-    FloatingMessage::show(this, S::of().copiedToClipboardPrefix() + isolated(copiedValuePreview(value)),
+    FloatingMessage::show(this, SettingsTexts::of().copiedToClipboardPrefix() + isolated(copiedValuePreview(value)),
                           FloatingMessage::Kind::Success, kCopyMessageMs);
 }
 

@@ -1,7 +1,8 @@
 #include "korval_pos/screens/settings/fee_form.h"
 
+#include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/screens/settings/settings_switch.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -46,7 +47,7 @@ QLineEdit* lineField(QWidget* parent)
 
 QString FeeForm::valueProblem() const
 {
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     // Each field's own rule, said with the field's name: a text it cannot read, a value
     // out of its range; any other refusal in the field's word.
     const auto problem = [&](const NumberField* field, const QString& label, bool percent) -> QString {
@@ -166,7 +167,7 @@ QString FeeForm::accountError() const { return fieldErrorText(m_accountError); }
 
 void FeeForm::showMode()
 {
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     m_percent->setVisible(isPercent());
     m_amount->setVisible(!isPercent());
     m_valueLabel->setText(isPercent() ? s.feePercentLabel() : s.feeAmountLabel());
@@ -174,10 +175,11 @@ void FeeForm::showMode()
 
 void FeeForm::retranslate()
 {
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
+    const CatalogueTexts& catalogue = CatalogueTexts::of(s);
     setFrameTexts(m_fee ? s.editFee() : s.addFee(), isSaving() ? s.saving() : s.save());
     m_nameLabel->setText(s.nameLabel() + QStringLiteral(" *"));
-    m_englishLabel->setText(s.englishNameLabel());
+    m_englishLabel->setText(catalogue.englishNameLabel());
     m_modeLabel->setText(s.feeCalculation());
     const QString modeTexts[3] = {s.feeFixedAmount(), s.feePercentOfNet(), s.feePercentOfGross()};
     for (int i = 0; i < 3; ++i) m_mode->setItemText(i, modeTexts[i]);
@@ -216,7 +218,7 @@ FeeDefinition FeeForm::build() const
 void FeeForm::save()
 {
     if (isSaving()) return;
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     const QString nameProblem = m_name->text().trimmed().isEmpty() ? s.fieldRequired() : QString();
     const QString valueRefusal = valueProblem();
     const QString accountProblem = m_account->currentData().toString().isEmpty() ? s.feeAccountRequired() : QString();

@@ -1,7 +1,7 @@
 #include "korval_pos/screens/settings/fees_settings.h"
 
 #include "korval_shared/l10n/bidi_isolate.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/settings/fee_form.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
@@ -39,7 +39,7 @@ QLabel* badge(const QString& text, const QColor& colour, QWidget* parent)
 
 QString FeesSettings::describe(const FeeDefinition& fee)
 {
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     QString amount;
     if (fee.calcMode == QLatin1String("percentOfNet"))
         amount = fixedDecimals(fee.percent, 2) + QStringLiteral("% × ") + s.feeSalesNet();
@@ -96,7 +96,7 @@ void FeesSettings::load()
 
 void FeesSettings::rebuild()
 {
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     m_title->setText(s.feesAndSurcharges());
     m_add->setText(QStringLiteral("+  ") + s.addFee());
     m_description->setText(s.feesDescription());

@@ -2,7 +2,8 @@
 
 #include "korval_pos/l10n/arabic_digits.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/refusal_texts.h"
+#include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/screens/settings/settings_switch.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
@@ -141,7 +142,7 @@ SettingsSwitch* GlobalDiscountSettings::categorySwitch(int index) const
 
 void GlobalDiscountSettings::refreshHeader()
 {
-    const S& s = S::of();
+    const CommonTexts& s = CommonTexts::of();
     const QString count = QStringLiteral("%1 / %2").arg(enabledCount()).arg(m_categories.size());
     // Arabic counts in Arabic-Indic digits, as the rest of the Arabic page.
     m_counter->setText(s.isEnglish() ? count : arabicIndicDigits(count));
@@ -152,7 +153,7 @@ void GlobalDiscountSettings::refreshHeader()
 
 void GlobalDiscountSettings::rebuild()
 {
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     m_percentTitle->setText(s.globalDiscountDefault());
     m_percentHint->setText(s.globalDiscountHint());
     m_suffix->setText(s.percentSign());
@@ -228,7 +229,7 @@ void GlobalDiscountSettings::rebuild()
 void GlobalDiscountSettings::save()
 {
     if (m_saving) return;
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     const std::optional<double> typed = m_percent->value();
     if (!typed) {
         FloatingMessage::show(this, s.globalDiscountPercentRange(), FloatingMessage::Kind::Error);
@@ -244,7 +245,7 @@ void GlobalDiscountSettings::save()
         // The percent was checked above; a refusal still gets the failure message.
         const Outcome<Device> stored = m_devices.saveGlobalDiscount(percent, switches, m_categoryStore);
         saved = stored.has_value();
-        if (!saved) logLine(QStringLiteral("[global discount] Refused: ") + refusalText(stored.refusal(), S::english()));
+        if (!saved) logLine(QStringLiteral("[global discount] Refused: ") + refusalText(stored.refusal(), RefusalTexts::english()));
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[global discount] Save failed: ") + QString::fromUtf8(e.what()));
     }
@@ -263,7 +264,7 @@ GlobalDiscountRoutePage::GlobalDiscountRoutePage(AppContext& context, DeviceHelp
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_titleBar = new TitleBar(context, S::of().globalDiscount(),
+    m_titleBar = new TitleBar(context, SettingsTexts::of().globalDiscount(),
                               TitleBar::Options{.showBack = true, .showUserBar = true, .showLogout = false}, this);
     column->addWidget(m_titleBar);
     m_body = new GlobalDiscountSettings(devices, categories, [this] {
@@ -274,7 +275,7 @@ GlobalDiscountRoutePage::GlobalDiscountRoutePage(AppContext& context, DeviceHelp
 
 void GlobalDiscountRoutePage::retranslate()
 {
-    m_titleBar->setTitle(S::of().globalDiscount());
+    m_titleBar->setTitle(SettingsTexts::of().globalDiscount());
     m_body->rebuild();
 }
 

@@ -1,7 +1,7 @@
 #include "korval_pos/screens/settings/invoice_options_page.h"
 
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/data_guard.h"
 #include "korval_pos/screens/settings/settings_switch.h"
@@ -183,12 +183,12 @@ void InvoiceOptionsPage::saveCounter(bool announce)
     if (refused)
         FloatingMessage::show(this, refusalText(*refused), FloatingMessage::Kind::Error);
     else if (ran && announce)
-        FloatingMessage::show(this, S::of().savedSuccessfully(), FloatingMessage::Kind::Success);
+        FloatingMessage::show(this, CommonTexts::of().savedSuccessfully(), FloatingMessage::Kind::Success);
 }
 
 void InvoiceOptionsPage::rebuild()
 {
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     const InvoiceOptionsDetails& options = m_app.invoiceOptions();
     m_fastHeading->setText(s.fastSellMode());
     // The lightning is crossed out while the mode is off.

@@ -1,7 +1,7 @@
 #include "korval_pos/screens/settings/settings_panels.h"
 
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/data_guard.h"
 #include "korval_pos/widgets/animations.h"
@@ -36,7 +36,7 @@ std::optional<QString> quickAmountText(const QString& typed)
 
 QuickAmountDialog::QuickAmountDialog(QWidget* parent) : DialogCard(parent)
 {
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     setObjectName(QStringLiteral("quickAmountDialog"));
     theme::styleAsCard(this);
     setFixedSize(360, 220);
@@ -70,7 +70,7 @@ void QuickAmountDialog::confirm()
     if (!quickAmountText(m_field->text())) {
         // A blank field asks for an amount; a refused text keeps the field's word.
         const QString word = m_field->faultText();
-        showFieldError(m_error, word.isEmpty() ? S::of().enterAmount() : word);
+        showFieldError(m_error, word.isEmpty() ? SettingsTexts::of().enterAmount() : word);
         return;
     }
     done(m_field->text());
@@ -102,7 +102,7 @@ void QuickActionsPanel::rebuild()
     }
     m_addButton = nullptr;
     m_empty = nullptr;
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     m_content = new QWidget(this);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(20, 20, 20, 20);
@@ -249,7 +249,7 @@ ScreenLayoutPanel::ScreenLayoutPanel(AppProvider& app, QWidget* parent) : QWidge
 
 void ScreenLayoutPanel::rebuild()
 {
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     m_heading->setText(s.chooseDisplayMode());
     m_sellHeading->setText(s.sellSection());
     m_buyHeading->setText(s.buySection());

@@ -1,6 +1,7 @@
 #include "korval_pos/screens/settings/settings_screen.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/settings_texts.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/settings/device_info_settings.h"
 #include "korval_pos/screens/settings/fees_settings.h"
@@ -46,7 +47,7 @@ SettingsPlaceholderPage::SettingsPlaceholderPage(QWidget* parent) : QWidget(pare
 }
 
 void SettingsPlaceholderPage::setHeading(const QString& heading) { m_heading->setText(heading); }
-void SettingsPlaceholderPage::retranslate() { m_notice->setText(S::of().settingsPageNotAvailable()); }
+void SettingsPlaceholderPage::retranslate() { m_notice->setText(SettingsTexts::of().settingsPageNotAvailable()); }
 
 SettingsScreen::SettingsScreen(AppContext& context, const SettingsServices& services) : RoutePage(context)
 {
@@ -56,7 +57,7 @@ SettingsScreen::SettingsScreen(AppContext& context, const SettingsServices& serv
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_titleBar = new TitleBar(context, S::of().settingsTitle(),
+    m_titleBar = new TitleBar(context, SettingsTexts::of().settingsTitle(),
                               TitleBar::Options{.showBack = true, .showUserBar = true, .showLogout = false}, this);
     column->addWidget(m_titleBar);
 
@@ -81,7 +82,7 @@ SettingsScreen::SettingsScreen(AppContext& context, const SettingsServices& serv
         else
             pages.push_back(new SettingsPlaceholderPage);
     }
-    m_shell = new SidebarShell(S::of().settingsTitle(), QStringLiteral("⚙"), sidebarItems(), m_selected,
+    m_shell = new SidebarShell(SettingsTexts::of().settingsTitle(), QStringLiteral("⚙"), sidebarItems(), m_selected,
                                [this](int index) { selectPage(index); }, std::move(pages), this);
     column->addWidget(m_shell, 1);
 
@@ -104,7 +105,7 @@ bool SettingsScreen::mayOpen(int index) const
 bool SettingsScreen::selectPage(int index)
 {
     if (!mayOpen(index)) {
-        const S& s = S::of();
+        const ShellTexts& s = ShellTexts::of();
         AlertStack::instance().showAlert(MessageData{s.accessDenied(), s.noPermission()}, true);
         refresh();  // the refused entry does not stay ticked
         return false;
@@ -132,7 +133,7 @@ std::vector<SidebarItem> SettingsScreen::sidebarItems() const
 
 QStringList SettingsScreen::entryLabels() const
 {
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     return {s.deviceInfo(),   s.invoiceDetails(), s.invoiceSettings(),   s.printerSettings(),
             s.quickActions(), s.screenLayout(),   s.dataManagement(),    s.feesAndSurcharges(),
             s.globalDiscount(), s.posServer(),    s.syncStatus(),        s.costAccounting()};
@@ -140,7 +141,7 @@ QStringList SettingsScreen::entryLabels() const
 
 void SettingsScreen::retranslate()
 {
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     m_titleBar->setTitle(s.settingsTitle());
     m_shell->setTitle(s.settingsTitle());
     m_shell->setItems(sidebarItems());

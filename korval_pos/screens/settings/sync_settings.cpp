@@ -1,7 +1,7 @@
 #include "korval_pos/screens/settings/sync_settings.h"
 
 #include "korval_pos/l10n/arabic_digits.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -84,7 +84,7 @@ QString SyncSettingsScreen::arabicDigits(const QString& text) { return arabicInd
 
 QString SyncSettingsScreen::relativeText(const std::optional<DateTime>& time, const DateTime& now)
 {
-    const S& s = S::arabic();
+    const SettingsTexts& s = SettingsTexts::arabic();
     if (!time) return s.syncNotYet();
     const long long seconds = (now.microsSinceEpoch() - time->microsSinceEpoch()) / 1000000;
     if (seconds < 1) return s.syncJustNow();
@@ -106,7 +106,7 @@ SyncSettingsScreen::SyncSettingsScreen(SyncService& service, QWidget* parent) : 
 {
     setObjectName(QStringLiteral("syncSettings"));
     setLayoutDirection(Qt::RightToLeft);
-    const S& s = S::arabic();
+    const SettingsTexts& s = SettingsTexts::arabic();
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -195,7 +195,7 @@ SyncSettingsScreen::SyncSettingsScreen(SyncService& service, QWidget* parent) : 
 void SyncSettingsScreen::announceClientTooOld(SyncService& sync)
 {
     sync.onClientTooOld = [&sync] {
-        const S& s = S::of();
+        const SettingsTexts& s = SettingsTexts::of();
         AlertStack::instance().showAlert(
             MessageData{s.syncStatus(), s.clientTooOld(sync.clientMinVersion().value_or(QString()))}, true);
     };
@@ -205,7 +205,7 @@ SyncService* SyncSettingsScreen::sync() const { return &m_sync; }
 
 void SyncSettingsScreen::repaintValues()
 {
-    const S& s = S::arabic();
+    const SettingsTexts& s = SettingsTexts::arabic();
     SyncService* service = sync();
     const std::optional<DateTime> last = service ? service->lastSyncTime : std::nullopt;
     const int count = service ? service->pendingSyncCount : 0;
@@ -255,15 +255,15 @@ void SyncSettingsScreen::syncNow()
                 error = QStringLiteral("?");
             }
         } else if (service->clientTooOldSeen()) {
-            error = S::arabic().clientTooOld(service->clientMinVersion().value_or(QString()));
+            error = SettingsTexts::arabic().clientTooOld(service->clientMinVersion().value_or(QString()));
         } else if (ownDrain && service->pendingSyncCount > 0) {
             // Sends the cloud refused or never got stay queued: that is no success.
             error = SyncSettingsScreen::arabicDigits(QString::number(service->pendingSyncCount)) + u' ' +
-                    S::arabic().syncRowsNotPosted();
+                    SettingsTexts::arabic().syncRowsNotPosted();
         }
         if (!error.isEmpty()) {
             auto* message =
-                FloatingMessage::show(self, S::arabic().syncFailedPrefix() + error, FloatingMessage::Kind::Error);
+                FloatingMessage::show(self, SettingsTexts::arabic().syncFailedPrefix() + error, FloatingMessage::Kind::Error);
             if (message) message->setStyleSheet(message->styleSheet().replace(QStringLiteral("#C62828"), QStringLiteral("#BA1A1A")));
         }
         self->m_syncing = false;
@@ -277,7 +277,7 @@ SyncSettingsRoutePage::SyncSettingsRoutePage(AppContext& context, SyncService& s
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new TitleBar(context, S::arabic().syncStatus(),
+    column->addWidget(new TitleBar(context, SettingsTexts::arabic().syncStatus(),
                                    TitleBar::Options{.showBack = true, .showUserBar = true, .showLogout = false}, this));
     m_body = new SyncSettingsScreen(sync, this);
     column->addWidget(m_body, 1);

@@ -1,6 +1,6 @@
 #include "korval_pos/screens/start/device_mode_selector_screen.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/start_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/data_guard.h"
 #include "korval_pos/widgets/start/mode_tile.h"
@@ -59,7 +59,7 @@ DeviceModeSelectorScreen::DeviceModeSelectorScreen(AppContext& context) : RouteP
 
 void DeviceModeSelectorScreen::retranslate()
 {
-    const S& s = S::of();
+    const StartTexts& s = StartTexts::of();
     m_heading->setText(s.chooseDeviceType());
     m_explanation->setText(s.deviceTypeQuestion());
     m_primary->setTexts(s.primaryDevice(), s.primaryDeviceDescription());

@@ -1,6 +1,6 @@
 #include "korval_pos/screens/start/device_reconnect_screen.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/start_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/sync/socket_io_client.h"
 #include "korval_pos/services/sync/sync_service.h"
@@ -125,7 +125,7 @@ void DeviceReconnectScreen::refresh()
 {
     recover();
     const bool online = socketConnected();
-    const S& s = S::of();
+    const CommonTexts& s = CommonTexts::of();
     m_qr->setVisible(online);
     m_state->setText(online ? s.online() : s.disconnected());
     const QString colour = online ? QStringLiteral("green") : QStringLiteral("red");
@@ -135,7 +135,7 @@ void DeviceReconnectScreen::refresh()
 
 void DeviceReconnectScreen::retranslate()
 {
-    const S& s = S::of();
+    const StartTexts& s = StartTexts::of();
     m_title->setText(s.deviceRecoveryTitle());
     m_hint->setText(s.shareRecoveryQr());
     m_codeLabel->setText(s.recoveryCodeLabel());

@@ -1,7 +1,7 @@
 #include "korval_pos/screens/start/device_recovery_screen.h"
 
 #include "korval_pos/l10n/record_family_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/start_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "korval_pos/widgets/start/gradient_page.h"
@@ -110,7 +110,7 @@ DeviceRecoveryScreen::DeviceRecoveryScreen(AppContext& context, SyncService& syn
     retranslate();
     // After the first frame, as the screen must be on show before the pulls begin.
     QTimer::singleShot(0, this, [this] {
-        m_status = S::of().recoveryInitializing();
+        m_status = StartTexts::of().recoveryInitializing();
         refreshView();
         startRecoveryProcess();
     });
@@ -169,7 +169,7 @@ void DeviceRecoveryScreen::startRecoveryProcess()
             self->m_running = false;
             self->m_progress = result;
             if (!result.complete()) {
-                self->m_status = S::of().recoveryStoppedAt() + stepLabel(result.failedTable);
+                self->m_status = StartTexts::of().recoveryStoppedAt() + stepLabel(result.failedTable);
                 self->refreshView();
                 return;
             }
@@ -179,7 +179,7 @@ void DeviceRecoveryScreen::startRecoveryProcess()
 
 void DeviceRecoveryScreen::refreshView()
 {
-    const S& s = S::of();
+    const StartTexts& s = StartTexts::of();
     const double p = progress();
     m_ring->setValue(int(p * 1000));
     m_percent->setText(QString::number(int(p * 100)) + QStringLiteral("%"));
@@ -210,7 +210,7 @@ void DeviceRecoveryScreen::refreshView()
 
 void DeviceRecoveryScreen::retranslate()
 {
-    const S& s = S::of();
+    const StartTexts& s = StartTexts::of();
     m_title->setText(s.deviceRecoveryTitle());
     m_subtitle->setText(s.syncingDeviceData());
     m_completedHeading->setText(s.completedSteps());

@@ -1,7 +1,8 @@
 #include "korval_pos/screens/start/login_screen.h"
 
 #include "korval_pos/app_identity.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
+#include "korval_pos/l10n/start_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/data_guard.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
@@ -79,7 +80,7 @@ LoginScreen::LoginScreen(AppContext& context, UserHelper& users) : RoutePage(con
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_titleBar = new TitleBar(context, S::of().login(), TitleBar::Options{}, this);
+    m_titleBar = new TitleBar(context, StartTexts::of().login(), TitleBar::Options{}, this);
     column->addWidget(m_titleBar);
 
     auto* body = new QWidget(this);
@@ -283,8 +284,8 @@ LoginScreen::LoginScreen(AppContext& context, UserHelper& users) : RoutePage(con
         retranslate();
     });
     connect(m_emailCard, &QPushButton::clicked, this,
-            [this] { copyToClipboard(supportEmail(), S::of().emailSupport()); });
-    connect(m_phoneCard, &QPushButton::clicked, this, [this] { copyToClipboard(supportPhone(), S::of().phone()); });
+            [this] { copyToClipboard(supportEmail(), StartTexts::of().emailSupport()); });
+    connect(m_phoneCard, &QPushButton::clicked, this, [this] { copyToClipboard(supportPhone(), CommonTexts::of().phone()); });
 
     // The language selector stands over everything at the top-left corner.
     m_language = new QComboBox(body);
@@ -361,10 +362,11 @@ void LoginScreen::resizeEvent(QResizeEvent* event)
 
 void LoginScreen::retranslate()
 {
-    const S& s = S::of();
+    const StartTexts& s = StartTexts::of();
+    const ShellTexts& shell = ShellTexts::of(s);
     m_titleBar->setTitle(s.login());
     m_noUsers->setText(s.couldNotIdentifyUser());
-    m_heroTitle->setText(s.appTitle());
+    m_heroTitle->setText(shell.appTitle());
     m_heroWelcome->setText(s.welcomeBack());
     const QString icons[4] = {QStringLiteral("⌨"), QStringLiteral("▦"), QStringLiteral("▤"), QStringLiteral("✔")};
     const QString texts[4] = {s.completePos(), s.inventoryManagement(), s.salesAnalytics(), s.secureReliable()};
@@ -388,7 +390,7 @@ void LoginScreen::retranslate()
 
 void LoginScreen::refreshError()
 {
-    const S& s = S::of();
+    const StartTexts& s = StartTexts::of();
     if (m_waitSeconds > 0)
         m_errorText->setText(s.tryAgainIn(m_waitSeconds));
     else if (m_wrongPassword)
@@ -412,7 +414,7 @@ void LoginScreen::login()
     if (m_loading) return;
     const bool valid = !m_password->text().isEmpty();
     m_fieldError->setVisible(!valid);
-    if (!valid) m_fieldError->setText(S::of().fieldRequired());
+    if (!valid) m_fieldError->setText(CommonTexts::of().fieldRequired());
     const int index = m_users->currentIndex();
     if (index < 0 || index >= static_cast<int>(m_userList.size())) {
         m_noUser = true;
@@ -469,7 +471,7 @@ void LoginScreen::checkPassword()
 void LoginScreen::copyToClipboard(const QString& value, const QString& label)
 {
     QApplication::clipboard()->setText(value);
-    m_toast->setText(S::of().copiedToClipboard(label));
+    m_toast->setText(StartTexts::of().copiedToClipboard(label));
     m_toast->adjustSize();
     auto* body = m_toast->parentWidget();
     m_toast->move((body->width() - m_toast->width()) / 2, body->height() - m_toast->height() - 24);

@@ -1,6 +1,7 @@
 #include "korval_pos/screens/start/splash_screen.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
+#include "korval_pos/l10n/start_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/secure_storage.h"
 #include "korval_pos/widgets/animations.h"
@@ -139,7 +140,7 @@ SplashScreen::SplashScreen(AppContext& context) : RoutePage(context)
 
 QString SplashScreen::statusText() const
 {
-    const S& s = S::of();
+    const StartTexts& s = StartTexts::of();
     switch (m_step) {
     case 1: return s.initializing();
     case 2: return s.loadingData();
@@ -151,8 +152,9 @@ QString SplashScreen::statusText() const
 
 void SplashScreen::retranslate()
 {
-    const S& s = S::of();
-    m_title->setText(s.appTitle());
+    const StartTexts& s = StartTexts::of();
+    const ShellTexts& shell = ShellTexts::of(s);
+    m_title->setText(shell.appTitle());
     m_subtitle->setText(s.secureReliable());
     m_chips[0]->setText(QStringLiteral("⌨ ") + s.sales());
     m_chips[1]->setText(QStringLiteral("▦ ") + s.inventory());

@@ -2,6 +2,8 @@
 // for the terminal's screens.
 #include "korval_pos/screens/route_table.h"
 
+#include "korval_pos/l10n/module_texts.h"
+#include "korval_pos/l10n/start_texts.h"
 #include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
 #include "korval_pos/screens/start/device_mode_selector_screen.h"
@@ -39,9 +41,9 @@ void addStartRoutes(RouteTable& table)
                    return new DeviceReconnectScreen(context, services.sync);
                }});
     table.add({QStringLiteral("/device-mode"), Gate::Open, {}, nullptr, screenPage<DeviceModeSelectorScreen>});
-    table.add({QStringLiteral("/pos-discovery"), Gate::Open, {}, &S::posDiscoveryTitle, placeholderPage});
-    table.add({QStringLiteral("/pos-link-confirm"), Gate::Open, {}, &S::posLinkConfirmTitle, linkConfirmPage});
-    table.add({QStringLiteral("/pos-terminal"), Gate::Open, {}, &S::posTerminal, placeholderPage});
+    table.add({QStringLiteral("/pos-discovery"), Gate::Open, {}, [] { return ModuleTexts::of().posDiscoveryTitle(); }, placeholderPage});
+    table.add({QStringLiteral("/pos-link-confirm"), Gate::Open, {}, [] { return ModuleTexts::of().posLinkConfirmTitle(); }, linkConfirmPage});
+    table.add({QStringLiteral("/pos-terminal"), Gate::Open, {}, [] { return StartTexts::of().posTerminal(); }, placeholderPage});
 }
 
 }  // namespace korval

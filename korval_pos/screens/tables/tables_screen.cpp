@@ -1,7 +1,10 @@
 #include "korval_pos/screens/tables/tables_screen.h"
 
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/settings_texts.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
@@ -60,7 +63,7 @@ TablesScreen::TablesScreen(AppContext& context, RestaurantTableHelper& tables, Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_titleBar = new TitleBar(context, S::of().moduleTables(),
+    m_titleBar = new TitleBar(context, ModuleTexts::of().moduleTables(),
                               TitleBar::Options{.showBack = true, .showUserBar = true, .showLogout = false}, this);
     column->addWidget(m_titleBar);
 
@@ -70,7 +73,7 @@ TablesScreen::TablesScreen(AppContext& context, RestaurantTableHelper& tables, Q
     body->setSpacing(16);
     auto* toolbar = new QHBoxLayout;
     toolbar->setSpacing(12);
-    m_search = new AppSearchField(S::of().searchHint(), [this](const QString&) { load(); });
+    m_search = new AppSearchField(KitTexts::of().searchHint(), [this](const QString&) { load(); });
     m_add = makeAddButton(m_body);
     connect(m_add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
     toolbar->addWidget(m_search, 1);
@@ -105,9 +108,11 @@ void TablesScreen::showEvent(QShowEvent* event)
 
 void TablesScreen::retranslate()
 {
-    const S& s = S::of();
-    m_titleBar->setTitle(s.moduleTables());
-    m_search->setHint(s.searchHint());
+    const SettingsTexts& s = SettingsTexts::of();
+    const ModuleTexts& modules = ModuleTexts::of(s);
+    const KitTexts& kit = KitTexts::of(s);
+    m_titleBar->setTitle(modules.moduleTables());
+    m_search->setHint(kit.searchHint());
     for (QPushButton* add : {m_add, m_emptyAdd}) add->setText(QStringLiteral("+  ") + s.addTable());
     m_empty->setMessage(s.noTablesYet());
     rebuildCards();
@@ -158,7 +163,7 @@ void TablesScreen::rebuildCards()
         remove->setObjectName(QStringLiteral("deleteTable"));
         remove->setText(QStringLiteral("🗑"));
         remove->setCursor(Qt::PointingHandCursor);
-        remove->setToolTip(S::of().deleteLabel());
+        remove->setToolTip(CommonTexts::of().deleteLabel());
         remove->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 8px;"
                                              " font-size: 16px; padding: 4px 6px; }")
                                   .arg(theme::css(theme::kError), theme::css(theme::kError, 0.08)));
@@ -202,7 +207,7 @@ bool TablesScreen::showsEmptyState() const { return m_stack->currentWidget() == 
 bool TablesScreen::mayManage()
 {
     if (app().hasAnyRole({kManageRole})) return true;
-    const S& s = S::of();
+    const ShellTexts& s = ShellTexts::of();
     AlertStack::instance().showAlert(
         MessageData{s.accessDenied(), refusalText(Refusal{RefusalCode::MissingRole, {kManageRole}})}, true);
     return false;

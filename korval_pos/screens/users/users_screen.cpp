@@ -1,6 +1,7 @@
 #include "korval_pos/screens/users/users_screen.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/users_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/data_guard.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
@@ -31,13 +32,14 @@ const QColor kUserColour{0x2E, 0x7D, 0x32};
 
 std::vector<ListColumn> userColumns()
 {
-    const S& s = S::of();
+    const UsersTexts& s = UsersTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     return {{s.nameLabel(), 3, Qt::AlignCenter, CellKind::Avatar, Qt::AlignLeading},
             {QStringLiteral("Username"), 2, Qt::AlignCenter},
             {s.password(), 2, Qt::AlignCenter},
             {s.privileges(), 2, Qt::AlignCenter, CellKind::Pill},
             {QStringLiteral("Status"), 1, Qt::AlignCenter, CellKind::Pill},
-            {s.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}};
+            {kit.actionsLabel(), 2, Qt::AlignCenter, CellKind::Actions}};
 }
 
 }  // namespace
@@ -45,8 +47,9 @@ std::vector<ListColumn> userColumns()
 UsersScreen::UsersScreen(AppContext& context, UserHelper& users, QWidget* parent)
     : RoutePage(context, parent), m_users(users)
 {
-    const S& s = S::of();
-    m_search = new AppSearchField(s.searchHint(), [this](const QString&) {
+    const UsersTexts& s = UsersTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
+    m_search = new AppSearchField(kit.searchHint(), [this](const QString&) {
         m_query.page = 1;
         loadData();
     });
@@ -72,9 +75,10 @@ UsersScreen::UsersScreen(AppContext& context, UserHelper& users, QWidget* parent
 
 void UsersScreen::retranslate()
 {
-    const S& s = S::of();
+    const UsersTexts& s = UsersTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     m_shell->setTitle(s.usersTitle());
-    m_search->setHint(s.searchHint());
+    m_search->setHint(kit.searchHint());
     m_add->setText(QStringLiteral("+  ") + s.addUser());
     m_addFromEmpty->setText(s.addUser());
     m_empty->setMessage(s.isEnglish() ? QStringLiteral("No ") + s.usersTitle() + QStringLiteral(" found")
@@ -87,7 +91,7 @@ void UsersScreen::retranslate()
 
 void UsersScreen::rebuildChips()
 {
-    const S& s = S::of();
+    const KitTexts& s = KitTexts::of();
     std::vector<ListFilterChip::Option> options = idSortOptions();
     options.push_back(sortOption(s.nameAZ(), SortChoice::NameAsc));
     options.push_back(sortOption(s.nameZA(), SortChoice::NameDesc));
@@ -120,7 +124,7 @@ void UsersScreen::loadData()
     m_loading = false;
     m_total = page.total;
     m_model->setRecords(std::move(page.rows));
-    m_totalBox->setText(S::of().totalPrefix() + QString::number(m_total));
+    m_totalBox->setText(KitTexts::of().totalPrefix() + QString::number(m_total));
     showPage();
 }
 
@@ -159,7 +163,7 @@ ListTableRow UsersScreen::buildRow(const User& user)
                            .icon = QStringLiteral("🗑"),
                            .color = theme::kError,
                            .onPressed = [this, user] { confirmDelete(user); },
-                           .tooltip = own ? S::of().cannotDeleteOwnAccount() : QStringLiteral("Delete"),
+                           .tooltip = own ? UsersTexts::of().cannotDeleteOwnAccount() : QStringLiteral("Delete"),
                            .enabled = me && roles::canDelete(*me, user)});
     } else {
         actions.push_back({});  // keeps the edit mark in line with the other rows'

@@ -1,7 +1,8 @@
 #include "korval_pos/widgets/accounts/account_form.h"
 
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
+#include "korval_pos/l10n/users_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/data_guard.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
@@ -37,7 +38,7 @@ AccountForm::Kind AccountForm::kindOf(const Account& parent)
 
 QString AccountForm::accountTypeText(const Account& parent)
 {
-    const S& s = S::of();
+    const UsersTexts& s = UsersTexts::of();
     switch (kindOf(parent)) {
     case Kind::Customer: return s.accountTypeCustomer();
     case Kind::Supplier: return s.accountTypeSupplier();
@@ -170,7 +171,7 @@ QString AccountForm::creditLimitError() const { return fieldErrorText(m_creditLi
 
 void AccountForm::retranslate()
 {
-    const S& s = S::of();
+    const UsersTexts& s = UsersTexts::of();
     setFrameTexts(s.accountFormAddPrefix() + accountTypeText(m_parent), QStringLiteral("✔ ") + s.save());
     m_parentLabel->setText(s.accountParent());
     m_parentName->setText(isolated(m_parent.name));
@@ -184,7 +185,7 @@ void AccountForm::retranslate()
 
 bool AccountForm::validate()
 {
-    const S& s = S::of();
+    const UsersTexts& s = UsersTexts::of();
     showFieldError(m_nameError, m_name->text().trimmed().isEmpty() ? s.accountNameRequired() : QString());
     const NumberReading limit = m_creditLimit->reading();
     showFieldError(m_creditLimitError,
@@ -197,7 +198,7 @@ void AccountForm::save()
     if (isSaving() || !validate()) return;
     const std::optional<User> actor = m_app.user();
     if (!actor) {
-        showSaveFailed(S::of().signInFirst());
+        showSaveFailed(ShellTexts::of().signInFirst());
         return;
     }
     beginSaving();

@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/buy/buy_action_bar.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/buy_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/sales/sale_type_style.h"
 #include "korval_pos/widgets/sell/action_buttons_bar.h"
 
@@ -33,11 +34,12 @@ BuyActionBar::BuyActionBar(QWidget* parent) : QWidget(parent)
 
 void BuyActionBar::retranslate()
 {
-    const S& s = S::of();
+    const BuyTexts& s = BuyTexts::of();
+    const SellTexts& sell = SellTexts::of(s);
     for (std::size_t i = 0; i < m_payments.size(); ++i) m_payments[i]->setLabel(paymentLabel(PaymentKind::all()[i]));
     m_findItem->setLabel(s.buyFindItem());
     m_purchaseOrder->setLabel(s.buyPurchaseOrder());
-    m_reset->setLabel(s.sellReset());
+    m_reset->setLabel(sell.sellReset());
 }
 
 void BuyActionBar::setState(bool processing, bool valid, bool hasSupplier)

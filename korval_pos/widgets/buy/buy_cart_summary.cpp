@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/buy/buy_cart_summary.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/buy_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/cart_parts.h"
 #include "korval_pos/widgets/currency_text.h"
 #include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
@@ -213,7 +214,7 @@ void BuyCartSummary::makePicker(const std::optional<Account>& supplier)
         [this] {
             if (onSupplierChanged) onSupplierChanged(std::nullopt);
         },
-        S::of().buyCartSuppliersHint(), QString(), QString(), m_addSupplier->parentWidget());
+        BuyTexts::of().buyCartSuppliersHint(), QString(), QString(), m_addSupplier->parentWidget());
     picker->setObjectName(*m_pickerKey);
     // Dense and without a frame, on the band.
     if (auto* box = picker->findChild<QWidget*>(QStringLiteral("dropdownBox")))
@@ -296,13 +297,14 @@ void BuyCartSummary::changeEvent(QEvent* event)
 
 void BuyCartSummary::retranslate()
 {
-    const S& s = S::of();
+    const BuyTexts& s = BuyTexts::of();
+    const SellTexts& sell = SellTexts::of(s);
     m_addSupplier->setText(QStringLiteral("+ ") + s.add());
     m_addSupplier->setToolTip(s.buyCartAddSupplier());
     m_picker->field()->setPlaceholderText(s.buyCartSuppliersHint());
     m_netLabel->setText(s.buyCartTotalNet());
-    m_taxLabel->setText(s.cartTax());
-    m_discountLabel->setText(s.cartDiscount());
+    m_taxLabel->setText(sell.cartTax());
+    m_discountLabel->setText(sell.cartDiscount());
     m_totalLabel->setText(s.buyCartTotalPrice());
 }
 

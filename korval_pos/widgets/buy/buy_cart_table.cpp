@@ -1,7 +1,8 @@
 #include "korval_pos/widgets/buy/buy_cart_table.h"
 
 #include "korval_pos/l10n/arabic_digits.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/buy_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/cart_parts.h"
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/list/record_table_model.h"
@@ -22,14 +23,15 @@ const QColor kUndated{0xE6, 0x8A, 0x00};
 
 std::vector<ListColumn> buyColumns()
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
+    const BuyTexts& buy = BuyTexts::of(s);
     return {{QStringLiteral("#"), 1, Qt::AlignCenter},
             {s.cartProduct(), 5, Qt::AlignLeading},
             {s.cartQuantity(), 2, Qt::AlignCenter, CellKind::Pill},
             {s.cartPrice(), 2, Qt::AlignTrailing},
             {s.cartTax(), 2, Qt::AlignTrailing},
             // Wide enough for the "Set Expiry Date" badge beside the product grid.
-            {s.buyCartExpires(), 4, Qt::AlignCenter, CellKind::Pill},
+            {buy.buyCartExpires(), 4, Qt::AlignCenter, CellKind::Pill},
             {s.cartTotal(), 2, Qt::AlignTrailing},
             {QString(), 1, Qt::AlignCenter, CellKind::Actions}};
 }
@@ -38,7 +40,7 @@ std::vector<ListColumn> buyColumns()
 ListCell expiryCell(const BuyCartTable::Row& row)
 {
     if (!row.remindsExpiry) return {.text = QStringLiteral("-"), .color = kMuted};
-    if (!row.line.expiryDate) return {.text = S::of().buyCartSetExpiry(), .color = kUndated};
+    if (!row.line.expiryDate) return {.text = BuyTexts::of().buyCartSetExpiry(), .color = kUndated};
     const QDate d = row.line.expiryDate->date();
     return {.text = arabicIndicDigits(QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year())),
             .color = kDated};
@@ -85,7 +87,7 @@ BuyCartTable::BuyCartTable(QWidget* parent) : QWidget(parent)
 
 void BuyCartTable::retranslate()
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     m_model->setColumns(buyColumns());
     m_model->rebuildRows();
     setCartEmptyTexts(m_empty, s.cartEmptyTitle(), s.cartEmptyHint());

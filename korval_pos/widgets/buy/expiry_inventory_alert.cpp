@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/buy/expiry_inventory_alert.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/buy_texts.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/expiry_alert_utils.h"
 
@@ -29,7 +29,7 @@ ExpiryInventoryAlert::ExpiryInventoryAlert(const DateTime& expiryDate, const QSt
                                            QWidget* parent)
     : DialogCard(parent)
 {
-    const S& s = S::of();
+    const BuyTexts& s = BuyTexts::of();
     const int days = ExpiryAlertUtils::daysUntil(expiryDate, today);
     const double newTotal = currentStock + inventoryImpact;
     const bool soon = days <= 7;

@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/buy/purchase_return_dialog.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/sales_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/fields/number_field.h"
@@ -258,7 +259,7 @@ PurchaseReturnDialog::Figures PurchaseReturnDialog::figures() const
 void PurchaseReturnDialog::save()
 {
     if (isSaving() || isClosing()) return;
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
     // Checked again here: the button may have been drawn before the right was taken.
     if (!mayReturn()) return showSaveFailed(correction::refusedText(s.errorSavingData(), {missingRoleRefusal()}));
     const std::optional<User> user = m_app.user();
@@ -286,7 +287,8 @@ void PurchaseReturnDialog::save()
 
 void PurchaseReturnDialog::retranslate()
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     setFrameTexts(s.returnTitle(), s.returnTitle());
     const QString sep = QStringLiteral(" : ");
     m_invoiceNo->setText(s.purchaseReturnInvoiceNo() + m_purchase.invoiceNo);
@@ -294,7 +296,7 @@ void PurchaseReturnDialog::retranslate()
     m_date->setText(s.purchaseReturnDate() + sep + m_purchase.createdAt.toQDateTime().toString(QStringLiteral("yyyy-MM-dd")));
     m_purchaseTotal->setText(s.purchaseReturnTotalPrice() + sep + money(m_purchase.total));
     m_paymentMethod->setText(s.salesPaymentColumn() + sep + saleTypeStyle(m_purchase.type).label);
-    m_loadError->setText(QStringLiteral("⚠  ") + s.listLoadFailed());
+    m_loadError->setText(QStringLiteral("⚠  ") + kit.listLoadFailed());
     m_nothingLeft->setText(QStringLiteral("⚠  ") + s.purchaseReturnNothingLeft());
     m_fullCard->setText(s.returnFull() + QLatin1Char('\n') + s.purchaseReturnFullHint());
     m_partialCard->setText(s.purchaseReturnPartial() + QLatin1Char('\n') + s.purchaseReturnPartialHint());
@@ -309,7 +311,7 @@ void PurchaseReturnDialog::retranslate()
 
 void PurchaseReturnDialog::refresh()
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
     const bool anyLeft = m_loaded && std::any_of(m_tiles.begin(), m_tiles.end(), [](const Tile& t) { return t.available > kHair; });
     m_loadError->setVisible(!m_loaded);
     m_nothingLeft->setVisible(m_loaded && !anyLeft);

@@ -1,8 +1,9 @@
 #include "korval_pos/widgets/buy/stored_quote_list_dialog.h"
 
 #include "korval_shared/l10n/bidi_isolate.h"
+#include "korval_pos/l10n/buy_texts.h"
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -156,9 +157,10 @@ QSize StoredQuoteListDialog::sizeHint() const { return QSize(720, 600); }
 
 void StoredQuoteListDialog::retranslate()
 {
-    const S& s = S::of();
+    const BuyTexts& s = BuyTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     m_title->setText((s.*m_kind.title)());
-    m_search->setHint(s.searchHint() + QStringLiteral("..."));
+    m_search->setHint(kit.searchHint() + QStringLiteral("..."));
     m_empty->setMessage((s.*m_kind.noneFound)());
     rebuild();
 }
@@ -190,7 +192,7 @@ void StoredQuoteListDialog::load()
         failed = true;
     }
     m_loading = false;
-    if (failed) showError(S::of().listLoadFailed());
+    if (failed) showError(KitTexts::of().listLoadFailed());
     if (!m_search->text().isEmpty()) return filter(m_search->text());
     rebuild();
 }
@@ -289,7 +291,7 @@ QWidget* StoredQuoteListDialog::makeCard(const Entry& entry)
 
     auto* end = new QVBoxLayout;
     end->setSpacing(2);
-    auto* total = new QLabel(isolated(DoubleActions::formatCurrency(entry.total), !S::of().isEnglish()), card);
+    auto* total = new QLabel(isolated(DoubleActions::formatCurrency(entry.total), !CommonTexts::of().isEnglish()), card);
     total->setObjectName(QStringLiteral("quoteTotal"));
     total->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     total->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px; color: %1; border: none;")
@@ -299,7 +301,7 @@ QWidget* StoredQuoteListDialog::makeCard(const Entry& entry)
     buttons->addStretch(1);
     QToolButton* view = iconButton(QStringLiteral("👁"), theme::kPrimary, card);
     view->setObjectName(QStringLiteral("view") + m_kind.stem);
-    view->setToolTip(S::of().quotePrintReceipt());
+    view->setToolTip(BuyTexts::of().quotePrintReceipt());
     QToolButton* bin = iconButton(QStringLiteral("🗑"), theme::kError, card);
     bin->setObjectName(QStringLiteral("delete") + m_kind.stem);
     buttons->addWidget(view);
@@ -340,13 +342,13 @@ void StoredQuoteListDialog::view(const Entry& shown)
         if (!entry || isClosing()) return;
         showDocumentOf(entry->record);
     } catch (const std::exception& e) {
-        showError(S::of().errorPrefix() + QString::fromUtf8(e.what()));
+        showError(CommonTexts::of().errorPrefix() + QString::fromUtf8(e.what()));
     }
 }
 
 void StoredQuoteListDialog::remove(const Entry& entry)
 {
-    const S& s = S::of();
+    const BuyTexts& s = BuyTexts::of();
     const QString title = (s.*m_kind.deleteTitle)();
     const QString question = title + QLatin1Char(' ') + isolated(entry.number, !s.isEnglish()) + QLatin1Char('?');
     const QPointer<StoredQuoteListDialog> self(this);
@@ -365,14 +367,14 @@ void StoredQuoteListDialog::removeConfirmed(const QString& id)
         const Outcome<Done> removed = erase(*actor, id);
         if (!removed) failure = refusalText(removed.refusal());
     } catch (const std::exception& e) {
-        failure = S::of().errorPrefix() + QString::fromUtf8(e.what());
+        failure = CommonTexts::of().errorPrefix() + QString::fromUtf8(e.what());
     }
     if (!failure.isEmpty()) return showError(failure);
     const auto gone = [&id](const Entry& e) { return e.id == id; };
     std::erase_if(m_all, gone);
     std::erase_if(m_shown, gone);
     rebuild();
-    if (!isClosing()) FloatingMessage::show(this, (S::of().*m_kind.deleted)(), FloatingMessage::Kind::Success);
+    if (!isClosing()) FloatingMessage::show(this, (BuyTexts::of().*m_kind.deleted)(), FloatingMessage::Kind::Success);
 }
 
 }  // namespace korval

@@ -26,7 +26,7 @@ class AppProvider;
 class AppSearchField;
 class ListEmptyState;
 class PrintService;
-class S;
+class BuyTexts;
 class ViewInvoice;
 struct Device;
 struct User;
@@ -43,10 +43,10 @@ public:
         QString stem;
         // The role named when nobody is signed in to delete.
         QString role;
-        QString (S::*title)() const;
-        QString (S::*noneFound)() const;
-        QString (S::*deleteTitle)() const;
-        QString (S::*deleted)() const;
+        QString (BuyTexts::*title)() const;
+        QString (BuyTexts::*noneFound)() const;
+        QString (BuyTexts::*deleteTitle)() const;
+        QString (BuyTexts::*deleted)() const;
     };
     // One stored quote as a card shows it; `record` is what a pick hands back.
     struct Entry {

@@ -1,8 +1,8 @@
 #include "korval_pos/widgets/buy/stored_quote_save_dialog.h"
 
 #include "korval_shared/l10n/bidi_isolate.h"
+#include "korval_pos/l10n/buy_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -112,7 +112,7 @@ StoredQuoteSaveDialog::StoredQuoteSaveDialog(const Kind& kind, AppProvider& app,
 
 void StoredQuoteSaveDialog::retranslate()
 {
-    const S& s = S::of();
+    const BuyTexts& s = BuyTexts::of();
     setFrameTexts((s.*m_kind.title)(), s.save());
     m_partyLabel->setText((s.*m_kind.partyLabel)());
     m_notesLabel->setText(QStringLiteral("🗒  ") + s.quoteNotes());
@@ -153,7 +153,7 @@ void StoredQuoteSaveDialog::save()
         else failure = refusalText(outcome.refusal());
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[%1] not saved: %2").arg(objectName(), QString::fromUtf8(e.what())));
-        failure = S::of().errorSavingData();
+        failure = CommonTexts::of().errorSavingData();
     }
     endSaving();
     if (isClosing()) return;
@@ -161,7 +161,7 @@ void StoredQuoteSaveDialog::save()
         showSaveFailed(failure);
         return;
     }
-    const S& s = S::of();
+    const BuyTexts& s = BuyTexts::of();
     FloatingMessage::show(this, (s.*m_kind.saved)(isolated(stored->number, !s.isEnglish())), FloatingMessage::Kind::Success);
     done(stored->record);
 }

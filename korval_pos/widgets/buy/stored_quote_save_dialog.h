@@ -25,7 +25,7 @@ class AppProvider;
 class DynamicSearchableDropdown;
 class Ledger;
 class ModalHost;
-class S;
+class BuyTexts;
 struct User;
 
 class StoredQuoteSaveDialog : public FormFrame {
@@ -36,9 +36,9 @@ public:
         QString objectName;
         QString partyParentNo;  // the accounts offered: those under this account
         QString partyIcon;
-        QString (S::*title)() const;
-        QString (S::*partyLabel)() const;
-        QString (S::*saved)(const QString& number) const;
+        QString (BuyTexts::*title)() const;
+        QString (BuyTexts::*partyLabel)() const;
+        QString (BuyTexts::*saved)(const QString& number) const;
     };
     // The header every quote carries, as the dialog gathered it.
     struct Header {

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/catalogue/add_on_form.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/fields/number_field.h"
@@ -38,7 +38,7 @@ QString AddOnForm::priceError() const { return m_price.error->isHidden() ? QStri
 
 void AddOnForm::retranslate()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     CatalogueFormCard::retranslate();
     setTexts(editing() ? s.update() : s.add(), s.nameLabel() + QStringLiteral(" *"), s.englishNameLabel());
     m_price.label->setText(s.priceLabel() + QStringLiteral(" *"));
@@ -47,7 +47,7 @@ void AddOnForm::retranslate()
 void AddOnForm::save()
 {
     if (isSaving()) return;
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     const bool namePasses = checkName(s.nameRequired());
     const std::optional<double> typed = takeNumber(m_price, s.fieldRequired(), s.invalidNumber());
     if (!namePasses || !typed) return;

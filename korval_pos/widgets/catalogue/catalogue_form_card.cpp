@@ -1,7 +1,7 @@
 #include "korval_pos/widgets/catalogue/catalogue_form_card.h"
 
+#include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/widgets/catalogue/picture_tile.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/fields/number_field.h"
@@ -116,7 +116,7 @@ std::optional<QString> CatalogueFormCard::picture() const
     return m_picture ? m_picture->picture() : std::nullopt;
 }
 
-QString CatalogueFormCard::saveText() const { return m_editing ? S::of().update() : S::of().save(); }
+QString CatalogueFormCard::saveText() const { return m_editing ? CommonTexts::of().update() : CommonTexts::of().save(); }
 
 void CatalogueFormCard::setTexts(const QString& title, const QString& nameLabel, const QString& englishLabel)
 {

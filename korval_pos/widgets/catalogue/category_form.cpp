@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/catalogue/category_form.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/widgets/button_text.h"
@@ -31,13 +32,14 @@ const QStringList& CategoryForm::offeredTypes()
 
 QString CategoryForm::typeLabel(const QString& type)
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
+    const ModuleTexts& modules = ModuleTexts::of(s);
     if (type == QLatin1String("sellOnly")) return s.categoryTypeSellOnly();
     if (type == QLatin1String("purchaseOnly")) return s.categoryTypePurchaseOnly();
     if (type == QLatin1String("sellAndPurchase")) return s.categoryTypeSellAndPurchase();
     // The reserved categories read as what they hold.
-    if (type == QLatin1String("services")) return s.moduleServices();
-    if (type == QLatin1String("adds")) return s.moduleAdds();
+    if (type == QLatin1String("services")) return modules.moduleServices();
+    if (type == QLatin1String("adds")) return modules.moduleAdds();
     return s.categoryTypeAll();
 }
 
@@ -88,7 +90,7 @@ void CategoryForm::selectType(const QString& type)
 
 void CategoryForm::retranslate()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     CatalogueFormCard::retranslate();
     setTexts(editing() ? s.updateCategory() : s.addCategory(), s.nameLabel() + QStringLiteral(" *"), s.englishNameLabel());
     m_typeHeading->setText(s.categoryTypeHeading());
@@ -102,7 +104,7 @@ void CategoryForm::retranslate()
 
 void CategoryForm::save()
 {
-    if (isSaving() || !checkName(S::of().fieldRequired())) return;
+    if (isSaving() || !checkName(CommonTexts::of().fieldRequired())) return;
     runSave([this](QString& storedId) -> std::optional<Refusal> {
         // Nobody signed in holds no role: the store refuses and the form says why.
         const User actor = m_app.user().value_or(User{});

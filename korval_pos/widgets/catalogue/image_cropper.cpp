@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/catalogue/image_cropper.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/item_picture.h"
@@ -186,7 +186,7 @@ ImageCropper::ImageCropper(const QString& sourceFile, QWidget* parent) : DialogC
 
 void ImageCropper::retranslate()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     m_title->setText(s.cropImage());
     // English in both languages: isolated so an Arabic window keeps its word order.
     m_hint->setText(QStringLiteral("ⓘ  \u2066") + s.cropHint() + QStringLiteral("\u2069"));
@@ -228,7 +228,7 @@ QImage ImageCropper::cropped() const
 void ImageCropper::setSaving(bool saving)
 {
     m_saving = saving;
-    const S& s = S::of();
+    const CommonTexts& s = CommonTexts::of();
     m_save->setText(saving ? s.saving() : s.save());
     m_save->setEnabled(!saving && hasPicture());
     m_cancel->setEnabled(!saving);
@@ -247,7 +247,7 @@ void ImageCropper::save()
     const bool written = !image.isNull() && file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
     if (!written) {
         logLine(QStringLiteral("[images] the picture could not be written: ") + file.errorString());
-        FloatingMessage::show(this, S::of().errorSavingData(), FloatingMessage::Kind::Error);
+        FloatingMessage::show(this, CommonTexts::of().errorSavingData(), FloatingMessage::Kind::Error);
         setSaving(false);
         return;
     }

@@ -1,7 +1,7 @@
 #include "korval_pos/widgets/catalogue/inventory_audit_summary.h"
 
 #include "korval_pos/l10n/arabic_digits.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/catalogue/stock_movements_figures.h"
 #include "korval_pos/widgets/theme.h"
@@ -83,7 +83,7 @@ InventoryAuditSummary::Status InventoryAuditSummary::status() const
 
 void InventoryAuditSummary::retranslate()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     m_itemsCaption->setText(s.auditTotalItems());
     m_driftCaption->setText(s.auditDriftCount());
     m_totalCaption->setText(s.auditTotalDrift());
@@ -92,7 +92,7 @@ void InventoryAuditSummary::retranslate()
 
 void InventoryAuditSummary::refresh()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     const QString nearBlack = QStringLiteral("#191C1C");
     m_items->setText(s.countDigits(m_itemCount));
     m_items->setStyleSheet(QStringLiteral("color: %1;").arg(nearBlack));

@@ -1,7 +1,8 @@
 #include "korval_pos/widgets/catalogue/item_form.h"
 
+#include "korval_pos/l10n/catalogue_texts.h"
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
@@ -283,7 +284,7 @@ QWidget* ItemForm::buildVariations()
 
 void ItemForm::retranslate()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     m_title->setText(isEditing() ? s.editItem() : s.addItem());
     m_multiEntry->setText(s.multiEntry());
     m_imageTile->retranslate();
@@ -328,7 +329,7 @@ void ItemForm::loadData()
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[items] the item form could not load: ") + QString::fromUtf8(e.what()));
         if (generation != m_loadGeneration) return;
-        FloatingMessage::show(this, S::of().listLoadFailed(), FloatingMessage::Kind::Error);
+        FloatingMessage::show(this, KitTexts::of().listLoadFailed(), FloatingMessage::Kind::Error);
         done();
         return;
     }
@@ -430,7 +431,7 @@ void ItemForm::removeCard(UnitVariationCard* card)
 
 void ItemForm::refreshCards()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     m_variationCount->setText(s.variationsCountFormat().arg(m_cards.size()));
     refreshStockSuffix();
 }
@@ -472,7 +473,7 @@ bool ItemForm::canSave() const
 void ItemForm::setSaving(bool saving)
 {
     m_saving = saving;
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     m_save->setText(saving ? s.saving() : isEditing() ? s.update() : s.save());
     m_save->setEnabled(!saving && !m_loading && canSave());
     m_save->setToolTip(canSave() ? QString() : s.noInventoryRight());
@@ -512,7 +513,7 @@ void ItemForm::setFieldError(QWidget* field, const QString& message)
 
 bool ItemForm::validate()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     m_errors.clear();
     setFieldError(m_name, m_name->text().trimmed().isEmpty() ? s.fieldRequired() : QString());
     // A blank field's own message; a text a number field refuses keeps the field's word.
@@ -533,12 +534,12 @@ void ItemForm::save()
     if (m_saving || m_loading) return;
     const std::optional<User> actor = m_app.user();
     if (!canSave() || !actor) {
-        FloatingMessage::show(this, S::of().noInventoryRight(), FloatingMessage::Kind::Error);
+        FloatingMessage::show(this, CatalogueTexts::of().noInventoryRight(), FloatingMessage::Kind::Error);
         return;
     }
     const bool valid = validate();
     if (!m_selectedCategory) {
-        FloatingMessage::show(this, S::of().selectCategory(), FloatingMessage::Kind::Error);
+        FloatingMessage::show(this, CatalogueTexts::of().selectCategory(), FloatingMessage::Kind::Error);
         return;
     }
     if (!valid) return;
@@ -553,7 +554,7 @@ void ItemForm::save()
         primary->setPrimary(true);
     }
     if (!primary) {
-        FloatingMessage::show(this, S::of().primaryUnitRequired(), FloatingMessage::Kind::Error);
+        FloatingMessage::show(this, CatalogueTexts::of().primaryUnitRequired(), FloatingMessage::Kind::Error);
         return;
     }
 
@@ -595,13 +596,13 @@ void ItemForm::save()
         }
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[items] the item was not saved: ") + QString::fromUtf8(e.what()));
-        FloatingMessage::show(this, S::of().errorSavingData(), FloatingMessage::Kind::Error);
+        FloatingMessage::show(this, CommonTexts::of().errorSavingData(), FloatingMessage::Kind::Error);
     }
     if (!self) return;
     setSaving(false);
     if (!stored) return;
     m_saved = stored;
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     const QString message = isEditing() ? s.itemUpdated() : s.itemCreated();
     if (!isEditing() && m_multiEntry->isChecked()) {
         reset();

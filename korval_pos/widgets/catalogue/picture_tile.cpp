@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/catalogue/picture_tile.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/widgets/catalogue/image_cropper.h"
 #include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/shell/modal_host.h"
@@ -24,7 +24,7 @@ PictureTile::FileChooser& chooser()
 QString chooseFile(QWidget* parent)
 {
     if (chooser()) return chooser()(parent);
-    return QFileDialog::getOpenFileName(parent, S::of().addImage(), QString(),
+    return QFileDialog::getOpenFileName(parent, CatalogueTexts::of().addImage(), QString(),
                                         QStringLiteral("Images (*.jpg *.jpeg *.png)"));
 }
 
@@ -56,13 +56,13 @@ void PictureTile::setPicture(const std::optional<QString>& name)
 
 void PictureTile::retranslate()
 {
-    setToolTip(S::of().addImage());
+    setToolTip(CatalogueTexts::of().addImage());
     if (const QPixmap tile = loadPicture(m_picture, iconSize(), true); !tile.isNull()) {
         setIcon(QIcon(tile));
         setText(QString());
     } else {
         setIcon(QIcon());
-        setText(QStringLiteral("🖼\n") + S::of().addImage());
+        setText(QStringLiteral("🖼\n") + CatalogueTexts::of().addImage());
     }
 }
 

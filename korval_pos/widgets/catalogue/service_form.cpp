@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/catalogue/service_form.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/fields/number_field.h"
@@ -62,7 +62,7 @@ QString ServiceForm::taxError() const { return m_tax.error->isHidden() ? QString
 
 void ServiceForm::retranslate()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     CatalogueFormCard::retranslate();
     setTexts(editing() ? s.updateService() : s.addService(), s.nameLabel() + QStringLiteral(" *"), s.englishNameLabel());
     m_optional->setText(s.optionalService());
@@ -72,7 +72,7 @@ void ServiceForm::retranslate()
 void ServiceForm::save()
 {
     if (isSaving()) return;
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     // Hidden while the switch is on: the optional names stand.
     const bool namesPass = m_optional->isChecked() || checkName(s.fieldRequired());
     const std::optional<double> typed = takeNumber(m_tax, s.fieldRequired(), s.incorrectAmount());

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/catalogue/stock_movements_controls.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/widgets/catalogue/stock_movements_figures.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/theme.h"
@@ -74,7 +74,7 @@ void StockMovementsControls::rebuildDateChip()
         [this](const DateRange& range) {
             if (m_actions.pickDays) m_actions.pickDays(range);
         },
-        S::of().stockAllDates(), m_days, this);
+        CatalogueTexts::of().stockAllDates(), m_days, this);
     if (m_dateChip) {
         delete m_row->replaceWidget(m_dateChip, chip);
         // Later: this may run inside the old chip's picker callback.
@@ -102,12 +102,12 @@ void StockMovementsControls::setState(Direction direction, const std::optional<D
     m_clearDays->setVisible(m_days.has_value());
     m_refresh->setEnabled(!loading);
     styleDirections();
-    m_count->setText(S::of().stockMovementCount(m_total));
+    m_count->setText(CatalogueTexts::of().stockMovementCount(m_total));
 }
 
 void StockMovementsControls::retranslate()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     m_all->setText(s.stockAllDirections());
     m_in->setText(QStringLiteral("↓ ") + s.stockIn());
     m_out->setText(QStringLiteral("↑ ") + s.stockOut());

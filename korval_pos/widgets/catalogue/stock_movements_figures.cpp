@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/catalogue/stock_movements_figures.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"
 
@@ -28,7 +28,7 @@ QString quantityText(double quantity)
 QPushButton* stockRefreshButton(QWidget* parent)
 {
     auto* button = new QPushButton(QStringLiteral("⟳"), parent);
-    button->setToolTip(S::of().stockRefresh());
+    button->setToolTip(CatalogueTexts::of().stockRefresh());
     // The shared rule's minimum width and padding would widen it past its neighbours.
     button->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2;"
                                          " border-radius: 12px; font-size: 20px; padding: 0;"

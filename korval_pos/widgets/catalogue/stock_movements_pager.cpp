@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/catalogue/stock_movements_pager.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QHBoxLayout>
@@ -50,15 +51,16 @@ void StockMovementsPager::setState(int page, int pages, bool loading)
     m_pages = pages;
     m_previous->setEnabled(!loading && page > 1);
     m_next->setEnabled(!loading && page < pages);
-    m_label->setText(S::of().stockPageOf(page, pages));
+    m_label->setText(CatalogueTexts::of().stockPageOf(page, pages));
 }
 
 void StockMovementsPager::retranslate()
 {
-    const S& s = S::of();
+    const KitTexts& s = KitTexts::of();
+    const CatalogueTexts& catalogue = CatalogueTexts::of(s);
     m_previous->setText(s.previous());
     m_next->setText(s.next());
-    m_label->setText(s.stockPageOf(m_page, m_pages));
+    m_label->setText(catalogue.stockPageOf(m_page, m_pages));
 }
 
 }  // namespace korval

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/catalogue/unit_form.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/catalogue/unit_helper.h"
 #include "korval_pos/widgets/theme.h"
@@ -31,7 +31,7 @@ UnitForm::UnitForm(AppProvider& app, UnitHelper& units, std::optional<Unit> unit
 
 void UnitForm::retranslate()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     CatalogueFormCard::retranslate();
     setTexts(editing() ? s.updateUnit() : s.addUnit(), s.nameLabel(), s.englishNameLabel());
     nameField()->setPlaceholderText(s.unitNameHint());
@@ -41,7 +41,7 @@ void UnitForm::retranslate()
 
 void UnitForm::save()
 {
-    if (isSaving() || !checkName(S::of().fieldRequired())) return;
+    if (isSaving() || !checkName(CommonTexts::of().fieldRequired())) return;
     runSave([this](QString& storedId) -> std::optional<Refusal> {
         // Nobody signed in holds no role: the store refuses and the form says why.
         const User actor = m_app.user().value_or(User{});

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/catalogue/unit_variation_card.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/theme.h"
@@ -234,7 +234,7 @@ void UnitVariationCard::setUnits(const std::vector<Unit>& units)
 
 void UnitVariationCard::fillUnits()
 {
-    const bool english = S::of().isEnglish();
+    const bool english = CommonTexts::of().isEnglish();
     m_unitField->clear();
     bool found = false;
     for (const Unit& u : m_units) {
@@ -252,7 +252,7 @@ void UnitVariationCard::fillUnits()
 
 void UnitVariationCard::retranslate()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     m_unitLabel->setText(s.unitLabel());
     m_addUnit->setToolTip(s.addUnit());
     m_delete->setToolTip(s.deleteLabel());
@@ -293,7 +293,7 @@ QString UnitVariationCard::errorOf(const QWidget* field) const
 
 bool UnitVariationCard::validate()
 {
-    const S& s = S::of();
+    const CatalogueTexts& s = CatalogueTexts::of();
     m_errors.clear();
     if (!m_unit) m_errors.emplace_back(m_unitField, s.requiredShort());
     showFieldError(messageOf(m_unitField), m_unit ? QString() : s.requiredShort());

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/checkout/add_on_card.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/theme.h"
@@ -49,7 +49,7 @@ ModernAddsCard::ModernAddsCard(const Item& item, QWidget* parent) : QWidget(pare
 
 QString ModernAddsCard::priceText() const
 {
-    return DoubleActions::formatCurrency(m_item.price.value_or(0)) + QStringLiteral(" ") + S::of().currencySign();
+    return DoubleActions::formatCurrency(m_item.price.value_or(0)) + QStringLiteral(" ") + KitTexts::of().currencySign();
 }
 
 void ModernAddsCard::setSelected(bool selected)

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/checkout/add_on_picker.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/checkout/add_on_card.h"
 #include "korval_pos/widgets/currency_text.h"
@@ -65,7 +65,7 @@ SelectItemAdds::SelectItemAdds(const SellItem& line, std::vector<Item> adds, OnI
       m_onRemove(std::move(onRemove)),
       m_selected(line.extras)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     setSheet(true);
     setObjectName(QStringLiteral("addOnsSheet"));
     setAttribute(Qt::WA_StyledBackground);
@@ -299,7 +299,7 @@ void SelectItemAdds::clearSearchText()
 
 void SelectItemAdds::refreshHeader()
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     m_counter->setText(s.addOnsSelected(static_cast<int>(m_selected.size())));
     m_counter->setVisible(showsCounter());
     double cost = 0;

@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/checkout/add_service_dialog.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/catalogue/catalogue_form_card.h"
 #include "korval_pos/widgets/catalogue/service_form.h"
@@ -67,7 +68,8 @@ AddServiceDialog::AddServiceDialog(const Item& service, QWidget* parent)
       m_customizable(service.name == ServiceForm::kOptionalName && service.nameEn == ServiceForm::kOptionalEnglishName),
       m_keypadLinger(new QTimer(this))
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
+    const CatalogueTexts& catalogue = CatalogueTexts::of(s);
     setObjectName(QStringLiteral("addService"));
     theme::styleAsCard(this, 20);
     auto* outer = new QVBoxLayout(this);
@@ -86,7 +88,7 @@ AddServiceDialog::AddServiceDialog(const Item& service, QWidget* parent)
     // Header.
     const CardHeader header = makeCardHeader(body);
     header.icon->setText(QStringLiteral("🛎"));
-    header.title->setText(s.addService());
+    header.title->setText(catalogue.addService());
     header.subtitle->setText(s.addServiceSubtitle());
     m_close = header.close;
     column->addLayout(header.row);

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/checkout/change_quantity.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/checkout/key_pad.h"
 #include "korval_pos/widgets/checkout/payment_dialog_parts.h"
@@ -25,7 +25,7 @@ ChangeQuantity::ChangeQuantity(const QString& title, double value, bool isPrice,
       m_rule(m_options.rule.value_or(isPrice ? NumberRule::amount() : NumberRule::quantity(m_options.quantityDecimals))),
       m_value(value)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     QString icon;
     if (isPrice) {
         icon = QStringLiteral("💰");
@@ -165,7 +165,7 @@ ChangeQuantity* ChangeQuantity::ask(ModalHost& modals, const QString& title, dou
 
 ChangeQuantityOptions::Minimum ChangeQuantity::minimumSellPrice(double price)
 {
-    return {price, S::of().editorBelowMinimumPrice(DoubleActions::formatCurrency(price))};
+    return {price, SellTexts::of().editorBelowMinimumPrice(DoubleActions::formatCurrency(price))};
 }
 
 const NumberRule& ChangeQuantity::rule() const { return m_rule; }
@@ -202,7 +202,7 @@ void ChangeQuantity::clearField()
 void ChangeQuantity::validateAndSubmit()
 {
     if (isClosing()) return;
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     const QString invalid = m_isPrice ? s.editorInvalidPrice() : s.editorInvalidQuantity();
     const NumberReading typed = m_field->reading();
     if (!typed.ok()) {

@@ -1,6 +1,8 @@
 #include "korval_pos/widgets/checkout/item_search_dialog.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/checkout/checkout_card_parts.h"
@@ -135,7 +137,7 @@ QLabel* transparentLabel(const QString& text, const QString& style, QWidget* par
     return label;
 }
 
-CatalogueSearchDialog::Look goodsLook(const S& s)
+CatalogueSearchDialog::Look goodsLook(const SellTexts& s)
 {
     return {.icon = QStringLiteral("🔍"),
             .title = s.searchItemsTitle(),
@@ -184,7 +186,7 @@ QString CatalogueSearchDialog::highlighted(const QString& name, const QString& t
 }
 
 CatalogueSearchDialog::CatalogueSearchDialog(CatalogueSearch source, LookOf look, QWidget* parent)
-    : DialogCard(parent), m_source(std::move(source)), m_lookOf(look), m_look(look(S::of())), m_pause(new QTimer(this))
+    : DialogCard(parent), m_source(std::move(source)), m_lookOf(look), m_look(look(SellTexts::of())), m_pause(new QTimer(this))
 {
     setObjectName(QStringLiteral("catalogueSearch"));
     theme::styleAsCard(this, 20);
@@ -309,14 +311,14 @@ std::optional<QString> CatalogueSearchDialog::emptyState() const
 
 void CatalogueSearchDialog::retranslate()
 {
-    m_look = m_lookOf(S::of());
+    m_look = m_lookOf(SellTexts::of());
     m_icon->setText(m_look.icon);
     m_title->setText(m_look.title);
     m_subtitle->setText(m_look.subtitle);
     m_subtitle->setVisible(!m_look.subtitle.isEmpty());
     m_field->setHint(m_look.hint);
     m_fieldIcon->setText(m_look.icon);
-    m_clearSearch->setText(S::of().searchClear());
+    m_clearSearch->setText(SellTexts::of().searchClear());
     refresh();
 }
 
@@ -342,7 +344,7 @@ void CatalogueSearchDialog::performSearch()
         m_loading = false;
         m_results = items ? std::move(*items) : std::vector<Item>{};
         refresh();
-        if (!items) FloatingMessage::show(this, S::of().searchFailed(), FloatingMessage::Kind::Error);
+        if (!items) FloatingMessage::show(this, SellTexts::of().searchFailed(), FloatingMessage::Kind::Error);
     });
 }
 
@@ -400,7 +402,9 @@ void CatalogueSearchDialog::refresh()
 
 QPushButton* CatalogueSearchDialog::makeCard(const Item& item)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
+    const CatalogueTexts& catalogue = CatalogueTexts::of(s);
+    const KitTexts& kit = KitTexts::of(s);
     auto* card = new CardButton(m_list);
     card->setObjectName(QStringLiteral("searchCard"));
     card->setCursor(Qt::PointingHandCursor);
@@ -442,7 +446,7 @@ QPushButton* CatalogueSearchDialog::makeCard(const Item& item)
         texts->addWidget(under);
     }
     if (m_look.goods)
-        texts->addWidget(transparentLabel(s.productStock() + QStringLiteral(": ") + fixedDecimals(item.qty, 2),
+        texts->addWidget(transparentLabel(catalogue.productStock() + QStringLiteral(": ") + fixedDecimals(item.qty, 2),
                                           QStringLiteral("font-size: 12px; color: %1;").arg(theme::css(kMuted)), card));
     row->addLayout(texts, 1);
 
@@ -455,7 +459,7 @@ QPushButton* CatalogueSearchDialog::makeCard(const Item& item)
         auto* end = new QVBoxLayout();
         end->setSpacing(2);
         auto* price = transparentLabel(DoubleActions::formatCurrency(item.units.front().price) + QLatin1Char(' ') +
-                                           s.currencySign(),
+                                           kit.currencySign(),
                                        QStringLiteral("font-size: 14px; font-weight: bold; color: %1;")
                                            .arg(theme::css(theme::kBrand)),
                                        card);

@@ -30,7 +30,7 @@ namespace korval {
 class AppSearchField;
 class ItemHelper;
 class ProgressRing;
-class S;
+class SellTexts;
 class SlideIn;
 
 // Where a search dialog reads. An answer may come after newer questions (a lookup served
@@ -65,7 +65,7 @@ public:
         QString placeholder;
         bool goods = true;  // stock and price on the cards; else the category and an add sign
     };
-    using LookOf = Look (*)(const S&);
+    using LookOf = Look (*)(const SellTexts&);
 
     static constexpr int kPauseMs = 300;
     static constexpr int kOpenMs = 300;

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/checkout/line_discount_dialog.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/theme.h"
@@ -25,7 +25,7 @@ const QColor kGreen{0x2E, 0x7D, 0x32};
 const QColor kOrange{0xEF, 0x6C, 0x00};
 
 // "210.00 Currency": the figure first in both languages.
-QString amountText(double value) { return DoubleActions::formatCurrency(value) + QStringLiteral(" ") + S::of().lineDiscountCurrency(); }
+QString amountText(double value) { return DoubleActions::formatCurrency(value) + QStringLiteral(" ") + SellTexts::of().lineDiscountCurrency(); }
 
 NumberField* numberField(const NumberRule& rule, QWidget* parent)
 {
@@ -65,7 +65,7 @@ ItemDiscountDialog::ItemDiscountDialog(const SellItem& line, const std::optional
                                        std::function<void(double)> onApply, QWidget* parent)
     : DialogCard(parent), m_line(line), m_onApply(std::move(onApply))
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     // Everything per unit and tax included, as the cashier sees the catalogue's prices.
     m_originalPrice = m_line.priceWithTax();
     m_maxDiscount = m_line.maxDiscountWithTax(unit ? unit->minSellPrice : 0);
@@ -302,7 +302,7 @@ void ItemDiscountDialog::takeQuick(double discount)
 
 void ItemDiscountDialog::validate()
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     const QString refused = (m_percentMode ? m_percent : m_amount)->faultText();
     // Amounts are typed to the cent: float noise never counts as over the maximum.
     if (!refused.isEmpty()) m_error = refused;

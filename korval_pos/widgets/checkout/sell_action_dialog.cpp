@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/checkout/sell_action_dialog.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/checkout/key_pad.h"
@@ -32,8 +33,8 @@ long long cents(double value) { return std::llround(roundMoney(value) * 100); }
 
 QString SellActionDialog::actionTitle(PaymentKind kind)
 {
-    if (kind == PaymentKind::Cash) return S::of().payCash();
-    if (kind == PaymentKind::Dual) return S::of().payDual();
+    if (kind == PaymentKind::Cash) return SellTexts::of().payCash();
+    if (kind == PaymentKind::Dual) return SellTexts::of().payDual();
     return kind.stored();
 }
 
@@ -54,7 +55,7 @@ QColor SellActionDialog::actionColor(PaymentKind kind)
 SellActionDialog::SellActionDialog(AppProvider& app, PaymentKind kind, double total, QWidget* parent)
     : DialogCard(parent), m_app(app), m_kind(kind), m_total(total), m_colour(actionColor(kind))
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     setObjectName(QStringLiteral("sellAction"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#sellAction { background: white; border-radius: 20px; }"));
@@ -203,7 +204,7 @@ std::optional<double> SellActionDialog::amount() const { return m_field->value()
 
 std::optional<TransactionResult> SellActionDialog::accept(bool print)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     QString refusal;
     const std::optional<double> typed = amount();
     if (m_field->text().trimmed().isEmpty()) refusal = s.fieldRequired();
@@ -237,7 +238,7 @@ void SellActionDialog::refreshDifference()
     const double difference = isCash() ? *typed - m_total : m_total - *typed;
     if (isCash()) m_differenceColour = kPayGreen;
     else m_differenceColour = cents(*typed) >= cents(m_total) ? theme::kError : theme::kPrimary;
-    m_difference->setText(isolated(DoubleActions::formatCurrency(difference)) + QLatin1Char(' ') + S::of().currencySign());
+    m_difference->setText(isolated(DoubleActions::formatCurrency(difference)) + QLatin1Char(' ') + KitTexts::of().currencySign());
     m_difference->setStyleSheet(
         QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(m_differenceColour.name()));
 }
@@ -250,7 +251,7 @@ void SellActionDialog::rebuildQuicks()
     m_shownQuicks = quicks;
     for (QPushButton* b : m_quickButtons) b->deleteLater();
     m_quickButtons.clear();
-    const QString sign = S::of().currencySign();
+    const QString sign = KitTexts::of().currencySign();
     for (const QString& q : quicks) {
         auto* button = new QPushButton(QStringLiteral("💰  ") + isolated(q) + QLatin1Char(' ') + sign, m_quickColumn);
         button->setFocusPolicy(Qt::NoFocus);

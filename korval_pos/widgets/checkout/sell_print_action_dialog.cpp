@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/checkout/sell_print_action_dialog.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/button_text.h"
@@ -40,7 +40,7 @@ OptionLook lookOf(Option option)
 
 QString titleOf(Option option)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     switch (option) {
     case Option::saveOnly: return s.completeSaveOnly();
     case Option::printOnly: return s.completePrintOnly();
@@ -51,7 +51,7 @@ QString titleOf(Option option)
 
 QString hintOf(Option option)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     switch (option) {
     case Option::saveOnly: return s.completeSaveOnlyHint();
     case Option::printOnly: return s.completePrintOnlyHint();
@@ -63,7 +63,7 @@ QString hintOf(Option option)
 // The confirm button's words: "Save", "Print" or "Save & Print".
 QString actionLabel(Option option)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     switch (option) {
     case Option::saveOnly: return s.save();
     case Option::printOnly: return s.print();
@@ -94,7 +94,7 @@ constexpr std::array<Option, 3> kOptions{Option::saveOnly, Option::printOnly, Op
 
 SellPrintActionDialog::SellPrintActionDialog(AppProvider& app, QWidget* parent) : DialogCard(parent)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     setObjectName(QStringLiteral("sellPrintAction"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#sellPrintAction { background: white; border-radius: 20px; }"));

@@ -1,12 +1,12 @@
 #include "korval_pos/widgets/checkout/service_search_dialog.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 
 namespace korval {
 
 namespace {
 
-CatalogueSearchDialog::Look servicesLook(const S& s)
+CatalogueSearchDialog::Look servicesLook(const SellTexts& s)
 {
     return {.icon = QStringLiteral("🛎"),
             .title = s.searchServicesTitle(),

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QHBoxLayout>
@@ -26,7 +26,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& question, cons
     m_question->setWordWrap(true);
     m_question->setStyleSheet(QStringLiteral("font-size: 14px; color: #37474F;"));
     auto* buttons = new QHBoxLayout();
-    m_cancel = new QPushButton(S::of().cancel(), this);
+    m_cancel = new QPushButton(CommonTexts::of().cancel(), this);
     m_confirm = new QPushButton(confirmText, this);
     for (QPushButton* b : {m_cancel, m_confirm}) b->setMinimumHeight(44);
     m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: #F5F5F5; color: #37474F; border: 1px solid #BDBDBD;"

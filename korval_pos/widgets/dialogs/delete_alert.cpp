@@ -2,7 +2,8 @@
 
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_shared/l10n/bidi_isolate.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/log.h"
@@ -145,14 +146,14 @@ void DeleteAlert::startDelete()
             logLine(QStringLiteral("[DeleteAlert] Deleting \"%1\" failed: %2")
                         .arg(name, error.isEmpty() ? QStringLiteral("unknown error") : error));
         else if (refusal)
-            logLine(QStringLiteral("[DeleteAlert] Deleting \"%1\" failed: %2").arg(name, refusalText(*refusal, S::english())));
+            logLine(QStringLiteral("[DeleteAlert] Deleting \"%1\" failed: %2").arg(name, refusalText(*refusal, RefusalTexts::english())));
         else if (!deleted)
             logLine(QStringLiteral("[DeleteAlert] Deleting \"%1\" failed: nothing was deleted").arg(name));
         if (!self || self->isClosing()) return;
         if (!removed || refusal) {
             self->m_refusal = refusal;
             self->m_reason = error;
-            if (!refusal) self->m_error->setText(error.isEmpty() ? S::of().unknownError() : error);
+            if (!refusal) self->m_error->setText(error.isEmpty() ? CommonTexts::of().unknownError() : error);
             self->setState(State::Failed);
             self->finishLater(kErrorResultMs, false);
             return;
@@ -178,7 +179,8 @@ void DeleteAlert::setState(State state)
 
 void DeleteAlert::retranslate()
 {
-    const S& s = S::of();
+    const KitTexts& s = KitTexts::of();
+    const RefusalTexts& refusalTexts = RefusalTexts::of(s);
     m_headerTitle->setText(s.deleteAlertTitle());
     m_cancel->setText(s.cancel());
     const bool asking = m_state == State::Confirm || m_state == State::Deleting;
@@ -189,7 +191,7 @@ void DeleteAlert::retranslate()
     m_delete->setText(m_state == State::Deleting ? QStringLiteral("◌  ") + s.deleting() : QStringLiteral("🗑  ") + s.deleteLabel());
     m_notice->setText(QStringLiteral("⚠  ") + s.deleteCannotBeUndone());
     m_notice->setVisible(asking);
-    if (m_refusal) m_error->setText(refusalText(*m_refusal, s));
+    if (m_refusal) m_error->setText(refusalText(*m_refusal, refusalTexts));
     m_error->setVisible(m_state == State::Failed && !m_error->text().isEmpty());
 
     // The name is escaped: it is shown as typed, whatever marks it holds; in Arabic it

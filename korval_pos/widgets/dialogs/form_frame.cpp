@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/dialogs/form_frame.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 
@@ -89,7 +89,7 @@ QString FormFrame::title() const { return m_title->text(); }
 
 void FormFrame::setFrameTexts(const QString& title, const QString& saveText)
 {
-    const S& s = S::of();
+    const CommonTexts& s = CommonTexts::of();
     m_title->setText(title);
     m_cancel->setText(s.cancel());
     m_save->setText(m_saving ? s.saving() : saveText);
@@ -111,12 +111,12 @@ void FormFrame::endSaving()
 
 void FormFrame::showSaveFailed(const QString& text)
 {
-    FloatingMessage::show(this, text.isEmpty() ? S::of().errorSavingData() : text, FloatingMessage::Kind::Error);
+    FloatingMessage::show(this, text.isEmpty() ? CommonTexts::of().errorSavingData() : text, FloatingMessage::Kind::Error);
 }
 
 void FormFrame::closeSaved(const QVariant& result)
 {
-    FloatingMessage::show(this, S::of().savedSuccessfully(), FloatingMessage::Kind::Success);
+    FloatingMessage::show(this, CommonTexts::of().savedSuccessfully(), FloatingMessage::Kind::Success);
     done(result);
 }
 

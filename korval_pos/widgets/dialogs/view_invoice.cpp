@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/dialogs/view_invoice.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/theme.h"
@@ -79,9 +79,9 @@ ViewInvoice::ViewInvoice(QString file, std::function<void()> onAction, Label act
 
     auto* strip = new QHBoxLayout;
     strip->setContentsMargins(16, 8, 16, 8);
-    strip->addWidget(new QLabel(S::of().pdfPreview(), this));
+    strip->addWidget(new QLabel(KitTexts::of().pdfPreview(), this));
     strip->addStretch(1);
-    strip->addWidget(new QLabel(S::of().doubleTapToZoom(), this));
+    strip->addWidget(new QLabel(KitTexts::of().doubleTapToZoom(), this));
     column->addLayout(strip);
 
     m_document = new QPdfDocument(this);
@@ -132,7 +132,7 @@ QString ViewInvoice::suggestedFileName(qint64 msSinceEpoch)
 
 std::optional<QString> ViewInvoice::askSavePath(QWidget* parent, const QString& suggestedName)
 {
-    const QString path = QFileDialog::getSaveFileName(parent, S::of().save(), suggestedName,
+    const QString path = QFileDialog::getSaveFileName(parent, CommonTexts::of().save(), suggestedName,
                                                       QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty()) return std::nullopt;
     return path;
@@ -152,14 +152,14 @@ void ViewInvoice::save()
     }
     if (!self || isClosing()) return;
     if (error)
-        FloatingMessage::show(this, S::of().errorPrefix() + *error, FloatingMessage::Kind::Error);
+        FloatingMessage::show(this, CommonTexts::of().errorPrefix() + *error, FloatingMessage::Kind::Error);
     else
-        FloatingMessage::show(this, S::of().savedSuccessfully(), FloatingMessage::Kind::Success);
+        FloatingMessage::show(this, CommonTexts::of().savedSuccessfully(), FloatingMessage::Kind::Success);
 }
 
 void ViewInvoice::retranslate()
 {
-    const S& s = S::of();
+    const KitTexts& s = KitTexts::of();
     m_title->setText(s.fileTitle());
     m_cancel->setText(QStringLiteral("✕  ") + s.cancel());
     m_save->setText(QStringLiteral("⭳  ") + s.save());

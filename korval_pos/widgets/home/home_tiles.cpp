@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/home/home_tiles.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/module_texts.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/progress_ring.h"
@@ -184,12 +185,13 @@ PrimaryActionsRow::PrimaryActionsRow(TileAction onSell, TileAction onBuy, TileAc
                                      bool endShiftBusy, QWidget* parent)
     : QWidget(parent)
 {
-    const S& s = S::of();
-    m_tiles[0] = new HomeTile(HomeTile::Kind::Sell, QStringLiteral("🏷"), s.sellTitle(), s.sellSubtitle(),
+    const ShellTexts& s = ShellTexts::of();
+    const ModuleTexts& modules = ModuleTexts::of(s);
+    m_tiles[0] = new HomeTile(HomeTile::Kind::Sell, QStringLiteral("🏷"), modules.sellTitle(), s.sellSubtitle(),
                               QColor(0x00, 0x6A, 0x63), std::move(onSell), this);
-    m_tiles[1] = new HomeTile(HomeTile::Kind::Action, QStringLiteral("🛍"), s.buyTitle(), s.buySubtitle(),
+    m_tiles[1] = new HomeTile(HomeTile::Kind::Action, QStringLiteral("🛍"), modules.buyTitle(), s.buySubtitle(),
                               QColor(0x00, 0x6C, 0x49), std::move(onBuy), this);
-    m_tiles[2] = new HomeTile(HomeTile::Kind::Action, QStringLiteral("🖹"), s.bondTitle(), s.bondSubtitle(),
+    m_tiles[2] = new HomeTile(HomeTile::Kind::Action, QStringLiteral("🖹"), modules.bondTitle(), s.bondSubtitle(),
                               QColor(0x85, 0x53, 0x00), std::move(onBond), this);
     m_tiles[3] = new HomeTile(HomeTile::Kind::Action, QStringLiteral("🔒"), s.endShift(), s.endShiftSubtitle(),
                               QColor(0xBA, 0x1A, 0x1A), std::move(onEndShift), this);
@@ -238,7 +240,7 @@ ModulesSection::ModulesSection(const std::vector<ModuleGroup>& groups, QWidget* 
     auto* bar = new QFrame(heading);
     bar->setFixedSize(6, 32);
     bar->setStyleSheet(QStringLiteral("background: #006A63; border-radius: 3px;"));
-    auto* title = new QLabel(S::of().managementModules(), heading);
+    auto* title = new QLabel(ShellTexts::of().managementModules(), heading);
     title->setObjectName(QStringLiteral("modulesHeading"));
     title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold;"));
     headingRow->addWidget(bar);
@@ -351,7 +353,7 @@ FooterStatusBar::FooterStatusBar(Source source, QWidget* parent) : QFrame(parent
 
 void FooterStatusBar::refresh()
 {
-    const S& s = S::of();
+    const ShellTexts& s = ShellTexts::of();
     const Figures f = m_source ? m_source() : Figures{};
     const QString colour = f.connected ? QStringLiteral("#006C49") : QStringLiteral("#BA1A1A");
     m_dot->setColour(QColor(colour));

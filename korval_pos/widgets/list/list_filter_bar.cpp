@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/list/list_filter_bar.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/widgets/button_text.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/theme.h"
@@ -26,7 +26,7 @@ DateRangePicker::DateRangePicker(std::optional<DateRange> initial, std::function
     : QWidget(parent, Qt::Popup)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    const S& s = S::of();
+    const KitTexts& s = KitTexts::of();
     auto* column = new QVBoxLayout(this);
     auto* row = new QHBoxLayout();
     m_from = new QDateEdit(this);
@@ -136,7 +136,7 @@ SortChoice sortChoiceOf(const QVariant& value) { return static_cast<SortChoice>(
 
 std::vector<ListFilterChip::Option> idSortOptions()
 {
-    const S& s = S::of();
+    const KitTexts& s = KitTexts::of();
     return {sortOption(s.newestFirst(), SortChoice::NewestFirst), sortOption(s.oldestFirst(), SortChoice::OldestFirst)};
 }
 

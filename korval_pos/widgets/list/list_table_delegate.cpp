@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/list/list_table_delegate.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/list/list_table_model.h"
@@ -134,7 +134,7 @@ void ListTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     case CellKind::Currency: {
         paintLines(p, box, option.font, signedNumbersIsolated(cell.detail, option.direction), [&](const QRect& line) {
             const QFont signFont = sized(option.font, QFontInfo(option.font).pixelSize(), QFont::Bold);
-            const QString sign = S::of().currencySign();
+            const QString sign = KitTexts::of().currencySign();
             const int signWidth = QFontMetrics(signFont).horizontalAdvance(sign);
             const QFontMetrics fm(option.font);
             const QString amount =

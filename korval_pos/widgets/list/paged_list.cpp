@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/list/paged_list.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_page_shell.h"
@@ -54,7 +54,7 @@ PagedListEmptyView::PagedListEmptyView(const QString& icon, std::function<void()
 
 void PagedListEmptyView::setTexts(const QString& word, const QString& buttonLabel)
 {
-    const S& s = S::of();
+    const KitTexts& s = KitTexts::of();
     m_title->setText(s.listEmptyFormat().arg(word));
     m_hint->setText(s.listEmptyHintFormat().arg(word));
     m_add->setText(QStringLiteral("+  ") + buttonLabel);
@@ -67,7 +67,7 @@ PagedListFrame::PagedListFrame(AppContext& context, QWidget* page, ListTableMode
                                        const QString& emptyIcon, std::function<void(const QString&)> onSearch,
                                        std::function<void()> onAdd)
 {
-    search = new AppSearchField(S::of().searchHint(), std::move(onSearch));
+    search = new AppSearchField(KitTexts::of().searchHint(), std::move(onSearch));
     add = new QPushButton();
     add->setFixedHeight(48);
     QObject::connect(add, &QPushButton::clicked, page, onAdd);
@@ -84,7 +84,7 @@ PagedListFrame::PagedListFrame(AppContext& context, QWidget* page, ListTableMode
 void PagedListFrame::setTexts(const QString& title, const QString& addLabel, const QString& word)
 {
     shell->setTitle(title);
-    search->setHint(S::of().searchHint());
+    search->setHint(KitTexts::of().searchHint());
     add->setText(QStringLiteral("+  ") + addLabel);
     empty->setTexts(word, addLabel);
 }
@@ -98,7 +98,7 @@ PagedListState::PagedListState(ListPageShell* shell, int pageSize, Fetch fetch, 
 
 std::vector<ListFilterChip::Option> PagedListState::sortOptions()
 {
-    const S& s = S::of();
+    const KitTexts& s = KitTexts::of();
     std::vector<ListFilterChip::Option> options = idSortOptions();
     options.push_back(sortOption(s.nameAZ(), SortChoice::NameAsc));
     options.push_back(sortOption(s.nameZA(), SortChoice::NameDesc));
@@ -120,7 +120,7 @@ void PagedListState::rebuildChips()
 
 void PagedListState::refreshTotal()
 {
-    if (m_totalBox) m_totalBox->setText(S::of().totalPrefix() + Paginator::countText(m_total, m_capped));
+    if (m_totalBox) m_totalBox->setText(KitTexts::of().totalPrefix() + Paginator::countText(m_total, m_capped));
 }
 
 void PagedListState::setText(const QString& text)
@@ -177,7 +177,7 @@ void PagedListState::run(quint64 generation)
     m_loading = false;
     if (!page.show) {
         showPage();
-        FloatingMessage::show(m_shell, S::of().listLoadFailed(), FloatingMessage::Kind::Error);
+        FloatingMessage::show(m_shell, KitTexts::of().listLoadFailed(), FloatingMessage::Kind::Error);
         return;
     }
     page.show();

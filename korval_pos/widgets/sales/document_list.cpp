@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/sales/document_list.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/sales_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -27,7 +28,7 @@ namespace {
 
 std::vector<ListFilterChip::Option> documentSortOptions()
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
     std::vector<ListFilterChip::Option> options = idSortOptions();
     options.push_back(sortOption(s.salesHighestAmount(), SortChoice::AmountDesc));
     options.push_back(sortOption(s.salesLowestAmount(), SortChoice::AmountAsc));
@@ -40,7 +41,7 @@ DocumentList::DocumentList(RoutePage* page, ListTableModel* model, const QString
                            std::function<void(int row)> onRowTapped)
     : QObject(page), m_types(std::move(types))
 {
-    m_search = new AppSearchField(S::of().searchHint(), [this](const QString& text) { m_list->setText(text); });
+    m_search = new AppSearchField(KitTexts::of().searchHint(), [this](const QString& text) { m_list->setText(text); });
     m_empty = new ListEmptyState(emptyIcon, QString());
     m_table = new ListTable(m_empty);
     m_table->setModel(model);
@@ -66,14 +67,14 @@ DocumentList::DocumentList(RoutePage* page, ListTableModel* model, const QString
 void DocumentList::setTexts(const QString& title, const QString& noneFound)
 {
     m_shell->setTitle(title);
-    m_search->setHint(S::of().searchHint());
+    m_search->setHint(KitTexts::of().searchHint());
     m_empty->setMessage(noneFound);
     m_list->rebuildChips();
 }
 
 std::vector<QWidget*> DocumentList::leadingChips()
 {
-    m_dateChip = ListFilterChip::dateRange([this](const DateRange& days) { setDays(days); }, S::of().dateRange(), m_days);
+    m_dateChip = ListFilterChip::dateRange([this](const DateRange& days) { setDays(days); }, KitTexts::of().dateRange(), m_days);
     std::vector<ListFilterChip::Option> types;
     for (const SaleTypeFilter& filter : m_types()) types.push_back({filter.label, filter.key});
     m_typeChip = ListFilterChip::menu(QStringLiteral("⏷"), std::move(types),
@@ -102,7 +103,7 @@ void DocumentList::restartSoon()
 
 ListCell DocumentList::figuresCell(double total, double tax, double discount)
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
     QString figures = s.salesTaxPrefix() + isolated(DoubleActions::formatCurrency(tax));
     if (discount > 0) figures += QStringLiteral(" • ") + s.salesDiscountPrefix() + isolated(DoubleActions::formatCurrency(discount));
     return {.text = s.salesTotalPrefix() + isolated(DoubleActions::formatCurrency(total)), .detail = figures};
@@ -119,7 +120,7 @@ std::optional<QString> DocumentList::preview(RoutePage& page, PrintService& prin
         file = write(*shop, pdf::bundledFont(pdf::BundledFont::Regular), primary && primary->type == QLatin1String("A4"));
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[") + area + QStringLiteral("] Writing a document failed: ") + QString::fromUtf8(e.what()));
-        FloatingMessage::show(&page, S::of().errorGenerating(), FloatingMessage::Kind::Error);
+        FloatingMessage::show(&page, SalesTexts::of().errorGenerating(), FloatingMessage::Kind::Error);
         return std::nullopt;
     }
     openPrintPreview(page.context().modals, page.app(), printing, file);

@@ -1,7 +1,8 @@
 #include "korval_pos/widgets/sales/price_note_dialog.h"
 
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/refusal_texts.h"
+#include "korval_pos/l10n/sales_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -77,7 +78,7 @@ PriceNoteDialog::PriceNoteDialog(Kind kind, AppProvider& app, SalesHelper& sales
     m_reason = new QPlainTextEdit(host);
     m_reason->setFixedHeight(56);
     followReadingSide(m_reason);
-    m_reason->setPlainText(kind == Kind::Credit ? S::of().noteCreditDefaultReason() : S::of().noteDebitDefaultReason());
+    m_reason->setPlainText(kind == Kind::Credit ? SalesTexts::of().noteCreditDefaultReason() : SalesTexts::of().noteDebitDefaultReason());
     c->addWidget(m_reasonTitle);
     c->addWidget(m_reason);
     c->addStretch(1);
@@ -166,8 +167,8 @@ std::vector<SellItem> PriceNoteDialog::noteLines() const
         line.id.reset();
         line.sourceLineId.reset();
         line.extras.clear();
-        line.name = saleLine.name + S::arabic().notePriceAdjustmentSuffix();
-        line.nameEn = saleLine.nameEn.value_or(saleLine.name) + S::english().notePriceAdjustmentSuffix();
+        line.name = saleLine.name + SalesTexts::arabic().notePriceAdjustmentSuffix();
+        line.nameEn = saleLine.nameEn.value_or(saleLine.name) + SalesTexts::english().notePriceAdjustmentSuffix();
         // The stored tax is per unit: the difference's share of it, at the line's rate.
         line.price = d;
         line.tax = saleLine.price > 0 ? d * saleLine.tax / saleLine.price : 0;
@@ -187,7 +188,8 @@ PriceNoteDialog::Figures PriceNoteDialog::figures() const
 void PriceNoteDialog::save()
 {
     if (isSaving() || isClosing()) return;
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
+    const RefusalTexts& refusal = RefusalTexts::of(s);
     const bool credit = m_kind == Kind::Credit;
     const auto refuse = [this](const QString& text) { showSaveFailed(text); };
     if (const auto why = correction::whyNotNow(m_app, m_loaded)) return refuse(*why);
@@ -197,7 +199,7 @@ void PriceNoteDialog::save()
     const Figures f = figures();
     if (!(f.total > 0)) return refuse(credit ? s.noteCreditNothing() : s.noteDebitNothing());
     // Returns and credit notes together never give back more than the sale took.
-    if (credit && f.total + m_earlier > m_sale.total + correction::kCent) return refuse(s.creditAboveSaleTotal());
+    if (credit && f.total + m_earlier > m_sale.total + correction::kCent) return refuse(refusal.creditAboveSaleTotal());
 
     beginSaving();
     try {
@@ -219,7 +221,7 @@ void PriceNoteDialog::save()
 
 void PriceNoteDialog::retranslate()
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
     const bool credit = m_kind == Kind::Credit;
     const QString title = credit ? s.noteCreateCreditTitle() : s.noteCreateDebitTitle();
     setFrameTexts(title, title);
@@ -244,7 +246,7 @@ void PriceNoteDialog::retranslate()
 
 void PriceNoteDialog::refresh()
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
     const bool credit = m_kind == Kind::Credit;
     for (std::size_t i = 0; i < m_cards.size(); ++i) {
         const Card& card = m_cards[i];

@@ -1,7 +1,8 @@
 #include "korval_pos/widgets/sales/return_correction_support.h"
 
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sales_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/fields/number_field.h"
@@ -22,10 +23,11 @@ Refusal missingRoleRefusal() { return Refusal{RefusalCode::MissingRole, {QString
 
 std::optional<QString> whyNotNow(const AppProvider& app, bool loaded)
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     if (!mayCorrect(app)) return refusalText(missingRoleRefusal());
     if (!app.user()) return s.returnUserNotFound();
-    if (!loaded) return s.listLoadFailed();
+    if (!loaded) return kit.listLoadFailed();
     return std::nullopt;
 }
 
@@ -49,7 +51,7 @@ QString quantityText(double value)
     return text;
 }
 
-QString money(double value) { return DoubleActions::formatCurrency(value) + QLatin1Char(' ') + S::of().currencySign(); }
+QString money(double value) { return DoubleActions::formatCurrency(value) + QLatin1Char(' ') + KitTexts::of().currencySign(); }
 
 void openAsking(ModalHost& modals, DialogCard* dialog, std::function<void(bool changed)> done)
 {

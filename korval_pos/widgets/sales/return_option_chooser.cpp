@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/sales/return_option_chooser.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sales_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/checkout/payment_dialog_parts.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -71,7 +71,7 @@ ReturnOptionChooser::ReturnOptionChooser(bool mayCorrect, QWidget* parent) : Dia
 
 void ReturnOptionChooser::retranslate()
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
     // The arrow points the way the text reads.
     const QString forward = layoutDirection() == Qt::RightToLeft || !s.isEnglish() ? QStringLiteral("←")
                                                                                   : QStringLiteral("→");
@@ -92,7 +92,7 @@ ReturnOptionChooser* ReturnOptionChooser::ask(ModalHost& modals, AppProvider& ap
     };
     if (!correction::isCorrectable(sale)) {
         if (QWidget* anchor = qobject_cast<QWidget*>(modals.parent()))
-            FloatingMessage::show(anchor, S::of().correctNotAllowed(), FloatingMessage::Kind::Error);
+            FloatingMessage::show(anchor, SalesTexts::of().correctNotAllowed(), FloatingMessage::Kind::Error);
         finish(false);
         return nullptr;
     }

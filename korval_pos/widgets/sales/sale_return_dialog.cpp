@@ -1,7 +1,9 @@
 #include "korval_pos/widgets/sales/sale_return_dialog.h"
 
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/refusal_texts.h"
+#include "korval_pos/l10n/sales_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -97,7 +99,7 @@ SaleReturnDialog::SaleReturnDialog(AppProvider& app, SalesHelper& sales, const S
     m_reason = new QPlainTextEdit(host);
     m_reason->setFixedHeight(70);
     followReadingSide(m_reason);
-    m_reason->setPlainText(S::of().returnDefaultReason());
+    m_reason->setPlainText(SalesTexts::of().returnDefaultReason());
     c->addWidget(m_reasonTitle);
     c->addWidget(m_reason);
     c->addStretch(1);
@@ -229,7 +231,8 @@ SaleReturnDialog::Figures SaleReturnDialog::figures() const
 void SaleReturnDialog::save()
 {
     if (isSaving() || isClosing()) return;
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
+    const RefusalTexts& refusal = RefusalTexts::of(s);
     const auto refuse = [this](const QString& text) { showSaveFailed(text); };
     if (const auto why = correction::whyNotNow(m_app, m_loaded)) return refuse(*why);
     if (!m_full->isChecked())
@@ -238,7 +241,7 @@ void SaleReturnDialog::save()
     const std::optional<User> user = m_app.user();
     const Figures f = figures();
     // Returns and credit notes together never give back more than the sale took.
-    if (f.total + m_earlier > m_sale.total + correction::kCent) return refuse(s.returnAboveSaleTotal());
+    if (f.total + m_earlier > m_sale.total + correction::kCent) return refuse(refusal.returnAboveSaleTotal());
     if (!(f.total > 0)) return refuse(s.returnNothingSelected());
 
     const bool full = m_full->isChecked();
@@ -260,11 +263,12 @@ void SaleReturnDialog::save()
 
 void SaleReturnDialog::retranslate()
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     setFrameTexts(s.returnTitle(), s.returnTitle());
     m_invoiceNo->setText(s.returnInvoiceNoFormat().arg(m_sale.invoiceNo));
     m_originalAmount->setText(s.returnOriginalAmount() + money(m_sale.total));
-    m_loadError->setText(QStringLiteral("⚠  ") + s.listLoadFailed());
+    m_loadError->setText(QStringLiteral("⚠  ") + kit.listLoadFailed());
     m_banner->setText(QStringLiteral("⚠  <b>") + s.returnFullyReturned().toHtmlEscaped() + QStringLiteral("</b><br>") +
                       s.returnFullyReturnedHint().toHtmlEscaped());
     m_detailsTitle->setText(s.returnSaleDetails());
@@ -297,7 +301,8 @@ void SaleReturnDialog::retranslate()
 
 void SaleReturnDialog::refresh()
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     const bool full = m_full->isChecked();
     const bool everythingBack =
         m_loaded && std::all_of(m_remaining.begin(), m_remaining.end(), [](double r) { return r <= 0; });
@@ -340,7 +345,7 @@ void SaleReturnDialog::refresh()
     m_refund->setText(s.returnCustomerRefund() + money(f.total));
     if (!isSaving()) {
         saveButton()->setText(f.total > 0 ? s.returnProcessAmountFormat().arg(DoubleActions::formatCurrency(f.total),
-                                                                              s.currencySign())
+                                                                              kit.currencySign())
                                           : s.returnTitle());
         saveButton()->setEnabled(m_loaded && f.total > 0 && correction::mayCorrect(m_app));
     }

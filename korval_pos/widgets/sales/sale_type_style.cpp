@@ -1,12 +1,13 @@
 #include "korval_pos/widgets/sales/sale_type_style.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sales_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 
 namespace korval {
 
 QString paymentLabel(PaymentKind kind)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     switch (kind) {
     case PaymentKind::Cash: return s.payCash();
     case PaymentKind::EPayment: return s.payDeposit();
@@ -18,7 +19,8 @@ QString paymentLabel(PaymentKind kind)
 
 SaleTypeStyle saleTypeStyle(const QString& storedType)
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
+    const SellTexts& sell = SellTexts::of(s);
     if (const std::optional<PaymentKind> kind = PaymentKind::fromStored(storedType)) {
         switch (*kind) {
         case PaymentKind::Cash: return {paymentLabel(*kind), QStringLiteral("¤"), QColor(0x2E, 0x7D, 0x32)};
@@ -34,21 +36,22 @@ SaleTypeStyle saleTypeStyle(const QString& storedType)
         case DocumentType::DebitNote: return {s.salesTypeDebitNote(), QStringLiteral("▤"), QColor(0x54, 0x6E, 0x7A)};
         }
     }
-    return {s.payCash(), QStringLiteral("▤"), QColor(0x75, 0x75, 0x75)};
+    return {sell.payCash(), QStringLiteral("▤"), QColor(0x75, 0x75, 0x75)};
 }
 
 bool isSaleCorrection(const QString& storedType) { return isCorrection(storedType); }
 
 std::vector<SaleTypeFilter> saleTypeFilters()
 {
-    const S& s = S::of();
-    return {{QStringLiteral("all"), s.salesAllTypes(), std::nullopt},
+    const SellTexts& s = SellTexts::of();
+    const SalesTexts& sales = SalesTexts::of(s);
+    return {{QStringLiteral("all"), sales.salesAllTypes(), std::nullopt},
             {QStringLiteral("cash"), s.payCash(), PaymentKind(PaymentKind::Cash).stored()},
             {QStringLiteral("ePayment"), s.payDeposit(), PaymentKind(PaymentKind::EPayment).stored()},
             {QStringLiteral("delayed"), s.payDelayed(), PaymentKind(PaymentKind::Delayed).stored()},
-            {QStringLiteral("return"), s.salesTypeReturn(), storedType(DocumentType::Return)},
-            {QStringLiteral("credit"), s.salesTypeCreditNote(), storedType(DocumentType::CreditNote)},
-            {QStringLiteral("debit"), s.salesTypeDebitNote(), storedType(DocumentType::DebitNote)},
+            {QStringLiteral("return"), sales.salesTypeReturn(), storedType(DocumentType::Return)},
+            {QStringLiteral("credit"), sales.salesTypeCreditNote(), storedType(DocumentType::CreditNote)},
+            {QStringLiteral("debit"), sales.salesTypeDebitNote(), storedType(DocumentType::DebitNote)},
             {QStringLiteral("dual"), s.payDual(), PaymentKind(PaymentKind::Dual).stored()}};
 }
 

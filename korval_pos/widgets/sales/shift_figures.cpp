@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/sales/shift_figures.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sales_texts.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QHBoxLayout>
@@ -66,7 +66,7 @@ void ShiftFigures::setFigures(long long total, int active, int completed, int pa
 
 void ShiftFigures::retranslate()
 {
-    const S& s = S::of();
+    const SalesTexts& s = SalesTexts::of();
     m_labels[0]->setText(s.shiftsTotal());
     m_labels[1]->setText(s.shiftsActive());
     m_labels[2]->setText(s.shiftsCompleted());

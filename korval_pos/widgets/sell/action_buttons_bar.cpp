@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/sell/action_buttons_bar.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/sales/sale_type_style.h"
 #include "korval_pos/widgets/sell/kbd_chip.h"
 #include "korval_pos/widgets/theme.h"
@@ -172,7 +172,7 @@ ActionButtonsBar::ActionButtonsBar(QWidget* parent) : QWidget(parent)
 
 void ActionButtonsBar::retranslate()
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     for (std::size_t i = 0; i < m_payments.size(); ++i) m_payments[i]->setLabel(paymentLabel(PaymentKind::all()[i]));
     m_services->setLabel(s.sellSearchServices());
     m_preview->setLabel(s.sellPricePreview());

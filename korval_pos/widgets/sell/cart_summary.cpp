@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/sell/cart_summary.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
@@ -222,7 +222,7 @@ void CartSummary::changeEvent(QEvent* event)
 
 void CartSummary::retranslate()
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     m_addCustomer->setText(QStringLiteral("🯅+ ") + s.add());
     m_addCustomer->setToolTip(s.cartAddCustomer());
     m_picker->field()->setPlaceholderText(s.cartCustomerHint());
@@ -244,7 +244,7 @@ void CartSummary::refresh()
     m_beforeTax->setText(DoubleActions::formatCurrency(t.linesNet));
     m_tax->setText(DoubleActions::formatCurrency(t.tax));
     m_total->setText(DoubleActions::formatCurrency(t.totalDue));
-    m_items->setText(S::of().cartItemsFormat().arg(t.lineCount));
+    m_items->setText(SellTexts::of().cartItemsFormat().arg(t.lineCount));
     // Discounts are the sale editors': without the role the field only shows.
     const bool mayDiscount = m_app.hasAnyRole({kDiscountRole});
     m_discount->setEnabled(mayDiscount);
@@ -326,7 +326,7 @@ void CartSummary::refreshFees()
         remove->setAutoRaise(true);
         remove->setCursor(Qt::PointingHandCursor);
         remove->setObjectName(QStringLiteral("removeFee"));
-        remove->setToolTip(S::of().deleteLabel());
+        remove->setToolTip(CommonTexts::of().deleteLabel());
         remove->setStyleSheet(QStringLiteral("QToolButton { color: #757575; font-size: 13px; border: none; padding: 0 4px;"
                                              " background: transparent; }"
                                              "QToolButton:hover { color: #BA1A1A; }"));
@@ -361,7 +361,7 @@ void CartSummary::refreshDiscountLook()
     const QString fault = m_discount->faultText();
     const bool over = !fault.isEmpty() || discountIsOver();
     const bool hasDiscount = tab && m_tabs.totals(*tab).discount > 0;
-    m_exceeds->setText(QStringLiteral("⚠ ") + (fault.isEmpty() ? S::of().cartExceedsTotal() : fault));
+    m_exceeds->setText(QStringLiteral("⚠ ") + (fault.isEmpty() ? SellTexts::of().cartExceedsTotal() : fault));
     m_exceeds->setVisible(over);
     const QString look = cartDiscountLook(over, hasDiscount);
     if (m_discount->styleSheet() != look) m_discount->setStyleSheet(look);

@@ -2,7 +2,7 @@
 
 #include "korval_pos/l10n/arabic_digits.h"
 #include "korval_shared/l10n/bidi_isolate.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/cart_parts.h"
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/list/record_table_model.h"
@@ -20,7 +20,7 @@ const QColor kHighlight{0x00, 0x6A, 0x63};
 
 std::vector<ListColumn> cartColumns()
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     return {{QStringLiteral("#"), 1, Qt::AlignCenter},
             {s.cartProduct(), 6, Qt::AlignLeading},
             {s.cartQuantity(), 2, Qt::AlignCenter, CellKind::Pill},
@@ -34,7 +34,7 @@ std::vector<ListColumn> cartColumns()
 
 QString CartTable::addOnsText(const SellItem& line)
 {
-    if (line.extras.isEmpty()) return S::of().cartAddOns();
+    if (line.extras.isEmpty()) return SellTexts::of().cartAddOns();
     return QStringLiteral("+") + arabicIndicDigits(QString::number(line.extras.size()));
 }
 
@@ -82,7 +82,7 @@ CartTable::CartTable(QWidget* parent) : QWidget(parent)
 
 void CartTable::retranslate()
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     m_model->setColumns(cartColumns());
     setCartEmptyTexts(m_table->emptyState(), s.cartEmptyTitle(), s.cartEmptyHint());
 }

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/sell/fee_picker_dialog.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"
@@ -23,7 +23,7 @@ const QColor kGreen{0x2E, 0x7D, 0x32};
 
 QString FeePickerDialog::describe(const FeeDefinition& d)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     const QString percent = d.percent == std::floor(d.percent) ? QString::number(static_cast<long long>(d.percent))
                                                                : fixedDecimals(d.percent, 2);
     if (d.calcMode == QLatin1String("percentOfNet")) return percent + s.feePickerOfNet();
@@ -44,7 +44,7 @@ FeePickerDialog::FeePickerDialog(FeeDefinitionHelper& fees, QWidget* parent) : D
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[sell] Failed to load fees: ") + QString::fromUtf8(e.what()));
     }
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 16);
     auto* header = new QHBoxLayout();

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/sell/hotkey_legend.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/sales/sale_type_style.h"
 #include "korval_pos/widgets/sell/kbd_chip.h"
 #include "korval_pos/widgets/theme.h"
@@ -25,7 +25,7 @@ struct Entry {
 
 HotkeyLegend::HotkeyLegend(QWidget* parent) : DialogCard(parent)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     setObjectName(QStringLiteral("hotkeyLegend"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#hotkeyLegend { background: white; border-radius: 20px; }"));

@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/sell/product_grid.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/extensions.h"
@@ -47,7 +48,7 @@ public:
         case ProductGrid::PriceTextRole: {
             // The first unit's price; an item without units shows its own.
             const double price = item.units.empty() ? item.price.value_or(0) : item.units.front().price;
-            return DoubleActions::formatCurrency(price) + QLatin1Char(' ') + S::of().currencySign();
+            return DoubleActions::formatCurrency(price) + QLatin1Char(' ') + KitTexts::of().currencySign();
         }
         case ProductGrid::PictureRole:
             return item.image ? QVariant(*item.image) : QVariant();
@@ -227,7 +228,7 @@ void ProductGrid::changeEvent(QEvent* event)
 {
     if (event == nullptr || event->type() == QEvent::LayoutDirectionChange) {
         if (auto* text = m_empty->findChild<QLabel*>(QStringLiteral("emptyCategoryText")))
-            text->setText(S::of().noItemsInCategory());
+            text->setText(SellTexts::of().noItemsInCategory());
         m_view->viewport()->update();
     }
     if (event != nullptr) QWidget::changeEvent(event);

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/sell/product_pane.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/sell/category_rail.h"
 #include "korval_pos/widgets/sell/product_grid.h"
@@ -106,8 +106,8 @@ void ProductPane::refreshRights() { m_newProduct->setEnabled(m_app.hasAnyRole(kC
 
 void ProductPane::retranslate()
 {
-    m_newProduct->setText(QStringLiteral("+  ") + S::of().newProduct());
-    m_newProduct->setToolTip(S::of().addNewProductTip());
+    m_newProduct->setText(QStringLiteral("+  ") + SellTexts::of().newProduct());
+    m_newProduct->setToolTip(SellTexts::of().addNewProductTip());
 }
 
 void ProductPane::changeEvent(QEvent* event)

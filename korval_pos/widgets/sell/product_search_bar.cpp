@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/sell/product_search_bar.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/item_picture.h"
 #include "korval_pos/widgets/sell/search_bar_parts.h"
@@ -284,7 +284,7 @@ void ProductSearchBar::fillList()
         auto* row = new QListWidgetItem(item.displayName(), m_list);
         row->setData(CategoryRole, item.categoryName.value_or(QString()));
         row->setData(PriceRole, DoubleActions::formatCurrency(item.price.value_or(0)) + QLatin1Char(' ') +
-                                    S::of().currencySign());
+                                    KitTexts::of().currencySign());
         if (item.image) row->setData(PictureRole, *item.image);
     }
     m_list->setCurrentRow(m_highlight);

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/sell/restaurant_bar.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
@@ -173,7 +173,7 @@ void RestaurantBar::changeEvent(QEvent* event)
 
 void RestaurantBar::retranslate()
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     const QString names[] = {s.orderTypeDineIn(), s.orderTypeParcel(), s.orderTypeDelivery()};
     for (std::size_t i = 0; i < m_pills.size(); ++i)
         m_pills[i]->setText(QString::fromUtf8(lookOf(static_cast<int>(i)).icon) + QLatin1Char(' ') + names[i]);
@@ -197,7 +197,7 @@ void RestaurantBar::refresh()
     m_tableControls->setVisible(dineIn);
     const SellTab* tab = m_tabs.activeTab();
     const std::optional<RestaurantTable> table = tab ? tab->selectedTable() : std::nullopt;
-    m_tableLabel->setText(table ? S::of().barTable() : S::of().barSelectTable());
+    m_tableLabel->setText(table ? SellTexts::of().barTable() : SellTexts::of().barSelectTable());
     m_tableIcon->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;")
                                    .arg(table ? theme::css(theme::kPrimary) : QStringLiteral("#90A4AE")));
     m_boundBox->setVisible(table.has_value());
@@ -217,7 +217,7 @@ void RestaurantBar::openPicker()
         } catch (const std::exception& e) {
             // The tab keeps what it had.
             logLine(QStringLiteral("[sell] Binding to table %1 failed: %2").arg(table.name, QString::fromUtf8(e.what())));
-            AlertStack::instance().showAlert(MessageData{S::of().sales(), S::of().barBindFailed()}, true);
+            AlertStack::instance().showAlert(MessageData{CommonTexts::of().sales(), SellTexts::of().barBindFailed()}, true);
             return;
         }
         if (self->onTableChanged) self->onTableChanged(table);

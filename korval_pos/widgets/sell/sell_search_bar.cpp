@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/sell/sell_search_bar.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/theme.h"
@@ -20,14 +20,14 @@ SellSearchBar::SellSearchBar(ItemLookup lookup, bool withHotkeys, std::function<
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(8);
-    m_search = new AppSearchField(S::of().productSearchHint(), std::move(onTextChanged), QStringLiteral("▥"), 48, this);
-    m_search->clearButton()->setToolTip(S::of().clearSearchTip());
+    m_search = new AppSearchField(SellTexts::of().productSearchHint(), std::move(onTextChanged), QStringLiteral("▥"), 48, this);
+    m_search->clearButton()->setToolTip(SellTexts::of().clearSearchTip());
     m_row->addWidget(m_search, 1);
     if (withHotkeys) {
         m_hotkeys = new QToolButton(this);
         m_hotkeys->setObjectName(QStringLiteral("hotkeyHintButton"));
         m_hotkeys->setText(QStringLiteral("⌨"));
-        m_hotkeys->setToolTip(S::of().keyboardShortcutsTip());
+        m_hotkeys->setToolTip(SellTexts::of().keyboardShortcutsTip());
         m_hotkeys->setCursor(Qt::PointingHandCursor);
         m_hotkeys->setFixedSize(44, 44);
         m_hotkeys->setFocusPolicy(Qt::NoFocus);
@@ -53,7 +53,7 @@ bool SellSearchBar::takeLegendKey(const QKeyEvent& key)
 
 void SellSearchBar::showNoResults(const QString& text)
 {
-    FloatingMessage::show(this, S::of().noResultsFor() + text, FloatingMessage::Kind::Error, 2000);
+    FloatingMessage::show(this, SellTexts::of().noResultsFor() + text, FloatingMessage::Kind::Error, 2000);
 }
 
 void SellSearchBar::showEvent(QShowEvent* event)
@@ -73,9 +73,9 @@ void SellSearchBar::changeEvent(QEvent* event)
 
 void SellSearchBar::retranslate()
 {
-    m_search->setHint(S::of().productSearchHint());
-    m_search->clearButton()->setToolTip(S::of().clearSearchTip());
-    if (m_hotkeys != nullptr) m_hotkeys->setToolTip(S::of().keyboardShortcutsTip());
+    m_search->setHint(SellTexts::of().productSearchHint());
+    m_search->clearButton()->setToolTip(SellTexts::of().clearSearchTip());
+    if (m_hotkeys != nullptr) m_hotkeys->setToolTip(SellTexts::of().keyboardShortcutsTip());
 }
 
 }  // namespace korval

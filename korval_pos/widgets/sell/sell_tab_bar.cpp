@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/sell/sell_tab_bar.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/module_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/widgets/sell/close_tab_confirm.h"
 #include "korval_pos/widgets/shell/modal_host.h"
@@ -37,7 +38,7 @@ SellTabChip::SellTabChip(const QString& name, bool active, QWidget* parent) : QW
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("✕"));
     m_close->setFixedSize(20, 20);
-    m_close->setToolTip(S::of().tabCloseTitle());
+    m_close->setToolTip(SellTexts::of().tabCloseTitle());
     m_close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; font-size: 12px; }"
                                           "QToolButton:hover { background: #FFEBEE; border-radius: 10px; }")
                                .arg(theme::css(theme::kError)));
@@ -111,11 +112,11 @@ SellTabBar::SellTabBar(SellTabsProvider& tabs, ModalHost* modals, QWidget* paren
     rebuild();
 }
 
-QString SellTabBar::newTabName() { return S::of().sellTitle(); }
+QString SellTabBar::newTabName() { return ModuleTexts::of().sellTitle(); }
 
 void SellTabBar::retranslate()
 {
-    m_add->setToolTip(S::of().tabNewSession());
+    m_add->setToolTip(SellTexts::of().tabNewSession());
 }
 
 void SellTabBar::rebuild()

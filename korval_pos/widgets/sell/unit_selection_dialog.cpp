@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/sell/unit_selection_dialog.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/button_text.h"
 #include "korval_pos/widgets/theme.h"
@@ -18,7 +19,8 @@ namespace korval {
 
 UnitSelectionDialog::UnitSelectionDialog(const Item& item, QWidget* parent) : DialogCard(parent), m_item(item)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     setObjectName(QStringLiteral("unitSelection"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#unitSelection { background: white; border-radius: 20px; }"));
@@ -70,7 +72,7 @@ UnitSelectionDialog::UnitSelectionDialog(const Item& item, QWidget* parent) : Di
         card->setMinimumHeight(74);
         card->setCursor(Qt::PointingHandCursor);
         card->setText(buttonText(unit.displayName()) + QStringLiteral("\n") + DoubleActions::formatCurrency(unit.price) +
-                      QStringLiteral(" ") + s.currencySign());
+                      QStringLiteral(" ") + kit.currencySign());
         connect(card, &QPushButton::clicked, this, [this, i] { selectUnit(i); });
         grid->addWidget(card, i / 2, i % 2);
         m_cards.push_back(card);
@@ -154,7 +156,8 @@ QString UnitSelectionDialog::summaryUnit() const { return m_summaryUnit->text();
 void UnitSelectionDialog::restyleCards()
 {
     const QString brand = theme::css(theme::kBrand);
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     for (int i = 0; i < static_cast<int>(m_cards.size()); ++i) {
         const bool on = m_selected == i;
         QPushButton* card = m_cards[static_cast<std::size_t>(i)];
@@ -164,7 +167,7 @@ void UnitSelectionDialog::restyleCards()
                                : QStringLiteral("QPushButton { background: white; color: #37474F; border: 1px solid #CFD8DC;"
                                                 " border-radius: 12px; font-size: 14px; }"));
         const ItemUnit& unit = m_item.units[static_cast<std::size_t>(i)];
-        const QString price = DoubleActions::formatCurrency(unit.price) + QStringLiteral(" ") + s.currencySign();
+        const QString price = DoubleActions::formatCurrency(unit.price) + QStringLiteral(" ") + kit.currencySign();
         card->setText(buttonText(unit.displayName()) + QStringLiteral("\n") + price +
                       (on ? QStringLiteral("\n✓ ") + s.unitSelectedBadge() : QString()));
     }

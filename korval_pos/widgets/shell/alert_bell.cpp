@@ -1,7 +1,7 @@
 #include "korval_pos/widgets/shell/alert_bell.h"
 
 #include "korval_pos/l10n/alert_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QHBoxLayout>
@@ -112,7 +112,7 @@ private:
 
 QString headingOf(AlertType type)
 {
-    const S& s = S::of();
+    const ShellTexts& s = ShellTexts::of();
     switch (type) {
     case AlertType::expired: return s.alertsExpired();
     case AlertType::lowStock: return s.alertsLowStock();
@@ -215,7 +215,7 @@ void AlertPanel::rebuild()
     column->setSpacing(0);
     const auto center = m_center.lock();
     const int count = center ? center->count() : 0;
-    m_title->setText(QStringLiteral("🕭  ") + S::of().notifications());
+    m_title->setText(QStringLiteral("🕭  ") + ShellTexts::of().notifications());
     m_count->setText(count > 0 ? QString::number(count) : QString());
     if (count == 0) {
         auto* emptyBox = new QWidget(m_content);
@@ -225,7 +225,7 @@ void AlertPanel::rebuild()
         auto* check = new QLabel(QStringLiteral("✔"), emptyBox);
         check->setAlignment(Qt::AlignCenter);
         check->setStyleSheet(QStringLiteral("color: #66BB6A; font-size: 36px;"));
-        auto* empty = new QLabel(S::of().noActiveAlerts(), emptyBox);
+        auto* empty = new QLabel(ShellTexts::of().noActiveAlerts(), emptyBox);
         empty->setObjectName(QStringLiteral("noActiveAlerts"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setStyleSheet(QStringLiteral("color: #757575; font-size: 13px;"));

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/shell/logout_alert.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -110,7 +110,7 @@ void LogoutAlert::closeDialog(const QVariant& result)
 
 void LogoutAlert::retranslate()
 {
-    const S& s = S::of();
+    const ShellTexts& s = ShellTexts::of();
     m_title->setText(s.logout());
     m_question->setText(s.logoutQuestion());
     m_no->setText(QStringLiteral("✕  ") + s.no());

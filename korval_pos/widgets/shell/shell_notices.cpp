@@ -2,7 +2,7 @@
 
 #include "korval_pos/l10n/alert_text.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/widgets/data_guard.h"
@@ -13,7 +13,7 @@ namespace korval {
 
 MessageData startupWarningCard(const StartupWarning& warning)
 {
-    const S& s = S::of();
+    const ShellTexts& s = ShellTexts::of();
     switch (warning.kind) {
     case StartupWarning::ReadOnly: return MessageData{s.databaseTitle(), s.databaseReadOnly()};
     case StartupWarning::Damaged: return MessageData{s.databaseTitle(), s.databaseDamaged().arg(warning.detail)};
@@ -44,8 +44,8 @@ void flashAlert(const AlertEntry& alert)
 
 QString startupFailureMessage(const std::exception& failure)
 {
-    const S& en = S::english();
-    const S& ar = S::arabic();
+    const ShellTexts& en = ShellTexts::english();
+    const ShellTexts& ar = ShellTexts::arabic();
     if (dynamic_cast<const DatabaseTooNewError*>(&failure))
         return en.databaseFromNewerVersion() + QLatin1Char('\n') + ar.databaseFromNewerVersion();
     return en.appCouldNotStart() + QLatin1Char('\n') + ar.appCouldNotStart() + QStringLiteral("\n\n") +

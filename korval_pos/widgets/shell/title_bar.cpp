@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/shell/title_bar.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/data_guard.h"
 #include "korval_pos/widgets/shell/logout_alert.h"
@@ -116,7 +116,7 @@ TitleBar::TitleBar(AppContext& context, std::optional<QString> title, Options op
 
     m_back = new QToolButton(top);
     m_back->setText(QStringLiteral("←"));
-    m_back->setToolTip(S::of().backTooltip());
+    m_back->setToolTip(ShellTexts::of().backTooltip());
     m_back->setFixedSize(40, 40);
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; font-size: 18px; }"
@@ -145,9 +145,9 @@ TitleBar::TitleBar(AppContext& context, std::optional<QString> title, Options op
     row->addWidget(version);
 
     WindowFrame& frame = m_context.frame;
-    auto* minimize = winButton(QStringLiteral("—"), S::of().minimizeTooltip(), false, top);
+    auto* minimize = winButton(QStringLiteral("—"), ShellTexts::of().minimizeTooltip(), false, top);
     m_maximize = winButton(QString(), QString(), false, top);
-    auto* close = winButton(QStringLiteral("✕"), S::of().closeTooltip(), true, top);
+    auto* close = winButton(QStringLiteral("✕"), ShellTexts::of().closeTooltip(), true, top);
     connect(minimize, &QToolButton::clicked, this, [&frame] { frame.minimize(); });
     connect(m_maximize, &QToolButton::clicked, this, [this, &frame] {
         frame.toggleMaximized();
@@ -235,7 +235,7 @@ void TitleBar::setTitle(std::optional<QString> title)
 
 void TitleBar::refresh()
 {
-    const S& s = S::of();
+    const ShellTexts& s = ShellTexts::of();
     m_back->setVisible(m_title.has_value() && m_options.showBack);
     QString line = s.appTitle();
     if (m_title) line += QStringLiteral("  ·  ") + *m_title;

@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/shell/update_banner.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/providers/update_checker.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -48,7 +48,7 @@ void UpdateBanner::retranslate()
     const QString available = m_checker.availableVersion().value_or(QString()).toHtmlEscaped();
     const QString installed = m_checker.installedVersion().toHtmlEscaped();
     m_text->setText(QStringLiteral("⟳  %1 <b>v%2</b>&nbsp;&nbsp;<span style=\"color: rgba(255,255,255,170);\">(v%3)</span>")
-                        .arg(S::of().update(), available, installed));
+                        .arg(CommonTexts::of().update(), available, installed));
     m_restart->setText(m_restarting ? QStringLiteral("…") : QStringLiteral("↻  Restart"));
     m_restart->setEnabled(!m_restarting);
 }

@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/tables/table_form.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/catalogue_texts.h"
+#include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 
@@ -24,14 +25,15 @@ TableForm::TableForm(AppProvider& app, RestaurantTableHelper& tables, std::optio
 
 void TableForm::retranslate()
 {
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
+    const CatalogueTexts& catalogue = CatalogueTexts::of(s);
     CatalogueFormCard::retranslate();
-    setTexts(editing() ? s.edit() : s.addTable(), s.tableNameLabel() + QStringLiteral(" *"), s.englishNameLabel());
+    setTexts(editing() ? s.edit() : s.addTable(), s.tableNameLabel() + QStringLiteral(" *"), catalogue.englishNameLabel());
 }
 
 void TableForm::save()
 {
-    if (isSaving() || !checkName(S::of().fieldRequired())) return;
+    if (isSaving() || !checkName(CommonTexts::of().fieldRequired())) return;
     runSave([this](QString& storedId) -> std::optional<Refusal> {
         const std::optional<User>& actor = m_app.user();
         if (!actor) throw std::runtime_error("nobody is signed in");

@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/tables/tables_grid_dialog.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
@@ -47,13 +48,13 @@ TableTile::TableTile(const TableOccupancy& table, QWidget* parent) : QAbstractBu
 
 QString TableTile::statusText() const
 {
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     return m_table.occupied() ? DoubleActions::formatCurrency(m_table.total) : s.tableAvailable();
 }
 
 QString TableTile::linesText() const
 {
-    return m_table.occupied() ? QStringLiteral("%1 %2").arg(m_table.lineCount).arg(S::of().tableItems()) : QString();
+    return m_table.occupied() ? QStringLiteral("%1 %2").arg(m_table.lineCount).arg(SettingsTexts::of().tableItems()) : QString();
 }
 
 void TableTile::paintEvent(QPaintEvent*)
@@ -150,7 +151,7 @@ TablesGridDialog::TablesGridDialog(RestaurantTableHelper& stored, QWidget* paren
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setSpacing(12);
-    m_search = new AppSearchField(S::of().searchHint(), [this](const QString& text) {
+    m_search = new AppSearchField(KitTexts::of().searchHint(), [this](const QString& text) {
         m_query = text;
         applyFilter();
     });
@@ -241,7 +242,7 @@ void TablesGridDialog::applyFilter()
         tile->setVisible(show);
         shown += show ? 1 : 0;
     }
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
     QString empty;
     if (m_readFailed) empty = s.tablesReadFailed();
     else if (m_tiles.empty()) empty = QStringLiteral("🍽\n") + s.noTables();
@@ -277,13 +278,14 @@ QString TablesGridDialog::emptyText() const { return m_empty->isHidden() ? QStri
 
 void TablesGridDialog::retranslate()
 {
-    const S& s = S::of();
+    const SettingsTexts& s = SettingsTexts::of();
+    const KitTexts& kit = KitTexts::of(s);
     m_title->setText(s.selectTable());
     m_counters[0]->setText(s.totalTablesFormat().arg(m_tiles.size()));
     m_counters[1]->setText(s.availableTablesFormat().arg(m_free));
     m_counters[2]->setText(s.occupiedTablesFormat().arg(m_occupied));
     m_close->setToolTip(s.closeDialogTooltip());
-    m_search->setHint(s.searchHint());
+    m_search->setHint(kit.searchHint());
     m_tabs[0]->setText(s.tablesFilterAll());
     m_tabs[1]->setText(s.tableAvailable());
     m_tabs[2]->setText(s.tableOccupied());

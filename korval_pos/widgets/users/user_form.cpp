@@ -2,7 +2,7 @@
 
 #include "korval_pos/l10n/refusal_text.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/users_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/data_guard.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
@@ -322,7 +322,7 @@ void UserForm::toggleAll()
 
 void UserForm::refreshRoles()
 {
-    const S& s = S::of();
+    const CommonTexts& s = CommonTexts::of();
     m_count->setText(QStringLiteral("\u2066%1 selected\u2069").arg(m_selected.size()));
     m_selectAll->setText(m_selected.size() == roles::allRoles().size() ? s.deselectAll() : s.selectAll());
     for (const auto& [category, block] : m_blocks) {
@@ -344,7 +344,7 @@ void UserForm::refreshRoles()
 
 void UserForm::retranslate()
 {
-    const S& s = S::of();
+    const UsersTexts& s = UsersTexts::of();
     setFrameTexts(editing() ? s.updateUser() : s.addUser(), editing() ? s.update() : s.save());
     m_nameLabel->setText(s.nameLabel() + QStringLiteral(" *"));
     m_usernameLabel->setText(s.usernameLabel() + QStringLiteral(" *"));
@@ -356,7 +356,7 @@ void UserForm::retranslate()
 
 bool UserForm::validate()
 {
-    const S& s = S::of();
+    const UsersTexts& s = UsersTexts::of();
     showFieldError(m_nameError, m_name->text().trimmed().isEmpty() ? s.fieldRequired() : QString());
     const QString username = m_username->text().trimmed();
     showFieldError(m_usernameError, username.isEmpty() ? s.fieldRequired()
@@ -372,7 +372,7 @@ bool UserForm::validate()
 void UserForm::save()
 {
     if (isSaving() || !validate()) return;
-    const S& s = S::of();
+    const UsersTexts& s = UsersTexts::of();
     UserHelper& users = m_users;
     const QString username = m_username->text().trimmed();
     // A taken user name is said where it is typed, not refused in silence.

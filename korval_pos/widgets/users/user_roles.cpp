@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/users/user_roles.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/users_texts.h"
 
 namespace korval::roles {
 
@@ -20,12 +20,12 @@ const std::vector<std::pair<QString, QStringList>>& roleCategories()
     return categories;
 }
 
-QString translate(const QString& key) { return translate(key, S::of()); }
+QString translate(const QString& key) { return translate(key, UsersTexts::of()); }
 
 
 QString getCategoryName(const QString& key)
 {
-    const S& s = S::of();
+    const UsersTexts& s = UsersTexts::of();
     if (key == QLatin1String("salesAndTransactions")) return s.catSalesAndTransactions();
     if (key == QLatin1String("purchasing")) return s.catPurchasing();
     if (key == QLatin1String("financial")) return s.catFinancial();

@@ -3,7 +3,6 @@
 // shows them in, their names in the active language, and who may grant what (the
 // rules the user store applies).
 #include "korval_pos/l10n/role_names.h"
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_shared/models/user.h"
 

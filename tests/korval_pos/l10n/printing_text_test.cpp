@@ -3,6 +3,7 @@
 #include "korval_pos/services/isolate_marks.h"
 
 #include "korval_pos/l10n/printing_text.h"
+#include "korval_pos/l10n/shell_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST(PrintingTextTest, EachFailureInEachLanguageReadsAsBefore)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.english);
-        EXPECT_EQ(printFailureText(c.failure, S::english()), QString::fromUtf8(c.english));
+        EXPECT_EQ(printFailureText(c.failure, ShellTexts::english()), QString::fromUtf8(c.english));
         const MessageData english = printFailureCard(c.failure, UiLanguage::English);
         EXPECT_EQ(english.title, QStringLiteral("Printing failed"));
         EXPECT_EQ(english.message, QString::fromUtf8(c.english));
@@ -63,7 +64,7 @@ TEST(PrintingTextTest, EachFailureInEachLanguageReadsAsBefore)
             EXPECT_EQ(arabic.message.count(QChar(0x2068)), static_cast<qsizetype>(c.isolatedValues.size()));
             for (const char* value : c.isolatedValues) EXPECT_TRUE(arabic.message.contains(isolatedValue(value))) << value;
         }
-        EXPECT_EQ(printFailureText(c.failure, S::arabic()), printFailureCard(c.failure, UiLanguage::Arabic).message);
+        EXPECT_EQ(printFailureText(c.failure, ShellTexts::arabic()), printFailureCard(c.failure, UiLanguage::Arabic).message);
     }
 }
 
@@ -71,7 +72,7 @@ TEST(PrintingTextTest, ThePrintersNameIsTakenAsItIs)
 {
     // A name holding a placeholder is not filled with the exit code.
     const PrintFailure failure{.code = PrintFailure::Code::PrinterFailed, .printer = QStringLiteral("Bar %2"), .exitCode = 7};
-    EXPECT_EQ(printFailureText(failure, S::english()), QStringLiteral("The printer \"Bar %2\" could not print (code 7)."));
+    EXPECT_EQ(printFailureText(failure, ShellTexts::english()), QStringLiteral("The printer \"Bar %2\" could not print (code 7)."));
 }
 
 }  // namespace

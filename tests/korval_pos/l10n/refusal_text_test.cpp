@@ -1,7 +1,7 @@
 // A refusal's values are filled into its sentence once: a name that holds a marker of its
 // own ("%2", "%1") is shown as typed and takes nothing from the values after it.
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/refusal_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(RefusalTextTest, ValuesHoldingMarkersAreShownAsTyped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
-        EXPECT_EQ(refusalText(c.refusal, c.english ? S::english() : S::arabic()), c.expected);
+        EXPECT_EQ(refusalText(c.refusal, c.english ? RefusalTexts::english() : RefusalTexts::arabic()), c.expected);
     }
 }
 
@@ -72,9 +72,9 @@ TEST(RefusalTextTest, AValueRuleNamesItsFieldAndLineAndShowsTheValueInBothLangua
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.english.toStdString());
-        EXPECT_EQ(refusalText(c.refusal, S::english()), c.english);
-        EXPECT_EQ(refusalText(c.refusal, S::arabic()), c.arabic);
-        EXPECT_EQ(refusalCard(c.refusal, S::english()).title, QStringLiteral("Not saved"));
+        EXPECT_EQ(refusalText(c.refusal, RefusalTexts::english()), c.english);
+        EXPECT_EQ(refusalText(c.refusal, RefusalTexts::arabic()), c.arabic);
+        EXPECT_EQ(refusalCard(c.refusal, RefusalTexts::english()).title, QStringLiteral("Not saved"));
     }
 }
 
@@ -124,21 +124,21 @@ TEST(RefusalTextTest, EveryRefusalOfTheStoreWritesIsWordedInBothLanguages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.english.toStdString());
-        EXPECT_EQ(refusalText(c.refusal, S::english()), c.english);
-        EXPECT_EQ(refusalText(c.refusal, S::arabic()), c.arabic);
-        EXPECT_EQ(refusalCard(c.refusal, S::arabic()).title, QStringLiteral("لم يتم الحفظ"));
+        EXPECT_EQ(refusalText(c.refusal, RefusalTexts::english()), c.english);
+        EXPECT_EQ(refusalText(c.refusal, RefusalTexts::arabic()), c.arabic);
+        EXPECT_EQ(refusalCard(c.refusal, RefusalTexts::arabic()).title, QStringLiteral("لم يتم الحفظ"));
     }
 }
 
 // The cart's own reasons read in the screen's language, Arabic included.
 TEST(RefusalTextTest, TheCartsReasonsFollowTheLanguage)
 {
-    EXPECT_EQ(refusalText({RefusalCode::CartEmpty}, S::english()), QStringLiteral("No items in cart"));
-    EXPECT_EQ(refusalText({RefusalCode::CartEmpty}, S::arabic()), QStringLiteral("لا توجد عناصر في السلة"));
-    EXPECT_EQ(refusalText({RefusalCode::CartTotalNotPositive}, S::english()),
+    EXPECT_EQ(refusalText({RefusalCode::CartEmpty}, RefusalTexts::english()), QStringLiteral("No items in cart"));
+    EXPECT_EQ(refusalText({RefusalCode::CartEmpty}, RefusalTexts::arabic()), QStringLiteral("لا توجد عناصر في السلة"));
+    EXPECT_EQ(refusalText({RefusalCode::CartTotalNotPositive}, RefusalTexts::english()),
               QStringLiteral("Total price must be greater than zero"));
-    EXPECT_NE(refusalText({RefusalCode::CartTotalNotPositive}, S::arabic()),
-              refusalText({RefusalCode::CartTotalNotPositive}, S::english()));
+    EXPECT_NE(refusalText({RefusalCode::CartTotalNotPositive}, RefusalTexts::arabic()),
+              refusalText({RefusalCode::CartTotalNotPositive}, RefusalTexts::english()));
 }
 
 }  // namespace

@@ -1,6 +1,17 @@
 // Every user text, of the application and of the shared code, exists in English and in
 // Arabic, and both forms take the same values.
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/buy_texts.h"
+#include "korval_pos/l10n/catalogue_texts.h"
+#include "korval_pos/l10n/common_texts.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/module_texts.h"
+#include "korval_pos/l10n/refusal_texts.h"
+#include "korval_pos/l10n/sales_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
+#include "korval_pos/l10n/settings_texts.h"
+#include "korval_pos/l10n/shell_texts.h"
+#include "korval_pos/l10n/start_texts.h"
+#include "korval_pos/l10n/users_texts.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/l10n/shared_strings.h"
 
@@ -9,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <typeinfo>
 #include <vector>
 
 using namespace korval;
@@ -24,12 +37,27 @@ struct Row {
 #define KORVAL_TEXT_ROW(name, en, ar) {#name, &Texts::name},
 template <class Texts>
 std::vector<Row<Texts>> rowsOf();
-template <>
-std::vector<Row<S>> rowsOf<S>()
-{
-    using Texts = S;
-    return {KORVAL_POS_TEXTS(KORVAL_TEXT_ROW)};
-}
+// Each area class answers the common rows and its own.
+#define KORVAL_AREA_ROWS(Area, ROWS) \
+    template <> \
+    std::vector<Row<Area>> rowsOf<Area>() \
+    { \
+        using Texts = Area; \
+        return {KORVAL_COMMON_TEXTS(KORVAL_TEXT_ROW) ROWS(KORVAL_TEXT_ROW)}; \
+    }
+KORVAL_AREA_ROWS(CommonTexts, KORVAL_NO_TEXTS)
+KORVAL_AREA_ROWS(ModuleTexts, KORVAL_MODULE_TEXTS)
+KORVAL_AREA_ROWS(ShellTexts, KORVAL_SHELL_AREA_TEXTS)
+KORVAL_AREA_ROWS(StartTexts, KORVAL_START_AREA_TEXTS)
+KORVAL_AREA_ROWS(SettingsTexts, KORVAL_SETTINGS_AREA_TEXTS)
+KORVAL_AREA_ROWS(SellTexts, KORVAL_SELL_AREA_TEXTS)
+KORVAL_AREA_ROWS(BuyTexts, KORVAL_BUY_AREA_TEXTS)
+KORVAL_AREA_ROWS(CatalogueTexts, KORVAL_CATALOGUE_AREA_TEXTS)
+KORVAL_AREA_ROWS(SalesTexts, KORVAL_SALES_AREA_TEXTS)
+KORVAL_AREA_ROWS(UsersTexts, KORVAL_USERS_AREA_TEXTS)
+KORVAL_AREA_ROWS(KitTexts, KORVAL_KIT_AREA_TEXTS)
+KORVAL_AREA_ROWS(RefusalTexts, KORVAL_REFUSAL_AREA_TEXTS)
+#undef KORVAL_AREA_ROWS
 template <>
 std::vector<Row<shared::S>> rowsOf<shared::S>()
 {
@@ -91,12 +119,63 @@ void expectBothLanguages(const Texts& english, const Texts& arabic)
     }
 }
 
+// Every area class, in both languages, through its own of().
+template <class Texts>
+void expectArea()
+{
+    SCOPED_TRACE(typeid(Texts).name());
+    expectBothLanguages(Texts::english(), Texts::arabic());
+    EXPECT_EQ(Texts::english().localeName(), QStringLiteral("en"));
+    EXPECT_EQ(Texts::arabic().localeName(), QStringLiteral("ar"));
+    // texts in hand choose the language of another area's texts
+    EXPECT_EQ(&Texts::of(KitTexts::arabic()), &Texts::arabic());
+    EXPECT_EQ(&Texts::of(SellTexts::english()), &Texts::english());
+    for (const auto& [language, code] : {std::pair{UiLanguage::NoView, "en"}, std::pair{UiLanguage::English, "en"},
+                                         std::pair{UiLanguage::Arabic, "ar"}}) {
+        ActiveLanguage::set(language);
+        EXPECT_EQ(Texts::of().localeName(), QString::fromLatin1(code));
+    }
+    ActiveLanguage::set(UiLanguage::NoView);
+}
+
+template <class... Areas>
+void expectAreas()
+{
+    (expectArea<Areas>(), ...);
+}
+
+template <class Texts>
+void collectOwnRows(std::map<QString, QStringList>& owners, const char* area)
+{
+    const auto common = rowsOf<CommonTexts>().size();
+    const auto rows = rowsOf<Texts>();
+    for (std::size_t i = common; i < rows.size(); ++i) owners[QString::fromLatin1(rows[i].name)].append(QString::fromLatin1(area));
+}
+
 TEST(TextsTest, EveryTextHasAnEnglishAndAnArabicForm)
 {
-    expectBothLanguages(S::english(), S::arabic());
+    expectAreas<CommonTexts, ModuleTexts, ShellTexts, StartTexts, SettingsTexts, SellTexts, BuyTexts, CatalogueTexts,
+                SalesTexts, UsersTexts, KitTexts, RefusalTexts>();
     expectBothLanguages(shared::S::english(), shared::S::arabic());
-    EXPECT_EQ(S::english().localeName(), QStringLiteral("en"));
-    EXPECT_EQ(S::arabic().localeName(), QStringLiteral("ar"));
+}
+
+// A table joined into two areas would give one text two homes that can drift apart.
+TEST(TextsTest, EachTextBelongsToOneArea)
+{
+    std::map<QString, QStringList> owners;
+    collectOwnRows<ModuleTexts>(owners, "module");
+    collectOwnRows<ShellTexts>(owners, "shell");
+    collectOwnRows<StartTexts>(owners, "start");
+    collectOwnRows<SettingsTexts>(owners, "settings");
+    collectOwnRows<SellTexts>(owners, "sell");
+    collectOwnRows<BuyTexts>(owners, "buy");
+    collectOwnRows<CatalogueTexts>(owners, "catalogue");
+    collectOwnRows<SalesTexts>(owners, "sales");
+    collectOwnRows<UsersTexts>(owners, "users");
+    collectOwnRows<KitTexts>(owners, "kit");
+    collectOwnRows<RefusalTexts>(owners, "refusal");
+    for (const auto& row : rowsOf<CommonTexts>()) owners[QString::fromLatin1(row.name)].append(QStringLiteral("common"));
+    for (const auto& [name, areas] : owners) EXPECT_EQ(areas.size(), 1) << name.toStdString() << ": " << areas.join(", ").toStdString();
 }
 
 TEST(TextsTest, TextsWithValuesAreFilledInEachLanguage)
@@ -108,16 +187,18 @@ TEST(TextsTest, TextsWithValuesAreFilledInEachLanguage)
         const char* expectedEnglish;
         const char* expectedArabic;
     };
-    const S& en = S::english();
-    const S& ar = S::arabic();
+    const StartTexts& en = StartTexts::english();
+    const StartTexts& ar = StartTexts::arabic();
+    const SettingsTexts& settingsEn = SettingsTexts::english();
+    const SettingsTexts& settingsAr = SettingsTexts::arabic();
     const std::vector<Case> cases = {
         {"copied", en.copiedToClipboard("Email"), ar.copiedToClipboard("Email"), "Email copied to clipboard",
          "تم نسخ Email إلى الحافظة"},
         {"wait", en.tryAgainIn(30), ar.tryAgainIn(30), "Too many failed attempts. Try again in 30 s",
          "محاولات فاشلة كثيرة. حاول مرة أخرى بعد 30 ثانية"},
-        {"too old, named", en.clientTooOld("2.1.0"), ar.clientTooOld("2.1.0"),
+        {"too old, named", settingsEn.clientTooOld("2.1.0"), settingsAr.clientTooOld("2.1.0"),
          "This version is too old for the cloud; update to 2.1.0", "هذا الإصدار أقدم من أن يقبله السحاب؛ حدّث إلى 2.1.0"},
-        {"too old, unnamed", en.clientTooOld(QString()), ar.clientTooOld(QString()),
+        {"too old, unnamed", settingsEn.clientTooOld(QString()), settingsAr.clientTooOld(QString()),
          "This version is too old for the cloud; update to the latest version",
          "هذا الإصدار أقدم من أن يقبله السحاب؛ حدّث إلى أحدث إصدار"},
         {"label", shared::S::english().labelTooSmallForBarcode(3.3, 1), shared::S::arabic().labelTooSmallForBarcode(3.3, 1),
@@ -129,16 +210,6 @@ TEST(TextsTest, TextsWithValuesAreFilledInEachLanguage)
         EXPECT_EQ(c.english, QString::fromUtf8(c.expectedEnglish));
         EXPECT_EQ(c.arabic, QString::fromUtf8(c.expectedArabic));
     }
-}
-
-TEST(TextsTest, TheActiveLanguageChoosesTheTexts)
-{
-    for (const auto& [language, code] : {std::pair{UiLanguage::NoView, "en"}, std::pair{UiLanguage::English, "en"},
-                                         std::pair{UiLanguage::Arabic, "ar"}}) {
-        ActiveLanguage::set(language);
-        EXPECT_EQ(S::of().localeName(), QString::fromLatin1(code));
-    }
-    ActiveLanguage::set(UiLanguage::NoView);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "../../korval_shared/documents/printed_amounts.h"
 #include "korval_pos/l10n/printing_text.h"
 #include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/providers/checkout.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -99,7 +100,7 @@ protected:
     Outcome<Sell> pay(const QString& tabId, PaymentKind kind, const TransactionResult& answer)
     {
         const Outcome<Done> started = checkout->start(cashier, tabId, kind);
-        EXPECT_TRUE(started) << (started ? "" : refusalText(started.refusal(), S::english()).toStdString());
+        EXPECT_TRUE(started) << (started ? "" : refusalText(started.refusal(), RefusalTexts::english()).toStdString());
         return checkout->complete(answer);
     }
     bool waitForPrints(std::size_t count) { return QTest::qWaitFor([&] { return prints.size() >= count; }, 10000); }
@@ -155,7 +156,7 @@ TEST_F(CheckoutTest, EachKindIsStoredOnceWithItsPaymentsAndJournal)
         const QString tabId = openTab(c.withCustomer ? std::optional(customerHuda) : std::nullopt);
         EXPECT_DOUBLE_EQ(checkout->grandTotal(), 0);
         const Outcome<Sell> sale = pay(tabId, c.kind, c.answer);
-        ASSERT_TRUE(sale) << refusalText(sale.refusal(), S::english()).toStdString();
+        ASSERT_TRUE(sale) << refusalText(sale.refusal(), RefusalTexts::english()).toStdString();
         EXPECT_FALSE(checkout->isRunning());
 
         EXPECT_EQ(rows("sales"), salesBefore + 1);
@@ -231,8 +232,8 @@ TEST_F(CheckoutTest, RefusalsKeepTheTabAndStoreNothing)
         const Outcome<Sell> sale = checkout->complete(c.answer);
         ASSERT_FALSE(sale);
         EXPECT_EQ(sale.refusal().code, c.atEnd);
-        EXPECT_TRUE(refusalText(sale.refusal(), S::english()).contains(QString::fromUtf8(c.englishText)))
-            << refusalText(sale.refusal(), S::english()).toStdString();
+        EXPECT_TRUE(refusalText(sale.refusal(), RefusalTexts::english()).contains(QString::fromUtf8(c.englishText)))
+            << refusalText(sale.refusal(), RefusalTexts::english()).toStdString();
         EXPECT_FALSE(checkout->isRunning());
         EXPECT_EQ(tab(tabId).sellItems().size(), 2u);
         EXPECT_EQ(tab(tabId).customer()->id, customerHuda.id);
@@ -240,7 +241,7 @@ TEST_F(CheckoutTest, RefusalsKeepTheTabAndStoreNothing)
     EXPECT_EQ(rows("sales"), salesBefore);
     EXPECT_TRUE(program.jobs().empty());
     // The Arabic card of the on-account refusal names the customer too.
-    EXPECT_TRUE(refusalText(Refusal{RefusalCode::DelayedWithoutCustomer}, S::arabic()).contains(QStringLiteral("العميل")));
+    EXPECT_TRUE(refusalText(Refusal{RefusalCode::DelayedWithoutCustomer}, RefusalTexts::arabic()).contains(QStringLiteral("العميل")));
 }
 
 TEST_F(CheckoutTest, OneSaleOnceASecondStartOrAnswerIsRefused)
@@ -316,7 +317,7 @@ TEST_F(CheckoutTest, FastSellTakesNoDialogAndPrintsTheWholeTotal)
     EXPECT_FALSE(answer->cash);
     EXPECT_TRUE(answer->print);
     const Outcome<Sell> sale = checkout->complete(*answer);
-    ASSERT_TRUE(sale) << refusalText(sale.refusal(), S::english()).toStdString();
+    ASSERT_TRUE(sale) << refusalText(sale.refusal(), RefusalTexts::english()).toStdString();
     EXPECT_DOUBLE_EQ(sale->total, 110);
     EXPECT_DOUBLE_EQ(sale->cash, 110);
     EXPECT_EQ(sale->paid, 110.0);
@@ -381,7 +382,7 @@ TEST_F(CheckoutTest, ATablesOrderGoesInTheSalesOwnCommit)
     listener.onRecordChanged = queueing;
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.refusal().code, RefusalCode::CheckoutFailed);
-    EXPECT_EQ(refusalText(failed.refusal(), S::english()), QStringLiteral("Transaction failed"));
+    EXPECT_EQ(refusalText(failed.refusal(), RefusalTexts::english()), QStringLiteral("Transaction failed"));
     EXPECT_EQ(rows("sales"), 1);  // the order alone
     EXPECT_TRUE(sales().findOpenSaleForTable(*table1.id));
     EXPECT_EQ(tab(tabId).selectedTable()->id, table1.id);
@@ -465,7 +466,7 @@ TEST_F(CheckoutTest, TheReceiptOfEachKindAddsUp)
         const QString tabId = openTab(c.kind == PaymentKind::Delayed ? std::optional(customerOmar) : std::nullopt);
         tabs().updateActiveTabDiscount(QStringLiteral("4.60"));
         const Outcome<Sell> sale = pay(tabId, c.kind, c.answer);
-        ASSERT_TRUE(sale) << refusalText(sale.refusal(), S::english()).toStdString();
+        ASSERT_TRUE(sale) << refusalText(sale.refusal(), RefusalTexts::english()).toStdString();
         ASSERT_TRUE(waitForPrints(i + 1));
         ASSERT_TRUE(prints[i].printed) << errorOf(prints[i]).toStdString();
         const std::vector<RecordingProgram::Job> jobs = program.jobs();

@@ -4,6 +4,7 @@
 #include "../screens/buy/buy_shop_fixture.h"
 
 #include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/providers/purchase_checkout.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/printing/print_service.h"
@@ -135,7 +136,7 @@ TEST_F(PurchaseCheckoutTest, AFailingPrinterKeepsOnePurchaseAndRaisesTheCard)
     cart.supplier = supplierNajd;
 
     const Outcome<Buy> saved = checkout->save(buyer, cart, PaymentKind::Delayed);
-    ASSERT_TRUE(saved) << refusalText(saved.refusal(), S::english()).toStdString();
+    ASSERT_TRUE(saved) << refusalText(saved.refusal(), RefusalTexts::english()).toStdString();
     EXPECT_EQ(saved->type, QStringLiteral("Delayed"));
     EXPECT_EQ(saved->user, buyer.id);
     EXPECT_EQ(checkout->pendingPrints(), 1);

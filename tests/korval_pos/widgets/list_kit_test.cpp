@@ -2,7 +2,7 @@
 // file, read a page at a time with the kit's search, sort and date filters.
 #include "list_table_probe.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
@@ -159,7 +159,7 @@ protected:
         }
         txn.commit();
 
-        search = new AppSearchField(S::of().searchHint(), [this](const QString& text) {
+        search = new AppSearchField(KitTexts::of().searchHint(), [this](const QString& text) {
             query = text;
             page = 1;
             reload();
@@ -200,7 +200,7 @@ protected:
                              }, sortOption({}, choice).value),
                              makeDateChip()});
             reload();
-        }, S::of().dateRange(), range);
+        }, KitTexts::of().dateRange(), range);
         return dateChip;
     }
 

@@ -5,7 +5,7 @@
 #include "buy_shop_fixture.h"
 #include "../../../pdf_probe.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/main_window.h"
 #include "korval_pos/screens/buy/buy_purchase_orders.h"
 #include "korval_pos/services/alert_stack.h"
@@ -194,7 +194,7 @@ TEST_F(BuyPurchaseOrdersTest, TheCartIsStoredAsANumberedOrderAndEmptiedOnlyWhenT
 
     // The document names the order, its lines and the total, under its own name.
     EXPECT_EQ(QFileInfo(view->file()).fileName(), QStringLiteral("purchase_order.pdf"));
-    EXPECT_TRUE(view->actionButton()->text().contains(S::of().print()));
+    EXPECT_TRUE(view->actionButton()->text().contains(CommonTexts::of().print()));
     const QString printed = PdfProbe::fromFile(view->file()).text();
     EXPECT_TRUE(printed.contains(numbered(1)));
     EXPECT_TRUE(PdfProbe::reads(printed, DoubleActions::formatCurrency(order.total))) << printed.toStdString();
@@ -208,7 +208,7 @@ TEST_F(BuyPurchaseOrdersTest, TheCartIsStoredAsANumberedOrderAndEmptiedOnlyWhenT
     waitClosed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cards.empty(); }, 5000));
     EXPECT_TRUE(cards.back().isError);
-    EXPECT_EQ(cards.back().data.message, S::of().printNoPrimary());
+    EXPECT_EQ(cards.back().data.message, ShellTexts::of().printNoPrimary());
     EXPECT_TRUE(cart.items.empty());
     EXPECT_FALSE(cart.supplier);
     EXPECT_EQ(cart.discountAmount(), 0);

@@ -5,7 +5,6 @@
 
 #include "../../widgets/list_table_probe.h"
 
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/buy/buy_screen_expiry_picker.h"
 #include "korval_pos/services/alert_stack.h"

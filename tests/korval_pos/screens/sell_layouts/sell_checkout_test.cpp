@@ -3,7 +3,8 @@
 // and the answer stores the sale and empties the tab.
 #include "sell_fixture.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/refusal_texts.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/screens/sell_layouts/sell_checkout.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -122,13 +123,13 @@ TEST_F(SellCheckoutTest, AClosedDialogKeepsTheTabAndRefusalsAreShownAsCards)
     press(Qt::Key_F10);
     EXPECT_EQ(dialogs->asks.size(), 1u);
     ASSERT_FALSE(cards.empty());
-    EXPECT_EQ(cards.back().message, S::of().checkoutDelayedNeedsCustomer());
+    EXPECT_EQ(cards.back().message, RefusalTexts::of().checkoutDelayedNeedsCustomer());
 
     // Cash below the total.
     press(Qt::Key_F7);
     ASSERT_EQ(dialogs->asks.size(), 2u);
     dialogs->asks[1].answer(TransactionResult{.total = 115, .cash = 100});
-    EXPECT_EQ(cards.back().message, S::of().payAmountBelowTotal());
+    EXPECT_EQ(cards.back().message, SellTexts::of().payAmountBelowTotal());
     EXPECT_EQ(sales(), 0);
     EXPECT_EQ(lines().size(), 1u);
     EXPECT_TRUE(screen().actionBar()->paymentButton(QStringLiteral("Cash"))->isEnabled());

@@ -3,7 +3,7 @@
 #include "sell_fixture.h"
 
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/sell_layouts/sell_checkout.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
@@ -113,7 +113,7 @@ TEST_F(SellLineEditsTest, EditsThroughTheirDialogsGiveTheLinesTotalsAndTax)
         QString startText;  // the number editor's first text, when checked
         QString refusal;    // what the editor says instead of closing
     };
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     const std::vector<Case> cases = {
         {"price shown with its tax, typed 230", "1001", CartTable::PriceColumn, Edit::Number, {"230"}, 1, 200, 30, 0,
          "115.00"},
@@ -187,7 +187,7 @@ TEST_F(SellLineEditsTest, EditsThroughTheirDialogsGiveTheLinesTotalsAndTax)
 
 TEST_F(SellLineEditsTest, PriceAndDiscountNeedTheEditRoleWhenAskedAndWhenAnswered)
 {
-    const S& s = S::of();
+    const SellTexts& s = SellTexts::of();
     open(cashier);  // "sell" alone
     scan(QStringLiteral("3001"));
     tapCart(0, CartTable::PriceColumn);

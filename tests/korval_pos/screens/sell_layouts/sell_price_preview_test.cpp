@@ -4,7 +4,7 @@
 #include "sell_fixture.h"
 #include "../../../pdf_probe.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/buy_texts.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/sales/price_preview_helper.h"
@@ -115,7 +115,7 @@ TEST_F(SellPricePreviewTest, F6StoresTheCartShowsItsDocumentAndEmptiesTheTabWhen
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     auto* view = top<ViewInvoice>();
     ASSERT_TRUE(view);
-    EXPECT_TRUE(view->actionButton()->text().contains(S::of().print()));
+    EXPECT_TRUE(view->actionButton()->text().contains(CommonTexts::of().print()));
 
     const std::vector<PricePreview> stored = service().pricePreviewHelper->findPreviews();
     ASSERT_EQ(stored.size(), 1u);
@@ -215,7 +215,7 @@ TEST_F(SellPricePreviewTest, F6OnAnEmptyTabLoadsThePickedPreviewInItsSavedOrderW
     }
     ASSERT_TRUE(tabs().activeTab()->customer());
     EXPECT_EQ(tabs().activeTab()->customer()->id, sara.id);
-    EXPECT_TRUE(lastMessage().endsWith(S::of().previewLoaded())) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().endsWith(BuyTexts::of().previewLoaded())) << lastMessage().toStdString();
     EXPECT_TRUE(service().pricePreviewHelper->findPreview(*stored.id));  // still stored
 }
 
@@ -235,7 +235,7 @@ TEST_F(SellPricePreviewTest, APreviewWithALineOfNoQuantityIsRefusedWhole)
     EXPECT_TRUE(lines().empty());
     EXPECT_FALSE(tabs().activeTab()->customer());
     ASSERT_FALSE(cards.empty());
-    EXPECT_EQ(cards.back().message, S::of().previewQuantityNotPositive());
+    EXPECT_EQ(cards.back().message, BuyTexts::of().previewQuantityNotPositive());
 }
 
 TEST_F(SellPricePreviewTest, CancellingOrABusyScreenLeavesTheTabAsItWas)

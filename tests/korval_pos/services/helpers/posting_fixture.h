@@ -3,6 +3,7 @@
 // account number, the device counters as stored, and a snapshot of every table to show
 // that a failed document left the database exactly as it was.
 #include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
 #include "korval_pos/services/service_fixture.h"
@@ -104,8 +105,8 @@ inline void expectRefusals(const Refusals& got, const std::vector<WordedRefusal>
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(got[i], want[i].refusal);
-        EXPECT_EQ(refusalText(got[i], S::english()), want[i].english);
-        EXPECT_EQ(refusalText(got[i], S::arabic()), want[i].arabic);
+        EXPECT_EQ(refusalText(got[i], RefusalTexts::english()), want[i].english);
+        EXPECT_EQ(refusalText(got[i], RefusalTexts::arabic()), want[i].arabic);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "korval_pos/services/sync/record_types.h"
 
 #include "korval_pos/l10n/record_family_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/start_texts.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_pos/services/service_fixture.h"
@@ -111,8 +111,8 @@ TEST_F(RecordTypesTest, EachFamilyAndTableIsNamedOnceWithItsWordsAndTheResetEmpt
         SCOPED_TRACE(type.table.toStdString());
         EXPECT_TRUE(families.insert(type.family).second);
         tables << type.table << type.lineTables;
-        const QString english = familyLabel(type.family, S::english());
-        const QString arabic = familyLabel(type.family, S::arabic());
+        const QString english = familyLabel(type.family, StartTexts::english());
+        const QString arabic = familyLabel(type.family, StartTexts::arabic());
         EXPECT_FALSE(english.isEmpty());
         EXPECT_TRUE(std::any_of(arabic.begin(), arabic.end(), [](QChar c) { return c.script() == QChar::Script_Arabic; }))
             << arabic.toStdString();

@@ -3,7 +3,9 @@
 #include "../../providers/sell_shop_fixture.h"
 #include "../../../pdf_probe.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/buy_texts.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/main_window.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/sales/price_preview_helper.h"
@@ -156,7 +158,7 @@ TEST_F(PricePreviewListDialogTest, SearchMatchesNumberOrCustomerNameInLowerCaseA
         SCOPED_TRACE(c.typed.toStdString());
         type(dialog, c.typed);
         EXPECT_EQ(shownNumbers(dialog), c.expected);
-        if (c.expected.isEmpty()) EXPECT_EQ(dialog->emptyText(), S::of().previewNoneFound());
+        if (c.expected.isEmpty()) EXPECT_EQ(dialog->emptyText(), BuyTexts::of().previewNoneFound());
     }
 }
 
@@ -169,7 +171,7 @@ TEST_F(PricePreviewListDialogTest, DeletingAsksFirstAndPickingReturnsThePreviewW
     QTest::mouseClick(button(newest, "deletePreview"), Qt::LeftButton);
     auto* question = top<ConfirmDialog>();
     ASSERT_TRUE(question);
-    EXPECT_EQ(question->question(), S::of().previewDeleteTitle() + QLatin1Char(' ') + stored[1].previewNo + QLatin1Char('?'));
+    EXPECT_EQ(question->question(), BuyTexts::of().previewDeleteTitle() + QLatin1Char(' ') + stored[1].previewNo + QLatin1Char('?'));
     QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window().modals().topCard() == dialog; }, 3000));
     EXPECT_EQ(service().pricePreviewHelper->findPreviews().size(), 2u);
@@ -206,7 +208,7 @@ TEST_F(PricePreviewListDialogTest, ViewingShowsTheDocumentAndPrintsOnlyOnAPrimar
         QTest::mouseClick(button(dialog->cards().front(), "viewPreview"), Qt::LeftButton);
         auto* view = top<ViewInvoice>();
         ASSERT_TRUE(view);
-        EXPECT_TRUE(view->actionButton()->text().contains(S::of().print()));
+        EXPECT_TRUE(view->actionButton()->text().contains(CommonTexts::of().print()));
         const QString path = view->file();
         EXPECT_TRUE(PdfProbe::fromFile(path).text().contains(stored.previewNo));
         QTest::mouseClick(view->actionButton(), Qt::LeftButton);
@@ -219,7 +221,7 @@ TEST_F(PricePreviewListDialogTest, ViewingShowsTheDocumentAndPrintsOnlyOnAPrimar
         if (!primary) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.empty(); }, 3000));
             EXPECT_TRUE(alerts.back().second);
-            EXPECT_EQ(alerts.back().first.message, S::of().printNoPrimary());
+            EXPECT_EQ(alerts.back().first.message, ShellTexts::of().printNoPrimary());
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return window().modals().topCard() == dialog; }, 3000));
         dialog->closeButton()->click();
@@ -234,10 +236,10 @@ TEST_F(PricePreviewListDialogTest, AStoreThatCannotBeReadShowsTheEmptyStateAndSa
     db().execute(QStringLiteral("DROP TABLE price_preview_items"));
     PricePreviewListDialog* dialog = open();
     EXPECT_TRUE(dialog->cards().empty());
-    EXPECT_EQ(dialog->emptyText(), S::of().previewNoneFound());
+    EXPECT_EQ(dialog->emptyText(), BuyTexts::of().previewNoneFound());
     const auto messages = window().findChildren<FloatingMessage*>();
     ASSERT_FALSE(messages.isEmpty());
-    EXPECT_EQ(messages.back()->text(), S::of().listLoadFailed());
+    EXPECT_EQ(messages.back()->text(), KitTexts::of().listLoadFailed());
 }
 
 }  // namespace

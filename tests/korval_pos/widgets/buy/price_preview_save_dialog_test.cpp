@@ -2,8 +2,8 @@
 // given and from what the cashier chose, and what a refusal or Cancel leaves.
 #include "../../providers/sell_shop_fixture.h"
 
+#include "korval_pos/l10n/buy_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/main_window.h"
 #include "korval_pos/services/helpers/sales/price_preview_helper.h"
 #include "korval_pos/widgets/buy/price_preview_save_dialog.h"
@@ -58,7 +58,7 @@ TEST_F(PricePreviewSaveDialogTest, StoresTheCartLinesCustomerAndTotalsAsGiven)
     free.tax = 0;
     const std::vector<SellItem> lines{line(QStringLiteral("tea-piece"), 5, 1.25), line(QStringLiteral("coffee-cup"), 5), free};
     PricePreviewSaveDialog* dialog = open(lines, 33.9, 7.19, 1234.5, customerHuda);
-    EXPECT_EQ(dialog->title(), S::of().previewSaveTitle());
+    EXPECT_EQ(dialog->title(), BuyTexts::of().previewSaveTitle());
     EXPECT_EQ(dialog->itemsText(), QStringLiteral("3"));  // lines, not quantities
     EXPECT_EQ(dialog->totalText(), QStringLiteral("1234.50"));
     EXPECT_EQ(dialog->customerPicker()->field()->text(), customerHuda.name);
@@ -73,7 +73,7 @@ TEST_F(PricePreviewSaveDialogTest, StoresTheCartLinesCustomerAndTotalsAsGiven)
     EXPECT_EQ(*answers[0], p);  // the caller gets the preview as stored
     EXPECT_EQ(p.previewNo, QStringLiteral("PV-") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
                                QStringLiteral("-0001"));
-    EXPECT_TRUE(lastMessage().endsWith(S::of().previewSaved(p.previewNo))) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().endsWith(BuyTexts::of().previewSaved(p.previewNo))) << lastMessage().toStdString();
     EXPECT_EQ(p.customer, customerHuda.id);
     EXPECT_EQ(p.customerName, customerHuda.name);
     EXPECT_EQ(p.customerTaxNo, customerHuda.taxNo);

@@ -4,7 +4,7 @@
 #include "../../screens/buy/buy_shop_fixture.h"
 #include "../../../pdf_probe.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/buy_texts.h"
 #include "korval_pos/main_window.h"
 #include "korval_pos/services/helpers/purchasing/purchase_order_helper.h"
 #include "korval_pos/services/printing/printer_program.h"
@@ -128,7 +128,7 @@ TEST_F(PurchaseOrderListDialogTest, PagesOfTenSearchAndDeletingTheLastPagesOnlyC
         SCOPED_TRACE(c.typed.toStdString());
         type(dialog, c.typed);
         EXPECT_EQ(numbers(dialog->shownOrders()), c.expected);
-        if (c.expected.isEmpty()) EXPECT_EQ(dialog->emptyText(), S::of().orderNoneFound());
+        if (c.expected.isEmpty()) EXPECT_EQ(dialog->emptyText(), BuyTexts::of().orderNoneFound());
     }
     type(dialog, QString());
 
@@ -150,7 +150,7 @@ TEST_F(PurchaseOrderListDialogTest, PagesOfTenSearchAndDeletingTheLastPagesOnlyC
     EXPECT_EQ(dialog->page(), 0);
     EXPECT_EQ(dialog->cards().size(), 10u);
     EXPECT_FALSE(dialog->pager()->isVisible());
-    EXPECT_EQ(lastMessage(), QStringLiteral("✓  ") + S::of().orderDeleted());
+    EXPECT_EQ(lastMessage(), QStringLiteral("✓  ") + BuyTexts::of().orderDeleted());
 }
 
 TEST_F(PurchaseOrderListDialogTest, ViewingPrintsTheOrdersDocumentAndPickingReturnsTheOrderWithItsLines)

@@ -2,8 +2,8 @@
 // it stores from the cart it is given, and a refusal of a user who may not buy.
 #include "../../screens/buy/buy_shop_fixture.h"
 
+#include "korval_pos/l10n/buy_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
-#include "korval_pos/l10n/strings.h"
 #include "korval_pos/main_window.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/purchasing/purchase_order_helper.h"
@@ -68,7 +68,7 @@ TEST_F(PurchaseOrderSaveDialogTest, OffersSuppliersOnlyAndStoresTheOrderWithTheC
 {
     const std::vector<BuyItem> lines = fiveOfEach({"tea-piece", "yogurt-cup"});
     PurchaseOrderSaveDialog* dialog = open(lines, 33.9, 7.19, 1234.5, supplierNajd);
-    EXPECT_EQ(dialog->title(), S::of().orderSaveTitle());
+    EXPECT_EQ(dialog->title(), BuyTexts::of().orderSaveTitle());
     QStringList offered;
     for (const Account& a : dialog->suppliers()) offered << a.name;
     EXPECT_EQ(offered, (QStringList{supplierGulf.name, supplierNajd.name}));  // no customers
@@ -87,7 +87,7 @@ TEST_F(PurchaseOrderSaveDialogTest, OffersSuppliersOnlyAndStoresTheOrderWithTheC
     EXPECT_EQ(*answers[0], o);  // the caller gets the order as stored
     EXPECT_EQ(o.orderNo, QStringLiteral("PO-") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
                              QStringLiteral("-0001"));
-    EXPECT_EQ(lastMessage(), QStringLiteral("✓  ") + S::of().orderSaved(o.orderNo));
+    EXPECT_EQ(lastMessage(), QStringLiteral("✓  ") + BuyTexts::of().orderSaved(o.orderNo));
     EXPECT_EQ(o.supplier, supplierNajd.id);
     EXPECT_EQ(o.supplierName, supplierNajd.name);
     EXPECT_EQ(o.supplierTaxNo, supplierNajd.taxNo);

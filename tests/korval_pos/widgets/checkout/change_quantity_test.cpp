@@ -3,7 +3,7 @@
 // way out calls nothing.
 #include "checkout_dialog_fixture.h"
 #include "typed_text.h"
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/widgets/checkout/change_quantity.h"
 #include "korval_pos/widgets/checkout/key_pad.h"
 #include "korval_pos/widgets/checkout/modern_keypad.h"
@@ -299,7 +299,7 @@ TEST_F(ChangeQuantityScreenshotTest, InBothLanguages)
         openShop(code);
         ChangeQuantityOptions options;
         options.minimum = ChangeQuantity::minimumSellPrice(100);
-        auto* dialog = ChangeQuantity::ask(modals(), S::of().cartPrice(), 115, true, [](double) {}, options);
+        auto* dialog = ChangeQuantity::ask(modals(), SellTexts::of().cartPrice(), 115, true, [](double) {}, options);
         QTest::qWait(ChangeQuantity::kOpenMs + 100);
         QTest::keyClicks(dialog->field(), QStringLiteral("95"));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);

@@ -1,7 +1,7 @@
 #include "../../screens/screenshot_support.h"
 #include "../../screens/shell_fixture.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/printing/document_printer.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -153,8 +153,8 @@ TEST_F(ViewInvoiceTest, TheActionsWordFollowsALanguageSwitch)
         std::function<QString()> expected;
     };
     const std::vector<Case> cases = {
-        {"print", {}, [] { return S::of().print(); }},
-        {"end shift", [] { return S::of().endShift(); }, [] { return S::of().endShift(); }},
+        {"print", {}, [] { return CommonTexts::of().print(); }},
+        {"end shift", [] { return ShellTexts::of().endShift(); }, [] { return ShellTexts::of().endShift(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

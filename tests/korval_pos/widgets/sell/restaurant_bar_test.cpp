@@ -4,7 +4,7 @@
 // nothing.
 #include "../../providers/sell_shop_fixture.h"
 
-#include "korval_pos/l10n/strings.h"
+#include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -66,14 +66,14 @@ TEST_F(RestaurantBarTest, PillsSetTheOrderTypeAndOnlyDineInOffersATable)
 {
     auto bar = makeBar();
     ASSERT_TRUE(bar->isVisible());
-    EXPECT_EQ(bar->tableLabelText(), S::of().barSelectTable());
+    EXPECT_EQ(bar->tableLabelText(), SellTexts::of().barSelectTable());
     EXPECT_TRUE(bar->selectButton()->isVisible());
     EXPECT_TRUE(bar->selectButton()->text().contains(QStringLiteral("اختر من القائمة")));
 
     pick = table1;
     QTest::mouseClick(bar->selectButton(), Qt::LeftButton);
     ASSERT_TRUE(tabs().activeTab()->selectedTable());
-    EXPECT_EQ(bar->tableLabelText(), S::of().barTable());
+    EXPECT_EQ(bar->tableLabelText(), SellTexts::of().barTable());
     EXPECT_EQ(bar->tablePill()->text(), QStringLiteral("T1"));
     EXPECT_FALSE(bar->selectButton()->isVisible());
 
@@ -117,7 +117,7 @@ TEST_F(RestaurantBarTest, AnOccupiedTableBringsItsLinesAFreeOneKeepsTheTabs)
 
     QTest::mouseClick(bar->unbindButton(), Qt::LeftButton);
     EXPECT_FALSE(tabs().activeTab()->selectedTable());
-    EXPECT_EQ(bar->tableLabelText(), S::of().barSelectTable());
+    EXPECT_EQ(bar->tableLabelText(), SellTexts::of().barSelectTable());
     // The stored order stays with its table.
     EXPECT_TRUE(service().salesHelper->findOpenSaleForTable(*table2.id));
     EXPECT_EQ(told, (std::vector<std::optional<QString>>{table1.id, table2.id, std::nullopt}));
@@ -139,7 +139,7 @@ TEST_F(RestaurantBarTest, ARefusedBindingKeepsTheTabAndSaysSo)
     QTest::mouseClick(bar->selectButton(), Qt::LeftButton);
     EXPECT_FALSE(tabs().activeTab()->selectedTable());
     EXPECT_EQ(lineUnits(), std::vector<QString>{QStringLiteral("tea-piece")});
-    EXPECT_EQ(shown, std::vector<QString>{S::of().barBindFailed()});
+    EXPECT_EQ(shown, std::vector<QString>{SellTexts::of().barBindFailed()});
 }
 
 }  // namespace

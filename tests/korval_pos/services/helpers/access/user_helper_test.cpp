@@ -3,6 +3,7 @@
 #include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/password_hash.h"
+#include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/services/service_fixture.h"
 
 namespace korval::test {
@@ -149,8 +150,8 @@ TEST_F(UserHelperTest, AManagerGivesOnlyRolesItHoldsAndLeavesAdministratorsAlone
         if (!c.refusal) continue;
         EXPECT_EQ(users().findUsers(Filter::all()), before);
         EXPECT_EQ(queuedRows(db()).size(), queued);
-        EXPECT_EQ(refusalText(*refused, S::english()), c.english);
-        EXPECT_EQ(refusalText(*refused, S::arabic()), c.arabic);
+        EXPECT_EQ(refusalText(*refused, RefusalTexts::english()), c.english);
+        EXPECT_EQ(refusalText(*refused, RefusalTexts::arabic()), c.arabic);
     }
     EXPECT_FALSE(users().findUser(*clerk.id));
     EXPECT_TRUE(users().findUser(*boss.id));

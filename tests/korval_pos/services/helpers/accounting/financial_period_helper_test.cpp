@@ -3,6 +3,7 @@
 #include "korval_pos/services/helpers/accounting/financial_period_helper.h"
 
 #include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/service_fixture.h"
@@ -25,7 +26,7 @@ DateTime today() { return midnight(QDate::currentDate()); }
 QStringList arabic(const Refusals& reasons)
 {
     QStringList out;
-    for (const Refusal& r : reasons) out << refusalText(r, S::arabic());
+    for (const Refusal& r : reasons) out << refusalText(r, RefusalTexts::arabic());
     return out;
 }
 
@@ -238,8 +239,8 @@ TEST_F(FinancialPeriodHelperTest, OnlyTheFinanceCentresRoleOpensEditsAndClosesPe
     // A closed period stays as it was closed, in either language.
     const Outcome<FinancialPeriod> again = helper().closeFinancialPeriod(accountant, id, {});
     EXPECT_EQ(again.refusals(), Refusals{{RefusalCode::PeriodAlreadyClosed}});
-    EXPECT_EQ(refusalText(again.refusal(), S::english()), QStringLiteral("Period is already closed"));
-    EXPECT_EQ(refusalText(again.refusal(), S::arabic()), QStringLiteral("الفترة مغلقة بالفعل"));
+    EXPECT_EQ(refusalText(again.refusal(), RefusalTexts::english()), QStringLiteral("Period is already closed"));
+    EXPECT_EQ(refusalText(again.refusal(), RefusalTexts::arabic()), QStringLiteral("الفترة مغلقة بالفعل"));
     FinancialPeriod gone = renamed;
     gone.id = QStringLiteral("gone");
     EXPECT_EQ(helper().updateFinancialPeriod(accountant, gone).refusals(), Refusals{{RefusalCode::RecordMissing}});
@@ -313,7 +314,7 @@ TEST_F(FinancialPeriodHelperTest, AutoCloseClosesTheEndedPeriodAndOpensTheNext)
     const auto again = helper().autoClosePeriodAndCreateNext();
     ASSERT_FALSE(again);
     EXPECT_EQ(again.refusals(), Refusals{{RefusalCode::NoCurrentPeriod}});
-    EXPECT_EQ(refusalText(again.refusal(), S::english()), QStringLiteral("No current period to close"));
+    EXPECT_EQ(refusalText(again.refusal(), RefusalTexts::english()), QStringLiteral("No current period to close"));
 }
 
 TEST_F(FinancialPeriodHelperTest, AutoCloseIsAllOrNothing)

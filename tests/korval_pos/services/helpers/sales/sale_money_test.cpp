@@ -3,6 +3,7 @@
 // fees back with their VAT; returns and notes are whole cents, line by line.
 #include "korval_pos/services/helpers/posting_fixture.h"
 
+#include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -82,7 +83,7 @@ protected:
     double accountBalance(const char* no) { return std::abs(balanceOf(no)); }
     Sell stored(const Outcome<Sell>& outcome)
     {
-        EXPECT_TRUE(outcome) << (outcome ? std::string() : refusalText(outcome.refusal(), S::english()).toStdString());
+        EXPECT_TRUE(outcome) << (outcome ? std::string() : refusalText(outcome.refusal(), RefusalTexts::english()).toStdString());
         return outcome ? *outcome : Sell{};
     }
 

@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/posting_fixture.h"
 #include "korval_pos/services/helpers/access/role_rules.h"
 
+#include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
@@ -254,7 +255,7 @@ TEST_F(SalesHelperTest, TheSaleDiscountIsItsLinesDiscountsPostedOnceBeforeTax)
         EXPECT_EQ(outcome.has_value(), c.accepted);
         if (c.accepted) continue;
         EXPECT_EQ(outcome.refusals(), Refusals{{RefusalCode::SaleDiscountMismatch}});
-        const MessageData card = refusalCard(outcome.refusal(), S::english());
+        const MessageData card = refusalCard(outcome.refusal(), RefusalTexts::english());
         EXPECT_EQ(card.title, QStringLiteral("Sales"));
         EXPECT_EQ(card.message, QStringLiteral("Sale discount does not match its lines"));
         EXPECT_EQ(snapshot(), before);
@@ -371,8 +372,8 @@ TEST_F(SalesHelperTest, RefusedSalesGiveTheirReasonsInBothLanguagesAndWriteNothi
         for (std::size_t i = 0; i < c.cards.size(); ++i) {
             const Card& want = c.cards[i];
             EXPECT_EQ(outcome.refusals()[i], want.refusal);
-            const MessageData english = refusalCard(outcome.refusals()[i], S::english());
-            const MessageData arabic = refusalCard(outcome.refusals()[i], S::arabic());
+            const MessageData english = refusalCard(outcome.refusals()[i], RefusalTexts::english());
+            const MessageData arabic = refusalCard(outcome.refusals()[i], RefusalTexts::arabic());
             EXPECT_EQ(english.title, want.englishTitle);
             EXPECT_EQ(english.message, want.english);
             EXPECT_EQ(arabic.title, want.arabicTitle);
@@ -464,9 +465,9 @@ TEST_F(SalesHelperTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsBefore)
         LogCapture log;
         const Outcome<Sell> refused = sales().createSale(seller, cashSale({piece(2)}, 23));
         EXPECT_EQ(refused.refusals(), (Refusals{{RefusalCode::AccountMissing, {"421"}}}));
-        EXPECT_EQ(refusalText(refused.refusal(), S::english()),
+        EXPECT_EQ(refusalText(refused.refusal(), RefusalTexts::english()),
                   QStringLiteral("Account 421 is missing from the chart of accounts"));
-        EXPECT_EQ(refusalText(refused.refusal(), S::arabic()),
+        EXPECT_EQ(refusalText(refused.refusal(), RefusalTexts::arabic()),
                   QStringLiteral("الحساب \u2068421\u2069 غير موجود في دليل الحسابات"));
         EXPECT_TRUE(log.containsPrefix(QStringLiteral("Business Logic Error: Account 421 is missing")));
         EXPECT_EQ(snapshot(), before);
@@ -712,7 +713,7 @@ TEST_F(SalesHelperTest, OnlyASellerSellsAndACorrectionIsTheActingUsers)
     const QString before = snapshot();
     const Outcome<Sell> refused = sales().createSale(outsider, cashSale({piece(2)}, 23));
     EXPECT_EQ(refused.refusals(), (Refusals{{RefusalCode::MissingRole, {QStringLiteral("sell")}}}));
-    EXPECT_EQ(refusalText(refused.refusal(), S::english()), QStringLiteral("You do not have the permission \"Sell\"."));
+    EXPECT_EQ(refusalText(refused.refusal(), RefusalTexts::english()), QStringLiteral("You do not have the permission \"Sell\"."));
     EXPECT_EQ(snapshot(), before);
 
     const auto sale = sales().createSale(seller, cashSale({piece(2)}, 23));
