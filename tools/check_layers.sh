@@ -9,9 +9,6 @@
 #     text, and they include none of our texts; they return codes and values that the views
 #     word;
 #   - the texts layer includes no store or provider header.
-# The database and store-header rules may be waived file by file in tools/check_layers_allow.txt
-# ("path:rule" a line) while the tree moves; a waiver that no file needs any more fails too, so
-# the list only shrinks. The store's texts rules (user-text, texts-include) take no waiver.
 # usage: check_layers.sh SOURCE_ROOT QT_HEADER_ROOT
 set -euo pipefail
 
@@ -79,21 +76,9 @@ if [ ${#views[@]} -gt 0 ]; then
   fi
 fi
 
-# Waived breaches, "path:rule" -> 1.
-declare -A waived=() waiver_used=()
-declare -A unwaivable=([user-text]=1 [texts-include]=1)
-allow_list="$root/tools/check_layers_allow.txt"
-if [ -f "$allow_list" ]; then
-  while IFS= read -r line || [ -n "$line" ]; do
-    line="${line%%#*}"
-    line="${line//[[:space:]]/}"
-    [ -n "$line" ] && waived["$line"]=1
-  done <"$allow_list"
-fi
-
 # rule NAME WHAT PATTERN DIR...: a line matching PATTERN in a file under one of the DIRs breaks NAME.
 rule() {
-  local name="$1" what="$2" pattern="$3" dirs=() dir hits hit path
+  local name="$1" what="$2" pattern="$3" dirs=() dir hits hit
   shift 3
   for dir in "$@"; do
     [ -d "$root/$dir" ] && dirs+=("$root/$dir")
@@ -101,14 +86,8 @@ rule() {
   [ ${#dirs[@]} -gt 0 ] || return 0
   hits=$(LC_ALL=C.UTF-8 grep -rnP --include='*.h' --include='*.cpp' "$pattern" "${dirs[@]}") || return 0
   while IFS= read -r hit; do
-    hit="${hit#"$root/"}"
-    path="${hit%%:*}"
-    if [ -n "${waived[$path:$name]:-}" ] && [ -z "${unwaivable[$name]:-}" ]; then
-      waiver_used["$path:$name"]=1
-    else
-      echo "$hit  <- $what ($name)"
-      failed=1
-    fi
+    echo "${hit#"$root/"}  <- $what ($name)"
+    failed=1
   done <<<"$hits"
 }
 
@@ -125,16 +104,6 @@ rule texts-include "the store including our texts" \
 rule store-header "the texts layer including a store header" \
   '#\s*include\s*[<"](\.\./)*(korval_pos/)?(services|providers)/' \
   korval_pos/l10n korval_shared/l10n
-
-for key in "${!waived[@]}"; do
-  if [ -n "${unwaivable[${key##*:}]:-}" ]; then
-    echo "tools/check_layers_allow.txt: $key waives the rule ${key##*:}, which takes no waiver"
-    failed=1
-  elif [ -z "${waiver_used[$key]:-}" ]; then
-    echo "tools/check_layers_allow.txt: $key holds now; delete its line"
-    failed=1
-  fi
-done
 
 if [ $failed -ne 0 ]; then
   echo "Views belong to the user interface, SQL to data access (korval_pos/services/helpers)," >&2

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The layering check on a small tree: the clean tree passes, each bad file alone makes it
-# fail and is named under its rule, and a waiver covers its own file and rule only, only
-# while needed, and never a rule that takes none.
+# fail and is named under its rule.
 # usage: check_layers_test.sh CHECK_SCRIPT QT_HEADER_ROOT
 set -uo pipefail
 
@@ -26,12 +25,12 @@ auto m = QStringLiteral("Select an item");
 // words nothing: the views say it in their language'
   put korval_pos/widgets/navigator.cpp '#include <QWidget>
 #include "korval_pos/screens/home_screen.h"
-#include "korval_pos/l10n/strings.h"
-auto t = S::of().unknownError();
+#include "korval_pos/l10n/common_texts.h"
+auto t = CommonTexts::of().unknownError();
 SqliteDatabase& db = services.stores.database;
 // once read through database(), now handed in'
   put korval_pos/l10n/alert_text.h '#include "korval_shared/models/alert_entry.h"
-#include "korval_pos/l10n/strings.h"'
+#include "korval_pos/l10n/shell_texts.h"'
   put korval_pos/screens/items_screen.cpp '#include <QTableView>
 #include "korval_pos/services/helpers/item_helper.h"
 auto a = QStringLiteral("Select an item");
@@ -72,7 +71,7 @@ cases=(
   'korval_pos/services/printing/document_printer.cpp|(user-text)|const auto& t = shared::S::english();'
   'korval_pos/providers/checkout.cpp|(user-text)|label = SellTexts::of().payCash();'
   'korval_pos/services/alert_center.cpp|(texts-include)|#include "korval_pos/l10n/alert_text.h"'
-  'korval_pos/services/sync/sync_service.cpp|(texts-include)|#include "../../l10n/strings.h"'
+  'korval_pos/services/sync/sync_service.cpp|(texts-include)|#include "../../l10n/common_texts.h"'
   'korval_pos/providers/sell_tabs_provider.h|(texts-include)|  #  include <korval_pos/l10n/sell_texts.h>'
   'korval_pos/l10n/alert_text.h|(store-header)|#include "korval_pos/services/alert_stack.h"'
   'korval_pos/l10n/refusal_text.cpp|(store-header)|#include "korval_pos/providers/app_provider.h"'
@@ -90,42 +89,6 @@ for c in "${cases[@]}"; do
   [ $rc -eq 1 ] || fail "$file passed or broke (exit $rc): $content"
   grep "^$file:" <<<"$out" | grep -qF "$said" || fail "$file is not named for \"$said\" in: $out"
 done
-
-# A waiver lets its own file break its own rule; comments and blank lines are allowed.
-clean_tree
-put korval_pos/screens/users/users_screen.cpp 'auto& users = m_context.app->database().userHelper();'
-put tools/check_layers_allow.txt '# moving
-korval_pos/screens/users/users_screen.cpp:database
-'
-out=$("$check" "$tree" "$qt_headers" 2>&1) || fail "a waived breach is refused: $out"
-
-# It waives neither another rule of that file nor another file.
-put korval_pos/screens/users/users_screen.cpp 'auto& users = m_context.app->database().userHelper();
-#include "korval_pos/services/database_service.h"'
-put korval_pos/services/alert_center.cpp '#include "korval_pos/l10n/alert_text.h"'
-put tools/check_layers_allow.txt 'korval_pos/screens/users/users_screen.cpp:database
-korval_pos/services/alert_center.cpp:database'
-out=$("$check" "$tree" "$qt_headers" 2>&1) && fail "a waiver for another rule covers a breach"
-grep -q "^korval_pos/services/alert_center.cpp:1:" <<<"$out" || fail "the unwaived rule is not named in: $out"
-grep -q "^korval_pos/screens/users/users_screen.cpp:" <<<"$out" && fail "a waived file is named in: $out"
-
-# The store's texts rules take no waiver: one is refused, and the breach named still.
-clean_tree
-put korval_pos/services/alert_center.cpp '#include "korval_pos/l10n/alert_text.h"
-auto t = S::of().lowStockTitle();'
-put tools/check_layers_allow.txt 'korval_pos/services/alert_center.cpp:user-text
-korval_pos/services/alert_center.cpp:texts-include'
-out=$("$check" "$tree" "$qt_headers" 2>&1) && fail "a waiver of the store's texts rules passes"
-for r in user-text texts-include; do
-  grep -q "^korval_pos/services/alert_center.cpp:.*($r)" <<<"$out" || fail "the waived $r breach is not named in: $out"
-  grep -q "alert_center.cpp:$r waives the rule $r, which takes no waiver" <<<"$out" || fail "the $r waiver is not refused in: $out"
-done
-
-# A waiver no file needs fails, so the list only shrinks.
-clean_tree
-put tools/check_layers_allow.txt 'korval_pos/widgets/navigator.cpp:database'
-out=$("$check" "$tree" "$qt_headers" 2>&1) && fail "a waiver no file needs passes"
-grep -q "korval_pos/widgets/navigator.cpp:database holds now" <<<"$out" || fail "the needless waiver is not named in: $out"
 
 out=$("$check" "$tree/missing" "$qt_headers" 2>&1) && fail "an empty tree passes"
 
