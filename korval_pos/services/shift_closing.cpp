@@ -1,6 +1,5 @@
 #include "korval_pos/services/shift_closing.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_shared/documents/currency_sign.h"
 #include "korval_shared/documents/invoice_80.h"
@@ -16,14 +15,6 @@ QString writeShiftReport(const SessionHelper& sessions, const std::optional<Devi
     summary.generateFromGroups(sessions.shiftDocuments(shift, end));
     return Invoice80::createSession(kCurrencySign, *shop, end, pdf::bundledFont(pdf::BundledFont::Regular), summary,
                                     shift.started);
-}
-
-QString writeShiftReport(DatabaseService& database, const Session& shift, const DateTime& end, SessionUtils& summary)
-{
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    return writeShiftReport(*database.sessionHelper, database.device, shift, end, summary);
-#pragma GCC diagnostic pop
 }
 
 }  // namespace korval

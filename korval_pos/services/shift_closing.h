@@ -12,7 +12,6 @@
 
 namespace korval {
 
-class DatabaseService;
 class SessionHelper;
 class SessionUtils;
 
@@ -27,7 +26,5 @@ public:
 // the layout).
 QString writeShiftReport(const SessionHelper& sessions, const std::optional<Device>& shop, const Session& shift,
                          const DateTime& end, SessionUtils& summary);
-// The same over the open database service's shift data and shop record.
-QString writeShiftReport(DatabaseService& database, const Session& shift, const DateTime& end, SessionUtils& summary);
 
 }  // namespace korval

@@ -128,23 +128,20 @@ TEST_F(ListenerWiringTest, AWriteThatRollsBackAnnouncesNothing)
     // The outer transaction of a document rolls back after the write.
     {
         SqliteDatabase::Transaction tx(db());
-        ASSERT_TRUE(categories.createCategory(Category{.name = QStringLiteral("Tea")}));
+        ASSERT_TRUE(categories.saveCategoryDetails(stocker, Category{.name = QStringLiteral("Tea")}));
     }
-    // The write itself fails.
-    const auto first = categories.createCategory(Category{.name = QStringLiteral("Coffee")});
-    ASSERT_TRUE(first);
+    // The write itself is refused.
+    ASSERT_TRUE(categories.saveCategoryDetails(stocker, Category{.name = QStringLiteral("Coffee")}));
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
     committed.clear();
-    Category again = *first;
-    again.name = QStringLiteral("Juice");
-    EXPECT_THROW(categories.createCategory(again), SqliteError);  // its id is taken
+    EXPECT_FALSE(categories.saveCategoryDetails(stocker, Category{.name = QStringLiteral("Coffee")}));  // name taken
 
     EXPECT_TRUE(committed.empty());
     EXPECT_TRUE(queuedRows(db()).empty());
     EXPECT_FALSE(db().queryOne(QStringLiteral("SELECT id FROM categories WHERE name = 'Tea'")));
 
     // The same write committed is told once.
-    const auto kept = categories.createCategory(Category{.name = QStringLiteral("Tea")});
+    const auto kept = categories.saveCategoryDetails(stocker, Category{.name = QStringLiteral("Tea")});
     ASSERT_TRUE(kept);
     EXPECT_EQ(committed, (std::vector<RecordChange>{{"categories", *kept->id, RecordOp::Create}}));
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"categories", *kept->id, "CREATE"}}));

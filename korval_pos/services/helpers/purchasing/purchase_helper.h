@@ -72,13 +72,6 @@ public:
     // reported as validation errors of "purchases"[new]; nothing is written then.
     Outcome<Buy> processReturn(const User& actor, const QString& purchaseId, const std::vector<BuyItem>& lines,
                                const QString& reason, ReturnKind kind);
-    // The former order, kept until the dialog that calls it moves.
-    [[deprecated("processReturn(actor, purchaseId, lines, reason, ReturnKind)")]] Outcome<Buy> processReturn(
-        const User& actor, bool full, const QString& purchaseId, const QString& reason,
-        const std::vector<BuyItem>& lines)
-    {
-        return processReturn(actor, purchaseId, lines, reason, full ? ReturnKind::WholeDocument : ReturnKind::Lines);
-    }
     // Every purchase row pointing to the purchase, newest first, with lines.
     std::vector<Buy> getTransactionsByOriginalPurchase(const QString& purchaseId) const;
     // What the returns of the purchase took back so far: quantities per unit id (each
