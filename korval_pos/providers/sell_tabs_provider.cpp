@@ -331,9 +331,7 @@ void SellTabsProvider::moveStoredOrder(SellTab& tab, const RestaurantTable& tabl
         return;
     const std::optional<User> actor = m_actor ? m_actor() : std::nullopt;
     const Outcome<Sell> moved = m_database->salesHelper->moveOpenOrder(actor.value_or(User{}), *tab.openSaleId(), table);
-    if (!moved)
-        throw std::invalid_argument("The stored order was not moved: refusal " +
-                                    std::to_string(static_cast<int>(moved.refusal().code)));
+    if (!moved) throw MoveRefused(moved.refusal());
 }
 
 void SellTabsProvider::bindActiveTabToTable(const RestaurantTable& table, const std::optional<Sell>& openSale)

@@ -12,12 +12,14 @@
 #include "korval_shared/models/sell.h"
 #include "korval_shared/models/sell_tab.h"
 #include "korval_shared/models/user.h"
+#include "korval_shared/utils/outcome.h"
 
 #include <QHash>
 #include <QObject>
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace korval {
@@ -92,8 +94,13 @@ public:
     // Lines (and fees) of an open order with lines replace the tab's own. A tab whose
     // stored order sits at another table takes that order along to a free table.
     // Throws std::invalid_argument and leaves the tab as it was when the order's lines
-    // are refused or the stored order cannot be moved.
+    // are refused or the stored order cannot be moved (MoveRefused: the store's reason).
     void bindActiveTabToTable(const RestaurantTable& table, const std::optional<Sell>& openSale);
+    class MoveRefused : public std::invalid_argument {
+    public:
+        explicit MoveRefused(Refusal why) : std::invalid_argument("the stored order was not moved"), refusal(std::move(why)) {}
+        Refusal refusal;
+    };
     void unbindActiveTable();
 
     // Fees on the active tab; both notify. A percent fee follows the lines from then on.

@@ -1,5 +1,6 @@
 #include "korval_pos/widgets/sell/restaurant_bar.h"
 
+#include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/services/alert_stack.h"
@@ -214,6 +215,11 @@ void RestaurantBar::openPicker()
         if (!self) return;
         try {
             self->m_tabs.bindActiveTabToTable(table, openOrder);
+        } catch (const SellTabsProvider::MoveRefused& refused) {
+            // The store said why: the cashier reads that, not the general failure.
+            logLine(QStringLiteral("[sell] Moving the order to table %1 was refused").arg(table.name));
+            AlertStack::instance().showAlert(MessageData{CommonTexts::of().sales(), refusalText(refused.refusal)}, true);
+            return;
         } catch (const std::exception& e) {
             // The tab keeps what it had.
             logLine(QStringLiteral("[sell] Binding to table %1 failed: %2").arg(table.name, QString::fromUtf8(e.what())));

@@ -4,6 +4,7 @@
 // nothing.
 #include "../../providers/sell_shop_fixture.h"
 
+#include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/sell_texts.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
@@ -140,6 +141,27 @@ TEST_F(RestaurantBarTest, ARefusedBindingKeepsTheTabAndSaysSo)
     EXPECT_FALSE(tabs().activeTab()->selectedTable());
     EXPECT_EQ(lineUnits(), std::vector<QString>{QStringLiteral("tea-piece")});
     EXPECT_EQ(shown, std::vector<QString>{SellTexts::of().barBindFailed()});
+}
+
+TEST_F(RestaurantBarTest, AStoredOrderTheStoreWillNotMoveStaysAndTheCashierReadsWhy)
+{
+    ASSERT_TRUE(service().salesHelper->saveOpenOrder(seller, {.type = QStringLiteral("sell"), .tableId = table2.id,
+                                                              .tableName = table2.name,
+                                                              .items = {line(QStringLiteral("cake-piece"), 1)}}));
+    auto bar = makeBar();
+    pick = table2;
+    QTest::mouseClick(bar->selectButton(), Qt::LeftButton);
+    ASSERT_EQ(tabs().activeTab()->selectedTable()->id, table2.id);
+
+    // Nobody acting who may sell: the move is refused.
+    tabs().setActorSource([] { return std::optional<User>(); });
+    std::vector<QString> shown;
+    AlertStack::PresenterScope presenter([&shown](const MessageData& m, bool) { shown.push_back(m.message); });
+    pick = table1;
+    QTest::mouseClick(bar->tablePill(), Qt::LeftButton);
+    EXPECT_EQ(tabs().activeTab()->selectedTable()->id, table2.id);
+    EXPECT_TRUE(service().salesHelper->findOpenSaleForTable(*table2.id));
+    EXPECT_EQ(shown, std::vector<QString>{refusalText(Refusal{RefusalCode::MissingRole, {QStringLiteral("sell")}})});
 }
 
 }  // namespace
