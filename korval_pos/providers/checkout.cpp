@@ -5,6 +5,7 @@
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/helpers/value_rules.h"
 #include "korval_shared/documents/currency_sign.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/models/sell_tab.h"
@@ -45,6 +46,17 @@ Checkout::Checkout(AppProvider& app, SellTabsProvider& tabs, const Stores& store
     : QObject(parent), m_app(app), m_tabs(tabs), m_stores(stores), m_printing(printing)
 {
     connect(&m_printing, &PrintService::finished, this, &Checkout::jobEnded);
+}
+
+Checkout::~Checkout()
+{
+    // A receipt still printing when the screen closes has its order number on paper
+    // already: the next screen must not hand it out again.
+    const bool numberInFlight = m_lastOrderNo && std::any_of(m_queued.begin(), m_queued.end(), [](const auto& queued) {
+                                    return queued.second.saved;
+                                });
+    if (numberInFlight && m_app.invoiceOptions().orderNoEnabled)
+        keepOrderCounter(*m_lastOrderNo >= ValueRules::kMaxCounter ? 1 : *m_lastOrderNo + 1);
 }
 
 std::optional<Refusal> Checkout::refusalWhileRunning() const
@@ -242,14 +254,17 @@ void Checkout::jobEnded(const PrintJobResult& result)
 
 void Checkout::printed(const CheckoutPrint& print, const std::optional<InvoiceOptionsDetails>& next)
 {
-    if (next) {
-        // Only the counter moves: any other option changed meanwhile stays as it is now.
-        InvoiceOptionsDetails options = m_app.invoiceOptions();
-        options.orderNoCounter = std::max(options.orderNoCounter, next->orderNoCounter);
-        if (const Outcome<Done> saved = m_app.setInvoiceOptions(options); !saved)
-            logLine(QStringLiteral("[sell] Order number not kept: refusal %1").arg(static_cast<int>(saved.refusal().code)));
-    }
+    if (next) keepOrderCounter(next->orderNoCounter);
     emit printFinished(print);
+}
+
+void Checkout::keepOrderCounter(int next)
+{
+    // Only the counter moves: any other option changed meanwhile stays as it is now.
+    InvoiceOptionsDetails options = m_app.invoiceOptions();
+    options.orderNoCounter = std::max(options.orderNoCounter, next);
+    if (const Outcome<Done> saved = m_app.setInvoiceOptions(options); !saved)
+        logLine(QStringLiteral("[sell] Order number not kept: refusal %1").arg(static_cast<int>(saved.refusal().code)));
 }
 
 }  // namespace korval

@@ -54,9 +54,10 @@ class Checkout : public QObject {
     Q_OBJECT
 public:
     // The stores and the print service must outlive the checkout. Receipts still queued
-    // when it goes print, unannounced.
+    // when it goes print, unannounced; the order numbers they carry are kept as used.
     Checkout(AppProvider& app, SellTabsProvider& tabs, const Stores& stores, PrintService& printing,
              QObject* parent = nullptr);
+    ~Checkout() override;
 
     // Starts taking payment for the tab. Refused, with nothing changed: MissingRole
     // "sell", CheckoutRunning, NoActiveTab (no such tab),
@@ -119,6 +120,7 @@ private:
     InvoiceOptionsDetails optionsForNextReceipt();
     void jobEnded(const PrintJobResult& result);
     void printed(const CheckoutPrint& print, const std::optional<InvoiceOptionsDetails>& next);
+    void keepOrderCounter(int next);
 
     AppProvider& m_app;
     SellTabsProvider& m_tabs;

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -41,6 +42,7 @@ public:
     };
     PrintRun print(const QString& path, const QString& address) override
     {
+        if (held.valid()) held.wait();
         std::lock_guard lock(m_mutex);
         if (throws) throw std::runtime_error("the printing program vanished");
         QFile file(path);
@@ -54,6 +56,8 @@ public:
     }
     PrintRun result;
     bool throws = false;
+    // When set, each job waits for it: a printer still busy.
+    std::shared_future<void> held;
 
 private:
     mutable std::mutex m_mutex;
@@ -505,6 +509,31 @@ TEST_F(CheckoutTest, TheReceiptOfEachKindAddsUp)
     }
     // The counter moved once per printed receipt.
     EXPECT_EQ(app().invoiceOptions().orderNoCounter, 7 + static_cast<int>(cases.size()));
+}
+
+TEST_F(CheckoutTest, AnOrderNumberStillPrintingWhenTheScreenClosesIsNotHandedOutAgain)
+{
+    InvoiceOptionsDetails options = app().invoiceOptions();
+    options.orderNoEnabled = true;
+    options.orderNoCounter = 7;
+    ASSERT_TRUE(app().setInvoiceOptions(options));
+    std::promise<void> printerBusy;
+    program.held = printerBusy.get_future().share();
+
+    ASSERT_TRUE(pay(openTab(), PaymentKind::Cash, {.total = 46, .cash = 50, .print = true}));
+    ASSERT_EQ(checkout->pendingPrints(), 1);
+    checkout.reset();  // the sell screen closes with number 7 at the printer
+    printerBusy.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.jobs().size() == 1; }, 10000));
+    EXPECT_EQ(app().invoiceOptions().orderNoCounter, 8);
+
+    // The next screen's first receipt carries 8.
+    program.held = {};
+    checkout = std::make_unique<Checkout>(app(), tabs(), storesOf(service()), *printing);
+    QObject::connect(checkout.get(), &Checkout::printFinished, [this](const CheckoutPrint& p) { prints.push_back(p); });
+    ASSERT_TRUE(pay(openTab(), PaymentKind::Cash, {.total = 46, .cash = 50, .print = true}));
+    ASSERT_TRUE(waitForPrints(1));
+    EXPECT_EQ(app().invoiceOptions().orderNoCounter, 9);
 }
 
 }  // namespace
