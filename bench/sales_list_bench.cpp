@@ -132,14 +132,14 @@ void BM_ShiftsPage(benchmark::State& state)
 // How a page's count is made: as kept, counted whole, or counted up to 10,001.
 enum class Count { Kept, Whole, Capped };
 
-std::string countSql(Count kind, const std::string& where)
+std::string countSql(Count kind, const std::string& where, const std::string& from)
 {
     switch (kind) {
     case Count::Kept: return "SELECT n FROM sales_listed_count";
     case Count::Whole: return "SELECT COUNT(*) FROM sales WHERE " + where;
     case Count::Capped: break;
     }
-    return "SELECT COUNT(*) FROM (SELECT 1 FROM sales WHERE " + where + " LIMIT 10001)";
+    return "SELECT COUNT(*) FROM (SELECT 1 FROM " + from + " WHERE " + where + " LIMIT 10001)";
 }
 
 void bindAll(Statement& statement, const std::vector<Json>& args)
@@ -152,10 +152,10 @@ void bindAll(Statement& statement, const std::vector<Json>& args)
 struct RawList {
     RawList(sqlite3* db, const std::string& where, const std::vector<Json>& args, int offset, Count kind,
             const std::string& countWhere = {}, const std::vector<Json>& countArgs = {},
-            const std::string& order = "id DESC")
+            const std::string& order = "id DESC", const std::string& countFrom = "sales")
         : page(db, "SELECT * FROM sales WHERE " + where + " ORDER BY " + order + " LIMIT 12 OFFSET " + std::to_string(offset)),
           lines(db, "SELECT * FROM sales_items WHERE invoiceId IN (" + bench::placeholders(kPage) + ") ORDER BY rowid"),
-          count(db, countSql(kind, countWhere.empty() ? where : countWhere)),
+          count(db, countSql(kind, countWhere.empty() ? where : countWhere, countFrom)),
           id(page.column("id"))
     {
         bindAll(page, args);
@@ -186,30 +186,38 @@ void rawPage(benchmark::State& state, RawList& raw, Statement* before = nullptr)
 const std::string kSearched = kListed + " AND (invoiceNo LIKE ?1 ESCAPE '\\' OR customerName LIKE ?1 ESCAPE '\\' "
                                         "OR userName LIKE ?1 ESCAPE '\\')";
 
-// A search as the list makes it: the search index narrows the sales to those holding the
-// text unless 5,000 or more do (a question asked on each search), the LIKE conditions
-// keep exactly what matches.
+// A search as the list makes it: the search index gives the rows of the sales holding
+// the text unless 5,000 or more do (a question asked on each search), and the page and
+// the count take them from there; the LIKE conditions keep exactly what matches. A text
+// that many hold is counted with the index driving, up to the cap.
 struct RawSearch {
     RawSearch(sqlite3* db, int search)
-        : common(db, "SELECT COUNT(*) FROM (SELECT rowid FROM sales_search WHERE sales_search MATCH ?1 LIMIT 5000)")
+        : holders(db, "SELECT COUNT(*), json_group_array(rowid) FROM "
+                      "(SELECT rowid FROM sales_search WHERE sales_search MATCH ?1 LIMIT 5000)")
     {
-        const Json phrase(std::string("\"") + kSearches[search] + "\"");
+        phrase = Json(std::string("\"") + kSearches[search] + "\"");
         args = {Json(std::string("%") + kSearches[search] + "%")};
-        common.bind(1, phrase);
-        this->phrase = phrase;
-        sqlite3_step(common.stmt);
-        const bool narrowed = sqlite3_column_int(common.stmt, 0) < 5000;
-        sqlite3_reset(common.stmt);
+        holders.bind(1, phrase);
+        sqlite3_step(holders.stmt);
+        const bool narrowed = sqlite3_column_int(holders.stmt, 0) < 5000;
+        const std::string rows = reinterpret_cast<const char*>(sqlite3_column_text(holders.stmt, 1));
+        sqlite3_reset(holders.stmt);
         where = kSearched;
         if (narrowed) {
-            where += " AND rowid IN (SELECT rowid FROM sales_search WHERE sales_search MATCH ?2)";
-            args.push_back(phrase);
+            where += " AND rowid IN (SELECT value FROM json_each(?2))";
+            args.push_back(Json(rows));
+            countArgs = args;
+        } else {
+            countFrom = "(SELECT rowid AS hit FROM sales_search WHERE sales_search MATCH ?2) CROSS JOIN sales ON sales.rowid = hit";
+            countArgs = {args[0], phrase};
         }
     }
-    Statement common;
+    Statement holders;
     std::string where;
     std::vector<Json> args;
     Json phrase;
+    std::string countFrom = "sales";
+    std::vector<Json> countArgs;
 };
 
 const std::string kTypeAndMonth = kListed + " AND type = 'E-Payment' AND createdAt >= ?1 AND createdAt < ?2";
@@ -283,14 +291,13 @@ void BM_RawSalesCount(benchmark::State& state)
         if (raw.count.drain() != 1) throw std::runtime_error("no count");
 }
 
-// The page as the search reads it; the count up to 10,001 always through the search index.
+// The page as the search reads it; the count up to 10,001 through the search index.
 void BM_RawSalesSearch(benchmark::State& state)
 {
     RawSearch search(shop(state.range(0)).database().handle(), int(state.range(1)));
-    RawList raw(shop(state.range(0)).database().handle(), search.where, search.args, 0, Count::Capped,
-                kSearched + " AND rowid IN (SELECT rowid FROM sales_search WHERE sales_search MATCH ?2)",
-                {search.args[0], search.phrase});
-    rawPage(state, raw, &search.common);
+    RawList raw(shop(state.range(0)).database().handle(), search.where, search.args, 0, Count::Capped, search.where,
+                search.countArgs, "id DESC", search.countFrom);
+    rawPage(state, raw, &search.holders);
 }
 
 // The search's whole count alone, as every page turn of a search paid it before.
@@ -299,7 +306,7 @@ void BM_RawSalesSearchCount(benchmark::State& state)
     RawSearch search(shop(state.range(0)).database().handle(), int(state.range(1)));
     RawList raw(shop(state.range(0)).database().handle(), search.where, search.args, 0, Count::Whole);
     for (auto _ : state) {
-        search.common.drain();
+        search.holders.drain();
         if (raw.count.drain() != 1) throw std::runtime_error("no count");
     }
 }

@@ -107,7 +107,10 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path)
     // A file that is not a database fails here, before anything is written to it. One
     // that cannot be written keeps the journal mode it has.
     if (result->isReadOnly()) result->executeScript(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
-    else result->executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;"));
+    // Savepoints keep the pages they change in memory: past a small size SQLite would
+    // otherwise write them to a temporary file, opened and removed again by every document.
+    else result->executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; "
+                                              "PRAGMA temp_store=MEMORY;"));
     return result;
 }
 

@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 namespace korval {
 
 namespace {
@@ -55,6 +57,32 @@ QString headersText(const QList<QPair<QByteArray, QByteArray>>& headers)
     return parts.join(QStringLiteral(", "));
 }
 
+// A settled queue row whose removal a power cut takes back is only sent again, and the
+// cloud answers a repeat as already there: that removal need not wait for the disk. The
+// next full commit carries it down with it.
+class QueueSettleCommit {
+public:
+    explicit QueueSettleCommit(SqliteDatabase& db) : m_db(db), m_light(!db.inTransaction())
+    {
+        if (m_light) m_db.execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    ~QueueSettleCommit()
+    {
+        if (!m_light) return;
+        try {
+            m_db.execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        } catch (const std::exception& e) {
+            logLine(QStringLiteral("[sync] commits could not be made full again: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    QueueSettleCommit(const QueueSettleCommit&) = delete;
+    QueueSettleCommit& operator=(const QueueSettleCommit&) = delete;
+
+private:
+    SqliteDatabase& m_db;
+    bool m_light;
+};
+
 QList<QPair<QByteArray, QByteArray>> requestHeaders(const QNetworkRequest& request)
 {
     QList<QPair<QByteArray, QByteArray>> list;
@@ -75,6 +103,9 @@ struct SyncService::Upload {
     bool deviceSocketConnected = false;
     bool clientTooOldSeen = false;
     std::optional<QString> minVersion;
+    // The connection's count of written rows when the drain's call went out: the same
+    // count at its answer means the record and its queue row are as they were sent.
+    long long changesAtSend = -1;
 
     ~Upload()
     {
@@ -223,6 +254,7 @@ void SyncService::drainNext(const std::shared_ptr<DrainRun>& run)
                     dropUnsendableRow(row);
                     continue;
                 }
+                m_upload->changesAtSend = sqlite3_total_changes64(m_db.handle());
                 if (create) serverCreate(row.tableName, *document, settle(document));
                 else serverUpdate(row.tableName, *document, row.recordId, settle(document));
                 return;
@@ -248,6 +280,10 @@ void SyncService::finishDrain(const std::shared_ptr<DrainRun>& run, std::excepti
 void SyncService::settleSent(const SyncQueue& row, const SyncResponse& response, const std::optional<Json>& sent)
 {
     if (!sent || !response.success) {
+        updateQueue(response, row);
+        return;
+    }
+    if (m_upload->changesAtSend == sqlite3_total_changes64(m_db.handle())) {
         updateQueue(response, row);
         return;
     }
@@ -301,6 +337,7 @@ std::optional<Json> SyncService::getUpdatedData(const SyncQueue& row) const { re
 void SyncService::updateQueue(const SyncResponse& response, const SyncQueue& row)
 {
     if (!row.id) return;
+    const QueueSettleCommit light(m_db);
     if (response.settlesRow()) {
         m_db.remove(QStringLiteral("sync_queue"), QStringLiteral("id = ?"), {Json(*row.id)});
         return;

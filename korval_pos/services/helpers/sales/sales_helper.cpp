@@ -86,19 +86,21 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
     }
     // The search index narrows the documents to those holding the text in any letter
     // case; the LIKE conditions of the shape then keep exactly what they always matched.
-    // The count always goes through it; the page only while the text is rare, since the
-    // newest page of a common text is found after a few documents in id order.
-    Filter counted(documents, args);
+    // A rare text's holders are read from the index once and both the page and the count
+    // take them from there; a common text's newest page is found after a few documents in
+    // id order, and its count walks the index only until the cap.
+    const Filter unnarrowed(documents, args);
+    std::optional<Json> commonPhrase;
     if (std::optional<Json> phrase = trigramPhrase(searchText(request.list.text))) {
-        const SqlText narrowed(" AND rowid IN (SELECT rowid FROM sales_search WHERE sales_search MATCH ?)");
-        counted = Filter(documents + narrowed, args);
-        counted.args.push_back(*phrase);
-        if (!isCommon(*phrase)) {
-            documents += narrowed;
-            args.push_back(std::move(*phrase));
+        if (const std::optional<QString> holders = rareHolders(*phrase)) {
+            documents += SqlText(" AND rowid IN (SELECT value FROM json_each(?))");
+            args.push_back(jText(*holders));
+        } else {
+            commonPhrase = std::move(phrase);
         }
     }
-    const ListSql sql = listSql(shape, request.list, Filter(documents, std::move(args)));
+    const Filter listed(documents, std::move(args));
+    const ListSql sql = listSql(shape, request.list, listed);
     const SortKey key = sortKeyFor(shape, request.list.sort);
 
     // A NULL amount never compares, so an amount sort over one reads by offset.
@@ -106,12 +108,12 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
     const bool keyed = !amountSort || !database().queryOne(QStringLiteral("SELECT 1 FROM sales WHERE total IS NULL LIMIT 1"));
     // The whole list's number is kept by triggers: counting it would read every document.
     const bool whole = !request.type && request.list.text.isEmpty() && !request.list.days;
-    const std::optional<long long> listed = whole ? std::optional(listedSalesCount()) : std::nullopt;
+    const std::optional<long long> kept = whole ? std::optional(listedSalesCount()) : std::nullopt;
     std::vector<Json> rows;
     if (keyed) {
         // Rows written on this connection (the application's one): keys last while it stays.
         m_listKeys.use(sql, sqlite3_total_changes64(database().handle()));
-        const PageKeys::Read read = m_listKeys.plan(sql, key, request.list.page, listed);
+        const PageKeys::Read read = m_listKeys.plan(sql, key, request.list.page, kept);
         rows = selectRows(kSales, read.filter, read.page);
         if (read.reversed) std::reverse(rows.begin(), rows.end());
         m_listKeys.remember(key, request.list.page, rows);
@@ -123,19 +125,27 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
 
     ListedSales page;
     page.rows = std::move(sales);
-    if (listed) {
-        page.total = *listed;
+    if (kept) {
+        page.total = *kept;
         return page;
     }
     // A count that stops past kCountCap: a common text or a whole type would read
     // every document on each page turn.
-    const Filter countFilter = listSql(shape, request.list, counted).filter;
-    std::vector<Json> countArgs = countFilter.args;
+    const Filter countFilter = listSql(shape, request.list, commonPhrase ? unnarrowed : listed).filter;
+    std::vector<Json> countArgs;
+    QString from = QStringLiteral("sales");
+    if (commonPhrase) {
+        // The index drives, so the count ends at the cap instead of reading every holder first.
+        from = QStringLiteral("(SELECT rowid AS searchHit FROM sales_search WHERE sales_search MATCH ?) "
+                              "CROSS JOIN sales ON sales.rowid = searchHit");
+        countArgs.push_back(*commonPhrase);
+    }
+    countArgs.insert(countArgs.end(), countFilter.args.begin(), countFilter.args.end());
     countArgs.emplace_back(kCountCap + 1);
-    const auto row = database().queryOne(
-        QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM sales WHERE ") + countFilter.where->text() +
-            QStringLiteral(" LIMIT ?)"),
-        countArgs);
+    const auto row = database().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM ") + from +
+                                             QStringLiteral(" WHERE ") + countFilter.where->text() +
+                                             QStringLiteral(" LIMIT ?)"),
+                                         countArgs);
     page.total = row ? row->at("n").get<long long>() : 0;
     page.capped = page.total > kCountCap;
     return page;
@@ -147,14 +157,16 @@ long long SalesHelper::listedSalesCount() const
     return row ? row->at("n").get<long long>() : countSales(Filter("status IS NOT ?", {jText(QStringLiteral("open"))}));
 }
 
-bool SalesHelper::isCommon(const Json& phrase) const
+std::optional<QString> SalesHelper::rareHolders(const Json& phrase) const
 {
     // Held by many documents: reading them all through the index costs more than
     // testing every document, and the newest page is found after a few.
     const auto row = database().queryOne(
-        QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT rowid FROM sales_search WHERE sales_search MATCH ? LIMIT ?)"),
+        QStringLiteral("SELECT COUNT(*) AS n, json_group_array(rowid) AS holders FROM "
+                       "(SELECT rowid FROM sales_search WHERE sales_search MATCH ? LIMIT ?)"),
         {phrase, Json(kCommonSearch)});
-    return row && row->at("n").get<long long>() >= kCommonSearch;
+    if (!row || row->at("n").get<long long>() >= kCommonSearch) return std::nullopt;
+    return qs(row->at("holders").get<std::string>());
 }
 
 std::optional<Account> SalesHelper::accountById(const QString& id) const { return m_ledger.accountById(id); }

@@ -197,8 +197,9 @@ private:
     void attachLinesAndFees(std::vector<Sell>& sales) const;
     // The list's pages read so far; reads change only this.
     mutable PageKeys m_listKeys;
-    // Whether at least kCommonSearch documents hold the search phrase.
-    bool isCommon(const Json& phrase) const;
+    // The rows of the documents holding the search phrase, as a JSON array, while fewer
+    // than kCommonSearch do; none for a common phrase.
+    std::optional<QString> rareHolders(const Json& phrase) const;
 
     // What a return would store: copies of the sale's lines it takes back (new ids,
     // linked to their sale lines, the sale's prices) and the problems found, in the

@@ -142,6 +142,9 @@ TEST_F(SyncUploadTest, CreatesUpdatesAndDeletesReachTheCloudAndLeaveTheQueue)
     EXPECT_EQ(calls, (std::vector<std::string>{"POST " + ss(*kept.id), "POST " + ss(*gone.id),
                                                "PUT " + ss(*kept.id), "DELETE " + ss(*gone.id)}));
     EXPECT_EQ(syncLogCount(QStringLiteral("Network error during serverCreate (table: categories)")), 0);
+    // Settling a row may skip the wait for the disk, but the documents written after it
+    // still commit in full.
+    EXPECT_EQ(db().queryOne(QStringLiteral("PRAGMA synchronous"))->at("synchronous"), 2);
 }
 
 TEST_F(SyncUploadTest, AChangeMadeWhileItsCallIsOutIsSentAgain)

@@ -124,6 +124,32 @@ TEST_F(SalesListSearchTest, ATextManyDocumentsHoldFindsTheSameAsOneFewHold)
     }
 }
 
+TEST_F(SalesListSearchTest, ACommonTextCountsOnlyTheDocumentsItsLettersMatch)
+{
+    // The index folds "É" to "é" and holds every one of these for "éclair"; LIKE does
+    // not, and open orders are never counted, however many the index holds.
+    SqliteDatabase::Transaction tx(db());
+    for (int i = 0; i < SalesHelper::kCommonSearch + 10; ++i)
+        addDocument(QStringLiteral("e%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("%1").arg(i, 9, 10, QLatin1Char('0')),
+                    QStringLiteral("Éclair %1").arg(i), QStringLiteral("Sami"),
+                    i % 2 ? QStringLiteral("closed") : QStringLiteral("open"));
+    tx.commit();
+    const struct {
+        const char* text;
+        long long total;
+    } cases[] = {
+        {"éclair", 0},
+        {"Éclair", (SalesHelper::kCommonSearch + 10) / 2},
+        {"Éclair 4", 555},  // the odd ones of 4, 40–49, 400–499 and 4000–4999: a rare text
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto [rows, total] = found(QString::fromUtf8(c.text));
+        EXPECT_EQ(total, c.total);
+        EXPECT_EQ(rows.size(), std::min<long long>(c.total, 50));
+    }
+}
+
 TEST_F(SalesListSearchTest, TheIndexFollowsEveryWriteToTheDocuments)
 {
     addDocument(QStringLiteral("a"), QStringLiteral("000000201"), QStringLiteral("Nile Foods"), QStringLiteral("Amal"));
