@@ -88,7 +88,7 @@ void BM_OpenOrderSave(benchmark::State& state)
     DatabaseService& service = store();
     const int count = static_cast<int>(state.range(0));
     SellTabsProvider tabs;
-    tabs.attachDatabase(&service);
+    tabs.attachStore(service.feeDefinitionHelper.get(), service.salesHelper.get());
     // The orders are saved for a cashier who may sell, as the signed-in user would be.
     const User cashier{.id = QStringLiteral("u0"), .name = QStringLiteral("Cashier 0"), .username = QStringLiteral("cashier0"),
                        .roles = {QStringLiteral("sell")}};

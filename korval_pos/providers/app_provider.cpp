@@ -69,7 +69,8 @@ AppProvider::~AppProvider() = default;
 AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings, SecureStorage* secure)
 {
     m_database = &database;
-    m_sellTabs->attachDatabase(&database);
+    m_sellTabs->attachStore(database.feeDefinitionHelper.get(), database.salesHelper.get());
+    m_sellTabs->setTaxRateSource([this] { return m_device ? m_device->taxPerc : 0.0; });
     m_sellTabs->setActorSource([this] { return m_user; });
     m_settings = &settings;
     m_secure = secure;
@@ -108,7 +109,6 @@ AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings,
     loadLogo();
     m_user.reset();
     m_session = database.sessionHelper->openedSessions();
-    mirrorState();
 
     // Restarted only once the unit's write has committed: a write that rolls back
     // changed nothing on the scales.
@@ -127,7 +127,6 @@ AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings,
             self->database().database().afterCommit([self, saved] {
                 if (!self) return;
                 self->m_device = saved;
-                self->mirrorState();
             });
         });
     }
@@ -135,7 +134,6 @@ AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings,
         if (!self) return;
         self->m_device = self->database().deviceHelper->getDevice();
         self->loadLogo();
-        self->mirrorState();
         self->notify();
     });
     return *this;
@@ -144,7 +142,6 @@ AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings,
 void AppProvider::setDevice(const std::optional<Device>& device)
 {
     m_device = device;
-    mirrorState();
     notify();
 }
 
@@ -160,17 +157,6 @@ void AppProvider::loadLogo()
         m_logo = file.readAll();
     else
         logLine(QStringLiteral("Error loading logo: ") + file.errorString());
-}
-
-void AppProvider::mirrorState()
-{
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    database().device = m_device;
-    database().logo = m_logo;
-    database().user = m_user;
-    database().session = m_session;
-#pragma GCC diagnostic pop
 }
 
 DatabaseService& AppProvider::database() const
@@ -276,14 +262,12 @@ void AppProvider::setUser(const std::optional<User>& user)
         }
     }
     m_user = user;
-    mirrorState();
     notify();
 }
 
 void AppProvider::setSession(const std::optional<Session>& session)
 {
     m_session = session;
-    mirrorState();
     notify();
 }
 

@@ -153,8 +153,6 @@ private:
     void notify() { emit changed(); }
     void persistScaleDevices();
     void loadLogo();
-    // The database service's former copies, for the readers not yet handed this state.
-    void mirrorState();
     SecureStorage& secureStorage();
 
     DatabaseService* m_database = nullptr;

@@ -41,7 +41,7 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     const QString route = routeFromArguments(arguments);
 
     if (!database.alertCenter) {
-        database.alertCenter = std::make_shared<AlertCenter>(database);
+        database.alertCenter = std::make_shared<AlertCenter>(*database.stockAlertHelper);
         database.alertCenter->start();
     }
     services.updateChecker = std::make_unique<UpdateChecker>();

@@ -1,6 +1,5 @@
 #include "korval_pos/providers/sell_tabs_provider.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/models/sell_item_list.h"
@@ -120,8 +119,7 @@ void SellTabsProvider::edited(SellTab& tab)
 
 double SellTabsProvider::taxRate() const
 {
-    if (!m_database || !m_database->device) return 0;
-    return m_database->device->taxPerc / 100;
+    return m_taxRate ? m_taxRate() / 100 : 0;
 }
 
 void SellTabsProvider::applyFee(SellTab& tab, const FeeDefinition& definition)
@@ -133,9 +131,9 @@ void SellTabsProvider::applyFee(SellTab& tab, const FeeDefinition& definition)
 
 void SellTabsProvider::applyAutoFees(SellTab& tab)
 {
-    if (!m_database || !m_database->feeDefinitionHelper) return;
+    if (!m_fees) return;
     try {
-        for (const FeeDefinition& definition : m_database->feeDefinitionHelper->findFees(true))
+        for (const FeeDefinition& definition : m_fees->findFees(true))
             if (definition.autoApply) applyFee(tab, definition);
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[sell] Failed to apply automatic fees: ") + QString::fromUtf8(e.what()));
@@ -147,9 +145,9 @@ std::optional<FeeDefinition> SellTabsProvider::definitionOf(SellTab& tab, const 
     CartState& cart = m_cart[tab.id()];
     if (const auto it = cart.definitions.constFind(fee.get()); it != cart.definitions.cend()) return *it;
     // A fee that came back with a stored order: its definition, as the catalogue has it now.
-    if (!m_database || !m_database->feeDefinitionHelper || fee->feeDefinitionId.isEmpty()) return std::nullopt;
+    if (!m_fees || fee->feeDefinitionId.isEmpty()) return std::nullopt;
     try {
-        std::optional<FeeDefinition> found = m_database->feeDefinitionHelper->findFee(fee->feeDefinitionId);
+        std::optional<FeeDefinition> found = m_fees->findFee(fee->feeDefinitionId);
         if (found) cart.definitions.insert(fee.get(), *found);
         return found;
     } catch (const std::exception&) {
@@ -327,10 +325,10 @@ void SellTabsProvider::setActiveOrderType(const QString& orderType)
 
 void SellTabsProvider::moveStoredOrder(SellTab& tab, const RestaurantTable& table)
 {
-    if (!m_database || !m_database->salesHelper || !tab.openSaleId() || !table.id)
+    if (!m_sales || !tab.openSaleId() || !table.id)
         return;
     const std::optional<User> actor = m_actor ? m_actor() : std::nullopt;
-    const Outcome<Sell> moved = m_database->salesHelper->moveOpenOrder(actor.value_or(User{}), *tab.openSaleId(), table);
+    const Outcome<Sell> moved = m_sales->moveOpenOrder(actor.value_or(User{}), *tab.openSaleId(), table);
     if (!moved) throw MoveRefused(moved.refusal());
 }
 

@@ -24,7 +24,8 @@
 
 namespace korval {
 
-class DatabaseService;
+class FeeDefinitionHelper;
+class SalesHelper;
 
 // What a tab comes to, as the cart summary shows it and the sale is stored: the lines'
 // figures in cents as posted and printed, so that linesNet + tax + fees is totalDue.
@@ -51,11 +52,18 @@ public:
     explicit SellTabsProvider(QObject* parent = nullptr);
     ~SellTabsProvider() override;
 
-    // Where the fees applied to every new invoice, the shop's tax rate, fee definitions
-    // and stored open orders come from. Without it no fee is added by itself, fees are
-    // untaxed and a moved tab's stored order stays where it is.
-    void attachDatabase(DatabaseService* database) { m_database = database; }
-    DatabaseService* database() const { return m_database; }
+    // Where the fees applied to every new invoice, fee definitions and stored open
+    // orders come from. Without them no fee is added by itself and a moved tab's stored
+    // order stays where it is.
+    void attachStore(FeeDefinitionHelper* fees, SalesHelper* sales)
+    {
+        m_fees = fees;
+        m_sales = sales;
+    }
+    // The shop's tax rate in percent, as the device record has it now. Without one,
+    // fees are untaxed.
+    using TaxRateSource = std::function<double()>;
+    void setTaxRateSource(TaxRateSource rate) { m_taxRate = std::move(rate); }
     // Who moves a tab's stored order to another table: the signed-in user. Without one,
     // or one not holding "sell", the move is refused.
     using ActorSource = std::function<std::optional<User>()>;
@@ -170,7 +178,9 @@ private:
     int m_active = -1;
     qint64 m_lastIdMs = 0;
     QHash<QString, CartState> m_cart;  // by tab id
-    DatabaseService* m_database = nullptr;
+    FeeDefinitionHelper* m_fees = nullptr;
+    SalesHelper* m_sales = nullptr;
+    TaxRateSource m_taxRate;
     ActorSource m_actor;
 };
 

@@ -1,6 +1,5 @@
 #include "korval_pos/services/alert_center.h"
 
-#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/catalogue/stock_alert_helper.h"
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/value_readers.h"
@@ -9,7 +8,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <stdexcept>
 
 namespace korval {
 
@@ -35,7 +33,7 @@ QString alertTypeName(AlertType type)
     return {};
 }
 
-AlertCenter::AlertCenter(DatabaseService& service) : m_service(service), m_clock([] { return DateTime::now(); }) {}
+AlertCenter::AlertCenter(StockAlertHelper& stockAlerts) : m_stockAlerts(stockAlerts), m_clock([] { return DateTime::now(); }) {}
 
 AlertCenter::~AlertCenter() = default;
 
@@ -67,12 +65,6 @@ void AlertCenter::dispose()
 int AlertCenter::calendarDaysUntil(const QDate& today, const DateTime& expiry)
 {
     return static_cast<int>(today.daysTo(expiry.date()));
-}
-
-StockAlertHelper& AlertCenter::stockAlerts() const
-{
-    if (!m_service.stockAlertHelper) throw std::runtime_error("the database is not open");
-    return *m_service.stockAlertHelper;
 }
 
 AlertCenter::FirstSeen AlertCenter::firstSeen() const
@@ -133,7 +125,7 @@ void AlertCenter::recompute()
     try {
         const FirstSeen seen = firstSeen();
         std::vector<AlertEntry> fresh;
-        StockAlertHelper& helper = stockAlerts();
+        StockAlertHelper& helper = m_stockAlerts;
         for (const Json& row : helper.getLowStockItems()) {
             fresh.push_back(lowStockEntry(AlertItem{.id = Read::lenientText(row, "id"),
                                                     .name = Read::lenientText(row, "name"),
@@ -169,7 +161,7 @@ void AlertCenter::incrementalUpdate(const QString& itemId)
 {
     try {
         const FirstSeen seen = firstSeen();
-        StockAlertHelper& helper = stockAlerts();
+        StockAlertHelper& helper = m_stockAlerts;
         const std::optional<AlertItem> item = helper.findAlertItem(itemId);
         QSet<QString> oldKeys;
         for (const AlertEntry& e : m_entries)

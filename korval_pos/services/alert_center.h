@@ -1,6 +1,6 @@
 #pragma once
-// The live list of stock and expiry alerts. Start-up creates it over the database
-// service and stores it in DatabaseService::alertCenter; the stock-changed slot
+// The live list of stock and expiry alerts. Start-up creates it over the alerts' data
+// access and stores it in DatabaseService::alertCenter; the stock-changed slot
 // re-evaluates one item through it and the title bar's bell shows it.
 //
 // An item is low when its reminder is on, its threshold above 0 and its stock at or
@@ -28,7 +28,6 @@ class QTimer;
 
 namespace korval {
 
-class DatabaseService;
 struct AlertItem;
 class StockAlertHelper;
 struct ExpiryLine;
@@ -41,7 +40,7 @@ public:
     static constexpr int kMaxFlashedPerRecompute = 3;
     static constexpr int kExpiryHorizonDays = 30;
 
-    explicit AlertCenter(DatabaseService& service);
+    explicit AlertCenter(StockAlertHelper& stockAlerts);
     virtual ~AlertCenter();
     AlertCenter(const AlertCenter&) = delete;
     AlertCenter& operator=(const AlertCenter&) = delete;
@@ -86,7 +85,6 @@ public:
     static int calendarDaysUntil(const QDate& today, const DateTime& expiry);
 
 protected:
-    DatabaseService& service() const { return m_service; }
     void notifyListeners() const;
 
 private:
@@ -100,11 +98,9 @@ private:
     FirstSeen firstSeen() const;
     AlertEntry lowStockEntry(const AlertItem& item, const FirstSeen& seen) const;
     std::optional<AlertEntry> expiryEntry(const ExpiryLine& line, const FirstSeen& seen) const;
-    // The data access of the alerts; fails while the database is not open.
-    StockAlertHelper& stockAlerts() const;
     void flash(const AlertEntry& entry) const;
 
-    DatabaseService& m_service;
+    StockAlertHelper& m_stockAlerts;
     std::vector<AlertEntry> m_entries;
     QSet<QString> m_dismissed;
     std::map<int, std::function<void()>> m_listeners;

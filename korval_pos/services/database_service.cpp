@@ -1,7 +1,6 @@
 #include "korval_pos/services/database_service.h"
 
 #include "korval_pos/services/alert_center.h"
-#include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
@@ -104,7 +103,7 @@ QString backupBeside(SqliteDatabase& db)
 
 }  // namespace
 
-DatabaseService::DatabaseService() : alertStack(AlertStack::instance()) {}
+DatabaseService::DatabaseService() = default;
 
 DatabaseService::~DatabaseService()
 {
@@ -269,8 +268,6 @@ void DatabaseService::applicationStarted()
     syncService->startAutoSync();
     printersCache = posPrinterHelper->getAvailablePrinters();
 }
-
-void DatabaseService::showAlert(const MessageData& message, bool isError) { alertStack.showAlert(message, isError); }
 
 QString DatabaseService::partialReset()
 {

@@ -23,7 +23,6 @@ namespace korval {
 
 class AccountHelper;
 class AlertCenter;
-class AlertStack;
 class BondHelper;
 class CategoryHelper;
 class DatabaseListener;
@@ -54,7 +53,6 @@ class StockMovementHelper;
 class SyncService;
 class UnitHelper;
 class UserHelper;
-struct MessageData;
 
 class DatabaseService {
     // Declared first so that it is closed last, after everything that uses it.
@@ -101,15 +99,8 @@ public:
     // Runs once the device row may have changed wholesale (start, pairing, a recovery,
     // a reset): who holds a copy of it reads it again.
     Signal<> onDeviceLoaded;
-    // Copies of the shell's state for the readers not yet handed AppProvider; it keeps
-    // them in step.
-    [[deprecated("AppProvider::device()")]] std::optional<Device> device;
-    [[deprecated("AppProvider::session()")]] std::optional<Session> session;
-    [[deprecated("AppProvider::user()")]] std::optional<User> user;
-    [[deprecated("AppProvider::logo()")]] std::optional<QByteArray> logo;
     // Every printer, read instead of the table; the printers data access keeps it in step.
     std::vector<PosPrinter> printersCache;
-    AlertStack& alertStack;
 
     // Reports of the data-access objects, and the slots the service wires to the upload
     // queue, the device record and the stock alerts.
@@ -156,7 +147,6 @@ public:
     void initDevice();
     // Reloads the accounts cache, starts automatic upload, reloads the printers cache.
     void applicationStarted();
-    void showAlert(const MessageData& message, bool isError);
 
     // The cloud's request to empty the trade tables. A copy of the database is first
     // written beside it (backup API); the emptying is one transaction. Returns the

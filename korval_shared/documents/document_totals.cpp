@@ -1,5 +1,6 @@
 #include "korval_shared/documents/document_totals.h"
 
+#include "korval_shared/models/payment_kind.h"
 #include "korval_shared/models/sell_item_list.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/line_money.h"
@@ -10,8 +11,6 @@
 namespace korval {
 
 namespace {
-
-bool isReturn(const QString& type) { return type == QLatin1String("Return"); }
 
 // A return gives money back whatever sign its lines were stored with.
 double outgoing(double value, bool refund) { return refund ? -std::abs(value) : value; }
@@ -164,7 +163,7 @@ std::vector<TotalsRow> DocumentTotals::rows() const
 
 DocumentTotals saleTotals(const Sell& sale)
 {
-    DocumentTotals t = saleLines(sale.items, isReturn(sale.type));
+    DocumentTotals t = saleLines(sale.items, documentTypeOf(sale.type) == DocumentType::Return);
     for (const SellFee& fee : sale.fees) {
         t.fees.push_back(fee.isDiscount ? -fee.amount : fee.amount);
         t.tax += fee.isDiscount ? -fee.tax : fee.tax;
@@ -184,7 +183,8 @@ DocumentTotals previewTotals(const PricePreview& preview)
 
 DocumentTotals purchaseTotals(const Buy& purchase)
 {
-    return pricedLines(purchase.items, isReturn(purchase.type), purchase.discount, purchase.tax, purchase.total);
+    const bool refund = documentTypeOf(purchase.type) == DocumentType::Return;
+    return pricedLines(purchase.items, refund, purchase.discount, purchase.tax, purchase.total);
 }
 
 DocumentTotals orderTotals(const PurchaseOrder& order)

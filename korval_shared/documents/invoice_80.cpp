@@ -1,6 +1,7 @@
 #include "korval_shared/documents/invoice_80.h"
 
 #include "korval_shared/l10n/shared_strings.h"
+#include "korval_shared/models/payment_kind.h"
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/documents/document_totals.h"
@@ -191,23 +192,32 @@ QString Invoice80::englishText(const QString& key) { return englishLabels().valu
 
 QString Invoice80::saleTypeKey(const QString& type)
 {
-    static const QHash<QString, QString> keys = {{"E-Payment", "ePayment"}, {"Return", "invReturn"},
-                                                 {"Dual", "dual"},          {"Delayed", "delayed"},
-                                                 {"CreditNote", "creditNote"}, {"DebitNote", "debitNote"}};
-    return keys.value(type, QStringLiteral("cash"));
+    if (const std::optional<DocumentType> correction = documentTypeOf(type)) {
+        switch (*correction) {
+        case DocumentType::Return: return QStringLiteral("invReturn");
+        case DocumentType::CreditNote: return QStringLiteral("creditNote");
+        case DocumentType::DebitNote: return QStringLiteral("debitNote");
+        }
+    }
+    switch (PaymentKind::fromStored(type).value_or(PaymentKind::Cash)) {
+    case PaymentKind::EPayment: return QStringLiteral("ePayment");
+    case PaymentKind::Dual: return QStringLiteral("dual");
+    case PaymentKind::Delayed: return QStringLiteral("delayed");
+    case PaymentKind::Cash: break;
+    }
+    return QStringLiteral("cash");
 }
 
 QString Invoice80::titleKey(const Sell& sale)
 {
-    if (sale.type == QLatin1String("Return")) return QStringLiteral("returnTitle");
-    if (sale.type == QLatin1String("CreditNote")) return QStringLiteral("creditNote");
-    if (sale.type == QLatin1String("DebitNote")) return QStringLiteral("debitNote");
+    if (const std::optional<DocumentType> correction = documentTypeOf(sale.type)) {
+        switch (*correction) {
+        case DocumentType::Return: return QStringLiteral("returnTitle");
+        case DocumentType::CreditNote: return QStringLiteral("creditNote");
+        case DocumentType::DebitNote: return QStringLiteral("debitNote");
+        }
+    }
     return sale.customerTaxNo ? QStringLiteral("taxInvoice") : QStringLiteral("simpleTaxInvoice");
-}
-
-bool Invoice80::isCorrection(const QString& type)
-{
-    return type == QLatin1String("Return") || type == QLatin1String("CreditNote") || type == QLatin1String("DebitNote");
 }
 
 W Invoice80::originalInvoiceLine(const QString& invoiceNo, bool arabic, TextOpts opts)
@@ -451,7 +461,7 @@ Document Invoice80::sellReceipt(const QString& currency, const Device& shop, con
     const TextOpts heading{.size = 21, .bold = true, .align = Align::Center, .dir = Dir::Auto};
     // Each line at what one unit is charged, tax included, when that × the quantity
     // gives the line's total; else every line before tax (saleRowsWithTax).
-    const bool refund = sale.type == QLatin1String("Return");
+    const bool refund = documentTypeOf(sale.type) == DocumentType::Return;
     const bool withTax = saleRowsWithTax(sale.items);
     std::vector<RollItemRow> items;
     for (const SellItem& line : sale.items) {
@@ -495,7 +505,7 @@ Document Invoice80::sellReceipt(const QString& currency, const Device& shop, con
         itemTable(12, 12, items),
         totals.tax != 0 ? gap(4) : nullptr,
         totalsTable(totalsRows(totals, currency, sale.fees)),
-        sale.type == QLatin1String("Dual") ? paymentSplit(currency, sale.ePayment, sale.cash) : nullptr,
+        PaymentKind::fromStored(sale.type) == PaymentKind::Dual ? paymentSplit(currency, sale.ePayment, sale.cash) : nullptr,
         contactsBlock(shop),
         rule(0.3, 15, 0.95 * kW),
         saved ? box({.padding = Insets::all(15)}, qrCode(taxQrPayload(taxQrFieldsOf(shop, sale)), 0.42 * kW)) : nullptr,

@@ -132,8 +132,6 @@ public:
     // The label key of a sale's payment type ("cash" for anything unknown).
     static QString saleTypeKey(const QString& type);
 
-    // Returns, credit notes and debit notes.
-    static bool isCorrection(const QString& type);
     // The label key of a sale document's title: a correction says what it is, a sale is
     // a tax invoice when it has a customer tax number (even an empty one).
     static QString titleKey(const Sell& sale);

@@ -1,5 +1,6 @@
 // The roll layouts that follow the sale receipt: the purchase receipt, the purchase order,
 // the price preview and the shift report.
+#include "korval_shared/models/payment_kind.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/documents/invoice_80.h"
 
@@ -69,7 +70,7 @@ QString Invoice80::createBuy(const Buy& purchase, const QString& currency, const
                              const std::optional<QByteArray>& logo, const std::optional<QString>& originalInvoiceNo)
 {
     const DocumentTotals totals = purchaseTotals(purchase);
-    const bool refund = purchase.type == QLatin1String("Return");
+    const bool refund = documentTypeOf(purchase.type) == DocumentType::Return;
 
     // Before tax, as the supplier prices them; the tax follows under the caption.
     std::vector<RollItemRow> items;
@@ -111,7 +112,7 @@ QString Invoice80::createBuy(const Buy& purchase, const QString& currency, const
                            dualTextRow("itemsTax", Qt::black, 12)))
                  : nullptr,
         totalsTable(totalsRows(totals, currency)),
-        purchase.type == QLatin1String("Dual") ? paymentSplit(currency, purchase.ePayment, purchase.cash) : nullptr,
+        PaymentKind::fromStored(purchase.type) == PaymentKind::Dual ? paymentSplit(currency, purchase.ePayment, purchase.cash) : nullptr,
         footer.empty() ? nullptr
                        : box({.width = 0.85 * kW, .padding = Insets::all(2.5)}, column({.cross = CrossAxis::Stretch}, footer)),
         rule(0.3, 15, 0.95 * kW),

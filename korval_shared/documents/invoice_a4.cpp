@@ -1,6 +1,7 @@
 #include "korval_shared/documents/invoice_a4.h"
 
 #include "korval_shared/l10n/active_language.h"
+#include "korval_shared/models/payment_kind.h"
 #include "korval_shared/documents/document_totals.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/documents/invoice_80.h"
@@ -244,7 +245,7 @@ W bottomArea(const Device& shop, const Sell& sale, const QString& qrPayload)
 {
     W totalsRow = row({.cross = CrossAxis::End},
                       {flex(1, totalsTable(sale)), hgap(20), box({.padding = {0, 0, 10, 0}}, qrCode(qrPayload, 120))});
-    W split = sale.type == QLatin1String("Dual")
+    W split = PaymentKind::fromStored(sale.type) == PaymentKind::Dual
                   ? table({.columnsByContent = true},
                           {InvoiceA4::valPriceRow(bilingual("الدفع الإلكتروني", "E-Payment"), sale.ePayment),
                                InvoiceA4::valPriceRow(bilingual("نقدي", "Cash"), sale.cash)})
@@ -271,7 +272,7 @@ W title(const Sell& sale, const std::optional<QString>& originalInvoiceNo)
     };
     QString arabic = QStringLiteral("فاتورة ضريبية مبسطة");
     QString english = QStringLiteral("Simplified Tax Invoice");
-    if (Invoice80::isCorrection(sale.type)) {
+    if (isCorrection(sale.type)) {
         arabic = Invoice80::arabicText(Invoice80::titleKey(sale));
         english = Invoice80::englishText(Invoice80::titleKey(sale));
     } else if (present(sale.customerTaxNo)) {
@@ -279,7 +280,7 @@ W title(const Sell& sale, const std::optional<QString>& originalInvoiceNo)
         english = QStringLiteral("Tax Invoice");
     }
     W original;
-    if (Invoice80::isCorrection(sale.type) && originalInvoiceNo) {
+    if (isCorrection(sale.type) && originalInvoiceNo) {
         const TextOpts line{.size = 12, .bold = true, .lineHeight = InvoiceA4::kLineHeight};
         original = pair(Invoice80::originalInvoiceLine(*originalInvoiceNo, true, line),
                         Invoice80::originalInvoiceLine(*originalInvoiceNo, false, line));
@@ -313,10 +314,13 @@ W infoBox(std::vector<W> lines)
 
 QString paymentLabel(const QString& type)
 {
-    if (type == QLatin1String("E-Payment")) return QStringLiteral("شبكة");
-    if (type == QLatin1String("Return")) return QStringLiteral("إرجاع");
-    if (type == QLatin1String("Dual")) return QStringLiteral("مزدوج");
-    if (type == QLatin1String("Delayed")) return QStringLiteral("آجل");
+    if (documentTypeOf(type) == DocumentType::Return) return QStringLiteral("إرجاع");
+    switch (PaymentKind::fromStored(type).value_or(PaymentKind::Cash)) {
+    case PaymentKind::EPayment: return QStringLiteral("شبكة");
+    case PaymentKind::Dual: return QStringLiteral("مزدوج");
+    case PaymentKind::Delayed: return QStringLiteral("آجل");
+    case PaymentKind::Cash: break;
+    }
     return QStringLiteral("نقدي");
 }
 
@@ -390,7 +394,7 @@ W totalsArea(const Buy& purchase, const Device& shop)
                          ? nullptr
                          : docText(QStringLiteral("وسائل التواصل: ") + contacts.join(QStringLiteral(" • ")),
                                 {.size = 14, .bold = true, .align = Align::Left, .dir = Dir::Rtl, .shrinkToFit = true});
-    W split = purchase.type == QLatin1String("Dual")
+    W split = PaymentKind::fromStored(purchase.type) == PaymentKind::Dual
                   ? table({.columnsByContent = true}, {InvoiceA4::valPriceRow(QStringLiteral("شبكة"), purchase.ePayment),
                                InvoiceA4::valPriceRow(QStringLiteral("نقدي"), purchase.cash)})
                   : nullptr;
@@ -428,7 +432,7 @@ W pageBody(const Buy& purchase, const Device& shop, const std::optional<QByteArr
            std::size_t firstIndex, bool last)
 {
     const QString shortNo = purchase.invoiceNo.mid(purchase.invoiceNo.lastIndexOf(QLatin1Char('-')) + 1);
-    const bool isReturn = purchase.type == QLatin1String("Return");
+    const bool isReturn = documentTypeOf(purchase.type) == DocumentType::Return;
     W info = infoBox({
         InvoiceA4::halvedLine(field(QStringLiteral("Inv.No"), shortNo, QStringLiteral("رقم الفاتورة")),
                               shop.taxNo ? field(QStringLiteral("Vat No"), *shop.taxNo, QStringLiteral("الرقم الضريبي"))
@@ -505,19 +509,23 @@ W block(const Bond& voucher, const Device& shop, const QString& fromName, const 
 
 QString InvoiceA4::saleTypeLabel(const QString& type)
 {
-    static const struct {
-        const char* type;
-        const char* english;
-        const char* arabic;
-    } labels[] = {{"E-Payment", "Deposit", "دفع إلكتروني"},  {"Return", "Return", "مرتجع"},
-                  {"Dual", "Dual", "مزدوج"},                 {"Delayed", "Delayed", "مؤجل"},
-                  {"CreditNote", "Credit note", "إشعار دائن"}, {"DebitNote", "Debit note", "إشعار مدين"},
-                  {"", "Cash", "نقدي"}};
-    const bool english = ActiveLanguage::isEnglish();
-    for (const auto& label : labels)
-        if (type == QLatin1String(label.type) || !*label.type)
-            return QString::fromUtf8(english ? label.english : label.arabic);
-    return {};
+    const auto label = [english = ActiveLanguage::isEnglish()](const char* inEnglish, const char* inArabic) {
+        return QString::fromUtf8(english ? inEnglish : inArabic);
+    };
+    if (const std::optional<DocumentType> correction = documentTypeOf(type)) {
+        switch (*correction) {
+        case DocumentType::Return: return label("Return", "مرتجع");
+        case DocumentType::CreditNote: return label("Credit note", "إشعار دائن");
+        case DocumentType::DebitNote: return label("Debit note", "إشعار مدين");
+        }
+    }
+    switch (PaymentKind::fromStored(type).value_or(PaymentKind::Cash)) {
+    case PaymentKind::EPayment: return label("Deposit", "دفع إلكتروني");
+    case PaymentKind::Dual: return label("Dual", "مزدوج");
+    case PaymentKind::Delayed: return label("Delayed", "مؤجل");
+    case PaymentKind::Cash: break;
+    }
+    return label("Cash", "نقدي");
 }
 
 QString InvoiceA4::bondTitle(const QString& type)
@@ -596,7 +604,7 @@ Document InvoiceA4::sellDocument(const Device& shop, const QByteArray& font, con
 {
     const std::optional<QByteArray> picture = readableLogo(logo);
     const QString qrPayload = taxQrPayload(taxQrFieldsOf(shop, sale));
-    const bool refund = sale.type == QLatin1String("Return");
+    const bool refund = documentTypeOf(sale.type) == DocumentType::Return;
     Document doc(font, QStringLiteral("Invoice ") + sale.invoiceNo);
 
     // Every page is a whole sheet: the header, the title, the customer box, its lines,

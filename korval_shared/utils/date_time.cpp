@@ -191,6 +191,22 @@ QString DateTime::toIso() const
     const int sub = static_cast<int>(m_micros - msSinceEpoch() * 1000);
     const QDate d = dt.date();
     const QTime t = dt.time();
+    if (d.year() >= 0 && d.year() <= 9999 && sub >= 0 && sub <= 999) {
+        // Every stored row is stamped: written digit by digit, as QString::arg cost most
+        // of a one-row write.
+        QString out(23 + (sub != 0 ? 3 : 0) + (m_utc ? 1 : 0), Qt::Uninitialized);
+        QChar* at = out.data();
+        const auto put = [&at](int value, int width) {
+            for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = QLatin1Char(static_cast<char>('0' + value % 10));
+            at += width;
+        };
+        const auto mark = [&at](char c) { *at++ = QLatin1Char(c); };
+        put(d.year(), 4), mark('-'), put(d.month(), 2), mark('-'), put(d.day(), 2), mark('T');
+        put(t.hour(), 2), mark(':'), put(t.minute(), 2), mark(':'), put(t.second(), 2), mark('.'), put(t.msec(), 3);
+        if (sub != 0) put(sub, 3);
+        if (m_utc) mark('Z');
+        return out;
+    }
     QString out = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
                       .arg(d.year(), 4, 10, QLatin1Char('0'))
                       .arg(d.month(), 2, 10, QLatin1Char('0'))

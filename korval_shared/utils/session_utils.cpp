@@ -11,13 +11,11 @@ bool SessionUtils::isRefund(const QString& type) { return lowersFigures(type); }
 
 SessionUtils::MoneyRoute SessionUtils::moneyRoute(const QString& type, const std::optional<QString>& sourceType)
 {
-    if (type == QLatin1String("DebitNote")) return MoneyRoute::AllOnAccount;
-    if (lowersFigures(type) && sourceType) {
-        if (*sourceType == QLatin1String("Cash") || *sourceType == QLatin1String("E-Payment") ||
-            *sourceType == QLatin1String("Dual"))
-            return MoneyRoute::AllCash;
-        if (*sourceType == QLatin1String("Delayed")) return MoneyRoute::AllOnAccount;
-    }
+    if (documentTypeOf(type) == DocumentType::DebitNote) return MoneyRoute::AllOnAccount;
+    // A refund goes back the way the sale was paid: in cash unless it was owed.
+    if (lowersFigures(type) && sourceType)
+        if (const std::optional<PaymentKind> paid = PaymentKind::fromStored(*sourceType))
+            return paid->paysNow() ? MoneyRoute::AllCash : MoneyRoute::AllOnAccount;
     return MoneyRoute::ByPayments;
 }
 

@@ -2,7 +2,8 @@
 // What the sales, purchases and shift figures have in common: a sale and a purchase
 // carry the same amounts and lines, so one tally serves every report, and the totals of
 // a report are the sums of the rows it prints.
-#include <QLatin1String>
+#include "korval_shared/models/payment_kind.h"
+
 #include <QString>
 
 #include <cmath>
@@ -14,26 +15,22 @@ namespace korval {
 // Returns and credit notes give money back: they count against the sales whatever sign
 // they were stored with (a return negative, a credit note positive). Types are compared
 // exactly as stored.
-inline bool lowersFigures(const QString& type)
-{
-    return type == QLatin1String("Return") || type == QLatin1String("CreditNote");
-}
+inline bool lowersFigures(const QString& type) { return isRefund(type); }
 
 // An amount of a document as the reports add it up.
-inline double signedFigure(const QString& type, double stored)
-{
-    return lowersFigures(type) ? -std::abs(stored) : stored;
-}
+inline double signedFigure(bool refund, double stored) { return refund ? -std::abs(stored) : stored; }
+inline double signedFigure(const QString& type, double stored) { return signedFigure(lowersFigures(type), stored); }
 
 // The quantities a document moves, each in its line's own unit: returned goods come
 // off. Credit and debit notes adjust prices and move none.
 template <class Document>
 std::optional<double> documentQty(const Document& doc)
 {
-    if (doc.type == QLatin1String("CreditNote") || doc.type == QLatin1String("DebitNote")) return std::nullopt;
+    const std::optional<DocumentType> correction = documentTypeOf(doc.type);
+    if (correction == DocumentType::CreditNote || correction == DocumentType::DebitNote) return std::nullopt;
     double qty = 0;
     for (const auto& line : doc.items) qty += line.qty;
-    return doc.type == QLatin1String("Return") ? -std::abs(qty) : qty;
+    return correction == DocumentType::Return ? -std::abs(qty) : qty;
 }
 
 template <class Document>
@@ -49,16 +46,18 @@ double linesQty(const std::vector<Document>& docs)
 template <class Figures, class Document>
 void addToTradeFigures(Figures& figures, const Document& doc)
 {
-    if (doc.type == QLatin1String("Return")) {
+    const std::optional<DocumentType> correction = documentTypeOf(doc.type);
+    if (correction == DocumentType::Return) {
         figures.returnsTotal += doc.total;
         ++figures.returnsCount;
     }
-    const double total = signedFigure(doc.type, doc.total);
-    const double tax = signedFigure(doc.type, doc.tax);
-    figures.cash += signedFigure(doc.type, doc.cash);
-    figures.ePayment += signedFigure(doc.type, doc.ePayment);
+    const bool refund = correction == DocumentType::Return || correction == DocumentType::CreditNote;
+    const double total = signedFigure(refund, doc.total);
+    const double tax = signedFigure(refund, doc.tax);
+    figures.cash += signedFigure(refund, doc.cash);
+    figures.ePayment += signedFigure(refund, doc.ePayment);
     figures.tax += tax;
-    figures.discount += signedFigure(doc.type, doc.discount);
+    figures.discount += signedFigure(refund, doc.discount);
     figures.net += total - tax;
     figures.total += total;
 }

@@ -62,8 +62,8 @@ int main(int argc, char** argv)
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
 
     auto service = DatabaseService::openAt(QString::fromLocal8Bit(argv[1]));
-    service->user = User{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"),
-                         .roles = {QStringLiteral("sell"), QStringLiteral("sellIntoMinus")}};
+    const User cashier{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"),
+                       .roles = {QStringLiteral("sell"), QStringLiteral("sellIntoMinus")}};
     // The test may wait for this before it picks its moment.
     std::fputs("posting\n", stdout);
     std::fflush(stdout);
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
             case 1: sale.type = QStringLiteral("Dual"), sale.cash = total / 2, sale.ePayment = total - total / 2; break;
             default: sale.type = QStringLiteral("Delayed"), sale.customer = QStringLiteral("cust"); break;
             }
-            if (const auto stored = service->salesHelper->createSale(*service->user, sale)) sales.push_back(*stored->id);
+            if (const auto stored = service->salesHelper->createSale(cashier, sale)) sales.push_back(*stored->id);
             break;
         }
         case 2: {

@@ -2,6 +2,7 @@
 // fees that follow the lines, and the stored order that follows its tab to another table.
 #include "sell_shop_fixture.h"
 
+#include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/widgets/sell/sell_tab_bar.h"
 #include "korval_shared/l10n/active_language.h"
@@ -274,6 +275,23 @@ TEST_F(SellTabsShopTest, PercentFeesFollowTheLinesFixedFeesDoNot)
     EXPECT_TRUE(tabs().removeFeeFromActiveTab(tab.appliedFees()[0]));
     EXPECT_EQ(tab.appliedFees().size(), 1u);
     EXPECT_EQ(changed.count(), 4);
+}
+
+// The shop's tax rate comes from the device record as last saved, not as it was when the
+// tabs were made.
+TEST_F(SellTabsShopTest, AFeeIsTaxedAtTheShopsRateAsLastSaved)
+{
+    startServices();
+    Device shop = *service().deviceHelper->getDevice();
+    shop.taxPerc = 5;
+    ASSERT_TRUE(service().deviceHelper->updateDevice(User{.roles = {QStringLiteral("settingsManage")}}, shop));
+    tabs().createTab();
+    tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 5)});  // 100 + 15
+    tabs().applyFeeToActiveTab(serviceFee);
+    const SellTab& tab = *tabs().activeTab();
+    ASSERT_EQ(tab.appliedFees().size(), 1u);
+    EXPECT_DOUBLE_EQ(tab.appliedFees()[0]->amount, 10.00);
+    EXPECT_DOUBLE_EQ(tab.appliedFees()[0]->tax, 0.50);
 }
 
 TEST_F(SellTabsShopTest, FeesForEveryInvoiceComeWithEachNewTabAndAfterClearing)

@@ -87,7 +87,7 @@ TEST_F(ScreenshotsTest, TheAlertPanelInBothLanguages)
         db().execute(QStringLiteral("INSERT INTO items (id, name, unit, qty, lowStockThreshold, qtyReminderEnabled, "
                                     "expiryReminderEnabled) VALUES (?, ?, 'p', ?, 10, 1, 0)"),
                      {ss(QStringLiteral("i%1").arg(++n)), ss(QString::fromLatin1(name)), n});
-    auto center = std::make_shared<AlertCenter>(service());
+    auto center = std::make_shared<AlertCenter>(*service().stockAlertHelper);
     service().alertCenter = center;
     for (const char* code : {"en", "ar"}) {
         settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));

@@ -47,17 +47,16 @@ AppProvider& ShellFixture::app()
     if (!m_services.app) {
         m_services.app = std::make_unique<AppProvider>();
         m_services.app->init(service(), *m_settings);
+        m_appOpening = m_openings;
     }
     return *m_services.app;
 }
 
 std::optional<User> ShellFixture::signedIn() const
 {
-    // The service's copy is gone with the service, as the signed-in user was before.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    return m_service ? m_service->user : std::nullopt;
-#pragma GCC diagnostic pop
+    // A service opened again signs everybody out, as restarting the application does.
+    if (!m_services.app || m_appOpening != m_openings) return std::nullopt;
+    return m_services.app->user();
 }
 
 void ShellFixture::keepSignedIn(const std::optional<User>& user)
@@ -69,6 +68,7 @@ MainWindow& ShellFixture::startWindow(const QStringList& arguments)
 {
     const std::optional<User> user = signedIn();
     m_services = startApplication(arguments, *m_settings, service(), PrimaryServerService::instance(), shellNotices());
+    m_appOpening = m_openings;
     usePrinterProgram();
     keepSignedIn(user);
     m_window = std::make_unique<MainWindow>(*m_services.app, *m_services.printing, m_services.initialRoute,

@@ -56,6 +56,8 @@ protected:
     QPalette m_palette;
     std::unique_ptr<LocalShared> m_settings;
     AppServices m_services;
+    // The service opening m_services.app was built over.
+    int m_appOpening = -1;
     std::unique_ptr<MainWindow> m_window;
 };
 

@@ -19,7 +19,7 @@ protected:
     {
         ServiceFixture::SetUp();
         ActiveLanguage::set(UiLanguage::English);
-        center = std::make_unique<AlertCenter>(service());
+        center = std::make_unique<AlertCenter>(*service().stockAlertHelper);
         flashAsCards(*center);
         center->setClock([this] { return now; });
     }

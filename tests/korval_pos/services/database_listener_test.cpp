@@ -163,7 +163,7 @@ TEST_F(ListenerWiringTest, AStockChangeRefreshesTheItemsAlertsAfterItCommits)
     l.notifyStockChanged(item, -2);
     EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"items", "itm", "UPDATE"}}));
 
-    auto center = std::make_shared<RecordingAlertCenter>(service());
+    auto center = std::make_shared<RecordingAlertCenter>(*service().stockAlertHelper);
     service().alertCenter = center;
     {
         SqliteDatabase::Transaction tx(db());

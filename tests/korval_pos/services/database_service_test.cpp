@@ -57,7 +57,7 @@ TEST_F(DatabaseServiceTest, ANewInstallationWaitsForRecovery)
     EXPECT_TRUE(service().ledger().accounts().empty());
     EXPECT_TRUE(service().printersCache.empty());
     openShell();
-    EXPECT_FALSE(service().logo);
+    EXPECT_FALSE(m_shell->app().logo());
 }
 
 TEST_F(DatabaseServiceTest, WithADeviceRecordTheCachesLoadAndSyncStarts)
@@ -72,7 +72,7 @@ TEST_F(DatabaseServiceTest, WithADeviceRecordTheCachesLoadAndSyncStarts)
     openShell();
     ASSERT_TRUE(m_shell->app().device());
     EXPECT_EQ(m_shell->app().device()->uuid, QStringLiteral("uuid-1"));
-    EXPECT_EQ(service().logo, QByteArray("PNG-bytes"));
+    EXPECT_EQ(m_shell->app().logo(), QByteArray("PNG-bytes"));
     ASSERT_EQ(service().ledger().accounts().size(), 1u);
     EXPECT_TRUE(service().syncService->syncSocketRequested());
     EXPECT_TRUE(service().syncService->autoSyncRunning());
@@ -82,7 +82,7 @@ TEST_F(DatabaseServiceTest, WithADeviceRecordTheCachesLoadAndSyncStarts)
     db().execute(QStringLiteral("UPDATE device SET logo = ?"), {ss(m_dir.filePath(QStringLiteral("gone.png")))});
     openService();
     openShell();
-    EXPECT_FALSE(service().logo);
+    EXPECT_FALSE(m_shell->app().logo());
 }
 
 TEST_F(DatabaseServiceTest, TheShellReadsTheLogoAgainWhenTheDeviceIsLoaded)
@@ -107,9 +107,9 @@ TEST_F(DatabaseServiceTest, AShiftLeftOpenByAnEarlierRunIsTheCurrentOne)
         "INSERT INTO sessions (id, user, userName, started) VALUES ('open', 'u2', 'B', '2025-01-02T08:00:00.000');"));
     openService();
     openShell();
-    ASSERT_TRUE(service().session);
-    EXPECT_EQ(service().session->id, QStringLiteral("open"));
-    EXPECT_EQ(service().session->userName, QStringLiteral("B"));
+    ASSERT_TRUE(m_shell->app().session());
+    EXPECT_EQ(m_shell->app().session()->id, QStringLiteral("open"));
+    EXPECT_EQ(m_shell->app().session()->userName, QStringLiteral("B"));
 }
 
 class PartialResetTest : public ServiceFixture {

@@ -128,6 +128,7 @@ DatabaseService& ServiceFixture::openService()
 {
     m_service.reset();
     m_service = DatabaseService::openAt(dbPath());
+    ++m_openings;
     return *m_service;
 }
 

@@ -108,6 +108,8 @@ protected:
 
     ScopedAppSupportDir m_dir;
     std::unique_ptr<DatabaseService> m_service;
+    // How many times a service was opened: tells one opening from the next at the same address.
+    int m_openings = 0;
     bool m_cloudUrlSet = false;
 };
 

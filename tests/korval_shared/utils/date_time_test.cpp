@@ -21,6 +21,20 @@ TEST(DateTimeTest, LocalValueRoundTripsThroughIso)
     EXPECT_EQ(DateTime::parse(micro->toIso())->microsSinceEpoch(), micro->microsSinceEpoch());
 }
 
+// Stamps are written digit by digit: every field keeps its width, the micros follow only
+// when there are some, and a time before 1970 or a year under 1000 reads as any other.
+TEST(DateTimeTest, IsoTextKeepsEveryFieldsWidth)
+{
+    for (const char* text : {"2024-12-31T23:59:59.999Z", "2024-01-01T00:00:00.000Z", "1970-01-01T00:00:00.000001Z",
+                             "1969-12-31T23:59:59.999500Z", "0999-01-02T03:04:05.006Z", "9999-12-31T23:59:59.999999Z",
+                             "2024-03-05T09:07:03.007", "2024-03-05T09:07:03.120045"}) {
+        SCOPED_TRACE(text);
+        const auto d = DateTime::parse(QString::fromLatin1(text));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->toIso(), QString::fromLatin1(text));
+    }
+}
+
 TEST(DateTimeTest, ParsesAcceptedForms)
 {
     const auto local = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0) {

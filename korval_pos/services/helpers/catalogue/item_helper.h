@@ -94,26 +94,15 @@ public:
     // unit's barcode, literally.
     ListPage<Item> listProducts(const ListQuery& query) const;
 
-    // --- item writes (never touch "item_units") --------------------------------------
-    // Refused ("Item name already exists") when another item has the same Arabic name.
-    // Returns the stored item (without units) or none.
-    std::optional<Item> createItem(const Item& item);
-    // Saves every field but the stock: a form holding an old stock figure must not undo
-    // the sales made since it was read. No name check. None when the row is gone.
-    std::optional<Item> updateItem(const Item& item);
+    // --- deletes -------------------------------------------------------------------
+    // Items and units are written through ItemCatalogueWriter::save (the item form) and
+    // saveServiceOrAddOn, which check the acting user's rights and the whole form first.
     // Catalogue deletes are refused (MissingRole "inventoryManage") unless the acting
     // user manages the inventory, and refused (ItemInDocuments, ItemUnitInDocuments,
     // nothing removed) while a sale or purchase line names the item or unit.
     // The item's units, then the item; rows of "items" removed. Needs the item's id.
     Outcome<int> deleteItem(const User& actor, const Item& item);
 
-    // --- unit writes --------------------------------------------------------------
-    // Refused ("Serial number already exists") when another unit has the same
-    // non-empty barcode; several units may have no barcode.
-    std::optional<ItemUnit> createItemUnit(const ItemUnit& unit);
-    // No barcode check. Announces a factor change as a stock change, and every save of
-    // a scale unit as a scale price change. Needs the unit's id.
-    std::optional<ItemUnit> updateItemUnit(const ItemUnit& unit);
     Outcome<int> deleteItemUnit(const User& actor, const QString& unitId);
     Outcome<int> deleteItemUnitsByItem(const User& actor, const QString& itemId);
 
@@ -144,6 +133,24 @@ public:
     Outcome<Item> saveServiceOrAddOn(const User& actor, const Item& item);
 
 private:
+    // The raw writes: no role check, and only the checks below. The writer runs them
+    // inside its transaction once it has checked the whole form; their own tests reach
+    // them through ItemRawWrites.
+    friend class ItemCatalogueWriter;
+    friend struct ItemRawWrites;
+    // Refused ("Item name already exists") when another item has the same Arabic name.
+    // Returns the stored item (without units) or none. Never touches "item_units".
+    std::optional<Item> createItem(const Item& item);
+    // Saves every field but the stock: a form holding an old stock figure must not undo
+    // the sales made since it was read. No name check. None when the row is gone.
+    std::optional<Item> updateItem(const Item& item);
+    // Refused ("Serial number already exists") when another unit has the same
+    // non-empty barcode; several units may have no barcode.
+    std::optional<ItemUnit> createItemUnit(const ItemUnit& unit);
+    // No barcode check. Announces a factor change as a stock change, and every save of
+    // a scale unit as a scale price change. Needs the unit's id.
+    std::optional<ItemUnit> updateItemUnit(const ItemUnit& unit);
+
     // The first unit whose code column (a fixed condition) holds the code, with its item.
     std::optional<ItemAndUnit> findByUnitCode(SqlText condition, const QString& code) const;
     bool namedByDocuments(const QString& itemId) const;

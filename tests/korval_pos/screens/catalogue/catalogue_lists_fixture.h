@@ -2,6 +2,7 @@
 // A small shop for the categories, units, services and add-ons lists: a window over a
 // real database, a stock keeper signed in, and ways to read what is stored.
 #include "../shell_fixture.h"
+#include "korval_pos/services/catalogue_seed.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/catalogue/unit_helper.h"
@@ -122,10 +123,7 @@ protected:
     }
     Item addItem(const QString& name, const QString& type, const Category& category)
     {
-        return *items().createItem(Item{.name = name,
-                                        .type = type,
-                                        .category = category.id,
-                                        .categoryName = category.name});
+        return seedItem(db(), Item{.name = name, .type = type, .category = category.id, .categoryName = category.name});
     }
 
     User keeper;

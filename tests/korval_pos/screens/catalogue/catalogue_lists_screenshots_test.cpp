@@ -45,13 +45,13 @@ TEST_F(CatalogueListsScreenshotsTest, EachListWithItsFormInBothLanguages)
         Item item = addItem(QString::fromUtf8(name), QStringLiteral("service"), services);
         item.nameEn = QString::fromUtf8(english);
         item.taxPerc = tax;
-        items().updateItem(item);
+        reseedItem(db(), item);
     }
     for (const auto& [name, english, price] : {std::tuple{"جبنة إضافية", "Extra cheese", 1234.5}, std::tuple{"صوص حار", "Hot sauce", 2.0}}) {
         Item item = addItem(QString::fromUtf8(name), QStringLiteral("add"), adds);
         item.nameEn = QString::fromUtf8(english);
         item.price = price;
-        items().updateItem(item);
+        reseedItem(db(), item);
     }
 
     const QString photo = m_dir.filePath(QStringLiteral("photo.png"));

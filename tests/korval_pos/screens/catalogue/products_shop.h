@@ -5,6 +5,7 @@
 // cashier. Written through the same data access the screens use.
 #include "../../widgets/checkout/typed_text.h"
 #include "../shell_fixture.h"
+#include "korval_pos/services/catalogue_seed.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
@@ -70,10 +71,10 @@ protected:
         Item delivery{.name = QStringLiteral("صنف توصيل"), .nameEn = QStringLiteral("Goods delivery"),
                       .type = QStringLiteral("service"), .taxPerc = 15, .category = services.id,
                       .categoryName = services.name};
-        ASSERT_TRUE(service().itemHelper->createItem(delivery));
+        seedItem(db(), delivery);
         Item extra{.name = QStringLiteral("صنف إضافة"), .nameEn = QStringLiteral("Goods extra"), .type = QStringLiteral("add"),
                    .price = 2};
-        ASSERT_TRUE(service().itemHelper->createItem(extra));
+        seedItem(db(), extra);
     }
 
     // The floating messages shown over the window, newest last.

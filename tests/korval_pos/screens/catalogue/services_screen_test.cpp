@@ -49,7 +49,8 @@ protected:
         item.lowStockThreshold = 7;
         item.qtyReminderEnabled = true;
         item.isProductionItem = true;
-        return *items().updateItem(item);
+        reseedItem(db(), item);
+        return *items().findItemById(*item.id);
     }
 
     ServicesScreen* screen = nullptr;
@@ -70,13 +71,13 @@ TEST_F(ServicesScreenTest, EachListHoldsOnlyItsOwnTypeOfItsCategory)
     for (int i = 1; i <= 13; ++i) {
         Item service = addItem(QStringLiteral("خدمة %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("service"), services);
         service.taxPerc = i == 13 ? 15 : 0;
-        items().updateItem(service);
+        reseedItem(db(), service);
     }
     // A good filed under the services category, and an add-on.
     addItem(QStringLiteral("سلعة"), QStringLiteral("item"), services);
     Item cheese = addItem(QStringLiteral("جبنة"), QStringLiteral("add"), adds);
     cheese.price = 1234.5;
-    items().updateItem(cheese);
+    reseedItem(db(), cheese);
     addItem(QStringLiteral("صوص"), QStringLiteral("add"), adds);
 
     screen->list().load();

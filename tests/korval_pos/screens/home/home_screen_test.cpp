@@ -336,7 +336,7 @@ TEST_F(AlertBellTest, ListsLowStockAndExpiryAlertsAndADismissalLastsWhileTheAler
     insertItem(QStringLiteral("milk"), 8, 0);
     db().execute(QStringLiteral("INSERT INTO purchases_items (id, item, name, qty, expiryDate) VALUES ('l1', 'milk', 'm', 3, ?)"),
                  {ss(DateTime::now().addMs(-2LL * 24 * 3600 * 1000).toIso())});
-    auto center = std::make_shared<AlertCenter>(service());
+    auto center = std::make_shared<AlertCenter>(*service().stockAlertHelper);
     service().alertCenter = center;
     center->recompute();
     openHomeAs({QStringLiteral("sell")});
@@ -368,7 +368,7 @@ TEST_F(AlertBellTest, ATapOnTheBellWhileOpenClosesThePanelAndRebuildsTheAlerts)
 {
     ActiveLanguage::set(UiLanguage::English);
     insertItem(QStringLiteral("tea"), 2, 5);
-    auto center = std::make_shared<AlertCenter>(service());
+    auto center = std::make_shared<AlertCenter>(*service().stockAlertHelper);
     service().alertCenter = center;
     center->recompute();
     openHomeAs({QStringLiteral("sell")});
@@ -398,7 +398,7 @@ TEST_F(AlertBellTest, ATapOnTheBellWhileOpenClosesThePanelAndRebuildsTheAlerts)
 TEST_F(AlertBellTest, ThePanelShowsFourRowsBeforeScrollingAndFollowsTheLanguage)
 {
     for (int i = 1; i <= 5; ++i) insertItem(QStringLiteral("item%1").arg(i), i, 10);
-    auto center = std::make_shared<AlertCenter>(service());
+    auto center = std::make_shared<AlertCenter>(*service().stockAlertHelper);
     service().alertCenter = center;
     center->recompute();
     openHomeAs({QStringLiteral("sell")});

@@ -56,8 +56,8 @@ void addShopItem(DatabaseService& service, const QString& id, const QString& nam
     item.type = type;
     item.price = price;
     item.unit = units.front().id.value_or(QString());
-    ASSERT_TRUE(service.itemHelper->createItem(item)) << name.toStdString();
-    for (const ItemUnit& u : units) ASSERT_TRUE(service.itemHelper->createItemUnit(u)) << u.name.toStdString();
+    item.units = std::move(units);
+    seedItem(service.database(), std::move(item));
 }
 
 void seedSellShop(DatabaseService& service)

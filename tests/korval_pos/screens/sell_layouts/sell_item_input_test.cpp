@@ -5,6 +5,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/sell_layouts/sell_item_input.h"
+#include "korval_pos/services/catalogue_seed.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_shared/utils/local_shared.h"
@@ -96,7 +97,7 @@ TEST_F(SellItemInputTest, CodesThatFindNothingSayWhichCodeAndAddNothing)
     ItemUnit odd = item(shop::water).units.front();
     odd.id = QStringLiteral("u-water-odd");
     odd.serialNo = QStringLiteral("20001230045A9");
-    ASSERT_TRUE(service().itemHelper->createItemUnit(odd));
+    seedItemUnit(db(), odd);
 
     LogCapture log;
     for (const char* code : {"2000123000007", "2099999001005", "200012300456", "99999"}) {
@@ -125,7 +126,7 @@ TEST_F(SellItemInputTest, TheMissLogReadsAtMostTwentyPluRows)
         u.id = QStringLiteral("u-plu-%1").arg(i);
         u.serialNo = QString();
         u.pluCode = QStringLiteral("7%1").arg(i, 4, 10, QLatin1Char('0'));
-        ASSERT_TRUE(service().itemHelper->createItemUnit(u));
+        seedItemUnit(db(), u);
     }
     LogCapture log;
     input->handleBarcode(QStringLiteral("2099999001005"));

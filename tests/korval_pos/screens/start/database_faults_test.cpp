@@ -157,8 +157,8 @@ TEST_F(DatabaseFaultsTest, SigningInOnADatabaseThatCannotBeWrittenShowsWhyAndThe
         EXPECT_EQ(navigator().topName(), QStringLiteral("/login"));
         EXPECT_FALSE(login->isLoading());
         EXPECT_TRUE(login->loginButton()->isEnabled());
-        EXPECT_FALSE(service().user);
-        EXPECT_FALSE(service().session);
+        EXPECT_FALSE(app().user());
+        EXPECT_FALSE(app().session());
         EXPECT_EQ(sessions(), 0);
 
         if (full) {

@@ -1,4 +1,5 @@
 #include "sell_search_shop.h"
+#include "korval_pos/services/catalogue_seed.h"
 
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
@@ -68,24 +69,23 @@ Item SellSearchShop::addItem(const QString& name, const QString& nameEn, const s
     std::optional<QString> categoryName;
     for (const Category& c : categories)
         if (c.id == categoryId) categoryName = c.name;
-    auto created = service().itemHelper->createItem(Item{.name = name,
-                                                         .nameEn = nameEn,
-                                                         .image = image,
-                                                         .type = type,
-                                                         .taxPerc = 15,
-                                                         .price = units.empty() ? 0 : units.front().price,
-                                                         .category = categoryId,
-                                                         .categoryName = categoryName});
-    EXPECT_TRUE(created);
+    const Item created = seedItem(db(), Item{.name = name,
+                                             .nameEn = nameEn,
+                                             .image = image,
+                                             .type = type,
+                                             .taxPerc = 15,
+                                             .price = units.empty() ? 0 : units.front().price,
+                                             .category = categoryId,
+                                             .categoryName = categoryName});
     for (const UnitSpec& u : units)
-        EXPECT_TRUE(service().itemHelper->createItemUnit(ItemUnit{.item = *created->id,
-                                                                  .name = u.name,
-                                                                  .serialNo = u.barcode,
-                                                                  .qty = u.factor,
-                                                                  .price = u.price,
-                                                                  .minSellPrice = u.price,
-                                                                  .purchasePrice = u.price / 2}));
-    const Item stored = *service().itemHelper->findItemById(*created->id);
+        seedItemUnit(db(), ItemUnit{.item = *created.id,
+                                    .name = u.name,
+                                    .serialNo = u.barcode,
+                                    .qty = u.factor,
+                                    .price = u.price,
+                                    .minSellPrice = u.price,
+                                    .purchasePrice = u.price / 2});
+    const Item stored = *service().itemHelper->findItemById(*created.id);
     items.push_back(stored);
     return stored;
 }

@@ -29,7 +29,7 @@ protected:
         db().execute(QStringLiteral("INSERT INTO purchases_items (id, item, name, qty, expiryDate) VALUES "
                                     "('soon', 'milk', 'm', 3, '2026-12-20T00:00:00.000'), "
                                     "('past', 'milk', 'm', 3, '2026-12-05T00:00:00.000')"));
-        center = std::make_shared<AlertCenter>(service());
+        center = std::make_shared<AlertCenter>(*service().stockAlertHelper);
         center->setClock([] { return *DateTime::local(2026, 12, 17, 9, 0, 0); });
         service().alertCenter = center;
     }

@@ -10,6 +10,19 @@
 #include <functional>
 #include <stdexcept>
 
+namespace korval {
+
+// The raw writes the item form's save is built on, reached as the writer reaches them.
+struct ItemRawWrites {
+    ItemHelper& items;
+    std::optional<Item> createItem(const Item& item) { return items.createItem(item); }
+    std::optional<Item> updateItem(const Item& item) { return items.updateItem(item); }
+    std::optional<ItemUnit> createItemUnit(const ItemUnit& unit) { return items.createItemUnit(unit); }
+    std::optional<ItemUnit> updateItemUnit(const ItemUnit& unit) { return items.updateItemUnit(unit); }
+};
+
+}  // namespace korval
+
 namespace korval::test {
 namespace {
 
@@ -41,6 +54,7 @@ protected:
     }
 
     ItemHelper& items() { return *service().itemHelper; }
+    ItemRawWrites raw() { return ItemRawWrites{items()}; }
 
     Item item(const QString& name, const std::optional<QString>& nameEn = std::nullopt,
               const std::optional<QString>& category = std::nullopt)
@@ -62,9 +76,9 @@ protected:
     Item stored(const QString& name, const std::vector<std::pair<QString, double>>& units,
                 const std::optional<QString>& category = std::nullopt)
     {
-        auto created = items().createItem(item(name, std::nullopt, category));
+        auto created = raw().createItem(item(name, std::nullopt, category));
         EXPECT_TRUE(created);
-        for (const auto& [serial, factor] : units) EXPECT_TRUE(items().createItemUnit(unit(*created->id, serial, factor)));
+        for (const auto& [serial, factor] : units) EXPECT_TRUE(raw().createItemUnit(unit(*created->id, serial, factor)));
         return *items().findItemById(*created->id);
     }
     QStringList names(const std::vector<Item>& list)
@@ -84,7 +98,7 @@ protected:
 TEST_F(ItemHelperTest, CreatesAnItemWithItsUnitsAndReadsThemBack)
 {
     const Item draft = item(QStringLiteral("حليب"), QStringLiteral("Milk"));
-    const auto created = items().createItem(draft);
+    const auto created = raw().createItem(draft);
     ASSERT_TRUE(created);
     EXPECT_FALSE(draft.id.has_value());
     ASSERT_TRUE(created->id);
@@ -92,8 +106,8 @@ TEST_F(ItemHelperTest, CreatesAnItemWithItsUnitsAndReadsThemBack)
     EXPECT_EQ(created->syncStatus, 0);
     EXPECT_TRUE(created->units.empty());
 
-    const auto piece = items().createItemUnit(unit(id, QStringLiteral("111"), 1));
-    const auto box = items().createItemUnit(unit(id, QStringLiteral("112"), 12, 100));
+    const auto piece = raw().createItemUnit(unit(id, QStringLiteral("111"), 1));
+    const auto box = raw().createItemUnit(unit(id, QStringLiteral("112"), 12, 100));
     ASSERT_TRUE(piece && box);
     // Each new unit is a stock change of the item by its factor.
     EXPECT_EQ(stockChanges, (std::vector<StockChange>{{id, 1}, {id, 12}}));
@@ -137,7 +151,7 @@ TEST_F(ItemHelperTest, RefusesADuplicateNameOrBarcodeWithoutWritingAnything)
         SCOPED_TRACE(ss(c.item.name));
         LogCapture log;
         const long long before = rows("items");
-        const auto result = items().createItem(c.item);
+        const auto result = raw().createItem(c.item);
         if (c.line.isEmpty()) {
             EXPECT_TRUE(result);
             EXPECT_EQ(rows("items"), before + 1);
@@ -166,7 +180,7 @@ TEST_F(ItemHelperTest, RefusesADuplicateNameOrBarcodeWithoutWritingAnything)
         SCOPED_TRACE(ss(c.unit.serialNo));
         LogCapture log;
         const long long before = rows("item_units");
-        const auto result = items().createItemUnit(c.unit);
+        const auto result = raw().createItemUnit(c.unit);
         if (c.line.isEmpty()) {
             EXPECT_TRUE(result);
             EXPECT_EQ(rows("item_units"), before + 1);
@@ -187,7 +201,7 @@ TEST_F(ItemHelperTest, FindsByBarcodeAndPluCodeCarryingOnlyTheMatchedUnit)
     ItemUnit scale = cheese.units[0];
     scale.isScaleItem = true;
     scale.pluCode = QStringLiteral("00042");
-    ASSERT_TRUE(items().updateItemUnit(scale));
+    ASSERT_TRUE(raw().updateItemUnit(scale));
     // A unit whose item has gone finds nothing.
     db().insert(QStringLiteral("item_units"), unit(QStringLiteral("gone"), QStringLiteral("900"), 1).toMap());
 
@@ -216,12 +230,12 @@ TEST_F(ItemHelperTest, FindsByBarcodeAndPluCodeCarryingOnlyTheMatchedUnit)
 TEST_F(ItemHelperTest, SearchesNamesWithTypedWildcardsTakenLiterally)
 {
     const Item shampoo = stored(QStringLiteral("شامبو"), {{QStringLiteral("1"), 1}, {QStringLiteral("2"), 6}});
-    items().createItem(item(QStringLiteral("خصم 50% عرض"), QStringLiteral("Offer 50% off")));
-    items().createItem(item(QStringLiteral("عصير_برتقال"), QStringLiteral("Orange JUICE")));
-    items().createItem(item(QStringLiteral("عصير تفاح"), QStringLiteral("Apple juice")));
+    raw().createItem(item(QStringLiteral("خصم 50% عرض"), QStringLiteral("Offer 50% off")));
+    raw().createItem(item(QStringLiteral("عصير_برتقال"), QStringLiteral("Orange JUICE")));
+    raw().createItem(item(QStringLiteral("عصير تفاح"), QStringLiteral("Apple juice")));
     Item service = item(QStringLiteral("توصيل"), QStringLiteral("Delivery 500"));
     service.type = QStringLiteral("service");
-    items().createItem(service);
+    raw().createItem(service);
 
     struct Case {
         QString typed;
@@ -298,7 +312,7 @@ TEST_F(ItemHelperTest, SavingAnItemKeepsTheStockSoldMeanwhile)
     service().databaseListener->onRecordChanged.subscribe([&](const RecordChange& c) {
         if (c.table == QLatin1String("items") && c.operation == RecordOp::Update) updated.push_back(c.id);
     });
-    const auto saved = items().updateItem(edited);
+    const auto saved = raw().updateItem(edited);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->name, QStringLiteral("أرز بسمتي"));
     EXPECT_EQ(saved->lowStockThreshold, 5);
@@ -307,13 +321,13 @@ TEST_F(ItemHelperTest, SavingAnItemKeepsTheStockSoldMeanwhile)
     EXPECT_EQ(stockChanges.size(), 1u);  // only its unit's creation
 
     // No name check on update; a missing row gives nothing and announces nothing.
-    const Item other = *items().createItem(item(QStringLiteral("عدس")));
+    const Item other = *raw().createItem(item(QStringLiteral("عدس")));
     Item renamed = other;
     renamed.name = QStringLiteral("أرز بسمتي");
-    EXPECT_TRUE(items().updateItem(renamed));
+    EXPECT_TRUE(raw().updateItem(renamed));
     Item ghost = item(QStringLiteral("شبح"));
     ghost.id = QStringLiteral("ghost");
-    EXPECT_FALSE(items().updateItem(ghost));
+    EXPECT_FALSE(raw().updateItem(ghost));
     EXPECT_EQ(updated.size(), 2u);
 }
 
@@ -343,7 +357,7 @@ TEST_F(ItemHelperTest, UnitUpdatesAnnounceFactorAndScaleChanges)
         SCOPED_TRACE(s.what);
         stockChanges.clear();
         s.change(u);
-        const auto saved = items().updateItemUnit(u);
+        const auto saved = raw().updateItemUnit(u);
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->qty, u.qty);
         EXPECT_EQ(stockChanges, s.stock);
@@ -354,11 +368,11 @@ TEST_F(ItemHelperTest, UnitUpdatesAnnounceFactorAndScaleChanges)
     ItemUnit ghost = u;
     ghost.id = QStringLiteral("ghost");
     ghost.qty = 99;
-    EXPECT_FALSE(items().updateItemUnit(ghost));
+    EXPECT_FALSE(raw().updateItemUnit(ghost));
     EXPECT_TRUE(stockChanges.empty());
     EXPECT_EQ(scaleChanges.size(), 4);
     ghost.id.reset();
-    EXPECT_THROW(items().updateItemUnit(ghost), std::invalid_argument);
+    EXPECT_THROW(raw().updateItemUnit(ghost), std::invalid_argument);
 }
 
 TEST_F(ItemHelperTest, OnlyAUserWhoManagesTheInventoryDeletesFromTheCatalogue)
@@ -417,7 +431,7 @@ TEST_F(ItemHelperTest, DeletesAnnounceTheStockTheUnitsHeld)
 
     // An item without units: no stock change.
     stockChanges.clear();
-    const Item bare = *items().createItem(item(QStringLiteral("خدمة")));
+    const Item bare = *raw().createItem(item(QStringLiteral("خدمة")));
     EXPECT_EQ(*items().deleteItem(stocker, bare), 1);
     EXPECT_TRUE(stockChanges.empty());
     EXPECT_THROW(items().deleteItem(stocker, item(QStringLiteral("بلا معرف"))), std::invalid_argument);
@@ -430,10 +444,10 @@ TEST_F(ItemHelperTest, AWriteAndItsAnnouncementsStandOrFallTogether)
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
     service().databaseListener->onStockChanged = [](const Item&, double) { throw std::runtime_error("alert check failed"); };
 
-    EXPECT_THROW(items().createItemUnit(unit(id, QStringLiteral("t3"), 5)), std::runtime_error);
+    EXPECT_THROW(raw().createItemUnit(unit(id, QStringLiteral("t3"), 5)), std::runtime_error);
     ItemUnit bigger = tea.units[0];
     bigger.qty = 2;
-    EXPECT_THROW(items().updateItemUnit(bigger), std::runtime_error);
+    EXPECT_THROW(raw().updateItemUnit(bigger), std::runtime_error);
     EXPECT_THROW(items().deleteItemUnit(stocker, *tea.units[1].id), std::runtime_error);
     EXPECT_THROW(items().deleteItem(stocker, tea), std::runtime_error);
 
@@ -449,8 +463,8 @@ TEST_F(ItemHelperTest, AWriteAndItsAnnouncementsStandOrFallTogether)
     // caller drop the item too.
     {
         SqliteDatabase::Transaction tx(db());
-        ASSERT_TRUE(items().createItem(item(QStringLiteral("قهوة"))));
-        EXPECT_FALSE(items().createItemUnit(unit(QStringLiteral("x"), QStringLiteral("t1"), 1)));
+        ASSERT_TRUE(raw().createItem(item(QStringLiteral("قهوة"))));
+        EXPECT_FALSE(raw().createItemUnit(unit(QStringLiteral("x"), QStringLiteral("t1"), 1)));
     }
     EXPECT_FALSE(items().itemExists(QStringLiteral("قهوة")));
 }

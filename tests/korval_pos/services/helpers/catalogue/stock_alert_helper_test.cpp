@@ -55,7 +55,7 @@ protected:
     // The alert centre as start-up wires it: every committed stock change reaches it.
     AlertCenter& watch()
     {
-        service().alertCenter = std::make_shared<AlertCenter>(service());
+        service().alertCenter = std::make_shared<AlertCenter>(*service().stockAlertHelper);
         flashAsCards(*service().alertCenter).recompute();
         return *service().alertCenter;
     }
@@ -261,7 +261,7 @@ TEST_F(StockAlertTest, TheAlertCentreFollowsEachItemAndKeepsItsAlertsWhenAReadFa
     insertItem("a", "4", "10");
     insertItem("b", "1", "10");
     insertItem("c", "20", "10");
-    AlertCenter center(service());
+    AlertCenter center(*service().stockAlertHelper);
     flashAsCards(center).recompute();
     const auto keys = [&] {
         QStringList out;
@@ -300,7 +300,7 @@ protected:
         addTea();  // 100 pieces, sold by the box of 12
         addSupplier();
         db().execute(QStringLiteral("UPDATE items SET lowStockThreshold = 90, qtyReminderEnabled = 1 WHERE id = 'tea'"));
-        service().alertCenter = std::make_shared<AlertCenter>(service());
+        service().alertCenter = std::make_shared<AlertCenter>(*service().stockAlertHelper);
         flashAsCards(*service().alertCenter).recompute();
     }
     void TearDown() override

@@ -5,6 +5,7 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/services/alert_stack.h"
 #include "korval_pos/services/helpers/posting_fixture.h"
+#include "korval_pos/services/shell_state.h"
 #include "korval_pos/services/helpers/access/role_rules.h"
 
 #include "korval_pos/l10n/refusal_texts.h"
@@ -409,13 +410,15 @@ TEST_F(SalesHelperTest, TheActingUserOwnsTheSaleAndDecidesWhetherItMaySellIntoMi
     sale.user = QStringLiteral("u-b");
     sale.userName = QStringLiteral("Badr");
 
-    service().user = actingUser(QStringLiteral("u-b"), QStringLiteral("Badr"),
-                                {QStringLiteral("sell"), QStringLiteral("sellIntoMinus")});
+    // Badr is signed in at the primary, first with the right to sell into minus, then without.
+    ShellState primary(service(), m_dir.filePath(QStringLiteral("store.tw")));
+    primary.app().setUser(actingUser(QStringLiteral("u-b"), QStringLiteral("Badr"),
+                                     {QStringLiteral("sell"), QStringLiteral("sellIntoMinus")}));
     EXPECT_EQ(sales().createSale(waiter, sale).refusals(),
               (Refusals{{RefusalCode::InsufficientStock, {"Tea", "2.50", "3.00", "Box"}}}));
     EXPECT_DOUBLE_EQ(stock(), 30);
 
-    service().user = actingUser(QStringLiteral("u-b"), QStringLiteral("Badr"), {QStringLiteral("sell")});
+    primary.app().setUser(actingUser(QStringLiteral("u-b"), QStringLiteral("Badr"), {QStringLiteral("sell")}));
     const Outcome<Sell> stored = sales().createSale(waiterIntoMinus, sale);
     ASSERT_TRUE(stored);
     EXPECT_DOUBLE_EQ(stock(), -6);

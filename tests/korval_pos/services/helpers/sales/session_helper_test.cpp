@@ -199,32 +199,32 @@ TEST_F(SessionHelperTest, AShiftLeftOpenIsRestoredAndEachUserSignsIntoTheirOwn)
                        "'2025-01-02T08:00:00.000');"));
     openService();
     shell();
-    ASSERT_TRUE(service().session);
-    EXPECT_EQ(service().session->id, QStringLiteral("left"));
+    ASSERT_TRUE(shell().session());
+    EXPECT_EQ(shell().session()->id, QStringLiteral("left"));
 
     // Its owner signs in: the shift stays, nothing new is opened.
     shell().setUser(userOf("u1", "Amal"));
-    EXPECT_EQ(service().session->id, QStringLiteral("left"));
+    EXPECT_EQ(shell().session()->id, QStringLiteral("left"));
     // Signing out leaves the shift alone.
     shell().setUser(std::nullopt);
-    EXPECT_FALSE(service().user);
-    EXPECT_EQ(service().session->id, QStringLiteral("left"));
+    EXPECT_FALSE(shell().user());
+    EXPECT_EQ(shell().session()->id, QStringLiteral("left"));
 
     // Another user gets a shift of their own, started now under their name.
     const DateTime before = DateTime::now();
     shell().setUser(userOf("u2", "Badr"));
-    ASSERT_TRUE(service().session);
-    EXPECT_EQ(service().session->user, QStringLiteral("u2"));
-    EXPECT_EQ(service().session->userName, QStringLiteral("Badr"));
-    EXPECT_GE(service().session->started, before);
-    const auto badrs = service().session->id;
+    ASSERT_TRUE(shell().session());
+    EXPECT_EQ(shell().session()->user, QStringLiteral("u2"));
+    EXPECT_EQ(shell().session()->userName, QStringLiteral("Badr"));
+    EXPECT_GE(shell().session()->started, before);
+    const auto badrs = shell().session()->id;
     EXPECT_EQ(openShifts(), 2);
 
     // Back to the first user: their own open shift again, then the second user's.
     shell().setUser(userOf("u1", "Amal"));
-    EXPECT_EQ(service().session->id, QStringLiteral("left"));
+    EXPECT_EQ(shell().session()->id, QStringLiteral("left"));
     shell().setUser(userOf("u2", "Badr"));
-    EXPECT_EQ(service().session->id, badrs);
+    EXPECT_EQ(shell().session()->id, badrs);
     EXPECT_EQ(openShifts(), 2);
 
     // A user whose shift is refused (unknown to the users table) is left without one.
@@ -233,18 +233,18 @@ TEST_F(SessionHelperTest, AShiftLeftOpenIsRestoredAndEachUserSignsIntoTheirOwn)
         shell().setUser(userOf("u3", "Ghost"));
         EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sessions[new]: User not found")));
     }
-    EXPECT_FALSE(service().session);
-    EXPECT_EQ(service().user->id, QStringLiteral("u3"));
+    EXPECT_FALSE(shell().session());
+    EXPECT_EQ(shell().user()->id, QStringLiteral("u3"));
 }
 
 TEST_F(SessionHelperTest, SigningInWithNoShiftOpensOne)
 {
     shell();
-    EXPECT_FALSE(service().session);
+    EXPECT_FALSE(shell().session());
     shell().setUser(userOf("u1", "Amal"));
-    ASSERT_TRUE(service().session);
-    EXPECT_EQ(service().session, helper().getUserActiveSession(QStringLiteral("u1")));
-    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"sessions", *service().session->id, "CREATE"}}));
+    ASSERT_TRUE(shell().session());
+    EXPECT_EQ(shell().session(), helper().getUserActiveSession(QStringLiteral("u1")));
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"sessions", *shell().session()->id, "CREATE"}}));
 }
 
 TEST_F(SessionHelperTest, AShiftReportCountsItsOwnUsersDocumentsAndTheirRefunds)
