@@ -21,8 +21,8 @@
 
 namespace korval {
 
-DeleteAlert::DeleteAlert(const QString& name, DeleteOperation operation, QWidget* parent)
-    : DialogCard(parent), m_name(name), m_operation(std::move(operation))
+DeleteAlert::DeleteAlert(const QString& name, DeleteOperation operation, QWidget* parent, RefusalWording wording)
+    : DialogCard(parent), m_name(name), m_operation(std::move(operation)), m_wording(std::move(wording))
 {
     setObjectName(QStringLiteral("deleteAlert"));
     theme::styleAsCard(this, 12);
@@ -191,7 +191,10 @@ void DeleteAlert::retranslate()
     m_delete->setText(m_state == State::Deleting ? QStringLiteral("◌  ") + s.deleting() : QStringLiteral("🗑  ") + s.deleteLabel());
     m_notice->setText(QStringLiteral("⚠  ") + s.deleteCannotBeUndone());
     m_notice->setVisible(asking);
-    if (m_refusal) m_error->setText(refusalText(*m_refusal, refusalTexts));
+    if (m_refusal) {
+        const QString own = m_wording ? m_wording(*m_refusal, refusalTexts) : QString();
+        m_error->setText(own.isEmpty() ? refusalText(*m_refusal, refusalTexts) : own);
+    }
     m_error->setVisible(m_state == State::Failed && !m_error->text().isEmpty());
 
     // The name is escaped: it is shown as typed, whatever marks it holds; in Arabic it

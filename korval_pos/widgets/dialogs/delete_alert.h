@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace korval {
 
+class RefusalTexts;
+
 class DeleteAlert : public DialogCard {
     Q_OBJECT
 public:
@@ -27,7 +29,11 @@ public:
     // store refused; it may also throw (a database failure).
     using DeleteOperation = std::function<Outcome<int>()>;
 
-    DeleteAlert(const QString& name, DeleteOperation operation, QWidget* parent = nullptr);
+    // How an area words its own refusals; an empty text leaves the general wording.
+    using RefusalWording = std::function<QString(const Refusal&, const RefusalTexts&)>;
+
+    DeleteAlert(const QString& name, DeleteOperation operation, QWidget* parent = nullptr,
+                RefusalWording wording = {});
     void retranslate() override;
 
     enum class State { Confirm, Deleting, Succeeded, Failed };
@@ -52,6 +58,7 @@ private:
     QString m_reason;     // why the deletion failed, when the operation threw saying so
     std::optional<Refusal> m_refusal;  // why the store refused it
     DeleteOperation m_operation;
+    RefusalWording m_wording;
     State m_state = State::Confirm;
     QLabel* m_headerTitle;
     QToolButton* m_close;

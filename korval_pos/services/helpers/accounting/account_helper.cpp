@@ -6,6 +6,9 @@
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/utils/extensions.h"
 
+#include "korval_shared/utils/value_readers.h"
+
+#include <QSet>
 #include <QStringList>
 
 namespace korval {
@@ -25,6 +28,14 @@ QString roleForAccountNo(const QString& accountNo)
     if (accountNo.startsWith(QLatin1String(FixedAccountNo::customers))) return QStringLiteral("customers");
     if (accountNo.startsWith(QLatin1String(FixedAccountNo::suppliers))) return QStringLiteral("suppliers");
     return QStringLiteral("bonds");
+}
+
+// Changing an account: its list's role, or "bonds", which keeps the whole chart.
+QStringList changeRolesFor(const QString& accountNo)
+{
+    const QString own = roleForAccountNo(accountNo);
+    if (own == QLatin1String("bonds")) return {own};
+    return {own, QStringLiteral("bonds")};
 }
 }  // namespace
 
@@ -48,15 +59,23 @@ int AccountHelper::countAccounts(const Filter& filter) const { return static_cas
 
 QString AccountHelper::nextChildAccountNo(const QString& parentNo) const
 {
-    const QString prefix = parentNo.size() > 2 ? parentNo + QLatin1Char('0') : parentNo;
-    long long n = countRows(kTable, Filter("parentNo = ?", {jText(parentNo)})) + 1;
-    const auto taken = [this](const QString& number) {
-        for (const Account& a : m_ledger.accounts())
-            if (a.accountNo == number) return true;
-        return false;
+    // Customers and suppliers keep the short numbers their lists always gave (12501 ...
+    // 12509, 125010); everywhere else a child takes three digits of its own (518001).
+    const bool listed = parentNo == QLatin1String(FixedAccountNo::customers) ||
+                        parentNo == QLatin1String(FixedAccountNo::suppliers);
+    const QString prefix = listed ? parentNo + QLatin1Char('0') : parentNo;
+    // Every stored number counts, archived accounts and rows the cache missed included.
+    QSet<QString> taken;
+    for (const Json& row : database().query(
+             QStringLiteral("SELECT accountNo FROM accounts WHERE substr(accountNo, 1, ?) = ?"),
+             {static_cast<long long>(prefix.size()), jText(prefix)}))
+        taken.insert(Read::lenientText(row, "accountNo"));
+    const auto numbered = [&](long long n) {
+        return listed ? prefix + QString::number(n) : prefix + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
     };
-    while (taken(prefix + QString::number(n))) ++n;
-    return prefix + QString::number(n);
+    long long n = listed ? countRows(kTable, Filter("parentNo = ?", {jText(parentNo)})) + 1 : 1;
+    while (taken.contains(numbered(n))) ++n;
+    return numbered(n);
 }
 
 std::optional<Account> AccountHelper::findAccount(const QString& id) const
@@ -114,9 +133,9 @@ Outcome<Account> AccountHelper::createChildAccount(const User& actor, const Acco
 
 std::optional<Refusal> AccountHelper::refusedChange(const User& actor, const Account& account) const
 {
-    if (auto refused = missingRole(actor, {roleForAccountNo(account.accountNo)})) return refused;
+    if (auto refused = missingRole(actor, changeRolesFor(account.accountNo))) return refused;
     if (const auto stored = account.id ? findAccount(*account.id) : std::nullopt)
-        return missingRole(actor, {roleForAccountNo(stored->accountNo)});
+        return missingRole(actor, changeRolesFor(stored->accountNo));
     return std::nullopt;
 }
 
@@ -130,6 +149,10 @@ Outcome<Account> AccountHelper::rewriteAccount(const Account& account)
 {
     if (auto refused = refusedValues(kTable, idText(account.id), RecordValues::account(account))) return *refused;
     Json row = withTrimmedName(account).toMap();
+    // Balances move only by postings, and archiving has its own write: a form's copy,
+    // read before a sale posted, must not put an old balance back.
+    row.erase("balance");
+    row.erase("archived");
     stampWrite(row);
     SqliteDatabase::Transaction tx(database());
     auto stored = updateAndReread<Account>(kTable, row);

@@ -41,9 +41,11 @@ public:
     std::vector<Account> findAccounts(const Filter& filter = {}, const Page& page = {}) const;
     int countAccounts(const Filter& filter = {}) const;
     std::optional<Account> findAccount(const QString& id) const;
-    // The number a new child of the parent takes: the parent's number (with "0" after
-    // one of more than two characters) followed by the count of its children, archived
-    // ones included, plus one, moved on past numbers the cache already holds.
+    // The number a new child of the parent takes, free among every stored number
+    // (archived accounts included). Under customers ("125") and suppliers ("211"): the
+    // parent's number, "0", then the count of its children plus one, moved on past
+    // numbers in use (12501 ... 12509, 125010). Under any other parent: the first free
+    // suffix of three digits (518001, 518002, ...; four from the thousandth on).
     QString nextChildAccountNo(const QString& parentNo) const;
 
     // Stores the account ("syncStatus" 0, "lastModified" now, its name trimmed) and
@@ -60,12 +62,13 @@ public:
     // parent is not stored; AccountNumberTaken when the number is used meanwhile; the
     // value rules' reasons.
     Outcome<Account> createChildAccount(const User& actor, const Account& parent, const Account& details);
-    // Rewrites the whole row selected by the account's id and returns it as re-read,
-    // announced as updated; refused as createAccount, RecordMissing when
-    // no row has that id. After the commit the cached account with that id (if any)
-    // becomes the re-read one. Refused, nothing written, MissingRole unless the acting
-    // user holds the role of the stored account and of the account as given (by number:
-    // "customers" under "125", "suppliers" under "211", "bonds" for the rest).
+    // Rewrites the row selected by the account's id, all but "balance" (moved only by
+    // postings) and "archived" (archiveAccount), and returns it as re-read, announced
+    // as updated; refused as createAccount, RecordMissing when no row has that id.
+    // After the commit the cached account with that id (if any) becomes the re-read
+    // one. Refused, nothing written, MissingRole unless the acting user holds "bonds"
+    // or the role of both the stored account and the account as given (by number:
+    // "customers" under "125", "suppliers" under "211").
     Outcome<Account> updateAccount(const User& actor, const Account& account);
     // Removes the account for good; not queued for upload. Refused (reported as a
     // validation error, 0 returned, nothing changed) while the stored account has a

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <deque>
 
 namespace korval {
 
@@ -68,9 +69,22 @@ void Ledger::post(const std::vector<Posting>& postings)
     // What reaches each account, up the chart, in the order first reached.
     std::vector<QString> order;
     QHash<QString, double> change;
+    // An account written earlier in the caller's transaction (a new account with its
+    // opening entry) is not cached before the commit: the table has it.
+    std::deque<Account> uncached;
+    const auto byId = [&](const QString& id) -> const Account* {
+        if (const Account* a = cached(id)) return a;
+        const auto row = selectById(QStringLiteral("accounts"), id);
+        return row ? &uncached.emplace_back(Account::fromMap(*row)) : nullptr;
+    };
+    const auto byNo = [&](const QString& accountNo) -> const Account* {
+        if (const Account* a = cachedByNo(accountNo)) return a;
+        const auto rows = selectRows(QStringLiteral("accounts"), Filter("accountNo = ?", {jText(accountNo)}));
+        return rows.empty() ? nullptr : &uncached.emplace_back(Account::fromMap(rows.front()));
+    };
     for (const Posting& posting : postings) {
         QSet<QString> visited;  // a chart whose parents loop back stops at the repeat
-        const Account* level = cached(posting.accountId);
+        const Account* level = byId(posting.accountId);
         while (level && level->id && !visited.contains(*level->id)) {
             const QString& id = *level->id;
             visited.insert(id);
@@ -81,7 +95,7 @@ void Ledger::post(const std::vector<Posting>& postings)
                 it = change.insert(id, 0.0);
             }
             *it += grows ? posting.amount : -posting.amount;
-            level = level->parentNo ? cachedByNo(*level->parentNo) : nullptr;
+            level = level->parentNo ? byNo(*level->parentNo) : nullptr;
         }
     }
     if (order.empty()) return;

@@ -43,8 +43,9 @@ public:
     // (stamped "syncStatus" 0 and "lastModified" now) with the sum of what reaches it
     // and announced as updated, in the order first reached. One transaction (a
     // savepoint in a caller's): a failure changes no balance. The cache takes the
-    // stored accounts after the commit. An account missing from the cache changes
-    // nothing; a chart whose parents loop stops at the repeat.
+    // stored accounts after the commit. An account the cache does not hold yet is read
+    // from the table; one missing there too changes nothing; a chart whose parents loop
+    // stops at the repeat.
     void post(const std::vector<Posting>& postings);
 
 private:

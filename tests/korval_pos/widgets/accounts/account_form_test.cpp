@@ -94,12 +94,13 @@ TEST_F(AccountFormTest, NumbersSkipTakenOnesAndShortParentsTakeNoZero)
 
     const Account nine = *accounts.createAccount(sampleAccount(QStringLiteral("acc-9"), QStringLiteral("9"),
                                                                QStringLiteral("debtor"), std::nullopt));
-    EXPECT_EQ(accounts.nextChildAccountNo(QStringLiteral("9")), QStringLiteral("91"));
+    // Outside customers and suppliers a child takes three digits of its own.
+    EXPECT_EQ(accounts.nextChildAccountNo(QStringLiteral("9")), QStringLiteral("9001"));
     AccountForm* form = open(nine);
     QTest::keyClicks(form->nameField(), QStringLiteral("Other"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(m_closed);
-    EXPECT_EQ(accounts.findAccount(m_result.toString())->accountNo, QStringLiteral("91"));
+    EXPECT_EQ(accounts.findAccount(m_result.toString())->accountNo, QStringLiteral("9001"));
 
     // Ten children: the prefix is followed by 10.
     for (int i = 6; i <= 9; ++i) {

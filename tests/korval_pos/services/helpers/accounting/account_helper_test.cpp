@@ -253,6 +253,85 @@ TEST_F(AccountHelperTest, FindsCountsAndPagesAccounts)
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("Error finding accounts: ")));
 }
 
+// One numbering for the tree, the lists and the employees: customers and suppliers keep
+// their short numbers, every other parent gives three digits; every stored number
+// counts, archived ones and rows the cache has not seen included.
+TEST_F(AccountHelperTest, ANewChildTakesTheFirstFreeNumberOfItsParentsRule)
+{
+    const auto range = [](const char* prefix, int from, int to) {
+        QStringList out;
+        for (int n = from; n <= to; ++n) out.append(QString::fromLatin1(prefix) + QString::number(n));
+        return out;
+    };
+    QStringList petty;
+    for (int n = 1; n <= 999; ++n) petty.append(QStringLiteral("518%1").arg(n, 3, 10, QLatin1Char('0')));
+    struct Case {
+        const char* name;
+        const char* parentNo;
+        QStringList stored;
+        const char* expected;
+        bool archived = false;
+    };
+    const Case cases[] = {
+        {"first customer", "125", {}, "12501"},
+        {"first supplier", "211", {}, "21101"},
+        {"ninth customer", "125", range("1250", 1, 8), "12509"},
+        {"tenth customer", "125", range("1250", 1, 9), "125010"},
+        {"12501 to 12505 with 12502 deleted", "125", {"12501", "12503", "12504", "12505"}, "12506"},
+        {"customers all archived", "125", range("1250", 1, 3), "12504", true},
+        {"first employee", "511", {}, "511001"},
+        {"first petty expenses", "518", {}, "518001"},
+        {"a gap is filled first", "518", {"518001", "518003"}, "518002"},
+        {"an archived child's number is taken", "518", {"518001"}, "518002", true},
+        {"the thousandth", "518", petty, "5181000"},
+        {"a short parent", "42", {"42001"}, "42002"},
+        {"a deeper parent", "12801", {"12801001", "128010010"}, "12801002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("DELETE FROM accounts WHERE id LIKE 'num-%'"));
+        {
+            SqliteDatabase::Transaction tx(db());
+            // Written past the store: the cache never sees them.
+            for (const QString& number : c.stored) {
+                Account child = customer(number, number);
+                child.id = QStringLiteral("num-") + number;
+                child.parentNo = QString::fromLatin1(c.parentNo);
+                child.archived = c.archived;
+                db().insert(QStringLiteral("accounts"), child.toMap());
+            }
+            tx.commit();
+        }
+        EXPECT_EQ(helper().nextChildAccountNo(QString::fromLatin1(c.parentNo)), QString::fromLatin1(c.expected));
+    }
+}
+
+// An edit writes what its form shows: the balance is the postings' and archiving is a
+// write of its own, so a copy read before a sale posted puts back neither.
+TEST_F(AccountHelperTest, AnEditKeepsTheStoredBalanceAndArchivedFlag)
+{
+    const Account opened = *helper().createAccount(customer(QStringLiteral("12501"), QStringLiteral("Huda")));
+    Account onForm = opened;  // the form's copy, before the sale
+    service().ledger().balanceTo(*opened.id, 50);
+    ASSERT_EQ(*helper().archiveAccount(bookkeeper, *opened.id), 1);
+
+    onForm.name = QStringLiteral("Huda Ali");
+    onForm.phone = QStringLiteral("0912000000");
+    onForm.balance = 0;
+    onForm.archived = false;
+    const Outcome<Account> edited = helper().updateAccount(bookkeeper, onForm);
+    ASSERT_TRUE(edited);
+    for (const Account& a : {*edited, *helper().findAccount(*opened.id), *service().ledger().accountById(*opened.id)}) {
+        EXPECT_EQ(a.name, QStringLiteral("Huda Ali"));
+        EXPECT_EQ(a.phone, QStringLiteral("0912000000"));
+        EXPECT_DOUBLE_EQ(a.balance, 50);
+        EXPECT_TRUE(a.archived);
+    }
+    // The parents' balances stay what the posting made them.
+    EXPECT_DOUBLE_EQ(service().ledger().accountByNo(QStringLiteral("125"))->balance, 50);
+    expectCacheEqualsTable();
+}
+
 // --- employees ------------------------------------------------------------------------
 
 class EmployeesTest : public AccountHelperTest {
@@ -405,6 +484,9 @@ TEST_F(EmployeesTest, AnAccountIsChangedOnlyByTheRoleOfItsPlaceInTheChart)
     }
     EXPECT_TRUE(helper().updateAccount(suppliers, supplier));
     EXPECT_TRUE(helper().archiveAccount(customers, *buyer.id));
+    // "bonds" keeps the whole chart, customers and suppliers included.
+    const User books = actingUser(QStringLiteral("u-b"), QStringLiteral("Sara"), {QStringLiteral("bonds")});
+    EXPECT_TRUE(helper().updateAccount(books, intoSuppliers));
 }
 
 TEST_F(EmployeesTest, EmployeeReadsNeverFail)

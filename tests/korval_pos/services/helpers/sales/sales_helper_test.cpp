@@ -311,9 +311,7 @@ TEST_F(SalesHelperTest, ATenLineCashSaleWritesItsRowsWithAtMost110Statements)
 
 TEST_F(SalesHelperTest, RefusedSalesGiveTheirReasonsInBothLanguagesAndWriteNothing)
 {
-    Account owing = *service().accountHelper->findAccount(QStringLiteral("cust"));
-    owing.balance = 90;
-    ASSERT_TRUE(service().accountHelper->updateAccount(bookkeeper, owing));
+    db().execute(QStringLiteral("UPDATE accounts SET balance = 90 WHERE id = 'cust'"));
     service().ledger().reloadAccounts();
 
     Sell noLines = cashSale({}, -1);
