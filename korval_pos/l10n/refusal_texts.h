@@ -171,7 +171,8 @@
     X(buyLinePriceFormat, "Item %1: Price cannot be negative", "Item %1: Price cannot be negative") \
     X(buyDiscountOverNet, "Discount cannot exceed the net total", "لا يمكن أن يتجاوز الخصم صافي الإجمالي") \
     X(itemNameExists, "Item name already exists", "اسم الصنف موجود مسبقاً") \
-    X(serialNumberExists, "Serial number already exists: ", "الرقم التسلسلي مستخدم مسبقاً: ")
+    X(serialNumberExists, "Serial number already exists: ", "الرقم التسلسلي مستخدم مسبقاً: ") \
+    X(actionNotPermitted, "You do not have permission for this action", "ليس لديك صلاحية لهذا الإجراء")
 
 #define KORVAL_REFUSAL_AREA_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X) \

@@ -77,12 +77,13 @@ QColor AccountForm::primaryColorDark(const Account& parent)
     return theme::kPrimaryDark;
 }
 
-AccountForm::AccountForm(AppProvider& app, AccountHelper& accounts, Account parent, QWidget* parent_)
+AccountForm::AccountForm(AppProvider& app, AccountHelper& accounts, Account parent, std::optional<Account> account,
+                         QWidget* parent_)
     : FormFrame(QStringLiteral("accountForm"),
-                {.icon = accountTypeIcon(parent), .primary = primaryColor(parent), .primaryDark = primaryColorDark(parent),
-                 .scrolls = true},
+                {.icon = account ? QStringLiteral("✎") : accountTypeIcon(parent), .primary = primaryColor(parent),
+                 .primaryDark = primaryColorDark(parent), .scrolls = true},
                 parent_),
-      m_app(app), m_accounts(accounts), m_parent(std::move(parent))
+      m_app(app), m_accounts(accounts), m_parent(std::move(parent)), m_edited(std::move(account))
 {
     setMinimumWidth(500);
     setMaximumWidth(600);
@@ -163,6 +164,13 @@ AccountForm::AccountForm(AppProvider& app, AccountHelper& accounts, Account pare
                                                "QPushButton:disabled { background: #BDBDBD; }")
                                     .arg(theme::css(primaryColor(m_parent))));
     connect(m_name, &QLineEdit::returnPressed, this, [this] { save(); });
+    if (m_edited) {
+        m_name->setText(m_edited->name);
+        m_phone->setText(m_edited->phone.value_or(QString()));
+        m_taxNo->setText(m_edited->taxNo.value_or(QString()));
+        m_address->setPlainText(m_edited->address.value_or(QString()));
+        m_creditLimit->setValue(m_edited->creditLimit);
+    }
     retranslate();
 }
 
@@ -172,7 +180,8 @@ QString AccountForm::creditLimitError() const { return fieldErrorText(m_creditLi
 void AccountForm::retranslate()
 {
     const UsersTexts& s = UsersTexts::of();
-    setFrameTexts(s.accountFormAddPrefix() + accountTypeText(m_parent), QStringLiteral("✔ ") + s.save());
+    setFrameTexts((m_edited ? s.accountFormUpdatePrefix() : s.accountFormAddPrefix()) + accountTypeText(m_parent),
+                  QStringLiteral("✔ ") + (m_edited ? s.update() : s.save()));
     m_parentLabel->setText(s.accountParent());
     m_parentName->setText(isolated(m_parent.name));
     m_nameLabel->setText(s.nameLabel() + QStringLiteral(" *"));
@@ -193,6 +202,24 @@ bool AccountForm::validate()
     return m_nameError->isHidden() && m_creditLimitError->isHidden();
 }
 
+Account AccountForm::typedDetails() const
+{
+    Account details;
+    if (m_edited) {
+        // The stored row, not the copy the list showed: the postings made since then
+        // and the fields this form does not show stay as they are.
+        const std::optional<Account> stored = m_edited->id ? m_accounts.findAccount(*m_edited->id) : std::nullopt;
+        details = stored.value_or(*m_edited);
+    }
+    const QString address = m_address->toPlainText().trimmed();
+    details.name = m_name->text().trimmed();
+    details.phone = m_phone->text().trimmed();
+    details.creditLimit = m_creditLimit->value().value_or(0);
+    details.taxNo = m_taxNo->text().trimmed();
+    details.address = address.isEmpty() ? std::nullopt : std::optional<QString>(address);
+    return details;
+}
+
 void AccountForm::save()
 {
     if (isSaving() || !validate()) return;
@@ -205,16 +232,9 @@ void AccountForm::save()
     std::optional<Account> stored;
     std::optional<Refusal> refused;
     const bool written = guardData([&] {
-        const QString address = m_address->toPlainText().trimmed();
-        // Numbered under the parent by the write itself.
-        const Account details{
-            .name = m_name->text().trimmed(),
-            .phone = m_phone->text().trimmed(),
-            .creditLimit = m_creditLimit->value().value_or(0),
-            .taxNo = m_taxNo->text().trimmed(),
-            .address = address.isEmpty() ? std::nullopt : std::optional<QString>(address),
-        };
-        const Outcome<Account> saved = m_accounts.createChildAccount(*actor, m_parent, details);
+        // A new account is numbered under the parent by the write itself.
+        const Outcome<Account> saved = m_edited ? m_accounts.updateAccount(*actor, typedDetails())
+                                                : m_accounts.createChildAccount(*actor, m_parent, typedDetails());
         if (saved) stored = *saved;
         else refused = saved.refusal();
     });

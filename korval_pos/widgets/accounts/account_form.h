@@ -1,8 +1,10 @@
 #pragma once
 // The dialog in which a customer or a supplier is added under its parent account
-// ("125" customers, "211" suppliers; any other parent works too). The new account is
-// numbered under the parent and takes the parent's type and sub-type; the dialog
-// closes with the stored account's id, without a result on Cancel or the close button.
+// ("125" customers, "211" suppliers; any other parent works too), or edited. A new
+// account is numbered under the parent and takes the parent's type and sub-type; an
+// edit changes only what the form shows (name, phone, tax number, address, credit
+// limit) and keeps the rest as stored, its balance above all. The dialog closes with
+// the stored account's id, without a result on Cancel or the close button.
 #include "korval_pos/widgets/dialogs/form_frame.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_shared/models/account.h"
@@ -21,13 +23,16 @@ class AppProvider;
 class AccountForm : public FormFrame {
     Q_OBJECT
 public:
-    AccountForm(AppProvider& app, AccountHelper& accounts, Account parent, QWidget* parent_ = nullptr);
+    // Adds under `parent`; with `account`, edits that account.
+    AccountForm(AppProvider& app, AccountHelper& accounts, Account parent, std::optional<Account> account = std::nullopt,
+                QWidget* parent_ = nullptr);
     void retranslate() override;
 
     // Validates and writes; closes with the stored account's id on success.
     void save() override;
     // The stored account after a successful save.
     const std::optional<Account>& stored() const { return m_stored; }
+    bool isEditing() const { return m_edited.has_value(); }
 
     // How the parent presents the account. A chart keeps "debtor"/"creditor" as the
     // type of its customers and suppliers accounts; they are known by their sub-type or
@@ -49,10 +54,13 @@ public:
 
 private:
     bool validate();
+    // The record to write: the form's fields over the stored account when editing.
+    Account typedDetails() const;
 
     AppProvider& m_app;
     AccountHelper& m_accounts;
     Account m_parent;
+    std::optional<Account> m_edited;
     std::optional<Account> m_stored;
     QLabel* m_parentLabel;
     QLabel* m_parentName;

@@ -60,6 +60,12 @@ void PagedListEmptyView::setTexts(const QString& word, const QString& buttonLabe
     m_add->setText(QStringLiteral("+  ") + buttonLabel);
 }
 
+void PagedListEmptyView::setMessage(const QString& title, const QString& hint)
+{
+    m_title->setText(title);
+    m_hint->setText(hint);
+}
+
 QString PagedListEmptyView::title() const { return m_title->text(); }
 QString PagedListEmptyView::hint() const { return m_hint->text(); }
 

@@ -40,6 +40,8 @@ public:
     PagedListEmptyView(const QString& icon, std::function<void()> onAdd, QWidget* parent = nullptr);
     // The word is what the list holds, in the active language; the button's label too.
     void setTexts(const QString& word, const QString& buttonLabel);
+    // A list the user may not see says why in place of its texts.
+    void setMessage(const QString& title, const QString& hint);
 
     QString title() const;
     QString hint() const;

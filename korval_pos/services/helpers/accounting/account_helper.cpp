@@ -2,6 +2,7 @@
 
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/server_apply.h"
 #include "korval_shared/utils/extensions.h"
@@ -170,7 +171,11 @@ int AccountHelper::deleteAccount(const Account& account)
 
 Outcome<int> AccountHelper::deleteAccount(const User& actor, const Account& account)
 {
-    if (auto refused = missingRole(actor, {QStringLiteral("bonds")})) return *refused;
+    // The customers and suppliers lists delete with their own right.
+    const std::optional<Account> stored = account.id ? findAccount(*account.id) : std::nullopt;
+    QStringList roles{QStringLiteral("bonds")};
+    if (stored) roles.append(roleForAccountNo(stored->accountNo));
+    if (auto refused = missingRole(actor, roles)) return *refused;
     return removeAccount(account);
 }
 
@@ -259,32 +264,67 @@ int AccountHelper::countEmployees(const Filter& filter) const
 std::vector<Employee> AccountHelper::findEmployees(const Filter& filter, int offset,
                                                    const std::optional<SqlText>& orderBy) const
 {
-    return catchingRead(QStringLiteral("Error finding employees: "), [&] {
-        const auto accounts =
-            toRecords<Account>(selectRows(kTable, filter, Page{kEmployeesPerPage, offset, orderBy}));
-        std::vector<Employee> employees;
-        employees.reserve(accounts.size());
-        for (const Account& account : accounts) {
-            Employee employee{.account = account};
-            const auto related = database().query(
-                QStringLiteral("SELECT * FROM accounts WHERE relatedTo = ? ORDER BY rowid LIMIT ? OFFSET 0"),
-                {jText(idText(account.id)), kRelatedAccountsRead});
-            for (const Json& row : related) {
-                Account other = Account::fromMap(row);
-                if (other.parentNo == QLatin1String(FixedAccountNo::pettyExpenses))
-                    employee.pettyExpenseAccount = std::move(other);
-                else if (other.parentNo == QLatin1String(FixedAccountNo::advances))
-                    employee.advanceAccount = std::move(other);
-            }
-            employees.push_back(std::move(employee));
+    return catchingRead(QStringLiteral("Error finding employees: "),
+                        [&] { return readEmployees(filter, Page{kEmployeesPerPage, offset, orderBy}); });
+}
+
+std::vector<Employee> AccountHelper::readEmployees(const Filter& filter, const Page& page) const
+{
+    const auto accounts = toRecords<Account>(selectRows(kTable, filter, page));
+    std::vector<Employee> employees;
+    employees.reserve(accounts.size());
+    for (const Account& account : accounts) {
+        Employee employee{.account = account};
+        const auto related = database().query(
+            QStringLiteral("SELECT * FROM accounts WHERE relatedTo = ? ORDER BY rowid LIMIT ? OFFSET 0"),
+            {jText(idText(account.id)), kRelatedAccountsRead});
+        for (const Json& row : related) {
+            Account other = Account::fromMap(row);
+            if (other.parentNo == QLatin1String(FixedAccountNo::pettyExpenses))
+                employee.pettyExpenseAccount = std::move(other);
+            else if (other.parentNo == QLatin1String(FixedAccountNo::advances))
+                employee.advanceAccount = std::move(other);
         }
-        return employees;
-    });
+        employees.push_back(std::move(employee));
+    }
+    return employees;
+}
+
+ListPage<Account> AccountHelper::listChildAccounts(const QString& parentNo, const ListQuery& query) const
+{
+    static const ListShape shape{.nameColumn = SqlText("name"), .amountColumn = SqlText("balance")};
+    Filter base{"parentNo = ?", {jText(parentNo)}};
+    if (!query.text.isEmpty()) {
+        // Phone and tax number match only whole, so the shape's contains-search does not fit.
+        const QString text = searchText(query.text);
+        base = text.isEmpty() ? Filter{noRow()}
+                              : Filter{"parentNo = ? AND (accountNo LIKE ? ESCAPE '\\' OR name LIKE ? ESCAPE '\\'"
+                                       " OR phone = ? OR taxNo = ?)",
+                                       {jText(parentNo), likeContains(text), likeContains(text), jText(text), jText(text)}};
+    }
+    ListQuery unsearched = query;
+    unsearched.text.clear();
+    const ListSql sql = listSql(shape, unsearched, base);
+    return {toRecords<Account>(selectRows(kTable, sql.filter, sql.page)), countRows(kTable, sql.filter)};
+}
+
+Outcome<ListPage<Employee>> AccountHelper::listEmployees(const User& actor, const ListQuery& query) const
+{
+    if (auto refused = missingRole(actor, {QStringLiteral("bonds")})) return *refused;
+    static const ListShape shape{.searched = {likeOn("name"), likeOn("taxNo")},
+                                 .nameColumn = SqlText("name"),
+                                 .amountColumn = SqlText("creditLimit")};
+    const ListSql sql = listSql(shape, query, Filter{"parentNo = ?", {jText(QString::fromLatin1(FixedAccountNo::employees))}});
+    return ListPage<Employee>{readEmployees(sql.filter, sql.page), countRows(kTable, sql.filter)};
 }
 
 Outcome<Account> AccountHelper::writeAccount(const Account& account)
 {
-    return idText(account.id).isEmpty() ? createAccount(account) : rewriteAccount(account);
+    if (!idText(account.id).isEmpty()) return rewriteAccount(account);
+    // Numbered in the caller's transaction, so the number cannot be taken in between.
+    Account numbered = account;
+    if (numbered.accountNo.isEmpty() && numbered.parentNo) numbered.accountNo = nextChildAccountNo(*numbered.parentNo);
+    return createAccount(numbered);
 }
 
 Outcome<Employee> AccountHelper::saveEmployee(const User& actor, const Employee& employee)

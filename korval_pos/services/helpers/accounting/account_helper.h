@@ -7,6 +7,7 @@
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/employee.h"
 #include "korval_shared/models/user.h"
+#include "korval_shared/utils/list_query.h"
 
 #include <optional>
 #include <vector>
@@ -93,11 +94,22 @@ public:
     std::vector<Employee> findEmployees(const Filter& filter, int offset,
                                         const std::optional<SqlText>& orderBy = std::nullopt) const;
     // Writes the employee's three accounts in one transaction: each one with an id is
-    // updated, each one without is created; the two related accounts get relatedTo =
+    // updated, each one without is created (numbered under its parent when it carries
+    // no number); the two related accounts get relatedTo =
     // the stored own account's id. All or nothing: the first account's refusal (and
     // nothing stored) when one is refused or an update finds no row; MissingRole as
     // updateAccount for any of the three; database errors throw.
     Outcome<Employee> saveEmployee(const User& actor, const Employee& employee);
+
+    // One page of the accounts directly under `parentNo` (the customers and suppliers
+    // lists): the text is found inside the number or the name, or as the whole phone or
+    // tax number; the amount sorts go by balance. A database error throws.
+    ListPage<Account> listChildAccounts(const QString& parentNo, const ListQuery& query) const;
+    // One page of the employees (the accounts under "511") with their related accounts:
+    // the text is found inside the name or the ID card number; the amount sorts go by
+    // salary. Only for an acting user holding "bonds" (MissingRole otherwise). A
+    // database error throws.
+    Outcome<ListPage<Employee>> listEmployees(const User& actor, const ListQuery& query) const;
 
     // Cloud changes, queued for nothing. An existing account takes the cloud's fields
     // but keeps its own balance and archived flag; the cache is reloaded after.
@@ -117,6 +129,7 @@ private:
     // The deletion both deleteAccount forms share: the first reason it may not go, or the
     // rows removed.
     Outcome<int> removeAccount(const Account& account);
+    std::vector<Employee> readEmployees(const Filter& filter, const Page& page) const;
     void reloadAfterCommit();
 
     Ledger& m_ledger;

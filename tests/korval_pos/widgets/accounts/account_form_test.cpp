@@ -81,7 +81,7 @@ TEST_F(AccountFormTest, ANewCustomerIsNumberedUnderItsParentAndStoredAsTyped)
     EXPECT_FALSE(stored->isPrimary);
 }
 
-TEST_F(AccountFormTest, NumbersSkipTakenOnesAndShortParentsTakeNoZero)
+TEST_F(AccountFormTest, NumbersSkipTakenOnesAndOtherParentsTakeThreeDigits)
 {
     AccountHelper& accounts = *service().accountHelper;
     // 12501 and 12502 exist; add 12503 to 12505 and delete 12502: the count gives 12505,
@@ -177,6 +177,70 @@ TEST_F(AccountFormTest, MissingNameOrCreditLimitIsRefusedAndNothingIsWritten)
         EXPECT_FALSE(m_result.isValid());
     }
     EXPECT_EQ(service().accountHelper->countAccounts(), before);
+}
+
+// An edit shows the account, writes only what the form shows and keeps the rest as
+// stored; an account deleted meanwhile is refused and not written again.
+TEST_F(AccountFormTest, EditingChangesOnlyWhatTheFormShows)
+{
+    AccountHelper& accounts = *service().accountHelper;
+    Account huda = customerHuda;
+    huda.creditLimit = 1500;
+    huda.address = QStringLiteral("Khartoum 2");
+    huda.taxNo = QStringLiteral("300");
+    ASSERT_TRUE(accounts.updateAccount(bookkeeper, huda));
+    huda = *accounts.findAccount(*huda.id);
+
+    const auto openEdit = [&](const Account& account) {
+        m_result = QVariant();
+        m_closed = false;
+        auto* form = new AccountForm(app(), accounts, parent125(), account);
+        window().modals().open(form, [this](const QVariant& result) {
+            m_closed = true;
+            m_result = result;
+        });
+        return form;
+    };
+    ActiveLanguage::set(UiLanguage::Arabic);
+    AccountForm* form = openEdit(huda);
+    EXPECT_EQ(form->title(), QStringLiteral("Update عميل"));
+    EXPECT_EQ(form->saveButton()->text(), QStringLiteral("✔ تحديث"));
+    ActiveLanguage::set(UiLanguage::English);
+    form->retranslate();
+    EXPECT_EQ(form->title(), QStringLiteral("Update Customer"));
+    EXPECT_EQ(form->nameField()->text(), QStringLiteral("Huda Salem"));
+    EXPECT_EQ(form->phoneField()->text(), QStringLiteral("0501234567"));
+    EXPECT_EQ(form->taxNoField()->text(), QStringLiteral("300"));
+    EXPECT_EQ(form->addressField()->toPlainText(), QStringLiteral("Khartoum 2"));
+    EXPECT_EQ(form->creditLimitField()->text(), QStringLiteral("1500.00"));
+
+    form->phoneField()->clear();
+    form->addressField()->clear();
+    form->nameField()->selectAll();
+    QTest::keyClicks(form->nameField(), QStringLiteral(" Huda Adam "));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(m_closed);
+    EXPECT_EQ(m_result.toString(), *huda.id);
+    const Account stored = *accounts.findAccount(*huda.id);
+    EXPECT_EQ(stored.name, QStringLiteral("Huda Adam"));
+    EXPECT_EQ(stored.phone, QString());
+    EXPECT_FALSE(stored.address);
+    EXPECT_EQ(stored.taxNo, QStringLiteral("300"));
+    EXPECT_DOUBLE_EQ(stored.creditLimit, 1500);
+    for (const auto& [field, now, was] : {std::tuple{"accountNo", stored.accountNo, huda.accountNo},
+                                          std::tuple{"parentNo", stored.parentNo.value_or(QString()), huda.parentNo.value_or(QString())},
+                                          std::tuple{"type", stored.type, huda.type},
+                                          std::tuple{"subType", stored.subType, huda.subType}})
+        EXPECT_EQ(now, was) << field;
+
+    // Deleted meanwhile: refused, nothing is written back.
+    const int before = accounts.countAccounts();
+    form = openEdit(*accounts.findAccount(*customerOmar.id));
+    ASSERT_EQ(accounts.deleteAccount(customerOmar), 1);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(m_closed);
+    EXPECT_FALSE(accounts.findAccount(*customerOmar.id));
+    EXPECT_EQ(accounts.countAccounts(), before - 1);
 }
 
 TEST_F(AccountFormTest, TheParentDecidesHowTheFormPresentsTheAccount)
