@@ -71,9 +71,9 @@ void BM_RawJournalList(benchmark::State& state)
     sqlite3* db = journalShop().database().handle();
     const bool filtered = state.range(0) != 0;
     const std::string entryWhere =
-        filtered ? " WHERE type = 'expense' AND date >= '2024-03-01T00:00:00.000' AND date < '2024-04-01T00:00:00.000'" : "";
+        filtered ? " WHERE +type = 'expense' AND date >= '2024-03-01T00:00:00.000' AND date < '2024-04-01T00:00:00.000'" : "";
     const std::string voucherWhere =
-        filtered ? " WHERE b.type = 'expense' AND b.createdAt >= '2024-03-01T00:00:00.000'"
+        filtered ? " WHERE +b.type = 'expense' AND b.createdAt >= '2024-03-01T00:00:00.000'"
                    " AND b.createdAt < '2024-04-01T00:00:00.000'"
                  : "";
     Statement records(db, "SELECT id, serialNo, date, type, sourceType, sourceId, user, userName, note, createdAt,"

@@ -23,15 +23,17 @@ const SqlText kJournalVoucherColumns(
     " FROM bonds b LEFT JOIN accounts fa ON fa.id = b.fromAccount LEFT JOIN accounts ta ON ta.id = b.toAccount");
 
 // The type filter of one arm: a family of codes for "purchase", else the code itself.
+// The unary plus keeps SQLite off the type index: one type is a large share of the
+// journal, so reading in id order up to the limit beats reading all of it and sorting.
 Filter journalTypeFilter(const QString& type, const SqlText& column)
 {
     if (type.isEmpty()) return {};
     if (type == purchaseType()) {
-        return Filter(SqlText("(") + column + SqlText(" = ? OR (substr(") + column + SqlText(", 1, 9) = ? AND ") +
+        return Filter(SqlText("(+") + column + SqlText(" = ? OR (substr(") + column + SqlText(", 1, 9) = ? AND ") +
                           column + SqlText(" <> ?))"),
                       {jText(purchaseType()), jText(purchaseType() + u'_'), jText(purchaseReturnType())});
     }
-    return Filter(column + SqlText(" = ?"), {jText(type)});
+    return Filter(SqlText("+") + column + SqlText(" = ?"), {jText(type)});
 }
 
 SqlText journalArm(const SqlText& select, const Filter& filter, std::vector<Json>& args)
