@@ -72,7 +72,7 @@ RouteAccess routeAccess(const QString& name)
     case RouteEntry::Gate::SignedIn: return RouteAccess{.needsSignIn = true};
     case RouteEntry::Gate::Roles: break;
     }
-    return RouteAccess{.needsSignIn = true, .anyRole = entry.roles};
+    return RouteAccess{.needsSignIn = true, .anyRole = entry.roles + entry.alsoOpenWith};
 }
 
 std::optional<Navigator::Refusal> checkRouteAccess(const AppProvider& app, const QString& name)

@@ -34,6 +34,8 @@ struct RouteEntry {
     // None for the routes of the first run and sign-in, which carry no title.
     Title title = nullptr;
     Factory build;
+    // Roles that open the route too without enabling its home tile.
+    QStringList alsoOpenWith;
 };
 
 // The page of a screen that takes nothing but the context.

@@ -1,21 +1,34 @@
 // Accounts, vouchers, journal entries and the financial statements. Finance and fixed
-// assets go with "suppliers", not with a finance role of their own.
+// assets go with "suppliers", not with a finance role of their own; those who keep the
+// journal ("bonds") open them too, though the home tiles follow "suppliers".
 #include "korval_pos/screens/route_table.h"
 
 #include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/providers/shell_services.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/screens/finance/chart_tree_page.h"
 #include "korval_pos/screens/finance/customers_screen.h"
+#include "korval_pos/screens/finance/employees_page.h"
+#include "korval_pos/screens/finance/finance_centre_screen.h"
+#include "korval_pos/screens/finance/fixed_assets_screen.h"
+#include "korval_pos/screens/finance/journal_entries_screen.h"
 #include "korval_pos/screens/finance/suppliers_screen.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
+
+#include <memory>
 
 namespace korval {
 
 void addFinanceRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
+    const RouteEntry::Factory journal = [](AppContext& c, const ShellServices& services, const QString&,
+                                           const QVariant&) -> RoutePage* {
+        return new JournalEntriesScreen(c, std::make_unique<JournalListHelper>(services.stores.database));
+    };
     table.add({QStringLiteral("/bond"), Gate::Roles, {QStringLiteral("catch_receipt"), QStringLiteral("receipt")}, [] { return ModuleTexts::of().bondTitle(); }, placeholderPage});
-    table.add({QStringLiteral("/bonds"), Gate::Roles, {QStringLiteral("bonds")}, [] { return ModuleTexts::of().moduleJournalEntries(); }, placeholderPage});
-    table.add({QStringLiteral("/journal-entries"), Gate::Roles, {QStringLiteral("bonds")}, [] { return ModuleTexts::of().moduleJournalEntries(); }, placeholderPage});
+    table.add({QStringLiteral("/bonds"), Gate::Roles, {QStringLiteral("bonds")}, [] { return ModuleTexts::of().moduleJournalEntries(); }, journal});
+    table.add({QStringLiteral("/journal-entries"), Gate::Roles, {QStringLiteral("bonds")}, [] { return ModuleTexts::of().moduleJournalEntries(); }, journal});
     table.add({QStringLiteral("/customers"), Gate::Roles, {QStringLiteral("customers")}, [] { return ModuleTexts::of().moduleCustomers(); },
                [](AppContext& context, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    return new CustomersScreen(context, services.stores.accounts);
@@ -24,8 +37,26 @@ void addFinanceRoutes(RouteTable& table)
                [](AppContext& context, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    return new SuppliersScreen(context, services.stores.accounts);
                }});
-    table.add({QStringLiteral("/finance"), Gate::Roles, {QStringLiteral("suppliers")}, [] { return ModuleTexts::of().moduleFinance(); }, placeholderPage});
-    table.add({QStringLiteral("/fixed-assets"), Gate::Roles, {QStringLiteral("suppliers")}, [] { return ModuleTexts::of().moduleFixedAssets(); }, placeholderPage});
+    table.add({QStringLiteral("/finance"), Gate::Roles, {QStringLiteral("suppliers")}, [] { return ModuleTexts::of().moduleFinance(); },
+               [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   const Stores stores = services.stores;
+                   FinancePages pages;
+                   // The centre's pages follow the language as its own texts do.
+                   pages.accountsTree = [&c, stores] {
+                       auto* page = new AccountsTreePage(c, stores);
+                       QObject::connect(&c.app, &AppProvider::localeChanged, page, &AccountsTreePage::retranslate);
+                       return page;
+                   };
+                   pages.employees = [&c, stores] {
+                       auto* page = new EmployeesPage(c, stores.accounts, stores.ledger);
+                       QObject::connect(&c.app, &AppProvider::localeChanged, page, &EmployeesPage::retranslate);
+                       return page;
+                   };
+                   return new FinanceScreen(c, std::move(pages));
+               },
+               {QStringLiteral("bonds")}});
+    table.add({QStringLiteral("/fixed-assets"), Gate::Roles, {QStringLiteral("suppliers")}, [] { return ModuleTexts::of().moduleFixedAssets(); },
+               screenPage<FixedAssetsScreen>, {QStringLiteral("bonds")}});
     table.add({QStringLiteral("/finance-reports"), Gate::Roles, {QStringLiteral("reports")}, [] { return ModuleTexts::of().moduleFinanceReports(); }, placeholderPage});
 }
 

@@ -1,0 +1,145 @@
+// The finance centre and the fixed-assets pages: who opens them, pages that keep their
+// state while the centre is open, a fresh closing page for each period chosen, and the
+// placeholders in both languages.
+#include "../shell_fixture.h"
+
+#include "korval_pos/screens/finance/finance_centre_screen.h"
+#include "korval_pos/screens/finance/fixed_assets_screen.h"
+#include "korval_pos/screens/route_table.h"
+#include "korval_pos/widgets/list/sidebar_shell.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+
+namespace korval::test {
+namespace {
+
+class FinanceCentreTest : public ShellFixture {
+protected:
+    void signInWith(const QStringList& roles)
+    {
+        app().setUser(addUser(QStringLiteral("Hana"), QStringLiteral("hana%1").arg(++m_users), QStringLiteral("pw"), roles));
+    }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+private:
+    int m_users = 0;
+};
+
+TEST_F(FinanceCentreTest, FinanceAndFixedAssetsOpenWithSuppliersOrBondsAndTheTilesFollowSuppliers)
+{
+    openWindow(QStringLiteral("/device-mode"));
+    struct Case {
+        QStringList roles;
+        bool opens;
+    };
+    const Case cases[] = {{{"suppliers"}, true}, {{"bonds"}, true}, {{"customers", "sell", "catch_receipt"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roles.join(u',').toStdString());
+        signInWith(c.roles);
+        for (const char* route : {"/finance", "/fixed-assets"}) {
+            EXPECT_EQ(navigator().push(QString::fromLatin1(route)), c.opens) << route;
+            if (c.opens) {
+                EXPECT_TRUE(waitForTop(QString::fromLatin1(route)));
+                navigator().pop();
+            }
+        }
+    }
+    // The home tiles stay with "suppliers".
+    EXPECT_EQ(routeRoles(QStringLiteral("/finance")), QStringList{"suppliers"});
+    EXPECT_EQ(routeRoles(QStringLiteral("/fixed-assets")), QStringList{"suppliers"});
+}
+
+TEST_F(FinanceCentreTest, PagesLiveWhileTheCentreIsOpenAndEachPeriodGetsAFreshClosingPage)
+{
+    openWindow(QStringLiteral("/device-mode"));
+    signInWith({QStringLiteral("suppliers")});
+    int employeesMade = 0;
+    std::function<void(const FinancialPeriod&)> askToClose;
+    std::vector<std::optional<QString>> closingStarts;
+    FinancePages pages;
+    pages.employees = [&] {
+        ++employeesMade;
+        return new QLineEdit();
+    };
+    pages.previousPeriods = [&](std::function<void(const FinancialPeriod&)> closePeriod) {
+        askToClose = std::move(closePeriod);
+        return new QWidget();
+    };
+    pages.closePeriod = [&](const std::optional<FinancialPeriod>& period) {
+        closingStarts.push_back(period ? period->id : std::nullopt);
+        return new QWidget();
+    };
+    FinanceScreen screen(window().context(), std::move(pages));
+    screen.resize(1366, 700);
+    screen.show();
+    EXPECT_EQ(employeesMade, 1);
+    EXPECT_EQ(screen.selected(), FinanceScreen::AccountsTree);
+    EXPECT_EQ(FinanceScreen::pageKey(screen.page(FinanceScreen::ClosePeriod)), QStringLiteral("close:none"));
+    EXPECT_EQ(FinanceScreen::pageKey(screen.page(FinanceScreen::Production)), QStringLiteral("page:4"));
+    // A page not built yet says so.
+    EXPECT_EQ(screen.page(FinanceScreen::AccountsTree)->findChild<QLabel*>()->text(),
+              QStringLiteral("This screen is not available yet"));
+
+    // Typed into the employees page, away and back: still there, nothing made again.
+    click(screen.shell()->row(FinanceScreen::Employees));
+    auto* employees = qobject_cast<QLineEdit*>(screen.page(FinanceScreen::Employees));
+    ASSERT_NE(employees, nullptr);
+    employees->setText(QStringLiteral("Ali"));
+    click(screen.shell()->row(FinanceScreen::AccountsTree));
+    EXPECT_EQ(screen.shell()->pages()->currentIndex(), FinanceScreen::AccountsTree);
+    click(screen.shell()->row(FinanceScreen::Employees));
+    EXPECT_EQ(screen.page(FinanceScreen::Employees), employees);
+    EXPECT_EQ(employees->text(), QStringLiteral("Ali"));
+    EXPECT_EQ(employeesMade, 1);
+
+    ASSERT_TRUE(askToClose);
+    askToClose(FinancialPeriod{.id = QStringLiteral("p1")});
+    EXPECT_EQ(screen.selected(), FinanceScreen::ClosePeriod);
+    EXPECT_EQ(screen.shell()->headerText(), QStringLiteral("Close Financial Period"));
+    QWidget* first = screen.page(FinanceScreen::ClosePeriod);
+    EXPECT_EQ(screen.shell()->pages()->currentWidget(), first);
+    EXPECT_EQ(FinanceScreen::pageKey(first), QStringLiteral("close:p1"));
+    // Away, then straight to the item: the same period's page.
+    click(screen.shell()->row(FinanceScreen::PreviousPeriods));
+    click(screen.shell()->row(FinanceScreen::ClosePeriod));
+    EXPECT_EQ(screen.page(FinanceScreen::ClosePeriod), first);
+    askToClose(FinancialPeriod{.id = QStringLiteral("p2")});
+    EXPECT_EQ(FinanceScreen::pageKey(screen.page(FinanceScreen::ClosePeriod)), QStringLiteral("close:p2"));
+    EXPECT_EQ(screen.shell()->pages()->count(), FinanceScreen::ItemCount);
+    EXPECT_EQ(closingStarts, (std::vector<std::optional<QString>>{std::nullopt, QStringLiteral("p1"), QStringLiteral("p2")}));
+}
+
+TEST_F(FinanceCentreTest, EveryFixedAssetsItemShowsItsTitleComingSoonInEitherLanguage)
+{
+    struct Case {
+        const char* locale;
+        QStringList titles;
+        const char* soon;
+    };
+    const Case cases[] = {
+        {"en", {"Fixed Assets", "Depreciation preview", "Depreciation runs", "Disposals"}, "Coming soon"},
+        {"ar", {"الأصول الثابتة", "معاينة الإهلاك", "سجل تشغيلات الإهلاك", "التصرفات"}, "قريباً"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(c.locale));
+        openWindow(QStringLiteral("/device-mode"));
+        signInWith({QStringLiteral("bonds")});
+        ASSERT_TRUE(navigator().push(QStringLiteral("/fixed-assets")));
+        auto* screen = topAs<FixedAssetsScreen>();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->shell()->titleText(), c.titles[0]);
+        for (int item = 0; item < FixedAssetsScreen::ItemCount; ++item) {
+            click(screen->shell()->row(item));
+            EXPECT_EQ(screen->shell()->pages()->currentIndex(), item);
+            EXPECT_EQ(screen->shell()->headerText(), c.titles[item]);
+            EXPECT_EQ(screen->pageTexts(item), (QStringList{c.titles[item], QString::fromUtf8(c.soon)}));
+        }
+        navigator().pop();
+    }
+}
+
+}  // namespace
+}  // namespace korval::test
