@@ -3,14 +3,24 @@
 #include "korval_pos/screens/route_table.h"
 
 #include "korval_pos/l10n/module_texts.h"
+#include "korval_pos/providers/shell_services.h"
+#include "korval_pos/screens/finance/quick_voucher_screen.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
+#include "korval_pos/services/stores.h"
 
 namespace korval {
 
 void addFinanceRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
-    table.add({QStringLiteral("/bond"), Gate::Roles, {QStringLiteral("catch_receipt"), QStringLiteral("receipt")}, [] { return ModuleTexts::of().bondTitle(); }, placeholderPage});
+    // Any voucher role opens the screen; each kind is then enabled for its own roles.
+    table.add({QStringLiteral("/bond"), Gate::Roles,
+               {QStringLiteral("catch_receipt"), QStringLiteral("receipt"), QStringLiteral("bonds")},
+               [] { return ModuleTexts::of().bondTitle(); },
+               [](AppContext& context, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   const Stores& st = services.stores;
+                   return new BondScreen(context, {st.ledger, st.journalEntries, st.counters, services.printing, st.printers});
+               }});
     table.add({QStringLiteral("/bonds"), Gate::Roles, {QStringLiteral("bonds")}, [] { return ModuleTexts::of().moduleJournalEntries(); }, placeholderPage});
     table.add({QStringLiteral("/journal-entries"), Gate::Roles, {QStringLiteral("bonds")}, [] { return ModuleTexts::of().moduleJournalEntries(); }, placeholderPage});
     table.add({QStringLiteral("/customers"), Gate::Roles, {QStringLiteral("customers")}, [] { return ModuleTexts::of().moduleCustomers(); }, placeholderPage});

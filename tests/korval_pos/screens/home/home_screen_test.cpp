@@ -133,7 +133,7 @@ TEST_F(HomeScreenTest, EachTileNeedsWhatItsRouteNeeds)
         EXPECT_FALSE(tile()->isActive());
     }
     // A few modules go with another module's role.
-    EXPECT_EQ(routeRoles(QStringLiteral("/bond")), (QStringList{"catch_receipt", "receipt"}));
+    EXPECT_EQ(routeRoles(QStringLiteral("/bond")), (QStringList{"catch_receipt", "receipt", "bonds"}));
     EXPECT_EQ(routeRoles(QStringLiteral("/finance")), QStringList{"suppliers"});
     EXPECT_EQ(routeRoles(QStringLiteral("/tables")), QStringList{"sales"});
     EXPECT_EQ(routeRoles(QStringLiteral("/settings")), QStringList{"settingsManage"});
