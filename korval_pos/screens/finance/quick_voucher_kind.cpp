@@ -31,7 +31,7 @@ const std::array<VoucherKindDef, 7>& voucherKinds()
         {VoucherKind::Payment, QStringLiteral("supplier_payment"), &QuickVoucherTexts::kindPayment, QStringLiteral("↗"),
          QColor(0xEF, 0x44, 0x44), money,
          {QStringLiteral("supplier"), QStringLiteral("payable"), QStringLiteral("creditor"), QStringLiteral("budget")}},
-        {VoucherKind::Expense, QStringLiteral("expense"), &QuickVoucherTexts::kindExpense, QStringLiteral("🧾"),
+        {VoucherKind::Expense, QStringLiteral("expense"), &QuickVoucherTexts::kindExpense, QStringLiteral("✎"),
          QColor(0xF5, 0x9E, 0x0B), money, {QStringLiteral("expense"), QStringLiteral("profits_and_losses")}},
         {VoucherKind::Deposit, QStringLiteral("cash_in"), &QuickVoucherTexts::kindDeposit, QStringLiteral("↓"),
          QColor(0x63, 0x66, 0xF1), owners, money},

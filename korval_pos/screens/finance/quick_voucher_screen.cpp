@@ -254,7 +254,7 @@ QWidget* BondScreen::buildCompoundCard()
     titles->setSpacing(2);
     titles->addWidget(title);
     titles->addWidget(subtitle);
-    m_addLine = new QPushButton(QStringLiteral("＋ ") + s.addLine());
+    m_addLine = new QPushButton(QStringLiteral("+ ") + s.addLine());
     connect(m_addLine, &QPushButton::clicked, this, &BondScreen::addCompoundLine);
     header->addWidget(m_compoundIcon);
     header->addLayout(titles, 1);
@@ -438,8 +438,9 @@ void BondScreen::appendRow()
     row.debit = amountField(s.debit(), kDebitBlue, debitBox);
     row.credit = amountField(s.credit(), kCreditPurple, creditBox);
     row.remove = new QToolButton;
-    row.remove->setText(QStringLiteral("🗑"));
+    row.remove->setText(QStringLiteral("✕"));
     row.remove->setAutoRaise(true);
+    row.remove->setStyleSheet(theme::closeButtonStyle());
     layout->addWidget(row.picker, 4, Qt::AlignTop);
     layout->addLayout(debitBox, 1);
     layout->addLayout(creditBox, 1);

@@ -177,7 +177,7 @@ void AccountAutocompletePicker::showValue()
     m_clear->setVisible(m_value.has_value());
     m_chip->setVisible(m_value && m_showBalance);
     if (m_value)
-        m_chip->setText(QStringLiteral("👛 ") + pickerTexts().pickerBalance() +
+        m_chip->setText(pickerTexts().pickerBalance() +
                         isolated(balanceText(m_value->balance), true));
 }
 
