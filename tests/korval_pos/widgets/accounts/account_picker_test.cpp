@@ -80,7 +80,9 @@ protected:
                          [this](const std::optional<Account>& a) { reported.push_back(a); });
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        // On an X server without a window manager nothing else gives the window the keyboard.
         host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     }
     void type(const QString& text)
     {
