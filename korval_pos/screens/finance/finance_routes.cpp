@@ -12,8 +12,10 @@
 #include "korval_pos/screens/finance/finance_centre_screen.h"
 #include "korval_pos/screens/finance/fixed_assets_screen.h"
 #include "korval_pos/screens/finance/journal_entries_screen.h"
+#include "korval_pos/screens/finance/quick_voucher_screen.h"
 #include "korval_pos/screens/finance/suppliers_screen.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
+#include "korval_pos/services/stores.h"
 
 #include <memory>
 
@@ -26,7 +28,15 @@ void addFinanceRoutes(RouteTable& table)
                                            const QVariant&) -> RoutePage* {
         return new JournalEntriesScreen(c, std::make_unique<JournalListHelper>(services.stores.database));
     };
-    table.add({QStringLiteral("/bond"), Gate::Roles, {QStringLiteral("catch_receipt"), QStringLiteral("receipt")}, [] { return ModuleTexts::of().bondTitle(); }, placeholderPage});
+    // Any voucher role opens the screen; each kind is then enabled for its own roles. The
+    // tile stays with the receipt roles.
+    table.add({QStringLiteral("/bond"), Gate::Roles, {QStringLiteral("catch_receipt"), QStringLiteral("receipt")},
+               [] { return ModuleTexts::of().bondTitle(); },
+               [](AppContext& context, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   const Stores& st = services.stores;
+                   return new BondScreen(context, {st.ledger, st.journalEntries, st.counters, services.printing, st.printers});
+               },
+               {QStringLiteral("bonds")}});
     table.add({QStringLiteral("/bonds"), Gate::Roles, {QStringLiteral("bonds")}, [] { return ModuleTexts::of().moduleJournalEntries(); }, journal});
     table.add({QStringLiteral("/journal-entries"), Gate::Roles, {QStringLiteral("bonds")}, [] { return ModuleTexts::of().moduleJournalEntries(); }, journal});
     table.add({QStringLiteral("/customers"), Gate::Roles, {QStringLiteral("customers")}, [] { return ModuleTexts::of().moduleCustomers(); },

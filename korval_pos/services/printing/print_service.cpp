@@ -69,6 +69,15 @@ int PrintService::printPurchase(const Buy& purchase, const PrintSetup& setup)
     });
 }
 
+int PrintService::printVoucher(const Bond& voucher, const PrintSetup& setup)
+{
+    return queue(PrintJobResult::Kind::Voucher, setup.font, [voucher, setup](DocumentPrinter& printer) {
+        PrintJobResult result;
+        take(result, printer.printBond(voucher, setup));
+        return result;
+    });
+}
+
 int PrintService::printFile(const QString& path, const std::vector<PosPrinter>& printers)
 {
     return queue(PrintJobResult::Kind::File, {}, [path, printers](DocumentPrinter& printer) {

@@ -1,6 +1,6 @@
 #pragma once
-// The one queue every printed document goes through: receipts, purchase documents and
-// files shown in a preview. Jobs run one at a time on a thread of their own (documents
+// The one queue every printed document goes through: receipts, purchase documents,
+// vouchers and files shown in a preview. Jobs run one at a time on a thread of their own (documents
 // share their file names and the program one printer's queue), in the order queued, and
 // never block the caller. Each job ends with `finished`, and every failure met on the
 // way, kitchen tickets' included, is also announced by `failed`; both arrive on the
@@ -17,7 +17,7 @@
 namespace korval {
 
 struct PrintJobResult {
-    enum class Kind { Sale, UnsavedSale, Purchase, File };
+    enum class Kind { Sale, UnsavedSale, Purchase, Voucher, File };
     int ticket = 0;  // as the queueing call returned it
     Kind kind = Kind::File;
     bool printed = false;  // the primary printer took the document
@@ -44,6 +44,8 @@ public:
                   const std::optional<QString>& originalInvoiceNo = std::nullopt);
     int printUnsavedSale(const Sell& sale, const PrintSetup& setup);
     int printPurchase(const Buy& purchase, const PrintSetup& setup);
+    // A voucher on A4; a stored entry's, so its failures leave the entry as it is.
+    int printVoucher(const Bond& voucher, const PrintSetup& setup);
     int printFile(const QString& path, const std::vector<PosPrinter>& printers);
 
     // Jobs queued whose end has not been announced yet.

@@ -1,0 +1,281 @@
+// The quick voucher screen driven as a bookkeeper drives it over a real database: the
+// worked transfer down to the balances and the queue, compound lines, what blocks a
+// save, printing after the entry is stored, and the kinds a user may post.
+#include "quick_voucher_shop.h"
+
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_pos/services/database_service.h"
+#include "pdf_probe.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace korval::test {
+namespace {
+
+using Kind = VoucherKind;
+
+class QuickVoucherScreenTest : public QuickVoucherShop {
+protected:
+    std::vector<JournalEntry> entries()
+    {
+        std::vector<JournalEntry> out;
+        for (const JournalEntry& e : service().journalEntryHelper->findJournalEntries())
+            out.push_back(*service().journalEntryHelper->findJournalEntryWithLines(*e.id));
+        return out;
+    }
+};
+
+TEST_F(QuickVoucherScreenTest, TheWorkedTransferIsStoredOnceUnderItsOwnIdAndMovesTheChart)
+{
+    ASSERT_NE(openAs({QStringLiteral("bonds")}), nullptr);
+    EXPECT_TRUE(screen().chip(Kind::Transfer)->isChecked());
+    EXPECT_EQ(screen().previewTexts(), QStringList{QStringLiteral("اختر الحسابات وأدخل المبلغ لمعاينة القيد")});
+    EXPECT_TRUE(screen().previewBadge()->text().contains(QStringLiteral("#000000042")));
+
+    pick(screen().fromPicker(), QStringLiteral("1211"));
+    pick(screen().toPicker(), QStringLiteral("1221"));
+    typeAmount(screen().amountField(), QStringLiteral("250"));
+    screen().noteField()->insertPlainText(QStringLiteral("إيداع البنك"));
+    EXPECT_EQ(screen().previewTexts(),
+              (QStringList{QStringLiteral("DR|1221 — بنك النيل|250.00"), QStringLiteral("CR|1211 — الخزينة|250.00")}));
+    EXPECT_FALSE(screen().balanceHint()->isVisible());
+    ASSERT_TRUE(screen().saveButton()->isEnabled());
+
+    const std::size_t queuedBefore = queuedRows(db()).size();
+    StatementCounter statements(db());
+    QTest::mouseClick(screen().saveButton(), Qt::LeftButton);
+
+    const std::vector<JournalEntry> stored = entries();
+    ASSERT_EQ(stored.size(), 1u);
+    const JournalEntry& e = stored[0];
+    EXPECT_EQ(e.serialNo, QStringLiteral("000000042"));
+    EXPECT_EQ(e.sourceId, e.id);
+    EXPECT_EQ(e.sourceType, QStringLiteral("Manual"));
+    EXPECT_EQ(e.type, QStringLiteral("cash_transfer"));
+    EXPECT_EQ(e.note, QStringLiteral("إيداع البنك"));
+    EXPECT_EQ(e.userName, QStringLiteral("سلمى"));
+    ASSERT_EQ(e.lines.size(), 2u);
+    EXPECT_EQ(e.lines[0].accountNo, QStringLiteral("1221"));
+    EXPECT_DOUBLE_EQ(e.lines[0].debit, 250);
+    EXPECT_EQ(e.lines[1].accountNo, QStringLiteral("1211"));
+    EXPECT_DOUBLE_EQ(e.lines[1].credit, 250);
+    // Written once: no second pass to set its source.
+    EXPECT_EQ(statements.count(QStringLiteral("INSERT INTO \"journal_entries\"")), 1);
+    EXPECT_EQ(statements.count(QStringLiteral("UPDATE \"journal_entries\"")), 0);
+    // Entries are the cloud's to keep: what goes up is each account the posting reached, once.
+    std::vector<QueuedRow> queued = queuedRows(db());
+    queued.erase(queued.begin(), queued.begin() + static_cast<std::ptrdiff_t>(queuedBefore));
+    QStringList reached;
+    for (const QueuedRow& row : queued) {
+        EXPECT_EQ(row.tableName, QStringLiteral("accounts"));
+        reached << row.recordId;
+    }
+    reached.sort();
+    EXPECT_EQ(reached, (QStringList{"acc-1", "acc-12", "acc-121", "acc-1211", "acc-122", "acc-1221"}));
+
+    const std::pair<const char*, double> balances[] = {{"1221", 250}, {"122", 250}, {"1211", 750},
+                                                       {"121", 750},  {"12", 1000}, {"1", 1000}};
+    for (const auto& [no, expected] : balances) EXPECT_DOUBLE_EQ(balanceOf(no), expected) << no;
+    EXPECT_EQ(service().counters().getCurrentJournalEntryNo(), QStringLiteral("000000043"));
+
+    EXPECT_TRUE(floating(FloatingMessage::Kind::Success).join(u'\n').contains(QStringLiteral("تم حفظ القيد #000000042")));
+    // Reset for the next one, the kind kept.
+    EXPECT_TRUE(screen().chip(Kind::Transfer)->isChecked());
+    EXPECT_FALSE(screen().fromPicker()->value());
+    EXPECT_TRUE(screen().fromPicker()->field()->text().isEmpty());
+    EXPECT_EQ(screen().amountField()->text(), QStringLiteral("0.00"));
+    EXPECT_TRUE(screen().noteField()->toPlainText().isEmpty());
+    EXPECT_FALSE(screen().saveButton()->isEnabled());
+    EXPECT_TRUE(screen().previewBadge()->text().contains(QStringLiteral("#000000043")));
+}
+
+TEST_F(QuickVoucherScreenTest, CompoundLinesSaveOnlyWhenEveryLineIsWholeAndTheSidesBalance)
+{
+    ASSERT_NE(openAs({QStringLiteral("bonds")}), nullptr);
+    QTest::mouseClick(screen().chip(Kind::Compound), Qt::LeftButton);
+    ASSERT_TRUE(screen().compoundCard()->isVisible());
+    EXPECT_FALSE(screen().savePrintButton()->isVisible());
+    ASSERT_EQ(screen().compoundLineCount(), 2);
+    EXPECT_TRUE(screen().badgeLabel()->text().contains(QStringLiteral("فرق")));
+    EXPECT_TRUE(screen().badgeLabel()->text().contains(QStringLiteral("0.00")));
+    EXPECT_EQ(screen().previewTexts(), QStringList{QStringLiteral("لم يتم إدخال بنود بعد")});
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(screen().lineRemove(i)->isEnabled());
+        EXPECT_EQ(screen().lineRemove(i)->toolTip(), QStringLiteral("الحد الأدنى بندين"));
+    }
+
+    pick(screen().linePicker(0), QStringLiteral("51801"));
+    typeAmount(screen().lineDebit(0), QStringLiteral("100"));
+    pick(screen().linePicker(1), QStringLiteral("1211"));
+    typeAmount(screen().lineCredit(1), QStringLiteral("100"));
+    EXPECT_TRUE(screen().badgeLabel()->text().contains(QStringLiteral("متوازن")));
+    EXPECT_TRUE(screen().saveButton()->isEnabled());
+
+    // A third, empty line holds the save back until it goes.
+    QTest::mouseClick(screen().addLineButton(), Qt::LeftButton);
+    ASSERT_EQ(screen().compoundLineCount(), 3);
+    EXPECT_TRUE(screen().badgeLabel()->text().contains(QStringLiteral("متوازن")));
+    EXPECT_FALSE(screen().saveButton()->isEnabled());
+    EXPECT_EQ(screen().lineRemove(2)->toolTip(), QStringLiteral("حذف"));
+    // Amounts on both sides of one line block too; the typed side clears the other.
+    typeAmount(screen().lineCredit(0), QStringLiteral("5"));
+    EXPECT_TRUE(screen().lineDebit(0)->text().isEmpty());
+    EXPECT_FALSE(screen().saveButton()->isEnabled());
+    typeAmount(screen().lineDebit(0), QStringLiteral("100"));
+    EXPECT_TRUE(screen().lineCredit(0)->text().isEmpty());
+    QTest::mouseClick(screen().lineRemove(2), Qt::LeftButton);
+    ASSERT_EQ(screen().compoundLineCount(), 2);
+    ASSERT_TRUE(screen().saveButton()->isEnabled());
+
+    QTest::mouseClick(screen().saveButton(), Qt::LeftButton);
+    const std::vector<JournalEntry> stored = entries();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].type, QStringLiteral("manual"));
+    EXPECT_EQ(stored[0].sourceId, stored[0].id);
+    ASSERT_EQ(stored[0].lines.size(), 2u);
+    EXPECT_EQ(stored[0].lines[0].accountNo, QStringLiteral("51801"));
+    EXPECT_DOUBLE_EQ(stored[0].lines[0].debit, 100);
+    EXPECT_EQ(stored[0].lines[1].accountNo, QStringLiteral("1211"));
+    EXPECT_DOUBLE_EQ(stored[0].lines[1].credit, 100);
+    EXPECT_DOUBLE_EQ(balanceOf("1211"), 900);
+    EXPECT_DOUBLE_EQ(balanceOf("51801"), 100);
+    EXPECT_EQ(screen().compoundLineCount(), 2);
+    EXPECT_FALSE(screen().linePicker(0)->value());
+}
+
+TEST_F(QuickVoucherScreenTest, WhatTheSimpleFormRefusesAndWarnsOf)
+{
+    ASSERT_NE(openAs({QStringLiteral("bonds")}), nullptr);
+    pick(screen().fromPicker(), QStringLiteral("1211"));
+    pick(screen().toPicker(), QStringLiteral("1211"));
+    typeAmount(screen().amountField(), QStringLiteral("10"));
+    EXPECT_TRUE(screen().sameAccountHint()->isVisible());
+    EXPECT_FALSE(screen().saveButton()->isEnabled());
+    EXPECT_FALSE(screen().savePrintButton()->isEnabled());
+
+    pick(screen().toPicker(), QStringLiteral("1221"));  // typed over the chosen label
+    ASSERT_EQ(screen().draft().to->accountNo, QStringLiteral("1221"));
+    EXPECT_FALSE(screen().sameAccountHint()->isVisible());
+    // Over the source's balance: a warning that does not block.
+    typeAmount(screen().amountField(), QStringLiteral("1000.01"));
+    EXPECT_TRUE(screen().balanceHint()->isVisible());
+    EXPECT_TRUE(screen().saveButton()->isEnabled());
+    // A text that is no amount blocks and is not read as another number.
+    typeAmount(screen().amountField(), QStringLiteral("1,5"));
+    EXPECT_FALSE(screen().saveButton()->isEnabled());
+    typeAmount(screen().amountField(), QStringLiteral("0"));
+    EXPECT_FALSE(screen().saveButton()->isEnabled());
+    EXPECT_EQ(count("journal_entries"), 0);
+}
+
+TEST_F(QuickVoucherScreenTest, ChangingKindDropsOnlyTheAccountsTheNewKindDoesNotTake)
+{
+    ASSERT_NE(openAs({QStringLiteral("bonds")}), nullptr);
+    QTest::mouseClick(screen().chip(Kind::Receipt), Qt::LeftButton);
+    pick(screen().fromPicker(), QStringLiteral("12501"));  // customer
+    pick(screen().toPicker(), QStringLiteral("1211"));     // cash
+    QTest::mouseClick(screen().chip(Kind::Payment), Qt::LeftButton);
+    EXPECT_FALSE(screen().draft().from);
+    EXPECT_FALSE(screen().draft().to);
+
+    QTest::mouseClick(screen().chip(Kind::Receipt), Qt::LeftButton);
+    pick(screen().fromPicker(), QStringLiteral("12801"));  // budget: in both source sets
+    QTest::mouseClick(screen().chip(Kind::Payment), Qt::LeftButton);
+    ASSERT_TRUE(screen().draft().from);
+    EXPECT_EQ(screen().draft().from->accountNo, QStringLiteral("12801"));
+    EXPECT_EQ(screen().fromPicker()->value()->accountNo, QStringLiteral("12801"));
+}
+
+TEST_F(QuickVoucherScreenTest, AFailingPrinterLeavesOneStoredEntryAndAFreshForm)
+{
+    usePrimaryPrinter();
+    printer.fails = true;
+    ASSERT_NE(openAs({QStringLiteral("bonds")}), nullptr);
+    pick(screen().fromPicker(), QStringLiteral("1211"));
+    pick(screen().toPicker(), QStringLiteral("1221"));
+    typeAmount(screen().amountField(), QStringLiteral("250"));
+    QTest::mouseClick(screen().savePrintButton(), Qt::LeftButton);
+
+    EXPECT_EQ(count("journal_entries"), 1);
+    EXPECT_EQ(count("bonds"), 0);
+    EXPECT_FALSE(screen().fromPicker()->value());
+    const QString failed = QStringLiteral("تم حفظ القيد #000000042؛ فشلت الطباعة");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return floating(FloatingMessage::Kind::Error).join(u'\n').contains(failed); }, 10000));
+    EXPECT_EQ(printer.printed().size(), 1);
+    EXPECT_EQ(count("journal_entries"), 1);
+}
+
+TEST_F(QuickVoucherScreenTest, APrintedVoucherCarriesTheStoredSerialAndItsAccounts)
+{
+    usePrimaryPrinter();
+    ASSERT_NE(openAs({QStringLiteral("bonds")}), nullptr);
+    pick(screen().fromPicker(), QStringLiteral("1211"));
+    pick(screen().toPicker(), QStringLiteral("1221"));
+    typeAmount(screen().amountField(), QStringLiteral("250"));
+    QTest::mouseClick(screen().savePrintButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !floating(FloatingMessage::Kind::Success).isEmpty(); }, 10000));
+    EXPECT_TRUE(floating(FloatingMessage::Kind::Success).join(u'\n').contains(QStringLiteral("تم حفظ القيد #000000042")));
+    ASSERT_EQ(printer.printed().size(), 1);
+    const PdfProbe pdf = PdfProbe::fromFile(printer.printed().front());
+    ASSERT_TRUE(pdf.ok());
+    for (const QString& part : {QStringLiteral("000000042"), QStringLiteral("250.00")})
+        EXPECT_TRUE(PdfProbe::reads(pdf.text(), part)) << part.toStdString() << "\n" << pdf.text().toStdString();
+}
+
+TEST_F(QuickVoucherScreenTest, AReceiptKeeperPostsOnlyIncomingKindsAndAForcedTransferStoresNothing)
+{
+    ASSERT_NE(openAs({QStringLiteral("catch_receipt")}), nullptr);
+    QStringList enabled;
+    for (const VoucherKindDef& def : voucherKinds())
+        if (screen().chip(def.kind)->isEnabled()) enabled << def.typeCode;
+    EXPECT_EQ(enabled, (QStringList{"customer_payment", "cash_in"}));
+    EXPECT_TRUE(screen().chip(Kind::Receipt)->isChecked());
+
+    screen().selectKind(Kind::Transfer);
+    pick(screen().fromPicker(), QStringLiteral("1211"));
+    pick(screen().toPicker(), QStringLiteral("1221"));
+    typeAmount(screen().amountField(), QStringLiteral("250"));
+    const auto before = digestTables(db());
+    QTest::mouseClick(screen().saveButton(), Qt::LeftButton);
+    EXPECT_EQ(screen().errorText(), QStringLiteral("ليس لديك صلاحية لهذا الإجراء"));
+    EXPECT_EQ(digestTables(db()), before);
+    // The form keeps what was typed.
+    EXPECT_EQ(screen().draft().amountCents, 25000);
+    ASSERT_TRUE(screen().draft().from);
+}
+
+TEST(QuickVoucherDraftRules, TheBalanceWarningReadsTheSourceBySide)
+{
+    struct Case {
+        const char* type;
+        double balance;
+        long long amountCents;
+        bool warns;
+    };
+    // A debtor account warns past what it holds, any other past its balance's size.
+    const Case cases[] = {{"debtor", -50, 1, true},        {"debtor", 100, 10000, false}, {"debtor", 100, 10001, true},
+                          {"creditor", -50, 5000, false},  {"creditor", -50, 5001, true}, {"creditor", 50, 5001, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.balance) + " " + std::to_string(c.amountCents));
+        QuickVoucherDraft d;
+        d.from = Account{.id = QStringLiteral("a"), .type = QString::fromLatin1(c.type), .balance = c.balance};
+        d.amountCents = c.amountCents;
+        EXPECT_EQ(d.amountExceedsBalance(), c.warns);
+    }
+}
+
+TEST_F(QuickVoucherScreenTest, TheRouteOpensForAnyVoucherRoleOnly)
+{
+    EXPECT_EQ(openAs({QStringLiteral("sell"), QStringLiteral("customers")}), nullptr);
+}
+
+}  // namespace
+}  // namespace korval::test
