@@ -74,7 +74,7 @@ const QSet<QString> kOneLanguageOnly = {
     "productsNone", "productionItem",
     // The cart's fee picker and add-fee button read Arabic in both; "Add " has no Arabic form.
     "cartAddFee", "feePickerTitle", "feePickerEmpty", "feePickerEmptyHint", "feePickerDiscountBadge",
-    "feePickerOfNet", "feePickerOfGross", "accountFormAddPrefix", "barPickFromList",
+    "feePickerOfNet", "feePickerOfGross", "accountFormAddPrefix", "accountFormUpdatePrefix", "barPickFromList",
     // The sell screen's failure contexts, hints and legend lines are English in both.
     "sellCreateTabHint", "sellNoActiveTabOrLocked", "sellFailedInitialize", "sellFailedLoadCategories",
     "sellFailedLoadAddOns", "sellFailedBarcode", "sellFailedAddItem", "sellFailedAddScaleItem",
