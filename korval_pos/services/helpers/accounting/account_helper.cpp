@@ -94,7 +94,7 @@ Outcome<Account> AccountHelper::createAccount(const Account& account)
     SqliteDatabase::Transaction tx(database());
     auto stored = insertAndReread<Account>(kTable, row);
     if (!stored) return Refusal{RefusalCode::RecordMissing};
-    reloadAfterCommit();
+    m_ledger.addAfterCommit(*stored);
     tx.commit();
     return *stored;
 }
@@ -127,7 +127,7 @@ Outcome<Account> AccountHelper::createChildAccount(const User& actor, const Acco
     stampWrite(row);
     auto stored = insertAndReread<Account>(kTable, row);
     if (!stored) return Refusal{RefusalCode::RecordMissing};
-    reloadAfterCommit();
+    m_ledger.addAfterCommit(*stored);
     tx.commit();
     return *stored;
 }

@@ -55,6 +55,19 @@ void Ledger::replaceAfterCommit(const Account& account)
     });
 }
 
+void Ledger::addAfterCommit(const Account& account)
+{
+    database().afterCommit([this, account] {
+        for (Account& cachedAccount : m_accounts) {
+            if (cachedAccount.id == account.id) {
+                cachedAccount = account;
+                return;
+            }
+        }
+        m_accounts.push_back(account);
+    });
+}
+
 void Ledger::dropAfterCommit(const QString& accountId)
 {
     database().afterCommit(

@@ -28,6 +28,9 @@ public:
     // After the current transaction commits (at once without one): the cached account
     // with this id becomes `account` (an uncached one is not added), or leaves.
     void replaceAfterCommit(const Account& account);
+    // The same, adding an account the cache does not hold at its end: a new account
+    // joins without the whole chart being read again.
+    void addAfterCommit(const Account& account);
     void dropAfterCommit(const QString& accountId);
 
     // One amount on one account: a debit or a credit.

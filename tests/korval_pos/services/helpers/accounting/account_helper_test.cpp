@@ -137,6 +137,22 @@ TEST_F(AccountHelperTest, TheCacheChangesOnlyWhenTheWriteCommits)
     EXPECT_EQ(service().ledger().accounts().size(), before.size() + 1);
 }
 
+TEST_F(AccountHelperTest, ANewAccountJoinsTheCacheWithoutTheChartBeingReadAgain)
+{
+    // A mark only the cache holds: a reload of the chart would wipe it.
+    Account& cash = *std::find_if(service().ledger().accounts().begin(), service().ledger().accounts().end(),
+                                  [](const Account& a) { return a.accountNo == QString::fromLatin1(FixedAccountNo::cash); });
+    cash.name = QStringLiteral("marked in the cache");
+    const std::size_t before = service().ledger().accounts().size();
+
+    const auto created = helper().createAccount(customer(QStringLiteral("12501"), QStringLiteral("Customer one")));
+    ASSERT_TRUE(created);
+    ASSERT_EQ(service().ledger().accounts().size(), before + 1);
+    EXPECT_EQ(service().ledger().accounts().back().id, created->id);
+    EXPECT_EQ(service().ledger().accountByNo(QString::fromLatin1(FixedAccountNo::cash))->name,
+              QStringLiteral("marked in the cache"));
+}
+
 TEST_F(AccountHelperTest, AUsedAccountNumberIsRefusedByTheDatabaseAndChangesNothing)
 {
     const auto table = byId(tableAccounts());
