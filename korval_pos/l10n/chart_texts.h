@@ -39,8 +39,8 @@
     X(noMinus, "Enter an amount of 0 or more", "أدخل مبلغاً لا يقل عن 0") \
     X(deleteHasBalance, "Cannot delete: the account's balance is not zero", "لا يمكن الحذف: رصيد الحساب ليس صفراً") \
     X(deleteHasChildren, "Cannot delete: the account has sub-accounts", "لا يمكن الحذف: للحساب حسابات فرعية") \
-    X(deleteHasPostings, "Cannot delete: the account has postings", "لا يمكن الحذف: على الحساب قيود") \
-    X(noPermission, "You do not have permission for this action", "ليس لديك صلاحية لهذا الإجراء")
+    X(deleteHasPostings, "Cannot delete: the account has postings", "لا يمكن الحذف: على الحساب قيود")
+
 
 namespace korval {
 

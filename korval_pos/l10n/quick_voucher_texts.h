@@ -44,7 +44,6 @@
     X(savingEntry, "Saving…", "جاري الحفظ…") \
     X(noUser, "No user is logged in", "لا يوجد مستخدم مسجل") \
     X(saveFailed, "Saving the entry failed, check the lines and the balance", "فشل حفظ القيد — راجع البنود والرصيد") \
-    X(noPermission, "You do not have permission for this action", "ليس لديك صلاحية لهذا الإجراء") \
     /* %1: the stored serial number */ \
     X(savedFormat, "Entry saved #%1", "تم حفظ القيد #%1") \
     X(savedPrintFailedFormat, "Entry saved #%1; printing failed", "تم حفظ القيد #%1؛ فشلت الطباعة") \

@@ -121,7 +121,7 @@ void AccountsTreePage::confirmDeleteAccount(const Account& account)
             case RefusalCode::AccountHasBalance: return s.deleteHasBalance();
             case RefusalCode::AccountHasChildren: return s.deleteHasChildren();
             case RefusalCode::AccountInUse: return s.deleteHasPostings();
-            case RefusalCode::MissingRole: return s.noPermission();
+            case RefusalCode::MissingRole: return texts.actionNotPermitted();
             default: return {};
             }
         });

@@ -647,7 +647,7 @@ QString BondScreen::refusalWords(const Refusal& refusal) const
 {
     switch (refusal.code) {
     case RefusalCode::MissingRole:
-        return words().noPermission();
+        return RefusalTexts::arabic().actionNotPermitted();
     case RefusalCode::DocumentNotPosted:
         return words().saveFailed();
     default:

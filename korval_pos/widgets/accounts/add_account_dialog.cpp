@@ -381,7 +381,7 @@ void AddAccountDialog::save()
         return;
     }
     if (refused) {
-        showSaveFailed(refused->code == RefusalCode::MissingRole ? ChartTexts::of().noPermission() : refusalText(*refused));
+        showSaveFailed(refused->code == RefusalCode::MissingRole ? RefusalTexts::of().actionNotPermitted() : refusalText(*refused));
         return;
     }
     if (!stored) return;
