@@ -55,8 +55,14 @@ Checkout::~Checkout()
     const bool numberInFlight = m_lastOrderNo && std::any_of(m_queued.begin(), m_queued.end(), [](const auto& queued) {
                                     return queued.second.saved;
                                 });
-    if (numberInFlight && m_app.invoiceOptions().orderNoEnabled)
-        keepOrderCounter(*m_lastOrderNo >= ValueRules::kMaxCounter ? 1 : *m_lastOrderNo + 1);
+    if (!numberInFlight) return;
+    // Nothing may leave a destructor: a store already failing is logged and left.
+    try {
+        if (m_app.invoiceOptions().orderNoEnabled)
+            keepOrderCounter(*m_lastOrderNo >= ValueRules::kMaxCounter ? 1 : *m_lastOrderNo + 1);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[sell] Order number not kept: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 std::optional<Refusal> Checkout::refusalWhileRunning() const
