@@ -7,6 +7,10 @@
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/database_service.h"
 #include "pdf_probe.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -224,6 +228,9 @@ TEST_F(QuickVoucherScreenTest, APrintedVoucherCarriesTheStoredSerialAndItsAccoun
     ASSERT_TRUE(QTest::qWaitFor([&] { return !floating(FloatingMessage::Kind::Success).isEmpty(); }, 10000));
     EXPECT_TRUE(floating(FloatingMessage::Kind::Success).join(u'\n').contains(QStringLiteral("تم حفظ القيد #000000042")));
     ASSERT_EQ(printer.printed().size(), 1);
+    // Kept beside the screenshots, to be rendered and read.
+    QFile::remove(QDir(test::screenshotDir()).filePath(QStringLiteral("voucher-transfer.pdf")));
+    QFile::copy(printer.printed().front(), QDir(test::screenshotDir()).filePath(QStringLiteral("voucher-transfer.pdf")));
     const PdfProbe pdf = PdfProbe::fromFile(printer.printed().front());
     ASSERT_TRUE(pdf.ok());
     for (const QString& part : {QStringLiteral("000000042"), QStringLiteral("250.00")})
