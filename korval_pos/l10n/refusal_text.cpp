@@ -278,6 +278,42 @@ QString refusalText(const Refusal& refusal, const RefusalTexts& s)
         return valueRuleText(s.nameMissingFormat(), refusal, s);
     case RefusalCode::NameTooLong:
         return valueRuleText(s.nameTooLongFormat(), refusal, s);
+    case RefusalCode::PrinterAddressNotListed:
+        return s.printerAddressNotListed();
+    case RefusalCode::ContactHasComma:
+        return s.contactHasComma();
+    case RefusalCode::ShopRecordMissing:
+        return s.shopRecordMissing();
+    case RefusalCode::PictureUnreadable:
+        return s.pictureUnreadable();
+    case RefusalCode::LabelCountOutOfRange:
+        return s.labelCountOutOfRange();
+    case RefusalCode::SaveFailed:
+        return s.saveFailed();  // the detail is for the log
+    case RefusalCode::FileNameInvalid:
+        return s.fileNameInvalid();
+    case RefusalCode::PluCodeOutOfRange:
+        return s.pluCodeOutOfRange();
+    case RefusalCode::PluCodeTaken:
+        return filled(s.pluCodeTakenFormat(), refusal, s);
+    case RefusalCode::NoFreePluCode:
+        return s.noFreePluCode();
+    case RefusalCode::ScaleLoginHasLineBreak:
+        return s.scaleLoginHasLineBreak();
+    case RefusalCode::InvalidCredentials:
+        return s.invalidCredentials();
+    case RefusalCode::TooManyAttempts:
+        return s.tooManyAttempts();
+    case RefusalCode::LinkAwaitingApproval:
+        return s.linkAwaitingApproval();
+    case RefusalCode::TooManyPendingLinks:
+        return s.tooManyPendingLinks();
+    case RefusalCode::UnknownItemOrUnit:
+        return s.unknownItemOrUnit();
+    case RefusalCode::DiscountNotAllowed:
+        return s.discountNotAllowed();
+    case RefusalCode::RequestIdRequired:
+        return s.requestIdRequired();
     }
     return s.unknownError();
 }

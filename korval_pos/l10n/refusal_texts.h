@@ -172,7 +172,27 @@
     X(buyDiscountOverNet, "Discount cannot exceed the net total", "لا يمكن أن يتجاوز الخصم صافي الإجمالي") \
     X(itemNameExists, "Item name already exists", "اسم الصنف موجود مسبقاً") \
     X(serialNumberExists, "Serial number already exists: ", "الرقم التسلسلي مستخدم مسبقاً: ") \
-    X(actionNotPermitted, "You do not have permission for this action", "ليس لديك صلاحية لهذا الإجراء")
+    X(actionNotPermitted, "You do not have permission for this action", "ليس لديك صلاحية لهذا الإجراء") \
+    X(printerAddressNotListed, "Please select printer address first", "يرجى اختيار عنوان الطابعة أولاً") \
+    X(contactHasComma, "A contact cannot contain a comma", "لا يمكن أن تحتوي جهة التواصل على فاصلة") \
+    X(shopRecordMissing, "There is no shop record yet", "لا يوجد سجل للمتجر بعد") \
+    X(pictureUnreadable, "The picture cannot be read", "تعذرت قراءة الصورة") \
+    X(labelCountOutOfRange, "Enter a number from 1 to 999", "أدخل عدداً من 1 إلى 999") \
+    X(saveFailed, "Error saving data", "خطأ في حفظ البيانات") \
+    X(fileNameInvalid, "Invalid file name", "اسم الملف غير صالح") \
+    X(pluCodeOutOfRange, "PLU code must be a number from 1 to 9999", "رمز PLU يجب أن يكون رقماً من 1 إلى 9999") \
+    /* %1 the code, %2 the item holding it */ \
+    X(pluCodeTakenFormat, "PLU code %1 is used by %2", "رمز PLU %1 مستخدم للصنف %2") \
+    X(noFreePluCode, "No free PLU code left", "لا يوجد رمز PLU متاح") \
+    X(scaleLoginHasLineBreak, "User name and password cannot contain line breaks", \
+      "لا يمكن أن يحتوي اسم المستخدم أو كلمة المرور على فواصل أسطر") \
+    X(invalidCredentials, "Wrong user name or password", "اسم المستخدم أو كلمة المرور غير صحيحة") \
+    X(tooManyAttempts, "Too many attempts; try again in 5 minutes", "محاولات كثيرة؛ حاول مجدداً بعد 5 دقائق") \
+    X(linkAwaitingApproval, "This device awaits approval on the primary", "هذا الجهاز بانتظار الموافقة على الجهاز الرئيسي") \
+    X(tooManyPendingLinks, "Too many devices await approval", "أجهزة كثيرة بانتظار الموافقة") \
+    X(unknownItemOrUnit, "Unknown item or unit", "صنف أو وحدة غير معروفة") \
+    X(discountNotAllowed, "Discount not allowed", "الخصم غير مسموح") \
+    X(requestIdRequired, "A request id is required", "معرّف الطلب مطلوب")
 
 #define KORVAL_REFUSAL_AREA_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X) \

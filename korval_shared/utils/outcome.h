@@ -146,6 +146,29 @@ enum class RefusalCode {
     CounterOutOfRange,
     NameMissing,
     NameTooLong,
+    // printers and the shop record
+    PrinterAddressNotListed,
+    ContactHasComma,
+    ShopRecordMissing,
+    PictureUnreadable,
+    LabelCountOutOfRange,
+    // a write the store could not make; args: the detail, for the log
+    SaveFailed,
+    // catalogue exchange
+    FileNameInvalid,
+    // scales; args for PluCodeTaken: the code, the item's name
+    PluCodeOutOfRange,
+    PluCodeTaken,
+    NoFreePluCode,
+    ScaleLoginHasLineBreak,
+    // peers on the shop's network
+    InvalidCredentials,
+    TooManyAttempts,
+    LinkAwaitingApproval,
+    TooManyPendingLinks,
+    UnknownItemOrUnit,
+    DiscountNotAllowed,
+    RequestIdRequired,
 };
 
 struct Refusal {
