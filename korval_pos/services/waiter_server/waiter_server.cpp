@@ -1,0 +1,195 @@
+#include "korval_pos/services/waiter_server/waiter_server.h"
+
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/lan/pos_router.h"
+#include "korval_shared/utils/json.h"
+
+#include <cmath>
+#include <variant>
+
+namespace korval {
+
+namespace {
+
+LanReply waiterJson(const Json& value) { return LanReply::json(QByteArray::fromStdString(dumpJson(value))); }
+
+double waiterCents(double value) { return std::round(value * 100) / 100; }
+
+// A stored line (per unit, before tax) in the wire's terms: the unit price with its tax,
+// and the tax and discount of the whole line.
+Json waiterLineWire(const SellItem& line)
+{
+    const SellItem::UnitAmounts unit = line.unitAmounts();
+    Json out = Json::object();
+    out["_id"] = ss(line.id.value_or(QString()));
+    out["item"] = ss(line.item);
+    out["category"] = ss(line.category);
+    out["name"] = ss(line.name);
+    out["nameEn"] = jText(line.nameEn);
+    out["qty"] = line.qty;
+    out["price"] = waiterCents(line.priceWithTax());
+    out["tax"] = waiterCents(unit.tax * line.qty);
+    out["discount"] = waiterCents(unit.discountWithTax * line.qty);
+    out["unit"] = ss(line.unit);
+    out["unitName"] = ss(line.unitName);
+    out["unitNameEn"] = jText(line.unitNameEn);
+    Json extras = Json::array();
+    for (const QString& extra : line.extras) extras.push_back(ss(extra));
+    out["extras"] = extras;
+    return out;
+}
+
+Json waiterItemWire(const Item& item)
+{
+    Json out = Json::object();
+    out["_id"] = jText(item.id);
+    out["name"] = ss(item.name);
+    out["nameEn"] = jText(item.nameEn);
+    out["image"] = jText(item.image);
+    out["type"] = ss(item.type);
+    out["unit"] = ss(item.unit);
+    out["category"] = jText(item.category);
+    out["categoryName"] = jText(item.categoryName);
+    out["taxPerc"] = item.taxPerc;
+    out["price"] = jReal(item.price);
+    out["qty"] = item.qty;
+    Json units = Json::array();
+    for (const ItemUnit& unit : item.units) {
+        Json u = Json::object();
+        u["_id"] = jText(unit.id);
+        u["name"] = ss(unit.name);
+        u["nameEn"] = jText(unit.nameEn);
+        u["serialNo"] = ss(unit.serialNo);
+        u["qty"] = unit.qty;
+        u["price"] = unit.price;
+        units.push_back(u);
+    }
+    out["units"] = units;
+    return out;
+}
+
+}  // namespace
+
+WaiterServer::WaiterServer(DatabaseService& database, PosRouter& access, std::function<std::optional<Device>()> device)
+    : m_database(database), m_access(access), m_device(std::move(device))
+{
+}
+
+std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString& routeName)
+{
+    const bool get = request.method == "GET" || request.method == "HEAD";
+    const bool post = request.method == "POST";
+    struct Route {
+        const char* path;
+        bool post;
+        const char* name;
+        bool needsSession;
+    };
+    static const Route kRoutes[] = {
+        {"/config", false, "config", false},       {"/users", false, "users", false},
+        {"/login", true, "login", false},          {"/tables", false, "tables", true},
+        {"/categories", false, "categories", true}, {"/items", false, "items", true},
+        {"/adds-items", false, "adds-items", true},
+    };
+    const Route* route = nullptr;
+    for (const Route& r : kRoutes)
+        if (request.path == QLatin1String(r.path) && (r.post ? post : get)) route = &r;
+    if (!route) return std::nullopt;
+    routeName = QString::fromLatin1(route->name);
+
+    auto checked = m_access.authorise(request, false, route->needsSession);
+    if (auto* refusal = std::get_if<LanReply>(&checked)) return *refusal;
+    const PosRouter::Caller& caller = std::get<PosRouter::Caller>(checked);
+
+    if (routeName == QLatin1String("login")) {
+        auto signedIn = m_access.signIn(request, caller.terminal);
+        if (auto* refusal = std::get_if<LanReply>(&signedIn)) return *refusal;
+        const auto& done = std::get<PosRouter::SignedIn>(signedIn);
+        Json out = Json::object();
+        out["_id"] = jText(done.user.id);
+        out["name"] = ss(done.user.name);
+        out["username"] = ss(done.user.username);
+        out["sessionToken"] = ss(done.sessionToken);
+        out["expiresAt"] = ss(done.expiresAt.toIso());
+        return waiterJson(out);
+    }
+    if (routeName == QLatin1String("config")) return getConfig();
+    if (routeName == QLatin1String("users")) return getUsers();
+    if (routeName == QLatin1String("tables")) return getTables();
+    if (routeName == QLatin1String("categories")) return getCategories();
+    return getItems(request, routeName == QLatin1String("adds-items"));
+}
+
+LanReply WaiterServer::getConfig() const
+{
+    const auto device = m_device ? m_device() : std::nullopt;
+    Json out = Json::object();
+    out["taxPerc"] = device ? device->taxPerc : 0.0;
+    out["shopName"] = device ? Json(ss(device->shopName)) : Json(nullptr);
+    out["shopNameEn"] = device ? jText(device->shopNameEn) : Json(nullptr);
+    out["address"] = device ? jText(device->address) : Json(nullptr);
+    out["currency"] = "SDG";
+    return waiterJson(out);
+}
+
+LanReply WaiterServer::getUsers() const
+{
+    Json out = Json::array();
+    for (const User& user : m_database.userHelper->findUsers(Filter::all()))
+        out.push_back(Json{{"_id", jText(user.id)}, {"name", ss(user.name)}, {"username", ss(user.username)}});
+    return waiterJson(out);
+}
+
+LanReply WaiterServer::getTables() const
+{
+    Json out = Json::array();
+    for (const RestaurantTable& table : m_database.restaurantTableHelper->findRestaurantTables()) {
+        const auto open = table.id ? m_database.salesHelper->findOpenSaleForTable(*table.id) : std::nullopt;
+        Json lines = Json::array();
+        if (open)
+            for (const SellItem& line : open->items) lines.push_back(waiterLineWire(line));
+        Json row = Json::object();
+        row["_id"] = jText(table.id);
+        row["name"] = ss(table.name);
+        row["nameEn"] = jText(table.nameEn);
+        row["reorderIndex"] = table.reorderIndex;
+        row["items"] = lines;
+        row["openSaleId"] = open ? jText(open->id) : Json(nullptr);
+        out.push_back(row);
+    }
+    return waiterJson(out);
+}
+
+LanReply WaiterServer::getCategories() const
+{
+    Json out = Json::array();
+    for (const Category& category : m_database.categoryHelper->findCategories(Filter::all())) {
+        if (category.type != QLatin1String("sellOnly") && category.type != QLatin1String("sellAndPurchase")) continue;
+        out.push_back(Json{{"_id", jText(category.id)},
+                           {"name", ss(category.name)},
+                           {"nameEn", jText(category.nameEn)},
+                           {"image", jText(category.image)},
+                           {"type", ss(category.type)}});
+    }
+    return waiterJson(out);
+}
+
+LanReply WaiterServer::getItems(const LanRequest& request, bool addOnsOnly) const
+{
+    const bool byCategory = !addOnsOnly && request.query.hasQueryItem(QStringLiteral("category"));
+    const QString category = request.query.queryItemValue(QStringLiteral("category"), QUrl::FullyDecoded);
+    Json out = Json::array();
+    for (const Item& item : m_database.itemHelper->findItems(Filter::all())) {
+        if (addOnsOnly && item.type != QLatin1String("add")) continue;
+        if (byCategory && item.category.value_or(QString()) != category) continue;
+        out.push_back(waiterItemWire(item));
+    }
+    return waiterJson(out);
+}
+
+}  // namespace korval

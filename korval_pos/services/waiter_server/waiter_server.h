@@ -1,0 +1,39 @@
+#pragma once
+// The waiter API of the primary, at "/": waiter apps link and are approved like
+// terminals, send their device token on every call, and sign in for a session that every
+// route but "/config", "/users" and "/login" needs. This part serves the shop's
+// configuration, users, tables with their open orders, and the menu.
+#include "korval_pos/services/lan/lan_http_server.h"
+#include "korval_shared/models/device.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace korval {
+
+class DatabaseService;
+class PosRouter;
+
+class WaiterServer {
+public:
+    WaiterServer(DatabaseService& database, PosRouter& access, std::function<std::optional<Device>()> device);
+
+    // The answer to a request on `request.path`; none when no waiter route has it.
+    // `routeName` is set before the handler runs. HEAD is taken as GET.
+    std::optional<LanReply> handle(const LanRequest& request, QString& routeName);
+
+private:
+    LanReply getConfig() const;
+    LanReply getUsers() const;
+    LanReply getTables() const;
+    LanReply getCategories() const;
+    LanReply getItems(const LanRequest& request, bool addOnsOnly) const;
+
+    DatabaseService& m_database;
+    PosRouter& m_access;
+    std::function<std::optional<Device>()> m_device;
+};
+
+}  // namespace korval
