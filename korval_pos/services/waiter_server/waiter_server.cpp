@@ -6,6 +6,7 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/lan/lan_request_once.h"
 #include "korval_pos/services/lan/pos_router.h"
 #include "korval_shared/utils/json.h"
 
@@ -73,6 +74,54 @@ Json waiterItemWire(const Item& item)
     return out;
 }
 
+// A wire line as the waiter sent it: what it names, not what it prices.
+struct WaiterWireLine {
+    QString item;
+    QString unit;
+    double qty = 0;
+    double discount = 0;  // the whole line's, tax included
+    QStringList extras;
+};
+
+std::optional<WaiterWireLine> waiterReadLine(const Json& value)
+{
+    if (!value.is_object()) return std::nullopt;
+    const auto text = [&](const char* key) -> QString {
+        const auto found = value.find(key);
+        return found != value.end() && found->is_string() ? qs(found->get<std::string>()) : QString();
+    };
+    const auto number = [&](const char* key) -> std::optional<double> {
+        const auto found = value.find(key);
+        if (found == value.end() || found->is_null()) return 0.0;
+        if (!found->is_number()) return std::nullopt;
+        const double n = found->get<double>();
+        return std::isfinite(n) ? std::optional<double>(n) : std::nullopt;
+    };
+    WaiterWireLine line;
+    line.item = text("item").isEmpty() ? text("itemId") : text("item");
+    line.unit = text("unit");
+    const auto qty = number("qty");
+    const auto discount = number("discount");
+    if (!qty || !discount) return std::nullopt;
+    line.qty = *qty;
+    line.discount = *discount;
+    if (const auto extras = value.find("extras"); extras != value.end() && extras->is_array())
+        for (const Json& extra : *extras) {
+            if (!extra.is_string()) return std::nullopt;
+            line.extras << qs(extra.get<std::string>());
+        }
+    return line;
+}
+
+// Lines merge when they are the same item in the same unit with the same add-ons.
+bool waiterSameLine(const SellItem& a, const SellItem& b)
+{
+    QStringList x = a.extras, y = b.extras;
+    x.sort();
+    y.sort();
+    return a.item == b.item && a.unit == b.unit && x == y;
+}
+
 }  // namespace
 
 WaiterServer::WaiterServer(DatabaseService& database, PosRouter& access, std::function<std::optional<Device>()> device)
@@ -94,7 +143,7 @@ std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString&
         {"/config", false, "config", false},       {"/users", false, "users", false},
         {"/login", true, "login", false},          {"/tables", false, "tables", true},
         {"/categories", false, "categories", true}, {"/items", false, "items", true},
-        {"/adds-items", false, "adds-items", true},
+        {"/adds-items", false, "adds-items", true}, {"/items", true, "postItems", true},
     };
     const Route* route = nullptr;
     for (const Route& r : kRoutes)
@@ -117,6 +166,13 @@ std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString&
         out["sessionToken"] = ss(done.sessionToken);
         out["expiresAt"] = ss(done.expiresAt.toIso());
         return waiterJson(out);
+    }
+    if (routeName == QLatin1String("postItems")) {
+        // Every write is the signed-in waiter's own.
+        const auto waiter = m_database.userHelper->findUser(caller.session->userId);
+        if (!waiter) return LanReply::text(401, QStringLiteral("invalid user session"));
+        return LanRequestOnce(m_database.database())
+            .run(*caller.terminal.id, request, m_access.clock(), [&] { return postItems(request, *waiter); });
     }
     if (routeName == QLatin1String("config")) return getConfig();
     if (routeName == QLatin1String("users")) return getUsers();
@@ -189,6 +245,84 @@ LanReply WaiterServer::getItems(const LanRequest& request, bool addOnsOnly) cons
         if (byCategory && item.category.value_or(QString()) != category) continue;
         out.push_back(waiterItemWire(item));
     }
+    return waiterJson(out);
+}
+
+LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)
+{
+    const QString tableId = request.query.queryItemValue(QStringLiteral("table"), QUrl::FullyDecoded);
+    if (tableId.isEmpty()) return LanReply::text(400, QStringLiteral("table query param required"));
+    const auto body = parseJson(request.body.toStdString());
+    if (!body || !body->is_array()) return LanReply::text(400, QStringLiteral("body must be a JSON array"));
+    if (body->size() > static_cast<std::size_t>(kMaxLines)) return LanReply::text(413, QStringLiteral("request too large"));
+    const auto table = m_database.restaurantTableHelper->findRestaurantTable(tableId);
+    if (!table || !table->active) return LanReply::text(404, QStringLiteral("table not found"));
+
+    const auto device = m_device ? m_device() : std::nullopt;
+    const bool mayDiscount = waiter.roles.contains(QStringLiteral("sellEdit"));
+    std::vector<SellItem> added;
+    for (const Json& value : *body) {
+        const auto wire = waiterReadLine(value);
+        if (!wire) return LanReply::text(400, QStringLiteral("invalid order line"));
+        // Whole thousandths in (0, 10000]: what a scale or a keypad can send.
+        if (!(wire->qty > 0) || wire->qty > kMaxQty || std::abs(wire->qty * 1000 - std::round(wire->qty * 1000)) > 1e-6)
+            return LanReply::text(422, QStringLiteral("invalid quantity"));
+        const auto item = m_database.itemHelper->findItemById(wire->item);
+        const ItemUnit* unit = nullptr;
+        if (item)
+            for (const ItemUnit& u : item->units)
+                if (u.id == wire->unit) unit = &u;
+        if (!unit) return LanReply::text(422, QStringLiteral("unknown item or unit"));
+
+        // Price and tax come from the stored unit, never from the wire.
+        SellItem line{.item = *item->id, .category = item->category.value_or(QString()), .name = item->name,
+                      .nameEn = item->nameEn, .unit = *unit->id, .unitName = unit->name, .unitNameEn = unit->nameEn,
+                      .qty = std::round(wire->qty * 1000) / 1000};
+        line.itemTaxPerc = item->taxPerc > 0 ? item->taxPerc : (device ? device->taxPerc : 0.0);
+        line.setPriceWithTax(unit->price);
+        for (auto extra = wire->extras.crbegin(); extra != wire->extras.crend(); ++extra) {
+            const auto addOn = m_database.itemHelper->findItemById(*extra);
+            if (!addOn || addOn->type != QLatin1String("add") || addOn->units.empty())
+                return LanReply::text(422, QStringLiteral("unknown item or unit"));
+            line.addExtra(*extra, addOn->units.front().price);
+        }
+        if (wire->discount != 0) {
+            const double perUnit = wire->discount / line.qty;
+            if (!mayDiscount || perUnit < 0 || perUnit > line.maxDiscountWithTax(unit->minSellPrice) + 1e-9)
+                return LanReply::text(422, QStringLiteral("discount not allowed"));
+            line.setDiscountWithTax(perUnit);
+        }
+        added.push_back(line);
+    }
+
+    auto order = m_database.salesHelper->findOpenSaleForTable(tableId);
+    if (!order) order = Sell{.type = QStringLiteral("cash"), .tableId = table->id, .tableName = table->name,
+                             .status = QStringLiteral("open")};
+    for (const SellItem& line : added) {
+        auto same = std::find_if(order->items.begin(), order->items.end(),
+                                 [&](const SellItem& kept) { return waiterSameLine(kept, line); });
+        if (same == order->items.end()) {
+            order->items.push_back(line);
+            continue;
+        }
+        // Quantities and discounts add: the merged line's discount per unit is the
+        // average of both, so the two lines' discounts are kept in full.
+        const double discount = same->discount * same->qty + line.discount * line.qty;
+        same->qty = std::round((same->qty + line.qty) * 1000) / 1000;
+        same->discount = discount / same->qty;
+    }
+    order->tax = SalesHelper::calculateTotalTax(order->items);
+    order->discount = SalesHelper::calculateTotalDiscount(order->items);
+    order->total = SalesHelper::calculateTotalWithTax(order->items);
+    const auto saved = m_database.salesHelper->saveOpenOrder(waiter, *order);
+    if (!saved) {
+        if (saved.refusal().code == RefusalCode::MissingRole) return LanReply::text(403, QStringLiteral("not allowed"));
+        return LanReply::text(422, QStringLiteral("order refused"));
+    }
+    Json out = Json::object();
+    out["tableId"] = ss(tableId);
+    out["openSaleId"] = jText(saved->id);
+    out["itemsCount"] = static_cast<int>(saved->items.size());
     return waiterJson(out);
 }
 

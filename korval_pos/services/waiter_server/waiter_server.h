@@ -1,8 +1,9 @@
 #pragma once
 // The waiter API of the primary, at "/": waiter apps link and are approved like
 // terminals, send their device token on every call, and sign in for a session that every
-// route but "/config", "/users" and "/login" needs. This part serves the shop's
-// configuration, users, tables with their open orders, and the menu.
+// route but "/config", "/users" and "/login" needs. It serves the shop's configuration,
+// users, tables with their open orders and the menu, and adds waiters' lines to a table's
+// one open order, once per request id.
 #include "korval_pos/services/lan/lan_http_server.h"
 #include "korval_shared/models/device.h"
 
@@ -15,9 +16,13 @@ namespace korval {
 
 class DatabaseService;
 class PosRouter;
+struct User;
 
 class WaiterServer {
 public:
+    static constexpr int kMaxLines = 200;
+    static constexpr double kMaxQty = 10000;
+
     WaiterServer(DatabaseService& database, PosRouter& access, std::function<std::optional<Device>()> device);
 
     // The answer to a request on `request.path`; none when no waiter route has it.
@@ -30,6 +35,7 @@ private:
     LanReply getTables() const;
     LanReply getCategories() const;
     LanReply getItems(const LanRequest& request, bool addOnsOnly) const;
+    LanReply postItems(const LanRequest& request, const User& waiter);
 
     DatabaseService& m_database;
     PosRouter& m_access;

@@ -5,6 +5,9 @@
 #include "korval_pos/services/catalogue_seed.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/waiter_server/waiter_server.h"
+
+#include <atomic>
 
 namespace korval::test {
 namespace {
@@ -95,6 +98,191 @@ TEST_F(WaiterApiTest, EveryWaiterRouteNeedsAnApprovedDevice)
         EXPECT_EQ(waiting.body, "awaiting approval");
     }
     EXPECT_EQ(call("POST", "/login", {}, R"({"username":"omar","password":"pw-omar"})").body, "missing device token");
+}
+
+// A shop with tea (11.50 a cup, 15 %, no lower than 5.00 a cup), a tray of six, an add-on
+// and one table; a waiter app approved and signed in.
+class WaiterOrderTest : public WaiterApiTest {
+protected:
+    void SetUp() override
+    {
+        WaiterApiTest::SetUp();
+        seedItem(db(), Item{.id = QStringLiteral("i-tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("u-cup"),
+                            .taxPerc = 15,
+                            .units = {ItemUnit{.id = QStringLiteral("u-cup"), .item = QStringLiteral("i-tea"),
+                                               .name = QStringLiteral("Cup"), .qty = 1, .price = 11.5, .minSellPrice = 5},
+                                      ItemUnit{.id = QStringLiteral("u-tray"), .item = QStringLiteral("i-tea"),
+                                               .name = QStringLiteral("Tray"), .qty = 6, .price = 60}}});
+        seedItem(db(), Item{.id = QStringLiteral("i-cake"), .name = QStringLiteral("Cake"), .unit = QStringLiteral("u-slice"),
+                            .units = {ItemUnit{.id = QStringLiteral("u-slice"), .item = QStringLiteral("i-cake"),
+                                               .name = QStringLiteral("Slice"), .qty = 1, .price = 8}}});
+        seedItem(db(), Item{.id = QStringLiteral("i-mint"), .name = QStringLiteral("Mint"), .type = QStringLiteral("add"),
+                            .unit = QStringLiteral("u-mint"),
+                            .units = {ItemUnit{.id = QStringLiteral("u-mint"), .item = QStringLiteral("i-mint"),
+                                               .name = QStringLiteral("Leaf"), .qty = 1, .price = 1.15}}});
+        tableId = *service().restaurantTableHelper->createRestaurantTable(RestaurantTable{.name = QStringLiteral("T1")})->id;
+        app = approvedTerminal("Waiter 1");
+        token = waiterLogin(app);
+    }
+    RawReply postItems(const QByteArray& lines, const QByteArray& requestId, const QString& sessionToken = {})
+    {
+        return call("POST", "/items?table=" + tableId.toUtf8(),
+                    {device(app), session(sessionToken.isEmpty() ? token : sessionToken), "x-request-id: " + requestId},
+                    lines);
+    }
+    std::optional<Sell> openOrder() { return service().salesHelper->findOpenSaleForTable(tableId); }
+    void grantDiscounts()
+    {
+        auto omar = service().userHelper->findUserByUsername(QStringLiteral("omar"));
+        ASSERT_TRUE(omar);
+        omar->roles << QStringLiteral("sellEdit");
+        ASSERT_TRUE(service().userHelper->updateUser(User{.roles = roles::allRoles()}, *omar));
+    }
+
+    QString tableId;
+    Linked app;
+    QString token;
+};
+
+TEST_F(WaiterOrderTest, LinesSentTwiceAreStoredOnceAndLikeLinesMerge)
+{
+    const QByteArray lines = R"([{"item":"i-tea","unit":"u-cup","qty":1,"price":0.01},{"itemId":"i-cake","unit":"u-slice","qty":2}])";
+    const RawReply first = postItems(lines, "order-0001");
+    ASSERT_EQ(first.status, 200) << first.body.toStdString();
+    const RawReply again = postItems(lines, "order-0001");
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, first.body);
+    EXPECT_EQ(json(first)["itemsCount"], 2);
+    auto order = openOrder();
+    ASSERT_TRUE(order);
+    EXPECT_EQ(json(first)["openSaleId"], ss(*order->id));
+    ASSERT_EQ(order->items.size(), 2u);
+    // The wire's price is not the shop's: the stored unit's is.
+    EXPECT_DOUBLE_EQ(order->items[0].price, 10);
+    EXPECT_DOUBLE_EQ(order->items[0].qty, 1);
+
+    // The same item, unit and add-ons merge; another unit or other add-ons do not.
+    ASSERT_EQ(postItems(R"([{"item":"i-tea","unit":"u-cup","qty":1.5},{"item":"i-tea","unit":"u-tray","qty":1},
+                            {"item":"i-tea","unit":"u-cup","qty":1,"extras":["i-mint"]}])",
+                        "order-0002")
+                  .status,
+              200);
+    order = openOrder();
+    ASSERT_EQ(order->items.size(), 4u);
+    EXPECT_DOUBLE_EQ(order->items[0].qty, 2.5);
+    EXPECT_EQ(order->items[3].extras, QStringList{QStringLiteral("i-mint")});
+    EXPECT_DOUBLE_EQ(order->items[3].priceWithTax(), 12.65);  // the add-on's 1.15 with its tax
+    EXPECT_EQ(order->userName, QStringLiteral("omar"));
+}
+
+TEST_F(WaiterOrderTest, TheWorkedExampleComesToEighteenFortyOnce)
+{
+    grantDiscounts();
+    const RawReply reply = postItems(R"([{"item":"i-tea","unit":"u-cup","qty":2,"price":11.5,"discount":4.6,"tax":99}])",
+                                     "example-1");
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+    const auto order = openOrder();
+    ASSERT_TRUE(order);
+    ASSERT_EQ(order->items.size(), 1u);
+    const SellItem& line = order->items[0];
+    EXPECT_DOUBLE_EQ(line.price, 10.0);
+    EXPECT_DOUBLE_EQ(line.discount, 2.0);
+    EXPECT_DOUBLE_EQ(line.taxAfterDisc(), 1.2);
+    EXPECT_DOUBLE_EQ(order->total, 18.4);
+    EXPECT_DOUBLE_EQ(order->tax, 2.4);
+    const Json tables = json(call("GET", "/tables", {device(app), session(token)}));
+    EXPECT_DOUBLE_EQ(tables[0]["items"][0]["discount"].get<double>(), 4.6);
+    EXPECT_DOUBLE_EQ(tables[0]["items"][0]["tax"].get<double>(), 2.4);
+}
+
+TEST_F(WaiterOrderTest, RefusedLinesWriteNothing)
+{
+    const auto before = digestTables(db());
+    const struct {
+        const char* label;
+        QByteArray lines;
+        QByteArray requestId;
+        int status;
+        QByteArray body;
+    } cases[] = {
+        {"no request id", R"([{"item":"i-tea","unit":"u-cup","qty":1}])", "", 400, "x-request-id required"},
+        {"short request id", R"([{"item":"i-tea","unit":"u-cup","qty":1}])", "abc", 400, "x-request-id required"},
+        {"unit of another item", R"([{"item":"i-tea","unit":"u-slice","qty":1}])", "bad-00001", 422, "unknown item or unit"},
+        {"unknown item", R"([{"item":"nope","unit":"u-cup","qty":1}])", "bad-00002", 422, "unknown item or unit"},
+        {"add-on that is no add-on", R"([{"item":"i-tea","unit":"u-cup","qty":1,"extras":["i-cake"]}])", "bad-00003", 422,
+         "unknown item or unit"},
+        {"no quantity", R"([{"item":"i-tea","unit":"u-cup"}])", "bad-00004", 422, "invalid quantity"},
+        {"too many", R"([{"item":"i-tea","unit":"u-cup","qty":10000.001}])", "bad-00005", 422, "invalid quantity"},
+        {"four decimals", R"([{"item":"i-tea","unit":"u-cup","qty":1.0005}])", "bad-00006", 422, "invalid quantity"},
+        {"negative", R"([{"item":"i-tea","unit":"u-cup","qty":-1}])", "bad-00007", 422, "invalid quantity"},
+        {"quantity as text", R"([{"item":"i-tea","unit":"u-cup","qty":"2"}])", "bad-00008", 400, "invalid order line"},
+        {"discount without the right", R"([{"item":"i-tea","unit":"u-cup","qty":1,"discount":1}])", "bad-00009", 422,
+         "discount not allowed"},
+        {"not an array", R"({"item":"i-tea"})", "bad-00010", 400, "body must be a JSON array"},
+        {"second line bad", R"([{"item":"i-tea","unit":"u-cup","qty":1},{"item":"i-tea","unit":"x","qty":1}])", "bad-00011", 422,
+         "unknown item or unit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QList<QByteArray> headers{device(app), session(token)};
+        if (!c.requestId.isEmpty()) headers << "x-request-id: " + c.requestId;
+        const RawReply reply = call("POST", "/items?table=" + tableId.toUtf8(), headers, c.lines);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.body);
+    }
+    QByteArray many = "[";
+    for (int i = 0; i <= WaiterServer::kMaxLines; ++i) many += QByteArray(i ? "," : "") + R"({"item":"i-tea","unit":"u-cup","qty":1})";
+    many += "]";
+    EXPECT_EQ(postItems(many, "many-00001").status, 413);
+    EXPECT_EQ(call("POST", "/items?table=nowhere", {device(app), session(token), "x-request-id: bad-00012"},
+                   R"([{"item":"i-tea","unit":"u-cup","qty":1}])").body,
+              "table not found");
+
+    // Beyond the cup's lowest price, even for a user who may give discounts.
+    grantDiscounts();
+    const RawReply tooDeep = postItems(R"([{"item":"i-tea","unit":"u-cup","qty":2,"discount":13.02}])", "bad-00013");
+    EXPECT_EQ(tooDeep.status, 422);
+    EXPECT_EQ(tooDeep.body, "discount not allowed");
+    auto after = digestTables(db());
+    after.erase(QStringLiteral("pos_terminals"));
+    auto expected = before;
+    expected.erase(QStringLiteral("pos_terminals"));
+    after.erase(QStringLiteral("users"));
+    expected.erase(QStringLiteral("users"));
+    EXPECT_EQ(after, expected);
+}
+
+TEST_F(WaiterOrderTest, TwoWaitersPostingToOneTableAtOnceLoseNothing)
+{
+    const User seeder{.roles = roles::allRoles()};
+    ASSERT_TRUE(service().userHelper->createUser(
+        seeder, User{.name = QStringLiteral("Sara"), .username = QStringLiteral("sara"), .roles = {QStringLiteral("sell")},
+                     .password = hashPassword(QStringLiteral("pw-sara"), PasswordHashLimits::minimum())}));
+    const Linked second = approvedTerminal("Waiter 2");
+    const RawReply signedIn = call("POST", "/login", {device(second)}, R"({"username":"sara","password":"pw-sara"})");
+    const QString secondToken = qs(json(signedIn).value("sessionToken", ""));
+    ASSERT_FALSE(secondToken.isEmpty());
+
+    std::atomic<int> accepted{0};
+    QList<std::function<void()>> waiters;
+    for (const auto& [who, sessionToken] : {std::pair{app, token}, std::pair{second, secondToken}})
+        waiters.push_back([&, who, sessionToken] {
+            for (int k = 0; k < 10; ++k) {
+                const QByteArray body = R"([{"item":"i-cake","unit":"u-slice","qty":1}])";
+                const QByteArray raw = "POST /items?table=" + tableId.toUtf8() + " HTTP/1.1\r\n" + device(who) + "\r\n" +
+                                       session(sessionToken) + "\r\nx-request-id: " + who.terminalId.toUtf8().left(12) +
+                                       "-" + QByteArray::number(k) + "\r\ncontent-type: application/json\r\ncontent-length: " +
+                                       QByteArray::number(body.size()) + "\r\n\r\n" + body;
+                if (rawExchangeHere(port(), raw).status == 200) ++accepted;
+            }
+        });
+    runBeside(waiters);
+    EXPECT_EQ(accepted.load(), 20);
+    const auto order = openOrder();
+    ASSERT_TRUE(order);
+    ASSERT_EQ(order->items.size(), 1u);
+    EXPECT_DOUBLE_EQ(order->items[0].qty, 20);
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE status = 'open'"))->at("n"), 1);
 }
 
 }  // namespace
