@@ -308,15 +308,21 @@ void PosRouter::sweepSessions(const DateTime& now)
     for (auto it = m_sessions.begin(); it != m_sessions.end();) it = now > it->expiresAt ? m_sessions.erase(it) : std::next(it);
 }
 
-LanReply PosRouter::getConfig() const
+Json PosRouter::shopConfig(const std::optional<Device>& device)
 {
-    const auto device = m_device ? m_device() : std::nullopt;
     Json out = Json::object();
     out["taxPerc"] = device ? device->taxPerc : 0.0;
     out["shopName"] = device ? Json(ss(device->shopName)) : Json(nullptr);
     out["shopNameEn"] = device ? jText(device->shopNameEn) : Json(nullptr);
     out["address"] = device ? jText(device->address) : Json(nullptr);
     out["currency"] = "SDG";
+    return out;
+}
+
+LanReply PosRouter::getConfig() const
+{
+    const auto device = m_device ? m_device() : std::nullopt;
+    Json out = shopConfig(device);
     out["companyName"] = device ? Json(ss(device->companyName)) : Json(nullptr);
     out["taxNo"] = device ? jText(device->taxNo) : Json(nullptr);
     out["serverTime"] = ss(clock().toIso());

@@ -7,6 +7,7 @@
 #include "korval_shared/models/pos_terminal.h"
 #include "korval_shared/models/session.h"
 #include "korval_shared/models/user.h"
+#include "korval_shared/utils/json_fwd.h"
 
 #include <QHash>
 #include <QString>
@@ -67,6 +68,10 @@ public:
     // of this API has that path. `routeName` is set before the handler runs, so that a
     // failure escaping it can be named. HEAD is taken as GET.
     std::optional<LanReply> handle(const LanRequest& request, const QString& path, QString& routeName);
+
+    // The shop's settings both APIs give: "taxPerc", "shopName", "shopNameEn", "address",
+    // "currency" (null device fields and tax 0 without a device record).
+    static Json shopConfig(const std::optional<Device>& device);
 
     // Time as the router sees it; tests move it on.
     std::function<DateTime()> clock = [] { return DateTime::now(); };

@@ -183,14 +183,7 @@ std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString&
 
 LanReply WaiterServer::getConfig() const
 {
-    const auto device = m_device ? m_device() : std::nullopt;
-    Json out = Json::object();
-    out["taxPerc"] = device ? device->taxPerc : 0.0;
-    out["shopName"] = device ? Json(ss(device->shopName)) : Json(nullptr);
-    out["shopNameEn"] = device ? jText(device->shopNameEn) : Json(nullptr);
-    out["address"] = device ? jText(device->address) : Json(nullptr);
-    out["currency"] = "SDG";
-    return waiterJson(out);
+    return waiterJson(PosRouter::shopConfig(m_device ? m_device() : std::nullopt));
 }
 
 LanReply WaiterServer::getUsers() const
