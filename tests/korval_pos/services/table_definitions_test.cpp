@@ -281,7 +281,7 @@ TEST_F(FreshDatabaseTest, EachTableHasItsColumnAndIndexCounts)
 
     const auto all = db->queryOne(
         QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%'"));
-    EXPECT_EQ(all->at("n"), 112);
+    EXPECT_EQ(all->at("n"), 114);
 }
 
 TEST_F(FreshDatabaseTest, EveryColumnHasExactlyItsDeclaredDefaultAndNullability)
