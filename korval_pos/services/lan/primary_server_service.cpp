@@ -38,6 +38,9 @@ void PrimaryServerService::bindDatabaseService(DatabaseService& service)
         [this] { return sessionSource ? sessionSource() : std::nullopt; });
     m_waiter = std::make_unique<WaiterServer>(service, *m_router,
                                               [this] { return deviceSource ? deviceSource() : std::nullopt; });
+    m_waiter->describeRefusal = [this](const Refusal& refusal) {
+        return describeRefusal ? describeRefusal(refusal) : QString();
+    };
 }
 
 void PrimaryServerService::start()

@@ -8,6 +8,7 @@
 #include "korval_pos/services/lan/lan_http_server.h"
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/session.h"
+#include "korval_shared/utils/outcome.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -31,12 +32,16 @@ public:
 
     // The shop record the health reply reads.
     std::function<std::optional<Device>()> deviceSource;
+    // A refused sale's reason in English for the waiter app; set by the application,
+    // which holds the texts.
+    std::function<QString(const Refusal&)> describeRefusal;
     // The primary's own open work session, for the terminals' "/sessions/current".
     std::function<std::optional<Session>()> sessionSource;
     // New terminal and waiter APIs over the service (their user sessions start empty);
     // sessions survive a stop and a start, not a new binding.
     void bindDatabaseService(DatabaseService& service);
     DatabaseService* databaseService() const { return m_database; }
+    WaiterServer* waiterServer() const { return m_waiter.get(); }
     PosRouter* posRouter() const { return m_router.get(); }
 
     // Listens on `address`:`port`; throws std::runtime_error when it cannot be bound.

@@ -8,6 +8,7 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/lan/lan_request_once.h"
 #include "korval_pos/services/lan/pos_router.h"
+#include "korval_shared/models/payment_kind.h"
 #include "korval_shared/utils/json.h"
 
 #include <cmath>
@@ -144,6 +145,7 @@ std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString&
         {"/login", true, "login", false},          {"/tables", false, "tables", true},
         {"/categories", false, "categories", true}, {"/items", false, "items", true},
         {"/adds-items", false, "adds-items", true}, {"/items", true, "postItems", true},
+        {"/invoice", true, "postInvoice", true},
     };
     const Route* route = nullptr;
     for (const Route& r : kRoutes)
@@ -167,12 +169,14 @@ std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString&
         out["expiresAt"] = ss(done.expiresAt.toIso());
         return waiterJson(out);
     }
-    if (routeName == QLatin1String("postItems")) {
+    if (routeName == QLatin1String("postItems") || routeName == QLatin1String("postInvoice")) {
         // Every write is the signed-in waiter's own.
         const auto waiter = m_database.userHelper->findUser(caller.session->userId);
         if (!waiter) return LanReply::text(401, QStringLiteral("invalid user session"));
-        return LanRequestOnce(m_database.database())
-            .run(*caller.terminal.id, request, m_access.clock(), [&] { return postItems(request, *waiter); });
+        const bool items = routeName == QLatin1String("postItems");
+        return LanRequestOnce(m_database.database()).run(*caller.terminal.id, request, m_access.clock(), [&] {
+            return items ? postItems(request, *waiter) : postInvoice(request, *waiter);
+        });
     }
     if (routeName == QLatin1String("config")) return getConfig();
     if (routeName == QLatin1String("users")) return getUsers();
@@ -316,6 +320,63 @@ LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)
     out["tableId"] = ss(tableId);
     out["openSaleId"] = jText(saved->id);
     out["itemsCount"] = static_cast<int>(saved->items.size());
+    return waiterJson(out);
+}
+
+LanReply WaiterServer::postInvoice(const LanRequest& request, const User& waiter)
+{
+    const QString tableId = request.query.queryItemValue(QStringLiteral("table"), QUrl::FullyDecoded);
+    if (tableId.isEmpty()) return LanReply::text(400, QStringLiteral("table query param required"));
+    const auto body = request.body.trimmed().isEmpty() ? std::optional<Json>(Json::object())
+                                                       : parseJson(request.body.toStdString());
+    if (!body || !body->is_object()) return LanReply::text(400, QStringLiteral("body must be a JSON object"));
+    const auto text = [&](const char* key, const char* fallback) {
+        const auto found = body->find(key);
+        return found != body->end() && found->is_string() ? qs(found->get<std::string>()) : QString::fromLatin1(fallback);
+    };
+    const QString type = text("type", "cash");
+    if (type != QLatin1String("cash") && type != QLatin1String("ePayment"))
+        return LanReply::text(400, QStringLiteral("invalid payment type"));
+    const auto order = m_database.salesHelper->findOpenSaleForTable(tableId);
+    if (!order) return LanReply::text(404, QStringLiteral("no open sale for this table"));
+
+    // The order as it stands becomes the sale, in the same transaction that takes the
+    // order away: its lines, prices and figures are what was saved with it.
+    Sell sale = *order;
+    sale.id.reset();
+    sale.invoiceNo = QString();
+    sale.status = Sell{}.status;
+    sale.createdAt = DateTime::now();
+    sale.lastModified = sale.createdAt;
+    for (SellItem& line : sale.items) {
+        line.id.reset();
+        line.invoiceId = QString();
+    }
+    for (SellFee& fee : sale.fees) fee.id.reset();
+    sale.user = waiter.id.value_or(QString());
+    sale.userName = waiter.name;
+    sale.waiter = waiter.id;
+    sale.waiterName = waiter.name;
+    sale.orderType = text("orderType", "dineIn");
+    if (type == QLatin1String("cash")) {
+        sale.type = PaymentKind(PaymentKind::Cash).stored();
+        sale.cash = sale.total;
+        sale.paid = sale.total;
+    } else {
+        sale.type = PaymentKind(PaymentKind::EPayment).stored();
+        sale.ePayment = sale.total;
+    }
+    const auto stored = m_database.salesHelper->createSale(waiter, sale, order->id);
+    if (!stored) {
+        if (stored.refusal().code == RefusalCode::MissingRole) return LanReply::text(403, QStringLiteral("not allowed"));
+        QString reason = describeRefusal ? describeRefusal(stored.refusal()) : QString();
+        if (reason.isEmpty()) reason = QStringLiteral("refusal %1").arg(static_cast<int>(stored.refusal().code));
+        return LanReply::text(422, QStringLiteral("sale refused: ") + reason);
+    }
+    Json out = Json::object();
+    out["_id"] = jText(stored->id);
+    out["invoiceNo"] = ss(stored->invoiceNo);
+    out["total"] = stored->total;
     return waiterJson(out);
 }
 

@@ -3,6 +3,8 @@
 // two users, a clock the tests move, and raw-socket calls.
 #include "korval_pos/services/service_fixture.h"
 
+#include "korval_pos/l10n/refusal_text.h"
+
 #include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
@@ -26,6 +28,7 @@ protected:
         server().limits = LanHttpLimits{};
         server().deviceSource = [this] { return service().deviceHelper->getDevice(); };
         server().sessionSource = [] { return std::optional<Session>(); };
+        server().describeRefusal = [](const Refusal& refusal) { return refusalText(refusal, RefusalTexts::english()); };
         server().bindDatabaseService(service());
         router().clock = [this] { return m_now; };
         server().start();
@@ -46,6 +49,7 @@ protected:
         server().limits = LanHttpLimits{};
         server().deviceSource = nullptr;
         server().sessionSource = nullptr;
+        server().describeRefusal = nullptr;
         ServiceFixture::TearDown();
     }
 

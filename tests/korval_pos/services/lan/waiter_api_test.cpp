@@ -6,6 +6,7 @@
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/waiter_server/waiter_server.h"
+#include "test_fixtures/standard_chart.h"
 
 #include <atomic>
 
@@ -107,14 +108,15 @@ protected:
     void SetUp() override
     {
         WaiterApiTest::SetUp();
+        seedStandardChart(service());
         seedItem(db(), Item{.id = QStringLiteral("i-tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("u-cup"),
-                            .taxPerc = 15,
+                            .taxPerc = 15, .qty = 3,
                             .units = {ItemUnit{.id = QStringLiteral("u-cup"), .item = QStringLiteral("i-tea"),
                                                .name = QStringLiteral("Cup"), .qty = 1, .price = 11.5, .minSellPrice = 5},
                                       ItemUnit{.id = QStringLiteral("u-tray"), .item = QStringLiteral("i-tea"),
                                                .name = QStringLiteral("Tray"), .qty = 6, .price = 60}}});
         seedItem(db(), Item{.id = QStringLiteral("i-cake"), .name = QStringLiteral("Cake"), .unit = QStringLiteral("u-slice"),
-                            .units = {ItemUnit{.id = QStringLiteral("u-slice"), .item = QStringLiteral("i-cake"),
+                            .qty = 100, .units = {ItemUnit{.id = QStringLiteral("u-slice"), .item = QStringLiteral("i-cake"),
                                                .name = QStringLiteral("Slice"), .qty = 1, .price = 8}}});
         seedItem(db(), Item{.id = QStringLiteral("i-mint"), .name = QStringLiteral("Mint"), .type = QStringLiteral("add"),
                             .unit = QStringLiteral("u-mint"),
@@ -250,6 +252,58 @@ TEST_F(WaiterOrderTest, RefusedLinesWriteNothing)
     after.erase(QStringLiteral("users"));
     expected.erase(QStringLiteral("users"));
     EXPECT_EQ(after, expected);
+}
+
+TEST_F(WaiterOrderTest, AnInvoiceSentTwiceMakesOneSaleAndTakesTheOrderAway)
+{
+    ASSERT_EQ(postItems(R"([{"item":"i-tea","unit":"u-cup","qty":2},{"item":"i-cake","unit":"u-slice","qty":1}])", "lines-0001").status,
+              200);
+    const auto order = openOrder();
+    ASSERT_TRUE(order);
+    const auto invoice = [&](const QByteArray& requestId) {
+        return call("POST", "/invoice?table=" + tableId.toUtf8() + "&user=someone-else",
+                    {device(app), session(token), "x-request-id: " + requestId}, R"({"type":"cash"})");
+    };
+    const RawReply first = invoice("invoice-0001");
+    ASSERT_EQ(first.status, 200) << first.body.toStdString();
+    EXPECT_EQ(invoice("invoice-0001").body, first.body);
+    const Json reply = json(first);
+    const auto sale = service().salesHelper->findSale(qs(reply["_id"].get<std::string>()));
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(reply["invoiceNo"], ss(sale->invoiceNo));
+    EXPECT_FALSE(sale->invoiceNo.isEmpty());
+    EXPECT_DOUBLE_EQ(sale->total, order->total);
+    EXPECT_DOUBLE_EQ(reply["total"].get<double>(), order->total);
+    EXPECT_EQ(sale->items.size(), 2u);
+    // The waiter is who signed in, not who the query names.
+    EXPECT_EQ(sale->waiterName, std::optional<QString>(QStringLiteral("omar")));
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE status != 'open'"))->at("n"), 1);
+    EXPECT_FALSE(openOrder());
+    const RawReply none = invoice("invoice-0002");
+    EXPECT_EQ(none.status, 404);
+    EXPECT_EQ(none.body, "no open sale for this table");
+}
+
+TEST_F(WaiterOrderTest, ARefusedInvoiceSaysWhyAndKeepsTheOrder)
+{
+    // Four cups with three in stock.
+    ASSERT_EQ(postItems(R"([{"item":"i-tea","unit":"u-cup","qty":4}])", "lines-0001").status, 200);
+    auto before = digestTables(db());
+    before.erase(QStringLiteral("pos_terminals"));
+    const RawReply refused = call("POST", "/invoice?table=" + tableId.toUtf8(),
+                                  {device(app), session(token), "x-request-id: invoice-0001"}, "{}");
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_TRUE(refused.body.startsWith("sale refused: ")) << refused.body.toStdString();
+    EXPECT_GT(refused.body.size(), QByteArray("sale refused: ").size());
+    EXPECT_FALSE(refused.body.contains("refusal ")) << refused.body.toStdString();
+    const RawReply badType = call("POST", "/invoice?table=" + tableId.toUtf8(),
+                                  {device(app), session(token), "x-request-id: invoice-0002"}, R"({"type":"barter"})");
+    EXPECT_EQ(badType.status, 400);
+    EXPECT_EQ(badType.body, "invalid payment type");
+    auto after = digestTables(db());
+    after.erase(QStringLiteral("pos_terminals"));
+    EXPECT_EQ(after, before);
+    ASSERT_TRUE(openOrder());
 }
 
 TEST_F(WaiterOrderTest, TwoWaitersPostingToOneTableAtOnceLoseNothing)
