@@ -31,6 +31,15 @@ LanReply LanReply::json(const QByteArray& encoded)
     return LanReply{.status = 200, .contentType = "application/json", .body = encoded};
 }
 
+const LanRoute* findLanRoute(std::span<const LanRoute> routes, const LanRequest& request, const QString& path)
+{
+    const bool get = request.method == "GET" || request.method == "HEAD";
+    const bool post = request.method == "POST";
+    for (const LanRoute& route : routes)
+        if (path == QLatin1String(route.path) && (route.post ? post : get)) return &route;
+    return nullptr;
+}
+
 class LanHttpConnection;
 
 struct LanHttpServer::Core {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,17 @@ struct LanReply {
     static LanReply text(int status, const QString& body);
     static LanReply json(const QByteArray& encoded);
 };
+
+// One route of an API: its path, POST or GET (GET also answers HEAD), its name in logs
+// and failures, and whether a signed-in session is needed beside the device.
+struct LanRoute {
+    const char* path;
+    bool post;
+    const char* name;
+    bool needsSession;
+};
+// The route with this path for the request's method, or none.
+const LanRoute* findLanRoute(std::span<const LanRoute> routes, const LanRequest& request, const QString& path);
 
 struct LanHttpLimits {
     std::size_t headBytes = 16 * 1024;

@@ -123,20 +123,12 @@ PosRouter::~PosRouter() = default;
 
 std::optional<LanReply> PosRouter::handle(const LanRequest& request, const QString& path, QString& routeName)
 {
-    const bool get = request.method == "GET" || request.method == "HEAD";
-    const bool post = request.method == "POST";
-    if (post && path == QLatin1String("/link")) {
+    if (request.method == "POST" && path == QLatin1String("/link")) {
         routeName = QStringLiteral("link");
         return postLink(request);
     }
 
-    struct Route {
-        const char* path;
-        bool post;
-        const char* name;
-        bool needsSession;
-    };
-    static const Route kRoutes[] = {
+    static const LanRoute kRoutes[] = {
         {"/link-status", false, "linkStatus", false},
         {"/login", true, "login", false},
         {"/logout", true, "logout", false},
@@ -151,9 +143,7 @@ std::optional<LanReply> PosRouter::handle(const LanRequest& request, const QStri
         {"/units", false, "units", true},
         {"/sessions/current", false, "currentSession", true},
     };
-    const Route* route = nullptr;
-    for (const Route& r : kRoutes)
-        if (path == QLatin1String(r.path) && (r.post ? post : get)) route = &r;
+    const LanRoute* route = findLanRoute(kRoutes, request, path);
     if (!route) return std::nullopt;
     routeName = QString::fromLatin1(route->name);
     const QString name = routeName;

@@ -132,24 +132,14 @@ WaiterServer::WaiterServer(DatabaseService& database, PosRouter& access, std::fu
 
 std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString& routeName)
 {
-    const bool get = request.method == "GET" || request.method == "HEAD";
-    const bool post = request.method == "POST";
-    struct Route {
-        const char* path;
-        bool post;
-        const char* name;
-        bool needsSession;
-    };
-    static const Route kRoutes[] = {
+    static const LanRoute kRoutes[] = {
         {"/config", false, "config", false},       {"/users", false, "users", false},
         {"/login", true, "login", false},          {"/tables", false, "tables", true},
         {"/categories", false, "categories", true}, {"/items", false, "items", true},
         {"/adds-items", false, "adds-items", true}, {"/items", true, "postItems", true},
         {"/invoice", true, "postInvoice", true},
     };
-    const Route* route = nullptr;
-    for (const Route& r : kRoutes)
-        if (request.path == QLatin1String(r.path) && (r.post ? post : get)) route = &r;
+    const LanRoute* route = findLanRoute(kRoutes, request, request.path);
     if (!route) return std::nullopt;
     routeName = QString::fromLatin1(route->name);
 
