@@ -6,6 +6,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 
 #include <QMetaObject>
 #include <QObject>
@@ -53,6 +54,7 @@ struct LanHttpServer::Core {
     std::unordered_map<quint64, std::shared_ptr<LanHttpConnection>> connections;  // I/O thread only
     quint64 nextId = 1;
     std::atomic<int> openCount{0};
+    std::atomic<int> webSocketCount{0};
     std::thread thread;
 
     ~Core() { shutdown(); }
@@ -69,12 +71,20 @@ public:
     }
 
     void start() { waitForRequest(); }
-    void answer(LanReply reply) { write(std::move(reply), m_keepAlive); }
+    void answer(LanReply reply)
+    {
+        if (m_upgrade && reply.status == 101) return acceptWebSocket();
+        // A refused upgrade is answered and closed: the peer meant to leave HTTP.
+        const bool refusedUpgrade = m_upgrade.has_value();
+        m_upgrade.reset();
+        write(std::move(reply), refusedUpgrade ? false : m_keepAlive);
+    }
     void drop()
     {
         beast::error_code ignored;
-        m_stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
-        m_stream.socket().close(ignored);
+        auto& socket = m_webSocket ? beast::get_lowest_layer(*m_webSocket).socket() : m_stream.socket();
+        socket.shutdown(tcp::socket::shutdown_both, ignored);
+        socket.close(ignored);
     }
 
 private:
@@ -154,7 +164,9 @@ private:
             request.headers.insert(name, QByteArray(field.value().data(), static_cast<int>(field.value().size())));
         }
         request.body = QByteArray(message.body().data(), static_cast<int>(message.body().size()));
+        request.webSocketUpgrade = beast::websocket::is_upgrade(message);
         m_isHead = message.method() == http::verb::head;
+        if (request.webSocketUpgrade) m_upgrade = std::move(message);
 
         std::weak_ptr<LanHttpServer::Core> weakCore = m_core.self;
         const quint64 id = m_id;
@@ -177,6 +189,32 @@ private:
                 });
             },
             Qt::QueuedConnection);
+    }
+
+    // The handler accepted the upgrade: the connection becomes a WebSocket that is only
+    // read (and what is read dropped) until it ends.
+    void acceptWebSocket()
+    {
+        m_webSocket.emplace(std::move(m_stream));
+        beast::get_lowest_layer(*m_webSocket).expires_never();
+        m_webSocket->set_option(beast::websocket::stream_base::timeout::suggested(beast::role_type::server));
+        m_webSocket->read_message_max(m_core.limits.bodyBytes);
+        ++m_core.webSocketCount;
+        m_countedWebSocket = true;
+        m_webSocket->async_accept(*m_upgrade, [self = shared_from_this()](beast::error_code ec) {
+            self->m_upgrade.reset();
+            if (ec) return self->finish();
+            self->readWebSocket();
+        });
+    }
+
+    void readWebSocket()
+    {
+        m_buffer.clear();
+        m_webSocket->async_read(m_buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) return self->finish();
+            self->readWebSocket();
+        });
     }
 
     void refuse(int status, const char* text)
@@ -230,6 +268,10 @@ private:
     void finish()
     {
         drop();
+        if (m_countedWebSocket) {
+            m_countedWebSocket = false;
+            --m_core.webSocketCount;
+        }
         m_core.forget(m_id);
     }
 
@@ -241,6 +283,9 @@ private:
     bool m_keepAlive = false;
     bool m_isHead = false;
     bool m_lingerAfterWrite = false;
+    std::optional<http::request<http::string_body>> m_upgrade;
+    std::optional<beast::websocket::stream<beast::tcp_stream>> m_webSocket;
+    bool m_countedWebSocket = false;
 };
 
 void LanHttpServer::Core::accept()
@@ -286,6 +331,7 @@ void LanHttpServer::Core::shutdown()
     for (auto& [id, connection] : connections) connection->drop();
     connections.clear();
     openCount = 0;
+    webSocketCount = 0;
 }
 
 LanHttpServer::LanHttpServer(Handler handler, LanHttpLimits limits) : m_core(std::make_shared<Core>())
@@ -341,5 +387,7 @@ void LanHttpServer::close()
 }
 
 int LanHttpServer::openConnections() const { return m_core ? m_core->openCount.load() : 0; }
+
+int LanHttpServer::openWebSockets() const { return m_core ? m_core->webSocketCount.load() : 0; }
 
 }  // namespace korval

@@ -24,6 +24,8 @@ struct LanRequest {
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
+    // A WebSocket upgrade: answering 101 accepts it, anything else refuses it.
+    bool webSocketUpgrade = false;
 
     // Trimmed value of the header, empty when absent.
     QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName).trimmed(); }
@@ -77,8 +79,11 @@ public:
     // Drops every connection at once and joins the I/O thread.
     void close();
     quint16 port() const { return m_port; }
-    // Connections open now (read on the I/O thread's behalf; for tests).
+    // Connections open now, WebSockets included (for tests).
     int openConnections() const;
+    // Accepted WebSockets open now; the server never sends on them and drops what they
+    // send. close() ends them with the rest.
+    int openWebSockets() const;
 
     struct Core;
 

@@ -60,6 +60,8 @@ void PrimaryServerService::stop() { m_server.reset(); }
 
 quint16 PrimaryServerService::boundPort() const { return m_server ? m_server->port() : 0; }
 
+int PrimaryServerService::openWebSockets() const { return m_server ? m_server->openWebSockets() : 0; }
+
 LanReply PrimaryServerService::handle(const LanRequest& request)
 {
     const DateTime started = DateTime::now();

@@ -51,6 +51,8 @@ public:
     bool isListening() const { return static_cast<bool>(m_server); }
     // The port bound (the free one chosen for port 0), 0 while stopped.
     quint16 boundPort() const;
+    // Waiter apps' WebSockets open now.
+    int openWebSockets() const;
 
     // Where to listen; tests use 127.0.0.1 and a free port.
     quint16 port = kPort;

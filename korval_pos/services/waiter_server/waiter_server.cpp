@@ -132,6 +132,15 @@ WaiterServer::WaiterServer(DatabaseService& database, PosRouter& access, std::fu
 
 std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString& routeName)
 {
+    if (request.path == QLatin1String("/ws") && (request.method == "GET" || request.method == "HEAD")) {
+        routeName = QStringLiteral("ws");
+        if (!request.webSocketUpgrade)
+            return LanReply::text(404, QStringLiteral("Only WebSocket connections are supported."));
+        // An upgrade opens only for an approved device; 101 lets the frame accept it.
+        auto checked = m_access.authorise(request, false, false);
+        if (auto* refusal = std::get_if<LanReply>(&checked)) return *refusal;
+        return LanReply{.status = 101};
+    }
     static const LanRoute kRoutes[] = {
         {"/config", false, "config", false},       {"/users", false, "users", false},
         {"/login", true, "login", false},          {"/tables", false, "tables", true},

@@ -101,6 +101,31 @@ TEST_F(WaiterApiTest, EveryWaiterRouteNeedsAnApprovedDevice)
     EXPECT_EQ(call("POST", "/login", {}, R"({"username":"omar","password":"pw-omar"})").body, "missing device token");
 }
 
+TEST_F(WaiterApiTest, TheWebSocketOpensOnlyForAnApprovedDeviceAndEndsWithTheServer)
+{
+    const Linked app = approvedTerminal("Waiter 1");
+    const QByteArray upgrade = "GET /ws HTTP/1.1\r\nhost: x\r\nupgrade: websocket\r\nconnection: Upgrade\r\n"
+                               "sec-websocket-key: dGhlIHNhbXBsZSBub25jZQ==\r\nsec-websocket-version: 13\r\n";
+    const RawReply plain = call("GET", "/ws", {device(app)});
+    EXPECT_EQ(plain.status, 404);
+    EXPECT_EQ(plain.body, "Only WebSocket connections are supported.");
+    for (const QByteArray& token : {QByteArray(), QByteArray("x-pos-device-token: 0123456789abcdef0123456789abcdef\r\n")}) {
+        RawConnection refused(port());
+        refused.send(upgrade + token + "\r\n");
+        EXPECT_TRUE(refused.closedWithin(2000));
+        EXPECT_TRUE(refused.received.startsWith("HTTP/1.1 401")) << refused.received.toStdString();
+    }
+    EXPECT_EQ(server().openWebSockets(), 0);
+
+    RawConnection socket(port());
+    socket.send(upgrade + device(app) + "\r\n\r\n");
+    EXPECT_FALSE(socket.closedWithin(500));
+    EXPECT_TRUE(socket.received.startsWith("HTTP/1.1 101")) << socket.received.toStdString();
+    EXPECT_EQ(server().openWebSockets(), 1);
+    server().stop();
+    EXPECT_TRUE(socket.closedWithin(2000));
+}
+
 // A shop with tea (11.50 a cup, 15 %, no lower than 5.00 a cup), a tray of six, an add-on
 // and one table; a waiter app approved and signed in.
 class WaiterOrderTest : public WaiterApiTest {
