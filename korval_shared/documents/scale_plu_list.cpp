@@ -148,7 +148,7 @@ ScaleExport::Written ScaleExport::exportToPdf(const std::vector<ScaleUnitRecord>
         doc.addPage(Page::fixedPage(kA4, Insets::all(24),
                                     pluListPage(kept, static_cast<size_t>(page) * kPluListRowsPerPage, page + 1, pages)));
     const QString path = folder + QStringLiteral("/scale_plu_list.pdf");
-    writeWhole(path, doc.toPdf());
+    doc.save(path);
     return {{path}, selection.leftOut};
 }
 

@@ -320,6 +320,16 @@ QByteArray scaleExportRsn(const QDateTime& now)
     return out.toUtf8();
 }
 
+void scaleExportWriteWhole(const QString& path, const QByteArray& bytes)
+{
+    // A file appears whole or not at all: written beside, then renamed over the target.
+    // Unbuffered, since QSaveFile commits a file whose buffered bytes a full disk refused.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error("cannot write " + QDir::toNativeSeparators(path).toStdString() + ": " +
+                                 file.errorString().toStdString());
+}
+
 QDir scaleExportFolder(const QString& folder)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
@@ -396,7 +406,7 @@ ScaleExport::Written ScaleExport::exportTMS(const std::vector<ScaleUnitRecord>& 
     const QString path = QDir(base.filePath(sub)).filePath(QStringLiteral("A_xxx.TMS"));
     Written written;
     scaleExportKeep(records, &written.leftOut);
-    writeWhole(path, buildTMSBytes(records, shopName));
+    scaleExportWriteWhole(path, buildTMSBytes(records, shopName));
     written.files << path;
     return written;
 }
@@ -408,20 +418,10 @@ ScaleExport::Written ScaleExport::exportTXP(const std::vector<ScaleUnitRecord>& 
     scaleExportKeep(records, &written.leftOut);
     for (const NamedFile& file : buildTXPSet(records, QDateTime::currentDateTime())) {
         const QString path = base.filePath(file.name);
-        writeWhole(path, file.bytes);
+        scaleExportWriteWhole(path, file.bytes);
         written.files << path;
     }
     return written;
-}
-
-void ScaleExport::writeWhole(const QString& path, const QByteArray& bytes)
-{
-    // Unbuffered: QSaveFile commits a file whose buffered bytes failed to reach the disk
-    // (a full disk leaves it cut short), so every byte's write is checked before.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("cannot write " + QDir::toNativeSeparators(path).toStdString() + ": " +
-                                 file.errorString().toStdString());
 }
 
 QString ScaleExport::tmsPrice(double price)

@@ -88,10 +88,6 @@ public:
     // Tests put a fake in the desktop's place; an empty one brings the desktop back.
     using Viewer = std::function<bool(const QString& path)>;
     static void setViewer(Viewer viewer);
-
-private:
-    // Written beside, then renamed over the target; throws when any byte did not reach it.
-    static void writeWhole(const QString& path, const QByteArray& bytes);
 };
 
 }  // namespace korval
