@@ -86,6 +86,26 @@ TEST(ScaleExportTmsTest, WholeFilesMatchTheFormatByteForByte)
     EXPECT_EQ(ScaleExport::buildTMSBytes({}, QString()), scaleGolden("empty.TMS"));
 }
 
+TEST(ScaleExportTmsTest, TheLabelTakesTheCommonestScaleUnitAndTheFirstMetOnATie)
+{
+    struct Case {
+        std::vector<std::optional<QString>> units;
+        const char* label;
+    };
+    const std::vector<Case> cases = {
+        {{"kg", "g", "g", "kg"}, "kg"}, {{"g", "kg", "kg"}, "kg"}, {{"", "pcs"}, "pcs"},
+        {{std::nullopt, "g"}, "g"},     {{"", std::nullopt}, "kg"}, {{"KG", "kg", "kg"}, "kg"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScaleUnitRecord> records;
+        for (size_t i = 0; i < c.units.size(); ++i)
+            records.push_back(scaleRecord(QStringLiteral("unit"), ScaleExport::pluCodeText(static_cast<int>(i) + 1), 100, c.units[i]));
+        const QByteArray bytes = ScaleExport::buildTMSBytes(records, QString());
+        EXPECT_EQ(scaleLinesStartingWith(bytes, QStringLiteral("LAB")).at(0).at(13), QString::fromLatin1(c.label)) << c.label;
+        EXPECT_TRUE(bytes.endsWith("END\tECS\t"));
+    }
+}
+
 TEST(ScaleExportTmsTest, KeyTableCarriesOnlyPlusBelowItsGroupsEnd)
 {
     const QByteArray bytes = ScaleExport::buildTMSBytes(scaleFourUnits(), QString());
