@@ -14,7 +14,8 @@
 
 namespace korval {
 
-namespace {
+// Named, so that its use of the kit's names stays here in a batched build.
+namespace plu_list_layout {
 
 using namespace pdf;
 
@@ -132,7 +133,7 @@ W pluListPage(const std::vector<ScaleUnitRecord>& records, size_t first, int pag
                    pluListText(footer, {.size = 14, .color = QColor(0x75, 0x75, 0x75), .align = Align::Center})});
 }
 
-}  // namespace
+}  // namespace plu_list_layout
 
 ScaleExport::Written ScaleExport::exportToPdf(const std::vector<ScaleUnitRecord>& records, const QByteArray& font)
 {
@@ -141,6 +142,7 @@ ScaleExport::Written ScaleExport::exportToPdf(const std::vector<ScaleUnitRecord>
     const QString folder = QDir::tempPath();
     if (folder.isEmpty() || !QDir(folder).exists()) throw std::runtime_error("no temporary folder");
 
+    using namespace plu_list_layout;
     Document doc(font, QStringLiteral("قائمة أكواد PLU للميزان"));
     // A list left empty by the rules still gets its page, saying 0.
     const int pages = std::max<int>(1, static_cast<int>((kept.size() + kPluListRowsPerPage - 1) / kPluListRowsPerPage));
@@ -154,10 +156,10 @@ ScaleExport::Written ScaleExport::exportToPdf(const std::vector<ScaleUnitRecord>
 
 bool ScaleExport::openInViewer(const QString& path)
 {
-    if (const Viewer& viewer = pluListViewer()) return viewer(path);
+    if (const Viewer& viewer = plu_list_layout::pluListViewer()) return viewer(path);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void ScaleExport::setViewer(Viewer viewer) { pluListViewer() = std::move(viewer); }
+void ScaleExport::setViewer(Viewer viewer) { plu_list_layout::pluListViewer() = std::move(viewer); }
 
 }  // namespace korval
