@@ -3,6 +3,7 @@
 // own tables, not by this code.
 #include "korval_shared/utils/scale_export.h"
 
+#include "korval_test_paths.h"
 #include "test_support.h"
 
 #include <QDir>
