@@ -3,8 +3,8 @@
 // change: the file built from the scale units, and its transfer to every enabled scale.
 // The scale transfer of the system implements it; until one is installed a push fails
 // (and is logged) instead of sending anything.
-#include "korval_shared/models/item_unit.h"
 #include "korval_shared/models/scale_device.h"
+#include "korval_shared/models/scale_unit_record.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,12 +12,6 @@
 #include <vector>
 
 namespace korval {
-
-// One unit that goes into the scale file, with its item's name.
-struct ScaleUnitRecord {
-    QString itemName;
-    ItemUnit unit;
-};
 
 // The outcome of the transfer to one device.
 struct ScalePushResult {
