@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace korval {
@@ -17,17 +18,21 @@ namespace korval {
 struct ScalePushResult {
     ScaleDevice device;
     bool success = false;
-    int port = 0;
+    int port = 0;  // 0: the push failed before a port answered
     QString message;
 };
+
+using ScalePushDone = std::function<void(std::vector<ScalePushResult>)>;
 
 class ScaleTransfer {
 public:
     virtual ~ScaleTransfer() = default;
     // The TMS file: one PLU record per unit.
     virtual QByteArray buildTmsBytes(const std::vector<ScaleUnitRecord>& records, const QString& shopName) = 0;
-    // Sends the bytes to each enabled device in list order, one after the other.
-    virtual std::vector<ScalePushResult> pushToAll(const std::vector<ScaleDevice>& devices, const QByteArray& bytes) = 0;
+    // Sends the bytes to each enabled device in list order, one after the other, away
+    // from the caller's thread; done runs later on the caller's thread with one result
+    // per enabled device.
+    virtual void pushToAll(const std::vector<ScaleDevice>& devices, const QByteArray& bytes, ScalePushDone done) = 0;
 };
 
 }  // namespace korval
