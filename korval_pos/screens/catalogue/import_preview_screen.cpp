@@ -140,7 +140,7 @@ QWidget* ImportPreviewScreen::buildPreview()
     h->setContentsMargins(24, 20, 24, 20);
     auto* icon = importPreviewLabel(header, QStringLiteral("importIcon"),
                                     QStringLiteral("font-size: 40px; color: %1;").arg(theme::css(theme::kPrimary)));
-    icon->setText(QStringLiteral("⤓"));
+    icon->setText(QStringLiteral("↓"));
     icon->setAlignment(Qt::AlignCenter);
     h->addWidget(icon);
     m_heading = importPreviewLabel(header, QStringLiteral("importHeading"), QStringLiteral("font-size: 22px; font-weight: bold;"));
@@ -309,6 +309,7 @@ QWidget* ImportPreviewScreen::buildError()
 void ImportPreviewScreen::retranslate()
 {
     const ExchangeTexts& t = ExchangeTexts::of();
+    m_titleBar->setTitle(t.importPreviewHeading());
     m_heading->setText(t.importPreviewHeading());
     m_dataHeading->setText(t.dataToImport());
     const QString counts[4] = {t.exchangeCategories(), t.exchangeItems(), t.exchangeItemUnits(), t.exchangeUnits()};
