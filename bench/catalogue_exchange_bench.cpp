@@ -43,6 +43,8 @@ ExchangeShop& exchangeShop()
             device["uuid"] = "uuid-bench";
             device["shopName"] = "متجر";
             device["companyName"] = "Company";
+            for (const char* counter : {"currentSell", "currentBuy", "currentBond"}) device[counter] = "000000000";
+            device["taxPerc"] = 15.0;
             service->database().insert(QStringLiteral("device"), device);
             service->database().executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
         }
