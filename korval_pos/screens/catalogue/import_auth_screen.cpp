@@ -4,6 +4,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
+#include "korval_pos/services/import_service.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/data_guard.h"
@@ -43,6 +44,16 @@ int& ImportAuthScreen::checkDelayMs()
 {
     static int ms = 800;
     return ms;
+}
+
+ImportAuthScreen::HeaderReader ImportAuthScreen::headerReaderOver(const Stores& stores)
+{
+    auto service = std::make_shared<ImportService>(stores);
+    return [service](const QString& path, std::function<void(Header)> done) {
+        service->getMetadata(path, [done = std::move(done)](MetadataReading reading) {
+            done(Header{std::move(reading.metadata), reading.fault ? reading.fault->message() : QString()});
+        });
+    };
 }
 
 QString ImportAuthScreen::exportDateText(const DateTime& exportedAt)

@@ -20,6 +20,7 @@ class QToolButton;
 namespace korval {
 
 class HoverLiftButton;
+struct Stores;
 class TitleBar;
 class UserHelper;
 
@@ -39,6 +40,8 @@ public:
     static int& checkDelayMs();
 
     ImportAuthScreen(AppContext& context, UserHelper& users, HeaderReader readHeader);
+    // The import service's reading over the stores; the service lives with the reader.
+    static HeaderReader headerReaderOver(const Stores& stores);
     void retranslate() override;
 
     // The button's action and Enter's: checks the form, then the password after the pause.

@@ -1,7 +1,9 @@
 #include "korval_pos/screens/settings/data_management_page.h"
 
 #include "korval_pos/l10n/data_management_texts.h"
+#include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/services/export_service.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/navigator.h"
@@ -104,6 +106,29 @@ DataManagementPage::DataManagementPage(AppContext& context, CatalogueExport expo
     column->addWidget(m_result);
     column->addStretch(1);
     rebuild();
+}
+
+CatalogueExport DataManagementPage::exportOver(const Stores& stores, AppProvider& app)
+{
+    auto service = std::make_shared<ExportService>(stores);
+    const auto failure = [](const Refusals& refusals) {
+        return refusals.empty() ? QString() : refusalText(refusals.front());
+    };
+    return {.preview =
+                [service, failure](std::function<void(CatalogueExport::Answer<ExportMetadata>)> done) {
+                    const Outcome<ExportMetadata> preview = service->getExportPreview();
+                    done(preview ? CatalogueExport::Answer<ExportMetadata>{*preview, {}}
+                                 : CatalogueExport::Answer<ExportMetadata>{std::nullopt, failure(preview.refusals())});
+                },
+            .write =
+                [service, failure, &app](const std::optional<QString>& folder, const QString& name,
+                                         std::function<void(CatalogueExport::Answer<QString>)> done) {
+                    // Nobody signed in holds no role: the service refuses.
+                    const Outcome<QString> file = service->exportCatalog(app.user().value_or(User{}), folder, name);
+                    done(file ? CatalogueExport::Answer<QString>{*file, {}}
+                              : CatalogueExport::Answer<QString>{std::nullopt, failure(file.refusals())});
+                },
+            .target = &ExportService::targetPath};
 }
 
 void DataManagementPage::openExport()

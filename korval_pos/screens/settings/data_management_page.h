@@ -11,7 +11,9 @@ class QPushButton;
 
 namespace korval {
 
+class AppProvider;
 struct AppContext;
+struct Stores;
 
 class DataManagementPage : public QWidget {
     Q_OBJECT
@@ -19,6 +21,11 @@ public:
     DataManagementPage(AppContext& context, CatalogueExport exporter, DataFilePickers pickers = DataFilePickers::system(),
                        QWidget* parent = nullptr);
     void rebuild();
+
+    // The export service over the stores, as the signed-in user of `app`.
+    static CatalogueExport exportOver(const Stores& stores, AppProvider& app);
+
+    void setPickers(DataFilePickers pickers) { m_pickers = std::move(pickers); }
 
     void openExport();
     void startImport();

@@ -28,8 +28,6 @@ namespace korval {
 
 namespace {
 
-const QString kTposSuffix = QStringLiteral(".tpos");
-
 QLabel* exportDialogLabel(QWidget* parent, const QString& style)
 {
     auto* l = new QLabel(parent);
@@ -56,27 +54,6 @@ DataFilePickers DataFilePickers::system()
 QString DataExportDialog::defaultName(QDate today)
 {
     return QStringLiteral("catalog_") + today.toString(QStringLiteral("yyyyMMdd"));
-}
-
-QString DataExportDialog::targetFile(const QString& folder, const QString& name)
-{
-    return QDir(folder).filePath(name.endsWith(kTposSuffix) ? name : name + kTposSuffix);
-}
-
-bool DataExportDialog::nameAcceptable(const QString& name)
-{
-    if (name.isEmpty() || name.size() > kMaxNameLength) return false;
-    bool onlyDotsOrBlanks = true;
-    for (const QChar c : name) {
-        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control) return false;
-        if (c != u'.' && !c.isSpace()) onlyDotsOrBlanks = false;
-    }
-    return !onlyDotsOrBlanks;
-}
-
-QString DataExportDialog::documentsFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 DataExportDialog::DataExportDialog(ModalHost& modals, CatalogueExport exporter, DataFilePickers pickers, QDate today,
@@ -186,7 +163,7 @@ DataExportDialog::DataExportDialog(ModalHost& modals, CatalogueExport exporter, 
     m_name->setObjectName(QStringLiteral("exportNameField"));
     followTextDirection(m_name);
     auto* suffix = exportDialogLabel(form, QStringLiteral("color: rgba(0,0,0,138);"));
-    suffix->setText(kTposSuffix);
+    suffix->setText(QStringLiteral(".tpos"));
     nameRow->addWidget(m_name, 1);
     nameRow->addWidget(suffix);
     f->addLayout(nameRow);
@@ -255,12 +232,11 @@ void DataExportDialog::showEvent(QShowEvent* event)
     });
 }
 
-QString DataExportDialog::folder() const { return m_folder.value_or(documentsFolder()); }
-
 void DataExportDialog::chooseFolder()
 {
     if (m_exporting) return;
-    const QString chosen = m_pickers.folder(this, DataManagementTexts::of().selectExportLocation(), folder());
+    const QString chosen = m_pickers.folder(this, DataManagementTexts::of().selectExportLocation(),
+                                            m_folder.value_or(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     if (chosen.isEmpty()) return;
     m_folder = chosen;
     refresh();
@@ -275,18 +251,18 @@ void DataExportDialog::exportCatalogue()
         m_nameHint->show();
         return;
     }
-    if (!nameAcceptable(name)) {
+    const std::optional<QString> file = m_exporter.target(m_folder, name);
+    if (!file) {
         m_error = [] { return refusalText(Refusal{RefusalCode::FileNameInvalid}); };
         refresh();
         return;
     }
-    const QString file = targetFile(folder(), name);
-    if (!QFileInfo::exists(file)) {
+    if (!QFileInfo::exists(*file)) {
         write();
         return;
     }
     const DataManagementTexts& s = DataManagementTexts::of();
-    auto* question = new ConfirmDialog(s.exportCatalogTitle(), s.fileExists(isolated(QFileInfo(file).fileName())),
+    auto* question = new ConfirmDialog(s.exportCatalogTitle(), s.fileExists(isolated(QFileInfo(*file).fileName())),
                                        s.replaceFile());
     question->setObjectName(QStringLiteral("replaceFileQuestion"));
     const QPointer<DataExportDialog> self(this);
@@ -301,7 +277,7 @@ void DataExportDialog::write()
     m_error = nullptr;
     refresh();
     const QPointer<DataExportDialog> self(this);
-    m_exporter.write(folder(), m_name->text(), [self](CatalogueExport::Answer<QString> answer) {
+    m_exporter.write(m_folder, m_name->text(), [self](CatalogueExport::Answer<QString> answer) {
         // Closed meanwhile: the file is written all the same, and nobody is told.
         if (!self) return;
         self->m_exporting = false;

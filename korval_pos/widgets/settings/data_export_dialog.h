@@ -28,8 +28,11 @@ struct CatalogueExport {
         QString error;
     };
     std::function<void(std::function<void(Answer<ExportMetadata>)> done)> preview;
-    // folder: where the file goes; name: as typed.
-    std::function<void(const QString& folder, const QString& name, std::function<void(Answer<QString>)> done)> write;
+    // folder: where the file goes (none: the Documents folder); name: as typed.
+    std::function<void(const std::optional<QString>& folder, const QString& name, std::function<void(Answer<QString>)> done)>
+        write;
+    // The file a name gives in the folder; none for a name that cannot be a file's.
+    std::function<std::optional<QString>(const std::optional<QString>& folder, const QString& name)> target;
 };
 
 // The system's pickers and file manager; tests put their own.
@@ -47,21 +50,12 @@ struct DataFilePickers {
 class DataExportDialog : public DialogCard {
     Q_OBJECT
 public:
-    static constexpr int kMaxNameLength = 120;
-
     DataExportDialog(ModalHost& modals, CatalogueExport exporter, DataFilePickers pickers, QDate today,
                      QWidget* parent = nullptr);
     void retranslate() override;
 
     // "catalog_" and the date as yyyyMMdd.
     static QString defaultName(QDate today);
-    // The file the name gives in the folder: ".tpos" added unless it already ends so.
-    static QString targetFile(const QString& folder, const QString& name);
-    // A name with "/", "\", a control character, only dots or blanks, or longer than
-    // 120 characters cannot be a file's name here.
-    static bool nameAcceptable(const QString& name);
-    // The user's Documents folder.
-    static QString documentsFolder();
 
     void exportCatalogue();
     void chooseFolder();
@@ -77,7 +71,8 @@ public:
     QLabel* count(int index) const { return m_counts[index]; }
     bool isLoading() const { return m_loading; }
     bool isExporting() const { return m_exporting; }
-    QString folder() const;
+    // None: the user's Documents folder.
+    const std::optional<QString>& folder() const { return m_folder; }
 
 protected:
     void showEvent(QShowEvent* event) override;
