@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korval {
 
 namespace {
@@ -351,6 +353,7 @@ void ImportAuthScreen::refresh()
     m_eye->setText(m_password->echoMode() == QLineEdit::Password ? QStringLiteral("👁") : QStringLiteral("◡"));
     m_authenticate->setLoading(m_authenticating);
     m_authenticate->setEnabled(!m_authenticating && !m_error);
+    fitCard();
 }
 
 void ImportAuthScreen::retranslate()
@@ -375,7 +378,8 @@ void ImportAuthScreen::fitCard()
 {
     const int width = this->width() > kWideFrom ? 500 : static_cast<int>(this->width() * 0.9);
     m_scroll->setFixedWidth(width);
-    m_scroll->setMaximumHeight(static_cast<int>(height() * 0.8));
+    // As tall as the card, up to 80 % of the screen; beyond that the card scrolls.
+    m_scroll->setFixedHeight(std::min(m_card->sizeHint().height() + 2, static_cast<int>(height() * 0.8)));
 }
 
 }  // namespace korval
