@@ -8,6 +8,7 @@
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/data_guard.h"
+#include "korval_pos/widgets/error_box.h"
 #include "korval_pos/widgets/hover_lift_button.h"
 #include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/shell/navigator.h"
@@ -111,18 +112,8 @@ ImportAuthScreen::ImportAuthScreen(AppContext& context, UserHelper& users, Heade
     loadingRow->addWidget(new ProgressRing(36, 3.5, theme::kBrand, loading), 0, Qt::AlignCenter);
     m_state->addWidget(loading);
 
-    auto* errorBox = new QWidget(m_state);
-    errorBox->setObjectName(QStringLiteral("importErrorBox"));
-    errorBox->setAttribute(Qt::WA_StyledBackground);
-    errorBox->setStyleSheet(QStringLiteral("#importErrorBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                .arg(theme::css(theme::kError, 0.08), theme::css(theme::kError, 0.4)));
-    auto* errorRow = new QHBoxLayout(errorBox);
-    auto* errorIcon = importAuthLabel(errorBox, QStringLiteral("color: %1; font-size: 18px;").arg(theme::css(theme::kError)));
-    errorIcon->setText(QStringLiteral("⚠"));
-    m_errorText = importAuthLabel(errorBox, QStringLiteral("color: %1; font-weight: 600;").arg(theme::css(theme::kError)));
-    m_errorText->setWordWrap(true);
-    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
-    errorRow->addWidget(m_errorText, 1);
+    auto* errorBox = new ErrorBox(m_state);
+    m_errorText = errorBox->text();
     m_state->addWidget(errorBox);
 
     auto* info = new QWidget(m_state);

@@ -5,6 +5,7 @@
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
+#include "korval_pos/widgets/error_box.h"
 #include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -102,18 +103,9 @@ DataExportDialog::DataExportDialog(ModalHost& modals, CatalogueExport exporter, 
     c->setSpacing(12);
     column->addWidget(scroll, 1);
 
-    m_errorBox = new QWidget(content);
-    m_errorBox->setObjectName(QStringLiteral("exportErrorBox"));
-    m_errorBox->setAttribute(Qt::WA_StyledBackground);
-    m_errorBox->setStyleSheet(QStringLiteral("#exportErrorBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                  .arg(theme::css(theme::kError, 0.08), theme::css(theme::kError, 0.4)));
-    auto* errorRow = new QHBoxLayout(m_errorBox);
-    auto* errorIcon = exportDialogLabel(m_errorBox, QStringLiteral("color: %1; font-size: 18px;").arg(theme::css(theme::kError)));
-    errorIcon->setText(QStringLiteral("⚠"));
-    m_errorText = exportDialogLabel(m_errorBox, QStringLiteral("color: %1; font-weight: 600;").arg(theme::css(theme::kError)));
-    m_errorText->setWordWrap(true);
-    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
-    errorRow->addWidget(m_errorText, 1);
+    auto* errorBox = new ErrorBox(content);
+    m_errorBox = errorBox;
+    m_errorText = errorBox->text();
     c->addWidget(m_errorBox);
 
     m_body = new QStackedWidget(content);
