@@ -1,6 +1,7 @@
 #include "korval_pos/screens/catalogue/import_auth_screen.h"
 
 #include "korval_pos/l10n/data_management_texts.h"
+#include "korval_pos/l10n/start_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 
 namespace korval {
 
@@ -252,6 +254,7 @@ void ImportAuthScreen::authenticate()
 {
     if (m_authenticating || m_error) return;
     m_showChecks = true;
+    m_waitSeconds = 0;
     const int index = m_users->currentIndex();
     const bool userChosen = index >= 0 && index < static_cast<int>(m_userList.size());
     const bool passwordGiven = !m_password->text().isEmpty();
@@ -276,12 +279,18 @@ void ImportAuthScreen::checkPassword()
     }
     const User chosen = m_userList[static_cast<size_t>(index)];
     std::optional<User> user;
-    const bool read = guardData([&] { user = m_store.authenticateUser(chosen.username, m_password->text()); });
+    std::chrono::milliseconds wait{0};
+    const bool read = guardData([&] {
+        wait = m_store.retryDelay(chosen.username);
+        if (wait.count() == 0) user = m_store.authenticateUser(chosen.username, m_password->text());
+    });
     m_authenticating = false;
     if (!read) {
         refresh();
         return;
     }
+    // Too many failures for this user: the password is not even checked yet.
+    m_waitSeconds = static_cast<int>((wait.count() + 999) / 1000);
     if (!user) {
         m_password->clear();
         m_wrongPassword = true;
@@ -335,7 +344,9 @@ void ImportAuthScreen::refresh()
     const bool userChosen = index >= 0 && index < static_cast<int>(m_userList.size());
     m_userError->setText(s.pleaseSelectUser());
     m_userError->setVisible(m_showChecks && !userChosen);
-    if (m_wrongPassword)
+    if (m_waitSeconds > 0)
+        m_passwordError->setText(StartTexts::of().tryAgainIn(m_waitSeconds));
+    else if (m_wrongPassword)
         m_passwordError->setText(s.importIncorrectPassword());
     else
         m_passwordError->setText(s.passwordRequired());

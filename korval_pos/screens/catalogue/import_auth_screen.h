@@ -86,6 +86,7 @@ private:
     bool m_headerAsked = false;
     bool m_authenticating = false;
     bool m_wrongPassword = false;
+    int m_waitSeconds = 0;  // set while failures make the user wait
     bool m_showChecks = false;
     bool m_introPlayed = false;
 

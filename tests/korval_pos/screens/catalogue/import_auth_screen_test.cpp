@@ -172,6 +172,20 @@ TEST_F(ImportAuthTest, WrongOrMissingPasswordKeepsTheScreen)
     EXPECT_TRUE(waitForTop(QStringLiteral("/import-preview")));
 }
 
+// Guessing is slowed as at the login: after five failures the password is not checked.
+TEST_F(ImportAuthTest, RepeatedFailuresMakeTheUserWait)
+{
+    openAt(QStringLiteral("/login"));
+    addUser(QStringLiteral("Admin"), QStringLiteral("admin"), QStringLiteral("root-1"), roles::allRoles());
+    ImportAuthScreen* screen = openImport();
+    for (int i = 0; i < 5; ++i) attempt(screen, QStringLiteral("Admin"), QStringLiteral("guess"));
+    attempt(screen, QStringLiteral("Admin"), QStringLiteral("root-1"));
+    EXPECT_EQ(navigator().top(), screen);
+    EXPECT_TRUE(screen->passwordError()->text().startsWith(QStringLiteral("Too many failed attempts")))
+        << screen->passwordError()->text().toStdString();
+    EXPECT_FALSE(app().user().has_value());
+}
+
 // Cancel forgets the file and goes back where the user came from; the application
 // goes on.
 TEST_F(ImportAuthTest, CancelGoesBackToWhereItWasOpened)
