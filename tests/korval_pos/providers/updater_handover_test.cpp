@@ -3,6 +3,7 @@
 #include "korval_pos/widgets/shell/update_banner.h"
 
 #include "../services/sync/cloud_stand_in.h"
+#include "korval_test_paths.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
