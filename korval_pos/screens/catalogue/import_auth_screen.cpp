@@ -6,7 +6,6 @@
 #include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/import_service.h"
-#include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/data_guard.h"
 #include "korval_pos/widgets/error_box.h"
@@ -215,16 +214,6 @@ void ImportAuthScreen::showEvent(QShowEvent* event)
         const QPointer<ImportAuthScreen> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self) self->readHeader();
-        });
-    }
-    if (!m_introPlayed) {
-        m_introPlayed = true;
-        // Fades in over 1.2 s while it rises into place, the rise starting 200 ms in.
-        const QEasingCurve rise(QEasingCurve::OutCubic);
-        enterThenDropEffect(m_scroll, 1200, QEasingCurve::Linear, [rise](TransformFadeEffect* effect, qreal t) {
-            effect->setOpacity(t);
-            const qreal slide = std::clamp((t * 1200 - 200) / 1000, 0.0, 1.0);
-            effect->setOffset(QPointF(0, 40 * (1 - rise.valueForProgress(slide))));
         });
     }
 }

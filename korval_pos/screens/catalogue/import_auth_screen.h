@@ -88,7 +88,6 @@ private:
     bool m_wrongPassword = false;
     int m_waitSeconds = 0;  // set while failures make the user wait
     bool m_showChecks = false;
-    bool m_introPlayed = false;
 
     TitleBar* m_titleBar;
     QWidget* m_card;
