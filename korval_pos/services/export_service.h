@@ -40,7 +40,7 @@ public:
     Outcome<QByteArray> catalogueText() const;
 
 private:
-    const Stores& m_stores;
+    Stores m_stores;  // references, copied: the caller's list may go first
 };
 
 }  // namespace korval

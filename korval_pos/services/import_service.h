@@ -66,7 +66,7 @@ public:
 private:
     Outcome<ImportRun> write(const User& actor, ConflictResolution resolution, CheckedCatalogue& checked);
 
-    const Stores& m_stores;
+    Stores m_stores;  // references, copied: the caller's list may go first
     std::unique_ptr<QObject> m_receiver;  // answers come back through it; gone with the service
 };
 
