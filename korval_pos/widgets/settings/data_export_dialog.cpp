@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -81,11 +82,12 @@ DataExportDialog::DataExportDialog(ModalHost& modals, CatalogueExport exporter, 
     m_subtitle = exportDialogLabel(header, QStringLiteral("font-size: 12px; color: rgba(0,0,0,138);"));
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
-    auto* close = new QPushButton(QStringLiteral("✕"), header);
+    auto* close = new QToolButton(header);
+    close->setText(QStringLiteral("✕"));
     close->setObjectName(QStringLiteral("exportCloseButton"));
     close->setStyleSheet(theme::closeButtonStyle());
     close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QPushButton::clicked, this, [this] { done(); });
+    connect(close, &QToolButton::clicked, this, [this] { done(); });
     headerRow->addWidget(icon);
     headerRow->addLayout(titles, 1);
     headerRow->addWidget(close, 0, Qt::AlignTop);
@@ -172,8 +174,8 @@ DataExportDialog::DataExportDialog(ModalHost& modals, CatalogueExport exporter, 
     m_location = new QPushButton(form);
     m_location->setObjectName(QStringLiteral("exportLocationButton"));
     m_location->setCursor(Qt::PointingHandCursor);
-    m_location->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: #F5F7FA; border: 1px solid #E0E0E0; "
-                                             "border-radius: 10px; padding: 10px; }"));
+    m_location->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: #37474F; background: #F5F7FA; "
+                                             "border: 1px solid #E0E0E0; border-radius: 10px; padding: 10px; }"));
     connect(m_location, &QPushButton::clicked, this, &DataExportDialog::chooseFolder);
     f->addWidget(m_location);
     m_body->addWidget(form);
@@ -295,7 +297,7 @@ void DataExportDialog::refresh()
     }
     const QString labels[4] = {s.catalogueCategories(), s.catalogueItems(), s.catalogueItemUnits(), s.catalogueUnits()};
     for (int i = 0; i < 4; ++i) m_countLabels[i]->setText(labels[i]);
-    m_location->setText(QStringLiteral("📁  ") + (m_folder ? isolated(*m_folder) : s.documentsClickToChange()));
+    m_location->setText(QStringLiteral("▤  ") + (m_folder ? isolated(*m_folder) : s.documentsClickToChange()));
     m_cancel->setEnabled(!m_exporting);
     m_export->setEnabled(!m_exporting && m_preview.has_value());
     m_export->setText(m_exporting ? QStringLiteral("…") : s.exportButton());
