@@ -22,7 +22,8 @@ SettingsServices settingsServices(const ShellServices& services)
             .ledger = stores.ledger,
             .devices = stores.devices,
             .categories = stores.categories,
-            .sync = services.sync};
+            .sync = services.sync,
+            .stores = stores};
 }
 
 }  // namespace

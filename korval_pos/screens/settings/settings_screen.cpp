@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/screens/settings/data_management_page.h"
 #include "korval_pos/screens/settings/device_info_settings.h"
 #include "korval_pos/screens/settings/fees_settings.h"
 #include "korval_pos/screens/settings/global_discount_settings.h"
@@ -26,6 +27,7 @@ const QString SettingsScreen::kManageRole = QStringLiteral("settingsManage");
 namespace {
 
 constexpr int kSyncStatusIndex = 10;
+constexpr int kDataManagementIndex = 6;
 
 const char* const kIcons[SettingsScreen::kPageCount] = {"ⓘ", "≣", "☷", "🖨", "⏲", "▦", "⇅", "%", "%", "🖧", "⟳", "🖩"};
 
@@ -79,6 +81,8 @@ SettingsScreen::SettingsScreen(AppContext& context, const SettingsServices& serv
             pages.push_back(new ScreenLayoutPanel(app()));
         else if (i == kSyncStatusIndex)
             pages.push_back(new SyncSettingsScreen(services.sync));
+        else if (i == kDataManagementIndex)
+            pages.push_back(new DataManagementPage(context, DataManagementPage::exportOver(services.stores, app())));
         else
             pages.push_back(new SettingsPlaceholderPage);
     }
@@ -163,6 +167,8 @@ void SettingsScreen::retranslate()
             fees->rebuild();
         } else if (auto* discount = qobject_cast<GlobalDiscountSettings*>(p)) {
             discount->rebuild();
+        } else if (auto* data = qobject_cast<DataManagementPage*>(p)) {
+            data->rebuild();
         }
     }
 }

@@ -8,6 +8,7 @@ class DeviceHelper;
 class FeeDefinitionHelper;
 class Ledger;
 class SyncService;
+struct Stores;
 
 struct SettingsServices {
     FeeDefinitionHelper& fees;
@@ -15,6 +16,8 @@ struct SettingsServices {
     DeviceHelper& devices;
     CategoryHelper& categories;
     SyncService& sync;
+    // The catalogue's export (the data management page).
+    const Stores& stores;
 };
 
 }  // namespace korval
