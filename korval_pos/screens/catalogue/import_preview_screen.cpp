@@ -312,6 +312,9 @@ void ImportPreviewScreen::retranslate()
     m_titleBar->setTitle(t.importPreviewHeading());
     m_heading->setText(t.importPreviewHeading());
     m_dataHeading->setText(t.dataToImport());
+    // The heading is English in both languages; left to its own direction it would stand
+    // at the left of an Arabic screen.
+    m_dataHeading->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (t.isEnglish() ? Qt::AlignLeft : Qt::AlignRight));
     const QString counts[4] = {t.exchangeCategories(), t.exchangeItems(), t.exchangeItemUnits(), t.exchangeUnits()};
     for (int i = 0; i < 4; ++i) m_countLabels[i]->setText(counts[i]);
     m_conflictHeading->setText(t.conflictResolution());
