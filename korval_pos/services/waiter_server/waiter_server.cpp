@@ -10,6 +10,7 @@
 #include "korval_pos/services/lan/pos_router.h"
 #include "korval_shared/models/payment_kind.h"
 #include "korval_shared/utils/json.h"
+#include "korval_shared/utils/sale_settlement.h"
 
 #include <cmath>
 #include <variant>
@@ -357,14 +358,7 @@ LanReply WaiterServer::postInvoice(const LanRequest& request, const User& waiter
     sale.waiter = waiter.id;
     sale.waiterName = waiter.name;
     sale.orderType = text("orderType", "dineIn");
-    if (type == QLatin1String("cash")) {
-        sale.type = PaymentKind(PaymentKind::Cash).stored();
-        sale.cash = sale.total;
-        sale.paid = sale.total;
-    } else {
-        sale.type = PaymentKind(PaymentKind::EPayment).stored();
-        sale.ePayment = sale.total;
-    }
+    settleSale(sale, type == QLatin1String("cash") ? PaymentKind::Cash : PaymentKind::EPayment);
     const auto stored = m_database.salesHelper->createSale(waiter, sale, order->id);
     if (!stored) {
         if (stored.refusal().code == RefusalCode::MissingRole) return LanReply::text(403, QStringLiteral("not allowed"));
