@@ -236,10 +236,15 @@ LanReply WaiterServer::getItems(const LanRequest& request, bool addOnsOnly) cons
 {
     const bool byCategory = !addOnsOnly && request.query.hasQueryItem(QStringLiteral("category"));
     const QString category = request.query.queryItemValue(QStringLiteral("category"), QUrl::FullyDecoded);
+    // The store reads only the rows asked for, not the whole catalogue per request.
+    const ItemHelper& items = *m_database.itemHelper;
+    const std::vector<Item> found = addOnsOnly                        ? items.findItemsOfType(QStringLiteral("add"))
+                                    : byCategory && !category.isEmpty() ? items.getItemsByCategory(category)
+                                                                        : items.findItems(Filter::all());
     Json out = Json::array();
-    for (const Item& item : m_database.itemHelper->findItems(Filter::all())) {
-        if (addOnsOnly && item.type != QLatin1String("add")) continue;
-        if (byCategory && item.category.value_or(QString()) != category) continue;
+    for (const Item& item : found) {
+        // An empty category asks for the items that have none.
+        if (byCategory && category.isEmpty() && !item.category.value_or(QString()).isEmpty()) continue;
         out.push_back(waiterItemWire(item));
     }
     return waiterJson(out);
