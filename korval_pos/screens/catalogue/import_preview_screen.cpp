@@ -4,6 +4,7 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/stores.h"
+#include "korval_pos/widgets/error_box.h"
 #include "korval_pos/widgets/scroll_body.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "korval_pos/widgets/shell/title_bar.h"
@@ -266,9 +267,8 @@ QWidget* ImportPreviewScreen::buildResult()
     r->addWidget(m_resultHeading);
     m_resultLines = new QVBoxLayout();
     r->addLayout(m_resultLines);
-    m_resultError = importPreviewLabel(m_resultCard, QStringLiteral("importResultError"),
-                                       QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 12px;")
-                                           .arg(theme::css(theme::kError), theme::css(theme::kError, 0.08)));
+    m_resultError = new ErrorBox(m_resultCard);
+    m_resultError->setObjectName(QStringLiteral("importResultError"));
     r->addWidget(m_resultError);
     m_done = new QPushButton(m_resultCard);
     m_done->setObjectName(QStringLiteral("importDone"));
