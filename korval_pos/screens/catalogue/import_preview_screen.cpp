@@ -4,6 +4,7 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/stores.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/error_box.h"
 #include "korval_pos/widgets/scroll_body.h"
 #include "korval_pos/widgets/shell/navigator.h"
@@ -158,6 +159,7 @@ QWidget* ImportPreviewScreen::buildPreview()
     auto* d = new QVBoxLayout(data);
     d->setContentsMargins(24, 20, 24, 20);
     m_dataHeading = importPreviewLabel(data, QStringLiteral("importDataHeading"), QStringLiteral("font-size: 17px; font-weight: bold;"));
+    labelAtReadingSide(m_dataHeading);  // English in both languages
     d->addWidget(m_dataHeading);
     auto* grid = new QGridLayout();
     grid->setSpacing(12);
@@ -312,9 +314,6 @@ void ImportPreviewScreen::retranslate()
     m_titleBar->setTitle(t.importPreviewHeading());
     m_heading->setText(t.importPreviewHeading());
     m_dataHeading->setText(t.dataToImport());
-    // The heading is English in both languages; left to its own direction it would stand
-    // at the left of an Arabic screen.
-    m_dataHeading->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (t.isEnglish() ? Qt::AlignLeft : Qt::AlignRight));
     const QString counts[4] = {t.exchangeCategories(), t.exchangeItems(), t.exchangeItemUnits(), t.exchangeUnits()};
     for (int i = 0; i < 4; ++i) m_countLabels[i]->setText(counts[i]);
     m_conflictHeading->setText(t.conflictResolution());
