@@ -21,6 +21,7 @@
     X(costLineFormat, "Cost: %1 · Materials: %2", "التكلفة: %1 · المكونات: %2") \
     X(noRecipe, "No recipe yet — tap to configure the production line.", \
       "لا توجد قائمة مكونات بعد — انقر لتعريف خط الإنتاج.") \
+    X(productionItemColumn, "Production item", "صنف الإنتاج") \
     X(modeAuto, "Auto", "تلقائي") \
     X(modeManual, "Manual", "يدوي") \
     X(autoHint, "Sales do not consume materials; record batches in Manual mode with «Produce N».", \

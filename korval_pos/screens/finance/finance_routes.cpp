@@ -12,14 +12,33 @@
 #include "korval_pos/screens/finance/finance_centre_screen.h"
 #include "korval_pos/screens/finance/fixed_assets_screen.h"
 #include "korval_pos/screens/finance/journal_entries_screen.h"
+#include "korval_pos/screens/finance/production_lines_screen.h"
+#include "korval_pos/screens/finance/production_screen.h"
 #include "korval_pos/screens/finance/quick_voucher_screen.h"
 #include "korval_pos/screens/finance/suppliers_screen.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
+#include "korval_pos/services/helpers/production/work_order_helper.h"
 #include "korval_pos/services/stores.h"
 
 #include <memory>
 
 namespace korval {
+
+namespace {
+
+// The production pages' own data access, living as long as the page: it keeps no state.
+struct FinanceRoutesProductionDesk : QObject {
+    explicit FinanceRoutesProductionDesk(const Stores& st)
+        : boms(st.database, &st.listener),
+          production(st.database, &st.listener, st.ledger, st.counters, st.stock, st.journalEntries, st.items, boms,
+                     st.devices)
+    {
+    }
+    BomHelper boms;
+    ProductionHelper production;
+};
+
+}  // namespace
 
 void addFinanceRoutes(RouteTable& table)
 {
@@ -60,6 +79,20 @@ void addFinanceRoutes(RouteTable& table)
                    pages.employees = [&c, stores] {
                        auto* page = new EmployeesPage(c, stores.accounts, stores.ledger);
                        QObject::connect(&c.app, &AppProvider::localeChanged, page, &EmployeesPage::retranslate);
+                       return page;
+                   };
+                   pages.production = [&c, stores] {
+                       auto orders = std::make_shared<WorkOrderHelper>(stores.database);
+                       auto* page = new ProductionScreen(
+                           [orders](const std::optional<QString>& status) { return orders->findWorkOrders(status); });
+                       QObject::connect(&c.app, &AppProvider::localeChanged, page, &ProductionScreen::retranslate);
+                       return page;
+                   };
+                   pages.productionLines = [&c, stores] {
+                       auto* desk = new FinanceRoutesProductionDesk(stores);
+                       auto* page = new ProductionLinesScreen(c, stores.items, desk->boms, desk->production);
+                       desk->setParent(page);
+                       QObject::connect(&c.app, &AppProvider::localeChanged, page, &ProductionLinesScreen::retranslate);
                        return page;
                    };
                    return new FinanceScreen(c, std::move(pages));

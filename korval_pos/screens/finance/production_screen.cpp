@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/production_screen_texts.h"
 #include "korval_pos/widgets/bidi_text.h"
+#include "korval_pos/widgets/production/real_number_text.h"
 #include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -31,14 +32,6 @@ QColor productionScreenStatusColour(const QString& status)
     return {0x9E, 0x9E, 0x9E};
 }
 
-// Quantities as stored, always with a fractional part: 2 shows as 2.0.
-QString productionScreenQuantity(double value)
-{
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
-    return text;
-}
-
 QWidget* productionScreenCard(const WorkOrder& order, QWidget* parent)
 {
     auto* card = new QFrame(parent);
@@ -54,8 +47,8 @@ QWidget* productionScreenCard(const WorkOrder& order, QWidget* parent)
     heading->setObjectName(QStringLiteral("title"));
     heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     auto* line = new QLabel(isolated(ProductionScreenTexts::of().workOrderLineFormat().arg(
-                                order.itemId, productionScreenQuantity(order.qtyCompleted),
-                                productionScreenQuantity(order.qtyOrdered))),
+                                order.itemId, realNumberText(order.qtyCompleted),
+                                realNumberText(order.qtyOrdered))),
                             card);
     line->setObjectName(QStringLiteral("subtitle"));
     line->setStyleSheet(QStringLiteral("color: #616161;"));
@@ -142,7 +135,7 @@ ProductionScreen::ProductionScreen(Reader reader, QWidget* parent)
 void ProductionScreen::retranslate()
 {
     for (QAbstractButton* chip : m_chips->buttons()) chip->setText(statusLabel(chip->objectName()));
-    show(m_shown);
+    showState(m_shown);
     if (m_shown == Shown::Orders) rebuildCards();
 }
 
@@ -180,7 +173,7 @@ void ProductionScreen::setFilter(const QString& status)
 
 void ProductionScreen::load()
 {
-    show(Shown::Loading);
+    showState(Shown::Loading);
     // The read runs once the chip's click is over; a newer chip meanwhile makes it moot.
     const LatestQuestion::Ticket ticket = m_reads.ask();
     QTimer::singleShot(0, this, [this, ticket] {
@@ -192,18 +185,18 @@ void ProductionScreen::load()
             if (!ticket.isCurrent()) return;
             m_orders = std::move(orders);
             rebuildCards();
-            show(m_orders.empty() ? Shown::Empty : Shown::Orders);
+            showState(m_orders.empty() ? Shown::Empty : Shown::Orders);
         } catch (const std::exception& e) {
             if (!ticket.isCurrent()) return;
             qWarning().noquote() << "[production] work orders read failed:" << e.what();
             m_orders.clear();
             rebuildCards();
-            show(Shown::Failed);
+            showState(Shown::Failed);
         }
     });
 }
 
-void ProductionScreen::show(Shown shown)
+void ProductionScreen::showState(Shown shown)
 {
     m_shown = shown;
     const ProductionScreenTexts& s = ProductionScreenTexts::of();

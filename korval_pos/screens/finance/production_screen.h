@@ -48,7 +48,7 @@ protected:
 
 private:
     void load();
-    void show(Shown shown);
+    void showState(Shown shown);
     void rebuildCards();
 
     Reader m_reader;

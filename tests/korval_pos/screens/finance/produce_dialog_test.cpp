@@ -1,0 +1,142 @@
+// The produce dialog over the bakery's real posting: a batch of 2.5 runs and closes the
+// dialog, quantities that do not do and a missing user are refused in place writing
+// nothing, each refusal of a run is said in both languages with every table as it was,
+// and without "inventoryManage" the run button stays disabled.
+#include "production_shop.h"
+
+#include "korval_pos/widgets/fields/number_field.h"
+#include "korval_pos/widgets/production/produce_dialog.h"
+
+#include <QPushButton>
+
+namespace korval::test {
+namespace {
+
+class ProduceDialogTest : public ProductionShop {
+protected:
+    ProduceDialog* openDialog(const Item& item)
+    {
+        auto* dialog = new ProduceDialog(app(), production(), item, production().unitCost(*item.id));
+        window().context().modals.open(dialog, [this](const QVariant& result) { closedWith = result; });
+        return dialog;
+    }
+    void run(ProduceDialog* dialog, const QString& quantity)
+    {
+        retype(dialog->quantityField(), quantity);
+        QTest::mouseClick(dialog->runButton(), Qt::LeftButton);
+    }
+
+    QVariant closedWith{QStringLiteral("open")};
+};
+
+TEST_F(ProduceDialogTest, ABatchOfTwoAndAHalfRunsAndClosesWithTrue)
+{
+    auto* dialog = openDialog(bread);
+    EXPECT_EQ(dialog->unitCostText(), QStringLiteral("8.50"));
+    EXPECT_EQ(dialog->quantityField()->text(), QStringLiteral("1"));
+    run(dialog, QStringLiteral("2.5"));
+    EXPECT_EQ(closedWith, QVariant(true));
+    EXPECT_DOUBLE_EQ(stockOf("bread"), 6.5);
+    EXPECT_DOUBLE_EQ(stockOf("flour"), 95);  // 2.5 × 2
+    EXPECT_DOUBLE_EQ(stockOf("sugar"), 85);  // 2.5 × 0.5 × 12
+}
+
+TEST_F(ProduceDialogTest, QuantitiesThatDoNotDoAreRefusedInPlaceWritingNothing)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"0", "Enter a quantity greater than zero."}, {"", "Enter a quantity greater than zero."},
+        {"1.2.3", "Enter a quantity greater than zero."}, {"-2", "Enter a quantity greater than zero."},
+        {"nan", "Enter a quantity greater than zero."}, {"1e15", "Enter a quantity greater than zero."},
+    };
+    auto* dialog = openDialog(bread);
+    const auto before = digestTables(db());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        run(dialog, QString::fromLatin1(c.text));
+        EXPECT_EQ(dialog->errorText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(dialog->quantityField()->text(), QString::fromLatin1(c.text));  // kept to be corrected
+    }
+    // Beyond what a quantity may be: the field's own word, still nothing written.
+    run(dialog, QStringLiteral("1000000000000000"));
+    EXPECT_FALSE(dialog->errorText().isEmpty());
+    EXPECT_NE(dialog->errorText(), QStringLiteral("Enter a quantity greater than zero."));
+    EXPECT_EQ(digestTables(db()), before);
+    EXPECT_EQ(closedWith, QVariant(QStringLiteral("open")));
+}
+
+TEST_F(ProduceDialogTest, WithoutASignedInUserNothingRuns)
+{
+    auto* dialog = openDialog(bread);
+    app().setUser(std::nullopt);
+    const auto before = digestTables(db());
+    run(dialog, QStringLiteral("1"));
+    EXPECT_EQ(dialog->errorText(), QStringLiteral("Couldn't identify the user. Please log in again."));
+    EXPECT_EQ(digestTables(db()), before);
+}
+
+TEST_F(ProduceDialogTest, EachRefusalIsSaidInBothLanguagesWithEveryTableAsItWas)
+{
+    const Item cake = stockItem("cake", "كعكة", "Cake", 0, {{"cake-pc", "قطعة", 1, 0}}, true);
+    const Item water = stockItem("water", "ماء", "Water", 10, {{"water-l", "لتر", 1, 0}});
+    bill(cake, "manual", {{"water", "water-l", 1}});
+    const Item plain = stockItem("plain", "عادي", "Plain", 0, {{"plain-pc", "قطعة", 1, 0}});
+    const Item bare = stockItem("bare", "بلا", "Bare", 0, {}, true);
+    bill(bare, "manual", {{"flour", "flour-kg", 1}});
+    struct Case {
+        const char* name;
+        Item item;
+        const char* quantity;
+        const char* english;
+        const char* arabic;
+    };
+    const Case cases[] = {
+        {"short stock", bread, "30", "Not enough دقيق to produce. Available: 100.00, required: 60.00.",
+         "كمية دقيق غير كافية للإنتاج. المتاح: 100.00، المطلوب: 60.00."},
+        {"cost zero", cake, "1",
+         "Production cost is zero — check the materials below for missing quantities or unit prices. Inventory was NOT "
+         "changed.\n• ماء: qty 1.00 × price 0.00 = 0.00",
+         "تكلفة الإنتاج صفر — راجع المواد التالية للتأكد من ضبط الكمية وسعر الشراء. لم يتم تعديل المخزون.\n• ماء: كمية "
+         "1.00 × سعر 0.00 = 0.00"},
+        {"not flagged", plain, "1", "This item is not a production item. Enable the production flag on it first.",
+         "هذا الصنف ليس صنف إنتاج. فعّل علامة الإنتاج عليه أولاً."},
+        {"no units", bare, "1", "The produced item has no units defined. Add at least one unit.",
+         "لا توجد وحدات قياس للصنف المُنتج. أضف وحدة واحدة على الأقل."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* code : {"en", "ar"}) {
+            app().setLocale(QString::fromLatin1(code));
+            auto* dialog = openDialog(c.item);
+            const auto before = digestTables(db());
+            run(dialog, QString::fromLatin1(c.quantity));
+            QString shown = dialog->errorText();
+            shown.remove(QChar(0x2068)).remove(QChar(0x2069)).remove(QChar(0x2066));
+            EXPECT_EQ(shown, QString::fromUtf8(QString::fromLatin1(code) == QLatin1String("en") ? c.english : c.arabic));
+            EXPECT_EQ(digestTables(db()), before);
+            EXPECT_TRUE(dialog->runButton()->isEnabled());  // open again for a corrected run
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            EXPECT_EQ(closedWith, QVariant(false));
+            QTest::qWait(30);
+        }
+    }
+    app().setLocale(QStringLiteral("en"));
+    (void)water;
+}
+
+TEST_F(ProduceDialogTest, WithoutInventoryManageTheRunButtonStaysInSightDisabled)
+{
+    app().setUser(seller);
+    auto* dialog = openDialog(bread);
+    EXPECT_TRUE(dialog->runButton()->isVisible());
+    EXPECT_FALSE(dialog->runButton()->isEnabled());
+    const auto before = digestTables(db());
+    dialog->produce();
+    EXPECT_EQ(digestTables(db()), before);
+}
+
+}  // namespace
+}  // namespace korval::test

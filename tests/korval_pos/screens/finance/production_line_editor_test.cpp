@@ -1,0 +1,201 @@
+// The production line editor driven by mouse and keys over the bakery: a new line built
+// with the pickers costs what a run would post and starts manual, a second save
+// rewrites the same bill, quantities that do not do stop the save, a gone material
+// stays as a red row until removed, and a failed read never leads to a save.
+#include "production_shop.h"
+
+#include "korval_pos/widgets/fields/number_field.h"
+#include "korval_pos/widgets/production/material_picker_dialog.h"
+#include "korval_pos/widgets/production/material_unit_picker_dialog.h"
+#include "korval_pos/widgets/production/production_line_editor.h"
+#include "korval_shared/l10n/active_language.h"
+#include "korval_shared/utils/extensions.h"
+
+#include <QListWidget>
+
+namespace korval::test {
+namespace {
+
+class ProductionLineEditorTest : public ProductionShop {
+protected:
+    ProductionLineEditor* openEditor(const Item& item)
+    {
+        auto* editor = new ProductionLineEditor(app(), window().context().modals, items(), boms(), production(), item);
+        window().context().modals.open(editor, [this](const QVariant& result) { closedWith = result; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 2000));
+        return editor;
+    }
+    // Add, the material by name, and its unit by position when it has several.
+    void pickMaterial(ProductionLineEditor* editor, const QString& name, int unitTile = -1)
+    {
+        QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+        auto* picker = qobject_cast<MaterialPickerDialog*>(window().context().modals.topCard());
+        ASSERT_TRUE(picker);
+        type(picker->searchField(), name);
+        ASSERT_EQ(picker->shownNames(), QStringList{name});
+        QListWidget* list = picker->list();
+        for (int row = 0; row < list->count(); ++row)
+            if (!list->item(row)->isHidden())
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        if (unitTile < 0) return;
+        auto* units = qobject_cast<MaterialUnitPickerDialog*>(window().context().modals.topCard());
+        ASSERT_TRUE(units);
+        QTest::mouseClick(units->tiles().at(static_cast<std::size_t>(unitTile)), Qt::LeftButton);
+    }
+    static void setQty(ProductionLineEditor* editor, int row, const QString& text)
+    {
+        retype(editor->rowView(row).qty, text);
+    }
+
+    QVariant closedWith{QStringLiteral("open")};
+};
+
+TEST_F(ProductionLineEditorTest, ANewLineCostsWhatARunPostsStartsManualAndASecondSaveRewritesTheSameBill)
+{
+    // Cake: no bill yet; its own name is not offered as a material.
+    const Item cake = stockItem("cake", "كعكة", "Cake", 0, {{"cake-pc", "قطعة", 1, 0}}, true);
+    const Item milk = stockItem("milk", "حليب", "Milk", 50, {{"milk-l", "لتر", 1, 10.0}});
+    auto* editor = openEditor(cake);
+    EXPECT_EQ(editor->mode(), QStringLiteral("manual"));
+    EXPECT_TRUE(editor->modeButton(QStringLiteral("manual"))->isChecked());
+    EXPECT_FALSE(editor->manualNoteShown());  // no bill yet
+
+    pickMaterial(editor, QStringLiteral("دقيق"));  // one unit: no unit picker
+    pickMaterial(editor, QStringLiteral("حليب"));
+    ASSERT_EQ(editor->rowCount(), 2);
+    EXPECT_FALSE(editor->rowView(0).unitChip->isEnabled());  // a single unit cannot be changed
+    setQty(editor, 0, QStringLiteral("2"));
+    setQty(editor, 1, QStringLiteral("0.5"));
+    retype(editor->rowView(0).scrap, QStringLiteral("10"));
+    EXPECT_EQ(editor->costText(), QStringLiteral("8.00"));  // 2 × 1.50 + 0.5 × 10.00, scrap aside
+
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(floating(FloatingMessage::Kind::Success), QStringList{QStringLiteral("✓  Production line saved.")});
+    const std::optional<BOM> first = boms().findCurrentBomForItem(*cake.id);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->productionMode, QStringLiteral("manual"));
+    ASSERT_EQ(first->items.size(), 2u);
+    EXPECT_EQ(first->items[0].itemId, *flour.id);
+    EXPECT_EQ(first->items[0].qty, 2);
+    EXPECT_EQ(first->items[0].scrapPerc, 10);
+    EXPECT_EQ(first->items[1].unitId, QStringLiteral("milk-l"));
+    EXPECT_TRUE(editor->manualNoteShown());
+
+    // The second save rewrites that bill: one bill, the new quantity and mode.
+    setQty(editor, 1, QStringLiteral("1"));
+    QTest::mouseClick(editor->modeButton(QStringLiteral("auto")), Qt::LeftButton);
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    const std::optional<BOM> second = boms().findCurrentBomForItem(*cake.id);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->id, first->id);
+    EXPECT_EQ(second->productionMode, QStringLiteral("auto"));
+    EXPECT_EQ(second->items.at(1).qty, 1);
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM boms WHERE itemId = 'cake'"))->at("n"), 1);
+
+    QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(closedWith, QVariant(true));
+    (void)milk;
+}
+
+TEST_F(ProductionLineEditorTest, TheCostShownIsTheCostPostedAndTheUnitPickerChangesIt)
+{
+    auto* editor = openEditor(bread);
+    ASSERT_EQ(editor->rowCount(), 2);
+    EXPECT_EQ(editor->mode(), QStringLiteral("manual"));
+    EXPECT_EQ(editor->costText(), QStringLiteral("8.50"));  // 6.00 materials, 2.00 labour, 0.50 overhead
+    EXPECT_EQ(editor->costText(), fixedDecimals(production().unitCost(*bread.id).unitCost(), 2));
+    // Sugar by the gram (0.50) instead of the box (6.00): half a gram.
+    ASSERT_TRUE(editor->rowView(1).unitChip->isEnabled());
+    QTest::mouseClick(editor->rowView(1).unitChip, Qt::LeftButton);
+    auto* units = qobject_cast<MaterialUnitPickerDialog*>(window().context().modals.topCard());
+    ASSERT_TRUE(units);
+    QTest::mouseClick(units->tiles().at(0), Qt::LeftButton);
+    EXPECT_EQ(editor->rowView(1).unitChip->text(), QStringLiteral("جرام"));
+    EXPECT_EQ(editor->costText(), QStringLiteral("5.75"));
+}
+
+TEST_F(ProductionLineEditorTest, AQuantityThatDoesNotDoShowsTheMarkAndSavesNothing)
+{
+    for (const char* text : {"0", "", "1.2.3", "-1", "abc"}) {
+        SCOPED_TRACE(text);
+        auto* editor = openEditor(bread);
+        const auto before = digestTables(db());
+        setQty(editor, 0, QString::fromLatin1(text));
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        EXPECT_FALSE(editor->rowView(0).qtyMark->isHidden());
+        EXPECT_EQ(editor->rowView(0).qtyMark->text(), QStringLiteral("✗"));
+        EXPECT_TRUE(editor->rowView(1).qtyMark->isHidden());
+        EXPECT_EQ(digestTables(db()), before);
+        EXPECT_FALSE(editor->hasSaved());
+        QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
+        EXPECT_EQ(closedWith, QVariant(false));
+        QTest::qWait(50);
+    }
+}
+
+TEST_F(ProductionLineEditorTest, AGoneMaterialStaysAsARedRowThroughASaveUntilRemoved)
+{
+    db().insert(QStringLiteral("bom_items"),
+                BOMItem{.id = QStringLiteral("gone-line"), .bomId = QStringLiteral("bom-bread"),
+                        .itemId = QStringLiteral("yeast-gone"), .qty = 0.1}
+                    .toMap());
+    for (const char* code : {"ar", "en"}) {
+        app().setLocale(QString::fromLatin1(code));
+        auto* editor = openEditor(bread);
+        ASSERT_EQ(editor->rowCount(), 3);
+        EXPECT_TRUE(editor->rowView(2).missing);
+        EXPECT_EQ(editor->rowView(2).name, QString::fromLatin1(code) == QLatin1String("en")
+                                               ? QStringLiteral("Material not found: yeast-gone")
+                                               : QStringLiteral("المادة غير موجودة: ") + QStringLiteral("\u2068yeast-gone\u2069"));
+        EXPECT_EQ(editor->costText(), QStringLiteral("8.50"));  // it costs nothing
+        QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
+        QTest::qWait(50);
+    }
+    auto* editor = openEditor(bread);
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(editor->hasSaved());
+    std::optional<BOM> kept = boms().findCurrentBomForItem(*bread.id);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->items.size(), 3u);
+    EXPECT_EQ(kept->items[2].itemId, QStringLiteral("yeast-gone"));
+    EXPECT_DOUBLE_EQ(kept->items[2].qty, 0.1);
+
+    QTest::mouseClick(editor->rowView(2).remove, Qt::LeftButton);
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    kept = boms().findCurrentBomForItem(*bread.id);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->items.size(), 2u);
+}
+
+TEST_F(ProductionLineEditorTest, AFailedReadSaysSoAndKeepsSaveDisabled)
+{
+    db().execute(QStringLiteral("DROP TABLE bom_items"));
+    for (const char* code : {"en", "ar"}) {
+        app().setLocale(QString::fromLatin1(code));
+        auto* editor = openEditor(bread);
+        EXPECT_TRUE(editor->loadFailed());
+        EXPECT_EQ(editor->messageText(), QString::fromLatin1(code) == QLatin1String("en")
+                                             ? QStringLiteral("Error loading data")
+                                             : QStringLiteral("خطأ في تحميل البيانات"));
+        EXPECT_FALSE(editor->saveButton()->isEnabled());
+        EXPECT_FALSE(editor->addButton()->isEnabled());
+        const auto before = digestTables(db());
+        editor->save();
+        EXPECT_EQ(digestTables(db()), before);
+        QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
+        QTest::qWait(50);
+    }
+    app().setLocale(QStringLiteral("en"));
+}
+
+TEST_F(ProductionLineEditorTest, WithoutInventoryManageSaveStaysInSightDisabled)
+{
+    app().setUser(seller);
+    auto* editor = openEditor(bread);
+    EXPECT_TRUE(editor->saveButton()->isVisible());
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    EXPECT_FALSE(editor->saveButton()->toolTip().isEmpty());
+}
+
+}  // namespace
+}  // namespace korval::test
