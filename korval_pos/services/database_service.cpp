@@ -223,7 +223,7 @@ void DatabaseService::buildDataAccess()
     workOrderHelper = std::make_unique<WorkOrderHelper>(db);
     productionHelper = std::make_unique<ProductionHelper>(db, l, *m_ledger, *m_counters, *m_stockLedger,
                                                           *journalEntryHelper, *itemHelper, *bomHelper, *deviceHelper);
-    manufacturingHelper = std::make_unique<ManufacturingHelper>(*accountHelper, *m_ledger, *deviceHelper);
+    manufacturingHelper = std::make_unique<ManufacturingHelper>(db, l, *accountHelper, *m_ledger, *deviceHelper);
 }
 
 void DatabaseService::buildSync()

@@ -41,6 +41,10 @@ public:
     // Every production item (its units loaded), by name, with its current bill; a
     // fixed number of queries however many items and lines.
     std::vector<ProductionLine> findProductionLines() const;
+
+private:
+    // Each line under `bomId`, stamped now, in order; on the caller's transaction.
+    void insertLines(const QString& bomId, const std::vector<BOMItem>& lines);
 };
 
 }  // namespace korval

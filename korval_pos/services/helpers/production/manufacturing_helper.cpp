@@ -2,8 +2,9 @@
 
 namespace korval {
 
-ManufacturingHelper::ManufacturingHelper(AccountHelper& accounts, Ledger& ledger, DeviceHelper& devices)
-    : m_accounts(accounts), m_ledger(ledger), m_devices(devices)
+ManufacturingHelper::ManufacturingHelper(SqliteDatabase& database, DatabaseListener* listener, AccountHelper& accounts,
+                                         Ledger& ledger, DeviceHelper& devices)
+    : DataAccessHelper(database, listener), m_accounts(accounts), m_ledger(ledger), m_devices(devices)
 {
 }
 

@@ -2,6 +2,7 @@
 // The cost-accounting switch and the reserved manufacturing accounts it needs:
 // 1241 work in progress, 1242 finished goods, 547 labour, 548 overhead. Turning it on
 // seeds them and retires the older 130 and 132 when they hold nothing.
+#include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/device.h"
@@ -34,9 +35,10 @@ struct SeedAccountsReport {
     bool noOp() const { return created.empty() && archived.isEmpty() && restored.isEmpty() && warnings.empty(); }
 };
 
-class ManufacturingHelper {
+class ManufacturingHelper : public DataAccessHelper {
 public:
-    ManufacturingHelper(AccountHelper& accounts, Ledger& ledger, DeviceHelper& devices);
+    ManufacturingHelper(SqliteDatabase& database, DatabaseListener* listener, AccountHelper& accounts, Ledger& ledger,
+                        DeviceHelper& devices);
 
     // Both need "settingsManage" (else MissingRole, nothing written).
     //
@@ -49,6 +51,9 @@ public:
     Outcome<Device> setCostAccountingEnabled(const User& actor, bool enabled);
 
 private:
+    // Takes an archived account back into use, balance kept; queued as an update.
+    void restoreAccount(const Account& account);
+
     AccountHelper& m_accounts;
     Ledger& m_ledger;
     DeviceHelper& m_devices;

@@ -7,7 +7,10 @@
 #include "korval_pos/services/helpers/production/bom_helper.h"
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/models/bom.h"
+#include "korval_shared/models/device.h"
 #include "korval_shared/models/item.h"
+
+#include <QHash>
 
 #include <vector>
 
@@ -75,6 +78,11 @@ public:
     Outcome<ProductionRun> postProduceN(const User& actor, const Item& product, double qty);
 
 private:
+    // The bills' materials with their units, by id; reads a fixed number of queries.
+    QHash<QString, Item> materialsOf(const std::vector<const BOM*>& bills) const;
+    ProductionCost costWith(const BOM& bom, const QHash<QString, Item>& materials,
+                            const std::optional<Device>& device) const;
+
     Ledger& m_ledger;
     DocumentCounters& m_counters;
     StockLedger& m_stock;
