@@ -24,22 +24,6 @@
 
 namespace korval {
 
-namespace {
-
-// The production pages' own data access, living as long as the page: it keeps no state.
-struct FinanceRoutesProductionDesk : QObject {
-    explicit FinanceRoutesProductionDesk(const Stores& st)
-        : boms(st.database, &st.listener),
-          production(st.database, &st.listener, st.ledger, st.counters, st.stock, st.journalEntries, st.items, boms,
-                     st.devices)
-    {
-    }
-    BomHelper boms;
-    ProductionHelper production;
-};
-
-}  // namespace
-
 void addFinanceRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
@@ -82,16 +66,14 @@ void addFinanceRoutes(RouteTable& table)
                        return page;
                    };
                    pages.production = [&c, stores] {
-                       auto orders = std::make_shared<WorkOrderHelper>(stores.database);
+                       WorkOrderHelper& orders = stores.workOrders;
                        auto* page = new ProductionScreen(
-                           [orders](const std::optional<QString>& status) { return orders->findWorkOrders(status); });
+                           [&orders](const std::optional<QString>& status) { return orders.findWorkOrders(status); });
                        QObject::connect(&c.app, &AppProvider::localeChanged, page, &ProductionScreen::retranslate);
                        return page;
                    };
                    pages.productionLines = [&c, stores] {
-                       auto* desk = new FinanceRoutesProductionDesk(stores);
-                       auto* page = new ProductionLinesScreen(c, stores.items, desk->boms, desk->production);
-                       desk->setParent(page);
+                       auto* page = new ProductionLinesScreen(c, stores.items, stores.boms, stores.production);
                        QObject::connect(&c.app, &AppProvider::localeChanged, page, &ProductionLinesScreen::retranslate);
                        return page;
                    };

@@ -228,6 +228,7 @@ void ProductionLineEditor::load()
         qWarning().noquote() << "[production] line editor read failed:" << e.what();
         m_loadFailed = true;
         m_bom.reset();
+        for (const auto& d : m_drafts) delete d->row;
         m_drafts.clear();
     }
     m_loading = false;

@@ -86,6 +86,9 @@ TEST_F(ProduceDialogTest, EachRefusalIsSaidInBothLanguagesWithEveryTableAsItWas)
     const Item plain = stockItem("plain", "عادي", "Plain", 0, {{"plain-pc", "قطعة", 1, 0}});
     const Item bare = stockItem("bare", "بلا", "Bare", 0, {}, true);
     bill(bare, "manual", {{"flour", "flour-kg", 1}});
+    const Item pie = stockItem("pie", "فطيرة", "Pie", 0, {{"pie-pc", "قطعة", 1, 0}}, true);
+    bill(pie, "manual", {{"flour", "flour-kg", 1}, {"gone-x", nullptr, 1}});
+    const Item tart = stockItem("tart", "تارت", "Tart", 0, {{"tart-pc", "قطعة", 1, 0}}, true);
     struct Case {
         const char* name;
         Item item;
@@ -94,8 +97,8 @@ TEST_F(ProduceDialogTest, EachRefusalIsSaidInBothLanguagesWithEveryTableAsItWas)
         const char* arabic;
     };
     const Case cases[] = {
-        {"short stock", bread, "30", "Not enough دقيق to produce. Available: 100.00, required: 60.00.",
-         "كمية دقيق غير كافية للإنتاج. المتاح: 100.00، المطلوب: 60.00."},
+        {"short stock", bread, "30", "Not enough سكر to produce. Available: 100.00, required: 180.00.",
+         "كمية سكر غير كافية للإنتاج. المتاح: 100.00، المطلوب: 180.00."},
         {"cost zero", cake, "1",
          "Production cost is zero — check the materials below for missing quantities or unit prices. Inventory was NOT "
          "changed.\n• ماء: qty 1.00 × price 0.00 = 0.00",
@@ -103,6 +106,11 @@ TEST_F(ProduceDialogTest, EachRefusalIsSaidInBothLanguagesWithEveryTableAsItWas)
          "1.00 × سعر 0.00 = 0.00"},
         {"not flagged", plain, "1", "This item is not a production item. Enable the production flag on it first.",
          "هذا الصنف ليس صنف إنتاج. فعّل علامة الإنتاج عليه أولاً."},
+        {"material gone", pie, "1",
+         "A material in the recipe was not found (id: gone-x). Re-sync with the server or review the BOM.",
+         "أحد المكونات في القائمة غير موجود (المعرّف: gone-x). أعد المزامنة مع الخادم أو راجع قائمة المكونات."},
+        {"no bill", tart, "1", "No active bill of materials for this item. Create a BOM before running production.",
+         "لا توجد قائمة مكونات نشطة لهذا الصنف. أنشئ قائمة مكونات قبل التشغيل."},
         {"no units", bare, "1", "The produced item has no units defined. Add at least one unit.",
          "لا توجد وحدات قياس للصنف المُنتج. أضف وحدة واحدة على الأقل."},
     };

@@ -90,7 +90,7 @@ TEST_F(ProductionLineEditorTest, ANewLineCostsWhatARunPostsStartsManualAndASecon
     EXPECT_EQ(second->id, first->id);
     EXPECT_EQ(second->productionMode, QStringLiteral("auto"));
     EXPECT_EQ(second->items.at(1).qty, 1);
-    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM boms WHERE itemId = 'cake'"))->at("n"), 1);
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM boms WHERE itemId = 'cake'"))->at("n").get<int>(), 1);
 
     QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
     EXPECT_EQ(closedWith, QVariant(true));
