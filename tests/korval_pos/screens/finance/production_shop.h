@@ -1,6 +1,6 @@
 #pragma once
 // A small bakery for the production screens: a window over a real database with the
-// standard chart (124 inventory among it), a device whose labour costs 8.00 an hour, a
+// standard chart and the inventory account 124, a device whose labour costs 8.00 an hour, a
 // stock keeper signed in, flour (1.50 a kilo) and sugar (0.50 a gram, 6.00 a box of 12)
 // in stock, and bread made of 2 kilos of flour and half a box of sugar with a quarter
 // hour of labour and 0.50 of overhead: 8.50 a loaf.
@@ -19,6 +19,8 @@ protected:
     {
         CatalogueListsFixture::SetUp();
         seedStandardChart(service());
+        insertAccounts({sampleAccount(QStringLiteral("acc-124"), QStringLiteral("124"), QStringLiteral("debtor"),
+                                      QStringLiteral("12"))});
         Json device = sampleDevice().toMap();
         device["syncStatus"] = 1;
         device["defaultLaborRate"] = 8.0;
