@@ -534,6 +534,8 @@ QString InvoiceA4::bondTitle(const QString& type)
     static const QStringList outgoing = {"outgoing", "cash_out", "supplier_payment", "expense"};
     if (incoming.contains(type)) return bond::tr("Receive", "قبض");
     if (outgoing.contains(type)) return bond::tr("Pay", "صرف");
+    // A transfer neither receives nor pays; its code is no title for a printed page.
+    if (type == QLatin1String("cash_transfer")) return bond::tr("Transfer", "تحويل");
     return type;
 }
 

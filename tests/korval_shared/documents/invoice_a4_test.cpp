@@ -294,7 +294,7 @@ TEST(InvoiceA4TextsTest, LabelsFollowTheActiveLanguage)
         const char* arabic;
     } titles[] = {{"outgoing", "Pay", "صرف"},         {"cash_out", "Pay", "صرف"},     {"expense", "Pay", "صرف"},
                   {"supplier_payment", "Pay", "صرف"}, {"cash_in", "Receive", "قبض"}, {"customer_payment", "Receive", "قبض"},
-                  {"cash_transfer", "cash_transfer", "cash_transfer"}};
+                  {"cash_transfer", "Transfer", "تحويل"}, {"opening", "opening", "opening"}};
     for (const UiLanguage language : {UiLanguage::English, UiLanguage::Arabic, UiLanguage::NoView}) {
         LanguageScope scope(language);
         const bool english = language == UiLanguage::English;
@@ -663,7 +663,9 @@ TEST(InvoiceA4BondTest, OnePageWithTheVoucherTwice)
     EXPECT_EQ(read(InvoiceA4::createBond(voucher, shop(), QStringLiteral("A"), QByteArray("junk"), QStringLiteral("B"))).count(), 1);
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("Document logo skipped")));
     EXPECT_FALSE(plain.contains(QStringLiteral("1 Market Street")));
-    EXPECT_EQ(plain.count(QStringLiteral("cash_transfer")), 2);
+    // A transfer is titled as one on both copies; its code is not printed.
+    EXPECT_EQ(plain.count(QStringLiteral("Transfer")), 2);
+    EXPECT_FALSE(plain.contains(QStringLiteral("cash_transfer")));
 
     // Arabic labels; the amount still reads back.
     LanguageScope arabic(UiLanguage::Arabic);
