@@ -1,4 +1,5 @@
 #include "korval_pos/app_identity.h"
+#include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/main_window.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/providers/app_startup.h"
@@ -27,6 +28,10 @@ int main(int argc, char* argv[])
     try {
         korval::NotificationService::instance().setPlatform(std::make_unique<korval::TrayNotificationPlatform>());
         korval::NotificationService::instance().initialize();
+        // Waiter apps read a refused sale's reason in English.
+        korval::PrimaryServerService::instance().describeRefusal = [](const korval::Refusal& refusal) {
+            return korval::refusalText(refusal, korval::RefusalTexts::english());
+        };
         korval::LocalShared& settings = korval::LocalShared::getInstance();
         korval::DatabaseService& database = korval::DatabaseService::getInstance(settings);
         services = korval::startApplication(QApplication::arguments().mid(1), settings, database,

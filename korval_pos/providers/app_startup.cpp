@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTimer>
 
 namespace korval {
@@ -59,6 +60,9 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
 
     // The stored row, as sync reads it: both serve peers below the shell.
     server.deviceSource = [&devices = *database.deviceHelper] { return devices.getDevice(); };
+    server.sessionSource = [app = QPointer<AppProvider>(&app)]() -> std::optional<Session> {
+        return app ? app->session() : std::nullopt;
+    };
     server.bindDatabaseService(database);
     app.posServerSwitch = [&server](bool run) {
         if (!run) {

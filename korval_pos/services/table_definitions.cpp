@@ -41,6 +41,37 @@ DatabaseTable table(const char* name, std::vector<DatabaseColumn> columns, const
     return t;
 }
 
+// A link waits here, by its terminal, until the primary approves or rejects it; a
+// terminal without a row is approved.
+DatabaseTable tableDefinitionsPendingLinks()
+{
+    return table("pos_pending_links",
+                 {
+                     col("terminalId", text, PrimaryKey | NotNull),
+                     col("requestedAt", datetime, NotNull),
+                 },
+                 {});
+}
+
+// A peer's write sent again under the same request id gets the kept reply.
+DatabaseTable tableDefinitionsLanReplies()
+{
+    return table("lan_request_replies",
+                 {
+                     idColumn(),
+                     col("terminalId", text, NotNull),
+                     col("requestId", text, NotNull),
+                     col("status", integer, NotNull),
+                     col("contentType", text, NotNull),
+                     col("body", text, NotNull),
+                     col("createdAt", datetime, NotNull),
+                 },
+                 {
+                     {"idx_lan_request_replies_key", {"terminalId", "requestId"}, Unique},
+                     {"idx_lan_request_replies_created", {"createdAt"}},
+                 });
+}
+
 }  // namespace
 
 std::vector<DatabaseTable> TableDefinitions::getAllTables()
@@ -81,6 +112,8 @@ std::vector<DatabaseTable> TableDefinitions::getAllTables()
         createBomItemsTable(),
         createWorkOrdersTable(),
         createWorkOrderMaterialsTable(),
+        tableDefinitionsPendingLinks(),
+        tableDefinitionsLanReplies(),
     };
 }
 

@@ -1,15 +1,71 @@
 #include "korval_pos/services/lan/pos_router.h"
 
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/accounting/account_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/catalogue/unit_helper.h"
+#include "korval_pos/services/helpers/devices/pos_link_approvals.h"
 #include "korval_pos/services/helpers/devices/pos_terminal_helper.h"
+#include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+#include "korval_shared/utils/json.h"
 #include "korval_shared/utils/log.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
+#include <variant>
 
 namespace korval {
+
+namespace {
+
+LanReply posRouterJson(const Json& value) { return LanReply::json(QByteArray::fromStdString(dumpJson(value))); }
+
+// The body as a JSON object; none when it is not one.
+std::optional<Json> posRouterObject(const LanRequest& request)
+{
+    auto parsed = parseJson(request.body.toStdString());
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    return parsed;
+}
+
+// A text member; a number or anything else that is not text counts as missing.
+QString posRouterText(const Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) return {};
+    return qs(found->get<std::string>());
+}
+
+Json posRouterUserWire(const User& user, bool withRoles)
+{
+    Json out = Json::object();
+    out["_id"] = jText(user.id);
+    out["name"] = ss(user.name);
+    out["username"] = ss(user.username);
+    if (withRoles) {
+        Json roles = Json::array();
+        for (const QString& role : user.roles) roles.push_back(ss(role));
+        out["roles"] = roles;
+    }
+    return out;
+}
+
+template <typename Records>
+Json posRouterRows(const Records& records)
+{
+    Json rows = Json::array();
+    for (const auto& record : records) rows.push_back(record.toMap());
+    return rows;
+}
+
+}  // namespace
 
 QString PosRouter::hashToken(const QString& token)
 {
@@ -52,6 +108,256 @@ PosRouter::TokenCheck PosRouter::checkDeviceToken(PosTerminalHelper& terminals,
         }
     }
     return TokenCheck{.terminal = std::move(terminal)};
+}
+
+PosRouter::PosRouter(DatabaseService& database, std::function<std::optional<Device>()> device,
+                     std::function<std::optional<Session>()> workSession)
+    : m_database(database),
+      m_device(std::move(device)),
+      m_workSession(std::move(workSession)),
+      m_approvals(std::make_unique<PosLinkApprovals>(database.database()))
+{
+}
+
+PosRouter::~PosRouter() = default;
+
+std::optional<LanReply> PosRouter::handle(const LanRequest& request, const QString& path, QString& routeName)
+{
+    if (request.method == "POST" && path == QLatin1String("/link")) {
+        routeName = QStringLiteral("link");
+        return postLink(request);
+    }
+
+    static const LanRoute kRoutes[] = {
+        {"/link-status", false, "linkStatus", false},
+        {"/login", true, "login", false},
+        {"/logout", true, "logout", false},
+        {"/config", false, "config", true},
+        {"/users", false, "users", false},
+        {"/items", false, "items", true},
+        {"/categories", false, "categories", true},
+        {"/customers", false, "customers", true},
+        {"/accounts/payment", false, "paymentAccounts", true},
+        {"/services", false, "services", true},
+        {"/sell-fees", false, "sellFees", true},
+        {"/units", false, "units", true},
+        {"/sessions/current", false, "currentSession", true},
+    };
+    const LanRoute* route = findLanRoute(kRoutes, request, path);
+    if (!route) return std::nullopt;
+    routeName = QString::fromLatin1(route->name);
+    const QString name = routeName;
+
+    auto checked = authorise(request, name == QLatin1String("linkStatus"), route->needsSession);
+    if (auto* refusal = std::get_if<LanReply>(&checked)) return *refusal;
+    const Caller& caller = std::get<Caller>(checked);
+
+    if (name == QLatin1String("linkStatus")) return posRouterJson(Json{{"approved", !m_approvals->isPending(*caller.terminal.id)}});
+    if (name == QLatin1String("login")) return postLogin(request, caller.terminal);
+    if (name == QLatin1String("logout")) return postLogout(request, caller.terminal);
+    if (name == QLatin1String("config")) return getConfig();
+    if (name == QLatin1String("users")) return getUsers();
+    if (name == QLatin1String("currentSession")) return getCurrentSession();
+    return getRows(name);
+}
+
+std::variant<PosRouter::Caller, LanReply> PosRouter::authorise(const LanRequest& request, bool linkStatus,
+                                                                bool needsSession)
+{
+    const QString token = QString::fromUtf8(request.header(kDeviceTokenHeader));
+    if (token.isEmpty()) return LanReply::text(401, QStringLiteral("missing device token"));
+    auto terminal = m_database.posTerminalHelper->findActiveByToken(hashToken(token));
+    if (terminal && m_approvals->isPending(*terminal->id)) {
+        // A link that waited too long is revoked here, and its token refused with it.
+        if (m_approvals->expire(clock()) > 0) terminal = m_database.posTerminalHelper->findActiveByToken(hashToken(token));
+        if (terminal && m_approvals->isPending(*terminal->id)) {
+            if (linkStatus) return Caller{.terminal = *terminal};
+            return LanReply::text(403, QStringLiteral("awaiting approval"));
+        }
+    }
+    if (!terminal) return LanReply::text(401, QStringLiteral("invalid or revoked device token"));
+    try {
+        m_database.posTerminalHelper->recordLastSeen(*terminal->id);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("PosTerminalHelper.recordLastSeen error: ") + QString::fromUtf8(e.what()));
+    }
+    Caller caller{.terminal = *terminal};
+    if (!needsSession) return caller;
+
+    const QString sessionToken = QString::fromUtf8(request.header(kSessionHeader));
+    if (sessionToken.isEmpty()) return LanReply::text(401, QStringLiteral("missing user session"));
+    const auto found = m_sessions.find(sessionToken);
+    if (found == m_sessions.end() || found->terminalId != *terminal->id)
+        return LanReply::text(401, QStringLiteral("invalid user session"));
+    if (clock() > found->expiresAt) {
+        m_sessions.erase(found);
+        return LanReply::text(401, QStringLiteral("session expired"));
+    }
+    caller.session = *found;
+    return caller;
+}
+
+LanReply PosRouter::postLink(const LanRequest& request)
+{
+    const auto body = posRouterObject(request);
+    if (!body) return LanReply::text(400, QStringLiteral("body must be a JSON object"));
+    const QString nickname = posRouterText(*body, "nickname").trimmed();
+    if (nickname.isEmpty()) return LanReply::text(400, QStringLiteral("nickname required"));
+
+    const QString token = newDeviceToken();
+    const DateTime now = clock();
+    PosTerminal terminal{.nickname = nickname, .token = hashToken(token), .registeredAt = now, .lastModified = now};
+    auto stored = m_approvals->linkPending(terminal, now);
+    if (!stored) {
+        if (stored.refusal().code == RefusalCode::TooManyPendingLinks)
+            return LanReply::text(429, QStringLiteral("too many pending links"));
+        return LanReply::text(500, QStringLiteral("failed to register terminal"));
+    }
+    const auto device = m_device ? m_device() : std::nullopt;
+    Json out = Json::object();
+    out["token"] = ss(token);
+    out["terminalId"] = jText(stored->id);
+    out["deviceId"] = device ? jText(device->id) : Json(nullptr);
+    out["companyName"] = device ? Json(ss(device->companyName)) : Json(nullptr);
+    out["shopName"] = device ? Json(ss(device->shopName)) : Json(nullptr);
+    out["taxNo"] = device ? jText(device->taxNo) : Json(nullptr);
+    out["code"] = ss(PosLinkApprovals::linkCode(stored->token));
+    return posRouterJson(out);
+}
+
+LanReply PosRouter::postLogin(const LanRequest& request, const PosTerminal& terminal)
+{
+    auto signedIn = signIn(request, terminal);
+    if (auto* refusal = std::get_if<LanReply>(&signedIn)) return *refusal;
+    const SignedIn& done = std::get<SignedIn>(signedIn);
+    Json out = Json::object();
+    out["sessionToken"] = ss(done.sessionToken);
+    out["expiresAt"] = ss(done.expiresAt.toIso());
+    out["user"] = posRouterUserWire(done.user, true);
+    return posRouterJson(out);
+}
+
+std::variant<PosRouter::SignedIn, LanReply> PosRouter::signIn(const LanRequest& request, const PosTerminal& terminal)
+{
+    const QString terminalId = *terminal.id;
+    const DateTime now = clock();
+    const auto locked = m_lockedUntil.find(terminalId);
+    if (locked != m_lockedUntil.end()) {
+        if (now < *locked) return LanReply::text(429, QStringLiteral("too many attempts"));
+        m_lockedUntil.erase(locked);
+    }
+    const auto body = posRouterObject(request);
+    if (!body) return LanReply::text(400, QStringLiteral("body must be a JSON object"));
+    const QString username = posRouterText(*body, "username").trimmed();
+    const QString password = posRouterText(*body, "password");
+    if (username.isEmpty() || password.isEmpty()) return LanReply::text(400, QStringLiteral("username/password required"));
+
+    const auto user = m_database.userHelper->authenticateUser(username, password);
+    if (!user || !user->id) {
+        auto& failures = m_loginFailures[terminalId];
+        failures.push_back(now);
+        while (!failures.empty() && failures.front() < now.addMs(-kFailureWindowMs)) failures.pop_front();
+        if (static_cast<int>(failures.size()) >= kFailuresAllowed) {
+            m_lockedUntil.insert(terminalId, now.addMs(kLockoutMs));
+            m_loginFailures.remove(terminalId);
+        }
+        return LanReply::text(401, QStringLiteral("invalid credentials"));
+    }
+    m_loginFailures.remove(terminalId);
+
+    sweepSessions(now);
+    // A device keeps at most kMaxSessionsPerDevice: the one ending soonest gives way.
+    QList<QString> own;
+    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it)
+        if (it->terminalId == terminalId) own.push_back(it.key());
+    while (own.size() >= kMaxSessionsPerDevice) {
+        auto oldest = std::min_element(own.begin(), own.end(), [this](const QString& a, const QString& b) {
+            return m_sessions.value(a).expiresAt < m_sessions.value(b).expiresAt;
+        });
+        m_sessions.remove(*oldest);
+        own.erase(oldest);
+    }
+    const QString sessionToken = newDeviceToken();
+    const DateTime expiresAt = now.addMs(kSessionLifeMs);
+    m_sessions.insert(sessionToken, UserSession{.terminalId = terminalId, .userId = *user->id, .expiresAt = expiresAt});
+    return SignedIn{.sessionToken = sessionToken, .expiresAt = expiresAt, .user = *user};
+}
+
+LanReply PosRouter::postLogout(const LanRequest& request, const PosTerminal& terminal)
+{
+    const QString sessionToken = QString::fromUtf8(request.header(kSessionHeader));
+    // Only the caller's own session: a token seen on the network cannot sign others out.
+    const auto found = m_sessions.find(sessionToken);
+    if (!sessionToken.isEmpty() && found != m_sessions.end() && found->terminalId == *terminal.id) m_sessions.erase(found);
+    sweepSessions(clock());
+    return posRouterJson(Json{{"ok", true}});
+}
+
+void PosRouter::sweepSessions(const DateTime& now)
+{
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) it = now > it->expiresAt ? m_sessions.erase(it) : std::next(it);
+}
+
+Json PosRouter::shopConfig(const std::optional<Device>& device)
+{
+    Json out = Json::object();
+    out["taxPerc"] = device ? device->taxPerc : 0.0;
+    out["shopName"] = device ? Json(ss(device->shopName)) : Json(nullptr);
+    out["shopNameEn"] = device ? jText(device->shopNameEn) : Json(nullptr);
+    out["address"] = device ? jText(device->address) : Json(nullptr);
+    out["currency"] = "SDG";
+    return out;
+}
+
+LanReply PosRouter::getConfig() const
+{
+    const auto device = m_device ? m_device() : std::nullopt;
+    Json out = shopConfig(device);
+    out["companyName"] = device ? Json(ss(device->companyName)) : Json(nullptr);
+    out["taxNo"] = device ? jText(device->taxNo) : Json(nullptr);
+    out["serverTime"] = ss(clock().toIso());
+    return posRouterJson(out);
+}
+
+LanReply PosRouter::getUsers() const
+{
+    Json out = Json::array();
+    for (const User& user : m_database.userHelper->findUsers(Filter::all())) out.push_back(posRouterUserWire(user, true));
+    return posRouterJson(out);
+}
+
+LanReply PosRouter::getRows(const QString& routeName) const
+{
+    if (routeName == QLatin1String("items"))
+        return posRouterJson(posRouterRows(m_database.itemHelper->findItems(Filter{"type = ?", {Json("item")}})));
+    if (routeName == QLatin1String("services"))
+        return posRouterJson(posRouterRows(m_database.itemHelper->findItems(Filter{"type = ?", {Json("service")}})));
+    if (routeName == QLatin1String("categories"))
+        return posRouterJson(posRouterRows(m_database.categoryHelper->findCategories(Filter::all())));
+    if (routeName == QLatin1String("customers"))
+        return posRouterJson(posRouterRows(m_database.accountHelper->findAccounts(Filter{"parentNo = ?", {Json("125")}})));
+    if (routeName == QLatin1String("sellFees")) return posRouterJson(posRouterRows(m_database.feeDefinitionHelper->findFees(true)));
+    if (routeName == QLatin1String("units"))
+        return posRouterJson(posRouterRows(m_database.unitHelper->findUnits(Filter::all())));
+    // paymentAccounts: from the cached chart, no query.
+    Json rows = Json::array();
+    for (const Account& account : m_database.ledger().accounts())
+        if (account.subType == QLatin1String("cash") || account.subType == QLatin1String("bank") ||
+            account.subType == QLatin1String("budget"))
+            rows.push_back(account.toMap());
+    return posRouterJson(rows);
+}
+
+LanReply PosRouter::getCurrentSession() const
+{
+    const auto session = m_workSession ? m_workSession() : std::nullopt;
+    if (!session || session->finished) return posRouterJson(Json(nullptr));
+    Json out = Json::object();
+    out["_id"] = jText(session->id);
+    out["user"] = ss(session->user);
+    out["userName"] = ss(session->userName);
+    out["started"] = ss(session->started.toIso());
+    return posRouterJson(out);
 }
 
 }  // namespace korval

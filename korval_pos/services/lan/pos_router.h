@@ -1,21 +1,39 @@
 #pragma once
-// The terminal API of the primary in LAN mode. For now the device-token rules it
-// applies through PosTerminalHelper: making a token when a terminal links, and
-// checking the token each terminal request presents.
+// The terminal API of the primary in LAN mode, under "/api/pos": linking (pending until
+// approved on the primary), signing users in and out, and reading the configuration
+// and catalogue. Device tokens are kept only as digests; user sessions live in memory.
+#include "korval_pos/services/lan/lan_http_server.h"
+#include "korval_shared/models/device.h"
 #include "korval_shared/models/pos_terminal.h"
+#include "korval_shared/models/session.h"
+#include "korval_shared/models/user.h"
+#include "korval_shared/utils/json_fwd.h"
 
+#include <QHash>
 #include <QString>
 
+#include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <variant>
 
 namespace korval {
 
+class DatabaseService;
+class PosLinkApprovals;
 class PosTerminalHelper;
 
 class PosRouter {
 public:
     // The request header that carries a terminal's device token.
     static constexpr const char* kDeviceTokenHeader = "x-pos-device-token";
+    static constexpr const char* kSessionHeader = "x-pos-user-session";
+    static constexpr std::int64_t kSessionLifeMs = 12LL * 60 * 60 * 1000;
+    static constexpr int kMaxSessionsPerDevice = 20;
+    static constexpr int kFailuresAllowed = 5;
+    static constexpr std::int64_t kFailureWindowMs = 5LL * 60 * 1000;
+    static constexpr std::int64_t kLockoutMs = 5LL * 60 * 1000;
 
     // SHA-256 of the text's UTF-8 bytes as 64 lower-case hexadecimal digits.
     static QString hashToken(const QString& token);
@@ -41,6 +59,66 @@ public:
     // accepted terminal's contact time is recorded; a failure to record it does not
     // refuse the request.
     static TokenCheck checkDeviceToken(PosTerminalHelper& terminals, const std::optional<QString>& headerToken);
+
+    PosRouter(DatabaseService& database, std::function<std::optional<Device>()> device,
+              std::function<std::optional<Session>()> workSession);
+    ~PosRouter();
+
+    // The answer to a request whose path under "/api/pos" is `path`; none when no route
+    // of this API has that path. `routeName` is set before the handler runs, so that a
+    // failure escaping it can be named. HEAD is taken as GET.
+    std::optional<LanReply> handle(const LanRequest& request, const QString& path, QString& routeName);
+
+    // The shop's settings both APIs give: "taxPerc", "shopName", "shopNameEn", "address",
+    // "currency" (null device fields and tax 0 without a device record).
+    static Json shopConfig(const std::optional<Device>& device);
+
+    // Time as the router sees it; tests move it on.
+    std::function<DateTime()> clock = [] { return DateTime::now(); };
+
+    int sessionCount() const { return static_cast<int>(m_sessions.size()); }
+
+    // What the waiter API shares with this one: the same linked devices, approvals,
+    // sessions and sign-in throttling.
+    struct UserSession {
+        QString terminalId;
+        QString userId;
+        DateTime expiresAt;
+    };
+    struct Caller {
+        PosTerminal terminal;
+        std::optional<UserSession> session;
+    };
+    // The accepted caller, or the refusal to answer with. `linkStatus`: a pending device
+    // passes (only its link status is read).
+    std::variant<Caller, LanReply> authorise(const LanRequest& request, bool linkStatus, bool needsSession);
+    struct SignedIn {
+        QString sessionToken;
+        DateTime expiresAt;
+        User user;
+    };
+    // Checks the body's user name and password for the device and opens a session.
+    std::variant<SignedIn, LanReply> signIn(const LanRequest& request, const PosTerminal& terminal);
+
+private:
+
+    LanReply postLink(const LanRequest& request);
+    LanReply postLogin(const LanRequest& request, const PosTerminal& terminal);
+    LanReply postLogout(const LanRequest& request, const PosTerminal& terminal);
+    LanReply getConfig() const;
+    LanReply getUsers() const;
+    LanReply getRows(const QString& routeName) const;
+    LanReply getCurrentSession() const;
+
+    void sweepSessions(const DateTime& now);
+
+    DatabaseService& m_database;
+    std::function<std::optional<Device>()> m_device;
+    std::function<std::optional<Session>()> m_workSession;
+    std::unique_ptr<PosLinkApprovals> m_approvals;
+    QHash<QString, UserSession> m_sessions;                  // by session token
+    QHash<QString, std::deque<DateTime>> m_loginFailures;    // by terminal id
+    QHash<QString, DateTime> m_lockedUntil;                  // by terminal id
 };
 
 }  // namespace korval

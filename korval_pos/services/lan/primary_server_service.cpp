@@ -1,13 +1,25 @@
 #include "korval_pos/services/lan/primary_server_service.h"
 
+#include "korval_pos/services/lan/lan_http_server.h"
+#include "korval_pos/services/lan/pos_router.h"
+#include "korval_pos/services/waiter_server/waiter_server.h"
+#include "korval_shared/utils/app_paths.h"
+#include "korval_shared/utils/json.h"
 #include "korval_shared/utils/log.h"
 
-#include <QHostAddress>
-#include <QHttpServer>
-
-#include <stdexcept>
+#include <QFile>
 
 namespace korval {
+
+namespace {
+// A peer's path may hold line breaks (percent-encoded): one request, one log line.
+QString primaryServerPrintable(QString text)
+{
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QLatin1Char('?');
+    return text;
+}
+}  // namespace
 
 PrimaryServerService& PrimaryServerService::instance()
 {
@@ -15,18 +27,124 @@ PrimaryServerService& PrimaryServerService::instance()
     return service;
 }
 
+PrimaryServerService::PrimaryServerService() = default;
 PrimaryServerService::~PrimaryServerService() = default;
+
+void PrimaryServerService::bindDatabaseService(DatabaseService& service)
+{
+    m_database = &service;
+    m_router = std::make_unique<PosRouter>(
+        service, [this] { return deviceSource ? deviceSource() : std::nullopt; },
+        [this] { return sessionSource ? sessionSource() : std::nullopt; });
+    m_waiter = std::make_unique<WaiterServer>(service, *m_router,
+                                              [this] { return deviceSource ? deviceSource() : std::nullopt; });
+    m_waiter->describeRefusal = [this](const Refusal& refusal) {
+        return describeRefusal ? describeRefusal(refusal) : QString();
+    };
+}
 
 void PrimaryServerService::start()
 {
     if (m_server) return;
-    auto server = std::make_unique<QHttpServer>();
-    const quint16 bound = server->listen(QHostAddress::AnyIPv4, port);
-    if (bound == 0) throw std::runtime_error(QStringLiteral("cannot listen on port %1").arg(port).toStdString());
+    if (logFile.isEmpty()) {
+        const QString folder = appSupportDir() + QStringLiteral("/logs");
+        if (makeOwnerOnlyFolder(folder)) logFile = folder + QStringLiteral("/lan_server.log");
+    }
+    auto server = std::make_unique<LanHttpServer>([this](const LanRequest& request) { return handle(request); }, limits);
+    server->listen(address, port);
     m_server = std::move(server);
-    logLine(QStringLiteral("[PrimaryServer] listening on http://0.0.0.0:%1").arg(bound));
+    logLine(QStringLiteral("[PrimaryServer] listening on http://%1:%2").arg(address.toString()).arg(m_server->port()));
 }
 
 void PrimaryServerService::stop() { m_server.reset(); }
+
+quint16 PrimaryServerService::boundPort() const { return m_server ? m_server->port() : 0; }
+
+int PrimaryServerService::openWebSockets() const { return m_server ? m_server->openWebSockets() : 0; }
+
+LanReply PrimaryServerService::handle(const LanRequest& request)
+{
+    const DateTime started = DateTime::now();
+    LanReply reply;
+    try {
+        reply = route(request);
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("[PrimaryServer] ") + request.path + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+        reply = LanReply::text(500, QStringLiteral("internal error"));
+    }
+    // The request log: path only, as a query may carry what a peer typed.
+    if (request.method != "OPTIONS")
+        logLine(QStringLiteral("[PrimaryServer] %1 %2ms %3 [%4] %5")
+                    .arg(started.toIso())
+                    .arg((DateTime::now().microsSinceEpoch() - started.microsSinceEpoch()) / 1000.0, 0, 'f', 1)
+                    .arg(QString::fromLatin1(request.method))
+                    .arg(reply.status)
+                    .arg(primaryServerPrintable(request.path)));
+    return reply;
+}
+
+LanReply PrimaryServerService::route(const LanRequest& request)
+{
+    // No CORS headers: the peers are programs, not web pages, and a page elsewhere must
+    // not reach the shop's data through a browser on the shop's network.
+    if (request.method == "OPTIONS") {
+        LanReply reply{.status = 204};
+        reply.headers.push_back({"allow", "GET, HEAD, POST, OPTIONS"});
+        return reply;
+    }
+    if (request.method == "POST" && !request.body.isEmpty()) {
+        const QByteArray type = request.header("content-type").split(';').first().trimmed().toLower();
+        if (type != "application/json") return LanReply::text(415, QStringLiteral("content-type must be application/json"));
+    }
+    const bool get = request.method == "GET" || request.method == "HEAD";
+    if (get && request.path == QLatin1String("/api/health")) return health();
+
+    const bool underPos = request.path == QLatin1String("/api/pos") || request.path.startsWith(QLatin1String("/api/pos/"));
+    if (underPos && m_router) {
+        QString route;
+        try {
+            if (auto reply = m_router->handle(request, request.path.mid(8), route)) return *reply;
+        } catch (const std::exception& e) {
+            logFailure(QStringLiteral("[pos-router] ") + route + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+            return LanReply::text(500, QStringLiteral("pos.") + route + QStringLiteral(": internal error"));
+        }
+    }
+    if (m_waiter) {
+        QString route;
+        try {
+            if (auto reply = m_waiter->handle(request, route)) return *reply;
+        } catch (const std::exception& e) {
+            logFailure(QStringLiteral("[waiter-server] ") + route + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+            return LanReply::text(500, QStringLiteral("waiter.") + route + QStringLiteral(": internal error"));
+        }
+    }
+    return LanReply::text(404, QStringLiteral("Route not found"));
+}
+
+LanReply PrimaryServerService::health() const
+{
+    const auto device = deviceSource ? deviceSource() : std::nullopt;
+    Json out = Json::object();
+    out["status"] = "ok";
+    out["deviceType"] = "primary";
+    out["serverVersion"] = 1;
+    out["companyName"] = device ? Json(ss(device->companyName)) : Json(nullptr);
+    out["shopName"] = device ? Json(ss(device->shopName)) : Json(nullptr);
+    out["taxNo"] = device ? jText(device->taxNo) : Json(nullptr);
+    out["deviceId"] = device ? jText(device->id) : Json(nullptr);
+    out["timestamp"] = ss(DateTime::now().toIso());
+    return LanReply::json(QByteArray::fromStdString(dumpJson(out)));
+}
+
+void PrimaryServerService::logFailure(const QString& line) const
+{
+    // The line names the route and the error only: headers and bodies (tokens,
+    // passwords) are never written.
+    logLine(line);
+    if (logFile.isEmpty()) return;
+    QFile file(logFile);
+    if (file.open(QIODevice::Append, kOwnerOnlyFile))
+        file.write((DateTime::now().toIso() + QLatin1Char(' ') + line + QLatin1Char('\n')).toUtf8());
+}
 
 }  // namespace korval

@@ -1,18 +1,27 @@
 #pragma once
 // The primary's LAN server on port 4242. Start-up binds it to the database service
-// and starts it on a primary with the server switched on; the terminal and waiter
-// routes are mounted on it by the LAN part of the system.
+// and starts it on a primary with the server switched on. It answers the open health
+// probe itself, hands "/api/pos" to the terminal API and the rest to the waiter API;
+// every request passes the same
+// checks first (OPTIONS, JSON bodies), and a failure inside a route is answered without
+// its details, which go to "logs/lan_server.log".
+#include "korval_pos/services/lan/lan_http_server.h"
 #include "korval_shared/models/device.h"
+#include "korval_shared/models/session.h"
+#include "korval_shared/utils/outcome.h"
+
+#include <QHostAddress>
+#include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QHttpServer;
-
 namespace korval {
 
 class DatabaseService;
+class PosRouter;
+class WaiterServer;
 
 class PrimaryServerService {
 public:
@@ -23,22 +32,49 @@ public:
 
     // The shop record the health reply reads.
     std::function<std::optional<Device>()> deviceSource;
-    void bindDatabaseService(DatabaseService& service) { m_database = &service; }
+    // A refused sale's reason in English for the waiter app; set by the application,
+    // which holds the texts.
+    std::function<QString(const Refusal&)> describeRefusal;
+    // The primary's own open work session, for the terminals' "/sessions/current".
+    std::function<std::optional<Session>()> sessionSource;
+    // New terminal and waiter APIs over the service (their user sessions start empty);
+    // sessions survive a stop and a start, not a new binding.
+    void bindDatabaseService(DatabaseService& service);
     DatabaseService* databaseService() const { return m_database; }
+    WaiterServer* waiterServer() const { return m_waiter.get(); }
+    PosRouter* posRouter() const { return m_router.get(); }
 
-    // Listens on every IPv4 address; throws std::runtime_error when the port cannot be
-    // bound. Does nothing while already listening.
+    // Listens on `address`:`port`; throws std::runtime_error when it cannot be bound.
+    // Does nothing while already listening.
     void start();
     void stop();
     bool isListening() const { return static_cast<bool>(m_server); }
+    // The port bound (the free one chosen for port 0), 0 while stopped.
+    quint16 boundPort() const;
+    // Waiter apps' WebSockets open now.
+    int openWebSockets() const;
 
-    // The port to listen on; tests use another.
+    // Where to listen; tests use 127.0.0.1 and a free port.
     quint16 port = kPort;
+    QHostAddress address = QHostAddress(QHostAddress::AnyIPv4);
+    // Sizes, time limits and the connection cap, taken at start.
+    LanHttpLimits limits;
+
+    // One request through the whole pipeline, on the UI thread.
+    LanReply handle(const LanRequest& request);
+    // Where details of failed routes are written; set by start when empty.
+    QString logFile;
 
 private:
-    PrimaryServerService() = default;
+    PrimaryServerService();
+    LanReply route(const LanRequest& request);
+    LanReply health() const;
+    void logFailure(const QString& line) const;
+
     DatabaseService* m_database = nullptr;
-    std::unique_ptr<QHttpServer> m_server;
+    std::unique_ptr<PosRouter> m_router;
+    std::unique_ptr<WaiterServer> m_waiter;
+    std::unique_ptr<LanHttpServer> m_server;
 };
 
 }  // namespace korval

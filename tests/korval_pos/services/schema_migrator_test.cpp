@@ -306,7 +306,7 @@ TEST_F(SchemaMigrationTest, FailedCreationLeavesVersionZeroAndNoTables)
     // The next start with the right declarations creates everything.
     SchemaMigrator::initSchema(*db);
     EXPECT_EQ(db->userVersion(), 1);
-    EXPECT_EQ(tableNames(*db).size(), 35);
+    EXPECT_EQ(tableNames(*db).size(), 37);
 }
 
 TEST_F(SchemaMigrationTest, FailingStatementStopsTheMigrationWithItsError)

@@ -59,11 +59,14 @@ const std::vector<TableCounts> kExpectedTables = {
     {"bom_items", 8, 2},
     {"work_orders", 15, 4},
     {"work_order_materials", 8, 2},
+    {"pos_pending_links", 2, 0},
+    {"lan_request_replies", 7, 2},
 };
 
 const QSet<QString> kUniqueIndexes = {
     "idx_users_username",   "idx_accounts_accountNo",       "idx_depreciation_runs_period",
     "idx_device_uuid",      "idx_financial_periods_unique", "idx_pos_terminals_token",
+    "idx_lan_request_replies_key",
 };
 
 // Every declared DEFAULT as PRAGMA table_info shows it. syncStatus (0) and
@@ -192,6 +195,9 @@ const QSet<QString> kNotNull = {
     "pos_printers.name", "pos_printers.address", "pos_printers.type", "pos_printers.isPrimary",
     "pos_printers.categories",
     "pos_terminals.nickname", "pos_terminals.token", "pos_terminals.registeredAt",
+    "pos_pending_links.terminalId", "pos_pending_links.requestedAt",
+    "lan_request_replies.terminalId", "lan_request_replies.requestId", "lan_request_replies.status",
+    "lan_request_replies.contentType", "lan_request_replies.body", "lan_request_replies.createdAt",
     "price_previews.previewNo", "price_previews.user", "price_previews.userName", "price_previews.tax",
     "price_previews.discount", "price_previews.total", "price_previews.createdAt",
     "price_preview_items.previewId", "price_preview_items.item", "price_preview_items.name",
@@ -238,7 +244,7 @@ TEST_F(FreshDatabaseTest, HasVersionOneAndExactlyTheDeclaredTablesInOrder)
     std::vector<std::string> expected;
     for (const auto& t : kExpectedTables) expected.emplace_back(t.name);
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(names.size(), 35u);
+    EXPECT_EQ(names.size(), 37u);
     // Beside them, the search indexes and the kept count, with their triggers.
     for (const QString& name : TableDefinitions::itemSearchObjects() + TableDefinitions::salesSearchIndex().objects +
                                    TableDefinitions::listedSalesCount().objects)
@@ -268,14 +274,14 @@ TEST_F(FreshDatabaseTest, EachTableHasItsColumnAndIndexCounts)
         columns += t.columns;
         indexes += t.indexes;
     }
-    EXPECT_EQ(columns, 235 + 217 + 1);  // + the sale line of a return line
-    EXPECT_EQ(indexes, 112);
-    EXPECT_EQ(unique, 6);
+    EXPECT_EQ(columns, 235 + 217 + 1 + 9);  // + the sale line of a return line, + the LAN links and replies
+    EXPECT_EQ(indexes, 114);
+    EXPECT_EQ(unique, 7);
     EXPECT_EQ(uniqueNames, kUniqueIndexes);
 
     const auto all = db->queryOne(
         QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%'"));
-    EXPECT_EQ(all->at("n"), 112);
+    EXPECT_EQ(all->at("n"), 114);
 }
 
 TEST_F(FreshDatabaseTest, EveryColumnHasExactlyItsDeclaredDefaultAndNullability)
@@ -526,6 +532,10 @@ TEST_F(SchemaRulesTest, OnlyTheSixUniqueIndexesRefuseDuplicates)
         {"financial_periods", period, true},
         {"device", device, true},
         {"pos_terminals", terminal, true},
+        {"lan_request_replies",
+         Json{{"terminalId", "t"}, {"requestId", "order-01"}, {"status", 200}, {"contentType", ""}, {"body", ""},
+              {"createdAt", "t"}},
+         true},
         {"item_units", Json{{"serialNo", "629000"}}, false},
         {"sales", Json{{"invoiceNo", "000000001"}}, false},
         {"purchases", Json{{"invoiceNo", "000000001"}}, false},

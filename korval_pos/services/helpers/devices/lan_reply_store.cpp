@@ -1,0 +1,58 @@
+#include "korval_pos/services/helpers/devices/lan_reply_store.h"
+
+#include "korval_pos/services/sqlite_database.h"
+#include "korval_shared/utils/bson_id.h"
+#include "korval_shared/utils/json.h"
+
+namespace korval {
+
+LanReplyStore::LanReplyStore(SqliteDatabase& database) : m_database(database) {}
+
+bool LanReplyStore::validRequestId(const QString& requestId)
+{
+    if (requestId.size() < 8 || requestId.size() > 64) return false;
+    for (const QChar c : requestId) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::optional<LanReplyStore::KeptReply> LanReplyStore::find(const QString& terminalId, const QString& requestId,
+                                                            const DateTime& now) const
+{
+    const auto row = m_database.queryOne(
+        QStringLiteral("SELECT status, contentType, body FROM lan_request_replies "
+                       "WHERE terminalId = ? AND requestId = ? AND createdAt >= ?"),
+        {jText(terminalId), jText(requestId), jText(now.addMs(-kKeptMs).toIso())});
+    if (!row) return std::nullopt;
+    return KeptReply{.status = (*row)["status"].get<int>(),
+                     .contentType = QByteArray::fromStdString((*row)["contentType"].get<std::string>()),
+                     .body = QByteArray::fromStdString((*row)["body"].get<std::string>())};
+}
+
+void LanReplyStore::keep(const QString& terminalId, const QString& requestId, const KeptReply& reply,
+                         const DateTime& now)
+{
+    Json row = Json::object();
+    row["id"] = ss(BsonId::generate());
+    row["terminalId"] = ss(terminalId);
+    row["requestId"] = ss(requestId);
+    row["status"] = reply.status;
+    row["contentType"] = reply.contentType.toStdString();
+    row["body"] = reply.body.toStdString();
+    row["createdAt"] = ss(now.toIso());
+    // An expired reply under the same id gives way to the new one.
+    m_database.remove(QStringLiteral("lan_request_replies"), QStringLiteral("terminalId = ? AND requestId = ?"),
+                      {jText(terminalId), jText(requestId)});
+    m_database.insert(QStringLiteral("lan_request_replies"), row);
+}
+
+int LanReplyStore::sweep(const DateTime& now)
+{
+    return m_database.remove(QStringLiteral("lan_request_replies"), QStringLiteral("createdAt < ?"),
+                             {jText(now.addMs(-kKeptMs).toIso())});
+}
+
+}  // namespace korval

@@ -1,0 +1,393 @@
+#include "korval_pos/services/lan/lan_http_server.h"
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <QMetaObject>
+#include <QObject>
+#include <QUrl>
+
+#include <atomic>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+namespace korval {
+
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+namespace asio = boost::asio;
+using tcp = boost::asio::ip::tcp;
+
+LanReply LanReply::text(int status, const QString& body) { return LanReply{.status = status, .body = body.toUtf8()}; }
+
+LanReply LanReply::json(const QByteArray& encoded)
+{
+    return LanReply{.status = 200, .contentType = "application/json", .body = encoded};
+}
+
+const LanRoute* findLanRoute(std::span<const LanRoute> routes, const LanRequest& request, const QString& path)
+{
+    const bool get = request.method == "GET" || request.method == "HEAD";
+    const bool post = request.method == "POST";
+    for (const LanRoute& route : routes)
+        if (path == QLatin1String(route.path) && (route.post ? post : get)) return &route;
+    return nullptr;
+}
+
+class LanHttpConnection;
+
+struct LanHttpServer::Core {
+    // Declared first so that it goes last: sockets and timers are closed before it.
+    asio::io_context ioc{1};
+    tcp::acceptor acceptor{ioc};
+    LanHttpLimits limits;
+    Handler handler;           // UI thread only
+    QObject context;           // lives on the UI thread: requests are queued onto it
+    std::weak_ptr<Core> self;  // for the queued handlers, which may outlive a close
+    std::unordered_map<quint64, std::shared_ptr<LanHttpConnection>> connections;  // I/O thread only
+    quint64 nextId = 1;
+    std::atomic<int> openCount{0};
+    std::atomic<int> webSocketCount{0};
+    std::thread thread;
+
+    ~Core() { shutdown(); }
+    void accept();
+    void forget(quint64 id);
+    void shutdown();
+};
+
+class LanHttpConnection : public std::enable_shared_from_this<LanHttpConnection> {
+public:
+    LanHttpConnection(LanHttpServer::Core& core, quint64 id, tcp::socket socket)
+        : m_core(core), m_id(id), m_stream(std::move(socket))
+    {
+    }
+
+    void start() { waitForRequest(); }
+    void answer(LanReply reply)
+    {
+        if (m_upgrade && reply.status == 101) return acceptWebSocket();
+        // A refused upgrade is answered and closed: the peer meant to leave HTTP.
+        const bool refusedUpgrade = m_upgrade.has_value();
+        m_upgrade.reset();
+        write(std::move(reply), refusedUpgrade ? false : m_keepAlive);
+    }
+    void drop()
+    {
+        beast::error_code ignored;
+        auto& socket = m_webSocket ? beast::get_lowest_layer(*m_webSocket).socket() : m_stream.socket();
+        socket.shutdown(tcp::socket::shutdown_both, ignored);
+        socket.close(ignored);
+    }
+
+private:
+    // An idle connection waits for its next request's first bytes at most idleTime;
+    // from then on the head must be complete within headTime.
+    void waitForRequest()
+    {
+        if (m_buffer.size() > 0) {
+            readHead();
+            return;
+        }
+        m_stream.expires_after(m_core.limits.idleTime);
+        m_stream.async_read_some(m_buffer.prepare(4096),
+                                 [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                     if (ec) return self->finish();
+                                     self->m_buffer.commit(n);
+                                     self->readHead();
+                                 });
+    }
+
+    void readHead()
+    {
+        m_parser.emplace();
+        m_parser->header_limit(static_cast<std::uint32_t>(m_core.limits.headBytes));
+        m_parser->body_limit(m_core.limits.largeBodyBytes);
+        m_stream.expires_after(m_core.limits.headTime);
+        http::async_read_header(m_stream, m_buffer, *m_parser,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHead(ec); });
+    }
+
+    void onHead(beast::error_code ec)
+    {
+        if (ec == http::error::header_limit) return refuse(431, "request header too large");
+        if (ec) return ec == beast::error::timeout ? finish() : refuse(400, "bad request");
+        auto& head = m_parser->get();
+        m_keepAlive = head.keep_alive();
+        if (m_parser->chunked()) return refuse(411, "length required");
+        const std::size_t limit = bodyLimitFor(head);
+        if (m_parser->content_length() && *m_parser->content_length() > limit) return refuse(413, "request too large");
+        m_parser->body_limit(limit);
+        m_stream.expires_after(m_core.limits.idleTime);
+        http::async_read(m_stream, m_buffer, *m_parser,
+                         [self = shared_from_this()](beast::error_code ec2, std::size_t) { self->onBody(ec2); });
+    }
+
+    void onBody(beast::error_code ec)
+    {
+        if (ec == http::error::body_limit) return refuse(413, "request too large");
+        if (ec) return ec == beast::error::timeout ? finish() : refuse(400, "bad request");
+        m_stream.expires_never();
+        dispatch();
+    }
+
+    std::size_t bodyLimitFor(const http::request<http::string_body>& head) const
+    {
+        const auto target = head.target();
+        const std::string_view path(target.data(), std::min(target.size(), target.find('?')));
+        const QByteArray large = m_core.limits.largeBodyPath.toUtf8();
+        if (head.method() == http::verb::post && path == std::string_view(large.constData(), large.size()))
+            return m_core.limits.largeBodyBytes;
+        return m_core.limits.bodyBytes;
+    }
+
+    // Runs the handler on the UI thread; the reply comes back here.
+    void dispatch()
+    {
+        auto message = m_parser->release();
+        LanRequest request;
+        request.method = QByteArray(message.method_string().data(), static_cast<int>(message.method_string().size()));
+        const QByteArray target(message.target().data(), static_cast<int>(message.target().size()));
+        const QUrl url = QUrl::fromEncoded(target);
+        request.path = url.path(QUrl::FullyDecoded);
+        request.query = QUrlQuery(url.query(QUrl::FullyEncoded));
+        for (const auto& field : message) {
+            const QByteArray name =
+                QByteArray(field.name_string().data(), static_cast<int>(field.name_string().size())).toLower();
+            request.headers.insert(name, QByteArray(field.value().data(), static_cast<int>(field.value().size())));
+        }
+        request.body = QByteArray(message.body().data(), static_cast<int>(message.body().size()));
+        request.webSocketUpgrade = beast::websocket::is_upgrade(message);
+        m_isHead = message.method() == http::verb::head;
+        if (request.webSocketUpgrade) m_upgrade = std::move(message);
+
+        std::weak_ptr<LanHttpServer::Core> weakCore = m_core.self;
+        const quint64 id = m_id;
+        QMetaObject::invokeMethod(
+            &m_core.context,
+            [weakCore, id, request = std::move(request)] {
+                auto core = weakCore.lock();
+                if (!core) return;
+                LanReply reply;
+                try {
+                    reply = core->handler(request);
+                } catch (...) {
+                    reply = LanReply::text(500, QStringLiteral("internal error"));
+                }
+                asio::post(core->ioc, [weakCore, id, reply = std::move(reply)]() mutable {
+                    auto alive = weakCore.lock();
+                    if (!alive) return;
+                    const auto found = alive->connections.find(id);
+                    if (found != alive->connections.end()) found->second->answer(std::move(reply));
+                });
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The handler accepted the upgrade: the connection becomes a WebSocket that is only
+    // read (and what is read dropped) until it ends.
+    void acceptWebSocket()
+    {
+        m_webSocket.emplace(std::move(m_stream));
+        beast::get_lowest_layer(*m_webSocket).expires_never();
+        m_webSocket->set_option(beast::websocket::stream_base::timeout::suggested(beast::role_type::server));
+        m_webSocket->read_message_max(m_core.limits.bodyBytes);
+        ++m_core.webSocketCount;
+        m_countedWebSocket = true;
+        m_webSocket->async_accept(*m_upgrade, [self = shared_from_this()](beast::error_code ec) {
+            self->m_upgrade.reset();
+            if (ec) return self->finish();
+            self->readWebSocket();
+        });
+    }
+
+    void readWebSocket()
+    {
+        m_buffer.clear();
+        m_webSocket->async_read(m_buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) return self->finish();
+            self->readWebSocket();
+        });
+    }
+
+    void refuse(int status, const char* text)
+    {
+        m_isHead = false;
+        m_lingerAfterWrite = true;
+        write(LanReply::text(status, QString::fromLatin1(text)), false);
+    }
+
+    // A refused peer may still be sending: closing with its bytes unread would reset the
+    // connection and lose the refusal. Stop sending, drain a moment, then close.
+    void lingerThenClose()
+    {
+        beast::error_code ignored;
+        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        m_stream.expires_after(std::chrono::seconds(1));
+        m_buffer.clear();
+        m_stream.async_read_some(m_buffer.prepare(16384), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) return self->finish();
+            self->lingerThenClose();
+        });
+    }
+
+    void write(LanReply reply, bool keepAlive)
+    {
+        auto response = std::make_shared<http::response<http::string_body>>();
+        response->result(static_cast<unsigned>(reply.status));
+        response->version(11);
+        const QByteArray type = reply.contentType.isEmpty() ? QByteArray("text/plain") : reply.contentType;
+        if (!reply.body.isEmpty() || !reply.contentType.isEmpty())
+            response->set(http::field::content_type, (type + "; charset=utf-8").toStdString());
+        for (const auto& [name, value] : reply.headers) response->set(name.toStdString(), value.toStdString());
+        response->body() = reply.body.toStdString();
+        response->keep_alive(keepAlive);
+        response->prepare_payload();
+        if (m_isHead) {
+            // HEAD: the same head as GET, no body.
+            response->body().clear();
+            response->set(http::field::content_length, std::to_string(reply.body.size()));
+        }
+        m_stream.expires_after(m_core.limits.idleTime);
+        http::async_write(m_stream, *response,
+                          [self = shared_from_this(), response, keepAlive](beast::error_code ec, std::size_t) {
+                              if (!ec && self->m_lingerAfterWrite) return self->lingerThenClose();
+                              if (ec || !keepAlive) return self->finish();
+                              self->m_parser.reset();
+                              self->waitForRequest();
+                          });
+    }
+
+    void finish()
+    {
+        drop();
+        if (m_countedWebSocket) {
+            m_countedWebSocket = false;
+            --m_core.webSocketCount;
+        }
+        m_core.forget(m_id);
+    }
+
+    LanHttpServer::Core& m_core;
+    quint64 m_id;
+    beast::tcp_stream m_stream;
+    beast::flat_buffer m_buffer;
+    std::optional<http::request_parser<http::string_body>> m_parser;
+    bool m_keepAlive = false;
+    bool m_isHead = false;
+    bool m_lingerAfterWrite = false;
+    std::optional<http::request<http::string_body>> m_upgrade;
+    std::optional<beast::websocket::stream<beast::tcp_stream>> m_webSocket;
+    bool m_countedWebSocket = false;
+};
+
+void LanHttpServer::Core::accept()
+{
+    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+        if (!ec) {
+            if (static_cast<int>(connections.size()) >= limits.maxConnections) {
+                // Over the limit: refused at once rather than queued.
+                beast::error_code ignored;
+                socket.close(ignored);
+            } else {
+                const quint64 id = nextId++;
+                auto connection = std::make_shared<LanHttpConnection>(*this, id, std::move(socket));
+                connections.emplace(id, connection);
+                openCount = static_cast<int>(connections.size());
+                connection->start();
+            }
+        }
+        accept();
+    });
+}
+
+void LanHttpServer::Core::forget(quint64 id)
+{
+    connections.erase(id);
+    openCount = static_cast<int>(connections.size());
+}
+
+void LanHttpServer::Core::shutdown()
+{
+    if (thread.joinable()) {
+        asio::post(ioc, [this] {
+            beast::error_code ignored;
+            acceptor.close(ignored);
+            for (auto& [id, connection] : connections) connection->drop();
+        });
+        ioc.stop();
+        thread.join();
+    }
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    for (auto& [id, connection] : connections) connection->drop();
+    connections.clear();
+    openCount = 0;
+    webSocketCount = 0;
+}
+
+LanHttpServer::LanHttpServer(Handler handler, LanHttpLimits limits) : m_core(std::make_shared<Core>())
+{
+    m_core->self = m_core;
+    m_core->handler = std::move(handler);
+    m_core->limits = std::move(limits);
+}
+
+LanHttpServer::~LanHttpServer() { close(); }
+
+void LanHttpServer::listen(const QHostAddress& address, quint16 port)
+{
+    if (!m_core) throw std::runtime_error("server closed");
+    if (m_core->thread.joinable()) throw std::runtime_error("already listening");
+    beast::error_code ec;
+    const auto ip = asio::ip::make_address(address.toString().toStdString(), ec);
+    if (ec) throw std::runtime_error("invalid address: " + ec.message());
+    const tcp::endpoint endpoint(ip, port);
+    auto& acceptor = m_core->acceptor;
+    acceptor.open(endpoint.protocol(), ec);
+    // Lets a restart bind while the last run's connections linger in TIME_WAIT; a port
+    // another program listens on is still refused.
+    if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        throw std::runtime_error(ec.message());
+    }
+    m_port = acceptor.local_endpoint().port();
+    m_core->accept();
+    m_core->thread = std::thread([core = m_core.get()] {
+        for (;;) {
+            try {
+                core->ioc.run();
+                return;
+            } catch (const std::exception&) {
+                // One connection's fault must not end the server: go on serving the rest.
+            }
+        }
+    });
+}
+
+void LanHttpServer::close()
+{
+    if (!m_core) return;
+    m_core->shutdown();
+    // Requests already queued for the UI thread find no server and are dropped.
+    m_core.reset();
+    m_port = 0;
+}
+
+int LanHttpServer::openConnections() const { return m_core ? m_core->openCount.load() : 0; }
+
+int LanHttpServer::openWebSockets() const { return m_core ? m_core->webSocketCount.load() : 0; }
+
+}  // namespace korval

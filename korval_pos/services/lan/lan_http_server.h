@@ -1,0 +1,95 @@
+#pragma once
+// The HTTP frame of the primary's LAN server. Parsing, limits and time limits run on
+// an I/O thread of its own; every complete request is handed to the thread that made
+// the server (the UI thread) and answered there, one at a time, so handlers never
+// interleave and may use the database connection freely.
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QString>
+#include <QUrlQuery>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace korval {
+
+struct LanRequest {
+    QByteArray method;  // upper case as sent ("GET", "POST" …)
+    QString path;       // decoded, without the query
+    QUrlQuery query;
+    QHash<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
+    // A WebSocket upgrade: answering 101 accepts it, anything else refuses it.
+    bool webSocketUpgrade = false;
+
+    // Trimmed value of the header, empty when absent.
+    QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName).trimmed(); }
+};
+
+struct LanReply {
+    int status = 200;
+    QByteArray contentType;  // empty: plain text
+    QByteArray body;
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+
+    static LanReply text(int status, const QString& body);
+    static LanReply json(const QByteArray& encoded);
+};
+
+// One route of an API: its path, POST or GET (GET also answers HEAD), its name in logs
+// and failures, and whether a signed-in session is needed beside the device.
+struct LanRoute {
+    const char* path;
+    bool post;
+    const char* name;
+    bool needsSession;
+};
+// The route with this path for the request's method, or none.
+const LanRoute* findLanRoute(std::span<const LanRoute> routes, const LanRequest& request, const QString& path);
+
+struct LanHttpLimits {
+    std::size_t headBytes = 16 * 1024;
+    std::size_t bodyBytes = 64 * 1024;
+    // POST on this path may carry a larger body (a waiter's order of many lines).
+    QString largeBodyPath = QStringLiteral("/items");
+    std::size_t largeBodyBytes = 256 * 1024;
+    std::chrono::milliseconds headTime{10'000};
+    std::chrono::milliseconds idleTime{30'000};
+    int maxConnections = 128;
+};
+
+class LanHttpServer {
+public:
+    // Runs on the constructing thread for each request; must not throw.
+    using Handler = std::function<LanReply(const LanRequest&)>;
+
+    explicit LanHttpServer(Handler handler, LanHttpLimits limits = {});
+    ~LanHttpServer();
+    LanHttpServer(const LanHttpServer&) = delete;
+    LanHttpServer& operator=(const LanHttpServer&) = delete;
+
+    // Binds (no port sharing) and starts the I/O thread; throws std::runtime_error with
+    // the system's reason when the address cannot be bound.
+    void listen(const QHostAddress& address, quint16 port);
+    // Drops every connection at once and joins the I/O thread.
+    void close();
+    quint16 port() const { return m_port; }
+    // Connections open now, WebSockets included (for tests).
+    int openConnections() const;
+    // Accepted WebSockets open now; the server never sends on them and drops what they
+    // send. close() ends them with the rest.
+    int openWebSockets() const;
+
+    struct Core;
+
+private:
+    std::shared_ptr<Core> m_core;
+    quint16 m_port = 0;
+};
+
+}  // namespace korval

@@ -1,0 +1,28 @@
+#include "korval_pos/services/lan/lan_request_once.h"
+
+#include "korval_pos/services/helpers/devices/lan_reply_store.h"
+#include "korval_pos/services/sqlite_database.h"
+
+namespace korval {
+
+LanRequestOnce::LanRequestOnce(SqliteDatabase& database) : m_database(database) {}
+
+LanReply LanRequestOnce::run(const QString& terminalId, const LanRequest& request, const DateTime& now,
+                             const std::function<LanReply()>& write)
+{
+    const QString requestId = QString::fromUtf8(request.header(kHeader));
+    if (!LanReplyStore::validRequestId(requestId)) return LanReply::text(400, QStringLiteral("x-request-id required"));
+    LanReplyStore store(m_database);
+    if (const auto kept = store.find(terminalId, requestId, now))
+        return LanReply{.status = kept->status, .contentType = kept->contentType, .body = kept->body};
+
+    SqliteDatabase::Transaction tx(m_database);
+    LanReply reply = write();
+    if (reply.status < 200 || reply.status > 299) return reply;  // rolled back with the scope
+    store.sweep(now);
+    store.keep(terminalId, requestId, {.status = reply.status, .contentType = reply.contentType, .body = reply.body}, now);
+    tx.commit();
+    return reply;
+}
+
+}  // namespace korval

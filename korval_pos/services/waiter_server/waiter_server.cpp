@@ -1,0 +1,382 @@
+#include "korval_pos/services/waiter_server/waiter_server.h"
+
+#include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/lan/lan_request_once.h"
+#include "korval_pos/services/lan/pos_router.h"
+#include "korval_shared/models/payment_kind.h"
+#include "korval_shared/utils/json.h"
+
+#include <cmath>
+#include <variant>
+
+namespace korval {
+
+namespace {
+
+LanReply waiterJson(const Json& value) { return LanReply::json(QByteArray::fromStdString(dumpJson(value))); }
+
+double waiterCents(double value) { return std::round(value * 100) / 100; }
+
+// A stored line (per unit, before tax) in the wire's terms: the unit price with its tax,
+// and the tax and discount of the whole line.
+Json waiterLineWire(const SellItem& line)
+{
+    const SellItem::UnitAmounts unit = line.unitAmounts();
+    Json out = Json::object();
+    out["_id"] = ss(line.id.value_or(QString()));
+    out["item"] = ss(line.item);
+    out["category"] = ss(line.category);
+    out["name"] = ss(line.name);
+    out["nameEn"] = jText(line.nameEn);
+    out["qty"] = line.qty;
+    out["price"] = waiterCents(line.priceWithTax());
+    out["tax"] = waiterCents(unit.tax * line.qty);
+    out["discount"] = waiterCents(unit.discountWithTax * line.qty);
+    out["unit"] = ss(line.unit);
+    out["unitName"] = ss(line.unitName);
+    out["unitNameEn"] = jText(line.unitNameEn);
+    Json extras = Json::array();
+    for (const QString& extra : line.extras) extras.push_back(ss(extra));
+    out["extras"] = extras;
+    return out;
+}
+
+Json waiterItemWire(const Item& item)
+{
+    Json out = Json::object();
+    out["_id"] = jText(item.id);
+    out["name"] = ss(item.name);
+    out["nameEn"] = jText(item.nameEn);
+    out["image"] = jText(item.image);
+    out["type"] = ss(item.type);
+    out["unit"] = ss(item.unit);
+    out["category"] = jText(item.category);
+    out["categoryName"] = jText(item.categoryName);
+    out["taxPerc"] = item.taxPerc;
+    out["price"] = jReal(item.price);
+    out["qty"] = item.qty;
+    Json units = Json::array();
+    for (const ItemUnit& unit : item.units) {
+        Json u = Json::object();
+        u["_id"] = jText(unit.id);
+        u["name"] = ss(unit.name);
+        u["nameEn"] = jText(unit.nameEn);
+        u["serialNo"] = ss(unit.serialNo);
+        u["qty"] = unit.qty;
+        u["price"] = unit.price;
+        units.push_back(u);
+    }
+    out["units"] = units;
+    return out;
+}
+
+// A wire line as the waiter sent it: what it names, not what it prices.
+struct WaiterWireLine {
+    QString item;
+    QString unit;
+    double qty = 0;
+    double discount = 0;  // the whole line's, tax included
+    QStringList extras;
+};
+
+std::optional<WaiterWireLine> waiterReadLine(const Json& value)
+{
+    if (!value.is_object()) return std::nullopt;
+    const auto text = [&](const char* key) -> QString {
+        const auto found = value.find(key);
+        return found != value.end() && found->is_string() ? qs(found->get<std::string>()) : QString();
+    };
+    const auto number = [&](const char* key) -> std::optional<double> {
+        const auto found = value.find(key);
+        if (found == value.end() || found->is_null()) return 0.0;
+        if (!found->is_number()) return std::nullopt;
+        const double n = found->get<double>();
+        return std::isfinite(n) ? std::optional<double>(n) : std::nullopt;
+    };
+    WaiterWireLine line;
+    line.item = text("item").isEmpty() ? text("itemId") : text("item");
+    line.unit = text("unit");
+    const auto qty = number("qty");
+    const auto discount = number("discount");
+    if (!qty || !discount) return std::nullopt;
+    line.qty = *qty;
+    line.discount = *discount;
+    if (const auto extras = value.find("extras"); extras != value.end() && extras->is_array())
+        for (const Json& extra : *extras) {
+            if (!extra.is_string()) return std::nullopt;
+            line.extras << qs(extra.get<std::string>());
+        }
+    return line;
+}
+
+// Lines merge when they are the same item in the same unit with the same add-ons.
+bool waiterSameLine(const SellItem& a, const SellItem& b)
+{
+    QStringList x = a.extras, y = b.extras;
+    x.sort();
+    y.sort();
+    return a.item == b.item && a.unit == b.unit && x == y;
+}
+
+}  // namespace
+
+WaiterServer::WaiterServer(DatabaseService& database, PosRouter& access, std::function<std::optional<Device>()> device)
+    : m_database(database), m_access(access), m_device(std::move(device))
+{
+}
+
+std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString& routeName)
+{
+    if (request.path == QLatin1String("/ws") && (request.method == "GET" || request.method == "HEAD")) {
+        routeName = QStringLiteral("ws");
+        if (!request.webSocketUpgrade)
+            return LanReply::text(404, QStringLiteral("Only WebSocket connections are supported."));
+        // An upgrade opens only for an approved device; 101 lets the frame accept it.
+        auto checked = m_access.authorise(request, false, false);
+        if (auto* refusal = std::get_if<LanReply>(&checked)) return *refusal;
+        return LanReply{.status = 101};
+    }
+    static const LanRoute kRoutes[] = {
+        {"/config", false, "config", false},       {"/users", false, "users", false},
+        {"/login", true, "login", false},          {"/tables", false, "tables", true},
+        {"/categories", false, "categories", true}, {"/items", false, "items", true},
+        {"/adds-items", false, "adds-items", true}, {"/items", true, "postItems", true},
+        {"/invoice", true, "postInvoice", true},
+    };
+    const LanRoute* route = findLanRoute(kRoutes, request, request.path);
+    if (!route) return std::nullopt;
+    routeName = QString::fromLatin1(route->name);
+
+    auto checked = m_access.authorise(request, false, route->needsSession);
+    if (auto* refusal = std::get_if<LanReply>(&checked)) return *refusal;
+    const PosRouter::Caller& caller = std::get<PosRouter::Caller>(checked);
+
+    if (routeName == QLatin1String("login")) {
+        auto signedIn = m_access.signIn(request, caller.terminal);
+        if (auto* refusal = std::get_if<LanReply>(&signedIn)) return *refusal;
+        const auto& done = std::get<PosRouter::SignedIn>(signedIn);
+        Json out = Json::object();
+        out["_id"] = jText(done.user.id);
+        out["name"] = ss(done.user.name);
+        out["username"] = ss(done.user.username);
+        out["sessionToken"] = ss(done.sessionToken);
+        out["expiresAt"] = ss(done.expiresAt.toIso());
+        return waiterJson(out);
+    }
+    if (routeName == QLatin1String("postItems") || routeName == QLatin1String("postInvoice")) {
+        // Every write is the signed-in waiter's own.
+        const auto waiter = m_database.userHelper->findUser(caller.session->userId);
+        if (!waiter) return LanReply::text(401, QStringLiteral("invalid user session"));
+        const bool items = routeName == QLatin1String("postItems");
+        return LanRequestOnce(m_database.database()).run(*caller.terminal.id, request, m_access.clock(), [&] {
+            return items ? postItems(request, *waiter) : postInvoice(request, *waiter);
+        });
+    }
+    if (routeName == QLatin1String("config")) return getConfig();
+    if (routeName == QLatin1String("users")) return getUsers();
+    if (routeName == QLatin1String("tables")) return getTables();
+    if (routeName == QLatin1String("categories")) return getCategories();
+    return getItems(request, routeName == QLatin1String("adds-items"));
+}
+
+LanReply WaiterServer::getConfig() const
+{
+    return waiterJson(PosRouter::shopConfig(m_device ? m_device() : std::nullopt));
+}
+
+LanReply WaiterServer::getUsers() const
+{
+    Json out = Json::array();
+    for (const User& user : m_database.userHelper->findUsers(Filter::all()))
+        out.push_back(Json{{"_id", jText(user.id)}, {"name", ss(user.name)}, {"username", ss(user.username)}});
+    return waiterJson(out);
+}
+
+LanReply WaiterServer::getTables() const
+{
+    Json out = Json::array();
+    for (const RestaurantTable& table : m_database.restaurantTableHelper->findRestaurantTables()) {
+        const auto open = table.id ? m_database.salesHelper->findOpenSaleForTable(*table.id) : std::nullopt;
+        Json lines = Json::array();
+        if (open)
+            for (const SellItem& line : open->items) lines.push_back(waiterLineWire(line));
+        Json row = Json::object();
+        row["_id"] = jText(table.id);
+        row["name"] = ss(table.name);
+        row["nameEn"] = jText(table.nameEn);
+        row["reorderIndex"] = table.reorderIndex;
+        row["items"] = lines;
+        row["openSaleId"] = open ? jText(open->id) : Json(nullptr);
+        out.push_back(row);
+    }
+    return waiterJson(out);
+}
+
+LanReply WaiterServer::getCategories() const
+{
+    Json out = Json::array();
+    for (const Category& category : m_database.categoryHelper->findCategories(Filter::all())) {
+        if (category.type != QLatin1String("sellOnly") && category.type != QLatin1String("sellAndPurchase")) continue;
+        out.push_back(Json{{"_id", jText(category.id)},
+                           {"name", ss(category.name)},
+                           {"nameEn", jText(category.nameEn)},
+                           {"image", jText(category.image)},
+                           {"type", ss(category.type)}});
+    }
+    return waiterJson(out);
+}
+
+LanReply WaiterServer::getItems(const LanRequest& request, bool addOnsOnly) const
+{
+    const bool byCategory = !addOnsOnly && request.query.hasQueryItem(QStringLiteral("category"));
+    const QString category = request.query.queryItemValue(QStringLiteral("category"), QUrl::FullyDecoded);
+    Json out = Json::array();
+    for (const Item& item : m_database.itemHelper->findItems(Filter::all())) {
+        if (addOnsOnly && item.type != QLatin1String("add")) continue;
+        if (byCategory && item.category.value_or(QString()) != category) continue;
+        out.push_back(waiterItemWire(item));
+    }
+    return waiterJson(out);
+}
+
+LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)
+{
+    const QString tableId = request.query.queryItemValue(QStringLiteral("table"), QUrl::FullyDecoded);
+    if (tableId.isEmpty()) return LanReply::text(400, QStringLiteral("table query param required"));
+    const auto body = parseJson(request.body.toStdString());
+    if (!body || !body->is_array()) return LanReply::text(400, QStringLiteral("body must be a JSON array"));
+    if (body->size() > static_cast<std::size_t>(kMaxLines)) return LanReply::text(413, QStringLiteral("request too large"));
+    const auto table = m_database.restaurantTableHelper->findRestaurantTable(tableId);
+    if (!table || !table->active) return LanReply::text(404, QStringLiteral("table not found"));
+
+    const auto device = m_device ? m_device() : std::nullopt;
+    const bool mayDiscount = waiter.roles.contains(QStringLiteral("sellEdit"));
+    std::vector<SellItem> added;
+    for (const Json& value : *body) {
+        const auto wire = waiterReadLine(value);
+        if (!wire) return LanReply::text(400, QStringLiteral("invalid order line"));
+        // Whole thousandths in (0, 10000]: what a scale or a keypad can send.
+        if (!(wire->qty > 0) || wire->qty > kMaxQty || std::abs(wire->qty * 1000 - std::round(wire->qty * 1000)) > 1e-6)
+            return LanReply::text(422, QStringLiteral("invalid quantity"));
+        const auto item = m_database.itemHelper->findItemById(wire->item);
+        const ItemUnit* unit = nullptr;
+        if (item)
+            for (const ItemUnit& u : item->units)
+                if (u.id == wire->unit) unit = &u;
+        if (!unit) return LanReply::text(422, QStringLiteral("unknown item or unit"));
+
+        // Price and tax come from the stored unit, never from the wire.
+        SellItem line{.item = *item->id, .category = item->category.value_or(QString()), .name = item->name,
+                      .nameEn = item->nameEn, .unit = *unit->id, .unitName = unit->name, .unitNameEn = unit->nameEn,
+                      .qty = std::round(wire->qty * 1000) / 1000};
+        line.itemTaxPerc = item->taxPerc > 0 ? item->taxPerc : (device ? device->taxPerc : 0.0);
+        line.setPriceWithTax(unit->price);
+        for (auto extra = wire->extras.crbegin(); extra != wire->extras.crend(); ++extra) {
+            const auto addOn = m_database.itemHelper->findItemById(*extra);
+            if (!addOn || addOn->type != QLatin1String("add") || addOn->units.empty())
+                return LanReply::text(422, QStringLiteral("unknown item or unit"));
+            line.addExtra(*extra, addOn->units.front().price);
+        }
+        if (wire->discount != 0) {
+            const double perUnit = wire->discount / line.qty;
+            if (!mayDiscount || perUnit < 0 || perUnit > line.maxDiscountWithTax(unit->minSellPrice) + 1e-9)
+                return LanReply::text(422, QStringLiteral("discount not allowed"));
+            line.setDiscountWithTax(perUnit);
+        }
+        added.push_back(line);
+    }
+
+    auto order = m_database.salesHelper->findOpenSaleForTable(tableId);
+    if (!order) order = Sell{.type = QStringLiteral("cash"), .tableId = table->id, .tableName = table->name,
+                             .status = QStringLiteral("open")};
+    for (const SellItem& line : added) {
+        auto same = std::find_if(order->items.begin(), order->items.end(),
+                                 [&](const SellItem& kept) { return waiterSameLine(kept, line); });
+        if (same == order->items.end()) {
+            order->items.push_back(line);
+            continue;
+        }
+        // Quantities and discounts add: the merged line's discount per unit is the
+        // average of both, so the two lines' discounts are kept in full.
+        const double discount = same->discount * same->qty + line.discount * line.qty;
+        same->qty = std::round((same->qty + line.qty) * 1000) / 1000;
+        same->discount = discount / same->qty;
+    }
+    order->tax = SalesHelper::calculateTotalTax(order->items);
+    order->discount = SalesHelper::calculateTotalDiscount(order->items);
+    order->total = SalesHelper::calculateTotalWithTax(order->items);
+    const auto saved = m_database.salesHelper->saveOpenOrder(waiter, *order);
+    if (!saved) {
+        if (saved.refusal().code == RefusalCode::MissingRole) return LanReply::text(403, QStringLiteral("not allowed"));
+        return LanReply::text(422, QStringLiteral("order refused"));
+    }
+    Json out = Json::object();
+    out["tableId"] = ss(tableId);
+    out["openSaleId"] = jText(saved->id);
+    out["itemsCount"] = static_cast<int>(saved->items.size());
+    return waiterJson(out);
+}
+
+LanReply WaiterServer::postInvoice(const LanRequest& request, const User& waiter)
+{
+    const QString tableId = request.query.queryItemValue(QStringLiteral("table"), QUrl::FullyDecoded);
+    if (tableId.isEmpty()) return LanReply::text(400, QStringLiteral("table query param required"));
+    const auto body = request.body.trimmed().isEmpty() ? std::optional<Json>(Json::object())
+                                                       : parseJson(request.body.toStdString());
+    if (!body || !body->is_object()) return LanReply::text(400, QStringLiteral("body must be a JSON object"));
+    const auto text = [&](const char* key, const char* fallback) {
+        const auto found = body->find(key);
+        return found != body->end() && found->is_string() ? qs(found->get<std::string>()) : QString::fromLatin1(fallback);
+    };
+    const QString type = text("type", "cash");
+    if (type != QLatin1String("cash") && type != QLatin1String("ePayment"))
+        return LanReply::text(400, QStringLiteral("invalid payment type"));
+    const auto order = m_database.salesHelper->findOpenSaleForTable(tableId);
+    if (!order) return LanReply::text(404, QStringLiteral("no open sale for this table"));
+
+    // The order as it stands becomes the sale, in the same transaction that takes the
+    // order away: its lines, prices and figures are what was saved with it.
+    Sell sale = *order;
+    sale.id.reset();
+    sale.invoiceNo = QString();
+    sale.status = Sell{}.status;
+    sale.createdAt = DateTime::now();
+    sale.lastModified = sale.createdAt;
+    for (SellItem& line : sale.items) {
+        line.id.reset();
+        line.invoiceId = QString();
+    }
+    for (SellFee& fee : sale.fees) fee.id.reset();
+    sale.user = waiter.id.value_or(QString());
+    sale.userName = waiter.name;
+    sale.waiter = waiter.id;
+    sale.waiterName = waiter.name;
+    sale.orderType = text("orderType", "dineIn");
+    if (type == QLatin1String("cash")) {
+        sale.type = PaymentKind(PaymentKind::Cash).stored();
+        sale.cash = sale.total;
+        sale.paid = sale.total;
+    } else {
+        sale.type = PaymentKind(PaymentKind::EPayment).stored();
+        sale.ePayment = sale.total;
+    }
+    const auto stored = m_database.salesHelper->createSale(waiter, sale, order->id);
+    if (!stored) {
+        if (stored.refusal().code == RefusalCode::MissingRole) return LanReply::text(403, QStringLiteral("not allowed"));
+        QString reason = describeRefusal ? describeRefusal(stored.refusal()) : QString();
+        if (reason.isEmpty()) reason = QStringLiteral("refusal %1").arg(static_cast<int>(stored.refusal().code));
+        return LanReply::text(422, QStringLiteral("sale refused: ") + reason);
+    }
+    Json out = Json::object();
+    out["_id"] = jText(stored->id);
+    out["invoiceNo"] = ss(stored->invoiceNo);
+    out["total"] = stored->total;
+    return waiterJson(out);
+}
+
+}  // namespace korval

@@ -1,0 +1,368 @@
+// The waiter API's reads over real sockets: waiter apps link and sign in like terminals,
+// and read the configuration, users, tables with their open orders, and the menu.
+#include "lan_server_fixture.h"
+
+#include "korval_pos/services/catalogue_seed.h"
+#include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/waiter_server/waiter_server.h"
+#include "test_fixtures/standard_chart.h"
+
+#include <atomic>
+
+namespace korval::test {
+namespace {
+
+class WaiterApiTest : public LanServerFixture {
+protected:
+    QString waiterLogin(const Linked& app)
+    {
+        const RawReply reply = call("POST", "/login", {device(app)}, R"({"username":"omar","password":"pw-omar"})");
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        const Json body = json(reply);
+        EXPECT_EQ(body["username"], "omar");
+        return qs(body.value("sessionToken", ""));
+    }
+};
+
+TEST_F(WaiterApiTest, AnApprovedWaiterSignsInAndReadsTablesOrdersAndTheMenu)
+{
+    const Category drinks = seedCategory(db(), Category{.id = QStringLiteral("c-drinks"), .name = QStringLiteral("Drinks"),
+                                                        .type = QStringLiteral("sellOnly")});
+    seedCategory(db(), Category{.id = QStringLiteral("c-stock"), .name = QStringLiteral("Stock"), .type = QStringLiteral("purchaseOnly")});
+    seedItem(db(), Item{.id = QStringLiteral("i-tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("u-cup"),
+                        .taxPerc = 15, .category = drinks.id,
+                        .units = {ItemUnit{.id = QStringLiteral("u-cup"), .item = QStringLiteral("i-tea"),
+                                           .name = QStringLiteral("Cup"), .qty = 1, .price = 11.5}}});
+    seedItem(db(), Item{.id = QStringLiteral("i-mint"), .name = QStringLiteral("Mint"), .type = QStringLiteral("add"),
+                        .unit = QStringLiteral("u-mint"),
+                        .units = {ItemUnit{.id = QStringLiteral("u-mint"), .item = QStringLiteral("i-mint"),
+                                           .name = QStringLiteral("Leaf"), .qty = 1, .price = 1}}});
+    const auto table = service().restaurantTableHelper->createRestaurantTable(RestaurantTable{.name = QStringLiteral("T1")});
+    ASSERT_TRUE(table);
+    // The worked example, as the sell screen stores it: 11.50 with 15 % tax per cup, two
+    // cups, 4.60 off the line, all tax included.
+    SellItem line{.item = QStringLiteral("i-tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("u-cup"),
+                  .unitName = QStringLiteral("Cup"), .qty = 2, .price = 10, .tax = 1.5, .discount = 2};
+    const User cashier{.id = QStringLiteral("u-sell"), .roles = {QStringLiteral("sell")}};
+    const auto order = service().salesHelper->saveOpenOrder(
+        cashier, Sell{.tax = 2.4, .discount = 4, .total = 18.4, .tableId = table->id, .status = QStringLiteral("open"), .items = {line}});
+    ASSERT_TRUE(order) << order.refusal().args.join(',').toStdString();
+
+    const Linked app = approvedTerminal("Waiter 1");
+    EXPECT_EQ(json(call("GET", "/config", {device(app)}))["currency"], "SDG");
+    EXPECT_EQ(json(call("GET", "/users", {device(app)})).size(), 2u);
+    EXPECT_EQ(call("GET", "/tables", {device(app)}).body, "missing user session");
+    const RawReply wrong = call("POST", "/login", {device(app)}, R"({"username":"omar","password":"nope"})");
+    EXPECT_EQ(wrong.status, 401);
+    EXPECT_EQ(wrong.body, "invalid credentials");
+    const QString token = waiterLogin(app);
+    ASSERT_EQ(token.size(), 32);
+
+    const Json tables = json(call("GET", "/tables", {device(app), session(token)}));
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0]["openSaleId"], ss(*order->id));
+    ASSERT_EQ(tables[0]["items"].size(), 1u);
+    const Json wireLine = tables[0]["items"][0];
+    EXPECT_DOUBLE_EQ(wireLine["price"].get<double>(), 11.5);
+    EXPECT_DOUBLE_EQ(wireLine["tax"].get<double>(), 2.4);
+    EXPECT_DOUBLE_EQ(wireLine["discount"].get<double>(), 4.6);
+    EXPECT_DOUBLE_EQ(wireLine["qty"].get<double>() * wireLine["price"].get<double>() - wireLine["discount"].get<double>(), 18.4);
+
+    const Json categories = json(call("GET", "/categories", {device(app), session(token)}));
+    ASSERT_EQ(categories.size(), 1u);
+    EXPECT_EQ(categories[0]["_id"], "c-drinks");
+    const Json items = json(call("GET", "/items?category=c-drinks", {device(app), session(token)}));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]["units"][0]["price"], 11.5);
+    EXPECT_EQ(json(call("GET", "/items", {device(app), session(token)})).size(), 2u);
+    EXPECT_EQ(json(call("GET", "/items?category=", {device(app), session(token)})).size(), 1u);  // the add-on
+    const Json addOns = json(call("GET", "/adds-items", {device(app), session(token)}));
+    ASSERT_EQ(addOns.size(), 1u);
+    EXPECT_EQ(addOns[0]["_id"], "i-mint");
+
+    // A terminal's session works here too, and the waiter's on the terminal API: both
+    // are sessions of the primary's users on an approved device.
+    EXPECT_EQ(call("GET", "/api/pos/config", {device(app), session(token)}).status, 200);
+}
+
+TEST_F(WaiterApiTest, EveryWaiterRouteNeedsAnApprovedDevice)
+{
+    const Linked pending = link("Waiter 2");
+    for (const char* path : {"/config", "/users", "/tables", "/categories", "/items", "/adds-items"}) {
+        SCOPED_TRACE(path);
+        const RawReply anonymous = call("GET", path);
+        EXPECT_EQ(anonymous.status, 401);
+        EXPECT_EQ(anonymous.body, "missing device token");
+        const RawReply waiting = call("GET", path, {device(pending)});
+        EXPECT_EQ(waiting.status, 403);
+        EXPECT_EQ(waiting.body, "awaiting approval");
+    }
+    EXPECT_EQ(call("POST", "/login", {}, R"({"username":"omar","password":"pw-omar"})").body, "missing device token");
+}
+
+TEST_F(WaiterApiTest, TheWebSocketOpensOnlyForAnApprovedDeviceAndEndsWithTheServer)
+{
+    const Linked app = approvedTerminal("Waiter 1");
+    const QByteArray upgrade = "GET /ws HTTP/1.1\r\nhost: x\r\nupgrade: websocket\r\nconnection: Upgrade\r\n"
+                               "sec-websocket-key: dGhlIHNhbXBsZSBub25jZQ==\r\nsec-websocket-version: 13\r\n";
+    const RawReply plain = call("GET", "/ws", {device(app)});
+    EXPECT_EQ(plain.status, 404);
+    EXPECT_EQ(plain.body, "Only WebSocket connections are supported.");
+    for (const QByteArray& token : {QByteArray(), QByteArray("x-pos-device-token: 0123456789abcdef0123456789abcdef\r\n")}) {
+        RawConnection refused(port());
+        refused.send(upgrade + token + "\r\n");
+        EXPECT_TRUE(refused.closedWithin(2000));
+        EXPECT_TRUE(refused.received.startsWith("HTTP/1.1 401")) << refused.received.toStdString();
+    }
+    EXPECT_EQ(server().openWebSockets(), 0);
+
+    RawConnection socket(port());
+    socket.send(upgrade + device(app) + "\r\n\r\n");
+    EXPECT_FALSE(socket.closedWithin(500));
+    EXPECT_TRUE(socket.received.startsWith("HTTP/1.1 101")) << socket.received.toStdString();
+    EXPECT_EQ(server().openWebSockets(), 1);
+    server().stop();
+    EXPECT_TRUE(socket.closedWithin(2000));
+}
+
+// A shop with tea (11.50 a cup, 15 %, no lower than 5.00 a cup), a tray of six, an add-on
+// and one table; a waiter app approved and signed in.
+class WaiterOrderTest : public WaiterApiTest {
+protected:
+    void SetUp() override
+    {
+        WaiterApiTest::SetUp();
+        seedStandardChart(service());
+        seedItem(db(), Item{.id = QStringLiteral("i-tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("u-cup"),
+                            .taxPerc = 15, .qty = 3,
+                            .units = {ItemUnit{.id = QStringLiteral("u-cup"), .item = QStringLiteral("i-tea"),
+                                               .name = QStringLiteral("Cup"), .qty = 1, .price = 11.5, .minSellPrice = 5},
+                                      ItemUnit{.id = QStringLiteral("u-tray"), .item = QStringLiteral("i-tea"),
+                                               .name = QStringLiteral("Tray"), .qty = 6, .price = 60}}});
+        seedItem(db(), Item{.id = QStringLiteral("i-cake"), .name = QStringLiteral("Cake"), .unit = QStringLiteral("u-slice"),
+                            .qty = 100, .units = {ItemUnit{.id = QStringLiteral("u-slice"), .item = QStringLiteral("i-cake"),
+                                               .name = QStringLiteral("Slice"), .qty = 1, .price = 8}}});
+        seedItem(db(), Item{.id = QStringLiteral("i-mint"), .name = QStringLiteral("Mint"), .type = QStringLiteral("add"),
+                            .unit = QStringLiteral("u-mint"),
+                            .units = {ItemUnit{.id = QStringLiteral("u-mint"), .item = QStringLiteral("i-mint"),
+                                               .name = QStringLiteral("Leaf"), .qty = 1, .price = 1.15}}});
+        tableId = *service().restaurantTableHelper->createRestaurantTable(RestaurantTable{.name = QStringLiteral("T1")})->id;
+        app = approvedTerminal("Waiter 1");
+        token = waiterLogin(app);
+    }
+    RawReply postItems(const QByteArray& lines, const QByteArray& requestId, const QString& sessionToken = {})
+    {
+        return call("POST", "/items?table=" + tableId.toUtf8(),
+                    {device(app), session(sessionToken.isEmpty() ? token : sessionToken), "x-request-id: " + requestId},
+                    lines);
+    }
+    std::optional<Sell> openOrder() { return service().salesHelper->findOpenSaleForTable(tableId); }
+    void grantDiscounts()
+    {
+        auto omar = service().userHelper->findUserByUsername(QStringLiteral("omar"));
+        ASSERT_TRUE(omar);
+        omar->roles << QStringLiteral("sellEdit");
+        ASSERT_TRUE(service().userHelper->updateUser(User{.roles = roles::allRoles()}, *omar));
+    }
+
+    QString tableId;
+    Linked app;
+    QString token;
+};
+
+TEST_F(WaiterOrderTest, LinesSentTwiceAreStoredOnceAndLikeLinesMerge)
+{
+    const QByteArray lines = R"([{"item":"i-tea","unit":"u-cup","qty":1,"price":0.01},{"itemId":"i-cake","unit":"u-slice","qty":2}])";
+    const RawReply first = postItems(lines, "order-0001");
+    ASSERT_EQ(first.status, 200) << first.body.toStdString();
+    const RawReply again = postItems(lines, "order-0001");
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, first.body);
+    EXPECT_EQ(json(first)["itemsCount"], 2);
+    auto order = openOrder();
+    ASSERT_TRUE(order);
+    EXPECT_EQ(json(first)["openSaleId"], ss(*order->id));
+    ASSERT_EQ(order->items.size(), 2u);
+    // The wire's price is not the shop's: the stored unit's is.
+    EXPECT_DOUBLE_EQ(order->items[0].price, 10);
+    EXPECT_DOUBLE_EQ(order->items[0].qty, 1);
+
+    // The same item, unit and add-ons merge; another unit or other add-ons do not.
+    ASSERT_EQ(postItems(R"([{"item":"i-tea","unit":"u-cup","qty":1.5},{"item":"i-tea","unit":"u-tray","qty":1},
+                            {"item":"i-tea","unit":"u-cup","qty":1,"extras":["i-mint"]}])",
+                        "order-0002")
+                  .status,
+              200);
+    order = openOrder();
+    ASSERT_EQ(order->items.size(), 4u);
+    EXPECT_DOUBLE_EQ(order->items[0].qty, 2.5);
+    EXPECT_EQ(order->items[3].extras, QStringList{QStringLiteral("i-mint")});
+    EXPECT_DOUBLE_EQ(order->items[3].priceWithTax(), 12.65);  // the add-on's 1.15 with its tax
+    EXPECT_EQ(order->userName, QStringLiteral("omar"));
+}
+
+TEST_F(WaiterOrderTest, TheWorkedExampleComesToEighteenFortyOnce)
+{
+    grantDiscounts();
+    const RawReply reply = postItems(R"([{"item":"i-tea","unit":"u-cup","qty":2,"price":11.5,"discount":4.6,"tax":99}])",
+                                     "example-1");
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+    const auto order = openOrder();
+    ASSERT_TRUE(order);
+    ASSERT_EQ(order->items.size(), 1u);
+    const SellItem& line = order->items[0];
+    EXPECT_DOUBLE_EQ(line.price, 10.0);
+    EXPECT_DOUBLE_EQ(line.discount, 2.0);
+    EXPECT_DOUBLE_EQ(line.taxAfterDisc(), 1.2);
+    EXPECT_DOUBLE_EQ(order->total, 18.4);
+    EXPECT_DOUBLE_EQ(order->tax, 2.4);
+    const Json tables = json(call("GET", "/tables", {device(app), session(token)}));
+    EXPECT_DOUBLE_EQ(tables[0]["items"][0]["discount"].get<double>(), 4.6);
+    EXPECT_DOUBLE_EQ(tables[0]["items"][0]["tax"].get<double>(), 2.4);
+}
+
+TEST_F(WaiterOrderTest, RefusedLinesWriteNothing)
+{
+    const auto before = digestTables(db());
+    const struct {
+        const char* label;
+        QByteArray lines;
+        QByteArray requestId;
+        int status;
+        QByteArray body;
+    } cases[] = {
+        {"no request id", R"([{"item":"i-tea","unit":"u-cup","qty":1}])", "", 400, "x-request-id required"},
+        {"short request id", R"([{"item":"i-tea","unit":"u-cup","qty":1}])", "abc", 400, "x-request-id required"},
+        {"unit of another item", R"([{"item":"i-tea","unit":"u-slice","qty":1}])", "bad-00001", 422, "unknown item or unit"},
+        {"unknown item", R"([{"item":"nope","unit":"u-cup","qty":1}])", "bad-00002", 422, "unknown item or unit"},
+        {"add-on that is no add-on", R"([{"item":"i-tea","unit":"u-cup","qty":1,"extras":["i-cake"]}])", "bad-00003", 422,
+         "unknown item or unit"},
+        {"no quantity", R"([{"item":"i-tea","unit":"u-cup"}])", "bad-00004", 422, "invalid quantity"},
+        {"too many", R"([{"item":"i-tea","unit":"u-cup","qty":10000.001}])", "bad-00005", 422, "invalid quantity"},
+        {"four decimals", R"([{"item":"i-tea","unit":"u-cup","qty":1.0005}])", "bad-00006", 422, "invalid quantity"},
+        {"negative", R"([{"item":"i-tea","unit":"u-cup","qty":-1}])", "bad-00007", 422, "invalid quantity"},
+        {"quantity as text", R"([{"item":"i-tea","unit":"u-cup","qty":"2"}])", "bad-00008", 400, "invalid order line"},
+        {"discount without the right", R"([{"item":"i-tea","unit":"u-cup","qty":1,"discount":1}])", "bad-00009", 422,
+         "discount not allowed"},
+        {"not an array", R"({"item":"i-tea"})", "bad-00010", 400, "body must be a JSON array"},
+        {"second line bad", R"([{"item":"i-tea","unit":"u-cup","qty":1},{"item":"i-tea","unit":"x","qty":1}])", "bad-00011", 422,
+         "unknown item or unit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QList<QByteArray> headers{device(app), session(token)};
+        if (!c.requestId.isEmpty()) headers << "x-request-id: " + c.requestId;
+        const RawReply reply = call("POST", "/items?table=" + tableId.toUtf8(), headers, c.lines);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.body);
+    }
+    QByteArray many = "[";
+    for (int i = 0; i <= WaiterServer::kMaxLines; ++i) many += QByteArray(i ? "," : "") + R"({"item":"i-tea","unit":"u-cup","qty":1})";
+    many += "]";
+    EXPECT_EQ(postItems(many, "many-00001").status, 413);
+    EXPECT_EQ(call("POST", "/items?table=nowhere", {device(app), session(token), "x-request-id: bad-00012"},
+                   R"([{"item":"i-tea","unit":"u-cup","qty":1}])").body,
+              "table not found");
+
+    // Beyond the cup's lowest price, even for a user who may give discounts.
+    grantDiscounts();
+    const RawReply tooDeep = postItems(R"([{"item":"i-tea","unit":"u-cup","qty":2,"discount":13.02}])", "bad-00013");
+    EXPECT_EQ(tooDeep.status, 422);
+    EXPECT_EQ(tooDeep.body, "discount not allowed");
+    auto after = digestTables(db());
+    after.erase(QStringLiteral("pos_terminals"));
+    auto expected = before;
+    expected.erase(QStringLiteral("pos_terminals"));
+    after.erase(QStringLiteral("users"));
+    expected.erase(QStringLiteral("users"));
+    EXPECT_EQ(after, expected);
+}
+
+TEST_F(WaiterOrderTest, AnInvoiceSentTwiceMakesOneSaleAndTakesTheOrderAway)
+{
+    ASSERT_EQ(postItems(R"([{"item":"i-tea","unit":"u-cup","qty":2},{"item":"i-cake","unit":"u-slice","qty":1}])", "lines-0001").status,
+              200);
+    const auto order = openOrder();
+    ASSERT_TRUE(order);
+    const auto invoice = [&](const QByteArray& requestId) {
+        return call("POST", "/invoice?table=" + tableId.toUtf8() + "&user=someone-else",
+                    {device(app), session(token), "x-request-id: " + requestId}, R"({"type":"cash"})");
+    };
+    const RawReply first = invoice("invoice-0001");
+    ASSERT_EQ(first.status, 200) << first.body.toStdString();
+    EXPECT_EQ(invoice("invoice-0001").body, first.body);
+    const Json reply = json(first);
+    const auto sale = service().salesHelper->findSale(qs(reply["_id"].get<std::string>()));
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(reply["invoiceNo"], ss(sale->invoiceNo));
+    EXPECT_FALSE(sale->invoiceNo.isEmpty());
+    EXPECT_DOUBLE_EQ(sale->total, order->total);
+    EXPECT_DOUBLE_EQ(reply["total"].get<double>(), order->total);
+    EXPECT_EQ(sale->items.size(), 2u);
+    // The waiter is who signed in, not who the query names.
+    EXPECT_EQ(sale->waiterName, std::optional<QString>(QStringLiteral("omar")));
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE status != 'open'"))->at("n"), 1);
+    EXPECT_FALSE(openOrder());
+    const RawReply none = invoice("invoice-0002");
+    EXPECT_EQ(none.status, 404);
+    EXPECT_EQ(none.body, "no open sale for this table");
+}
+
+TEST_F(WaiterOrderTest, ARefusedInvoiceSaysWhyAndKeepsTheOrder)
+{
+    // Four cups with three in stock.
+    ASSERT_EQ(postItems(R"([{"item":"i-tea","unit":"u-cup","qty":4}])", "lines-0001").status, 200);
+    auto before = digestTables(db());
+    before.erase(QStringLiteral("pos_terminals"));
+    const RawReply refused = call("POST", "/invoice?table=" + tableId.toUtf8(),
+                                  {device(app), session(token), "x-request-id: invoice-0001"}, "{}");
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_TRUE(refused.body.startsWith("sale refused: ")) << refused.body.toStdString();
+    EXPECT_GT(refused.body.size(), QByteArray("sale refused: ").size());
+    EXPECT_FALSE(refused.body.contains("refusal ")) << refused.body.toStdString();
+    const RawReply badType = call("POST", "/invoice?table=" + tableId.toUtf8(),
+                                  {device(app), session(token), "x-request-id: invoice-0002"}, R"({"type":"barter"})");
+    EXPECT_EQ(badType.status, 400);
+    EXPECT_EQ(badType.body, "invalid payment type");
+    auto after = digestTables(db());
+    after.erase(QStringLiteral("pos_terminals"));
+    EXPECT_EQ(after, before);
+    ASSERT_TRUE(openOrder());
+}
+
+TEST_F(WaiterOrderTest, TwoWaitersPostingToOneTableAtOnceLoseNothing)
+{
+    const User seeder{.roles = roles::allRoles()};
+    ASSERT_TRUE(service().userHelper->createUser(
+        seeder, User{.name = QStringLiteral("Sara"), .username = QStringLiteral("sara"), .roles = {QStringLiteral("sell")},
+                     .password = hashPassword(QStringLiteral("pw-sara"), PasswordHashLimits::minimum())}));
+    const Linked second = approvedTerminal("Waiter 2");
+    const RawReply signedIn = call("POST", "/login", {device(second)}, R"({"username":"sara","password":"pw-sara"})");
+    const QString secondToken = qs(json(signedIn).value("sessionToken", ""));
+    ASSERT_FALSE(secondToken.isEmpty());
+
+    std::atomic<int> accepted{0};
+    QList<std::function<void()>> waiters;
+    for (const auto& [who, sessionToken] : {std::pair{app, token}, std::pair{second, secondToken}})
+        waiters.push_back([&, who, sessionToken] {
+            for (int k = 0; k < 10; ++k) {
+                const QByteArray body = R"([{"item":"i-cake","unit":"u-slice","qty":1}])";
+                const QByteArray raw = "POST /items?table=" + tableId.toUtf8() + " HTTP/1.1\r\n" + device(who) + "\r\n" +
+                                       session(sessionToken) + "\r\nx-request-id: " + who.terminalId.toUtf8().left(12) +
+                                       "-" + QByteArray::number(k) + "\r\ncontent-type: application/json\r\ncontent-length: " +
+                                       QByteArray::number(body.size()) + "\r\n\r\n" + body;
+                if (rawExchangeHere(port(), raw).status == 200) ++accepted;
+            }
+        });
+    runBeside(waiters);
+    EXPECT_EQ(accepted.load(), 20);
+    const auto order = openOrder();
+    ASSERT_TRUE(order);
+    ASSERT_EQ(order->items.size(), 1u);
+    EXPECT_DOUBLE_EQ(order->items[0].qty, 20);
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE status = 'open'"))->at("n"), 1);
+}
+
+}  // namespace
+}  // namespace korval::test
