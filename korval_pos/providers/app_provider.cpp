@@ -2,6 +2,7 @@
 
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
@@ -351,54 +352,70 @@ SecureStorage& AppProvider::secureStorage()
     return *m_ownSecure;
 }
 
-void AppProvider::persistScaleDevices()
+Outcome<Done> AppProvider::storeScaleDevices(const User& actor, std::vector<ScaleDevice> devices)
 {
-    if (!korval::persistScaleDevices(settings(), secureStorage(), m_scaleDevices))
-        logLine(QStringLiteral("[AppProvider] A scale device password could not be kept in secure storage"));
+    if (auto refused = missingRole(actor, {QStringLiteral("settingsManage")})) return *refused;
+    for (const ScaleDevice& device : devices)
+        if (scaleLoginHasControlCharacter(device)) return Refusal{RefusalCode::ScaleLoginHasLineBreak};
+    if (!korval::persistScaleDevices(settings(), secureStorage(), devices)) {
+        // The stored list goes back to the one whose passwords are all kept.
+        korval::persistScaleDevices(settings(), secureStorage(), m_scaleDevices);
+        return Refusal{RefusalCode::SaveFailed, {QStringLiteral("secure storage refused a scale device password")}};
+    }
+    m_scaleDevices = std::move(devices);
+    notify();
+    return Done{};
 }
 
-void AppProvider::addScaleDevice(const ScaleDevice& device)
+Outcome<Done> AppProvider::addScaleDevice(const User& actor, const ScaleDevice& device)
 {
-    m_scaleDevices.push_back(device);
-    persistScaleDevices();
-    notify();
+    auto devices = m_scaleDevices;
+    devices.push_back(device);
+    return storeScaleDevices(actor, std::move(devices));
 }
 
-void AppProvider::updateScaleDevice(int index, const ScaleDevice& device)
+Outcome<Done> AppProvider::updateScaleDevice(const User& actor, int index, const ScaleDevice& device)
 {
-    if (index < 0 || index >= static_cast<int>(m_scaleDevices.size())) return;
-    m_scaleDevices[static_cast<size_t>(index)] = device;
-    persistScaleDevices();
-    notify();
+    if (auto refused = missingRole(actor, {QStringLiteral("settingsManage")})) return *refused;
+    if (index < 0 || index >= static_cast<int>(m_scaleDevices.size())) return Refusal{RefusalCode::RecordMissing};
+    auto devices = m_scaleDevices;
+    devices[static_cast<size_t>(index)] = device;
+    return storeScaleDevices(actor, std::move(devices));
 }
 
-void AppProvider::removeScaleDevice(int index)
+Outcome<Done> AppProvider::removeScaleDevice(const User& actor, int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_scaleDevices.size())) return;
-    m_scaleDevices.erase(m_scaleDevices.begin() + index);
-    persistScaleDevices();
-    notify();
+    if (auto refused = missingRole(actor, {QStringLiteral("settingsManage")})) return *refused;
+    if (index < 0 || index >= static_cast<int>(m_scaleDevices.size())) return Refusal{RefusalCode::RecordMissing};
+    auto devices = m_scaleDevices;
+    devices.erase(devices.begin() + index);
+    return storeScaleDevices(actor, std::move(devices));
 }
 
 bool AppProvider::scaleAutoSyncEnabled() const { return settings().getBool(kScaleAutoSyncEnabled).value_or(false); }
 
-void AppProvider::setScaleAutoSyncEnabled(bool on)
+Outcome<Done> AppProvider::setScaleAutoSyncEnabled(const User& actor, bool on)
 {
+    if (auto refused = missingRole(actor, {QStringLiteral("settingsManage")})) return *refused;
     settings().setBool(kScaleAutoSyncEnabled, on);
     notify();
+    return Done{};
 }
 
 bool AppProvider::scaleAutoSyncOnPrice() const { return settings().getBool(kScaleAutoSyncOnPrice).value_or(false); }
 
-void AppProvider::setScaleAutoSyncOnPrice(bool on)
+Outcome<Done> AppProvider::setScaleAutoSyncOnPrice(const User& actor, bool on)
 {
+    if (auto refused = missingRole(actor, {QStringLiteral("settingsManage")})) return *refused;
     settings().setBool(kScaleAutoSyncOnPrice, on);
     notify();
+    return Done{};
 }
 
 void AppProvider::scheduleScalePush()
 {
-    if (!scaleAutoSyncOnPrice()) return;
+    // Scale-unit writes do not say what changed, so either switch wants this push.
+    if (!scaleAutoSyncOnPrice() && !scaleAutoSyncEnabled()) return;
     m_scalePushTimer->start();  // a running wait starts over
 }
 
@@ -406,12 +423,15 @@ bool AppProvider::isScalePushPending() const { return m_scalePushTimer->isActive
 
 void AppProvider::setScalePushDelayMs(int ms) { m_scalePushTimer->setInterval(ms); }
 
-std::vector<ScalePushResult> AppProvider::pushScaleDataToDevices()
+void AppProvider::pushScaleDataToDevices(ScalePushDone done)
 {
+    const auto answer = [&done](std::vector<ScalePushResult> results) {
+        if (done) done(std::move(results));
+    };
     try {
         const bool anyEnabled = std::any_of(m_scaleDevices.begin(), m_scaleDevices.end(),
                                             [](const ScaleDevice& d) { return d.enabled; });
-        if (!anyEnabled) return {};
+        if (!anyEnabled) return answer({});
         std::vector<ScaleUnitRecord> records;
         for (const Item& item : database().itemHelper->findItems(Filter{"type = ?", {jText(QStringLiteral("item"))}})) {
             for (const ItemUnit& unit : item.units) {
@@ -419,14 +439,14 @@ std::vector<ScalePushResult> AppProvider::pushScaleDataToDevices()
                     records.push_back(ScaleUnitRecord{item.name, unit});
             }
         }
-        if (records.empty()) return {};
+        if (records.empty()) return answer({});
         if (!m_scaleTransfer) throw std::runtime_error("no scale transfer is installed");
         const QString shopName = device() ? device()->shopName : QString();
         const QByteArray bytes = m_scaleTransfer->buildTmsBytes(records, shopName);
-        return m_scaleTransfer->pushToAll(m_scaleDevices, bytes);
+        m_scaleTransfer->pushToAll(m_scaleDevices, bytes, std::move(done));
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[AppProvider] scale push failed: ") + QString::fromUtf8(e.what()));
-        return {};
+        answer({});
     }
 }
 

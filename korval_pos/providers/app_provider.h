@@ -124,22 +124,26 @@ public:
     bool hasFees() const { return m_hasFees; }
     void refreshHasFees();
 
-    // Scale devices, in list order. An index out of range changes nothing.
+    // Scale devices, in list order. Changing them or the two switches needs
+    // "settingsManage"; a login with a control character is refused, and a list whose
+    // password secure storage would not keep is not stored (SaveFailed). An index out
+    // of range is refused (RecordMissing) and changes nothing.
     std::vector<ScaleDevice> scaleDevices() const { return m_scaleDevices; }
-    void addScaleDevice(const ScaleDevice& device);
-    void updateScaleDevice(int index, const ScaleDevice& device);
-    void removeScaleDevice(int index);
+    Outcome<Done> addScaleDevice(const User& actor, const ScaleDevice& device);
+    Outcome<Done> updateScaleDevice(const User& actor, int index, const ScaleDevice& device);
+    Outcome<Done> removeScaleDevice(const User& actor, int index);
     bool scaleAutoSyncEnabled() const;
-    void setScaleAutoSyncEnabled(bool on);
+    Outcome<Done> setScaleAutoSyncEnabled(const User& actor, bool on);
     bool scaleAutoSyncOnPrice() const;
-    void setScaleAutoSyncOnPrice(bool on);
+    Outcome<Done> setScaleAutoSyncOnPrice(const User& actor, bool on);
 
     // The scale side; none until the scale transfer is installed.
     void setScaleTransfer(std::shared_ptr<ScaleTransfer> transfer) { m_scaleTransfer = std::move(transfer); }
     // Sends the scale file built from every scale unit with a PLU code of the items to
-    // the enabled devices. Never fails: a failure is logged and gives no results.
-    std::vector<ScalePushResult> pushScaleDataToDevices();
-    // A scale unit changed: with the switch on, the push runs once the changes have
+    // the enabled devices. done gets the results (none when no device is enabled or no
+    // unit has a code; at once then). Never fails: a failure is logged and gives none.
+    void pushScaleDataToDevices(ScalePushDone done = {});
+    // A scale unit changed: with a switch on, the push runs once the changes have
     // paused for the delay (a newer change restarts the wait).
     void scheduleScalePush();
     bool isScalePushPending() const;
@@ -151,7 +155,7 @@ signals:
 
 private:
     void notify() { emit changed(); }
-    void persistScaleDevices();
+    Outcome<Done> storeScaleDevices(const User& actor, std::vector<ScaleDevice> devices);
     void loadLogo();
     SecureStorage& secureStorage();
 

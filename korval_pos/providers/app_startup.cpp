@@ -9,6 +9,7 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/lan/primary_server_service.h"
+#include "korval_pos/services/lan/scale_sync_service.h"
 #include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/services/printing/printer_program.h"
 #include "korval_pos/services/sync/sync_service.h"
@@ -51,6 +52,7 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     services.app = std::make_unique<AppProvider>();
     AppProvider& app = services.app->init(database, settings, secure);
     if (!app.deviceMode() && app.device()) app.setDeviceMode(QStringLiteral("PRIMARY"));
+    app.setScaleTransfer(std::make_shared<ScaleSyncService>());
     database.syncService->isPosTerminal = app.isPos();
     // Through the process-wide service: the probe outlives this one between tests.
     CloudStatus::setConnectedProbe([] {

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace korval {
 
 namespace {
@@ -42,6 +44,17 @@ QString labelOf(const QString& nickname, const QString& ip) { return nickname.is
 QString scaleDevicePasswordKey(const QString& ip, int port)
 {
     return QStringLiteral("scaleDevice.password/") + ip + QLatin1Char(':') + QString::number(port);
+}
+
+bool scaleLoginHasControlCharacter(const ScaleDevice& device)
+{
+    const auto hasControl = [](const std::optional<QString>& text) {
+        if (!text) return false;
+        return std::any_of(text->cbegin(), text->cend(), [](QChar c) {
+            return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        });
+    };
+    return hasControl(device.username) || hasControl(device.password);
 }
 
 int migrateLegacyScalePasswords(LocalShared& store, SecureStorage& secure)

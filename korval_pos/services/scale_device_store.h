@@ -17,6 +17,10 @@ class LocalShared;
 class SecureStorage;
 
 QString scaleDevicePasswordKey(const QString& ip, int port);
+
+// A line break or other control character in the FTP login would end the USER or PASS
+// command early and let the rest reach the scale as a command of its own.
+bool scaleLoginHasControlCharacter(const ScaleDevice& device);
 inline QString scaleDevicePasswordKey(const ScaleDevice& d) { return scaleDevicePasswordKey(d.ip, d.port); }
 
 // Moves every "password" still held in "scaleDevices" (older installations kept it

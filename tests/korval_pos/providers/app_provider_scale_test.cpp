@@ -28,12 +28,12 @@ public:
         built.append(shopName + QLatin1Char('|') + lines.join(QLatin1Char(',')));
         return built.back().toUtf8();
     }
-    std::vector<ScalePushResult> pushToAll(const std::vector<ScaleDevice>& devices, const QByteArray&) override
+    void pushToAll(const std::vector<ScaleDevice>& devices, const QByteArray&, ScalePushDone done) override
     {
         std::vector<ScalePushResult> results;
         for (const ScaleDevice& d : devices)
             if (d.enabled) results.push_back(ScalePushResult{.device = d, .success = true, .port = d.port});
-        return results;
+        if (done) done(results);
     }
     QStringList built;
     bool fail = false;
@@ -82,6 +82,16 @@ protected:
                                                             .openedStock = item.qty}).has_value();
     }
 
+    // The push's results, as the caller is given them.
+    std::vector<ScalePushResult> pushNow()
+    {
+        std::optional<std::vector<ScalePushResult>> results;
+        app->pushScaleDataToDevices([&](std::vector<ScalePushResult> r) { results = std::move(r); });
+        EXPECT_TRUE(results.has_value());
+        return results.value_or(std::vector<ScalePushResult>{});
+    }
+
+    const User manager{.id = QStringLiteral("u-set"), .roles = {QStringLiteral("settingsManage")}};
     MemorySecureStorage secure;
     std::unique_ptr<LocalShared> settings;
     std::unique_ptr<AppProvider> app;
@@ -91,13 +101,13 @@ protected:
 TEST_F(AppProviderScaleTest, DevicesAreKeptInOrderWithPasswordsOutOfTheSettings)
 {
     QSignalSpy changed(app.get(), &AppProvider::changed);
-    app->addScaleDevice(scale("10.0.0.1", true, QStringLiteral("s3cret")));
-    app->addScaleDevice(scale("10.0.0.2", false));
-    app->updateScaleDevice(1, scale("10.0.0.3", true));
+    ASSERT_TRUE(app->addScaleDevice(manager, scale("10.0.0.1", true, QStringLiteral("s3cret"))));
+    ASSERT_TRUE(app->addScaleDevice(manager, scale("10.0.0.2", false)));
+    ASSERT_TRUE(app->updateScaleDevice(manager, 1, scale("10.0.0.3", true)));
     // Out of range: nothing changes and nobody hears of it.
-    app->updateScaleDevice(2, scale("10.0.0.9", true));
-    app->removeScaleDevice(-1);
-    app->removeScaleDevice(2);
+    EXPECT_EQ(app->updateScaleDevice(manager, 2, scale("10.0.0.9", true)).refusal().code, RefusalCode::RecordMissing);
+    EXPECT_FALSE(app->removeScaleDevice(manager, -1));
+    EXPECT_FALSE(app->removeScaleDevice(manager, 2));
     EXPECT_EQ(changed.count(), 3);
     EXPECT_FALSE(settings->getString(QStringLiteral("scaleDevices"))->contains(QStringLiteral("s3cret")));
 
@@ -108,7 +118,7 @@ TEST_F(AppProviderScaleTest, DevicesAreKeptInOrderWithPasswordsOutOfTheSettings)
     EXPECT_EQ(devices[0].password, QStringLiteral("s3cret"));
     EXPECT_EQ(devices[1].ip, QStringLiteral("10.0.0.3"));
 
-    app->removeScaleDevice(0);
+    ASSERT_TRUE(app->removeScaleDevice(manager, 0));
     restart();
     ASSERT_EQ(app->scaleDevices().size(), 1u);
     EXPECT_TRUE(secure.values().isEmpty());  // the removed device's password went with it
@@ -116,7 +126,7 @@ TEST_F(AppProviderScaleTest, DevicesAreKeptInOrderWithPasswordsOutOfTheSettings)
 
 TEST_F(AppProviderScaleTest, ScaleUnitChangesPushOnceAfterTheyPause)
 {
-    app->addScaleDevice(scale("10.0.0.1", true));
+    ASSERT_TRUE(app->addScaleDevice(manager, scale("10.0.0.1", true)));
     app->setScalePushDelayMs(150);
     ItemUnit cheese = storedUnit(QStringLiteral("جبن"), QStringLiteral("00042"));
 
@@ -125,7 +135,7 @@ TEST_F(AppProviderScaleTest, ScaleUnitChangesPushOnceAfterTheyPause)
     ASSERT_TRUE(saved(cheese));
     EXPECT_FALSE(app->isScalePushPending());
 
-    app->setScaleAutoSyncOnPrice(true);
+    ASSERT_TRUE(app->setScaleAutoSyncOnPrice(manager, true));
     cheese.price = 12;
     ASSERT_TRUE(saved(cheese));
     QTest::qWait(100);
@@ -152,22 +162,71 @@ TEST_F(AppProviderScaleTest, PushSendsOnlyScaleUnitsOfItemsToEnabledDevices)
     storedUnit(QStringLiteral("خدمة"), QStringLiteral("7"), QStringLiteral("service"));
     storedUnit(QStringLiteral("بلا رمز"), QString());                     // weighed, no PLU code
 
-    app->addScaleDevice(scale("10.0.0.1", false));
-    EXPECT_TRUE(app->pushScaleDataToDevices().empty());  // no enabled device
-    app->addScaleDevice(scale("10.0.0.2", true));
-    EXPECT_TRUE(app->pushScaleDataToDevices().empty());  // no scale unit to send
+    ASSERT_TRUE(app->addScaleDevice(manager, scale("10.0.0.1", false)));
+    EXPECT_TRUE(pushNow().empty());  // no enabled device
+    ASSERT_TRUE(app->addScaleDevice(manager, scale("10.0.0.2", true)));
+    EXPECT_TRUE(pushNow().empty());  // no scale unit to send
     EXPECT_TRUE(transfer->built.isEmpty());
 
     storedUnit(QStringLiteral("لحم"), QStringLiteral("00007"));
-    const auto results = app->pushScaleDataToDevices();
+    const auto results = pushNow();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].device.ip, QStringLiteral("10.0.0.2"));
     EXPECT_EQ(transfer->built.back().section(QLatin1Char('|'), 1), QStringLiteral("لحم/00007"));
 
     LogCapture log;
     transfer->fail = true;
-    EXPECT_TRUE(app->pushScaleDataToDevices().empty());
+    EXPECT_TRUE(pushNow().empty());
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[AppProvider] scale push failed: scale unreachable")});
+}
+
+TEST_F(AppProviderScaleTest, RefusedDeviceWritesStoreNothing)
+{
+    ASSERT_TRUE(app->addScaleDevice(manager, scale("10.0.0.1", true, QStringLiteral("kept"))));
+    const QString storedBefore = *settings->getString(QStringLiteral("scaleDevices"));
+    const auto secretsBefore = secure.values();
+    const User cashier{.id = QStringLiteral("u-c"), .roles = {QStringLiteral("sell"), QStringLiteral("inventoryManage")}};
+    ScaleDevice broken = scale("10.0.0.2", true, QStringLiteral("pw\r\nDELE PLU.TXT"));
+    ScaleDevice brokenUser = scale("10.0.0.3", true);
+    brokenUser.username = QStringLiteral("op\tx");
+
+    struct Case {
+        const char* name;
+        std::function<Outcome<Done>()> write;
+        Refusal refusal;
+    };
+    const std::vector<Case> cases{
+        {"add without the role", [&] { return app->addScaleDevice(cashier, scale("10.0.0.9", true)); },
+         Refusal{RefusalCode::MissingRole, {QStringLiteral("settingsManage")}}},
+        {"remove without the role", [&] { return app->removeScaleDevice(cashier, 0); },
+         Refusal{RefusalCode::MissingRole, {QStringLiteral("settingsManage")}}},
+        {"switch without the role", [&] { return app->setScaleAutoSyncEnabled(cashier, true); },
+         Refusal{RefusalCode::MissingRole, {QStringLiteral("settingsManage")}}},
+        {"line break in the password", [&] { return app->addScaleDevice(manager, broken); },
+         Refusal{RefusalCode::ScaleLoginHasLineBreak}},
+        {"tab in the user name", [&] { return app->updateScaleDevice(manager, 0, brokenUser); },
+         Refusal{RefusalCode::ScaleLoginHasLineBreak}},
+    };
+    QSignalSpy changed(app.get(), &AppProvider::changed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome<Done> outcome = c.write();
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.refusal(), c.refusal);
+    }
+
+    // Secure storage that will not keep a new password: the list stays as it was.
+    secure.setRefuseWrites(true);
+    const Outcome<Done> unkept = app->addScaleDevice(manager, scale("10.0.0.4", true, QStringLiteral("new")));
+    ASSERT_FALSE(unkept);
+    EXPECT_EQ(unkept.refusal().code, RefusalCode::SaveFailed);
+
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(app->scaleAutoSyncEnabled());
+    EXPECT_EQ(*settings->getString(QStringLiteral("scaleDevices")), storedBefore);
+    EXPECT_EQ(secure.values(), secretsBefore);
+    ASSERT_EQ(app->scaleDevices().size(), 1u);
+    EXPECT_EQ(app->scaleDevices()[0].password, QStringLiteral("kept"));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "korval_shared/utils/local_shared.h"
 #include "korval_shared/utils/log.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 namespace korval {
@@ -180,6 +182,59 @@ TEST_F(ScaleDeviceStoreTest, LoadSkipsUnreadableDevicesAndIgnoresForeignValues)
     EXPECT_EQ(devices[1].nickname, "C");
     EXPECT_EQ(log.lines().size(), 2);
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("[scale] Skipped an unreadable scale device: ")));
+}
+
+TEST_F(ScaleDeviceStoreTest, SeededDamageToOneDeviceLeavesTheOthersWithTheirPasswords)
+{
+    std::vector<ScaleDevice> devices;
+    for (int i = 0; i < 4; ++i)
+        devices.push_back(ScaleDevice{.nickname = QStringLiteral("S%1").arg(i), .ip = QStringLiteral("10.0.0.%1").arg(i + 1),
+                                      .port = 21, .username = QStringLiteral("op"),
+                                      .password = QStringLiteral("pw-%1").arg(i)});
+    QRandomGenerator random(51);
+    const auto oddValue = [&random]() -> Json {
+        switch (random.bounded(7)) {
+        case 0: return nullptr;
+        case 1: return random.bounded(2) == 1;
+        case 2: return random.bounded(-100000, 100000);
+        case 3: return random.generateDouble() * 1e15;
+        case 4: return std::string(static_cast<size_t>(random.bounded(0, 40)), static_cast<char>(random.bounded(1, 127)));
+        case 5: return Json::array({1, "x", nullptr});
+        default: return Json{{"nested", random.bounded(9)}};
+        }
+    };
+    const char* keys[] = {"nickname", "ip", "port", "enabled", "username", "password"};
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        MemorySecureStorage keys0;
+        ASSERT_TRUE(persistScaleDevices(store, keys0, devices));
+        Json stored = storedDevices();
+        const int damaged = random.bounded(4);
+        if (random.bounded(3) == 0)
+            stored[static_cast<size_t>(damaged)] = oddValue();
+        else
+            stored[static_cast<size_t>(damaged)][keys[random.bounded(6)]] = oddValue();
+        storeDevices(stored);
+
+        const auto loaded = loadScaleDevices(store, keys0);
+        // Every untouched device comes back whole, with its password.
+        for (int i = 0; i < 4; ++i) {
+            if (i == damaged) continue;
+            const auto it = std::find_if(loaded.begin(), loaded.end(),
+                                         [&](const ScaleDevice& d) { return d.nickname == devices[static_cast<size_t>(i)].nickname; });
+            ASSERT_NE(it, loaded.end());
+            EXPECT_EQ(it->password, devices[static_cast<size_t>(i)].password);
+            EXPECT_EQ(it->ip, devices[static_cast<size_t>(i)].ip);
+        }
+        // Written back, the passwords of the devices read stay kept and out of the store.
+        persistScaleDevices(store, keys0, loaded);
+        for (const ScaleDevice& d : loaded) {
+            if (d.password && !d.password->isEmpty()) {
+                EXPECT_EQ(keys0.read(scaleDevicePasswordKey(d)), d.password);
+            }
+        }
+        EXPECT_FALSE(fileText().contains(QStringLiteral("pw-")));
+    }
 }
 
 }  // namespace
