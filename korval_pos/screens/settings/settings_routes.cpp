@@ -22,7 +22,9 @@ SettingsServices settingsServices(const ShellServices& services)
             .ledger = stores.ledger,
             .devices = stores.devices,
             .categories = stores.categories,
-            .sync = services.sync};
+            .sync = services.sync,
+            .printers = stores.posPrinters,
+            .printing = services.printing};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "korval_pos/screens/settings/fees_settings.h"
 #include "korval_pos/screens/settings/global_discount_settings.h"
 #include "korval_pos/screens/settings/invoice_options_page.h"
+#include "korval_pos/screens/settings/printers_settings.h"
 #include "korval_pos/screens/settings/settings_panels.h"
 #include "korval_pos/screens/settings/settings_services.h"
 #include "korval_pos/screens/settings/sync_settings.h"
@@ -79,6 +80,9 @@ SettingsScreen::SettingsScreen(AppContext& context, const SettingsServices& serv
             pages.push_back(new ScreenLayoutPanel(app()));
         else if (i == kSyncStatusIndex)
             pages.push_back(new SyncSettingsScreen(services.sync));
+        else if (i == kPrinterSettingsIndex)
+            pages.push_back(new PrintersSettings(app(), context.modals, services.printers, services.categories,
+                                                 services.printing));
         else
             pages.push_back(new SettingsPlaceholderPage);
     }
@@ -163,6 +167,8 @@ void SettingsScreen::retranslate()
             fees->rebuild();
         } else if (auto* discount = qobject_cast<GlobalDiscountSettings*>(p)) {
             discount->rebuild();
+        } else if (auto* printers = qobject_cast<PrintersSettings*>(p)) {
+            printers->rebuild();
         }
     }
 }

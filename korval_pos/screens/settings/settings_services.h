@@ -1,12 +1,15 @@
 #pragma once
 // What the settings pages are handed: the fee definitions with the chart they post to,
-// the device record and the categories the global discount switches, and sync.
+// the device record and the categories the global discount switches, and sync; the
+// printers with the print queue that tests them.
 namespace korval {
 
 class CategoryHelper;
 class DeviceHelper;
 class FeeDefinitionHelper;
 class Ledger;
+class PosPrinterHelper;
+class PrintService;
 class SyncService;
 
 struct SettingsServices {
@@ -15,6 +18,8 @@ struct SettingsServices {
     DeviceHelper& devices;
     CategoryHelper& categories;
     SyncService& sync;
+    PosPrinterHelper& printers;
+    PrintService& printing;
 };
 
 }  // namespace korval

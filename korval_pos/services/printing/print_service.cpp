@@ -87,6 +87,15 @@ int PrintService::printFile(const QString& path, const std::vector<PosPrinter>& 
     });
 }
 
+int PrintService::testPrinter(const PosPrinter& printer, const QByteArray& font)
+{
+    return queue(PrintJobResult::Kind::Test, font, [printer, font](DocumentPrinter& printing) {
+        PrintJobResult result;
+        result.printed = printing.testPrinter(printer, font);
+        return result;
+    });
+}
+
 int PrintService::queue(PrintJobResult::Kind kind, const QByteArray& font, Work work)
 {
     const int ticket = ++m_lastTicket;
@@ -101,14 +110,18 @@ int PrintService::queue(PrintJobResult::Kind kind, const QByteArray& font, Work 
         QMetaObject::invokeMethod(
             this,
             [this, result] {
-                emit failed(*result.failure);
+                if (result.kind != PrintJobResult::Kind::Test) emit failed(*result.failure);
                 announce(result);
             },
             Qt::QueuedConnection);
         return ticket;
     }
     m_queue.start([this, ticket, kind, work = std::move(work)] {
-        const auto toHere = [this](const PrintFailure& failure) {
+        const auto toHere = [this, kind](const PrintFailure& failure) {
+            if (kind == PrintJobResult::Kind::Test) {
+                logLine(QStringLiteral("[print] Printer test failed: ") + failure.logText());
+                return;
+            }
             QMetaObject::invokeMethod(this, [this, failure] { emit failed(failure); }, Qt::QueuedConnection);
         };
         PrintJobResult result;

@@ -6,6 +6,7 @@
 // way, kitchen tickets' included, is also announced by `failed`; both arrive on the
 // service's thread. The service words nothing: the shell turns a failure into a card.
 #include "korval_pos/services/printing/document_printer.h"
+#include "korval_pos/services/printing/system_printers.h"
 #include "korval_shared/models/print_failure.h"
 
 #include <QObject>
@@ -17,10 +18,10 @@
 namespace korval {
 
 struct PrintJobResult {
-    enum class Kind { Sale, UnsavedSale, Purchase, Voucher, File };
+    enum class Kind { Sale, UnsavedSale, Purchase, Voucher, File, Test };
     int ticket = 0;  // as the queueing call returned it
     Kind kind = Kind::File;
-    bool printed = false;  // the primary printer took the document
+    bool printed = false;  // the primary printer (a test: the printer tested) took the document
     QString documentPath;  // the document written, if any
     std::optional<PrintFailure> failure;  // the document's own; none when printed
     int kitchenTickets = 0;
@@ -47,6 +48,12 @@ public:
     // A voucher on A4; a stored entry's, so its failures leave the entry as it is.
     int printVoucher(const Bond& voucher, const PrintSetup& setup);
     int printFile(const QString& path, const std::vector<PosPrinter>& printers);
+    // A test page on this printer, in its paper size. Its failure is only logged: the
+    // asking screen says whether the printer took it.
+    int testPrinter(const PosPrinter& printer, const QByteArray& font);
+
+    // The printers the system offers to print to.
+    SystemPrinters& systemPrinters() { return m_systemPrinters; }
 
     // Jobs queued whose end has not been announced yet.
     int pendingJobs() const { return m_pending; }
@@ -65,6 +72,7 @@ private:
     int m_pending = 0;
     int m_lastTicket = 0;
     QThreadPool m_queue;
+    SystemPrinters m_systemPrinters;
 };
 
 }  // namespace korval
