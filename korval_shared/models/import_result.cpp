@@ -13,6 +13,7 @@ ImportResult ImportResult::success(Counts counts)
         .itemUnitsImported = counts.itemUnitsImported,
         .unitsImported = counts.unitsImported,
         .duplicatesSkipped = counts.duplicatesSkipped,
+        .replaced = counts.replaced,
         .errors = std::move(counts.errors),
         .errorMessage = std::nullopt,
     };

@@ -14,6 +14,7 @@ struct ImportResult {
     int itemUnitsImported = 0;
     int unitsImported = 0;
     int duplicatesSkipped = 0;
+    int replaced = 0;  // existing rows the import updated in place
     QStringList errors{};  // one per record whose write failed
     std::optional<QString> errorMessage{};  // what stopped the import
 
@@ -23,6 +24,7 @@ struct ImportResult {
         int itemUnitsImported = 0;
         int unitsImported = 0;
         int duplicatesSkipped = 0;
+        int replaced = 0;
         QStringList errors;
     };
 

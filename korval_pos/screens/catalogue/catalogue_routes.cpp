@@ -5,6 +5,7 @@
 #include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/catalogue/categories_screen.h"
+#include "korval_pos/screens/catalogue/import_preview_screen.h"
 #include "korval_pos/screens/catalogue/inventory_audit_screen.h"
 #include "korval_pos/screens/catalogue/products_screen.h"
 #include "korval_pos/screens/catalogue/services_screen.h"
@@ -19,7 +20,10 @@ void addCatalogueRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
     table.add({QStringLiteral("/import"), Gate::Open, {}, [] { return ModuleTexts::of().importTitle(); }, placeholderPage});
-    table.add({QStringLiteral("/import-preview"), Gate::SignedIn, {}, [] { return ModuleTexts::of().importPreviewTitle(); }, placeholderPage});
+    table.add({QStringLiteral("/import-preview"), Gate::SignedIn, {}, [] { return ModuleTexts::of().importPreviewTitle(); },
+               [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   return new ImportPreviewScreen(c, services.stores);
+               }});
     table.add({QStringLiteral("/products"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().moduleProducts(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    return new ProductsScreen(c, services.stores.items, ItemFormStores::of(services.stores));

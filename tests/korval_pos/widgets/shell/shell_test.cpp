@@ -6,6 +6,7 @@
 #include "korval_pos/screens/start/login_screen.h"
 #include "korval_pos/widgets/shell/logout_alert.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
+#include "korval_pos/screens/catalogue/import_preview_screen.h"
 #include "korval_pos/screens/sales/sales_screen.h"
 #include "korval_pos/screens/route_table.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
@@ -320,10 +321,11 @@ TEST_F(ShellTest, APageNotBuiltYetCarriesItsOwnTitle)
                           Case{"/products-scale", "Scale Products", "منتجات الميزان"}}) {
         app().setLocale(QStringLiteral("en"));
         ASSERT_TRUE(navigator().push(QString::fromLatin1(c.route))) << c.route;
-        // "/sell" and "/sales" have their own screens now; the others still stand in placeholders.
+        // "/sell", "/sales" and "/import-preview" have their own screens now; the others still stand in placeholders.
         RoutePage* top = navigator().top();
         if (QLatin1String(c.route) == QLatin1String("/sell")) ASSERT_TRUE(qobject_cast<SellScreen*>(top));
         else if (QLatin1String(c.route) == QLatin1String("/sales")) ASSERT_TRUE(qobject_cast<SalesScreen*>(top));
+        else if (QLatin1String(c.route) == QLatin1String("/import-preview")) ASSERT_TRUE(qobject_cast<ImportPreviewScreen*>(top));
         else ASSERT_TRUE(qobject_cast<PlaceholderScreen*>(top)) << c.route;
         auto* page = top->findChild<TitleBar*>();
         ASSERT_TRUE(page) << c.route;

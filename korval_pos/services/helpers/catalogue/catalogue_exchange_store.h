@@ -1,0 +1,54 @@
+#pragma once
+// The catalogue file's reads and writes on the four catalogue tables: the rows as
+// stored for the export, and the import's matches, free names, barcodes and row writes.
+// Column names come from PRAGMA table_info (the file's members are checked against
+// them); every value is bound.
+#include "korval_pos/services/catalogue_file_reader.h"
+#include "korval_pos/services/helpers/data_access_helper.h"
+
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+enum class CatalogueTable { Units, Categories, Items, ItemUnits };
+
+class CatalogueExchangeStore : public DataAccessHelper {
+public:
+    CatalogueExchangeStore(SqliteDatabase& database, DatabaseListener* listener);
+
+    static QString tableName(CatalogueTable table);
+
+    CatalogueColumns columns() const;
+
+    struct RowCounts {
+        int categories = 0;
+        int items = 0;
+        int itemUnits = 0;
+        int units = 0;
+    };
+    RowCounts counts() const;
+    // Every row as stored, by "name ASC" (categories, units).
+    std::vector<Json> rowsByName(CatalogueTable table) const;
+
+    // The first row the database returns for the import's duplicate rules: units by
+    // Arabic or English name, categories and items by name and type, sale units by
+    // barcode.
+    std::optional<Json> firstMatch(CatalogueTable table, const Json& row) const;
+    // Some row has this value in "name" (or "nameEn" when `english`).
+    bool nameTaken(CatalogueTable table, const QString& name, bool english = false) const;
+    // Some sale unit other than `exceptId` carries this barcode.
+    bool barcodeTaken(const QString& serialNo, const QString& exceptId = {}) const;
+    bool exists(CatalogueTable table, const QString& id) const;
+    // The sale units of an item in row order.
+    std::vector<Json> saleUnitsOf(const QString& itemId) const;
+
+    void insertRow(CatalogueTable table, const Json& row);
+    void updateRow(CatalogueTable table, const QString& id, const Json& values);
+    // The upload queue's row for the record (inside the caller's transaction).
+    void announceRow(CatalogueTable table, const QString& id, RecordOp operation) const;
+    // The catalogue's screens read their tables again once the import commits.
+    void refreshScreensAfterCommit();
+};
+
+}  // namespace korval

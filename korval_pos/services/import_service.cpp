@@ -1,0 +1,426 @@
+#include "korval_pos/services/import_service.h"
+
+#include "korval_pos/services/catalogue_file_reader.h"
+#include "korval_pos/services/helpers/access/role_rules.h"
+#include "korval_pos/services/helpers/catalogue/catalogue_exchange_store.h"
+#include "korval_shared/utils/bson_id.h"
+#include "korval_shared/utils/value_readers.h"
+
+#include <QHash>
+#include <QSet>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+
+namespace korval {
+
+namespace {
+
+using Kind = CatalogueFault::Kind;
+
+// The file as the worker leaves it: read, or read and checked, or why not.
+struct ImportServiceStage {
+    Json document;
+    CheckedCatalogue checked;
+    std::optional<CatalogueFault> fault;
+};
+
+QString importServiceText(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+QString importServiceLabel(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QStringLiteral("null");
+}
+
+std::optional<Refusal> importServiceRoleRefusal(const User& actor)
+{
+    if (roles::isAdministrator(actor)) return std::nullopt;
+    for (const QString& key : roles::allRoles())
+        if (!actor.roles.contains(key)) return Refusal{RefusalCode::MissingRole, {key}};
+    return Refusal{RefusalCode::MissingRole, {}};
+}
+
+ImportRun importServiceFailure(const CatalogueFault& fault)
+{
+    return ImportRun{ImportResult::failure(fault.message()), fault};
+}
+
+void importServiceRead(ImportServiceStage& stage, const QString& path)
+{
+    try {
+        stage.document = CatalogueFileReader::readDocument(path, ImportService::kMaxFileBytes, ImportService::kMaxDepth);
+    } catch (const CatalogueFaultError& e) {
+        stage.fault = e.fault();
+    } catch (const std::exception& e) {
+        stage.fault = CatalogueFault{Kind::FileUnreadable, QString::fromUtf8(e.what())};
+    }
+}
+
+void importServiceCheck(ImportServiceStage& stage, const CatalogueColumns& columns)
+{
+    if (stage.fault) return;
+    try {
+        stage.checked = CatalogueFileReader::check(stage.document, columns);
+        stage.document = Json();
+    } catch (const CatalogueFaultError& e) {
+        stage.fault = e.fault();
+    }
+}
+
+MetadataReading importServiceMetadata(const ImportServiceStage& stage)
+{
+    if (stage.fault) return {std::nullopt, stage.fault};
+    const Json& metadata = stage.document["metadata"];
+    if (!metadata.is_object()) return {std::nullopt, CatalogueFault{Kind::InvalidMetadata, QStringLiteral("metadata")}};
+    try {
+        return {ExportMetadata::fromMap(metadata), std::nullopt};
+    } catch (const std::exception& e) {
+        return {std::nullopt, CatalogueFault{Kind::InvalidMetadata, QString::fromUtf8(e.what())}};
+    }
+}
+
+// One import's writes, inside its transaction.
+class ImportServiceWriter {
+public:
+    ImportServiceWriter(CatalogueExchangeStore& store, ConflictResolution resolution)
+        : m_store(store), m_resolution(resolution), m_now(DateTime::now().toIso())
+    {
+    }
+
+    void units(std::vector<Json>& rows) { plainRows(CatalogueTable::Units, rows, m_unitIds, m_counts.unitsImported); }
+    void categories(std::vector<Json>& rows)
+    {
+        plainRows(CatalogueTable::Categories, rows, m_categoryIds, m_counts.categoriesImported);
+    }
+
+    void items(std::vector<Json>& rows)
+    {
+        for (Json& row : rows) {
+            const QString fileId = importServiceText(row, "id");
+            const auto match = m_store.firstMatch(CatalogueTable::Items, row);
+            if (match) {
+                if (m_resolution == ConflictResolution::Skip) {
+                    ++m_counts.duplicatesSkipped;
+                    m_skippedItems.insert(fileId);
+                    continue;
+                }
+                if (m_resolution == ConflictResolution::Replace) {
+                    replaceItem(importServiceText(*match, "id"), row);
+                    continue;
+                }
+                freeNames(CatalogueTable::Items, row);
+            }
+            insertItem(row);
+        }
+    }
+
+    void separateSaleUnits(std::vector<Json>& rows)
+    {
+        for (Json& row : rows) {
+            const QString serial = importServiceLabel(row, "serialNo");
+            const QString fileItem = importServiceText(row, "item");
+            if (m_skippedItems.contains(fileItem)) continue;  // goes with its item, kept as it is
+            const auto item = m_itemIds.constFind(fileItem);
+            if (item == m_itemIds.constEnd()) {
+                m_counts.errors << QStringLiteral("ItemUnit ") + serial + QStringLiteral(": its item is not imported");
+                continue;
+            }
+            if (!importServiceText(row, "serialNo").isEmpty()) {
+                if (const auto match = m_store.firstMatch(CatalogueTable::ItemUnits, row)) {
+                    if (m_resolution == ConflictResolution::Skip) {
+                        ++m_counts.duplicatesSkipped;
+                        continue;
+                    }
+                    if (m_resolution == ConflictResolution::Replace && importServiceText(*match, "item") == *item) {
+                        updateSaleUnit(*match, row, QStringLiteral("ItemUnit ") + serial);
+                        ++m_counts.replaced;
+                        m_store.announceRow(CatalogueTable::Items, *item, RecordOp::Update);
+                        continue;
+                    }
+                }
+            }
+            insertSaleUnit(row, BsonId::generate(), *item, QStringLiteral("ItemUnit ") + serial);
+            m_store.announceRow(CatalogueTable::Items, *item, RecordOp::Update);
+        }
+    }
+
+    ImportResult result() { return ImportResult::success(std::move(m_counts)); }
+    QStringList& errors() { return m_counts.errors; }
+
+private:
+    void stamp(Json& values) const
+    {
+        values["syncStatus"] = 0;
+        values["lastModified"] = ss(m_now);
+    }
+
+    // Units and categories: matched by their rule, skipped, updated in place or added.
+    void plainRows(CatalogueTable table, std::vector<Json>& rows, QHash<QString, QString>& ids, int& imported)
+    {
+        for (Json& row : rows) {
+            const QString fileId = importServiceText(row, "id");
+            if (const auto match = m_store.firstMatch(table, row)) {
+                const QString existing = importServiceText(*match, "id");
+                if (m_resolution == ConflictResolution::Skip) {
+                    ++m_counts.duplicatesSkipped;
+                    ids.insert(fileId, existing);
+                    continue;
+                }
+                if (m_resolution == ConflictResolution::Replace) {
+                    row.erase("id");
+                    stamp(row);
+                    m_store.updateRow(table, existing, row);
+                    m_store.announceRow(table, existing, RecordOp::Update);
+                    ids.insert(fileId, existing);
+                    ++m_counts.replaced;
+                    continue;
+                }
+                freeNames(table, row);
+            }
+            const QString id = BsonId::generate();
+            row["id"] = ss(id);
+            stamp(row);
+            m_store.insertRow(table, row);
+            m_store.announceRow(table, id, RecordOp::Create);
+            ids.insert(fileId, id);
+            ++imported;
+        }
+    }
+
+    // " (2)", " (3)" … until no row has the name; units keep their English names apart too.
+    void freeNames(CatalogueTable table, Json& row) const
+    {
+        const auto freeName = [&](const char* key, bool english) {
+            const QString base = importServiceText(row, key);
+            if (base.isEmpty() || !m_store.nameTaken(table, base, english)) return;
+            for (int n = 2;; ++n) {
+                const QString candidate = base + QStringLiteral(" (%1)").arg(n);
+                if (!m_store.nameTaken(table, candidate, english)) {
+                    row[key] = ss(candidate);
+                    return;
+                }
+            }
+        };
+        freeName("name", false);
+        if (table == CatalogueTable::Units) freeName("nameEn", true);
+    }
+
+    // A reference the file makes: the row this import wrote or matched for it; an id of
+    // the database's own when one has it; else none.
+    Json reference(const QHash<QString, QString>& ids, CatalogueTable table, const Json& row, const char* key) const
+    {
+        const QString fileValue = importServiceText(row, key);
+        if (fileValue.isEmpty()) return nullptr;
+        if (const auto it = ids.constFind(fileValue); it != ids.constEnd()) return ss(*it);
+        if (table == CatalogueTable::Units && m_store.exists(table, fileValue)) return ss(fileValue);
+        return nullptr;
+    }
+
+    // The file's primary sale unit among this item's, else its first one.
+    static std::optional<QString> primaryUnit(const Json& row, const QHash<QString, QString>& unitIds,
+                                              const Json& units)
+    {
+        if (const auto it = unitIds.constFind(importServiceText(row, "unit")); it != unitIds.constEnd()) return *it;
+        if (!units.empty()) return unitIds.value(importServiceText(units.front(), "id"));
+        return std::nullopt;
+    }
+
+    void insertItem(Json& row)
+    {
+        const QString fileId = importServiceText(row, "id");
+        const QString id = BsonId::generate();
+        m_itemIds.insert(fileId, id);
+        Json units = row.contains("units") ? std::move(row["units"]) : Json::array();
+        row.erase("units");
+
+        QHash<QString, QString> unitIds;
+        for (const Json& unit : units) unitIds.insert(importServiceText(unit, "id"), BsonId::generate());
+        row["id"] = ss(id);
+        row["qty"] = 0.0;  // stock comes only from documents
+        row["category"] = reference(m_categoryIds, CatalogueTable::Categories, row, "category");
+        row["unit"] = ss(primaryUnit(row, unitIds, units).value_or(QString()));
+        stamp(row);
+        m_store.insertRow(CatalogueTable::Items, row);
+        ++m_counts.itemsImported;
+
+        const QString label = QStringLiteral("ItemUnit in ") + importServiceLabel(row, "name");
+        for (Json& unit : units) insertSaleUnit(unit, unitIds.value(importServiceText(unit, "id")), id, label);
+        m_store.announceRow(CatalogueTable::Items, id, RecordOp::Create);
+    }
+
+    // In place: the item keeps its id, stock and production flag; each of the file's
+    // sale units updates the item's unit of the same barcode, else of the same unit and
+    // factor (keeping its scale settings), or is added. No unit is removed.
+    void replaceItem(const QString& existingId, Json& row)
+    {
+        m_itemIds.insert(importServiceText(row, "id"), existingId);
+        Json units = row.contains("units") ? std::move(row["units"]) : Json::array();
+        std::vector<Json> stored = m_store.saleUnitsOf(existingId);
+        std::vector<bool> taken(stored.size(), false);
+        QHash<QString, QString> unitIds;
+        std::vector<std::optional<std::size_t>> targets;
+        for (const Json& unit : units) {
+            const QString serial = importServiceText(unit, "serialNo");
+            const Json unitId = reference(m_unitIds, CatalogueTable::Units, unit, "unitId");
+            std::optional<std::size_t> target;
+            for (std::size_t i = 0; i < stored.size() && !target; ++i)
+                if (!taken[i] && !serial.isEmpty() && importServiceText(stored[i], "serialNo") == serial) target = i;
+            for (std::size_t i = 0; i < stored.size() && !target; ++i)
+                if (!taken[i] && stored[i].value("unitId", Json()) == unitId &&
+                    stored[i].value("qty", Json()) == unit.value("qty", Json()))
+                    target = i;
+            if (target) taken[*target] = true;
+            targets.push_back(target);
+            unitIds.insert(importServiceText(unit, "id"),
+                           target ? importServiceText(stored[*target], "id") : BsonId::generate());
+        }
+
+        for (const char* kept : {"id", "units", "qty", "isProductionItem"}) row.erase(kept);
+        row["category"] = reference(m_categoryIds, CatalogueTable::Categories, row, "category");
+        if (const auto it = unitIds.constFind(importServiceText(row, "unit")); it != unitIds.constEnd())
+            row["unit"] = ss(*it);
+        else
+            row.erase("unit");
+        stamp(row);
+        m_store.updateRow(CatalogueTable::Items, existingId, row);
+        ++m_counts.replaced;
+
+        const QString label = QStringLiteral("ItemUnit in ") + importServiceLabel(row, "name");
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            Json& unit = units[i];
+            if (targets[i]) updateSaleUnit(stored[*targets[i]], unit, label);
+            else insertSaleUnit(unit, unitIds.value(importServiceText(unit, "id")), existingId, label);
+        }
+        m_store.announceRow(CatalogueTable::Items, existingId, RecordOp::Update);
+    }
+
+    // A barcode another sale unit carries stays with that one.
+    void dropTakenBarcode(Json& values, const QString& ownId, const QString& label)
+    {
+        const QString serial = importServiceText(values, "serialNo");
+        if (serial.isEmpty() || !m_store.barcodeTaken(serial, ownId)) return;
+        values["serialNo"] = "";
+        m_counts.errors << label + QStringLiteral(": the barcode ") + serial + QStringLiteral(" is used by another item");
+    }
+
+    void insertSaleUnit(Json& unit, const QString& id, const QString& itemId, const QString& label)
+    {
+        unit["id"] = ss(id);
+        unit["item"] = ss(itemId);
+        unit["unitId"] = reference(m_unitIds, CatalogueTable::Units, unit, "unitId");
+        dropTakenBarcode(unit, id, label);
+        stamp(unit);
+        m_store.insertRow(CatalogueTable::ItemUnits, unit);
+        ++m_counts.itemUnitsImported;
+    }
+
+    void updateSaleUnit(const Json& stored, Json& unit, const QString& label)
+    {
+        const QString id = importServiceText(stored, "id");
+        for (const char* kept : {"id", "item", "isScaleItem", "pluCode", "scaleUnit"}) unit.erase(kept);
+        if (unit.contains("unitId")) unit["unitId"] = reference(m_unitIds, CatalogueTable::Units, unit, "unitId");
+        dropTakenBarcode(unit, id, label);
+        if (importServiceText(unit, "serialNo").isEmpty() && !importServiceText(stored, "serialNo").isEmpty())
+            unit.erase("serialNo");  // never takes away the barcode the unit has
+        stamp(unit);
+        m_store.updateRow(CatalogueTable::ItemUnits, id, unit);
+    }
+
+    CatalogueExchangeStore& m_store;
+    ConflictResolution m_resolution;
+    QString m_now;
+    QHash<QString, QString> m_unitIds, m_categoryIds, m_itemIds;
+    QSet<QString> m_skippedItems;
+    ImportResult::Counts m_counts;
+};
+
+}  // namespace
+
+
+ImportService::ImportService(const Stores& stores) : m_stores(stores), m_receiver(std::make_unique<QObject>()) {}
+
+ImportService::~ImportService() = default;
+
+MetadataReading ImportService::readMetadataNow(const QString& path) const
+{
+    ImportServiceStage stage;
+    importServiceRead(stage, path);
+    return importServiceMetadata(stage);
+}
+
+void ImportService::getMetadata(const QString& path, std::function<void(MetadataReading)> done)
+{
+    QtConcurrent::run([path] {
+        auto stage = std::make_shared<ImportServiceStage>();
+        importServiceRead(*stage, path);
+        return std::make_shared<MetadataReading>(importServiceMetadata(*stage));
+    }).then(m_receiver.get(), [done = std::move(done)](std::shared_ptr<MetadataReading> reading) { done(*reading); });
+}
+
+void ImportService::importCatalog(const User& actor, ConflictResolution resolution, const QString& path,
+                                  std::function<void(ImportPhase)> phase, std::function<void(Outcome<ImportRun>)> done)
+{
+    auto report = std::make_shared<std::function<void(ImportPhase)>>(std::move(phase));
+    auto finish = std::make_shared<std::function<void(Outcome<ImportRun>)>>(std::move(done));
+    if (auto refusal = importServiceRoleRefusal(actor)) {
+        QTimer::singleShot(0, m_receiver.get(), [finish, refusal = *refusal] { (*finish)(refusal); });
+        return;
+    }
+    if (*report) (*report)(ImportPhase::Reading);
+    const CatalogueColumns columns = CatalogueExchangeStore(m_stores.database, nullptr).columns();
+    QObject* receiver = m_receiver.get();
+    QtConcurrent::run([path] {
+        auto stage = std::make_shared<ImportServiceStage>();
+        importServiceRead(*stage, path);
+        return stage;
+    }).then(receiver, [this, receiver, actor, resolution, columns, report, finish](std::shared_ptr<ImportServiceStage> read) {
+        if (read->fault) return (*finish)(importServiceFailure(*read->fault));
+        if (*report) (*report)(ImportPhase::Validating);
+        QtConcurrent::run([read, columns] {
+            importServiceCheck(*read, columns);
+            return read;
+        }).then(receiver, [this, actor, resolution, report, finish](std::shared_ptr<ImportServiceStage> checked) {
+            if (checked->fault) return (*finish)(importServiceFailure(*checked->fault));
+            if (*report) (*report)(ImportPhase::Importing);
+            (*finish)(write(actor, resolution, checked->checked));
+        });
+    });
+}
+
+Outcome<ImportRun> ImportService::importNow(const User& actor, ConflictResolution resolution, const QString& path)
+{
+    if (auto refusal = importServiceRoleRefusal(actor)) return *refusal;
+    ImportServiceStage stage;
+    importServiceRead(stage, path);
+    importServiceCheck(stage, CatalogueExchangeStore(m_stores.database, nullptr).columns());
+    if (stage.fault) return importServiceFailure(*stage.fault);
+    return write(actor, resolution, stage.checked);
+}
+
+Outcome<ImportRun> ImportService::write(const User& actor, ConflictResolution resolution, CheckedCatalogue& checked)
+{
+    if (auto refusal = importServiceRoleRefusal(actor)) return *refusal;
+    CatalogueExchangeStore store(m_stores.database, &m_stores.listener);
+    ImportServiceWriter writer(store, resolution);
+    writer.errors() = checked.errors;
+    try {
+        SqliteDatabase::Transaction tx(m_stores.database);
+        writer.units(checked.units);
+        writer.categories(checked.categories);
+        writer.items(checked.items);
+        writer.separateSaleUnits(checked.itemUnits);
+        store.refreshScreensAfterCommit();
+        tx.commit();
+    } catch (const std::exception& e) {
+        return importServiceFailure(CatalogueFault{Kind::WriteFailed, QString::fromUtf8(e.what())});
+    }
+    return ImportRun{writer.result(), std::nullopt};
+}
+
+}  // namespace korval

@@ -1,0 +1,676 @@
+// The catalogue file end to end over real database files: the writer's exact forms, the
+// export, the checked import with each resolution, files that must be refused without a
+// write, a seeded mutation fuzzer and an import killed mid-way.
+#include "korval_pos/services/catalogue_file_reader.h"
+#include "korval_pos/services/catalogue_file_writer.h"
+#include "korval_pos/services/export_service.h"
+#include "korval_pos/services/helpers/access/role_rules.h"
+#include "korval_pos/services/import_service.h"
+#include "korval_pos/services/catalogue_seed.h"
+#include "korval_pos/services/service_fixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+namespace korval::test {
+namespace {
+
+using Kind = CatalogueFault::Kind;
+
+const User kAdmin{.id = QStringLiteral("u-admin"), .name = QStringLiteral("Admin"), .roles = roles::allRoles()};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A document's file text with a checksum that fits its body again.
+QByteArray rechecksummed(Json document)
+{
+    document.erase("checksum");
+    return QByteArray::fromStdString(CatalogueFileWriter::document(document));
+}
+
+long long countOf(SqliteDatabase& db, const QString& sql)
+{
+    return (*db.queryOne(sql))["n"].get<long long>();
+}
+
+TEST(CatalogueFileWriterTest, WritesNumbersAndTextsInTheFileForm)
+{
+    const struct {
+        Json value;
+        const char* text;
+    } cases[] = {
+        {5.0, "5.0"},
+        {0.1, "0.1"},
+        {12.75, "12.75"},
+        {-2.5, "-2.5"},
+        {1e21, "1e+21"},
+        {1.5e22, "1.5e+22"},
+        {1e20, "100000000000000000000.0"},
+        {1e16, "10000000000000000.0"},
+        {1e-7, "1e-7"},
+        {1.25e-9, "1.25e-9"},
+        {1e-6, "0.000001"},
+        {0.0, "0.0"},
+        {Json(5), "5"},
+        {Json(-12), "-12"},
+        {Json(nullptr), "null"},
+        {Json("a\"b\\c/d"), "\"a\\\"b\\\\c/d\""},
+        {Json("\b\t\n\f\r\x01\x1f\x7f"), "\"\\b\\t\\n\\f\\r\\u0001\\u001f\x7f\""},
+        {Json("متجر é"), "\"متجر é\""},
+        {Json::parse(R"({"b":1,"a":[1.0,"x"]})"), R"({"b":1,"a":[1.0,"x"]})"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = CatalogueFileWriter::text(c.value);
+        EXPECT_EQ(text, c.text);
+        // Read back, the value keeps its kind and writes the same text.
+        EXPECT_EQ(CatalogueFileWriter::text(Json::parse(text)), text);
+    }
+    EXPECT_THROW(CatalogueFileWriter::text(Json(std::numeric_limits<double>::infinity())), std::invalid_argument);
+    EXPECT_THROW(CatalogueFileWriter::text(Json(std::nan(""))), std::invalid_argument);
+}
+
+class CatalogueExchangeTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        openServiceWithDevice();
+        m_stores = std::make_unique<Stores>(storesOf(service()));
+    }
+    void TearDown() override
+    {
+        m_stores.reset();
+        ServiceFixture::TearDown();
+    }
+
+    // Two units, a category and the services' one, three items (one a service), a scale
+    // unit, stock on hand and a production flag.
+    void seedShop()
+    {
+        SqliteDatabase& d = db();
+        seedUnit(d, Unit{.id = QStringLiteral("un-piece"), .name = QStringLiteral("حبة"), .nameEn = QStringLiteral("Piece")});
+        seedUnit(d, Unit{.id = QStringLiteral("un-box"), .name = QStringLiteral("كرتون"), .nameEn = QStringLiteral("Box")});
+        seedCategory(d, Category{.id = QStringLiteral("cat-drinks"), .name = QStringLiteral("مشروبات"),
+                                 .nameEn = QStringLiteral("Drinks")});
+        seedCategory(d, Category{.id = QStringLiteral("cat-services"), .name = QStringLiteral("خدمات"),
+                                 .type = QStringLiteral("services")});
+        Item tea{.id = QStringLiteral("it-tea"), .name = QStringLiteral("شاي"), .nameEn = QStringLiteral("Tea \"Gold\""),
+                 .unit = QStringLiteral("iu-tea-1"), .taxPerc = 15, .qty = 40, .price = 5.0,
+                 .category = QStringLiteral("cat-drinks"), .categoryName = QStringLiteral("مشروبات"),
+                 .isProductionItem = true};
+        tea.units = {ItemUnit{.id = QStringLiteral("iu-tea-1"), .item = QStringLiteral("it-tea"),
+                              .unitId = QStringLiteral("un-piece"), .name = QStringLiteral("حبة"),
+                              .serialNo = QStringLiteral("6281000000011"), .qty = 1, .price = 5.0,
+                              .minSellPrice = 4.5, .purchasePrice = 3.25},
+                     ItemUnit{.id = QStringLiteral("iu-tea-12"), .item = QStringLiteral("it-tea"),
+                              .unitId = QStringLiteral("un-box"), .name = QStringLiteral("كرتون"),
+                              .serialNo = QStringLiteral("6281000000028"), .qty = 12, .price = 57.5,
+                              .purchasePrice = 39}};
+        seedItem(d, tea);
+        Item cheese{.id = QStringLiteral("it-cheese"), .name = QStringLiteral("جبن"), .unit = QStringLiteral("iu-cheese"),
+                    .taxPerc = 15, .qty = -2.5, .price = 1e-7, .category = QStringLiteral("cat-drinks")};
+        cheese.units = {ItemUnit{.id = QStringLiteral("iu-cheese"), .item = QStringLiteral("it-cheese"),
+                                 .unitId = QStringLiteral("un-piece"), .name = QStringLiteral("كيلو"),
+                                 .serialNo = QStringLiteral("2000001"), .qty = 1, .price = 42.0,
+                                 .isScaleItem = true, .pluCode = QStringLiteral("00017"),
+                                 .scaleUnit = QStringLiteral("kg")}};
+        seedItem(d, cheese);
+        Item wash{.id = QStringLiteral("it-wash"), .name = QStringLiteral("غسيل"), .type = QStringLiteral("service"),
+                  .unit = QStringLiteral("iu-wash"), .price = 1e21, .category = QStringLiteral("cat-services")};
+        wash.units = {ItemUnit{.id = QStringLiteral("iu-wash"), .item = QStringLiteral("it-wash"),
+                               .unitId = QStringLiteral("un-piece"), .name = QStringLiteral("مرة"),
+                               .serialNo = QStringLiteral("SRV-1"), .qty = 1, .price = 30}};
+        seedItem(d, wash);
+    }
+
+    QString exportTo(const QString& name = QStringLiteral("shop"))
+    {
+        const auto path = ExportService(*m_stores).exportCatalog(kAdmin, m_dir.filePath(QStringLiteral("out")), name);
+        EXPECT_TRUE(path.has_value());
+        return path.has_value() ? *path : QString();
+    }
+
+    Outcome<ImportRun> importFile(const QString& path, ConflictResolution resolution = ConflictResolution::Skip,
+                                  const User& actor = kAdmin)
+    {
+        return ImportService(*m_stores).importNow(actor, resolution, path);
+    }
+
+    // The catalogue as a shopkeeper sees it, without ids or stamps: each item with its
+    // category's and its sale units' names, barcodes, factors and prices.
+    std::vector<std::string> catalogueView()
+    {
+        std::vector<std::string> lines;
+        for (const Json& r : db().query(QStringLiteral(
+                 "SELECT i.name, i.nameEn, i.type, i.price, i.taxPerc, c.name AS category, u.name AS unit, "
+                 "u.serialNo, u.qty, u.price AS unitPrice, u.purchasePrice, u.minSellPrice, m.name AS measure, "
+                 "u.isScaleItem, u.pluCode, (i.unit = u.id) AS isPrimary FROM items i "
+                 "LEFT JOIN categories c ON c.id = i.category JOIN item_units u ON u.item = i.id "
+                 "LEFT JOIN units m ON m.id = u.unitId ORDER BY i.name, u.serialNo")))
+            lines.push_back(r.dump());
+        for (const Json& r : db().query(QStringLiteral("SELECT name, nameEn, type FROM categories ORDER BY name")))
+            lines.push_back(r.dump());
+        for (const Json& r : db().query(QStringLiteral("SELECT name, nameEn FROM units ORDER BY name")))
+            lines.push_back(r.dump());
+        return lines;
+    }
+
+    std::unique_ptr<Stores> m_stores;
+};
+
+TEST_F(CatalogueExchangeTest, AnEmptyCatalogueIsWrittenExactly)
+{
+    const QString path = exportTo(QStringLiteral("empty"));
+    EXPECT_TRUE(path.endsWith(QLatin1String("/out/empty.tpos")));
+    const QByteArray text = readAll(path);
+    const QRegularExpression form(QString::fromUtf8(
+        R"re(^\{"metadata":\{"version":"1\.0","exportedAt":"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?)",)re"
+        R"re("deviceUuid":"dev1","shopName":"متجر","categoriesCount":0,"itemsCount":0,"itemUnitsCount":0,)re"
+        R"re("unitsCount":0\},"tables":\{"categories":\[\],"items":\[\],"units":\[\]\},"checksum":"([0-9a-f]{64})"\}$)re"));
+    const auto match = form.match(QString::fromUtf8(text));
+    ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+    const QByteArray body = text.left(text.indexOf(",\"checksum\"")) + "}";
+    EXPECT_EQ(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex(), match.captured(3).toLatin1());
+
+    const auto header = ImportService(*m_stores).readMetadataNow(path);
+    ASSERT_TRUE(header.metadata) << header.fault->message().toStdString();
+    EXPECT_EQ(header.metadata->deviceUuid, QStringLiteral("dev1"));  // the record's id, never its uuid
+}
+
+TEST_F(CatalogueExchangeTest, ExportNamesFoldersRolesAndTheMissingShop)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("a/b/c"));
+    const struct {
+        const char* name;
+        const char* file;  // empty: refused
+    } cases[] = {
+        {"catalog", "catalog.tpos"},  {"backup.tpos", "backup.tpos"}, {"backup.TPOS", "backup.TPOS.tpos"},
+        {"نسخة 1", "نسخة 1.tpos"},   {"a/b", ""},                    {"a\\b", ""},
+        {"..", ""},                   {"  . ", ""},                   {"x\ty", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const auto path = ExportService(*m_stores).exportCatalog(kAdmin, folder, QString::fromUtf8(c.name));
+        if (*c.file) {
+            ASSERT_TRUE(path.has_value()) << c.name;
+            EXPECT_EQ(*path, QDir(folder).filePath(QString::fromUtf8(c.file)));
+            EXPECT_TRUE(QFile::exists(*path));
+        } else {
+            ASSERT_FALSE(path.has_value()) << c.name;
+            EXPECT_EQ(path.refusal().code, RefusalCode::FileNameInvalid) << c.name;
+        }
+    }
+    EXPECT_FALSE(ExportService::fileNameAllowed(QString(121, QLatin1Char('a'))));
+    EXPECT_TRUE(ExportService::fileNameAllowed(QString(120, QLatin1Char('a'))));
+    // No temporary file is left beside the written ones.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
+
+    // An existing file is replaced whole.
+    const QString target = QDir(folder).filePath(QStringLiteral("catalog.tpos"));
+    writeAll(target, QByteArray(100000, 'x'));
+    ASSERT_TRUE(ExportService(*m_stores).exportCatalog(kAdmin, folder, QStringLiteral("catalog")).has_value());
+    EXPECT_TRUE(readAll(target).startsWith("{\"metadata\""));
+    EXPECT_TRUE(readAll(target).endsWith("\"}"));
+
+    const auto refused = ExportService(*m_stores).exportCatalog(seller, folder, QStringLiteral("other"));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.refusal().code, RefusalCode::MissingRole);
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("other.tpos"))));
+
+    db().execute(QStringLiteral("DELETE FROM device"));
+    const auto noShop = ExportService(*m_stores).exportCatalog(kAdmin, folder, QStringLiteral("noshop"));
+    ASSERT_FALSE(noShop.has_value());
+    EXPECT_EQ(noShop.refusal().code, RefusalCode::ShopRecordMissing);
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("noshop.tpos"))));
+    EXPECT_FALSE(ExportService(*m_stores).getExportPreview().has_value());
+}
+
+TEST_F(CatalogueExchangeTest, ExportThenImportIntoAnEmptyShopGivesTheSameCatalogueWithNewIds)
+{
+    seedShop();
+    // A sale unit whose item is gone: counted by the preview, written nowhere.
+    seedItemUnit(db(), ItemUnit{.id = QStringLiteral("iu-orphan"), .item = QStringLiteral("gone"),
+                                .serialNo = QStringLiteral("ORPHAN")});
+    const auto preview = ExportService(*m_stores).getExportPreview();
+    ASSERT_TRUE(preview.has_value());
+    EXPECT_EQ(preview->itemUnitsCount, 5);
+    const QString path = exportTo();
+    const std::vector<std::string> before = catalogueView();
+    const QString text = QString::fromUtf8(readAll(path));
+    EXPECT_TRUE(text.contains(QLatin1String("\"price\":1e+21"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("\"price\":1e-7")));
+    EXPECT_TRUE(text.contains(QLatin1String("\"qty\":-2.5")));  // stock as stored
+    EXPECT_TRUE(text.contains(QLatin1String("Tea \\\"Gold\\\"")));
+    EXPECT_TRUE(text.contains(QLatin1String("\"itemUnitsCount\":4")));
+    EXPECT_FALSE(text.contains(QLatin1String("ORPHAN")));
+
+    // A second shop, empty but for its device record.
+    m_stores.reset();
+    m_service.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(dbPath() + QLatin1String(suffix));
+    openService();
+    openServiceWithDevice();
+    m_stores = std::make_unique<Stores>(storesOf(service()));
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+
+    const auto run = importFile(path);
+    ASSERT_TRUE(run.has_value());
+    ASSERT_TRUE(run->result.succeeded) << run->result.errorMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(run->result.unitsImported, 2);
+    EXPECT_EQ(run->result.categoriesImported, 2);
+    EXPECT_EQ(run->result.itemsImported, 3);
+    EXPECT_EQ(run->result.itemUnitsImported, 4);
+    EXPECT_TRUE(run->result.errors.isEmpty()) << run->result.errors.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_EQ(catalogueView(), before);
+    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items WHERE id LIKE 'it-%' OR qty != 0")), 0);
+    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM item_units WHERE id LIKE 'iu-%'")), 0);
+    // Each new record is queued once for the cloud; sale units travel inside their item.
+    std::multiset<std::pair<QString, QString>> queued;
+    for (const QueuedRow& row : queuedRows(db())) queued.insert({row.tableName, row.operation});
+    const std::multiset<std::pair<QString, QString>> expected{
+        {"units", "CREATE"}, {"units", "CREATE"}, {"categories", "CREATE"}, {"categories", "CREATE"},
+        {"items", "CREATE"}, {"items", "CREATE"}, {"items", "CREATE"}};
+    EXPECT_EQ(queued, expected);
+    // The search index follows the imported rows.
+    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM item_search_text")), 3);
+}
+
+TEST_F(CatalogueExchangeTest, SecondImportsWithEachResolution)
+{
+    seedShop();
+    const QString path = exportTo();
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+    const auto ids = [&](const char* table) {
+        std::set<std::string> out;
+        for (const Json& r : db().query(QStringLiteral("SELECT id FROM %1").arg(QLatin1String(table))))
+            out.insert(r["id"].get<std::string>());
+        return out;
+    };
+    const auto itemIds = ids("items");
+    const auto saleUnitIds = ids("item_units");
+
+    // Skip: nothing written, everything of the file counted but the sale units.
+    const std::map<QString, TableDigest> untouched = digestTables(db());
+    auto skip = importFile(path, ConflictResolution::Skip);
+    ASSERT_TRUE(skip.has_value() && skip->result.succeeded);
+    EXPECT_EQ(skip->result.duplicatesSkipped, 2 + 2 + 3);
+    EXPECT_EQ(skip->result.unitsImported + skip->result.categoriesImported + skip->result.itemsImported +
+                  skip->result.itemUnitsImported + skip->result.replaced,
+              0);
+    EXPECT_EQ(digestTables(db()), untouched);
+
+    // Replace: in place, ids, stock, production flag and scale settings kept; one update
+    // queued per record; nothing marked -1, nothing removed.
+    db().execute(QStringLiteral("UPDATE item_units SET price = 1, serialNo = 'LOCAL' WHERE id = 'iu-tea-12'"));
+    db().execute(QStringLiteral("UPDATE item_units SET isScaleItem = 0, pluCode = NULL WHERE id = 'iu-cheese'"));
+    auto replace = importFile(path, ConflictResolution::Replace);
+    ASSERT_TRUE(replace.has_value() && replace->result.succeeded);
+    EXPECT_EQ(replace->result.replaced, 2 + 2 + 3);
+    EXPECT_EQ(replace->result.itemsImported + replace->result.unitsImported + replace->result.itemUnitsImported, 0);
+    EXPECT_EQ(ids("items"), itemIds);
+    EXPECT_EQ(ids("item_units"), saleUnitIds);  // the box matched by unit and factor
+    const Json tea = *db().queryOne(QStringLiteral("SELECT * FROM items WHERE id = 'it-tea'"));
+    EXPECT_EQ(tea["qty"], 40.0);
+    EXPECT_EQ(tea["isProductionItem"], 1);
+    const Json box = *db().queryOne(QStringLiteral("SELECT * FROM item_units WHERE id = 'iu-tea-12'"));
+    EXPECT_EQ(box["price"], 57.5);
+    EXPECT_EQ(box["serialNo"], "6281000000028");
+    const Json cheese = *db().queryOne(QStringLiteral("SELECT * FROM item_units WHERE id = 'iu-cheese'"));
+    EXPECT_EQ(cheese["isScaleItem"], 0);  // the scale's settings are this shop's
+    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT (SELECT COUNT(*) FROM items WHERE syncStatus = -1) + "
+                                           "(SELECT COUNT(*) FROM units WHERE syncStatus = -1) + "
+                                           "(SELECT COUNT(*) FROM categories WHERE syncStatus = -1) AS n")),
+              0);
+    std::multiset<std::pair<QString, QString>> queued;
+    for (const QueuedRow& row : queuedRows(db())) queued.insert({row.tableName, row.operation});
+    EXPECT_EQ(queued, (std::multiset<std::pair<QString, QString>>{
+                          {"units", "UPDATE"}, {"units", "UPDATE"}, {"categories", "UPDATE"},
+                          {"categories", "UPDATE"}, {"items", "UPDATE"}, {"items", "UPDATE"}, {"items", "UPDATE"}}));
+
+    // Keep Both: every row twice, the new ones under free names, their barcodes left
+    // with the items that carry them.
+    auto both = importFile(path, ConflictResolution::KeepBoth);
+    ASSERT_TRUE(both.has_value() && both->result.succeeded);
+    EXPECT_EQ(both->result.itemsImported, 3);
+    EXPECT_EQ(both->result.itemUnitsImported, 4);
+    EXPECT_EQ(both->result.errors.size(), 4);
+    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items WHERE name = 'شاي (2)' AND qty = 0")), 1);
+    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM units WHERE name = 'حبة (2)' AND nameEn = 'Piece (2)'")), 1);
+    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT serialNo FROM item_units WHERE serialNo != '' "
+                                           "GROUP BY serialNo HAVING COUNT(*) > 1)")),
+              0);
+    auto third = importFile(path, ConflictResolution::KeepBoth);
+    ASSERT_TRUE(third.has_value() && third->result.succeeded);
+    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items WHERE name = 'شاي (3)'")), 1);
+}
+
+// Rows that break a rule fail alone; the rest of the file is imported.
+TEST_F(CatalogueExchangeTest, ARowThatBreaksARuleIsLeftOutAlone)
+{
+    seedShop();
+    Json doc = Json::parse(readAll(exportTo()).toStdString());
+    db().execute(QStringLiteral("DELETE FROM item_units"));
+    db().execute(QStringLiteral("DELETE FROM items"));
+    db().execute(QStringLiteral("DELETE FROM categories WHERE id = 'cat-drinks'"));
+    seedItemUnit(db(), ItemUnit{.id = QStringLiteral("local"), .item = QStringLiteral("x"), .serialNo = QStringLiteral("SRV-1")});
+    Json& items = doc["tables"]["items"];
+    Json& categories = doc["tables"]["categories"];
+    // items by name: جبن (cheese), شاي (tea), غسيل (wash)
+    items[0]["name\"; DROP TABLE items; --"] = "x";        // not a column
+    items[1]["units"][1]["qty"] = 0.0;                      // a factor of 0: that sale unit only
+    items[1]["units"][0]["purchasePrice"] = -1.0;           // a negative price: that sale unit only
+    items[2]["category"] = "nowhere";                       // not in the file: none
+    for (Json& c : categories)
+        if (c["id"] == "cat-drinks") c["globalDiscountEnabled"] = "yes";  // the wrong kind
+    const QString path = m_dir.filePath(QStringLiteral("edited.tpos"));
+    writeAll(path, rechecksummed(doc));
+
+    const auto run = importFile(path, ConflictResolution::Skip);
+    ASSERT_TRUE(run.has_value() && run->result.succeeded);
+    EXPECT_EQ(run->result.itemsImported, 2);
+    EXPECT_EQ(run->result.categoriesImported, 0);  // drinks broke a rule, services is a duplicate
+    EXPECT_EQ(run->result.itemUnitsImported, 1);
+    const QStringList errors = run->result.errors;
+    ASSERT_EQ(errors.size(), 5) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors.filter(QStringLiteral("Item جبن: ")).size() == 1);
+    EXPECT_TRUE(errors.filter(QStringLiteral("Category مشروبات: ")).size() == 1);
+    EXPECT_EQ(errors.filter(QStringLiteral("ItemUnit in شاي: ")).size(), 2);
+    EXPECT_EQ(errors.filter(QStringLiteral("SRV-1 is used by another item")).size(), 1);
+    EXPECT_EQ(db().query(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'items'")).size(), 1u);
+    // The tea lost its sale units and points to no unit of another's; the wash came
+    // without its barcode and without a category no row has.
+    const Json tea = *db().queryOne(QStringLiteral("SELECT * FROM items WHERE name = 'شاي'"));
+    EXPECT_EQ(tea["unit"], "");
+    EXPECT_TRUE(tea["category"].is_null());  // its category's row failed
+    const Json wash = *db().queryOne(QStringLiteral("SELECT * FROM items WHERE name = 'غسيل'"));
+    EXPECT_TRUE(wash["category"].is_null());
+    EXPECT_EQ((*db().queryOne(QStringLiteral("SELECT serialNo FROM item_units WHERE item = ?"), {wash["id"]}))["serialNo"], "");
+}
+
+TEST_F(CatalogueExchangeTest, RefusedFilesWriteNothing)
+{
+    seedShop();
+    const QByteArray good = readAll(exportTo());
+    const Json doc = Json::parse(good.toStdString());
+    const auto without = [&](const char* table) {
+        Json d = doc;
+        d["tables"].erase(table);
+        return rechecksummed(d);
+    };
+    const auto with = [&](const std::function<void(Json&)>& change) {
+        Json d = doc;
+        change(d);
+        return rechecksummed(d);
+    };
+    QByteArray changedOne = good;
+    changedOne[changedOne.indexOf("شاي") + 1] = char(0xa8);  // another Arabic letter
+    QByteArray reordered = QByteArray::fromStdString(Json::parse(good.toStdString()).dump());
+    {
+        Json d = doc;
+        Json t = Json::object();
+        t["items"] = d["tables"]["items"];
+        t["categories"] = d["tables"]["categories"];
+        t["units"] = d["tables"]["units"];
+        d["tables"] = t;
+        reordered = QByteArray::fromStdString(d.dump());
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        Kind kind;
+    } cases[] = {
+        {"not JSON", "{\"metadata\":", Kind::NotJson},
+        {"empty", "", Kind::NotJson},
+        {"not UTF-8", "{\"a\":\"\xff\xfe\"}", Kind::NotUtf8},
+        {"too deep", QByteArray(33, '[') + QByteArray(33, ']'), Kind::NotJson},
+        {"a real out of range", "{\"checksum\":\"0\",\"x\":1e400}", Kind::NotJson},
+        {"no checksum", "{\"metadata\":{},\"tables\":{}}", Kind::MissingChecksum},
+        {"one character changed", changedOne, Kind::ChecksumMismatch},
+        {"members reordered", reordered, Kind::ChecksumMismatch},
+        {"upper-case checksum", good.left(good.size() - 66) + good.right(66).toUpper(), Kind::ChecksumMismatch},
+        {"no tables", with([](Json& d) { d.erase("tables"); }), Kind::InvalidStructure},
+        {"no units table", without("units"), Kind::InvalidStructure},
+        {"a row that is no object", with([](Json& d) { d["tables"]["units"].push_back(5); }), Kind::InvalidStructure},
+        {"an id that is no text", with([](Json& d) { d["tables"]["units"][0]["id"] = 7; }), Kind::InvalidStructure},
+        {"an id twice", with([](Json& d) { d["tables"]["items"][1]["id"] = d["tables"]["items"][0]["id"]; }),
+         Kind::InvalidStructure},
+    };
+    const std::map<QString, TableDigest> before = digestTables(db());
+    for (const auto& c : cases) {
+        const QString path = m_dir.filePath(QStringLiteral("bad.tpos"));
+        writeAll(path, c.bytes);
+        const auto run = importFile(path, ConflictResolution::KeepBoth);
+        ASSERT_TRUE(run.has_value()) << c.name;
+        EXPECT_FALSE(run->result.succeeded) << c.name;
+        ASSERT_TRUE(run->fault) << c.name;
+        EXPECT_EQ(run->fault->kind, c.kind) << c.name << ": " << run->fault->message().toStdString();
+        EXPECT_EQ(run->result.errorMessage, run->fault->message()) << c.name;
+    }
+    EXPECT_EQ(importFile(m_dir.filePath(QStringLiteral("none.tpos")))->fault->kind, Kind::FileMissing);
+    // Above 64 MiB: refused before a byte is read (a sparse file).
+    const QString huge = m_dir.filePath(QStringLiteral("huge.tpos"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(ImportService::kMaxFileBytes + 1));
+    }
+    EXPECT_EQ(importFile(huge)->fault->kind, Kind::FileTooLarge);
+    EXPECT_EQ(ImportService(*m_stores).readMetadataNow(huge).fault->message(),
+              QStringLiteral("Exception: File too large (limit 64 MiB)"));
+    // Only an administrator imports.
+    const QString path = m_dir.filePath(QStringLiteral("good.tpos"));
+    writeAll(path, good);
+    User almost = kAdmin;
+    almost.roles.removeAll(QStringLiteral("closeSession"));
+    almost.roles << QStringLiteral("sell") << QStringLiteral("unknownKey");
+    const auto refused = importFile(path, ConflictResolution::KeepBoth, almost);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.refusal(), (Refusal{RefusalCode::MissingRole, {QStringLiteral("closeSession")}}));
+    EXPECT_EQ(digestTables(db()), before);
+
+    // Re-indented, the same file is read.
+    writeAll(path, QByteArray::fromStdString(doc.dump(4)));
+    EXPECT_TRUE(importFile(path, ConflictResolution::KeepBoth)->result.succeeded);
+}
+
+// Seeded mutations of a valid file, raw (stopped by the checksum) and re-checksummed (to
+// reach the row checks). Each import is refused writing nothing, or adds exactly the rows
+// it counts, leaving every row that was there as it was, with no reference to a row that
+// is not there.
+TEST_F(CatalogueExchangeTest, MutatedFilesAreRefusedWhole_OrImportExactlyTheirAcceptedRows)
+{
+    seedShop();
+    const QByteArray good = readAll(exportTo());
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+    QRandomGenerator random(20261216);
+    const char* pieces[] = {"null", "-1", "0", "1e400", "\"\"", "{}", "[]", "\"x\"", "1.5", "true", "\"\\u0000\""};
+    const QString path = m_dir.filePath(QStringLiteral("fuzz.tpos"));
+    const auto rowsOf = [&](const char* table) {
+        std::map<std::string, std::string> out;
+        for (const Json& r : db().query(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table))))
+            out[r["id"].get<std::string>()] = r.dump();
+        return out;
+    };
+    int accepted = 0;
+    for (int round = 0; round < 400; ++round) {
+        QByteArray bytes = good;
+        const int edits = 1 + int(random.bounded(3));
+        for (int e = 0; e < edits; ++e) {
+            const int at = int(random.bounded(bytes.size()));
+            switch (random.bounded(4)) {
+            case 0: bytes[at] = char(random.bounded(256)); break;
+            case 1: bytes.remove(at, 1 + int(random.bounded(8))); break;
+            case 2: bytes.insert(at, pieces[random.bounded(int(std::size(pieces)))]); break;
+            default: {
+                // Replace a value after a colon, keeping the text JSON more often.
+                const int colon = int(bytes.indexOf(':', at));
+                if (colon < 0) break;
+                const int end = int(std::min(bytes.indexOf(',', colon), bytes.indexOf('}', colon)));
+                if (end > colon) bytes.replace(colon + 1, end - colon - 1, pieces[random.bounded(int(std::size(pieces)))]);
+            }
+            }
+        }
+        if (round % 2 == 1) {
+            try {
+                bytes = rechecksummed(Json::parse(bytes.toStdString()));
+            } catch (const std::exception&) {
+            }
+        }
+        writeAll(path, bytes);
+        const std::map<std::string, std::string> items = rowsOf("items"), units = rowsOf("item_units"),
+                                                  measures = rowsOf("units"), categories = rowsOf("categories");
+        const std::map<QString, TableDigest> before = digestTables(db());
+        const auto run = importFile(path, round % 3 == 0 ? ConflictResolution::KeepBoth : ConflictResolution::Skip);
+        ASSERT_TRUE(run.has_value());
+        if (!run->result.succeeded) {
+            EXPECT_EQ(digestTables(db()), before) << "round " << round;
+            continue;
+        }
+        ++accepted;
+        const auto keeps = [&](const std::map<std::string, std::string>& old, const char* table, int added) {
+            const auto now = rowsOf(table);
+            for (const auto& [id, row] : old) {
+                const auto it = now.find(id);
+                ASSERT_TRUE(it != now.end()) << table << " lost " << id << " in round " << round;
+                EXPECT_EQ(it->second, row) << table << " changed in round " << round;
+            }
+            EXPECT_EQ(now.size(), old.size() + std::size_t(added)) << table << " in round " << round;
+        };
+        keeps(items, "items", run->result.itemsImported);
+        keeps(units, "item_units", run->result.itemUnitsImported);
+        keeps(measures, "units", run->result.unitsImported);
+        keeps(categories, "categories", run->result.categoriesImported);
+        EXPECT_EQ(countOf(db(), QStringLiteral(
+                                    "SELECT (SELECT COUNT(*) FROM item_units WHERE item NOT IN (SELECT id FROM items)) + "
+                                    "(SELECT COUNT(*) FROM items WHERE category IS NOT NULL AND category NOT IN "
+                                    "(SELECT id FROM categories)) + (SELECT COUNT(*) FROM item_units WHERE unitId IS "
+                                    "NOT NULL AND unitId NOT IN (SELECT id FROM units)) AS n")),
+                  0)
+            << "round " << round;
+        EXPECT_EQ(db().quickCheck(), QStringLiteral("ok"));
+    }
+    EXPECT_GT(accepted, 20);  // the re-checksummed half reaches the row checks
+}
+
+// An import killed at a random moment leaves the file as it was before or as it is
+// after, never between, and sound.
+TEST_F(CatalogueExchangeTest, AnImportKilledMidwayLeavesTheFileBeforeOrAfter)
+{
+    for (int i = 0; i < 200; ++i)
+        seedItem(db(), Item{.id = QStringLiteral("bulk-%1").arg(i), .name = QStringLiteral("صنف %1").arg(i),
+                            .unit = QStringLiteral("bu-%1").arg(i),
+                            .units = {ItemUnit{.id = QStringLiteral("bu-%1").arg(i), .item = QStringLiteral("bulk-%1").arg(i),
+                                               .serialNo = QStringLiteral("B%1").arg(i), .qty = 1, .price = 2}}});
+    const QString path = exportTo();
+    db().execute(QStringLiteral("DELETE FROM item_units"));
+    db().execute(QStringLiteral("DELETE FROM items"));
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+    std::map<QString, TableDigest> before = digestTables(db());
+    m_stores.reset();
+    m_service.reset();
+
+    QRandomGenerator random(7);
+    int completed = 0, interrupted = 0;
+    for (int round = 0; round < 12; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            auto service = DatabaseService::openAt(dbPath());
+            const Stores stores = storesOf(*service);
+            ImportService importer(stores);
+            // Told once the database is open, so that the kill lands in the import itself.
+            const char go = 'g';
+            (void)!write(ready[1], &go, 1);
+            const auto run = importer.importNow(kAdmin, ConflictResolution::KeepBoth, path);
+            _exit(run.has_value() && run->result.succeeded ? 0 : 1);
+        }
+        ASSERT_GT(pid, 0);
+        close(ready[1]);
+        char go = 0;
+        ASSERT_EQ(read(ready[0], &go, 1), 1);
+        close(ready[0]);
+        usleep(useconds_t(random.bounded(120000)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+
+        auto reopened = SqliteDatabase::open(dbPath());
+        EXPECT_EQ((*reopened->queryOne(QStringLiteral("PRAGMA integrity_check")))["integrity_check"], "ok");
+        const long long items = countOf(*reopened, QStringLiteral("SELECT COUNT(*) AS n FROM items"));
+        if (items == 0) {
+            ++interrupted;
+            EXPECT_EQ(digestTables(*reopened), before) << "round " << round;
+        } else {
+            ++completed;
+            EXPECT_EQ(items, 200) << "round " << round;
+            EXPECT_EQ(countOf(*reopened, QStringLiteral("SELECT COUNT(*) AS n FROM item_units")), 200);
+            EXPECT_EQ(countOf(*reopened, QStringLiteral("SELECT COUNT(*) AS n FROM sync_queue WHERE tableName = 'items'")), 200);
+            // Back to before for the next round.
+            reopened->execute(QStringLiteral("DELETE FROM item_units"));
+            reopened->execute(QStringLiteral("DELETE FROM items"));
+            reopened->execute(QStringLiteral("DELETE FROM sync_queue"));
+            before = digestTables(*reopened);  // the search index keeps its own traces
+        }
+    }
+    EXPECT_GT(interrupted + completed, 0);
+    RecordProperty("interrupted", interrupted);
+    RecordProperty("completed", completed);
+    openService();
+}
+
+TEST_F(CatalogueExchangeTest, TheImportReportsItsPhasesAndAnswersOnTheEventLoop)
+{
+    seedShop();
+    const QString path = exportTo();
+    std::vector<ImportPhase> phases;
+    std::optional<Outcome<ImportRun>> answer;
+    ImportService service(*m_stores);
+    service.importCatalog(kAdmin, ConflictResolution::KeepBoth, path, [&](ImportPhase p) { phases.push_back(p); },
+                          [&](Outcome<ImportRun> run) { answer.emplace(std::move(run)); });
+    EXPECT_FALSE(answer.has_value());  // the file is read and checked off this thread
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
+    ASSERT_TRUE(answer->has_value() && (*answer)->result.succeeded);
+    EXPECT_EQ(phases, (std::vector<ImportPhase>{ImportPhase::Reading, ImportPhase::Validating, ImportPhase::Importing}));
+
+    // A service gone before its answer drops it.
+    bool called = false;
+    {
+        ImportService gone(*m_stores);
+        gone.getMetadata(path, [&](MetadataReading) { called = true; });
+    }
+    QTest::qWait(300);
+    EXPECT_FALSE(called);
+    std::optional<MetadataReading> header;
+    service.getMetadata(path, [&](MetadataReading r) { header = std::move(r); });
+    QTRY_VERIFY_WITH_TIMEOUT(header.has_value(), 10000);
+    ASSERT_TRUE(header->metadata);
+    EXPECT_EQ(header->metadata->itemsCount, 3);
+}
+
+}  // namespace
+}  // namespace korval::test
