@@ -7,6 +7,7 @@
 #include "korval_pos/screens/settings/fees_settings.h"
 #include "korval_pos/screens/settings/global_discount_settings.h"
 #include "korval_pos/screens/settings/invoice_options_page.h"
+#include "korval_pos/screens/settings/invoice_settings_page.h"
 #include "korval_pos/screens/settings/settings_panels.h"
 #include "korval_pos/screens/settings/settings_services.h"
 #include "korval_pos/screens/settings/sync_settings.h"
@@ -26,6 +27,7 @@ const QString SettingsScreen::kManageRole = QStringLiteral("settingsManage");
 namespace {
 
 constexpr int kSyncStatusIndex = 10;
+constexpr int kInvoiceDetailsIndex = 1;
 
 const char* const kIcons[SettingsScreen::kPageCount] = {"ⓘ", "≣", "☷", "🖨", "⏲", "▦", "⇅", "%", "%", "🖧", "⟳", "🖩"};
 
@@ -79,6 +81,8 @@ SettingsScreen::SettingsScreen(AppContext& context, const SettingsServices& serv
             pages.push_back(new ScreenLayoutPanel(app()));
         else if (i == kSyncStatusIndex)
             pages.push_back(new SyncSettingsScreen(services.sync));
+        else if (i == kInvoiceDetailsIndex)
+            pages.push_back(new InvoiceSettingsPage(app(), context.modals, services.devices));
         else
             pages.push_back(new SettingsPlaceholderPage);
     }
@@ -163,6 +167,8 @@ void SettingsScreen::retranslate()
             fees->rebuild();
         } else if (auto* discount = qobject_cast<GlobalDiscountSettings*>(p)) {
             discount->rebuild();
+        } else if (auto* shop = qobject_cast<InvoiceSettingsPage*>(p)) {
+            shop->retranslate();
         }
     }
 }

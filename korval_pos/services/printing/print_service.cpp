@@ -1,6 +1,9 @@
 #include "korval_pos/services/printing/print_service.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
+#include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
+#include "korval_shared/models/user.h"
 #include "korval_shared/utils/log.h"
 
 #include <QMetaObject>
@@ -83,6 +86,21 @@ int PrintService::printFile(const QString& path, const std::vector<PosPrinter>& 
     return queue(PrintJobResult::Kind::File, {}, [path, printers](DocumentPrinter& printer) {
         PrintJobResult result;
         take(result, printer.printFile(path, printers));
+        return result;
+    });
+}
+
+Outcome<int> PrintService::printLabels(const User& actor, const BarcodeLabel& label, const QByteArray& font,
+                                       const QString& address, const QStringList& listed)
+{
+    if (auto refused = missingRole(actor, {QStringLiteral("inventoryManage")})) return *refused;
+    if (label.copies < 1 || label.copies > kMaxLabels) return Refusal{RefusalCode::LabelCountOutOfRange};
+    if (address.isEmpty() || !listed.contains(address)) return Refusal{RefusalCode::PrinterAddressNotListed};
+    return queue(PrintJobResult::Kind::Labels, font, [label, font, address](DocumentPrinter& printer) {
+        const QString path = Invoice80::createBarcode(label, font);
+        PrintJobResult result;
+        take(result, printer.printBarcodeFile(path, address));
+        result.documentPath = path;
         return result;
     });
 }

@@ -6,6 +6,7 @@
 // way, kitchen tickets' included, is also announced by `failed`; both arrive on the
 // service's thread. The service words nothing: the shell turns a failure into a card.
 #include "korval_pos/services/printing/document_printer.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_shared/models/print_failure.h"
 
 #include <QObject>
@@ -16,8 +17,11 @@
 
 namespace korval {
 
+struct BarcodeLabel;
+struct User;
+
 struct PrintJobResult {
-    enum class Kind { Sale, UnsavedSale, Purchase, Voucher, File };
+    enum class Kind { Sale, UnsavedSale, Purchase, Voucher, File, Labels };
     int ticket = 0;  // as the queueing call returned it
     Kind kind = Kind::File;
     bool printed = false;  // the primary printer took the document
@@ -47,6 +51,15 @@ public:
     // A voucher on A4; a stored entry's, so its failures leave the entry as it is.
     int printVoucher(const Bond& voucher, const PrintSetup& setup);
     int printFile(const QString& path, const std::vector<PosPrinter>& printers);
+    // Barcode labels ("barcode.pdf") on the printer with this address, for an acting user
+    // holding "inventoryManage"; refused, nothing queued, without the role
+    // (MissingRole), for a count outside 1 to 999 (LabelCountOutOfRange) or an address
+    // none of `listed` has (PrinterAddressNotListed). A label too small for its barcode
+    // fails before any file is written.
+    Outcome<int> printLabels(const User& actor, const BarcodeLabel& label, const QByteArray& font, const QString& address,
+                             const QStringList& listed);
+
+    static constexpr int kMaxLabels = 999;
 
     // Jobs queued whose end has not been announced yet.
     int pendingJobs() const { return m_pending; }
