@@ -6,6 +6,8 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/services/notification_service.h"
+#include "korval_pos/services/printing/print_service.h"
+#include "korval_pos/widgets/settings/system_print_queues.h"
 #include "korval_pos/widgets/shell/shell_notices.h"
 #include "korval_pos/widgets/shell/tray_notification_platform.h"
 #include "korval_pos/widgets/theme.h"
@@ -32,6 +34,7 @@ int main(int argc, char* argv[])
         services = korval::startApplication(QApplication::arguments().mid(1), settings, database,
                                             korval::PrimaryServerService::instance(), korval::shellNotices());
         korval::SyncSettingsScreen::announceClientTooOld(*database.syncService);
+        services.printing->systemPrinters().setReader(korval::readSystemPrintQueues);
     } catch (const std::exception& e) {
         // No window exists yet: say why instead of vanishing. The box lives in the main loop
         // (not a modal loop of its own), so that a signal to quit ends it as it ends a window.

@@ -22,6 +22,12 @@ void take(PrintJobResult& result, const Outcome& outcome)
     result.documentPath = outcome.documentPath;
 }
 
+// Jobs whose failure the asking screen says itself, rather than a print failure card.
+bool printServiceAskerSays(PrintJobResult::Kind kind)
+{
+    return kind == PrintJobResult::Kind::Test || kind == PrintJobResult::Kind::Labels;
+}
+
 PrintFailure notWritten(const std::exception& e)
 {
     return {.code = PrintFailure::Code::DocumentNotWritten, .detail = QString::fromUtf8(e.what())};
@@ -90,12 +96,21 @@ int PrintService::printFile(const QString& path, const std::vector<PosPrinter>& 
     });
 }
 
+int PrintService::testPrinter(const PosPrinter& printer, const QByteArray& font)
+{
+    return queue(PrintJobResult::Kind::Test, font, [printer, font](DocumentPrinter& printing) {
+        PrintJobResult result;
+        result.printed = printing.testPrinter(printer, font);
+        return result;
+    });
+}
+
 Outcome<int> PrintService::printLabels(const User& actor, const BarcodeLabel& label, const QByteArray& font,
-                                       const QString& address, const QStringList& listed)
+                                       const QString& address)
 {
     if (auto refused = missingRole(actor, {QStringLiteral("inventoryManage")})) return *refused;
     if (label.copies < 1 || label.copies > kMaxLabels) return Refusal{RefusalCode::LabelCountOutOfRange};
-    if (address.isEmpty() || !listed.contains(address)) return Refusal{RefusalCode::PrinterAddressNotListed};
+    if (const Outcome<SystemPrinter> printer = m_systemPrinters.listed(address); !printer) return printer.refusal();
     return queue(PrintJobResult::Kind::Labels, font, [label, font, address](DocumentPrinter& printer) {
         const QString path = Invoice80::createBarcode(label, font);
         PrintJobResult result;
@@ -119,14 +134,19 @@ int PrintService::queue(PrintJobResult::Kind kind, const QByteArray& font, Work 
         QMetaObject::invokeMethod(
             this,
             [this, result] {
-                emit failed(*result.failure);
+                if (!printServiceAskerSays(result.kind)) emit failed(*result.failure);
                 announce(result);
             },
             Qt::QueuedConnection);
         return ticket;
     }
     m_queue.start([this, ticket, kind, work = std::move(work)] {
-        const auto toHere = [this](const PrintFailure& failure) {
+        const auto toHere = [this, kind](const PrintFailure& failure) {
+            if (kind == PrintJobResult::Kind::Test) {
+                logLine(QStringLiteral("[print] Printer test failed: ") + failure.logText());
+                return;
+            }
+            if (printServiceAskerSays(kind)) return;  // logged with the job's end
             QMetaObject::invokeMethod(this, [this, failure] { emit failed(failure); }, Qt::QueuedConnection);
         };
         PrintJobResult result;

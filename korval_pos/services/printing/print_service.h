@@ -7,6 +7,7 @@
 // service's thread. The service words nothing: the shell turns a failure into a card.
 #include "korval_pos/services/printing/document_printer.h"
 #include "korval_pos/services/outcome.h"
+#include "korval_pos/services/printing/system_printers.h"
 #include "korval_shared/models/print_failure.h"
 
 #include <QObject>
@@ -21,10 +22,10 @@ struct BarcodeLabel;
 struct User;
 
 struct PrintJobResult {
-    enum class Kind { Sale, UnsavedSale, Purchase, Voucher, File, Labels };
+    enum class Kind { Sale, UnsavedSale, Purchase, Voucher, File, Test, Labels };
     int ticket = 0;  // as the queueing call returned it
     Kind kind = Kind::File;
-    bool printed = false;  // the primary printer took the document
+    bool printed = false;  // the primary printer (a test: the printer tested) took the document
     QString documentPath;  // the document written, if any
     std::optional<PrintFailure> failure;  // the document's own; none when printed
     int kitchenTickets = 0;
@@ -51,15 +52,21 @@ public:
     // A voucher on A4; a stored entry's, so its failures leave the entry as it is.
     int printVoucher(const Bond& voucher, const PrintSetup& setup);
     int printFile(const QString& path, const std::vector<PosPrinter>& printers);
-    // Barcode labels ("barcode.pdf") on the printer with this address, for an acting user
-    // holding "inventoryManage"; refused, nothing queued, without the role
+    // A test page on this printer, in its paper size. Its failure is only logged: the
+    // asking screen says whether the printer took it.
+    int testPrinter(const PosPrinter& printer, const QByteArray& font);
+    // Barcode labels ("barcode.pdf") on the system printer with this address, for an
+    // acting user holding "inventoryManage"; refused, nothing queued, without the role
     // (MissingRole), for a count outside 1 to 999 (LabelCountOutOfRange) or an address
-    // none of `listed` has (PrinterAddressNotListed). A label too small for its barcode
-    // fails before any file is written.
-    Outcome<int> printLabels(const User& actor, const BarcodeLabel& label, const QByteArray& font, const QString& address,
-                             const QStringList& listed);
+    // the system does not list (PrinterAddressNotListed). A label too small for its
+    // barcode fails before any file is written. Failures are not shown as print failure
+    // cards: the asking dialog says them.
+    Outcome<int> printLabels(const User& actor, const BarcodeLabel& label, const QByteArray& font, const QString& address);
 
     static constexpr int kMaxLabels = 999;
+
+    // The printers the system offers to print to.
+    SystemPrinters& systemPrinters() { return m_systemPrinters; }
 
     // Jobs queued whose end has not been announced yet.
     int pendingJobs() const { return m_pending; }
@@ -78,6 +85,7 @@ private:
     int m_pending = 0;
     int m_lastTicket = 0;
     QThreadPool m_queue;
+    SystemPrinters m_systemPrinters;
 };
 
 }  // namespace korval

@@ -137,8 +137,15 @@ BarcodePrintDialog::BarcodePrintDialog(AppProvider& app, ModalHost& modals, Prin
         },
         56, unitCard);
     m_printerField->setObjectName(QStringLiteral("printerField"));
+    m_refresh = new QPushButton(unitCard);
+    m_refresh->setObjectName(QStringLiteral("refreshPrinters"));
+    m_refresh->setMinimumHeight(40);
+    auto* printerRow = new QHBoxLayout;
+    printerRow->addWidget(m_printerField, 1);
+    printerRow->addWidget(m_refresh, 0, Qt::AlignTop);
     unitRows->addWidget(m_printerHeading);
-    unitRows->addWidget(m_printerField);
+    unitRows->addLayout(printerRow);
+    connect(m_refresh, &QPushButton::clicked, this, &BarcodePrintDialog::refreshPrinters);
     m_unitGroup = new QButtonGroup(this);
     for (std::size_t i = 0; i < m_units.size(); ++i) {
         auto* row = new QRadioButton(unitCard);
@@ -256,6 +263,14 @@ BarcodePrintDialog::BarcodePrintDialog(AppProvider& app, ModalHost& modals, Prin
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
     connect(m_print, &QPushButton::clicked, this, &BarcodePrintDialog::print);
     connect(&m_printing, &PrintService::finished, this, &BarcodePrintDialog::jobEnded);
+    SystemPrinters& printers = m_printing.systemPrinters();
+    connect(&printers, &SystemPrinters::answered, this, [this] {
+        m_printers = m_printing.systemPrinters().printers();
+        refresh();
+    });
+    m_printers = printers.printers();
+    // Read when the dialog opens, off this thread: the field fills when they answer.
+    printers.refresh();
 
     setFixedWidth(800);
     setMaximumHeight(700);
@@ -278,11 +293,7 @@ QWidget* BarcodePrintDialog::section(QVBoxLayout* column, QLabel*& title)
     return card;
 }
 
-void BarcodePrintDialog::setPrinters(std::vector<Printer> printers)
-{
-    m_printers = std::move(printers);
-    refresh();
-}
+void BarcodePrintDialog::refreshPrinters() { m_printing.systemPrinters().refresh(); }
 
 void BarcodePrintDialog::selectPrinter(const QString& address)
 {
@@ -387,6 +398,7 @@ void BarcodePrintDialog::retranslate()
     m_unitSection->setText(s.selectUnit());
     m_printerHeading->setText(s.printerAddress() + QStringLiteral(" *"));
     m_printerField->setLabel(s.selectSystemPrinter());
+    m_refresh->setText(QStringLiteral("⟳  ") + s.refreshPrinters());
     m_settingsSection->setText(s.printSettingsSection());
     m_countLabel->setText(s.labelQuantity());
     m_nameSwitch->setText(s.showItemName());
@@ -407,7 +419,7 @@ void BarcodePrintDialog::refresh()
     const ShopTexts& s = ShopTexts::of();
     std::vector<AppDropdownField::Entry> entries;
     bool listed = false;
-    for (const Printer& p : m_printers) {
+    for (const SystemPrinter& p : m_printers) {
         entries.push_back({p.address, p.name});
         listed = listed || (m_address && p.address == *m_address);
     }
@@ -474,11 +486,9 @@ void BarcodePrintDialog::print()
 {
     const std::optional<BarcodeLabel> labels = label();
     if (!labels || !m_countValid || m_ticket != 0) return;
-    QStringList listed;
-    for (const Printer& p : m_printers) listed << p.address;
     const Outcome<int> queued = m_printing.printLabels(m_app.user().value_or(User{}), *labels,
                                                        pdf::bundledFont(pdf::BundledFont::Regular),
-                                                       m_address.value_or(QString()), listed);
+                                                       m_address.value_or(QString()));
     if (!queued) {
         if (queued.refusal().code == RefusalCode::PrinterAddressNotListed) m_printerField->validate();
         FloatingMessage::show(this, refusalText(queued.refusal()), FloatingMessage::Kind::Error);

@@ -4,6 +4,7 @@
 // preview is the printed label itself, drawn from the same layout. Print hands the
 // labels to the print queue; only a print the printer took stores the printer and the
 // size for the next time, and closes the dialog. A failure keeps it open and says why.
+#include "korval_pos/services/printing/system_printers.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/models/item_unit.h"
@@ -36,19 +37,14 @@ struct PrintJobResult;
 class BarcodePrintDialog : public DialogCard {
     Q_OBJECT
 public:
-    // A system printer: the name shown and the queue the program is handed.
-    struct Printer {
-        QString name;
-        QString address;
-    };
     static constexpr double kPixelsPerMm = 3.78;  // 96 to the inch
     static constexpr int kMaxCount = 999;
 
     BarcodePrintDialog(AppProvider& app, ModalHost& modals, PrintService& printing, std::vector<ItemUnit> units,
                        const QString& itemName, QWidget* parent = nullptr);
 
-    // The system's printers, once they are known.
-    void setPrinters(std::vector<Printer> printers);
+    // Reads the system's printers again; the field fills when they answer.
+    void refreshPrinters();
     void selectPrinter(const QString& address);
     void selectUnit(int index);
     // The count as typed; Print stays disabled while it is not a whole number from 1 to 999.
@@ -70,6 +66,7 @@ public:
     double widthMm() const { return m_widthMm; }
     double heightMm() const { return m_heightMm; }
     AppDropdownField* printerField() const { return m_printerField; }
+    QPushButton* refreshButton() const { return m_refresh; }
     QLineEdit* countField() const { return m_countField; }
     QPushButton* minusButton() const { return m_minus; }
     QPushButton* plusButton() const { return m_plus; }
@@ -95,7 +92,7 @@ private:
     PrintService& m_printing;
     std::vector<ItemUnit> m_units;
     QString m_itemName;
-    std::vector<Printer> m_printers;
+    std::vector<SystemPrinter> m_printers;
     std::optional<QString> m_address;
     int m_unit = -1;
     int m_count = 1;
@@ -116,6 +113,7 @@ private:
     QLabel* m_unitSection;
     QLabel* m_printerHeading;
     AppDropdownField* m_printerField;
+    QPushButton* m_refresh;
     QButtonGroup* m_unitGroup;
     std::vector<QAbstractButton*> m_unitRows;
     QLabel* m_settingsSection;

@@ -31,6 +31,7 @@ TEST_F(ShopScreenshotsTest, ShopSettingsAndBarcodeLabels)
         PrintRun print(const QString&, const QString&) override { return {}; }
     } program;
     PrintService printing(program);
+    printing.systemPrinters().setReader(SystemPrinters::fixed({{QStringLiteral("Labels (Zebra GK420)"), QStringLiteral("Zebra_GK420")}}));
     ItemUnit unit;
     unit.id = QStringLiteral("u1");
     unit.name = QStringLiteral("علبة 1 لتر");
@@ -62,7 +63,7 @@ TEST_F(ShopScreenshotsTest, ShopSettingsAndBarcodeLabels)
         auto* dialog = new BarcodePrintDialog(app(), window().modals(), printing, {unit, carton},
                                               QStringLiteral("Olive Oil / زيت زيتون"));
         window().modals().open(dialog);
-        dialog->setPrinters({{QStringLiteral("Labels (Zebra GK420)"), QStringLiteral("Zebra_GK420")}});
+        QTest::qWaitFor([&] { return printing.systemPrinters().isLoaded(); }, 5000);
         dialog->selectPrinter(QStringLiteral("Zebra_GK420"));
         dialog->setCountText(QStringLiteral("3"));
         QTest::qWait(700);

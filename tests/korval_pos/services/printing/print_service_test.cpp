@@ -4,6 +4,7 @@
 #include "korval_pos/services/printing/print_service.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/models/payment_kind.h"
+#include "korval_shared/utils/log.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -264,6 +265,33 @@ TEST_F(PrintServiceTest, AKitchenTicketsFailureIsAnnouncedWithoutFailingTheRecei
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].code, PrintFailure::Code::PrinterTimedOut);
     EXPECT_EQ(failures[0].printer, QStringLiteral("Grill"));
+}
+
+// A test page reaches the printer tested, not the primary; whether it took the page is the
+// answer, and a refusal is only logged (the asking screen says it, the window does not).
+TEST_F(PrintServiceTest, ATestPageAnswersWhetherThePrinterTookItAndAnnouncesNoFailure)
+{
+    program.results.insert(QStringLiteral("queue-Bar"),
+                           PrintRun{.outcome = PrintRun::Outcome::Failed, .exitCode = 1, .output = QStringLiteral("offline")});
+    LogCapture log;
+    const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
+    const int took = service.testPrinter(printer("Kitchen", false), font);
+    const int refused = service.testPrinter(printer("Bar", true), font);
+    ASSERT_TRUE(waitForResults(2));
+    QTest::qWait(10);
+    EXPECT_EQ(results[0].ticket, took);
+    EXPECT_EQ(results[0].kind, PrintJobResult::Kind::Test);
+    EXPECT_TRUE(results[0].printed);
+    EXPECT_EQ(results[1].ticket, refused);
+    EXPECT_FALSE(results[1].printed);
+    const auto calls = program.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].address, QStringLiteral("queue-Kitchen"));
+    EXPECT_TRUE(calls[0].existed);
+    EXPECT_FALSE(QFile::exists(calls[0].path));  // the page is not left behind
+    EXPECT_EQ(calls[1].address, QStringLiteral("queue-Bar"));
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(log.containsPrefix(QStringLiteral("[print] Printer test failed: ")));
 }
 
 TEST(PrintService, GoingAwayWaitsForTheRunningJobAndAnnouncesNothingMore)

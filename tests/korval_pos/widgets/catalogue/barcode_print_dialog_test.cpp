@@ -98,11 +98,13 @@ protected:
 
     BarcodePrintDialog* open(std::vector<ItemUnit> units)
     {
+        m_printing->systemPrinters().setReader(
+            SystemPrinters::fixed({{QStringLiteral("Front desk"), QStringLiteral("HP_Front")}, {QStringLiteral("Labels"), kLabelPrinter}}));
         auto* dialog = new BarcodePrintDialog(app(), window().modals(), *m_printing, std::move(units),
                                               QStringLiteral("Olive Oil"));
         window().modals().open(dialog);
-        dialog->setPrinters({{QStringLiteral("Front desk"), QStringLiteral("HP_Front")},
-                             {QStringLiteral("Labels"), kLabelPrinter}});
+        // The system's printers answer after the dialog has opened.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->printerField()->combo()->count() == 2; }, 5000));
         return dialog;
     }
     static ItemUnit unit(const char* serial, double price = 12.5)
