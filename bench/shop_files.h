@@ -6,6 +6,7 @@
 // other sale is a copy of them with its own ids, numbers, time, cashier, customer and
 // lines. A file's name carries the generator's version and a fingerprint of the
 // schema, so a changed schema or generator builds the shop again.
+#include "korval_bench_paths.h"
 #include "bench/posting_shop.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"

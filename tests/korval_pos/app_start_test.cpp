@@ -1,3 +1,4 @@
+#include "korval_test_paths.h"
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/utils/local_shared.h"

@@ -1,6 +1,7 @@
 // Icon characters in the screens' texts must be drawable with the fonts every installation has:
 // DejaVu Sans (installed with Qt on Debian) and the symbol fonts the application ships. Anything
 // else draws as an empty box on a plain desktop.
+#include "korval_test_paths.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QApplication>

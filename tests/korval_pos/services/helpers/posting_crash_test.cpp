@@ -2,6 +2,7 @@
 // purchases and vouchers on a real file in a loop and is killed with SIGKILL at random
 // moments. After each kill the file, opened as a restarted application would open it,
 // must hold whole documents only.
+#include "korval_test_paths.h"
 #include "korval_pos/services/helpers/posting_fixture.h"
 
 #include "korval_pos/services/helpers/accounting/account_helper.h"

@@ -1,3 +1,4 @@
+#include "korval_test_paths.h"
 #include "korval_pos/services/printing/printer_program.h"
 
 #include "test_support.h"

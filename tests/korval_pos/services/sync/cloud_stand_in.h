@@ -1,6 +1,7 @@
 #pragma once
 // Runs the stand-in cloud (tools/cloud/server.js), or another node server of tools/, as
 // a child process for a test. The stand-in approves pairings at once unless told not to.
+#include "korval_test_paths.h"
 #include "korval_shared/utils/json.h"
 
 #include <QCoreApplication>

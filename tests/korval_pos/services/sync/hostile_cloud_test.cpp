@@ -1,6 +1,7 @@
 // The Socket.IO client and the device socket against tools/hostile_cloud, a server
 // that sends what a broken or hostile cloud could: deep nesting, a huge frame, values
 // of the wrong types, namespace closes and refusals.
+#include "korval_test_paths.h"
 #include "korval_pos/services/sync/socket_io_client.h"
 #include "korval_pos/services/sync/sync_service.h"
 #include "korval_shared/utils/log.h"
