@@ -118,8 +118,9 @@ protected:
     }
     bool printAndWait(BarcodePrintDialog* dialog)
     {
+        QPointer<BarcodePrintDialog> shown(dialog);  // a printed dialog closes
         QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
-        return QTest::qWaitFor([&] { return !dialog->isPrinting(); }, 20000);
+        return QTest::qWaitFor([&] { return !shown || !shown->isPrinting(); }, 20000);
     }
     QStringList floatingTexts()
     {
