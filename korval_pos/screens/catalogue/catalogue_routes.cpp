@@ -26,7 +26,7 @@ void addCatalogueRoutes(RouteTable& table)
                }});
     table.add({QStringLiteral("/products"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().moduleProducts(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
-                   return new ProductsScreen(c, services.stores.items, ItemFormStores::of(services.stores));
+                   return new ProductsScreen(c, services.stores.items, ItemFormStores::of(services.stores), services.printing);
                }});
     table.add({QStringLiteral("/categories"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().moduleCategories(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {

@@ -8,6 +8,7 @@
 #include "korval_pos/screens/settings/global_discount_settings.h"
 #include "korval_pos/screens/settings/invoice_options_page.h"
 #include "korval_pos/screens/settings/printers_settings.h"
+#include "korval_pos/screens/settings/invoice_settings_page.h"
 #include "korval_pos/screens/settings/settings_panels.h"
 #include "korval_pos/screens/settings/settings_services.h"
 #include "korval_pos/screens/settings/sync_settings.h"
@@ -27,6 +28,7 @@ const QString SettingsScreen::kManageRole = QStringLiteral("settingsManage");
 namespace {
 
 constexpr int kSyncStatusIndex = 10;
+constexpr int kInvoiceDetailsIndex = 1;
 
 const char* const kIcons[SettingsScreen::kPageCount] = {"ⓘ", "≣", "☷", "🖨", "⏲", "▦", "⇅", "%", "%", "🖧", "⟳", "🖩"};
 
@@ -83,6 +85,8 @@ SettingsScreen::SettingsScreen(AppContext& context, const SettingsServices& serv
         else if (i == kPrinterSettingsIndex)
             pages.push_back(new PrintersSettings(app(), context.modals, services.printers, services.categories,
                                                  services.printing));
+        else if (i == kInvoiceDetailsIndex)
+            pages.push_back(new InvoiceSettingsPage(app(), context.modals, services.devices));
         else
             pages.push_back(new SettingsPlaceholderPage);
     }
@@ -169,6 +173,8 @@ void SettingsScreen::retranslate()
             discount->rebuild();
         } else if (auto* printers = qobject_cast<PrintersSettings*>(p)) {
             printers->rebuild();
+        } else if (auto* shop = qobject_cast<InvoiceSettingsPage*>(p)) {
+            shop->retranslate();
         }
     }
 }
