@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/catalogue/scale_unit_topics.h"
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/helpers/devices/shop_logo_store.h"
@@ -114,15 +115,21 @@ AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings,
     m_session = database.sessionHelper->openedSessions();
 
     // Restarted only once the unit's write has committed: a write that rolls back
-    // changed nothing on the scales.
+    // changed nothing on the scales. One switch follows every change of what the scales
+    // hold, the other only price changes.
     if (database.databaseListener) {
         const QPointer<AppProvider> self(this);
-        database.databaseListener->onScalePriceChanged = [self](const ItemUnit&) {
-            if (!self) return;
-            self->database().database().afterCommit([self] {
-                if (self) self->scheduleScalePush();
-            });
+        const auto pushWhen = [self](bool (AppProvider::*switchedOn)() const) {
+            return [self, switchedOn] {
+                if (!self || !((*self).*switchedOn)()) return;
+                self->database().database().afterCommit([self] {
+                    if (self) self->m_scalePushTimer->start();  // a running wait starts over
+                });
+            };
         };
+        auto& topics = database.databaseListener->uiCallbacks;
+        topics[ScaleUnitTopics::kChanged] = {pushWhen(&AppProvider::scaleAutoSyncEnabled)};
+        topics[ScaleUnitTopics::kPriceChanged] = {pushWhen(&AppProvider::scaleAutoSyncOnPrice)};
     }
     if (database.databaseListener) {
         database.databaseListener->onDeviceUpdated.subscribe([self = QPointer<AppProvider>(this)](const Device& saved) {
@@ -411,7 +418,6 @@ Outcome<Done> AppProvider::setScaleAutoSyncOnPrice(const User& actor, bool on)
 
 void AppProvider::scheduleScalePush()
 {
-    // Scale-unit writes do not say what changed, so either switch wants this push.
     if (!scaleAutoSyncOnPrice() && !scaleAutoSyncEnabled()) return;
     m_scalePushTimer->start();  // a running wait starts over
 }

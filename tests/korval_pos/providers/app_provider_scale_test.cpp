@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <stdexcept>
 
 namespace korval::test {
@@ -154,6 +155,54 @@ TEST_F(AppProviderScaleTest, ScaleUnitChangesPushOnceAfterTheyPause)
         ASSERT_TRUE(saved(cheese));
     }
     EXPECT_FALSE(app->isScalePushPending());
+}
+
+TEST_F(AppProviderScaleTest, EachAutoPushSwitchFollowsItsOwnChanges)
+{
+    app->addScaleDevice(scale("10.0.0.1", true));
+    app->setScalePushDelayMs(5);
+    ItemCatalogueWriter& writer = service().itemWriter();
+    const ItemUnit plain = storedUnit(QStringLiteral("زيت"), std::nullopt);
+    const ItemUnit other = storedUnit(QStringLiteral("أرز"), std::nullopt);
+    ItemUnit unit = plain;
+    using Change = std::function<bool(ItemUnit&)>;
+    const auto edit = [&](std::function<void(ItemUnit&)> change) -> Change {
+        return [&writer, this, change](ItemUnit& u) {
+            change(u);
+            const Outcome<ItemUnit> saved = writer.saveScaleUnit(stocker, u);
+            if (saved) u = *saved;
+            return saved.has_value();
+        };
+    };
+    const struct {
+        const char* what;
+        bool all;
+        bool price;
+        Change change;
+        bool pushes;
+    } steps[] = {
+        {"switched on, price switch only", false, true, edit([](ItemUnit& u) { u.isScaleItem = true; }), false},
+        {"code, price switch only", false, true, edit([](ItemUnit& u) { u.pluCode = QStringLiteral("9"); }), false},
+        {"scale unit, price switch only", false, true, edit([](ItemUnit& u) { u.scaleUnit = QStringLiteral("g"); }), false},
+        {"price, price switch only", false, true, edit([](ItemUnit& u) { u.price = 20; }), true},
+        {"price, both off", false, false, edit([](ItemUnit& u) { u.price = 21; }), false},
+        {"code", true, false, edit([](ItemUnit& u) { u.pluCode = QStringLiteral("10"); }), true},
+        {"scale unit", true, false, edit([](ItemUnit& u) { u.scaleUnit = QStringLiteral("piece"); }), true},
+        {"price", true, false, edit([](ItemUnit& u) { u.price = 22; }), true},
+        {"saved unchanged", true, true, edit([](ItemUnit&) {}), false},
+        {"switched off", true, false, edit([](ItemUnit& u) { u.isScaleItem = false; }), true},
+        {"a unit off the scales changes its price", true, true, edit([](ItemUnit& u) { u.price = 30; }), false},
+        {"added", true, false,
+         [&](ItemUnit&) { return writer.addScaleUnits(stocker, {other}).has_value(); }, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        app->setScaleAutoSyncEnabled(s.all);
+        app->setScaleAutoSyncOnPrice(s.price);
+        ASSERT_TRUE(s.change(unit));
+        EXPECT_EQ(app->isScalePushPending(), s.pushes);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app->isScalePushPending(); }, 2000));
+    }
 }
 
 TEST_F(AppProviderScaleTest, PushSendsOnlyScaleUnitsOfItemsToEnabledDevices)

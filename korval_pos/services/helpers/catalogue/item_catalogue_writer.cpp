@@ -4,13 +4,19 @@
 #include "korval_pos/services/helpers/catalogue/item_barcode.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/catalogue/plu_codes.h"
 #include "korval_pos/services/helpers/catalogue/unit_helper.h"
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/helpers/record_values.h"
+#include "korval_pos/services/helpers/value_rules.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_shared/utils/json.h"
+#include "korval_shared/utils/log.h"
 
 #include <QSet>
+
+#include <exception>
 
 #include <cmath>
 
@@ -114,6 +120,13 @@ Outcome<Item> ItemCatalogueWriter::save(const User& actor, const ItemSave& reque
         if (before && before->item != itemId) return notPosted("a unit id of another item");
         // The scale unit has no control on the form; the scale screen's choice stays.
         if (before && !unit.scaleUnit) unit.scaleUnit = before->scaleUnit;
+        // Units written before this one are stored already: a code used twice on the
+        // form is refused as held by the first.
+        if (unit.isScaleItem) {
+            const Outcome<std::optional<QString>> code = pluCodeToStore(unit.pluCode, before);
+            if (!code) return code.refusals();
+            unit.pluCode = *code;
+        }
         const std::optional<ItemUnit> written = before ? items.updateItemUnit(unit) : items.createItemUnit(unit);
         if (!written) return notPosted("a unit was not stored");
     }
@@ -148,6 +161,185 @@ std::optional<Refusals> ItemCatalogueWriter::recordStockChange(const User& actor
     const Outcome<StockMovement> moved = m_stock.moveStock(movement);
     if (!moved) return moved.refusals();
     return std::nullopt;
+}
+
+// ---- scale units ----------------------------------------------------------------
+
+namespace {
+
+// What a scale write checks of the row it read back.
+bool itemWriterScaleFieldsMatch(const ItemUnit& a, const ItemUnit& b)
+{
+    return a.isScaleItem == b.isScaleItem && a.pluCode.value_or(QString()) == b.pluCode.value_or(QString()) &&
+           a.scaleUnit.value_or(QString()) == b.scaleUnit.value_or(QString()) && a.price == b.price;
+}
+
+Refusal itemWriterSaveFailed(const QString& detail)
+{
+    logLine(QStringLiteral("[ItemCatalogueWriter] scale unit not saved: ") + detail);
+    return Refusal{RefusalCode::SaveFailed, {detail}};
+}
+
+// A failing database (a full disk, a locked file) is a refused save, not a crash of the
+// screen: the transaction has rolled back by the time this answers.
+template <class T, class Write>
+Outcome<T> itemWriterGuarded(Write write)
+{
+    try {
+        return write();
+    } catch (const std::exception& e) {
+        return itemWriterSaveFailed(QString::fromUtf8(e.what()));
+    }
+}
+
+std::optional<QString> itemWriterScaleUnitText(const std::optional<QString>& given)
+{
+    if (!given || given->trimmed().isEmpty()) return std::nullopt;
+    return given->trimmed();
+}
+
+}  // namespace
+
+std::vector<Item> ItemCatalogueWriter::scaleGoods() const
+{
+    const Json goods = jText(QStringLiteral("item"));
+    std::vector<Item> items;
+    for (const Json& row : m_database.query(QStringLiteral("SELECT * FROM items WHERE type = ? ORDER BY name ASC"), {goods}))
+        items.push_back(Item::fromMap(row));
+    QHash<QString, std::size_t> at;
+    at.reserve(qsizetype(items.size()));
+    for (std::size_t i = 0; i < items.size(); ++i) at.insert(idText(items[i].id), i);
+    const std::vector<Json> units = m_database.query(
+        QStringLiteral("SELECT item_units.* FROM item_units JOIN items ON items.id = item_units.item "
+                       "WHERE items.type = ? ORDER BY item_units.rowid"),
+        {goods});
+    for (const Json& row : units) {
+        ItemUnit unit = ItemUnit::fromMap(row);
+        const auto it = at.constFind(unit.item);
+        if (it != at.constEnd()) items[*it].units.push_back(std::move(unit));
+    }
+    return items;
+}
+
+QSet<int> ItemCatalogueWriter::takenPluNumbers() const
+{
+    QSet<int> taken;
+    for (const Json& row : m_database.query(
+             QStringLiteral("SELECT pluCode FROM item_units WHERE pluCode IS NOT NULL AND pluCode != ''"))) {
+        const Json& code = row["pluCode"];
+        if (!code.is_string()) continue;
+        if (const std::optional<int> n = PluCodes::number(qs(code.get<std::string>()))) taken.insert(*n);
+    }
+    return taken;
+}
+
+Outcome<QString> ItemCatalogueWriter::nextFreePluCode() const
+{
+    const std::optional<int> next = PluCodes::nextFree(takenPluNumbers());
+    if (!next) return Refusal{RefusalCode::NoFreePluCode};
+    return PluCodes::text(*next);
+}
+
+Outcome<std::optional<QString>> ItemCatalogueWriter::pluCodeToStore(const std::optional<QString>& given,
+                                                                     const std::optional<ItemUnit>& stored) const
+{
+    const QString code = PluCodes::typed(given.value_or(QString()));
+    if (code.isEmpty()) return std::optional<QString>();
+    if (stored && stored->pluCode && code == stored->pluCode->trimmed()) return stored->pluCode;
+    const std::optional<int> n = PluCodes::number(code);
+    if (!n) return Refusal{RefusalCode::PluCodeOutOfRange};
+    // Any unit counts, whatever its item's type: a scale label finds a unit by its code.
+    // "0042", "42" and "00042" are one number on the scale.
+    const QString number = QString::number(*n);
+    const auto holder = m_database.queryOne(
+        QStringLiteral("SELECT items.name AS name, items.nameEn AS nameEn, item_units.name AS unitName "
+                       "FROM item_units LEFT JOIN items ON items.id = item_units.item "
+                       "WHERE item_units.id != ? AND item_units.pluCode IS NOT NULL "
+                       "AND ltrim(item_units.pluCode, '0') = ? ORDER BY item_units.rowid LIMIT 1"),
+        {jText(stored ? idText(stored->id) : QString()), jText(number)});
+    if (holder) {
+        Item owner;
+        const auto text = [&](const char* key) {
+            const Json& v = (*holder)[key];
+            return v.is_string() ? std::optional<QString>(qs(v.get<std::string>())) : std::nullopt;
+        };
+        owner.name = text("name").value_or(text("unitName").value_or(QString()));
+        owner.nameEn = text("nameEn");
+        return Refusal{RefusalCode::PluCodeTaken, {PluCodes::text(*n), owner.displayName()}};
+    }
+    return std::optional<QString>(PluCodes::text(*n));
+}
+
+Outcome<ItemUnit> ItemCatalogueWriter::writeScaleUnit(const ItemUnit& unit)
+{
+    const std::optional<ItemUnit> written = m_items.updateItemUnit(unit);
+    if (!written) return itemWriterSaveFailed(QStringLiteral("the unit is gone: ") + idText(unit.id));
+    if (!itemWriterScaleFieldsMatch(*written, unit))
+        return itemWriterSaveFailed(QStringLiteral("the unit did not read back as written: ") + idText(unit.id));
+    return *written;
+}
+
+Outcome<ItemUnit> ItemCatalogueWriter::saveScaleUnit(const User& actor, const ItemUnit& given)
+{
+    if (auto missing = missingRole(actor, kCatalogueRights)) return *missing;
+    return itemWriterGuarded<ItemUnit>([&]() -> Outcome<ItemUnit> {
+        SqliteDatabase::Transaction tx(m_database);
+        const std::optional<ItemUnit> stored = m_items.findItemUnit(idText(given.id));
+        if (!stored) return itemWriterSaveFailed(QStringLiteral("the unit is gone: ") + idText(given.id));
+        ItemUnit unit = *stored;
+        // A price stored before the value rules stays until someone changes it.
+        if (given.price != stored->price) {
+            if (const WriteProblems values = ValueRules().amount("price", given.price, stored->name).problems();
+                !values.empty())
+                return values.refusals();
+        }
+        unit.price = given.price;
+        unit.scaleUnit = itemWriterScaleUnitText(given.scaleUnit);
+        unit.isScaleItem = given.isScaleItem;
+        if (!unit.isScaleItem) {
+            unit.pluCode.reset();
+        } else if (PluCodes::typed(given.pluCode.value_or(QString())).isEmpty() && !stored->isScaleItem) {
+            // Switched on without a code: the next free one.
+            Outcome<QString> next = nextFreePluCode();
+            if (!next) return next.refusals();
+            unit.pluCode = *next;
+        } else {
+            const Outcome<std::optional<QString>> code = pluCodeToStore(given.pluCode, stored);
+            if (!code) return code.refusals();
+            unit.pluCode = *code;
+        }
+        Outcome<ItemUnit> written = writeScaleUnit(unit);
+        if (written) tx.commit();
+        return written;
+    });
+}
+
+Outcome<std::vector<ItemUnit>> ItemCatalogueWriter::addScaleUnits(const User& actor, const std::vector<ItemUnit>& units)
+{
+    if (auto missing = missingRole(actor, kCatalogueRights)) return *missing;
+    return itemWriterGuarded<std::vector<ItemUnit>>([&]() -> Outcome<std::vector<ItemUnit>> {
+        SqliteDatabase::Transaction tx(m_database);
+        QSet<int> taken = takenPluNumbers();
+        std::vector<ItemUnit> added;
+        for (const ItemUnit& given : units) {
+            const std::optional<ItemUnit> stored = m_items.findItemUnit(idText(given.id));
+            if (!stored) return itemWriterSaveFailed(QStringLiteral("the unit is gone: ") + idText(given.id));
+            ItemUnit unit = *stored;
+            unit.isScaleItem = true;
+            unit.scaleUnit = itemWriterScaleUnitText(given.scaleUnit);
+            if (!unit.pluCode || unit.pluCode->isEmpty()) {
+                const std::optional<int> next = PluCodes::nextFree(taken);
+                if (!next) return Refusal{RefusalCode::NoFreePluCode};
+                taken.insert(*next);
+                unit.pluCode = PluCodes::text(*next);
+            }
+            Outcome<ItemUnit> written = writeScaleUnit(unit);
+            if (!written) return written.refusals();
+            added.push_back(*written);
+        }
+        tx.commit();
+        return added;
+    });
 }
 
 }  // namespace korval

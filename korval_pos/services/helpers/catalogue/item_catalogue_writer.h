@@ -14,6 +14,7 @@
 #include "korval_shared/models/unit.h"
 #include "korval_shared/models/user.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <vector>
@@ -72,7 +73,36 @@ public:
     // A new barcode no stored unit uses.
     QString newBarcode() const;
 
+    // --- scale units (plu_codes.h holds the PLU rules) ----------------------------
+    // Every good (type "item") by Arabic name, each with all its units: two queries
+    // whatever the size of the catalogue. Throws when a read fails.
+    std::vector<Item> scaleGoods() const;
+    // The next free PLU code over the units of every item, five digits ("00013");
+    // NoFreePluCode when none is left.
+    Outcome<QString> nextFreePluCode() const;
+    // Writes what the scale products screen edits of a stored unit: the scale flag, the
+    // PLU code, the scale unit and the price; the row's other columns stay as stored.
+    // Switched off, the unit loses its code; switched on without one, it gets the next
+    // free code; an empty code on a scale unit clears it. A code that changed is stored
+    // in its five-digit form. Refused: MissingRole, the price's value rule,
+    // PluCodeOutOfRange, PluCodeTaken {code, item}, NoFreePluCode, and SaveFailed
+    // {detail} when the unit is gone, the write fails or does not read back as made.
+    // Each writes nothing.
+    Outcome<ItemUnit> saveScaleUnit(const User& actor, const ItemUnit& unit);
+    // Makes the given stored units scale units, in the order given, each with its
+    // `scaleUnit`; a unit without a code gets the next free one, one that has one keeps
+    // it. All or nothing; the refusals of saveScaleUnit.
+    Outcome<std::vector<ItemUnit>> addScaleUnits(const User& actor, const std::vector<ItemUnit>& units);
+
 private:
+    // The code a unit is to store: the stored one when it is unchanged (kept as it is,
+    // even when it breaks the rules), else the given one in its five-digit form, which
+    // no other unit may hold. None for no code.
+    Outcome<std::optional<QString>> pluCodeToStore(const std::optional<QString>& given,
+                                                   const std::optional<ItemUnit>& stored) const;
+    QSet<int> takenPluNumbers() const;
+    // The unit written and read back with the scale fields as given; SaveFailed otherwise.
+    Outcome<ItemUnit> writeScaleUnit(const ItemUnit& unit);
     std::optional<Refusals> refusal(const User& actor, const ItemSave& request) const;
     // None when the stock change (if any) was recorded; else why it was refused.
     std::optional<Refusals> recordStockChange(const User& actor, const Item& stored, const ItemSave& request);

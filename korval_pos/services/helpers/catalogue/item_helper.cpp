@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 
 #include "korval_pos/services/helpers/access/role_check.h"
+#include "korval_pos/services/helpers/catalogue/scale_unit_topics.h"
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/list_query_sql.h"
 #include "korval_pos/services/helpers/record_values.h"
@@ -338,6 +339,13 @@ std::optional<ItemUnit> ItemHelper::updateItemUnit(const ItemUnit& unit)
     if (change != 0) announceStockChange(stored->item, change);
     if (stored->isScaleItem) {
         if (DatabaseListener* l = listener()) l->notifyScalePriceChanged(*stored);
+    }
+    if (DatabaseListener* l = listener(); l && before && (before->isScaleItem || stored->isScaleItem)) {
+        const bool price = stored->isScaleItem && before->price != stored->price;
+        if (price || before->isScaleItem != stored->isScaleItem || before->pluCode != stored->pluCode ||
+            before->scaleUnit != stored->scaleUnit)
+            l->notifyUIUpdate(ScaleUnitTopics::kChanged);
+        if (price) l->notifyUIUpdate(ScaleUnitTopics::kPriceChanged);
     }
     tx.commit();
     return stored;
