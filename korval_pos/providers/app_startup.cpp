@@ -1,6 +1,7 @@
 #include "korval_pos/providers/app_startup.h"
 
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/cloud_update_source.h"
 #include "korval_pos/providers/open_order_saver.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/providers/update_checker.h"
@@ -46,7 +47,7 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
         database.alertCenter = std::make_shared<AlertCenter>(*database.stockAlertHelper);
         database.alertCenter->start();
     }
-    services.updateChecker = std::make_unique<UpdateChecker>();
+    services.updateChecker = std::make_unique<UpdateChecker>(std::make_unique<CloudUpdateSource>());
     services.updateChecker->start();
 
     services.app = std::make_unique<AppProvider>();

@@ -23,7 +23,7 @@ public:
     virtual void fetchLatestVersion(std::function<void(std::optional<QString>)> done) = 0;
 };
 
-// Until the cloud API's version endpoint is wired in, nothing is ever published.
+// Nothing is ever published: for tests and an installation without a cloud.
 class NoUpdateSource : public UpdateSource {
 public:
     void fetchLatestVersion(std::function<void(std::optional<QString>)> done) override { done(std::nullopt); }

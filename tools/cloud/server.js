@@ -15,7 +15,8 @@ const USAGE = `usage: node server.js [options]
                         and tests only (env KORVAL_CLOUD_AUTO_APPROVE=1); otherwise a pairing
                         waits for the shop's "approve <id>" command
   --manual-approval     the default: pairings wait for approval
-  --latest-version V    version announced at /public/latest-version (env KORVAL_CLOUD_LATEST_VERSION, default 2.0.11)
+  --latest-version V    version announced at /public/latest-version (env KORVAL_CLOUD_LATEST_VERSION, default 2.0.11);
+                        any text, so that clients can be tried with malformed ones
   --min-version V       refuse REST calls of older clients with 426 (env KORVAL_CLOUD_MIN_VERSION)
   --ping-interval MS    Socket.IO ping interval (default 25000)
   --ping-timeout MS     Socket.IO ping timeout (default 20000)
@@ -74,10 +75,8 @@ function parseArguments(argv, env) {
     if (!Number.isInteger(ms) || ms <= 0) throw new Error(`bad ${key} "${options[key]}"`);
     options[key] = ms;
   }
-  for (const key of ['latestVersion', 'minVersion']) {
-    if (options[key] !== null && !/^\d+(\.\d+)*$/.test(options[key])) {
-      throw new Error(`bad version "${options[key]}"`);
-    }
+  if (options.minVersion !== null && !/^\d+(\.\d+)*$/.test(options.minVersion)) {
+    throw new Error(`bad version "${options.minVersion}"`);
   }
   if (Boolean(options.tlsCert) !== Boolean(options.tlsKey)) throw new Error('--tls-cert and --tls-key go together');
   options.data = path.resolve(options.data);
@@ -101,7 +100,8 @@ function runCommand(cloud, line) {
     else if (name === 'push') {
       const payloadText = text.replace(/^push\s+\S+\s*/, '');
       command = { command: 'push', event: first, payload: payloadText ? JSON.parse(payloadText) : undefined };
-    } else command = { command: name };
+    } else if (name === 'latest-version') command = { command: 'latest-version', version: first };
+    else command = { command: name };
   }
   switch (command.command) {
     case 'approve':
@@ -120,11 +120,20 @@ function runCommand(cloud, line) {
         })),
       });
       break;
+    case 'latest-version':
+      // {"command":"latest-version","version":V} announces V; {"...","body":T} answers T as it is.
+      if (typeof command.body === 'string') cloud.latestVersionBody = command.body;
+      else {
+        cloud.latestVersionBody = null;
+        cloud.latestVersion = String(command.version ?? '');
+      }
+      log({ event: 'latest-version', version: cloud.latestVersion, body: cloud.latestVersionBody });
+      break;
     case 'pending':
       log({ event: 'pending', recoveryUuids: [...cloud.pendingPairings.keys()] });
       break;
     default:
-      log({ event: 'command-error', error: 'commands: approve <id> | push <event> [json] | devices | pending' });
+      log({ event: 'command-error', error: 'commands: approve <id> | push <event> [json] | devices | pending | latest-version <version>' });
   }
 }
 

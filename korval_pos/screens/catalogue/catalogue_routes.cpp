@@ -8,6 +8,7 @@
 #include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/catalogue/categories_screen.h"
 #include "korval_pos/screens/catalogue/import_preview_screen.h"
+#include "korval_pos/screens/catalogue/import_auth_screen.h"
 #include "korval_pos/screens/catalogue/inventory_audit_screen.h"
 #include "korval_pos/screens/catalogue/products_scale_screen.h"
 #include "korval_pos/screens/catalogue/products_screen.h"
@@ -41,7 +42,10 @@ ProductsScaleScreen::Tools productsScaleTools()
 void addCatalogueRoutes(RouteTable& table)
 {
     using Gate = RouteEntry::Gate;
-    table.add({QStringLiteral("/import"), Gate::Open, {}, [] { return ModuleTexts::of().importTitle(); }, placeholderPage});
+    table.add({QStringLiteral("/import"), Gate::Open, {}, [] { return ModuleTexts::of().importTitle(); },
+               [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   return new ImportAuthScreen(c, services.stores.users, ImportAuthScreen::headerReaderOver(services.stores));
+               }});
     table.add({QStringLiteral("/import-preview"), Gate::SignedIn, {}, [] { return ModuleTexts::of().importPreviewTitle(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    return new ImportPreviewScreen(c, services.stores);

@@ -24,7 +24,8 @@ SettingsServices settingsServices(const ShellServices& services)
             .categories = stores.categories,
             .sync = services.sync,
             .printers = stores.posPrinters,
-            .printing = services.printing};
+            .printing = services.printing,
+            .stores = stores};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/screens/settings/data_management_page.h"
 #include "korval_pos/screens/settings/device_info_settings.h"
 #include "korval_pos/screens/settings/fees_settings.h"
 #include "korval_pos/screens/settings/global_discount_settings.h"
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int kSyncStatusIndex = 10;
 constexpr int kInvoiceDetailsIndex = 1;
+constexpr int kDataManagementIndex = 6;
 
 const char* const kIcons[SettingsScreen::kPageCount] = {"ⓘ", "≣", "☷", "🖨", "⏲", "▦", "⇅", "%", "%", "🖧", "⟳", "🖩"};
 
@@ -87,6 +89,8 @@ SettingsScreen::SettingsScreen(AppContext& context, const SettingsServices& serv
                                                  services.printing));
         else if (i == kInvoiceDetailsIndex)
             pages.push_back(new InvoiceSettingsPage(app(), context.modals, services.devices));
+        else if (i == kDataManagementIndex)
+            pages.push_back(new DataManagementPage(context, DataManagementPage::exportOver(services.stores, app())));
         else
             pages.push_back(new SettingsPlaceholderPage);
     }
@@ -175,6 +179,8 @@ void SettingsScreen::retranslate()
             printers->rebuild();
         } else if (auto* shop = qobject_cast<InvoiceSettingsPage*>(p)) {
             shop->retranslate();
+        } else if (auto* data = qobject_cast<DataManagementPage*>(p)) {
+            data->rebuild();
         }
     }
 }

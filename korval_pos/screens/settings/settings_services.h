@@ -11,6 +11,7 @@ class Ledger;
 class PosPrinterHelper;
 class PrintService;
 class SyncService;
+struct Stores;
 
 struct SettingsServices {
     FeeDefinitionHelper& fees;
@@ -20,6 +21,8 @@ struct SettingsServices {
     SyncService& sync;
     PosPrinterHelper& printers;
     PrintService& printing;
+    // The catalogue's export (the data management page).
+    const Stores& stores;
 };
 
 }  // namespace korval

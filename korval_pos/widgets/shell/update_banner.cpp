@@ -1,6 +1,6 @@
 #include "korval_pos/widgets/shell/update_banner.h"
 
-#include "korval_pos/l10n/common_texts.h"
+#include "korval_pos/l10n/data_management_texts.h"
 #include "korval_pos/providers/update_checker.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -27,6 +27,13 @@ UpdateBanner::UpdateBanner(UpdateChecker& checker, QWidget* parent)
     m_text = new QLabel(this);
     m_text->setTextFormat(Qt::RichText);
     row->addWidget(m_text, 1);
+    m_failure = new QLabel(this);
+    m_failure->setObjectName(QStringLiteral("updaterFailure"));
+    m_failure->setStyleSheet(QStringLiteral("QLabel { color: white; font-weight: bold; background: %1; border-radius: 6px; "
+                                            "padding: 2px 8px; }")
+                                 .arg(theme::css(theme::kError)));
+    m_failure->hide();
+    row->addWidget(m_failure);
     m_restart = new QPushButton(this);
     m_restart->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_restart);
@@ -39,6 +46,7 @@ void UpdateBanner::refresh()
 {
     // Shown anew, the button is usable again.
     m_restarting = false;
+    m_failed = false;
     setVisible(m_checker.availableVersion().has_value());
     retranslate();
 }
@@ -48,7 +56,9 @@ void UpdateBanner::retranslate()
     const QString available = m_checker.availableVersion().value_or(QString()).toHtmlEscaped();
     const QString installed = m_checker.installedVersion().toHtmlEscaped();
     m_text->setText(QStringLiteral("⟳  %1 <b>v%2</b>&nbsp;&nbsp;<span style=\"color: rgba(255,255,255,170);\">(v%3)</span>")
-                        .arg(CommonTexts::of().update(), available, installed));
+                        .arg(DataManagementTexts::of().update(), available, installed));
+    m_failure->setText(DataManagementTexts::of().updaterNotStarted());
+    m_failure->setVisible(m_failed);
     m_restart->setText(m_restarting ? QStringLiteral("…") : QStringLiteral("↻  Restart"));
     m_restart->setEnabled(!m_restarting);
 }
@@ -57,21 +67,29 @@ void UpdateBanner::restartAndInstall()
 {
     if (m_restarting) return;
     m_restarting = true;
+    m_failed = false;
     retranslate();
     if (m_restarter && m_restarter()) {
         QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(0); });
         return;
     }
     m_restarting = false;
+    m_failed = true;
     retranslate();
 }
 
 bool UpdateBanner::startUpdaterBesideExecutable()
 {
-    const QDir folder(QCoreApplication::applicationDirPath());
-    const QString updater = folder.filePath(QStringLiteral("korval-updater"));
+    return startUpdater(QCoreApplication::applicationDirPath(), QCoreApplication::applicationFilePath(),
+                        QCoreApplication::applicationPid());
+}
+
+bool UpdateBanner::startUpdater(const QString& folder, const QString& app, qint64 pid)
+{
+    const QString updater = QDir(folder).absoluteFilePath(QStringLiteral("korval-updater"));
     if (!QFileInfo(updater).isExecutable()) return false;
-    return QProcess::startDetached(updater, {QCoreApplication::applicationFilePath()}, folder.path());
+    return QProcess::startDetached(updater, {QStringLiteral("--app"), app, QStringLiteral("--pid"), QString::number(pid)},
+                                   folder);
 }
 
 }  // namespace korval

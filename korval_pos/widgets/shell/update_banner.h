@@ -28,10 +28,16 @@ public:
     bool isRestarting() const { return m_restarting; }
     QLabel* text() const { return m_text; }
     QPushButton* restartButton() const { return m_restart; }
+    // Shown after an updater that could not be started.
+    QLabel* failure() const { return m_failure; }
 
-    // "korval-updater" beside the executable, started detached with the application's
-    // path; the application then ends.
+    // "korval-updater" beside the executable, told to start this executable again once
+    // this process has ended.
     static bool startUpdaterBesideExecutable();
+    // "korval-updater" in `folder` by its absolute path with an argument list, never
+    // through a shell: "--app" `app` "--pid" `pid`; detached, in `folder`. False when it
+    // is missing or could not be started.
+    static bool startUpdater(const QString& folder, const QString& app, qint64 pid);
 
 private:
     void refresh();
@@ -40,7 +46,9 @@ private:
     Restarter m_restarter;
     QLabel* m_text;
     QPushButton* m_restart;
+    QLabel* m_failure;
     bool m_restarting = false;
+    bool m_failed = false;
 };
 
 }  // namespace korval

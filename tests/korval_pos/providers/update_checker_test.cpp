@@ -1,8 +1,10 @@
 // The update check: which published versions count as newer, and when the announced
 // version changes, against a "version.txt" in a temporary folder.
 #include "korval_pos/providers/update_checker.h"
+#include "korval_pos/providers/cloud_update_source.h"
 #include "korval_pos/widgets/shell/update_banner.h"
 
+#include "../services/sync/cloud_stand_in.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -115,10 +117,93 @@ TEST(UpdateCheckerTest, BannerStandsWhileANewerVersionIsKnown)
     QTest::mouseClick(banner.restartButton(), Qt::LeftButton);
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(banner.restartButton()->isEnabled());
+    EXPECT_FALSE(banner.failure()->isHidden());
+    EXPECT_EQ(banner.failure()->text(), QStringLiteral("The updater could not be started"));
 
     QFile::remove(versionFile);
     checker.check();
     EXPECT_TRUE(banner.isHidden());
+}
+
+// Only a short version made of numbers is taken from the reply; anything else is no
+// reply at all, so it withdraws nothing and announces nothing.
+TEST(UpdateCheckerTest, CloudReplyGivesAVersionOnlyOfTheRightShape)
+{
+    const QByteArray long32 = "1.2.3.4.5.6.7.8.9.10.11.12.13.14";  // 32 characters
+    ASSERT_EQ(long32.size(), 32);
+    struct Case {
+        QByteArray body;
+        std::optional<QString> version;
+    };
+    const Case cases[] = {
+        {R"({"version":"2.0.12"})", QStringLiteral("2.0.12")},
+        {"{\"version\":\" \\ufeff2.0.12\\n\", \"other\": 1}", QStringLiteral("2.0.12")},
+        {R"({"version":"2.0.11+build.7"})", QStringLiteral("2.0.11+build.7")},
+        {"{\"version\":\"" + long32 + "\"}", QString::fromLatin1(long32)},
+        {"{\"version\":\"" + long32 + ".1\"}", std::nullopt},
+        {R"({"version":"2.0.x"})", std::nullopt},
+        {R"({"version":"v2.0.12"})", std::nullopt},
+        {R"({"version":"2..0"})", std::nullopt},
+        {R"({"version":"2.0.12+"})", std::nullopt},
+        {R"({"version":"2.0.12 beta"})", std::nullopt},
+        {R"({"version":""})", std::nullopt},
+        {R"({"version":2})", std::nullopt},
+        {R"({})", std::nullopt},
+        {R"(["2.0.12"])", std::nullopt},
+        {"2.0.12", std::nullopt},
+        {"<html>2.0.12</html>", std::nullopt},
+        {R"({"version":"2.0.12")", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CloudUpdateSource::versionFromReply(c.body), c.version) << c.body.toStdString();
+}
+
+// The real request to the stand-in cloud: a newer version raises the banner; a version
+// of the wrong shape, a long one and a reply that is not JSON do not.
+TEST(UpdateCheckerTest, StandInCloudAnnouncesThroughTheBanner)
+{
+    KORVAL_REQUIRE_CLOUD_STAND_IN();
+    CloudStandIn cloud;
+    ASSERT_TRUE(cloud.start({QStringLiteral("--latest-version"), QStringLiteral("9.0.1")}))
+        << cloud.error().toStdString();
+    QTemporaryDir dir;
+    const QString versionFile = dir.filePath(QStringLiteral("version.txt"));
+    writeFile(versionFile, QByteArray("0.1.0\n"));
+
+    const auto checkOnce = [&](UpdateChecker& checker) {
+        checker.check();
+        EXPECT_TRUE(waitUntil([&] { return !checker.isChecking(); }, 15000));
+    };
+    const auto source = [&] {
+        return std::make_unique<CloudUpdateSource>([url = cloud.baseUrl()] { return std::optional<QUrl>(url); });
+    };
+    {
+        UpdateChecker checker(source(), versionFile);
+        UpdateBanner banner(checker);
+        checkOnce(checker);
+        EXPECT_EQ(checker.availableVersion(), QStringLiteral("9.0.1"));
+        EXPECT_FALSE(banner.isHidden());
+        EXPECT_TRUE(banner.text()->text().contains(QStringLiteral("<b>v9.0.1</b>")));
+    }
+    const QString longVersion = QStringLiteral("9") + QStringLiteral(".1").repeated(20);
+    const std::vector<std::pair<QString, QString>> refused = {
+        {QStringLiteral("2.0.x"), {}},
+        {longVersion, {}},
+        {{}, QStringLiteral("9.9.9")},
+        {{}, QStringLiteral("<html>9.9.9</html>")},
+    };
+    for (const auto& [version, body] : refused) {
+        const Json command = body.isNull() ? Json{{"command", "latest-version"}, {"version", ss(version)}}
+                                           : Json{{"command", "latest-version"}, {"body", ss(body)}};
+        const std::size_t seen = cloud.lines().size();
+        cloud.command(qs(command.dump()));
+        ASSERT_TRUE(cloud.waitForLine([](const Json& l) { return l.value("event", "") == "latest-version"; }, 5000, seen));
+        UpdateChecker checker(source(), versionFile);
+        UpdateBanner banner(checker);
+        checkOnce(checker);
+        EXPECT_FALSE(checker.availableVersion().has_value()) << version.toStdString() << body.toStdString();
+        EXPECT_TRUE(banner.isHidden());
+    }
 }
 
 }  // namespace

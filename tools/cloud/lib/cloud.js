@@ -66,6 +66,8 @@ class Cloud {
     // A device document goes only to an installation whose pairing the shop approved.
     this.manualApproval = !options.autoApprove;
     this.latestVersion = options.latestVersion;
+    // Set: "/public/latest-version" answers this text as it is, JSON or not.
+    this.latestVersionBody = null;
     this.minVersion = options.minVersion ? options.minVersion.split('.').map(Number) : null;
     this.log = options.log || (() => {});
     this.pendingPairings = new Map(); // recovery id -> { socket that asked, event name }
@@ -105,6 +107,10 @@ class Cloud {
     try {
       if (url.pathname === '/public/latest-version') {
         if (req.method !== 'GET') throw new HttpFailure(405, 'METHOD_NOT_ALLOWED');
+        if (this.latestVersionBody !== null) {
+          res.writeHead(200, { 'Content-Type': 'text/plain; charset=utf-8' });
+          return res.end(this.latestVersionBody);
+        }
         return send(res, 200, { version: this.latestVersion });
       }
       const match = /^\/sync\/([^/]+)(?:\/([^/]+))?\/?$/.exec(url.pathname);
