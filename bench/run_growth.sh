@@ -22,6 +22,7 @@ PROGRAMS=(
   database_open_bench shift_report_bench item_search_bench sales_list_bench sale_posting_bench
   receipt_bench a4_invoice_bench sync_drain_bench checkout_bench tables_bench sell_scan_bench
   sell_tab_bench product_search_bench products_list_bench
+  scale_export_bench
 )
 
 # Shops left over by a program that was stopped.
@@ -107,6 +108,7 @@ PAIRS = [
     ("product_search_bench", "search qx (none)", "BM_SearchTwoLettersNoMatch", "BM_RawSearchTwoLettersNoMatch"),
     ("products_list_bench", "products page (0 newest, 2 by name)", "BM_PageTurn", "BM_RawPageTurn"),
     ("products_list_bench", "products search", "BM_Search", "BM_RawSearch"),
+    ("scale_export_bench", "TMS file of 2,000 scale units", "BM_ScaleTmsOf2000Units", "BM_RawTmsOf2000Units"),
 ]
 
 def shown(args):

@@ -37,6 +37,9 @@ bool OwnerOnlySaveFile::open(OpenMode mode)
 
 bool OwnerOnlySaveFile::commit()
 {
+    // QSaveFile commits even when its buffered bytes failed to reach the disk, so a full
+    // disk would put a cut-short file in place of a whole one.
+    if (!flush()) cancelWriting();
     m_committed = QSaveFile::commit();
     if (!m_committed) removePlaceholder();
     return m_committed;
