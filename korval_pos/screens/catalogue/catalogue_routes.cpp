@@ -4,7 +4,6 @@
 
 #include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/l10n/scale_texts.h"
-#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/catalogue/categories_screen.h"
 #include "korval_pos/screens/catalogue/import_preview_screen.h"
@@ -17,7 +16,7 @@
 #include "korval_pos/screens/catalogue/units_screen.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
 #include "korval_pos/services/stores.h"
-#include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/scales/scale_devices_dialog.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 
 #include <QFileDialog>
@@ -32,7 +31,7 @@ ProductsScaleScreen::Tools productsScaleTools()
                 return QFileDialog::getExistingDirectory(over, ScaleTexts::of().chooseExportFolder());
             },
             .openScaleDevices = [](RoutePage& screen) {
-                FloatingMessage::show(&screen, ShellTexts::of().notAvailableYet(), FloatingMessage::Kind::Error);
+                screen.context().modals.open(new ScaleDevicesDialog(screen.app(), screen.context().modals));
             },
             .font = pdf::bundledFont(pdf::BundledFont::Regular)};
 }

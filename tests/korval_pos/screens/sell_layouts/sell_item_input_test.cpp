@@ -10,6 +10,7 @@
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_shared/utils/local_shared.h"
 #include "korval_shared/utils/log.h"
+#include "korval_shared/utils/scale_export.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,41 @@ TEST_F(SellItemInputTest, GlobalDiscountAppliesToEnabledCategoriesDownToTheMinim
         EXPECT_NEAR(lines()[0].discount, c.discount, 1e-9);
         EXPECT_GE(lines()[0].totalPrice() + 1e-9, c.barcode == std::string("1001") ? 109.25 : 0);
     }
+}
+
+// Where the scale files meet the till: every unit the files carry comes back, weighed,
+// from the label a scale prints for it.
+TEST_F(SellItemInputTest, EveryUnitTheScaleFilesCarryScansBackFromItsLabel)
+{
+    // Codes at the rules' edges, in both spellings a store may hold.
+    for (const auto& [id, code] : std::vector<std::pair<const char*, const char*>>{
+             {"u-plu-low", "00001"}, {"u-plu-short", "42"}, {"u-plu-high", "09999"}}) {
+        ItemUnit u = item(shop::water).units.front();
+        u.id = QString::fromLatin1(id);
+        u.serialNo = QString();
+        u.isScaleItem = true;
+        u.pluCode = QString::fromLatin1(code);
+        seedItemUnit(db(), u);
+    }
+    std::vector<ScaleUnitRecord> records;
+    for (const Item& it : service().itemHelper->findItemsOfType(QStringLiteral("item")))
+        for (const ItemUnit& unit : it.units)
+            if (unit.isScaleItem && unit.pluCode && !unit.pluCode->isEmpty()) records.push_back({it.name, unit});
+    const ScaleExport::Selection kept = ScaleExport::exportable(records);
+    ASSERT_EQ(kept.leftOut, 0);
+    ASSERT_EQ(kept.records.size(), 5u);
+
+    const std::vector<int> grams = {1, 456, 99999, 1000, 250};
+    for (size_t i = 0; i < kept.records.size(); ++i) {
+        const ItemUnit& unit = kept.records[i].unit;
+        const auto label = ScaleExport::buildScaleLabel(*unit.pluCode, grams[i]);
+        ASSERT_TRUE(label.has_value()) << unit.pluCode->toStdString();
+        input->handleBarcode(*label);
+        ASSERT_EQ(lines().size(), i + 1) << label->toStdString();
+        EXPECT_EQ(lines().front().unit, *unit.id) << label->toStdString();
+        EXPECT_DOUBLE_EQ(lines().front().qty, grams[i] / 1000.0) << label->toStdString();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace
