@@ -17,7 +17,7 @@
     X(continueLabel, "Continue", "متابعة") \
     X(add, "Add", "إضافة") \
     X(save, "Save", "حفظ") \
-    X(print, "Print", "طباعه") \
+    X(print, "Print", "طباعة") \
     X(copy, "Copy", "نسخ") \
     X(edit, "Edit", "تعديل") \
     X(deleteLabel, "Delete", "حذف") \

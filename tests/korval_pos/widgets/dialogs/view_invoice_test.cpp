@@ -124,7 +124,7 @@ TEST_F(ViewInvoiceTest, TheHeaderStripSpeaksTheInterfacesLanguage)
 {
     const QString file = receiptPdf();
     for (const auto& [code, title, hint, print] : {std::tuple{"en", "PDF Preview", "Double tap to zoom", "🖶  Print"},
-                                                  std::tuple{"ar", "معاينة PDF", "انقر مرتين للتكبير", "🖶  طباعه"}}) {
+                                                  std::tuple{"ar", "معاينة PDF", "انقر مرتين للتكبير", "🖶  طباعة"}}) {
         SCOPED_TRACE(code);
         settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
         openWindow(QStringLiteral("/login"));
