@@ -64,7 +64,7 @@ QString printerFormTileStyle(const QString& selector)
 PrinterForm::PrinterForm(AppProvider& app, ModalHost& modals, PosPrinterHelper& printers, PrintService& printing,
                          std::optional<PosPrinter> printer, std::vector<Category> categories, QWidget* parent)
     : FormFrame(QStringLiteral("printerForm"),
-                {.icon = printer ? QStringLiteral("✎") : QStringLiteral("＋"), .scrolls = true}, parent),
+                {.icon = printer ? QStringLiteral("✎") : QStringLiteral("+"), .scrolls = true}, parent),
       m_app(app), m_modals(modals), m_printers(printers), m_printing(printing), m_printer(std::move(printer)),
       m_categories(std::move(categories))
 {
@@ -241,8 +241,8 @@ void PrinterForm::retranslate()
     m_test->setText(QStringLiteral("🖨  ") + (isTesting() ? s.testing() : s.test()));
     m_address->setLabel(s.selectSystemPrinter());
     m_typeHeading->setText(s.printerType());
-    const QString tileTexts[2][3] = {{QStringLiteral("🧾"), s.receipt80(), s.receipt80Description()},
-                                     {QStringLiteral("📄"), s.a4Document(), s.a4Description()}};
+    const QString tileTexts[2][3] = {{QStringLiteral("≣"), s.receipt80(), s.receipt80Description()},
+                                     {QStringLiteral("🖹"), s.a4Document(), s.a4Description()}};
     for (int i = 0; i < 2; ++i)
         m_typeTiles[i]->setText(tileTexts[i][0] + QStringLiteral("  ") + tileTexts[i][1] + QLatin1Char('\n') +
                                 tileTexts[i][2]);

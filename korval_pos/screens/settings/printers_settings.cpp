@@ -125,7 +125,7 @@ void PrintersSettings::rebuild()
     const PrintersTexts& s = PrintersTexts::of();
     m_title->setText(s.printersTitle());
     m_subtitle->setText(s.printersSubtitle());
-    m_add->setText(QStringLiteral("＋  ") + s.add());
+    m_add->setText(QStringLiteral("+  ") + s.add());
     m_cards.clear();
     m_emptyView = nullptr;
     m_emptyAdd = nullptr;
@@ -153,7 +153,7 @@ void PrintersSettings::rebuild()
         hint->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
         m_emptyAdd = printersAddButton(m_emptyView);
         m_emptyAdd->setObjectName(QStringLiteral("addFirstPrinter"));
-        m_emptyAdd->setText(QStringLiteral("＋  ") + s.add());
+        m_emptyAdd->setText(QStringLiteral("+  ") + s.add());
         connect(m_emptyAdd, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
         empty->addWidget(icon);
         empty->addWidget(title);
@@ -192,7 +192,7 @@ QWidget* PrintersSettings::buildCard(const PosPrinter& printer, QWidget* parent)
     auto* upper = new QHBoxLayout;
     upper->setSpacing(12);
     const bool a4 = printer.type == QLatin1String("A4");
-    auto* typeIcon = new QLabel(a4 ? QStringLiteral("📄") : QStringLiteral("🧾"), card);
+    auto* typeIcon = new QLabel(a4 ? QStringLiteral("🖹") : QStringLiteral("≣"), card);
     typeIcon->setFixedSize(44, 44);
     typeIcon->setAlignment(Qt::AlignCenter);
     typeIcon->setStyleSheet(QStringLiteral("font-size: 22px; border-radius: 10px; background: %1;")

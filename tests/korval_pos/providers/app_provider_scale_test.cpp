@@ -159,7 +159,7 @@ TEST_F(AppProviderScaleTest, ScaleUnitChangesPushOnceAfterTheyPause)
 
 TEST_F(AppProviderScaleTest, EachAutoPushSwitchFollowsItsOwnChanges)
 {
-    app->addScaleDevice(scale("10.0.0.1", true));
+    ASSERT_TRUE(app->addScaleDevice(manager, scale("10.0.0.1", true)));
     app->setScalePushDelayMs(5);
     ItemCatalogueWriter& writer = service().itemWriter();
     const ItemUnit plain = storedUnit(QStringLiteral("زيت"), std::nullopt);
@@ -197,8 +197,8 @@ TEST_F(AppProviderScaleTest, EachAutoPushSwitchFollowsItsOwnChanges)
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
-        app->setScaleAutoSyncEnabled(s.all);
-        app->setScaleAutoSyncOnPrice(s.price);
+        ASSERT_TRUE(app->setScaleAutoSyncEnabled(manager, s.all));
+        ASSERT_TRUE(app->setScaleAutoSyncOnPrice(manager, s.price));
         ASSERT_TRUE(s.change(unit));
         EXPECT_EQ(app->isScalePushPending(), s.pushes);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !app->isScalePushPending(); }, 2000));

@@ -7,6 +7,7 @@
 #include "korval_pos/widgets/shell/logout_alert.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
 #include "korval_pos/screens/catalogue/import_preview_screen.h"
+#include "korval_pos/screens/catalogue/products_scale_screen.h"
 #include "korval_pos/screens/sales/sales_screen.h"
 #include "korval_pos/screens/route_table.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
@@ -321,11 +322,12 @@ TEST_F(ShellTest, APageNotBuiltYetCarriesItsOwnTitle)
                           Case{"/products-scale", "Scale Products", "منتجات الميزان"}}) {
         app().setLocale(QStringLiteral("en"));
         ASSERT_TRUE(navigator().push(QString::fromLatin1(c.route))) << c.route;
-        // "/sell", "/sales" and "/import-preview" have their own screens now; the others still stand in placeholders.
+        // Each of these routes has its own screen now.
         RoutePage* top = navigator().top();
         if (QLatin1String(c.route) == QLatin1String("/sell")) ASSERT_TRUE(qobject_cast<SellScreen*>(top));
         else if (QLatin1String(c.route) == QLatin1String("/sales")) ASSERT_TRUE(qobject_cast<SalesScreen*>(top));
         else if (QLatin1String(c.route) == QLatin1String("/import-preview")) ASSERT_TRUE(qobject_cast<ImportPreviewScreen*>(top));
+        else if (QLatin1String(c.route) == QLatin1String("/products-scale")) ASSERT_TRUE(qobject_cast<ProductsScaleScreen*>(top));
         else ASSERT_TRUE(qobject_cast<PlaceholderScreen*>(top)) << c.route;
         auto* page = top->findChild<TitleBar*>();
         ASSERT_TRUE(page) << c.route;
