@@ -66,7 +66,8 @@ sql='"[^"]*\b(SELECT|INSERT\s+INTO|UPDATE\s+\w+\s+SET|DELETE\s+FROM|CREATE\s+(TA
 # Nor do they reach for the pieces data access builds SQL from.
 pieces='\bSqlText\b|\bFilter\s*[({]|sql_filter\.h|list_query_sql\.h'
 views=()
-for dir in korval_pos/screens korval_pos/widgets; do
+# The app state and the shop-network servers ask data access with values too.
+for dir in korval_pos/screens korval_pos/widgets korval_pos/providers korval_pos/services/lan korval_pos/services/waiter_server; do
   [ -d "$root/$dir" ] && views+=("$root/$dir")
 done
 if [ ${#views[@]} -gt 0 ]; then

@@ -23,6 +23,10 @@
     X(subnetInvalid, "صيغة الشبكة غير صحيحة. مثال: 192.168.8", "صيغة الشبكة غير صحيحة. مثال: 192.168.8") \
     X(pushSucceeded, "Push succeeded", "نجحت المزامنة") \
     X(pushFailed, "Push failed", "فشلت المزامنة") \
+    /* %1 the protocol's label, %2 the port; the English is the transfer's own message */ \
+    X(protocolNotSupportedFormat, \
+      "SCALE_PROTOCOL_NOT_SUPPORTED: %1 push is not yet implemented. The scale is reachable on port %2 (%1); please contact support with the scale model.", \
+      "الإرسال عبر بروتوكول %1 غير مدعوم بعد. الميزان متاح على المنفذ %2 (%1)؛ يرجى التواصل مع الدعم وذكر طراز الميزان.") \
     X(deleteDeviceFormat, "Delete the scale device %1?", "حذف جهاز الميزان %1؟") \
     X(deviceNickname, "Device nickname", "اسم الجهاز") \
     X(ipAddress, "IP address", "عنوان IP") \

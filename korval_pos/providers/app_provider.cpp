@@ -436,7 +436,7 @@ void AppProvider::pushScaleDataToDevices(ScalePushDone done)
                                             [](const ScaleDevice& d) { return d.enabled; });
         if (!anyEnabled) return answer({});
         std::vector<ScaleUnitRecord> records;
-        for (const Item& item : database().itemHelper->findItems(Filter{"type = ?", {jText(QStringLiteral("item"))}})) {
+        for (const Item& item : database().itemHelper->findItemsOfType(QStringLiteral("item"))) {
             for (const ItemUnit& unit : item.units) {
                 if (unit.isScaleItem && unit.pluCode && !unit.pluCode->isEmpty())
                     records.push_back(ScaleUnitRecord{item.name, unit});

@@ -11,6 +11,7 @@
 #include "korval_shared/models/sell_tab.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/log.h"
+#include "korval_shared/utils/sale_settlement.h"
 
 #include <algorithm>
 #include <exception>
@@ -129,31 +130,10 @@ Sell Checkout::buildSale(const SellTab& tab, PaymentKind kind, const Transaction
     sale.createdAt = DateTime::now();
     sale.lastModified = sale.createdAt;
     sale.invoiceNo = QString();
-    sale.type = kind.stored();
     sale.user = actor.id.value_or(QString());
     sale.userName = actor.name;
     if (tab.customer()) sale.address = tab.customer()->address;
-
-    // Whatever was tendered, a cash sale takes the total: the rest is the change.
-    const double total = sale.total;
-    switch (kind) {
-    case PaymentKind::Cash:
-        sale.cash = total;
-        sale.paid = total;
-        break;
-    case PaymentKind::EPayment:
-        sale.ePayment = total;
-        break;
-    case PaymentKind::Dual: {
-        const double cash = result.cash.value_or(0);
-        sale.cash = cash;
-        sale.ePayment = roundMoney(total - cash);
-        sale.paid = total;
-        break;
-    }
-    case PaymentKind::Delayed:
-        break;
-    }
+    settleSale(sale, kind, result.cash.value_or(0));
     return sale;
 }
 

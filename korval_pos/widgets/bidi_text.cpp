@@ -3,6 +3,7 @@
 #include "korval_shared/l10n/active_language.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -85,6 +86,35 @@ private:
     QPlainTextEdit* m_box;
 };
 
+// Keeps a label's text on the window's reading side whatever script it is in.
+class LabelSideKeeper : public QObject {
+public:
+    static constexpr const char* kName = "labelSideKeeper";
+
+    explicit LabelSideKeeper(QLabel* label) : QObject(label), m_label(label)
+    {
+        setObjectName(QLatin1String(kName));
+        label->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && event->type() == QEvent::LayoutDirectionChange) apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        const Qt::Alignment side = m_label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        m_label->setAlignment(Qt::AlignAbsolute | side | (m_label->alignment() & Qt::AlignVertical_Mask));
+    }
+
+    QLabel* m_label;
+};
+
 }  // namespace
 
 QString isolated(const QString& value) { return isolated(value, ActiveLanguage::current() == UiLanguage::Arabic); }
@@ -119,6 +149,12 @@ void followReadingSide(QPlainTextEdit* box)
 {
     if (!box->findChild<QObject*>(QLatin1String(ReadingSideKeeper::kName), Qt::FindDirectChildrenOnly))
         new ReadingSideKeeper(box);
+}
+
+void labelAtReadingSide(QLabel* label)
+{
+    if (!label->findChild<QObject*>(QLatin1String(LabelSideKeeper::kName), Qt::FindDirectChildrenOnly))
+        new LabelSideKeeper(label);
 }
 
 }  // namespace korval

@@ -8,6 +8,7 @@
 #include <QString>
 #include <Qt>
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -31,5 +32,10 @@ void followTextDirection(QLineEdit* field);
 // A text box (a reason, notes, an address) runs in the window's reading direction, its
 // lines at the reading side: right-aligned in the Arabic interface, also while empty.
 void followReadingSide(QPlainTextEdit* box);
+
+// A label whose text is Latin in both languages (an English heading the Arabic screen
+// keeps) stands at the window's reading side instead of following its own text to the
+// left, and moves when the language changes.
+void labelAtReadingSide(QLabel* label);
 
 }  // namespace korval

@@ -1,4 +1,5 @@
 #include "korval_pos/screens/catalogue/import_auth_screen.h"
+#include "korval_pos/screens/catalogue/import_preview_screen.h"
 
 #include "korval_pos/l10n/data_management_texts.h"
 #include "korval_pos/l10n/start_texts.h"
@@ -55,7 +56,7 @@ ImportAuthScreen::HeaderReader ImportAuthScreen::headerReaderOver(const Stores& 
     auto service = std::make_shared<ImportService>(stores);
     return [service](const QString& path, std::function<void(Header)> done) {
         service->getMetadata(path, [done = std::move(done)](MetadataReading reading) {
-            done(Header{std::move(reading.metadata), reading.fault ? reading.fault->message() : QString()});
+            done(Header{std::move(reading.metadata), reading.fault ? ImportPreviewScreen::faultText(*reading.fault) : QString()});
         });
     };
 }

@@ -4,6 +4,8 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/stores.h"
+#include "korval_pos/widgets/bidi_text.h"
+#include "korval_pos/widgets/error_box.h"
 #include "korval_pos/widgets/scroll_body.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "korval_pos/widgets/shell/title_bar.h"
@@ -157,6 +159,7 @@ QWidget* ImportPreviewScreen::buildPreview()
     auto* d = new QVBoxLayout(data);
     d->setContentsMargins(24, 20, 24, 20);
     m_dataHeading = importPreviewLabel(data, QStringLiteral("importDataHeading"), QStringLiteral("font-size: 17px; font-weight: bold;"));
+    labelAtReadingSide(m_dataHeading);  // English in both languages
     d->addWidget(m_dataHeading);
     auto* grid = new QGridLayout();
     grid->setSpacing(12);
@@ -266,9 +269,8 @@ QWidget* ImportPreviewScreen::buildResult()
     r->addWidget(m_resultHeading);
     m_resultLines = new QVBoxLayout();
     r->addLayout(m_resultLines);
-    m_resultError = importPreviewLabel(m_resultCard, QStringLiteral("importResultError"),
-                                       QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 12px;")
-                                           .arg(theme::css(theme::kError), theme::css(theme::kError, 0.08)));
+    m_resultError = new ErrorBox(m_resultCard);
+    m_resultError->setObjectName(QStringLiteral("importResultError"));
     r->addWidget(m_resultError);
     m_done = new QPushButton(m_resultCard);
     m_done->setObjectName(QStringLiteral("importDone"));

@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace korval {
 
 struct Stores;
+class ErrorBox;
 class TitleBar;
 
 class ImportPreviewScreen : public RoutePage {
@@ -99,7 +100,7 @@ private:
     QLabel* m_resultMark = nullptr;
     QLabel* m_resultHeading = nullptr;
     QVBoxLayout* m_resultLines = nullptr;
-    QLabel* m_resultError = nullptr;
+    ErrorBox* m_resultError = nullptr;
     QPushButton* m_done = nullptr;
     QLabel* m_errorHeading = nullptr;
     QLabel* m_errorLabel = nullptr;

@@ -329,13 +329,18 @@ LanReply PosRouter::getUsers() const
 LanReply PosRouter::getRows(const QString& routeName) const
 {
     if (routeName == QLatin1String("items"))
-        return posRouterJson(posRouterRows(m_database.itemHelper->findItems(Filter{"type = ?", {Json("item")}})));
+        return posRouterJson(posRouterRows(m_database.itemHelper->findItemsOfType(QStringLiteral("item"))));
     if (routeName == QLatin1String("services"))
-        return posRouterJson(posRouterRows(m_database.itemHelper->findItems(Filter{"type = ?", {Json("service")}})));
+        return posRouterJson(posRouterRows(m_database.itemHelper->findItemsOfType(QStringLiteral("service"))));
     if (routeName == QLatin1String("categories"))
         return posRouterJson(posRouterRows(m_database.categoryHelper->findCategories(Filter::all())));
-    if (routeName == QLatin1String("customers"))
-        return posRouterJson(posRouterRows(m_database.accountHelper->findAccounts(Filter{"parentNo = ?", {Json("125")}})));
+    if (routeName == QLatin1String("customers")) {
+        // The customers, read from the cached chart.
+        std::vector<Account> customers;
+        for (const Account& account : m_database.ledger().accounts())
+            if (account.parentNo == QLatin1String(FixedAccountNo::customers)) customers.push_back(account);
+        return posRouterJson(posRouterRows(customers));
+    }
     if (routeName == QLatin1String("sellFees")) return posRouterJson(posRouterRows(m_database.feeDefinitionHelper->findFees(true)));
     if (routeName == QLatin1String("units"))
         return posRouterJson(posRouterRows(m_database.unitHelper->findUnits(Filter::all())));

@@ -10,6 +10,7 @@
 #include "korval_pos/services/lan/pos_router.h"
 #include "korval_shared/models/payment_kind.h"
 #include "korval_shared/utils/json.h"
+#include "korval_shared/utils/sale_settlement.h"
 
 #include <cmath>
 #include <variant>
@@ -235,10 +236,15 @@ LanReply WaiterServer::getItems(const LanRequest& request, bool addOnsOnly) cons
 {
     const bool byCategory = !addOnsOnly && request.query.hasQueryItem(QStringLiteral("category"));
     const QString category = request.query.queryItemValue(QStringLiteral("category"), QUrl::FullyDecoded);
+    // The store reads only the rows asked for, not the whole catalogue per request.
+    const ItemHelper& items = *m_database.itemHelper;
+    const std::vector<Item> found = addOnsOnly                        ? items.findItemsOfType(QStringLiteral("add"))
+                                    : byCategory && !category.isEmpty() ? items.getItemsByCategory(category)
+                                                                        : items.findItems(Filter::all());
     Json out = Json::array();
-    for (const Item& item : m_database.itemHelper->findItems(Filter::all())) {
-        if (addOnsOnly && item.type != QLatin1String("add")) continue;
-        if (byCategory && item.category.value_or(QString()) != category) continue;
+    for (const Item& item : found) {
+        // An empty category asks for the items that have none.
+        if (byCategory && category.isEmpty() && !item.category.value_or(QString()).isEmpty()) continue;
         out.push_back(waiterItemWire(item));
     }
     return waiterJson(out);
@@ -357,14 +363,7 @@ LanReply WaiterServer::postInvoice(const LanRequest& request, const User& waiter
     sale.waiter = waiter.id;
     sale.waiterName = waiter.name;
     sale.orderType = text("orderType", "dineIn");
-    if (type == QLatin1String("cash")) {
-        sale.type = PaymentKind(PaymentKind::Cash).stored();
-        sale.cash = sale.total;
-        sale.paid = sale.total;
-    } else {
-        sale.type = PaymentKind(PaymentKind::EPayment).stored();
-        sale.ePayment = sale.total;
-    }
+    settleSale(sale, type == QLatin1String("cash") ? PaymentKind::Cash : PaymentKind::EPayment);
     const auto stored = m_database.salesHelper->createSale(waiter, sale, order->id);
     if (!stored) {
         if (stored.refusal().code == RefusalCode::MissingRole) return LanReply::text(403, QStringLiteral("not allowed"));

@@ -340,7 +340,14 @@ QStringList ScaleDevicesDialog::resultLines() const
         QString line = isolated(scaleDevicesName(r.device)) + QStringLiteral(" — ") +
                        (r.success ? s.pushSucceeded() : s.pushFailed());
         if (r.success && r.port > 0) line += QStringLiteral(" · ") + isolated(QString::number(r.port));
-        if (!r.success && !r.message.isEmpty()) line += QStringLiteral(" · ") + isolated(r.message);
+        // A protocol the system does not speak is said in the dialog's language; other
+        // reasons are the transfer's own (FTP replies, socket errors).
+        if (!r.success && ScaleSyncService::isUnsupportedPort(r.port)) {
+            const QString label = ScaleSyncService::protocolLabelFor(r.port);
+            line += QStringLiteral(" · ") + s.protocolNotSupportedFormat().arg(isolated(label), isolated(QString::number(r.port)));
+        } else if (!r.success && !r.message.isEmpty()) {
+            line += QStringLiteral(" · ") + isolated(r.message);
+        }
         lines.append(line);
     }
     return lines;

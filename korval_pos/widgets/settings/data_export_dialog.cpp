@@ -80,6 +80,7 @@ DataExportDialog::DataExportDialog(ModalHost& modals, CatalogueExport exporter, 
     auto* titles = new QVBoxLayout();
     m_title = exportDialogLabel(header, QStringLiteral("font-size: 18px; font-weight: bold; color: %1;").arg(theme::css(theme::kPrimaryDark)));
     m_subtitle = exportDialogLabel(header, QStringLiteral("font-size: 12px; color: rgba(0,0,0,138);"));
+    labelAtReadingSide(m_subtitle);  // English in both languages
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     auto* close = new QToolButton(header);
@@ -127,6 +128,7 @@ DataExportDialog::DataExportDialog(ModalHost& modals, CatalogueExport exporter, 
     preview->setStyleSheet(QStringLiteral("#exportPreviewBox { background: #F5F7FA; border-radius: 12px; }"));
     auto* grid = new QGridLayout(preview);
     m_previewTitle = exportDialogLabel(preview, QStringLiteral("font-weight: bold;"));
+    labelAtReadingSide(m_previewTitle);
     grid->addWidget(m_previewTitle, 0, 0, 1, 2);
     const QColor colours[4] = {QColor(0x1E, 0x88, 0xE5), theme::kBrand, QColor(0xFB, 0x8C, 0x00), QColor(0x8E, 0x24, 0xAA)};
     const char* icons[4] = {"▦", "◫", "⚖", "◧"};
@@ -151,6 +153,7 @@ DataExportDialog::DataExportDialog(ModalHost& modals, CatalogueExport exporter, 
 
     const QString fieldLabel = QStringLiteral("font-size: 12px; font-weight: bold; color: #424242;");
     m_nameLabel = exportDialogLabel(form, fieldLabel);
+    labelAtReadingSide(m_nameLabel);
     f->addWidget(m_nameLabel);
     auto* nameRow = new QHBoxLayout();
     m_name = new QLineEdit(defaultName(today), form);
@@ -170,6 +173,7 @@ DataExportDialog::DataExportDialog(ModalHost& modals, CatalogueExport exporter, 
     });
 
     m_locationLabel = exportDialogLabel(form, fieldLabel);
+    labelAtReadingSide(m_locationLabel);
     f->addWidget(m_locationLabel);
     m_location = new QPushButton(form);
     m_location->setObjectName(QStringLiteral("exportLocationButton"));

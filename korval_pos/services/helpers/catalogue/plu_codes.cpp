@@ -1,5 +1,7 @@
 #include "korval_pos/services/helpers/catalogue/plu_codes.h"
 
+#include "korval_shared/utils/scale_export.h"
+
 #include <algorithm>
 
 namespace korval {
@@ -17,7 +19,7 @@ std::optional<int> PluCodes::number(const QString& code)
     return value;
 }
 
-QString PluCodes::text(int number) { return QStringLiteral("%1").arg(number, kDigits, 10, QLatin1Char('0')); }
+QString PluCodes::text(int number) { return ScaleExport::pluCodeText(number); }
 
 QString PluCodes::typed(const QString& text)
 {
@@ -44,7 +46,9 @@ PluCodes::Census::Census(const std::vector<Item>& items)
     for (const Item& item : items) {
         for (const ItemUnit& unit : item.units) {
             if (!unit.pluCode) continue;
-            if (const std::optional<int> n = number(*unit.pluCode)) {
+            // A stored code stands as the scale files and the till read it, so a unit the
+            // files leave out ("0042") is never shown as fine.
+            if (const std::optional<int> n = ScaleExport::pluNumber(*unit.pluCode)) {
                 ++m_holders[*n];
                 m_taken.insert(*n);
             }
@@ -55,7 +59,7 @@ PluCodes::Census::Census(const std::vector<Item>& items)
 PluCodes::Standing PluCodes::Census::of(const ItemUnit& unit) const
 {
     if (!unit.pluCode || unit.pluCode->isEmpty()) return Standing::NoCode;
-    const std::optional<int> n = number(*unit.pluCode);
+    const std::optional<int> n = ScaleExport::pluNumber(*unit.pluCode);
     if (!n) return Standing::Invalid;
     return m_holders.value(*n) > 1 ? Standing::Duplicate : Standing::Valid;
 }

@@ -5,6 +5,7 @@
 // number at a time. Codes stored before these rules, or sent by the cloud, are kept as
 // they are; they are only flagged, and left out of what goes to the scales.
 #include "korval_shared/models/item.h"
+#include "korval_shared/utils/scale_export.h"
 
 #include <QHash>
 #include <QSet>
@@ -17,9 +18,9 @@ namespace korval {
 
 class PluCodes {
 public:
-    static constexpr int kLowest = 1;
-    static constexpr int kHighest = 9999;
-    static constexpr int kDigits = 5;
+    static constexpr int kLowest = ScaleExport::kMinPluNumber;
+    static constexpr int kHighest = ScaleExport::kMaxPluNumber;
+    static constexpr int kDigits = ScaleExport::kPluDigits;
 
     // The number a code stands for when it keeps the rules: ASCII digits only (leading
     // zeros allowed), from 1 to 9999. None for anything else.

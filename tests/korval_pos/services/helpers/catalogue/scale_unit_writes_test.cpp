@@ -76,6 +76,12 @@ TEST(PluCodes, CensusFlagsInvalidAndSharedCodes)
     EXPECT_EQ(census.of(items[1].units[2]), S::NoCode);
     EXPECT_EQ(census.of(items[1].units[3]), S::NoCode);
     EXPECT_EQ(census.taken(), (QSet<int>{42, 7}));
+
+    // A spelling the scale files leave out is flagged, not shown as a good code.
+    const std::vector<Item> odd{Item{.units = {unit(QStringLiteral("0042")), unit(QStringLiteral("09999"))}}};
+    const PluCodes::Census oddCensus(odd);
+    EXPECT_EQ(oddCensus.of(odd[0].units[0]), S::Invalid);
+    EXPECT_EQ(oddCensus.of(odd[0].units[1]), S::Valid);
 }
 
 class ScaleUnitWritesTest : public ServiceFixture {
