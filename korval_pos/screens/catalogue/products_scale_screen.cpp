@@ -2,6 +2,7 @@
 
 #include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/module_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/scale_texts.h"
 #include "korval_pos/providers/app_provider.h"
@@ -78,7 +79,7 @@ ProductsScaleScreen::ProductsScaleScreen(AppContext& context, ItemCatalogueWrite
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_titleBar = new TitleBar(context, CatalogueTexts::of().scaleProducts(),
+    m_titleBar = new TitleBar(context, ModuleTexts::of().productsScaleTitle(),
                               TitleBar::Options{.showBack = true, .showUserBar = true, .showLogout = false}, this);
     column->addWidget(m_titleBar);
 
@@ -174,7 +175,7 @@ void ProductsScaleScreen::retranslate()
 {
     const ScaleTexts& s = ScaleTexts::of();
     const CatalogueTexts& catalogue = CatalogueTexts::of(s);
-    m_titleBar->setTitle(catalogue.scaleProducts());
+    m_titleBar->setTitle(ModuleTexts::of(s).productsScaleTitle());
     m_badgeLabel->setText(s.scaleItem());
     m_add->setText(QStringLiteral("+  ") + catalogue.addItem());
     m_search->setHint(KitTexts::of(s).searchHint());

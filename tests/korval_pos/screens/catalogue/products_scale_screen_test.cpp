@@ -38,6 +38,8 @@ protected:
         screen = topAs<ProductsScaleScreen>();
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->goods().empty(); }, 2000));
+        // Rows are laid out, and so clickable where they are drawn, once shown.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->rows().empty() && screen->rows().front().scaleSwitch->isVisible(); }, 2000));
     }
     static ItemUnit unit(std::optional<QString> code, const QString& serial = {})
     {
@@ -104,7 +106,7 @@ TEST_F(ProductsScaleScreenTest, ThePluCheckSavesTheCodeAndARefusalBringsTheStore
     typePlu(old.units[1], QStringLiteral("42"));
     EXPECT_EQ(stored(old.units[1]).pluCode, QStringLiteral("00042"));
     EXPECT_EQ(rowOf(old.units[1]).plu->text(), QStringLiteral("00042"));
-    EXPECT_TRUE(floating(FloatingMessage::Kind::Success).contains(QStringLiteral("تم حفظ رمز PLU")));
+    EXPECT_TRUE(floating(FloatingMessage::Kind::Success).contains(QStringLiteral("✓  تم حفظ رمز PLU")));
 
     const struct {
         const char* typed;

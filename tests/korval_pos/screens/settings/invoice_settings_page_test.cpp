@@ -93,7 +93,7 @@ TEST_F(InvoiceSettingsPageTest, TaxFieldKeepsDigitsWithTwoDecimals)
     EXPECT_EQ(page->taxField()->text(), QStringLiteral("12.34"));
     QTest::mouseClick(page->saveButton(), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(service().deviceHelper->getDevice()->taxPerc, 12.34);
-    EXPECT_TRUE(floatingTexts().contains(QStringLiteral("Saved successfully")));
+    EXPECT_TRUE(floatingTexts().contains(QStringLiteral("✓  Saved successfully")));
 
     // Out of range: said under the field, nothing stored.
     retype(page->taxField(), QStringLiteral("150"));
@@ -136,10 +136,15 @@ TEST_F(InvoiceSettingsPageTest, RequiredNamesAndContactsAreCheckedBeforeAnything
     addContact(page, QStringLiteral(" 0912 345 678"));
     QTRY_VERIFY(!window().modals().isOpen());
     EXPECT_EQ(page->contacts(), (stored + QStringList{QStringLiteral(" 0912 345 678"), QStringLiteral(" 0912 345 678")}));
-    QList<QToolButton*> marks;
-    for (QToolButton* mark : page->findChildren<QToolButton*>(QStringLiteral("removeContact")))
-        if (!mark->parentWidget()->isHidden()) marks << mark;  // not a chip of an earlier drawing
-    ASSERT_EQ(marks.size(), stored.size() + 2);
+    // Chips of an earlier drawing are hidden; new ones show once the layout gets to them.
+    const auto shownMarks = [&] {
+        QList<QToolButton*> marks;
+        for (QToolButton* mark : page->findChildren<QToolButton*>(QStringLiteral("removeContact")))
+            if (!mark->parentWidget()->isHidden()) marks << mark;
+        return marks;
+    };
+    QTRY_COMPARE(shownMarks().size(), stored.size() + 2);
+    const QList<QToolButton*> marks = shownMarks();
     QTest::mouseClick(marks.last(), Qt::LeftButton);
     EXPECT_EQ(page->contacts(), stored + QStringList{QStringLiteral(" 0912 345 678")});
     // Nothing reaches the record before Save.

@@ -198,7 +198,7 @@ TEST_F(PrintersSettingsTest, PrintersAddedThroughTheFormAndTheOnePrimaryMoved)
     EXPECT_FALSE(page->cardButton(f, "setPrimary"));
 
     QTest::mouseClick(page->cardButton(k, "setPrimary"), Qt::LeftButton);
-    EXPECT_TRUE(waitForFloating(QStringLiteral("Kitchen set as primary printer")));
+    EXPECT_TRUE(waitForFloating(QStringLiteral("✓  Kitchen set as primary printer")));
     const auto primaries = db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM pos_printers WHERE isPrimary = 1"));
     EXPECT_EQ((*primaries)["n"], 1);
     EXPECT_EQ(printerRow(QStringLiteral("Kitchen"))["isPrimary"], 1);
@@ -311,7 +311,7 @@ TEST_F(PrintersSettingsTest, TestPrintsARealPageAndSaysWhatThePrinterDid)
     ASSERT_TRUE(form);
     chooseQueue(form, 1);
     QTest::mouseClick(form->testButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitForFloating(QStringLiteral("Printer test successful")));
+    ASSERT_TRUE(waitForFloating(QStringLiteral("✓  Printer test successful")));
     ASSERT_EQ(runs().size(), 1u);
     EXPECT_EQ(runs()[0][0], QStringLiteral("2"));
     EXPECT_TRUE(runs()[0][1].endsWith(QStringLiteral(".pdf")));
@@ -327,8 +327,9 @@ TEST_F(PrintersSettingsTest, TestPrintsARealPageAndSaysWhatThePrinterDid)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !topDialog<PrinterForm>(); }, 3000));
 
     for (auto* message : window().findChildren<FloatingMessage*>()) message->deleteLater();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return floatingTexts().isEmpty(); }, 2000));
     QTest::mouseClick(page->cardButton(0, "testPrinter"), Qt::LeftButton);
-    ASSERT_TRUE(waitForFloating(QStringLiteral("Printer test successful")));
+    ASSERT_TRUE(waitForFloating(QStringLiteral("✓  Printer test successful")));
     ASSERT_EQ(runs().size(), 2u);
     EXPECT_EQ(runs()[1][2], QStringLiteral("kitchen_80"));
 
@@ -377,7 +378,7 @@ TEST_F(PrintersSettingsTest, DeleteAsksFirstAndWarnsWhenThePrimaryGoes)
         QTest::mouseClick(c.confirm ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !topDialog<ConfirmDialog>(); }, 3000));
         EXPECT_EQ(printerRow(QString::fromLatin1(c.name)).is_object(), !c.confirm);
-        if (c.confirm) EXPECT_TRUE(waitForFloating(QStringLiteral("Printer deleted successfully")));
+        if (c.confirm) EXPECT_TRUE(waitForFloating(QStringLiteral("✓  Printer deleted successfully")));
     }
     EXPECT_TRUE(page->showsEmptyView());
     EXPECT_FALSE(app().primaryPrinter());  // documents no longer print until one is set

@@ -165,7 +165,7 @@ TEST_F(BarcodePrintDialogTest, ThreeEan13LabelsReachThePrinterAndTheChoiceIsKept
     EXPECT_EQ(settings().getString(QStringLiteral("printerAddress")), kLabelPrinter);
     EXPECT_EQ(settings().getDouble(QStringLiteral("barcodeWidth")), 50);
     EXPECT_EQ(settings().getDouble(QStringLiteral("barcodeHeight")), 25);
-    EXPECT_TRUE(floatingTexts().contains(QStringLiteral("Barcode printed successfully!")));
+    EXPECT_TRUE(floatingTexts().contains(QStringLiteral("✓  Barcode printed successfully!")));
     QTRY_VERIFY(!dialog);
 }
 

@@ -111,7 +111,7 @@ TEST_F(ShellTest, TileTakesItsHoverLookGradually)
 
 TEST_F(ShellTest, SplashCountsThroughTheFourSteps)
 {
-    SplashScreen::timings() = SplashScreen::Timings{1, 700, 1};
+    SplashScreen::timings() = SplashScreen::Timings{1, 1500, 1};  // a step outlasts a stall of the machine
     openWindow(QStringLiteral("/"));
     const QPointer<SplashScreen> splash = topAs<SplashScreen>();
     ASSERT_TRUE(splash);
@@ -120,10 +120,12 @@ TEST_F(ShellTest, SplashCountsThroughTheFourSteps)
                                QStringLiteral("Connecting to sync service"), QStringLiteral("Ready")};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return splash && splash->shownStatus() == texts[i]; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return splash && splash->shownStatus() == texts[i]; }, 4000));
         const QString percent = QStringLiteral("%1%").arg(25 * (i + 1));
-        // The figure counts up to the step's value within the step.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return splash && splash->shownPercent() == percent; }, 690));
+        // The figure counts up to the step's value within the step (by order, not by the
+        // clock: a loaded machine may stretch a step).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return splash && splash->shownPercent() == percent; }, 3000));
+        EXPECT_EQ(splash->shownStatus(), texts[i]);
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return splash && splash->barFillWidth() == 320; }, 200));
     EXPECT_TRUE(waitForTop(QStringLiteral("/device-mode")));

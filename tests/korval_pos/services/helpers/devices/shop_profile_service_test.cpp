@@ -132,9 +132,9 @@ TEST_F(ShopProfileServiceTest, RefusedEditsWriteNothing)
         EXPECT_TRUE(supportFiles().isEmpty()) << supportFiles().join(QLatin1Char(' ')).toStdString();
     }
     // Without a shop record there is nothing to save into.
-    db().execute(QStringLiteral("DELETE FROM device"));
     ShopProfileEdit edit = unchanged();
     edit.logo = pictureBytes("PNG");
+    db().execute(QStringLiteral("DELETE FROM device"));
     EXPECT_EQ(profile().save(manager, edit).refusal().code, RefusalCode::ShopRecordMissing);
     EXPECT_TRUE(supportFiles().isEmpty());
 }
