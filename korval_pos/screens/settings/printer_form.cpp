@@ -200,6 +200,7 @@ PrinterForm::PrinterForm(AppProvider& app, ModalHost& modals, PosPrinterHelper& 
         m_type = m_printer->type;
         m_primary->setChecked(m_printer->isPrimary);
         m_selectedCategories = m_printer->categories;
+        m_selectedCategories.removeAll(QString());  // a printer stored without categories reads as one empty id
     } else {
         m_type = kPaperTypes.front();
     }

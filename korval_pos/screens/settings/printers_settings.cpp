@@ -218,6 +218,7 @@ QWidget* PrintersSettings::buildCard(const PosPrinter& printer, QWidget* parent)
     auto* address = new QLabel(isolated(printer.address), card);
     address->setObjectName(QStringLiteral("printerAddress"));
     address->setStyleSheet(QStringLiteral("color: #616161;"));
+    labelAtReadingSide(address);
     auto* type = new QLabel(s.paperTypeLabel() + QStringLiteral(": ") + isolated(printer.type), card);
     type->setObjectName(QStringLiteral("printerType"));
     type->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
@@ -231,7 +232,9 @@ QWidget* PrintersSettings::buildCard(const PosPrinter& printer, QWidget* parent)
     auto* lower = new QHBoxLayout;
     lower->setSpacing(6);
     lower->addWidget(categoryChips(printer.categories, m_categories, card), 1);
-    if (printer.categories.isEmpty()) lower->addStretch(1);
+    QStringList named = printer.categories;
+    named.removeAll(QString());
+    if (named.isEmpty()) lower->addStretch(1);
     if (!printer.isPrimary) {
         auto* primary = new QPushButton(QStringLiteral("☆  ") + s.setPrimary(), card);
         primary->setObjectName(QStringLiteral("setPrimary"));

@@ -18,7 +18,9 @@ QWidget* categoryChips(const QStringList& ids, const std::vector<Category>& cate
     chips->setObjectName(QStringLiteral("categoryChips"));
     auto* flow = new FlowLayout(6, chips);
     flow->setContentsMargins(0, 0, 0, 0);
-    for (const QString& id : ids.mid(0, kCategoryChipsShown)) {
+    QStringList named = ids;
+    named.removeAll(QString());  // no categories is stored as one empty id: not a chip
+    for (const QString& id : named.mid(0, kCategoryChipsShown)) {
         QString name;
         for (const Category& category : categories)
             if (category.id == id) {
@@ -33,7 +35,7 @@ QWidget* categoryChips(const QStringList& ids, const std::vector<Category>& cate
                                 .arg(theme::css(theme::kBrand), theme::css(theme::kPrimary, 0.15)));
         flow->addWidget(chip);
     }
-    chips->setVisible(!ids.isEmpty());
+    chips->setVisible(!named.isEmpty());
     return chips;
 }
 

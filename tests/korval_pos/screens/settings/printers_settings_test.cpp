@@ -397,6 +397,23 @@ TEST_F(PrintersSettingsTest, DeleteAsksFirstAndWarnsWhenThePrimaryGoes)
     QTest::mouseClick(arabic->cancelButton(), Qt::LeftButton);
 }
 
+// A printer saved without categories is stored as one empty id: it shows no chip and
+// its form starts with nothing chosen.
+TEST_F(PrintersSettingsTest, APrinterWithoutCategoriesShowsNoChipAndChoosesNone)
+{
+    ASSERT_TRUE(service().posPrinterHelper->createPosPrinter(
+        actingUser(QStringLiteral("u-set"), QStringLiteral("Set"), {QStringLiteral("settingsManage")}),
+        PosPrinter{.name = QStringLiteral("Front"), .address = QStringLiteral("front"), .type = QStringLiteral("A4")}));
+    PrintersSettings* page = openPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->chipTexts(0), QStringList());
+    PrinterForm* form = formFrom(page->cardButton(0, "editPrinter"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->selectedCategories(), QStringList());
+    EXPECT_EQ(form->chipTexts(), QStringList());
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+}
+
 // The category dialog works on a copy: ticks append in the order made, Cancel keeps the
 // form's selection, Done with nothing empties it; an id whose category is gone is kept
 // and counted, and shows an empty chip.
