@@ -20,6 +20,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -161,17 +162,29 @@ void PrintersSettings::rebuild()
         empty->addWidget(m_emptyAdd, 0, Qt::AlignHCenter);
         rows->addWidget(m_emptyView);
     }
-    for (const PosPrinter& printer : m_printers) {
-        QWidget* card = buildCard(printer, list);
-        rows->addWidget(card);
-        m_cards.push_back(card);
-    }
     rows->addStretch(1);
+    m_cardList = list;
+    m_cardRows = rows;
+    // A shop with many printers sees its first cards at once; the rest follow unnoticed.
+    addCards(0, ++m_cardsGeneration);
     if (QWidget* old = m_scroll->takeWidget()) {
         old->hide();
         old->deleteLater();  // the button pressed may be what asked for the rebuild
     }
     setScrollingBody(m_scroll, list);
+}
+
+void PrintersSettings::addCards(std::size_t from, int generation)
+{
+    if (generation != m_cardsGeneration) return;  // a newer drawing took over
+    const std::size_t end = std::min(m_printers.size(), from + kCardsAtOnce);
+    for (std::size_t i = from; i < end; ++i) {
+        QWidget* card = buildCard(m_printers[i], m_cardList);
+        m_cardRows->insertWidget(m_cardRows->count() - 1, card);  // above the closing stretch
+        m_cards.push_back(card);
+    }
+    if (end < m_printers.size())
+        QTimer::singleShot(0, this, [this, end, generation] { addCards(end, generation); });
 }
 
 QWidget* PrintersSettings::buildCard(const PosPrinter& printer, QWidget* parent)

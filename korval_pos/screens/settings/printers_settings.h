@@ -17,6 +17,7 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace korval {
 
@@ -53,8 +54,12 @@ public:
     void testPrinter(const PosPrinter& printer);
     void setPrimary(const PosPrinter& printer);
 
+    // Cards made in the first frame; the rest follow a batch per turn of the event loop.
+    static constexpr std::size_t kCardsAtOnce = 6;
+
 private:
     QWidget* buildCard(const PosPrinter& printer, QWidget* parent);
+    void addCards(std::size_t from, int generation);
     // Tests wait for a fresh answer of the system's list, then run.
     void runPendingTests();
     void testEnded(const PrintJobResult& result);
@@ -75,6 +80,9 @@ private:
     QPushButton* m_add;
     QScrollArea* m_scroll;
     std::vector<QWidget*> m_cards;
+    QWidget* m_cardList = nullptr;
+    QVBoxLayout* m_cardRows = nullptr;
+    int m_cardsGeneration = 0;
     QWidget* m_emptyView = nullptr;
     QPushButton* m_emptyAdd = nullptr;
 };

@@ -397,6 +397,26 @@ TEST_F(PrintersSettingsTest, DeleteAsksFirstAndWarnsWhenThePrimaryGoes)
     QTest::mouseClick(arabic->cancelButton(), Qt::LeftButton);
 }
 
+// Many printers: the first cards come with the page, the rest follow in order, and a
+// drawing started meanwhile is not mixed with the older one.
+TEST_F(PrintersSettingsTest, ManyPrintersAllGetTheirCardsInOrder)
+{
+    const User manager = actingUser(QStringLiteral("u-set"), QStringLiteral("Set"), {QStringLiteral("settingsManage")});
+    const int count = static_cast<int>(PrintersSettings::kCardsAtOnce) * 2 + 3;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(service().posPrinterHelper->createPosPrinter(
+            manager, PosPrinter{.name = QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')),
+                                .address = QStringLiteral("q%1").arg(i), .type = QStringLiteral("80mm")}));
+    PrintersSettings* page = openPage();
+    ASSERT_TRUE(page);
+    page->rebuild();  // twice in a row: only the newer drawing fills in
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->card(count - 1) != nullptr; }, 3000));
+    QTest::qWait(50);
+    EXPECT_EQ(page->card(count), nullptr);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(page->cardText(i, "printerName"), page->printers()[static_cast<std::size_t>(i)].name) << i;
+}
+
 // A printer saved without categories is stored as one empty id: it shows no chip and
 // its form starts with nothing chosen.
 TEST_F(PrintersSettingsTest, APrinterWithoutCategoriesShowsNoChipAndChoosesNone)
