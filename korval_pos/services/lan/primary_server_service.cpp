@@ -51,12 +51,22 @@ void PrimaryServerService::start()
         if (makeOwnerOnlyFolder(folder)) logFile = folder + QStringLiteral("/lan_server.log");
     }
     auto server = std::make_unique<LanHttpServer>([this](const LanRequest& request) { return handle(request); }, limits);
-    server->listen(address, port);
+    try {
+        server->listen(address, port);
+    } catch (const std::exception& e) {
+        m_startFailure = QString::fromUtf8(e.what());
+        throw;
+    }
+    m_startFailure.reset();
     m_server = std::move(server);
     logLine(QStringLiteral("[PrimaryServer] listening on http://%1:%2").arg(address.toString()).arg(m_server->port()));
 }
 
-void PrimaryServerService::stop() { m_server.reset(); }
+void PrimaryServerService::stop()
+{
+    m_server.reset();
+    m_startFailure.reset();
+}
 
 quint16 PrimaryServerService::boundPort() const { return m_server ? m_server->port() : 0; }
 
