@@ -82,8 +82,11 @@ LanReply PrimaryServerService::handle(const LanRequest& request)
         logFailure(QStringLiteral("[PrimaryServer] ") + request.path + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
         reply = LanReply::text(500, QStringLiteral("internal error"));
     }
-    // The request log: path only, as a query may carry what a peer typed.
-    if (request.method != "OPTIONS")
+    // The request log: path only, as a query may carry what a peer typed. Writes and
+    // refusals only: a line for every answered read (health probes, link-status polls,
+    // menus) cost a third of the server's time under load and told nothing.
+    const bool read = request.method == "GET" || request.method == "HEAD" || request.method == "OPTIONS";
+    if (!read || reply.status >= 400)
         logLine(QStringLiteral("[PrimaryServer] %1 %2ms %3 [%4] %5")
                     .arg(started.toIso())
                     .arg((DateTime::now().microsSinceEpoch() - started.microsSinceEpoch()) / 1000.0, 0, 'f', 1)
