@@ -33,8 +33,8 @@ namespace {
 const QColor kPosServerGreen{0x2E, 0x7D, 0x32};
 const QColor kPosServerGrey{0x75, 0x75, 0x75};
 const QColor kPosServerAmber{0xB2, 0x6A, 0x00};
-const QString kApproveRole = QStringLiteral("settingsManage");
-const QString kRevokeRole = QStringLiteral("posManage");
+const QString kPosServerApproveRole = QStringLiteral("settingsManage");
+const QString kPosServerRevokeRole = QStringLiteral("posManage");
 
 QWidget* posServerCard(QWidget* parent, const QString& name, QHBoxLayout*& row)
 {
@@ -229,7 +229,7 @@ void PosServerSettings::rebuild()
     m_switchTitle->setText(s.allowTerminals());
     m_switchNote->setText(s.serverSwitchNote());
     m_switch->setChecked(m_app.posServerEnabled());
-    m_switch->setEnabled(m_app.hasAnyRole({kApproveRole}));
+    m_switch->setEnabled(m_app.hasAnyRole({kPosServerApproveRole}));
 
     m_devicesTitle->setText(s.linkedDevices());
     m_refreshTerminals->setToolTip(s.refreshDevices());
@@ -315,7 +315,7 @@ QWidget* PosServerSettings::terminalRow(const PosLinkApprovals::Listed& listed)
     row->addLayout(texts, 1);
 
     if (pending) {
-        const bool allowed = m_app.hasAnyRole({kApproveRole});
+        const bool allowed = m_app.hasAnyRole({kPosServerApproveRole});
         auto* approve = posServerAction(QStringLiteral("approveLink"), s.approveLink(), kPosServerGreen, true, rowWidget);
         auto* reject = posServerAction(QStringLiteral("rejectLink"), s.rejectLink(), theme::kError, false, rowWidget);
         for (QPushButton* b : {approve, reject}) {
@@ -327,7 +327,7 @@ QWidget* PosServerSettings::terminalRow(const PosLinkApprovals::Listed& listed)
     } else if (!revoked) {
         auto* revoke = posServerAction(QStringLiteral("revokeDevice"), QStringLiteral("⊘  ") + s.revokeDevice(), theme::kError,
                                        false, rowWidget);
-        revoke->setEnabled(m_app.hasAnyRole({kRevokeRole}));
+        revoke->setEnabled(m_app.hasAnyRole({kPosServerRevokeRole}));
         connect(revoke, &QPushButton::clicked, this, [this, terminal] { confirmRevoke(terminal); });
         row->addWidget(revoke);
     }
