@@ -10,10 +10,12 @@
 #include "korval_pos/screens/settings/invoice_options_page.h"
 #include "korval_pos/screens/settings/printers_settings.h"
 #include "korval_pos/screens/settings/invoice_settings_page.h"
+#include "korval_pos/screens/settings/pos_server_settings.h"
 #include "korval_pos/screens/settings/settings_panels.h"
 #include "korval_pos/screens/settings/settings_services.h"
 #include "korval_pos/screens/settings/sync_settings.h"
 #include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "korval_pos/widgets/shell/title_bar.h"
@@ -31,6 +33,7 @@ namespace {
 constexpr int kSyncStatusIndex = 10;
 constexpr int kInvoiceDetailsIndex = 1;
 constexpr int kDataManagementIndex = 6;
+constexpr int kPosServerIndex = 9;
 
 const char* const kIcons[SettingsScreen::kPageCount] = {"ⓘ", "≣", "☷", "🖨", "⏲", "▦", "⇅", "%", "%", "🖧", "⟳", "🖩"};
 
@@ -91,6 +94,8 @@ SettingsScreen::SettingsScreen(AppContext& context, const SettingsServices& serv
             pages.push_back(new InvoiceSettingsPage(app(), context.modals, services.devices));
         else if (i == kDataManagementIndex)
             pages.push_back(new DataManagementPage(context, DataManagementPage::exportOver(services.stores, app())));
+        else if (i == kPosServerIndex)
+            pages.push_back(new PosServerSettings(app(), context.modals, services.stores, PrimaryServerService::instance()));
         else
             pages.push_back(new SettingsPlaceholderPage);
     }
@@ -181,6 +186,8 @@ void SettingsScreen::retranslate()
             shop->retranslate();
         } else if (auto* data = qobject_cast<DataManagementPage*>(p)) {
             data->rebuild();
+        } else if (auto* lan = qobject_cast<PosServerSettings*>(p)) {
+            lan->rebuild();
         }
     }
 }

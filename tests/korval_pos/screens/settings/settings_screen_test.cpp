@@ -78,8 +78,8 @@ TEST_F(SettingsScreenTest, EntriesSwitchPagesAndKeepTheirState)
     }
 
     QWidget* deviceInfo = screen->page(0);
-    QTest::mouseClick(screen->entry(9), Qt::LeftButton);
-    EXPECT_EQ(screen->selectedIndex(), 9);
+    QTest::mouseClick(screen->entry(11), Qt::LeftButton);
+    EXPECT_EQ(screen->selectedIndex(), 11);
     auto* sync = qobject_cast<SettingsPlaceholderPage*>(screen->currentPage());
     ASSERT_TRUE(sync);
     EXPECT_EQ(sync->notice()->text(), QStringLiteral("This page is not available yet"));
