@@ -7,6 +7,7 @@
 #include "korval_pos/widgets/start/terminal_frame.h"
 #include "korval_pos/widgets/theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -40,8 +41,11 @@ PosLinkConfirmScreen::PosLinkConfirmScreen(AppContext& context, PosTerminalApiCl
     m_titleBar = frame.titleBar;
     QWidget* card = frame.column;
     m_heading = new QLabel(card);
-    m_heading->setWordWrap(true);
-    m_heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: %1;").arg(theme::css(theme::kPrimaryDark)));
+    m_detail = new QLabel(m_label, card);
+    m_detail->setObjectName(QStringLiteral("detail"));
+    m_detail->setWordWrap(true);
+    for (QLabel* l : {m_heading, m_detail})
+        l->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: %1;").arg(theme::css(theme::kPrimaryDark)));
     m_explanation = new QLabel(card);
     m_explanation->setWordWrap(true);
     m_explanation->setStyleSheet(QStringLiteral("color: #546E7A; font-size: 13px;"));
@@ -63,7 +67,13 @@ PosLinkConfirmScreen::PosLinkConfirmScreen(AppContext& context, PosTerminalApiCl
     auto* icon = new QLabel(QStringLiteral("⛓"), card);
     icon->setStyleSheet(QStringLiteral("font-size: 32px;"));
     frame.layout->addWidget(icon);
-    frame.layout->addWidget(m_heading);
+    auto* headingRow = new QHBoxLayout();
+    headingRow->setSpacing(0);
+    headingRow->addWidget(m_heading, 0, Qt::AlignTop);
+    // Beside its words in either direction; a Latin name would otherwise run to the far side in Arabic.
+    headingRow->addWidget(m_detail);
+    headingRow->addStretch(1);
+    frame.layout->addLayout(headingRow);
     frame.layout->addWidget(m_explanation);
     frame.layout->addWidget(m_nicknameCaption);
     frame.layout->addWidget(m_nickname);
@@ -85,7 +95,7 @@ void PosLinkConfirmScreen::retranslate()
 {
     const TerminalTexts& t = TerminalTexts::of();
     m_titleBar->setTitle(t.linkDevice());
-    m_heading->setText(t.linkTo() + m_label);
+    m_heading->setText(t.linkTo());
     m_explanation->setText(t.nicknameExplanation());
     m_nicknameCaption->setText(t.deviceNickname());
     m_button->setText(m_busy ? QStringLiteral("⏳  ") + t.linking() : QStringLiteral("✓  ") + t.linkDevice());

@@ -43,6 +43,7 @@ private:
     bool m_polling = false;
     TitleBar* m_titleBar;
     QLabel* m_heading;
+    QLabel* m_detail;  // the primary's name
     QLabel* m_explanation;
     QLabel* m_nicknameCaption;
     QLineEdit* m_nickname;

@@ -63,7 +63,6 @@ protected:
     {
         m_window.reset();
         PosTerminalApiClient::setInstance(nullptr);
-        PosDiscoveryScreen::network() = {.localIp = [] { return LanDiscoveryService::getLocalIp(); }};
         PrimaryServerService& server = PrimaryServerService::instance();
         server.stop();
         server.port = PrimaryServerService::kPort;
