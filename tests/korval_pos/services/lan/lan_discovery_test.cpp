@@ -3,6 +3,8 @@
 #include "korval_pos/services/lan/lan_discovery_service.h"
 #include "korval_pos/services/lan/lan_http_server.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -79,6 +81,32 @@ TEST(LanDiscovery, SweepOfTheLoopbackNetworkFindsThePrimariesOnly)
     QTest::qWait(1500);
     EXPECT_TRUE(found.empty());
     EXPECT_FALSE(finished);
+}
+
+TEST(LanDiscovery, ASweepKeepsAtMostItsShareOfProbesOpenAtOnce)
+{
+    // Listening on every address takes the probes of any 127.0.0.x; it never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::AnyIPv4, 0));
+    int accepted = 0;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection()) {
+            ++accepted;
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    LanDiscoveryService discovery;
+    discovery.probeTimeoutMs = 1500;
+    QStringList hosts;
+    for (int n = 1; n <= 80; ++n) hosts << QStringLiteral("127.0.0.%1").arg(n);
+    bool finished = false;
+    int found = 0;
+    discovery.scan(hosts, silent.serverPort(), [&](const DiscoveredPrimary&) { ++found; }, [&] { finished = true; });
+    QTest::qWait(600);  // well inside the first probes' time
+    EXPECT_EQ(accepted, LanDiscoveryService::kProbesAtOnce);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
+    EXPECT_EQ(accepted, 80);
+    EXPECT_EQ(found, 0);
 }
 
 TEST(LanDiscovery, SweepAddressesAndLabels)
