@@ -55,9 +55,11 @@ PosTerminalApiClient* posClientOverride = nullptr;
 PosTerminalApiClient& PosTerminalApiClient::instance()
 {
     if (posClientOverride) return *posClientOverride;
-    static KeychainSecureStorage storage;
-    static PosTerminalApiClient client(storage);
-    return client;
+    // Kept to the very end: destroyed after the application object, the keyring's thread and
+    // the network manager would outlive what they stand on.
+    static auto* storage = new KeychainSecureStorage;
+    static auto* client = new PosTerminalApiClient(*storage);
+    return *client;
 }
 
 void PosTerminalApiClient::setInstance(PosTerminalApiClient* client) { posClientOverride = client; }
