@@ -23,7 +23,8 @@ SettingsServices settingsServices(const ShellServices& services)
             .devices = stores.devices,
             .categories = stores.categories,
             .sync = services.sync,
-            .stores = stores};
+            .stores = stores,
+            .manufacturing = stores.manufacturing};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/screens/settings/cost_accounting_settings.h"
 #include "korval_pos/screens/settings/data_management_page.h"
 #include "korval_pos/screens/settings/device_info_settings.h"
 #include "korval_pos/screens/settings/fees_settings.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int kSyncStatusIndex = 10;
 constexpr int kDataManagementIndex = 6;
+constexpr int kCostAccountingIndex = 11;
 
 const char* const kIcons[SettingsScreen::kPageCount] = {"ⓘ", "≣", "☷", "🖨", "⏲", "▦", "⇅", "%", "%", "🖧", "⟳", "🖩"};
 
@@ -83,6 +85,8 @@ SettingsScreen::SettingsScreen(AppContext& context, const SettingsServices& serv
             pages.push_back(new SyncSettingsScreen(services.sync));
         else if (i == kDataManagementIndex)
             pages.push_back(new DataManagementPage(context, DataManagementPage::exportOver(services.stores, app())));
+        else if (i == kCostAccountingIndex)
+            pages.push_back(new CostAccountingSettings(app(), services.manufacturing));
         else
             pages.push_back(new SettingsPlaceholderPage);
     }
@@ -169,6 +173,8 @@ void SettingsScreen::retranslate()
             discount->rebuild();
         } else if (auto* data = qobject_cast<DataManagementPage*>(p)) {
             data->rebuild();
+        } else if (auto* costs = qobject_cast<CostAccountingSettings*>(p)) {
+            costs->rebuild();
         }
     }
 }

@@ -7,6 +7,7 @@ class CategoryHelper;
 class DeviceHelper;
 class FeeDefinitionHelper;
 class Ledger;
+class ManufacturingHelper;
 class SyncService;
 struct Stores;
 
@@ -18,6 +19,8 @@ struct SettingsServices {
     SyncService& sync;
     // The catalogue's export (the data management page).
     const Stores& stores;
+    // The cost-accounting switch and its accounts.
+    ManufacturingHelper& manufacturing;
 };
 
 }  // namespace korval
