@@ -86,6 +86,17 @@ QString valueRuleText(const QString& format, const Refusal& refusal, const Refus
     return filled(format, worded, s);
 }
 
+// The sentence, then one bullet per bill line (args from the fourth on, four a line).
+QString productionCostZeroText(const Refusal& refusal, const RefusalTexts& s)
+{
+    QString out = s.productionCostZero();
+    for (qsizetype i = 3; i + 3 < refusal.args.size(); i += 4) {
+        const Refusal line{refusal.code, refusal.args.mid(i, 4)};
+        out += QLatin1Char('\n') + filled(s.productionCostLineFormat(), line, s);
+    }
+    return out;
+}
+
 }  // namespace
 
 QString refusalText(const Refusal& refusal, const RefusalTexts& s)
@@ -314,6 +325,30 @@ QString refusalText(const Refusal& refusal, const RefusalTexts& s)
         return s.discountNotAllowed();
     case RefusalCode::RequestIdRequired:
         return s.requestIdRequired();
+    case RefusalCode::ProductionQtyInvalid:
+        return s.productionQtyInvalid();
+    case RefusalCode::ProductionItemNotFlagged:
+        return s.productionItemNotFlagged();
+    case RefusalCode::ProductionNoActiveBom:
+        return s.productionNoActiveBom();
+    case RefusalCode::ProductionMaterialNotFound:
+        return filled(s.productionMaterialNotFoundFormat(), refusal, s);
+    case RefusalCode::ProductionUnitFactorCorrupted:
+        return filled(s.productionUnitFactorCorruptedFormat(), refusal, s);
+    case RefusalCode::ProductionInsufficientStock:
+        return filled(s.productionInsufficientStockFormat(), refusal, s);
+    case RefusalCode::ProductionItemHasNoUnits:
+        return s.productionItemHasNoUnits();
+    case RefusalCode::ProductionCostZero:
+        return productionCostZeroText(refusal, s);
+    case RefusalCode::ProductionAccountMissing124:
+        return s.productionAccountMissing124();
+    case RefusalCode::ProductionAccountMissingFG:
+        return s.productionAccountMissingFG();
+    case RefusalCode::BomAlreadyExists:
+        return s.bomAlreadyExists();
+    case RefusalCode::CostAccountingDisabled:
+        return s.costAccountingDisabled();
     }
     return s.unknownError();
 }

@@ -192,7 +192,42 @@
     X(tooManyPendingLinks, "Too many devices await approval", "أجهزة كثيرة بانتظار الموافقة") \
     X(unknownItemOrUnit, "Unknown item or unit", "صنف أو وحدة غير معروفة") \
     X(discountNotAllowed, "Discount not allowed", "الخصم غير مسموح") \
-    X(requestIdRequired, "A request id is required", "معرّف الطلب مطلوب")
+    X(requestIdRequired, "A request id is required", "معرّف الطلب مطلوب") \
+    X(productionQtyInvalid, "Production quantity is invalid. Enter a value greater than zero.", \
+      "الكمية المُنتجة غير صالحة. أدخل قيمة أكبر من صفر.") \
+    X(productionItemNotFlagged, "This item is not a production item. Enable the production flag on it first.", \
+      "هذا الصنف ليس صنف إنتاج. فعّل علامة الإنتاج عليه أولاً.") \
+    X(productionNoActiveBom, \
+      "No active bill of materials for this item. Create a BOM before running production.", \
+      "لا توجد قائمة مكونات نشطة لهذا الصنف. أنشئ قائمة مكونات قبل التشغيل.") \
+    /* %1: the material's item id */ \
+    X(productionMaterialNotFoundFormat, \
+      "A material in the recipe was not found (id: %1). Re-sync with the server or review the BOM.", \
+      "أحد المكونات في القائمة غير موجود (المعرّف: %1). أعد المزامنة مع الخادم أو راجع قائمة المكونات.") \
+    /* %1 the unit's name, %2 its factor */ \
+    X(productionUnitFactorCorruptedFormat, \
+      "Conversion factor for unit \"%1\" is invalid (%2). Fix the unit factor in the item settings.", \
+      "معامل التحويل للوحدة \"%1\" غير صالح (%2). صحّح معامل الوحدة في إعدادات الصنف.") \
+    /* %1 the material, %2 available, %3 required */ \
+    X(productionInsufficientStockFormat, "Not enough %1 to produce. Available: %2, required: %3.", \
+      "كمية %1 غير كافية للإنتاج. المتاح: %2، المطلوب: %3.") \
+    X(productionItemHasNoUnits, "The produced item has no units defined. Add at least one unit.", \
+      "لا توجد وحدات قياس للصنف المُنتج. أضف وحدة واحدة على الأقل.") \
+    X(productionCostZero, \
+      "Production cost is zero — check the materials below for missing quantities or unit prices. " \
+      "Inventory was NOT changed.", \
+      "تكلفة الإنتاج صفر — راجع المواد التالية للتأكد من ضبط الكمية وسعر الشراء. لم يتم تعديل المخزون.") \
+    /* %1 the material, %2 quantity, %3 unit price, %4 line cost */ \
+    X(productionCostLineFormat, "• %1: qty %2 × price %3 = %4", "• %1: كمية %2 × سعر %3 = %4") \
+    X(productionAccountMissing124, \
+      "Inventory account (124) is missing from the chart of accounts. Create it before posting production.", \
+      "حساب المخزون (124) غير موجود في شجرة الحسابات. أنشئه قبل تشغيل الإنتاج.") \
+    X(productionAccountMissingFG, \
+      "Finished Goods account (1242) is missing. Run the manufacturing accounts seeder from Settings.", \
+      "حساب الإنتاج التام (1242) غير موجود. شغّل تهيئة حسابات التصنيع من الإعدادات.") \
+    X(bomAlreadyExists, "This item already has a production line", "لهذا الصنف خط إنتاج بالفعل") \
+    X(costAccountingDisabled, "Cost accounting is off on this device. Turn it on first.", \
+      "محاسبة التكاليف غير مفعّلة على هذا الجهاز. فعّلها أولاً.")
 
 #define KORVAL_REFUSAL_AREA_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X) \

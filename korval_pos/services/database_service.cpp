@@ -20,6 +20,10 @@
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/devices/pos_printer_helper.h"
 #include "korval_pos/services/helpers/devices/pos_terminal_helper.h"
+#include "korval_pos/services/helpers/production/bom_helper.h"
+#include "korval_pos/services/helpers/production/manufacturing_helper.h"
+#include "korval_pos/services/helpers/production/production_helper.h"
+#include "korval_pos/services/helpers/production/work_order_helper.h"
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/services/helpers/purchasing/purchase_order_helper.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
@@ -214,6 +218,12 @@ void DatabaseService::buildDataAccess()
     userHelper = std::make_unique<UserHelper>(db, l);
     posPrinterHelper = std::make_unique<PosPrinterHelper>(db, l, printersCache);
     posTerminalHelper = std::make_unique<PosTerminalHelper>(db);
+
+    bomHelper = std::make_unique<BomHelper>(db, l);
+    workOrderHelper = std::make_unique<WorkOrderHelper>(db);
+    productionHelper = std::make_unique<ProductionHelper>(db, l, *m_ledger, *m_counters, *m_stockLedger,
+                                                          *journalEntryHelper, *itemHelper, *bomHelper, *deviceHelper);
+    manufacturingHelper = std::make_unique<ManufacturingHelper>(db, l, *accountHelper, *m_ledger, *deviceHelper);
 }
 
 void DatabaseService::buildSync()

@@ -23,6 +23,7 @@ namespace korval {
 
 class AccountHelper;
 class AlertCenter;
+class BomHelper;
 class BondHelper;
 class CategoryHelper;
 class DatabaseListener;
@@ -38,9 +39,11 @@ class ItemHelper;
 class JournalEntryHelper;
 class Ledger;
 class LocalShared;
+class ManufacturingHelper;
 class PosPrinterHelper;
 class PosTerminalHelper;
 class PricePreviewHelper;
+class ProductionHelper;
 class PurchaseHelper;
 class PurchaseOrderHelper;
 class RestaurantTableHelper;
@@ -53,6 +56,7 @@ class StockMovementHelper;
 class SyncService;
 class UnitHelper;
 class UserHelper;
+class WorkOrderHelper;
 
 class DatabaseService {
     // Declared first so that it is closed last, after everything that uses it.
@@ -137,6 +141,10 @@ public:
     std::unique_ptr<PricePreviewHelper> pricePreviewHelper;
     std::unique_ptr<PurchaseOrderHelper> purchaseOrderHelper;
     std::unique_ptr<StockAlertHelper> stockAlertHelper;
+    std::unique_ptr<BomHelper> bomHelper;
+    std::unique_ptr<WorkOrderHelper> workOrderHelper;
+    std::unique_ptr<ProductionHelper> productionHelper;
+    std::unique_ptr<ManufacturingHelper> manufacturingHelper;
 
     std::unique_ptr<SyncService> syncService;
     // Set by start-up right after getInstance; none before.

@@ -35,7 +35,11 @@ Stores storesOf(DatabaseService& database)
                   .posTerminals = *database.posTerminalHelper,
                   .stockAlerts = *database.stockAlertHelper,
                   .itemWriter = database.itemWriter(),
-                  .printers = database.printersCache};
+                  .printers = database.printersCache,
+                  .boms = *database.bomHelper,
+                  .workOrders = *database.workOrderHelper,
+                  .production = *database.productionHelper,
+                  .manufacturing = *database.manufacturingHelper};
 }
 
 }  // namespace korval

@@ -7,6 +7,7 @@
 namespace korval {
 
 class AccountHelper;
+class BomHelper;
 class BondHelper;
 class CategoryHelper;
 class DatabaseListener;
@@ -21,9 +22,11 @@ class ItemCatalogueWriter;
 class ItemHelper;
 class JournalEntryHelper;
 class Ledger;
+class ManufacturingHelper;
 class PosPrinterHelper;
 class PosTerminalHelper;
 class PricePreviewHelper;
+class ProductionHelper;
 class PurchaseHelper;
 class PurchaseOrderHelper;
 class RestaurantTableHelper;
@@ -35,6 +38,7 @@ class StockLedger;
 class StockMovementHelper;
 class UnitHelper;
 class UserHelper;
+class WorkOrderHelper;
 struct PosPrinter;
 
 struct Stores {
@@ -73,6 +77,11 @@ struct Stores {
     ItemCatalogueWriter& itemWriter;
     // Every printer, kept in step by the printers' data access.
     const std::vector<PosPrinter>& printers;
+    // Production: bills of materials, work orders, runs and the cost-accounting switch.
+    BomHelper& boms;
+    WorkOrderHelper& workOrders;
+    ProductionHelper& production;
+    ManufacturingHelper& manufacturing;
 };
 
 // The data-access objects of an open database service.

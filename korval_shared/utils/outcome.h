@@ -169,6 +169,26 @@ enum class RefusalCode {
     UnknownItemOrUnit,
     DiscountNotAllowed,
     RequestIdRequired,
+    // production runs: args none unless said
+    ProductionQtyInvalid,
+    ProductionItemNotFlagged,
+    ProductionNoActiveBom,
+    // args: the material's item id
+    ProductionMaterialNotFound,
+    // args: the unit's name, its factor as stored
+    ProductionUnitFactorCorrupted,
+    // args: the material's name, available and required in primary units (2 decimals)
+    ProductionInsufficientStock,
+    ProductionItemHasNoUnits,
+    // args: labour, machine and overhead per unit, then four per bill line: name,
+    // quantity, unit price, line cost (2 decimals)
+    ProductionCostZero,
+    ProductionAccountMissing124,
+    ProductionAccountMissingFG,
+    // bills of materials: the item already has an active one
+    BomAlreadyExists,
+    // the manufacturing accounts are seeded only while cost accounting is on
+    CostAccountingDisabled,
 };
 
 struct Refusal {

@@ -25,7 +25,8 @@ SettingsServices settingsServices(const ShellServices& services)
             .sync = services.sync,
             .printers = stores.posPrinters,
             .printing = services.printing,
-            .stores = stores};
+            .stores = stores,
+            .manufacturing = stores.manufacturing};
 }
 
 }  // namespace

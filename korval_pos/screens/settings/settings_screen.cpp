@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/screens/settings/cost_accounting_settings.h"
 #include "korval_pos/screens/settings/data_management_page.h"
 #include "korval_pos/screens/settings/device_info_settings.h"
 #include "korval_pos/screens/settings/fees_settings.h"
@@ -34,6 +35,7 @@ constexpr int kSyncStatusIndex = 10;
 constexpr int kInvoiceDetailsIndex = 1;
 constexpr int kDataManagementIndex = 6;
 constexpr int kPosServerIndex = 9;
+constexpr int kCostAccountingIndex = 11;
 
 const char* const kIcons[SettingsScreen::kPageCount] = {"ⓘ", "≣", "☷", "🖨", "⏲", "▦", "⇅", "%", "%", "🖧", "⟳", "🖩"};
 
@@ -96,6 +98,8 @@ SettingsScreen::SettingsScreen(AppContext& context, const SettingsServices& serv
             pages.push_back(new DataManagementPage(context, DataManagementPage::exportOver(services.stores, app())));
         else if (i == kPosServerIndex)
             pages.push_back(new PosServerSettings(app(), context.modals, services.stores, PrimaryServerService::instance()));
+        else if (i == kCostAccountingIndex)
+            pages.push_back(new CostAccountingSettings(app(), services.manufacturing));
         else
             pages.push_back(new SettingsPlaceholderPage);
     }
@@ -188,6 +192,8 @@ void SettingsScreen::retranslate()
             data->rebuild();
         } else if (auto* lan = qobject_cast<PosServerSettings*>(p)) {
             lan->rebuild();
+        } else if (auto* costs = qobject_cast<CostAccountingSettings*>(p)) {
+            costs->rebuild();
         }
     }
 }

@@ -10,6 +10,7 @@ class FeeDefinitionHelper;
 class Ledger;
 class PosPrinterHelper;
 class PrintService;
+class ManufacturingHelper;
 class SyncService;
 struct Stores;
 
@@ -23,6 +24,8 @@ struct SettingsServices {
     PrintService& printing;
     // The catalogue's export (the data management page).
     const Stores& stores;
+    // The cost-accounting switch and its accounts.
+    ManufacturingHelper& manufacturing;
 };
 
 }  // namespace korval
