@@ -103,15 +103,14 @@ public:
     {
         for (Json& row : rows) {
             const QString fileId = importServiceText(row, "id");
-            const auto match = m_store.firstMatch(CatalogueTable::Items, row);
-            if (match) {
+            if (const auto match = m_store.firstItemMatch(row)) {
                 if (m_resolution == ConflictResolution::Skip) {
                     ++m_counts.duplicatesSkipped;
                     m_skippedItems.insert(fileId);
                     continue;
                 }
                 if (m_resolution == ConflictResolution::Replace) {
-                    replaceItem(importServiceText(*match, "id"), row);
+                    replaceItem(*match, row);
                     continue;
                 }
                 freeNames(CatalogueTable::Items, row);
@@ -246,11 +245,12 @@ private:
         row["category"] = reference(m_categoryIds, CatalogueTable::Categories, row, "category");
         row["unit"] = ss(primaryUnit(row, unitIds, units).value_or(QString()));
         stamp(row);
-        m_store.insertRow(CatalogueTable::Items, row);
-        ++m_counts.itemsImported;
-
+        // The sale units go first: the item's search row is then made once with all its
+        // barcodes, rather than remade for each unit.
         const QString label = QStringLiteral("ItemUnit in ") + importServiceLabel(row, "name");
         for (Json& unit : units) insertSaleUnit(unit, unitIds.value(importServiceText(unit, "id")), id, label);
+        m_store.insertRow(CatalogueTable::Items, row);
+        ++m_counts.itemsImported;
         m_store.announceRow(CatalogueTable::Items, id, RecordOp::Create);
     }
 
