@@ -199,7 +199,8 @@ void BM_ImportIntoEmpty(benchmark::State& state)
     }
 }
 
-// Parse, then every row inserted by prepared statements in one transaction.
+// Parse, then every row inserted by prepared statements in one transaction, each item
+// after its sale units as the import does.
 void BM_ImportIntoEmptyRaw(benchmark::State& state)
 {
     ExchangeShop& shop = exchangeShop();
@@ -219,10 +220,7 @@ void BM_ImportIntoEmptyRaw(benchmark::State& state)
         Statement unit(db, "INSERT INTO item_units (id, item, unitId, name, serialNo, qty, price, purchasePrice, "
                            "minSellPrice, syncStatus, lastModified) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10)");
         for (const Json& row : document["tables"]["items"]) {
-            int i = 1;
-            for (const char* key : {"id", "name", "nameEn", "taxPerc", "price", "type", "unit", "category", "lastModified"})
-                item.bind(i++, row[key]);
-            item.run();
+            // The sale units first, so that the item's search row is written once.
             for (const Json& u : row["units"]) {
                 int j = 1;
                 for (const char* key : {"id", "item", "unitId", "name", "serialNo", "qty", "price", "purchasePrice",
@@ -230,6 +228,10 @@ void BM_ImportIntoEmptyRaw(benchmark::State& state)
                     unit.bind(j++, u[key]);
                 unit.run();
             }
+            int i = 1;
+            for (const char* key : {"id", "name", "nameEn", "taxPerc", "price", "type", "unit", "category", "lastModified"})
+                item.bind(i++, row[key]);
+            item.run();
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         state.PauseTiming();

@@ -1,16 +1,36 @@
-// GET "/api/health" under load from wrk (50 connections, on 127.0.0.1): the primary's
-// whole pipeline (frame, UI-thread hand-over, routing, the health reply with the device
-// record) beside the frame alone answering a fixed reply on its I/O thread's hand-over,
-// so the cost of our layers shows beside the frame's own. Requests per second is the
-// figure; each run lasts KORVAL_WRK_SECONDS (default 10).
+// The primary's LAN server under load from wrk on 127.0.0.1, each figure beside the frame
+// answering the same work without our layers, so the cost of the layers shows:
+// - GET "/api/health" from 50 connections: requests per second (target 20,000);
+// - a waiter's POST "/items" (3 lines, device and session tokens, a new "x-request-id"
+//   each) onto 10 tables' open orders of 20 lines, from 10 connections, at the
+//   application's own durability: p50 and p99 (targets 5 ms and 20 ms); beside it the
+//   same reads and writes as bare SQLite statements in one transaction;
+// - a waiter's GET "/items" over 10,000 items of 3 units, one connection: the median
+//   (target 150 ms); beside it the same two reads and the same JSON built by hand.
+// Each run lasts KORVAL_WRK_SECONDS (default 10).
 #include "bench_support.h"
+#include "posting_shop.h"
 
+#include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/devices/pos_link_approvals.h"
+#include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/lan/lan_http_server.h"
+#include "korval_pos/services/lan/pos_router.h"
 #include "korval_pos/services/lan/primary_server_service.h"
+#include "korval_shared/models/user.h"
+#include "korval_shared/utils/date_time.h"
+#include "korval_shared/utils/password_hash.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <map>
 
 namespace korval::bench {
 namespace {
@@ -60,6 +80,382 @@ void BM_HealthRawFrame(benchmark::State& state)
     for (auto _ : state) state.counters["requests_per_s"] = lanBenchWrk(frame.port(), 50);
 }
 BENCHMARK(BM_HealthRawFrame)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+constexpr int kLanBenchItems = 10000;
+constexpr int kLanBenchTables = 10;
+constexpr int kLanBenchLines = 20;
+const User kLanBenchManager{.id = QStringLiteral("bench-manager"), .name = QStringLiteral("Manager"),
+                            .roles = {QStringLiteral("sell"), QStringLiteral("settingsManage")}};
+
+// The device, 10,000 items of three units each, a waiter who may sell, and ten tables
+// whose open orders hold 20 lines each.
+void lanBenchFill(DatabaseService& service)
+{
+    SqliteDatabase& db = service.database();
+    seedPostingShop(db, postingDevice(QStringLiteral("مطعم كورفال")));
+    const QString count = QString::number(kLanBenchItems);
+    db.executeScript(QStringLiteral(
+        "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i + 1 < ") + count + QStringLiteral(") "
+        "INSERT INTO items (id, name, nameEn, taxPerc, price, type, unit, category, categoryName, qty, lowStockThreshold, "
+        "qtyReminderEnabled, syncStatus, lastModified) "
+        "SELECT printf('item-%05d', i), 'صنف ' || i, 'Dish ' || i, 15, 11.5, 'item', printf('unit-%05d-0', i), "
+        "'cat-0', 'Menu', 1e6, 0, 0, 1, '2025-01-01T00:00:00.000' FROM c;"
+        "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i + 1 < ") + count + QStringLiteral(
+        "), u(k) AS (VALUES (0), (1), (2)) "
+        "INSERT INTO item_units (id, item, name, nameEn, serialNo, price, qty, syncStatus, lastModified) "
+        "SELECT printf('unit-%05d-%d', i, k), printf('item-%05d', i), 'حبة', 'Plate', printf('62%06d%d', i, k), "
+        "11.5 * (1 + k), 1 + k * 5, 1, '2025-01-01T00:00:00.000' FROM c JOIN u ORDER BY i, k;"));
+    User waiter{.id = QStringLiteral("bench-waiter"), .name = QStringLiteral("Omar"), .username = QStringLiteral("omar"),
+                .roles = {QStringLiteral("sell")}, .password = hashPassword(QStringLiteral("pw-omar"), PasswordHashLimits::minimum())};
+    db.insert(QStringLiteral("users"), waiter.toMap());
+    for (int t = 0; t < kLanBenchTables; ++t) {
+        const auto table = service.restaurantTableHelper->createRestaurantTable(
+            RestaurantTable{.id = QStringLiteral("table-%1").arg(t), .name = QStringLiteral("T%1").arg(t + 1), .reorderIndex = t});
+        if (!table) throw std::runtime_error("table not created");
+        Sell order{.type = QStringLiteral("cash"), .tableId = table->id, .tableName = table->name, .status = QStringLiteral("open")};
+        for (int l = 0; l < kLanBenchLines; ++l) {
+            SellItem line{.item = QStringLiteral("item-%1").arg(l, 5, 10, QLatin1Char('0')), .name = QStringLiteral("Dish %1").arg(l),
+                          .unit = QStringLiteral("unit-%1-0").arg(l, 5, 10, QLatin1Char('0')), .unitName = QStringLiteral("حبة"),
+                          .qty = 1};
+            line.itemTaxPerc = 15;
+            line.setPriceWithTax(11.5);
+            order.items.push_back(line);
+        }
+        order.tax = SalesHelper::calculateTotalTax(order.items);
+        order.total = SalesHelper::calculateTotalWithTax(order.items);
+        if (!service.salesHelper->saveOpenOrder(kLanBenchManager, order)) throw std::runtime_error("order not saved");
+    }
+}
+
+struct LanBenchWaiter {
+    QByteArray device;
+    QByteArray session;
+};
+
+LanReply lanBenchCall(PrimaryServerService& server, const QByteArray& method, const QString& path,
+                      const QHash<QByteArray, QByteArray>& headers, const QByteArray& body)
+{
+    LanRequest request{.method = method, .path = path, .headers = headers, .body = body};
+    if (!body.isEmpty()) request.headers.insert("content-type", "application/json");
+    return server.handle(request);
+}
+
+// The primary over the shared shop, listening on a free port of 127.0.0.1, and a waiter app
+// linked, approved and signed in through its own routes.
+std::pair<PrimaryServerService*, LanBenchWaiter> lanBenchPrimary()
+{
+    static LanBenchWaiter waiter;
+    DatabaseService& service = sharedStore(lanBenchFill);
+    PrimaryServerService& server = PrimaryServerService::instance();
+    if (!server.isListening()) {
+        server.address = QHostAddress(QHostAddress::LocalHost);
+        server.port = 0;
+        server.deviceSource = [&service] { return service.deviceHelper->getDevice(); };
+        server.bindDatabaseService(service);
+        server.start();
+        const Json linked = parseJson(lanBenchCall(server, "POST", QStringLiteral("/api/pos/link"), {},
+                                                   R"({"nickname":"Waiter app"})").body.toStdString()).value_or(Json());
+        if (!linked.is_object()) throw std::runtime_error("link refused");
+        if (!PosLinkApprovals(service.database()).approve(kLanBenchManager, qs(linked["terminalId"].get<std::string>())))
+            throw std::runtime_error("approval refused");
+        waiter.device = QByteArray::fromStdString(linked["token"].get<std::string>());
+        const Json login = parseJson(lanBenchCall(server, "POST", QStringLiteral("/login"), {{"x-pos-device-token", waiter.device}},
+                                                  R"({"username":"omar","password":"pw-omar"})").body.toStdString()).value_or(Json());
+        if (!login.is_object()) throw std::runtime_error("login refused");
+        waiter.session = QByteArray::fromStdString(login["sessionToken"].get<std::string>());
+    }
+    return {&server, waiter};
+}
+
+struct LanBenchLatency {
+    double p50Ms = 0;
+    double p99Ms = 0;
+    double perSecond = 0;
+};
+
+// wrk with a script that sends `method` to the path (a table of its own per request for
+// POST "/items", each with a new request id) and prints its percentiles.
+LanBenchLatency lanBenchWrkScript(quint16 port, int connections, const QByteArray& method, const LanBenchWaiter& waiter)
+{
+    const int seconds = qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS") > 0
+                            ? qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS")
+                            : 10;
+    QTemporaryFile script(QDir::tempPath() + QStringLiteral("/korval-wrk-XXXXXX.lua"));
+    if (!script.open()) throw std::runtime_error("no script file");
+    // Ids new on every run too: a repeated id would be answered from the kept replies.
+    const QByteArray run = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    QByteArray lua = "local n = 0\n"
+                     "local threads = 0\n"
+                     "function setup(thread) threads = threads + 1; thread:set('prefix', 'r" + run + "-' .. threads .. '-') end\n"
+                     "wrk.headers['x-pos-device-token'] = '" + waiter.device + "'\n"
+                     "wrk.headers['x-pos-user-session'] = '" + waiter.session + "'\n";
+    if (method == "POST") {
+        lua += "wrk.headers['content-type'] = 'application/json'\n"
+               "request = function()\n"
+               "  n = n + 1\n"
+               "  wrk.headers['x-request-id'] = prefix .. n .. '-bench'\n"
+               "  local a = n % 20\n"
+               "  local body = string.format('[{\"item\":\"item-%05d\",\"unit\":\"unit-%05d-0\",\"qty\":1},"
+               "{\"item\":\"item-%05d\",\"unit\":\"unit-%05d-0\",\"qty\":2},"
+               "{\"item\":\"item-%05d\",\"unit\":\"unit-%05d-0\",\"qty\":0.5}]', a, a, (a + 7) % 20, (a + 7) % 20, (a + 13) % 20, (a + 13) % 20)\n"
+               "  return wrk.format('POST', '/items?table=table-' .. (n % 10), nil, body)\n"
+               "end\n";
+    } else {
+        lua += "request = function() return wrk.format('GET', '/items') end\n";
+    }
+    lua += "done = function(summary, latency, requests)\n"
+           "  io.write(string.format('P50 %d\\nP99 %d\\nNON2XX %d\\n', latency:percentile(50), latency:percentile(99),"
+           " summary.errors.status))\n"
+           "end\n";
+    script.write(lua);
+    script.flush();
+    QProcess wrk;
+    QEventLoop loop;
+    QObject::connect(&wrk, &QProcess::finished, &loop, &QEventLoop::quit);
+    wrk.start(QStringLiteral("wrk"), {QStringLiteral("-t%1").arg(std::min(connections, 2)), QStringLiteral("-c%1").arg(connections),
+                                      QStringLiteral("-d%1s").arg(seconds), QStringLiteral("--timeout"), QStringLiteral("10s"),
+                                      QStringLiteral("-s"), script.fileName(), QStringLiteral("http://127.0.0.1:%1").arg(port)});
+    if (!wrk.waitForStarted(5000)) throw std::runtime_error("wrk could not start (Debian package wrk)");
+    loop.exec();
+    const QString out = QString::fromUtf8(wrk.readAllStandardOutput());
+    const auto number = [&](const QString& pattern) {
+        const auto match = QRegularExpression(pattern).match(out);
+        if (!match.hasMatch()) throw std::runtime_error(("unreadable wrk output: " + out).toStdString());
+        return match.captured(1).toDouble();
+    };
+    if (number(QStringLiteral("NON2XX (\\d+)")) > 0) throw std::runtime_error(("refused requests: " + out).toStdString());
+    return {number(QStringLiteral("P50 (\\d+)")) / 1000.0, number(QStringLiteral("P99 (\\d+)")) / 1000.0,
+            number(QStringLiteral("Requests/sec:\\s*([0-9.]+)"))};
+}
+
+void lanBenchReport(benchmark::State& state, const LanBenchLatency& figures)
+{
+    state.counters["p50_ms"] = figures.p50Ms;
+    state.counters["p99_ms"] = figures.p99Ms;
+    state.counters["requests_per_s"] = figures.perSecond;
+}
+
+void BM_WaiterPostItemsThroughThePrimary(benchmark::State& state)
+{
+    auto [server, waiter] = lanBenchPrimary();
+    for (auto _ : state) lanBenchReport(state, lanBenchWrkScript(server->boundPort(), 10, "POST", waiter));
+}
+BENCHMARK(BM_WaiterPostItemsThroughThePrimary)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_WaiterGetItemsThroughThePrimary(benchmark::State& state)
+{
+    auto [server, waiter] = lanBenchPrimary();
+    for (auto _ : state) lanBenchReport(state, lanBenchWrkScript(server->boundPort(), 1, "GET", waiter));
+}
+BENCHMARK(BM_WaiterGetItemsThroughThePrimary)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The same work as bare statements on a connection of its own to the same file, with the
+// application's journal and sync settings: the device token looked up by its digest, the
+// session compared in memory, the kept reply looked for, the three units read, the
+// table's order and its lines read, merged, written back whole with the order's figures,
+// and the reply kept, in one transaction.
+class LanBenchRawWaiter {
+public:
+    explicit LanBenchRawWaiter(const LanBenchWaiter& waiter) : m_waiter(waiter)
+    {
+        SqliteDatabase& app = sharedStore(lanBenchFill).database();
+        const std::string file = app.queryOne(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'"))
+                                 .value_or(Json::object())
+                                 .value("file", std::string());
+        if (sqlite3_open(file.c_str(), &m_db) != SQLITE_OK) throw std::runtime_error("raw open failed");
+        const long long sync = app.queryOne(QStringLiteral("SELECT synchronous FROM pragma_synchronous"))
+                                   .value_or(Json::object())
+                                   .value("synchronous", 2LL);
+        sqlite3_exec(m_db, ("PRAGMA journal_mode=WAL; PRAGMA busy_timeout=5000; PRAGMA synchronous=" + std::to_string(sync)).c_str(),
+                     nullptr, nullptr, nullptr);
+        m_terminal = std::make_unique<bench::Statement>(m_db, "SELECT id FROM pos_terminals WHERE token = ?1 AND revokedAt IS NULL");
+        m_kept = std::make_unique<bench::Statement>(m_db, "SELECT body FROM lan_request_replies WHERE terminalId = ?1 AND requestId = ?2");
+        m_unit = std::make_unique<bench::Statement>(
+            m_db, "SELECT u.price, i.taxPerc, i.name FROM item_units u JOIN items i ON i.id = u.item WHERE u.id = ?1 AND u.item = ?2");
+        m_order = std::make_unique<bench::Statement>(m_db, "SELECT id FROM sales WHERE status = 'open' AND tableId = ?1");
+        m_lines = std::make_unique<bench::Statement>(m_db, "SELECT * FROM sales_items WHERE invoiceId = ?1 ORDER BY rowid");
+        m_updateOrder = std::make_unique<bench::Statement>(
+            m_db, "UPDATE sales SET total = ?2, tax = ?3, lastModified = ?4 WHERE id = ?1");
+        m_dropLines = std::make_unique<bench::Statement>(m_db, "DELETE FROM sales_items WHERE invoiceId = ?1");
+        m_keep = std::make_unique<bench::Statement>(
+            m_db, "INSERT INTO lan_request_replies (id, terminalId, requestId, status, contentType, body, createdAt) "
+                  "VALUES (?1, ?2, ?3, 200, 'application/json', ?4, ?5)");
+    }
+    ~LanBenchRawWaiter()
+    {
+        m_insertLine.reset();
+        m_terminal.reset();
+        m_kept.reset();
+        m_unit.reset();
+        m_order.reset();
+        m_lines.reset();
+        m_updateOrder.reset();
+        m_dropLines.reset();
+        m_keep.reset();
+        sqlite3_close(m_db);
+    }
+
+    LanReply handle(const LanRequest& request)
+    {
+        const QByteArray digest = QCryptographicHash::hash(request.header("x-pos-device-token"), QCryptographicHash::Sha256).toHex();
+        m_terminal->bind(1, Json(digest.toStdString()));
+        const auto terminal = m_terminal->drainKeeping(0);
+        if (terminal.empty() || request.header("x-pos-user-session") != m_waiter.session) return LanReply::text(401, QStringLiteral("refused"));
+        const std::string requestId = request.header("x-request-id").toStdString();
+        const std::string table = request.query.queryItemValue(QStringLiteral("table")).toStdString();
+        const Json body = Json::parse(request.body.toStdString());
+        exec("BEGIN IMMEDIATE");
+        m_kept->bind(1, Json(terminal.front()));
+        m_kept->bind(2, Json(requestId));
+        if (!m_kept->drainKeeping(0).empty()) {
+            exec("ROLLBACK");
+            return LanReply::text(200, QStringLiteral("kept"));
+        }
+        m_order->bind(1, Json(table));
+        const std::string order = m_order->drainKeeping(0).at(0);
+        // Lines read whole, merged by item and unit, written back whole.
+        m_lines->bind(1, Json(order));
+        std::vector<std::vector<Json>> lines;
+        std::vector<std::string> names;
+        while (sqlite3_step(m_lines->stmt) == SQLITE_ROW) {
+            std::vector<Json> row;
+            for (int c = 0; c < sqlite3_column_count(m_lines->stmt); ++c) {
+                if (lines.empty()) names.emplace_back(sqlite3_column_name(m_lines->stmt, c));
+                switch (sqlite3_column_type(m_lines->stmt, c)) {
+                case SQLITE_INTEGER: row.emplace_back(sqlite3_column_int64(m_lines->stmt, c)); break;
+                case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(m_lines->stmt, c)); break;
+                case SQLITE_NULL: row.emplace_back(nullptr); break;
+                default: row.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(m_lines->stmt, c)));
+                }
+            }
+            lines.push_back(std::move(row));
+        }
+        sqlite3_reset(m_lines->stmt);
+        const auto column = [&](const char* name) {
+            return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+        };
+        const std::size_t itemCol = column("item"), unitCol = column("unit"), qtyCol = column("qty"),
+                          priceCol = column("price"), taxCol = column("tax");
+        for (const Json& line : body) {
+            m_unit->bind(1, line["unit"]);
+            m_unit->bind(2, line["item"]);
+            if (m_unit->drainKeeping(0).empty()) {
+                exec("ROLLBACK");
+                return LanReply::text(422, QStringLiteral("unknown item or unit"));
+            }
+            for (auto& row : lines)
+                if (row[itemCol] == line["item"] && row[unitCol] == line["unit"])
+                    row[qtyCol] = row[qtyCol].get<double>() + line["qty"].get<double>();
+        }
+        if (!m_insertLine) {
+            std::string sql = "INSERT INTO sales_items (";
+            for (std::size_t c = 0; c < names.size(); ++c) sql += (c ? ", " : "") + names[c];
+            sql += ") VALUES (" + bench::placeholders(int(names.size())) + ")";
+            m_insertLine = std::make_unique<bench::Statement>(m_db, sql);
+        }
+        double total = 0, tax = 0;
+        m_dropLines->bind(1, Json(order));
+        m_dropLines->run();
+        for (const auto& row : lines) {
+            const double qty = row[qtyCol].get<double>();
+            total += qty * (row[priceCol].get<double>() + row[taxCol].get<double>());
+            tax += qty * row[taxCol].get<double>();
+            for (std::size_t c = 0; c < row.size(); ++c) m_insertLine->bind(int(c + 1), row[c]);
+            m_insertLine->run();
+        }
+        const std::string now = DateTime::now().toIso().toStdString();
+        m_updateOrder->bind(1, Json(order));
+        m_updateOrder->bind(2, Json(total));
+        m_updateOrder->bind(3, Json(tax));
+        m_updateOrder->bind(4, Json(now));
+        m_updateOrder->run();
+        Json reply{{"tableId", table}, {"openSaleId", order}, {"itemsCount", lines.size()}};
+        const std::string encoded = reply.dump();
+        m_keep->bind(1, Json(std::to_string(++m_kepts) + "-" + requestId));
+        m_keep->bind(2, Json(terminal.front()));
+        m_keep->bind(3, Json(requestId));
+        m_keep->bind(4, Json(encoded));
+        m_keep->bind(5, Json(now));
+        m_keep->run();
+        exec("COMMIT");
+        return LanReply::json(QByteArray::fromStdString(encoded));
+    }
+
+    // Every item of the menu with its units, as the waiter app reads them.
+    LanReply items()
+    {
+        if (!m_allItems) {
+            m_allItems = std::make_unique<bench::Statement>(
+                m_db, "SELECT id, name, nameEn, image, type, unit, category, categoryName, taxPerc, price, qty FROM items ORDER BY rowid");
+            m_allUnits = std::make_unique<bench::Statement>(
+                m_db, "SELECT item, id, name, nameEn, serialNo, qty, price FROM item_units ORDER BY rowid");
+        }
+        const auto text = [](sqlite3_stmt* s, int c) -> Json {
+            const unsigned char* t = sqlite3_column_text(s, c);
+            return t ? Json(reinterpret_cast<const char*>(t)) : Json(nullptr);
+        };
+        std::map<std::string, Json> units;
+        sqlite3_stmt* u = m_allUnits->stmt;
+        while (sqlite3_step(u) == SQLITE_ROW) {
+            Json& list = units[reinterpret_cast<const char*>(sqlite3_column_text(u, 0))];
+            if (list.is_null()) list = Json::array();
+            list.push_back(Json{{"_id", text(u, 1)}, {"name", text(u, 2)}, {"nameEn", text(u, 3)}, {"serialNo", text(u, 4)},
+                                {"qty", sqlite3_column_double(u, 5)}, {"price", sqlite3_column_double(u, 6)}});
+        }
+        sqlite3_reset(u);
+        Json out = Json::array();
+        sqlite3_stmt* s = m_allItems->stmt;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const std::string id = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            Json item{{"_id", id}, {"name", text(s, 1)}, {"nameEn", text(s, 2)}, {"image", text(s, 3)}, {"type", text(s, 4)},
+                      {"unit", text(s, 5)}, {"category", text(s, 6)}, {"categoryName", text(s, 7)},
+                      {"taxPerc", sqlite3_column_double(s, 8)}, {"price", sqlite3_column_double(s, 9)},
+                      {"qty", sqlite3_column_double(s, 10)}};
+            auto found = units.find(id);
+            item["units"] = found == units.end() ? Json::array() : std::move(found->second);
+            out.push_back(std::move(item));
+        }
+        sqlite3_reset(s);
+        return LanReply::json(QByteArray::fromStdString(out.dump()));
+    }
+
+private:
+    void exec(const char* sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(m_db));
+    }
+    LanBenchWaiter m_waiter;
+    sqlite3* m_db = nullptr;
+    long long m_kepts = 0;
+    std::unique_ptr<bench::Statement> m_terminal, m_kept, m_unit, m_order, m_lines, m_updateOrder, m_dropLines, m_keep,
+        m_insertLine, m_allItems, m_allUnits;
+};
+
+void BM_WaiterPostItemsRaw(benchmark::State& state)
+{
+    auto [server, waiter] = lanBenchPrimary();
+    LanBenchRawWaiter raw(waiter);
+    LanHttpServer frame([&](const LanRequest& request) {
+        try {
+            return raw.handle(request);
+        } catch (const std::exception& e) {
+            return LanReply::text(500, QString::fromUtf8(e.what()));
+        }
+    });
+    frame.listen(QHostAddress(QHostAddress::LocalHost), 0);
+    for (auto _ : state) lanBenchReport(state, lanBenchWrkScript(frame.port(), 10, "POST", waiter));
+}
+BENCHMARK(BM_WaiterPostItemsRaw)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_WaiterGetItemsRaw(benchmark::State& state)
+{
+    auto [server, waiter] = lanBenchPrimary();
+    LanBenchRawWaiter raw(waiter);
+    LanHttpServer frame([&](const LanRequest&) { return raw.items(); });
+    frame.listen(QHostAddress(QHostAddress::LocalHost), 0);
+    for (auto _ : state) lanBenchReport(state, lanBenchWrkScript(frame.port(), 1, "GET", waiter));
+}
+BENCHMARK(BM_WaiterGetItemsRaw)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace korval::bench

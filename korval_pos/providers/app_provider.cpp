@@ -10,12 +10,14 @@
 #include "korval_pos/services/helpers/catalogue/scale_unit_topics.h"
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/devices/shop_logo_store.h"
 #include "korval_pos/services/helpers/record_values.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/scale_device_store.h"
 #include "korval_pos/services/secure_storage.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/local_shared.h"
 #include "korval_shared/utils/log.h"
@@ -135,6 +137,8 @@ AppProvider& AppProvider::init(DatabaseService& database, LocalShared& settings,
             self->database().database().afterCommit([self, saved] {
                 if (!self) return;
                 self->m_device = saved;
+                // A new logo is in place by now; the next document prints it.
+                self->loadLogo();
             });
         });
     }
@@ -155,16 +159,9 @@ void AppProvider::setDevice(const std::optional<Device>& device)
 
 void AppProvider::loadLogo()
 {
-    m_logo.reset();
-    const std::optional<Device>& shop = device();
-    const QString path = shop ? shop->logo.value_or(QString()) : QString();
-    if (path.isEmpty()) return;
-    QFile file(path);
-    if (!file.exists()) return;
-    if (file.open(QIODevice::ReadOnly))
-        m_logo = file.readAll();
-    else
-        logLine(QStringLiteral("Error loading logo: ") + file.errorString());
+    // Only the logo file of the application-support folder: a record from elsewhere
+    // names no file of the shop's to read.
+    m_logo = m_device ? ShopLogoStore(appSupportDir()).read(m_device->logo) : std::nullopt;
 }
 
 DatabaseService& AppProvider::database() const

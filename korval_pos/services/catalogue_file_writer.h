@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 namespace korval {
 
@@ -21,8 +22,13 @@ public:
     static void append(std::string& out, const Json& value);
     static std::string text(const Json& value);
     static std::string real(double value);
-    // SHA-256 of the text, 64 lower-case hexadecimal digits.
-    static std::string digest(const std::string& text);
+    // SHA-256 of the text (of head and tail one after the other), 64 lower-case
+    // hexadecimal digits.
+    static std::string digest(std::string_view head, std::string_view tail = {});
+    // digest(text(value)), without holding the whole text.
+    static std::string digestOf(const Json& value);
+    // text(value) is head followed by tail, found without holding the whole text.
+    static bool textIs(const Json& value, std::string_view head, std::string_view tail);
     // The whole file for a body of "metadata" and "tables": the body's members followed
     // by "checksum" with the body's digest.
     static std::string document(const Json& body);

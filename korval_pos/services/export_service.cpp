@@ -92,6 +92,8 @@ Outcome<QByteArray> ExportService::catalogueText() const
     Json body = Json::object();
     body["metadata"] = metadata.toMap();
     Json tables = Json::object();
+    // Growing an object copies its members: the items would be copied whole.
+    tables.get_ref<Json::object_t&>().reserve(3);
     tables["categories"] = std::move(categories);
     tables["items"] = std::move(items);
     tables["units"] = std::move(units);

@@ -7,6 +7,7 @@
 #include "korval_shared/utils/value_readers.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -103,15 +104,14 @@ public:
     {
         for (Json& row : rows) {
             const QString fileId = importServiceText(row, "id");
-            const auto match = m_store.firstMatch(CatalogueTable::Items, row);
-            if (match) {
+            if (const auto match = m_store.firstItemMatch(row)) {
                 if (m_resolution == ConflictResolution::Skip) {
                     ++m_counts.duplicatesSkipped;
                     m_skippedItems.insert(fileId);
                     continue;
                 }
                 if (m_resolution == ConflictResolution::Replace) {
-                    replaceItem(importServiceText(*match, "id"), row);
+                    replaceItem(*match, row);
                     continue;
                 }
                 freeNames(CatalogueTable::Items, row);
@@ -246,11 +246,12 @@ private:
         row["category"] = reference(m_categoryIds, CatalogueTable::Categories, row, "category");
         row["unit"] = ss(primaryUnit(row, unitIds, units).value_or(QString()));
         stamp(row);
-        m_store.insertRow(CatalogueTable::Items, row);
-        ++m_counts.itemsImported;
-
+        // The sale units go first: the item's search row is then made once with all its
+        // barcodes, rather than remade for each unit.
         const QString label = QStringLiteral("ItemUnit in ") + importServiceLabel(row, "name");
         for (Json& unit : units) insertSaleUnit(unit, unitIds.value(importServiceText(unit, "id")), id, label);
+        m_store.insertRow(CatalogueTable::Items, row);
+        ++m_counts.itemsImported;
         m_store.announceRow(CatalogueTable::Items, id, RecordOp::Create);
     }
 
@@ -354,13 +355,29 @@ MetadataReading ImportService::readMetadataNow(const QString& path) const
     return importServiceMetadata(stage);
 }
 
+namespace {
+
+// A continuation runs at once, inside the call, when the work ended before it was attached:
+// answers go through the receiver's queue instead, so they never come before the call
+// returns nor once the service, and its receiver, is gone.
+template <class F>
+void importServiceLater(const QPointer<QObject>& receiver, F answer)
+{
+    if (receiver) QTimer::singleShot(0, receiver.data(), std::move(answer));
+}
+
+}  // namespace
+
 void ImportService::getMetadata(const QString& path, std::function<void(MetadataReading)> done)
 {
     QtConcurrent::run([path] {
         auto stage = std::make_shared<ImportServiceStage>();
         importServiceRead(*stage, path);
         return std::make_shared<MetadataReading>(importServiceMetadata(*stage));
-    }).then(m_receiver.get(), [done = std::move(done)](std::shared_ptr<MetadataReading> reading) { done(*reading); });
+    }).then(m_receiver.get(), [receiver = QPointer<QObject>(m_receiver.get()), done = std::move(done)](
+                                  std::shared_ptr<MetadataReading> reading) {
+        importServiceLater(receiver, [done, reading] { done(*reading); });
+    });
 }
 
 void ImportService::importCatalog(const User& actor, ConflictResolution resolution, const QString& path,
@@ -374,21 +391,25 @@ void ImportService::importCatalog(const User& actor, ConflictResolution resoluti
     }
     if (*report) (*report)(ImportPhase::Reading);
     const CatalogueColumns columns = CatalogueExchangeStore(m_stores.database, nullptr).columns();
-    QObject* receiver = m_receiver.get();
+    const QPointer<QObject> receiver(m_receiver.get());
     QtConcurrent::run([path] {
         auto stage = std::make_shared<ImportServiceStage>();
         importServiceRead(*stage, path);
         return stage;
-    }).then(receiver, [this, receiver, actor, resolution, columns, report, finish](std::shared_ptr<ImportServiceStage> read) {
-        if (read->fault) return (*finish)(importServiceFailure(*read->fault));
-        if (*report) (*report)(ImportPhase::Validating);
-        QtConcurrent::run([read, columns] {
-            importServiceCheck(*read, columns);
-            return read;
-        }).then(receiver, [this, actor, resolution, report, finish](std::shared_ptr<ImportServiceStage> checked) {
-            if (checked->fault) return (*finish)(importServiceFailure(*checked->fault));
-            if (*report) (*report)(ImportPhase::Importing);
-            (*finish)(write(actor, resolution, checked->checked));
+    }).then(receiver.data(), [this, receiver, actor, resolution, columns, report, finish](std::shared_ptr<ImportServiceStage> read) {
+        importServiceLater(receiver, [this, receiver, actor, resolution, columns, report, finish, read] {
+            if (read->fault) return (*finish)(importServiceFailure(*read->fault));
+            if (*report) (*report)(ImportPhase::Validating);
+            QtConcurrent::run([read, columns] {
+                importServiceCheck(*read, columns);
+                return read;
+            }).then(receiver.data(), [this, receiver, actor, resolution, report, finish](std::shared_ptr<ImportServiceStage> checked) {
+                importServiceLater(receiver, [this, actor, resolution, report, finish, checked] {
+                    if (checked->fault) return (*finish)(importServiceFailure(*checked->fault));
+                    if (*report) (*report)(ImportPhase::Importing);
+                    (*finish)(write(actor, resolution, checked->checked));
+                });
+            });
         });
     });
 }

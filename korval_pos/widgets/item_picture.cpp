@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/item_picture.h"
 
 #include "korval_shared/utils/app_paths.h"
+#include "korval_shared/utils/folder_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,22 +13,7 @@ namespace korval {
 
 QString imagesDir() { return appSupportPath(QStringLiteral("images")); }
 
-QString pictureFile(const std::optional<QString>& name)
-{
-    if (!name) return {};
-    const QString bare = name->trimmed();
-    if (bare.isEmpty() || bare == QLatin1String(".") || bare.contains(QLatin1String("..")) ||
-        bare.contains(QLatin1Char('/')) || bare.contains(QLatin1Char('\\')) || bare.contains(QLatin1Char(':')) ||
-        bare.contains(QChar(0)))
-        return {};
-    const QString folder = QFileInfo(imagesDir()).canonicalFilePath();
-    if (folder.isEmpty()) return {};
-    const QFileInfo file(folder + QLatin1Char('/') + bare);
-    // A link inside the folder may still point out of it.
-    const QString real = file.canonicalFilePath();
-    if (real.isEmpty() || !QFileInfo(real).isFile() || QFileInfo(real).absolutePath() != folder) return {};
-    return real;
-}
+QString pictureFile(const std::optional<QString>& name) { return name ? fileDirectlyIn(imagesDir(), *name) : QString(); }
 
 QPixmap loadPicture(const std::optional<QString>& name, QSize size, bool crop)
 {

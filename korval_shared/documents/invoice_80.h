@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QDate>
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -40,8 +41,8 @@ struct BarcodeLabel {
     QString currency;  // only switches the "ج.س" sign after the price on
     double widthCm = 0;
     double heightCm = 0;
-    double price = 0;  // 0 leaves the price and the item name out
-    QString itemName;
+    double price = 0;  // 0 leaves the price out
+    QString itemName;  // empty leaves the name out
     std::optional<QDate> productionDate;  // the dates print only together
     std::optional<QDate> expiryDate;
 };
@@ -125,6 +126,9 @@ public:
     // price, digits), to fit. Throws before anything is written: std::invalid_argument
     // for an empty barcode or no copies, BarcodeLabelTooSmall for a label too small.
     static QString createBarcode(const BarcodeLabel& label, const QByteArray& font);
+    // The label as createBarcode prints it, drawn `pixelsPerPoint` pixels a point on
+    // white: what a preview shows. Writes no file; throws as createBarcode.
+    static QImage barcodePicture(const BarcodeLabel& label, const QByteArray& font, double pixelsPerPoint);
 
     // The two label maps; a key a map lacks yields the key itself.
     static QString arabicText(const QString& key);

@@ -5,6 +5,9 @@
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/documents/invoice_80.h"
 
+#include <QPainter>
+#include <QtMath>
+
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -91,11 +94,11 @@ W labelContent(const BarcodeLabel& label, const Bars& bars, double scale, const 
         };
         dates = box({.padding = {10, 0, 10, 0}, .expand = true},
                     row({flex(1, dated("الإنتاج", *label.productionDate, Align::Right)),
-                         flex(1, dated("لإنتهاء", *label.expiryDate, Align::Left))}));
+                         flex(1, dated("الانتهاء", *label.expiryDate, Align::Left))}));
     }
 
     W price;
-    if (parts.price) {
+    if (parts.price || parts.itemName) {
         const double size = 17 * scale;
         TextOpts amount = labelText(size, Align::Start, Dir::Ltr);
         amount.shrinkToFit = true;
@@ -107,12 +110,14 @@ W labelContent(const BarcodeLabel& label, const Bars& bars, double scale, const 
                            label.currency.isEmpty() ? nullptr : text(QStringLiteral("ج.س"), sign)});
         TextOpts name = labelText(size);
         name.maxLines = 2;
-        price = box({.padding = {10, 0, 10, 0}, .expand = true},
-                    parts.itemName ? row({.cross = CrossAxis::Center},
-                                         {flex(1, text(label.itemName, name)),
-                                          box({.width = 1, .height = 8, .background = QColor(Qt::black)}), hgap(4),
-                                          flex(1, priceText)})
-                                   : priceText);
+        W content = priceText;
+        if (parts.itemName && parts.price)
+            content = row({.cross = CrossAxis::Center},
+                          {flex(1, text(label.itemName, name)), box({.width = 1, .height = 8, .background = QColor(Qt::black)}),
+                           hgap(4), flex(1, priceText)});
+        else if (parts.itemName)
+            content = text(label.itemName, name);
+        price = box({.padding = {10, 0, 10, 0}, .expand = true}, content);
     }
 
     TextOpts shop = labelText(18 * scale);
@@ -139,7 +144,7 @@ Fit fitTexts(const Document& doc, const BarcodeLabel& label, const Bars& bars, d
 {
     Fit fit{1, Parts{.shopName = !label.shopName.isEmpty(),
                      .dates = label.productionDate && label.expiryDate,
-                     .itemName = label.price > 0 && !label.itemName.isEmpty(),
+                     .itemName = !label.itemName.isEmpty(),
                      .price = label.price > 0}};
     for (std::size_t dropped = 0;; ++dropped) {
         for (fit.scale = 1; fit.scale >= kMinTextScale - 1e-9; fit.scale -= 0.05)
@@ -167,19 +172,52 @@ BarcodeLabelTooSmall::BarcodeLabelTooSmall(double minWidthCm, double minHeightCm
 {
 }
 
-QString Invoice80::createBarcode(const BarcodeLabel& label, const QByteArray& font)
+namespace {
+
+// Where the bars go and how large the texts are: the same on every copy.
+struct LabelPlan {
+    Bars bars;
+    Fit fit;
+    W content(const BarcodeLabel& label) const { return labelContent(label, bars, fit.scale, fit.parts); }
+};
+
+LabelPlan planLabel(const BarcodeLabel& label, const Document& doc)
 {
     if (label.barcode.isEmpty()) throw std::invalid_argument("the unit has no barcode to print");
-    if (label.copies < 1) throw std::invalid_argument("at least one label must be printed");
     const double width = cm(label.widthCm);
     const double height = cm(label.heightCm);
     const Bars bars = barsFor(label, std::max(0.0, width), std::max(0.0, height));
+    return {bars, fitTexts(doc, label, bars, width, height)};
+}
 
+}  // namespace
+
+QString Invoice80::createBarcode(const BarcodeLabel& label, const QByteArray& font)
+{
+    if (label.copies < 1) throw std::invalid_argument("at least one label must be printed");
     Document doc(font, QStringLiteral("Barcode ") + label.barcode);
-    const Fit fit = fitTexts(doc, label, bars, width, height);
-    for (int i = 0; i < label.copies; ++i)
-        doc.addPage(Page::fixedPage(QSizeF(width, height), Insets(), labelContent(label, bars, fit.scale, fit.parts), Dir::Rtl));
+    const LabelPlan plan = planLabel(label, doc);
+    const QSizeF size(cm(label.widthCm), cm(label.heightCm));
+    for (int i = 0; i < label.copies; ++i) doc.addPage(Page::fixedPage(size, Insets(), plan.content(label), Dir::Rtl));
     return save(doc, QStringLiteral("barcode.pdf"));
+}
+
+QImage Invoice80::barcodePicture(const BarcodeLabel& label, const QByteArray& font, double pixelsPerPoint)
+{
+    const Document doc(font);
+    const W content = planLabel(label, doc).content(label);
+    const double width = cm(label.widthCm);
+    const double height = cm(label.heightCm);
+    // Laid out as the PDF writer lays a fixed page out, in the same font.
+    content->layout({Qt::RightToLeft, registerFont(font)}, width, true);
+    content->stretchTo(height);
+    QImage image(std::max(1, qCeil(width * pixelsPerPoint)), std::max(1, qCeil(height * pixelsPerPoint)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(pixelsPerPoint, pixelsPerPoint);
+    content->paint(painter, QPointF(0, 0));
+    return image;
 }
 
 }  // namespace korval

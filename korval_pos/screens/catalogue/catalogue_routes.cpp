@@ -3,19 +3,40 @@
 #include "korval_pos/screens/route_table.h"
 
 #include "korval_pos/l10n/module_texts.h"
+#include "korval_pos/l10n/scale_texts.h"
 #include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/catalogue/categories_screen.h"
 #include "korval_pos/screens/catalogue/import_preview_screen.h"
 #include "korval_pos/screens/catalogue/import_auth_screen.h"
 #include "korval_pos/screens/catalogue/inventory_audit_screen.h"
+#include "korval_pos/screens/catalogue/products_scale_screen.h"
 #include "korval_pos/screens/catalogue/products_screen.h"
 #include "korval_pos/screens/catalogue/services_screen.h"
 #include "korval_pos/screens/catalogue/stock_movements_screen.h"
 #include "korval_pos/screens/catalogue/units_screen.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
 #include "korval_pos/services/stores.h"
+#include "korval_pos/widgets/scales/scale_devices_dialog.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
+
+#include <QFileDialog>
 
 namespace korval {
+
+namespace {
+
+ProductsScaleScreen::Tools productsScaleTools()
+{
+    return {.chooseFolder = [](QWidget* over) {
+                return QFileDialog::getExistingDirectory(over, ScaleTexts::of().chooseExportFolder());
+            },
+            .openScaleDevices = [](RoutePage& screen) {
+                screen.context().modals.open(new ScaleDevicesDialog(screen.app(), screen.context().modals));
+            },
+            .font = pdf::bundledFont(pdf::BundledFont::Regular)};
+}
+
+}  // namespace
 
 void addCatalogueRoutes(RouteTable& table)
 {
@@ -30,7 +51,7 @@ void addCatalogueRoutes(RouteTable& table)
                }});
     table.add({QStringLiteral("/products"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().moduleProducts(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
-                   return new ProductsScreen(c, services.stores.items, ItemFormStores::of(services.stores));
+                   return new ProductsScreen(c, services.stores.items, ItemFormStores::of(services.stores), services.printing);
                }});
     table.add({QStringLiteral("/categories"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().moduleCategories(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
@@ -58,7 +79,10 @@ void addCatalogueRoutes(RouteTable& table)
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    return new InventoryAuditScreen(c, services.stores.stockMovements);
                }});
-    table.add({QStringLiteral("/products-scale"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().productsScaleTitle(); }, placeholderPage});
+    table.add({QStringLiteral("/products-scale"), Gate::Roles, {QStringLiteral("inventoryManage")}, [] { return ModuleTexts::of().productsScaleTitle(); },
+               [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   return new ProductsScaleScreen(c, services.stores.itemWriter, services.stores.items, productsScaleTools());
+               }});
 }
 
 }  // namespace korval

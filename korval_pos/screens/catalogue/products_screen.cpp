@@ -8,6 +8,7 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
+#include "korval_pos/widgets/catalogue/barcode_print_dialog.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
 #include "korval_pos/widgets/catalogue/unit_variation_card.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
@@ -50,8 +51,9 @@ std::vector<ListColumn> productColumns()
 
 }  // namespace
 
-ProductsScreen::ProductsScreen(AppContext& context, ItemHelper& items, const ItemFormStores& forms, QWidget* parent)
-    : RoutePage(context, parent), m_store(items), m_forms(forms)
+ProductsScreen::ProductsScreen(AppContext& context, ItemHelper& items, const ItemFormStores& forms, PrintService& printing,
+                               QWidget* parent)
+    : RoutePage(context, parent), m_store(items), m_forms(forms), m_printing(printing)
 {
     const ModuleTexts& s = ModuleTexts::of();
     const KitTexts& kit = KitTexts::of(s);
@@ -177,9 +179,11 @@ void ProductsScreen::confirmDelete(const Item& item)
 
 void ProductsScreen::printBarcodes(const Item& item)
 {
-    const ShellTexts& s = ShellTexts::of();
-    const CatalogueTexts& catalogue = CatalogueTexts::of(s);
-    FloatingMessage::show(this, item.units.empty() ? catalogue.noUnitsForItem() : s.notAvailableYet(), FloatingMessage::Kind::Error);
+    if (item.units.empty()) {
+        FloatingMessage::show(this, CatalogueTexts::of().noUnitsForItem(), FloatingMessage::Kind::Error);
+        return;
+    }
+    context().modals.open(new BarcodePrintDialog(app(), context().modals, m_printing, item.units, item.displayName()));
 }
 
 }  // namespace korval

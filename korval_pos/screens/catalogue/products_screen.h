@@ -22,6 +22,7 @@ class ListEmptyState;
 class ListFilterBar;
 class ListPageShell;
 class ListTable;
+class PrintService;
 
 class ProductsScreen : public RoutePage {
     Q_OBJECT
@@ -29,7 +30,8 @@ public:
     static constexpr int kPageSize = ListQuery::kPageSize;
     enum Column { ImageColumn, NameColumn, EnglishNameColumn, CategoryColumn, UnitsColumn, StockColumn, TaxColumn, ActionsColumn };
 
-    ProductsScreen(AppContext& context, ItemHelper& items, const ItemFormStores& forms, QWidget* parent = nullptr);
+    ProductsScreen(AppContext& context, ItemHelper& items, const ItemFormStores& forms, PrintService& printing,
+                   QWidget* parent = nullptr);
     void retranslate() override;
 
     // Reads the page as it stands; only the newest read applies.
@@ -57,6 +59,7 @@ private:
 
     ItemHelper& m_store;
     ItemFormStores m_forms;
+    PrintService& m_printing;
     AppSearchField* m_search;
     ListFilterBar* m_bar;
     RecordTableModel<Item>* m_model;

@@ -23,7 +23,10 @@ SettingsServices settingsServices(const ShellServices& services)
             .devices = stores.devices,
             .categories = stores.categories,
             .sync = services.sync,
-            .stores = stores};
+            .printers = stores.posPrinters,
+            .printing = services.printing,
+            .stores = stores,
+            .manufacturing = stores.manufacturing};
 }
 
 }  // namespace

@@ -3,15 +3,20 @@
 #include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
+#include "korval_pos/screens/settings/cost_accounting_settings.h"
 #include "korval_pos/screens/settings/data_management_page.h"
 #include "korval_pos/screens/settings/device_info_settings.h"
 #include "korval_pos/screens/settings/fees_settings.h"
 #include "korval_pos/screens/settings/global_discount_settings.h"
 #include "korval_pos/screens/settings/invoice_options_page.h"
+#include "korval_pos/screens/settings/printers_settings.h"
+#include "korval_pos/screens/settings/invoice_settings_page.h"
+#include "korval_pos/screens/settings/pos_server_settings.h"
 #include "korval_pos/screens/settings/settings_panels.h"
 #include "korval_pos/screens/settings/settings_services.h"
 #include "korval_pos/screens/settings/sync_settings.h"
 #include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "korval_pos/widgets/shell/title_bar.h"
@@ -27,7 +32,10 @@ const QString SettingsScreen::kManageRole = QStringLiteral("settingsManage");
 namespace {
 
 constexpr int kSyncStatusIndex = 10;
+constexpr int kInvoiceDetailsIndex = 1;
 constexpr int kDataManagementIndex = 6;
+constexpr int kPosServerIndex = 9;
+constexpr int kCostAccountingIndex = 11;
 
 const char* const kIcons[SettingsScreen::kPageCount] = {"ⓘ", "≣", "☷", "🖨", "⏲", "▦", "⇅", "%", "%", "🖧", "⟳", "🖩"};
 
@@ -81,8 +89,17 @@ SettingsScreen::SettingsScreen(AppContext& context, const SettingsServices& serv
             pages.push_back(new ScreenLayoutPanel(app()));
         else if (i == kSyncStatusIndex)
             pages.push_back(new SyncSettingsScreen(services.sync));
+        else if (i == kPrinterSettingsIndex)
+            pages.push_back(new PrintersSettings(app(), context.modals, services.printers, services.categories,
+                                                 services.printing));
+        else if (i == kInvoiceDetailsIndex)
+            pages.push_back(new InvoiceSettingsPage(app(), context.modals, services.devices));
         else if (i == kDataManagementIndex)
             pages.push_back(new DataManagementPage(context, DataManagementPage::exportOver(services.stores, app())));
+        else if (i == kPosServerIndex)
+            pages.push_back(new PosServerSettings(app(), context.modals, services.stores, PrimaryServerService::instance()));
+        else if (i == kCostAccountingIndex)
+            pages.push_back(new CostAccountingSettings(app(), services.manufacturing));
         else
             pages.push_back(new SettingsPlaceholderPage);
     }
@@ -167,8 +184,16 @@ void SettingsScreen::retranslate()
             fees->rebuild();
         } else if (auto* discount = qobject_cast<GlobalDiscountSettings*>(p)) {
             discount->rebuild();
+        } else if (auto* printers = qobject_cast<PrintersSettings*>(p)) {
+            printers->rebuild();
+        } else if (auto* shop = qobject_cast<InvoiceSettingsPage*>(p)) {
+            shop->retranslate();
         } else if (auto* data = qobject_cast<DataManagementPage*>(p)) {
             data->rebuild();
+        } else if (auto* lan = qobject_cast<PosServerSettings*>(p)) {
+            lan->rebuild();
+        } else if (auto* costs = qobject_cast<CostAccountingSettings*>(p)) {
+            costs->rebuild();
         }
     }
 }

@@ -30,6 +30,7 @@ public:
     static constexpr int kScreenLayoutIndex = 5;
     static constexpr int kFeesIndex = 7;
     static constexpr int kGlobalDiscountIndex = 8;
+    static constexpr int kPrinterSettingsIndex = 3;
     static const QString kManageRole;
 
     SettingsScreen(AppContext& context, const SettingsServices& services);

@@ -3,7 +3,7 @@
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/l10n/start_texts.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/secure_storage.h"
+#include "korval_pos/services/lan/pos_terminal_api_client.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/start/halo_logo.h"
 #include "korval_pos/widgets/shell/navigator.h"
@@ -40,12 +40,9 @@ SplashScreen::Timings& SplashScreen::timings()
 std::function<PosTerminalLink()>& SplashScreen::posLinkReader()
 {
     static std::function<PosTerminalLink()> reader = [] {
-        KeychainSecureStorage storage;
-        PosTerminalLink link;
-        link.primaryHost = storage.read(QStringLiteral("pos_terminal_primary_host"));
-        const auto token = storage.read(QStringLiteral("pos_terminal_device_token"));
-        link.hasDeviceToken = token && !token->isEmpty();
-        return link;
+        PosTerminalApiClient& client = PosTerminalApiClient::instance();
+        client.bootstrap();
+        return PosTerminalLink{.primaryHost = client.primaryHost(), .hasDeviceToken = client.hasDeviceToken()};
     };
     return reader;
 }

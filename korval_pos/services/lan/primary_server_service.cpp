@@ -51,12 +51,22 @@ void PrimaryServerService::start()
         if (makeOwnerOnlyFolder(folder)) logFile = folder + QStringLiteral("/lan_server.log");
     }
     auto server = std::make_unique<LanHttpServer>([this](const LanRequest& request) { return handle(request); }, limits);
-    server->listen(address, port);
+    try {
+        server->listen(address, port);
+    } catch (const std::exception& e) {
+        m_startFailure = QString::fromUtf8(e.what());
+        throw;
+    }
+    m_startFailure.reset();
     m_server = std::move(server);
     logLine(QStringLiteral("[PrimaryServer] listening on http://%1:%2").arg(address.toString()).arg(m_server->port()));
 }
 
-void PrimaryServerService::stop() { m_server.reset(); }
+void PrimaryServerService::stop()
+{
+    m_server.reset();
+    m_startFailure.reset();
+}
 
 quint16 PrimaryServerService::boundPort() const { return m_server ? m_server->port() : 0; }
 
@@ -72,8 +82,11 @@ LanReply PrimaryServerService::handle(const LanRequest& request)
         logFailure(QStringLiteral("[PrimaryServer] ") + request.path + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
         reply = LanReply::text(500, QStringLiteral("internal error"));
     }
-    // The request log: path only, as a query may carry what a peer typed.
-    if (request.method != "OPTIONS")
+    // The request log: path only, as a query may carry what a peer typed. Writes and
+    // refusals only: a line for every answered read (health probes, link-status polls,
+    // menus) cost a third of the server's time under load and told nothing.
+    const bool read = request.method == "GET" || request.method == "HEAD" || request.method == "OPTIONS";
+    if (!read || reply.status >= 400)
         logLine(QStringLiteral("[PrimaryServer] %1 %2ms %3 [%4] %5")
                     .arg(started.toIso())
                     .arg((DateTime::now().microsSinceEpoch() - started.microsSinceEpoch()) / 1000.0, 0, 'f', 1)

@@ -48,6 +48,9 @@ public:
     // Does nothing while already listening.
     void start();
     void stop();
+    // Why the last start failed, until a start succeeds or the server is stopped: the
+    // settings page shows it beside the switch that asked for the server.
+    const std::optional<QString>& startFailure() const { return m_startFailure; }
     bool isListening() const { return static_cast<bool>(m_server); }
     // The port bound (the free one chosen for port 0), 0 while stopped.
     quint16 boundPort() const;
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<PosRouter> m_router;
     std::unique_ptr<WaiterServer> m_waiter;
     std::unique_ptr<LanHttpServer> m_server;
+    std::optional<QString> m_startFailure;
 };
 
 }  // namespace korval

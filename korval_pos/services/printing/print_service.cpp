@@ -1,6 +1,9 @@
 #include "korval_pos/services/printing/print_service.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
+#include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
+#include "korval_shared/models/user.h"
 #include "korval_shared/utils/log.h"
 
 #include <QMetaObject>
@@ -17,6 +20,12 @@ void take(PrintJobResult& result, const Outcome& outcome)
     result.printed = outcome.printed;
     result.failure = outcome.failure;
     result.documentPath = outcome.documentPath;
+}
+
+// Jobs whose failure the asking screen says itself, rather than a print failure card.
+bool printServiceAskerSays(PrintJobResult::Kind kind)
+{
+    return kind == PrintJobResult::Kind::Test || kind == PrintJobResult::Kind::Labels;
 }
 
 PrintFailure notWritten(const std::exception& e)
@@ -96,6 +105,21 @@ int PrintService::testPrinter(const PosPrinter& printer, const QByteArray& font)
     });
 }
 
+Outcome<int> PrintService::printLabels(const User& actor, const BarcodeLabel& label, const QByteArray& font,
+                                       const QString& address)
+{
+    if (auto refused = missingRole(actor, {QStringLiteral("inventoryManage")})) return *refused;
+    if (label.copies < 1 || label.copies > kMaxLabels) return Refusal{RefusalCode::LabelCountOutOfRange};
+    if (const Outcome<SystemPrinter> printer = m_systemPrinters.listed(address); !printer) return printer.refusal();
+    return queue(PrintJobResult::Kind::Labels, font, [label, font, address](DocumentPrinter& printer) {
+        const QString path = Invoice80::createBarcode(label, font);
+        PrintJobResult result;
+        take(result, printer.printBarcodeFile(path, address));
+        result.documentPath = path;
+        return result;
+    });
+}
+
 int PrintService::queue(PrintJobResult::Kind kind, const QByteArray& font, Work work)
 {
     const int ticket = ++m_lastTicket;
@@ -110,7 +134,7 @@ int PrintService::queue(PrintJobResult::Kind kind, const QByteArray& font, Work 
         QMetaObject::invokeMethod(
             this,
             [this, result] {
-                if (result.kind != PrintJobResult::Kind::Test) emit failed(*result.failure);
+                if (!printServiceAskerSays(result.kind)) emit failed(*result.failure);
                 announce(result);
             },
             Qt::QueuedConnection);
@@ -122,6 +146,7 @@ int PrintService::queue(PrintJobResult::Kind kind, const QByteArray& font, Work 
                 logLine(QStringLiteral("[print] Printer test failed: ") + failure.logText());
                 return;
             }
+            if (printServiceAskerSays(kind)) return;  // logged with the job's end
             QMetaObject::invokeMethod(this, [this, failure] { emit failed(failure); }, Qt::QueuedConnection);
         };
         PrintJobResult result;

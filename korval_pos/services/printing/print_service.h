@@ -6,6 +6,7 @@
 // way, kitchen tickets' included, is also announced by `failed`; both arrive on the
 // service's thread. The service words nothing: the shell turns a failure into a card.
 #include "korval_pos/services/printing/document_printer.h"
+#include "korval_pos/services/outcome.h"
 #include "korval_pos/services/printing/system_printers.h"
 #include "korval_shared/models/print_failure.h"
 
@@ -17,8 +18,11 @@
 
 namespace korval {
 
+struct BarcodeLabel;
+struct User;
+
 struct PrintJobResult {
-    enum class Kind { Sale, UnsavedSale, Purchase, Voucher, File, Test };
+    enum class Kind { Sale, UnsavedSale, Purchase, Voucher, File, Test, Labels };
     int ticket = 0;  // as the queueing call returned it
     Kind kind = Kind::File;
     bool printed = false;  // the primary printer (a test: the printer tested) took the document
@@ -51,6 +55,15 @@ public:
     // A test page on this printer, in its paper size. Its failure is only logged: the
     // asking screen says whether the printer took it.
     int testPrinter(const PosPrinter& printer, const QByteArray& font);
+    // Barcode labels ("barcode.pdf") on the system printer with this address, for an
+    // acting user holding "inventoryManage"; refused, nothing queued, without the role
+    // (MissingRole), for a count outside 1 to 999 (LabelCountOutOfRange) or an address
+    // the system does not list (PrinterAddressNotListed). A label too small for its
+    // barcode fails before any file is written. Failures are not shown as print failure
+    // cards: the asking dialog says them.
+    Outcome<int> printLabels(const User& actor, const BarcodeLabel& label, const QByteArray& font, const QString& address);
+
+    static constexpr int kMaxLabels = 999;
 
     // The printers the system offers to print to.
     SystemPrinters& systemPrinters() { return m_systemPrinters; }

@@ -5,6 +5,7 @@
 #include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/module_texts.h"
+#include "korval_pos/l10n/printers_texts.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/l10n/sales_texts.h"
 #include "korval_pos/l10n/sell_texts.h"
@@ -57,6 +58,7 @@ KORVAL_AREA_ROWS(SalesTexts, KORVAL_SALES_AREA_TEXTS)
 KORVAL_AREA_ROWS(UsersTexts, KORVAL_USERS_AREA_TEXTS)
 KORVAL_AREA_ROWS(KitTexts, KORVAL_KIT_AREA_TEXTS)
 KORVAL_AREA_ROWS(RefusalTexts, KORVAL_REFUSAL_AREA_TEXTS)
+KORVAL_AREA_ROWS(PrintersTexts, KORVAL_PRINTERS_TEXTS)
 #undef KORVAL_AREA_ROWS
 template <>
 std::vector<Row<shared::S>> rowsOf<shared::S>()
@@ -155,7 +157,7 @@ void collectOwnRows(std::map<QString, QStringList>& owners, const char* area)
 TEST(TextsTest, EveryTextHasAnEnglishAndAnArabicForm)
 {
     expectAreas<CommonTexts, ModuleTexts, ShellTexts, StartTexts, SettingsTexts, SellTexts, BuyTexts, CatalogueTexts,
-                SalesTexts, UsersTexts, KitTexts, RefusalTexts>();
+                SalesTexts, UsersTexts, KitTexts, RefusalTexts, PrintersTexts>();
     expectBothLanguages(shared::S::english(), shared::S::arabic());
 }
 
@@ -173,6 +175,7 @@ TEST(TextsTest, EachTextBelongsToOneArea)
     collectOwnRows<SalesTexts>(owners, "sales");
     collectOwnRows<UsersTexts>(owners, "users");
     collectOwnRows<KitTexts>(owners, "kit");
+    collectOwnRows<PrintersTexts>(owners, "printers");
     collectOwnRows<RefusalTexts>(owners, "refusal");
     for (const auto& row : rowsOf<CommonTexts>()) owners[QString::fromLatin1(row.name)].append(QStringLiteral("common"));
     for (const auto& [name, areas] : owners) EXPECT_EQ(areas.size(), 1) << name.toStdString() << ": " << areas.join(", ").toStdString();

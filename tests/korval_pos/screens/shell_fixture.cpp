@@ -1,6 +1,9 @@
 #include "shell_fixture.h"
 
 #include "korval_pos/screens/start/login_screen.h"
+#include "korval_pos/screens/start/pos_discovery_screen.h"
+#include "korval_pos/services/lan/pos_terminal_api_client.h"
+#include "korval_pos/services/secure_storage.h"
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/helpers/access/user_helper.h"
 #include "korval_pos/services/lan/primary_server_service.h"
@@ -20,6 +23,13 @@ void ShellFixture::SetUp()
     SplashScreen::timings() = SplashScreen::Timings{1, 1, 1};
     SplashScreen::posLinkReader() = [this] { return m_posLink; };
     LoginScreen::checkDelayMs() = 1;
+    // A terminal's link lives in memory and discovery has no address to sweep from: no
+    // test reaches the keyring or sends outside the loopback network.
+    static auto* terminalStorage = new MemorySecureStorage;
+    static auto* terminalClient = new PosTerminalApiClient(*terminalStorage);
+    terminalClient->unlink();
+    PosTerminalApiClient::setInstance(terminalClient);
+    PosDiscoveryScreen::network() = {.localIp = [] { return std::optional<QString>(); }};
     // The look of the application itself: its palette and shared style sheet.
     m_palette = QApplication::palette();
     theme::apply(*qApp);

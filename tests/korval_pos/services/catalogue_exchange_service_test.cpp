@@ -367,6 +367,67 @@ TEST_F(CatalogueExchangeTest, SecondImportsWithEachResolution)
     EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items WHERE name = 'شاي (3)'")), 1);
 }
 
+// A name the file repeats and barcodes two of its sale units share are judged against
+// the rows this import wrote before them; the search index holds each item's barcodes.
+TEST_F(CatalogueExchangeTest, RowsOfOneFileMeetTheRowsWrittenBeforeThem)
+{
+    seedShop();
+    Json doc = Json::parse(readAll(exportTo()).toStdString());
+    Json& items = doc["tables"]["items"];
+    Json twin = items[1];  // the tea, by name
+    ASSERT_EQ(twin["name"], "شاي");
+    twin["id"] = "twin";
+    twin["nameEn"] = "Tea again";
+    for (Json& unit : twin["units"]) {
+        unit["id"] = unit["id"].get<std::string>() + "-twin";
+        unit["item"] = "twin";
+    }
+    twin["unit"] = twin["units"][0]["id"];
+    items.push_back(twin);
+    const QString path = m_dir.filePath(QStringLiteral("twins.tpos"));
+    writeAll(path, rechecksummed(doc));
+
+    const struct {
+        ConflictResolution resolution;
+        int itemsImported, saleUnitsImported, replaced, errors;
+        const char* teaNameEn;  // of the tea that carries the barcodes
+    } cases[] = {
+        {ConflictResolution::Skip, 3, 4, 0, 0, "Tea \"Gold\""},    // the twin is the tea's duplicate
+        {ConflictResolution::KeepBoth, 4, 6, 0, 2, "Tea \"Gold\""},  // "(2)"; the barcodes stay with the tea
+        {ConflictResolution::Replace, 3, 4, 5, 0, "Tea again"},  // the twin replaces the tea just written
+    };
+    for (const auto& c : cases) {
+        const int round = int(c.resolution);
+        db().execute(QStringLiteral("DELETE FROM item_units"));
+        db().execute(QStringLiteral("DELETE FROM items"));
+        const auto run = importFile(path, c.resolution);
+        ASSERT_TRUE(run.has_value() && run->result.succeeded) << round;
+        EXPECT_EQ(run->result.itemsImported, c.itemsImported) << round;
+        EXPECT_EQ(run->result.itemUnitsImported, c.saleUnitsImported) << round;
+        EXPECT_EQ(run->result.replaced, c.replaced) << round;  // with Replace, the file's units and categories too
+        EXPECT_EQ(run->result.errors.size(), c.errors) << run->result.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT serialNo FROM item_units WHERE serialNo != '' "
+                                               "GROUP BY serialNo HAVING COUNT(*) > 1)")),
+                  0)
+            << round;
+        const Json tea = *db().queryOne(QStringLiteral("SELECT i.nameEn FROM items i JOIN item_units u ON u.item = i.id "
+                                                       "WHERE u.serialNo = '6281000000028'"));
+        EXPECT_EQ(tea["nameEn"], c.teaNameEn) << round;
+        if (c.resolution == ConflictResolution::KeepBoth)
+            EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items WHERE name = 'شاي (2)'")), 1);
+        // Every item's search row lists its barcodes, and the index finds them.
+        EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items i LEFT JOIN item_search_text s ON "
+                                               "s.itemRow = i.rowid WHERE s.barcodes IS NOT (SELECT group_concat(serialNo, "
+                                               "char(10)) FROM item_units WHERE item = i.id AND serialNo <> '')")),
+                  0)
+            << round;
+        EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM item_search WHERE item_search MATCH "
+                                               "'\"6281000000028\"'")),
+                  1)
+            << round;
+    }
+}
+
 // Rows that break a rule fail alone; the rest of the file is imported.
 TEST_F(CatalogueExchangeTest, ARowThatBreaksARuleIsLeftOutAlone)
 {

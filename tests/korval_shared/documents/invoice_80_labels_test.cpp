@@ -156,6 +156,7 @@ TEST(Invoice80LabelsTest, BarsHaveTheLabelsProportions)
     l.barcode = QStringLiteral("KV-1234-AB");  // Code 128: bars from edge to edge
     l.shopName.clear();
     l.price = 0;
+    l.itemName.clear();  // its switch off
     l.productionDate.reset();
     const PdfProbe probe = labels(l, dir);
     const double scale = 8;
@@ -174,7 +175,7 @@ TEST(Invoice80LabelsTest, BarsHaveTheLabelsProportions)
     const Bars ean = findBars(labels(l, dir).render(0, scale), scale);
     EXPECT_NEAR(ean.right - ean.left, pdf::cm(5) - 25, 2.0);
 
-    // One date alone and a price of 0 leave their rows out, the item name with the price.
+    // One date alone, a price of 0 and no item name leave their rows out.
     const QString text = probe.text();
     EXPECT_TRUE(text.contains(QStringLiteral("KV-1234-AB")));
     for (const char* absent : {"2025-11-30", "Olive", "12.50", "0.00"})
@@ -227,4 +228,38 @@ TEST(Invoice80LabelsTest, UnprintableLabelsAreRefusedAndWriteNothing)
     three.widthCm = 3;
     three.heightCm = 2;
     EXPECT_NO_THROW(Invoice80::createBarcode(three, font()));
+}
+
+TEST(Invoice80LabelsTest, ThePictureIsThePrintedLabel)
+{
+    // The preview draws the label the printer gets: same bars in the same place, the item
+    // name without a price too.
+    test::ScopedAppSupportDir dir;
+    for (const char* code : {"4006381333931", "ABC-123"}) {
+        SCOPED_TRACE(code);
+        BarcodeLabel l = label();
+        l.barcode = QString::fromLatin1(code);
+        l.price = 0;
+        l.productionDate.reset();
+        const double scale = 4;
+        const QImage picture = Invoice80::barcodePicture(l, font(), scale);
+        const PdfProbe probe = labels(l, dir);
+        EXPECT_TRUE(probe.text().contains(QStringLiteral("Olive"))) << probe.text().toStdString();
+        const Bars printed = findBars(probe.render(0, scale), scale);
+        const Bars drawn = findBars(picture, scale);
+        ASSERT_GE(printed.top, 0);
+        EXPECT_NEAR(drawn.left, printed.left, 1.0);
+        EXPECT_NEAR(drawn.right, printed.right, 1.0);
+        EXPECT_NEAR(drawn.top, printed.top, 1.0);
+        EXPECT_NEAR(drawn.bottom, printed.bottom, 1.0);
+
+        QTemporaryDir out;
+        const QString png = out.filePath(QStringLiteral("picture.png"));
+        ASSERT_TRUE(picture.save(png));
+        EXPECT_EQ(run(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png}).trimmed(),
+                  QString::fromLatin1(code));
+    }
+    BarcodeLabel tiny = label();
+    tiny.widthCm = 0.5;
+    EXPECT_THROW(Invoice80::barcodePicture(tiny, font(), 2), BarcodeLabelTooSmall);
 }

@@ -1,5 +1,10 @@
 #include "korval_pos/services/helpers/catalogue/catalogue_exchange_store.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+
 namespace korval {
 
 namespace {
@@ -30,6 +35,15 @@ int catalogueStoreCount(SqliteDatabase& db, const SqlText& sql)
     if (!row) return 0;
     const Json count = row->value("count", Json(0));
     return count.is_number_integer() ? count.get<int>() : 0;
+}
+
+// The key firstMatch binds: a name or type that is no text matches no row.
+std::optional<std::pair<std::string, std::string>> catalogueStoreNameAndType(const Json& row)
+{
+    const auto name = row.find("name");
+    const auto type = row.find("type");
+    if (name == row.end() || type == row.end() || !name->is_string() || !type->is_string()) return std::nullopt;
+    return std::pair{name->get<std::string>(), type->get<std::string>()};
 }
 
 }  // namespace
@@ -99,14 +113,70 @@ std::optional<Json> CatalogueExchangeStore::firstMatch(CatalogueTable table, con
     return std::move(rows.front());
 }
 
+std::size_t CatalogueExchangeStore::NameAndTypeHash::operator()(const std::pair<std::string, std::string>& key) const
+{
+    const std::hash<std::string> hash;
+    return hash(key.first) * 31 + hash(key.second);
+}
+
+std::optional<QString> CatalogueExchangeStore::firstItemMatch(const Json& row)
+{
+    const auto key = catalogueStoreNameAndType(row);
+    if (!key) return std::nullopt;
+    if (!m_itemsByNameAndType) {
+        // In row order, as the name index returns them: the first row of a name and type wins.
+        m_itemsByNameAndType.emplace();
+        for (const Json& stored : database().query(QStringLiteral("SELECT id, name, type FROM items ORDER BY rowid")))
+            noteItem(stored);
+    }
+    const auto it = m_itemsByNameAndType->find(*key);
+    if (it == m_itemsByNameAndType->end()) return std::nullopt;
+    return qs(it->second);
+}
+
+void CatalogueExchangeStore::noteItem(const Json& row)
+{
+    const auto key = catalogueStoreNameAndType(row);
+    const auto id = row.find("id");
+    if (key && id != row.end() && id->is_string()) m_itemsByNameAndType->try_emplace(*key, id->get<std::string>());
+}
+
 bool CatalogueExchangeStore::nameTaken(CatalogueTable table, const QString& name, bool english) const
 {
     return existsValue(tableName(table), english ? QStringLiteral("nameEn") : QStringLiteral("name"), jText(name));
 }
 
-bool CatalogueExchangeStore::barcodeTaken(const QString& serialNo, const QString& exceptId) const
+bool CatalogueExchangeStore::barcodeTaken(const QString& serialNo, const QString& exceptId)
 {
-    return existsValue(tableName(CatalogueTable::ItemUnits), QStringLiteral("serialNo"), jText(serialNo), exceptId);
+    if (serialNo.isEmpty())
+        return existsValue(tableName(CatalogueTable::ItemUnits), QStringLiteral("serialNo"), jText(serialNo), exceptId);
+    if (!m_barcodes) {
+        m_barcodes.emplace();
+        for (const Json& row : database().query(
+                 QStringLiteral("SELECT id, serialNo FROM item_units WHERE serialNo IS NOT NULL AND serialNo <> ''")))
+            if (row["id"].is_string()) m_barcodes->note(row["id"].get<std::string>(), row["serialNo"]);
+    }
+    const auto it = m_barcodes->unitsOf.find(ss(serialNo));
+    if (it == m_barcodes->unitsOf.end()) return false;
+    const std::string except = ss(exceptId);
+    return std::any_of(it->second.begin(), it->second.end(), [&](const std::string& id) { return id != except; });
+}
+
+void CatalogueExchangeStore::SaleUnitBarcodes::note(const std::string& unitId, const Json& serialNo)
+{
+    if (!serialNo.is_string() || serialNo.get_ref<const std::string&>().empty()) return;
+    unitsOf[serialNo.get<std::string>()].push_back(unitId);
+    barcodeOf[unitId] = serialNo.get<std::string>();
+}
+
+void CatalogueExchangeStore::SaleUnitBarcodes::forget(const std::string& unitId)
+{
+    const auto it = barcodeOf.find(unitId);
+    if (it == barcodeOf.end()) return;
+    std::vector<std::string>& ids = unitsOf[it->second];
+    std::erase(ids, unitId);
+    if (ids.empty()) unitsOf.erase(it->second);
+    barcodeOf.erase(it);
 }
 
 bool CatalogueExchangeStore::exists(CatalogueTable table, const QString& id) const
@@ -120,10 +190,48 @@ std::vector<Json> CatalogueExchangeStore::saleUnitsOf(const QString& itemId) con
                       Page{.orderBy = SqlText("rowid")});
 }
 
-void CatalogueExchangeStore::insertRow(CatalogueTable table, const Json& row) { database().insert(tableName(table), row); }
+void CatalogueExchangeStore::insertRow(CatalogueTable table, Json& row)
+{
+    if (!row.is_object() || row.empty()) throw SqliteError(SQLITE_MISUSE, "a catalogue row to insert has no members");
+    if (table == CatalogueTable::Items && m_itemsByNameAndType) noteItem(row);
+    if (table == CatalogueTable::ItemUnits && m_barcodes && row.contains("id") && row["id"].is_string())
+        m_barcodes->note(row["id"].get<std::string>(), row.value("serialNo", Json()));
+    std::vector<std::string> names;
+    std::vector<Json> values;
+    names.reserve(row.size());
+    values.reserve(row.size());
+    for (auto& [key, value] : row.get_ref<Json::object_t&>()) {
+        names.push_back(key);
+        values.push_back(std::move(value));
+    }
+    auto [sql, added] = m_insertSql.try_emplace({table, std::move(names)});
+    if (added) {
+        QStringList columns;
+        for (const std::string& name : sql->first.second) {
+            const QString column = qs(name);
+            if (!SqliteDatabase::isPlainIdentifier(column))
+                throw SqliteError(SQLITE_MISUSE, "not a plain column name: \"" + name + "\"");
+            columns << QLatin1Char('"') + column + QLatin1Char('"');
+        }
+        sql->second = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                          .arg(tableName(table), columns.join(QStringLiteral(", ")),
+                               QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    }
+    database().execute(sql->second, values);
+}
 
 void CatalogueExchangeStore::updateRow(CatalogueTable table, const QString& id, const Json& values)
 {
+    // An item whose name or type changes leaves its key: the keys are read again.
+    if (table == CatalogueTable::Items && m_itemsByNameAndType && (values.contains("name") || values.contains("type"))) {
+        const auto key = catalogueStoreNameAndType(values);
+        const auto kept = key ? m_itemsByNameAndType->find(*key) : m_itemsByNameAndType->end();
+        if (kept == m_itemsByNameAndType->end() || kept->second != ss(id)) m_itemsByNameAndType.reset();
+    }
+    if (table == CatalogueTable::ItemUnits && m_barcodes && values.contains("serialNo")) {
+        m_barcodes->forget(ss(id));
+        m_barcodes->note(ss(id), values["serialNo"]);
+    }
     database().update(tableName(table), values, QStringLiteral("id = ?"), {jText(id)});
 }
 

@@ -40,9 +40,10 @@ std::vector<QString> PosLinkApprovals::pendingIds() const
     return ids;
 }
 
-Outcome<int> PosLinkApprovals::approve(const User& actor, const QString& terminalId)
+Outcome<int> PosLinkApprovals::approve(const User& actor, const QString& terminalId, const DateTime& now)
 {
     if (auto refused = missingRole(actor, {QStringLiteral("settingsManage")})) return *refused;
+    expire(now);
     const int removed = m_database.remove(QStringLiteral("pos_pending_links"), QStringLiteral("terminalId = ?"),
                                           {jText(terminalId)});
     if (removed == 0) return Refusal{RefusalCode::RecordMissing};
@@ -84,6 +85,19 @@ QString PosLinkApprovals::linkCode(const QString& tokenDigest)
     bool ok = false;
     const quint64 value = tokenDigest.left(12).toULongLong(&ok, 16);
     return QStringLiteral("%1").arg(ok ? value % 1000000 : 0, 6, 10, QLatin1Char('0'));
+}
+
+std::vector<PosLinkApprovals::Listed> PosLinkApprovals::listTerminals() const
+{
+    std::vector<Listed> listed;
+    for (const Json& row : m_database.query(QStringLiteral(
+             "SELECT t.*, p.terminalId IS NOT NULL AS pending FROM pos_terminals t "
+             "LEFT JOIN pos_pending_links p ON p.terminalId = t.id ORDER BY t.registeredAt DESC"))) {
+        PosTerminal terminal = PosTerminal::fromMap(row);
+        const QString code = linkCode(terminal.token);
+        listed.push_back({std::move(terminal), row["pending"].get<long long>() != 0, code});
+    }
+    return listed;
 }
 
 }  // namespace korval

@@ -30,8 +30,9 @@ public:
     // Terminal ids waiting now, oldest first.
     std::vector<QString> pendingIds() const;
     // Approve: the terminal is accepted from now on. Reject: it is revoked. Both need
-    // "settingsManage" (MissingRole) and a link still pending (RecordMissing).
-    Outcome<int> approve(const User& actor, const QString& terminalId);
+    // "settingsManage" (MissingRole) and a link still pending (RecordMissing); a link
+    // that waited too long is expired first, so it cannot be approved late.
+    Outcome<int> approve(const User& actor, const QString& terminalId, const DateTime& now = DateTime::now());
     Outcome<int> reject(const User& actor, const QString& terminalId);
     // Revokes the links pending since before now − kPendingLifeMs; how many.
     int expire(const DateTime& now);
@@ -39,6 +40,16 @@ public:
     // The six digits both screens show, so the owner knows which device to approve:
     // taken from the token's digest, which the terminal can compute from its token.
     static QString linkCode(const QString& tokenDigest);
+
+    // A terminal as the owner manages it: waiting for approval (with its code) or not.
+    struct Listed {
+        PosTerminal terminal;
+        bool pending = false;
+        QString code;
+    };
+    // Every terminal, revoked ones included, newest link first, in one query. Throws
+    // when the read fails, so that a screen says so rather than show an empty list.
+    std::vector<Listed> listTerminals() const;
 
 private:
     int revokePending(const QString& where, const std::vector<Json>& args);

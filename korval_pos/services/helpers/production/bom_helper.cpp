@@ -12,8 +12,8 @@ namespace korval {
 
 namespace {
 
-const QString kBomTable = QStringLiteral("boms");
-const QString kBomLineTable = QStringLiteral("bom_items");
+const QString kBomHelperTable = QStringLiteral("boms");
+const QString kBomHelperLineTable = QStringLiteral("bom_items");
 
 BOM bomHelperRead(const Json& row) { return BOM::fromMap(withReadableDates(row, {"lastModified"})); }
 BOMItem bomHelperReadLine(const Json& row) { return BOMItem::fromMap(withReadableDates(row, {"lastModified"})); }
@@ -52,7 +52,7 @@ std::optional<Refusals> bomHelperRefusedValues(const BOM& bom)
     return rules.problems().refusals();
 }
 
-const QString kInventoryRole = QStringLiteral("inventoryManage");
+const QString kBomHelperRole = QStringLiteral("inventoryManage");
 
 }  // namespace
 
@@ -60,37 +60,37 @@ BomHelper::BomHelper(SqliteDatabase& database, DatabaseListener* listener) : Dat
 
 std::optional<BOM> BomHelper::findCurrentBomForItem(const QString& itemId) const
 {
-    const std::vector<Json> rows = selectRows(kBomTable, Filter("itemId = ?", {jText(itemId)}));
+    const std::vector<Json> rows = selectRows(kBomHelperTable, Filter("itemId = ?", {jText(itemId)}));
     std::vector<const Json*> all;
     for (const Json& row : rows) all.push_back(&row);
     const Json* current = bomHelperCurrentOf(all);
     if (!current) return std::nullopt;
     std::vector<BOM> bill{bomHelperRead(*current)};
-    attachLines(bill, kBomLineTable, QStringLiteral("bomId"), &BOM::items, bomHelperReadLine);
+    attachLines(bill, kBomHelperLineTable, QStringLiteral("bomId"), &BOM::items, bomHelperReadLine);
     return bill.front();
 }
 
 std::optional<BOM> BomHelper::findBom(const QString& id) const
 {
-    const std::optional<Json> row = selectById(kBomTable, id);
+    const std::optional<Json> row = selectById(kBomHelperTable, id);
     if (!row) return std::nullopt;
     std::vector<BOM> bill{bomHelperRead(*row)};
-    attachLines(bill, kBomLineTable, QStringLiteral("bomId"), &BOM::items, bomHelperReadLine);
+    attachLines(bill, kBomHelperLineTable, QStringLiteral("bomId"), &BOM::items, bomHelperReadLine);
     return bill.front();
 }
 
 Outcome<BOM> BomHelper::createBom(const User& actor, const BOM& bom)
 {
-    if (auto refused = missingRole(actor, {kInventoryRole})) return *refused;
+    if (auto refused = missingRole(actor, {kBomHelperRole})) return *refused;
     if (auto refused = bomHelperRefusedValues(bom)) return *refused;
     SqliteDatabase::Transaction tx(database());
     if (findCurrentBomForItem(bom.itemId)) return Refusal{RefusalCode::BomAlreadyExists};
     Json row = bom.toMap();
     stampWrite(row, 0);
     const QString id = rowId(row);
-    database().insert(kBomTable, row);
+    database().insert(kBomHelperTable, row);
     insertLines(id, bom.items);
-    refreshAfterCommit(kBomTable);
+    refreshAfterCommit(kBomHelperTable);
     tx.commit();
     std::optional<BOM> stored = findBom(id);
     if (!stored) return Refusal{RefusalCode::SaveFailed, {QStringLiteral("bill not read back")}};
@@ -99,18 +99,18 @@ Outcome<BOM> BomHelper::createBom(const User& actor, const BOM& bom)
 
 Outcome<BOM> BomHelper::updateBom(const User& actor, const BOM& bom)
 {
-    if (auto refused = missingRole(actor, {kInventoryRole})) return *refused;
+    if (auto refused = missingRole(actor, {kBomHelperRole})) return *refused;
     if (!bom.id) return Refusal{RefusalCode::RecordMissing};
     if (auto refused = bomHelperRefusedValues(bom)) return *refused;
     SqliteDatabase::Transaction tx(database());
     Json row = bom.toMap();
     stampWrite(row, 0);
     // An unknown id would otherwise leave lines under a bill that does not exist.
-    if (database().update(kBomTable, row, QStringLiteral("id = ?"), {jText(*bom.id)}) == 0)
+    if (database().update(kBomHelperTable, row, QStringLiteral("id = ?"), {jText(*bom.id)}) == 0)
         return Refusal{RefusalCode::RecordMissing};
-    database().remove(kBomLineTable, QStringLiteral("bomId = ?"), {jText(*bom.id)});
+    database().remove(kBomHelperLineTable, QStringLiteral("bomId = ?"), {jText(*bom.id)});
     insertLines(*bom.id, bom.items);
-    refreshAfterCommit(kBomTable);
+    refreshAfterCommit(kBomHelperTable);
     tx.commit();
     std::optional<BOM> stored = findBom(*bom.id);
     if (!stored) return Refusal{RefusalCode::RecordMissing};
@@ -122,7 +122,7 @@ void BomHelper::insertLines(const QString& bomId, const std::vector<BOMItem>& li
     for (BOMItem line : lines) {
         line.bomId = bomId;
         line.lastModified = DateTime::now();
-        database().insert(kBomLineTable, line.toMap());
+        database().insert(kBomHelperLineTable, line.toMap());
     }
 }
 
@@ -136,7 +136,7 @@ std::vector<ProductionLine> BomHelper::findProductionLines() const
 
     QStringList itemIds;
     for (const Item& item : items) itemIds.append(idText(item.id));
-    const auto billsByItem = selectLines(kBomTable, QStringLiteral("itemId"), itemIds);
+    const auto billsByItem = selectLines(kBomHelperTable, QStringLiteral("itemId"), itemIds);
 
     std::vector<ProductionLine> out;
     out.reserve(items.size());
@@ -152,7 +152,7 @@ std::vector<ProductionLine> BomHelper::findProductionLines() const
         if (line.bom) bills.push_back(*line.bom);
         out.push_back(std::move(line));
     }
-    attachLines(bills, kBomLineTable, QStringLiteral("bomId"), &BOM::items, bomHelperReadLine);
+    attachLines(bills, kBomHelperLineTable, QStringLiteral("bomId"), &BOM::items, bomHelperReadLine);
     std::size_t next = 0;
     for (ProductionLine& line : out)
         if (line.bom) line.bom = bills[next++];

@@ -1,5 +1,6 @@
 #include "buy_screen_fixture.h"
 
+#include "korval_pos/screens/sell_layouts/barcode_scanner_listener.h"
 #include "korval_pos/widgets/buy/buy_cart_pane.h"
 #include "korval_pos/widgets/buy/buy_cart_summary.h"
 #include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
@@ -7,6 +8,8 @@
 
 #include <QLineEdit>
 #include <QMutexLocker>
+
+#include <memory>
 
 namespace korval::test {
 
@@ -60,6 +63,9 @@ BuyScreen* BuyScreenFixture::openBuy(const User& user)
 
 void BuyScreenFixture::scan(const QString& code)
 {
+    // A scanner's keys come a millisecond apart, whatever the load on the test machine.
+    if (m_screen && m_screen->scanner())
+        m_screen->scanner()->setClock([tick = std::make_shared<qint64>(0)] { return ++*tick; });
     QWindow* target = window().windowHandle();
     for (const QChar ch : code) QTest::keyClick(target, ch.toLatin1());
     QTest::keyClick(target, Qt::Key_Return);

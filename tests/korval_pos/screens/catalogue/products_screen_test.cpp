@@ -4,6 +4,7 @@
 
 #include "../../widgets/list_table_probe.h"
 #include "korval_pos/screens/catalogue/products_screen.h"
+#include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 #include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/catalogue/item_form.h"
@@ -47,7 +48,7 @@ protected:
     {
         app().setUser(user);
         m_direct = std::make_unique<ProductsScreen>(window().context(), *service().itemHelper,
-                                                    ItemFormStores::of(storesOf(service())));
+                                                    ItemFormStores::of(storesOf(service())), m_labels);
         m_direct->show();
         screen = m_direct.get();
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->total() > 0; }, 2000));
@@ -57,6 +58,11 @@ protected:
         m_direct.reset();
         ProductsShop::TearDown();
     }
+    // Labels asked for on a screen made directly go nowhere.
+    class NoLabelPrinter final : public PrinterProgram {
+        PrintRun print(const QString&, const QString&) override { return {}; }
+    } m_noLabelPrinter;
+    PrintService m_labels{m_noLabelPrinter};
     std::unique_ptr<ProductsScreen> m_direct;
     QString cell(int row, ProductsScreen::Column column) const { return cellText(screen->table(), row, column); }
     void search(const QString& text)

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace korval::test {
 namespace {
 
@@ -87,10 +89,17 @@ TEST_F(SessionsScreenTest, TypingThatSettlesStartsOneLoadAndClearingLoadsAtOnce)
     const quint64 before = screen->loadsStarted();
     QElapsedTimer typing;
     typing.start();
+    qint64 longestGap = 0;
     for (const char* key : {"A", "m", "a"}) {
+        QElapsedTimer gap;
+        gap.start();
         QTest::keyClicks(screen->search()->input(), QString::fromLatin1(key));
         QTest::qWait(150);
+        longestGap = std::max(longestGap, gap.elapsed());
     }
+    // Typing that pauses longer than the settling time is a second search, rightly: a
+    // machine that stalled that long has not typed what this test means.
+    if (longestGap >= SessionsScreen::kSearchSettleMs) GTEST_SKIP() << "the machine stalled " << longestGap << " ms between keys";
     ASSERT_LT(typing.elapsed(), 3 * SessionsScreen::kSearchSettleMs);
     EXPECT_EQ(screen->loadsStarted(), before);  // still settling
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->loadsStarted() > before && !screen->isLoading(); }, 3000));

@@ -2,6 +2,7 @@
 #include "korval_pos/services/catalogue_seed.h"
 
 #include "korval_pos/providers/sell_tabs_provider.h"
+#include "korval_pos/screens/sell_layouts/barcode_scanner_listener.h"
 #include "korval_pos/screens/sell_layouts/sell_checkout.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
@@ -16,6 +17,8 @@
 
 #include <QTest>
 #include <QWindow>
+
+#include <memory>
 
 namespace korval::test {
 
@@ -166,6 +169,10 @@ Item SellScreenFixture::item(const QString& id) { return *service().itemHelper->
 
 void SellScreenFixture::scan(const QString& code)
 {
+    // A scanner types a key a millisecond; a loaded test machine may stall longer than the
+    // listener's gap between two synthetic keys, which a real scanner never does.
+    if (m_screen && m_screen->scanner())
+        m_screen->scanner()->setClock([tick = std::make_shared<qint64>(0)] { return ++*tick; });
     QWindow* target = window().windowHandle();
     for (const QChar ch : code) QTest::keyClick(target, ch.toLatin1());
     QTest::keyClick(target, Qt::Key_Return);

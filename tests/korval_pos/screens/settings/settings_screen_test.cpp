@@ -4,6 +4,7 @@
 #include "korval_pos/screens/settings/device_info_settings.h"
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/screens/settings/settings_panels.h"
+#include "korval_pos/screens/settings/cost_accounting_settings.h"
 #include "korval_pos/screens/settings/settings_screen.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"
@@ -78,11 +79,11 @@ TEST_F(SettingsScreenTest, EntriesSwitchPagesAndKeepTheirState)
     }
 
     QWidget* deviceInfo = screen->page(0);
-    QTest::mouseClick(screen->entry(9), Qt::LeftButton);
-    EXPECT_EQ(screen->selectedIndex(), 9);
-    auto* sync = qobject_cast<SettingsPlaceholderPage*>(screen->currentPage());
-    ASSERT_TRUE(sync);
-    EXPECT_EQ(sync->notice()->text(), QStringLiteral("This page is not available yet"));
+    QTest::mouseClick(screen->entry(11), Qt::LeftButton);
+    EXPECT_EQ(screen->selectedIndex(), 11);
+    EXPECT_TRUE(qobject_cast<CostAccountingSettings*>(screen->currentPage()));
+    // Every entry has its own page now.
+    for (int i = 0; i < SettingsScreen::kPageCount; ++i) EXPECT_FALSE(qobject_cast<SettingsPlaceholderPage*>(screen->page(i))) << i;
     EXPECT_FALSE(screen->entry(0)->isSelected());
 
     // The keyboard reaches the entries too.
@@ -98,7 +99,6 @@ TEST_F(SettingsScreenTest, EntriesSwitchPagesAndKeepTheirState)
     EXPECT_EQ(screen->entry(0)->labelText(), QStringLiteral("معلومات الجهاز"));
     EXPECT_EQ(screen->shell()->headerText(), QStringLiteral("معلومات الجهاز"));
     EXPECT_EQ(screen->entry(11)->labelText(), QStringLiteral("محاسبة التكاليف"));
-    EXPECT_EQ(sync->notice()->text(), QStringLiteral("هذه الصفحة غير متاحة بعد"));
     EXPECT_EQ(screen->selectedIndex(), 0);
 }
 

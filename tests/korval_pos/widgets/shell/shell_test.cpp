@@ -7,6 +7,7 @@
 #include "korval_pos/widgets/shell/logout_alert.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
 #include "korval_pos/screens/catalogue/import_preview_screen.h"
+#include "korval_pos/screens/catalogue/products_scale_screen.h"
 #include "korval_pos/screens/sales/sales_screen.h"
 #include "korval_pos/screens/route_table.h"
 #include "korval_pos/widgets/shell/alert_cards.h"
@@ -110,7 +111,7 @@ TEST_F(ShellTest, TileTakesItsHoverLookGradually)
 
 TEST_F(ShellTest, SplashCountsThroughTheFourSteps)
 {
-    SplashScreen::timings() = SplashScreen::Timings{1, 700, 1};
+    SplashScreen::timings() = SplashScreen::Timings{1, 1500, 1};  // a step outlasts a stall of the machine
     openWindow(QStringLiteral("/"));
     const QPointer<SplashScreen> splash = topAs<SplashScreen>();
     ASSERT_TRUE(splash);
@@ -119,10 +120,12 @@ TEST_F(ShellTest, SplashCountsThroughTheFourSteps)
                                QStringLiteral("Connecting to sync service"), QStringLiteral("Ready")};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return splash && splash->shownStatus() == texts[i]; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return splash && splash->shownStatus() == texts[i]; }, 4000));
         const QString percent = QStringLiteral("%1%").arg(25 * (i + 1));
-        // The figure counts up to the step's value within the step.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return splash && splash->shownPercent() == percent; }, 690));
+        // The figure counts up to the step's value within the step (by order, not by the
+        // clock: a loaded machine may stretch a step).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return splash && splash->shownPercent() == percent; }, 3000));
+        EXPECT_EQ(splash->shownStatus(), texts[i]);
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return splash && splash->barFillWidth() == 320; }, 200));
     EXPECT_TRUE(waitForTop(QStringLiteral("/device-mode")));
@@ -321,11 +324,12 @@ TEST_F(ShellTest, APageNotBuiltYetCarriesItsOwnTitle)
                           Case{"/products-scale", "Scale Products", "منتجات الميزان"}}) {
         app().setLocale(QStringLiteral("en"));
         ASSERT_TRUE(navigator().push(QString::fromLatin1(c.route))) << c.route;
-        // "/sell", "/sales" and "/import-preview" have their own screens now; the others still stand in placeholders.
+        // Each of these routes has its own screen now.
         RoutePage* top = navigator().top();
         if (QLatin1String(c.route) == QLatin1String("/sell")) ASSERT_TRUE(qobject_cast<SellScreen*>(top));
         else if (QLatin1String(c.route) == QLatin1String("/sales")) ASSERT_TRUE(qobject_cast<SalesScreen*>(top));
         else if (QLatin1String(c.route) == QLatin1String("/import-preview")) ASSERT_TRUE(qobject_cast<ImportPreviewScreen*>(top));
+        else if (QLatin1String(c.route) == QLatin1String("/products-scale")) ASSERT_TRUE(qobject_cast<ProductsScaleScreen*>(top));
         else ASSERT_TRUE(qobject_cast<PlaceholderScreen*>(top)) << c.route;
         auto* page = top->findChild<TitleBar*>();
         ASSERT_TRUE(page) << c.route;

@@ -1,0 +1,69 @@
+// The scale products screen's load on a catalogue of 20,000 goods with three units each
+// (60,000 units, every tenth good with a scale unit) and 500 services: all goods by name
+// with all their units in two queries, as records (target: 100 ms at the median), beside
+// the same two reads as bare SQLite statements.
+#include "bench/bench_support.h"
+#include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
+
+#include <stdexcept>
+
+namespace {
+
+using namespace korval;
+using korval::bench::Statement;
+
+constexpr int kScaleGoods = 20000;
+constexpr int kScaleServices = 500;
+
+DatabaseService& scaleCatalogue()
+{
+    return korval::bench::sharedStore([](DatabaseService& service) {
+        SqliteDatabase& db = service.database();
+        for (int i = 0; i < kScaleGoods + kScaleServices; ++i) {
+            const QString id = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
+            const bool goods = i < kScaleGoods;
+            db.execute(QStringLiteral("INSERT INTO items (id, name, nameEn, type, unit, qty) VALUES (?, ?, ?, ?, ?, 5)"),
+                       {jText(id), jText(QStringLiteral("صنف %1").arg((i * 7919) % 100000)),
+                        jText(QStringLiteral("Goods %1").arg(i)),
+                        jText(goods ? QStringLiteral("item") : QStringLiteral("service")), jText(id + QStringLiteral("-1"))});
+            if (!goods) continue;
+            for (int u = 1; u <= 3; ++u) {
+                const bool scale = u == 1 && i % 10 == 0;
+                db.execute(QStringLiteral("INSERT INTO item_units (id, item, name, serialNo, qty, price, isScaleItem, "
+                                          "pluCode, scaleUnit) VALUES (?, ?, 'Piece', ?, ?, 12.5, ?, ?, ?)"),
+                           {jText(id + QStringLiteral("-%1").arg(u)), jText(id),
+                            jText(QStringLiteral("62%1%2").arg(i, 9, 10, QLatin1Char('0')).arg(u)), u,
+                            scale ? 1 : 0,
+                            scale ? jText(QStringLiteral("%1").arg(i / 10 + 1, 5, 10, QLatin1Char('0'))) : Json(nullptr),
+                            scale ? jText(QStringLiteral("kg")) : Json(nullptr)});
+            }
+        }
+    });
+}
+
+void BM_ScaleGoodsLoad(benchmark::State& state)
+{
+    ItemCatalogueWriter& writer = scaleCatalogue().itemWriter();
+    for (auto _ : state) {
+        const std::vector<Item> goods = writer.scaleGoods();
+        if (goods.size() != kScaleGoods || goods.back().units.size() != 3) throw std::runtime_error("unexpected goods");
+        benchmark::DoNotOptimize(goods.data());
+    }
+}
+
+void BM_RawScaleGoodsLoad(benchmark::State& state)
+{
+    sqlite3* db = scaleCatalogue().database().handle();
+    Statement items(db, "SELECT * FROM items WHERE type = 'item' ORDER BY name ASC");
+    Statement units(db, "SELECT item_units.* FROM item_units JOIN items ON items.id = item_units.item "
+                        "WHERE items.type = 'item' ORDER BY item_units.rowid");
+    for (auto _ : state)
+        if (items.drain() != kScaleGoods || units.drain() != 3 * kScaleGoods) throw std::runtime_error("unexpected raw rows");
+}
+
+}  // namespace
+
+BENCHMARK(BM_ScaleGoodsLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawScaleGoodsLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }
