@@ -323,7 +323,7 @@ void ProductionLineEditor::retranslate()
     m_add->setText(QStringLiteral("+  ") + s.add());
     m_noMaterials->setText(s.noMaterials());
     m_costLabel->setText(s.computedCost());
-    m_save->setText(m_saving ? s.saving() : QStringLiteral("💾  ") + s.saveLine());
+    m_save->setText(m_saving ? s.saving() : QStringLiteral("✓  ") + s.saveLine());
     m_manualNote->setText(s.manualNote());
     m_notice->setText(KitTexts::of(s).listLoadFailed());
     for (const auto& d : m_drafts) {
