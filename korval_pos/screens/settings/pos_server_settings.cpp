@@ -11,6 +11,7 @@
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/scroll_body.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/log.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -105,12 +105,8 @@ PosServerSettings::PosServerSettings(AppProvider& app, ModalHost& modals, const 
     setObjectName(QStringLiteral("posServerSettings"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* body = new QWidget(scroll);
-    scroll->setWidget(body);
+    auto* body = new QWidget;
+    addScrollingBody(this, body);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
