@@ -1,7 +1,7 @@
 // The scale products screen's load on a catalogue of 20,000 goods with three units each
-// (60,000 units, every tenth good with a scale unit) and 500 services: all goods by name
-// with all their units in two queries, as records (target: 100 ms at the median), beside
-// the same two reads as bare SQLite statements.
+// (60,000 units, every tenth good with a scale unit) and 500 services: the goods with a
+// scale unit by name with all their units, as records, and every stored PLU code
+// (target: 100 ms at the median), beside the same three reads as bare SQLite statements.
 #include "bench/bench_support.h"
 #include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
 
@@ -46,7 +46,9 @@ void BM_ScaleGoodsLoad(benchmark::State& state)
     ItemCatalogueWriter& writer = scaleCatalogue().itemWriter();
     for (auto _ : state) {
         const std::vector<Item> goods = writer.scaleGoods();
-        if (goods.size() != kScaleGoods || goods.back().units.size() != 3) throw std::runtime_error("unexpected goods");
+        const QStringList codes = writer.storedPluCodes();
+        if (goods.size() != kScaleGoods / 10 || goods.back().units.size() != 3 || codes.size() != kScaleGoods / 10)
+            throw std::runtime_error("unexpected goods");
         benchmark::DoNotOptimize(goods.data());
     }
 }
@@ -54,11 +56,16 @@ void BM_ScaleGoodsLoad(benchmark::State& state)
 void BM_RawScaleGoodsLoad(benchmark::State& state)
 {
     sqlite3* db = scaleCatalogue().database().handle();
-    Statement items(db, "SELECT * FROM items WHERE type = 'item' ORDER BY name ASC");
-    Statement units(db, "SELECT item_units.* FROM item_units JOIN items ON items.id = item_units.item "
-                        "WHERE items.type = 'item' ORDER BY item_units.rowid");
+    Statement items(db, "SELECT * FROM items WHERE type = 'item' AND id IN "
+                        "(SELECT item FROM item_units WHERE isScaleItem = 1) ORDER BY name ASC");
+    Statement units(db, "SELECT item_units.* FROM item_units WHERE item IN (SELECT items.id FROM items "
+                        "WHERE items.type = 'item' AND items.id IN (SELECT item FROM item_units WHERE isScaleItem = 1)) "
+                        "ORDER BY item_units.rowid");
+    Statement codes(db, "SELECT item_units.pluCode FROM item_units JOIN items ON items.id = item_units.item "
+                        "WHERE items.type = 'item' AND item_units.pluCode IS NOT NULL AND item_units.pluCode != ''");
     for (auto _ : state)
-        if (items.drain() != kScaleGoods || units.drain() != 3 * kScaleGoods) throw std::runtime_error("unexpected raw rows");
+        if (items.drain() != kScaleGoods / 10 || units.drain() != 3 * kScaleGoods / 10 || codes.drain() != kScaleGoods / 10)
+            throw std::runtime_error("unexpected raw rows");
 }
 
 }  // namespace

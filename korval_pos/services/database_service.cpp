@@ -9,6 +9,7 @@
 #include "korval_pos/services/helpers/accounting/fixed_asset_helper.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/accounting/ledger_reader.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
@@ -197,6 +198,7 @@ void DatabaseService::buildDataAccess()
     fixedAssetHelper = std::make_unique<FixedAssetHelper>(db, l);
     depreciationRunHelper = std::make_unique<DepreciationRunHelper>(db, l);
     financialPeriodHelper = std::make_unique<FinancialPeriodHelper>(db, l, *m_ledger, *deviceHelper);
+    ledgerReader = std::make_unique<LedgerReader>(db);
 
     itemHelper = std::make_unique<ItemHelper>(db, l, *m_stockLedger);
     unitHelper = std::make_unique<UnitHelper>(db, l);

@@ -38,6 +38,7 @@ class ItemCatalogueWriter;
 class ItemHelper;
 class JournalEntryHelper;
 class Ledger;
+class LedgerReader;
 class LocalShared;
 class ManufacturingHelper;
 class PosPrinterHelper;
@@ -134,6 +135,7 @@ public:
     std::unique_ptr<SessionHelper> sessionHelper;
     std::unique_ptr<DeviceHelper> deviceHelper;
     std::unique_ptr<FinancialPeriodHelper> financialPeriodHelper;
+    std::unique_ptr<LedgerReader> ledgerReader;
     std::unique_ptr<StockMovementHelper> stockMovementHelper;
     std::unique_ptr<UnitHelper> unitHelper;
     std::unique_ptr<PosPrinterHelper> posPrinterHelper;

@@ -12,6 +12,7 @@ Stores storesOf(DatabaseService& database)
                   .ledger = database.ledger(),
                   .counters = database.counters(),
                   .stock = database.stockLedger(),
+                  .ledgerReader = *database.ledgerReader,
                   .accounts = *database.accountHelper,
                   .bonds = *database.bondHelper,
                   .categories = *database.categoryHelper,

@@ -22,6 +22,7 @@ class ItemCatalogueWriter;
 class ItemHelper;
 class JournalEntryHelper;
 class Ledger;
+class LedgerReader;
 class ManufacturingHelper;
 class PosPrinterHelper;
 class PosTerminalHelper;
@@ -49,6 +50,8 @@ struct Stores {
     Ledger& ledger;
     DocumentCounters& counters;
     StockLedger& stock;
+    // Every statement's figures: the postings summed, never the stored balances.
+    LedgerReader& ledgerReader;
 
     AccountHelper& accounts;
     BondHelper& bonds;

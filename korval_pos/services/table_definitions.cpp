@@ -1204,6 +1204,85 @@ TableDefinitions::KeptCount TableDefinitions::listedSalesCount()
     return count;
 }
 
+// kind: 0 a journal line, 1 a voucher's debit side (its `toAccount`), 2 its credit side.
+// lineRow is the journal line's or the voucher's rowid: the order they were stored.
+#define KORVAL_CENTS(X) "CAST(round(" X " * 100) AS INTEGER)"
+#define KORVAL_POSTINGS_INSERT \
+    "INSERT OR REPLACE INTO ledger_postings (key, kind, sourceId, serialNo, date, accountId, debit, credit, lineRow) "
+#define KORVAL_LINE_POSTINGS(LINE, ENTRY)                                                                       \
+    "SELECT 'j' || " LINE ".id, 0, " ENTRY ".id, " ENTRY ".serialNo, " ENTRY ".date, " LINE ".accountId, "        \
+    KORVAL_CENTS(LINE ".debit") ", " KORVAL_CENTS(LINE ".credit") ", " LINE ".rowid "
+#define KORVAL_VOUCHER_POSTINGS(B, FROM)                                                                        \
+    "SELECT 'b' || " B ".id || '+', 1, " B ".id, " B ".serialNo, " B ".createdAt, " B ".toAccount, "               \
+    KORVAL_CENTS(B ".price") ", 0, " B ".rowid" FROM " UNION ALL "                                                \
+    "SELECT 'b' || " B ".id || '-', 2, " B ".id, " B ".serialNo, " B ".createdAt, " B ".fromAccount, 0, "         \
+    KORVAL_CENTS(B ".price") ", " B ".rowid" FROM
+
+TableDefinitions::KeptCount TableDefinitions::ledgerPostings()
+{
+    static const char* const statements[] = {
+        "CREATE TABLE ledger_postings (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, sourceId TEXT NOT NULL, "
+        "serialNo TEXT NOT NULL, date TEXT NOT NULL, accountId TEXT NOT NULL, debit INTEGER NOT NULL, "
+        "credit INTEGER NOT NULL, lineRow INTEGER NOT NULL)",
+        // One account's range in ledger order, sums included, without the table.
+        "CREATE INDEX ledger_postings_account ON ledger_postings "
+        "(accountId, date, serialNo, kind, lineRow, debit, credit)",
+        // Every account's sums over a range.
+        "CREATE INDEX ledger_postings_date ON ledger_postings (date, accountId, debit, credit)",
+        "CREATE INDEX ledger_postings_source ON ledger_postings (sourceId, kind)",
+        // Lines may be written before or after their entry: whichever comes second
+        // brings the posting.
+        "CREATE TRIGGER ledger_line_insert AFTER INSERT ON journal_entry_lines BEGIN "
+        KORVAL_POSTINGS_INSERT KORVAL_LINE_POSTINGS("new", "e") " FROM journal_entries e WHERE e.id = new.journalEntryId; "
+        "END",
+        "CREATE TRIGGER ledger_line_update AFTER UPDATE ON journal_entry_lines BEGIN "
+        "DELETE FROM ledger_postings WHERE key = 'j' || old.id; "
+        KORVAL_POSTINGS_INSERT KORVAL_LINE_POSTINGS("new", "e") " FROM journal_entries e WHERE e.id = new.journalEntryId; "
+        "END",
+        "CREATE TRIGGER ledger_line_delete AFTER DELETE ON journal_entry_lines BEGIN "
+        "DELETE FROM ledger_postings WHERE key = 'j' || old.id; "
+        "END",
+        "CREATE TRIGGER ledger_entry_insert AFTER INSERT ON journal_entries BEGIN "
+        KORVAL_POSTINGS_INSERT KORVAL_LINE_POSTINGS("l", "new") " FROM journal_entry_lines l WHERE l.journalEntryId = new.id; "
+        "END",
+        "CREATE TRIGGER ledger_entry_update AFTER UPDATE OF id, serialNo, date ON journal_entries BEGIN "
+        "DELETE FROM ledger_postings WHERE sourceId = old.id AND kind = 0; "
+        KORVAL_POSTINGS_INSERT KORVAL_LINE_POSTINGS("l", "new") " FROM journal_entry_lines l WHERE l.journalEntryId = new.id; "
+        "END",
+        "CREATE TRIGGER ledger_entry_delete AFTER DELETE ON journal_entries BEGIN "
+        "DELETE FROM ledger_postings WHERE sourceId = old.id AND kind = 0; "
+        "END",
+        "CREATE TRIGGER ledger_voucher_insert AFTER INSERT ON bonds BEGIN "
+        KORVAL_POSTINGS_INSERT KORVAL_VOUCHER_POSTINGS("new", "") "; "
+        "END",
+        "CREATE TRIGGER ledger_voucher_update AFTER UPDATE ON bonds BEGIN "
+        "DELETE FROM ledger_postings WHERE sourceId = old.id AND kind IN (1, 2); "
+        KORVAL_POSTINGS_INSERT KORVAL_VOUCHER_POSTINGS("new", "") "; "
+        "END",
+        "CREATE TRIGGER ledger_voucher_delete AFTER DELETE ON bonds BEGIN "
+        "DELETE FROM ledger_postings WHERE sourceId = old.id AND kind IN (1, 2); "
+        "END",
+    };
+    KeptCount kept{{},
+                   {QStringLiteral("ledger_postings"), QStringLiteral("ledger_postings_account"),
+                    QStringLiteral("ledger_postings_date"), QStringLiteral("ledger_postings_source"),
+                    QStringLiteral("ledger_line_insert"), QStringLiteral("ledger_line_update"),
+                    QStringLiteral("ledger_line_delete"), QStringLiteral("ledger_entry_insert"),
+                    QStringLiteral("ledger_entry_update"), QStringLiteral("ledger_entry_delete"),
+                    QStringLiteral("ledger_voucher_insert"), QStringLiteral("ledger_voucher_update"),
+                    QStringLiteral("ledger_voucher_delete")},
+                   QStringLiteral(KORVAL_POSTINGS_INSERT KORVAL_LINE_POSTINGS("l", "e")
+                                  "FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journalEntryId "
+                                  "UNION ALL " KORVAL_VOUCHER_POSTINGS("b", " FROM bonds b"))};
+    for (const char* sql : statements) kept.statements << QString::fromLatin1(sql);
+    return kept;
+}
+
+#undef KORVAL_VOUCHER_POSTINGS
+#undef KORVAL_LINE_POSTINGS
+#undef KORVAL_POSTINGS_INSERT
+#undef KORVAL_CENTS
+
 std::vector<TableDefinitions::SearchIndex> TableDefinitions::searchIndexes() { return {itemSearchIndex(), salesSearchIndex()}; }
 
 }  // namespace korval

@@ -58,6 +58,10 @@ public:
         QString fillSql;
     };
     static KeptCount listedSalesCount();
+    // Every posting of the ledger (journal lines and both sides of each voucher) in whole
+    // cents with its entry's date, kept by triggers: the statements and the general
+    // ledger read a range of an account, or of every account, as one index range.
+    static KeptCount ledgerPostings();
 
 private:
     static DatabaseTable createUsersTable();

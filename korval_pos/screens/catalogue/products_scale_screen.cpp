@@ -192,7 +192,9 @@ void ProductsScaleScreen::retranslate()
 void ProductsScaleScreen::loadData()
 {
     try {
-        m_goods = m_writer.scaleGoods();
+        std::vector<Item> goods = m_writer.scaleGoods();
+        m_pluCodes = m_writer.storedPluCodes();
+        m_goods = std::move(goods);
     } catch (const std::exception& e) {
         // The list stays as it was; the next write or opening reads again.
         logLine(QStringLiteral("[ProductsScaleScreen] load failed: ") + QString::fromUtf8(e.what()));
@@ -262,7 +264,7 @@ void ProductsScaleScreen::rebuildRows()
             return u.name.toLower().contains(q) || u.pluCode.value_or(QString()).contains(q);
         });
     };
-    const PluCodes::Census census(m_goods);
+    const PluCodes::Census census(m_pluCodes);
     int shown = 0;
     int at = 0;
     for (const Item& item : m_goods) {
@@ -377,6 +379,11 @@ bool ProductsScaleScreen::applied(const Outcome<ItemUnit>& saved)
         return false;
     }
     replaceUnit(*saved);
+    try {
+        m_pluCodes = m_writer.storedPluCodes();
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[ProductsScaleScreen] codes read failed: ") + QString::fromUtf8(e.what()));
+    }
     rebuildRows();
     return true;
 }

@@ -110,7 +110,9 @@ private:
     ItemCatalogueWriter& m_writer;
     ItemHelper& m_items;
     Tools m_tools;
+    // The goods with a scale unit; the codes of every good's units, for the census.
     std::vector<Item> m_goods;
+    QStringList m_pluCodes;
     std::vector<Row> m_rows;
     TitleBar* m_titleBar;
     QLabel* m_badgeLabel;

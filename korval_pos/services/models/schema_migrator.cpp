@@ -40,6 +40,7 @@ void SchemaMigrator::initSchema(SqliteDatabase& db)
     for (const TableDefinitions::SearchIndex& index : TableDefinitions::searchIndexes())
         ensureSearchIndex(db, index, false);
     ensureKeptCount(db, TableDefinitions::listedSalesCount());
+    ensureKeptCount(db, TableDefinitions::ledgerPostings());
 }
 
 void SchemaMigrator::ensureKeptCount(SqliteDatabase& db, const TableDefinitions::KeptCount& count)

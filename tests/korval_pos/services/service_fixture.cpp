@@ -99,9 +99,12 @@ StatementCounter::StatementCounter(SqliteDatabase& db) : m_db(db)
 
 StatementCounter::~StatementCounter() { sqlite3_trace_v2(m_db.handle(), 0, nullptr, nullptr); }
 
-int StatementCounter::onTrace(unsigned type, void* self, void* statement, void*)
+int StatementCounter::onTrace(unsigned type, void* self, void* statement, void* text)
 {
-    if (type == SQLITE_TRACE_STMT) {
+    // A trigger's program is traced as "-- TRIGGER name" under the statement that fired
+    // it: the statement itself was counted already.
+    const char* shown = static_cast<const char*>(text);
+    if (type == SQLITE_TRACE_STMT && !(shown && shown[0] == '-' && shown[1] == '-')) {
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
         static_cast<StatementCounter*>(self)->m_statements.append(QString::fromUtf8(sql ? sql : ""));
     }

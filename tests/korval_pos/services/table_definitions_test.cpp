@@ -238,7 +238,7 @@ TEST_F(FreshDatabaseTest, HasVersionOneAndExactlyTheDeclaredTablesInOrder)
     const auto rows = db->query(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
         "AND name NOT LIKE 'item\\_search%' ESCAPE '\\' AND name NOT LIKE 'sales\\_search%' ESCAPE '\\' "
-        "AND name != 'sales_listed_count' ORDER BY rowid"));
+        "AND name NOT IN ('sales_listed_count', 'ledger_postings') ORDER BY rowid"));
     std::vector<std::string> names;
     for (const auto& r : rows) names.push_back(r["name"]);
     std::vector<std::string> expected;
@@ -247,7 +247,7 @@ TEST_F(FreshDatabaseTest, HasVersionOneAndExactlyTheDeclaredTablesInOrder)
     EXPECT_EQ(names.size(), 37u);
     // Beside them, the search indexes and the kept count, with their triggers.
     for (const QString& name : TableDefinitions::itemSearchObjects() + TableDefinitions::salesSearchIndex().objects +
-                                   TableDefinitions::listedSalesCount().objects)
+                                   TableDefinitions::listedSalesCount().objects + TableDefinitions::ledgerPostings().objects)
         EXPECT_TRUE(db->queryOne(QStringLiteral("SELECT name FROM sqlite_master WHERE name = ?"), {jText(name)}))
             << name.toStdString();
 }
@@ -279,9 +279,10 @@ TEST_F(FreshDatabaseTest, EachTableHasItsColumnAndIndexCounts)
     EXPECT_EQ(unique, 7);
     EXPECT_EQ(uniqueNames, kUniqueIndexes);
 
+    // Beside them, the kept ledger's own three.
     const auto all = db->queryOne(
         QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%'"));
-    EXPECT_EQ(all->at("n"), 114);
+    EXPECT_EQ(all->at("n"), 114 + 3);
 }
 
 TEST_F(FreshDatabaseTest, EveryColumnHasExactlyItsDeclaredDefaultAndNullability)

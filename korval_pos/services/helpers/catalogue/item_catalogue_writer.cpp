@@ -204,14 +204,19 @@ std::vector<Item> ItemCatalogueWriter::scaleGoods() const
 {
     const Json goods = jText(QStringLiteral("item"));
     std::vector<Item> items;
-    for (const Json& row : m_database.query(QStringLiteral("SELECT * FROM items WHERE type = ? ORDER BY name ASC"), {goods}))
+    // Scale units are a few of a large catalogue: the goods are found through them.
+    for (const Json& row : m_database.query(
+             QStringLiteral("SELECT * FROM items WHERE type = ? AND id IN "
+                            "(SELECT item FROM item_units WHERE isScaleItem = 1) ORDER BY name ASC"),
+             {goods}))
         items.push_back(Item::fromMap(row));
     QHash<QString, std::size_t> at;
     at.reserve(qsizetype(items.size()));
     for (std::size_t i = 0; i < items.size(); ++i) at.insert(idText(items[i].id), i);
     const std::vector<Json> units = m_database.query(
-        QStringLiteral("SELECT item_units.* FROM item_units JOIN items ON items.id = item_units.item "
-                       "WHERE items.type = ? ORDER BY item_units.rowid"),
+        QStringLiteral("SELECT item_units.* FROM item_units WHERE item IN (SELECT items.id FROM items "
+                       "WHERE items.type = ? AND items.id IN (SELECT item FROM item_units WHERE isScaleItem = 1)) "
+                       "ORDER BY item_units.rowid"),
         {goods});
     for (const Json& row : units) {
         ItemUnit unit = ItemUnit::fromMap(row);
@@ -219,6 +224,19 @@ std::vector<Item> ItemCatalogueWriter::scaleGoods() const
         if (it != at.constEnd()) items[*it].units.push_back(std::move(unit));
     }
     return items;
+}
+
+QStringList ItemCatalogueWriter::storedPluCodes() const
+{
+    QStringList codes;
+    for (const Json& row : m_database.query(
+             QStringLiteral("SELECT item_units.pluCode FROM item_units JOIN items ON items.id = item_units.item "
+                            "WHERE items.type = ? AND item_units.pluCode IS NOT NULL AND item_units.pluCode != ''"),
+             {jText(QStringLiteral("item"))})) {
+        const Json& code = row["pluCode"];
+        if (code.is_string()) codes << qs(code.get<std::string>());
+    }
+    return codes;
 }
 
 QSet<int> ItemCatalogueWriter::takenPluNumbers() const

@@ -74,9 +74,13 @@ public:
     QString newBarcode() const;
 
     // --- scale units (plu_codes.h holds the PLU rules) ----------------------------
-    // Every good (type "item") by Arabic name, each with all its units: two queries
-    // whatever the size of the catalogue. Throws when a read fails.
+    // The goods (type "item") that have a scale unit, by Arabic name, each with all its
+    // units: two queries whatever the size of the catalogue, reading only those goods.
+    // Throws when a read fails.
     std::vector<Item> scaleGoods() const;
+    // The PLU code of every unit of every good that holds one, as stored: what a code
+    // is checked against, scale unit or not. Throws when a read fails.
+    QStringList storedPluCodes() const;
     // The next free PLU code over the units of every item, five digits ("00013");
     // NoFreePluCode when none is left.
     Outcome<QString> nextFreePluCode() const;

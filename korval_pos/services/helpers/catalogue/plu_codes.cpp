@@ -56,6 +56,16 @@ PluCodes::Census::Census(const std::vector<Item>& items)
     }
 }
 
+PluCodes::Census::Census(const QStringList& codes)
+{
+    for (const QString& code : codes) {
+        if (const std::optional<int> n = ScaleExport::pluNumber(code)) {
+            ++m_holders[*n];
+            m_taken.insert(*n);
+        }
+    }
+}
+
 PluCodes::Standing PluCodes::Census::of(const ItemUnit& unit) const
 {
     if (!unit.pluCode || unit.pluCode->isEmpty()) return Standing::NoCode;

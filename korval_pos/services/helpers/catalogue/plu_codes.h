@@ -41,6 +41,8 @@ public:
     class Census {
     public:
         explicit Census(const std::vector<Item>& items);
+        // The stored codes of every unit, whichever item holds them.
+        explicit Census(const QStringList& codes);
         Standing of(const ItemUnit& unit) const;
         const QSet<int>& taken() const { return m_taken; }
 

@@ -320,19 +320,31 @@ TEST_F(ScaleUnitWritesTest, TheItemFormHoldsCodesToTheSameRules)
     EXPECT_EQ(stored(old.units[0]).pluCode, QStringLiteral("00008"));
 }
 
-TEST_F(ScaleUnitWritesTest, ScaleGoodsReadsGoodsByNameWithTheirUnitsInTwoQueries)
+// A catalogue of thousands of goods has a few hundred sold by weight: only those are read.
+TEST_F(ScaleUnitWritesTest, ScaleGoodsReadsOnlyGoodsWithAScaleUnitByNameWithAllTheirUnitsInTwoQueries)
 {
     good(QStringLiteral("ب"), {QStringLiteral("1"), std::nullopt});
     good(QStringLiteral("خدمة"), {QStringLiteral("2")}, QStringLiteral("service"));
     good(QStringLiteral("أ"), {});
     good(QStringLiteral("ج"), {std::nullopt});
+    good(QStringLiteral("آ"), {QStringLiteral("00003")});
+    const Item off = good(QStringLiteral("د"), {std::nullopt});
+    db().execute(QStringLiteral("UPDATE item_units SET pluCode = '00003' WHERE id = ?"), {jText(*off.units[0].id)});
     StatementCounter statements(db());
     const std::vector<Item> goods = writer().scaleGoods();
     EXPECT_EQ(statements.count(QStringLiteral("SELECT")), 2);
     QStringList shape;
     for (const Item& item : goods) shape << item.name + QStringLiteral(":") + QString::number(item.units.size());
-    EXPECT_EQ(shape, (QStringList{"أ:0", "ب:2", "ج:1"}));
+    EXPECT_EQ(shape, (QStringList{"آ:1", "ب:2"}));
     EXPECT_EQ(goods[1].units[0].pluCode, QStringLiteral("1"));
+
+    // A code held by a unit no longer on the scale still counts against the others;
+    // a service's does not.
+    QStringList codes = writer().storedPluCodes();
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{"00003", "00003", "1"}));
+    EXPECT_EQ(PluCodes::Census(codes).of(goods[0].units[0]), PluCodes::Standing::Duplicate);
+    EXPECT_EQ(PluCodes::Census(QStringList{"00003"}).of(goods[0].units[0]), PluCodes::Standing::Valid);
 }
 
 }  // namespace

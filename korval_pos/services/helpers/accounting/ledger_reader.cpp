@@ -1,0 +1,212 @@
+#include "korval_pos/services/helpers/accounting/ledger_reader.h"
+
+#include "korval_shared/models/account.h"
+#include "korval_shared/utils/date_time.h"
+#include "korval_shared/utils/value_readers.h"
+
+#include <QSet>
+
+#include <functional>
+
+namespace korval {
+
+namespace {
+
+using namespace Read;
+
+// The condition on "ledger_postings" (aliased p) for the accounts and the range, and
+// its arguments in order.
+struct Where {
+    QString sql;
+    std::vector<Json> args;
+};
+
+Where whereOf(const QStringList& accountIds, const LedgerRange& range)
+{
+    Where where;
+    QStringList parts;
+    if (!accountIds.isEmpty()) {
+        QStringList marks;
+        for (const QString& id : accountIds) {
+            marks << QStringLiteral("?");
+            where.args.push_back(jText(id));
+        }
+        parts << QStringLiteral("p.accountId IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    if (!range.from.isEmpty()) {
+        parts << QStringLiteral("p.date >= ?");
+        where.args.push_back(jText(range.from));
+    }
+    if (!range.to.isEmpty()) {
+        parts << QStringLiteral("p.date < ?");
+        where.args.push_back(jText(range.to));
+    }
+    where.sql = parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    return where;
+}
+
+const QString kOrder = QStringLiteral(" ORDER BY p.date, p.serialNo, p.kind, p.lineRow");
+
+QHash<QString, AccountMovement> movementsOf(const std::vector<Json>& rows)
+{
+    QHash<QString, AccountMovement> out;
+    out.reserve(qsizetype(rows.size()));
+    for (const Json& row : rows)
+        out.insert(requiredText(row, "accountId"), {integer64(row, "d"), integer64(row, "c")});
+    return out;
+}
+
+// The page's postings with what the ledger table does not keep: a journal line's cost
+// centre and note (else its entry's), a voucher's note and other side.
+const QString kPostingColumns = QStringLiteral(
+    "SELECT p.kind, p.sourceId, p.serialNo, p.date, p.accountId, p.debit, p.credit, "
+    "CASE p.kind WHEN 0 THEN l.costCenter END AS costCenter, "
+    "CASE p.kind WHEN 0 THEN COALESCE(NULLIF(l.note, ''), e.note) ELSE b.note END AS note, "
+    "CASE p.kind WHEN 1 THEN b.fromAccount WHEN 2 THEN b.toAccount END AS other "
+    "FROM (%1) p "
+    "LEFT JOIN journal_entry_lines l ON p.kind = 0 AND l.rowid = p.lineRow "
+    "LEFT JOIN journal_entries e ON p.kind = 0 AND e.id = p.sourceId "
+    "LEFT JOIN bonds b ON p.kind <> 0 AND b.rowid = p.lineRow");
+
+std::vector<LedgerPosting> postingsOf(const std::vector<Json>& rows)
+{
+    std::vector<LedgerPosting> out;
+    out.reserve(rows.size());
+    for (const Json& row : rows) {
+        LedgerPosting p;
+        p.source = integer(row, "kind") == 0 ? PostingSource::JournalLine : PostingSource::Voucher;
+        p.sourceId = lenientText(row, "sourceId");
+        p.serialNo = lenientText(row, "serialNo");
+        p.date = lenientText(row, "date");
+        p.accountId = lenientText(row, "accountId");
+        p.debitCents = integer64(row, "debit");
+        p.creditCents = integer64(row, "credit");
+        p.costCenter = lenientText(row, "costCenter");
+        p.note = lenientText(row, "note");
+        p.otherAccountId = lenientText(row, "other");
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+}  // namespace
+
+LedgerRange LedgerRange::of(const DateTime& from, const DateTime& toExclusive)
+{
+    return {from.toLocal().toIso(), toExclusive.toLocal().toIso()};
+}
+
+LedgerRange LedgerRange::days(const QDate& first, const QDate& last)
+{
+    const auto start = DateTime::local(first.year(), first.month(), first.day());
+    const QDate after = last.addDays(1);
+    const auto end = DateTime::local(after.year(), after.month(), after.day());
+    return {start ? start->toIso() : QString(), end ? end->toIso() : QString()};
+}
+
+LedgerReader::LedgerReader(SqliteDatabase& database) : DataAccessHelper(database, nullptr) {}
+
+QHash<QString, AccountMovement> LedgerReader::movements(const LedgerRange& range) const
+{
+    return movements({}, range);
+}
+
+QHash<QString, AccountMovement> LedgerReader::movements(const QStringList& accountIds, const LedgerRange& range) const
+{
+    const Where where = whereOf(accountIds, range);
+    return movementsOf(database().query(
+        QStringLiteral("SELECT p.accountId, SUM(p.debit) AS d, SUM(p.credit) AS c FROM ledger_postings p") + where.sql +
+            QStringLiteral(" GROUP BY p.accountId"),
+        where.args));
+}
+
+std::vector<LedgerPosting> LedgerReader::postings(const QStringList& accountIds, const LedgerRange& range,
+                                                  qint64 offset, qint64 limit) const
+{
+    Where where = whereOf(accountIds, range);
+    const QString page = QStringLiteral("SELECT * FROM ledger_postings p") + where.sql + kOrder +
+                         QStringLiteral(" LIMIT ? OFFSET ?");
+    where.args.push_back(Json(static_cast<std::int64_t>(limit < 0 ? -1 : limit)));
+    where.args.push_back(Json(static_cast<std::int64_t>(std::max<qint64>(offset, 0))));
+    return postingsOf(database().query(kPostingColumns.arg(page) + kOrder, where.args));
+}
+
+qint64 LedgerReader::countPostings(const QStringList& accountIds, const LedgerRange& range) const
+{
+    const Where where = whereOf(accountIds, range);
+    const auto row = database().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM ledger_postings p") + where.sql, where.args);
+    return row ? integer64(*row, "n") : 0;
+}
+
+AccountMovement LedgerReader::sumOfFirst(const QStringList& accountIds, const LedgerRange& range, qint64 count) const
+{
+    if (count <= 0) return {};
+    Where where = whereOf(accountIds, range);
+    where.args.push_back(Json(static_cast<std::int64_t>(count)));
+    const auto row = database().queryOne(
+        QStringLiteral("SELECT SUM(debit) AS d, SUM(credit) AS c FROM (SELECT p.debit, p.credit FROM ledger_postings p") +
+            where.sql + kOrder + QStringLiteral(" LIMIT ?)"),
+        where.args);
+    return row ? AccountMovement{integer64(*row, "d"), integer64(*row, "c")} : AccountMovement{};
+}
+
+std::vector<LedgerPosting> LedgerReader::documentsTouching(const QStringList& accountIds, const LedgerRange& range) const
+{
+    if (accountIds.isEmpty()) return {};
+    const Where where = whereOf(accountIds, range);
+    // The documents first, then all their postings: one document's postings stay
+    // together, documents in ledger order.
+    const QString touched = QStringLiteral("SELECT DISTINCT p.sourceId, MIN(p.kind, 1) AS family FROM ledger_postings p") +
+                            where.sql;
+    const QString all = QStringLiteral(
+                            "SELECT q.* FROM ledger_postings q JOIN (%1) t ON q.sourceId = t.sourceId "
+                            "AND MIN(q.kind, 1) = t.family")
+                            .arg(touched);
+    return postingsOf(database().query(
+        kPostingColumns.arg(all) + QStringLiteral(" ORDER BY p.date, p.serialNo, p.sourceId, p.kind, p.lineRow"),
+        where.args));
+}
+
+namespace ledger_figures {
+
+qint64 inNature(const Account& account, const AccountMovement& movement)
+{
+    return account.type == QLatin1String("debtor") ? movement.debitCents - movement.creditCents
+                                                    : movement.creditCents - movement.debitCents;
+}
+
+QHash<QString, qint64> byAccount(const std::vector<Account>& chart, const QHash<QString, AccountMovement>& movements)
+{
+    // Children by parent number, in chart order.
+    QHash<QString, std::vector<const Account*>> children;
+    QHash<QString, const Account*> byNo;
+    for (const Account& a : chart) {
+        if (a.parentNo && !a.parentNo->isEmpty()) children[*a.parentNo].push_back(&a);
+        if (!byNo.contains(a.accountNo)) byNo.insert(a.accountNo, &a);
+    }
+    QHash<QString, qint64> out;
+    out.reserve(qsizetype(chart.size()));
+    QSet<const Account*> open;  // on the current path: a loop stops at the repeat
+    // The debit-minus-credit of an account with everything below it.
+    std::function<qint64(const Account&)> net = [&](const Account& a) -> qint64 {
+        const AccountMovement own = movements.value(a.id.value_or(QString()));
+        qint64 sum = own.debitCents - own.creditCents;
+        if (open.contains(&a)) return 0;
+        open.insert(&a);
+        const auto kids = children.constFind(a.accountNo);
+        if (kids != children.constEnd())
+            for (const Account* child : *kids)
+                if (child != &a) sum += net(*child);
+        open.remove(&a);
+        return sum;
+    };
+    for (const Account& a : chart) {
+        const qint64 n = net(a);
+        out.insert(a.id.value_or(QString()), a.type == QLatin1String("debtor") ? n : -n);
+    }
+    return out;
+}
+
+}  // namespace ledger_figures
+
+}  // namespace korval
