@@ -56,13 +56,12 @@ void BM_ScaleGoodsLoad(benchmark::State& state)
 void BM_RawScaleGoodsLoad(benchmark::State& state)
 {
     sqlite3* db = scaleCatalogue().database().handle();
-    Statement items(db, "SELECT * FROM items WHERE type = 'item' AND id IN "
-                        "(SELECT item FROM item_units WHERE isScaleItem = 1) ORDER BY name ASC");
-    Statement units(db, "SELECT item_units.* FROM item_units WHERE item IN (SELECT items.id FROM items "
-                        "WHERE items.type = 'item' AND items.id IN (SELECT item FROM item_units WHERE isScaleItem = 1)) "
-                        "ORDER BY item_units.rowid");
-    Statement codes(db, "SELECT item_units.pluCode FROM item_units JOIN items ON items.id = item_units.item "
-                        "WHERE items.type = 'item' AND item_units.pluCode IS NOT NULL AND item_units.pluCode != ''");
+    Statement items(db, "SELECT * FROM items WHERE id IN (SELECT item FROM item_units WHERE isScaleItem = 1) "
+                        "AND +type = 'item' ORDER BY name ASC");
+    Statement units(db, "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE id IN "
+                        "(SELECT item FROM item_units WHERE isScaleItem = 1) AND +type = 'item') ORDER BY rowid");
+    Statement codes(db, "SELECT u.pluCode FROM item_units u CROSS JOIN items i ON i.id = u.item "
+                        "WHERE u.pluCode > '' AND i.type = 'item'");
     for (auto _ : state)
         if (items.drain() != kScaleGoods / 10 || units.drain() != 3 * kScaleGoods / 10 || codes.drain() != kScaleGoods / 10)
             throw std::runtime_error("unexpected raw rows");

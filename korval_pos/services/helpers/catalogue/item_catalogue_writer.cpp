@@ -204,20 +204,22 @@ std::vector<Item> ItemCatalogueWriter::scaleGoods() const
 {
     const Json goods = jText(QStringLiteral("item"));
     std::vector<Item> items;
-    // Scale units are a few of a large catalogue: the goods are found through them.
+    // Scale units are a few of a large catalogue: the goods are found through them, by
+    // key ("+type" keeps SQLite from walking every good of the type instead).
     for (const Json& row : m_database.query(
-             QStringLiteral("SELECT * FROM items WHERE type = ? AND id IN "
-                            "(SELECT item FROM item_units WHERE isScaleItem = 1) ORDER BY name ASC"),
+             QStringLiteral("SELECT * FROM items WHERE id IN (SELECT item FROM item_units WHERE isScaleItem = 1) "
+                            "AND +type = ? ORDER BY name ASC"),
              {goods}))
         items.push_back(Item::fromMap(row));
+    if (items.empty()) return items;
     QHash<QString, std::size_t> at;
     at.reserve(qsizetype(items.size()));
     for (std::size_t i = 0; i < items.size(); ++i) at.insert(idText(items[i].id), i);
+    Json ids = Json::array();
+    for (const Item& item : items) ids.push_back(jText(idText(item.id)));
     const std::vector<Json> units = m_database.query(
-        QStringLiteral("SELECT item_units.* FROM item_units WHERE item IN (SELECT items.id FROM items "
-                       "WHERE items.type = ? AND items.id IN (SELECT item FROM item_units WHERE isScaleItem = 1)) "
-                       "ORDER BY item_units.rowid"),
-        {goods});
+        QStringLiteral("SELECT * FROM item_units WHERE item IN (SELECT value FROM json_each(?)) ORDER BY rowid"),
+        {Json(dumpJson(ids))});
     for (const Json& row : units) {
         ItemUnit unit = ItemUnit::fromMap(row);
         const auto it = at.constFind(unit.item);
@@ -230,8 +232,8 @@ QStringList ItemCatalogueWriter::storedPluCodes() const
 {
     QStringList codes;
     for (const Json& row : m_database.query(
-             QStringLiteral("SELECT item_units.pluCode FROM item_units JOIN items ON items.id = item_units.item "
-                            "WHERE items.type = ? AND item_units.pluCode IS NOT NULL AND item_units.pluCode != ''"),
+             QStringLiteral("SELECT u.pluCode FROM item_units u CROSS JOIN items i ON i.id = u.item "
+                            "WHERE u.pluCode > '' AND i.type = ?"),
              {jText(QStringLiteral("item"))})) {
         const Json& code = row["pluCode"];
         if (code.is_string()) codes << qs(code.get<std::string>());
