@@ -432,10 +432,12 @@ Outcome<ImportRun> ImportService::write(const User& actor, ConflictResolution re
     writer.errors() = checked.errors;
     try {
         SqliteDatabase::Transaction tx(m_stores.database);
+        store.beginBulkInsert();
         writer.units(checked.units);
         writer.categories(checked.categories);
         writer.items(checked.items);
         writer.separateSaleUnits(checked.itemUnits);
+        store.endBulkInsert();
         store.refreshScreensAfterCommit();
         tx.commit();
     } catch (const std::exception& e) {

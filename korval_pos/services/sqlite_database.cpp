@@ -2,6 +2,7 @@
 
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/log.h"
+#include "korval_shared/utils/value_readers.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -315,6 +316,45 @@ std::vector<Json> SqliteDatabase::query(const QString& sql, const std::vector<Js
     }
     if (rc != SQLITE_DONE) fail(rc);
     return rows;
+}
+
+bool SqliteDatabase::Row::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+
+std::string SqliteDatabase::Row::text(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string();
+}
+
+std::optional<std::string> SqliteDatabase::Row::optionalText(int column) const
+{
+    if (isNull(column)) return std::nullopt;
+    return text(column);
+}
+
+double SqliteDatabase::Row::real(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_stmt, column);
+    case SQLITE_TEXT:
+        return Read::parseReal(QString::fromStdString(text(column))).value_or(0.0);
+    default:
+        return 0.0;
+    }
+}
+
+void SqliteDatabase::each(const QString& sql, const std::vector<Json>& args, const std::function<void(const Row&)>& row)
+{
+    sqlite3_stmt* stmt = prepare(ss(sql));
+    StatementUse use(stmt);
+    bindAll(stmt, args);
+    ++m_statementsRun;
+    const Row current(stmt);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) row(current);
+    if (rc != SQLITE_DONE) fail(rc);
 }
 
 std::optional<Json> SqliteDatabase::queryOne(const QString& sql, const std::vector<Json>& args)

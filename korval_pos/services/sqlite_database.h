@@ -64,6 +64,22 @@ public:
     // REAL -> real, TEXT -> string, NULL -> null, BLOB -> base64 string.
     std::vector<Json> query(const QString& sql, const std::vector<Json>& args = {});
     std::optional<Json> queryOne(const QString& sql, const std::vector<Json>& args = {});
+    // The current row of `each`, by column index, for large reads that would spend more
+    // on a Json object per row than on the reading itself.
+    class Row {
+    public:
+        explicit Row(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+        bool isNull(int column) const;
+        // Text as stored (a number in its SQLite text form); empty for NULL.
+        std::string text(int column) const;
+        std::optional<std::string> optionalText(int column) const;
+        // A number; a text that reads as one gives it, anything else 0.
+        double real(int column) const;
+
+    private:
+        sqlite3_stmt* m_stmt;
+    };
+    void each(const QString& sql, const std::vector<Json>& args, const std::function<void(const Row&)>& row);
 
     long long lastInsertRowId() const;
     int changes() const;

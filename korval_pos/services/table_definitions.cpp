@@ -1093,7 +1093,36 @@ QString TableDefinitions::itemSearchFillSql()
                           "SELECT rowid, name, nameEn, " KORVAL_ITEM_BARCODES("items.id") " FROM items");
 }
 
+QString TableDefinitions::itemSearchFillAfterSql()
+{
+    return QStringLiteral("INSERT INTO item_search_text (itemRow, name, nameEn, barcodes) "
+                          "SELECT rowid, name, nameEn, " KORVAL_ITEM_BARCODES("items.id") " FROM items WHERE rowid > ?");
+}
+
+QString TableDefinitions::itemSearchBarcodesAfterSql()
+{
+    return QStringLiteral("UPDATE item_search_text SET barcodes = (SELECT " KORVAL_ITEM_BARCODES("items.id")
+                          " FROM items WHERE items.rowid = item_search_text.itemRow) "
+                          "WHERE itemRow IN (SELECT rowid FROM items WHERE rowid <= ? AND id IN "
+                          "(SELECT item FROM item_units WHERE rowid > ?))");
+}
+
 #undef KORVAL_ITEM_BARCODES
+
+QStringList TableDefinitions::itemSearchInsertTriggers()
+{
+    return {QStringLiteral("item_search_items_insert"), QStringLiteral("item_search_units_insert")};
+}
+
+QStringList TableDefinitions::itemSearchInsertTriggerSql()
+{
+    QStringList out;
+    for (const QString& name : itemSearchInsertTriggers())
+        for (const char* sql : kItemSearchStatements)
+            if (QString::fromLatin1(sql).startsWith(QStringLiteral("CREATE TRIGGER ") + name + QLatin1Char(' ')))
+                out << QString::fromLatin1(sql);
+    return out;
+}
 
 QStringList TableDefinitions::itemSearchObjects()
 {

@@ -24,6 +24,15 @@ public:
     static QString itemSearchFillSql();
     // Names of the objects itemSearchIndexSql creates (tables and triggers).
     static QStringList itemSearchObjects();
+    // A bulk insert of items and sale units may leave the index behind and catch up once:
+    // the two insert triggers it may drop (names, then their statements, as declared),
+    // the statement that indexes the items after a rowid (argument 1), and the one that
+    // rewrites the barcodes of items up to a rowid (argument 1) that gained sale units
+    // after a rowid (argument 2).
+    static QStringList itemSearchInsertTriggers();
+    static QStringList itemSearchInsertTriggerSql();
+    static QString itemSearchFillAfterSql();
+    static QString itemSearchBarcodesAfterSql();
 
     // A full-text index beside the tables, kept in step by triggers: every object's
     // name starts with `prefix`, which is the full-text table's own name; `statements`

@@ -1,10 +1,12 @@
 #include "korval_pos/screens/start/pos_login_screen.h"
 
 #include "korval_pos/l10n/terminal_texts.h"
+#include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/start/pos_terminal_shell.h"
 #include "korval_pos/services/lan/pos_terminal_api_client.h"
 #include "korval_pos/widgets/start/terminal_frame.h"
 #include "korval_pos/widgets/theme.h"
+#include "korval_shared/models/user.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -145,6 +147,20 @@ void PosLoginScreen::submit()
     m_client.login(username, m_password->text(), [self](const PosApiResult& result) {
         if (!self) return;
         if (result.ok()) {
+            // The title bar names the user the primary signed in.
+            const auto user = result.value.find("user");
+            if (user != result.value.end() && user->is_object()) {
+                const auto text = [&](const char* key) {
+                    const auto found = user->find(key);
+                    return found != user->end() && found->is_string() ? qs(found->get<std::string>()) : QString();
+                };
+                User signedIn{.id = text("_id"), .name = text("name"), .username = text("username")};
+                if (signedIn.name.isEmpty()) signedIn.name = signedIn.username;
+                if (const auto roles = user->find("roles"); roles != user->end() && roles->is_array())
+                    for (const Json& role : *roles)
+                        if (role.is_string()) signedIn.roles << qs(role.get<std::string>());
+                self->m_shell.context().app.setUser(signedIn);
+            }
             self->m_shell.open(QStringLiteral("/home"));
             return;
         }

@@ -1,6 +1,7 @@
 #include "korval_pos/screens/start/pos_terminal_shell.h"
 
 #include "korval_pos/l10n/terminal_texts.h"
+#include "korval_pos/providers/app_provider.h"
 #include "korval_pos/screens/start/pos_login_screen.h"
 #include "korval_pos/screens/start/pos_terminal_home_screen.h"
 #include "korval_pos/services/lan/pos_terminal_api_client.h"
@@ -24,8 +25,14 @@ PosTerminalShell::PosTerminalShell(AppContext& context, PosTerminalApiClient& cl
 void PosTerminalShell::open(const QString& page, const QString& notice)
 {
     QWidget* next = nullptr;
-    if (page == QLatin1String("/home")) next = new PosTerminalHomeScreen(*this, m_client);
-    else next = new PosLoginScreen(*this, m_client, notice);
+    if (page == QLatin1String("/home")) {
+        next = new PosTerminalHomeScreen(*this, m_client);
+    } else {
+        // Whoever signed in on the primary is gone with the session: the title bar no
+        // longer names them.
+        context().app.setUser(std::nullopt);
+        next = new PosLoginScreen(*this, m_client, notice);
+    }
     m_stack->addWidget(next);
     m_stack->setCurrentWidget(next);
     if (m_page) {
@@ -42,6 +49,7 @@ void PosTerminalShell::confirmUnlink()
     context().modals.open(new ConfirmDialog(t.unlinkDevice(), t.unlinkExplanation(), t.unlinkDevice()), [self](const QVariant& answer) {
         if (!self || !answer.toBool()) return;
         self->m_client.unlink();
+        self->context().app.setUser(std::nullopt);
         self->navigator().resetTo(QStringLiteral("/"));
     });
 }

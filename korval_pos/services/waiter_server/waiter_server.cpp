@@ -47,32 +47,35 @@ Json waiterLineWire(const SellItem& line)
     return out;
 }
 
-Json waiterItemWire(const Item& item)
+Json waiterText(std::optional<std::string>&& text) { return text ? Json(std::move(*text)) : Json(nullptr); }
+
+Json waiterItemWire(MenuItem&& item)
 {
     Json out = Json::object();
-    out["_id"] = jText(item.id);
-    out["name"] = ss(item.name);
-    out["nameEn"] = jText(item.nameEn);
-    out["image"] = jText(item.image);
-    out["type"] = ss(item.type);
-    out["unit"] = ss(item.unit);
-    out["category"] = jText(item.category);
-    out["categoryName"] = jText(item.categoryName);
+    out["_id"] = std::move(item.id);
+    out["name"] = std::move(item.name);
+    out["nameEn"] = waiterText(std::move(item.nameEn));
+    out["image"] = waiterText(std::move(item.image));
+    out["type"] = std::move(item.type);
+    out["unit"] = std::move(item.unit);
+    out["category"] = waiterText(std::move(item.category));
+    out["categoryName"] = waiterText(std::move(item.categoryName));
     out["taxPerc"] = item.taxPerc;
     out["price"] = jReal(item.price);
     out["qty"] = item.qty;
     Json units = Json::array();
-    for (const ItemUnit& unit : item.units) {
+    units.get_ref<Json::array_t&>().reserve(item.units.size());
+    for (MenuUnit& unit : item.units) {
         Json u = Json::object();
-        u["_id"] = jText(unit.id);
-        u["name"] = ss(unit.name);
-        u["nameEn"] = jText(unit.nameEn);
-        u["serialNo"] = ss(unit.serialNo);
+        u["_id"] = std::move(unit.id);
+        u["name"] = std::move(unit.name);
+        u["nameEn"] = waiterText(std::move(unit.nameEn));
+        u["serialNo"] = std::move(unit.serialNo);
         u["qty"] = unit.qty;
         u["price"] = unit.price;
-        units.push_back(u);
+        units.push_back(std::move(u));
     }
-    out["units"] = units;
+    out["units"] = std::move(units);
     return out;
 }
 
@@ -238,15 +241,13 @@ LanReply WaiterServer::getItems(const LanRequest& request, bool addOnsOnly) cons
     const QString category = request.query.queryItemValue(QStringLiteral("category"), QUrl::FullyDecoded);
     // The store reads only the rows asked for, not the whole catalogue per request.
     const ItemHelper& items = *m_database.itemHelper;
-    const std::vector<Item> found = addOnsOnly                        ? items.findItemsOfType(QStringLiteral("add"))
-                                    : byCategory && !category.isEmpty() ? items.getItemsByCategory(category)
-                                                                        : items.findItems(Filter::all());
+    // An empty category asks for the items that have none.
+    using Scope = ItemHelper::MenuScope;
+    std::vector<MenuItem> found =
+        items.menuItems(addOnsOnly ? Scope::AddOns : byCategory ? Scope::Category : Scope::All, category);
     Json out = Json::array();
-    for (const Item& item : found) {
-        // An empty category asks for the items that have none.
-        if (byCategory && category.isEmpty() && !item.category.value_or(QString()).isEmpty()) continue;
-        out.push_back(waiterItemWire(item));
-    }
+    out.get_ref<Json::array_t&>().reserve(found.size());
+    for (MenuItem& item : found) out.push_back(waiterItemWire(std::move(item)));
     return waiterJson(out);
 }
 

@@ -6,6 +6,7 @@
 #include "korval_pos/services/export_service.h"
 #include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/services/import_service.h"
+#include "korval_pos/services/table_definitions.h"
 #include "korval_pos/services/catalogue_seed.h"
 #include "korval_pos/services/service_fixture.h"
 
@@ -180,6 +181,25 @@ protected:
     std::unique_ptr<Stores> m_stores;
 };
 
+// The search index an import caught up with at its end holds what the insert triggers
+// would have written row by row, and the triggers are back as declared.
+void expectSearchIndexAsTriggersKeepIt(SqliteDatabase& db)
+{
+    for (const QString& name : TableDefinitions::itemSearchInsertTriggers()) {
+        const auto stored = db.queryOne(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {jText(name)});
+        ASSERT_TRUE(stored) << name.toStdString();
+        EXPECT_TRUE(TableDefinitions::itemSearchInsertTriggerSql().contains(qs(stored->at("sql").get<std::string>())));
+    }
+    const QString text = QStringLiteral("SELECT itemRow, name, nameEn, barcodes FROM item_search_text ORDER BY itemRow");
+    const std::vector<Json> kept = db.query(text);
+    SqliteDatabase::Transaction tx(db);
+    db.execute(QStringLiteral("DELETE FROM item_search_text"));
+    db.execute(TableDefinitions::itemSearchFillSql());
+    EXPECT_EQ(db.query(text), kept);
+    // And the full-text index agrees with its text.
+    db.execute(QStringLiteral("INSERT INTO item_search (item_search, rank) VALUES ('integrity-check', 1)"));
+}
+
 TEST_F(CatalogueExchangeTest, AnEmptyCatalogueIsWrittenExactly)
 {
     const QString path = exportTo(QStringLiteral("empty"));
@@ -296,6 +316,7 @@ TEST_F(CatalogueExchangeTest, ExportThenImportIntoAnEmptyShopGivesTheSameCatalog
     EXPECT_EQ(queued, expected);
     // The search index follows the imported rows.
     EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM item_search_text")), 3);
+    expectSearchIndexAsTriggersKeepIt(db());
 }
 
 TEST_F(CatalogueExchangeTest, SecondImportsWithEachResolution)
@@ -365,6 +386,7 @@ TEST_F(CatalogueExchangeTest, SecondImportsWithEachResolution)
     auto third = importFile(path, ConflictResolution::KeepBoth);
     ASSERT_TRUE(third.has_value() && third->result.succeeded);
     EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items WHERE name = 'شاي (3)'")), 1);
+    expectSearchIndexAsTriggersKeepIt(db());
 }
 
 // A name the file repeats and barcodes two of its sale units share are judged against
@@ -682,6 +704,7 @@ TEST_F(CatalogueExchangeTest, AnImportKilledMidwayLeavesTheFileBeforeOrAfter)
 
         auto reopened = SqliteDatabase::open(dbPath());
         EXPECT_EQ((*reopened->queryOne(QStringLiteral("PRAGMA integrity_check")))["integrity_check"], "ok");
+        expectSearchIndexAsTriggersKeepIt(*reopened);
         const long long items = countOf(*reopened, QStringLiteral("SELECT COUNT(*) AS n FROM items"));
         if (items == 0) {
             ++interrupted;

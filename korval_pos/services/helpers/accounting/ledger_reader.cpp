@@ -25,6 +25,7 @@ Where whereOf(const QStringList& accountIds, const LedgerRange& range)
 {
     Where where;
     QStringList parts;
+    if (range.holdsNothing) parts << QStringLiteral("0");
     if (!accountIds.isEmpty()) {
         QStringList marks;
         for (const QString& id : accountIds) {

@@ -28,14 +28,16 @@ struct Account;
 struct LedgerRange {
     QString from;
     QString to;
+    bool holdsNothing = false;  // no posting is in it, whatever its dates
 
     static LedgerRange of(const DateTime& from, const DateTime& toExclusive);
     // From 00:00 of `first` up to, not including, 00:00 of the day after `last`.
     static LedgerRange days(const QDate& first, const QDate& last);
-    // Everything before this range: the postings its opening sums.
-    LedgerRange before() const { return {QString(), from}; }
+    // Everything before this range: the postings its opening sums (none before a range
+    // that starts with the first posting).
+    LedgerRange before() const { return {QString(), from, holdsNothing || from.isEmpty()}; }
     // Everything up to this range's end: the postings its closing sums.
-    LedgerRange through() const { return {QString(), to}; }
+    LedgerRange through() const { return {QString(), to, holdsNothing}; }
 };
 
 struct AccountMovement {

@@ -1,5 +1,7 @@
 #include "korval_pos/services/helpers/catalogue/catalogue_exchange_store.h"
 
+#include "korval_pos/services/table_definitions.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -238,6 +240,31 @@ void CatalogueExchangeStore::updateRow(CatalogueTable table, const QString& id, 
 void CatalogueExchangeStore::announceRow(CatalogueTable table, const QString& id, RecordOp operation) const
 {
     announce(tableName(table), id, operation);
+}
+
+void CatalogueExchangeStore::beginBulkInsert()
+{
+    SqliteDatabase& db = database();
+    const auto last = [&db](const char* sql) {
+        const auto row = db.queryOne(QString::fromLatin1(sql));
+        return row && row->at("n").is_number_integer() ? row->at("n").get<long long>() : 0LL;
+    };
+    m_bulk = BulkMarks{last("SELECT MAX(rowid) AS n FROM items"), last("SELECT MAX(rowid) AS n FROM item_units")};
+    for (const QString& trigger : TableDefinitions::itemSearchInsertTriggers())
+        db.executeScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger + QLatin1Char(';'));
+}
+
+void CatalogueExchangeStore::endBulkInsert()
+{
+    if (!m_bulk) return;
+    const BulkMarks marks = *m_bulk;
+    m_bulk.reset();
+    SqliteDatabase& db = database();
+    // A row left at a new item's rowid is replaced, as the insert trigger does.
+    db.execute(QStringLiteral("DELETE FROM item_search_text WHERE itemRow > ?"), {Json(marks.items)});
+    db.execute(TableDefinitions::itemSearchFillAfterSql(), {Json(marks.items)});
+    db.execute(TableDefinitions::itemSearchBarcodesAfterSql(), {Json(marks.items), Json(marks.units)});
+    for (const QString& sql : TableDefinitions::itemSearchInsertTriggerSql()) db.executeScript(sql + QLatin1Char(';'));
 }
 
 void CatalogueExchangeStore::refreshScreensAfterCommit()

@@ -57,6 +57,12 @@ public:
     void announceRow(CatalogueTable table, const QString& id, RecordOp operation) const;
     // The catalogue's screens read their tables again once the import commits.
     void refreshScreensAfterCommit();
+    // Inside the caller's transaction, around many inserts: the item search index is
+    // not kept row by row while new items and sale units go in, but brought up to date
+    // for them at the end, which also puts its insert triggers back. A failure between
+    // the two rolls back with the transaction, triggers included.
+    void beginBulkInsert();
+    void endBulkInsert();
 
 private:
     struct NameAndTypeHash {
@@ -75,6 +81,12 @@ private:
     std::optional<SaleUnitBarcodes> m_barcodes;              // read at the first question
     // INSERT texts by table and member names: a catalogue's rows share a few shapes.
     std::map<std::pair<CatalogueTable, std::vector<std::string>>, QString> m_insertSql;
+    // The last item and sale unit rows before a bulk insert began.
+    struct BulkMarks {
+        long long items = 0;
+        long long units = 0;
+    };
+    std::optional<BulkMarks> m_bulk;
 };
 
 }  // namespace korval

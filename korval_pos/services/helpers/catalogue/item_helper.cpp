@@ -9,6 +9,7 @@
 #include "korval_shared/utils/log.h"
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace korval {
 
@@ -44,6 +45,56 @@ ItemHelper::ItemHelper(SqliteDatabase& database, DatabaseListener* listener, con
 std::vector<Item> ItemHelper::withUnits(std::vector<Item> items) const
 {
     attachLines(items, kUnits, QStringLiteral("item"), &Item::units, &ItemUnit::fromMap);
+    return items;
+}
+
+std::vector<MenuItem> ItemHelper::menuItems(MenuScope scope, const QString& category) const
+{
+    QString sql = QStringLiteral(
+        "SELECT id, name, nameEn, image, type, unit, category, categoryName, taxPerc, price, qty FROM items");
+    std::vector<Json> args;
+    if (scope == MenuScope::AddOns) {
+        sql += QStringLiteral(" WHERE type = ?");
+        args.push_back(jText(QStringLiteral("add")));
+    } else if (scope == MenuScope::Category && !category.isEmpty()) {
+        sql += QStringLiteral(" WHERE category = ?");
+        args.push_back(jText(category));
+    } else if (scope == MenuScope::Category) {
+        sql += QStringLiteral(" WHERE category IS NULL OR category = ''");
+    }
+    sql += QStringLiteral(" ORDER BY rowid");
+    std::vector<MenuItem> items;
+    std::unordered_map<std::string, std::size_t> at;
+    Json ids = Json::array();
+    database().each(sql, args, [&](const SqliteDatabase::Row& row) {
+        MenuItem item{.id = row.text(0),
+                      .name = row.text(1),
+                      .nameEn = row.optionalText(2),
+                      .image = row.optionalText(3),
+                      .type = row.isNull(4) ? std::string("item") : row.text(4),
+                      .unit = row.text(5),
+                      .category = row.optionalText(6),
+                      .categoryName = row.optionalText(7),
+                      .taxPerc = row.real(8),
+                      .price = row.isNull(9) ? std::nullopt : std::optional<double>(row.real(9)),
+                      .qty = row.real(10)};
+        at.emplace(item.id, items.size());
+        ids.push_back(item.id);
+        items.push_back(std::move(item));
+    });
+    if (items.empty()) return items;
+    database().each(QStringLiteral("SELECT item, id, name, nameEn, serialNo, qty, price FROM item_units "
+                                   "WHERE item IN (SELECT value FROM json_each(?)) ORDER BY rowid"),
+                    {Json(dumpJson(ids))}, [&](const SqliteDatabase::Row& row) {
+                        const auto owner = at.find(row.text(0));
+                        if (owner == at.end()) return;
+                        items[owner->second].units.push_back(MenuUnit{.id = row.text(1),
+                                                                      .name = row.text(2),
+                                                                      .nameEn = row.optionalText(3),
+                                                                      .serialNo = row.text(4),
+                                                                      .qty = row.real(5),
+                                                                      .price = row.real(6)});
+                    });
     return items;
 }
 

@@ -8,6 +8,8 @@
 // stock ledger, as the documents' stock changes are, which re-checks the item's low-stock alert and
 // queues the item (its cloud document carries its units).
 #include "korval_pos/services/helpers/data_access_helper.h"
+
+#include <string>
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/utils/list_query.h"
 #include "korval_shared/models/item.h"
@@ -28,6 +30,31 @@ struct User;
 struct ItemAndUnit {
     Item item;
     ItemUnit unit;
+};
+
+// What a menu offers of an item and its units (the waiter app's catalogue), as stored:
+// text as UTF-8, numbers read as the records read them.
+struct MenuUnit {
+    std::string id;
+    std::string name;
+    std::optional<std::string> nameEn;
+    std::string serialNo;
+    double qty = 0;
+    double price = 0;
+};
+struct MenuItem {
+    std::string id;
+    std::string name;
+    std::optional<std::string> nameEn;
+    std::optional<std::string> image;
+    std::string type;
+    std::string unit;
+    std::optional<std::string> category;
+    std::optional<std::string> categoryName;
+    double taxPerc = 0;
+    std::optional<double> price;
+    double qty = 0;
+    std::vector<MenuUnit> units;
 };
 
 class ItemHelper : public DataAccessHelper {
@@ -55,6 +82,11 @@ public:
     std::vector<Item> getItemsByCategory(const QString& categoryId, std::optional<int> limit = std::nullopt) const;
     // Items of one type ("item", "service", "add") with their units, in stored order.
     std::vector<Item> findItemsOfType(const QString& type) const;
+    // The menu's columns of the items and their units, in stored order, two queries read
+    // row by row: a menu of ten thousand items is asked for often. Every item, the
+    // items of a category (an empty one: the items without a category), or the add-ons.
+    enum class MenuScope { All, Category, AddOns };
+    std::vector<MenuItem> menuItems(MenuScope scope, const QString& category = {}) const;
     // The first `limit` units carrying a non-empty PLU code, in stored order: what a
     // scale label that matched nothing is compared with in the log.
     std::vector<ItemUnit> findPluUnits(int limit) const;

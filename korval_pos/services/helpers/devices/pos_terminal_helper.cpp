@@ -47,10 +47,11 @@ Outcome<int> PosTerminalHelper::revokeTerminal(const User& actor, const QString&
 {
     if (auto refused = missingRole(actor, {QStringLiteral("posManage")})) return *refused;
     const Json now = jText(DateTime::now().toIso());
-    Json values = Json::object();
-    values["revokedAt"] = now;
-    values["lastModified"] = now;
-    return database().update(kTable, values, QStringLiteral("id = ?"), {jText(id)});
+    // A device revoked again keeps the day it was first revoked.
+    database().execute(QStringLiteral("UPDATE pos_terminals SET lastModified = CASE WHEN revokedAt IS NULL THEN ? "
+                                      "ELSE lastModified END, revokedAt = COALESCE(revokedAt, ?) WHERE id = ?"),
+                       {now, now, jText(id)});
+    return database().changes();
 }
 
 std::vector<PosTerminal> PosTerminalHelper::findAll() const

@@ -27,7 +27,8 @@ public:
     std::optional<PosTerminal> findActiveByToken(const QString& tokenDigest) const;
     // "lastSeenAt" now; "lastModified" stays.
     void recordLastSeen(const QString& id);
-    // "revokedAt" and "lastModified" now. Rows changed. Refused (MissingRole
+    // "revokedAt" and "lastModified" now, unless it was revoked already (the first date
+    // stays). Rows found: 0 for an unknown id. Refused (MissingRole
     // "posManage", nothing changed) unless the acting user manages the points of sale.
     Outcome<int> revokeTerminal(const User& actor, const QString& id);
     // Every terminal, revoked ones included, newest link first; an empty list on

@@ -158,6 +158,10 @@ TEST_F(PosTerminalScreensTest, FindLinkAwaitApprovalSignInLoseTheSessionAndUnlin
     EXPECT_EQ(home->statusBadge()->text(), "●  Connected");
     EXPECT_EQ(home->primaryName()->text(), "Company · متجر");
     EXPECT_EQ(home->endpoint()->text(), client.describeEndpoint());
+    // The title bar names whoever the primary signed in, not a guest.
+    ASSERT_TRUE(app().user());
+    EXPECT_EQ(app().user()->name, "Amal Hassan");
+    EXPECT_TRUE(app().user()->roles.contains(QStringLiteral("sell")));
     QTest::mouseClick(home->sellButton(), Qt::LeftButton);
     EXPECT_EQ(floating(FloatingMessage::Kind::Success), QStringList{"✓  Sell on terminal — coming next tier"});
 
@@ -166,6 +170,7 @@ TEST_F(PosTerminalScreensTest, FindLinkAwaitApprovalSignInLoseTheSessionAndUnlin
     QTest::mouseClick(home->refreshButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return (login = shellPage<PosLoginScreen>()) && !login->isLoading(); }, 5000));
     EXPECT_EQ(login->errorText()->text(), "Your session ended; sign in again");
+    EXPECT_FALSE(app().user());
     QTest::keyClicks(login->passwordField(), QStringLiteral("s3cret"));
     QTest::keyClick(login->passwordField(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return (home = shellPage<PosTerminalHomeScreen>()) && home->health() == true; }, 5000));

@@ -106,6 +106,10 @@ TEST_F(LedgerReaderTest, VouchersAndEntriesFollowEveryWriteAndRangesCutByTheirOw
     EXPECT_EQ(reader().movements({idOf("541")}, q1).value(idOf("541")).debitCents, 4000);
     EXPECT_EQ(reader().movements({idOf("541")}, q1.through()).value(idOf("541")).debitCents, 4000);
     EXPECT_EQ(reader().movements({idOf("541")}, LedgerRange{q1.to, {}}).value(idOf("541")).debitCents, 1550);
+    // Nothing comes before a range that starts with the first posting.
+    EXPECT_TRUE(reader().movements(LedgerRange{}.before()).isEmpty());
+    EXPECT_EQ(reader().countPostings({}, LedgerRange{}.before()), 0);
+    EXPECT_EQ(reader().movements(q1.before()).value(idOf("541")).debitCents, 0);
 
     const auto cashLines = reader().postings({idOf("12101")}, LedgerRange{});
     ASSERT_EQ(cashLines.size(), 3u);  // by date: March, April, today's sale

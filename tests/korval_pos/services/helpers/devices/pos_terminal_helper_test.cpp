@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 
 namespace korval::test {
 namespace {
@@ -144,6 +145,14 @@ TEST_F(PosTerminalHelperTest, ARevokedTerminalIsListedButNoLongerAccepted)
     const User manager{.id = QStringLiteral("u-pos"), .roles = {QStringLiteral("posManage")}};
     EXPECT_EQ(*terminals().revokeTerminal(manager, *revoked->id), 1);
     EXPECT_EQ(*terminals().revokeTerminal(manager, QStringLiteral("unknown")), 0);
+    // Revoked again (a second click, a second manager): found, and the first date stays.
+    const auto firstRevoke = db().queryOne(QStringLiteral("SELECT revokedAt, lastModified FROM pos_terminals WHERE id = ?"),
+                                           {jText(*revoked->id)});
+    QTest::qWait(5);
+    EXPECT_EQ(*terminals().revokeTerminal(manager, *revoked->id), 1);
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT revokedAt, lastModified FROM pos_terminals WHERE id = ?"),
+                            {jText(*revoked->id)}),
+              firstRevoke);
 
     EXPECT_FALSE(terminals().findActiveByToken(digest));
     EXPECT_EQ(PosRouter::checkDeviceToken(terminals(), QStringLiteral("secret")).error,
