@@ -41,6 +41,14 @@ QToolButton* headerButton(const QString& glyph, QWidget* parent)
     return b;
 }
 
+QPdfView* newView(QWidget* parent)
+{
+    auto* view = new QPdfView(parent);
+    view->setPageMode(QPdfView::PageMode::MultiPage);
+    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    return view;
+}
+
 }  // namespace
 
 StatementPage::StatementPage(AppContext& context, StatementPageSpec spec, QWidget* parent)
@@ -64,7 +72,7 @@ StatementPage::StatementPage(AppContext& context, StatementPageSpec spec, QWidge
     column->addLayout(top);
 
     auto* second = new QHBoxLayout();
-    auto* calendar = new QLabel(QStringLiteral("📅"), this);
+    auto* calendar = new QLabel(QStringLiteral("🗓"), this);
     calendar->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kPrimary)));
     m_rangeText = new QLabel(this);
     m_rangeText->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(theme::css(theme::kPrimary)));
@@ -98,9 +106,7 @@ StatementPage::StatementPage(AppContext& context, StatementPageSpec spec, QWidge
     m_message = new QLabel(m_stack);
     m_message->setAlignment(Qt::AlignCenter);
     m_document = new QPdfDocument(this);
-    m_view = new QPdfView(m_stack);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_view = newView(m_stack);
     m_view->setDocument(m_document);
     m_stack->addWidget(ringHolder);
     m_stack->addWidget(m_message);
@@ -110,7 +116,7 @@ StatementPage::StatementPage(AppContext& context, StatementPageSpec spec, QWidge
     connect(m_rangeButton, &QToolButton::clicked, this, &StatementPage::openRangePicker);
     connect(m_refresh, &QToolButton::clicked, this, &StatementPage::reload);
     retranslate();
-    show(Shown::NoData);
+    showState(Shown::NoData);
 }
 
 StatementPage::~StatementPage()
@@ -127,7 +133,7 @@ void StatementPage::retranslate()
     for (std::size_t i = 0; i < m_typeButtons.size(); ++i)
         m_typeButtons[i]->setText(m_spec.types[i].label ? m_spec.types[i].label() : m_spec.types[i].key);
     updateRangeText();
-    show(m_shown);
+    showState(m_shown);
 }
 
 QPushButton* StatementPage::typeButton(const QString& key) const
@@ -187,7 +193,7 @@ void StatementPage::openRangePicker()
 
 void StatementPage::load(bool showProgress)
 {
-    if (showProgress) show(Shown::Loading);
+    if (showProgress) showState(Shown::Loading);
     const LatestQuestion::Ticket ticket = m_loads.ask();
     QTimer::singleShot(0, this, [this, ticket] {
         if (!ticket.isCurrent()) return;
@@ -199,20 +205,20 @@ void StatementPage::load(bool showProgress)
             if (!ticket.isCurrent()) return;
             qWarning().noquote() << "[statements] load failed:" << e.what();
             ++m_applied;
-            show(Shown::Failed);
+            showState(Shown::Failed);
             return;
         } catch (...) {
             if (!ticket.isCurrent()) return;
             qWarning().noquote() << "[statements] load failed";
             ++m_applied;
-            show(Shown::Failed);
+            showState(Shown::Failed);
             return;
         }
         if (!ticket.isCurrent()) return;
         ++m_applied;
         if (bytes.isEmpty()) {
             m_bytes.clear();
-            show(Shown::NoData);
+            showState(Shown::NoData);
             return;
         }
         showDocument(bytes);
@@ -222,16 +228,27 @@ void StatementPage::load(bool showProgress)
 void StatementPage::showDocument(const QByteArray& bytes)
 {
     m_bytes = bytes;
-    QBuffer* old = m_buffer;
+    // A new view and document each time: the view keeps the pages it drew, and would go
+    // on showing them over a reloaded document of the same shape.
+    QBuffer* oldBuffer = m_buffer;
+    QPdfDocument* oldDocument = m_document;
+    QPdfView* oldView = m_view;
     m_buffer = new QBuffer(this);
     m_buffer->setData(m_bytes);
     m_buffer->open(QIODevice::ReadOnly);
+    m_document = new QPdfDocument(this);
     m_document->load(m_buffer);
-    delete old;
-    show(m_document->status() == QPdfDocument::Status::Ready ? Shown::Document : Shown::Failed);
+    m_view = newView(m_stack);
+    m_view->setDocument(m_document);
+    m_stack->insertWidget(ViewerPage, m_view);
+    m_stack->removeWidget(oldView);
+    delete oldView;
+    delete oldDocument;
+    delete oldBuffer;
+    showState(m_document->status() == QPdfDocument::Status::Ready ? Shown::Document : Shown::Failed);
 }
 
-void StatementPage::show(Shown shown)
+void StatementPage::showState(Shown shown)
 {
     m_shown = shown;
     const StatementTexts& s = StatementTexts::of();

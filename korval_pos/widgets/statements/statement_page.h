@@ -87,7 +87,7 @@ protected:
 
 private:
     void load(bool showProgress);
-    void show(Shown shown);
+    void showState(Shown shown);
     void showDocument(const QByteArray& bytes);
     void updateRangeText();
 
