@@ -4,6 +4,8 @@
 #include "korval_pos/services/helpers/statements/chart_figures.h"
 #include "korval_pos/services/helpers/statements/statement_range.h"
 
+#include <QSet>
+
 namespace korval {
 
 namespace {
@@ -31,7 +33,18 @@ QString returnsHeading(const ChartFigures& chart)
 
 IncomeStatementContent IncomeStatement::read(const LedgerRange& range) const
 {
-    const ChartFigures chart(m_ledger.accounts(), m_reader.movements(range));
+    // Only revenue, expense and stock accounts count: asking for them by id reads each
+    // one's range from the account index instead of sorting the whole range by account.
+    const ChartFigures plain(m_ledger.accounts(), {});
+    QStringList ids;
+    QSet<QString> taken;
+    for (const char* top : {"4", "5", "6", "61", "62"})
+        for (const Account* a : plain.subtree(QString::fromLatin1(top)))
+            if (a->id && !taken.contains(*a->id)) {
+                taken.insert(*a->id);
+                ids << *a->id;
+            }
+    const ChartFigures chart(m_ledger.accounts(), ids.isEmpty() ? QHash<QString, AccountMovement>{} : m_reader.movements(ids, range));
     IncomeStatementContent c;
     c.period = periodOf(range);
     c.sales = chart.asCredit(QStringLiteral("421"));
