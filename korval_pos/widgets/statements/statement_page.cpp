@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/statements/statement_page.h"
 
 #include "korval_pos/l10n/statement_texts.h"
+#include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/shell/page.h"
@@ -115,6 +116,7 @@ StatementPage::StatementPage(AppContext& context, StatementPageSpec spec, QWidge
 
     connect(m_rangeButton, &QToolButton::clicked, this, &StatementPage::openRangePicker);
     connect(m_refresh, &QToolButton::clicked, this, &StatementPage::reload);
+    connect(&m_context.app, &AppProvider::localeChanged, this, &StatementPage::retranslate);
     retranslate();
     showState(Shown::NoData);
 }
@@ -171,6 +173,7 @@ void StatementPage::setReportType(const QString& key)
 void StatementPage::setRange(const QDate& first, const QDate& last)
 {
     m_range = StatementRange::picked(first, last);
+    m_picked = true;
     updateRangeText();
     reload();
 }
@@ -197,6 +200,10 @@ void StatementPage::load(bool showProgress)
     const LatestQuestion::Ticket ticket = m_loads.ask();
     QTimer::singleShot(0, this, [this, ticket] {
         if (!ticket.isCurrent()) return;
+        if (!m_picked) {
+            m_range = StatementRange::opening(QDateTime::currentDateTime());
+            updateRangeText();
+        }
         QByteArray bytes;
         try {
             if (!m_spec.build) throw std::runtime_error("no builder");

@@ -5,7 +5,8 @@
 // "Error loading data" when a load fails. The header stays in every state, so a failed
 // load can be retried. The pane loads when first shown; a new range or a refresh reads
 // everything again, a switch of report writes the chosen document over the shown one.
-// Loads run after the event that asked for them; only the newest one is shown.
+// Loads run after the event that asked for them; only the newest one is shown. Until a
+// range is picked, each load reads through the moment it runs.
 #include "korval_pos/services/helpers/accounting/ledger_reader.h"
 #include "korval_pos/services/helpers/statements/statement_range.h"
 #include "korval_pos/widgets/latest_question.h"
@@ -94,6 +95,7 @@ private:
     AppContext& m_context;
     StatementPageSpec m_spec;
     StatementRange m_range;
+    bool m_picked = false;  // until a range is picked, each load reads up to its own moment
     QString m_type;
     LatestQuestion m_loads;
     bool m_started = false;

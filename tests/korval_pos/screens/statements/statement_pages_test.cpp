@@ -239,6 +239,12 @@ TEST_F(StatementPagesTest, ThePagesShowTheirStatementsOfTheShop)
     const QString sales = pdfNumbers(income->documentBytes());
     EXPECT_TRUE(sales.contains(QStringLiteral("20.00")));
     EXPECT_TRUE(sales.contains(QStringLiteral("18.00")));
+    // Until a range is picked the page reads up to the moment of each load: a sale made
+    // after it opened shows on refresh.
+    shop().sellTwoTeas();
+    QTest::mouseClick(income->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(settles(income, 2));
+    EXPECT_TRUE(pdfNumbers(income->documentBytes()).contains(QStringLiteral("36.00")));
 
     auto* balances = show<AccountsBalancesPage>();
     ASSERT_TRUE(settles(balances, 1));
@@ -246,9 +252,13 @@ TEST_F(StatementPagesTest, ThePagesShowTheirStatementsOfTheShop)
     EXPECT_EQ(balances->typeButton(QStringLiteral("trial"))->text(), QStringLiteral("Trial Balance"));
     QTest::mouseClick(balances->typeButton(QStringLiteral("trial")), Qt::LeftButton);
     ASSERT_TRUE(settles(balances, 2));
-    // Capital 1,000 + sales 520 + VAT 2.70 on one side; cash 1,320.70, discount 2 and petty 200 on the other.
+    app().setLocale(QStringLiteral("ar"));  // relabelled in place, the document kept
+    EXPECT_EQ(balances->typeButton(QStringLiteral("trial"))->text(), QStringLiteral("ميزان المراجعة"));
+    EXPECT_EQ(balances->loadsApplied(), 2);
+    app().setLocale(QStringLiteral("en"));
+    // Capital 1,000 + sales 540 + VAT 5.40 on one side; cash 1,341.40, discount 4 and petty 200 on the other.
     const QString trial = pdfNumbers(balances->documentBytes());
-    EXPECT_TRUE(trial.contains(QRegularExpression(QStringLiteral("1522.70\\s+1522.70"))));
+    EXPECT_TRUE(trial.contains(QRegularExpression(QStringLiteral("1545.40\\s+1545.40")))) << trial.toStdString();
 
     auto* cash = show<CashFlowStatementPage>();
     ASSERT_TRUE(settles(cash, 1));
