@@ -192,6 +192,44 @@ TEST_F(StatementsTest, SalesLessReturnsAndPurchasesLessTheirReturnsAreNetted)
     EXPECT_EQ(printed.mid(5, 3), (QStringList{"1150.00", "115.00", "1035.00"}));
 }
 
+// Other revenues count in the net profit whatever their sign, and show whenever they are
+// not zero: a refund out of them prints its own section with a minus.
+TEST_F(StatementsTest, OtherRevenuesShowWheneverTheyAreNotZero)
+{
+    Account other = sampleAccount(QStringLiteral("acc-43"), QStringLiteral("43"), QStringLiteral("creditor"), QStringLiteral("4"));
+    other.subType = QStringLiteral("profits_and_losses");
+    other.isPrimary = true;
+    Account rent = sampleAccount(QStringLiteral("acc-431"), QStringLiteral("431"), QStringLiteral("creditor"), QStringLiteral("43"));
+    rent.subType = QStringLiteral("profits_and_losses");
+    insertAccounts({other, rent});
+    const LedgerRange march = LedgerRange::days(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    const LedgerRange april = LedgerRange::days(QDate(2025, 4, 1), QDate(2025, 4, 30));
+    shop().voucher("12101", "431", 40, QDate(2025, 3, 2));  // money back out of other revenue
+    shop().voucher("431", "12101", 65, QDate(2025, 4, 2));
+    const struct {
+        LedgerRange range;
+        qint64 other;
+        const char* printed;
+    } cases[] = {{march, -4000, "-40.00"}, {april, 6500, "65.00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printed);
+        const IncomeStatementContent is = income().read(c.range);
+        EXPECT_EQ(is.otherRevenuesTotal(), c.other);
+        EXPECT_EQ(is.netProfit(), c.other);
+        QStringList printed;
+        for (const QString& line : allLines(PdfProbe(income().build(c.range, font())))) printed << amountsOf(line);
+        // The line of 43 and its total, then the net profit last.
+        EXPECT_EQ(printed.count(QString::fromLatin1(c.printed)), 3) << printed.join(' ').toStdString();
+        EXPECT_EQ(printed.last(), QString::fromLatin1(c.printed));
+    }
+    // Nothing in the range: no section, the net profit 0.00 after the expenses.
+    QStringList printed;
+    for (const QString& line : allLines(PdfProbe(income().build(LedgerRange::days(QDate(2025, 5, 1), QDate(2025, 5, 31)), font()))))
+        printed << amountsOf(line);
+    EXPECT_FALSE(printed.contains(QStringLiteral("-40.00")));
+    EXPECT_EQ(printed.last(), QStringLiteral("0.00"));
+}
+
 TEST_F(StatementsTest, ADebtorAccountBelowZeroStandsOnTheCreditSide)
 {
     shop().voucher("12102", "541", 30, QDate::currentDate());
