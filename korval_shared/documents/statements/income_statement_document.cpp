@@ -38,19 +38,23 @@ QByteArray IncomeStatementDocument::pdf(const IncomeStatementContent& c, const Q
         whole(line(QStringLiteral("المبيعات"), money(c.sales))),
         whole(line(QStringLiteral("ناقص: مردودات المبيعات"), deducted(c.salesReturns))),
         whole(line(QStringLiteral("ناقص: الخصم على المبيعات"), deducted(c.salesDiscount))),
-        whole(divider()),
-        whole(column({line(QStringLiteral("صافي المبيعات"), money(c.netSales), true), gap(20)})),
-        whole(section(QStringLiteral("تكلفة البضاعة المباعة:"))),
-        whole(line(QStringLiteral("بضاعة أول المدة"), money(c.openingStock))),
-        whole(line(QStringLiteral("المشتريات"), money(c.purchases()))),
-        whole(line(QStringLiteral("ناقص: مردودات المشتريات"), deducted(c.purchaseReturns))),
-        whole(line(QStringLiteral("صافي المشتريات"), money(c.netPurchases))),
-        whole(line(QStringLiteral("ناقص: بضاعة آخر المدة"), deducted(c.closingStock))),
-        whole(divider()),
-        whole(line(QStringLiteral("تكلفة البضاعة المباعة"), money(c.costOfGoodsSold()), true)),
-        whole(divider()),
-        whole(column({line(QStringLiteral("مجمل الربح"), money(c.grossProfit()), true), gap(20)})),
     };
+    // Whatever else 42 holds is printed, so that its lines add up to net sales.
+    for (const NamedAmount& a : c.otherSales) blocks.push_back(whole(line(a.name, money(a.cents))));
+    for (W w : {divider(),
+                column({line(QStringLiteral("صافي المبيعات"), money(c.netSales), true), gap(20)}),
+                section(QStringLiteral("تكلفة البضاعة المباعة:")),
+                line(QStringLiteral("بضاعة أول المدة"), money(c.openingStock)),
+                line(QStringLiteral("المشتريات"), money(c.purchases())),
+                line(QStringLiteral("ناقص: مردودات المشتريات"), deducted(c.purchaseReturns)),
+                line(QStringLiteral("صافي المشتريات"), money(c.netPurchases)),
+                line(QStringLiteral("ناقص: بضاعة آخر المدة"), deducted(c.closingStock)),
+                divider(),
+                line(QStringLiteral("تكلفة البضاعة المباعة"), money(c.costOfGoodsSold()), true),
+                divider(),
+                column({line(QStringLiteral("مجمل الربح"), money(c.grossProfit()), true), gap(20)}),
+    })
+        blocks.push_back(whole(w));
     // Other revenues enter the net profit whatever their sign, so they show whenever
     // they are not zero.
     if (c.otherRevenuesTotal() != 0) {

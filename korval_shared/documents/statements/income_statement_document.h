@@ -22,7 +22,8 @@ struct IncomeStatementContent {
     qint64 sales = 0;            // 421
     qint64 salesReturns = 0;     // 422
     qint64 salesDiscount = 0;    // 423
-    qint64 netSales = 0;         // 42
+    std::vector<NamedAmount> otherSales;  // 42's other sub-accounts, as they add to it
+    qint64 netSales = 0;                  // 42
     qint64 openingStock = 0;     // 61
     qint64 purchaseReturns = 0;  // 521
     qint64 netPurchases = 0;     // 54, less the returns kept outside it

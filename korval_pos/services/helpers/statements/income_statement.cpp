@@ -51,6 +51,10 @@ IncomeStatementContent IncomeStatement::read(const LedgerRange& range) const
     c.salesReturns = chart.asDebit(QStringLiteral("422"));
     c.salesDiscount = chart.asDebit(QStringLiteral("423"));
     c.netSales = chart.asCredit(kNetSales);
+    for (const Account* a : chart.children(kNetSales))
+        if (a->accountNo != QLatin1String("421") && a->accountNo != QLatin1String("422") &&
+            a->accountNo != QLatin1String("423"))
+            c.otherSales.push_back({a->name, -chart.asDebit(*a)});
     c.openingStock = chart.asDebit(QStringLiteral("61"));
     c.closingStock = chart.asDebit(QStringLiteral("62"));
 

@@ -152,8 +152,15 @@ TEST_F(StatementsTest, TheWorkedSaleGivesNetSalesOf18AndATrialBalanceOf2270OnBot
     EXPECT_EQ(amountsOf(lineWith(lines, QStringLiteral("22.70"))), (QStringList{"22.70", "22.70"}));
     EXPECT_EQ(amountsOf(rowOf(lines, QStringLiteral("12101"))), QStringList{"20.70"});
 
-    // The guide prints each class with every account below it, groups in their nature.
+    // The guide prints each class with every account below it, groups in their nature,
+    // in number order; the accounts cache keeps its own order.
+    std::reverse(service().ledger().accounts().begin(), service().ledger().accounts().end());
+    QStringList cached;
+    for (const Account& a : service().ledger().accounts()) cached << a.accountNo;
     const PdfProbe chart(guide().build(thisYear(), QStringLiteral("chart"), font()));
+    QStringList after;
+    for (const Account& a : service().ledger().accounts()) after << a.accountNo;
+    EXPECT_EQ(after, cached);
     const std::vector<QString> chartLines = allLines(chart);
     EXPECT_EQ(amountsOf(rowOf(chartLines, QStringLiteral("12101"))), QStringList{"20.70"});
     EXPECT_EQ(amountsOf(rowOf(chartLines, QStringLiteral("42"))), QStringList{"18.00"});
@@ -175,6 +182,17 @@ TEST_F(StatementsTest, SalesLessReturnsAndPurchasesLessTheirReturnsAreNetted)
     for (const QString& line : allLines(PdfProbe(income().build(february, font())))) printed << amountsOf(line);
     EXPECT_EQ(printed.mid(0, 4), (QStringList{"100.00", "30.00", "0.00", "70.00"}));
 
+    // Another account under 42 is printed among the sales lines, which still add up.
+    Account service = sampleAccount(QStringLiteral("acc-424"), QStringLiteral("424"), QStringLiteral("creditor"), QStringLiteral("42"));
+    service.name = QStringLiteral("رسوم الخدمة");
+    service.subType = QStringLiteral("trading");
+    insertAccounts({service});
+    shop().voucher("424", "12101", 5, QDate(2025, 2, 10));
+    EXPECT_EQ(income().read(february).netSales, 7500);
+    printed.clear();
+    for (const QString& line : allLines(PdfProbe(income().build(february, font())))) printed << amountsOf(line);
+    EXPECT_EQ(printed.mid(0, 5), (QStringList{"100.00", "30.00", "0.00", "5.00", "75.00"}));
+
     // 10 pieces at 115.00 with VAT, one returned: 1,150.00 less 115.00 is 1,035.00, the
     // returns posted to 521 (outside 54) and taken off once.
     shop().buyAndReturn(10, 115, 1);
@@ -187,9 +205,9 @@ TEST_F(StatementsTest, SalesLessReturnsAndPurchasesLessTheirReturnsAreNetted)
                              [](const NamedAmount& a) { return a.cents == 11500 || a.cents == -11500; }));
     printed.clear();
     for (const QString& line : allLines(PdfProbe(income().build(thisYear(), font())))) printed << amountsOf(line);
-    // Sales block (4), opening stock, purchases, returns, net purchases.
-    ASSERT_GE(printed.size(), 8);
-    EXPECT_EQ(printed.mid(5, 3), (QStringList{"1150.00", "115.00", "1035.00"}));
+    // Sales block (five lines with 424's), opening stock, purchases, returns, net purchases.
+    ASSERT_GE(printed.size(), 9);
+    EXPECT_EQ(printed.mid(6, 3), (QStringList{"1150.00", "115.00", "1035.00"}));
 }
 
 // Other revenues count in the net profit whatever their sign, and show whenever they are
