@@ -7,7 +7,6 @@
 #define KORVAL_STATEMENT_TEXTS(X) \
     X(statementNoData, "No data to display", "لا توجد بيانات للعرض") \
     X(statementLoadFailed, "Error loading data", "خطأ في تحميل البيانات") \
-    X(statementLoading, "Loading…", "جارٍ التحميل…") \
     X(statementPickRange, "اختيار الفترة الزمنية", "اختيار الفترة الزمنية") \
     X(statementRefresh, "تحديث", "تحديث") \
     /* %1 and %2: the first and the last day, yyyy-MM-dd */ \
