@@ -173,7 +173,8 @@ W a4Summary(const InventoryTotals& t)
 W cellOf(const QString& value, bool head)
 {
     return box({.padding = {4, head ? 6.0 : 5.0, 4, head ? 6.0 : 5.0}},
-               say(value, {.size = 8, .bold = head, .align = Align::Right, .dir = Dir::Rtl, .maxLines = 2}));
+               // A figure keeps its sign ahead of its digits: its own direction, not the page's.
+               say(value, {.size = 8, .bold = head, .align = Align::Right, .dir = head ? Dir::Rtl : Dir::Auto, .maxLines = 2}));
 }
 
 // The kit keeps a table's first column at the left: the columns go in reverse so that
