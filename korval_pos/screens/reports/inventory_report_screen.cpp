@@ -64,7 +64,7 @@ InventoryReportScreen::InventoryReportScreen(AppContext& context, const Stores& 
     // ---- period ----
     m_requiredNote = new QLabel();
     m_requiredNote->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(theme::kError.name()));
-    QVBoxLayout* period = card(page, QStringLiteral("📅"), m_periodTitle, m_requiredNote);
+    QVBoxLayout* period = card(page, QStringLiteral("◷"), m_periodTitle, m_requiredNote);
     auto* periodRow = new QHBoxLayout();
     periodRow->setSpacing(12);
     const auto dateColumn = [this](QLabel*& label, QPushButton*& dateField, QLabel*& error, QPushButton*& timeField) {
@@ -108,7 +108,7 @@ InventoryReportScreen::InventoryReportScreen(AppContext& context, const Stores& 
     // ---- filters ----
     m_optional = new QLabel();
     m_optional->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(kMuted.name()));
-    QVBoxLayout* filters = card(page, QStringLiteral("⛃"), m_filtersTitle, m_optional);
+    QVBoxLayout* filters = card(page, QStringLiteral("☰"), m_filtersTitle, m_optional);
     // Entries are chosen by id; an empty id stands for "all".
     m_categoryField = new AppDropdownField(QString(), {}, [this](const QVariant& v) {
         const QString id = v.toString();
@@ -363,11 +363,12 @@ void InventoryReportScreen::refresh()
                                      {s.categorySummary(), s.totalsByCategory()}};
     for (int i = 0; i < 4; ++i) {
         const QColor colour = !ready() ? kGrey : i == 0 ? kPurple : kBlue;
+        const QString shade = !ready() ? QStringLiteral("#F5F5F5") : i == 0 ? QStringLiteral("#F3E5F5") : QStringLiteral("#E3F2FD");
         m_tiles[std::size_t(i)]->setText(QStringLiteral("<b>%1</b><br><span style='font-size:12px'>%2</span>")
                                              .arg(tileTexts[i][0].toHtmlEscaped(), tileTexts[i][1].toHtmlEscaped()));
         m_tiles[std::size_t(i)]->setStyleSheet(
             QStringLiteral("QLabel { border: 1px solid %1; border-radius: 12px; color: %1; background: %2; font-size: 14px; }")
-                .arg(colour.name(), colour.lighter(190).name()));
+                .arg(colour.name(), shade));
     }
 
     QString label;
