@@ -248,7 +248,7 @@ public:
     {
         const std::vector<double> widths = reversedWidths(spec.widths, std::size_t(spec.heads.size()));
         const TableRow head = reversedRow(spec.heads, true);
-        const double headHeight = rowHeight(widths, head);
+        const double headHeight = rowHeight(widths, spec.heads, true);
         std::size_t next = 0;
         bool firstTable = true;
         do {
@@ -256,21 +256,19 @@ public:
             if (!firstTable) spacer(2);
             firstTable = false;
             const std::size_t end = std::min(spec.rows.size(), next + kChunk);
-            if (m_used + headHeight + (next < end ? rowHeight(widths, reversedRow(spec.rows[next], false)) : 0) > m_height &&
-                !m_current.empty())
-                nextPage();
+            const double firstRow = next < end ? rowHeight(widths, spec.rows[next], false) : 0;
+            if (m_used + headHeight + firstRow > m_height && !m_current.empty()) nextPage();
             std::vector<TableRow> run = {head};
             double runHeight = headHeight;
             for (; next < end; ++next) {
-                TableRow r = reversedRow(spec.rows[next], false);
-                const double h = rowHeight(widths, r);
-                if (m_used + runHeight + h > m_height && run.size() > 0) {
+                const double h = rowHeight(widths, spec.rows[next], false);
+                if (m_used + runHeight + h > m_height && !run.empty()) {
                     place(widths, std::move(run), runHeight);
                     nextPage();
                     run.clear();
                     runHeight = 0;
                 }
-                run.push_back(std::move(r));
+                run.push_back(reversedRow(spec.rows[next], false));
                 runHeight += h;
             }
             if (!run.empty()) place(widths, std::move(run), runHeight);
@@ -293,9 +291,16 @@ public:
 private:
     static constexpr std::size_t kChunk = InventoryPdfGenerator::kTableRows;
 
-    double rowHeight(const std::vector<double>& widths, const TableRow& r) const
+    // A text without a space is one line (too wide, it is set smaller, never broken):
+    // such cells are measured as one short word, so that only texts that may wrap are
+    // shaped twice.
+    double rowHeight(const std::vector<double>& widths, const QStringList& values, bool head) const
     {
-        return m_doc.measure(pdf::table({.columns = widths, .border = Side::solid(0.5, kGrey)}, {r}), m_width).height();
+        QStringList measured;
+        for (const QString& v : values) measured << (v.contains(QLatin1Char(' ')) ? v : QStringLiteral("0"));
+        return m_doc.measure(pdf::table({.columns = widths, .border = Side::solid(0.5, kGrey)}, {reversedRow(measured, head)}),
+                             m_width)
+            .height();
     }
     void place(const std::vector<double>& widths, std::vector<TableRow> rows, double height)
     {
