@@ -3,7 +3,6 @@
 #include "korval_pos/l10n/inventory_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -50,7 +49,6 @@ QString day(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 InventoryReportScreen::InventoryReportScreen(AppContext& context, const Stores& stores, PrintService& printing,
                                              QWidget* parent)
     : RoutePage(context, parent),
-      m_categoryHelper(stores.categories),
       m_itemHelper(stores.items),
       m_reader(stores.database),
       m_printing(printing)
@@ -201,7 +199,7 @@ QVBoxLayout* InventoryReportScreen::card(QVBoxLayout* page, const QString& icon,
 void InventoryReportScreen::loadCategories()
 {
     try {
-        m_categories = m_categoryHelper.findCategories(Filter{});
+        m_categories = m_reader.categories();
     } catch (const std::exception& e) {
         // The list stays empty; the report still covers every item.
         logLine(QStringLiteral("[inventory] Loading categories failed: ") + QString::fromUtf8(e.what()));

@@ -23,7 +23,6 @@ class QVBoxLayout;
 namespace korval {
 
 class AppDropdownField;
-class CategoryHelper;
 class ItemHelper;
 class PrintService;
 struct Stores;
@@ -72,7 +71,6 @@ private:
     // A titled card added to `page`; returns the column its content goes in.
     QVBoxLayout* card(QVBoxLayout* page, const QString& icon, QLabel*& title, QWidget* trailing);
 
-    CategoryHelper& m_categoryHelper;
     ItemHelper& m_itemHelper;
     InventoryReportReader m_reader;
     PrintService& m_printing;

@@ -114,6 +114,11 @@ void readSide(sqlite3* db, const char* sql, const QString& from, const QString& 
 
 InventoryReportReader::InventoryReportReader(SqliteDatabase& database) : DataAccessHelper(database, nullptr) {}
 
+std::vector<Category> InventoryReportReader::categories() const
+{
+    return toRecords<Category>(selectRows(QStringLiteral("categories"), Filter{}, Page{.orderBy = SqlText("rowid")}));
+}
+
 std::vector<Item> InventoryReportReader::items(const InventoryScope& scope) const
 {
     sqlite3* db = database().handle();

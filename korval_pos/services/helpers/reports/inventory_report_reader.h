@@ -29,6 +29,8 @@ class InventoryReportReader : public DataAccessHelper {
 public:
     explicit InventoryReportReader(SqliteDatabase& database);
 
+    // Every category, the system's own included, in table order: the filter's choices.
+    std::vector<Category> categories() const;
     // In table order, each with its units in theirs.
     std::vector<Item> items(const InventoryScope& scope) const;
     // Documents stamped from `start` up to, not including, `endExclusive`.
