@@ -19,7 +19,7 @@ namespace korval::test {
 namespace {
 
 const User kKeeper{.id = QStringLiteral("u1"), .name = QStringLiteral("Salma"),
-                   .roles = {QStringLiteral("sell"), QStringLiteral("buy"), QStringLiteral("purchases"),
+                   .roles = {QStringLiteral("sell"), QStringLiteral("sales"), QStringLiteral("sellEdit"), QStringLiteral("buy"), QStringLiteral("purchases"),
                              QStringLiteral("reports")}};
 
 DateTime at(int month, int day, int hour = 12, int minute = 0, int second = 0, int ms = 0)
@@ -216,6 +216,40 @@ TEST_F(InventoryReportTest, TheEndMinuteIsWholeAndOpenOrdersAreNoSales)
     EXPECT_DOUBLE_EQ(data.itemReports[0]->totalSalesQty, 3);
     EXPECT_EQ(data.itemReports[0]->salesCount, 2);
     EXPECT_DOUBLE_EQ(data.totals.totalSalesAmount, 30);
+}
+
+// Returns as posting stores them: a sale return's lines negative, a purchase return's
+// positive under its type; both lower their side. A credit note moves no goods.
+TEST_F(InventoryReportTest, ReturnsAsPostedLowerWhatWasSoldAndBought)
+{
+    const DateTime now = DateTime::now();
+    const Buy bought = buy(10, 6, now.addMs(-60'000));
+    const Sell sold = sell(5, 10, now.addMs(-50'000));
+    ASSERT_TRUE(service().purchaseHelper->processReturn(kKeeper, *bought.id, {riceBuyLine(4, 6)}, QStringLiteral("torn"),
+                                                        ReturnKind::Lines));
+    const Outcome<Sell> returned = service().salesHelper->processReturn(
+        kKeeper, *sold.id,
+        {SellItem{.item = QStringLiteral("rice"), .name = QStringLiteral("أرز"), .unit = QStringLiteral("rice-kg"),
+                  .unitName = QStringLiteral("كيلو"), .qty = 2, .price = 10}},
+        QStringLiteral("spilt"), ReturnKind::Lines);
+    ASSERT_TRUE(returned) << refusalText(returned.refusal()).toStdString();
+    ASSERT_TRUE(service().salesHelper->createCreditNote(
+        kKeeper, *sold.id,
+        {SellItem{.item = QStringLiteral("rice"), .name = QStringLiteral("أرز"), .unit = QStringLiteral("rice-kg"),
+                  .unitName = QStringLiteral("كيلو"), .qty = 3, .price = 1}},
+        QStringLiteral("price match")));
+
+    const InventoryReportData data = report(now.addMs(-3'600'000), now.addMs(3'600'000));
+    ASSERT_EQ(data.itemReports.size(), 1u);
+    const InventoryItemReport& r = *data.itemReports[0];
+    EXPECT_DOUBLE_EQ(r.totalPurchaseQty, 6);
+    EXPECT_DOUBLE_EQ(r.totalPurchasePrice, 36);
+    EXPECT_EQ(r.purchasesCount, 2);
+    EXPECT_DOUBLE_EQ(r.unitCost, 6);
+    EXPECT_DOUBLE_EQ(r.totalSalesQty, 3);
+    EXPECT_DOUBLE_EQ(r.totalSalesPrice, 30);
+    EXPECT_DOUBLE_EQ(r.currentQty, 3);  // 10 − 4 − 5 + 2
+    EXPECT_DOUBLE_EQ(data.totals.totalSalesAmount, 30);  // 50 less the 20 returned
 }
 
 TEST_F(InventoryReportTest, OnlyAHolderOfReportsGetsTheReport)
