@@ -2,7 +2,10 @@
 
 #include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/documents/invoice_a4.h"
+#include "korval_shared/l10n/bidi_isolate.h"
 #include "korval_shared/utils/extensions.h"
+
+#include <algorithm>
 
 #include <memory>
 #include <stdexcept>
@@ -21,11 +24,29 @@ const QColor kHeadShade(0xEE, 0xEE, 0xEE);
 constexpr double kA4Margin = 40;
 const QString kArrow = QStringLiteral(" → ");
 
+bool hasRightToLeft(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+    });
+}
+
+// "شاي 2 / Tea 2": the Latin half keeps its own order beside the Arabic one (else its
+// number runs ahead of its words).
+QString halvesInOrder(const QString& content)
+{
+    if (!content.contains(QStringLiteral(" / ")) || !hasRightToLeft(content)) return content;
+    QStringList parts = content.split(QStringLiteral(" / "));
+    for (QString& part : parts)
+        if (!hasRightToLeft(part)) part = isolated(part, true);
+    return parts.join(QStringLiteral(" / "));
+}
+
 W say(const QString& content, TextOpts opts = {})
 {
     if (opts.dir == Dir::Inherit) opts.dir = Dir::Auto;
     if (opts.lineHeight == 0) opts.lineHeight = InvoiceA4::kLineHeight;
-    return text(content, opts);
+    return text(halvesInOrder(content), opts);
 }
 
 QString money(double v) { return DoubleActions::formatCurrency(v); }

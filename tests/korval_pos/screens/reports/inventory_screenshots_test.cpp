@@ -19,6 +19,12 @@ TEST_F(InventoryScreenshotsTest, TheScreenAndItsPreviewsInBothLanguages)
         "INSERT INTO items (id, name, nameEn, unit, qty, price, category, categoryName)"
         "  VALUES ('rice', 'أرز بسمتي', 'Basmati Rice', 'rice-kg', 0, 6, 'grains', 'حبوب');"
         "INSERT INTO item_units (id, item, name, nameEn, qty) VALUES ('rice-kg', 'rice', 'كيلو', 'Kilo', 1);"));
+    // Sixteen more goods: the A4 items table runs to a second table.
+    for (int i = 1; i <= 16; ++i)
+        db().execute(QStringLiteral("INSERT INTO items (id, name, nameEn, unit, qty, price, category, categoryName) "
+                                    "VALUES (?, ?, ?, ?, ?, 2.25, 'grains', 'حبوب')"),
+                     {ss(QStringLiteral("g%1").arg(i)), ss(QStringLiteral("بقول %1").arg(i)), ss(QStringLiteral("Pulses %1").arg(i)),
+                      ss(QStringLiteral("g%1-kg").arg(i)), Json(i * 3)});
     sell(12);
     sell(3, "E-Payment");
 
@@ -41,6 +47,14 @@ TEST_F(InventoryScreenshotsTest, TheScreenAndItsPreviewsInBothLanguages)
             QTest::qWait(ViewInvoice::kOpeningMs + 400);
             EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("inventory-report-preview-%1").arg(QString::fromLatin1(format).toLower()),
                                        QString::fromLatin1(code)));
+            // The document's pages themselves (the same in both languages).
+            if (QLatin1String(code) == QLatin1String("en")) {
+                const PdfProbe pdf = PdfProbe::fromFile(preview()->file());
+                for (int p = 0; p < pdf.pages(); ++p)
+                    EXPECT_TRUE(pdf.render(p, 1.5).save(QStringLiteral("%1/inventory-report-%2-page-%3.png")
+                                                            .arg(screenshotDir(), QString::fromLatin1(format).toLower())
+                                                            .arg(p + 1)));
+            }
             QTest::mouseClick(preview()->cancelButton(), Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([&] { return preview() == nullptr; }, 3000));
             m_host->raise();
