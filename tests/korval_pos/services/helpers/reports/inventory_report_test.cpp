@@ -15,6 +15,8 @@
 
 #include <QDate>
 
+#include <sqlite3.h>
+
 namespace korval::test {
 namespace {
 
@@ -250,6 +252,33 @@ TEST_F(InventoryReportTest, ReturnsAsPostedLowerWhatWasSoldAndBought)
     EXPECT_DOUBLE_EQ(r.totalSalesPrice, 30);
     EXPECT_DOUBLE_EQ(r.currentQty, 3);  // 10 − 4 − 5 + 2
     EXPECT_DOUBLE_EQ(data.totals.totalSalesAmount, 30);  // 50 less the 20 returned
+}
+
+// The lines come with their documents: as many statements for 30 documents as for 3.
+TEST_F(InventoryReportTest, TheStatementsDoNotGrowWithTheDocuments)
+{
+    const auto statementsFor = [&](int documents) {
+        for (int i = 0; i < documents; ++i) {
+            buy(1, 6, at(5, 2, 9, i));
+            sell(1, 10, at(5, 2, 10, i));
+        }
+        int count = 0;
+        sqlite3_trace_v2(
+            db().handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* counter, void*, void*) {
+                ++*static_cast<int*>(counter);
+                return 0;
+            },
+            &count);
+        const InventoryReportData data = report(at(5, 1, 0), at(5, 11, 0));
+        sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(data.itemReports.at(0)->salesCount, documents == 3 ? 3 : 33);
+        return count;
+    };
+    const int few = statementsFor(3);
+    const int many = statementsFor(30);
+    EXPECT_GT(few, 0);
+    EXPECT_EQ(many, few);
 }
 
 TEST_F(InventoryReportTest, OnlyAHolderOfReportsGetsTheReport)
