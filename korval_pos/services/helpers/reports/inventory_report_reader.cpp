@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 
 namespace korval {
 
@@ -54,6 +56,7 @@ public:
         return real(column);
     }
     sqlite3_int64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    sqlite3_stmt* handle() const { return m_stmt; }
     bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 private:
@@ -89,14 +92,15 @@ void readSide(sqlite3* db, const char* sql, const QString& from, const QString& 
     q.bind(1, from);
     q.bind(2, to);
     QHash<sqlite3_int64, int> documentOf;
-    // Unit ids repeat on every line: one copy each.
-    QHash<QByteArray, QString> units;
-    const auto unitText = [&](const QString& raw) {
-        if (raw.isEmpty()) return raw;
-        const QByteArray key = raw.toUtf8();
-        auto it = units.find(key);
-        if (it == units.end()) it = units.insert(key, raw);
-        return *it;
+    // Item and unit ids repeat on many lines: one copy of each, looked up by its bytes.
+    std::unordered_map<std::string, QString> ids;
+    const auto id = [&](int column) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(q.handle(), column));
+        if (!bytes) return QString();
+        std::string key(bytes, std::size_t(sqlite3_column_bytes(q.handle(), column)));
+        auto it = ids.find(key);
+        if (it == ids.end()) it = ids.emplace(std::move(key), q.text(column)).first;
+        return it->second;
     };
     while (q.next()) {
         const sqlite3_int64 rowid = q.integer(0);
@@ -106,7 +110,7 @@ void readSide(sqlite3* db, const char* sql, const QString& from, const QString& 
             documents.push_back({q.text(1), q.text(2), q.real(3)});
         }
         if (q.isNull(11)) continue;  // a document without lines
-        lines.push_back({*it, q.text(4), q.text(5), q.text(6), unitText(q.text(7)), q.real(8), q.real(9), q.real(10)});
+        lines.push_back({*it, id(4), q.text(5), q.text(6), id(7), q.real(8), q.real(9), q.real(10)});
     }
 }
 
