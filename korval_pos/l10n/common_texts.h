@@ -36,7 +36,7 @@
     X(deselectAll, "Deselect All", "إلغاء تحديد الكل") \
     X(sales, "Sales", "مبيعات") \
     X(reports, "Reports", "التقارير") \
-    X(inventory, "Inventory", "المخذون") \
+    X(inventory, "Inventory", "المخزون") \
     X(online, "Online", "متصل") \
     X(disconnected, "Disconnected", "غير متصل")
 
