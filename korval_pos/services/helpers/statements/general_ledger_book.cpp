@@ -1,0 +1,151 @@
+#include "korval_pos/services/helpers/statements/general_ledger_book.h"
+
+#include "korval_shared/models/account.h"
+#include "korval_shared/utils/value_readers.h"
+
+#include <algorithm>
+
+namespace korval {
+
+namespace {
+
+qint64 inNature(bool debtor, qint64 debit, qint64 credit) { return debtor ? debit - credit : credit - debit; }
+
+// "من" when the line is a debit (the money came from the other side), else "إلى".
+QString narration(const LedgerPosting& p, const QHash<QString, QString>& names)
+{
+    const QString towards = p.debitCents > 0 ? QStringLiteral("من ") : QStringLiteral("إلى ");
+    if (p.source == PostingSource::Voucher) {
+        const QString other = names.value(p.otherAccountId);
+        if (!other.isEmpty()) return towards + other;
+    }
+    const QString note = p.note.trimmed();
+    return towards + (note.isEmpty() ? QStringLiteral("قيد يومية") : note);
+}
+
+}  // namespace
+
+bool GeneralLedgerFilter::passes(const GeneralLedgerAccount& account) const
+{
+    if (onlyWithMovements && account.lineCount == 0) return false;
+    if (accountType != QLatin1String("all") && GeneralLedgerBook::mainType(account.accountNo) != accountType) return false;
+    return search.isEmpty() || account.accountNo.contains(search) || account.name.contains(search, Qt::CaseInsensitive);
+}
+
+GeneralLedgerBook::GeneralLedgerBook(SqliteDatabase& database, LedgerReader& reader)
+    : DataAccessHelper(database, nullptr), m_reader(reader)
+{
+}
+
+QString GeneralLedgerBook::mainType(const QString& accountNo)
+{
+    switch (accountNo.isEmpty() ? QChar().unicode() : accountNo.at(0).unicode()) {
+    case u'1': return QStringLiteral("assets");
+    case u'2': return QStringLiteral("liabilities");
+    case u'3': return QStringLiteral("equity");
+    case u'4': return QStringLiteral("revenue");
+    case u'5': return QStringLiteral("expenses");
+    case u'6': return QStringLiteral("trading");
+    default: return QStringLiteral("other");
+    }
+}
+
+std::vector<GeneralLedgerAccount> GeneralLedgerBook::accounts(const std::vector<Account>& chart, const LedgerRange& range) const
+{
+    const QHash<QString, AccountMovement> before = m_reader.movements(range.before());
+    const QHash<QString, AccountMovement> within = m_reader.movements(range);
+    // How many lines each account has in the range: where the parts of the detailed
+    // ledger fall.
+    QString sql = QStringLiteral("SELECT accountId, COUNT(*) AS n FROM ledger_postings");
+    std::vector<Json> args;
+    QStringList where;
+    if (!range.from.isEmpty()) {
+        where << QStringLiteral("date >= ?");
+        args.push_back(jText(range.from));
+    }
+    if (!range.to.isEmpty()) {
+        where << QStringLiteral("date < ?");
+        args.push_back(jText(range.to));
+    }
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    QHash<QString, qint64> counts;
+    for (const Json& row : database().query(sql + QStringLiteral(" GROUP BY accountId"), args))
+        counts.insert(Read::requiredText(row, "accountId"), Read::integer64(row, "n"));
+
+    std::vector<GeneralLedgerAccount> out;
+    for (const Account& a : chart) {
+        if (a.isPrimary || !a.id) continue;
+        GeneralLedgerAccount g{.accountId = *a.id, .accountNo = a.accountNo, .name = a.name,
+                               .debtor = a.type == QLatin1String("debtor")};
+        const AccountMovement open = before.value(*a.id);
+        const AccountMovement move = within.value(*a.id);
+        g.openingCents = inNature(g.debtor, open.debitCents, open.creditCents);
+        g.debitCents = move.debitCents;
+        g.creditCents = move.creditCents;
+        g.closingCents = g.openingCents + inNature(g.debtor, move.debitCents, move.creditCents);
+        g.lineCount = counts.value(*a.id);
+        out.push_back(std::move(g));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const GeneralLedgerAccount& x, const GeneralLedgerAccount& y) { return x.accountNo < y.accountNo; });
+    return out;
+}
+
+std::vector<GeneralLedgerAccount> GeneralLedgerBook::narrowed(const std::vector<GeneralLedgerAccount>& accounts,
+                                                              const GeneralLedgerFilter& filter)
+{
+    std::vector<GeneralLedgerAccount> out;
+    std::copy_if(accounts.begin(), accounts.end(), std::back_inserter(out),
+                 [&filter](const GeneralLedgerAccount& a) { return filter.passes(a); });
+    return out;
+}
+
+GeneralLedgerPart GeneralLedgerBook::part(const std::vector<GeneralLedgerAccount>& listed, const std::vector<Account>& chart,
+                                          const LedgerRange& range, qint64 offset) const
+{
+    constexpr qint64 kSize = GeneralLedgerPart::kLinesPerPart;
+    GeneralLedgerPart part;
+    for (const GeneralLedgerAccount& a : listed) part.total += a.lineCount;
+    offset = std::clamp<qint64>(offset, 0, std::max<qint64>(0, part.total - 1));
+    offset -= offset % kSize;
+    const qint64 end = std::min(offset + kSize, part.total);
+    const bool lastPart = end >= part.total;
+    if (end > offset) {
+        part.first = offset + 1;
+        part.last = end;
+    }
+
+    QHash<QString, QString> names;
+    for (const Account& a : chart)
+        if (a.id) names.insert(*a.id, a.name);
+
+    qint64 at = 0;  // where the account's lines start among all the listed lines
+    for (const GeneralLedgerAccount& a : listed) {
+        const qint64 start = at;
+        at += a.lineCount;
+        if (a.lineCount == 0) {
+            if (start >= offset && (start < end || lastPart))
+                part.sections.push_back({.account = a, .carriedCents = a.openingCents});
+            continue;
+        }
+        const qint64 from = std::max(offset, start);
+        const qint64 to = std::min(end, at);
+        if (from >= to) continue;
+        GeneralLedgerSection s{.account = a, .startsHere = from == start, .endsHere = to == at};
+        const QStringList one{a.accountId};
+        const AccountMovement earlier = m_reader.sumOfFirst(one, range, from - start);
+        qint64 balance = a.openingCents + inNature(a.debtor, earlier.debitCents, earlier.creditCents);
+        s.carriedCents = balance;
+        const std::vector<LedgerPosting> postings = m_reader.postings(one, range, from - start, to - from);
+        s.lines.reserve(postings.size());
+        for (const LedgerPosting& p : postings) {
+            balance += inNature(a.debtor, p.debitCents, p.creditCents);
+            s.lines.push_back({.date = p.date.left(10), .description = narration(p, names), .reference = p.serialNo,
+                               .debitCents = p.debitCents, .creditCents = p.creditCents, .balanceCents = balance});
+        }
+        part.sections.push_back(std::move(s));
+    }
+    return part;
+}
+
+}  // namespace korval
