@@ -181,6 +181,16 @@ QString GeneralLedgerDocuments::amountText(qint64 cents)
            QStringLiteral("%1").arg(whole % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString GeneralLedgerDocuments::narration(const GeneralLedgerLine& line)
+{
+    const QString towards = line.debitCents > 0 ? QStringLiteral("من ") : QStringLiteral("إلى ");
+    const QString note = line.note.trimmed();
+    QString others = line.otherName.isEmpty() ? QStringLiteral("—") : line.otherName;
+    if (line.moreOthers > 0) others += QStringLiteral(" +") + QString::number(line.moreOthers);
+    if (line.voucher) return towards + (line.otherName.isEmpty() && !note.isEmpty() ? note : others);
+    return towards + (note.isEmpty() ? others : note);
+}
+
 QString GeneralLedgerDocuments::periodText(const GeneralLedgerPeriod& period)
 {
     return QStringLiteral("للفترة من ") + isolated(period.first.toString(QStringLiteral("yyyy-MM-dd")), true) +
@@ -227,7 +237,7 @@ Document GeneralLedgerDocuments::detailed(const QByteArray& font, const GeneralL
         pages.startTable(columns, headRow({QStringLiteral("التاريخ"), QStringLiteral("البيان"), QStringLiteral("المرجع"),
                                            QStringLiteral("مدين"), QStringLiteral("دائن"), QStringLiteral("الرصيد")}));
         for (const GeneralLedgerLine& l : s.lines)
-            pages.addRow(fromRight({cellText(l.date, false, Qt::black, Dir::Ltr), cellText(l.description),
+            pages.addRow(fromRight({cellText(l.date, false, Qt::black, Dir::Ltr), cellText(narration(l)),
                                     cellText(l.reference, false, Qt::black, Dir::Ltr),
                                     l.debitCents > 0 ? amountCell(l.debitCents) : emptyCell(),
                                     l.creditCents > 0 ? amountCell(l.creditCents) : emptyCell(),

@@ -27,6 +27,10 @@ public:
     static QString amountText(qint64 cents);
     // "للفترة من yyyy-MM-dd إلى yyyy-MM-dd".
     static QString periodText(const GeneralLedgerPeriod& period);
+    // What a line says: "من" the other side for a debit, "إلى" it for a credit; a
+    // voucher names its other side, a journal line its note, else the entry's other
+    // accounts (the first, and "+n" for the rest).
+    static QString narration(const GeneralLedgerLine& line);
     // "السطور a–b من n".
     static QString partText(const GeneralLedgerPart& part);
 };

@@ -23,7 +23,10 @@ struct GeneralLedgerAccount {
 
 struct GeneralLedgerLine {
     QString date;  // "yyyy-MM-dd"
-    QString description;
+    bool voucher = false;
+    QString note;         // a journal line's note, else its entry's; a voucher's note
+    QString otherName;    // a voucher's other side; the first other account of a journal entry
+    int moreOthers = 0;   // a journal entry's other accounts after the first
     QString reference;
     qint64 debitCents = 0;
     qint64 creditCents = 0;

@@ -11,19 +11,29 @@ namespace {
 
 qint64 inNature(bool debtor, qint64 debit, qint64 credit) { return debtor ? debit - credit : credit - debit; }
 
-// "من" when the line is a debit (the money came from the other side), else "إلى".
-QString narration(const LedgerPosting& p, const QHash<QString, QString>& names)
-{
-    const QString towards = p.debitCents > 0 ? QStringLiteral("من ") : QStringLiteral("إلى ");
-    if (p.source == PostingSource::Voucher) {
-        const QString other = names.value(p.otherAccountId);
-        if (!other.isEmpty()) return towards + other;
-    }
-    const QString note = p.note.trimmed();
-    return towards + (note.isEmpty() ? QStringLiteral("قيد يومية") : note);
-}
-
 }  // namespace
+
+QHash<QString, QStringList> GeneralLedgerBook::entryAccounts(const std::vector<LedgerPosting>& postings) const
+{
+    QStringList ids;
+    for (const LedgerPosting& p : postings)
+        if (p.source == PostingSource::JournalLine && p.note.trimmed().isEmpty()) ids << p.sourceId;
+    ids.removeDuplicates();
+    QHash<QString, QStringList> out;
+    if (ids.isEmpty()) return out;
+    std::vector<Json> args;
+    for (const QString& id : ids) args.push_back(jText(id));
+    const QString marks = QStringLiteral("?,").repeated(ids.size()).chopped(1);
+    for (const Json& row : database().query(QStringLiteral("SELECT sourceId, accountId FROM ledger_postings "
+                                                           "WHERE kind = 0 AND sourceId IN (%1) ORDER BY sourceId, lineRow")
+                                                .arg(marks),
+                                            args)) {
+        QStringList& accounts = out[Read::requiredText(row, "sourceId")];
+        const QString account = Read::requiredText(row, "accountId");
+        if (!accounts.contains(account)) accounts << account;
+    }
+    return out;
+}
 
 bool GeneralLedgerFilter::passes(const GeneralLedgerAccount& account) const
 {
@@ -137,11 +147,24 @@ GeneralLedgerPart GeneralLedgerBook::part(const std::vector<GeneralLedgerAccount
         qint64 balance = a.openingCents + inNature(a.debtor, earlier.debitCents, earlier.creditCents);
         s.carriedCents = balance;
         const std::vector<LedgerPosting> postings = m_reader.postings(one, range, from - start, to - from);
+        const QHash<QString, QStringList> entries = entryAccounts(postings);
         s.lines.reserve(postings.size());
         for (const LedgerPosting& p : postings) {
             balance += inNature(a.debtor, p.debitCents, p.creditCents);
-            s.lines.push_back({.date = p.date.left(10), .description = narration(p, names), .reference = p.serialNo,
-                               .debitCents = p.debitCents, .creditCents = p.creditCents, .balanceCents = balance});
+            GeneralLedgerLine line{.date = p.date.left(10), .voucher = p.source == PostingSource::Voucher, .note = p.note,
+                                   .reference = p.serialNo, .debitCents = p.debitCents, .creditCents = p.creditCents,
+                                   .balanceCents = balance};
+            if (line.voucher) {
+                line.otherName = names.value(p.otherAccountId);
+            } else {
+                QStringList others = entries.value(p.sourceId);
+                others.removeAll(p.accountId);
+                if (!others.isEmpty()) {
+                    line.otherName = names.value(others.first());
+                    line.moreOthers = int(others.size()) - 1;
+                }
+            }
+            s.lines.push_back(std::move(line));
         }
         part.sections.push_back(std::move(s));
     }

@@ -42,6 +42,10 @@ public:
                            const LedgerRange& range, qint64 offset) const;
 
 private:
+    // The accounts of each journal entry among the postings whose line has no note: what
+    // such a line names.
+    QHash<QString, QStringList> entryAccounts(const std::vector<LedgerPosting>& postings) const;
+
     LedgerReader& m_reader;
 };
 

@@ -54,7 +54,7 @@ TEST(GeneralLedgerDocumentsTest, TheDetailedLedgerFlowsAnAccountsLinesOverPagesA
         s.account.debitCents += debit;
         s.account.creditCents += credit;
         s.lines.push_back({.date = QStringLiteral("2025-02-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
-                           .description = QStringLiteral("من المبيعات"),
+                           .voucher = true, .otherName = QStringLiteral("المبيعات"),
                            .reference = QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0')),
                            .debitCents = debit, .creditCents = credit, .balanceCents = balance});
     }
@@ -113,8 +113,21 @@ TEST(GeneralLedgerDocumentsTest, TheTrialBalancePutsEachBalanceOnItsSideAndLeave
     EXPECT_EQ(twoFifty, 3);
 }
 
-TEST(GeneralLedgerDocumentsTest, AmountsHaveTwoDecimalsAndNoGrouping)
+TEST(GeneralLedgerDocumentsTest, AmountsLinesAndPartsAreWordedAsPrinted)
 {
+    struct Case {
+        GeneralLedgerLine line;
+        const char* expected;
+    };
+    const Case lines[] = {
+        {{.voucher = true, .note = QStringLiteral("rent"), .otherName = QStringLiteral("الخزينة"), .debitCents = 100}, "من الخزينة"},
+        {{.voucher = true, .note = QStringLiteral("rent"), .creditCents = 100}, "إلى rent"},
+        {{.note = QStringLiteral(" فاتورة كهرباء "), .otherName = QStringLiteral("الخزينة"), .debitCents = 1}, "من فاتورة كهرباء"},
+        {{.otherName = QStringLiteral("المبيعات"), .moreOthers = 2, .debitCents = 2070}, "من المبيعات +2"},
+        {{.creditCents = 5}, "إلى —"},
+    };
+    for (const Case& c : lines) EXPECT_EQ(GeneralLedgerDocuments::narration(c.line), QString::fromUtf8(c.expected));
+
     const std::pair<qint64, const char*> cases[] = {{123450, "1234.50"}, {-5, "-0.05"}, {0, "0.00"}, {-100000001, "-1000000.01"}};
     for (const auto& [cents, text] : cases) EXPECT_EQ(GeneralLedgerDocuments::amountText(cents), QString::fromLatin1(text));
     const auto iso = [](const char* n) { return QChar(0x2068) + QString::fromLatin1(n) + QChar(0x2069); };

@@ -3,7 +3,10 @@
 // 1,000 lines carrying the balance from one to the next.
 #include "korval_pos/services/helpers/statements/general_ledger_book.h"
 
+#include "korval_shared/documents/statements/general_ledger_documents.h"
+
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/posting_fixture.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -103,17 +106,19 @@ TEST_F(GeneralLedgerBookTest, OpeningRunningBalanceAndClosingFollowEachAccountsN
     EXPECT_EQ(lines[0].reference, QStringLiteral("000000002"));
     EXPECT_EQ(lines[0].creditCents, 450);
     EXPECT_EQ(lines[0].debitCents, 0);
-    EXPECT_EQ(lines[0].description, QStringLiteral("إلى المشتريات"));
+    EXPECT_EQ(GeneralLedgerDocuments::narration(lines[0]), QStringLiteral("إلى المشتريات"));
     EXPECT_EQ(lines[0].date, QStringLiteral("2025-03-01"));
     EXPECT_EQ(lines[0].balanceCents, -4450);
     EXPECT_EQ(lines[1].reference, QStringLiteral("000000003"));
     EXPECT_EQ(lines[1].balanceCents, -6000);
     EXPECT_EQ(lines[2].debitCents, 2070);
+    // The sale's cash line names the entry's other accounts: sales first, two more.
+    EXPECT_EQ(GeneralLedgerDocuments::narration(lines[2]), QStringLiteral("من Cash"));  // the sale's note
     EXPECT_EQ(lines[2].balanceCents, cash.closingCents);
     const auto& purchases = part.sections[1].lines;  // the to-side: a debit, "من" its payer
     ASSERT_EQ(purchases.size(), 2u);
     EXPECT_EQ(purchases[0].debitCents, 450);
-    EXPECT_EQ(purchases[0].description, QStringLiteral("من الخزينة الرئيسية"));
+    EXPECT_EQ(GeneralLedgerDocuments::narration(purchases[0]), QStringLiteral("من الخزينة الرئيسية"));
     EXPECT_EQ(part.sections[1].carriedCents, 4000);
     EXPECT_EQ(purchases[1].balanceCents, 6000);
 }
@@ -168,6 +173,26 @@ TEST_F(GeneralLedgerBookTest, PartsOfAThousandLinesCarryTheBalanceAcrossTheirBou
     EXPECT_EQ(third.sections[0].lines.back().balanceCents, find(all, "12101").closingCents);
     // 1,003 payments of 1.01 ... 11.03 each: 1,003.00 + (1 + ... + 1,003) / 100.
     EXPECT_EQ(find(all, "12101").closingCents, -(100300 + 1003 * 1004 / 2));
+}
+
+TEST_F(GeneralLedgerBookTest, AJournalLineWithoutANoteNamesItsEntrysOtherAccounts)
+{
+    const auto line = [this](const char* no, double debit, double credit) {
+        const QString id = idOf(no);
+        const QString name = service().ledger().accountByNo(QString::fromLatin1(no))->name;
+        return debit > 0 ? JournalEntryLine::debitLine(id, name, QString::fromLatin1(no), debit)
+                         : JournalEntryLine::creditLine(id, name, QString::fromLatin1(no), credit);
+    };
+    ASSERT_TRUE(service().journalEntryHelper->createJournalEntry(
+        bookkeeper, JournalEntry{.serialNo = QStringLiteral("000000007"), .createdAt = *DateTime::local(2025, 5, 1, 9, 0, 0),
+                                 .type = QStringLiteral("manual"),
+                                 .lines = {line("12101", 115, 0), line("421", 0, 100), line("216", 0, 15)}}));
+    const LedgerRange range = LedgerRange::days(QDate(2025, 1, 1), QDate(2025, 12, 31));
+    const auto all = book().accounts(chart(), range);
+    const GeneralLedgerPart part = book().part({find(all, "12101"), find(all, "421")}, chart(), range, 0);
+    ASSERT_EQ(part.sections.size(), 2u);
+    EXPECT_EQ(GeneralLedgerDocuments::narration(part.sections[0].lines.at(0)), QStringLiteral("من المبيعات +1"));
+    EXPECT_EQ(GeneralLedgerDocuments::narration(part.sections[1].lines.at(0)), QStringLiteral("إلى الخزينة الرئيسية +1"));
 }
 
 TEST_F(GeneralLedgerBookTest, FiltersNarrowTheListedAccounts)
