@@ -9,9 +9,113 @@ namespace korval {
 
 namespace {
 
+const QString kLedgerOrder = QStringLiteral("p.date, p.serialNo, p.kind, p.lineRow");
+
+
 qint64 inNature(bool debtor, qint64 debit, qint64 credit) { return debtor ? debit - credit : credit - debit; }
 
 }  // namespace
+
+QString GeneralLedgerBook::afterStart(const QString& accountId, const LedgerRange& range, const PartStart* start,
+                                      std::vector<Json>& args)
+{
+    QString where = QStringLiteral("p.accountId = ?");
+    args.push_back(jText(accountId));
+    if (start) {
+        // Alone as the lower bound, so that the index is entered right there.
+        where += QStringLiteral(" AND (p.date, p.serialNo, p.kind, p.lineRow) > (?, ?, ?, ?)");
+        args.push_back(jText(start->date));
+        args.push_back(jText(start->serialNo));
+        args.push_back(Json(static_cast<std::int64_t>(start->kind)));
+        args.push_back(Json(static_cast<std::int64_t>(start->lineRow)));
+    } else if (!range.from.isEmpty()) {
+        where += QStringLiteral(" AND p.date >= ?");
+        args.push_back(jText(range.from));
+    }
+    if (!range.to.isEmpty()) {
+        where += QStringLiteral(" AND p.date < ?");
+        args.push_back(jText(range.to));
+    }
+    return where;
+}
+
+const std::vector<GeneralLedgerBook::PartStart>& GeneralLedgerBook::partStarts(const QString& accountId,
+                                                                              const LedgerRange& range,
+                                                                              std::size_t needed) const
+{
+    std::vector<PartStart>& starts = m_starts[accountId + QLatin1Char('\n') + range.from + QLatin1Char('\n') + range.to];
+    // Each run of 1,000 from the end of the one before, along the account's index.
+    while (starts.size() < needed) {
+        std::vector<Json> args;
+        const QString where = afterStart(accountId, range, starts.empty() ? nullptr : &starts.back(), args);
+        const auto sums = database().queryOne(
+            QStringLiteral("SELECT SUM(debit) AS d, SUM(credit) AS c, COUNT(*) AS n FROM (SELECT p.debit, p.credit "
+                           "FROM ledger_postings p WHERE %1 ORDER BY %2 LIMIT %3)")
+                .arg(where, kLedgerOrder)
+                .arg(GeneralLedgerPart::kLinesPerPart),
+            args);
+        if (!sums || Read::integer64(*sums, "n") < GeneralLedgerPart::kLinesPerPart) break;
+        const auto last = database().queryOne(QStringLiteral("SELECT p.date, p.serialNo, p.kind, p.lineRow FROM ledger_postings p "
+                                                             "WHERE %1 ORDER BY %2 LIMIT 1 OFFSET %3")
+                                                  .arg(where, kLedgerOrder)
+                                                  .arg(GeneralLedgerPart::kLinesPerPart - 1),
+                                              args);
+        if (!last) break;
+        const AccountMovement before = starts.empty() ? AccountMovement{} : starts.back().through;
+        starts.push_back({Read::lenientText(*last, "date"), Read::lenientText(*last, "serialNo"), Read::integer64(*last, "kind"),
+                          Read::integer64(*last, "lineRow"),
+                          {before.debitCents + Read::integer64(*sums, "d"), before.creditCents + Read::integer64(*sums, "c")}});
+    }
+    return starts;
+}
+
+GeneralLedgerBook::Window GeneralLedgerBook::window(const QString& accountId, const LedgerRange& range, qint64 skip,
+                                                    qint64 count) const
+{
+    if (skip <= 0) return {{}, m_reader.postings({accountId}, range, 0, count)};
+    // From the last run of 1,000 before `skip`, read on past the rest of the skipped ones.
+    Window out;
+    const qint64 runs = skip / GeneralLedgerPart::kLinesPerPart;
+    const std::vector<PartStart>& starts = partStarts(accountId, range, std::size_t(runs));
+    const PartStart* at = runs > 0 && qint64(starts.size()) >= runs ? &starts[std::size_t(runs - 1)] : nullptr;
+    if (at) {
+        out.skipped = at->through;
+        skip -= runs * GeneralLedgerPart::kLinesPerPart;
+    }
+    std::vector<Json> args;
+    const QString where = afterStart(accountId, range, at, args);
+    args.push_back(Json(static_cast<std::int64_t>(skip + count)));
+    const QString sql = QStringLiteral(
+                            "SELECT p.kind, p.sourceId, p.serialNo, p.date, p.accountId, p.debit, p.credit, "
+                            "CASE p.kind WHEN 0 THEN COALESCE(NULLIF(l.note, ''), e.note) ELSE b.note END AS note, "
+                            "CASE p.kind WHEN 1 THEN b.fromAccount WHEN 2 THEN b.toAccount END AS other "
+                            "FROM (SELECT * FROM ledger_postings p WHERE %1 ORDER BY %2 LIMIT ?) p "
+                            "LEFT JOIN journal_entry_lines l ON p.kind = 0 AND l.rowid = p.lineRow "
+                            "LEFT JOIN journal_entries e ON p.kind = 0 AND e.id = p.sourceId "
+                            "LEFT JOIN bonds b ON p.kind <> 0 AND b.rowid = p.lineRow ORDER BY %2")
+                            .arg(where, kLedgerOrder);
+    qint64 seen = 0;
+    for (const Json& row : database().query(sql, args)) {
+        const qint64 debit = Read::integer64(row, "debit");
+        const qint64 credit = Read::integer64(row, "credit");
+        if (seen++ < skip) {
+            out.skipped.debitCents += debit;
+            out.skipped.creditCents += credit;
+            continue;
+        }
+        const qint64 kind = Read::integer64(row, "kind");
+        out.postings.push_back({.source = kind == 0 ? PostingSource::JournalLine : PostingSource::Voucher,
+                                .sourceId = Read::lenientText(row, "sourceId"),
+                                .serialNo = Read::lenientText(row, "serialNo"),
+                                .date = Read::lenientText(row, "date"),
+                                .accountId = Read::lenientText(row, "accountId"),
+                                .debitCents = debit,
+                                .creditCents = credit,
+                                .note = Read::lenientText(row, "note"),
+                                .otherAccountId = Read::lenientText(row, "other")});
+    }
+    return out;
+}
 
 QHash<QString, QStringList> GeneralLedgerBook::entryAccounts(const std::vector<LedgerPosting>& postings) const
 {
@@ -62,6 +166,7 @@ QString GeneralLedgerBook::mainType(const QString& accountNo)
 
 std::vector<GeneralLedgerAccount> GeneralLedgerBook::accounts(const std::vector<Account>& chart, const LedgerRange& range) const
 {
+    forgetPartStarts();
     const QHash<QString, AccountMovement> before = m_reader.movements(range.before());
     const QHash<QString, AccountMovement> within = m_reader.movements(range);
     // How many lines each account has in the range: where the parts of the detailed
@@ -142,11 +247,9 @@ GeneralLedgerPart GeneralLedgerBook::part(const std::vector<GeneralLedgerAccount
         const qint64 to = std::min(end, at);
         if (from >= to) continue;
         GeneralLedgerSection s{.account = a, .startsHere = from == start, .endsHere = to == at};
-        const QStringList one{a.accountId};
-        const AccountMovement earlier = m_reader.sumOfFirst(one, range, from - start);
+        const auto [earlier, postings] = window(a.accountId, range, from - start, to - from);
         qint64 balance = a.openingCents + inNature(a.debtor, earlier.debitCents, earlier.creditCents);
         s.carriedCents = balance;
-        const std::vector<LedgerPosting> postings = m_reader.postings(one, range, from - start, to - from);
         const QHash<QString, QStringList> entries = entryAccounts(postings);
         s.lines.reserve(postings.size());
         for (const LedgerPosting& p : postings) {

@@ -41,12 +41,39 @@ public:
     GeneralLedgerPart part(const std::vector<GeneralLedgerAccount>& listed, const std::vector<Account>& chart,
                            const LedgerRange& range, qint64 offset) const;
 
+    // Parts are found from the postings that close each 1,000 of an account's lines, read
+    // once per account and range as far as parts are asked for; a new read of the
+    // accounts forgets them.
+    void forgetPartStarts() const { m_starts.clear(); }
+
 private:
+    // The posting that ends a run of 1,000 of an account's lines, with the sums through it.
+    struct PartStart {
+        QString date;
+        QString serialNo;
+        qint64 kind = 0;
+        qint64 lineRow = 0;
+        AccountMovement through;
+    };
+    // The first `needed` runs of the account's lines in the range (fewer when it has fewer).
+    const std::vector<PartStart>& partStarts(const QString& accountId, const LedgerRange& range, std::size_t needed) const;
+    // The account's postings in the range after `start` (from the range's start without
+    // one): the condition on "ledger_postings" p, its arguments added to `args`.
+    static QString afterStart(const QString& accountId, const LedgerRange& range, const PartStart* start,
+                              std::vector<Json>& args);
+    // `count` of an account's postings after its first `skip`, and the sums of those skipped.
+    struct Window {
+        AccountMovement skipped;
+        std::vector<LedgerPosting> postings;
+    };
+    Window window(const QString& accountId, const LedgerRange& range, qint64 skip, qint64 count) const;
+
     // The accounts of each journal entry among the postings whose line has no note: what
     // such a line names.
     QHash<QString, QStringList> entryAccounts(const std::vector<LedgerPosting>& postings) const;
 
     LedgerReader& m_reader;
+    mutable QHash<QString, std::vector<PartStart>> m_starts;
 };
 
 }  // namespace korval

@@ -123,11 +123,11 @@ TEST_F(GeneralLedgerBookTest, OpeningRunningBalanceAndClosingFollowEachAccountsN
     EXPECT_EQ(purchases[1].balanceCents, 6000);
 }
 
-TEST_F(GeneralLedgerBookTest, PartsOfAThousandLinesCarryTheBalanceAcrossTheirBoundary)
+TEST_F(GeneralLedgerBookTest, PartsOfAThousandLinesCarryTheBalanceAcrossTheirBoundaries)
 {
-    // 1,003 payments of 1.01 to 11.03, one a minute, stored in one go.
+    // 1,600 payments of 1.01 to 17.00, one a minute, stored in one go.
     QString script = QStringLiteral("BEGIN;");
-    for (int i = 1; i <= 1003; ++i)
+    for (int i = 1; i <= 1600; ++i)
         script += QStringLiteral("INSERT INTO bonds (id, serialNo, fromAccount, fromName, toAccount, toName, user, userName, "
                                  "type, price, createdAt) VALUES ('b%1', '%2', '%3', 'Cash', '%4', 'Purchases', 'u1', "
                                  "'Amal', 'supplier_payment', %5, '%6');")
@@ -140,39 +140,43 @@ TEST_F(GeneralLedgerBookTest, PartsOfAThousandLinesCarryTheBalanceAcrossTheirBou
 
     const LedgerRange range = LedgerRange::days(QDate(2025, 1, 1), QDate(2025, 12, 31));
     const auto all = book().accounts(chart(), range);
-    // Purchases first, cash second: lines 1,004 to 2,006 are the cash account's.
+    // Purchases first, cash second: lines 1,601 to 3,200 are the cash account's.
     const std::vector<GeneralLedgerAccount> listed{find(all, "541"), find(all, "12101")};
-    const GeneralLedgerPart first = book().part(listed, chart(), range, 0);
-    const GeneralLedgerPart second = book().part(listed, chart(), range, 1000);
-    const GeneralLedgerPart third = book().part(listed, chart(), range, 2000);
+    std::vector<GeneralLedgerPart> parts;
+    for (qint64 offset : {0, 1000, 2000, 3000}) parts.push_back(book().part(listed, chart(), range, offset));
     const GeneralLedgerPart clamped = book().part(listed, chart(), range, 5555);
 
-    EXPECT_EQ(first.total, 2006);
-    EXPECT_EQ(std::make_pair(first.first, first.last), std::make_pair(1LL, 1000LL));
-    EXPECT_EQ(std::make_pair(second.first, second.last), std::make_pair(1001LL, 2000LL));
-    EXPECT_EQ(std::make_pair(third.first, third.last), std::make_pair(2001LL, 2006LL));
-    EXPECT_EQ(std::make_pair(clamped.first, clamped.last), std::make_pair(2001LL, 2006LL));
+    EXPECT_EQ(parts[0].total, 3200);
+    const std::pair<qint64, qint64> spans[] = {{1, 1000}, {1001, 2000}, {2001, 3000}, {3001, 3200}};
+    for (std::size_t i = 0; i < parts.size(); ++i) EXPECT_EQ(std::make_pair(parts[i].first, parts[i].last), spans[i]) << i;
+    EXPECT_EQ(std::make_pair(clamped.first, clamped.last), std::make_pair(3001LL, 3200LL));
 
-    ASSERT_EQ(first.sections.size(), 1u);
-    EXPECT_FALSE(first.sections[0].endsHere);
-    ASSERT_EQ(second.sections.size(), 2u);
-    const GeneralLedgerSection& tail = second.sections[0];
+    // Purchases run over the first boundary; cash starts in the second part and runs on
+    // over two more, each part starting from the balance the one before ended on.
+    ASSERT_EQ(parts[0].sections.size(), 1u);
+    ASSERT_EQ(parts[1].sections.size(), 2u);
+    ASSERT_EQ(parts[2].sections.size(), 1u);
+    ASSERT_EQ(parts[3].sections.size(), 1u);
+    const GeneralLedgerSection& tail = parts[1].sections[0];
+    EXPECT_FALSE(parts[0].sections[0].endsHere);
     EXPECT_FALSE(tail.startsHere);
     EXPECT_TRUE(tail.endsHere);
-    EXPECT_EQ(tail.carriedCents, first.sections[0].lines.back().balanceCents);
-    EXPECT_EQ(tail.lines.size(), 3u);
-    EXPECT_EQ(tail.lines.back().balanceCents, find(all, "541").closingCents);
+    EXPECT_EQ(tail.carriedCents, parts[0].sections[0].lines.back().balanceCents);
+    EXPECT_EQ(tail.lines.size(), 600u);
     EXPECT_EQ(tail.lines.front().reference, QStringLiteral("000001001"));
-
-    const GeneralLedgerSection& cash = second.sections[1];
-    EXPECT_TRUE(cash.startsHere);
-    EXPECT_FALSE(cash.endsHere);
-    EXPECT_EQ(cash.lines.size(), 997u);
-    ASSERT_EQ(third.sections.size(), 1u);
-    EXPECT_EQ(third.sections[0].carriedCents, cash.lines.back().balanceCents);
-    EXPECT_EQ(third.sections[0].lines.back().balanceCents, find(all, "12101").closingCents);
-    // 1,003 payments of 1.01 ... 11.03 each: 1,003.00 + (1 + ... + 1,003) / 100.
-    EXPECT_EQ(find(all, "12101").closingCents, -(100300 + 1003 * 1004 / 2));
+    EXPECT_EQ(tail.lines.back().balanceCents, find(all, "541").closingCents);
+    const GeneralLedgerSection* cash[] = {&parts[1].sections[1], &parts[2].sections[0], &parts[3].sections[0]};
+    EXPECT_TRUE(cash[0]->startsHere);
+    EXPECT_EQ(cash[0]->lines.size(), 400u);
+    EXPECT_EQ(cash[1]->lines.size(), 1000u);
+    EXPECT_EQ(cash[2]->lines.size(), 200u);
+    EXPECT_EQ(cash[1]->lines.front().reference, QStringLiteral("000000401"));
+    EXPECT_EQ(cash[2]->lines.front().reference, QStringLiteral("000001401"));
+    for (int i = 1; i < 3; ++i) EXPECT_EQ(cash[i]->carriedCents, cash[i - 1]->lines.back().balanceCents) << i;
+    EXPECT_TRUE(cash[2]->endsHere);
+    EXPECT_EQ(cash[2]->lines.back().balanceCents, find(all, "12101").closingCents);
+    // 1,600.00 + (1 + ... + 1,600) / 100 paid out.
+    EXPECT_EQ(find(all, "12101").closingCents, -(160000 + 1600 * 1601 / 2));
 }
 
 TEST_F(GeneralLedgerBookTest, AJournalLineWithoutANoteNamesItsEntrysOtherAccounts)
