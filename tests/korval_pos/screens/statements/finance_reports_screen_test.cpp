@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
+#include <QPdfView>
 
 namespace korval::test {
 namespace {
@@ -246,6 +248,48 @@ TEST_F(FinanceReportsTest, TheDetailedLedgerComesInPartsOfAThousandLines)
     EXPECT_TRUE(ledger->partLabel()->text().startsWith(QStringLiteral("السطور")));
     click(ledger->previousButton());
     EXPECT_EQ(ledger->part().first, 1001);
+}
+
+TEST_F(FinanceReportsTest, AFailedLoadSaysSoAndKeepsRangeAndRefreshAndOnlyTheNewestLoadApplies)
+{
+    FinanceReportsScreen* centre = openCentre();
+    ASSERT_NE(centre, nullptr);
+    GeneralLedgerPage* ledger = openLedger(centre);
+    ASSERT_NE(ledger, nullptr);
+    app().setLocale(QStringLiteral("ar"));
+
+    db().execute(QStringLiteral("ALTER TABLE ledger_postings RENAME TO ledger_postings_away"));
+    click(ledger->refreshButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->messageLabel()->isVisible(); }, 2000));
+    QTRY_COMPARE(ledger->messageLabel()->text(), QStringLiteral("خطأ في تحميل البيانات"));
+    EXPECT_TRUE(ledger->refreshButton()->isEnabled());
+    EXPECT_TRUE(ledger->rangeButton()->isVisible());
+    app().setLocale(QStringLiteral("en"));
+    EXPECT_EQ(ledger->messageLabel()->text(), QStringLiteral("Error loading data"));
+
+    db().execute(QStringLiteral("ALTER TABLE ledger_postings_away RENAME TO ledger_postings"));
+    // Two ranges asked for at once: the document is the second's.
+    const QDate today = QDate::currentDate();
+    ledger->setPeriod(today.addDays(-12), today);
+    ledger->setPeriod(today.addDays(-3), today);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->pdfView()->isVisible(); }, 5000));
+    EXPECT_EQ(ledger->period().first, today.addDays(-3));
+    const auto cash = GeneralLedgerBook::narrowed(ledger->listed(), {.search = QStringLiteral("12101")});
+    ASSERT_EQ(cash.size(), 1u);
+    EXPECT_EQ(cash[0].lineCount, 1);  // yesterday's payment
+    EXPECT_EQ(cash[0].closingCents, figureOf("12101"));
+}
+
+TEST(GeneralLedgerPeriodTest, TheDefaultRangeStartsOnTheFirstOfJanuaryOfTheDay91DaysBefore)
+{
+    const std::pair<QDate, QDate> cases[] = {{QDate(2025, 4, 1), QDate(2024, 1, 1)},
+                                             {QDate(2025, 4, 2), QDate(2025, 1, 1)},
+                                             {QDate(2025, 3, 15), QDate(2024, 1, 1)},
+                                             {QDate(2025, 12, 31), QDate(2025, 1, 1)}};
+    for (const auto& [today, first] : cases) {
+        EXPECT_EQ(GeneralLedgerPage::defaultPeriod(today).first, first) << today.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(GeneralLedgerPage::defaultPeriod(today).last, today);
+    }
 }
 
 TEST_F(FinanceReportsTest, PicturesOfTheCentreAndTheLedgerInBothLanguages)
