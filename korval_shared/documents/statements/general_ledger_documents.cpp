@@ -216,9 +216,30 @@ Document GeneralLedgerDocuments::detailed(const QByteArray& font, const GeneralL
         pages.add(gap(20));
         pages.add(title(QStringLiteral("لا توجد بيانات للعرض"), 14));
     }
+    bool compactRun = false;
     for (const GeneralLedgerSection& s : part.sections) {
-        pages.newPage();
         const GeneralLedgerAccount& a = s.account;
+        // An account without lines in the range is one small box, so that a chart of
+        // quiet accounts does not become a page each.
+        if (s.lines.empty() && s.startsHere && s.endsHere) {
+            if (!compactRun) {
+                pages.newPage();
+                std::vector<W> heading{title(QStringLiteral("دفتر الأستاذ العام"), 20), title(periodText(period), 12)};
+                if (inParts) heading.push_back(title(partText(part), 11));
+                pages.add(framed(kHeadingShade, std::move(heading), 6));
+                pages.add(gap(10));
+                compactRun = true;
+            }
+            pages.add(framed(kOpeningShade,
+                             {words(accountLine(a), {.size = 12, .bold = true, .dir = Dir::Rtl}),
+                              labelled(QStringLiteral("الرصيد الافتتاحي"), a.openingCents, 11),
+                              labelled(QStringLiteral("الرصيد الختامي:"), a.closingCents, 11, signColour(a.closingCents))},
+                             4));
+            pages.add(gap(6));
+            continue;
+        }
+        compactRun = false;
+        pages.newPage();
         std::vector<W> heading{title(QStringLiteral("دفتر الأستاذ العام"), 20),
                                words(accountLine(a), {.size = 16, .bold = true, .dir = Dir::Rtl}),
                                title(periodText(period), 12)};

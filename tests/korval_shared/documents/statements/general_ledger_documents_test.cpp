@@ -74,6 +74,31 @@ TEST(GeneralLedgerDocumentsTest, TheDetailedLedgerFlowsAnAccountsLinesOverPagesA
     EXPECT_TRUE(doc.anywhere(QStringLiteral("2025-06-30")));
 }
 
+TEST(GeneralLedgerDocumentsTest, QuietAccountsShareAPageEachWithItsOpeningAsItsClosing)
+{
+    GeneralLedgerPart part{.first = 1, .last = 1, .total = 1};
+    for (int i = 0; i < 6; ++i) {
+        const GeneralLedgerAccount a = account(QStringLiteral("5%1").arg(i + 10).toLatin1().constData(), true, 1111 * (i + 1), 0, 0);
+        part.sections.push_back({.account = a, .carriedCents = a.openingCents});
+    }
+    GeneralLedgerSection moving{.account = account("12101", true, 0, 250, 0), .carriedCents = 0};
+    moving.lines.push_back({.date = QStringLiteral("2025-03-01"), .voucher = true, .otherName = QStringLiteral("المبيعات"),
+                            .reference = QStringLiteral("000000009"), .debitCents = 250, .balanceCents = 250});
+    part.sections.insert(part.sections.begin() + 3, moving);
+    const Printed doc = printed(GeneralLedgerDocuments::detailed(font(), kPeriod, part));
+    // Three quiet accounts, the moving one on a page of its own, three more.
+    ASSERT_EQ(doc.pages.size(), 3u);
+    for (int i = 0; i < 6; ++i) {
+        const QString figure = GeneralLedgerDocuments::amountText(1111 * (i + 1));
+        EXPECT_EQ(doc.pagesWith(figure), 1) << i;
+        int times = 0;  // as opening and as closing
+        for (const auto& page : doc.pages)
+            for (const QString& l : page) times += l.count(figure);
+        EXPECT_EQ(times, 2) << i;
+    }
+    EXPECT_EQ(doc.pagesWith(QStringLiteral("000000009")), 1);
+}
+
 TEST(GeneralLedgerDocumentsTest, SixtySummaryRowsTakeTwoPagesAndTheTotalsAreTheirSums)
 {
     std::vector<GeneralLedgerAccount> accounts;
