@@ -12,12 +12,14 @@
 #include "korval_pos/services/helpers/accounting/ledger_reader.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_shared/documents/statements/general_ledger_documents.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -136,9 +138,21 @@ TEST_F(FinanceReportsTest, OnlyTheReportsRoleOpensTheCentreAndItsPagesKeepTheirS
     EXPECT_EQ(ledger->loadsDone(), 0) << "a statement loads when first shown";
 
     ASSERT_EQ(openLedger(centre), ledger);
+    // The range from its picker: cancelled, nothing changes; confirmed, it loads again.
     const QDate first = QDate::currentDate().addDays(-16);
-    ledger->setPeriod(first, QDate::currentDate());
+    click(ledger->rangeButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->picker() && ledger->picker()->isVisible(); }, 2000));
+    ledger->picker()->fromEdit()->setDate(first);
+    click(ledger->picker()->cancelButton());
+    QTRY_VERIFY(!ledger->picker());
+    EXPECT_EQ(ledger->period().first, start);
+    click(ledger->rangeButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->picker() && ledger->picker()->isVisible(); }, 2000));
+    EXPECT_EQ(ledger->picker()->fromEdit()->date(), start);
+    ledger->picker()->fromEdit()->setDate(first);
+    click(ledger->picker()->okButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->loadsDone() == 2; }, 5000));
+    EXPECT_TRUE(ledger->rangeLabel()->text().contains(first.toString(Qt::ISODate)));
     click(centre->shell()->row(FinanceReportsScreen::CashFlow));
     EXPECT_EQ(centre->selected(), FinanceReportsScreen::CashFlow);
     click(centre->shell()->row(FinanceReportsScreen::GeneralLedger));
@@ -204,8 +218,11 @@ TEST_F(FinanceReportsTest, TheLedgersDocumentsAgreeWithTheLedgerAndFiltersNarrow
     for (const QString& l : lines) totals += l.count(QStringLiteral("5115.00"));
     EXPECT_EQ(totals, 2);
 
-    // The type drop-down: expenses only.
-    ledger->typeBox()->activated(5);
+    // The type drop-down, from the keyboard: expenses only.
+    ledger->typeBox()->setFocus();
+    for (int i = 0; i < 5; ++i) QTest::keyClick(ledger->typeBox(), Qt::Key_Down);
+    ASSERT_EQ(ledger->typeBox()->currentData().toString(), QStringLiteral("expenses"));
+    EXPECT_FALSE(ledger->listed().empty());
     for (const auto& a : ledger->listed()) EXPECT_TRUE(a.accountNo.startsWith(u'5')) << a.accountNo.toStdString();
     EXPECT_EQ(ledger->loadsDone(), loads);
 }
