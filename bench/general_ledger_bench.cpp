@@ -127,13 +127,18 @@ void BM_RawLedgerAccounts(benchmark::State& state)
     sqlite3* db = ledgerShop().database().handle();
     Statement accounts(db, "SELECT * FROM accounts");
     Statement before(db, "SELECT accountId, SUM(debit), SUM(credit) FROM ledger_postings WHERE date < ?1 GROUP BY accountId");
-    Statement within(db, "SELECT accountId, SUM(debit), SUM(credit), COUNT(*) FROM ledger_postings"
+    Statement within(db, "SELECT accountId, SUM(debit), SUM(credit) FROM ledger_postings"
                          " WHERE date >= ?1 AND date < ?2 GROUP BY accountId");
+    Statement counts(db, "SELECT a.id, (SELECT COUNT(*) FROM ledger_postings p WHERE p.accountId = a.id"
+                         " AND p.date >= ?1 AND p.date < ?2) FROM accounts a");
     for (auto _ : state) {
         before.bind(1, jText(kYear.from));
-        within.bind(1, jText(kYear.from));
-        within.bind(2, jText(kYear.to));
-        if (accounts.drain() != kAccounts || within.drain() != kAccounts) throw std::runtime_error("unexpected raw accounts");
+        for (Statement* s : {&within, &counts}) {
+            s->bind(1, jText(kYear.from));
+            s->bind(2, jText(kYear.to));
+        }
+        if (accounts.drain() != kAccounts || within.drain() != kAccounts || counts.drain() != kAccounts)
+            throw std::runtime_error("unexpected raw accounts");
         before.drain();
     }
 }

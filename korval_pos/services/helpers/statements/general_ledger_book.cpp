@@ -170,21 +170,24 @@ std::vector<GeneralLedgerAccount> GeneralLedgerBook::accounts(const std::vector<
     const QHash<QString, AccountMovement> before = m_reader.movements(range.before());
     const QHash<QString, AccountMovement> within = m_reader.movements(range);
     // How many lines each account has in the range: where the parts of the detailed
-    // ledger fall.
-    QString sql = QStringLiteral("SELECT accountId, COUNT(*) AS n FROM ledger_postings");
+    // ledger fall. Counted account by account along the account index, which costs what
+    // the range holds and sorts nothing.
     std::vector<Json> args;
-    QStringList where;
+    QString inRange;
     if (!range.from.isEmpty()) {
-        where << QStringLiteral("date >= ?");
+        inRange += QStringLiteral(" AND p.date >= ?");
         args.push_back(jText(range.from));
     }
     if (!range.to.isEmpty()) {
-        where << QStringLiteral("date < ?");
+        inRange += QStringLiteral(" AND p.date < ?");
         args.push_back(jText(range.to));
     }
-    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     QHash<QString, qint64> counts;
-    for (const Json& row : database().query(sql + QStringLiteral(" GROUP BY accountId"), args))
+    for (const Json& row : database().query(
+             QStringLiteral("SELECT a.id AS accountId, (SELECT COUNT(*) FROM ledger_postings p WHERE p.accountId = a.id%1) AS n "
+                            "FROM accounts a")
+                 .arg(inRange),
+             args))
         counts.insert(Read::requiredText(row, "accountId"), Read::integer64(row, "n"));
 
     std::vector<GeneralLedgerAccount> out;
