@@ -148,7 +148,7 @@ TEST(GeneralLedgerDocumentsTest, AmountsLinesAndPartsAreWordedAsPrinted)
         {{.voucher = true, .note = QStringLiteral("rent"), .otherName = QStringLiteral("الخزينة"), .debitCents = 100}, "من الخزينة"},
         {{.voucher = true, .note = QStringLiteral("rent"), .creditCents = 100}, "إلى rent"},
         {{.note = QStringLiteral(" فاتورة كهرباء "), .otherName = QStringLiteral("الخزينة"), .debitCents = 1}, "من فاتورة كهرباء"},
-        {{.otherName = QStringLiteral("المبيعات"), .moreOthers = 2, .debitCents = 2070}, "من المبيعات +2"},
+        {{.otherName = QStringLiteral("المبيعات"), .moreOthers = 2, .debitCents = 2070}, "من المبيعات \u202A+2\u202C"},
         {{.creditCents = 5}, "إلى —"},
     };
     for (const Case& c : lines) EXPECT_EQ(GeneralLedgerDocuments::narration(c.line), QString::fromUtf8(c.expected));
