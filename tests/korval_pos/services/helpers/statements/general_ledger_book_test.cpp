@@ -12,7 +12,11 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/utils/line_money.h"
 
+#include "pdf_probe.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace korval::test {
 namespace {
@@ -197,6 +201,23 @@ TEST_F(GeneralLedgerBookTest, AJournalLineWithoutANoteNamesItsEntrysOtherAccount
     ASSERT_EQ(part.sections.size(), 2u);
     EXPECT_EQ(GeneralLedgerDocuments::narration(part.sections[0].lines.at(0)), QStringLiteral("من المبيعات \u202A+1\u202C"));
     EXPECT_EQ(GeneralLedgerDocuments::narration(part.sections[1].lines.at(0)), QStringLiteral("إلى الخزينة الرئيسية \u202A+1\u202C"));
+}
+
+TEST_F(GeneralLedgerBookTest, TheWorkedSaleGivesATrialBalanceOf2270OnEachSide)
+{
+    sellTwoTeas();
+    const QDate today = QDate::currentDate();
+    const auto all = book().accounts(chart(), LedgerRange::days(today, today));
+    pdf::Document doc = GeneralLedgerDocuments::trial(pdf::bundledFont(pdf::BundledFont::Regular), {today, today}, all);
+    const PdfProbe probe(doc.toPdf());
+    ASSERT_EQ(probe.pages(), 1);
+    std::vector<QString> amounts;
+    for (const auto& w : probe.words(0))
+        if (w.text.contains(u'.') && w.text.at(0).isDigit()) amounts.push_back(w.text);
+    std::sort(amounts.begin(), amounts.end());
+    // Cash 20.70 and discount 2.00 on the debit side, sales 20.00 and VAT 2.70 on the
+    // credit side, and the two totals.
+    EXPECT_EQ(amounts, (std::vector<QString>{"2.00", "2.70", "20.00", "20.70", "22.70", "22.70"}));
 }
 
 TEST_F(GeneralLedgerBookTest, FiltersNarrowTheListedAccounts)
