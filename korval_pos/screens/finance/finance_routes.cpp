@@ -16,7 +16,8 @@
 #include "korval_pos/screens/finance/production_screen.h"
 #include "korval_pos/screens/finance/quick_voucher_screen.h"
 #include "korval_pos/screens/finance/suppliers_screen.h"
-#include "korval_pos/screens/placeholder/placeholder_screen.h"
+#include "korval_pos/screens/statements/finance_reports_screen.h"
+#include "korval_pos/screens/statements/general_ledger_page.h"
 #include "korval_pos/services/helpers/production/work_order_helper.h"
 #include "korval_pos/services/stores.h"
 
@@ -82,7 +83,20 @@ void addFinanceRoutes(RouteTable& table)
                {QStringLiteral("bonds")}});
     table.add({QStringLiteral("/fixed-assets"), Gate::Roles, {QStringLiteral("suppliers")}, [] { return ModuleTexts::of().moduleFixedAssets(); },
                screenPage<FixedAssetsScreen>, {QStringLiteral("bonds")}});
-    table.add({QStringLiteral("/finance-reports"), Gate::Roles, {QStringLiteral("reports")}, [] { return ModuleTexts::of().moduleFinanceReports(); }, placeholderPage});
+    table.add({QStringLiteral("/finance-reports"), Gate::Roles, {QStringLiteral("reports")}, [] { return ModuleTexts::of().moduleFinanceReports(); },
+               [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
+                   const Stores st = services.stores;
+                   // The four statements come with their own pages; until then the
+                   // centre shows them as not available yet.
+                   FinanceReportPages pages;
+                   pages.generalLedger = [&c, st] {
+                       auto* page = new GeneralLedgerPage(std::make_unique<GeneralLedgerBook>(st.database, st.ledgerReader),
+                                                          st.ledger);
+                       QObject::connect(&c.app, &AppProvider::localeChanged, page, &GeneralLedgerPage::retranslate);
+                       return page;
+                   };
+                   return new FinanceReportsScreen(c, std::move(pages));
+               }});
 }
 
 }  // namespace korval

@@ -1,0 +1,67 @@
+#include "korval_pos/screens/statements/finance_reports_screen.h"
+
+#include "korval_pos/l10n/general_ledger_texts.h"
+#include "korval_pos/l10n/shell_texts.h"
+#include "korval_pos/screens/finance/finance_centre_screen.h"
+#include "korval_pos/widgets/list/sidebar_shell.h"
+#include "korval_pos/widgets/shell/title_bar.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace korval {
+
+namespace {
+
+std::vector<SidebarItem> reportItems()
+{
+    const GeneralLedgerTexts& s = GeneralLedgerTexts::of();
+    return {{QStringLiteral("∑"), s.entryIncomeStatement()},
+            {QStringLiteral("☰"), s.entryAccountsBalances()},
+            {QStringLiteral("◎"), s.entryCostCenters()},
+            {QStringLiteral("⇅"), s.entryCashFlow()},
+            {QStringLiteral("▤"), s.entryGeneralLedger()}};
+}
+
+QWidget* made(const FinanceReportPages::Make& make) { return make ? make() : financeUnavailablePage(); }
+
+}  // namespace
+
+FinanceReportsScreen::FinanceReportsScreen(AppContext& context, FinanceReportPages pages, QWidget* parent)
+    : RoutePage(context, parent)
+{
+    const GeneralLedgerTexts& s = GeneralLedgerTexts::of();
+    std::vector<QWidget*> shown{made(pages.incomeStatement), made(pages.accountsBalances), made(pages.costCenters),
+                                made(pages.cashFlow), made(pages.generalLedger)};
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_titleBar = new TitleBar(context, s.financeReportsTitle(), TitleBar::Options{.showBack = true, .showUserBar = true}, this);
+    m_shell = new SidebarShell(s.financeReportsTitle(), QStringLiteral("∑"), reportItems(), IncomeStatement,
+                               [this](int item) { select(item); }, std::move(shown), this);
+    column->addWidget(m_titleBar);
+    column->addWidget(m_shell, 1);
+}
+
+void FinanceReportsScreen::retranslate()
+{
+    const GeneralLedgerTexts& s = GeneralLedgerTexts::of();
+    m_titleBar->setTitle(s.financeReportsTitle());
+    m_shell->setTitle(s.financeReportsTitle());
+    m_shell->setItems(reportItems());
+    for (int i = 0; i < ItemCount; ++i)
+        if (auto* notice = page(i)->findChild<QLabel*>(QStringLiteral("unavailableNotice")))
+            notice->setText(ShellTexts::of().notAvailableYet());
+}
+
+void FinanceReportsScreen::select(int item)
+{
+    if (item >= 0 && item < ItemCount) m_shell->setSelectedIndex(item);
+}
+
+int FinanceReportsScreen::selected() const { return m_shell->selectedIndex(); }
+
+QWidget* FinanceReportsScreen::page(int item) const { return m_shell->pages()->widget(item); }
+
+}  // namespace korval

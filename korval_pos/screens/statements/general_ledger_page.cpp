@@ -1,0 +1,320 @@
+#include "korval_pos/screens/statements/general_ledger_page.h"
+
+#include "korval_pos/l10n/general_ledger_texts.h"
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/list/list_filter_bar.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
+#include "korval_shared/documents/statements/general_ledger_documents.h"
+#include "korval_shared/l10n/bidi_isolate.h"
+#include "korval_shared/l10n/active_language.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace korval {
+
+namespace {
+
+const char* const kTypes[] = {"all", "assets", "liabilities", "equity", "revenue", "expenses"};
+
+QString dayText(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QToolButton* iconButton(const QString& glyph, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(glyph);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(40, 40);
+    b->setStyleSheet(QStringLiteral("QToolButton { font-size: 20px; color: %1; border: 1px solid %2; border-radius: 20px;"
+                                    " background: white; }"
+                                    "QToolButton:hover { background: %3; }")
+                         .arg(theme::css(theme::kPrimaryDark), theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.15)));
+    return b;
+}
+
+}  // namespace
+
+GeneralLedgerPage::GeneralLedgerPage(std::unique_ptr<GeneralLedgerBook> book, Ledger& ledger, QWidget* parent)
+    : QWidget(parent), m_book(std::move(book)), m_ledger(ledger), m_period(defaultPeriod(QDate::currentDate()))
+{
+    m_typing.setSingleShot(true);
+    m_typing.setInterval(kTypingPauseMs);
+    connect(&m_typing, &QTimer::timeout, this, [this] {
+        m_filter.search = m_search->text();
+        narrow();
+    });
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(8);
+
+    auto* head = new QHBoxLayout();
+    m_title = new QLabel(this);
+    m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: %1;").arg(theme::css(theme::kPrimaryDark)));
+    m_rangeButton = iconButton(QStringLiteral("▦"), this);
+    m_refresh = iconButton(QStringLiteral("↻"), this);
+    connect(m_rangeButton, &QToolButton::clicked, this, &GeneralLedgerPage::openPicker);
+    connect(m_refresh, &QToolButton::clicked, this, &GeneralLedgerPage::load);
+    head->addWidget(m_title);
+    head->addStretch(1);
+    head->addWidget(m_rangeButton);
+    head->addWidget(m_refresh);
+    column->addLayout(head);
+
+    auto* second = new QHBoxLayout();
+    m_rangeLabel = new QLabel(this);
+    m_rangeLabel->setStyleSheet(QStringLiteral("font-size: 14px;"));
+    second->addWidget(m_rangeLabel);
+    second->addStretch(1);
+    m_reports = new QButtonGroup(this);
+    m_reports->setExclusive(true);
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(this);
+        b->setCheckable(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumHeight(36);
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 16px; border: 1px solid %1; border-radius: 6px;"
+                                        " background: white; color: %2; font-size: 14px; }"
+                                        "QPushButton:checked { background: %1; color: white; font-weight: bold; }")
+                             .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimaryDark)));
+        m_reports->addButton(b, i);
+        second->addWidget(b);
+    }
+    m_reports->button(0)->setChecked(true);
+    connect(m_reports, &QButtonGroup::idClicked, this, [this](int id) { setReport(static_cast<Report>(id)); });
+    column->addLayout(second);
+
+    auto* third = new QHBoxLayout();
+    m_search = new AppSearchField(QString(), [this](const QString&) { m_typing.start(); }, QStringLiteral("⌕"), 44, this);
+    m_type = new QComboBox(this);
+    m_type->setMinimumHeight(44);
+    for (const char* key : kTypes) m_type->addItem(QString(), QString::fromLatin1(key));
+    connect(m_type, &QComboBox::activated, this, [this](int index) {
+        m_filter.accountType = m_type->itemData(index).toString();
+        narrow();
+    });
+    m_movements = new QCheckBox(this);
+    connect(m_movements, &QCheckBox::toggled, this, [this](bool on) {
+        m_filter.onlyWithMovements = on;
+        narrow();
+    });
+    third->addWidget(m_search, 3);
+    third->addWidget(m_type, 2);
+    third->addWidget(m_movements);
+    column->addLayout(third);
+
+    m_partBar = new QWidget(this);
+    auto* partRow = new QHBoxLayout(m_partBar);
+    partRow->setContentsMargins(0, 0, 0, 0);
+    m_previous = new QPushButton(m_partBar);
+    m_next = new QPushButton(m_partBar);
+    m_partLabel = new QLabel(m_partBar);
+    for (QPushButton* b : {m_previous, m_next}) b->setCursor(Qt::PointingHandCursor);
+    connect(m_previous, &QPushButton::clicked, this,
+            [this] { showPart(m_offset - GeneralLedgerPart::kLinesPerPart); });
+    connect(m_next, &QPushButton::clicked, this, [this] { showPart(m_offset + GeneralLedgerPart::kLinesPerPart); });
+    partRow->addStretch(1);
+    partRow->addWidget(m_previous);
+    partRow->addWidget(m_partLabel);
+    partRow->addWidget(m_next);
+    partRow->addStretch(1);
+    m_partBar->hide();
+    column->addWidget(m_partBar);
+
+    m_stack = new QStackedWidget(this);
+    m_message = new QLabel(m_stack);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setStyleSheet(QStringLiteral("font-size: 18px; color: rgba(0,0,0,138);"));
+    m_document = new QPdfDocument(this);
+    m_view = new QPdfView(m_stack);
+    m_view->setPageMode(QPdfView::PageMode::MultiPage);
+    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_view->setDocument(m_document);
+    m_stack->addWidget(m_message);
+    m_stack->addWidget(m_view);
+    column->addWidget(m_stack, 1);
+
+    updateTexts();
+    showMessage(GeneralLedgerTexts::of().ledgerNoData());
+}
+
+GeneralLedgerPage::~GeneralLedgerPage()
+{
+    if (m_picker) m_picker->deleteLater();
+    m_document->close();
+}
+
+GeneralLedgerPeriod GeneralLedgerPage::defaultPeriod(const QDate& today)
+{
+    return {QDate(today.addDays(-91).year(), 1, 1), today};
+}
+
+QPushButton* GeneralLedgerPage::reportButton(Report report) const
+{
+    return qobject_cast<QPushButton*>(m_reports->button(static_cast<int>(report)));
+}
+
+void GeneralLedgerPage::retranslate() { updateTexts(); }
+
+void GeneralLedgerPage::updateTexts()
+{
+    const GeneralLedgerTexts& s = GeneralLedgerTexts::of();
+    const bool rtl = !ActiveLanguage::isEnglish();
+    m_title->setText(s.entryGeneralLedger());
+    m_rangeButton->setToolTip(s.ledgerPickRange());
+    m_refresh->setToolTip(s.ledgerRefresh());
+    m_rangeLabel->setText(s.ledgerRange().arg(isolated(dayText(m_period.first), rtl), isolated(dayText(m_period.last), rtl)));
+    m_reports->button(0)->setText(s.ledgerDetailed());
+    m_reports->button(1)->setText(s.ledgerSummary());
+    m_reports->button(2)->setText(s.ledgerTrial());
+    m_search->setHint(s.ledgerSearchHint());
+    const QString names[] = {s.ledgerAllAccounts(), s.ledgerAssets(), s.ledgerLiabilities(),
+                             s.ledgerEquity(),      s.ledgerRevenue(), s.ledgerExpenses()};
+    for (int i = 0; i < 6; ++i) m_type->setItemText(i, names[i]);
+    m_movements->setText(s.ledgerOnlyWithMovements());
+    m_previous->setText(rtl ? QStringLiteral("→  ") + s.ledgerPrevious() : QStringLiteral("←  ") + s.ledgerPrevious());
+    m_next->setText(rtl ? s.ledgerNext() + QStringLiteral("  ←") : s.ledgerNext() + QStringLiteral("  →"));
+    m_partLabel->setText(s.ledgerLinesOf().arg(isolated(QString::number(m_part.first), rtl),
+                                               isolated(QString::number(m_part.last), rtl),
+                                               isolated(QString::number(m_part.total), rtl)));
+    if (m_stack->currentWidget() == m_message) {
+        if (m_failed) m_message->setText(s.ledgerLoadError());
+        else if (!m_loaded || m_listed.empty()) m_message->setText(m_generation > m_loadsDone ? s.ledgerLoading() : s.ledgerNoData());
+    }
+}
+
+void GeneralLedgerPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_generation == 0) load();
+}
+
+void GeneralLedgerPage::load()
+{
+    const int generation = ++m_generation;
+    showMessage(GeneralLedgerTexts::of().ledgerLoading());
+    // After this turn, so that the page first shows that it is loading; a newer load
+    // asked for in the meantime makes this one do nothing.
+    QTimer::singleShot(0, this, [this, generation] { runLoad(generation); });
+}
+
+void GeneralLedgerPage::runLoad(int generation)
+{
+    if (generation != m_generation) return;
+    try {
+        m_all = m_book->accounts(m_ledger.accounts(), LedgerRange::days(m_period.first, m_period.last));
+        m_loaded = true;
+        m_failed = false;
+        m_loadsDone = generation;
+        m_offset = 0;
+        narrow();
+    } catch (const std::exception& e) {
+        qWarning() << "Error loading general ledger data:" << e.what();
+        m_loadsDone = generation;
+        m_failed = true;
+        showMessage(GeneralLedgerTexts::of().ledgerLoadError());
+    }
+}
+
+void GeneralLedgerPage::setPeriod(const QDate& first, const QDate& last)
+{
+    if (!first.isValid() || !last.isValid()) return;
+    m_period = first <= last ? GeneralLedgerPeriod{first, last} : GeneralLedgerPeriod{last, first};
+    updateTexts();
+    load();
+}
+
+void GeneralLedgerPage::setReport(Report report)
+{
+    m_report = report;
+    m_reports->button(static_cast<int>(report))->setChecked(true);
+    if (m_loaded && !m_failed) render();
+}
+
+void GeneralLedgerPage::showPart(qint64 offset)
+{
+    if (offset < 0 || offset >= m_part.total) return;
+    m_offset = offset;
+    render();
+}
+
+void GeneralLedgerPage::narrow()
+{
+    if (!m_loaded || m_failed) return;
+    m_listed = GeneralLedgerBook::narrowed(m_all, m_filter);
+    m_offset = 0;
+    render();
+}
+
+void GeneralLedgerPage::render()
+{
+    try {
+        const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
+        const LedgerRange range = LedgerRange::days(m_period.first, m_period.last);
+        m_part = {};
+        if (m_listed.empty()) {
+            m_partBar->hide();
+            showMessage(GeneralLedgerTexts::of().ledgerNoData());
+            return;
+        }
+        pdf::Document doc = [&] {
+            switch (m_report) {
+            case Report::Detailed:
+                m_part = m_book->part(m_listed, m_ledger.accounts(), range, m_offset);
+                return GeneralLedgerDocuments::detailed(font, m_period, m_part);
+            case Report::Summary: return GeneralLedgerDocuments::summary(font, m_period, m_listed);
+            case Report::Trial: break;
+            }
+            return GeneralLedgerDocuments::trial(font, m_period, m_listed);
+        }();
+        m_bytes = doc.toPdf();
+        m_document->close();
+        m_buffer.close();
+        m_buffer.setData(m_bytes);
+        m_buffer.open(QIODevice::ReadOnly);
+        m_document->load(&m_buffer);
+        m_stack->setCurrentWidget(m_view);
+        m_partBar->setVisible(m_report == Report::Detailed && m_part.total > GeneralLedgerPart::kLinesPerPart);
+        m_previous->setEnabled(m_part.first > 1);
+        m_next->setEnabled(m_part.last < m_part.total);
+        updateTexts();
+    } catch (const std::exception& e) {
+        qWarning() << "Error loading general ledger data:" << e.what();
+        m_failed = true;
+        showMessage(GeneralLedgerTexts::of().ledgerLoadError());
+        m_failed = false;
+    }
+}
+
+void GeneralLedgerPage::showMessage(const QString& text)
+{
+    m_message->setText(text);
+    m_stack->setCurrentWidget(m_message);
+}
+
+void GeneralLedgerPage::openPicker()
+{
+    if (m_picker) return;
+    auto* picker = new DateRangePicker(DateRange{m_period.first, m_period.last},
+                                       [this](const DateRange& r) { setPeriod(r.start, r.end); });
+    m_picker = picker;
+    connect(picker, &QObject::destroyed, this, [this] { m_picker = nullptr; });
+    picker->move(m_rangeButton->mapToGlobal(QPoint(0, m_rangeButton->height())));
+    picker->show();
+}
+
+}  // namespace korval

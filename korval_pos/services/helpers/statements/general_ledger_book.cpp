@@ -1,0 +1,280 @@
+#include "korval_pos/services/helpers/statements/general_ledger_book.h"
+
+#include "korval_shared/models/account.h"
+#include "korval_shared/utils/value_readers.h"
+
+#include <algorithm>
+
+namespace korval {
+
+namespace {
+
+const QString kLedgerOrder = QStringLiteral("p.date, p.serialNo, p.kind, p.lineRow");
+
+
+qint64 inNature(bool debtor, qint64 debit, qint64 credit) { return debtor ? debit - credit : credit - debit; }
+
+}  // namespace
+
+QString GeneralLedgerBook::afterStart(const QString& accountId, const LedgerRange& range, const PartStart* start,
+                                      std::vector<Json>& args)
+{
+    QString where = QStringLiteral("p.accountId = ?");
+    args.push_back(jText(accountId));
+    if (start) {
+        // Alone as the lower bound, so that the index is entered right there.
+        where += QStringLiteral(" AND (p.date, p.serialNo, p.kind, p.lineRow) > (?, ?, ?, ?)");
+        args.push_back(jText(start->date));
+        args.push_back(jText(start->serialNo));
+        args.push_back(Json(static_cast<std::int64_t>(start->kind)));
+        args.push_back(Json(static_cast<std::int64_t>(start->lineRow)));
+    } else if (!range.from.isEmpty()) {
+        where += QStringLiteral(" AND p.date >= ?");
+        args.push_back(jText(range.from));
+    }
+    if (!range.to.isEmpty()) {
+        where += QStringLiteral(" AND p.date < ?");
+        args.push_back(jText(range.to));
+    }
+    return where;
+}
+
+const std::vector<GeneralLedgerBook::PartStart>& GeneralLedgerBook::partStarts(const QString& accountId,
+                                                                              const LedgerRange& range,
+                                                                              std::size_t needed) const
+{
+    std::vector<PartStart>& starts = m_starts[accountId + QLatin1Char('\n') + range.from + QLatin1Char('\n') + range.to];
+    // Each run of 1,000 from the end of the one before, along the account's index.
+    while (starts.size() < needed) {
+        std::vector<Json> args;
+        const QString where = afterStart(accountId, range, starts.empty() ? nullptr : &starts.back(), args);
+        const auto sums = database().queryOne(
+            QStringLiteral("SELECT SUM(debit) AS d, SUM(credit) AS c, COUNT(*) AS n FROM (SELECT p.debit, p.credit "
+                           "FROM ledger_postings p WHERE %1 ORDER BY %2 LIMIT %3)")
+                .arg(where, kLedgerOrder)
+                .arg(GeneralLedgerPart::kLinesPerPart),
+            args);
+        if (!sums || Read::integer64(*sums, "n") < GeneralLedgerPart::kLinesPerPart) break;
+        const auto last = database().queryOne(QStringLiteral("SELECT p.date, p.serialNo, p.kind, p.lineRow FROM ledger_postings p "
+                                                             "WHERE %1 ORDER BY %2 LIMIT 1 OFFSET %3")
+                                                  .arg(where, kLedgerOrder)
+                                                  .arg(GeneralLedgerPart::kLinesPerPart - 1),
+                                              args);
+        if (!last) break;
+        const AccountMovement before = starts.empty() ? AccountMovement{} : starts.back().through;
+        starts.push_back({Read::lenientText(*last, "date"), Read::lenientText(*last, "serialNo"), Read::integer64(*last, "kind"),
+                          Read::integer64(*last, "lineRow"),
+                          {before.debitCents + Read::integer64(*sums, "d"), before.creditCents + Read::integer64(*sums, "c")}});
+    }
+    return starts;
+}
+
+GeneralLedgerBook::Window GeneralLedgerBook::window(const QString& accountId, const LedgerRange& range, qint64 skip,
+                                                    qint64 count) const
+{
+    if (skip <= 0) return {{}, m_reader.postings({accountId}, range, 0, count)};
+    // From the last run of 1,000 before `skip`, read on past the rest of the skipped ones.
+    Window out;
+    const qint64 runs = skip / GeneralLedgerPart::kLinesPerPart;
+    const std::vector<PartStart>& starts = partStarts(accountId, range, std::size_t(runs));
+    const PartStart* at = runs > 0 && qint64(starts.size()) >= runs ? &starts[std::size_t(runs - 1)] : nullptr;
+    if (at) {
+        out.skipped = at->through;
+        skip -= runs * GeneralLedgerPart::kLinesPerPart;
+    }
+    std::vector<Json> args;
+    const QString where = afterStart(accountId, range, at, args);
+    args.push_back(Json(static_cast<std::int64_t>(skip + count)));
+    const QString sql = QStringLiteral(
+                            "SELECT p.kind, p.sourceId, p.serialNo, p.date, p.accountId, p.debit, p.credit, "
+                            "CASE p.kind WHEN 0 THEN COALESCE(NULLIF(l.note, ''), e.note) ELSE b.note END AS note, "
+                            "CASE p.kind WHEN 1 THEN b.fromAccount WHEN 2 THEN b.toAccount END AS other "
+                            "FROM (SELECT * FROM ledger_postings p WHERE %1 ORDER BY %2 LIMIT ?) p "
+                            "LEFT JOIN journal_entry_lines l ON p.kind = 0 AND l.rowid = p.lineRow "
+                            "LEFT JOIN journal_entries e ON p.kind = 0 AND e.id = p.sourceId "
+                            "LEFT JOIN bonds b ON p.kind <> 0 AND b.rowid = p.lineRow ORDER BY %2")
+                            .arg(where, kLedgerOrder);
+    qint64 seen = 0;
+    for (const Json& row : database().query(sql, args)) {
+        const qint64 debit = Read::integer64(row, "debit");
+        const qint64 credit = Read::integer64(row, "credit");
+        if (seen++ < skip) {
+            out.skipped.debitCents += debit;
+            out.skipped.creditCents += credit;
+            continue;
+        }
+        const qint64 kind = Read::integer64(row, "kind");
+        out.postings.push_back({.source = kind == 0 ? PostingSource::JournalLine : PostingSource::Voucher,
+                                .sourceId = Read::lenientText(row, "sourceId"),
+                                .serialNo = Read::lenientText(row, "serialNo"),
+                                .date = Read::lenientText(row, "date"),
+                                .accountId = Read::lenientText(row, "accountId"),
+                                .debitCents = debit,
+                                .creditCents = credit,
+                                .note = Read::lenientText(row, "note"),
+                                .otherAccountId = Read::lenientText(row, "other")});
+    }
+    return out;
+}
+
+QHash<QString, QStringList> GeneralLedgerBook::entryAccounts(const std::vector<LedgerPosting>& postings) const
+{
+    QStringList ids;
+    for (const LedgerPosting& p : postings)
+        if (p.source == PostingSource::JournalLine && p.note.trimmed().isEmpty()) ids << p.sourceId;
+    ids.removeDuplicates();
+    QHash<QString, QStringList> out;
+    if (ids.isEmpty()) return out;
+    std::vector<Json> args;
+    for (const QString& id : ids) args.push_back(jText(id));
+    const QString marks = QStringLiteral("?,").repeated(ids.size()).chopped(1);
+    for (const Json& row : database().query(QStringLiteral("SELECT sourceId, accountId FROM ledger_postings "
+                                                           "WHERE kind = 0 AND sourceId IN (%1) ORDER BY sourceId, lineRow")
+                                                .arg(marks),
+                                            args)) {
+        QStringList& accounts = out[Read::requiredText(row, "sourceId")];
+        const QString account = Read::requiredText(row, "accountId");
+        if (!accounts.contains(account)) accounts << account;
+    }
+    return out;
+}
+
+bool GeneralLedgerFilter::passes(const GeneralLedgerAccount& account) const
+{
+    if (onlyWithMovements && account.lineCount == 0) return false;
+    if (accountType != QLatin1String("all") && GeneralLedgerBook::mainType(account.accountNo) != accountType) return false;
+    return search.isEmpty() || account.accountNo.contains(search) || account.name.contains(search, Qt::CaseInsensitive);
+}
+
+GeneralLedgerBook::GeneralLedgerBook(SqliteDatabase& database, LedgerReader& reader)
+    : DataAccessHelper(database, nullptr), m_reader(reader)
+{
+}
+
+QString GeneralLedgerBook::mainType(const QString& accountNo)
+{
+    switch (accountNo.isEmpty() ? QChar().unicode() : accountNo.at(0).unicode()) {
+    case u'1': return QStringLiteral("assets");
+    case u'2': return QStringLiteral("liabilities");
+    case u'3': return QStringLiteral("equity");
+    case u'4': return QStringLiteral("revenue");
+    case u'5': return QStringLiteral("expenses");
+    case u'6': return QStringLiteral("trading");
+    default: return QStringLiteral("other");
+    }
+}
+
+std::vector<GeneralLedgerAccount> GeneralLedgerBook::accounts(const std::vector<Account>& chart, const LedgerRange& range) const
+{
+    forgetPartStarts();
+    const QHash<QString, AccountMovement> before = m_reader.movements(range.before());
+    const QHash<QString, AccountMovement> within = m_reader.movements(range);
+    // How many lines each account has in the range: where the parts of the detailed
+    // ledger fall. Counted account by account along the account index, which costs what
+    // the range holds and sorts nothing.
+    std::vector<Json> args;
+    QString inRange;
+    if (!range.from.isEmpty()) {
+        inRange += QStringLiteral(" AND p.date >= ?");
+        args.push_back(jText(range.from));
+    }
+    if (!range.to.isEmpty()) {
+        inRange += QStringLiteral(" AND p.date < ?");
+        args.push_back(jText(range.to));
+    }
+    QHash<QString, qint64> counts;
+    for (const Json& row : database().query(
+             QStringLiteral("SELECT a.id AS accountId, (SELECT COUNT(*) FROM ledger_postings p WHERE p.accountId = a.id%1) AS n "
+                            "FROM accounts a")
+                 .arg(inRange),
+             args))
+        counts.insert(Read::requiredText(row, "accountId"), Read::integer64(row, "n"));
+
+    std::vector<GeneralLedgerAccount> out;
+    for (const Account& a : chart) {
+        if (a.isPrimary || !a.id) continue;
+        GeneralLedgerAccount g{.accountId = *a.id, .accountNo = a.accountNo, .name = a.name,
+                               .debtor = a.type == QLatin1String("debtor")};
+        const AccountMovement open = before.value(*a.id);
+        const AccountMovement move = within.value(*a.id);
+        g.openingCents = inNature(g.debtor, open.debitCents, open.creditCents);
+        g.debitCents = move.debitCents;
+        g.creditCents = move.creditCents;
+        g.closingCents = g.openingCents + inNature(g.debtor, move.debitCents, move.creditCents);
+        g.lineCount = counts.value(*a.id);
+        out.push_back(std::move(g));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const GeneralLedgerAccount& x, const GeneralLedgerAccount& y) { return x.accountNo < y.accountNo; });
+    return out;
+}
+
+std::vector<GeneralLedgerAccount> GeneralLedgerBook::narrowed(const std::vector<GeneralLedgerAccount>& accounts,
+                                                              const GeneralLedgerFilter& filter)
+{
+    std::vector<GeneralLedgerAccount> out;
+    std::copy_if(accounts.begin(), accounts.end(), std::back_inserter(out),
+                 [&filter](const GeneralLedgerAccount& a) { return filter.passes(a); });
+    return out;
+}
+
+GeneralLedgerPart GeneralLedgerBook::part(const std::vector<GeneralLedgerAccount>& listed, const std::vector<Account>& chart,
+                                          const LedgerRange& range, qint64 offset) const
+{
+    constexpr qint64 kSize = GeneralLedgerPart::kLinesPerPart;
+    GeneralLedgerPart part;
+    for (const GeneralLedgerAccount& a : listed) part.total += a.lineCount;
+    offset = std::clamp<qint64>(offset, 0, std::max<qint64>(0, part.total - 1));
+    offset -= offset % kSize;
+    const qint64 end = std::min(offset + kSize, part.total);
+    const bool lastPart = end >= part.total;
+    if (end > offset) {
+        part.first = offset + 1;
+        part.last = end;
+    }
+
+    QHash<QString, QString> names;
+    for (const Account& a : chart)
+        if (a.id) names.insert(*a.id, a.name);
+
+    qint64 at = 0;  // where the account's lines start among all the listed lines
+    for (const GeneralLedgerAccount& a : listed) {
+        const qint64 start = at;
+        at += a.lineCount;
+        if (a.lineCount == 0) {
+            if (start >= offset && (start < end || lastPart))
+                part.sections.push_back({.account = a, .carriedCents = a.openingCents});
+            continue;
+        }
+        const qint64 from = std::max(offset, start);
+        const qint64 to = std::min(end, at);
+        if (from >= to) continue;
+        GeneralLedgerSection s{.account = a, .startsHere = from == start, .endsHere = to == at};
+        const auto [earlier, postings] = window(a.accountId, range, from - start, to - from);
+        qint64 balance = a.openingCents + inNature(a.debtor, earlier.debitCents, earlier.creditCents);
+        s.carriedCents = balance;
+        const QHash<QString, QStringList> entries = entryAccounts(postings);
+        s.lines.reserve(postings.size());
+        for (const LedgerPosting& p : postings) {
+            balance += inNature(a.debtor, p.debitCents, p.creditCents);
+            GeneralLedgerLine line{.date = p.date.left(10), .voucher = p.source == PostingSource::Voucher, .note = p.note,
+                                   .reference = p.serialNo, .debitCents = p.debitCents, .creditCents = p.creditCents,
+                                   .balanceCents = balance};
+            if (line.voucher) {
+                line.otherName = names.value(p.otherAccountId);
+            } else {
+                QStringList others = entries.value(p.sourceId);
+                others.removeAll(p.accountId);
+                if (!others.isEmpty()) {
+                    line.otherName = names.value(others.first());
+                    line.moreOthers = int(others.size()) - 1;
+                }
+            }
+            s.lines.push_back(std::move(line));
+        }
+        part.sections.push_back(std::move(s));
+    }
+    return part;
+}
+
+}  // namespace korval

@@ -1,0 +1,79 @@
+#pragma once
+// The general ledger's figures, read through the ledger reader: each posting account
+// with its opening (the postings before the range), the range's debits and credits and
+// its closing, all in the account's nature; and the detailed ledger one part of lines at
+// a time, each part's running balances started where the part begins.
+#include "korval_pos/services/helpers/accounting/ledger_reader.h"
+#include "korval_shared/documents/statements/general_ledger_sheet.h"
+
+#include <vector>
+
+namespace korval {
+
+struct Account;
+
+// Narrows what one load listed, without reading again.
+struct GeneralLedgerFilter {
+    QString search;  // in the number as typed, or in the name whatever the case
+    QString accountType = QStringLiteral("all");  // "all", "assets", ... "expenses"
+    bool onlyWithMovements = false;
+
+    bool passes(const GeneralLedgerAccount& account) const;
+};
+
+class GeneralLedgerBook : public DataAccessHelper {
+public:
+    GeneralLedgerBook(SqliteDatabase& database, LedgerReader& reader);
+
+    // "assets", "liabilities", "equity", "revenue", "expenses", "trading" or "other",
+    // by the number's first digit.
+    static QString mainType(const QString& accountNo);
+
+    // Every posting account of the chart (groups hold no postings of their own), by
+    // number in text order, with its figures over the range.
+    std::vector<GeneralLedgerAccount> accounts(const std::vector<Account>& chart, const LedgerRange& range) const;
+    static std::vector<GeneralLedgerAccount> narrowed(const std::vector<GeneralLedgerAccount>& accounts,
+                                                      const GeneralLedgerFilter& filter);
+
+    // Lines `offset` + 1 to `offset` + 1,000 of the listed accounts' lines, taken account
+    // after account, each account's by date and number. An account without lines goes
+    // with the part its place falls in. The chart names the other side of a voucher.
+    GeneralLedgerPart part(const std::vector<GeneralLedgerAccount>& listed, const std::vector<Account>& chart,
+                           const LedgerRange& range, qint64 offset) const;
+
+    // Parts are found from the postings that close each 1,000 of an account's lines, read
+    // once per account and range as far as parts are asked for; a new read of the
+    // accounts forgets them.
+    void forgetPartStarts() const { m_starts.clear(); }
+
+private:
+    // The posting that ends a run of 1,000 of an account's lines, with the sums through it.
+    struct PartStart {
+        QString date;
+        QString serialNo;
+        qint64 kind = 0;
+        qint64 lineRow = 0;
+        AccountMovement through;
+    };
+    // The first `needed` runs of the account's lines in the range (fewer when it has fewer).
+    const std::vector<PartStart>& partStarts(const QString& accountId, const LedgerRange& range, std::size_t needed) const;
+    // The account's postings in the range after `start` (from the range's start without
+    // one): the condition on "ledger_postings" p, its arguments added to `args`.
+    static QString afterStart(const QString& accountId, const LedgerRange& range, const PartStart* start,
+                              std::vector<Json>& args);
+    // `count` of an account's postings after its first `skip`, and the sums of those skipped.
+    struct Window {
+        AccountMovement skipped;
+        std::vector<LedgerPosting> postings;
+    };
+    Window window(const QString& accountId, const LedgerRange& range, qint64 skip, qint64 count) const;
+
+    // The accounts of each journal entry among the postings whose line has no note: what
+    // such a line names.
+    QHash<QString, QStringList> entryAccounts(const std::vector<LedgerPosting>& postings) const;
+
+    LedgerReader& m_reader;
+    mutable QHash<QString, std::vector<PartStart>> m_starts;
+};
+
+}  // namespace korval

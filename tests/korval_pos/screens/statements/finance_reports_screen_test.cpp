@@ -1,0 +1,332 @@
+// The finance reports centre and its general ledger over a real shop: who opens it, pages
+// that keep their state, and the ledger driven by mouse and keys with its documents read
+// back against the ledger's own figures.
+#include "../screenshot_support.h"
+#include "../shell_fixture.h"
+#include "pdf_probe.h"
+
+#include "korval_pos/screens/statements/finance_reports_screen.h"
+#include "korval_pos/screens/statements/general_ledger_page.h"
+#include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/accounting/ledger_reader.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/list/list_filter_bar.h"
+#include "korval_pos/widgets/list/sidebar_shell.h"
+#include "korval_shared/documents/statements/general_ledger_documents.h"
+#include "test_fixtures/standard_chart.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QPdfView>
+
+namespace korval::test {
+namespace {
+
+class FinanceReportsTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        openServiceWithDevice();
+        seedStandardChart(service());
+        keeper = addUser(QStringLiteral("Salma Idris"), QStringLiteral("salma"), QStringLiteral("pw"),
+                         {QStringLiteral("bonds"), QStringLiteral("reports")});
+        const QDate today = QDate::currentDate();
+        start = GeneralLedgerPage::defaultPeriod(today).first;
+        // Before the range: the till's opening cash. In it: a month of the shop.
+        post(start.addDays(-3), QStringLiteral("رصيد افتتاحي للخزينة"), {{"12101", 5000, 0}, {"421", 0, 5000}});
+        post(today.addDays(-20), std::nullopt, {{"12101", 115, 0}, {"421", 0, 100}, {"216", 0, 15}});
+        post(today.addDays(-15), QStringLiteral("تحويل إلى الحساب البنكي"), {{"12102", 750, 0}, {"12101", 0, 750}});
+        post(today.addDays(-10), QStringLiteral("فاتورة كهرباء"), {{"541", 340, 0}, {"12101", 0, 340}});
+        pay(today.addDays(-5), 120.25);
+        pay(today.addDays(-1), 60);
+    }
+
+    struct Line {
+        const char* no;
+        double debit, credit;
+    };
+    void post(const QDate& day, std::optional<QString> note, std::vector<Line> lines)
+    {
+        std::vector<JournalEntryLine> made;
+        for (const Line& l : lines) {
+            const QString id = standardAccountId(QString::fromLatin1(l.no));
+            made.push_back(l.debit > 0 ? JournalEntryLine::debitLine(id, QStringLiteral("x"), QString::fromLatin1(l.no), l.debit)
+                                       : JournalEntryLine::creditLine(id, QStringLiteral("x"), QString::fromLatin1(l.no), l.credit));
+        }
+        ASSERT_TRUE(service().journalEntryHelper->createJournalEntry(
+            keeper, JournalEntry{.serialNo = service().counters().getCurrentJournalEntryNo(),
+                                 .createdAt = *DateTime::local(day.year(), day.month(), day.day(), 10, 0, 0),
+                                 .type = QStringLiteral("manual"), .note = std::move(note), .lines = std::move(made)}));
+    }
+    // Cash out to purchases.
+    void pay(const QDate& day, double price)
+    {
+        ASSERT_TRUE(service().bondHelper->createBond(
+            keeper, Bond{.serialNo = service().counters().getCurrentBondNo(),
+                         .fromAccount = standardAccountId(QStringLiteral("12101")), .fromName = QStringLiteral("الخزينة الرئيسية"),
+                         .toAccount = standardAccountId(QStringLiteral("541")), .toName = QStringLiteral("المشتريات"),
+                         .user = *keeper.id, .userName = keeper.name, .type = QStringLiteral("supplier_payment"),
+                         .price = price, .createdAt = *DateTime::local(day.year(), day.month(), day.day(), 12, 0, 0)}));
+    }
+
+    FinanceReportsScreen* openCentre()
+    {
+        openWindow(QStringLiteral("/device-mode"));
+        window().resize(kScreen);
+        app().setUser(keeper);
+        if (!navigator().push(QStringLiteral("/finance-reports")) || !waitForTop(QStringLiteral("/finance-reports")))
+            return nullptr;
+        return topAs<FinanceReportsScreen>();
+    }
+    // Opens the ledger from the sidebar and waits for its first document.
+    GeneralLedgerPage* openLedger(FinanceReportsScreen* centre)
+    {
+        click(centre->shell()->row(FinanceReportsScreen::GeneralLedger));
+        auto* page = qobject_cast<GeneralLedgerPage*>(centre->page(FinanceReportsScreen::GeneralLedger));
+        if (page && !QTest::qWaitFor([&] { return page->loadsDone() > 0 && !page->documentBytes().isEmpty(); }, 5000))
+            return nullptr;
+        return page;
+    }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+    // The figure of an account by the whole ledger up to the range's end.
+    qint64 figureOf(const char* no)
+    {
+        const LedgerRange range = LedgerRange::days(start, QDate::currentDate());
+        service().ledger().reloadAccounts();
+        return ledger_figures::byAccount(service().ledger().accounts(), service().ledgerReader->movements(range.through()))
+            .value(standardAccountId(QString::fromLatin1(no)));
+    }
+    static std::vector<QString> allLines(const QByteArray& pdf)
+    {
+        const PdfProbe probe(pdf);
+        std::vector<QString> out;
+        for (int p = 0; p < probe.pages(); ++p)
+            for (const QString& l : probe.lines(p)) out.push_back(l);
+        return out;
+    }
+    static bool has(const std::vector<QString>& lines, const QString& needle)
+    {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(needle); });
+    }
+
+    User keeper;
+    QDate start;
+};
+
+TEST_F(FinanceReportsTest, OnlyTheReportsRoleOpensTheCentreAndItsPagesKeepTheirState)
+{
+    openWindow(QStringLiteral("/device-mode"));
+    app().setUser(addUser(QStringLiteral("Omar"), QStringLiteral("omar"), QStringLiteral("pw"), {QStringLiteral("bonds")}));
+    EXPECT_FALSE(navigator().push(QStringLiteral("/finance-reports")));
+
+    FinanceReportsScreen* centre = openCentre();
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre->selected(), FinanceReportsScreen::IncomeStatement);
+    app().setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(centre->shell()->row(4)->labelText(), QStringLiteral("دفتر الأستاذ العام"));
+    auto* ledger = qobject_cast<GeneralLedgerPage*>(centre->page(FinanceReportsScreen::GeneralLedger));
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(ledger->loadsDone(), 0) << "a statement loads when first shown";
+
+    ASSERT_EQ(openLedger(centre), ledger);
+    // The range from its picker: cancelled, nothing changes; confirmed, it loads again.
+    const QDate first = QDate::currentDate().addDays(-16);
+    click(ledger->rangeButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->picker() && ledger->picker()->isVisible(); }, 2000));
+    ledger->picker()->fromEdit()->setDate(first);
+    click(ledger->picker()->cancelButton());
+    QTRY_VERIFY(!ledger->picker());
+    EXPECT_EQ(ledger->period().first, start);
+    click(ledger->rangeButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->picker() && ledger->picker()->isVisible(); }, 2000));
+    EXPECT_EQ(ledger->picker()->fromEdit()->date(), start);
+    ledger->picker()->fromEdit()->setDate(first);
+    click(ledger->picker()->okButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->loadsDone() == 2; }, 5000));
+    EXPECT_TRUE(ledger->rangeLabel()->text().contains(first.toString(Qt::ISODate)));
+    click(centre->shell()->row(FinanceReportsScreen::CashFlow));
+    EXPECT_EQ(centre->selected(), FinanceReportsScreen::CashFlow);
+    click(centre->shell()->row(FinanceReportsScreen::GeneralLedger));
+    QTest::qWait(50);
+    EXPECT_EQ(ledger->loadsDone(), 2) << "switching entries never reloads";
+    EXPECT_EQ(ledger->period().first, first);
+
+    app().setLocale(QStringLiteral("en"));
+    EXPECT_EQ(centre->shell()->row(4)->labelText(), QStringLiteral("General Ledger"));
+    EXPECT_EQ(centre->selected(), FinanceReportsScreen::GeneralLedger);
+    EXPECT_EQ(ledger->reportButton(GeneralLedgerPage::Report::Trial)->text(), QStringLiteral("Trial"));
+}
+
+TEST_F(FinanceReportsTest, TheLedgersDocumentsAgreeWithTheLedgerAndFiltersNarrowOneLoad)
+{
+    FinanceReportsScreen* centre = openCentre();
+    ASSERT_NE(centre, nullptr);
+    GeneralLedgerPage* ledger = openLedger(centre);
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(ledger->period().first, start);
+
+    // Cash: opening 5,000.00; 115.00 in; 750.00, 340.00, 120.25 and 60.00 out.
+    EXPECT_EQ(figureOf("12101"), 384475);
+    const auto cash = GeneralLedgerBook::narrowed(ledger->listed(), {.search = QStringLiteral("12101")});
+    ASSERT_EQ(cash.size(), 1u);
+    EXPECT_EQ(cash[0].openingCents, 500000);
+    EXPECT_EQ(cash[0].closingCents, figureOf("12101"));
+    auto lines = allLines(ledger->documentBytes());
+    EXPECT_TRUE(has(lines, QStringLiteral("3844.75")));
+    EXPECT_TRUE(has(lines, QStringLiteral("5000.00")));
+    EXPECT_TRUE(has(lines, QStringLiteral("120.25")));
+
+    // Typing waits for a pause before it narrows, and never reads again.
+    const int loads = ledger->loadsDone();
+    QTest::keyClicks(ledger->searchField()->input(), QStringLiteral("541"));
+    QTest::qWait(100);
+    EXPECT_GT(ledger->listed().size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->listed().size() == 1u; }, 2000));
+    EXPECT_EQ(ledger->listed()[0].accountNo, QStringLiteral("541"));
+    lines = allLines(ledger->documentBytes());
+    EXPECT_TRUE(has(lines, GeneralLedgerDocuments::amountText(figureOf("541"))));  // 520.25
+    EXPECT_FALSE(has(lines, QStringLiteral("3844.75")));
+    QTest::keyClick(ledger->searchField()->input(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(ledger->searchField()->input(), Qt::Key_Backspace);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->listed().size() > 1u; }, 2000));
+
+    // Only accounts that moved in the range: cash, bank, VAT, sales, purchases.
+    click(ledger->movementsBox());
+    ASSERT_TRUE(ledger->movementsBox()->isChecked());
+    std::vector<QString> moved;
+    for (const auto& a : ledger->listed()) moved.push_back(a.accountNo);
+    EXPECT_EQ(moved, (std::vector<QString>{"12101", "12102", "216", "421", "541"}));
+    EXPECT_EQ(ledger->loadsDone(), loads);
+
+    // The trial balance: each total the sum of its side, and the two agree.
+    click(ledger->reportButton(GeneralLedgerPage::Report::Trial));
+    EXPECT_EQ(ledger->report(), GeneralLedgerPage::Report::Trial);
+    click(ledger->movementsBox());
+    lines = allLines(ledger->documentBytes());
+    // Debit side: cash 3,844.75 + bank 750.00 + purchases 520.25 = 5,115.00; credit side:
+    // sales 5,100.00 + VAT 15.00.
+    int totals = 0;
+    for (const QString& l : lines) totals += l.count(QStringLiteral("5115.00"));
+    EXPECT_EQ(totals, 2);
+
+    // The type drop-down, from the keyboard: expenses only.
+    ledger->typeBox()->setFocus();
+    for (int i = 0; i < 5; ++i) QTest::keyClick(ledger->typeBox(), Qt::Key_Down);
+    ASSERT_EQ(ledger->typeBox()->currentData().toString(), QStringLiteral("expenses"));
+    EXPECT_FALSE(ledger->listed().empty());
+    for (const auto& a : ledger->listed()) EXPECT_TRUE(a.accountNo.startsWith(u'5')) << a.accountNo.toStdString();
+    EXPECT_EQ(ledger->loadsDone(), loads);
+}
+
+TEST_F(FinanceReportsTest, TheDetailedLedgerComesInPartsOfAThousandLines)
+{
+    QString script = QStringLiteral("BEGIN;");
+    const QDate day = QDate::currentDate().addDays(-2);
+    for (int i = 1; i <= 1200; ++i)
+        script += QStringLiteral("INSERT INTO bonds (id, serialNo, fromAccount, fromName, toAccount, toName, user, userName, "
+                                 "type, price, createdAt) VALUES ('many%1', 'M%2', '%3', 'Cash', '%4', 'Bank', 'u1', 'Amal', "
+                                 "'transfer', 1, '%5');")
+                      .arg(i)
+                      .arg(i, 5, 10, QLatin1Char('0'))
+                      .arg(standardAccountId(QStringLiteral("12101")), standardAccountId(QStringLiteral("12102")))
+                      .arg(QDateTime(day, QTime(8, 0)).addSecs(i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    db().executeScript(script + QStringLiteral("COMMIT;"));
+
+    FinanceReportsScreen* centre = openCentre();
+    ASSERT_NE(centre, nullptr);
+    GeneralLedgerPage* ledger = openLedger(centre);
+    ASSERT_NE(ledger, nullptr);
+    app().setLocale(QStringLiteral("en"));
+    QTest::keyClicks(ledger->searchField()->input(), QStringLiteral("121"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->listed().size() == 2u; }, 2000));
+    // Cash: 5 lines and 1,200 transfers; bank: 1 line and the 1,200.
+    ASSERT_TRUE(ledger->partLabel()->isVisible());
+    EXPECT_EQ(ledger->part().total, 2406);
+    EXPECT_EQ(ledger->partLabel()->text(), QStringLiteral("Lines 1–1000 of 2406"));
+    EXPECT_FALSE(ledger->previousButton()->isEnabled());
+    click(ledger->nextButton());
+    EXPECT_EQ(ledger->partLabel()->text(), QStringLiteral("Lines 1001–2000 of 2406"));
+    click(ledger->nextButton());
+    EXPECT_EQ(ledger->partLabel()->text(), QStringLiteral("Lines 2001–2406 of 2406"));
+    EXPECT_FALSE(ledger->nextButton()->isEnabled());
+    // The last part ends on each account's closing.
+    const auto lines = allLines(ledger->documentBytes());
+    EXPECT_TRUE(has(lines, GeneralLedgerDocuments::amountText(figureOf("12102"))));
+    app().setLocale(QStringLiteral("ar"));
+    EXPECT_TRUE(ledger->partLabel()->text().startsWith(QStringLiteral("السطور")));
+    click(ledger->previousButton());
+    EXPECT_EQ(ledger->part().first, 1001);
+}
+
+TEST_F(FinanceReportsTest, AFailedLoadSaysSoAndKeepsRangeAndRefreshAndOnlyTheNewestLoadApplies)
+{
+    FinanceReportsScreen* centre = openCentre();
+    ASSERT_NE(centre, nullptr);
+    GeneralLedgerPage* ledger = openLedger(centre);
+    ASSERT_NE(ledger, nullptr);
+    app().setLocale(QStringLiteral("ar"));
+
+    db().execute(QStringLiteral("ALTER TABLE ledger_postings RENAME TO ledger_postings_away"));
+    click(ledger->refreshButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->messageLabel()->isVisible(); }, 2000));
+    QTRY_COMPARE(ledger->messageLabel()->text(), QStringLiteral("خطأ في تحميل البيانات"));
+    EXPECT_TRUE(ledger->refreshButton()->isEnabled());
+    EXPECT_TRUE(ledger->rangeButton()->isVisible());
+    app().setLocale(QStringLiteral("en"));
+    EXPECT_EQ(ledger->messageLabel()->text(), QStringLiteral("Error loading data"));
+
+    db().execute(QStringLiteral("ALTER TABLE ledger_postings_away RENAME TO ledger_postings"));
+    // Two ranges asked for at once: the document is the second's.
+    const QDate today = QDate::currentDate();
+    ledger->setPeriod(today.addDays(-12), today);
+    ledger->setPeriod(today.addDays(-3), today);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->pdfView()->isVisible(); }, 5000));
+    EXPECT_EQ(ledger->period().first, today.addDays(-3));
+    const auto cash = GeneralLedgerBook::narrowed(ledger->listed(), {.search = QStringLiteral("12101")});
+    ASSERT_EQ(cash.size(), 1u);
+    EXPECT_EQ(cash[0].lineCount, 1);  // yesterday's payment
+    EXPECT_EQ(cash[0].closingCents, figureOf("12101"));
+}
+
+TEST(GeneralLedgerPeriodTest, TheDefaultRangeStartsOnTheFirstOfJanuaryOfTheDay91DaysBefore)
+{
+    const std::pair<QDate, QDate> cases[] = {{QDate(2025, 4, 1), QDate(2024, 1, 1)},
+                                             {QDate(2025, 4, 2), QDate(2025, 1, 1)},
+                                             {QDate(2025, 3, 15), QDate(2024, 1, 1)},
+                                             {QDate(2025, 12, 31), QDate(2025, 1, 1)}};
+    for (const auto& [today, first] : cases) {
+        EXPECT_EQ(GeneralLedgerPage::defaultPeriod(today).first, first) << today.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(GeneralLedgerPage::defaultPeriod(today).last, today);
+    }
+}
+
+TEST_F(FinanceReportsTest, PicturesOfTheCentreAndTheLedgerInBothLanguages)
+{
+    for (const char* code : {"en", "ar"}) {
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        FinanceReportsScreen* centre = openCentre();
+        ASSERT_NE(centre, nullptr);
+        QTest::qWait(600);
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("finance-reports"), QString::fromLatin1(code)));
+        GeneralLedgerPage* ledger = openLedger(centre);
+        ASSERT_NE(ledger, nullptr);
+        QTest::qWait(600);
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("general-ledger"), QString::fromLatin1(code)));
+        click(ledger->reportButton(GeneralLedgerPage::Report::Trial));
+        QTest::qWait(300);
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("general-ledger-trial"), QString::fromLatin1(code)));
+        m_window.reset();
+    }
+}
+
+}  // namespace
+}  // namespace korval::test

@@ -1,0 +1,253 @@
+// The general ledger's figures on a real file: openings, running balances and closings
+// in each account's nature, a voucher's sides in their true columns, and the parts of
+// 1,000 lines carrying the balance from one to the next.
+#include "korval_pos/services/helpers/statements/general_ledger_book.h"
+
+#include "korval_shared/documents/statements/general_ledger_documents.h"
+
+#include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_pos/services/helpers/posting_fixture.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_shared/utils/line_money.h"
+
+#include "pdf_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace korval::test {
+namespace {
+
+class GeneralLedgerBookTest : public PostingFixture {
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        addTea();
+    }
+
+    GeneralLedgerBook book() { return GeneralLedgerBook(db(), *service().ledgerReader); }
+    QString idOf(const char* accountNo) { return service().ledger().accountByNo(QString::fromLatin1(accountNo))->id.value(); }
+    const std::vector<Account>& chart() { return service().ledger().accounts(); }
+
+    // From cash 12101 to purchases 541.
+    void pay(double price, const DateTime& at, const char* serial)
+    {
+        const Bond bond{.serialNo = QString::fromLatin1(serial), .fromAccount = idOf("12101"),
+                        .fromName = QStringLiteral("الخزينة الرئيسية"), .toAccount = idOf("541"),
+                        .toName = QStringLiteral("المشتريات"), .user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"),
+                        .type = QStringLiteral("supplier_payment"), .price = price, .createdAt = at};
+        ASSERT_TRUE(service().bondHelper->createBond(bookkeeper, bond));
+    }
+    void sellTwoTeas()
+    {
+        Sell sale{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash")};
+        sale.items.push_back(SellItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"),
+                                      .unit = QStringLiteral("tea-piece"), .unitName = QStringLiteral("Piece"), .qty = 2,
+                                      .price = 10, .tax = 1.5, .discount = 1});
+        const SaleMoney money = saleMoney(sale.items, sale.fees);
+        sale.total = money.total();
+        sale.discount = money.discount();
+        sale.tax = 2.70;
+        sale.cash = sale.total;
+        ASSERT_TRUE(service().salesHelper->createSale(seller, sale));
+    }
+    static const GeneralLedgerAccount& find(const std::vector<GeneralLedgerAccount>& all, const char* no)
+    {
+        for (const GeneralLedgerAccount& a : all)
+            if (a.accountNo == QLatin1String(no)) return a;
+        static const GeneralLedgerAccount none;
+        ADD_FAILURE() << "no account " << no;
+        return none;
+    }
+
+    const User bookkeeper{.id = QStringLiteral("u9"), .name = QStringLiteral("Hala"), .roles = {QStringLiteral("bonds")}};
+};
+
+TEST_F(GeneralLedgerBookTest, OpeningRunningBalanceAndClosingFollowEachAccountsNature)
+{
+    // Before the range: 40.00 paid out of cash. In it: the worked sale (today) and two
+    // payments on one day, stored out of number order.
+    pay(40, *DateTime::local(2024, 12, 20, 9, 0, 0), "000000001");
+    pay(15.5, *DateTime::local(2025, 3, 1, 10, 0, 0), "000000003");
+    pay(4.5, *DateTime::local(2025, 3, 1, 10, 0, 0), "000000002");
+    sellTwoTeas();
+    service().ledger().reloadAccounts();
+
+    const QDate today = QDate::currentDate();
+    const LedgerRange range = LedgerRange::days(QDate(2025, 1, 1), today);
+    const auto all = book().accounts(chart(), range);
+    for (const GeneralLedgerAccount& a : all) EXPECT_NE(a.accountNo, QStringLiteral("121")) << "groups hold no postings";
+
+    const GeneralLedgerAccount& cash = find(all, "12101");
+    EXPECT_EQ(cash.openingCents, -4000);
+    EXPECT_EQ(cash.debitCents, 2070);
+    EXPECT_EQ(cash.creditCents, 2000);
+    EXPECT_EQ(cash.closingCents, -3930);
+    EXPECT_EQ(cash.lineCount, 3);
+    const GeneralLedgerAccount& sales = find(all, "421");  // creditor: credits raise it
+    EXPECT_EQ(sales.closingCents, 2000);
+    // Every closing is the account's figure from the whole ledger, and its stored balance.
+    const auto figures = ledger_figures::byAccount(chart(), service().ledgerReader->movements(range.through()));
+    for (const GeneralLedgerAccount& a : all) {
+        SCOPED_TRACE(a.accountNo.toStdString());
+        EXPECT_EQ(a.closingCents, figures.value(a.accountId));
+        EXPECT_EQ(a.closingCents, std::llround(service().ledger().accountByNo(a.accountNo)->balance * 100));
+    }
+
+    const GeneralLedgerPart part = book().part({cash, find(all, "541")}, chart(), range, 0);
+    ASSERT_EQ(part.sections.size(), 2u);
+    EXPECT_EQ(part.total, 5);  // the December payment is before the range
+    EXPECT_EQ(part.first, 1);
+    EXPECT_EQ(part.last, 5);
+    const auto& lines = part.sections[0].lines;
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(part.sections[0].carriedCents, -4000);
+    // By date, then number; the voucher's from-side is a credit, named after its other side.
+    EXPECT_EQ(lines[0].reference, QStringLiteral("000000002"));
+    EXPECT_EQ(lines[0].creditCents, 450);
+    EXPECT_EQ(lines[0].debitCents, 0);
+    EXPECT_EQ(GeneralLedgerDocuments::narration(lines[0]), QStringLiteral("إلى المشتريات"));
+    EXPECT_EQ(lines[0].date, QStringLiteral("2025-03-01"));
+    EXPECT_EQ(lines[0].balanceCents, -4450);
+    EXPECT_EQ(lines[1].reference, QStringLiteral("000000003"));
+    EXPECT_EQ(lines[1].balanceCents, -6000);
+    EXPECT_EQ(lines[2].debitCents, 2070);
+    // The sale's cash line names the entry's other accounts: sales first, two more.
+    EXPECT_EQ(GeneralLedgerDocuments::narration(lines[2]), QStringLiteral("من Cash"));  // the sale's note
+    EXPECT_EQ(lines[2].balanceCents, cash.closingCents);
+    const auto& purchases = part.sections[1].lines;  // the to-side: a debit, "من" its payer
+    ASSERT_EQ(purchases.size(), 2u);
+    EXPECT_EQ(purchases[0].debitCents, 450);
+    EXPECT_EQ(GeneralLedgerDocuments::narration(purchases[0]), QStringLiteral("من الخزينة الرئيسية"));
+    EXPECT_EQ(part.sections[1].carriedCents, 4000);
+    EXPECT_EQ(purchases[1].balanceCents, 6000);
+}
+
+TEST_F(GeneralLedgerBookTest, PartsOfAThousandLinesCarryTheBalanceAcrossTheirBoundaries)
+{
+    // 1,600 payments of 1.01 to 17.00, one a minute, stored in one go.
+    QString script = QStringLiteral("BEGIN;");
+    for (int i = 1; i <= 1600; ++i)
+        script += QStringLiteral("INSERT INTO bonds (id, serialNo, fromAccount, fromName, toAccount, toName, user, userName, "
+                                 "type, price, createdAt) VALUES ('b%1', '%2', '%3', 'Cash', '%4', 'Purchases', 'u1', "
+                                 "'Amal', 'supplier_payment', %5, '%6');")
+                      .arg(i)
+                      .arg(i, 9, 10, QLatin1Char('0'))
+                      .arg(idOf("12101"), idOf("541"))
+                      .arg(i / 100.0 + 1, 0, 'f', 2)
+                      .arg(QDateTime(QDate(2025, 2, 1), QTime(8, 0)).addSecs(60 * i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    db().executeScript(script + QStringLiteral("COMMIT;"));
+
+    const LedgerRange range = LedgerRange::days(QDate(2025, 1, 1), QDate(2025, 12, 31));
+    const auto all = book().accounts(chart(), range);
+    // Purchases first, cash second: lines 1,601 to 3,200 are the cash account's.
+    const std::vector<GeneralLedgerAccount> listed{find(all, "541"), find(all, "12101")};
+    std::vector<GeneralLedgerPart> parts;
+    for (qint64 offset : {0, 1000, 2000, 3000}) parts.push_back(book().part(listed, chart(), range, offset));
+    const GeneralLedgerPart clamped = book().part(listed, chart(), range, 5555);
+
+    EXPECT_EQ(parts[0].total, 3200);
+    const std::pair<qint64, qint64> spans[] = {{1, 1000}, {1001, 2000}, {2001, 3000}, {3001, 3200}};
+    for (std::size_t i = 0; i < parts.size(); ++i) EXPECT_EQ(std::make_pair(parts[i].first, parts[i].last), spans[i]) << i;
+    EXPECT_EQ(std::make_pair(clamped.first, clamped.last), std::make_pair(3001LL, 3200LL));
+
+    // Purchases run over the first boundary; cash starts in the second part and runs on
+    // over two more, each part starting from the balance the one before ended on.
+    ASSERT_EQ(parts[0].sections.size(), 1u);
+    ASSERT_EQ(parts[1].sections.size(), 2u);
+    ASSERT_EQ(parts[2].sections.size(), 1u);
+    ASSERT_EQ(parts[3].sections.size(), 1u);
+    const GeneralLedgerSection& tail = parts[1].sections[0];
+    EXPECT_FALSE(parts[0].sections[0].endsHere);
+    EXPECT_FALSE(tail.startsHere);
+    EXPECT_TRUE(tail.endsHere);
+    EXPECT_EQ(tail.carriedCents, parts[0].sections[0].lines.back().balanceCents);
+    EXPECT_EQ(tail.lines.size(), 600u);
+    EXPECT_EQ(tail.lines.front().reference, QStringLiteral("000001001"));
+    EXPECT_EQ(tail.lines.back().balanceCents, find(all, "541").closingCents);
+    const GeneralLedgerSection* cash[] = {&parts[1].sections[1], &parts[2].sections[0], &parts[3].sections[0]};
+    EXPECT_TRUE(cash[0]->startsHere);
+    EXPECT_EQ(cash[0]->lines.size(), 400u);
+    EXPECT_EQ(cash[1]->lines.size(), 1000u);
+    EXPECT_EQ(cash[2]->lines.size(), 200u);
+    EXPECT_EQ(cash[1]->lines.front().reference, QStringLiteral("000000401"));
+    EXPECT_EQ(cash[2]->lines.front().reference, QStringLiteral("000001401"));
+    for (int i = 1; i < 3; ++i) EXPECT_EQ(cash[i]->carriedCents, cash[i - 1]->lines.back().balanceCents) << i;
+    EXPECT_TRUE(cash[2]->endsHere);
+    EXPECT_EQ(cash[2]->lines.back().balanceCents, find(all, "12101").closingCents);
+    // 1,600.00 + (1 + ... + 1,600) / 100 paid out.
+    EXPECT_EQ(find(all, "12101").closingCents, -(160000 + 1600 * 1601 / 2));
+}
+
+TEST_F(GeneralLedgerBookTest, AJournalLineWithoutANoteNamesItsEntrysOtherAccounts)
+{
+    const auto line = [this](const char* no, double debit, double credit) {
+        const QString id = idOf(no);
+        const QString name = service().ledger().accountByNo(QString::fromLatin1(no))->name;
+        return debit > 0 ? JournalEntryLine::debitLine(id, name, QString::fromLatin1(no), debit)
+                         : JournalEntryLine::creditLine(id, name, QString::fromLatin1(no), credit);
+    };
+    ASSERT_TRUE(service().journalEntryHelper->createJournalEntry(
+        bookkeeper, JournalEntry{.serialNo = QStringLiteral("000000007"), .createdAt = *DateTime::local(2025, 5, 1, 9, 0, 0),
+                                 .type = QStringLiteral("manual"),
+                                 .lines = {line("12101", 115, 0), line("421", 0, 100), line("216", 0, 15)}}));
+    const LedgerRange range = LedgerRange::days(QDate(2025, 1, 1), QDate(2025, 12, 31));
+    const auto all = book().accounts(chart(), range);
+    const GeneralLedgerPart part = book().part({find(all, "12101"), find(all, "421")}, chart(), range, 0);
+    ASSERT_EQ(part.sections.size(), 2u);
+    EXPECT_EQ(GeneralLedgerDocuments::narration(part.sections[0].lines.at(0)), QStringLiteral("من المبيعات \u202A+1\u202C"));
+    EXPECT_EQ(GeneralLedgerDocuments::narration(part.sections[1].lines.at(0)), QStringLiteral("إلى الخزينة الرئيسية \u202A+1\u202C"));
+}
+
+TEST_F(GeneralLedgerBookTest, TheWorkedSaleGivesATrialBalanceOf2270OnEachSide)
+{
+    sellTwoTeas();
+    const QDate today = QDate::currentDate();
+    const auto all = book().accounts(chart(), LedgerRange::days(today, today));
+    pdf::Document doc = GeneralLedgerDocuments::trial(pdf::bundledFont(pdf::BundledFont::Regular), {today, today}, all);
+    const PdfProbe probe(doc.toPdf());
+    ASSERT_EQ(probe.pages(), 1);
+    std::vector<QString> amounts;
+    for (const auto& w : probe.words(0))
+        if (w.text.contains(u'.') && w.text.at(0).isDigit()) amounts.push_back(w.text);
+    std::sort(amounts.begin(), amounts.end());
+    // Cash 20.70 and discount 2.00 on the debit side, sales 20.00 and VAT 2.70 on the
+    // credit side, and the two totals.
+    EXPECT_EQ(amounts, (std::vector<QString>{"2.00", "2.70", "20.00", "20.70", "22.70", "22.70"}));
+}
+
+TEST_F(GeneralLedgerBookTest, FiltersNarrowTheListedAccounts)
+{
+    pay(10, *DateTime::local(2025, 3, 1, 10, 0, 0), "000000001");
+    const auto all = book().accounts(chart(), LedgerRange::days(QDate(2025, 1, 1), QDate(2025, 12, 31)));
+    struct Case {
+        GeneralLedgerFilter filter;
+        std::function<bool(const GeneralLedgerAccount&)> expected;
+    };
+    const Case cases[] = {
+        {{.search = QStringLiteral("121")},
+         [](const GeneralLedgerAccount& a) { return a.accountNo.contains(QStringLiteral("121")) || a.name.contains(QStringLiteral("121")); }},
+        {{.accountType = QStringLiteral("expenses")}, [](const GeneralLedgerAccount& a) { return a.accountNo.startsWith(u'5'); }},
+        {{.onlyWithMovements = true}, [](const GeneralLedgerAccount& a) { return a.accountNo == QStringLiteral("12101") || a.accountNo == QStringLiteral("541"); }},
+        {{.search = QStringLiteral("المشتريات"), .accountType = QStringLiteral("expenses"), .onlyWithMovements = true},
+         [](const GeneralLedgerAccount& a) { return a.accountNo == QStringLiteral("541"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.filter.search + u'/' + c.filter.accountType).toStdString());
+        const auto kept = GeneralLedgerBook::narrowed(all, c.filter);
+        EXPECT_FALSE(kept.empty());
+        std::size_t expected = 0;
+        for (const GeneralLedgerAccount& a : all) expected += c.expected(a) ? 1 : 0;
+        EXPECT_EQ(kept.size(), expected);
+        for (const GeneralLedgerAccount& a : kept) EXPECT_TRUE(c.expected(a)) << a.accountNo.toStdString();
+    }
+    EXPECT_EQ(GeneralLedgerBook::mainType(QStringLiteral("6")), QStringLiteral("trading"));
+    EXPECT_EQ(GeneralLedgerBook::mainType(QStringLiteral("9")), QStringLiteral("other"));
+}
+
+}  // namespace
+}  // namespace korval::test
