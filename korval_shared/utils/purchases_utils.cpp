@@ -6,10 +6,10 @@ namespace korval {
 
 double PurchaseData::totalQty() const { return linesQty(purchases, unitFactors); }
 
-void PurchasesUtils::generateData(const std::vector<Buy>& purchases, const std::optional<Account>& account,
+void PurchasesUtils::generateData(std::vector<Buy> purchases, const std::optional<Account>& account,
                                   const std::optional<User>& user, UnitFactors unitFactors)
 {
-    PurchaseData next{.user = user, .account = account, .purchases = purchases, .unitFactors = std::move(unitFactors)};
+    PurchaseData next{.user = user, .account = account, .purchases = std::move(purchases), .unitFactors = std::move(unitFactors)};
     for (const Buy& purchase : next.purchases) addToTradeFigures(next, purchase);
     data = std::move(next);
 }

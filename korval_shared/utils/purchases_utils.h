@@ -37,7 +37,7 @@ public:
     PurchaseData data;
 
     // Refills `data` from scratch.
-    void generateData(const std::vector<Buy>& purchases, const std::optional<Account>& account,
+    void generateData(std::vector<Buy> purchases, const std::optional<Account>& account,
                       const std::optional<User>& user, UnitFactors unitFactors = {});
 };
 

@@ -38,7 +38,7 @@ public:
     SalesData data;
 
     // Replaces `data` with the figures of `sales`.
-    void generateData(const std::vector<Sell>& sales, const std::optional<Account>& account,
+    void generateData(std::vector<Sell> sales, const std::optional<Account>& account,
                       const std::optional<User>& user, UnitFactors unitFactors = {});
 };
 

@@ -60,7 +60,7 @@ AccountStatementReportScreen::AccountStatementReportScreen(AppContext& context, 
     auto* cardsColumn = new QVBoxLayout(cards);
     cardsColumn->setContentsMargins(0, 0, 0, 0);
     cardsColumn->setSpacing(20);
-    m_selectionCard = new ReportCard(QStringLiteral("🔎"), kStatementBlue, cards);
+    m_selectionCard = new ReportCard(QStringLiteral("🔍"), kStatementBlue, cards);
     m_picker = new ReportPickerField(context.modals, QStringLiteral("◉"), kStatementBlue,
                                      [this](const QString& search) { loadAccounts(search); }, m_selectionCard);
     m_selectionCard->content()->addWidget(m_picker);
@@ -103,7 +103,7 @@ AccountStatementReportScreen::AccountStatementReportScreen(AppContext& context, 
     cardsColumn->addWidget(m_selectionCard);
     cardsColumn->addWidget(m_details);
 
-    ReportFilterFrame::Look look{.accent = kStatementBlue, .readyIcon = QStringLiteral("🏦"),
+    ReportFilterFrame::Look look{.accent = kStatementBlue, .readyIcon = QStringLiteral("💰"),
                                  .dateTitle = [] { return ReportsTexts::of().reportDates(); },
                                  .word = [] { return ReportsTexts::of().statementWord(); }};
     m_frame = new ReportFilterFrame(context.modals, std::move(look), cards, this);
@@ -159,6 +159,8 @@ void AccountStatementReportScreen::showDetails()
     const ReportsTexts& s = ReportsTexts::of();
     const Account& account = m_chosen->account;
     m_detailsName->setText(isolated(account.name));
+    m_detailsName->setAlignment((layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                                Qt::AlignVCenter);
     m_detailsNumber->setText(s.accountNo() + QStringLiteral(": ") + isolated(account.accountNo));
     const BalanceSide side = m_chosen->side();
     m_detailsBalance->setText(isolated(DoubleActions::formatCurrency(m_chosen->figureCents / 100.0)));
@@ -167,7 +169,7 @@ void AccountStatementReportScreen::showDetails()
                                         .arg(statementSideColour(side).name()));
     QStringList contacts;
     if (account.phone && !account.phone->isEmpty()) contacts << QStringLiteral("☎ ") + s.phoneFormat().arg(isolated(*account.phone));
-    if (account.taxNo && !account.taxNo->isEmpty()) contacts << QStringLiteral("🧾 ") + s.taxNoFormat().arg(isolated(*account.taxNo));
+    if (account.taxNo && !account.taxNo->isEmpty()) contacts << QStringLiteral("🗎 ") + s.taxNoFormat().arg(isolated(*account.taxNo));
     m_detailsContacts->setText(contacts.join(QStringLiteral("    ")));
     m_detailsContacts->setVisible(!contacts.isEmpty());
 }

@@ -18,9 +18,9 @@ std::vector<SidebarItem> reportTabItems()
     const ReportsTexts& s = ReportsTexts::of();
     return {{QStringLiteral("◷"), s.tabShifts()},
             {QStringLiteral("📈"), s.tabSales()},
-            {QStringLiteral("🛒"), s.tabPurchases()},
+            {QStringLiteral("🛍"), s.tabPurchases()},
             {QStringLiteral("📦"), s.tabInventory()},
-            {QStringLiteral("👛"), s.tabStatement()}};
+            {QStringLiteral("💳"), s.tabStatement()}};
 }
 
 QWidget* reportTabUnavailable()

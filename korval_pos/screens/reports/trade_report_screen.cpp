@@ -54,9 +54,9 @@ TradeReportScreen::TradeReportScreen(AppContext& context, Kind kind, TradeReport
     const TradeReportColours colours = tradeReportColours(kind);
     const bool sales = kind == Kind::Sales;
     m_filtersCard = new ReportCard(QStringLiteral("⚲"), colours.accent);
-    m_userPicker = new ReportPickerField(context.modals, QStringLiteral("👤"), colours.user,
+    m_userPicker = new ReportPickerField(context.modals, QStringLiteral("☺"), colours.user,
                                          [this](const QString& search) { loadUsers(search); }, m_filtersCard);
-    m_accountPicker = new ReportPickerField(context.modals, sales ? QStringLiteral("👥") : QStringLiteral("🏢"),
+    m_accountPicker = new ReportPickerField(context.modals, sales ? QStringLiteral("👪") : QStringLiteral("🏭"),
                                             colours.account, [this](const QString& search) { loadAccounts(search); },
                                             m_filtersCard);
     m_filtersCard->content()->addWidget(m_userPicker);
@@ -159,7 +159,7 @@ void TradeReportScreen::generateReport()
                 FloatingMessage::show(this, refusalText(read.refusal()), FloatingMessage::Kind::Error);
                 return;
             }
-            m_sales.generateData(read->documents, m_chosenAccount, m_chosenUser, std::move(read->unitFactors));
+            m_sales.generateData(std::move(read->documents), m_chosenAccount, m_chosenUser, std::move(read->unitFactors));
             file = InvoiceA4::createSalesReport(*shop, end, font, m_sales, start);
         } else {
             auto read = m_reader.purchases(*actor, filter);
@@ -167,7 +167,7 @@ void TradeReportScreen::generateReport()
                 FloatingMessage::show(this, refusalText(read.refusal()), FloatingMessage::Kind::Error);
                 return;
             }
-            m_purchases.generateData(read->documents, m_chosenAccount, m_chosenUser, std::move(read->unitFactors));
+            m_purchases.generateData(std::move(read->documents), m_chosenAccount, m_chosenUser, std::move(read->unitFactors));
             file = InvoiceA4::createPurchasesReport(*shop, end, font, m_purchases, start);
         }
     } catch (const std::exception& e) {

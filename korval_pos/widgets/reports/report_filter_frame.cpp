@@ -79,7 +79,7 @@ ReportDateField::ReportDateField(const QString& icon, const QColor& accent, QWid
     m_input->installEventFilter(this);
     auto* lead = new QLabel(icon, m_input);
     lead->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(theme::css(accent)));
-    m_calendar = new QLabel(QStringLiteral("📅"), this);
+    m_calendar = new QLabel(QStringLiteral("🗓"), this);
     m_calendar->setFixedWidth(34);
     m_calendar->setAlignment(Qt::AlignCenter);
     box->addWidget(m_input, 1);
@@ -156,7 +156,7 @@ ReportFilterFrame::ReportFilterFrame(ModalHost& modals, Look look, QWidget* filt
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(20);
 
-    m_dateCard = new ReportCard(QStringLiteral("📆"), m_look.accent, body);
+    m_dateCard = new ReportCard(QStringLiteral("🗓"), m_look.accent, body);
     auto* days = new QHBoxLayout();
     days->setSpacing(12);
     m_startField = new ReportDateField(QStringLiteral("▶"), m_look.accent, m_dateCard);

@@ -182,7 +182,10 @@ void ReportPickerField::restyle()
     m_icon->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-size: 16px;")
                               .arg(theme::css(colour, 0.12), theme::css(colour)));
     m_label->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 13px; color: %1;").arg(theme::css(colour)));
-    m_value->setText(chosen ? isolated(m_chosen->name) : m_none);
+    m_value->setText(chosen ? isolated(m_chosen->name) : QStringLiteral("—"));
+    // A name in the other script keeps to the start side of the field.
+    m_value->setAlignment((layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                          Qt::AlignVCenter);
     m_value->setStyleSheet(chosen ? QStringLiteral("font-size: 15px; color: #212121;")
                                   : QStringLiteral("font-size: 14px; color: #9E9E9E;"));
     m_clear->setVisible(chosen);

@@ -3,6 +3,10 @@
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_shared/utils/value_readers.h"
 
+#include <sqlite3.h>
+
+#include <type_traits>
+
 namespace korval {
 
 namespace {
@@ -30,37 +34,96 @@ TradeReportWhere tradeReportWhere(const TradeReportFilter& filter, const QString
     return where;
 }
 
-// The documents, then all their lines at once with their units' factors.
+// One statement stepped bare: a report reads tens of thousands of lines, and turning
+// each row into a map first costs more than the whole query.
+class TradeReportStatement {
+public:
+    TradeReportStatement(SqliteDatabase& db, const QString& sql, const std::vector<Json>& args) : m_db(db.handle())
+    {
+        const std::string text = ss(sql);
+        if (const int rc = sqlite3_prepare_v2(m_db, text.c_str(), -1, &m_stmt, nullptr); rc != SQLITE_OK)
+            throw SqliteError(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string value = args[i].get<std::string>();
+            sqlite3_bind_text(m_stmt, int(i) + 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+        }
+    }
+    ~TradeReportStatement() { sqlite3_finalize(m_stmt); }
+    TradeReportStatement(const TradeReportStatement&) = delete;
+    TradeReportStatement& operator=(const TradeReportStatement&) = delete;
+
+    bool next()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) throw SqliteError(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
+        return false;
+    }
+    QString text(int column) const
+    {
+        const auto* at = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return at ? QString::fromUtf8(at, sqlite3_column_bytes(m_stmt, column)) : QString();
+    }
+    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    double real(int column) const { return sqlite3_column_double(m_stmt, column); }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// The documents with what a report reads of them (number, parties, type, amounts, date)
+// and their lines (item, unit, quantity) with their units' factors, in one query: the
+// period's documents through the date index, each followed by its lines.
 template <class Document, class Line>
 TradeReportDocuments<Document> readTradeDocuments(SqliteDatabase& db, const QString& table, const QString& lineTable,
-                                                  const TradeReportWhere& where)
+                                                  const QString& accountColumn, const TradeReportWhere& where)
 {
     TradeReportDocuments<Document> out;
-    const std::vector<Json> rows = db.query(
-        QStringLiteral("SELECT d.* FROM ") + table + QStringLiteral(" d WHERE ") + where.sql +
-            QStringLiteral(" ORDER BY d.createdAt, d.rowid"),
+    TradeReportStatement rows(
+        db,
+        QStringLiteral("SELECT d.rowid, d.id, d.invoiceNo, d.") + accountColumn +
+            QStringLiteral(", d.user, d.userName, d.type, d.cash, d.ePayment, d.tax, d.discount, d.total, d.createdAt, "
+                           "l.rowid, l.item, l.unit, l.qty, u.qty FROM ") +
+            table + QStringLiteral(" d LEFT JOIN ") + lineTable +
+            QStringLiteral(" l ON l.invoiceId = d.id LEFT JOIN item_units u ON u.id = l.unit WHERE ") + where.sql +
+            QStringLiteral(" ORDER BY d.createdAt, d.rowid, l.rowid"),
         where.args);
-    out.documents.reserve(rows.size());
-    QHash<QString, std::size_t> at;
-    at.reserve(qsizetype(rows.size()));
-    for (const Json& row : rows) {
-        out.documents.push_back(Document::fromMap(row));
-        at.insert(out.documents.back().id.value_or(QString()), out.documents.size() - 1);
-    }
-    if (rows.empty()) return out;
-
-    const std::vector<Json> lines = db.query(
-        QStringLiteral("SELECT l.*, u.qty AS unitFactor FROM ") + lineTable + QStringLiteral(" l JOIN ") + table +
-            QStringLiteral(" d ON d.id = l.invoiceId LEFT JOIN item_units u ON u.id = l.unit WHERE ") + where.sql +
-            QStringLiteral(" ORDER BY l.rowid"),
-        where.args);
-    for (const Json& row : lines) {
-        Line line = Line::fromMap(row);
-        const auto owner = at.constFind(line.invoiceId);
-        if (owner == at.constEnd()) continue;
-        if (!row.value("unitFactor", Json()).is_null() && !out.unitFactors.byUnit.contains(line.unit))
-            out.unitFactors.byUnit.insert(line.unit, Read::lenientReal(row, "unitFactor"));
-        out.documents[*owner].items.push_back(std::move(line));
+    qint64 current = -1;
+    while (rows.next()) {
+        const qint64 rowid = rows.integer(0);
+        if (rowid != current || out.documents.empty()) {
+            current = rowid;
+            Document doc;
+            doc.id = rows.text(1);
+            doc.invoiceNo = rows.text(2);
+            if constexpr (std::is_same_v<Document, Sell>) {
+                if (!rows.isNull(3)) doc.customer = rows.text(3);
+            } else {
+                doc.supplier = rows.text(3);
+            }
+            doc.user = rows.text(4);
+            doc.userName = rows.text(5);
+            doc.type = rows.text(6);
+            doc.cash = rows.real(7);
+            doc.ePayment = rows.real(8);
+            doc.tax = rows.real(9);
+            doc.discount = rows.real(10);
+            doc.total = rows.real(11);
+            doc.createdAt = DateTime::parse(rows.text(12)).value_or(DateTime{});
+            out.documents.push_back(std::move(doc));
+        }
+        if (rows.isNull(13)) continue;  // a document without lines
+        Document& doc = out.documents.back();
+        Line line;
+        line.invoiceId = *doc.id;
+        line.item = rows.text(14);
+        line.unit = rows.text(15);
+        line.qty = rows.real(16);
+        if (!rows.isNull(17) && out.unitFactors.byUnit.constFind(line.unit) == out.unitFactors.byUnit.constEnd())
+            out.unitFactors.byUnit.insert(line.unit, rows.real(17));
+        doc.items.push_back(std::move(line));
     }
     return out;
 }
@@ -73,14 +136,14 @@ Outcome<TradeReportDocuments<Sell>> TradeReportReader::sales(const User& actor, 
 {
     if (auto refused = missingRole(actor, {kRole})) return *refused;
     return readTradeDocuments<Sell, SellItem>(database(), QStringLiteral("sales"), QStringLiteral("sales_items"),
-                                              tradeReportWhere(filter, QStringLiteral("customer"), true));
+                                              QStringLiteral("customer"), tradeReportWhere(filter, QStringLiteral("customer"), true));
 }
 
 Outcome<TradeReportDocuments<Buy>> TradeReportReader::purchases(const User& actor, const TradeReportFilter& filter) const
 {
     if (auto refused = missingRole(actor, {kRole})) return *refused;
     return readTradeDocuments<Buy, BuyItem>(database(), QStringLiteral("purchases"), QStringLiteral("purchases_items"),
-                                            tradeReportWhere(filter, QStringLiteral("supplier"), false));
+                                            QStringLiteral("supplier"), tradeReportWhere(filter, QStringLiteral("supplier"), false));
 }
 
 std::vector<User> TradeReportReader::users(const QString& search) const

@@ -1,6 +1,6 @@
 #pragma once
 // What the sales and purchases reports read: a period's documents with their lines and
-// the factors of the lines' units, in two queries whatever the number of documents, and
+// the factors of the lines' units, in one query whatever the number of documents, and
 // the users, customers and suppliers their filters offer. Open table orders are in no
 // report. Producing a report needs "reports", checked at every read of documents.
 #include "korval_pos/services/helpers/accounting/ledger_reader.h"
@@ -23,6 +23,8 @@ struct TradeReportFilter {
     std::optional<QString> accountId;  // the customer or the supplier
 };
 
+// The documents carry what a report reads: id, number, customer or supplier, user,
+// type, amounts and date; their lines the item, the unit and the quantity.
 template <class Document>
 struct TradeReportDocuments {
     std::vector<Document> documents;  // by date, then in the order stored; each with its lines

@@ -1,6 +1,6 @@
 // The sales and purchases reports' documents as posted by the data layer: whole days
 // from midnight to midnight, no open table order, the user and the account together,
-// quantities in primary units, and two queries whatever the number of documents.
+// quantities in primary units, and one query whatever the number of documents.
 #include "korval_pos/services/helpers/posting_fixture.h"
 
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
@@ -143,7 +143,7 @@ TEST_F(TradeReportReaderTest, PurchaseQuantitiesAddUpInPrimaryUnits)
     EXPECT_DOUBLE_EQ(report.data.totalQty(), 7);
 }
 
-TEST_F(TradeReportReaderTest, ManyDocumentsAreReadInTwoQueriesAndOnlyWithTheReportsRole)
+TEST_F(TradeReportReaderTest, ManyDocumentsAreReadInOneQueryAndOnlyWithTheReportsRole)
 {
     for (int i = 0; i < 12; ++i) sell(1, at(5, 1 + i), clerk);
     {
@@ -151,7 +151,7 @@ TEST_F(TradeReportReaderTest, ManyDocumentsAreReadInTwoQueriesAndOnlyWithTheRepo
         const auto read = reader().sales(clerk, may());
         ASSERT_TRUE(read);
         EXPECT_EQ(read->documents.size(), 12u);
-        EXPECT_EQ(counter.count(QStringLiteral("SELECT")), 2);
+        EXPECT_EQ(counter.count(QStringLiteral("SELECT")), 1);
     }
     const User seller{.id = QStringLiteral("u3"), .name = QStringLiteral("Sara"), .roles = {QStringLiteral("sell")}};
     const auto sales = reader().sales(seller, may());
