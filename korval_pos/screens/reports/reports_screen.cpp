@@ -44,6 +44,10 @@ ReportsScreen::ReportsScreen(AppContext& context, ReportTabs tabs, QWidget* pare
     const ReportsTexts& s = ReportsTexts::of();
     std::vector<QWidget*> made = {reportTabMade(tabs.shifts), reportTabMade(tabs.sales), reportTabMade(tabs.purchases),
                                   reportTabMade(tabs.inventory), reportTabMade(tabs.statement)};
+    // A tab that is a screen of its own (the shifts list) brings its title bar; the
+    // centre has one already.
+    for (QWidget* page : made)
+        for (TitleBar* bar : page->findChildren<TitleBar*>()) bar->hide();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

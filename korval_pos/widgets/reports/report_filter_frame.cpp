@@ -161,7 +161,7 @@ ReportFilterFrame::ReportFilterFrame(ModalHost& modals, Look look, QWidget* filt
     days->setSpacing(12);
     m_startField = new ReportDateField(QStringLiteral("▶"), m_look.accent, m_dateCard);
     m_endField = new ReportDateField(QStringLiteral("■"), m_look.accent, m_dateCard);
-    auto* arrow = new QLabel(QStringLiteral("➜"), m_dateCard);
+    auto* arrow = new QLabel(m_dateCard);
     arrow->setObjectName(QStringLiteral("periodArrow"));
     arrow->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; padding-top: 18px;").arg(theme::css(m_look.accent)));
     days->addWidget(m_startField, 1);
@@ -265,6 +265,9 @@ void ReportFilterFrame::retranslate()
     m_dateCard->setTitle(m_look.dateTitle ? m_look.dateTitle() : s.reportPeriod());
     m_startField->setLabel(s.startTime());
     m_endField->setLabel(s.finishTime());
+    // From the start day to the end day, in the reading direction.
+    if (auto* arrow = m_dateCard->findChild<QLabel*>(QStringLiteral("periodArrow")))
+        arrow->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("←") : QStringLiteral("→"));
     if (m_validated) {
         m_startField->setError(m_start ? QString() : CommonTexts::of().fieldRequired());
         m_endField->setError(m_end ? QString() : CommonTexts::of().fieldRequired());

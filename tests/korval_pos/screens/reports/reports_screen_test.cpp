@@ -57,7 +57,9 @@ TEST_F(ReportsScreenTest, TheCentreOpensOnTheShiftsKeepsEachTabAndRelabelsItself
     ReportsScreen* centre = openCentre(clerk);
     ASSERT_NE(centre, nullptr);
     EXPECT_EQ(centre->selected(), ReportsScreen::Shifts);
-    EXPECT_NE(tab<SessionsScreen>(centre, ReportsScreen::Shifts), nullptr);
+    ASSERT_NE(tab<SessionsScreen>(centre, ReportsScreen::Shifts), nullptr);
+    // One title bar: the centre's.
+    for (TitleBar* bar : centre->findChildren<TitleBar*>()) EXPECT_EQ(bar->isVisible(), bar == centre->titleBar());
     EXPECT_EQ(labels(centre), (QStringList{"Shifts", "Sales", "Purchases", "Inventory", "Account Statement"}));
     EXPECT_NE(centre->tab(ReportsScreen::Inventory)->findChild<QLabel*>(QStringLiteral("unavailableNotice")), nullptr);
 
