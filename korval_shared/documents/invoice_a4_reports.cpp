@@ -4,6 +4,7 @@
 #include "korval_shared/utils/trade_figures.h"
 
 #include <array>
+#include <cmath>
 
 namespace korval {
 
@@ -163,17 +164,30 @@ W table(const std::vector<Line>& lines, const std::optional<Totals>& totals)
     return pdf::table({.columns = {29.4, 25.2, 25.2, 29.4, 21, 25.2, 29.4}, .border = Side::solid(2)}, std::move(rows));
 }
 
-// The sales and purchases figures have the same fields; one listing serves both.
+// Whole cents of an amount as a row prints it.
+qint64 printedCents(double amount) { return std::llround(amount * 100); }
+
+// The sales and purchases figures have the same fields; one listing serves both. Each
+// row is rounded to the cent as printed and the totals row is the sum of those rows, so
+// the page adds up whatever fractions the stored amounts carry.
 template <class Figures, class Listed>
 Content content(const QString& title, const Figures& data, const std::vector<Listed>& docs)
 {
-    Content c{.title = title,
-              .user = data.user,
-              .account = data.account,
-              .totals = {data.totalQty(), data.net, data.discount, data.tax, data.total}};
-    for (const Listed& doc : docs)
-        c.lines.push_back({doc.invoiceNo, doc.createdAt, documentQty(doc), signedFigure(doc.type, doc.total),
-                           signedFigure(doc.type, doc.tax), signedFigure(doc.type, doc.discount)});
+    Content c{.title = title, .user = data.user, .account = data.account};
+    qint64 qty = 0, total = 0, tax = 0, discount = 0;
+    for (const Listed& doc : docs) {
+        const std::optional<double> docQty = data.qtyOf(doc);
+        const qint64 rowTotal = printedCents(signedFigure(doc.type, doc.total));
+        const qint64 rowTax = printedCents(signedFigure(doc.type, doc.tax));
+        const qint64 rowDiscount = printedCents(signedFigure(doc.type, doc.discount));
+        const std::optional<double> rowQty = docQty ? std::optional<double>(printedCents(*docQty) / 100.0) : std::nullopt;
+        c.lines.push_back({doc.invoiceNo, doc.createdAt, rowQty, rowTotal / 100.0, rowTax / 100.0, rowDiscount / 100.0});
+        qty += docQty ? printedCents(*docQty) : 0;
+        total += rowTotal;
+        tax += rowTax;
+        discount += rowDiscount;
+    }
+    c.totals = {qty / 100.0, (total - tax) / 100.0, discount / 100.0, tax / 100.0, total / 100.0};
     return c;
 }
 

@@ -4,12 +4,12 @@
 
 namespace korval {
 
-double PurchaseData::totalQty() const { return linesQty(purchases); }
+double PurchaseData::totalQty() const { return linesQty(purchases, unitFactors); }
 
-void PurchasesUtils::generateData(const std::vector<Buy>& purchases, const std::optional<Account>& account,
-                                  const std::optional<User>& user)
+void PurchasesUtils::generateData(std::vector<Buy> purchases, const std::optional<Account>& account,
+                                  const std::optional<User>& user, UnitFactors unitFactors)
 {
-    PurchaseData next{.user = user, .account = account, .purchases = purchases};
+    PurchaseData next{.user = user, .account = account, .purchases = std::move(purchases), .unitFactors = std::move(unitFactors)};
     for (const Buy& purchase : next.purchases) addToTradeFigures(next, purchase);
     data = std::move(next);
 }

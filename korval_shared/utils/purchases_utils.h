@@ -5,6 +5,7 @@
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/buy.h"
 #include "korval_shared/models/user.h"
+#include "korval_shared/utils/trade_figures.h"
 
 #include <optional>
 #include <vector>
@@ -23,10 +24,12 @@ struct PurchaseData {
     double returnsTotal = 0;
     int returnsCount = 0;
     std::vector<Buy> purchases{};
+    UnitFactors unitFactors{};  // of the lines' units, for quantities in primary units
 
-    // The lines' quantities over every listed document, each in its line's own unit;
-    // returned goods come off.
+    // The lines' quantities over every listed document in primary units; returned
+    // goods come off. A listed document's own, the same way.
     double totalQty() const;
+    std::optional<double> qtyOf(const Buy& purchase) const { return documentQty(purchase, unitFactors); }
 };
 
 class PurchasesUtils {
@@ -34,8 +37,8 @@ public:
     PurchaseData data;
 
     // Refills `data` from scratch.
-    void generateData(const std::vector<Buy>& purchases, const std::optional<Account>& account,
-                      const std::optional<User>& user);
+    void generateData(std::vector<Buy> purchases, const std::optional<Account>& account,
+                      const std::optional<User>& user, UnitFactors unitFactors = {});
 };
 
 }  // namespace korval

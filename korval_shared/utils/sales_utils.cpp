@@ -4,12 +4,12 @@
 
 namespace korval {
 
-double SalesData::totalQty() const { return linesQty(sales); }
+double SalesData::totalQty() const { return linesQty(sales, unitFactors); }
 
-void SalesUtils::generateData(const std::vector<Sell>& sales, const std::optional<Account>& account,
-                              const std::optional<User>& user)
+void SalesUtils::generateData(std::vector<Sell> sales, const std::optional<Account>& account,
+                              const std::optional<User>& user, UnitFactors unitFactors)
 {
-    SalesData next{.user = user, .account = account, .sales = sales};
+    SalesData next{.user = user, .account = account, .sales = std::move(sales), .unitFactors = std::move(unitFactors)};
     for (const Sell& sale : next.sales) addToTradeFigures(next, sale);
     data = std::move(next);
 }

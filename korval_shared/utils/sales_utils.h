@@ -4,6 +4,7 @@
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/sell.h"
 #include "korval_shared/models/user.h"
+#include "korval_shared/utils/trade_figures.h"
 
 #include <optional>
 #include <vector>
@@ -24,9 +25,12 @@ struct SalesData {
     double returnsTotal = 0;
     int returnsCount = 0;
     std::vector<Sell> sales;  // the documents the figures came from
+    UnitFactors unitFactors;  // of the lines' units, for quantities in primary units
 
-    // The quantities the documents moved: returned goods come off, notes move none.
+    // The quantities the documents moved in primary units: returned goods come off,
+    // notes move none. A listed document's own, the same way.
     double totalQty() const;
+    std::optional<double> qtyOf(const Sell& sale) const { return documentQty(sale, unitFactors); }
 };
 
 class SalesUtils {
@@ -34,8 +38,8 @@ public:
     SalesData data;
 
     // Replaces `data` with the figures of `sales`.
-    void generateData(const std::vector<Sell>& sales, const std::optional<Account>& account,
-                      const std::optional<User>& user);
+    void generateData(std::vector<Sell> sales, const std::optional<Account>& account,
+                      const std::optional<User>& user, UnitFactors unitFactors = {});
 };
 
 }  // namespace korval

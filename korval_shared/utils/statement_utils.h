@@ -27,6 +27,10 @@ public:
     // any other with credits. An account without an id has no lines.
     void generateData(const std::vector<JournalEntry>& periodEntries, const Account& account,
                       const std::vector<JournalEntry>& earlierEntries);
+    // The same from an opening balance already summed (whole cents, in the account's
+    // nature): what the ledger gives in one sum over the earlier postings. Balances run
+    // in whole cents.
+    void generateFromOpening(const std::vector<JournalEntry>& periodEntries, const Account& account, qint64 openingCents);
 
     // The line's amount as it moves this account's balance.
     double signedAmount(const JournalEntryLine& line) const;
@@ -34,6 +38,12 @@ public:
 private:
     bool isOwnLine(const JournalEntryLine& line) const;
 };
+
+// The side of the ledger a balance stands on. A figure in the account's nature is
+// positive on its own side: a debtor's positive balance and a creditor's negative one
+// are on the debit side; 0 is on neither.
+enum class BalanceSide { None, Debit, Credit };
+BalanceSide balanceSide(const QString& accountType, qint64 figureCents);
 
 // What a statement line says: the entry's note (trimmed) when it has one, else the
 // other side of the entry: "من <account>" for a debit line, "إلى <account>" for a

@@ -4,6 +4,7 @@
 // a report are the sums of the rows it prints.
 #include "korval_shared/models/payment_kind.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cmath>
@@ -21,23 +22,34 @@ inline bool lowersFigures(const QString& type) { return isRefund(type); }
 inline double signedFigure(bool refund, double stored) { return refund ? -std::abs(stored) : stored; }
 inline double signedFigure(const QString& type, double stored) { return signedFigure(lowersFigures(type), stored); }
 
-// The quantities a document moves, each in its line's own unit: returned goods come
-// off. Credit and debit notes adjust prices and move none.
+// The factor of each sale or purchase unit to its item's primary unit, by unit id. A
+// unit no longer stored, or one without a usable factor, counts 1.
+struct UnitFactors {
+    QHash<QString, double> byUnit;
+    double of(const QString& unit) const
+    {
+        const double factor = byUnit.value(unit, 1);
+        return factor > 0 ? factor : 1;
+    }
+};
+
+// The quantities a document moves in primary units (2 boxes of 12 and 5 pieces are
+// 29): returned goods come off. Credit and debit notes adjust prices and move none.
 template <class Document>
-std::optional<double> documentQty(const Document& doc)
+std::optional<double> documentQty(const Document& doc, const UnitFactors& factors = {})
 {
     const std::optional<DocumentType> correction = documentTypeOf(doc.type);
     if (correction == DocumentType::CreditNote || correction == DocumentType::DebitNote) return std::nullopt;
     double qty = 0;
-    for (const auto& line : doc.items) qty += line.qty;
+    for (const auto& line : doc.items) qty += line.qty * factors.of(line.unit);
     return correction == DocumentType::Return ? -std::abs(qty) : qty;
 }
 
 template <class Document>
-double linesQty(const std::vector<Document>& docs)
+double linesQty(const std::vector<Document>& docs, const UnitFactors& factors = {})
 {
     double qty = 0;
-    for (const Document& doc : docs) qty += documentQty(doc).value_or(0);
+    for (const Document& doc : docs) qty += documentQty(doc, factors).value_or(0);
     return qty;
 }
 

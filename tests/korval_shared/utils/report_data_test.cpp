@@ -167,3 +167,45 @@ TEST(ReportDataTest, LedgerNarrationNamesTheOtherSide)
     for (const auto& c : cases)
         EXPECT_EQ(ledgerNarration(c.entry, c.line), QString::fromUtf8(c.expected)) << c.entry.serialNo.toStdString();
 }
+
+TEST(ReportDataTest, PurchaseFiguresOfTheWorkedCasesAndQuantitiesInPrimaryUnits)
+{
+    const struct {
+        const char* name;
+        Buy purchase;
+        double net, returnsTotal;
+        int returnsCount;
+    } cases[] = {
+        {"cash with tax and discount", purchaseOf("Cash", 115, 0, 15, 10, 115, {1}), 100, 0, 0},
+        {"a return", purchaseOf("Return", -20, 0, 0, 0, -20, {1}), -20, -20, 1},
+    };
+    for (const auto& c : cases) {
+        PurchasesUtils utils;
+        utils.generateData({c.purchase}, std::nullopt, std::nullopt);
+        EXPECT_DOUBLE_EQ(utils.data.net, c.net) << c.name;
+        EXPECT_DOUBLE_EQ(utils.data.returnsTotal, c.returnsTotal) << c.name;
+        EXPECT_EQ(utils.data.returnsCount, c.returnsCount) << c.name;
+    }
+
+    // 2 boxes of 12 and 5 pieces: 29 pieces; a unit the factors do not know counts 1.
+    Buy buy = purchaseOf("Cash", 0, 0, 0, 0, 0, {2, 5});
+    buy.items[0].unit = QStringLiteral("box");
+    buy.items[1].unit = QStringLiteral("piece");
+    PurchasesUtils utils;
+    utils.generateData({buy}, std::nullopt, std::nullopt, UnitFactors{{{QStringLiteral("box"), 12}, {QStringLiteral("piece"), 1}}});
+    EXPECT_DOUBLE_EQ(utils.data.totalQty(), 29);
+    utils.generateData({buy}, std::nullopt, std::nullopt, UnitFactors{{{QStringLiteral("piece"), 1}}});
+    EXPECT_DOUBLE_EQ(utils.data.totalQty(), 7);
+}
+
+TEST(ReportDataTest, ABalanceStandsOnTheSideItsNatureAndSignGive)
+{
+    const struct {
+        const char* type;
+        qint64 cents;
+        BalanceSide side;
+    } cases[] = {{"debtor", 7000, BalanceSide::Debit},     {"debtor", -8000, BalanceSide::Credit},
+                 {"creditor", 8000, BalanceSide::Credit},  {"creditor", -7000, BalanceSide::Debit},
+                 {"debtor", 0, BalanceSide::None},         {"creditor", 0, BalanceSide::None}};
+    for (const auto& c : cases) EXPECT_EQ(balanceSide(QString::fromLatin1(c.type), c.cents), c.side) << c.type << c.cents;
+}

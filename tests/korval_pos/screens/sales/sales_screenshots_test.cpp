@@ -49,7 +49,7 @@ TEST_F(SalesScreenshotsTest, SalesAndShiftsInBothLanguages)
             if (auto* sales = topAs<SalesScreen>()) {
                 EXPECT_EQ(sales->total(), 7);
             }
-            if (auto* shifts = topAs<SessionsScreen>()) {
+            if (auto* shifts = navigator().top()->findChild<SessionsScreen*>()) {
                 EXPECT_EQ(shifts->total(), 5);
             }
             const QString name = QString::fromLatin1(route + 1) == QLatin1String("sales") ? QStringLiteral("sales-list")

@@ -86,7 +86,9 @@ protected:
             [this](const MessageData& m, bool isError) { alerts << (isError ? QStringLiteral("error: ") : QString()) + m.message; });
         app().setUser(user);
         EXPECT_TRUE(navigator().push(QString::fromLatin1(route)));
+        // A screen that is a tab of the top page (the shifts in the reports centre) counts.
         auto* screen = topAs<Screen>();
+        if (!screen && navigator().top()) screen = navigator().top()->template findChild<Screen*>();
         EXPECT_NE(screen, nullptr);
         if (screen) {
             EXPECT_TRUE(settled(screen));

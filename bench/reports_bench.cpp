@@ -1,0 +1,174 @@
+// The reports as a person waits for them, each beside the same work done bare through
+// the sqlite3 API: the sales report of a month of 10,000 sales with 30,000 lines (the
+// documents and their lines read, turned into records and summed in primary units),
+// and the statement of an account with 50,000 earlier entries and 500 in the period
+// (the opening as one sum, the period's rows with the other side of each).
+#include "bench/bench_support.h"
+#include "korval_pos/services/helpers/reports/account_statement_reader.h"
+#include "korval_pos/services/helpers/reports/trade_report_reader.h"
+#include "korval_shared/utils/sales_utils.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+using namespace korval;
+using korval::bench::Statement;
+
+const User kReader{.id = QStringLiteral("u0"), .name = QStringLiteral("Reader"), .roles = {QStringLiteral("reports")}};
+
+void fillShop(DatabaseService& service)
+{
+    SqliteDatabase& db = service.database();
+    db.executeScript(QStringLiteral(
+        "INSERT INTO item_units (id, item, name, qty) VALUES ('box', 'tea', 'Box', 12), ('piece', 'tea', 'Piece', 1);"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+        "INSERT INTO sales (id, invoiceNo, user, userName, type, cash, ePayment, tax, discount, total, status, createdAt, "
+        "syncStatus, lastModified) "
+        "SELECT printf('s%05d', i), printf('%09d', i + 1), 'u' || (i % 3), 'User', "
+        "CASE WHEN i % 50 = 0 THEN 'Return' ELSE 'Cash' END, 34.5, 0, 4.5, 0, 34.5, 'closed', "
+        "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-05-01', '+' || (i * 4) || ' minutes'), 0, '2024-05-01T00:00:00.000' FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 29999) "
+        "INSERT INTO sales_items (id, invoiceId, item, name, unit, qty, price, tax, discount, syncStatus, lastModified) "
+        "SELECT printf('l%06d', i), printf('s%05d', i / 3), 'tea', 'Tea', CASE i % 3 WHEN 0 THEN 'box' ELSE 'piece' END, "
+        "1, 10, 1.5, 0, 0, '2024-05-01T00:00:00.000' FROM n;"
+        "INSERT INTO accounts (id, accountNo, name, type, subType, isPrimary, parentNo, balance, syncStatus, lastModified) VALUES "
+        "('acc-a', '12101', 'Cash', 'debtor', 'cash', 0, NULL, 0, 0, '2024-01-01T00:00:00.000'), "
+        "('acc-b', '421', 'Sales', 'creditor', 'trading', 0, NULL, 0, 0, '2024-01-01T00:00:00.000');"
+        // 50,000 entries before May 2024, 500 in it; each debits cash and credits sales.
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 50499) "
+        "INSERT INTO journal_entries (id, serialNo, date, type, user, userName, createdAt, syncStatus, lastModified) "
+        "SELECT printf('j%06d', i), printf('%09d', i + 1), "
+        "CASE WHEN i < 50000 THEN strftime('%Y-%m-%dT%H:%M:%S.000', '2020-01-01', '+' || (i * 40) || ' minutes') "
+        "ELSE strftime('%Y-%m-%dT%H:%M:%S.000', '2024-05-01', '+' || ((i - 50000) * 80) || ' minutes') END, "
+        "'manual', 'u0', 'Reader', '2024-01-01T00:00:00.000', 0, '2024-01-01T00:00:00.000' FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 50499) "
+        "INSERT INTO journal_entry_lines (id, journalEntryId, accountId, accountNo, accountName, debit, credit) "
+        "SELECT printf('ja%06d', i), printf('j%06d', i), 'acc-a', '12101', 'Cash', 10 + i % 7, 0 FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 50499) "
+        "INSERT INTO journal_entry_lines (id, journalEntryId, accountId, accountNo, accountName, debit, credit) "
+        "SELECT printf('jb%06d', i), printf('j%06d', i), 'acc-b', '421', 'Sales', 0, 10 + i % 7 FROM n;"));
+}
+
+DatabaseService& shop() { return bench::sharedStore(fillShop); }
+TradeReportReader& tradeReports()
+{
+    static TradeReportReader reader(shop().database());
+    return reader;
+}
+AccountStatementReader& statements()
+{
+    static AccountStatementReader reader(shop().database(), *shop().ledgerReader);
+    return reader;
+}
+
+const TradeReportFilter kMay{.range = LedgerRange::days(QDate(2024, 5, 1), QDate(2024, 5, 31))};
+
+void BM_SalesReport(benchmark::State& state)
+{
+    shop();
+    SalesUtils report;
+    for (auto _ : state) {
+        auto read = tradeReports().sales(kReader, kMay);
+        if (!read) throw std::runtime_error("refused");
+        report.generateData(std::move(read->documents), std::nullopt, std::nullopt, std::move(read->unitFactors));
+        benchmark::DoNotOptimize(report.data.totalQty());
+    }
+    if (report.data.sales.size() != 10000 || std::lround(report.data.totalQty()) != 9800 * 14 - 200 * 14)
+        throw std::runtime_error("the report does not hold the month's sales");
+}
+
+// The same month bare: the one query of documents and their lines with their units'
+// factors, the same columns read, the totals summed as the report sums them.
+void BM_RawSalesReport(benchmark::State& state)
+{
+    DatabaseService& service = shop();
+    sqlite3* db = service.database().handle();
+    Statement rows(db, "SELECT d.rowid, d.id, d.invoiceNo, d.customer, d.user, d.userName, d.type, d.cash, d.ePayment, d.tax, "
+                       "d.discount, d.total, d.createdAt, l.rowid, l.item, l.unit, l.qty, u.qty FROM sales d "
+                       "LEFT JOIN sales_items l ON l.invoiceId = d.id LEFT JOIN item_units u ON u.id = l.unit "
+                       "WHERE d.createdAt >= ?1 AND d.createdAt < ?2 AND (d.status IS NULL OR d.status <> 'open') "
+                       "ORDER BY d.createdAt, d.rowid, l.rowid");
+    rows.bind(1, Json(ss(kMay.range.from)));
+    rows.bind(2, Json(ss(kMay.range.to)));
+    double sum = 0, net = 0, pieces = 0;
+    for (auto _ : state) {
+        sum = net = pieces = 0;
+        long long current = -1;
+        double sign = 1;
+        while (sqlite3_step(rows.stmt) == SQLITE_ROW) {
+            if (sqlite3_column_int64(rows.stmt, 0) != current) {
+                current = sqlite3_column_int64(rows.stmt, 0);
+                for (int c : {1, 2, 3, 4, 5, 12}) benchmark::DoNotOptimize(sqlite3_column_text(rows.stmt, c));
+                sign = std::string(reinterpret_cast<const char*>(sqlite3_column_text(rows.stmt, 6))) == "Return" ? -1 : 1;
+                const double t = std::abs(sqlite3_column_double(rows.stmt, 11));
+                sum += sign * t;
+                net += sign * (t - std::abs(sqlite3_column_double(rows.stmt, 9)));
+            }
+            for (int c : {14, 15}) benchmark::DoNotOptimize(sqlite3_column_text(rows.stmt, c));
+            pieces += sign * sqlite3_column_double(rows.stmt, 16) * sqlite3_column_double(rows.stmt, 17);
+        }
+        sqlite3_reset(rows.stmt);
+        benchmark::DoNotOptimize(sum);
+    }
+    if (std::lround(pieces) != 134400) throw std::runtime_error("the bare read does not hold the month's lines");
+}
+
+void BM_AccountStatement(benchmark::State& state)
+{
+    shop();
+    const Account cash{.id = QStringLiteral("acc-a"), .name = QStringLiteral("Cash"), .accountNo = QStringLiteral("12101"),
+                       .type = QStringLiteral("debtor")};
+    StatementUtils statement;
+    for (auto _ : state) {
+        if (!statements().read(kReader, cash, kMay.range, statement)) throw std::runtime_error("refused");
+        benchmark::DoNotOptimize(statement.closingBalance);
+    }
+    if (statement.segments.size() != 500) throw std::runtime_error("the statement does not hold the period's rows");
+}
+
+// The same bare: one sum over the earlier postings, the period's postings of the
+// account's documents in ledger order with the other side's name.
+void BM_RawAccountStatement(benchmark::State& state)
+{
+    DatabaseService& service = shop();
+    sqlite3* db = service.database().handle();
+    Statement opening(db, "SELECT SUM(debit), SUM(credit) FROM ledger_postings WHERE accountId = ?1 AND date < ?2");
+    Statement rows(db, "SELECT q.sourceId, q.serialNo, q.date, q.accountId, q.debit, q.credit, a.name FROM ledger_postings q "
+                       "JOIN (SELECT DISTINCT sourceId FROM ledger_postings WHERE accountId = ?1 AND date >= ?2 AND date < ?3) t "
+                       "ON q.sourceId = t.sourceId LEFT JOIN accounts a ON a.id = q.accountId "
+                       "ORDER BY q.date, q.serialNo, q.sourceId, q.kind, q.lineRow");
+    opening.bind(1, Json("acc-a"));
+    opening.bind(2, Json(ss(kMay.range.from)));
+    rows.bind(1, Json("acc-a"));
+    rows.bind(2, Json(ss(kMay.range.from)));
+    rows.bind(3, Json(ss(kMay.range.to)));
+    long long running = 0;
+    int own = 0;
+    for (auto _ : state) {
+        sqlite3_step(opening.stmt);
+        running = sqlite3_column_int64(opening.stmt, 0) - sqlite3_column_int64(opening.stmt, 1);
+        sqlite3_reset(opening.stmt);
+        own = 0;
+        while (sqlite3_step(rows.stmt) == SQLITE_ROW) {
+            for (int c = 0; c < 7; ++c) benchmark::DoNotOptimize(sqlite3_column_text(rows.stmt, c));
+            if (std::string(reinterpret_cast<const char*>(sqlite3_column_text(rows.stmt, 3))) == "acc-a") {
+                running += sqlite3_column_int64(rows.stmt, 4) - sqlite3_column_int64(rows.stmt, 5);
+                ++own;
+            }
+        }
+        sqlite3_reset(rows.stmt);
+        benchmark::DoNotOptimize(running);
+    }
+    if (own != 500) throw std::runtime_error("the bare read does not hold the period's rows");
+}
+
+BENCHMARK(BM_SalesReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSalesReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountStatement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawAccountStatement)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }

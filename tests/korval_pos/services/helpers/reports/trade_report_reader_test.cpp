@@ -1,0 +1,173 @@
+// The sales and purchases reports' documents as posted by the data layer: whole days
+// from midnight to midnight, no open table order, the user and the account together,
+// quantities in primary units, and one query whatever the number of documents.
+#include "korval_pos/services/helpers/posting_fixture.h"
+
+#include "korval_pos/services/helpers/purchasing/purchase_helper.h"
+#include "korval_pos/services/helpers/reports/trade_report_reader.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_shared/utils/purchases_utils.h"
+#include "korval_shared/utils/sales_utils.h"
+
+namespace korval::test {
+namespace {
+
+class TradeReportReaderTest : public PostingFixture {
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        addTea();
+        addSupplier();
+        for (const char* id : {"cus-1", "cus-2"})
+            ASSERT_TRUE(service().accountHelper->createAccount(sampleAccount(
+                QString::fromLatin1(id), QStringLiteral("125") + QString::fromLatin1(id).right(2), QStringLiteral("debtor"),
+                QStringLiteral("125"))));
+    }
+
+    TradeReportReader& reader()
+    {
+        if (!m_reader) m_reader = std::make_unique<TradeReportReader>(db());
+        return *m_reader;
+    }
+    std::unique_ptr<TradeReportReader> m_reader;
+
+    // A cash sale of `qty` pieces at 10.00 with 1.50 tax, stamped `at`.
+    Sell sell(double qty, const DateTime& at, const User& by, std::optional<QString> customer = std::nullopt)
+    {
+        Sell sale{.customer = customer, .user = *by.id, .userName = by.name, .type = QStringLiteral("Cash"),
+                  .tax = qty * 1.5, .total = qty * 11.5, .createdAt = at};
+        sale.cash = sale.total;
+        if (customer) sale.type = QStringLiteral("Delayed"), sale.cash = 0, sale.customerName = QStringLiteral("Customer");
+        sale.items.push_back(SellItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("tea-piece"),
+                                      .unitName = QStringLiteral("Piece"), .qty = qty, .price = 10, .tax = 1.5});
+        const Outcome<Sell> stored = service().salesHelper->createSale(by, sale);
+        EXPECT_TRUE(stored) << (stored ? std::string() : refusalText(stored.refusal(), RefusalTexts::english()).toStdString());
+        if (!stored) return {};
+        // The clock as it read when the sale was made.
+        db().execute(QStringLiteral("UPDATE sales SET createdAt = ? WHERE id = ?"), {jText(at.toIso()), jText(*stored->id)});
+        return *stored;
+    }
+    static DateTime at(int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
+    {
+        return DateTime::local(2024, month, day, hour, minute, second)->addMs(ms);
+    }
+    static TradeReportFilter may() { return {.range = LedgerRange::days(QDate(2024, 5, 1), QDate(2024, 5, 31))}; }
+    static QStringList numbers(const std::vector<Sell>& sales)
+    {
+        QStringList out;
+        for (const Sell& s : sales) out << s.invoiceNo;
+        return out;
+    }
+
+    const User clerk{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"),
+                     .roles = {QStringLiteral("sell"), QStringLiteral("buy"), QStringLiteral("reports")}};
+    const User other{.id = QStringLiteral("u2"), .name = QStringLiteral("Badr"),
+                     .roles = {QStringLiteral("sell"), QStringLiteral("reports")}};
+};
+
+TEST_F(TradeReportReaderTest, AMonthRunsFromItsFirstMidnightToTheNextMonthsAndLeavesOpenOrdersOut)
+{
+    sell(1, at(4, 30, 23, 59, 59), clerk);
+    const Sell first = sell(2, at(5, 1), clerk);
+    const Sell last = sell(3, at(5, 31, 23, 59, 59, 500), clerk);
+    sell(4, at(6, 1), clerk);
+    Sell order{.user = *clerk.id, .userName = clerk.name, .type = QStringLiteral("Cash"), .total = 11.5,
+               .tableId = QStringLiteral("t1"), .tableName = QStringLiteral("T1")};
+    order.items.push_back(SellItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("tea-piece"),
+                                   .qty = 1, .price = 10, .tax = 1.5});
+    const auto open = service().salesHelper->saveOpenOrder(clerk, order);
+    ASSERT_TRUE(open);
+    db().execute(QStringLiteral("UPDATE sales SET createdAt = ? WHERE id = ?"), {jText(at(5, 10, 12).toIso()), jText(*open->id)});
+
+    const auto read = reader().sales(clerk, may());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(numbers(read->documents), (QStringList{first.invoiceNo, last.invoiceNo}));
+    ASSERT_EQ(read->documents[1].items.size(), 1u);
+    SalesUtils report;
+    report.generateData(read->documents, std::nullopt, std::nullopt, read->unitFactors);
+    EXPECT_DOUBLE_EQ(report.data.total, 57.5);
+    EXPECT_DOUBLE_EQ(report.data.totalQty(), 5);
+}
+
+TEST_F(TradeReportReaderTest, AUserAndACustomerTogetherNarrowToTheSalesOfBoth)
+{
+    const Sell wanted = sell(1, at(5, 2), clerk, QStringLiteral("cus-1"));
+    sell(2, at(5, 3), clerk, QStringLiteral("cus-2"));
+    sell(3, at(5, 4), other, QStringLiteral("cus-1"));
+    sell(4, at(5, 5), clerk);
+
+    const struct {
+        std::optional<QString> user, customer;
+        int count;
+    } cases[] = {{std::nullopt, std::nullopt, 4}, {QStringLiteral("u1"), std::nullopt, 3},
+                 {std::nullopt, QStringLiteral("cus-1"), 2}, {QStringLiteral("u1"), QStringLiteral("cus-1"), 1}};
+    for (const auto& c : cases) {
+        TradeReportFilter filter = may();
+        filter.userId = c.user;
+        filter.accountId = c.customer;
+        const auto read = reader().sales(clerk, filter);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(int(read->documents.size()), c.count) << c.user.value_or("-").toStdString() << c.customer.value_or("-").toStdString();
+        if (c.count == 1) {
+            EXPECT_EQ(read->documents[0].invoiceNo, wanted.invoiceNo);
+        }
+    }
+}
+
+TEST_F(TradeReportReaderTest, PurchaseQuantitiesAddUpInPrimaryUnits)
+{
+    // 2 boxes of 12 and 5 pieces are 29 pieces; a unit no longer stored counts 1.
+    Buy buy{.supplier = QStringLiteral("sup-1"), .supplierName = QStringLiteral("Nile Traders"), .type = QStringLiteral("Cash"),
+            .cash = 290, .total = 290, .createdAt = at(5, 6, 10)};
+    buy.items = {BuyItem{.item = QStringLiteral("tea"), .name = QStringLiteral("شاي"), .unit = QStringLiteral("tea-box"), .qty = 2, .price = 120},
+                 BuyItem{.item = QStringLiteral("tea"), .name = QStringLiteral("شاي"), .unit = QStringLiteral("tea-piece"), .qty = 5, .price = 10}};
+    const auto stored = service().purchaseHelper->createPurchase(clerk, buy);
+    ASSERT_TRUE(stored) << refusalText(stored.refusal(), RefusalTexts::english()).toStdString();
+    db().execute(QStringLiteral("UPDATE purchases SET createdAt = ?"), {jText(at(5, 6, 10).toIso())});
+
+    TradeReportFilter filter = may();
+    filter.accountId = QStringLiteral("sup-1");
+    auto read = reader().purchases(clerk, filter);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->documents.size(), 1u);
+    PurchasesUtils report;
+    report.generateData(read->documents, std::nullopt, std::nullopt, read->unitFactors);
+    EXPECT_DOUBLE_EQ(report.data.totalQty(), 29);
+    EXPECT_DOUBLE_EQ(*report.data.qtyOf(read->documents[0]), 29);
+
+    db().execute(QStringLiteral("DELETE FROM item_units WHERE id = 'tea-box'"));
+    read = reader().purchases(clerk, filter);
+    ASSERT_TRUE(read);
+    report.generateData(read->documents, std::nullopt, std::nullopt, read->unitFactors);
+    EXPECT_DOUBLE_EQ(report.data.totalQty(), 7);
+}
+
+TEST_F(TradeReportReaderTest, ManyDocumentsAreReadInOneQueryAndOnlyWithTheReportsRole)
+{
+    for (int i = 0; i < 12; ++i) sell(1, at(5, 1 + i), clerk);
+    {
+        StatementCounter counter(db());
+        const auto read = reader().sales(clerk, may());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->documents.size(), 12u);
+        EXPECT_EQ(counter.count(QStringLiteral("SELECT")), 1);
+    }
+    const User seller{.id = QStringLiteral("u3"), .name = QStringLiteral("Sara"), .roles = {QStringLiteral("sell")}};
+    const auto sales = reader().sales(seller, may());
+    ASSERT_FALSE(sales);
+    EXPECT_EQ(sales.refusal().code, RefusalCode::MissingRole);
+    EXPECT_FALSE(reader().purchases(seller, may()));
+}
+
+TEST_F(TradeReportReaderTest, ChoicesAreSearchedLiterally)
+{
+    EXPECT_EQ(reader().childAccounts(QStringLiteral("125"), QString()).size(), 2u);
+    EXPECT_EQ(reader().childAccounts(QStringLiteral("125"), QStringLiteral("%")).size(), 0u);
+    EXPECT_EQ(reader().childAccounts(QStringLiteral("125"), QStringLiteral("s-")).size(), 0u);  // ids are not searched
+    EXPECT_EQ(reader().childAccounts(QStringLiteral("211"), QStringLiteral("21101")).size(), 1u);
+    EXPECT_TRUE(reader().childAccounts(std::nullopt, QString()).empty());
+}
+
+}  // namespace
+}  // namespace korval::test
