@@ -17,6 +17,9 @@
 #include "korval_pos/screens/finance/quick_voucher_screen.h"
 #include "korval_pos/screens/finance/suppliers_screen.h"
 #include "korval_pos/screens/statements/finance_reports_screen.h"
+#include "korval_pos/screens/statements/accounts_balances_page.h"
+#include "korval_pos/screens/statements/cash_flow_statement_page.h"
+#include "korval_pos/screens/statements/income_statement_page.h"
 #include "korval_pos/screens/statements/general_ledger_page.h"
 #include "korval_pos/services/helpers/production/work_order_helper.h"
 #include "korval_pos/services/stores.h"
@@ -86,9 +89,12 @@ void addFinanceRoutes(RouteTable& table)
     table.add({QStringLiteral("/finance-reports"), Gate::Roles, {QStringLiteral("reports")}, [] { return ModuleTexts::of().moduleFinanceReports(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    const Stores st = services.stores;
-                   // The four statements come with their own pages; until then the
-                   // centre shows them as not available yet.
+                   // The cost centres come with their own page; until then the centre
+                   // shows them as not available yet.
                    FinanceReportPages pages;
+                   pages.incomeStatement = [&c, st] { return new IncomeStatementPage(c, st); };
+                   pages.accountsBalances = [&c, st] { return new AccountsBalancesPage(c, st); };
+                   pages.cashFlow = [&c, st] { return new CashFlowStatementPage(c, st); };
                    pages.generalLedger = [&c, st] {
                        auto* page = new GeneralLedgerPage(std::make_unique<GeneralLedgerBook>(st.database, st.ledgerReader),
                                                           st.ledger);

@@ -4,6 +4,7 @@
 #include "korval_pos/l10n/common_texts.h"
 #include "korval_pos/providers/shell_services.h"
 #include "korval_pos/screens/reports/account_statement_report_screen.h"
+#include "korval_pos/screens/reports/inventory_report_screen.h"
 #include "korval_pos/screens/reports/reports_screen.h"
 #include "korval_pos/screens/reports/trade_report_screen.h"
 #include "korval_pos/screens/sales/sales_screen.h"
@@ -34,8 +35,12 @@ RoutePage* salesListPage(AppContext& context, const ShellServices& services, con
     return screen;
 }
 
-// The inventory tab's maker; none until that report is built.
-ReportTabs::Make inventoryReportTab(AppContext&, const ShellServices&) { return {}; }
+ReportTabs::Make inventoryReportTab(AppContext& context, const ShellServices& services)
+{
+    return [&context, stores = services.stores, &printing = services.printing] {
+        return new InventoryReportScreen(context, stores, printing);
+    };
+}
 
 // The reports' reads over the open database, kept as long as the centre.
 class ReportReaders : public QObject {

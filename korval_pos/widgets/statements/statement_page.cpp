@@ -1,4 +1,5 @@
 #include "korval_pos/widgets/statements/statement_page.h"
+#include "korval_pos/widgets/bidi_text.h"
 
 #include "korval_pos/l10n/statement_texts.h"
 #include "korval_pos/providers/app_provider.h"
@@ -275,7 +276,8 @@ void StatementPage::showState(Shown shown)
 void StatementPage::updateRangeText()
 {
     m_rangeText->setText(StatementTexts::of().statementRangeFormat().arg(
-        m_range.days.first.toString(QStringLiteral("yyyy-MM-dd")), m_range.days.last.toString(QStringLiteral("yyyy-MM-dd"))));
+        isolated(m_range.days.first.toString(QStringLiteral("yyyy-MM-dd"))),
+        isolated(m_range.days.last.toString(QStringLiteral("yyyy-MM-dd")))));
 }
 
 }  // namespace korval

@@ -1,4 +1,5 @@
 #include "korval_shared/documents/statements/statement_sheet.h"
+#include "korval_shared/l10n/bidi_isolate.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,7 +33,8 @@ QString money(qint64 cents)
 
 QString deducted(qint64 cents) { return QLatin1Char('(') + money(cents) + QLatin1Char(')'); }
 
-QString dateText(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+// Inside the Arabic line a date keeps its own order.
+QString dateText(const QDate& day) { return isolated(day.toString(QStringLiteral("yyyy-MM-dd")), true); }
 
 W para(const QString& content, TextOpts opts)
 {

@@ -3,6 +3,7 @@
 // read back from the PDF, printed through the print queue, and their failures.
 #include "reports_shop.h"
 
+#include "korval_pos/screens/reports/inventory_report_screen.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/widgets/reports/report_card.h"
@@ -61,7 +62,7 @@ TEST_F(ReportsScreenTest, TheCentreOpensOnTheShiftsKeepsEachTabAndRelabelsItself
     // One title bar: the centre's.
     for (TitleBar* bar : centre->findChildren<TitleBar*>()) EXPECT_EQ(bar->isVisible(), bar == centre->titleBar());
     EXPECT_EQ(labels(centre), (QStringList{"Shifts", "Sales", "Purchases", "Inventory", "Account Statement"}));
-    EXPECT_NE(centre->tab(ReportsScreen::Inventory)->findChild<QLabel*>(QStringLiteral("unavailableNotice")), nullptr);
+    EXPECT_NE(tab<InventoryReportScreen>(centre, ReportsScreen::Inventory), nullptr);
 
     // Days chosen on the sales tab are there after the purchases tab was shown.
     auto* sales = tab<SalesReportScreen>(centre, ReportsScreen::Sales);
