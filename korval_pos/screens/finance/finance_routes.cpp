@@ -17,6 +17,10 @@
 #include "korval_pos/screens/finance/quick_voucher_screen.h"
 #include "korval_pos/screens/finance/suppliers_screen.h"
 #include "korval_pos/screens/placeholder/placeholder_screen.h"
+#include "korval_pos/screens/statements/close_financial_period_page.h"
+#include "korval_pos/screens/statements/previous_financial_periods_page.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
+#include "korval_pos/services/helpers/accounting/financial_period_helper.h"
 #include "korval_pos/services/helpers/production/work_order_helper.h"
 #include "korval_pos/services/stores.h"
 
@@ -63,6 +67,24 @@ void addFinanceRoutes(RouteTable& table)
                    pages.employees = [&c, stores] {
                        auto* page = new EmployeesPage(c, stores.accounts, stores.ledger);
                        QObject::connect(&c.app, &AppProvider::localeChanged, page, &EmployeesPage::retranslate);
+                       return page;
+                   };
+                   pages.previousPeriods = [&c, stores](std::function<void(const FinancialPeriod&)> closePeriod) {
+                       FinancialPeriodHelper& periods = stores.financialPeriods;
+                       UserHelper& users = stores.users;
+                       auto* page = new PreviousFinancialPeriodsPage(
+                           c.modals, [&periods] { return periods.getAllFinancialPeriods(); },
+                           [&users](const QString& id) {
+                               const auto user = users.findUser(id);
+                               return user ? user->name : QString();
+                           },
+                           std::move(closePeriod));
+                       QObject::connect(&c.app, &AppProvider::localeChanged, page, &PreviousFinancialPeriodsPage::retranslate);
+                       return page;
+                   };
+                   pages.closePeriod = [&c, stores](const std::optional<FinancialPeriod>& period) {
+                       auto* page = new CloseFinancialPeriodPage(c, stores.financialPeriods, stores.ledger, period);
+                       QObject::connect(&c.app, &AppProvider::localeChanged, page, &CloseFinancialPeriodPage::retranslate);
                        return page;
                    };
                    pages.production = [&c, stores] {
