@@ -99,10 +99,10 @@ Refusals FinancialPeriodHelper::validatePeriodForClosing(const FinancialPeriod& 
     return reasons;
 }
 
-BalanceMap FinancialPeriodHelper::balancesThrough(const LedgerRange& range) const
+BalanceMap FinancialPeriodHelper::balancesOf(const QHash<QString, AccountMovement>& movements) const
 {
     const std::vector<Account>& chart = m_ledger.accounts();
-    const QHash<QString, qint64> figures = ledger_figures::byAccount(chart, m_reader.movements(range.through()));
+    const QHash<QString, qint64> figures = ledger_figures::byAccount(chart, movements);
     BalanceMap map;
     for (const Account& a : chart) {
         const qint64 cents = figures.value(a.id.value_or(QString()));
@@ -114,34 +114,45 @@ BalanceMap FinancialPeriodHelper::balancesThrough(const LedgerRange& range) cons
 FinancialPeriodHelper::PeriodFigures FinancialPeriodHelper::calculatePeriodFigures(const FinancialPeriod& period) const
 {
     const LedgerRange range = periodRange(period);
+    // Two sums cover every posting up to the period's end once: those before it and its own.
+    const QHash<QString, AccountMovement> before = m_reader.movements(range.before());
+    const QHash<QString, AccountMovement> within = m_reader.movements(range);
+    QHash<QString, AccountMovement> through = before;
+    for (auto it = within.cbegin(); it != within.cend(); ++it) {
+        AccountMovement& m = through[it.key()];
+        m.debitCents += it->debitCents;
+        m.creditCents += it->creditCents;
+    }
     PeriodFigures out;
-    out.balances = balancesThrough(range);
+    out.balances = balancesOf(through);
 
     QHash<QString, QChar> classOf;
     for (const Account& a : m_ledger.accounts())
         if (a.id && !a.accountNo.isEmpty()) classOf.insert(*a.id, a.accountNo.front());
     // Revenue and expenses from the period's own postings; the balance-sheet classes
-    // from everything up to its end (what came before plus the period itself).
+    // from everything up to its end.
     Totals& t = out.totals;
-    const auto add = [&](const QHash<QString, AccountMovement>& moves, bool own) {
-        for (auto it = moves.cbegin(); it != moves.cend(); ++it) {
-            const qint64 debitSide = it->debitCents - it->creditCents;
-            switch (classOf.value(it.key()).unicode()) {
-            case '1': t.assetsCents += debitSide; break;
-            case '2': t.liabilitiesCents -= debitSide; break;
-            case '3': t.equityCents -= debitSide; break;
-            case '4': if (own) t.revenueCents -= debitSide; break;
-            case '5': if (own) t.expensesCents += debitSide; break;
-            default: break;
-            }
+    for (auto it = through.cbegin(); it != through.cend(); ++it) {
+        const qint64 debitSide = it->debitCents - it->creditCents;
+        switch (classOf.value(it.key()).unicode()) {
+        case '1': t.assetsCents += debitSide; break;
+        case '2': t.liabilitiesCents -= debitSide; break;
+        case '3': t.equityCents -= debitSide; break;
+        default: break;
         }
-    };
-    add(m_reader.movements(range.before()), false);
-    add(m_reader.movements(range), true);
+    }
+    for (auto it = within.cbegin(); it != within.cend(); ++it) {
+        const qint64 debitSide = it->debitCents - it->creditCents;
+        switch (classOf.value(it.key()).unicode()) {
+        case '4': t.revenueCents -= debitSide; break;
+        case '5': t.expensesCents += debitSide; break;
+        default: break;
+        }
+    }
     return out;
 }
 
-BalanceMap FinancialPeriodHelper::calculateCurrentAccountBalances() const { return balancesThrough(LedgerRange{}); }
+BalanceMap FinancialPeriodHelper::calculateCurrentAccountBalances() const { return balancesOf(m_reader.movements(LedgerRange{})); }
 
 Outcome<FinancialPeriodHelper::Closed> FinancialPeriodHelper::closeFinancialPeriod(const User& actor,
                                                                                    const QString& periodId,

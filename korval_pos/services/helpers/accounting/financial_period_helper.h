@@ -12,6 +12,7 @@
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/models/financial_period.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -22,6 +23,7 @@ namespace korval {
 class DeviceHelper;
 class Ledger;
 class LedgerReader;
+struct AccountMovement;
 struct LedgerRange;
 struct User;
 
@@ -107,7 +109,8 @@ private:
     QString insertPeriod(const FinancialPeriod& period);
     // False when there is no such row.
     bool writePeriod(const FinancialPeriod& period);
-    BalanceMap balancesThrough(const LedgerRange& range) const;
+    // Each account of the chart in its nature, groups summing their children; zeros left out.
+    BalanceMap balancesOf(const QHash<QString, AccountMovement>& movements) const;
 
     Ledger& m_ledger;
     LedgerReader& m_reader;
