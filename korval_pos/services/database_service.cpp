@@ -197,8 +197,8 @@ void DatabaseService::buildDataAccess()
     journalEntryHelper = std::make_unique<JournalEntryHelper>(db, l, *m_ledger, *m_counters);
     fixedAssetHelper = std::make_unique<FixedAssetHelper>(db, l);
     depreciationRunHelper = std::make_unique<DepreciationRunHelper>(db, l);
-    financialPeriodHelper = std::make_unique<FinancialPeriodHelper>(db, l, *m_ledger, *deviceHelper);
     ledgerReader = std::make_unique<LedgerReader>(db);
+    financialPeriodHelper = std::make_unique<FinancialPeriodHelper>(db, l, *m_ledger, *ledgerReader, *deviceHelper);
 
     itemHelper = std::make_unique<ItemHelper>(db, l, *m_stockLedger);
     unitHelper = std::make_unique<UnitHelper>(db, l);

@@ -16,11 +16,17 @@
 #include "korval_pos/screens/finance/production_screen.h"
 #include "korval_pos/screens/finance/quick_voucher_screen.h"
 #include "korval_pos/screens/finance/suppliers_screen.h"
-#include "korval_pos/screens/statements/finance_reports_screen.h"
+#include "korval_pos/screens/placeholder/placeholder_screen.h"
 #include "korval_pos/screens/statements/accounts_balances_page.h"
 #include "korval_pos/screens/statements/cash_flow_statement_page.h"
-#include "korval_pos/screens/statements/income_statement_page.h"
+#include "korval_pos/screens/statements/close_financial_period_page.h"
+#include "korval_pos/screens/statements/cost_center_balances_page.h"
+#include "korval_pos/screens/statements/finance_reports_screen.h"
 #include "korval_pos/screens/statements/general_ledger_page.h"
+#include "korval_pos/screens/statements/income_statement_page.h"
+#include "korval_pos/screens/statements/previous_financial_periods_page.h"
+#include "korval_pos/services/helpers/access/user_helper.h"
+#include "korval_pos/services/helpers/accounting/financial_period_helper.h"
 #include "korval_pos/services/helpers/production/work_order_helper.h"
 #include "korval_pos/services/stores.h"
 
@@ -69,6 +75,24 @@ void addFinanceRoutes(RouteTable& table)
                        QObject::connect(&c.app, &AppProvider::localeChanged, page, &EmployeesPage::retranslate);
                        return page;
                    };
+                   pages.previousPeriods = [&c, stores](std::function<void(const FinancialPeriod&)> closePeriod) {
+                       FinancialPeriodHelper& periods = stores.financialPeriods;
+                       UserHelper& users = stores.users;
+                       auto* page = new PreviousFinancialPeriodsPage(
+                           c.modals, [&periods] { return periods.getAllFinancialPeriods(); },
+                           [&users](const QString& id) {
+                               const auto user = users.findUser(id);
+                               return user ? user->name : QString();
+                           },
+                           std::move(closePeriod));
+                       QObject::connect(&c.app, &AppProvider::localeChanged, page, &PreviousFinancialPeriodsPage::retranslate);
+                       return page;
+                   };
+                   pages.closePeriod = [&c, stores](const std::optional<FinancialPeriod>& period) {
+                       auto* page = new CloseFinancialPeriodPage(c, stores.financialPeriods, stores.ledger, period);
+                       QObject::connect(&c.app, &AppProvider::localeChanged, page, &CloseFinancialPeriodPage::retranslate);
+                       return page;
+                   };
                    pages.production = [&c, stores] {
                        WorkOrderHelper& orders = stores.workOrders;
                        auto* page = new ProductionScreen(
@@ -89,12 +113,11 @@ void addFinanceRoutes(RouteTable& table)
     table.add({QStringLiteral("/finance-reports"), Gate::Roles, {QStringLiteral("reports")}, [] { return ModuleTexts::of().moduleFinanceReports(); },
                [](AppContext& c, const ShellServices& services, const QString&, const QVariant&) -> RoutePage* {
                    const Stores st = services.stores;
-                   // The cost centres come with their own page; until then the centre
-                   // shows them as not available yet.
                    FinanceReportPages pages;
                    pages.incomeStatement = [&c, st] { return new IncomeStatementPage(c, st); };
                    pages.accountsBalances = [&c, st] { return new AccountsBalancesPage(c, st); };
                    pages.cashFlow = [&c, st] { return new CashFlowStatementPage(c, st); };
+                   pages.costCenters = [&c, st] { return new CostCenterBalancesPage(c, st); };
                    pages.generalLedger = [&c, st] {
                        auto* page = new GeneralLedgerPage(std::make_unique<GeneralLedgerBook>(st.database, st.ledgerReader),
                                                           st.ledger);

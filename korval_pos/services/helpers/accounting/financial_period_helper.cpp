@@ -2,13 +2,12 @@
 
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/accounting/ledger_reader.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_shared/models/account.h"
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/bson_id.h"
-#include "korval_shared/utils/log.h"
-
-#include <QSet>
 
 #include <stdexcept>
 
@@ -19,8 +18,10 @@ namespace {
 const QString kTable = QStringLiteral("financial_periods");
 const QString kOpen = QStringLiteral("open");
 const QString kClosed = QStringLiteral("closed");
-// Periods are opened, edited and closed in the finance centre; its role is theirs.
+// Periods are opened and edited in the finance centre; its role is theirs.
 const QStringList kPeriodRights{QStringLiteral("suppliers")};
+// Closing moves the books on: it takes both the journal's role and the settings'.
+const QStringList kCloseRights{QStringLiteral("bonds"), QStringLiteral("settingsManage")};
 
 QDate localDate(const DateTime& t) { return t.toLocal().date(); }
 
@@ -33,11 +34,18 @@ DateTime dayAfter(const DateTime& t)
 
 Json isoArg(const DateTime& t) { return jText(t.toLocal().toIso()); }
 
+DateTime midnightOf(const QDate& d) { return *DateTime::local(d.year(), d.month(), d.day()); }
+
+// From 00:00 of the period's first day through the whole of its last day.
+LedgerRange periodRange(const FinancialPeriod& p) { return LedgerRange::days(localDate(p.startDate), localDate(p.endDate)); }
+
+double centsToMoney(qint64 cents) { return static_cast<double>(cents) / 100.0; }
+
 }  // namespace
 
 FinancialPeriodHelper::FinancialPeriodHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger,
-                                             DeviceHelper& devices)
-    : DataAccessHelper(database, listener), m_ledger(ledger), m_devices(devices)
+                                             LedgerReader& reader, DeviceHelper& devices)
+    : DataAccessHelper(database, listener), m_ledger(ledger), m_reader(reader), m_devices(devices)
 {
 }
 
@@ -56,6 +64,11 @@ std::vector<FinancialPeriod> FinancialPeriodHelper::findFinancialPeriods(const F
 std::vector<FinancialPeriod> FinancialPeriodHelper::getAllFinancialPeriods() const
 {
     return findFinancialPeriods(Filter::all());
+}
+
+std::vector<FinancialPeriod> FinancialPeriodHelper::findOpenPeriods() const
+{
+    return findFinancialPeriods(Filter{"status = ?", {jText(kOpen)}});
 }
 
 std::optional<FinancialPeriod> FinancialPeriodHelper::getCurrentFinancialPeriod() const
@@ -86,149 +99,119 @@ Refusals FinancialPeriodHelper::validatePeriodForClosing(const FinancialPeriod& 
     return reasons;
 }
 
-void FinancialPeriodHelper::post(BalanceMap& map, const QString& accountId, double debit, double credit) const
+BalanceMap FinancialPeriodHelper::balancesOf(const QHash<QString, AccountMovement>& movements) const
 {
-    const auto& accounts = m_ledger.accounts();
-    const auto byId = [&](const QString& id) -> const Account* {
-        for (const Account& a : accounts)
-            if (a.id && *a.id == id) return &a;
-        return nullptr;
-    };
-    const auto byNo = [&](const QString& no) -> const Account* {
-        for (const Account& a : accounts)
-            if (a.accountNo == no) return &a;
-        return nullptr;
-    };
-    const Account* level = byId(accountId);
-    if (!level) {
-        logLine(QStringLiteral("Period balances: account not in the chart: ") + accountId);
-        return;
-    }
-    // The same climb and signs as the balance posting, so the map follows the chart.
-    QSet<QString> visited;
-    while (level && !visited.contains(level->accountNo)) {
-        visited.insert(level->accountNo);
-        const bool debtor = level->type == QLatin1String("debtor");
-        map[level->accountNo] += debtor ? debit - credit : credit - debit;
-        level = level->parentNo ? byNo(*level->parentNo) : nullptr;
-    }
-}
-
-BalanceMap FinancialPeriodHelper::movements(const DateTime& from, const std::optional<DateTime>& until) const
-{
+    const std::vector<Account>& chart = m_ledger.accounts();
+    const QHash<QString, qint64> figures = ledger_figures::byAccount(chart, movements);
     BalanceMap map;
-    std::vector<Json> args{isoArg(from)};
-    if (until) args.push_back(isoArg(*until));
-
-    // Vouchers without a number were never posted to the balances.
-    const QString bonds = QStringLiteral("SELECT fromAccount, toAccount, price FROM bonds "
-                                         "WHERE serialNo <> '' AND createdAt >= ?") +
-                          (until ? QStringLiteral(" AND createdAt < ?") : QString()) + QStringLiteral(" ORDER BY rowid");
-    for (const Json& row : database().query(bonds, args)) {
-        const double price = row["price"].is_number() ? row["price"].get<double>() : 0.0;
-        post(map, qs(row["toAccount"].get<std::string>()), price, 0);
-        post(map, qs(row["fromAccount"].get<std::string>()), 0, price);
-    }
-
-    const QString lines = QStringLiteral("SELECT l.accountId, l.debit, l.credit FROM journal_entry_lines l "
-                                         "JOIN journal_entries e ON e.id = l.journalEntryId WHERE e.date >= ?") +
-                          (until ? QStringLiteral(" AND e.date < ?") : QString()) + QStringLiteral(" ORDER BY l.rowid");
-    for (const Json& row : database().query(lines, args)) {
-        const double debit = row["debit"].is_number() ? row["debit"].get<double>() : 0.0;
-        const double credit = row["credit"].is_number() ? row["credit"].get<double>() : 0.0;
-        post(map, qs(row["accountId"].get<std::string>()), debit, credit);
+    for (const Account& a : chart) {
+        const qint64 cents = figures.value(a.id.value_or(QString()));
+        if (cents != 0) map.insert(a.accountNo, centsToMoney(cents));
     }
     return map;
 }
 
-BalanceMap FinancialPeriodHelper::openingOf(const FinancialPeriod& period) const
+FinancialPeriodHelper::PeriodFigures FinancialPeriodHelper::calculatePeriodFigures(const FinancialPeriod& period) const
 {
-    if (!period.openingBalances.isEmpty()) return period.openingBalances;
-    // A first period has no stored opening: the chart now, less what was posted since.
-    BalanceMap opening;
-    for (const Account& a : m_ledger.accounts()) opening[a.accountNo] = a.balance;
-    const BalanceMap since = movements(period.startDate, std::nullopt);
-    for (auto it = since.cbegin(); it != since.cend(); ++it) opening[it.key()] -= it.value();
-    return opening;
-}
-
-BalanceMap FinancialPeriodHelper::balancesWithin(const FinancialPeriod& period, const std::optional<DateTime>& until) const
-{
-    BalanceMap map = openingOf(period);
-    const BalanceMap moved = movements(period.startDate, until);
-    for (auto it = moved.cbegin(); it != moved.cend(); ++it) map[it.key()] += it.value();
-    return map;
-}
-
-BalanceMap FinancialPeriodHelper::calculateCurrentAccountBalances() const
-{
-    const auto current = getCurrentFinancialPeriod();
-    if (!current) {
-        // The accounts' balances already hold every posting.
-        BalanceMap map;
-        for (const Account& a : m_ledger.accounts()) map[a.accountNo] = a.balance;
-        return map;
+    const LedgerRange range = periodRange(period);
+    // Two sums cover every posting up to the period's end once: those before it and its own.
+    const QHash<QString, AccountMovement> before = m_reader.movements(range.before());
+    const QHash<QString, AccountMovement> within = m_reader.movements(range);
+    QHash<QString, AccountMovement> through = before;
+    for (auto it = within.cbegin(); it != within.cend(); ++it) {
+        AccountMovement& m = through[it.key()];
+        m.debitCents += it->debitCents;
+        m.creditCents += it->creditCents;
     }
-    return balancesWithin(*current, std::nullopt);
-}
+    PeriodFigures out;
+    out.balances = balancesOf(through);
 
-BalanceMap FinancialPeriodHelper::calculateClosingBalances(const FinancialPeriod& period) const
-{
-    return balancesWithin(period, dayAfter(period.endDate));
-}
-
-FinancialPeriodHelper::Totals FinancialPeriodHelper::totalsOf(const BalanceMap& balances) const
-{
-    QSet<QString> groups;
+    QHash<QString, QChar> classOf;
     for (const Account& a : m_ledger.accounts())
-        if (a.parentNo && *a.parentNo != a.accountNo) groups.insert(*a.parentNo);
-    Totals t;
-    for (auto it = balances.cbegin(); it != balances.cend(); ++it) {
-        if (it.key().isEmpty() || groups.contains(it.key())) continue;
-        switch (it.key().front().unicode()) {
-        case '1': t.assets += it.value(); break;
-        case '2': t.liabilities += it.value(); break;
-        case '3': t.equity += it.value(); break;
-        case '4': t.revenue += it.value(); break;
-        case '5': t.expenses += it.value(); break;
+        if (a.id && !a.accountNo.isEmpty()) classOf.insert(*a.id, a.accountNo.front());
+    // Revenue and expenses from the period's own postings; the balance-sheet classes
+    // from everything up to its end.
+    Totals& t = out.totals;
+    for (auto it = through.cbegin(); it != through.cend(); ++it) {
+        const qint64 debitSide = it->debitCents - it->creditCents;
+        switch (classOf.value(it.key()).unicode()) {
+        case '1': t.assetsCents += debitSide; break;
+        case '2': t.liabilitiesCents -= debitSide; break;
+        case '3': t.equityCents -= debitSide; break;
         default: break;
         }
     }
-    return t;
+    for (auto it = within.cbegin(); it != within.cend(); ++it) {
+        const qint64 debitSide = it->debitCents - it->creditCents;
+        switch (classOf.value(it.key()).unicode()) {
+        case '4': t.revenueCents -= debitSide; break;
+        case '5': t.expensesCents += debitSide; break;
+        default: break;
+        }
+    }
+    return out;
 }
 
-Outcome<FinancialPeriod> FinancialPeriodHelper::closeFinancialPeriod(const User& actor, const QString& periodId,
-                                                                     const BalanceMap& balances)
+BalanceMap FinancialPeriodHelper::calculateCurrentAccountBalances() const { return balancesOf(m_reader.movements(LedgerRange{})); }
+
+Outcome<FinancialPeriodHelper::Closed> FinancialPeriodHelper::closeFinancialPeriod(const User& actor,
+                                                                                   const QString& periodId,
+                                                                                   const CloseChoices& choices)
 {
-    if (auto refused = missingRole(actor, kPeriodRights)) return *refused;
+    // A close is a signed-in bookkeeper's act, named in the period; never an anonymous one.
+    if (!actor.id || actor.id->isEmpty()) return Refusal{RefusalCode::MissingRole, {kCloseRights.value(0)}};
+    for (const QString& role : kCloseRights)
+        if (auto refused = missingRole(actor, {role})) return *refused;
+
     SqliteDatabase::Transaction tx(database());
     const auto stored = getFinancialPeriodById(periodId);
     if (!stored) return Refusal{RefusalCode::RecordMissing};
     // A closed or locked period keeps the figures it was closed with.
     if (stored->isClosed() || stored->isLocked()) return Refusal{RefusalCode::PeriodAlreadyClosed};
-    FinancialPeriod closed = writeClose(*stored, idText(actor.id), balances);
-    tx.commit();
-    return closed;
-}
 
-FinancialPeriod FinancialPeriodHelper::writeClose(const FinancialPeriod& stored, const QString& closedBy,
-                                                  const BalanceMap& balances)
-{
-    const Totals totals = totalsOf(balances);
+    std::optional<Device> device;
+    QDate nextStart, nextEnd;
+    if (choices.createNext) {
+        device = m_devices.getDevice();
+        if (!device) return Refusal{RefusalCode::RecordMissing};
+        if (device->closeEvery < 1) throw std::invalid_argument("The period length must be at least one month");
+        nextStart = localDate(stored->endDate).addDays(1);
+        nextEnd = nextStart.addMonths(device->closeEvery).addDays(-1);
+        for (const FinancialPeriod& p : getAllFinancialPeriods())
+            if (localDate(p.startDate) == nextStart) return Refusal{RefusalCode::NextPeriodExists};
+    }
+
+    const PeriodFigures figures = calculatePeriodFigures(*stored);
+    const Totals& totals = figures.totals;
     // Inventory values and adjustment entries that came from the cloud are kept.
-    FinancialPeriod closed = stored;
-    closed.closingBalances = balances;
-    closed.totalRevenue = totals.revenue;
-    closed.totalExpenses = totals.expenses;
-    closed.netIncome = totals.netIncome();
-    closed.totalAssets = totals.assets;
-    closed.totalLiabilities = totals.liabilities;
-    closed.totalEquity = totals.equity;
+    Closed out{.period = *stored, .next = std::nullopt};
+    FinancialPeriod& closed = out.period;
+    closed.closingBalances = figures.balances;
+    closed.totalRevenue = centsToMoney(totals.revenueCents);
+    closed.totalExpenses = centsToMoney(totals.expensesCents);
+    closed.netIncome = centsToMoney(totals.netIncomeCents());
+    closed.totalAssets = centsToMoney(totals.assetsCents);
+    closed.totalLiabilities = centsToMoney(totals.liabilitiesCents);
+    closed.totalEquity = centsToMoney(totals.equityCents);
     closed.status = kClosed;
-    closed.closedBy = closedBy;
+    closed.closedBy = *actor.id;
     closed.closedAt = DateTime::now();
+    closed.notes = choices.notes;
+    closed.isYearEnd = choices.isYearEnd;
     writePeriod(closed);
-    return closed;
+
+    if (choices.createNext) {
+        const DateTime end = midnightOf(nextEnd);
+        const FinancialPeriod next =
+            FinancialPeriodDatabase::createPeriod(midnightOf(nextStart), end, figures.balances, nextEnd.month() == 12);
+        out.next = getFinancialPeriodById(insertPeriod(next));
+        device->lastClosing = end;
+        device->currentJournalEntry = QStringLiteral("000000000");
+        // A refused shop record rolls the close back with it.
+        if (const Outcome<Device> saved = m_devices.updateDevice(*device); !saved) return saved.refusals();
+    }
+    tx.commit();
+    return out;
 }
 
 Outcome<FinancialPeriod> FinancialPeriodHelper::updateFinancialPeriod(const User& actor, const FinancialPeriod& period)
@@ -249,50 +232,15 @@ bool FinancialPeriodHelper::writePeriod(const FinancialPeriod& period)
     return changed > 0;
 }
 
-Outcome<FinancialPeriod> FinancialPeriodHelper::autoClosePeriodAndCreateNext()
-{
-    SqliteDatabase::Transaction tx(database());
-    const QDate today = QDate::currentDate();
-    std::optional<FinancialPeriod> ended;
-    for (const FinancialPeriod& p : findFinancialPeriods(Filter{"status = ?", {jText(kOpen)}})) {
-        if (localDate(p.endDate) < today) {
-            ended = p;
-            break;
-        }
-    }
-    if (!ended) return Refusal{RefusalCode::NoCurrentPeriod};
-
-    auto device = m_devices.getDevice();
-    if (!device) return Refusal{RefusalCode::RecordMissing};
-
-    const BalanceMap balances = calculateClosingBalances(*ended);
-    writeClose(*ended, QStringLiteral("system"), balances);
-    FinancialPeriod next = openNextPeriod(ended->endDate, device->closeEvery, balances);
-
-    device->lastClosing = next.endDate;
-    device->currentJournalEntry = QStringLiteral("000000000");
-    // A refused device row rolls the close back with it.
-    if (const Outcome<Device> saved = m_devices.updateDevice(*device); !saved) return saved.refusals();
-    tx.commit();
-    return next;
-}
-
 Outcome<FinancialPeriod> FinancialPeriodHelper::createNextPeriod(const User& actor)
 {
     if (auto refused = missingRole(actor, kPeriodRights)) return *refused;
     const auto device = m_devices.getDevice();
     if (!device) return Refusal{RefusalCode::RecordMissing};
-    return openNextPeriod(device->lastClosing, device->closeEvery, {});
-}
-
-FinancialPeriod FinancialPeriodHelper::openNextPeriod(const DateTime& after, int months,
-                                                      const BalanceMap& openingBalances)
-{
-    if (months < 1) throw std::invalid_argument("The period length must be at least one month");
-    const PeriodDates dates = FinancialPeriodDatabase::calculateNextPeriod(after, months);
+    if (device->closeEvery < 1) throw std::invalid_argument("The period length must be at least one month");
+    const PeriodDates dates = FinancialPeriodDatabase::calculateNextPeriod(device->lastClosing, device->closeEvery);
     const bool yearEnd = localDate(dates.endDate).month() == 12;
-    const FinancialPeriod period =
-        FinancialPeriodDatabase::createPeriod(dates.startDate, dates.endDate, openingBalances, yearEnd);
+    const FinancialPeriod period = FinancialPeriodDatabase::createPeriod(dates.startDate, dates.endDate, {}, yearEnd);
     return *getFinancialPeriodById(insertPeriod(period));
 }
 

@@ -2,6 +2,9 @@
 // totals a period closes with, and the automatic close that opens the next period.
 #include "korval_pos/services/helpers/accounting/financial_period_helper.h"
 
+#include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/accounting/ledger_reader.h"
+
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/services/helpers/access/role_rules.h"
@@ -13,6 +16,8 @@
 #include "korval_shared/models/journal_entry_line.h"
 #include "test_fixtures/standard_chart.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 
@@ -40,8 +45,9 @@ protected:
         db().execute(QStringLiteral("DELETE FROM sync_queue"));
     }
     FinancialPeriodHelper& helper() { return *service().financialPeriodHelper; }
-    // The finance centre's role edits periods.
+    // The finance centre's role edits periods; closing one takes the journal's and the settings' roles.
     const User accountant{.id = QStringLiteral("user-7"), .roles = {QStringLiteral("suppliers")}};
+    const User closer{.id = QStringLiteral("user-7"), .roles = {QStringLiteral("bonds"), QStringLiteral("settingsManage")}};
 
     QString addPeriod(const DateTime& start, const DateTime& end, const QString& status = QStringLiteral("open"))
     {
@@ -167,37 +173,212 @@ TEST_F(FinancialPeriodHelperTest, ClosingChecksCountVouchersJournalEntriesAndSal
                            QStringLiteral("لا يمكن إغلاق فترة مستقبلية"), none}));
 }
 
-TEST_F(FinancialPeriodHelperTest, ClosingWorksOutTheTotalsByAccountClass)
+// The first day of the month `back` months before this one, and its last day.
+struct Month {
+    DateTime start, end;
+};
+Month monthsAgo(int back, int length = 1)
 {
-    const QString id = addPeriod(today().addDays(-60), today().addDays(-31));
-    db().execute(QStringLiteral("DELETE FROM sync_queue"));
-    const BalanceMap balances{{"12101", 500}, {"211", -200}, {"421", 300}, {"541", 120}, {"x9", 7}};
-    ASSERT_TRUE(helper().closeFinancialPeriod(accountant, id, balances));
-
-    const auto closed = helper().getFinancialPeriodById(id);
-    ASSERT_TRUE(closed);
-    EXPECT_EQ(closed->status, "closed");
-    EXPECT_EQ(closed->closedBy, QStringLiteral("user-7"));
-    EXPECT_TRUE(closed->closedAt);
-    EXPECT_EQ(closed->closingBalances, balances);
-    EXPECT_DOUBLE_EQ(closed->totalAssets, 500);
-    EXPECT_DOUBLE_EQ(closed->totalLiabilities, -200);
-    EXPECT_DOUBLE_EQ(closed->totalRevenue, 300);
-    EXPECT_DOUBLE_EQ(closed->totalExpenses, 120);
-    EXPECT_DOUBLE_EQ(closed->totalEquity, 0);
-    EXPECT_DOUBLE_EQ(closed->netIncome, 180);
-    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"financial_periods", id, "UPDATE"}}));
-
-    // Group accounts already hold their children's balances: counted once.
-    const auto totals = helper().totalsOf(BalanceMap{{"12101", 500}, {"121", 500}});
-    EXPECT_DOUBLE_EQ(totals.assets, 500);
-
-    EXPECT_EQ(helper().closeFinancialPeriod(accountant, QStringLiteral("missing"), {}).refusals(),
-              Refusals{{RefusalCode::RecordMissing}});
-    EXPECT_EQ(helper().closeFinancialPeriod(accountant, id, {}).refusals(), Refusals{{RefusalCode::PeriodAlreadyClosed}});
+    const QDate first = QDate::currentDate().addMonths(-back);
+    const QDate start(first.year(), first.month(), 1);
+    return {midnight(start), midnight(start.addMonths(length).addDays(-1))};
 }
 
-TEST_F(FinancialPeriodHelperTest, OnlyTheFinanceCentresRoleOpensEditsAndClosesPeriods)
+TEST_F(FinancialPeriodHelperTest, APeriodOfJournalEntriesOnlyClosesOnItsOwnFigures)
+{
+    setDevice(midnight(QDate(2024, 12, 31)), 1);
+    const Month m = monthsAgo(2);
+    const QString id = addPeriod(m.start, m.end);
+    // A cash sale of 1,150.00 and 115.00 bought, both as journal entries; no voucher.
+    addEntry(QStringLiteral("12101"), QStringLiteral("421"), 1150, m.start.addDays(3));
+    addEntry(QStringLiteral("541"), QStringLiteral("12101"), 115, m.end.addMs(22LL * 3600 * 1000));  // last evening
+    EXPECT_TRUE(helper().validatePeriodForClosing(*helper().getFinancialPeriodById(id)).empty());
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+
+    const auto closed = helper().closeFinancialPeriod(closer, id, {.notes = QStringLiteral("March books"), .createNext = false});
+    ASSERT_TRUE(closed) << refusalText(closed.refusal(), RefusalTexts::english()).toStdString();
+    const auto stored = helper().getFinancialPeriodById(id);
+    EXPECT_EQ(stored->status, "closed");
+    EXPECT_EQ(stored->closedBy, QStringLiteral("user-7"));
+    EXPECT_TRUE(stored->closedAt);
+    EXPECT_EQ(stored->notes, QStringLiteral("March books"));
+    EXPECT_FALSE(stored->isYearEnd);
+    EXPECT_DOUBLE_EQ(stored->totalRevenue, 1150);
+    EXPECT_DOUBLE_EQ(stored->totalExpenses, 115);
+    EXPECT_DOUBLE_EQ(stored->netIncome, 1035);
+    EXPECT_DOUBLE_EQ(stored->totalAssets, 1035);
+    EXPECT_DOUBLE_EQ(stored->totalLiabilities, 0);
+    // Groups hold their children, each in its own nature.
+    EXPECT_EQ(stored->closingBalances, (BalanceMap{{"1", 1035}, {"12", 1035}, {"121", 1035}, {"12101", 1035},
+                                                   {"4", 1150}, {"42", 1150}, {"421", 1150},
+                                                   {"5", 115}, {"54", 115}, {"541", 115}}));
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"financial_periods", id, "UPDATE"}}));
+
+    // A closed period stays as it was closed.
+    const auto again = helper().closeFinancialPeriod(closer, id, {});
+    EXPECT_EQ(again.refusals(), Refusals{{RefusalCode::PeriodAlreadyClosed}});
+    EXPECT_EQ(helper().closeFinancialPeriod(closer, QStringLiteral("missing"), {}).refusals(),
+              Refusals{{RefusalCode::RecordMissing}});
+}
+
+TEST_F(FinancialPeriodHelperTest, EachQuarterClosesOnItsOwnRevenue)
+{
+    // Q1 earns 1,000.00 and Q2 400.00: Q2 closes with 400.00, its balances with both.
+    setDevice(midnight(QDate(2024, 12, 31)), 3);
+    const Month q1 = monthsAgo(8, 3), q2 = monthsAgo(5, 3);
+    const QString first = addPeriod(q1.start, q1.end);
+    const QString second = addPeriod(q2.start, q2.end);
+    // Q3 is the current period already.
+    addPeriod(q2.end.addDays(1), midnight(q2.end.date().addDays(1).addMonths(3).addDays(-1)));
+    addEntry(QStringLiteral("12101"), QStringLiteral("421"), 1000, q1.start.addDays(10));
+    addEntry(QStringLiteral("12101"), QStringLiteral("421"), 400, q2.start.addDays(10));
+    addVoucher(QStringLiteral("12101"), QStringLiteral("541"), 30, q2.end.addMs(12LL * 3600 * 1000));
+    addEntry(QStringLiteral("12101"), QStringLiteral("421"), 77, DateTime::now());  // in Q3: in neither
+
+    const auto closedQ2 = helper().closeFinancialPeriod(closer, second, {.createNext = false});
+    ASSERT_TRUE(closedQ2);
+    EXPECT_DOUBLE_EQ(closedQ2->period.totalRevenue, 400);
+    EXPECT_DOUBLE_EQ(closedQ2->period.totalExpenses, 30);
+    EXPECT_DOUBLE_EQ(closedQ2->period.netIncome, 370);
+    EXPECT_DOUBLE_EQ(closedQ2->period.totalAssets, 1370);
+    EXPECT_DOUBLE_EQ(closedQ2->period.closingBalances.value("421"), 1400);
+
+    // The earlier quarter, closed while a later one is current, keeps its own figures.
+    const auto closedQ1 = helper().closeFinancialPeriod(closer, first, {.createNext = false});
+    ASSERT_TRUE(closedQ1);
+    const auto stored = helper().getFinancialPeriodById(first);
+    EXPECT_DOUBLE_EQ(stored->totalRevenue, 1000);
+    EXPECT_DOUBLE_EQ(stored->totalExpenses, 0);
+    EXPECT_DOUBLE_EQ(stored->totalAssets, 1000);
+    EXPECT_EQ(stored->closingBalances.value("12101"), 1000);
+    EXPECT_FALSE(stored->closingBalances.contains("541"));
+}
+
+TEST_F(FinancialPeriodHelperTest, ClosingOpensTheNextPeriodWithTheClosingBalances)
+{
+    const Month m = monthsAgo(1);
+    setDevice(m.start.addDays(-1), 1);
+    const QString id = addPeriod(m.start, m.end);
+    addVoucher(QStringLiteral("12101"), QStringLiteral("541"), 100, m.start.addDays(2));
+    addEntry(QStringLiteral("12101"), QStringLiteral("421"), 250.25, m.end.addMs(23LL * 3600 * 1000));  // last evening
+    addVoucher(QStringLiteral("12101"), QStringLiteral("541"), 40, DateTime::now());  // after the end
+    const BalanceMap chartBefore = chart();
+    const std::vector<Account> accountsBefore = service().ledger().accounts();
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+
+    const auto made = helper().closeFinancialPeriod(closer, id, {.notes = {}, .isYearEnd = true, .createNext = true});
+    ASSERT_TRUE(made) << refusalText(made.refusal(), RefusalTexts::english()).toStdString();
+    ASSERT_TRUE(made->next);
+    const FinancialPeriod& next = *made->next;
+    const QDate nextStart = m.end.date().addDays(1);
+    EXPECT_EQ(next.startDate, midnight(nextStart));
+    EXPECT_EQ(next.endDate, midnight(nextStart.addMonths(1).addDays(-1)));
+    EXPECT_EQ(next.status, "open");
+    EXPECT_EQ(next.isYearEnd, nextStart.month() == 12);
+
+    const auto closed = helper().getFinancialPeriodById(id);
+    EXPECT_TRUE(closed->isYearEnd);
+    EXPECT_DOUBLE_EQ(closed->closingBalances.value("12101"), 150.25);
+    EXPECT_DOUBLE_EQ(closed->netIncome, 150.25);
+    // The next opening is the closing, and the ledger as it stood at the end of that day.
+    EXPECT_EQ(helper().getFinancialPeriodById(*next.id)->openingBalances, closed->closingBalances);
+    const auto& accounts = service().ledger().accounts();
+    const auto atEnd = ledger_figures::byAccount(
+        accounts, service().ledgerReader->movements(LedgerRange::days(m.start.date(), m.end.date()).through()));
+    for (const Account& a : accounts)
+        EXPECT_EQ(std::llround(closed->closingBalances.value(a.accountNo) * 100), atEnd.value(*a.id)) << a.accountNo.toStdString();
+
+    // Closing posts nothing: the chart's balances stay as they were.
+    service().ledger().reloadAccounts();
+    EXPECT_EQ(chart(), chartBefore);
+    EXPECT_EQ(service().ledger().accounts().size(), accountsBefore.size());
+
+    const Device after = *service().deviceHelper->getDevice();
+    EXPECT_EQ(after.lastClosing, next.endDate);
+    EXPECT_EQ(after.currentJournalEntry, "000000000");
+    const auto queued = queuedRows(db());
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), QueuedRow{"financial_periods", id, "UPDATE"}), 1);
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), QueuedRow{"financial_periods", *next.id, "CREATE"}), 1);
+}
+
+TEST_F(FinancialPeriodHelperTest, AClosingThatCannotFinishLeavesEverythingAsItWas)
+{
+    const Month m = monthsAgo(1);
+    setDevice(m.start.addDays(-1), 1);
+    const QString id = addPeriod(m.start, m.end);
+    addEntry(QStringLiteral("12101"), QStringLiteral("421"), 10, m.start.addDays(1));
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+    const auto state = [&] {
+        QString out;
+        for (const char* table : {"financial_periods", "sync_queue", "device"})
+            for (const Json& row : db().query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table))))
+                out += qs(dumpJson(row)) + QLatin1Char('\n');
+        return out;
+    };
+    const QString before = state();
+
+    // Opening the next period fails after the close was written: the close goes too.
+    db().execute(QStringLiteral("CREATE TEMP TRIGGER refuse_next BEFORE INSERT ON financial_periods "
+                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    EXPECT_THROW((void)helper().closeFinancialPeriod(closer, id, {}), SqliteError);
+    EXPECT_EQ(state(), before);
+    db().execute(QStringLiteral("DROP TRIGGER refuse_next"));
+
+    // A period already starting the day after: refused, in words, and nothing written.
+    addPeriod(m.end.addDays(1), m.end.addDays(20), QStringLiteral("closed"));
+    const QString withNext = state();
+    const auto refused = helper().closeFinancialPeriod(closer, id, {});
+    EXPECT_EQ(refused.refusals(), Refusals{{RefusalCode::NextPeriodExists}});
+    EXPECT_EQ(refusalText(refused.refusal(), RefusalTexts::english()), QStringLiteral("The next period already exists"));
+    EXPECT_EQ(refusalText(refused.refusal(), RefusalTexts::arabic()), QStringLiteral("الفترة التالية موجودة بالفعل"));
+    EXPECT_EQ(state(), withNext);
+    // Without asking for the next one it closes.
+    EXPECT_TRUE(helper().closeFinancialPeriod(closer, id, {.createNext = false}));
+}
+
+TEST_F(FinancialPeriodHelperTest, OnlyASignedInHolderOfBothRolesClosesAPeriod)
+{
+    const Month m = monthsAgo(1);
+    setDevice(m.start.addDays(-1), 1);
+    const QString id = addPeriod(m.start, m.end);
+    addEntry(QStringLiteral("12101"), QStringLiteral("421"), 10, m.start.addDays(1));
+    const auto state = [&] {
+        QString out;
+        for (const char* table : {"financial_periods", "sync_queue", "device"})
+            for (const Json& row : db().query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table))))
+                out += qs(dumpJson(row)) + QLatin1Char('\n');
+        return out;
+    };
+    User everything{.id = QStringLiteral("u9"), .roles = roles::allRoles()};
+    User noBonds = everything, noSettings = everything, nobody = everything;
+    noBonds.roles.removeAll(QStringLiteral("bonds"));
+    noSettings.roles.removeAll(QStringLiteral("settingsManage"));
+    nobody.id.reset();
+    struct Case {
+        const char* name;
+        User actor;
+        QString role;
+    };
+    const Case cases[] = {
+        {"no roles", User{.id = QStringLiteral("u8")}, QStringLiteral("bonds")},
+        {"without bonds", noBonds, QStringLiteral("bonds")},
+        {"without settings", noSettings, QStringLiteral("settingsManage")},
+        {"nobody signed in", nobody, QStringLiteral("bonds")},
+    };
+    const QString before = state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool next : {true, false}) {
+            const auto refused = helper().closeFinancialPeriod(c.actor, id, {.createNext = next});
+            EXPECT_EQ(refused.refusals(), (Refusals{{RefusalCode::MissingRole, {c.role}}}));
+            EXPECT_EQ(state(), before);
+        }
+    }
+    ASSERT_TRUE(helper().closeFinancialPeriod(everything, id, {}));
+    EXPECT_EQ(helper().getFinancialPeriodById(id)->closedBy, QStringLiteral("u9"));
+}
+
+TEST_F(FinancialPeriodHelperTest, OnlyTheFinanceCentresRoleOpensAndEditsPeriods)
 {
     setDevice(midnight(QDate(2024, 12, 31)), 1);
     const QString id = addPeriod(today().addDays(-60), today().addDays(-31));
@@ -220,7 +401,6 @@ TEST_F(FinancialPeriodHelperTest, OnlyTheFinanceCentresRoleOpensEditsAndClosesPe
         {"open the next", [&](const User& u) { return helper().createNextPeriod(u).refusals(); }},
         {"insert", [&](const User& u) { return helper().insertFinancialPeriod(u, loose).refusals(); }},
         {"edit", [&](const User& u) { return helper().updateFinancialPeriod(u, renamed).refusals(); }},
-        {"close", [&](const User& u) { return helper().closeFinancialPeriod(u, id, {{"12101", 5}}).refusals(); }},
     };
     User outsider{.id = QStringLiteral("u9"), .roles = roles::allRoles()};
     outsider.roles.removeAll(QStringLiteral("suppliers"));
@@ -232,23 +412,14 @@ TEST_F(FinancialPeriodHelperTest, OnlyTheFinanceCentresRoleOpensEditsAndClosesPe
         EXPECT_EQ(c.write(accountant), Refusals{});
         EXPECT_NE(state(), before);
     }
-    const auto closed = helper().getFinancialPeriodById(id);
-    EXPECT_EQ(closed->notes, QStringLiteral("checked"));
-    EXPECT_EQ(closed->closedBy, QStringLiteral("user-7"));
-
-    // A closed period stays as it was closed, in either language.
-    const Outcome<FinancialPeriod> again = helper().closeFinancialPeriod(accountant, id, {});
-    EXPECT_EQ(again.refusals(), Refusals{{RefusalCode::PeriodAlreadyClosed}});
-    EXPECT_EQ(refusalText(again.refusal(), RefusalTexts::english()), QStringLiteral("Period is already closed"));
-    EXPECT_EQ(refusalText(again.refusal(), RefusalTexts::arabic()), QStringLiteral("الفترة مغلقة بالفعل"));
+    EXPECT_EQ(helper().getFinancialPeriodById(id)->notes, QStringLiteral("checked"));
     FinancialPeriod gone = renamed;
     gone.id = QStringLiteral("gone");
     EXPECT_EQ(helper().updateFinancialPeriod(accountant, gone).refusals(), Refusals{{RefusalCode::RecordMissing}});
 }
 
-TEST_F(FinancialPeriodHelperTest, AFirstPeriodOpensWithEverythingPostedBeforeIt)
+TEST_F(FinancialPeriodHelperTest, CurrentBalancesAreTheLedgersAsTheChartHoldsThem)
 {
-    // Postings before the first period (which has no stored opening) and within it.
     addVoucher(QStringLiteral("12101"), QStringLiteral("541"), 100, today().addDays(-40));
     addEntry(QStringLiteral("12101"), QStringLiteral("421"), 250, today().addDays(-35));
     addPeriod(today().addDays(-10), today().addDays(20));
@@ -256,83 +427,15 @@ TEST_F(FinancialPeriodHelperTest, AFirstPeriodOpensWithEverythingPostedBeforeIt)
     addVoucher(QStringLiteral("12101"), QStringLiteral("541"), 12.5, DateTime::now());
 
     const BalanceMap current = helper().calculateCurrentAccountBalances();
-    const BalanceMap expected = chart();
-    ASSERT_EQ(current.size(), expected.size());
+    const BalanceMap held = chart();
+    BalanceMap expected;
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        if (it.value() != 0) expected.insert(it.key(), it.value());
+    ASSERT_EQ(current.keys(), expected.keys());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         EXPECT_NEAR(current.value(it.key()), it.value(), 1e-9) << it.key().toStdString();
     EXPECT_NEAR(current.value("12101"), 250 + 30 - 100 - 12.5, 1e-9);
     EXPECT_NEAR(current.value("421"), 280, 1e-9);
-}
-
-TEST_F(FinancialPeriodHelperTest, AutoCloseClosesTheEndedPeriodAndOpensTheNext)
-{
-    // Last month, closed as a whole month.
-    const QDate first = QDate::currentDate().addMonths(-1);
-    const DateTime start = midnight(QDate(first.year(), first.month(), 1));
-    const DateTime end = midnight(QDate(first.year(), first.month(), 1).addMonths(1).addDays(-1));
-    setDevice(end, 1);
-    const Device before = *service().deviceHelper->getDevice();
-    const QString id = addPeriod(start, end);
-
-    addVoucher(QStringLiteral("12101"), QStringLiteral("541"), 100, start.addDays(2));
-    addEntry(QStringLiteral("12101"), QStringLiteral("421"), 250, end.addMs(23LL * 3600 * 1000));  // last evening
-    const BalanceMap atEnd = chart();
-    addVoucher(QStringLiteral("12101"), QStringLiteral("541"), 40, DateTime::now());  // after the end
-    db().execute(QStringLiteral("DELETE FROM sync_queue"));
-
-    const Outcome<FinancialPeriod> made = helper().autoClosePeriodAndCreateNext();
-    ASSERT_TRUE(made);
-    const FinancialPeriod& next = *made;
-
-    const auto closed = helper().getFinancialPeriodById(id);
-    ASSERT_TRUE(closed);
-    EXPECT_EQ(closed->status, "closed");
-    EXPECT_EQ(closed->closingBalances, atEnd);  // the chart as it stood at the period's end
-    EXPECT_DOUBLE_EQ(closed->closingBalances.value("12101"), 150);
-    EXPECT_DOUBLE_EQ(closed->closingBalances.value("421"), 250);
-    EXPECT_DOUBLE_EQ(closed->totalRevenue, 250);
-    EXPECT_DOUBLE_EQ(closed->totalExpenses, 100);
-    EXPECT_DOUBLE_EQ(closed->netIncome, 150);
-
-    const QDate nextStart = QDate(first.year(), first.month(), 1).addMonths(1);
-    EXPECT_EQ(next.startDate, midnight(nextStart));
-    EXPECT_EQ(next.endDate, midnight(nextStart.addMonths(1).addDays(-1)));
-    EXPECT_EQ(next.openingBalances, atEnd);
-    EXPECT_EQ(next.status, "open");
-    // The new period is current and its balances now match the chart.
-    EXPECT_EQ(helper().getCurrentFinancialPeriod()->id, next.id);
-    EXPECT_EQ(helper().calculateCurrentAccountBalances(), chart());
-
-    const Device after = *service().deviceHelper->getDevice();
-    EXPECT_EQ(after.lastClosing, next.endDate);
-    EXPECT_EQ(after.currentJournalEntry, "000000000");
-    EXPECT_EQ(after.closeEvery, before.closeEvery);
-    EXPECT_EQ(after.taxPerc, before.taxPerc);
-    EXPECT_EQ(after.currentSell, before.currentSell);
-
-    // Nothing else has ended.
-    const auto again = helper().autoClosePeriodAndCreateNext();
-    ASSERT_FALSE(again);
-    EXPECT_EQ(again.refusals(), Refusals{{RefusalCode::NoCurrentPeriod}});
-    EXPECT_EQ(refusalText(again.refusal(), RefusalTexts::english()), QStringLiteral("No current period to close"));
-}
-
-TEST_F(FinancialPeriodHelperTest, AutoCloseIsAllOrNothing)
-{
-    const QDate first = QDate::currentDate().addMonths(-1);
-    const DateTime start = midnight(QDate(first.year(), first.month(), 1));
-    const DateTime end = midnight(QDate(first.year(), first.month(), 1).addMonths(1).addDays(-1));
-    setDevice(end, 1);
-    const QString id = addPeriod(start, end);
-    // The next period's dates are taken already: opening it fails.
-    const QDate nextStart = QDate(first.year(), first.month(), 1).addMonths(1);
-    addPeriod(midnight(nextStart), midnight(nextStart.addMonths(1).addDays(-1)), QStringLiteral("closed"));
-    db().execute(QStringLiteral("DELETE FROM sync_queue"));
-
-    EXPECT_THROW((void)helper().autoClosePeriodAndCreateNext(), SqliteError);
-    EXPECT_EQ(helper().getFinancialPeriodById(id)->status, "open");
-    EXPECT_EQ(service().deviceHelper->getDevice()->currentJournalEntry, "000000042");
-    EXPECT_TRUE(queuedRows(db()).empty());
 }
 
 }  // namespace

@@ -1,0 +1,286 @@
+// The finance centre's period pages over a real shop: choosing an open period, its own
+// figures from the ledger, the close confirmed in a dialog (refused, with nothing
+// written, for a user without the closing roles), and the earlier periods with their
+// filters, figures, details and the way on to closing an open one.
+#include "period_shop.h"
+
+#include "korval_pos/screens/statements/close_financial_period_page.h"
+#include "korval_pos/screens/statements/previous_financial_periods_page.h"
+#include "korval_pos/widgets/dialogs/confirm_dialog.h"
+#include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_pos/widgets/shell/navigator.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace korval::test {
+namespace {
+
+using Shown = CloseFinancialPeriodPage::Shown;
+
+// What a label shows, without the marks that keep numbers in their order.
+QString plain(QString text)
+{
+    for (QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069), QChar(0x200E), QChar(0x200F)})
+        text.remove(mark);
+    return text;
+}
+QStringList plain(const QStringList& texts)
+{
+    QStringList out;
+    for (const QString& t : texts) out << plain(t);
+    return out;
+}
+void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+class PeriodPagesTest : public PeriodShop {
+protected:
+    // Last month earns 1,000.00 and spends 400.00; the month before earned 250.00.
+    QString lastMonthWithSales()
+    {
+        const auto [first, last] = month(1);
+        const QString id = addPeriod(first, last);
+        entry("12101", "421", 250, midnight(first.addDays(-5)));
+        entry("12101", "421", 1000, midnight(first.addDays(2)).addMs(10LL * 3600 * 1000));
+        entry("541", "12101", 400, midnight(last).addMs(21LL * 3600 * 1000));
+        return id;
+    }
+    CloseFinancialPeriodPage* closingPage(FinanceScreen* screen)
+    {
+        return qobject_cast<CloseFinancialPeriodPage*>(screen->page(FinanceScreen::ClosePeriod));
+    }
+    // Picks the only open period and waits for its figures.
+    CloseFinancialPeriodPage* reviewOnlyOpenPeriod()
+    {
+        FinanceScreen* screen = openFinance(FinanceScreen::ClosePeriod);
+        EXPECT_NE(screen, nullptr);
+        if (!screen) return nullptr;
+        CloseFinancialPeriodPage* page = closingPage(screen);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->shown() == Shown::Periods; }, 3000));
+        EXPECT_EQ(page->openPeriods().size(), 1u);
+        click(page->periodCard(0));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->shown() == Shown::Review; }, 3000));
+        return page;
+    }
+    QString state()
+    {
+        QString out;
+        for (const char* table : {"financial_periods", "sync_queue", "device"})
+            for (const Json& row : db().query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table))))
+                out += qs(dumpJson(row)) + QLatin1Char('\n');
+        return out;
+    }
+};
+
+TEST_F(PeriodPagesTest, AChosenPeriodClosesOnItsOwnFiguresAndOpensTheNext)
+{
+    const QString id = lastMonthWithSales();
+    const auto [first, last] = month(1);
+    CloseFinancialPeriodPage* page = reviewOnlyOpenPeriod();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->reasons().isEmpty());
+    EXPECT_EQ(plain(page->validationText()->text()), QStringLiteral("✓  Period is ready to be closed"));
+    EXPECT_EQ(plain(page->summaryTexts()), (QStringList{"1,000.00", "400.00", "▲  Net Income: 600.00", "850.00", "0.00", "0.00"}));
+    EXPECT_EQ(page->yearEndBox()->isChecked(), last.month() == 12);
+    EXPECT_EQ(page->yearEndBadge()->isVisibleTo(page), last.month() == 12);
+    // The balances at the end of its last day, by account number as text.
+    click(page->balancesToggle());
+    const QStringList rows = plain(page->balanceRows());
+    ASSERT_EQ(rows.size(), 10);
+    EXPECT_EQ(rows.front(), QStringLiteral("الأصول|No: 1|850.00"));
+    EXPECT_TRUE(rows.contains(QStringLiteral("الخزينة الرئيسية|No: 12101|850.00")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("المبيعات|No: 421|1,250.00")));
+    EXPECT_EQ(rows.back(), QStringLiteral("المشتريات|No: 541|400.00"));
+
+    page->yearEndBox()->setChecked(true);
+    EXPECT_TRUE(page->yearEndBadge()->isVisibleTo(page));
+    page->notesEdit()->setFocus();
+    QTest::keyClicks(page->notesEdit(), QStringLiteral("Counted the till"));
+    ASSERT_TRUE(page->closeButton()->isEnabled());
+    click(page->closeButton());
+    auto* dialog = qobject_cast<ConfirmDialog*>(window().modals().topCard());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(plain(dialog->question()).contains(QStringLiteral("Net Income: 600.00")));
+    EXPECT_TRUE(dialog->question().contains(QStringLiteral("✓ Next period will be created")));
+    EXPECT_TRUE(dialog->question().contains(QStringLiteral("✓ Marked as year-end period")));
+    click(dialog->confirmButton());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!topAs<FinanceScreen>(), 3000);
+    const QStringList done = messages(FloatingMessage::Kind::Success);
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0], QStringLiteral("✓  Financial period \"") + periods().getFinancialPeriodById(id)->periodName +
+                           QStringLiteral("\" has been closed successfully"));
+
+    const auto closed = periods().getFinancialPeriodById(id);
+    EXPECT_EQ(closed->status, "closed");
+    EXPECT_EQ(closed->closedBy, bookkeeper.id);
+    EXPECT_EQ(closed->notes, QStringLiteral("Counted the till"));
+    EXPECT_TRUE(closed->isYearEnd);
+    EXPECT_DOUBLE_EQ(closed->totalRevenue, 1000);
+    EXPECT_DOUBLE_EQ(closed->totalExpenses, 400);
+    EXPECT_DOUBLE_EQ(closed->netIncome, 600);
+    EXPECT_DOUBLE_EQ(closed->totalAssets, 850);
+    const auto open = periods().findOpenPeriods();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].startDate, midnight(last.addDays(1)));
+    EXPECT_EQ(open[0].openingBalances, closed->closingBalances);
+}
+
+TEST_F(PeriodPagesTest, ClosingWithoutTheRolesIsRefusedAndWritesNothing)
+{
+    const QString id = lastMonthWithSales();
+    // Enough to open the finance centre, not to close a period.
+    app().setUser(addUser(QStringLiteral("Sami"), QStringLiteral("sami"), QStringLiteral("1234"),
+                          {QStringLiteral("suppliers"), QStringLiteral("bonds")}));
+    CloseFinancialPeriodPage* page = reviewOnlyOpenPeriod();
+    ASSERT_NE(page, nullptr);
+    const QString before = state();
+    click(page->closeButton());
+    auto* dialog = qobject_cast<ConfirmDialog*>(window().modals().topCard());
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->confirmButton());
+    QTRY_COMPARE_WITH_TIMEOUT(messages(FloatingMessage::Kind::Error),
+                              QStringList{QStringLiteral("You do not have permission for this action")}, 3000);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(periods().getFinancialPeriodById(id)->status, "open");
+    EXPECT_FALSE(page->isClosing());
+    EXPECT_TRUE(page->closeButton()->isEnabled());
+    EXPECT_NE(topAs<FinanceScreen>(), nullptr);
+}
+
+TEST_F(PeriodPagesTest, APeriodThatMayNotCloseSaysWhyAndAnEmptyListRefreshes)
+{
+    FinanceScreen* screen = openFinance(FinanceScreen::ClosePeriod);
+    ASSERT_NE(screen, nullptr);
+    CloseFinancialPeriodPage* page = closingPage(screen);
+    QTRY_COMPARE_WITH_TIMEOUT(page->shown(), Shown::NoPeriods, 3000);
+
+    // Next month: not ended and nothing in it.
+    const auto [first, last] = month(-1);
+    addPeriod(first, last);
+    click(page->findChild<QPushButton*>(QStringLiteral("emptyRefresh")));
+    QTRY_COMPARE_WITH_TIMEOUT(page->shown(), Shown::Periods, 3000);
+    click(page->periodCard(0));
+    QTRY_COMPARE_WITH_TIMEOUT(page->shown(), Shown::Review, 3000);
+    EXPECT_EQ(page->reasons(), (QStringList{QStringLiteral("A future period cannot be closed"),
+                                            QStringLiteral("There are no transactions in this period")}));
+    const QString shown = plain(page->validationText()->text());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Validation Errors")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("• A future period cannot be closed")));
+    EXPECT_FALSE(page->closeButton()->isEnabled());
+    // Every balance zero: no rows, and a green net income of 0.00.
+    EXPECT_TRUE(page->balanceRows().isEmpty());
+    EXPECT_EQ(plain(page->summaryTexts()[2]), QStringLiteral("▲  Net Income: 0.00"));
+}
+
+TEST_F(PeriodPagesTest, EarlierPeriodsFilterShowTheirFiguresAndLeadOnToClosing)
+{
+    const auto [f2, l2] = month(2);
+    const auto [f3, l3] = month(3);
+    const auto [f4, l4] = month(4);
+    const QString ghost = addPeriod(f4, l4, QStringLiteral("closed"));
+    db().execute(QStringLiteral("UPDATE financial_periods SET closedBy = 'ghost-7', netIncome = -25 WHERE id = ?"),
+                 {jText(ghost)});
+    const QString older = addPeriod(f3, l3);
+    entry("12101", "421", 300, midnight(f3.addDays(1)));
+    ASSERT_TRUE(periods().closeFinancialPeriod(bookkeeper, older, {.notes = QStringLiteral("Quarter checked"),
+                                                                   .isYearEnd = true, .createNext = false}));
+    const QString open = addPeriod(f2, l2);
+
+    PreviousFinancialPeriodsPage* page = nullptr;
+    FinanceScreen* screen = openFinance(FinanceScreen::PreviousPeriods);
+    ASSERT_NE(screen, nullptr);
+    page = qobject_cast<PreviousFinancialPeriodsPage*>(screen->page(FinanceScreen::PreviousPeriods));
+    ASSERT_NE(page, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(page->shown(), PreviousFinancialPeriodsPage::Shown::Periods, 3000);
+    EXPECT_EQ(page->countText(), QStringLiteral("3 periods found"));
+    // Latest start first.
+    ASSERT_EQ(page->periods().size(), 3u);
+    EXPECT_EQ(*page->periods()[0].id, open);
+    EXPECT_EQ(page->card(0)->findChild<QWidget*>(QStringLiteral("netBand")), nullptr);
+    QWidget* closedCard = page->card(1);
+    ASSERT_NE(closedCard->findChild<QWidget*>(QStringLiteral("netBand")), nullptr);
+    EXPECT_EQ(plain(closedCard->findChild<QLabel*>(QStringLiteral("revenue"))->text()), QStringLiteral("300.00"));
+    EXPECT_NE(closedCard->findChild<QWidget*>(QStringLiteral("yearEndBadge")), nullptr);
+    EXPECT_TRUE(plain(page->card(2)->findChild<QLabel*>(QStringLiteral("net"))->text()).contains(QStringLiteral("▼")));
+
+    struct Case {
+        const char* filter;
+        int cards;
+        QString empty;
+    };
+    const Case cases[] = {{"closed", 2, {}}, {"open", 1, {}}, {"locked", 0, "No financial periods found\nNo locked periods found"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        click(page->chip(QString::fromLatin1(c.filter)));
+        EXPECT_EQ(int(page->filteredPeriods().size()), c.cards);
+        if (c.cards == 0) EXPECT_EQ(page->emptyText(), c.empty);
+        EXPECT_EQ(page->countText(), QStringLiteral("3 periods found"));
+    }
+    click(page->chip(QStringLiteral("all")));
+
+    // Who closed it, by name; an id no user carries as stored.
+    const auto detailValues = [&](int card) {
+        click(page->card(card));
+        DialogCard* dialog = window().modals().topCard();
+        QStringList values;
+        if (dialog)
+            for (QLabel* v : dialog->findChildren<QLabel*>(QStringLiteral("value"))) values << plain(v->text());
+        return std::make_pair(dialog, values);
+    };
+    auto [closedDialog, closedValues] = detailValues(1);
+    ASSERT_NE(closedDialog, nullptr);
+    EXPECT_TRUE(closedValues.contains(QStringLiteral("Hala Mansour")));
+    EXPECT_TRUE(closedValues.contains(QStringLiteral("Quarter checked")));
+    EXPECT_TRUE(closedValues.contains(QStringLiteral("Yes")));
+    EXPECT_EQ(closedDialog->findChild<QPushButton*>(QStringLiteral("closePeriod")), nullptr);
+    closedDialog->dismiss();
+    QTRY_VERIFY_WITH_TIMEOUT(!window().modals().isOpen(), 2000);
+    auto [ghostDialog, ghostValues] = detailValues(2);
+    EXPECT_TRUE(ghostValues.contains(QStringLiteral("ghost-7")));
+    ghostDialog->dismiss();
+    QTRY_VERIFY_WITH_TIMEOUT(!window().modals().isOpen(), 2000);
+
+    // An open period's dialog hands it to the closing page.
+    auto [openDialog, openValues] = detailValues(0);
+    ASSERT_NE(openDialog, nullptr);
+    auto* close = openDialog->findChild<QPushButton*>(QStringLiteral("closePeriod"));
+    ASSERT_NE(close, nullptr);
+    click(close);
+    EXPECT_EQ(screen->selected(), FinanceScreen::ClosePeriod);
+    EXPECT_EQ(FinanceScreen::pageKey(screen->page(FinanceScreen::ClosePeriod)), QStringLiteral("close:") + open);
+    CloseFinancialPeriodPage* closing = closingPage(screen);
+    QTRY_COMPARE_WITH_TIMEOUT(closing->shown(), Shown::Review, 3000);
+    EXPECT_EQ(*closing->period()->id, open);
+}
+
+TEST_F(PeriodPagesTest, OnePeriodIsCountedInTheSingularInEitherLanguage)
+{
+    const auto [first, last] = month(1);
+    addPeriod(first, last);
+    int read = 0;
+    PreviousFinancialPeriodsPage page(
+        window().modals(),
+        [&]() -> std::vector<FinancialPeriod> {
+            if (++read == 2) throw std::runtime_error("disk I/O error");
+            return periods().getAllFinancialPeriods();
+        },
+        {}, {}, &window());
+    page.resize(900, 600);
+    page.show();
+    QTRY_COMPARE_WITH_TIMEOUT(page.shown(), PreviousFinancialPeriodsPage::Shown::Periods, 3000);
+    EXPECT_EQ(page.countText(), QStringLiteral("1 period found"));
+    app().setLocale(QStringLiteral("ar"));
+    page.retranslate();
+    EXPECT_EQ(page.countText(), QStringLiteral("تم العثور على فترة واحدة"));
+    // A failed read says so and keeps the list.
+    click(page.refreshButton());
+    QTRY_COMPARE_WITH_TIMEOUT(messages(FloatingMessage::Kind::Error), QStringList{QStringLiteral("خطأ في تحميل البيانات")}, 3000);
+    EXPECT_EQ(page.periods().size(), 1u);
+    EXPECT_EQ(page.shown(), PreviousFinancialPeriodsPage::Shown::Periods);
+}
+
+}  // namespace
+}  // namespace korval::test
