@@ -114,7 +114,12 @@ QHash<QString, AccountMovement> LedgerReader::movements(const LedgerRange& range
 
 QHash<QString, AccountMovement> LedgerReader::movements(const QStringList& accountIds, const LedgerRange& range) const
 {
-    const Where where = whereOf(accountIds, range);
+    Where where = whereOf(accountIds, range);
+    // Account by account along the account index: a year of a large ledger grouped
+    // through the date index would first be sorted whole.
+    if (accountIds.isEmpty())
+        where.sql = (where.sql.isEmpty() ? QStringLiteral(" WHERE ") : where.sql + QStringLiteral(" AND ")) +
+                    QStringLiteral("p.accountId IN (SELECT id FROM accounts)");
     return movementsOf(database().query(
         QStringLiteral("SELECT p.accountId, SUM(p.debit) AS d, SUM(p.credit) AS c FROM ledger_postings p") + where.sql +
             QStringLiteral(" GROUP BY p.accountId"),

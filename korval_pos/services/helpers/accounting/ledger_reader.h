@@ -65,7 +65,8 @@ public:
     explicit LedgerReader(SqliteDatabase& database);
 
     // Debit and credit per account over the range, in one query; accounts without
-    // postings in it are absent. With `accountIds`, only those accounts.
+    // postings in it are absent. Without `accountIds`, the accounts of the chart (a
+    // posting to an id the chart no longer holds is left out); with them, those.
     QHash<QString, AccountMovement> movements(const LedgerRange& range) const;
     QHash<QString, AccountMovement> movements(const QStringList& accountIds, const LedgerRange& range) const;
 
