@@ -56,8 +56,8 @@ void BM_ScaleGoodsLoad(benchmark::State& state)
 void BM_RawScaleGoodsLoad(benchmark::State& state)
 {
     sqlite3* db = scaleCatalogue().database().handle();
-    Statement items(db, "SELECT * FROM items WHERE id IN (SELECT item FROM item_units WHERE isScaleItem = 1) "
-                        "AND +type = 'item' ORDER BY name ASC");
+    Statement items(db, "SELECT id, name, nameEn, type, unit, category FROM items WHERE id IN "
+                        "(SELECT item FROM item_units WHERE isScaleItem = 1) AND +type = 'item' ORDER BY name ASC");
     Statement units(db, "SELECT * FROM item_units WHERE item IN (SELECT id FROM items WHERE id IN "
                         "(SELECT item FROM item_units WHERE isScaleItem = 1) AND +type = 'item') ORDER BY rowid");
     Statement codes(db, "SELECT u.pluCode FROM item_units u CROSS JOIN items i ON i.id = u.item "

@@ -207,8 +207,8 @@ std::vector<Item> ItemCatalogueWriter::scaleGoods() const
     // Scale units are a few of a large catalogue: the goods are found through them, by
     // key ("+type" keeps SQLite from walking every good of the type instead).
     for (const Json& row : m_database.query(
-             QStringLiteral("SELECT * FROM items WHERE id IN (SELECT item FROM item_units WHERE isScaleItem = 1) "
-                            "AND +type = ? ORDER BY name ASC"),
+             QStringLiteral("SELECT id, name, nameEn, type, unit, category FROM items WHERE id IN "
+                            "(SELECT item FROM item_units WHERE isScaleItem = 1) AND +type = ? ORDER BY name ASC"),
              {goods}))
         items.push_back(Item::fromMap(row));
     if (items.empty()) return items;

@@ -76,7 +76,9 @@ public:
     // --- scale units (plu_codes.h holds the PLU rules) ----------------------------
     // The goods (type "item") that have a scale unit, by Arabic name, each with all its
     // units: two queries whatever the size of the catalogue, reading only those goods.
-    // Throws when a read fails.
+    // Of an item only what the scale screen shows and sends is read (id, names, type,
+    // primary unit, category): the records are not for saving whole. Throws when a read
+    // fails.
     std::vector<Item> scaleGoods() const;
     // The PLU code of every unit of every good that holds one, as stored: what a code
     // is checked against, scale unit or not. Throws when a read fails.
