@@ -5,6 +5,7 @@
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/widgets/statements/period_card_button.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/currency_text.h"
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
@@ -82,20 +83,6 @@ QWidget* closingBadge(QLabel*& text, QWidget* parent)
     return badge;
 }
 
-// Arabic names stand at the reading side in either language, not at their own.
-void atReadingSide(QLabel* label)
-{
-    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
-                        (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-}
-
-// A card the user taps: as tall as what its layout holds, which a plain button ignores.
-class PeriodCardButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
-    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint(); }
-};
 
 }  // namespace
 
@@ -497,7 +484,7 @@ void CloseFinancialPeriodPage::rebuildPeriodCards()
         auto* name = new QLabel(isolated(p.periodName), card);
         name->setObjectName(QStringLiteral("title"));
         name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #1E293B; background: transparent;"));
-        atReadingSide(name);
+        labelAtReadingSide(name);
         auto* dates = new QLabel(closingDates(p), card);
         dates->setStyleSheet(QStringLiteral("font-size: 13px; color: #64748B; background: transparent;"));
         texts->addWidget(name);
@@ -528,7 +515,7 @@ void CloseFinancialPeriodPage::fillReview()
     const PeriodTexts& s = PeriodTexts::of();
     m_periodName->setText(isolated(m_period->periodName));
     m_periodDates->setText(closingDates(*m_period));
-    for (QLabel* l : {m_title, m_periodName, m_periodDates}) atReadingSide(l);
+    for (QLabel* l : {m_title, m_periodName, m_periodDates}) labelAtReadingSide(l);
     m_yearEndBadge->setVisible(m_yearEnd->isChecked());
 
     const bool ready = m_reasons.isEmpty();
@@ -585,8 +572,8 @@ void CloseFinancialPeriodPage::fillReview()
         auto* number = new QLabel(s.numberFormat().arg(isolated(it.key())), line);
         number->setObjectName(QStringLiteral("number"));
         number->setStyleSheet(QStringLiteral("font-size: 12px; color: #64748B;"));
-        atReadingSide(name);
-        atReadingSide(number);
+        labelAtReadingSide(name);
+        labelAtReadingSide(number);
         texts->addWidget(name);
         texts->addWidget(number);
         auto* amount = new QLabel(closingAmount(std::llround(it.value() * 100)), line);

@@ -1,6 +1,7 @@
 #include "korval_pos/screens/statements/previous_financial_periods_page.h"
 
 #include "korval_pos/l10n/period_texts.h"
+#include "korval_pos/widgets/statements/period_card_button.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/currency_text.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
@@ -189,20 +190,6 @@ public:
     }
 };
 
-// Arabic names stand at the reading side in either language, not at their own.
-void atReadingSide(QLabel* label)
-{
-    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
-                        (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-}
-
-// A card the user taps: as tall as what its layout holds, which a plain button ignores.
-class PeriodCardButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
-    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint(); }
-};
 
 }  // namespace
 
@@ -423,7 +410,7 @@ void PreviousFinancialPeriodsPage::rebuildCards()
         auto* texts = new QVBoxLayout();
         auto* name = periodsLabel(isolated(p.periodName), QStringLiteral("font-size: 16px; font-weight: bold; color: #1E293B;"), card);
         name->setObjectName(QStringLiteral("title"));
-        atReadingSide(name);
+        labelAtReadingSide(name);
         texts->addWidget(name);
         texts->addWidget(periodsLabel(periodDates(p), QStringLiteral("font-size: 13px; color: #64748B;"), card));
         top->addWidget(periodTile(p, card));
