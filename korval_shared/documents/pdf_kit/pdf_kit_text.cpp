@@ -3,10 +3,15 @@
 #include "korval_shared/l10n/bidi_isolate.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QTextLayout>
 
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace korval::pdf {
 
@@ -101,7 +106,9 @@ protected:
             const auto whole = [&](double s) {
                 return m_opts.shrinkToFit ? naturalWidth(context, s) : (m_opts.clip ? 0.0 : widestWord(context, s));
             };
-            double needed = whole(size);
+            // No word is wider than the line it is on: a text that fits whole needs no
+            // look at its words.
+            double needed = natural <= maxWidth + 0.01 ? natural : whole(size);
             for (int i = 0; i < 6 && needed > maxWidth + 0.01 && size > kMinimumSize; ++i) {
                 size = std::max(kMinimumSize, std::floor(size * maxWidth / needed * 100) / 100);
                 needed = whole(size);
@@ -114,12 +121,19 @@ protected:
 
         // Lines are broken here, at blanks only: the script's own break rules would also
         // break after a hyphen ("E-" above "Payment").
-        m_layout = std::make_unique<QTextLayout>(wraps ? brokenAtBlanks(context, size, width) : m_content,
-                                                 fontFor(context, size), &measureDevice());
+        Shaping& shaping = shapingAt(context, size);
+        if (wraps) {
+            const QString broken = brokenAtBlanks(context, size, width);
+            if (!shaping.wrapped || shaping.wrapped->text() != broken) shaping.wrapped = shaped(broken, context, size);
+            m_layout = shaping.wrapped.get();
+        } else {
+            m_layout = shaping.whole.get();
+        }
         QTextOption option(absoluteAlignment(m_opts.align, m_direction));
         option.setTextDirection(m_direction);
         option.setWrapMode(QTextOption::NoWrap);
         m_layout->setTextOption(option);
+        // A layout laid out again keeps its shaped glyphs: only the lines are placed anew.
         m_layout->beginLayout();
         const double step = m_opts.lineHeight > 0 ? m_opts.lineHeight * size : 0;
         double y = 0;
@@ -143,6 +157,43 @@ protected:
     }
 
 private:
+    // The text shaped at one size: a widget is laid out several times (natural width
+    // first, then in its room), and shaping is the costly part, so each size is shaped
+    // once and measured once.
+    struct Shaping {
+        double size = 0;
+        QString family;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        std::unique_ptr<QTextLayout> whole;    // the text as written; also drawn when it is not wrapped
+        std::unique_ptr<QTextLayout> wrapped;  // broken at blanks, for the last width that needed it
+        double natural = 0;
+        std::optional<double> widestWord;
+        QHash<QString, double> widths;  // of words and of lines tried while wrapping
+    };
+
+    Shaping& shapingAt(const LayoutContext& context, double size)
+    {
+        for (const auto& s : m_shapings)
+            if (s->size == size && s->direction == m_direction && s->family == context.fontFamily) return *s;
+        auto s = std::make_unique<Shaping>();
+        s->size = size;
+        s->family = context.fontFamily;
+        s->direction = m_direction;
+        s->whole = shaped(m_content, context, size);
+        s->natural = widestLine(*s->whole);
+        m_shapings.push_back(std::move(s));
+        return *m_shapings.back();
+    }
+
+    // A layout that keeps its glyphs after each pass: Qt's default drops them, and the
+    // text would be shaped again for every pass and once more when painted.
+    std::unique_ptr<QTextLayout> shaped(const QString& content, const LayoutContext& context, double size) const
+    {
+        auto layout = std::make_unique<QTextLayout>(content, fontFor(context, size), &measureDevice());
+        layout->setCacheEnabled(true);
+        return layout;
+    }
+
     QFont fontFor(const LayoutContext& context, double size) const
     {
         QFont font(context.fontFamily);
@@ -151,40 +202,77 @@ private:
         font.setHintingPreference(QFont::PreferNoHinting);
         // Unshaped Latin has no ligatures, whose glyphs would not read back as text.
         if (!m_shaped) font.setStyleStrategy(QFont::PreferNoShaping);
+        else if (coveredBy(font)) font.setStyleStrategy(QFont::NoFontMerging);
         return font;
     }
 
-    double naturalWidth(const LayoutContext& context, double size) const { return widthOf(context, size, m_content); }
-
-    // The widest line of `content` set without wrapping.
-    double widthOf(const LayoutContext& context, double size, const QString& content) const
+    // Whether the font has a glyph for every character of the text but the invisible
+    // marks that steer its direction (the isolates around its numbers). Left to Qt, those
+    // marks would be drawn from a fallback font, which the PDF would then embed whole,
+    // for nothing to see.
+    bool coveredBy(QFont font) const
     {
-        QTextLayout probe(content, fontFor(context, size), &measureDevice());
+        font.setStyleStrategy(QFont::NoFontMerging);
+        const QString key = font.family() + QLatin1Char(font.bold() ? 'b' : 'r');
+        if (m_coverage && m_coverage->first == key) return m_coverage->second;
+        const QFontMetricsF metrics(font, &measureDevice());
+        bool covered = true;
+        for (const uint c : m_content.toUcs4()) {
+            if (QChar::category(c) == QChar::Other_Format || c == QChar::LineSeparator) continue;
+            if (!metrics.inFontUcs4(c)) {
+                covered = false;
+                break;
+            }
+        }
+        m_coverage.emplace(key, covered);
+        return covered;
+    }
+
+    double naturalWidth(const LayoutContext& context, double size) { return shapingAt(context, size).natural; }
+
+    // The widest line of the layout's text set without wrapping.
+    double widestLine(QTextLayout& layout) const
+    {
         QTextOption option;
         option.setTextDirection(m_direction);
         option.setWrapMode(QTextOption::NoWrap);
-        probe.setTextOption(option);
-        probe.beginLayout();
+        layout.setTextOption(option);
+        layout.beginLayout();
         double widest = 0;
-        for (QTextLine line = probe.createLine(); line.isValid(); line = probe.createLine()) {
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(kUnbounded);
             widest = std::max(widest, line.naturalTextWidth());
         }
-        probe.endLayout();
+        layout.endLayout();
         return std::ceil(widest * 100) / 100;
     }
 
-    double widestWord(const LayoutContext& context, double size) const
+    // The widest line of `content` set without wrapping, measured once per size.
+    double widthOf(const LayoutContext& context, double size, const QString& content)
     {
-        double widest = 0;
-        for (const QString& paragraph : m_content.split(QChar::LineSeparator))
-            for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                widest = std::max(widest, widthOf(context, size, word));
-        return widest;
+        Shaping& shaping = shapingAt(context, size);
+        if (const auto it = shaping.widths.constFind(content); it != shaping.widths.constEnd()) return *it;
+        QTextLayout probe(content, fontFor(context, size), &measureDevice());
+        const double width = widestLine(probe);
+        shaping.widths.insert(content, width);
+        return width;
+    }
+
+    double widestWord(const LayoutContext& context, double size)
+    {
+        Shaping& shaping = shapingAt(context, size);
+        if (!shaping.widestWord) {
+            double widest = 0;
+            for (const QString& paragraph : m_content.split(QChar::LineSeparator))
+                for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    widest = std::max(widest, widthOf(context, size, word));
+            shaping.widestWord = widest;
+        }
+        return *shaping.widestWord;
     }
 
     // The text with a line break at each blank where the words before it fill the width.
-    QString brokenAtBlanks(const LayoutContext& context, double size, double width) const
+    QString brokenAtBlanks(const LayoutContext& context, double size, double width)
     {
         QStringList lines;
         for (const QString& paragraph : m_content.split(QChar::LineSeparator)) {
@@ -207,9 +295,11 @@ private:
     QString m_content;
     TextOpts m_opts;
     bool m_shaped = false;
-    std::unique_ptr<QTextLayout> m_layout;
+    std::vector<std::unique_ptr<Shaping>> m_shapings;
+    QTextLayout* m_layout = nullptr;  // one of m_shapings' layouts
     int m_kept = 0;
     bool m_overflows = false;
+    mutable std::optional<std::pair<QString, bool>> m_coverage;  // face, and whether it covers the text
 };
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "pdf_probe.h"
 
 #include <QBuffer>
+#include <QFontDatabase>
 #include <QImage>
+#include <QPainter>
 #include <QRawFont>
 
 #include <gtest/gtest.h>
@@ -312,6 +314,74 @@ TEST(PdfKitTextTest, ArabicIsShapedRightToLeft)
     // Start alignment in a right-to-left text is the right edge.
     const PdfProbe probe = render({Page::fixedPage(QSizeF(300, 60), {}, text(QStringLiteral("END"), {.align = Align::Start}), Dir::Rtl)});
     EXPECT_GT(probe.boundsOf(QStringLiteral("END")).right(), 290);
+}
+
+TEST(PdfKitTextTest, ATextLaidOutAgainComesOutAsIfLaidOutOnce)
+{
+    // Rows and tables lay a text out several times (its natural width first, then in its
+    // room): whatever came before, the last pass alone must decide its size and drawing.
+    constexpr double kNatural = kUnbounded;
+    const struct {
+        const char* content;
+        TextOpts opts;
+        std::vector<std::pair<double, Qt::LayoutDirection>> before;
+        double room;
+        Qt::LayoutDirection dir;
+    } cases[] = {
+        {"one two three four five", {}, {{kNatural, Qt::LeftToRight}, {40, Qt::LeftToRight}}, 200, Qt::LeftToRight},
+        {"one two three four five", {}, {{kNatural, Qt::LeftToRight}, {200, Qt::LeftToRight}}, 40, Qt::LeftToRight},
+        {"one two three four five", {.maxLines = 2, .lineHeight = 1.2}, {{60, Qt::LeftToRight}}, 90, Qt::LeftToRight},
+        {"1,234,567.89", {.size = 17, .bold = true, .shrinkToFit = true}, {{kNatural, Qt::LeftToRight}, {30, Qt::LeftToRight}}, 200,
+         Qt::LeftToRight},
+        {"1,234,567.89", {.size = 17, .bold = true, .shrinkToFit = true}, {{200, Qt::LeftToRight}}, 30, Qt::LeftToRight},
+        {"Home delivery", {.size = 14, .bold = true}, {{20, Qt::LeftToRight}}, 45, Qt::LeftToRight},
+        {"برجر لحم مشوي 12 حبة", {.size = 14, .bold = true, .align = Align::Center}, {{30, Qt::RightToLeft}}, kNatural,
+         Qt::RightToLeft},
+        {"برجر لحم مشوي 12 حبة", {.size = 14, .bold = true}, {{kNatural, Qt::RightToLeft}}, 50, Qt::RightToLeft},
+        {"Total 15.00", {.align = Align::Start}, {{kNatural, Qt::LeftToRight}, {120, Qt::LeftToRight}}, 120, Qt::RightToLeft},
+    };
+    const auto drawn = [](const W& t) {
+        QImage image(int(t->size().width() * 2) + 4, int(t->size().height() * 2) + 4, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        t->paint(painter, QPointF(1, 1));
+        return image;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        const QString content = QString::fromUtf8(c.content);
+        const W once = text(content, c.opts);
+        const QSizeF expected = once->layout(context(c.dir), c.room);
+        const W again = text(content, c.opts);
+        for (const auto& [room, dir] : c.before) again->layout(context(dir), room);
+        EXPECT_EQ(again->layout(context(c.dir), c.room), expected);
+        EXPECT_EQ(again->direction(), once->direction());
+        EXPECT_TRUE(drawn(again) == drawn(once));
+    }
+}
+
+TEST(PdfKitFontsTest, NumbersInArabicTextNeedNoFontButTheDocumentsOwn)
+{
+    // The numbers of an Arabic text are set apart by invisible direction marks the shipped
+    // font has no glyphs for: they must not bring a fallback font into the file.
+    const auto embedded = [](const QByteArray& pdf) { return pdf.count("/FontFile2"); };
+    const auto pdfOf = [](const QString& content) {
+        Document doc(font());
+        doc.addPage(Page::rollPage(mm(80), Insets::all(5), text(content, {.size = 14, .dir = Dir::Auto})));
+        return doc.toPdf();
+    };
+    const QByteArray arabic = pdfOf(QStringLiteral("فاتورة رقم 123 بتاريخ 2025-03-01"));
+    EXPECT_EQ(embedded(arabic), 1);
+    // The numbers still read as printed, with nothing between their digits.
+    QStringList words;
+    for (const PdfProbe::Word& w : PdfProbe(arabic).words()) words << w.text;
+    EXPECT_TRUE(words.contains(QStringLiteral("2025-03-01"))) << words.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("123"))) << words.join(QLatin1Char('|')).toStdString();
+
+    // Letters the font lacks still come from a font that has them, as before.
+    if (QFontDatabase::families(QFontDatabase::Devanagari).isEmpty()) GTEST_SKIP() << "no Devanagari font here";
+    EXPECT_GE(embedded(pdfOf(QStringLiteral("مرحبا नमस्ते 12"))), 2);
 }
 
 TEST(PdfKitGraphicsTest, SolidDottedAndDashedLines)
