@@ -618,8 +618,12 @@ Document InvoiceA4::sellDocument(const Device& shop, const QByteArray& font, con
         return std::vector<W>{sell::headerCard(shop, sale, orderNo, picture, page, pageCount),
                               sell::title(sale, originalInvoiceNo), sell::customerBox(sale)};
     };
-    double fixedHeight = doc.measure(sell::bottomArea(shop, sale, qrPayload), contentWidth).height();
-    for (const W& part : top(1, 1)) fixedHeight += doc.measure(part, contentWidth).height();
+    // The totals and QR code are alike on every page: built, encoded and measured once,
+    // and the one part drawn on each page (each page lays it out in the same room).
+    const W bottom = sell::bottomArea(shop, sale, qrPayload);
+    double fixedHeight = doc.measure(bottom, contentWidth).height();
+    std::vector<W> firstTop = top(1, 1);
+    for (const W& part : firstTop) fixedHeight += doc.measure(part, contentWidth).height();
     // Rows that fit under the heading row, with a point to spare.
     const double fitting = std::floor((pageHeight - fixedHeight - 1) / sell::kRowHeight) - 1;
     const std::size_t perPage = static_cast<std::size_t>(std::clamp(fitting, 1.0, static_cast<double>(kSellLinesPerPage)));
@@ -632,10 +636,11 @@ Document InvoiceA4::sellDocument(const Device& shop, const QByteArray& font, con
     const bool withTax = saleRowsWithTax(sale.items);
 
     for (int i = 0; i < pageCount; ++i) {
-        std::vector<W> parts = top(i + 1, pageCount);
+        // A single page's header is the one just measured.
+        std::vector<W> parts = pageCount == 1 ? std::move(firstTop) : top(i + 1, pageCount);
         parts.push_back(sell::linesTable(chunks[static_cast<std::size_t>(i)], refund, withTax,
                                          i * static_cast<int>(perPage) + 1, linesRoom));
-        parts.push_back(flex(1, box({.valign = VAlign::Bottom, .expand = true}, sell::bottomArea(shop, sale, qrPayload))));
+        parts.push_back(flex(1, box({.valign = VAlign::Bottom, .expand = true}, bottom)));
         W body = box({.width = kW - 20, .padding = {15, 0, 45, 0}, .valign = VAlign::Fill},
                      column({.cross = CrossAxis::Stretch}, std::move(parts)));
         // Taller than the page only with totals too long for any page: drawn smaller

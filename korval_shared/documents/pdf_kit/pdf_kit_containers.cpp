@@ -81,14 +81,15 @@ public:
             if (m_opts.radius > 0) painter.drawRoundedRect(rect, m_opts.radius, m_opts.radius);
             else painter.drawRect(rect);
         }
-        if (m_child) {
+        if (m_child && m_opts.clip) {
             painter.save();
-            if (m_opts.clip)
-                painter.setClipRect(rect.adjusted(m_opts.border.left.width, m_opts.border.top.width,
-                                                  -m_opts.border.right.width, -m_opts.border.bottom.width),
-                                    Qt::IntersectClip);
+            painter.setClipRect(rect.adjusted(m_opts.border.left.width, m_opts.border.top.width, -m_opts.border.right.width,
+                                              -m_opts.border.bottom.width),
+                                Qt::IntersectClip);
             m_child->paint(painter, topLeft + m_childAt);
             painter.restore();
+        } else if (m_child) {
+            m_child->paint(painter, topLeft + m_childAt);
         }
         detail::drawBorder(painter, m_opts.border, rect, m_opts.radius);
     }

@@ -83,15 +83,19 @@ public:
     void paint(QPainter& painter, QPointF topLeft) const override
     {
         if (!m_layout) return;
-        painter.save();
-        painter.setPen(QPen(m_opts.color));
-        if (m_opts.clip || m_overflows) {
+        // The painter's state is saved only round a clip: every part sets the pen it draws
+        // with, and each saved state costs the PDF a block of its own.
+        const bool clips = m_opts.clip || m_overflows;
+        if (clips) {
+            painter.save();
             // Lines packed closer than the font's spacing may reach above and below the box.
             const double reach = m_opts.lineHeight > 0 ? m_size.height() : 0;
             painter.setClipRect(QRectF(topLeft, m_size).adjusted(0, -reach, 0, reach), Qt::IntersectClip);
         }
+        const QPen pen(m_opts.color);
+        if (painter.pen() != pen) painter.setPen(pen);
         for (int i = 0; i < m_kept; ++i) m_layout->lineAt(i).draw(&painter, topLeft);
-        painter.restore();
+        if (clips) painter.restore();
     }
 
 protected:
