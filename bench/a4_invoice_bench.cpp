@@ -43,7 +43,7 @@ void BM_RawA4InvoiceInMemory(benchmark::State& state)
 {
     const Device d = shop();
     const Sell s = sale(static_cast<int>(state.range(0)));
-    const QString family = bench::raw::family(font());
+    const QString family = bench::raw::family(font(), pdf::bundledFont(pdf::BundledFont::Bold));
     const QByteArray qr = taxQrPayload(taxQrFieldsOf(d, s)).toUtf8();
     for (auto _ : state) benchmark::DoNotOptimize(bench::raw::write(bench::raw::a4Invoice(d, s, family), family, qr));
 }

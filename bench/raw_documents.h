@@ -2,9 +2,10 @@
 // Qt's own drawing of a document's texts: the floor the document layouts are measured
 // against. QPdfWriter and QPainter draw the texts a receipt or an A4 invoice prints, in
 // the same font and sizes, in the same columns, rows and order, with their frames and
-// rules and the QR code (libzint's modules). Each text is laid out once by QTextLayout
-// (wrapped in its cell, which gives the row its height and a roll its length) and that
-// layout is drawn; no layout kit, no shared label tables.
+// rules and the QR code (libzint's modules), each text in the face (bold or regular) the
+// document sets it in. Each text is laid out once by QTextLayout (wrapped in its cell,
+// which gives the row its height and a roll its length) and that layout is drawn; no
+// layout kit, no shared label tables.
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/sell.h"
 
@@ -42,12 +43,15 @@ struct Page {
     QRectF qrBox;
 };
 
-inline QString family(const QByteArray& fontBytes)
+// The document font, and its bold face when given, as the documents have them: bold texts
+// are then set in the bold face, not in a thickened regular one, whichever runs first.
+inline QString family(const QByteArray& fontBytes, const QByteArray& boldBytes = {})
 {
     static const QString name = [&] {
         const int id = QFontDatabase::addApplicationFontFromData(fontBytes);
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (families.isEmpty()) throw std::runtime_error("the font cannot be used");
+        if (families.isEmpty() || (!boldBytes.isEmpty() && QFontDatabase::addApplicationFontFromData(boldBytes) < 0))
+            throw std::runtime_error("the font cannot be used");
         return families.first();
     }();
     return name;
@@ -119,7 +123,12 @@ inline QString money(double v) { return QString::number(v, 'f', 2); }
 // Places texts down a column: each row as high as its tallest text.
 class Column {
 public:
-    Column(const QString& family, double left, double width, double top) : m_family(family), m_left(left), m_width(width), m_y(top) {}
+    // `shapeOnce`: each layout keeps its glyphs for drawing. Qt's default drops them at
+    // the end of the layout, and drawing then shapes every text a second time.
+    Column(const QString& family, double left, double width, double top, bool shapeOnce = false)
+        : m_family(family), m_left(left), m_width(width), m_y(top), m_shapeOnce(shapeOnce)
+    {
+    }
 
     // Cells of one row, as fractions of the width, each (text, size, flags).
     struct Cell {
@@ -127,6 +136,7 @@ public:
         double share;
         double size = 12;
         int flags = Qt::AlignCenter;
+        bool bold = true;
     };
     void row(Page& page, const std::vector<Cell>& cells, bool framed = false, double padding = 1)
     {
@@ -137,7 +147,8 @@ public:
             const double w = c.share * m_width;
             QString text = c.text;
             text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-            auto layout = std::make_shared<QTextLayout>(text, fontOf(m_family, c.size, true));
+            auto layout = std::make_shared<QTextLayout>(text, fontOf(m_family, c.size, c.bold));
+            layout->setCacheEnabled(m_shapeOnce);
             QTextOption option(Qt::Alignment(c.flags & Qt::AlignHorizontal_Mask));
             option.setWrapMode(QTextOption::WordWrap);
             layout->setTextOption(option);
@@ -177,6 +188,7 @@ public:
 private:
     QString m_family;
     double m_left, m_width, m_y;
+    bool m_shapeOnce;
 };
 
 // The 80 mm receipt of a sale (a roll page as tall as its content).
@@ -185,7 +197,7 @@ inline std::vector<Page> receipt(const Device& shop, const Sell& sale, const QSt
     const double width = 80 * 72.0 / 25.4;
     const double margin = 5 * 72.0 / 25.4;
     Page page;
-    Column c(family, margin, width - 2 * margin, margin + 5);
+    Column c(family, margin, width - 2 * margin, margin + 5, true);
     const int left = Qt::AlignLeft | Qt::AlignVCenter, right = Qt::AlignRight | Qt::AlignVCenter;
     const auto info = [&](const QString& en, const QString& value, const QString& ar) {
         c.row(page, {{en, 0.25, 12, left}, {value, 0.5, 12}, {ar, 0.25, 12, right}});
@@ -247,21 +259,24 @@ inline std::vector<Page> a4Invoice(const Device& shop, const Sell& sale, const Q
     for (int p = 0; p < pages; ++p) {
         Page page;
         page.size = QSizeF(std::round(width), std::round(height));
-        Column c(family, left, inner, 8 + 15);
+        Column c(family, left, inner, 8 + 15, true);
         const double cardTop = c.y();
         c.row(page, {{shop.shopNameEn.value_or(QString()), 0.5, 14, leftFlag}, {shop.shopName, 0.5, 20, rightFlag}});
         c.rule(page, 13);
         c.row(page, {{shop.addressEn.value_or(QString()), 0.5, 14, leftFlag}, {shop.address.value_or(QString()), 0.5, 14, rightFlag}});
         c.row(page, {{shop.contacts.join(QStringLiteral(" • ")), 1, 14}});
-        c.row(page, {{QStringLiteral("VAT"), 0.1, 9, leftFlag}, {shop.taxNo.value_or(QString()), 0.3, 11}, {QStringLiteral("ض.ق"), 0.1, 9, rightFlag},
-                     {QStringLiteral("CR"), 0.1, 9, leftFlag}, {shop.regNo.value_or(QString()), 0.3, 11}, {QStringLiteral("س.ت"), 0.1, 9, rightFlag}});
+        // The header's labels are the invoice's only texts in the regular face.
+        c.row(page, {{QStringLiteral("VAT"), 0.1, 9, leftFlag, false}, {shop.taxNo.value_or(QString()), 0.3, 11},
+                     {QStringLiteral("ض.ق"), 0.1, 9, rightFlag, false}, {QStringLiteral("CR"), 0.1, 9, leftFlag, false},
+                     {shop.regNo.value_or(QString()), 0.3, 11}, {QStringLiteral("س.ت"), 0.1, 9, rightFlag, false}});
         c.rule(page, 13);
-        c.row(page, {{sale.invoiceNo, 0.3, 11, leftFlag}, {QStringLiteral("رقم الفاتورة / Invoice No"), 0.2, 9, rightFlag},
+        c.row(page, {{sale.invoiceNo, 0.3, 11, leftFlag}, {QStringLiteral("رقم الفاتورة / Invoice No"), 0.2, 9, rightFlag, false},
                      {sale.createdAt.toQDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm AP")), 0.3, 11, leftFlag},
-                     {QStringLiteral("التاريخ / Date"), 0.2, 9, rightFlag}});
-        c.row(page, {{QStringLiteral("نقدي / Cash"), 0.3, 11, leftFlag}, {QStringLiteral("النوع / Type"), 0.2, 9, rightFlag},
-                     {sale.userName, 0.3, 11, leftFlag}, {QStringLiteral("البائع / Seller"), 0.2, 9, rightFlag}});
-        c.row(page, {{QStringLiteral("%1 / %2").arg(p + 1).arg(pages), 0.8, 11, leftFlag}, {QStringLiteral("الصفحة / Page"), 0.2, 9, rightFlag}});
+                     {QStringLiteral("التاريخ / Date"), 0.2, 9, rightFlag, false}});
+        c.row(page, {{QStringLiteral("نقدي / Cash"), 0.3, 11, leftFlag}, {QStringLiteral("النوع / Type"), 0.2, 9, rightFlag, false},
+                     {sale.userName, 0.3, 11, leftFlag}, {QStringLiteral("البائع / Seller"), 0.2, 9, rightFlag, false}});
+        c.row(page, {{QStringLiteral("%1 / %2").arg(p + 1).arg(pages), 0.8, 11, leftFlag},
+                     {QStringLiteral("الصفحة / Page"), 0.2, 9, rightFlag, false}});
         page.shaded.push_back(QRectF(left, cardTop - 8, inner, c.y() - cardTop + 16));
         c.skip(12);
         c.row(page, {{QStringLiteral("فاتورة ضريبية / Tax Invoice"), 1, 14}});
@@ -287,12 +302,12 @@ inline std::vector<Page> a4Invoice(const Device& shop, const Sell& sale, const Q
                       QString::number(line.qty, 'f', 1), line.name, QString::number(i + 1)},
                      rightFlag);
         }
-        Column bottom(family, left, inner * 0.6, height - 8 - 45 - 150);
+        Column bottom(family, left, inner * 0.6, height - 8 - 45 - 150, true);
         bottom.row(page, {{QStringLiteral("الإجمالي قبل الضريبة / Total Net"), 0.7, 14, rightFlag}, {money(net), 0.3, 14}}, true);
         bottom.row(page, {{QStringLiteral("ضريبة القيمة المضافة / Tax"), 0.7, 14, rightFlag}, {money(tax), 0.3, 14}}, true);
         bottom.row(page, {{QStringLiteral("الإجمالي شامل الضريبة / Total Price"), 0.7, 14, rightFlag}, {money(net + tax), 0.3, 14}}, true);
         page.qrBox = QRectF(left + inner - 130, height - 8 - 45 - 150, 120, 120);
-        Column note(family, left + inner * 0.35, inner * 0.65, height - 8 - 45 - 20);
+        Column note(family, left + inner * 0.35, inner * 0.65, height - 8 - 45 - 20, true);
         note.row(page, {{shop.note.value_or(QString()), 1, 14, rightFlag}});
         out.push_back(std::move(page));
     }
