@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace korval::pdf {
 
@@ -195,14 +196,22 @@ void paintBars(QPainter& painter, const std::vector<QRectF>& bars, QSizeF extent
     if (extent.isEmpty()) return;
     const double sx = target.width() / extent.width();
     const double sy = target.height() / extent.height();
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
+    std::vector<QRectF> rects;
+    rects.reserve(bars.size());
     for (const QRectF& bar : bars) {
         const double width = std::max(0.0, bar.width() * sx - reduction);
-        path.addRect(QRectF(target.left() + bar.left() * sx + (bar.width() * sx - width) / 2, target.top() + bar.top() * sy,
-                            width, bar.height() * sy));
+        rects.emplace_back(target.left() + bar.left() * sx + (bar.width() * sx - width) / 2, target.top() + bar.top() * sy, width,
+                           bar.height() * sy);
     }
-    painter.fillPath(path, color);
+    // One fill of all the bars, as one path would be (no seams where they touch), written
+    // as rectangles: a path spells out every corner, several times the bytes.
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRects(rects.data(), static_cast<int>(rects.size()));
+    painter.setPen(pen);
+    painter.setBrush(brush);
 }
 
 class BarcodeWidget final : public Widget {
