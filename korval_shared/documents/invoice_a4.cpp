@@ -622,7 +622,11 @@ Document InvoiceA4::sellDocument(const Device& shop, const QByteArray& font, con
     // and the one part drawn on each page (each page lays it out in the same room).
     const W bottom = sell::bottomArea(shop, sale, qrPayload);
     double fixedHeight = doc.measure(bottom, contentWidth).height();
-    std::vector<W> firstTop = top(1, 1);
+    // The first page's header, measured here, is the one printed when the page count it
+    // shows (the count at a full page's lines) turns out right, as it mostly does.
+    const int likelyPageCount =
+        static_cast<int>(std::max<std::size_t>(1, (sale.items.size() + kSellLinesPerPage - 1) / kSellLinesPerPage));
+    std::vector<W> firstTop = top(1, likelyPageCount);
     for (const W& part : firstTop) fixedHeight += doc.measure(part, contentWidth).height();
     // Rows that fit under the heading row, with a point to spare.
     const double fitting = std::floor((pageHeight - fixedHeight - 1) / sell::kRowHeight) - 1;
@@ -636,8 +640,7 @@ Document InvoiceA4::sellDocument(const Device& shop, const QByteArray& font, con
     const bool withTax = saleRowsWithTax(sale.items);
 
     for (int i = 0; i < pageCount; ++i) {
-        // A single page's header is the one just measured.
-        std::vector<W> parts = pageCount == 1 ? std::move(firstTop) : top(i + 1, pageCount);
+        std::vector<W> parts = i == 0 && pageCount == likelyPageCount ? std::move(firstTop) : top(i + 1, pageCount);
         parts.push_back(sell::linesTable(chunks[static_cast<std::size_t>(i)], refund, withTax,
                                          i * static_cast<int>(perPage) + 1, linesRoom));
         parts.push_back(flex(1, box({.valign = VAlign::Bottom, .expand = true}, bottom)));
