@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace korval {
@@ -55,8 +56,13 @@ public:
         if (sqlite3_column_type(m_stmt, column) == SQLITE_NULL) return std::nullopt;
         return real(column);
     }
+    // The column's bytes, valid until the next step.
+    std::string_view bytes(int column) const
+    {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return data ? std::string_view(data, std::size_t(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
+    }
     sqlite3_int64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    sqlite3_stmt* handle() const { return m_stmt; }
     bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 private:
@@ -85,32 +91,63 @@ constexpr const char* kPurchaseLines =
     "FROM purchases p LEFT JOIN purchases_items l ON l.invoiceId = p.id "
     "WHERE p.createdAt >= ?1 AND p.createdAt < ?2";
 
-void readSide(sqlite3* db, const char* sql, const QString& from, const QString& to,
+// Ids repeat on many lines: each distinct one gets an index (and one QString) the first
+// time it is met, found again by its bytes without a copy.
+class IdTable {
+public:
+    explicit IdTable(std::vector<QString>& ids) : m_ids(ids) {}
+    int indexOf(std::string_view bytes)
+    {
+        if (bytes.empty()) return -1;
+        const auto it = m_index.find(bytes);
+        if (it != m_index.end()) return it->second;
+        m_ids.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        return m_index.emplace(std::string(bytes), int(m_ids.size()) - 1).first->second;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    std::vector<QString>& m_ids;
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> m_index;
+};
+
+// Each column is read once a row at most, and a document's own columns once a document.
+void readSide(sqlite3* db, const char* sql, const QString& from, const QString& to, IdTable& items, IdTable& units,
               std::vector<InventoryDocument>& documents, std::vector<InventoryLine>& lines)
 {
     Statement q(db, sql);
     q.bind(1, from);
     q.bind(2, to);
     QHash<sqlite3_int64, int> documentOf;
-    // Item and unit ids repeat on many lines: one copy of each, looked up by its bytes.
-    std::unordered_map<std::string, QString> ids;
-    const auto id = [&](int column) {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(q.handle(), column));
-        if (!bytes) return QString();
-        std::string key(bytes, std::size_t(sqlite3_column_bytes(q.handle(), column)));
-        auto it = ids.find(key);
-        if (it == ids.end()) it = ids.emplace(std::move(key), q.text(column)).first;
-        return it->second;
-    };
+    std::vector<QString> typeNames;
+    IdTable types(typeNames);
+    sqlite3_int64 lastRowid = 0;
+    int document = -1;
     while (q.next()) {
         const sqlite3_int64 rowid = q.integer(0);
-        auto it = documentOf.find(rowid);
-        if (it == documentOf.end()) {
-            it = documentOf.insert(rowid, int(documents.size()));
-            documents.push_back({q.text(1), q.text(2), q.real(3)});
+        if (document < 0 || rowid != lastRowid) {
+            lastRowid = rowid;
+            auto it = documentOf.find(rowid);
+            if (it == documentOf.end()) {
+                it = documentOf.insert(rowid, int(documents.size()));
+                const int type = types.indexOf(q.bytes(2));
+                documents.push_back({q.text(1), type < 0 ? QString() : typeNames[std::size_t(type)], q.real(3)});
+            }
+            document = *it;
         }
         if (q.isNull(11)) continue;  // a document without lines
-        lines.push_back({*it, id(4), q.text(5), q.text(6), id(7), q.real(8), q.real(9), q.real(10)});
+        InventoryLine line{.document = document, .item = items.indexOf(q.bytes(4)), .unit = units.indexOf(q.bytes(7))};
+        if (line.item < 0) {
+            line.name = q.text(5);
+            line.nameEn = q.text(6);
+        }
+        line.qty = q.real(8);
+        line.price = q.real(9);
+        line.tax = q.real(10);
+        lines.push_back(std::move(line));
     }
 }
 
@@ -187,8 +224,9 @@ InventoryMovements InventoryReportReader::movements(const DateTime& start, const
     sqlite3* db = database().handle();
     const QString from = start.toIso();
     const QString to = endExclusive.toIso();
-    readSide(db, kSaleLines, from, to, out.sales, out.saleLines);
-    readSide(db, kPurchaseLines, from, to, out.purchases, out.purchaseLines);
+    IdTable items(out.itemIds), units(out.unitIds);
+    readSide(db, kSaleLines, from, to, items, units, out.sales, out.saleLines);
+    readSide(db, kPurchaseLines, from, to, items, units, out.purchases, out.purchaseLines);
     return out;
 }
 
