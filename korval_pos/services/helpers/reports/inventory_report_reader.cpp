@@ -7,10 +7,12 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace korval {
 
@@ -91,31 +93,109 @@ constexpr const char* kPurchaseLines =
     "FROM purchases p LEFT JOIN purchases_items l ON l.invoiceId = p.id "
     "WHERE p.createdAt >= ?1 AND p.createdAt < ?2";
 
+// Byte strings to dense indexes in one flat table: a lookup reads one slot (hash tag and
+// index together) and, on a tag match, the stored bytes. Hundreds of thousands of lines
+// look their ids up here; a node-based map costs a cache miss or two a step.
+class ByteIndex {
+public:
+    // The index of `key`; a new key gets the next one and sets `added`.
+    int indexOf(std::string_view key, bool& added)
+    {
+        const std::uint64_t hash = std::hash<std::string_view>{}(key);
+        const std::uint32_t tag = std::uint32_t(hash >> 32);
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = std::size_t(hash) & mask;
+        for (; m_slots[at] != 0; at = (at + 1) & mask) {
+            if (std::uint32_t(m_slots[at] >> 32) != tag) continue;
+            const std::uint32_t entry = std::uint32_t(m_slots[at]) - 1;
+            if (keyAt(entry) == key) {
+                added = false;
+                return int(entry);
+            }
+        }
+        const auto entry = std::uint32_t(m_hashes.size());
+        m_arena.append(key);
+        m_ends.push_back(m_arena.size());
+        m_hashes.push_back(hash);
+        m_slots[at] = slotOf(hash, entry);
+        if (m_hashes.size() * 2 > m_slots.size()) grow();
+        added = true;
+        return int(entry);
+    }
+
+private:
+    static std::uint64_t slotOf(std::uint64_t hash, std::uint32_t entry)
+    {
+        return (hash >> 32 << 32) | (std::uint64_t(entry) + 1);
+    }
+    std::string_view keyAt(std::uint32_t entry) const
+    {
+        const std::size_t begin = entry == 0 ? 0 : m_ends[entry - 1];
+        return std::string_view(m_arena).substr(begin, m_ends[entry] - begin);
+    }
+    void grow()
+    {
+        m_slots.assign(m_slots.size() * 2, 0);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::uint32_t entry = 0; entry < m_hashes.size(); ++entry) {
+            std::size_t at = std::size_t(m_hashes[entry]) & mask;
+            while (m_slots[at] != 0) at = (at + 1) & mask;
+            m_slots[at] = slotOf(m_hashes[entry], entry);
+        }
+    }
+
+    std::vector<std::uint64_t> m_slots = std::vector<std::uint64_t>(1024, 0);  // 0: empty
+    std::vector<std::uint64_t> m_hashes;  // by entry
+    std::vector<std::size_t> m_ends;      // by entry: where its bytes end in the arena
+    std::string m_arena;
+};
+
 // Ids repeat on many lines: each distinct one gets an index (and one QString) the first
-// time it is met, found again by its bytes without a copy.
+// time it is met.
 class IdTable {
 public:
     explicit IdTable(std::vector<QString>& ids) : m_ids(ids) {}
     int indexOf(std::string_view bytes)
     {
         if (bytes.empty()) return -1;
-        const auto it = m_index.find(bytes);
-        if (it != m_index.end()) return it->second;
-        m_ids.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
-        return m_index.emplace(std::string(bytes), int(m_ids.size()) - 1).first->second;
+        bool added = false;
+        const int index = m_index.indexOf(bytes, added);
+        if (added) m_ids.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        return index;
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
-    };
     std::vector<QString>& m_ids;
-    std::unordered_map<std::string, int, Hash, std::equal_to<>> m_index;
+    ByteIndex m_index;
+};
+
+// A line's item and unit ids, looked up as one pair: one lookup a line, not two.
+class LineIds {
+public:
+    LineIds(IdTable& items, IdTable& units) : m_items(items), m_units(units) {}
+    std::pair<int, int> of(std::string_view item, std::string_view unit)
+    {
+        // The item's length first: no two pairs share a key.
+        const auto length = std::uint32_t(item.size());
+        m_key.assign(reinterpret_cast<const char*>(&length), sizeof length);
+        m_key.append(item);
+        m_key.append(unit);
+        bool added = false;
+        const int pair = m_pairs.indexOf(m_key, added);
+        if (added) m_resolved.emplace_back(m_items.indexOf(item), m_units.indexOf(unit));
+        return m_resolved[std::size_t(pair)];
+    }
+
+private:
+    IdTable& m_items;
+    IdTable& m_units;
+    ByteIndex m_pairs;
+    std::vector<std::pair<int, int>> m_resolved;  // by pair
+    std::string m_key;
 };
 
 // Each column is read once a row at most, and a document's own columns once a document.
-void readSide(sqlite3* db, const char* sql, const QString& from, const QString& to, IdTable& items, IdTable& units,
+void readSide(sqlite3* db, const char* sql, const QString& from, const QString& to, LineIds& ids,
               std::vector<InventoryDocument>& documents, std::vector<InventoryLine>& lines)
 {
     Statement q(db, sql);
@@ -139,7 +219,8 @@ void readSide(sqlite3* db, const char* sql, const QString& from, const QString& 
             document = *it;
         }
         if (q.isNull(11)) continue;  // a document without lines
-        InventoryLine line{.document = document, .item = items.indexOf(q.bytes(4)), .unit = units.indexOf(q.bytes(7))};
+        const auto [item, unit] = ids.of(q.bytes(4), q.bytes(7));
+        InventoryLine line{.document = document, .item = item, .unit = unit};
         if (line.item < 0) {
             line.name = q.text(5);
             line.nameEn = q.text(6);
@@ -225,8 +306,9 @@ InventoryMovements InventoryReportReader::movements(const DateTime& start, const
     const QString from = start.toIso();
     const QString to = endExclusive.toIso();
     IdTable items(out.itemIds), units(out.unitIds);
-    readSide(db, kSaleLines, from, to, items, units, out.sales, out.saleLines);
-    readSide(db, kPurchaseLines, from, to, items, units, out.purchases, out.purchaseLines);
+    LineIds ids(items, units);
+    readSide(db, kSaleLines, from, to, ids, out.sales, out.saleLines);
+    readSide(db, kPurchaseLines, from, to, ids, out.purchases, out.purchaseLines);
     return out;
 }
 
