@@ -123,6 +123,54 @@ void BM_RawInventoryFigures(benchmark::State& state)
     }
 }
 
+// The period's lines alone, read bare with the report's own queries (each column once a
+// row, a document's own columns once a document), and the items with their units: the
+// floor under any report that reads these lines, before a single figure is made.
+void BM_RawInventoryLinesRead(benchmark::State& state)
+{
+    sqlite3* db = shop().database().handle();
+    const char* const lines[] = {
+        "SELECT s.rowid, s.createdAt, s.type, s.total, l.item, "
+        "CASE WHEN COALESCE(l.item, '') = '' THEN l.name END, CASE WHEN COALESCE(l.item, '') = '' THEN l.nameEn END, "
+        "l.unit, l.qty, l.price, l.tax, l.rowid FROM sales s LEFT JOIN sales_items l ON l.invoiceId = s.id "
+        "WHERE s.createdAt >= ?1 AND s.createdAt < ?2 AND s.status IS NOT 'open' "
+        "AND s.type IN ('Cash', 'E-Payment', 'Dual', 'Delayed', 'Return')",
+        "SELECT p.rowid, p.createdAt, p.type, p.total, l.item, "
+        "CASE WHEN COALESCE(l.item, '') = '' THEN l.name END, CASE WHEN COALESCE(l.item, '') = '' THEN l.nameEn END, "
+        "l.unit, l.qty, l.price, l.tax, l.rowid FROM purchases p LEFT JOIN purchases_items l ON l.invoiceId = p.id "
+        "WHERE p.createdAt >= ?1 AND p.createdAt < ?2"};
+    Statement sold(db, lines[0]);
+    Statement bought(db, lines[1]);
+    Statement items(db, "SELECT id, name, nameEn, unit, qty, price, category, categoryName FROM items ORDER BY rowid");
+    Statement units(db, "SELECT id, item, name, nameEn, qty FROM item_units ORDER BY rowid");
+    const std::vector<std::string> range = {ss(kStart.toIso()), ss(kEnd.toIso())};
+    for (auto _ : state) {
+        double sum = 0;
+        for (Statement* s : {&sold, &bought}) {
+            s->bindAll(range, 2);
+            sqlite3_stmt* q = s->stmt;
+            sqlite3_int64 last = -1;
+            while (sqlite3_step(q) == SQLITE_ROW) {
+                const sqlite3_int64 document = sqlite3_column_int64(q, 0);
+                if (document != last) {
+                    last = document;
+                    benchmark::DoNotOptimize(sqlite3_column_text(q, 1));
+                    benchmark::DoNotOptimize(sqlite3_column_text(q, 2));
+                    sum += sqlite3_column_double(q, 3);
+                }
+                if (sqlite3_column_type(q, 11) == SQLITE_NULL) continue;
+                benchmark::DoNotOptimize(sqlite3_column_text(q, 4));
+                sum += sqlite3_column_bytes(q, 4);
+                benchmark::DoNotOptimize(sqlite3_column_text(q, 7));
+                sum += sqlite3_column_bytes(q, 7);
+                sum += sqlite3_column_double(q, 8) + sqlite3_column_double(q, 9) + sqlite3_column_double(q, 10);
+            }
+            sqlite3_reset(q);
+        }
+        benchmark::DoNotOptimize(sum + items.drain() + units.drain());
+    }
+}
+
 InventoryReportData thousandItems()
 {
     InventoryReportData data;
@@ -207,6 +255,7 @@ void timed(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)
 
 BENCHMARK(BM_InventoryFigures)->Apply(timed);
 BENCHMARK(BM_RawInventoryFigures)->Apply(timed);
+BENCHMARK(BM_RawInventoryLinesRead)->Apply(timed);
 BENCHMARK(BM_InventoryA4Written)->Apply(timed);
 BENCHMARK(BM_RawInventoryA4Written)->Apply(timed);
 

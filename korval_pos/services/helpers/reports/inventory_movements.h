@@ -1,7 +1,9 @@
 #pragma once
 // What the inventory engine reads of a period's trade: the sale and purchase documents
 // (as stored, returns included) and their lines, flat, each document's lines together.
-// The reader fills it with one query per side; tests may build it from records.
+// Item and unit ids repeat on many lines: each is kept once and a line names it by
+// index, so the engine resolves each id once, not once a line. The reader fills it with
+// one query per side; tests may build it from records.
 #include "korval_shared/models/buy.h"
 #include "korval_shared/models/sell.h"
 
@@ -19,17 +21,19 @@ struct InventoryDocument {
 
 struct InventoryLine {
     int document = 0;  // index into its side's documents
-    QString item;
+    int item = -1;     // index into InventoryMovements::itemIds; -1: the line has none
+    int unit = -1;     // index into InventoryMovements::unitIds; -1: none
     // Read only for lines without an item id: the name rules place those.
     QString name;
     QString nameEn;
-    QString unit;
     double qty = 0;  // as stored: a sale return's lines are negative, a purchase return's positive
     double price = 0;
     double tax = 0;  // per unit
 };
 
 struct InventoryMovements {
+    std::vector<QString> itemIds;  // each once, never empty
+    std::vector<QString> unitIds;
     std::vector<InventoryDocument> sales;
     std::vector<InventoryLine> saleLines;
     std::vector<InventoryDocument> purchases;

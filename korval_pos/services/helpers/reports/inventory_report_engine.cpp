@@ -86,23 +86,42 @@ struct ItemRunning {
     double costQty = 0;    // Σ quantity × factor
 };
 
-// Finds the item each line belongs to: by id, else (a line without one) by name.
+int unitIndex(const Item& item, const QString& unitId)
+{
+    if (unitId.isEmpty()) return -1;
+    for (int u = 0; u < int(item.units.size()); ++u)
+        if (item.units[std::size_t(u)].id.value_or(QString()) == unitId) return u;
+    return -1;
+}
+
+// Finds the item each line belongs to: by id, else (a line without one) by name; and
+// the line's unit among that item's. Each distinct id is looked up once.
 class LineOwners {
 public:
-    explicit LineOwners(const std::vector<Item>& items)
+    LineOwners(const std::vector<Item>& items, const InventoryMovements& moves) : m_items(items), m_unitIds(moves.unitIds)
     {
-        m_byId.reserve(qsizetype(items.size()));
+        QHash<QString, int> byId;
+        QHash<QString, std::pair<int, int>> unitHome;
+        byId.reserve(qsizetype(items.size()));
         for (int i = 0; i < int(items.size()); ++i) {
             const Item& item = items[std::size_t(i)];
-            if (item.id && !item.id->isEmpty() && !m_byId.contains(*item.id)) m_byId.insert(*item.id, i);
+            if (item.id && !item.id->isEmpty() && !byId.contains(*item.id)) byId.insert(*item.id, i);
             if (!item.name.isEmpty() && !m_byName.contains(item.name)) m_byName.insert(item.name, i);
             if (item.nameEn && !item.nameEn->isEmpty() && !m_byName.contains(*item.nameEn))
                 m_byName.insert(*item.nameEn, i);
+            for (int u = 0; u < int(item.units.size()); ++u) {
+                const std::optional<QString>& id = item.units[std::size_t(u)].id;
+                if (id && !id->isEmpty() && !unitHome.contains(*id)) unitHome.insert(*id, {i, u});
+            }
         }
+        m_ownerOfId.reserve(moves.itemIds.size());
+        for (const QString& id : moves.itemIds) m_ownerOfId.push_back(id.isEmpty() ? -1 : byId.value(id, -1));
+        m_unitHome.reserve(moves.unitIds.size());
+        for (const QString& id : moves.unitIds) m_unitHome.push_back(unitHome.value(id, {-1, -1}));
     }
     int of(const InventoryLine& line) const
     {
-        if (!line.item.isEmpty()) return m_byId.value(line.item, -1);
+        if (line.item >= 0) return std::size_t(line.item) < m_ownerOfId.size() ? m_ownerOfId[std::size_t(line.item)] : -1;
         int best = -1;
         if (!line.name.isEmpty()) best = m_byName.value(line.name, -1);
         if (!line.nameEn.isEmpty()) {
@@ -111,19 +130,24 @@ public:
         }
         return best;
     }
+    // The index of the line's unit among the owner's units, -1 if it has none of them.
+    int unitOf(int owner, const InventoryLine& line) const
+    {
+        if (line.unit < 0 || std::size_t(line.unit) >= m_unitHome.size()) return -1;
+        const auto [item, unit] = m_unitHome[std::size_t(line.unit)];
+        // A unit id the owner shares with an earlier item is searched among its own.
+        if (item == owner) return unit;
+        if (item < 0) return -1;  // no item has it
+        return unitIndex(m_items[std::size_t(owner)], m_unitIds[std::size_t(line.unit)]);
+    }
 
 private:
-    QHash<QString, int> m_byId;
-    QHash<QString, int> m_byName;  // Arabic and English names alike, first item wins
+    const std::vector<Item>& m_items;
+    const std::vector<QString>& m_unitIds;
+    std::vector<int> m_ownerOfId;                // by index into the movements' item ids
+    std::vector<std::pair<int, int>> m_unitHome;  // by unit id: its first item and its place there
+    QHash<QString, int> m_byName;                 // Arabic and English names alike, first item wins
 };
-
-int unitIndex(const Item& item, const QString& unitId)
-{
-    if (unitId.isEmpty()) return -1;
-    for (int u = 0; u < int(item.units.size()); ++u)
-        if (item.units[std::size_t(u)].id.value_or(QString()) == unitId) return u;
-    return -1;
-}
 
 const ItemUnit* primaryUnitOf(const Item& item)
 {
@@ -256,7 +280,7 @@ InventoryReportData InventoryReportEngine::generate(const InventoryReportRequest
         running[i].sales.units.resize(items[i].units.size());
         running[i].purchases.units.resize(items[i].units.size());
     }
-    const LineOwners owners(items);
+    const LineOwners owners(items, moves);
 
     std::vector<char> saleCounted(moves.sales.size());
     double documentsTotal = 0;
@@ -272,7 +296,7 @@ InventoryReportData InventoryReportEngine::generate(const InventoryReportRequest
         if (owner < 0) continue;
         ItemRunning& r = running[std::size_t(owner)];
         r.sales.touch(line.document);
-        const int u = unitIndex(items[std::size_t(owner)], line.unit);
+        const int u = owners.unitOf(owner, line);
         if (u >= 0) r.sales.units[std::size_t(u)].add(line.document, line.qty, line.qty * line.price, line.qty * line.tax);
     }
 
@@ -291,7 +315,7 @@ InventoryReportData InventoryReportEngine::generate(const InventoryReportRequest
         ItemRunning& r = running[std::size_t(owner)];
         r.purchases.touch(line.document);
         const double qty = sign * line.qty;
-        const int u = unitIndex(item, line.unit);
+        const int u = owners.unitOf(owner, line);
         // A unit no longer stored counts one primary unit a piece in the cost.
         r.costQty += qty * (u >= 0 ? factorOf(item.units[std::size_t(u)]) : 1);
         r.costValue += qty * line.price;
@@ -505,17 +529,30 @@ InventoryReportData InventoryReportEngine::generate(const InventoryReportRequest
 InventoryMovements InventoryMovements::of(const std::vector<Sell>& sales, const std::vector<Buy>& purchases)
 {
     InventoryMovements m;
+    QHash<QString, int> itemAt, unitAt;
+    const auto indexOf = [](const QString& id, QHash<QString, int>& index, std::vector<QString>& ids) {
+        if (id.isEmpty()) return -1;
+        const auto it = index.constFind(id);
+        if (it != index.constEnd()) return *it;
+        ids.push_back(id);
+        return *index.insert(id, int(ids.size()) - 1);
+    };
+    const auto line = [&](int document, const QString& item, const QString& name, const std::optional<QString>& nameEn,
+                          const QString& unit, double qty, double price, double tax) {
+        const int i = indexOf(item, itemAt, m.itemIds);
+        return InventoryLine{document, i, indexOf(unit, unitAt, m.unitIds), i < 0 ? name : QString(),
+                             i < 0 ? nameEn.value_or(QString()) : QString(), qty, price, tax};
+    };
     for (const Sell& s : sales) {
         const int d = int(m.sales.size());
         m.sales.push_back({s.createdAt.toIso(), s.type, s.total});
-        for (const SellItem& l : s.items)
-            m.saleLines.push_back({d, l.item, l.name, l.nameEn.value_or(QString()), l.unit, l.qty, l.price, l.tax});
+        for (const SellItem& l : s.items) m.saleLines.push_back(line(d, l.item, l.name, l.nameEn, l.unit, l.qty, l.price, l.tax));
     }
     for (const Buy& b : purchases) {
         const int d = int(m.purchases.size());
         m.purchases.push_back({b.createdAt.toIso(), b.type, b.total});
         for (const BuyItem& l : b.items)
-            m.purchaseLines.push_back({d, l.item, l.name, l.nameEn.value_or(QString()), l.unit, l.qty, l.price, l.tax});
+            m.purchaseLines.push_back(line(d, l.item, l.name, l.nameEn, l.unit, l.qty, l.price, l.tax));
     }
     return m;
 }

@@ -7,9 +7,12 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace korval {
 
@@ -55,8 +58,13 @@ public:
         if (sqlite3_column_type(m_stmt, column) == SQLITE_NULL) return std::nullopt;
         return real(column);
     }
+    // The column's bytes, valid until the next step.
+    std::string_view bytes(int column) const
+    {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return data ? std::string_view(data, std::size_t(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
+    }
     sqlite3_int64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    sqlite3_stmt* handle() const { return m_stmt; }
     bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 private:
@@ -85,32 +93,142 @@ constexpr const char* kPurchaseLines =
     "FROM purchases p LEFT JOIN purchases_items l ON l.invoiceId = p.id "
     "WHERE p.createdAt >= ?1 AND p.createdAt < ?2";
 
-void readSide(sqlite3* db, const char* sql, const QString& from, const QString& to,
+// Byte strings to dense indexes in one flat table: a lookup reads one slot (hash tag and
+// index together) and, on a tag match, the stored bytes. Hundreds of thousands of lines
+// look their ids up here; a node-based map costs a cache miss or two a step.
+class ByteIndex {
+public:
+    // The index of `key`; a new key gets the next one and sets `added`.
+    int indexOf(std::string_view key, bool& added)
+    {
+        const std::uint64_t hash = std::hash<std::string_view>{}(key);
+        const std::uint32_t tag = std::uint32_t(hash >> 32);
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = std::size_t(hash) & mask;
+        for (; m_slots[at] != 0; at = (at + 1) & mask) {
+            if (std::uint32_t(m_slots[at] >> 32) != tag) continue;
+            const std::uint32_t entry = std::uint32_t(m_slots[at]) - 1;
+            if (keyAt(entry) == key) {
+                added = false;
+                return int(entry);
+            }
+        }
+        const auto entry = std::uint32_t(m_hashes.size());
+        m_arena.append(key);
+        m_ends.push_back(m_arena.size());
+        m_hashes.push_back(hash);
+        m_slots[at] = slotOf(hash, entry);
+        if (m_hashes.size() * 2 > m_slots.size()) grow();
+        added = true;
+        return int(entry);
+    }
+
+private:
+    static std::uint64_t slotOf(std::uint64_t hash, std::uint32_t entry)
+    {
+        return (hash >> 32 << 32) | (std::uint64_t(entry) + 1);
+    }
+    std::string_view keyAt(std::uint32_t entry) const
+    {
+        const std::size_t begin = entry == 0 ? 0 : m_ends[entry - 1];
+        return std::string_view(m_arena).substr(begin, m_ends[entry] - begin);
+    }
+    void grow()
+    {
+        m_slots.assign(m_slots.size() * 2, 0);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::uint32_t entry = 0; entry < m_hashes.size(); ++entry) {
+            std::size_t at = std::size_t(m_hashes[entry]) & mask;
+            while (m_slots[at] != 0) at = (at + 1) & mask;
+            m_slots[at] = slotOf(m_hashes[entry], entry);
+        }
+    }
+
+    std::vector<std::uint64_t> m_slots = std::vector<std::uint64_t>(1024, 0);  // 0: empty
+    std::vector<std::uint64_t> m_hashes;  // by entry
+    std::vector<std::size_t> m_ends;      // by entry: where its bytes end in the arena
+    std::string m_arena;
+};
+
+// Ids repeat on many lines: each distinct one gets an index (and one QString) the first
+// time it is met.
+class IdTable {
+public:
+    explicit IdTable(std::vector<QString>& ids) : m_ids(ids) {}
+    int indexOf(std::string_view bytes)
+    {
+        if (bytes.empty()) return -1;
+        bool added = false;
+        const int index = m_index.indexOf(bytes, added);
+        if (added) m_ids.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        return index;
+    }
+
+private:
+    std::vector<QString>& m_ids;
+    ByteIndex m_index;
+};
+
+// A line's item and unit ids, looked up as one pair: one lookup a line, not two.
+class LineIds {
+public:
+    LineIds(IdTable& items, IdTable& units) : m_items(items), m_units(units) {}
+    std::pair<int, int> of(std::string_view item, std::string_view unit)
+    {
+        // The item's length first: no two pairs share a key.
+        const auto length = std::uint32_t(item.size());
+        m_key.assign(reinterpret_cast<const char*>(&length), sizeof length);
+        m_key.append(item);
+        m_key.append(unit);
+        bool added = false;
+        const int pair = m_pairs.indexOf(m_key, added);
+        if (added) m_resolved.emplace_back(m_items.indexOf(item), m_units.indexOf(unit));
+        return m_resolved[std::size_t(pair)];
+    }
+
+private:
+    IdTable& m_items;
+    IdTable& m_units;
+    ByteIndex m_pairs;
+    std::vector<std::pair<int, int>> m_resolved;  // by pair
+    std::string m_key;
+};
+
+// Each column is read once a row at most, and a document's own columns once a document.
+void readSide(sqlite3* db, const char* sql, const QString& from, const QString& to, LineIds& ids,
               std::vector<InventoryDocument>& documents, std::vector<InventoryLine>& lines)
 {
     Statement q(db, sql);
     q.bind(1, from);
     q.bind(2, to);
     QHash<sqlite3_int64, int> documentOf;
-    // Item and unit ids repeat on many lines: one copy of each, looked up by its bytes.
-    std::unordered_map<std::string, QString> ids;
-    const auto id = [&](int column) {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(q.handle(), column));
-        if (!bytes) return QString();
-        std::string key(bytes, std::size_t(sqlite3_column_bytes(q.handle(), column)));
-        auto it = ids.find(key);
-        if (it == ids.end()) it = ids.emplace(std::move(key), q.text(column)).first;
-        return it->second;
-    };
+    std::vector<QString> typeNames;
+    IdTable types(typeNames);
+    sqlite3_int64 lastRowid = 0;
+    int document = -1;
     while (q.next()) {
         const sqlite3_int64 rowid = q.integer(0);
-        auto it = documentOf.find(rowid);
-        if (it == documentOf.end()) {
-            it = documentOf.insert(rowid, int(documents.size()));
-            documents.push_back({q.text(1), q.text(2), q.real(3)});
+        if (document < 0 || rowid != lastRowid) {
+            lastRowid = rowid;
+            auto it = documentOf.find(rowid);
+            if (it == documentOf.end()) {
+                it = documentOf.insert(rowid, int(documents.size()));
+                const int type = types.indexOf(q.bytes(2));
+                documents.push_back({q.text(1), type < 0 ? QString() : typeNames[std::size_t(type)], q.real(3)});
+            }
+            document = *it;
         }
         if (q.isNull(11)) continue;  // a document without lines
-        lines.push_back({*it, id(4), q.text(5), q.text(6), id(7), q.real(8), q.real(9), q.real(10)});
+        const auto [item, unit] = ids.of(q.bytes(4), q.bytes(7));
+        InventoryLine line{.document = document, .item = item, .unit = unit};
+        if (line.item < 0) {
+            line.name = q.text(5);
+            line.nameEn = q.text(6);
+        }
+        line.qty = q.real(8);
+        line.price = q.real(9);
+        line.tax = q.real(10);
+        lines.push_back(std::move(line));
     }
 }
 
@@ -187,8 +305,10 @@ InventoryMovements InventoryReportReader::movements(const DateTime& start, const
     sqlite3* db = database().handle();
     const QString from = start.toIso();
     const QString to = endExclusive.toIso();
-    readSide(db, kSaleLines, from, to, out.sales, out.saleLines);
-    readSide(db, kPurchaseLines, from, to, out.purchases, out.purchaseLines);
+    IdTable items(out.itemIds), units(out.unitIds);
+    LineIds ids(items, units);
+    readSide(db, kSaleLines, from, to, ids, out.sales, out.saleLines);
+    readSide(db, kPurchaseLines, from, to, ids, out.purchases, out.purchaseLines);
     return out;
 }
 

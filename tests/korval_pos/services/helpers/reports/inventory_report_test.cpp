@@ -289,6 +289,136 @@ TEST_F(InventoryReportTest, OnlyAHolderOfReportsGetsTheReport)
     EXPECT_EQ(refused.refusal(), (Refusal{RefusalCode::MissingRole, {QStringLiteral("reports")}}));
 }
 
+// A shop with every kind of document, stored as rows: the report read from the file
+// must hold exactly the figures the engine makes of the same documents as records.
+// Tea in pieces and cartons of 12 and a second "شاي" with pieces of its own; lines
+// without an item id; a line in another item's unit; a unit no longer stored; returns
+// of both sides; a document without lines; a credit note, an open order and documents
+// outside the period.
+TEST_F(InventoryReportTest, TheFileGivesTheFiguresOfTheSameDocumentsAsRecords)
+{
+    db().executeScript(QStringLiteral(
+        "INSERT INTO categories (id, name, nameEn) VALUES ('drinks', 'مشروبات', 'Drinks');"
+        "INSERT INTO items (id, name, nameEn, unit, qty, price, category, categoryName)"
+        "  VALUES ('tea', 'شاي', 'Tea', 'tea-piece', 30, 7, 'drinks', 'مشروبات'),"
+        "         ('tea2', 'شاي', 'Tea', 'tea2-piece', 8, NULL, 'drinks', 'مشروبات'),"
+        "         ('salt', 'ملح', 'Salt', 'salt-bag', 5, NULL, NULL, NULL);"
+        "INSERT INTO item_units (id, item, name, nameEn, qty) VALUES ('tea-piece', 'tea', 'حبة', 'Piece', 1),"
+        "  ('tea-carton', 'tea', 'كرتون', 'Carton', 12), ('tea2-piece', 'tea2', 'حبة', 'Piece', 1),"
+        "  ('salt-bag', 'salt', 'كيس', 'Bag', 1);"));
+    const auto sl = [](const char* item, const char* name, const char* nameEn, const char* unit, double qty, double price,
+                       double tax = 0) {
+        return SellItem{.item = QString::fromLatin1(item), .name = QString::fromUtf8(name),
+                        .nameEn = *nameEn ? std::optional(QString::fromLatin1(nameEn)) : std::nullopt,
+                        .unit = QString::fromLatin1(unit), .qty = qty, .price = price, .tax = tax};
+    };
+    const auto bl = [](const char* item, const char* name, const char* unit, double qty, double price) {
+        return BuyItem{.item = QString::fromLatin1(item), .name = QString::fromUtf8(name), .unit = QString::fromLatin1(unit),
+                       .qty = qty, .price = price};
+    };
+    const auto sale = [](const char* id, const char* type, double total, const DateTime& when, std::vector<SellItem> lines) {
+        return Sell{.id = QString::fromLatin1(id), .type = QString::fromLatin1(type), .total = total, .items = std::move(lines),
+                    .createdAt = when};
+    };
+    const auto purchase = [](const char* id, const char* type, double total, const DateTime& when, std::vector<BuyItem> lines) {
+        return Buy{.id = QString::fromLatin1(id), .type = QString::fromLatin1(type), .total = total, .items = std::move(lines),
+                   .createdAt = when};
+    };
+    const std::vector<Sell> sales = {
+        sale("s1", "Cash", 141.5, at(5, 2, 10),
+             {sl("tea", "شاي", "", "tea-carton", 1, 72, 3), sl("tea", "شاي", "", "tea-piece", 3, 6.5),
+              sl("tea2", "شاي", "", "tea2-piece", 2, 7), sl("rice", "أرز", "", "rice-kg", 4, 10)}),
+        sale("s2", "E-Payment", 30, at(5, 3, 11),
+             {sl("tea2", "شاي", "", "tea2-piece", 1, 8), sl("", "شاي", "", "tea-piece", 2, 6),
+              sl("", "", "Rice", "rice-kg", 1, 10)}),
+        sale("s3", "Return", -6.5, at(5, 4, 9), {sl("tea", "شاي", "", "tea-piece", -1, 6.5)}),
+        sale("s4", "Delayed", 15, at(5, 5, 23, 59, 59, 500),
+             {sl("salt", "ملح", "", "salt-bag", 2, 3), sl("tea", "شاي", "", "salt-bag", 1, 9)}),
+        sale("s5", "Dual", 15, at(5, 5, 12), {}),
+        sale("s6", "CreditNote", 1, at(5, 6, 9), {sl("tea", "شاي", "", "tea-piece", 1, 1)}),
+        sale("s7", "Cash", 30, at(5, 11, 0), {sl("tea", "شاي", "", "tea-piece", 5, 6)}),
+        sale("s8", "Cash", 6, at(4, 30, 23, 59, 59, 999), {sl("tea2", "شاي", "", "tea2-piece", 1, 6)}),
+    };
+    const std::vector<Buy> purchases = {
+        purchase("p1", "Cash", 213, at(5, 1, 8),
+                 {bl("tea", "شاي", "tea-carton", 2, 60), bl("tea", "شاي", "tea-piece", 6, 5.5), bl("rice", "أرز", "rice-kg", 10, 6)}),
+        purchase("p2", "Return", 11, at(5, 2, 8), {bl("tea", "شاي", "tea-piece", 2, 5.5)}),
+        purchase("p3", "Cash", 28, at(5, 5, 8),
+                 {bl("tea2", "شاي", "tea2-piece", 5, 4), bl("salt", "ملح", "gone", 3, 2), bl("", "ملح", "salt-bag", 1, 2)}),
+        purchase("p4", "Cash", 100, at(4, 30, 8), {bl("rice", "أرز", "rice-kg", 100, 1)}),
+    };
+    const auto orNull = [](const QString& v) { return v.isEmpty() ? Json(nullptr) : Json(ss(v)); };
+    int line = 0;
+    for (const Sell& s : sales) {
+        db().execute(QStringLiteral("INSERT INTO sales (id, type, total, createdAt) VALUES (?, ?, ?, ?)"),
+                     {ss(*s.id), ss(s.type), s.total, ss(s.createdAt.toIso())});
+        for (const SellItem& l : s.items)
+            db().execute(QStringLiteral("INSERT INTO sales_items (id, item, name, nameEn, unit, qty, price, tax, invoiceId) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {ss(QStringLiteral("sl%1").arg(++line)), orNull(l.item), ss(l.name), orNull(l.nameEn.value_or(QString())),
+                          ss(l.unit), l.qty, l.price, l.tax, ss(*s.id)});
+    }
+    for (const Buy& b : purchases) {
+        db().execute(QStringLiteral("INSERT INTO purchases (id, type, total, createdAt) VALUES (?, ?, ?, ?)"),
+                     {ss(*b.id), ss(b.type), b.total, ss(b.createdAt.toIso())});
+        for (const BuyItem& l : b.items)
+            db().execute(QStringLiteral("INSERT INTO purchases_items (id, item, name, unit, qty, price, tax, invoiceId) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {ss(QStringLiteral("bl%1").arg(++line)), orNull(l.item), ss(l.name), ss(l.unit), l.qty, l.price, l.tax,
+                          ss(*b.id)});
+    }
+    // An open table order is in the file only: it is no sale.
+    db().executeScript(QStringLiteral(
+        "INSERT INTO sales (id, type, total, status, createdAt) VALUES ('open1', 'Cash', 54, 'open', '%1');"
+        "INSERT INTO sales_items (id, item, name, unit, qty, price, invoiceId) VALUES ('ol1', 'tea', 'شاي', 'tea-piece', 9, 6, 'open1');")
+                           .arg(at(5, 3, 12).toIso()));
+
+    const InventoryMovements records = InventoryMovements::of(sales, purchases);
+    const auto comparable = [](const InventoryReportData& data) {
+        Json j = data.toJson();
+        j.erase("generatedAt");
+        for (Json& alert : j["analytics"]["alerts"]) alert.erase("createdAt");
+        return j;
+    };
+    const Category drinks{.id = QStringLiteral("drinks"), .name = QStringLiteral("مشروبات")};
+    const Item tea2{.id = QStringLiteral("tea2"), .name = QStringLiteral("شاي"), .unit = QStringLiteral("tea2-piece")};
+    struct Period {
+        const char* name;
+        DateTime start, endExclusive;
+        InventoryScope scope;
+    };
+    for (const Period& p : {Period{"ten days", at(5, 1, 0), at(5, 11, 0), {}},
+                            Period{"one day", at(5, 5, 0), at(5, 6, 0), {}},
+                            Period{"a category", at(5, 1, 0), at(5, 11, 0), {.category = drinks}},
+                            Period{"an item", at(5, 1, 0), at(5, 11, 0), {.item = tea2}}}) {
+        SCOPED_TRACE(p.name);
+        const InventoryReportData read = report(p.start, p.endExclusive, p.scope);
+        const InventoryReportData made = InventoryReportEngine().generate({.start = p.start,
+                                                                           .endExclusive = p.endExclusive,
+                                                                           .items = reader().items(p.scope),
+                                                                           .movements = &records,
+                                                                           .selectedCategory = p.scope.category,
+                                                                           .selectedItem = p.scope.item});
+        EXPECT_EQ(comparable(read), comparable(made));
+    }
+
+    // And the figures are the shop's: tea sold 12 + 3 − 1 pieces and 2 by its name (the
+    // line in salt's bag is no tea unit); bought 24 + 6 − 2 pieces for 120 + 33 − 11.
+    const InventoryReportData all = report(at(5, 1, 0), at(5, 11, 0));
+    ASSERT_EQ(all.itemReports.size(), 4u);
+    const InventoryItemReport& tea = *all.itemReports[1];
+    EXPECT_EQ(tea.itemId, QStringLiteral("tea"));
+    EXPECT_DOUBLE_EQ(tea.totalSalesQty, 16);
+    EXPECT_DOUBLE_EQ(tea.totalSalesPrice, 72 + 19.5 - 6.5 + 12);
+    EXPECT_EQ(tea.salesCount, 4);
+    EXPECT_DOUBLE_EQ(tea.totalPurchaseQty, 28);
+    EXPECT_DOUBLE_EQ(tea.unitCost, 142.0 / 28);
+    EXPECT_EQ(all.itemReports[2]->salesCount, 2);         // the other "شاي" keeps its own
+    EXPECT_DOUBLE_EQ(all.itemReports[0]->totalSalesQty, 5);  // rice, one kilo by its English name
+    EXPECT_DOUBLE_EQ(all.itemReports[3]->unitCost, 8.0 / 4);  // salt: 3 bags in a gone unit and 1 by name
+    EXPECT_DOUBLE_EQ(all.totals.totalSalesAmount, 141.5 + 30 - 6.5 + 15 + 15);
+}
+
 // ---- the rules, on shops built in memory -------------------------------------------------
 
 Item itemOf(const char* id, const char* name, double stock, std::vector<std::pair<const char*, double>> units,
@@ -366,6 +496,13 @@ TEST(InventoryRules, WhichLinesCountAndHowTheyAddUp)
          {},
          at(5, 1, 0), at(5, 11, 0),
          {{0, 4, 40, 2, 0, 0, 0, 25}, {0, 5, 50, 1, 0, 0, 0, 20}}},
+        {"a unit id two items share counts for the line's own item; another item's unit gives no figures but its cost",
+         {itemOf("a", "شاي", 10, {{"piece", 1}}), itemOf("b", "قهوة", 6, {{"piece", 1}, {"carton", 12}})},
+         {saleOf("Cash", {saleLine("a", "شاي", "piece", 2, 10), saleLine("b", "قهوة", "piece", 3, 5),
+                          saleLine("a", "شاي", "carton", 1, 100)})},
+         {buyOf("Cash", {buyLine("b", "piece", 4, 3), buyLine("a", "carton", 1, 50)})},
+         at(5, 1, 0), at(5, 11, 0),
+         {{50, 2, 20, 1, 0, 0, 1, 50}, {3, 3, 15, 1, 4, 12, 1, 20}}},
         {"notes and documents outside the period do not count",
          {itemOf("tea", "شاي", 10, {{"piece", 1}})},
          {saleOf("CreditNote", {saleLine("tea", "شاي", "piece", 1, 10)}), saleOf("DebitNote", {saleLine("tea", "شاي", "piece", 1, 10)}),
