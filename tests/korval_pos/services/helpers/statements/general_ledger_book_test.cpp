@@ -199,8 +199,8 @@ TEST_F(GeneralLedgerBookTest, AJournalLineWithoutANoteNamesItsEntrysOtherAccount
     const auto all = book().accounts(chart(), range);
     const GeneralLedgerPart part = book().part({find(all, "12101"), find(all, "421")}, chart(), range, 0);
     ASSERT_EQ(part.sections.size(), 2u);
-    EXPECT_EQ(GeneralLedgerDocuments::narration(part.sections[0].lines.at(0)), QStringLiteral("من المبيعات \u202A+1\u202C"));
-    EXPECT_EQ(GeneralLedgerDocuments::narration(part.sections[1].lines.at(0)), QStringLiteral("إلى الخزينة الرئيسية \u202A+1\u202C"));
+    EXPECT_EQ(GeneralLedgerDocuments::narration(part.sections[0].lines.at(0)), QStringLiteral("من المبيعات \u2068+1\u2069"));
+    EXPECT_EQ(GeneralLedgerDocuments::narration(part.sections[1].lines.at(0)), QStringLiteral("إلى الخزينة الرئيسية \u2068+1\u2069"));
 }
 
 TEST_F(GeneralLedgerBookTest, TheWorkedSaleGivesATrialBalanceOf2270OnEachSide)
