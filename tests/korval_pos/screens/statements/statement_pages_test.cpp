@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace korval::test {
@@ -278,6 +279,17 @@ TEST_F(StatementPagesTest, ThePagesShowTheirStatementsOfTheShop)
     QTest::mouseClick(cash->typeButton(QStringLiteral("analysis")), Qt::LeftButton);
     ASSERT_TRUE(settles(cash, 3));
     EXPECT_TRUE(pdfNumbers(cash->documentBytes()).contains(QStringLiteral("60.0%")));
+
+    // The petty spending falls to the general administration's centre.
+    auto* centres = show<CostCenterBalancesPage>();
+    ASSERT_TRUE(settles(centres, 1));
+    EXPECT_EQ(centres->titleLabel()->text(), QStringLiteral("أرصدة مراكز التكلفة"));
+    centres->setRange(QDate(2025, 2, 1), QDate(2025, 2, 28));
+    ASSERT_TRUE(settles(centres, 2));
+    const QStringList rows = pdfNumbers(centres->documentBytes()).split(QLatin1Char('\n'));
+    const auto general = std::find_if(rows.begin(), rows.end(), [](const QString& r) { return r.contains(QStringLiteral("CC001")); });
+    ASSERT_NE(general, rows.end());
+    EXPECT_TRUE(general->contains(QStringLiteral(" 200.00 "))) << general->toStdString();
 }
 
 TEST_F(StatementPagesTest, PicturesOfEachStatementInBothLanguages)
