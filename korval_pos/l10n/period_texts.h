@@ -44,6 +44,8 @@
     X(confirmYearEnd, "✓ Marked as year-end period", "✓ محددة كفترة نهاية سنة") \
     /* %1: the period's name */ \
     X(closedFormat, "Financial period \"%1\" has been closed successfully", "تم إغلاق الفترة المالية \"%1\" بنجاح") \
+    /* Beside a close that asked for the next period when one was already open. */ \
+    X(nextPeriodExists, "The next period already exists", "الفترة التالية موجودة بالفعل") \
     X(errorClosing, "Error closing period", "خطأ في إغلاق الفترة") \
     X(errorLoading, "Error loading data", "خطأ في تحميل البيانات") \
     X(errorCalculating, "Error calculating balances: ", "خطأ في حساب الأرصدة: ") \

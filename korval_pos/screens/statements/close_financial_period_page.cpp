@@ -641,8 +641,10 @@ void CloseFinancialPeriodPage::closePeriod()
         const Outcome<FinancialPeriodHelper::Closed> closed =
             m_periods.closeFinancialPeriod(m_context.app.user().value_or(User{}), *period.id, choices);
         if (closed) {
-            FloatingMessage::show(this, PeriodTexts::of().closedFormat().arg(period.periodName),
-                                  FloatingMessage::Kind::Success);
+            QString done = PeriodTexts::of().closedFormat().arg(period.periodName);
+            // The close stands; the shopkeeper learns why no new period appeared.
+            if (closed->nextAlreadyExists) done += QLatin1Char('\n') + PeriodTexts::of().nextPeriodExists();
+            FloatingMessage::show(this, done, FloatingMessage::Kind::Success);
             m_context.navigator.pop();
             return;
         }

@@ -275,9 +275,10 @@ void StatementPage::showState(Shown shown)
 
 void StatementPage::updateRangeText()
 {
+    // The range reads in Arabic in either language: its dates are isolated in both.
     m_rangeText->setText(StatementTexts::of().statementRangeFormat().arg(
-        isolated(m_range.days.first.toString(QStringLiteral("yyyy-MM-dd"))),
-        isolated(m_range.days.last.toString(QStringLiteral("yyyy-MM-dd")))));
+        isolated(m_range.days.first.toString(QStringLiteral("yyyy-MM-dd")), true),
+        isolated(m_range.days.last.toString(QStringLiteral("yyyy-MM-dd")), true)));
 }
 
 }  // namespace korval

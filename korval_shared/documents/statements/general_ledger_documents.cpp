@@ -186,9 +186,8 @@ QString GeneralLedgerDocuments::narration(const GeneralLedgerLine& line)
     const QString towards = line.debitCents > 0 ? QStringLiteral("من ") : QStringLiteral("إلى ");
     const QString note = line.note.trimmed();
     QString others = line.otherName.isEmpty() ? QStringLiteral("—") : line.otherName;
-    // "+2" keeps its sign ahead of its digits inside the Arabic (an embedding: the
-    // layout engine does not keep an isolated sign there).
-    if (line.moreOthers > 0) others += QStringLiteral(" \u202A+%1\u202C").arg(line.moreOthers);
+    // "+2" is a value of its own: isolated, its sign stays ahead of its digits.
+    if (line.moreOthers > 0) others += QLatin1Char(' ') + isolated(QStringLiteral("+%1").arg(line.moreOthers), true);
     if (line.voucher) return towards + (line.otherName.isEmpty() && !note.isEmpty() ? note : others);
     return towards + (note.isEmpty() ? others : note);
 }

@@ -23,6 +23,10 @@ TEST(BidiIsolateTest, NumbersInArabicTextKeepTheirOrder)
         {"الهاتف +966 11 000 0000، الساعة 10:30", "الهاتف [+966 11 000 0000]، الساعة [10:30]"},
         {"الفاتورة الأصلية: #000000321", "الفاتورة الأصلية: [#000000321]"},
         {"غرفة12 ب-5", "غرفة[12] ب-[5]"},  // a sign after a letter is the word's, not the number's
+        // A Latin code keeps its letters beside its digits: "INV-7", not "7-INV".
+        {"دفعة INV-7 رقم 12", "دفعة [INV-7] رقم [12]"},
+        {"Bank-3 الأهلي و A4", "[Bank-3] الأهلي و [A4]"},
+        {"نقدية Cash +2", "نقدية Cash [+2]"},
         {"صالح لمدة ٣٠ يوماً", "صالح لمدة ٣٠ يوماً"},  // Arabic digits read right to left already
         {"Paid on 2025-03-01", "Paid on 2025-03-01"},    // no right-to-left letters: as it is
         {"", ""},

@@ -171,20 +171,25 @@ Outcome<FinancialPeriodHelper::Closed> FinancialPeriodHelper::closeFinancialPeri
 
     std::optional<Device> device;
     QDate nextStart, nextEnd;
+    bool nextExists = false;
     if (choices.createNext) {
+        nextStart = localDate(stored->endDate).addDays(1);
+        // One already opened (by hand or from the cloud) is kept as it is.
+        for (const FinancialPeriod& p : getAllFinancialPeriods())
+            if (localDate(p.startDate) == nextStart) nextExists = true;
+    }
+    const bool makeNext = choices.createNext && !nextExists;
+    if (makeNext) {
         device = m_devices.getDevice();
         if (!device) return Refusal{RefusalCode::RecordMissing};
         if (device->closeEvery < 1) throw std::invalid_argument("The period length must be at least one month");
-        nextStart = localDate(stored->endDate).addDays(1);
         nextEnd = nextStart.addMonths(device->closeEvery).addDays(-1);
-        for (const FinancialPeriod& p : getAllFinancialPeriods())
-            if (localDate(p.startDate) == nextStart) return Refusal{RefusalCode::NextPeriodExists};
     }
 
     const PeriodFigures figures = calculatePeriodFigures(*stored);
     const Totals& totals = figures.totals;
     // Inventory values and adjustment entries that came from the cloud are kept.
-    Closed out{.period = *stored, .next = std::nullopt};
+    Closed out{.period = *stored, .next = std::nullopt, .nextAlreadyExists = nextExists};
     FinancialPeriod& closed = out.period;
     closed.closingBalances = figures.balances;
     closed.totalRevenue = centsToMoney(totals.revenueCents);
@@ -200,7 +205,7 @@ Outcome<FinancialPeriodHelper::Closed> FinancialPeriodHelper::closeFinancialPeri
     closed.isYearEnd = choices.isYearEnd;
     writePeriod(closed);
 
-    if (choices.createNext) {
+    if (makeNext) {
         const DateTime end = midnightOf(nextEnd);
         const FinancialPeriod next =
             FinancialPeriodDatabase::createPeriod(midnightOf(nextStart), end, figures.balances, nextEnd.month() == 12);

@@ -78,14 +78,18 @@ public:
     };
     struct Closed {
         FinancialPeriod period;
+        // The period opened after it, when one was asked for and made.
         std::optional<FinancialPeriod> next;
+        // The next was asked for but a period already starts the day after: the close
+        // went through and nothing else was made, the shop record left as it was.
+        bool nextAlreadyExists = false;
     };
     // Closes the stored period on its own figures by the acting user, who must be
     // signed in and hold both "bonds" and "settingsManage" (MissingRole otherwise).
     // All or nothing: the close, the next period and the shop's last closing commit
     // together. Refused, nothing written: RecordMissing (no such period, or no shop
-    // record when the next is asked for), PeriodAlreadyClosed, NextPeriodExists (a
-    // period already starts the day after). Database errors throw and leave nothing.
+    // record when the next is to be made), PeriodAlreadyClosed. Database errors throw
+    // and leave nothing.
     Outcome<Closed> closeFinancialPeriod(const User& actor, const QString& periodId, const CloseChoices& choices);
 
     // Opening and editing a period by hand are refused (MissingRole "suppliers", the role

@@ -4,6 +4,7 @@
 #include "korval_shared/utils/value_readers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace korval {
 
@@ -11,15 +12,18 @@ namespace {
 
 const QString kLedgerOrder = QStringLiteral("p.date, p.serialNo, p.kind, p.lineRow");
 
-
 qint64 inNature(bool debtor, qint64 debit, qint64 credit) { return debtor ? debit - credit : credit - debit; }
+
+// Postings keep whole cents as integers, exact as doubles far beyond any shop's sums.
+qint64 cents(const SqliteDatabase::Row& row, int column) { return std::llround(row.real(column)); }
+QString text(const SqliteDatabase::Row& row, int column) { return QString::fromStdString(row.text(column)); }
 
 }  // namespace
 
 QString GeneralLedgerBook::afterStart(const QString& accountId, const LedgerRange& range, const PartStart* start,
                                       std::vector<Json>& args)
 {
-    QString where = QStringLiteral("p.accountId = ?");
+    QString where = range.holdsNothing ? QStringLiteral("0 AND p.accountId = ?") : QStringLiteral("p.accountId = ?");
     args.push_back(jText(accountId));
     if (start) {
         // Alone as the lower bound, so that the index is entered right there.
@@ -72,12 +76,15 @@ const std::vector<GeneralLedgerBook::PartStart>& GeneralLedgerBook::partStarts(c
 GeneralLedgerBook::Window GeneralLedgerBook::window(const QString& accountId, const LedgerRange& range, qint64 skip,
                                                     qint64 count) const
 {
-    if (skip <= 0) return {{}, m_reader.postings({accountId}, range, 0, count)};
-    // From the last run of 1,000 before `skip`, read on past the rest of the skipped ones.
+    // From the last run of 1,000 before `skip` (or the range's start), read on past the
+    // rest of the skipped ones.
     Window out;
     const qint64 runs = skip / GeneralLedgerPart::kLinesPerPart;
-    const std::vector<PartStart>& starts = partStarts(accountId, range, std::size_t(runs));
-    const PartStart* at = runs > 0 && qint64(starts.size()) >= runs ? &starts[std::size_t(runs - 1)] : nullptr;
+    const PartStart* at = nullptr;
+    if (runs > 0) {
+        const std::vector<PartStart>& starts = partStarts(accountId, range, std::size_t(runs));
+        if (qint64(starts.size()) >= runs) at = &starts[std::size_t(runs - 1)];
+    }
     if (at) {
         out.skipped = at->through;
         skip -= runs * GeneralLedgerPart::kLinesPerPart;
@@ -94,26 +101,27 @@ GeneralLedgerBook::Window GeneralLedgerBook::window(const QString& accountId, co
                             "LEFT JOIN journal_entries e ON p.kind = 0 AND e.id = p.sourceId "
                             "LEFT JOIN bonds b ON p.kind <> 0 AND b.rowid = p.lineRow ORDER BY %2")
                             .arg(where, kLedgerOrder);
+    out.postings.reserve(std::size_t(std::max<qint64>(count, 0)));
     qint64 seen = 0;
-    for (const Json& row : database().query(sql, args)) {
-        const qint64 debit = Read::integer64(row, "debit");
-        const qint64 credit = Read::integer64(row, "credit");
+    // Read in place: a thousand rows are cheaper to read than to build as objects first.
+    database().each(sql, args, [&](const SqliteDatabase::Row& row) {
+        const qint64 debit = cents(row, 5);
+        const qint64 credit = cents(row, 6);
         if (seen++ < skip) {
             out.skipped.debitCents += debit;
             out.skipped.creditCents += credit;
-            continue;
+            return;
         }
-        const qint64 kind = Read::integer64(row, "kind");
-        out.postings.push_back({.source = kind == 0 ? PostingSource::JournalLine : PostingSource::Voucher,
-                                .sourceId = Read::lenientText(row, "sourceId"),
-                                .serialNo = Read::lenientText(row, "serialNo"),
-                                .date = Read::lenientText(row, "date"),
-                                .accountId = Read::lenientText(row, "accountId"),
+        out.postings.push_back({.source = cents(row, 0) == 0 ? PostingSource::JournalLine : PostingSource::Voucher,
+                                .sourceId = text(row, 1),
+                                .serialNo = text(row, 2),
+                                .date = text(row, 3),
+                                .accountId = text(row, 4),
                                 .debitCents = debit,
                                 .creditCents = credit,
-                                .note = Read::lenientText(row, "note"),
-                                .otherAccountId = Read::lenientText(row, "other")});
-    }
+                                .note = text(row, 7),
+                                .otherAccountId = text(row, 8)});
+    });
     return out;
 }
 
@@ -126,16 +134,18 @@ QHash<QString, QStringList> GeneralLedgerBook::entryAccounts(const std::vector<L
     QHash<QString, QStringList> out;
     if (ids.isEmpty()) return out;
     std::vector<Json> args;
+    args.reserve(std::size_t(ids.size()));
     for (const QString& id : ids) args.push_back(jText(id));
     const QString marks = QStringLiteral("?,").repeated(ids.size()).chopped(1);
-    for (const Json& row : database().query(QStringLiteral("SELECT sourceId, accountId FROM ledger_postings "
-                                                           "WHERE kind = 0 AND sourceId IN (%1) ORDER BY sourceId, lineRow")
-                                                .arg(marks),
-                                            args)) {
-        QStringList& accounts = out[Read::requiredText(row, "sourceId")];
-        const QString account = Read::requiredText(row, "accountId");
-        if (!accounts.contains(account)) accounts << account;
-    }
+    out.reserve(ids.size());
+    database().each(QStringLiteral("SELECT sourceId, accountId FROM ledger_postings "
+                                   "WHERE kind = 0 AND sourceId IN (%1) ORDER BY sourceId, lineRow")
+                        .arg(marks),
+                    args, [&](const SqliteDatabase::Row& row) {
+                        QStringList& accounts = out[text(row, 0)];
+                        const QString account = text(row, 1);
+                        if (!accounts.contains(account)) accounts << account;
+                    });
     return out;
 }
 

@@ -128,6 +128,60 @@ TEST_F(PeriodPagesTest, AChosenPeriodClosesOnItsOwnFiguresAndOpensTheNext)
     EXPECT_EQ(open[0].openingBalances, closed->closingBalances);
 }
 
+TEST_F(PeriodPagesTest, ANextPeriodAlreadyOpenIsNotedBesideTheClose)
+{
+    const struct {
+        const char* locale;
+        int back;
+        const char* notice;
+    } languages[] = {{"en", 4, "The next period already exists"}, {"ar", 2, "الفترة التالية موجودة بالفعل"}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.locale);
+        app().setLocale(QString::fromLatin1(language.locale));
+        qDeleteAll(window().findChildren<FloatingMessage*>());
+        const auto [first, last] = month(language.back);
+        const auto [nextFirst, nextLast] = month(language.back - 1);
+        const QString id = addPeriod(first, last);
+        const QString next = addPeriod(nextFirst, nextLast);
+        entry("12101", "421", 500, midnight(first.addDays(3)));
+
+        FinanceScreen* screen = openFinance(FinanceScreen::ClosePeriod);
+        ASSERT_NE(screen, nullptr);
+        CloseFinancialPeriodPage* page = closingPage(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(page->shown(), Shown::Periods, 3000);
+        int card = -1;
+        for (size_t i = 0; i < page->openPeriods().size(); ++i)
+            if (page->openPeriods()[i].id == id) card = int(i);
+        ASSERT_GE(card, 0);
+        click(page->periodCard(card));
+        QTRY_COMPARE_WITH_TIMEOUT(page->shown(), Shown::Review, 3000);
+        ASSERT_TRUE(page->createNextBox()->isChecked());
+        click(page->closeButton());
+        auto* dialog = qobject_cast<ConfirmDialog*>(window().modals().topCard());
+        ASSERT_NE(dialog, nullptr);
+        click(dialog->confirmButton());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!topAs<FinanceScreen>(), 3000);
+        const QStringList done = messages(FloatingMessage::Kind::Success);
+        ASSERT_EQ(done.size(), 1);
+        const QStringList lines = done[0].split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("✓  ")));
+        EXPECT_TRUE(lines[0].contains(periods().getFinancialPeriodById(id)->periodName));
+        EXPECT_EQ(lines[1], QString::fromUtf8(language.notice));
+        EXPECT_TRUE(messages(FloatingMessage::Kind::Error).isEmpty());
+
+        EXPECT_EQ(periods().getFinancialPeriodById(id)->status, "closed");
+        EXPECT_DOUBLE_EQ(periods().getFinancialPeriodById(id)->totalRevenue, 500);
+        // The period already there is the only one starting the day after.
+        int startingThen = 0;
+        for (const FinancialPeriod& p : periods().getAllFinancialPeriods())
+            if (p.startDate == midnight(nextFirst)) ++startingThen;
+        EXPECT_EQ(startingThen, 1);
+        EXPECT_EQ(periods().getFinancialPeriodById(next)->status, "open");
+    }
+}
+
 TEST_F(PeriodPagesTest, ClosingWithoutTheRolesIsRefusedAndWritesNothing)
 {
     const QString id = lastMonthWithSales();

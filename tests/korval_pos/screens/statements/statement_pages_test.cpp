@@ -7,6 +7,7 @@
 
 #include "korval_pos/screens/statements/accounts_balances_page.h"
 #include "korval_pos/screens/statements/cash_flow_statement_page.h"
+#include "korval_pos/screens/statements/cost_center_balances_page.h"
 #include "korval_pos/screens/statements/income_statement_page.h"
 #include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace korval::test {
@@ -35,6 +37,9 @@ QString pdfNumbers(const QByteArray& bytes)
         for (const QString& line : probe.lines(p)) all += line + QLatin1Char('\n');
     return all;
 }
+
+// A label's text without the marks that keep its dates in their order.
+QString unmarked(QString text) { return text.remove(QChar(0x2068)).remove(QChar(0x2069)); }
 
 class StatementPagesTest : public ShellFixture {
 protected:
@@ -116,7 +121,7 @@ TEST_F(StatementPagesTest, TheFrameLoadsWhenShownSwitchesReportsAndKeepsOnlyTheN
     const QDate today = QDate::currentDate();
     const int year = QDateTime::currentDateTime().addSecs(-91LL * 24 * 3600).date().year();
     EXPECT_EQ(asked[0].first.from, QStringLiteral("%1-01-01T00:00:00.000").arg(year));
-    EXPECT_EQ(page->rangeLabel()->text(),
+    EXPECT_EQ(unmarked(page->rangeLabel()->text()),
               QStringLiteral("من %1-01-01 إلى %2").arg(year).arg(today.toString(QStringLiteral("yyyy-MM-dd"))));
     EXPECT_EQ(page->shown(), StatementPage::Shown::Document);
     EXPECT_EQ(page->pdfDocument()->pageCount(), 1);
@@ -178,7 +183,7 @@ TEST_F(StatementPagesTest, TheRangePickerOffersFifteenYearsAndTakesWholeDays)
     const int y = today.year() - 1;
     EXPECT_EQ(asked.back().from, QStringLiteral("%1-01-01T00:00:00.000").arg(y));
     EXPECT_EQ(asked.back().to, QStringLiteral("%1-07-01T00:00:00.000").arg(y));  // the whole of 30 June
-    EXPECT_EQ(page->rangeLabel()->text(), QStringLiteral("من %1-01-01 إلى %1-06-30").arg(y));
+    EXPECT_EQ(unmarked(page->rangeLabel()->text()), QStringLiteral("من %1-01-01 إلى %1-06-30").arg(y));
 }
 
 TEST_F(StatementPagesTest, AFailedLoadSaysSoAndKeepsTheRangeAndRefresh)
@@ -205,6 +210,10 @@ TEST_F(StatementPagesTest, AFailedLoadSaysSoAndKeepsTheRangeAndRefresh)
         EXPECT_TRUE(page->messageLabel()->isVisible());
         EXPECT_TRUE(page->refreshButton()->isVisible());
         EXPECT_TRUE(page->rangeButton()->isVisible());
+        // The range reads in Arabic in both languages; its dates keep their own order.
+        static const QRegularExpression isolatedDates(
+            QStringLiteral("^من \u2068\\d{4}-\\d{2}-\\d{2}\u2069 إلى \u2068\\d{4}-\\d{2}-\\d{2}\u2069$"));
+        EXPECT_TRUE(isolatedDates.match(page->rangeLabel()->text()).hasMatch()) << page->rangeLabel()->text().toStdString();
 
         // Retried by the refresh button, once the data reads.
         fail = false;
@@ -270,6 +279,17 @@ TEST_F(StatementPagesTest, ThePagesShowTheirStatementsOfTheShop)
     QTest::mouseClick(cash->typeButton(QStringLiteral("analysis")), Qt::LeftButton);
     ASSERT_TRUE(settles(cash, 3));
     EXPECT_TRUE(pdfNumbers(cash->documentBytes()).contains(QStringLiteral("60.0%")));
+
+    // The petty spending falls to the general administration's centre.
+    auto* centres = show<CostCenterBalancesPage>();
+    ASSERT_TRUE(settles(centres, 1));
+    EXPECT_EQ(centres->titleLabel()->text(), QStringLiteral("أرصدة مراكز التكلفة"));
+    centres->setRange(QDate(2025, 2, 1), QDate(2025, 2, 28));
+    ASSERT_TRUE(settles(centres, 2));
+    const QStringList rows = pdfNumbers(centres->documentBytes()).split(QLatin1Char('\n'));
+    const auto general = std::find_if(rows.begin(), rows.end(), [](const QString& r) { return r.contains(QStringLiteral("CC001")); });
+    ASSERT_NE(general, rows.end());
+    EXPECT_TRUE(general->contains(QStringLiteral(" 200.00 "))) << general->toStdString();
 }
 
 TEST_F(StatementPagesTest, PicturesOfEachStatementInBothLanguages)
@@ -280,24 +300,38 @@ TEST_F(StatementPagesTest, PicturesOfEachStatementInBothLanguages)
     shop().voucher("12101", "518", 340, QDate(2025, 2, 5));
     shop().voucher("12101", "12102", 200, QDate(2025, 2, 6));
     shop().voucher("421", "12102", 610.5, QDate(2025, 2, 12));
+    // Expenses for the cost centres: wages, purchases and more petty spending.
+    shop().voucher("12101", "511", 2400, QDate(2025, 1, 28));
+    shop().voucher("12102", "541", 905.25, QDate(2025, 2, 9));
+    shop().voucher("12101", "518", 75.5, QDate(2025, 2, 20));
     for (const char* code : {"en", "ar"}) {
         SCOPED_TRACE(code);
         settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
         openWindow(QStringLiteral("/device-mode"));
+        enum Kind { Income, Balances, CashFlow, CostCentres };
         const struct {
             const char* name;
+            Kind kind;
             const char* type;
-        } shots[] = {{"statement-income", ""},          {"statement-accounts-guide", "chart"}, {"statement-trial-balance", "trial"},
-                     {"statement-balances-summary", "summary"}, {"statement-cash-flow", "statement"},
-                     {"statement-cash-flow-detailed", "detailed"}, {"statement-cash-flow-analysis", "analysis"}};
+        } shots[] = {{"statement-income", Income, ""},
+                     {"statement-accounts-guide", Balances, "chart"},
+                     {"statement-trial-balance", Balances, "trial"},
+                     {"statement-balances-summary", Balances, "summary"},
+                     {"statement-cash-flow", CashFlow, "statement"},
+                     {"statement-cash-flow-detailed", CashFlow, "detailed"},
+                     {"statement-cash-flow-analysis", CashFlow, "analysis"},
+                     {"statement-cost-centres", CostCentres, "summary"},
+                     {"statement-cost-centres-detailed", CostCentres, "detailed"},
+                     {"statement-cost-centres-performance", CostCentres, "performance"}};
         for (const auto& shot : shots) {
             StatementPage* page = nullptr;
             const QString type = QString::fromLatin1(shot.type);
-            if (type.isEmpty()) page = show<IncomeStatementPage>();
-            else if (type == QLatin1String("statement") || type == QLatin1String("detailed") || type == QLatin1String("analysis"))
-                page = show<CashFlowStatementPage>();
-            else
-                page = show<AccountsBalancesPage>();
+            switch (shot.kind) {
+            case Income: page = show<IncomeStatementPage>(); break;
+            case Balances: page = show<AccountsBalancesPage>(); break;
+            case CashFlow: page = show<CashFlowStatementPage>(); break;
+            case CostCentres: page = show<CostCenterBalancesPage>(); break;
+            }
             page->setLayoutDirection(QString::fromLatin1(code) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
             ASSERT_TRUE(settles(page, 1));
             int loads = 1;

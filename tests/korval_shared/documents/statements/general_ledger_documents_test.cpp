@@ -138,6 +138,42 @@ TEST(GeneralLedgerDocumentsTest, TheTrialBalancePutsEachBalanceOnItsSideAndLeave
     EXPECT_EQ(twoFifty, 3);
 }
 
+TEST(GeneralLedgerDocumentsTest, SignsAndLatinCodesInArabicNarrationsPrintInTheirOwnOrder)
+{
+    // Each narration as the page shows it, read from left to right: the Arabic around
+    // them, "+2" and "INV-7" as written, never "2+" or "7-INV".
+    GeneralLedgerSection s{.account = account("12101", true, 0, 4000, 0)};
+    const struct {
+        GeneralLedgerLine line;
+        const char* reads;
+        const char* never;
+    } cases[] = {
+        {{.voucher = true, .note = QStringLiteral("+1"), .reference = QStringLiteral("R1"), .debitCents = 1000}, "+1", "1+"},
+        {{.otherName = QStringLiteral("المبيعات"), .moreOthers = 2, .reference = QStringLiteral("R2"), .debitCents = 1000}, "+2", "2+"},
+        {{.note = QStringLiteral("دفعة INV-7 رقم 12"), .reference = QStringLiteral("R3"), .debitCents = 1000}, "INV-7", "7-INV"},
+        {{.voucher = true, .otherName = QStringLiteral("Bank-3 الأهلي"), .reference = QStringLiteral("R4"), .debitCents = 1000},
+         "Bank-3", "3-Bank"},
+    };
+    qint64 balance = 0;
+    for (const auto& c : cases) {
+        GeneralLedgerLine l = c.line;
+        l.date = QStringLiteral("2025-02-01");
+        balance += l.debitCents;
+        l.balanceCents = balance;
+        s.lines.push_back(l);
+    }
+    s.account.closingCents = balance;
+    const Printed doc = printed(GeneralLedgerDocuments::detailed(font(), kPeriod, {.first = 1, .last = 4, .total = 4, .sections = {s}}));
+    ASSERT_EQ(doc.pages.size(), 1u);
+    for (const auto& c : cases) {
+        const auto row = std::find_if(doc.pages[0].begin(), doc.pages[0].end(),
+                                      [&](const QString& l) { return l.contains(c.line.reference + QLatin1Char(' ')); });
+        ASSERT_NE(row, doc.pages[0].end()) << c.reads;
+        EXPECT_TRUE(row->contains(QString::fromUtf8(c.reads))) << row->toStdString();
+        EXPECT_FALSE(row->contains(QString::fromUtf8(c.never))) << row->toStdString();
+    }
+}
+
 TEST(GeneralLedgerDocumentsTest, AmountsLinesAndPartsAreWordedAsPrinted)
 {
     struct Case {
@@ -148,7 +184,7 @@ TEST(GeneralLedgerDocumentsTest, AmountsLinesAndPartsAreWordedAsPrinted)
         {{.voucher = true, .note = QStringLiteral("rent"), .otherName = QStringLiteral("الخزينة"), .debitCents = 100}, "من الخزينة"},
         {{.voucher = true, .note = QStringLiteral("rent"), .creditCents = 100}, "إلى rent"},
         {{.note = QStringLiteral(" فاتورة كهرباء "), .otherName = QStringLiteral("الخزينة"), .debitCents = 1}, "من فاتورة كهرباء"},
-        {{.otherName = QStringLiteral("المبيعات"), .moreOthers = 2, .debitCents = 2070}, "من المبيعات \u202A+2\u202C"},
+        {{.otherName = QStringLiteral("المبيعات"), .moreOthers = 2, .debitCents = 2070}, "من المبيعات \u2068+2\u2069"},
         {{.creditCents = 5}, "إلى —"},
     };
     for (const Case& c : lines) EXPECT_EQ(GeneralLedgerDocuments::narration(c.line), QString::fromUtf8(c.expected));

@@ -269,6 +269,7 @@ TEST_F(FinancialPeriodHelperTest, ClosingOpensTheNextPeriodWithTheClosingBalance
     const auto made = helper().closeFinancialPeriod(closer, id, {.notes = {}, .isYearEnd = true, .createNext = true});
     ASSERT_TRUE(made) << refusalText(made.refusal(), RefusalTexts::english()).toStdString();
     ASSERT_TRUE(made->next);
+    EXPECT_FALSE(made->nextAlreadyExists);
     const FinancialPeriod& next = *made->next;
     const QDate nextStart = m.end.date().addDays(1);
     EXPECT_EQ(next.startDate, midnight(nextStart));
@@ -323,17 +324,52 @@ TEST_F(FinancialPeriodHelperTest, AClosingThatCannotFinishLeavesEverythingAsItWa
     EXPECT_THROW((void)helper().closeFinancialPeriod(closer, id, {}), SqliteError);
     EXPECT_EQ(state(), before);
     db().execute(QStringLiteral("DROP TRIGGER refuse_next"));
+}
 
-    // A period already starting the day after: refused, in words, and nothing written.
-    addPeriod(m.end.addDays(1), m.end.addDays(20), QStringLiteral("closed"));
-    const QString withNext = state();
-    const auto refused = helper().closeFinancialPeriod(closer, id, {});
-    EXPECT_EQ(refused.refusals(), Refusals{{RefusalCode::NextPeriodExists}});
-    EXPECT_EQ(refusalText(refused.refusal(), RefusalTexts::english()), QStringLiteral("The next period already exists"));
-    EXPECT_EQ(refusalText(refused.refusal(), RefusalTexts::arabic()), QStringLiteral("الفترة التالية موجودة بالفعل"));
-    EXPECT_EQ(state(), withNext);
-    // Without asking for the next one it closes.
-    EXPECT_TRUE(helper().closeFinancialPeriod(closer, id, {.createNext = false}));
+TEST_F(FinancialPeriodHelperTest, ANextPeriodAlreadyThereIsKeptAndThePeriodStillCloses)
+{
+    const Month m = monthsAgo(2);
+    setDevice(m.start.addDays(-1), 1);
+    const QString id = addPeriod(m.start, m.end);
+    addEntry(QStringLiteral("12101"), QStringLiteral("421"), 300, m.start.addDays(1));
+    addVoucher(QStringLiteral("12101"), QStringLiteral("541"), 120.5, m.end.addMs(20LL * 3600 * 1000));
+    addEntry(QStringLiteral("12101"), QStringLiteral("421"), 99, m.end.addDays(3));  // in the next: in neither figure
+    // Opened by hand the day after, a month long.
+    const QString already = addPeriod(m.end.addDays(1), monthsAgo(1).end);
+    const auto rowOf = [&](const QString& pid) {
+        return qs(dumpJson(db().query(QStringLiteral("SELECT * FROM financial_periods WHERE id = ?"), {jText(pid)}).at(0)));
+    };
+    const QString alreadyBefore = rowOf(already);
+    const Device deviceBefore = *service().deviceHelper->getDevice();
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
+
+    const auto closed = helper().closeFinancialPeriod(closer, id, {.notes = QStringLiteral("Shelf count"), .isYearEnd = true});
+    ASSERT_TRUE(closed) << refusalText(closed.refusal(), RefusalTexts::english()).toStdString();
+    EXPECT_TRUE(closed->nextAlreadyExists);
+    EXPECT_FALSE(closed->next);
+
+    const auto stored = helper().getFinancialPeriodById(id);
+    EXPECT_EQ(stored->status, "closed");
+    EXPECT_EQ(stored->notes, QStringLiteral("Shelf count"));
+    EXPECT_TRUE(stored->isYearEnd);
+    EXPECT_DOUBLE_EQ(stored->totalRevenue, 300);
+    EXPECT_DOUBLE_EQ(stored->totalExpenses, 120.5);
+    EXPECT_DOUBLE_EQ(stored->netIncome, 179.5);
+    EXPECT_DOUBLE_EQ(stored->totalAssets, 179.5);
+    EXPECT_DOUBLE_EQ(stored->closingBalances.value("12101"), 179.5);
+
+    // No second period the day after; the one there and the shop record are as they were.
+    int startingThen = 0;
+    for (const FinancialPeriod& p : helper().getAllFinancialPeriods())
+        if (p.startDate.toLocal().date() == m.end.date().addDays(1)) ++startingThen;
+    EXPECT_EQ(startingThen, 1);
+    EXPECT_EQ(helper().getAllFinancialPeriods().size(), 2u);
+    EXPECT_EQ(rowOf(already), alreadyBefore);
+    const Device deviceAfter = *service().deviceHelper->getDevice();
+    EXPECT_EQ(deviceAfter.lastClosing, deviceBefore.lastClosing);
+    EXPECT_EQ(deviceAfter.currentJournalEntry, deviceBefore.currentJournalEntry);
+    EXPECT_EQ(queuedRows(db()), (std::vector<QueuedRow>{{"financial_periods", id, "UPDATE"}}));
+
 }
 
 TEST_F(FinancialPeriodHelperTest, OnlyASignedInHolderOfBothRolesClosesAPeriod)

@@ -183,6 +183,74 @@ TEST_F(GeneralLedgerBookTest, PartsOfAThousandLinesCarryTheBalanceAcrossTheirBou
     EXPECT_EQ(find(all, "12101").closingCents, -(160000 + 1600 * 1601 / 2));
 }
 
+TEST_F(GeneralLedgerBookTest, EachPartReadsTheSamePostingsAsTheLedgerReader)
+{
+    // 1,100 payments out of cash, every third with a note, and between them 60 sales
+    // entries of three lines: the entry's note on even ones, a line's own on every fifth.
+    QString script = QStringLiteral("BEGIN;");
+    for (int i = 1; i <= 1100; ++i)
+        script += QStringLiteral("INSERT INTO bonds (id, serialNo, fromAccount, fromName, toAccount, toName, user, userName, "
+                                 "type, price, note, createdAt) VALUES ('b%1', '%2', '%3', 'Cash', '%4', 'Purchases', 'u1', "
+                                 "'Amal', 'supplier_payment', %5, %6, '%7');")
+                      .arg(i)
+                      .arg(i, 9, 10, QLatin1Char('0'))
+                      .arg(idOf("12101"), idOf("541"))
+                      .arg(i / 100.0 + 1, 0, 'f', 2)
+                      .arg(i % 3 == 0 ? QStringLiteral("'paid %1'").arg(i) : QStringLiteral("NULL"))
+                      .arg(QDateTime(QDate(2025, 2, 1), QTime(8, 0)).addSecs(60 * i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    for (int i = 1; i <= 60; ++i) {
+        const QString at = QDateTime(QDate(2025, 2, 1), QTime(8, 0)).addSecs(60 * 18 * i + 30).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        script += QStringLiteral("INSERT INTO journal_entries (id, serialNo, date, type, user, userName, note, createdAt) "
+                                 "VALUES ('e%1', '%2', '%3', 'sale', 'u1', 'Amal', %4, '%3');")
+                      .arg(i)
+                      .arg(i, 9, 10, QLatin1Char('0'))
+                      .arg(at, i % 2 == 0 ? QStringLiteral("'sale %1'").arg(i) : QStringLiteral("NULL"));
+        const struct {
+            const char* no;
+            const char* side;
+            double amount;
+        } lines[] = {{"12101", "debit", 11.5}, {"421", "credit", 10}, {"216", "credit", 1.5}};
+        for (const auto& l : lines)
+            script += QStringLiteral("INSERT INTO journal_entry_lines (id, journalEntryId, accountId, accountNo, accountName, "
+                                     "debit, credit, note) VALUES ('e%1-%2', 'e%1', '%3', '%2', '', %4, %5, %6);")
+                          .arg(i)
+                          .arg(QLatin1String(l.no), idOf(l.no))
+                          .arg(QLatin1String(l.side) == QLatin1String("debit") ? l.amount : 0)
+                          .arg(QLatin1String(l.side) == QLatin1String("credit") ? l.amount : 0)
+                          .arg(i % 5 == 0 && QLatin1String(l.no) == QLatin1String("12101") ? QStringLiteral("'till %1'").arg(i)
+                                                                                              : QStringLiteral("NULL"));
+    }
+    db().executeScript(script + QStringLiteral("COMMIT;"));
+
+    const LedgerRange range = LedgerRange::days(QDate(2025, 1, 1), QDate(2025, 12, 31));
+    const GeneralLedgerAccount cash = find(book().accounts(chart(), range), "12101");
+    ASSERT_EQ(cash.lineCount, 1160);
+    QHash<QString, QString> names;
+    for (const Account& a : chart()) names.insert(*a.id, a.name);
+    qint64 balance = cash.openingCents;
+    for (qint64 offset : {0, 1000}) {
+        SCOPED_TRACE(offset);
+        const GeneralLedgerPart part = book().part({cash}, chart(), range, offset);
+        ASSERT_EQ(part.sections.size(), 1u);
+        const GeneralLedgerSection& s = part.sections[0];
+        EXPECT_EQ(s.carriedCents, balance);
+        const std::vector<LedgerPosting> expected = service().ledgerReader->postings({cash.accountId}, range, offset, 1000);
+        ASSERT_EQ(s.lines.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const LedgerPosting& p = expected[i];
+            const GeneralLedgerLine& l = s.lines[i];
+            balance += p.debitCents - p.creditCents;
+            const bool voucher = p.source == PostingSource::Voucher;
+            EXPECT_EQ(std::make_tuple(l.date, l.reference, l.voucher, l.note, l.debitCents, l.creditCents, l.balanceCents),
+                      std::make_tuple(p.date.left(10), p.serialNo, voucher, p.note, p.debitCents, p.creditCents, balance))
+                << i;
+            if (voucher) EXPECT_EQ(l.otherName, names.value(p.otherAccountId)) << i;
+            else if (p.note.isEmpty()) EXPECT_EQ(std::make_pair(l.otherName, l.moreOthers), std::make_pair(names.value(idOf("421")), 1)) << i;
+        }
+    }
+    EXPECT_EQ(balance, cash.closingCents);
+}
+
 TEST_F(GeneralLedgerBookTest, AJournalLineWithoutANoteNamesItsEntrysOtherAccounts)
 {
     const auto line = [this](const char* no, double debit, double credit) {
@@ -199,8 +267,8 @@ TEST_F(GeneralLedgerBookTest, AJournalLineWithoutANoteNamesItsEntrysOtherAccount
     const auto all = book().accounts(chart(), range);
     const GeneralLedgerPart part = book().part({find(all, "12101"), find(all, "421")}, chart(), range, 0);
     ASSERT_EQ(part.sections.size(), 2u);
-    EXPECT_EQ(GeneralLedgerDocuments::narration(part.sections[0].lines.at(0)), QStringLiteral("من المبيعات \u202A+1\u202C"));
-    EXPECT_EQ(GeneralLedgerDocuments::narration(part.sections[1].lines.at(0)), QStringLiteral("إلى الخزينة الرئيسية \u202A+1\u202C"));
+    EXPECT_EQ(GeneralLedgerDocuments::narration(part.sections[0].lines.at(0)), QStringLiteral("من المبيعات \u2068+1\u2069"));
+    EXPECT_EQ(GeneralLedgerDocuments::narration(part.sections[1].lines.at(0)), QStringLiteral("إلى الخزينة الرئيسية \u2068+1\u2069"));
 }
 
 TEST_F(GeneralLedgerBookTest, TheWorkedSaleGivesATrialBalanceOf2270OnEachSide)
