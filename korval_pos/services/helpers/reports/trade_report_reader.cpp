@@ -1,11 +1,16 @@
 #include "korval_pos/services/helpers/reports/trade_report_reader.h"
 
 #include "korval_pos/services/helpers/access/role_check.h"
+#include "korval_pos/services/helpers/reports/stamp_reader.h"
 #include "korval_shared/utils/value_readers.h"
 
 #include <sqlite3.h>
 
+#include <array>
+#include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 
 namespace korval {
 
@@ -64,6 +69,13 @@ public:
         const auto* at = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
         return at ? QString::fromUtf8(at, sqlite3_column_bytes(m_stmt, column)) : QString();
     }
+    // The column's UTF-8 bytes (null for NULL), valid until the next step.
+    const char* bytes(int column, int& size) const
+    {
+        const auto* at = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        size = sqlite3_column_bytes(m_stmt, column);
+        return at;
+    }
     bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
     double real(int column) const { return sqlite3_column_double(m_stmt, column); }
     qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
@@ -71,6 +83,40 @@ public:
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Texts that repeat from row to row (items, units, users, types, parties) are made once
+// and shared: a month of lines names a few hundred of them tens of thousands of times.
+class SharedTexts {
+public:
+    QString take(const TradeReportStatement& rows, int column)
+    {
+        int size = 0;
+        const char* at = rows.bytes(column, size);
+        if (!at) return QString();
+        const std::string_view key(at, std::size_t(size));
+        // Rows in date order mostly repeat the row before them: the same user, the same type.
+        const Entry*& last = m_last[std::size_t(column) % m_last.size()];
+        if (last && last->first == key) return last->second;
+        auto found = m_texts.find(key);
+        if (found == m_texts.end()) {
+            if (m_texts.size() >= kMost) return QString::fromUtf8(at, size);
+            found = m_texts.emplace(std::string(key), QString::fromUtf8(at, size)).first;
+        }
+        last = &*found;
+        return found->second;
+    }
+
+private:
+    static constexpr std::size_t kMost = 4096;  // beyond that, texts are made as they come
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using Texts = std::unordered_map<std::string, QString, Hash, std::equal_to<>>;
+    using Entry = Texts::value_type;
+    Texts m_texts;                        // nodes stay where they are as the map grows
+    std::array<const Entry*, 32> m_last{};  // per column, the text its last row named
 };
 
 // The documents with what a report reads of them (number, parties, type, amounts, date)
@@ -90,41 +136,62 @@ TradeReportDocuments<Document> readTradeDocuments(SqliteDatabase& db, const QStr
             QStringLiteral(" l ON l.invoiceId = d.id LEFT JOIN item_units u ON u.id = l.unit WHERE ") + where.sql +
             QStringLiteral(" ORDER BY d.createdAt, d.rowid, l.rowid"),
         where.args);
+    SharedTexts shared;
+    StampReader stamps;
+    // Records start as copies of blank ones: a fresh one asks the clock for its times.
+    const Document blankDocument;
+    const Line blankLine;
+    // A document's lines gather here and are made in it at once, at their exact number.
+    struct PendingLine {
+        QString item, unit;
+        double qty = 0;
+    };
+    std::vector<PendingLine> lines;
+    const auto closeDocument = [&] {
+        if (out.documents.empty()) return;
+        Document& doc = out.documents.back();
+        doc.items.reserve(lines.size());
+        for (PendingLine& pending : lines) {
+            Line& line = doc.items.emplace_back(blankLine);
+            line.invoiceId = *doc.id;
+            line.item = std::move(pending.item);
+            line.unit = std::move(pending.unit);
+            line.qty = pending.qty;
+        }
+        lines.clear();
+    };
     qint64 current = -1;
     while (rows.next()) {
         const qint64 rowid = rows.integer(0);
         if (rowid != current || out.documents.empty()) {
+            closeDocument();
             current = rowid;
-            Document doc;
+            Document& doc = out.documents.emplace_back(blankDocument);
             doc.id = rows.text(1);
             doc.invoiceNo = rows.text(2);
             if constexpr (std::is_same_v<Document, Sell>) {
-                if (!rows.isNull(3)) doc.customer = rows.text(3);
+                if (QString customer = shared.take(rows, 3); !customer.isNull()) doc.customer = std::move(customer);
             } else {
-                doc.supplier = rows.text(3);
+                doc.supplier = shared.take(rows, 3);
             }
-            doc.user = rows.text(4);
-            doc.userName = rows.text(5);
-            doc.type = rows.text(6);
+            doc.user = shared.take(rows, 4);
+            doc.userName = shared.take(rows, 5);
+            doc.type = shared.take(rows, 6);
             doc.cash = rows.real(7);
             doc.ePayment = rows.real(8);
             doc.tax = rows.real(9);
             doc.discount = rows.real(10);
             doc.total = rows.real(11);
-            doc.createdAt = DateTime::parse(rows.text(12)).value_or(DateTime{});
-            out.documents.push_back(std::move(doc));
+            int size = 0;
+            const char* stamp = rows.bytes(12, size);
+            doc.createdAt = stamps.read(stamp, size);
         }
         if (rows.isNull(13)) continue;  // a document without lines
-        Document& doc = out.documents.back();
-        Line line;
-        line.invoiceId = *doc.id;
-        line.item = rows.text(14);
-        line.unit = rows.text(15);
-        line.qty = rows.real(16);
-        if (!rows.isNull(17) && out.unitFactors.byUnit.constFind(line.unit) == out.unitFactors.byUnit.constEnd())
+        PendingLine& line = lines.emplace_back(PendingLine{shared.take(rows, 14), shared.take(rows, 15), rows.real(16)});
+        if (out.unitFactors.byUnit.constFind(line.unit) == out.unitFactors.byUnit.constEnd() && !rows.isNull(17))
             out.unitFactors.byUnit.insert(line.unit, rows.real(17));
-        doc.items.push_back(std::move(line));
     }
+    closeDocument();
     return out;
 }
 

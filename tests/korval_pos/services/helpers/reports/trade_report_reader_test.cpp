@@ -160,6 +160,65 @@ TEST_F(TradeReportReaderTest, ManyDocumentsAreReadInOneQueryAndOnlyWithTheReport
     EXPECT_FALSE(reader().purchases(seller, may()));
 }
 
+TEST_F(TradeReportReaderTest, DocumentsAndLinesComeOutAsTheirRowsRead)
+{
+    // Rows as stored: parties absent, empty and repeated, a document without lines, lines
+    // written out of order with another document's, a unit no longer stored, stamps in
+    // other forms than the canonical one.
+    db().executeScript(QStringLiteral(
+        "INSERT INTO sales (id, invoiceNo, customer, user, userName, type, cash, ePayment, tax, discount, total, status, "
+        "createdAt, syncStatus, lastModified) VALUES "
+        "('s1', '000000001', 'cus-1', 'u1', 'Amal', 'Cash', 300, 0, 30, 2, 300, 'closed', '2024-05-02T10:00:00.000', 0, '2024-05-02T10:00:00.000'),"
+        "('s2', '000000002', NULL, 'u2', 'Badr', 'Return', -11.5, 0, -1.5, 0, -11.5, 'closed', '2024-05-02T10:30:00.500', 0, '2024-05-02T10:00:00.000'),"
+        "('s3', '000000003', '', 'u1', 'Amal', 'Cash', 0, 0, 0, 0, 0, 'closed', '2024-05-02T11:00:00.000123', 0, '2024-05-02T10:00:00.000'),"
+        "('s4', '000000004', 'cus-1', 'u1', 'Amal', 'CreditNote', 0, 5, 0.5, 0, 5, NULL, '2024-05-03 09:00:00', 0, '2024-05-02T10:00:00.000'),"
+        "('s5', '000000005', 'cus-2', 'u2', 'Badr', 'E-Payment', 0, 23, 3, 0, 23, 'closed', '2024-05-03T09:00:00.000Z', 0, '2024-05-02T10:00:00.000');"
+        "INSERT INTO sales_items (id, invoiceId, item, name, unit, qty, price, tax, discount, syncStatus, lastModified) VALUES "
+        "('l1', 's1', 'tea', 'Tea', 'tea-box', 2, 120, 18, 0, 0, '2024-05-02T10:00:00.000'),"
+        "('l2', 's2', 'tea', 'Tea', 'gone', -1, 10, 1.5, 0, 0, '2024-05-02T10:00:00.000'),"
+        "('l3', 's1', 'mint', 'Mint', 'tea-piece', 5, 10, 1.5, 0, 0, '2024-05-02T10:00:00.000'),"
+        "('l4', 's4', 'tea', 'Tea', 'tea-box', 1, 5, 0.5, 0, 0, '2024-05-02T10:00:00.000'),"
+        "('l5', 's5', 'mint', 'Mint', 'tea-piece', 2, 10, 1.5, 0, 0, '2024-05-02T10:00:00.000');"));
+
+    const auto read = reader().sales(clerk, may());
+    ASSERT_TRUE(read);
+    const std::vector<Json> rows = db().query(QStringLiteral("SELECT * FROM sales ORDER BY createdAt, rowid"));
+    ASSERT_EQ(read->documents.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Sell expected = Sell::fromMap(rows[i]);
+        const Sell& got = read->documents[i];
+        SCOPED_TRACE(expected.id.value_or(QString()).toStdString());
+        EXPECT_EQ(got.id, expected.id);
+        EXPECT_EQ(got.invoiceNo, expected.invoiceNo);
+        EXPECT_EQ(got.customer, rows[i]["customer"].is_null() ? std::nullopt : std::optional<QString>(expected.customer.value_or(QString())));
+        EXPECT_EQ(got.user, expected.user);
+        EXPECT_EQ(got.userName, expected.userName);
+        EXPECT_EQ(got.type, expected.type);
+        EXPECT_EQ(got.cash, expected.cash);
+        EXPECT_EQ(got.ePayment, expected.ePayment);
+        EXPECT_EQ(got.tax, expected.tax);
+        EXPECT_EQ(got.discount, expected.discount);
+        EXPECT_EQ(got.total, expected.total);
+        EXPECT_EQ(got.createdAt.microsSinceEpoch(), expected.createdAt.microsSinceEpoch());
+        EXPECT_EQ(got.createdAt.isUtc(), expected.createdAt.isUtc());
+        const std::vector<Json> lines =
+            db().query(QStringLiteral("SELECT * FROM sales_items WHERE invoiceId = ? ORDER BY rowid"), {jText(*expected.id)});
+        ASSERT_EQ(got.items.size(), lines.size());
+        for (std::size_t j = 0; j < lines.size(); ++j) {
+            const SellItem line = SellItem::fromMap(lines[j]);
+            EXPECT_EQ(got.items[j].item, line.item);
+            EXPECT_EQ(got.items[j].unit, line.unit);
+            EXPECT_EQ(got.items[j].qty, line.qty);
+            EXPECT_EQ(got.items[j].invoiceId, *expected.id);
+        }
+    }
+    EXPECT_EQ(read->unitFactors.of(QStringLiteral("tea-box")), 12);
+    EXPECT_EQ(read->unitFactors.of(QStringLiteral("gone")), 1);
+    SalesUtils report;
+    report.generateData(read->documents, std::nullopt, std::nullopt, read->unitFactors);
+    EXPECT_DOUBLE_EQ(report.data.totalQty(), 24 + 5 - 1 + 2);  // the note moves nothing
+}
+
 TEST_F(TradeReportReaderTest, ChoicesAreSearchedLiterally)
 {
     EXPECT_EQ(reader().childAccounts(QStringLiteral("125"), QString()).size(), 2u);
