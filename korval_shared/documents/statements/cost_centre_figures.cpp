@@ -1,6 +1,7 @@
 #include "korval_shared/documents/statements/cost_centre_figures.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <cstdlib>
 
@@ -88,7 +89,11 @@ QString CostCentres::centreOf(const QString& lineCentre, const QString& note, co
     const auto either = [&](const char* parentNo) { return childOf(&expense, parentNo) || childOf(other, parentNo); };
     if (either("51")) {
         const QString& name = expense.name;
-        if (name.contains(QStringLiteral("راتب")) || name.contains(QStringLiteral("أجر"))) return QStringLiteral("CC005");
+        // Plurals too: a chart's "الرواتب والأجور" holds neither singular.
+        static const QStringList wageWords{QStringLiteral("راتب"), QStringLiteral("رواتب"), QStringLiteral("أجر"),
+                                           QStringLiteral("أجور")};
+        for (const QString& word : wageWords)
+            if (name.contains(word)) return QStringLiteral("CC005");
         if (name.contains(QStringLiteral("تقنية")) || name.contains(QStringLiteral("برمجة"))) return QStringLiteral("CC004");
         return QStringLiteral("CC001");
     }

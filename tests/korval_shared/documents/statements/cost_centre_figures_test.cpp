@@ -29,6 +29,7 @@ TEST(CostCentreRules, ALineCentreThenTheNoteMarkerThenTheChartDecide)
     const Account cash = account("12101", "الخزينة", "121");
     const Account sales = account("421", "المبيعات", "4");
     const Account salaries = account("5111", "راتب المدير", "51");
+    const Account payroll = account("5112", "الرواتب والأجور", "51");
     struct Case {
         const char* name;
         QString lineCentre;
@@ -49,6 +50,7 @@ TEST(CostCentreRules, ALineCentreThenTheNoteMarkerThenTheChartDecide)
         {"an unknown line centre falls to the note", QStringLiteral("X1"), marker + QStringLiteral(" CC005"), rent, nullptr, "CC005"},
         {"under 51 with a wage word", {}, {}, wages, &cash, "CC005"},
         {"under 51 with a salary word", {}, {}, salaries, nullptr, "CC005"},
+        {"under 51 with the plural words", {}, {}, payroll, &cash, "CC005"},
         {"under 51 with a software word", {}, {}, software, nullptr, "CC004"},
         {"under 51 otherwise", {}, {}, rent, &cash, "CC001"},
         {"53 before 52", {}, {}, operations, &marketing, "CC002"},
