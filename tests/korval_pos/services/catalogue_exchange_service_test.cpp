@@ -436,9 +436,12 @@ TEST_F(CatalogueExchangeTest, ExportThenImportIntoAnEmptyShopGivesTheSameCatalog
     m_stores = std::make_unique<Stores>(storesOf(service()));
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
 
+    const Json cacheSize = db().queryOne(QStringLiteral("PRAGMA cache_size"))->at("cache_size");
     const auto run = importFile(path);
     ASSERT_TRUE(run.has_value());
     ASSERT_TRUE(run->result.succeeded) << run->result.errorMessage.value_or(QString()).toStdString();
+    // The import's wider page cache is the connection's usual one again.
+    EXPECT_EQ(db().queryOne(QStringLiteral("PRAGMA cache_size"))->at("cache_size"), cacheSize);
     EXPECT_EQ(run->result.unitsImported, 2);
     EXPECT_EQ(run->result.categoriesImported, 2);
     EXPECT_EQ(run->result.itemsImported, 3);
