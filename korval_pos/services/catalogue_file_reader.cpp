@@ -63,6 +63,7 @@ public:
             for (auto& member : object)
                 if (member.first == name) {
                     m_member = &member.second;
+                    m_repeated = true;
                     return true;
                 }
         } else {
@@ -70,6 +71,7 @@ public:
                 for (std::size_t i = 0; i < object.size(); ++i) index.emplace(object.begin()[i].first, i);
             if (const auto it = index.find(name); it != index.end()) {
                 m_member = &object.begin()[it->second].second;
+                m_repeated = true;
                 return true;
             }
         }
@@ -89,6 +91,8 @@ public:
     }
 
     bool end_object() { return close(m_open.back()->get_ref<Object&>().size()); }
+    // Some object named a member twice.
+    bool repeated() const { return m_repeated; }
     bool end_array() { return close(m_open.back()->get_ref<Array&>().size()); }
 
 private:
@@ -148,13 +152,15 @@ private:
     Json* m_member = nullptr;   // the object member the next value goes to
     std::vector<std::size_t> m_roomAt;  // by depth: the size of the last container closed there
     std::vector<std::unordered_map<std::string_view, std::size_t>> m_namesAt;  // by depth: a long object's names
+    bool m_repeated = false;
 };
 
 // The JSON text read into the builder, accepting and refusing exactly what the JSON
 // library's own parser does (a leading byte-order mark skipped; numbers as integer,
 // unsigned or real by the same rules), at several times its speed: the catalogue's
 // texts are copied in runs rather than character by character. The text is valid UTF-8
-// already.
+// already. On the way it notes whether the text is in the writer's own form, byte for
+// byte, so that a file as written needs no second writing to find its checksum.
 class CatalogueReaderParser {
 public:
     CatalogueReaderParser(std::string_view text, CatalogueReaderBuilder& builder)
@@ -164,17 +170,25 @@ public:
 
     bool parse()
     {
-        if (m_end - m_at >= 3 && std::memcmp(m_at, "\xEF\xBB\xBF", 3) == 0) m_at += 3;
+        if (m_end - m_at >= 3 && std::memcmp(m_at, "\xEF\xBB\xBF", 3) == 0) {
+            m_at += 3;
+            m_writerForm = false;
+        }
         blanks();
         if (!value()) return false;
         blanks();
         return m_at == m_end;
     }
 
+    // Compact, escapes and numbers as the writer writes them, no name twice in an object.
+    bool writerForm() const { return m_writerForm && !m_builder.repeated(); }
+
 private:
     void blanks()
     {
+        const char* from = m_at;
         while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t')) ++m_at;
+        if (m_at != from) m_writerForm = false;
     }
 
     bool word(std::string_view w)
@@ -303,15 +317,24 @@ private:
             switch (*m_at++) {
             case '"': out.push_back('"'); break;
             case '\\': out.push_back('\\'); break;
-            case '/': out.push_back('/'); break;
+            case '/':
+                out.push_back('/');
+                m_writerForm = false;  // written as it is
+                break;
             case 'b': out.push_back('\b'); break;
             case 'f': out.push_back('\f'); break;
             case 'n': out.push_back('\n'); break;
             case 'r': out.push_back('\r'); break;
             case 't': out.push_back('\t'); break;
             case 'u': {
+                const char* digits = m_at;
                 const int first = hex4();
                 if (first < 0 || (first >= 0xDC00 && first <= 0xDFFF)) return false;
+                // The writer spells only other control characters so, in lower case.
+                static const char* const hex = "0123456789abcdef";
+                if (first >= 0x20 || first == '\b' || first == '\t' || first == '\n' || first == '\f' || first == '\r' ||
+                    digits[0] != '0' || digits[1] != '0' || digits[2] != hex[first >> 4] || digits[3] != hex[first & 0xf])
+                    m_writerForm = false;
                 if (first >= 0xD800 && first <= 0xDBFF) {
                     // A high surrogate only with its low one.
                     if (m_end - m_at < 2 || m_at[0] != '\\' || m_at[1] != 'u') return false;
@@ -358,7 +381,10 @@ private:
             if (negative) {
                 std::int64_t v = 0;
                 const auto res = std::from_chars(start, m_at, v);
-                if (res.ec == std::errc() && res.ptr == m_at) return m_builder.number_integer(v);
+                if (res.ec == std::errc() && res.ptr == m_at) {
+                    if (v == 0) m_writerForm = false;  // "-0", written "0"
+                    return m_builder.number_integer(v);
+                }
             } else {
                 std::uint64_t v = 0;
                 const auto res = std::from_chars(start, m_at, v);
@@ -377,6 +403,11 @@ private:
         } else if (res.ec != std::errc() || res.ptr != m_at) {
             return false;
         }
+        if (m_writerForm) {
+            m_number.clear();
+            if (std::isfinite(v)) CatalogueFileWriter::appendReal(m_number, v);
+            if (m_number != std::string_view(start, std::size_t(m_at - start))) m_writerForm = false;
+        }
         static const std::string noText;
         return m_builder.number_float(v, noText);
     }
@@ -384,7 +415,8 @@ private:
     const char* m_at;
     const char* m_end;
     CatalogueReaderBuilder& m_builder;
-    std::string m_text, m_key;
+    std::string m_text, m_key, m_number;
+    bool m_writerForm = true;
 };
 
 QString catalogueReaderName(const Json& row, const char* key)
@@ -537,8 +569,8 @@ Json CatalogueFileReader::readDocument(const QString& path, qint64 maxBytes, int
 
     // A file in the writer's own form (nearly always) is its body, closed again after the
     // members but the last, then the checksum member. That body's digest is taken on
-    // another core while the file is parsed; it counts once the parsed body is found to
-    // write exactly that text.
+    // another core while the file is parsed; it counts when the parser found the text in
+    // the writer's form and the checksum member is the last one, that tail.
     const std::string_view raw(bytes.constData(), std::size_t(bytes.size()));
     const std::size_t checksumTail = std::strlen(",\"checksum\":\"\"}") + 64;
     const bool writerForm = raw.size() > checksumTail && raw.ends_with("\"}") &&
@@ -549,13 +581,17 @@ Json CatalogueFileReader::readDocument(const QString& path, qint64 maxBytes, int
 
     Json document;
     CatalogueReaderBuilder builder(document, maxDepth);
-    const bool parsed = CatalogueReaderParser(raw, builder).parse();
+    CatalogueReaderParser parser(raw, builder);
+    const bool parsed = parser.parse();
     if (!parsed || !document.is_object()) catalogueReaderFail(Kind::NotJson);
 
     const auto checksum = document.find("checksum");
     if (checksum == document.end() || checksum->is_null()) catalogueReaderFail(Kind::MissingChecksum);
     if (!checksum->is_string()) catalogueReaderFail(Kind::InvalidStructure, QStringLiteral("\"checksum\" is not text"));
     const std::string expected = checksum->get<std::string>();
+    const bool asWritten = writerForm && parser.writerForm() && expected.size() == 64 &&
+                           document.get_ref<const Json::object_t&>().back().first == "checksum" &&
+                           raw.substr(raw.size() - 2 - expected.size()) == expected + "\"}";
 
     // The members but "checksum", which comes last again; names are unique by now. Room
     // is made first: growing would copy the tables whole.
@@ -566,8 +602,7 @@ Json CatalogueFileReader::readDocument(const QString& path, qint64 maxBytes, int
         if (key != "checksum") members.emplace_back(key, std::move(value));
     std::string digest;
     try {
-        digest = writerForm && CatalogueFileWriter::textIs(body, rawBody, "}") ? rawDigest.get()
-                                                                             : CatalogueFileWriter::digestOf(body);
+        digest = asWritten ? rawDigest.get() : CatalogueFileWriter::digestOf(body);
     } catch (const std::invalid_argument&) {
         catalogueReaderFail(Kind::NotJson);  // a number no JSON text can hold
     }

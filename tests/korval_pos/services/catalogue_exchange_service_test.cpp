@@ -149,6 +149,34 @@ TEST(CatalogueFileReaderTest, ReadsTheJsonTheLibraryReads)
         if (got) EXPECT_EQ(kindsOf((*got)["x"]), kindsOf(Json::parse(body)["x"])) << value;
         if (got) EXPECT_EQ(CatalogueFileWriter::text((*got)["x"]), CatalogueFileWriter::text(Json::parse(body)["x"]));
     }
+    // The checksum is that of the writer's text, never of the file's own bytes when they
+    // differ from it: each text below, closed by the digest of its own bytes, is taken
+    // only in the writer's form.
+    const struct {
+        const char* value;
+        bool writerForm;
+    } forms[] = {
+        {"\"/\"", true},      {"\"\\/\"", false},        {"0", true},         {"-0", false},
+        {"1.5", true},        {"1.50", false},           {"100000.0", true},  {"1e5", false},
+        {"1e+21", true},      {"1E+21", false},          {"\"A\"", true},     {"\"\\u0041\"", false},
+        {"\"\\u001f\"", true}, {"\"\\u001F\"", false},       {"\"\\n\"", true},   {"\"\\u000a\"", false},
+        {"[1,2]", true},      {"[1, 2]", false},         {"{\"a\":1}", true}, {"{\"a\":1,\"a\":1}", false},
+    };
+    for (const auto& f : forms) {
+        const std::string body =
+            std::string(R"({"metadata":{},"tables":{},"x":)") + f.value + "}";
+        const std::string file = body.substr(0, body.size() - 1) + ",\"checksum\":\"" +
+                                 CatalogueFileWriter::digest(body) + "\"}";
+        writeAll(path, QByteArray::fromStdString(file));
+        try {
+            CatalogueFileReader::readDocument(path, 1 << 20, 32);
+            EXPECT_TRUE(f.writerForm) << f.value;
+        } catch (const CatalogueFaultError& e) {
+            EXPECT_FALSE(f.writerForm) << f.value;
+            EXPECT_EQ(e.fault().kind, Kind::ChecksumMismatch) << f.value;
+        }
+    }
+
     // A byte-order mark before the text is passed over; text after it is refused.
     const std::string good = *withChecksum(R"({"metadata":{},"tables":{}})");
     EXPECT_TRUE(read("\xEF\xBB\xBF" + good));
