@@ -120,7 +120,7 @@ MetadataReading importServiceMetadata(const ImportServiceStage& stage)
 class ImportServiceWriter {
 public:
     ImportServiceWriter(CatalogueExchangeStore& store, ConflictResolution resolution)
-        : m_store(store), m_resolution(resolution), m_now(DateTime::now().toIso())
+        : m_store(store), m_resolution(resolution), m_now(ss(DateTime::now().toIso()))
     {
     }
 
@@ -187,7 +187,7 @@ private:
     void stamp(Json& values) const
     {
         values["syncStatus"] = 0;
-        values["lastModified"] = ss(m_now);
+        values["lastModified"] = m_now;
     }
 
     // Units and categories: matched by their rule, skipped, updated in place or added.
@@ -365,7 +365,7 @@ private:
 
     CatalogueExchangeStore& m_store;
     ConflictResolution m_resolution;
-    QString m_now;
+    std::string m_now;  // every row's stamp
     QHash<QString, QString> m_unitIds, m_categoryIds, m_itemIds;
     QSet<QString> m_skippedItems;
     ImportResult::Counts m_counts;
