@@ -6,9 +6,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <charconv>
-#include <clocale>
-#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -48,7 +45,8 @@ public:
     bool number_integer(Json::number_integer_t v) { return value(v); }
     bool number_unsigned(Json::number_unsigned_t v) { return value(v); }
     bool number_float(Json::number_float_t v, const std::string&) { return value(v); }
-    bool string(std::string& v) { return value(std::move(v)); }
+    bool string(std::string& v) { return value(v); }
+    bool binary(Json::binary_t&) { return false; }  // not in a JSON text
 
     bool start_object(std::size_t) { return open(Json::value_t::object); }
     bool start_array(std::size_t) { return open(Json::value_t::array); }
@@ -63,7 +61,6 @@ public:
             for (auto& member : object)
                 if (member.first == name) {
                     m_member = &member.second;
-                    m_repeated = true;
                     return true;
                 }
         } else {
@@ -71,7 +68,6 @@ public:
                 for (std::size_t i = 0; i < object.size(); ++i) index.emplace(object.begin()[i].first, i);
             if (const auto it = index.find(name); it != index.end()) {
                 m_member = &object.begin()[it->second].second;
-                m_repeated = true;
                 return true;
             }
         }
@@ -91,9 +87,13 @@ public:
     }
 
     bool end_object() { return close(m_open.back()->get_ref<Object&>().size()); }
-    // Some object named a member twice.
-    bool repeated() const { return m_repeated; }
     bool end_array() { return close(m_open.back()->get_ref<Array&>().size()); }
+
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&)
+    {
+        return false;
+    }
 
 private:
     template <class Value>
@@ -152,271 +152,6 @@ private:
     Json* m_member = nullptr;   // the object member the next value goes to
     std::vector<std::size_t> m_roomAt;  // by depth: the size of the last container closed there
     std::vector<std::unordered_map<std::string_view, std::size_t>> m_namesAt;  // by depth: a long object's names
-    bool m_repeated = false;
-};
-
-// The JSON text read into the builder, accepting and refusing exactly what the JSON
-// library's own parser does (a leading byte-order mark skipped; numbers as integer,
-// unsigned or real by the same rules), at several times its speed: the catalogue's
-// texts are copied in runs rather than character by character. The text is valid UTF-8
-// already. On the way it notes whether the text is in the writer's own form, byte for
-// byte, so that a file as written needs no second writing to find its checksum.
-class CatalogueReaderParser {
-public:
-    CatalogueReaderParser(std::string_view text, CatalogueReaderBuilder& builder)
-        : m_at(text.data()), m_end(text.data() + text.size()), m_builder(builder)
-    {
-    }
-
-    bool parse()
-    {
-        if (m_end - m_at >= 3 && std::memcmp(m_at, "\xEF\xBB\xBF", 3) == 0) {
-            m_at += 3;
-            m_writerForm = false;
-        }
-        blanks();
-        if (!value()) return false;
-        blanks();
-        return m_at == m_end;
-    }
-
-    // Compact, escapes and numbers as the writer writes them, no name twice in an object.
-    bool writerForm() const { return m_writerForm && !m_builder.repeated(); }
-
-private:
-    void blanks()
-    {
-        const char* from = m_at;
-        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t')) ++m_at;
-        if (m_at != from) m_writerForm = false;
-    }
-
-    bool word(std::string_view w)
-    {
-        if (std::size_t(m_end - m_at) < w.size() || std::memcmp(m_at, w.data(), w.size()) != 0) return false;
-        m_at += w.size();
-        return true;
-    }
-
-    bool value()
-    {
-        if (m_at == m_end) return false;
-        switch (*m_at) {
-        case '{': return object();
-        case '[': return array();
-        case '"': return text(m_text) && m_builder.string(m_text);
-        case 't': return word("true") && m_builder.boolean(true);
-        case 'f': return word("false") && m_builder.boolean(false);
-        case 'n': return word("null") && m_builder.null();
-        default: return (*m_at == '-' || (*m_at >= '0' && *m_at <= '9')) && number();
-        }
-    }
-
-    bool object()
-    {
-        ++m_at;
-        if (!m_builder.start_object(std::size_t(-1))) return false;
-        blanks();
-        if (m_at != m_end && *m_at == '}') {
-            ++m_at;
-            return m_builder.end_object();
-        }
-        for (;;) {
-            if (m_at == m_end || *m_at != '"' || !text(m_key) || !m_builder.key(m_key)) return false;
-            blanks();
-            if (m_at == m_end || *m_at != ':') return false;
-            ++m_at;
-            blanks();
-            if (!value()) return false;
-            blanks();
-            if (m_at == m_end) return false;
-            if (*m_at == '}') {
-                ++m_at;
-                return m_builder.end_object();
-            }
-            if (*m_at != ',') return false;
-            ++m_at;
-            blanks();
-        }
-    }
-
-    bool array()
-    {
-        ++m_at;
-        if (!m_builder.start_array(std::size_t(-1))) return false;
-        blanks();
-        if (m_at != m_end && *m_at == ']') {
-            ++m_at;
-            return m_builder.end_array();
-        }
-        for (;;) {
-            if (!value()) return false;
-            blanks();
-            if (m_at == m_end) return false;
-            if (*m_at == ']') {
-                ++m_at;
-                return m_builder.end_array();
-            }
-            if (*m_at != ',') return false;
-            ++m_at;
-            blanks();
-        }
-    }
-
-    // Four hexadecimal digits after "\u"; -1 when they are not.
-    int hex4()
-    {
-        if (m_end - m_at < 4) return -1;
-        int out = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = *m_at++;
-            out <<= 4;
-            if (c >= '0' && c <= '9') out |= c - '0';
-            else if (c >= 'a' && c <= 'f') out |= c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') out |= c - 'A' + 10;
-            else return -1;
-        }
-        return out;
-    }
-
-    static void putUtf8(std::string& out, std::uint32_t cp)
-    {
-        if (cp < 0x80) {
-            out.push_back(char(cp));
-        } else if (cp < 0x800) {
-            out.push_back(char(0xC0 | (cp >> 6)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(char(0xE0 | (cp >> 12)));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (cp >> 18)));
-            out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        }
-    }
-
-    // A string from its opening quote; a control character must come escaped.
-    bool text(std::string& out)
-    {
-        ++m_at;
-        out.clear();
-        for (;;) {
-            const char* run = m_at;
-            while (m_at != m_end && *m_at != '"' && *m_at != '\\' && static_cast<unsigned char>(*m_at) >= 0x20) ++m_at;
-            out.append(run, m_at);
-            if (m_at == m_end) return false;
-            if (*m_at == '"') {
-                ++m_at;
-                return true;
-            }
-            if (*m_at != '\\') return false;
-            if (++m_at == m_end) return false;
-            switch (*m_at++) {
-            case '"': out.push_back('"'); break;
-            case '\\': out.push_back('\\'); break;
-            case '/':
-                out.push_back('/');
-                m_writerForm = false;  // written as it is
-                break;
-            case 'b': out.push_back('\b'); break;
-            case 'f': out.push_back('\f'); break;
-            case 'n': out.push_back('\n'); break;
-            case 'r': out.push_back('\r'); break;
-            case 't': out.push_back('\t'); break;
-            case 'u': {
-                const char* digits = m_at;
-                const int first = hex4();
-                if (first < 0 || (first >= 0xDC00 && first <= 0xDFFF)) return false;
-                // The writer spells only other control characters so, in lower case.
-                static const char* const hex = "0123456789abcdef";
-                if (first >= 0x20 || first == '\b' || first == '\t' || first == '\n' || first == '\f' || first == '\r' ||
-                    digits[0] != '0' || digits[1] != '0' || digits[2] != hex[first >> 4] || digits[3] != hex[first & 0xf])
-                    m_writerForm = false;
-                if (first >= 0xD800 && first <= 0xDBFF) {
-                    // A high surrogate only with its low one.
-                    if (m_end - m_at < 2 || m_at[0] != '\\' || m_at[1] != 'u') return false;
-                    m_at += 2;
-                    const int second = hex4();
-                    if (second < 0xDC00 || second > 0xDFFF) return false;
-                    putUtf8(out, 0x10000u + ((std::uint32_t(first) - 0xD800u) << 10) + (std::uint32_t(second) - 0xDC00u));
-                } else {
-                    putUtf8(out, std::uint32_t(first));
-                }
-                break;
-            }
-            default: return false;
-            }
-        }
-    }
-
-    bool number()
-    {
-        const char* start = m_at;
-        const bool negative = *m_at == '-';
-        if (negative) ++m_at;
-        const auto digit = [this] { return m_at != m_end && *m_at >= '0' && *m_at <= '9'; };
-        if (!digit()) return false;
-        if (*m_at == '0') ++m_at;
-        else
-            while (digit()) ++m_at;
-        bool real = false;
-        if (m_at != m_end && *m_at == '.') {
-            real = true;
-            ++m_at;
-            if (!digit()) return false;
-            while (digit()) ++m_at;
-        }
-        if (m_at != m_end && (*m_at == 'e' || *m_at == 'E')) {
-            real = true;
-            ++m_at;
-            if (m_at != m_end && (*m_at == '+' || *m_at == '-')) ++m_at;
-            if (!digit()) return false;
-            while (digit()) ++m_at;
-        }
-        if (!real) {
-            // Integers that fit keep their kind; others become reals, as the library has it.
-            if (negative) {
-                std::int64_t v = 0;
-                const auto res = std::from_chars(start, m_at, v);
-                if (res.ec == std::errc() && res.ptr == m_at) {
-                    if (v == 0) m_writerForm = false;  // "-0", written "0"
-                    return m_builder.number_integer(v);
-                }
-            } else {
-                std::uint64_t v = 0;
-                const auto res = std::from_chars(start, m_at, v);
-                if (res.ec == std::errc() && res.ptr == m_at) return m_builder.number_unsigned(v);
-            }
-        }
-        double v = 0;
-        const auto res = std::from_chars(start, m_at, v);
-        if (res.ec == std::errc::result_out_of_range) {
-            // Past a double's range: what strtod gives (infinity, or zero below), read
-            // with the locale's decimal point as the library does.
-            std::string copy(start, m_at);
-            const char point = *std::localeconv()->decimal_point;
-            std::replace(copy.begin(), copy.end(), '.', point);
-            v = std::strtod(copy.c_str(), nullptr);
-        } else if (res.ec != std::errc() || res.ptr != m_at) {
-            return false;
-        }
-        if (m_writerForm) {
-            m_number.clear();
-            if (std::isfinite(v)) CatalogueFileWriter::appendReal(m_number, v);
-            if (m_number != std::string_view(start, std::size_t(m_at - start))) m_writerForm = false;
-        }
-        static const std::string noText;
-        return m_builder.number_float(v, noText);
-    }
-
-    const char* m_at;
-    const char* m_end;
-    CatalogueReaderBuilder& m_builder;
-    std::string m_text, m_key, m_number;
-    bool m_writerForm = true;
 };
 
 QString catalogueReaderName(const Json& row, const char* key)
@@ -569,8 +304,8 @@ Json CatalogueFileReader::readDocument(const QString& path, qint64 maxBytes, int
 
     // A file in the writer's own form (nearly always) is its body, closed again after the
     // members but the last, then the checksum member. That body's digest is taken on
-    // another core while the file is parsed; it counts when the parser found the text in
-    // the writer's form and the checksum member is the last one, that tail.
+    // another core while the file is parsed; it counts once the parsed body is found to
+    // write exactly that text.
     const std::string_view raw(bytes.constData(), std::size_t(bytes.size()));
     const std::size_t checksumTail = std::strlen(",\"checksum\":\"\"}") + 64;
     const bool writerForm = raw.size() > checksumTail && raw.ends_with("\"}") &&
@@ -581,17 +316,18 @@ Json CatalogueFileReader::readDocument(const QString& path, qint64 maxBytes, int
 
     Json document;
     CatalogueReaderBuilder builder(document, maxDepth);
-    CatalogueReaderParser parser(raw, builder);
-    const bool parsed = parser.parse();
+    bool parsed = false;
+    try {
+        parsed = Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &builder);
+    } catch (const Json::exception&) {
+        parsed = false;
+    }
     if (!parsed || !document.is_object()) catalogueReaderFail(Kind::NotJson);
 
     const auto checksum = document.find("checksum");
     if (checksum == document.end() || checksum->is_null()) catalogueReaderFail(Kind::MissingChecksum);
     if (!checksum->is_string()) catalogueReaderFail(Kind::InvalidStructure, QStringLiteral("\"checksum\" is not text"));
     const std::string expected = checksum->get<std::string>();
-    const bool asWritten = writerForm && parser.writerForm() && expected.size() == 64 &&
-                           document.get_ref<const Json::object_t&>().back().first == "checksum" &&
-                           raw.substr(raw.size() - 2 - expected.size()) == expected + "\"}";
 
     // The members but "checksum", which comes last again; names are unique by now. Room
     // is made first: growing would copy the tables whole.
@@ -602,7 +338,8 @@ Json CatalogueFileReader::readDocument(const QString& path, qint64 maxBytes, int
         if (key != "checksum") members.emplace_back(key, std::move(value));
     std::string digest;
     try {
-        digest = asWritten ? rawDigest.get() : CatalogueFileWriter::digestOf(body);
+        digest = writerForm && CatalogueFileWriter::textIs(body, rawBody, "}") ? rawDigest.get()
+                                                                             : CatalogueFileWriter::digestOf(body);
     } catch (const std::invalid_argument&) {
         catalogueReaderFail(Kind::NotJson);  // a number no JSON text can hold
     }

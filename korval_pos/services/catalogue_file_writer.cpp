@@ -188,6 +188,32 @@ std::string CatalogueFileWriter::digest(std::string_view head, std::string_view 
     return catalogueWriterHex(sum);
 }
 
+bool CatalogueFileWriter::textIs(const Json& value, std::string_view head, std::string_view tail)
+{
+    std::size_t at = 0;  // of the text written so far
+    bool same = true;
+    const auto expectedAt = [&](std::size_t offset, std::size_t length) {
+        std::string out;
+        for (std::size_t i = offset; i < offset + length; ++i)
+            out.push_back(i < head.size() ? head[i] : tail[i - head.size()]);
+        return out;
+    };
+    const std::function<void(std::string&)> flush = [&](std::string& written) {
+        if (same) {
+            if (at + written.size() > head.size() + tail.size()) same = false;
+            else if (at + written.size() <= head.size()) same = head.substr(at, written.size()) == written;
+            else same = expectedAt(at, written.size()) == written;
+        }
+        at += written.size();
+        written.clear();
+    };
+    std::string out;
+    out.reserve(kCatalogueWriterChunk + 4096);
+    catalogueWriterAppend(out, value, &flush);
+    flush(out);
+    return same && at == head.size() + tail.size();
+}
+
 std::string CatalogueFileWriter::digestOf(const Json& value)
 {
     if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");

@@ -31,6 +31,8 @@ public:
     static std::string digest(std::string_view head, std::string_view tail = {});
     // digest(text(value)), without holding the whole text.
     static std::string digestOf(const Json& value);
+    // text(value) is head followed by tail, found without holding the whole text.
+    static bool textIs(const Json& value, std::string_view head, std::string_view tail);
     // The whole file for a body of "metadata" and "tables": the body's members followed
     // by "checksum" with the body's digest.
     static std::string document(const Json& body);

@@ -18,7 +18,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <signal.h>
@@ -93,97 +92,6 @@ TEST(CatalogueFileWriterTest, WritesNumbersAndTextsInTheFileForm)
     }
     EXPECT_THROW(CatalogueFileWriter::text(Json(std::numeric_limits<double>::infinity())), std::invalid_argument);
     EXPECT_THROW(CatalogueFileWriter::text(Json(std::nan(""))), std::invalid_argument);
-}
-
-// The value kinds of a document, the unsigned integers apart from the signed ones.
-std::string kindsOf(const Json& value)
-{
-    std::string out(1, char('a' + int(value.type())));
-    if (value.is_structured())
-        for (const auto& [key, member] : value.items()) out += key + kindsOf(member);
-    return out;
-}
-
-// The file's reader takes and refuses the texts the JSON library does, building the same
-// document: a value of each form placed in a file whose checksum fits it.
-TEST(CatalogueFileReaderTest, ReadsTheJsonTheLibraryReads)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("x.tpos"));
-    const auto read = [&](const std::string& text) -> std::optional<Json> {
-        writeAll(path, QByteArray::fromStdString(text));
-        try {
-            return CatalogueFileReader::readDocument(path, 1 << 20, 32);
-        } catch (const CatalogueFaultError& e) {
-            EXPECT_EQ(e.fault().kind, Kind::NotJson) << text;
-            return std::nullopt;
-        }
-    };
-    // The body as the library reads it, closed by the checksum of its canonical text.
-    const auto withChecksum = [](const std::string& body) -> std::optional<std::string> {
-        try {
-            const std::string sum = CatalogueFileWriter::digestOf(Json::parse(body));
-            const std::size_t close = body.find_last_of('}');
-            return body.substr(0, close) + ",\"checksum\":\"" + sum + "\"" + body.substr(close);
-        } catch (const std::exception&) {  // not JSON, or a number no file can hold
-            return std::nullopt;
-        }
-    };
-    const char* values[] = {
-        "0", "-0", "5", "-5", "5.0", "1e5", "1E+5", "-1.5e-3", "0.1", "18446744073709551615", "18446744073709551616",
-        "-9223372036854775808", "-9223372036854775809", "1e400", "1e-400", "01", "1.", ".5", "-", "+1", "1e", "1e+",
-        "--1", "0x10", "2.5e-324",
-        R"("a\"b\\c\/d\b\f\n\r\t")", R"("\u0041\u00e9\u0645\ud83d\ude00")", R"("\u0000")", R"("\ud83d")",
-        R"("\ude00")", R"("\ud83d\u0041")", R"("\uZZZZ")", R"("\x")", "\"tab\tin\"", "\"متجر\"", "\"open",
-        "true", "false", "null", "tru", "nul", "True",
-        "[]", "{}", "[1,2]", "[1,]", "[,1]", R"({"a":1,})", R"({"a" : [ 1 , {"b" :null} ] })", R"({"a":1,"a":2})",
-        "{a:1}", "[1 2]", " \t\n\r[1]\n", "[1]]", R"({"a"})", R"({"a":})", "\xEF\xBB\xBF" "1",
-    };
-    for (const char* value : values) {
-        const std::string body =
-            std::string(R"({"metadata":{"version":"1.0"},"tables":{"categories":[],"items":[],"units":[]},"x":)") +
-            value + "}";
-        const auto file = withChecksum(body);
-        const auto got = read(file ? *file : body.substr(0, body.size() - 1) + R"(,"checksum":"00"})");
-        ASSERT_EQ(got.has_value(), file.has_value()) << value;
-        if (got) EXPECT_EQ(kindsOf((*got)["x"]), kindsOf(Json::parse(body)["x"])) << value;
-        if (got) EXPECT_EQ(CatalogueFileWriter::text((*got)["x"]), CatalogueFileWriter::text(Json::parse(body)["x"]));
-    }
-    // The checksum is that of the writer's text, never of the file's own bytes when they
-    // differ from it: each text below, closed by the digest of its own bytes, is taken
-    // only in the writer's form.
-    const struct {
-        const char* value;
-        bool writerForm;
-    } forms[] = {
-        {"\"/\"", true},      {"\"\\/\"", false},        {"0", true},         {"-0", false},
-        {"1.5", true},        {"1.50", false},           {"100000.0", true},  {"1e5", false},
-        {"1e+21", true},      {"1E+21", false},          {"\"A\"", true},     {"\"\\u0041\"", false},
-        {"\"\\u001f\"", true}, {"\"\\u001F\"", false},       {"\"\\n\"", true},   {"\"\\u000a\"", false},
-        {"[1,2]", true},      {"[1, 2]", false},         {"{\"a\":1}", true}, {"{\"a\":1,\"a\":1}", false},
-    };
-    for (const auto& f : forms) {
-        const std::string body =
-            std::string(R"({"metadata":{},"tables":{},"x":)") + f.value + "}";
-        const std::string file = body.substr(0, body.size() - 1) + ",\"checksum\":\"" +
-                                 CatalogueFileWriter::digest(body) + "\"}";
-        writeAll(path, QByteArray::fromStdString(file));
-        try {
-            CatalogueFileReader::readDocument(path, 1 << 20, 32);
-            EXPECT_TRUE(f.writerForm) << f.value;
-        } catch (const CatalogueFaultError& e) {
-            EXPECT_FALSE(f.writerForm) << f.value;
-            EXPECT_EQ(e.fault().kind, Kind::ChecksumMismatch) << f.value;
-        }
-    }
-
-    // A byte-order mark before the text is passed over; text after it is refused.
-    const std::string good = *withChecksum(R"({"metadata":{},"tables":{}})");
-    EXPECT_TRUE(read("\xEF\xBB\xBF" + good));
-    EXPECT_TRUE(read(" \n" + good + "\r\n"));
-    EXPECT_FALSE(read(good + "x"));
-    EXPECT_FALSE(read("\xEF\xBB\xBF\xEF\xBB\xBF" + good));
-    EXPECT_FALSE(read(""));
 }
 
 class CatalogueExchangeTest : public ServiceFixture {
