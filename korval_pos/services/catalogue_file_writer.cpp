@@ -12,7 +12,7 @@ namespace korval {
 
 namespace {
 
-void catalogueWriterAppendString(std::string& out, const std::string& s)
+void catalogueWriterAppendString(std::string& out, std::string_view s)
 {
     static const char* const hex = "0123456789abcdef";
     out.push_back('"');
@@ -161,6 +161,10 @@ std::string CatalogueFileWriter::real(double value)
     catalogueWriterAppendReal(out, value);
     return out;
 }
+
+void CatalogueFileWriter::appendText(std::string& out, std::string_view text) { catalogueWriterAppendString(out, text); }
+
+void CatalogueFileWriter::appendReal(std::string& out, double value) { catalogueWriterAppendReal(out, value); }
 
 void CatalogueFileWriter::append(std::string& out, const Json& value) { catalogueWriterAppend(out, value, nullptr); }
 

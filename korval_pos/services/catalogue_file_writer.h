@@ -22,6 +22,10 @@ public:
     static void append(std::string& out, const Json& value);
     static std::string text(const Json& value);
     static std::string real(double value);
+    // One text or real onto `out`, as append writes it inside a value (for a writer that
+    // goes straight from rows).
+    static void appendText(std::string& out, std::string_view text);
+    static void appendReal(std::string& out, double value);
     // SHA-256 of the text (of head and tail one after the other), 64 lower-case
     // hexadecimal digits.
     static std::string digest(std::string_view head, std::string_view tail = {});

@@ -3,7 +3,7 @@
 #include "korval_pos/services/catalogue_file_writer.h"
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/catalogue/catalogue_exchange_store.h"
-#include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/catalogue/catalogue_items_text.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 
 #include <QDir>
@@ -63,43 +63,54 @@ std::optional<QString> ExportService::targetPath(const std::optional<QString>& d
 
 Outcome<QByteArray> ExportService::catalogueText() const
 {
+    auto text = documentText();
+    if (!text) return text.refusals();
+    return QByteArray::fromStdString(*text);
+}
+
+Outcome<std::string> ExportService::documentText() const
+{
     const auto device = m_stores.devices.getDevice();
     if (!device) return Refusal{RefusalCode::ShopRecordMissing};
     const CatalogueExchangeStore store(m_stores.database, nullptr);
-
-    Json categories = Json::array();
-    for (Json& row : store.rowsByName(CatalogueTable::Categories)) categories.push_back(std::move(row));
-    Json items = Json::array();
-    int itemUnitsCount = 0;
-    for (const Item& item : m_stores.items.findItems(Filter::all(), Page{.orderBy = SqlText("name ASC")})) {
-        itemUnitsCount += int(item.units.size());
-        items.push_back(item.toExport());
-    }
-    Json units = Json::array();
-    for (Json& row : store.rowsByName(CatalogueTable::Units)) units.push_back(std::move(row));
-
-    const ExportMetadata metadata{
-        .version = QStringLiteral("1.0"),
-        .exportedAt = DateTime::now(),
-        // The record's id: its uuid is the device's credential towards the cloud.
-        .deviceUuid = device->id.value_or(QString()),
-        .shopName = device->shopName,
-        .categoriesCount = int(categories.size()),
-        .itemsCount = int(items.size()),
-        .itemUnitsCount = itemUnitsCount,
-        .unitsCount = int(units.size()),
-    };
-    Json body = Json::object();
-    body["metadata"] = metadata.toMap();
-    Json tables = Json::object();
-    // Growing an object copies its members: the items would be copied whole.
-    tables.get_ref<Json::object_t&>().reserve(3);
-    tables["categories"] = std::move(categories);
-    tables["items"] = std::move(items);
-    tables["units"] = std::move(units);
-    body["tables"] = std::move(tables);
+    const DateTime now = DateTime::now();
     try {
-        return QByteArray::fromStdString(CatalogueFileWriter::document(body));
+        // Items are most of the file: written straight from their rows, not through
+        // records and a document.
+        std::string items;
+        const auto itemCounts = CatalogueItemsText(m_stores.database).append(items, ss(now.toIso()));
+        Json categories = Json::array();
+        for (Json& row : store.rowsByName(CatalogueTable::Categories)) categories.push_back(std::move(row));
+        Json units = Json::array();
+        for (Json& row : store.rowsByName(CatalogueTable::Units)) units.push_back(std::move(row));
+
+        const ExportMetadata metadata{
+            .version = QStringLiteral("1.0"),
+            .exportedAt = now,
+            // The record's id: its uuid is the device's credential towards the cloud.
+            .deviceUuid = device->id.value_or(QString()),
+            .shopName = device->shopName,
+            .categoriesCount = int(categories.size()),
+            .itemsCount = itemCounts.items,
+            .itemUnitsCount = itemCounts.itemUnits,
+            .unitsCount = int(units.size()),
+        };
+        // {"metadata":…,"tables":{"categories":…,"items":…,"units":…},"checksum":…}
+        std::string out;
+        out.reserve(items.size() + 4096);
+        out += "{\"metadata\":";
+        CatalogueFileWriter::append(out, metadata.toMap());
+        out += ",\"tables\":{\"categories\":";
+        CatalogueFileWriter::append(out, categories);
+        out += ",\"items\":";
+        out += items;
+        out += ",\"units\":";
+        CatalogueFileWriter::append(out, units);
+        out += "}}";
+        const std::string sum = CatalogueFileWriter::digest(out);
+        out.pop_back();  // the body's closing brace
+        out += ",\"checksum\":\"" + sum + "\"}";
+        return out;
     } catch (const std::invalid_argument& e) {
         return Refusal{RefusalCode::SaveFailed, {QString::fromUtf8(e.what())}};
     }
@@ -112,7 +123,7 @@ Outcome<QString> ExportService::exportCatalog(const User& actor, const std::opti
         return *refusal;
     const auto path = targetPath(directory, fileName);
     if (!path) return Refusal{RefusalCode::FileNameInvalid};
-    auto text = catalogueText();
+    auto text = documentText();
     if (!text) return text.refusals();
 
     const QFileInfo target(*path);
@@ -122,7 +133,7 @@ Outcome<QString> ExportService::exportCatalog(const User& actor, const std::opti
     // file, never half a new one.
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly)) return Refusal{RefusalCode::SaveFailed, {file.errorString()}};
-    if (file.write(*text) != text->size() || !file.commit())
+    if (file.write(text->data(), qint64(text->size())) != qint64(text->size()) || !file.commit())
         return Refusal{RefusalCode::SaveFailed, {file.errorString()}};
     return *path;
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace korval {
 
@@ -40,6 +41,8 @@ public:
     Outcome<QByteArray> catalogueText() const;
 
 private:
+    Outcome<std::string> documentText() const;
+
     Stores m_stores;  // references, copied: the caller's list may go first
 };
 

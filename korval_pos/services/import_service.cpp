@@ -74,6 +74,36 @@ void importServiceCheck(ImportServiceStage& stage, const CatalogueColumns& colum
     }
 }
 
+// An import writes tens of megabytes in one transaction: in the connection's usual page
+// cache its pages are pushed out to the log and read back many times over. The cache
+// is widened for the import (it grows only as pages are used) and set back after it.
+class ImportServiceCacheScope {
+public:
+    explicit ImportServiceCacheScope(SqliteDatabase& db) : m_db(db)
+    {
+        const auto row = db.queryOne(QStringLiteral("PRAGMA cache_size"));
+        const Json size = row ? row->value("cache_size", Json()) : Json();
+        if (!size.is_number_integer()) return;
+        m_previous = size.get<long long>();
+        db.executeScript(QStringLiteral("PRAGMA cache_size = -131072;"));  // 128 MiB at most
+    }
+    ~ImportServiceCacheScope()
+    {
+        if (!m_previous) return;
+        try {
+            m_db.executeScript(QStringLiteral("PRAGMA cache_size = %1;").arg(*m_previous));
+        } catch (const std::exception&) {
+            // The wider cache stays: a matter of memory only.
+        }
+    }
+    ImportServiceCacheScope(const ImportServiceCacheScope&) = delete;
+    ImportServiceCacheScope& operator=(const ImportServiceCacheScope&) = delete;
+
+private:
+    SqliteDatabase& m_db;
+    std::optional<long long> m_previous;
+};
+
 MetadataReading importServiceMetadata(const ImportServiceStage& stage)
 {
     if (stage.fault) return {std::nullopt, stage.fault};
@@ -90,7 +120,7 @@ MetadataReading importServiceMetadata(const ImportServiceStage& stage)
 class ImportServiceWriter {
 public:
     ImportServiceWriter(CatalogueExchangeStore& store, ConflictResolution resolution)
-        : m_store(store), m_resolution(resolution), m_now(DateTime::now().toIso())
+        : m_store(store), m_resolution(resolution), m_now(ss(DateTime::now().toIso()))
     {
     }
 
@@ -157,7 +187,7 @@ private:
     void stamp(Json& values) const
     {
         values["syncStatus"] = 0;
-        values["lastModified"] = ss(m_now);
+        values["lastModified"] = m_now;
     }
 
     // Units and categories: matched by their rule, skipped, updated in place or added.
@@ -335,7 +365,7 @@ private:
 
     CatalogueExchangeStore& m_store;
     ConflictResolution m_resolution;
-    QString m_now;
+    std::string m_now;  // every row's stamp
     QHash<QString, QString> m_unitIds, m_categoryIds, m_itemIds;
     QSet<QString> m_skippedItems;
     ImportResult::Counts m_counts;
@@ -431,6 +461,7 @@ Outcome<ImportRun> ImportService::write(const User& actor, ConflictResolution re
     ImportServiceWriter writer(store, resolution);
     writer.errors() = checked.errors;
     try {
+        const ImportServiceCacheScope cache(m_stores.database);
         SqliteDatabase::Transaction tx(m_stores.database);
         store.beginBulkInsert();
         writer.units(checked.units);

@@ -5,10 +5,12 @@
 #include "korval_pos/services/catalogue_file_writer.h"
 #include "korval_pos/services/export_service.h"
 #include "korval_pos/services/helpers/access/role_rules.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/import_service.h"
 #include "korval_pos/services/table_definitions.h"
 #include "korval_pos/services/catalogue_seed.h"
 #include "korval_pos/services/service_fixture.h"
+#include "korval_shared/utils/value_readers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -267,6 +269,81 @@ TEST_F(CatalogueExchangeTest, ExportNamesFoldersRolesAndTheMissingShop)
     EXPECT_FALSE(ExportService(*m_stores).getExportPreview().has_value());
 }
 
+// The export writes its items straight from the rows: the same bytes as the item records
+// would write, for stored values of every kind a column can hold.
+TEST_F(CatalogueExchangeTest, ItemsAreWrittenAsTheirRecordsWouldWriteThem)
+{
+    seedShop();
+    db().execute(QStringLiteral("DELETE FROM units"));
+    db().execute(QStringLiteral("DELETE FROM categories"));
+    db().execute(QStringLiteral("UPDATE items SET lastModified = '2024-03-01T10:00:00.000'"));
+    db().execute(QStringLiteral("UPDATE item_units SET lastModified = '2024-03-01T10:00:00.000'"));
+    // Texts with escapes, bytes that are not UTF-8, a blob, numbers of each form and
+    // texts where numbers belong, nulls, zoned and short dates, a name twice, an item
+    // without sale units and stored primary units that name none of the item's own.
+    db().execute(QString::fromUtf8(
+        "INSERT INTO items (id, name, nameEn, image, type, unit, taxPerc, qty, price, category, categoryName, "
+        "lowStockThreshold, qtyReminderEnabled, expiryReminderEnabled, isProductionItem, reorderIndex, syncStatus, "
+        "lastModified) VALUES "
+        "('it-edge', 'a\"b\\c' || char(1, 31, 127, 10, 9) || ' قهوة', 'Arabic قهوة', NULL, NULL, 'un-box', 15, -0.5, "
+        " 1e21, NULL, NULL, 5, 1, 0, '1', 'abc', 1, '2024-03-01T10:00:00.123456'), "
+        "('it-odd', CAST(X'41FF42' AS TEXT), 123, X'0102', 'add', '', 'x5', 1e-7, 'n/a', 'cat-x', 'فئة', NULL, NULL, "
+        " NULL, 'true', 2.7, NULL, '2024-03-01 10:00:00+03:00'), "
+        "('it-alone', 'مكرر', NULL, NULL, 'service', 'iu-none', 0.1, 1e20, 100000000000000000000000, NULL, NULL, "
+        " -3, 0, 1, 0, NULL, 0, '2024-03-01'), "
+        "('it-alone-2', 'مكرر', NULL, NULL, 'item', 'x', 0, 0, 0, NULL, NULL, 0, 0, 0, 0, 7, 0, "
+        " '2024-03-01T10:00:00Z')"));
+    db().execute(QString::fromUtf8(
+        "INSERT INTO item_units (id, item, unitId, name, nameEn, serialNo, price, minSellPrice, qty, purchasePrice, "
+        "isScaleItem, pluCode, scaleUnit, syncStatus, lastModified) VALUES "
+        "('iu-edge-1', 'it-edge', 'un-piece', 'حبة', NULL, NULL, 1e-7, 'x', 1, NULL, NULL, '00017', NULL, NULL, "
+        " '2024-03-01T10:00:00.000'), "
+        "('iu-edge-24', 'it-edge', 'un-box', 'كرتون \"كبير\"', 'Box', '628\\1', 24.5, 0, 24, 3.25, 1, NULL, 'kg', 1, "
+        " '2024-03-01T10:00:00.000'), "
+        "('iu-odd', 'it-odd', NULL, NULL, 'x', 42, 5, 5, 0.000001, 1e-6, 0, NULL, NULL, 0, '2024-02-30'), "
+        "('iu-orphan', 'gone', 'un-piece', 'x', NULL, 'ORPHAN', 1, 0, 1, 0, 'not a flag', NULL, NULL, 0, "
+        " '2024-03-01T10:00:00.000')"));
+    // Only an unreadable date reads as now: kept apart below.
+    db().execute(QStringLiteral("UPDATE item_units SET lastModified = '2024-03-01T10:00:00.000' WHERE id = 'iu-odd'"));
+
+    // What the records write.
+    const ItemHelper& records = m_stores->items;
+    Json recordItems = Json::array();
+    int recordUnits = 0;
+    for (const Item& item : records.findItems(Filter::all(), Page{.orderBy = SqlText("name ASC")})) {
+        recordUnits += int(item.units.size());
+        recordItems.push_back(item.toExport());
+    }
+    const std::string expected = CatalogueFileWriter::text(recordItems);
+
+    const QString path = exportTo();
+    const std::string file = readAll(path).toStdString();
+    const std::string head = "\"tables\":{\"categories\":[],\"items\":";
+    const std::string tail = ",\"units\":[]},\"checksum\":";
+    ASSERT_NE(file.find(head), std::string::npos);
+    ASSERT_NE(file.find(tail), std::string::npos);
+    const std::size_t from = file.find(head) + head.size();
+    EXPECT_EQ(file.substr(from, file.find(tail) - from), expected);
+    EXPECT_NE(file.find("\"itemsCount\":7,\"itemUnitsCount\":" + std::to_string(recordUnits) + ","), std::string::npos);
+    EXPECT_EQ(recordUnits, 7);
+    // The file reads back whole, its checksum sound.
+    const auto header = ImportService(*m_stores).readMetadataNow(path);
+    EXPECT_TRUE(header.metadata) << header.fault->message().toStdString();
+
+    // An unreadable date is the export's own time.
+    db().execute(QStringLiteral("UPDATE items SET lastModified = 'CURRENT_TIMESTAMP' WHERE id = 'it-tea'"));
+    const Json again = Json::parse(readAll(exportTo()).toStdString());
+    for (const Json& item : again["tables"]["items"])
+        if (item["id"] == "it-tea") EXPECT_EQ(item["lastModified"], again["metadata"]["exportedAt"]);
+
+    // A value its record refuses fails the export as it fails the record; no file is left.
+    db().execute(QStringLiteral("UPDATE items SET lowStockThreshold = 'many' WHERE id = 'it-tea'"));
+    EXPECT_THROW(records.findItems(Filter::all()), ConversionError);
+    EXPECT_THROW(ExportService(*m_stores).exportCatalog(kAdmin, m_dir.filePath(QStringLiteral("bad")), QStringLiteral("x")),
+                 ConversionError);
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("bad/x.tpos"))));
+}
+
 TEST_F(CatalogueExchangeTest, ExportThenImportIntoAnEmptyShopGivesTheSameCatalogueWithNewIds)
 {
     seedShop();
@@ -295,9 +372,12 @@ TEST_F(CatalogueExchangeTest, ExportThenImportIntoAnEmptyShopGivesTheSameCatalog
     m_stores = std::make_unique<Stores>(storesOf(service()));
     db().execute(QStringLiteral("DELETE FROM sync_queue"));
 
+    const Json cacheSize = db().queryOne(QStringLiteral("PRAGMA cache_size"))->at("cache_size");
     const auto run = importFile(path);
     ASSERT_TRUE(run.has_value());
     ASSERT_TRUE(run->result.succeeded) << run->result.errorMessage.value_or(QString()).toStdString();
+    // The import's wider page cache is the connection's usual one again.
+    EXPECT_EQ(db().queryOne(QStringLiteral("PRAGMA cache_size"))->at("cache_size"), cacheSize);
     EXPECT_EQ(run->result.unitsImported, 2);
     EXPECT_EQ(run->result.categoriesImported, 2);
     EXPECT_EQ(run->result.itemsImported, 3);

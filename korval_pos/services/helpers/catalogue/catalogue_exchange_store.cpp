@@ -198,14 +198,24 @@ void CatalogueExchangeStore::insertRow(CatalogueTable table, Json& row)
     if (table == CatalogueTable::Items && m_itemsByNameAndType) noteItem(row);
     if (table == CatalogueTable::ItemUnits && m_barcodes && row.contains("id") && row["id"].is_string())
         m_barcodes->note(row["id"].get<std::string>(), row.value("serialNo", Json()));
-    std::vector<std::string> names;
+    Json::object_t& members = row.get_ref<Json::object_t&>();
     std::vector<Json> values;
-    names.reserve(row.size());
-    values.reserve(row.size());
-    for (auto& [key, value] : row.get_ref<Json::object_t&>()) {
-        names.push_back(key);
-        values.push_back(std::move(value));
+    values.reserve(members.size());
+    for (auto& member : members) values.push_back(std::move(member.second));
+    // Rows of a table nearly always have the shape of the one before.
+    const auto sameShape = [&members](const std::vector<std::string>& names) {
+        return names.size() == members.size() &&
+               std::equal(names.begin(), names.end(), members.begin(),
+                          [](const std::string& name, const auto& member) { return name == member.first; });
+    };
+    auto last = m_lastInsert.find(table);
+    if (last != m_lastInsert.end() && sameShape(last->second->first.second)) {
+        database().execute(last->second->second, values);
+        return;
     }
+    std::vector<std::string> names;
+    names.reserve(members.size());
+    for (const auto& member : members) names.push_back(member.first);
     auto [sql, added] = m_insertSql.try_emplace({table, std::move(names)});
     if (added) {
         QStringList columns;
@@ -219,6 +229,7 @@ void CatalogueExchangeStore::insertRow(CatalogueTable table, Json& row)
                           .arg(tableName(table), columns.join(QStringLiteral(", ")),
                                QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     }
+    m_lastInsert[table] = sql;
     database().execute(sql->second, values);
 }
 

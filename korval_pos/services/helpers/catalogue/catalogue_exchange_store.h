@@ -80,7 +80,9 @@ private:
     std::optional<ItemsByNameAndType> m_itemsByNameAndType;  // read at the first match
     std::optional<SaleUnitBarcodes> m_barcodes;              // read at the first question
     // INSERT texts by table and member names: a catalogue's rows share a few shapes.
-    std::map<std::pair<CatalogueTable, std::vector<std::string>>, QString> m_insertSql;
+    using InsertSql = std::map<std::pair<CatalogueTable, std::vector<std::string>>, QString>;
+    InsertSql m_insertSql;
+    std::map<CatalogueTable, InsertSql::iterator> m_lastInsert;  // the shape each table used last
     // The last item and sale unit rows before a bulk insert began.
     struct BulkMarks {
         long long items = 0;
