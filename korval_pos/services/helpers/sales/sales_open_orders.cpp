@@ -6,7 +6,11 @@
 #include "korval_pos/services/helpers/record_values.h"
 #include "korval_shared/models/restaurant_table.h"
 #include "korval_shared/models/user.h"
+#include "korval_shared/utils/json.h"
 #include "korval_shared/utils/value_readers.h"
+
+#include <QHash>
+#include <QSet>
 
 namespace korval {
 
@@ -31,6 +35,68 @@ bool tableTaken(SqliteDatabase& db, const QString& tableId, const QString& id)
         .queryOne(QStringLiteral("SELECT 1 FROM sales WHERE status = ? AND tableId = ? AND id <> ? LIMIT 1"),
                   {jText(kOpen), jText(tableId), jText(id)})
         .has_value();
+}
+// Stores exactly `lines` under the order, in their order, writing only what changed:
+// a table's order grows a few lines at a time, and rewriting all of it on every save
+// cost most of a waiter's request. Lines kept keep their rows (and so their place);
+// when the kept lines are not in their stored order, or new lines come before kept
+// ones, all lines are written again, as the place of a line is its row's.
+void writeOpenOrderLines(SqliteDatabase& db, const QString& orderId, const std::vector<SellItem>& lines)
+{
+    const auto lineIdOf = [](const Json& row) { return Read::lenientText(row, "id"); };
+    std::vector<Json> wanted;
+    wanted.reserve(lines.size());
+    for (const SellItem& line : lines) {
+        Json row = line.toMap(orderId);
+        // A column the record leaves out is stored empty, as an insert would.
+        if (!row.contains("sourceLineId")) row["sourceLineId"] = nullptr;
+        wanted.push_back(std::move(row));
+    }
+    const std::vector<Json> stored =
+        db.query(QStringLiteral("SELECT * FROM sales_items WHERE invoiceId = ? ORDER BY rowid"), {jText(orderId)});
+    QHash<QString, std::size_t> storedAt;
+    for (std::size_t i = 0; i < stored.size(); ++i) storedAt.insert(lineIdOf(stored[i]), i);
+
+    // The kept lines must lead, in their stored order.
+    std::size_t keptCount = 0;
+    std::optional<std::size_t> lastStored;
+    bool inPlace = true;
+    QSet<QString> keptIds;
+    for (const Json& row : wanted) {
+        const QString lineId = lineIdOf(row);
+        const auto found = storedAt.constFind(lineId);
+        if (found == storedAt.constEnd() || keptIds.contains(lineId)) break;
+        if (lastStored && *found < *lastStored) {
+            inPlace = false;
+            break;
+        }
+        lastStored = *found;
+        keptIds.insert(lineId);
+        ++keptCount;
+    }
+    for (std::size_t i = keptCount; inPlace && i < wanted.size(); ++i)
+        if (storedAt.contains(lineIdOf(wanted[i]))) inPlace = false;
+    if (!inPlace) {
+        db.remove(kLines, QStringLiteral("invoiceId = ?"), {jText(orderId)});
+        for (const Json& row : wanted) db.insert(kLines, row);
+        return;
+    }
+    // The lines no longer in the order go in one statement.
+    Json keptList = Json::array();
+    for (const QString& lineId : std::as_const(keptIds)) keptList.push_back(ss(lineId));
+    db.remove(kLines, QStringLiteral("invoiceId = ? AND id NOT IN (SELECT value FROM json_each(?))"),
+              {jText(orderId), Json(dumpJson(keptList))});
+    for (std::size_t i = 0; i < keptCount; ++i) {
+        const Json& was = stored[storedAt.value(lineIdOf(wanted[i]))];
+        Json changed = Json::object();
+        for (const auto& [column, value] : wanted[i].items()) {
+            const auto old = was.find(column);
+            if (old == was.end() || *old != value) changed[column] = value;
+        }
+        if (!changed.empty())
+            db.update(kLines, changed, QStringLiteral("id = ? AND invoiceId = ?"), {wanted[i]["id"], jText(orderId)});
+    }
+    for (std::size_t i = keptCount; i < wanted.size(); ++i) db.insert(kLines, wanted[i]);
 }
 }  // namespace
 
@@ -83,8 +149,7 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order)
         database().update(kSales, row, QStringLiteral("id = ?"), {jText(id)});
     else
         database().insert(kSales, row);
-    database().remove(kLines, QStringLiteral("invoiceId = ?"), {jText(id)});
-    for (const SellItem& line : order.items) database().insert(kLines, line.toMap(id));
+    writeOpenOrderLines(database(), id, order.items);
     // Fees go with the order, so a table's order comes back as it was left.
     database().remove(kFees, QStringLiteral("saleId = ?"), {jText(id)});
     for (SellFee fee : order.fees) {
