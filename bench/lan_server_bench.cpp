@@ -252,8 +252,9 @@ BENCHMARK(BM_WaiterGetItemsThroughThePrimary)->Iterations(1)->Unit(benchmark::kS
 // The same work as bare statements on a connection of its own to the same file, with the
 // application's journal and sync settings: the device token looked up by its digest, the
 // session compared in memory, the kept reply looked for, the three units read, the
-// table's order and its lines read, merged, written back whole with the order's figures,
-// and the reply kept, in one transaction.
+// table's order and its lines read and merged, the lines that changed written with the
+// order's figures, and the reply kept, in a savepoint of its own: alone, its own
+// transaction; inside a batch's transaction, rolled back alone when refused.
 class LanBenchRawWaiter {
 public:
     explicit LanBenchRawWaiter(const LanBenchWaiter& waiter) : m_waiter(waiter)
@@ -276,21 +277,20 @@ public:
         m_lines = std::make_unique<bench::Statement>(m_db, "SELECT * FROM sales_items WHERE invoiceId = ?1 ORDER BY rowid");
         m_updateOrder = std::make_unique<bench::Statement>(
             m_db, "UPDATE sales SET total = ?2, tax = ?3, lastModified = ?4 WHERE id = ?1");
-        m_dropLines = std::make_unique<bench::Statement>(m_db, "DELETE FROM sales_items WHERE invoiceId = ?1");
+        m_setLineQty = std::make_unique<bench::Statement>(m_db, "UPDATE sales_items SET qty = ?2 WHERE id = ?1");
         m_keep = std::make_unique<bench::Statement>(
             m_db, "INSERT INTO lan_request_replies (id, terminalId, requestId, status, contentType, body, createdAt) "
                   "VALUES (?1, ?2, ?3, 200, 'application/json', ?4, ?5)");
     }
     ~LanBenchRawWaiter()
     {
-        m_insertLine.reset();
         m_terminal.reset();
         m_kept.reset();
         m_unit.reset();
         m_order.reset();
         m_lines.reset();
         m_updateOrder.reset();
-        m_dropLines.reset();
+        m_setLineQty.reset();
         m_keep.reset();
         sqlite3_close(m_db);
     }
@@ -304,16 +304,16 @@ public:
         const std::string requestId = request.header("x-request-id").toStdString();
         const std::string table = request.query.queryItemValue(QStringLiteral("table")).toStdString();
         const Json body = Json::parse(request.body.toStdString());
-        exec("BEGIN IMMEDIATE");
+        exec("SAVEPOINT request");
         m_kept->bind(1, Json(terminal.front()));
         m_kept->bind(2, Json(requestId));
         if (!m_kept->drainKeeping(0).empty()) {
-            exec("ROLLBACK");
+            exec("ROLLBACK TO request; RELEASE request");
             return LanReply::text(200, QStringLiteral("kept"));
         }
         m_order->bind(1, Json(table));
         const std::string order = m_order->drainKeeping(0).at(0);
-        // Lines read whole, merged by item and unit, written back whole.
+        // Lines read whole, merged by item and unit; the merged ones written.
         m_lines->bind(1, Json(order));
         std::vector<std::vector<Json>> lines;
         std::vector<std::string> names;
@@ -340,28 +340,22 @@ public:
             m_unit->bind(1, line["unit"]);
             m_unit->bind(2, line["item"]);
             if (m_unit->drainKeeping(0).empty()) {
-                exec("ROLLBACK");
+                exec("ROLLBACK TO request; RELEASE request");
                 return LanReply::text(422, QStringLiteral("unknown item or unit"));
             }
             for (auto& row : lines)
-                if (row[itemCol] == line["item"] && row[unitCol] == line["unit"])
+                if (row[itemCol] == line["item"] && row[unitCol] == line["unit"]) {
                     row[qtyCol] = row[qtyCol].get<double>() + line["qty"].get<double>();
-        }
-        if (!m_insertLine) {
-            std::string sql = "INSERT INTO sales_items (";
-            for (std::size_t c = 0; c < names.size(); ++c) sql += (c ? ", " : "") + names[c];
-            sql += ") VALUES (" + bench::placeholders(int(names.size())) + ")";
-            m_insertLine = std::make_unique<bench::Statement>(m_db, sql);
+                    m_setLineQty->bind(1, row[column("id")]);
+                    m_setLineQty->bind(2, row[qtyCol]);
+                    m_setLineQty->run();
+                }
         }
         double total = 0, tax = 0;
-        m_dropLines->bind(1, Json(order));
-        m_dropLines->run();
         for (const auto& row : lines) {
             const double qty = row[qtyCol].get<double>();
             total += qty * (row[priceCol].get<double>() + row[taxCol].get<double>());
             tax += qty * row[taxCol].get<double>();
-            for (std::size_t c = 0; c < row.size(); ++c) m_insertLine->bind(int(c + 1), row[c]);
-            m_insertLine->run();
         }
         const std::string now = DateTime::now().toIso().toStdString();
         m_updateOrder->bind(1, Json(order));
@@ -377,7 +371,7 @@ public:
         m_keep->bind(4, Json(encoded));
         m_keep->bind(5, Json(now));
         m_keep->run();
-        exec("COMMIT");
+        exec("RELEASE request");
         return LanReply::json(QByteArray::fromStdString(encoded));
     }
 
@@ -419,6 +413,10 @@ public:
         return LanReply::json(QByteArray::fromStdString(out.dump()));
     }
 
+    // Around a batch of requests: one transaction, one commit.
+    void begin() { exec("BEGIN IMMEDIATE"); }
+    void commit() { exec("COMMIT"); }
+
 private:
     void exec(const char* sql)
     {
@@ -427,8 +425,8 @@ private:
     LanBenchWaiter m_waiter;
     sqlite3* m_db = nullptr;
     long long m_kepts = 0;
-    std::unique_ptr<bench::Statement> m_terminal, m_kept, m_unit, m_order, m_lines, m_updateOrder, m_dropLines, m_keep,
-        m_insertLine, m_allItems, m_allUnits;
+    std::unique_ptr<bench::Statement> m_terminal, m_kept, m_unit, m_order, m_lines, m_updateOrder, m_setLineQty, m_keep,
+        m_allItems, m_allUnits;
 };
 
 void BM_WaiterPostItemsRaw(benchmark::State& state)
@@ -446,6 +444,28 @@ void BM_WaiterPostItemsRaw(benchmark::State& state)
     for (auto _ : state) lanBenchReport(state, lanBenchWrkScript(frame.port(), 10, "POST", waiter));
 }
 BENCHMARK(BM_WaiterPostItemsRaw)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The frame's batches, as the primary serves them: the requests that arrived together in
+// one transaction, each in its savepoint, answered after the one commit.
+void BM_WaiterPostItemsRawGrouped(benchmark::State& state)
+{
+    auto [server, waiter] = lanBenchPrimary();
+    LanBenchRawWaiter raw(waiter);
+    LanHttpServer frame(LanHttpServer::BatchHandler([&](const std::vector<LanRequest>& requests) {
+        std::vector<LanReply> replies;
+        try {
+            raw.begin();
+            for (const LanRequest& request : requests) replies.push_back(raw.handle(request));
+            raw.commit();
+        } catch (const std::exception& e) {
+            replies.assign(requests.size(), LanReply::text(500, QString::fromUtf8(e.what())));
+        }
+        return replies;
+    }));
+    frame.listen(QHostAddress(QHostAddress::LocalHost), 0);
+    for (auto _ : state) lanBenchReport(state, lanBenchWrkScript(frame.port(), 10, "POST", waiter));
+}
+BENCHMARK(BM_WaiterPostItemsRawGrouped)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_WaiterGetItemsRaw(benchmark::State& state)
 {

@@ -36,12 +36,23 @@ bool tableTaken(SqliteDatabase& db, const QString& tableId, const QString& id)
                   {jText(kOpen), jText(tableId), jText(id)})
         .has_value();
 }
+// The columns of a stored line, as SellItem::toMap names them; the numeric ones are
+// compared as numbers.
+constexpr const char* kLineColumns[] = {"id",    "item",     "category", "name",      "nameEn",       "unit",
+                                        "unitName", "unitNameEn", "qty",   "price",     "tax",          "discount",
+                                        "invoiceId", "extras",  "sourceLineId", "syncStatus", "lastModified"};
+bool numericLineColumn(std::string_view column)
+{
+    return column == "qty" || column == "price" || column == "tax" || column == "discount" || column == "syncStatus";
+}
+
 // Stores exactly `lines` under the order, in their order, writing only what changed:
 // a table's order grows a few lines at a time, and rewriting all of it on every save
 // cost most of a waiter's request. Lines kept keep their rows (and so their place);
 // when the kept lines are not in their stored order, or new lines come before kept
-// ones, all lines are written again, as the place of a line is its row's.
-void writeOpenOrderLines(SqliteDatabase& db, const QString& orderId, const std::vector<SellItem>& lines)
+// ones, all lines are written again, as the place of a line is its row's. Returns the
+// rows as written, in order.
+std::vector<Json> writeOpenOrderLines(SqliteDatabase& db, const QString& orderId, const std::vector<SellItem>& lines)
 {
     const auto lineIdOf = [](const Json& row) { return Read::lenientText(row, "id"); };
     std::vector<Json> wanted;
@@ -52,10 +63,25 @@ void writeOpenOrderLines(SqliteDatabase& db, const QString& orderId, const std::
         if (!row.contains("sourceLineId")) row["sourceLineId"] = nullptr;
         wanted.push_back(std::move(row));
     }
-    const std::vector<Json> stored =
-        db.query(QStringLiteral("SELECT * FROM sales_items WHERE invoiceId = ? ORDER BY rowid"), {jText(orderId)});
+    // The stored lines, each as its column values in kLineColumns' order.
+    static const QString kStoredSql = [] {
+        QStringList columns;
+        for (const char* column : kLineColumns) columns << QString::fromLatin1(column);
+        return QStringLiteral("SELECT %1 FROM sales_items WHERE invoiceId = ? ORDER BY rowid").arg(columns.join(u", "));
+    }();
+    std::vector<std::vector<Json>> stored;
+    db.each(kStoredSql, {jText(orderId)}, [&](const SqliteDatabase::Row& row) {
+        std::vector<Json> values;
+        values.reserve(std::size(kLineColumns));
+        for (int c = 0; c < static_cast<int>(std::size(kLineColumns)); ++c) {
+            if (row.isNull(c)) values.emplace_back(nullptr);
+            else if (numericLineColumn(kLineColumns[c])) values.emplace_back(row.real(c));
+            else values.emplace_back(row.text(c));
+        }
+        stored.push_back(std::move(values));
+    });
     QHash<QString, std::size_t> storedAt;
-    for (std::size_t i = 0; i < stored.size(); ++i) storedAt.insert(lineIdOf(stored[i]), i);
+    for (std::size_t i = 0; i < stored.size(); ++i) storedAt.insert(qs(stored[i][0].get<std::string>()), i);
 
     // The kept lines must lead, in their stored order.
     std::size_t keptCount = 0;
@@ -79,7 +105,7 @@ void writeOpenOrderLines(SqliteDatabase& db, const QString& orderId, const std::
     if (!inPlace) {
         db.remove(kLines, QStringLiteral("invoiceId = ?"), {jText(orderId)});
         for (const Json& row : wanted) db.insert(kLines, row);
-        return;
+        return wanted;
     }
     // The lines no longer in the order go in one statement.
     Json keptList = Json::array();
@@ -87,16 +113,22 @@ void writeOpenOrderLines(SqliteDatabase& db, const QString& orderId, const std::
     db.remove(kLines, QStringLiteral("invoiceId = ? AND id NOT IN (SELECT value FROM json_each(?))"),
               {jText(orderId), Json(dumpJson(keptList))});
     for (std::size_t i = 0; i < keptCount; ++i) {
-        const Json& was = stored[storedAt.value(lineIdOf(wanted[i]))];
+        const std::vector<Json>& was = stored[storedAt.value(lineIdOf(wanted[i]))];
         Json changed = Json::object();
-        for (const auto& [column, value] : wanted[i].items()) {
-            const auto old = was.find(column);
-            if (old == was.end() || *old != value) changed[column] = value;
+        for (std::size_t c = 0; c < std::size(kLineColumns); ++c) {
+            const auto value = wanted[i].find(kLineColumns[c]);
+            const Json& now = value == wanted[i].end() ? Json(nullptr) : *value;
+            if (was[c] != now) changed[kLineColumns[c]] = now;
         }
+        // A column the record does not know is left as it is stored.
+        for (const auto& [column, value] : wanted[i].items())
+            if (std::find(std::begin(kLineColumns), std::end(kLineColumns), column) == std::end(kLineColumns))
+                changed[column] = value;
         if (!changed.empty())
             db.update(kLines, changed, QStringLiteral("id = ? AND invoiceId = ?"), {wanted[i]["id"], jText(orderId)});
     }
     for (std::size_t i = keptCount; i < wanted.size(); ++i) db.insert(kLines, wanted[i]);
+    return wanted;
 }
 }  // namespace
 
@@ -149,18 +181,24 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order)
         database().update(kSales, row, QStringLiteral("id = ?"), {jText(id)});
     else
         database().insert(kSales, row);
-    writeOpenOrderLines(database(), id, order.items);
+    const std::vector<Json> lineRows = writeOpenOrderLines(database(), id, order.items);
     // Fees go with the order, so a table's order comes back as it was left.
     database().remove(kFees, QStringLiteral("saleId = ?"), {jText(id)});
     for (SellFee fee : order.fees) {
         fee.id.reset();
         database().insert(kFees, fee.toMap(id));
     }
-    std::optional<Sell> stored = findSale(id);
-    if (!stored) return Refusal{RefusalCode::RecordMissing};
-    stored->fees = findOpenSaleFees(id);
+    // The order as stored: its row read back, its lines as just written (reading them
+    // back gives the same records, at the cost of most of a save).
+    const std::optional<Json> header = selectById(kSales, id);
+    if (!header) return Refusal{RefusalCode::RecordMissing};
+    Sell stored = Sell::fromMap(*header);
+    stored.items.clear();
+    stored.items.reserve(lineRows.size());
+    for (const Json& line : lineRows) stored.items.push_back(SellItem::fromMap(line));
+    stored.fees = findOpenSaleFees(id);
     tx.commit();
-    return *stored;
+    return stored;
 }
 
 std::optional<Sell> SalesHelper::findOpenSaleForTable(const QString& tableId) const

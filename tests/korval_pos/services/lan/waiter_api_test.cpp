@@ -364,5 +364,46 @@ TEST_F(WaiterOrderTest, TwoWaitersPostingToOneTableAtOnceLoseNothing)
     EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE status = 'open'"))->at("n"), 1);
 }
 
+// Requests handled together share one commit; each stays whole on its own: a refused
+// one writes nothing and the others are kept, their replies with them.
+TEST_F(WaiterOrderTest, RequestsHandledTogetherCommitOnceAndARefusedOneWritesNothing)
+{
+    const auto request = [&](const QByteArray& lines, const QByteArray& requestId) {
+        LanRequest r{.method = "POST", .path = QStringLiteral("/items"), .query = QUrlQuery(QStringLiteral("table=") + tableId),
+                     .body = lines};
+        r.headers.insert("x-pos-device-token", app.token.toUtf8());
+        r.headers.insert("x-pos-user-session", token.toUtf8());
+        r.headers.insert("x-request-id", requestId);
+        r.headers.insert("content-type", "application/json");
+        return r;
+    };
+    const std::vector<LanRequest> together{
+        request(R"([{"item":"i-tea","unit":"u-cup","qty":1}])", "together-1"),
+        request(R"([{"item":"i-cake","unit":"u-slice","qty":1},{"item":"i-tea","unit":"u-nope","qty":1}])", "together-2"),
+        request(R"([{"item":"i-cake","unit":"u-slice","qty":2}])", "together-3"),
+    };
+    StatementCounter statements(db());
+    const std::vector<LanReply> replies = server().handleTogether(together);
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(replies[0].status, 200);
+    EXPECT_EQ(replies[1].status, 422);
+    EXPECT_EQ(replies[1].body, "unknown item or unit");
+    EXPECT_EQ(replies[2].status, 200);
+    EXPECT_EQ(statements.count(QStringLiteral("COMMIT")), 1);
+
+    const auto order = openOrder();
+    ASSERT_TRUE(order);
+    ASSERT_EQ(order->items.size(), 2u);
+    EXPECT_EQ(order->items[0].item, QStringLiteral("i-tea"));
+    EXPECT_DOUBLE_EQ(order->items[0].qty, 1);
+    EXPECT_DOUBLE_EQ(order->items[1].qty, 2);
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM lan_request_replies"))->at("n"), 2);
+    // Sent again alone, the first gets its kept reply back and adds nothing.
+    const RawReply again = postItems(R"([{"item":"i-tea","unit":"u-cup","qty":1}])", "together-1");
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, replies[0].body);
+    EXPECT_DOUBLE_EQ(openOrder()->items[0].qty, 1);
+}
+
 }  // namespace
 }  // namespace korval::test

@@ -1018,6 +1018,11 @@ TEST_F(SalesHelperTest, AnOpenOrderSavedAgainComesBackAsGivenRewritingOnlyWhatCh
         ASSERT_TRUE(back);
         ASSERT_EQ(back->items.size(), order.items.size());
         EXPECT_EQ(rowCount("sales_items"), static_cast<long long>(order.items.size()));
+        // What the save answers is what a read finds.
+        EXPECT_EQ(dumpJson(saved->toMap()), dumpJson(back->toMap()));
+        ASSERT_EQ(saved->items.size(), back->items.size());
+        for (std::size_t i = 0; i < back->items.size(); ++i)
+            EXPECT_EQ(dumpJson(saved->items[i].toMap(*first->id)), dumpJson(back->items[i].toMap(*first->id)));
         for (std::size_t i = 0; i < order.items.size(); ++i) {
             const SellItem& want = order.items[i];
             const SellItem& got = back->items[i];
