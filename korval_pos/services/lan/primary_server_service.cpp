@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace korval {
 
 namespace {
@@ -104,7 +106,13 @@ std::vector<LanReply> PrimaryServerService::handleTogether(const std::vector<Lan
 {
     std::vector<LanReply> replies;
     replies.reserve(requests.size());
-    if (!m_database) {
+    // The health probe and OPTIONS read nothing stored: a batch of only those (a
+    // terminal looking for its primary) needs no transaction.
+    const auto stored = [](const LanRequest& request) {
+        const bool get = request.method == "GET" || request.method == "HEAD";
+        return request.method != "OPTIONS" && !(get && request.path == QLatin1String("/api/health"));
+    };
+    if (!m_database || std::none_of(requests.begin(), requests.end(), stored)) {
         for (const LanRequest& request : requests) replies.push_back(handle(request));
         return replies;
     }
@@ -112,6 +120,10 @@ std::vector<LanReply> PrimaryServerService::handleTogether(const std::vector<Lan
     try {
         SqliteDatabase::Transaction together(db);
         for (const LanRequest& request : requests) {
+            if (!stored(request)) {
+                replies.push_back(handle(request));
+                continue;
+            }
             SqliteDatabase::Transaction own(db);
             replies.push_back(handle(request));
             if (replies.back().status < 500) own.commit();

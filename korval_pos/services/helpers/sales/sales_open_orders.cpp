@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <unordered_map>
+
 namespace korval {
 
 namespace {
@@ -44,6 +46,17 @@ constexpr const char* kLineColumns[] = {"id",    "item",     "category", "name",
 bool numericLineColumn(std::string_view column)
 {
     return column == "qty" || column == "price" || column == "tax" || column == "discount" || column == "syncStatus";
+}
+std::optional<std::size_t> lineColumnAt(std::string_view column)
+{
+    static const std::unordered_map<std::string_view, std::size_t> at = [] {
+        std::unordered_map<std::string_view, std::size_t> out;
+        for (std::size_t c = 0; c < std::size(kLineColumns); ++c) out.emplace(kLineColumns[c], c);
+        return out;
+    }();
+    const auto found = at.find(column);
+    if (found == at.end()) return std::nullopt;
+    return found->second;
 }
 
 // Stores exactly `lines` under the order, in their order, writing only what changed:
@@ -115,15 +128,12 @@ std::vector<Json> writeOpenOrderLines(SqliteDatabase& db, const QString& orderId
     for (std::size_t i = 0; i < keptCount; ++i) {
         const std::vector<Json>& was = stored[storedAt.value(lineIdOf(wanted[i]))];
         Json changed = Json::object();
-        for (std::size_t c = 0; c < std::size(kLineColumns); ++c) {
-            const auto value = wanted[i].find(kLineColumns[c]);
-            const Json& now = value == wanted[i].end() ? Json(nullptr) : *value;
-            if (was[c] != now) changed[kLineColumns[c]] = now;
+        // Every column of the row is in the record (sourceLineId added above); one it
+        // does not know is written.
+        for (const auto& [column, value] : wanted[i].items()) {
+            const auto at = lineColumnAt(column);
+            if (!at || was[*at] != value) changed[column] = value;
         }
-        // A column the record does not know is left as it is stored.
-        for (const auto& [column, value] : wanted[i].items())
-            if (std::find(std::begin(kLineColumns), std::end(kLineColumns), column) == std::end(kLineColumns))
-                changed[column] = value;
         if (!changed.empty())
             db.update(kLines, changed, QStringLiteral("id = ? AND invoiceId = ?"), {wanted[i]["id"], jText(orderId)});
     }
