@@ -31,6 +31,7 @@
 #include <QTemporaryFile>
 
 #include <map>
+#include <unordered_map>
 
 namespace korval::bench {
 namespace {
@@ -375,7 +376,8 @@ public:
         return LanReply::json(QByteArray::fromStdString(encoded));
     }
 
-    // Every item of the menu with its units, as the waiter app reads them.
+    // Every item of the menu with its units, as the waiter app reads them: both tables in
+    // stored order, the text written straight out (texts that need no escaping, as here).
     LanReply items()
     {
         if (!m_allItems) {
@@ -384,33 +386,70 @@ public:
             m_allUnits = std::make_unique<bench::Statement>(
                 m_db, "SELECT item, id, name, nameEn, serialNo, qty, price FROM item_units ORDER BY rowid");
         }
-        const auto text = [](sqlite3_stmt* s, int c) -> Json {
+        const auto text = [](std::string& out, sqlite3_stmt* s, int c) {
             const unsigned char* t = sqlite3_column_text(s, c);
-            return t ? Json(reinterpret_cast<const char*>(t)) : Json(nullptr);
+            if (!t) {
+                out += "null";
+                return;
+            }
+            out += '"';
+            out.append(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, c)));
+            out += '"';
         };
-        std::map<std::string, Json> units;
-        sqlite3_stmt* u = m_allUnits->stmt;
-        while (sqlite3_step(u) == SQLITE_ROW) {
-            Json& list = units[reinterpret_cast<const char*>(sqlite3_column_text(u, 0))];
-            if (list.is_null()) list = Json::array();
-            list.push_back(Json{{"_id", text(u, 1)}, {"name", text(u, 2)}, {"nameEn", text(u, 3)}, {"serialNo", text(u, 4)},
-                                {"qty", sqlite3_column_double(u, 5)}, {"price", sqlite3_column_double(u, 6)}});
-        }
-        sqlite3_reset(u);
-        Json out = Json::array();
+        const auto number = [](std::string& out, sqlite3_stmt* s, int c) {
+            if (sqlite3_column_type(s, c) == SQLITE_NULL) {
+                out += "null";
+                return;
+            }
+            char buffer[64];
+            out.append(buffer, nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, sqlite3_column_double(s, c)));
+        };
+        // Each item's text up to its units, then its units' text.
+        std::vector<std::pair<std::string, std::string>> items;
+        std::unordered_map<std::string, std::size_t> at;
         sqlite3_stmt* s = m_allItems->stmt;
+        static const char* const kItemKeys[] = {"{\"_id\":", ",\"name\":", ",\"nameEn\":", ",\"image\":", ",\"type\":",
+                                                ",\"unit\":", ",\"category\":", ",\"categoryName\":", ",\"taxPerc\":",
+                                                ",\"price\":", ",\"qty\":"};
         while (sqlite3_step(s) == SQLITE_ROW) {
-            const std::string id = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-            Json item{{"_id", id}, {"name", text(s, 1)}, {"nameEn", text(s, 2)}, {"image", text(s, 3)}, {"type", text(s, 4)},
-                      {"unit", text(s, 5)}, {"category", text(s, 6)}, {"categoryName", text(s, 7)},
-                      {"taxPerc", sqlite3_column_double(s, 8)}, {"price", sqlite3_column_double(s, 9)},
-                      {"qty", sqlite3_column_double(s, 10)}};
-            auto found = units.find(id);
-            item["units"] = found == units.end() ? Json::array() : std::move(found->second);
-            out.push_back(std::move(item));
+            std::string head;
+            head.reserve(300);
+            for (int c = 0; c < 11; ++c) {
+                head += kItemKeys[c];
+                if (c >= 8) number(head, s, c);
+                else text(head, s, c);
+            }
+            at.emplace(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), items.size());
+            items.emplace_back(std::move(head), std::string());
         }
         sqlite3_reset(s);
-        return LanReply::json(QByteArray::fromStdString(out.dump()));
+        static const char* const kUnitKeys[] = {"{\"_id\":", ",\"name\":", ",\"nameEn\":", ",\"serialNo\":", ",\"qty\":",
+                                                ",\"price\":"};
+        sqlite3_stmt* u = m_allUnits->stmt;
+        while (sqlite3_step(u) == SQLITE_ROW) {
+            const auto owner = at.find(reinterpret_cast<const char*>(sqlite3_column_text(u, 0)));
+            if (owner == at.end()) continue;
+            std::string& units = items[owner->second].second;
+            if (!units.empty()) units += ',';
+            for (int c = 1; c < 7; ++c) {
+                units += kUnitKeys[c - 1];
+                if (c >= 5) number(units, u, c);
+                else text(units, u, c);
+            }
+            units += '}';
+        }
+        sqlite3_reset(u);
+        std::string out = "[";
+        out.reserve(items.size() * 400);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i) out += ',';
+            out += items[i].first;
+            out += ",\"units\":[";
+            out += items[i].second;
+            out += "]}";
+        }
+        out += ']';
+        return LanReply::json(QByteArray::fromStdString(out));
     }
 
     // Around a batch of requests: one transaction, one commit.
@@ -471,6 +510,10 @@ void BM_WaiterGetItemsRaw(benchmark::State& state)
 {
     auto [server, waiter] = lanBenchPrimary();
     LanBenchRawWaiter raw(waiter);
+    // The same bytes as the primary's reply, or the comparison means nothing.
+    const LanReply product = lanBenchCall(*server, "GET", QStringLiteral("/items"),
+                                          {{"x-pos-device-token", waiter.device}, {"x-pos-user-session", waiter.session}}, {});
+    if (product.status != 200 || product.body != raw.items().body) throw std::runtime_error("the bare menu differs");
     LanHttpServer frame([&](const LanRequest&) { return raw.items(); });
     frame.listen(QHostAddress(QHostAddress::LocalHost), 0);
     for (auto _ : state) lanBenchReport(state, lanBenchWrkScript(frame.port(), 1, "GET", waiter));

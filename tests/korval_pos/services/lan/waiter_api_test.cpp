@@ -136,9 +136,11 @@ TEST_F(WaiterApiTest, TheMenuIsWrittenExactlyAsTheJsonLibraryWritesIt)
         "('i-1', CAST(X'22515C0A09017F' AS TEXT), CAST(X'41FF42' AS TEXT), NULL, NULL, 'u-1', NULL, 'شاي', 15, NULL, 0),"
         "('i-2', CAST(X'E282' AS TEXT), CAST(X'EDA080' AS TEXT), CAST(X'C0AF' AS TEXT), 'add', 'u-2', 'c', "
         "CAST(X'F09F9880' AS TEXT), 0.1, 1e21, 1e-7);"
+        // Units stored out of their items' order, and one whose item is gone.
         "INSERT INTO item_units (id, item, name, nameEn, serialNo, qty, price) VALUES "
-        "('u-1', 'i-1', 'كوب', NULL, '62001', 3, 11.5), ('u-1b', 'i-1', 'Tray', 'Tray', CAST(X'F4908080' AS TEXT), 123456789012, 2.675),"
-        "('u-2', 'i-2', 'Leaf', NULL, '', 0.30000000000000004, 0);"));
+        "('u-1', 'i-1', 'كوب', NULL, '62001', 3, 11.5), ('u-2', 'i-2', 'Leaf', NULL, '', 0.30000000000000004, 0),"
+        "('u-gone', 'i-gone', 'Gone', NULL, '1', 1, 1),"
+        "('u-1b', 'i-1', 'Tray', 'Tray', CAST(X'F4908080' AS TEXT), 123456789012, 2.675);"));
     const auto bytes = [](const char* hex) { return QByteArray::fromHex(hex).toStdString(); };
     const auto unit = [](std::string id, std::string name, Json nameEn, std::string serial, double qty, double price) {
         Json u = Json::object();
