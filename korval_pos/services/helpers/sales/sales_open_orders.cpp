@@ -38,15 +38,18 @@ bool tableTaken(SqliteDatabase& db, const QString& tableId, const QString& id)
                   {jText(kOpen), jText(tableId), jText(id)})
         .has_value();
 }
+
 // The columns of a stored line, as SellItem::toMap names them; the numeric ones are
 // compared as numbers.
-constexpr const char* kLineColumns[] = {"id",    "item",     "category", "name",      "nameEn",       "unit",
-                                        "unitName", "unitNameEn", "qty",   "price",     "tax",          "discount",
-                                        "invoiceId", "extras",  "sourceLineId", "syncStatus", "lastModified"};
+constexpr const char* kLineColumns[] = {"id",       "item",    "category",     "name",       "nameEn",      "unit",
+                                        "unitName", "unitNameEn", "qty",       "price",      "tax",         "discount",
+                                        "invoiceId", "extras", "sourceLineId", "syncStatus", "lastModified"};
+
 bool numericLineColumn(std::string_view column)
 {
     return column == "qty" || column == "price" || column == "tax" || column == "discount" || column == "syncStatus";
 }
+
 std::optional<std::size_t> lineColumnAt(std::string_view column)
 {
     static const std::unordered_map<std::string_view, std::size_t> at = [] {
