@@ -31,6 +31,7 @@
 #include <QTemporaryFile>
 
 #include <map>
+#include <unordered_map>
 
 namespace korval::bench {
 namespace {
@@ -252,8 +253,9 @@ BENCHMARK(BM_WaiterGetItemsThroughThePrimary)->Iterations(1)->Unit(benchmark::kS
 // The same work as bare statements on a connection of its own to the same file, with the
 // application's journal and sync settings: the device token looked up by its digest, the
 // session compared in memory, the kept reply looked for, the three units read, the
-// table's order and its lines read, merged, written back whole with the order's figures,
-// and the reply kept, in one transaction.
+// table's order and its lines read and merged, the lines that changed written with the
+// order's figures, and the reply kept, in a savepoint of its own: alone, its own
+// transaction; inside a batch's transaction, rolled back alone when refused.
 class LanBenchRawWaiter {
 public:
     explicit LanBenchRawWaiter(const LanBenchWaiter& waiter) : m_waiter(waiter)
@@ -276,21 +278,20 @@ public:
         m_lines = std::make_unique<bench::Statement>(m_db, "SELECT * FROM sales_items WHERE invoiceId = ?1 ORDER BY rowid");
         m_updateOrder = std::make_unique<bench::Statement>(
             m_db, "UPDATE sales SET total = ?2, tax = ?3, lastModified = ?4 WHERE id = ?1");
-        m_dropLines = std::make_unique<bench::Statement>(m_db, "DELETE FROM sales_items WHERE invoiceId = ?1");
+        m_setLineQty = std::make_unique<bench::Statement>(m_db, "UPDATE sales_items SET qty = ?2 WHERE id = ?1");
         m_keep = std::make_unique<bench::Statement>(
             m_db, "INSERT INTO lan_request_replies (id, terminalId, requestId, status, contentType, body, createdAt) "
                   "VALUES (?1, ?2, ?3, 200, 'application/json', ?4, ?5)");
     }
     ~LanBenchRawWaiter()
     {
-        m_insertLine.reset();
         m_terminal.reset();
         m_kept.reset();
         m_unit.reset();
         m_order.reset();
         m_lines.reset();
         m_updateOrder.reset();
-        m_dropLines.reset();
+        m_setLineQty.reset();
         m_keep.reset();
         sqlite3_close(m_db);
     }
@@ -304,16 +305,16 @@ public:
         const std::string requestId = request.header("x-request-id").toStdString();
         const std::string table = request.query.queryItemValue(QStringLiteral("table")).toStdString();
         const Json body = Json::parse(request.body.toStdString());
-        exec("BEGIN IMMEDIATE");
+        exec("SAVEPOINT request");
         m_kept->bind(1, Json(terminal.front()));
         m_kept->bind(2, Json(requestId));
         if (!m_kept->drainKeeping(0).empty()) {
-            exec("ROLLBACK");
+            exec("ROLLBACK TO request; RELEASE request");
             return LanReply::text(200, QStringLiteral("kept"));
         }
         m_order->bind(1, Json(table));
         const std::string order = m_order->drainKeeping(0).at(0);
-        // Lines read whole, merged by item and unit, written back whole.
+        // Lines read whole, merged by item and unit; the merged ones written.
         m_lines->bind(1, Json(order));
         std::vector<std::vector<Json>> lines;
         std::vector<std::string> names;
@@ -340,28 +341,22 @@ public:
             m_unit->bind(1, line["unit"]);
             m_unit->bind(2, line["item"]);
             if (m_unit->drainKeeping(0).empty()) {
-                exec("ROLLBACK");
+                exec("ROLLBACK TO request; RELEASE request");
                 return LanReply::text(422, QStringLiteral("unknown item or unit"));
             }
             for (auto& row : lines)
-                if (row[itemCol] == line["item"] && row[unitCol] == line["unit"])
+                if (row[itemCol] == line["item"] && row[unitCol] == line["unit"]) {
                     row[qtyCol] = row[qtyCol].get<double>() + line["qty"].get<double>();
-        }
-        if (!m_insertLine) {
-            std::string sql = "INSERT INTO sales_items (";
-            for (std::size_t c = 0; c < names.size(); ++c) sql += (c ? ", " : "") + names[c];
-            sql += ") VALUES (" + bench::placeholders(int(names.size())) + ")";
-            m_insertLine = std::make_unique<bench::Statement>(m_db, sql);
+                    m_setLineQty->bind(1, row[column("id")]);
+                    m_setLineQty->bind(2, row[qtyCol]);
+                    m_setLineQty->run();
+                }
         }
         double total = 0, tax = 0;
-        m_dropLines->bind(1, Json(order));
-        m_dropLines->run();
         for (const auto& row : lines) {
             const double qty = row[qtyCol].get<double>();
             total += qty * (row[priceCol].get<double>() + row[taxCol].get<double>());
             tax += qty * row[taxCol].get<double>();
-            for (std::size_t c = 0; c < row.size(); ++c) m_insertLine->bind(int(c + 1), row[c]);
-            m_insertLine->run();
         }
         const std::string now = DateTime::now().toIso().toStdString();
         m_updateOrder->bind(1, Json(order));
@@ -377,11 +372,12 @@ public:
         m_keep->bind(4, Json(encoded));
         m_keep->bind(5, Json(now));
         m_keep->run();
-        exec("COMMIT");
+        exec("RELEASE request");
         return LanReply::json(QByteArray::fromStdString(encoded));
     }
 
-    // Every item of the menu with its units, as the waiter app reads them.
+    // Every item of the menu with its units, as the waiter app reads them: both tables in
+    // stored order, the text written straight out (texts that need no escaping, as here).
     LanReply items()
     {
         if (!m_allItems) {
@@ -390,34 +386,75 @@ public:
             m_allUnits = std::make_unique<bench::Statement>(
                 m_db, "SELECT item, id, name, nameEn, serialNo, qty, price FROM item_units ORDER BY rowid");
         }
-        const auto text = [](sqlite3_stmt* s, int c) -> Json {
+        const auto text = [](std::string& out, sqlite3_stmt* s, int c) {
             const unsigned char* t = sqlite3_column_text(s, c);
-            return t ? Json(reinterpret_cast<const char*>(t)) : Json(nullptr);
+            if (!t) {
+                out += "null";
+                return;
+            }
+            out += '"';
+            out.append(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, c)));
+            out += '"';
         };
-        std::map<std::string, Json> units;
-        sqlite3_stmt* u = m_allUnits->stmt;
-        while (sqlite3_step(u) == SQLITE_ROW) {
-            Json& list = units[reinterpret_cast<const char*>(sqlite3_column_text(u, 0))];
-            if (list.is_null()) list = Json::array();
-            list.push_back(Json{{"_id", text(u, 1)}, {"name", text(u, 2)}, {"nameEn", text(u, 3)}, {"serialNo", text(u, 4)},
-                                {"qty", sqlite3_column_double(u, 5)}, {"price", sqlite3_column_double(u, 6)}});
-        }
-        sqlite3_reset(u);
-        Json out = Json::array();
+        const auto number = [](std::string& out, sqlite3_stmt* s, int c) {
+            if (sqlite3_column_type(s, c) == SQLITE_NULL) {
+                out += "null";
+                return;
+            }
+            char buffer[64];
+            out.append(buffer, nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, sqlite3_column_double(s, c)));
+        };
+        // Each item's text up to its units, then its units' text.
+        std::vector<std::pair<std::string, std::string>> items;
+        std::unordered_map<std::string, std::size_t> at;
         sqlite3_stmt* s = m_allItems->stmt;
+        static const char* const kItemKeys[] = {"{\"_id\":", ",\"name\":", ",\"nameEn\":", ",\"image\":", ",\"type\":",
+                                                ",\"unit\":", ",\"category\":", ",\"categoryName\":", ",\"taxPerc\":",
+                                                ",\"price\":", ",\"qty\":"};
         while (sqlite3_step(s) == SQLITE_ROW) {
-            const std::string id = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-            Json item{{"_id", id}, {"name", text(s, 1)}, {"nameEn", text(s, 2)}, {"image", text(s, 3)}, {"type", text(s, 4)},
-                      {"unit", text(s, 5)}, {"category", text(s, 6)}, {"categoryName", text(s, 7)},
-                      {"taxPerc", sqlite3_column_double(s, 8)}, {"price", sqlite3_column_double(s, 9)},
-                      {"qty", sqlite3_column_double(s, 10)}};
-            auto found = units.find(id);
-            item["units"] = found == units.end() ? Json::array() : std::move(found->second);
-            out.push_back(std::move(item));
+            std::string head;
+            head.reserve(300);
+            for (int c = 0; c < 11; ++c) {
+                head += kItemKeys[c];
+                if (c >= 8) number(head, s, c);
+                else text(head, s, c);
+            }
+            at.emplace(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), items.size());
+            items.emplace_back(std::move(head), std::string());
         }
         sqlite3_reset(s);
-        return LanReply::json(QByteArray::fromStdString(out.dump()));
+        static const char* const kUnitKeys[] = {"{\"_id\":", ",\"name\":", ",\"nameEn\":", ",\"serialNo\":", ",\"qty\":",
+                                                ",\"price\":"};
+        sqlite3_stmt* u = m_allUnits->stmt;
+        while (sqlite3_step(u) == SQLITE_ROW) {
+            const auto owner = at.find(reinterpret_cast<const char*>(sqlite3_column_text(u, 0)));
+            if (owner == at.end()) continue;
+            std::string& units = items[owner->second].second;
+            if (!units.empty()) units += ',';
+            for (int c = 1; c < 7; ++c) {
+                units += kUnitKeys[c - 1];
+                if (c >= 5) number(units, u, c);
+                else text(units, u, c);
+            }
+            units += '}';
+        }
+        sqlite3_reset(u);
+        std::string out = "[";
+        out.reserve(items.size() * 400);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i) out += ',';
+            out += items[i].first;
+            out += ",\"units\":[";
+            out += items[i].second;
+            out += "]}";
+        }
+        out += ']';
+        return LanReply::json(QByteArray::fromStdString(out));
     }
+
+    // Around a batch of requests: one transaction, one commit.
+    void begin() { exec("BEGIN IMMEDIATE"); }
+    void commit() { exec("COMMIT"); }
 
 private:
     void exec(const char* sql)
@@ -427,8 +464,8 @@ private:
     LanBenchWaiter m_waiter;
     sqlite3* m_db = nullptr;
     long long m_kepts = 0;
-    std::unique_ptr<bench::Statement> m_terminal, m_kept, m_unit, m_order, m_lines, m_updateOrder, m_dropLines, m_keep,
-        m_insertLine, m_allItems, m_allUnits;
+    std::unique_ptr<bench::Statement> m_terminal, m_kept, m_unit, m_order, m_lines, m_updateOrder, m_setLineQty, m_keep,
+        m_allItems, m_allUnits;
 };
 
 void BM_WaiterPostItemsRaw(benchmark::State& state)
@@ -447,10 +484,36 @@ void BM_WaiterPostItemsRaw(benchmark::State& state)
 }
 BENCHMARK(BM_WaiterPostItemsRaw)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// The frame's batches, as the primary serves them: the requests that arrived together in
+// one transaction, each in its savepoint, answered after the one commit.
+void BM_WaiterPostItemsRawGrouped(benchmark::State& state)
+{
+    auto [server, waiter] = lanBenchPrimary();
+    LanBenchRawWaiter raw(waiter);
+    LanHttpServer frame(LanHttpServer::BatchHandler([&](const std::vector<LanRequest>& requests) {
+        std::vector<LanReply> replies;
+        try {
+            raw.begin();
+            for (const LanRequest& request : requests) replies.push_back(raw.handle(request));
+            raw.commit();
+        } catch (const std::exception& e) {
+            replies.assign(requests.size(), LanReply::text(500, QString::fromUtf8(e.what())));
+        }
+        return replies;
+    }));
+    frame.listen(QHostAddress(QHostAddress::LocalHost), 0);
+    for (auto _ : state) lanBenchReport(state, lanBenchWrkScript(frame.port(), 10, "POST", waiter));
+}
+BENCHMARK(BM_WaiterPostItemsRawGrouped)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 void BM_WaiterGetItemsRaw(benchmark::State& state)
 {
     auto [server, waiter] = lanBenchPrimary();
     LanBenchRawWaiter raw(waiter);
+    // The same bytes as the primary's reply, or the comparison means nothing.
+    const LanReply product = lanBenchCall(*server, "GET", QStringLiteral("/items"),
+                                          {{"x-pos-device-token", waiter.device}, {"x-pos-user-session", waiter.session}}, {});
+    if (product.status != 200 || product.body != raw.items().body) throw std::runtime_error("the bare menu differs");
     LanHttpServer frame([&](const LanRequest&) { return raw.items(); });
     frame.listen(QHostAddress(QHostAddress::LocalHost), 0);
     for (auto _ : state) lanBenchReport(state, lanBenchWrkScript(frame.port(), 1, "GET", waiter));

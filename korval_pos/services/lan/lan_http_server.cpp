@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -48,8 +49,13 @@ struct LanHttpServer::Core {
     asio::io_context ioc{1};
     tcp::acceptor acceptor{ioc};
     LanHttpLimits limits;
-    Handler handler;           // UI thread only
+    BatchHandler handler;      // UI thread only
     QObject context;           // lives on the UI thread: requests are queued onto it
+    // Requests read and not yet handed over; one hand-over is queued at a time and takes
+    // all that came meanwhile.
+    std::mutex waitingMutex;
+    std::vector<std::pair<quint64, LanRequest>> waiting;
+    bool handOverQueued = false;
     std::weak_ptr<Core> self;  // for the queued handlers, which may outlive a close
     std::unordered_map<quint64, std::shared_ptr<LanHttpConnection>> connections;  // I/O thread only
     quint64 nextId = 1;
@@ -60,6 +66,8 @@ struct LanHttpServer::Core {
     ~Core() { shutdown(); }
     void accept();
     void forget(quint64 id);
+    void queue(quint64 id, LanRequest request);
+    void handOver();
     void shutdown();
 };
 
@@ -168,27 +176,7 @@ private:
         m_isHead = message.method() == http::verb::head;
         if (request.webSocketUpgrade) m_upgrade = std::move(message);
 
-        std::weak_ptr<LanHttpServer::Core> weakCore = m_core.self;
-        const quint64 id = m_id;
-        QMetaObject::invokeMethod(
-            &m_core.context,
-            [weakCore, id, request = std::move(request)] {
-                auto core = weakCore.lock();
-                if (!core) return;
-                LanReply reply;
-                try {
-                    reply = core->handler(request);
-                } catch (...) {
-                    reply = LanReply::text(500, QStringLiteral("internal error"));
-                }
-                asio::post(core->ioc, [weakCore, id, reply = std::move(reply)]() mutable {
-                    auto alive = weakCore.lock();
-                    if (!alive) return;
-                    const auto found = alive->connections.find(id);
-                    if (found != alive->connections.end()) found->second->answer(std::move(reply));
-                });
-            },
-            Qt::QueuedConnection);
+        m_core.queue(m_id, std::move(request));
     }
 
     // The handler accepted the upgrade: the connection becomes a WebSocket that is only
@@ -309,6 +297,56 @@ void LanHttpServer::Core::accept()
     });
 }
 
+void LanHttpServer::Core::queue(quint64 id, LanRequest request)
+{
+    bool first = false;
+    {
+        const std::lock_guard lock(waitingMutex);
+        waiting.emplace_back(id, std::move(request));
+        first = !std::exchange(handOverQueued, true);
+    }
+    if (!first) return;
+    QMetaObject::invokeMethod(
+        &context,
+        [weakCore = self] {
+            if (auto core = weakCore.lock()) core->handOver();
+        },
+        Qt::QueuedConnection);
+}
+
+// UI thread: the waiting requests to the handler, their replies back to the I/O thread.
+void LanHttpServer::Core::handOver()
+{
+    std::vector<std::pair<quint64, LanRequest>> taken;
+    {
+        const std::lock_guard lock(waitingMutex);
+        taken.swap(waiting);
+        handOverQueued = false;
+    }
+    std::vector<LanRequest> requests;
+    requests.reserve(taken.size());
+    for (auto& [id, request] : taken) requests.push_back(std::move(request));
+    std::vector<LanReply> replies;
+    try {
+        replies = handler(requests);
+    } catch (...) {
+        replies.clear();
+    }
+    if (replies.size() != requests.size())
+        replies.assign(requests.size(), LanReply::text(500, QStringLiteral("internal error")));
+    std::vector<std::pair<quint64, LanReply>> answers;
+    answers.reserve(taken.size());
+    for (std::size_t i = 0; i < taken.size(); ++i) answers.emplace_back(taken[i].first, std::move(replies[i]));
+    asio::post(ioc, [weakCore = self, answers = std::move(answers)]() mutable {
+        auto alive = weakCore.lock();
+        if (!alive) return;
+        for (auto& [id, reply] : answers) {
+            const auto found = alive->connections.find(id);
+            if (found != alive->connections.end()) found->second->answer(std::move(reply));
+        }
+    });
+}
+
 void LanHttpServer::Core::forget(quint64 id)
 {
     connections.erase(id);
@@ -334,7 +372,25 @@ void LanHttpServer::Core::shutdown()
     webSocketCount = 0;
 }
 
-LanHttpServer::LanHttpServer(Handler handler, LanHttpLimits limits) : m_core(std::make_shared<Core>())
+LanHttpServer::LanHttpServer(Handler handler, LanHttpLimits limits)
+    : LanHttpServer(
+          BatchHandler([handler = std::move(handler)](const std::vector<LanRequest>& requests) {
+              std::vector<LanReply> replies;
+              replies.reserve(requests.size());
+              for (const LanRequest& request : requests) {
+                  try {
+                      replies.push_back(handler(request));
+                  } catch (...) {
+                      replies.push_back(LanReply::text(500, QStringLiteral("internal error")));
+                  }
+              }
+              return replies;
+          }),
+          std::move(limits))
+{
+}
+
+LanHttpServer::LanHttpServer(BatchHandler handler, LanHttpLimits limits) : m_core(std::make_shared<Core>())
 {
     m_core->self = m_core;
     m_core->handler = std::move(handler);

@@ -67,8 +67,13 @@ class LanHttpServer {
 public:
     // Runs on the constructing thread for each request; must not throw.
     using Handler = std::function<LanReply(const LanRequest&)>;
+    // Runs on the constructing thread for the requests that arrived since the last
+    // call, in their order, and answers each (one reply per request, in order); the
+    // replies are sent once it returns, so they can wait for one commit of them all.
+    using BatchHandler = std::function<std::vector<LanReply>(const std::vector<LanRequest>&)>;
 
     explicit LanHttpServer(Handler handler, LanHttpLimits limits = {});
+    explicit LanHttpServer(BatchHandler handler, LanHttpLimits limits = {});
     ~LanHttpServer();
     LanHttpServer(const LanHttpServer&) = delete;
     LanHttpServer& operator=(const LanHttpServer&) = delete;

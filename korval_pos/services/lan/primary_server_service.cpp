@@ -1,13 +1,17 @@
 #include "korval_pos/services/lan/primary_server_service.h"
 
 #include "korval_pos/services/lan/lan_http_server.h"
+#include "korval_pos/services/database_service.h"
 #include "korval_pos/services/lan/pos_router.h"
+#include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/waiter_server/waiter_server.h"
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/json.h"
 #include "korval_shared/utils/log.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 namespace korval {
 
@@ -50,7 +54,9 @@ void PrimaryServerService::start()
         const QString folder = appSupportDir() + QStringLiteral("/logs");
         if (makeOwnerOnlyFolder(folder)) logFile = folder + QStringLiteral("/lan_server.log");
     }
-    auto server = std::make_unique<LanHttpServer>([this](const LanRequest& request) { return handle(request); }, limits);
+    auto server = std::make_unique<LanHttpServer>(
+        LanHttpServer::BatchHandler([this](const std::vector<LanRequest>& requests) { return handleTogether(requests); }),
+        limits);
     try {
         server->listen(address, port);
     } catch (const std::exception& e) {
@@ -94,6 +100,41 @@ LanReply PrimaryServerService::handle(const LanRequest& request)
                     .arg(reply.status)
                     .arg(primaryServerPrintable(request.path)));
     return reply;
+}
+
+std::vector<LanReply> PrimaryServerService::handleTogether(const std::vector<LanRequest>& requests)
+{
+    std::vector<LanReply> replies;
+    replies.reserve(requests.size());
+    // The health probe and OPTIONS read nothing stored: a batch of only those (a
+    // terminal looking for its primary) needs no transaction.
+    const auto stored = [](const LanRequest& request) {
+        const bool get = request.method == "GET" || request.method == "HEAD";
+        return request.method != "OPTIONS" && !(get && request.path == QLatin1String("/api/health"));
+    };
+    if (!m_database || std::none_of(requests.begin(), requests.end(), stored)) {
+        for (const LanRequest& request : requests) replies.push_back(handle(request));
+        return replies;
+    }
+    SqliteDatabase& db = m_database->database();
+    try {
+        SqliteDatabase::Transaction together(db);
+        for (const LanRequest& request : requests) {
+            if (!stored(request)) {
+                replies.push_back(handle(request));
+                continue;
+            }
+            SqliteDatabase::Transaction own(db);
+            replies.push_back(handle(request));
+            if (replies.back().status < 500) own.commit();
+        }
+        together.commit();
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("[PrimaryServer] commit of %1 requests failed: ").arg(requests.size()) +
+                   QString::fromUtf8(e.what()));
+        replies.assign(requests.size(), LanReply::text(500, QStringLiteral("internal error")));
+    }
+    return replies;
 }
 
 LanReply PrimaryServerService::route(const LanRequest& request)

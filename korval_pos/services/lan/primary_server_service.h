@@ -65,6 +65,11 @@ public:
 
     // One request through the whole pipeline, on the UI thread.
     LanReply handle(const LanRequest& request);
+    // The requests that arrived together, each in a savepoint of one transaction, so
+    // that they share one commit (one sync to disk) instead of one each. A request
+    // that fails (5xx) rolls back to its savepoint; the replies are handed back only
+    // once the commit is done, and a failed commit answers them all with 500.
+    std::vector<LanReply> handleTogether(const std::vector<LanRequest>& requests);
     // Where details of failed routes are written; set by start when empty.
     QString logFile;
 

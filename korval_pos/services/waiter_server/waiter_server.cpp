@@ -13,6 +13,7 @@
 #include "korval_shared/utils/sale_settlement.h"
 
 #include <cmath>
+#include <string_view>
 #include <variant>
 
 namespace korval {
@@ -47,37 +48,122 @@ Json waiterLineWire(const SellItem& line)
     return out;
 }
 
-Json waiterText(std::optional<std::string>&& text) { return text ? Json(std::move(*text)) : Json(nullptr); }
-
-Json waiterItemWire(MenuItem&& item)
+// Whether the text is well-formed UTF-8 with nothing JSON escapes: then it goes onto
+// the wire as it is, between quotes.
+bool waiterPlainText(std::string_view text)
 {
-    Json out = Json::object();
-    out["_id"] = std::move(item.id);
-    out["name"] = std::move(item.name);
-    out["nameEn"] = waiterText(std::move(item.nameEn));
-    out["image"] = waiterText(std::move(item.image));
-    out["type"] = std::move(item.type);
-    out["unit"] = std::move(item.unit);
-    out["category"] = waiterText(std::move(item.category));
-    out["categoryName"] = waiterText(std::move(item.categoryName));
-    out["taxPerc"] = item.taxPerc;
-    out["price"] = jReal(item.price);
-    out["qty"] = item.qty;
-    Json units = Json::array();
-    units.get_ref<Json::array_t&>().reserve(item.units.size());
-    for (MenuUnit& unit : item.units) {
-        Json u = Json::object();
-        u["_id"] = std::move(unit.id);
-        u["name"] = std::move(unit.name);
-        u["nameEn"] = waiterText(std::move(unit.nameEn));
-        u["serialNo"] = std::move(unit.serialNo);
-        u["qty"] = unit.qty;
-        u["price"] = unit.price;
-        units.push_back(std::move(u));
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c < 0x20 || c == '"' || c == '\\') return false;
+            ++p;
+            continue;
+        }
+        // The well-formed sequences: no overlong forms, no surrogates, nothing past U+10FFFF.
+        int tail = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) tail = 1;
+        else if (c == 0xE0) tail = 2, low = 0xA0;
+        else if (c == 0xED) tail = 2, high = 0x9F;
+        else if (c >= 0xE1 && c <= 0xEF) tail = 2;
+        else if (c == 0xF0) tail = 3, low = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) tail = 3;
+        else if (c == 0xF4) tail = 3, high = 0x8F;
+        else return false;
+        if (end - p <= tail) return false;
+        if (p[1] < low || p[1] > high) return false;
+        for (int k = 2; k <= tail; ++k)
+            if (p[k] < 0x80 || p[k] > 0xBF) return false;
+        p += tail + 1;
     }
-    out["units"] = std::move(units);
-    return out;
+    return true;
 }
+
+// The menu's JSON written straight into its text, byte for byte as dumpJson writes the
+// same values: a menu of thousands of items was mostly the building of its JSON tree.
+class WaiterMenuText {
+public:
+    explicit WaiterMenuText(std::size_t items) { m_out.reserve(items * 400 + 2); }
+
+    void items(const std::vector<MenuItem>& items)
+    {
+        m_out += '[';
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i) m_out += ',';
+            item(items[i]);
+        }
+        m_out += ']';
+    }
+    std::string& text() { return m_out; }
+
+private:
+    void item(const MenuItem& item)
+    {
+        field("{\"_id\":", item.id);
+        field(",\"name\":", item.name);
+        field(",\"nameEn\":", item.nameEn);
+        field(",\"image\":", item.image);
+        field(",\"type\":", item.type);
+        field(",\"unit\":", item.unit);
+        field(",\"category\":", item.category);
+        field(",\"categoryName\":", item.categoryName);
+        field(",\"taxPerc\":", item.taxPerc);
+        field(",\"price\":", item.price);
+        field(",\"qty\":", item.qty);
+        m_out += ",\"units\":[";
+        for (std::size_t i = 0; i < item.units.size(); ++i) {
+            const MenuUnit& unit = item.units[i];
+            field(i ? ",{\"_id\":" : "{\"_id\":", unit.id);
+            field(",\"name\":", unit.name);
+            field(",\"nameEn\":", unit.nameEn);
+            field(",\"serialNo\":", unit.serialNo);
+            field(",\"qty\":", unit.qty);
+            field(",\"price\":", unit.price);
+            m_out += '}';
+        }
+        m_out += "]}";
+    }
+    template <class Value>
+    void field(std::string_view head, const Value& value)
+    {
+        m_out.append(head);
+        put(value);
+    }
+    void put(const std::string& value)
+    {
+        if (!waiterPlainText(value)) {
+            // Escapes and broken bytes as the JSON library writes them.
+            m_out += dumpJson(Json(value));
+            return;
+        }
+        m_out += '"';
+        m_out += value;
+        m_out += '"';
+    }
+    void put(const std::optional<std::string>& value)
+    {
+        if (value) put(*value);
+        else m_out += "null";
+    }
+    void put(double value)
+    {
+        if (!std::isfinite(value)) {
+            m_out += "null";
+            return;
+        }
+        char buffer[64];
+        m_out.append(buffer, nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value));
+    }
+    void put(const std::optional<double>& value)
+    {
+        if (value) put(*value);
+        else m_out += "null";
+    }
+
+    std::string m_out;
+};
 
 // A wire line as the waiter sent it: what it names, not what it prices.
 struct WaiterWireLine {
@@ -245,10 +331,9 @@ LanReply WaiterServer::getItems(const LanRequest& request, bool addOnsOnly) cons
     using Scope = ItemHelper::MenuScope;
     std::vector<MenuItem> found =
         items.menuItems(addOnsOnly ? Scope::AddOns : byCategory ? Scope::Category : Scope::All, category);
-    Json out = Json::array();
-    out.get_ref<Json::array_t&>().reserve(found.size());
-    for (MenuItem& item : found) out.push_back(waiterItemWire(std::move(item)));
-    return waiterJson(out);
+    WaiterMenuText out(found.size());
+    out.items(found);
+    return LanReply::json(QByteArray::fromStdString(out.text()));
 }
 
 LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)

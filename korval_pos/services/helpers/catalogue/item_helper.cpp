@@ -79,13 +79,17 @@ std::vector<MenuItem> ItemHelper::menuItems(MenuScope scope, const QString& cate
                       .price = row.isNull(9) ? std::nullopt : std::optional<double>(row.real(9)),
                       .qty = row.real(10)};
         at.emplace(item.id, items.size());
-        ids.push_back(item.id);
+        if (scope != MenuScope::All) ids.push_back(item.id);
         items.push_back(std::move(item));
     });
     if (items.empty()) return items;
-    database().each(QStringLiteral("SELECT item, id, name, nameEn, serialNo, qty, price FROM item_units "
-                                   "WHERE item IN (SELECT value FROM json_each(?)) ORDER BY rowid"),
-                    {Json(dumpJson(ids))}, [&](const SqliteDatabase::Row& row) {
+    // The whole menu takes every unit: read in stored order, without looking each item
+    // up and sorting them again; units of no item read are skipped below.
+    const bool all = scope == MenuScope::All;
+    database().each(all ? QStringLiteral("SELECT item, id, name, nameEn, serialNo, qty, price FROM item_units ORDER BY rowid")
+                        : QStringLiteral("SELECT item, id, name, nameEn, serialNo, qty, price FROM item_units "
+                                         "WHERE item IN (SELECT value FROM json_each(?)) ORDER BY rowid"),
+                    all ? std::vector<Json>{} : std::vector<Json>{Json(dumpJson(ids))}, [&](const SqliteDatabase::Row& row) {
                         const auto owner = at.find(row.text(0));
                         if (owner == at.end()) return;
                         items[owner->second].units.push_back(MenuUnit{.id = row.text(1),

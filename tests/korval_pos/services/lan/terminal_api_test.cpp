@@ -354,5 +354,42 @@ TEST(LanHttpServerTest, HandlersRunOnTheUiThreadOneAtATimeWhilePeersSendAtOnce)
     EXPECT_EQ(rawExchange(was, "GET / HTTP/1.1\r\n\r\n", 500).status, 0);
 }
 
+// Requests that arrive while the UI thread is busy are handed over together, in one
+// call, each answered with its own reply, and none before that call returns.
+TEST(LanHttpServerTest, RequestsArrivingWhileTheHandlerRunsAreHandedOverTogether)
+{
+    std::vector<std::size_t> batches;
+    std::atomic<bool> firstInside{false};
+    std::atomic<int> finished{0};
+    LanHttpServer frame(LanHttpServer::BatchHandler([&](const std::vector<LanRequest>& requests) {
+        batches.push_back(requests.size());
+        if (batches.size() == 1) {
+            // Holds the UI thread while the other peers send.
+            firstInside = true;
+            QThread::msleep(500);
+        }
+        std::vector<LanReply> replies;
+        for (const LanRequest& request : requests) replies.push_back(LanReply::text(200, QString::fromUtf8(request.body)));
+        ++finished;
+        return replies;
+    }));
+    frame.listen(QHostAddress(QHostAddress::LocalHost), 0);
+    std::atomic<int> echoed{0}, answeredEarly{0};
+    QList<std::function<void()>> peers;
+    for (int peer = 0; peer < 4; ++peer)
+        peers.push_back([&, peer] {
+            while (peer > 0 && !firstInside) QThread::msleep(5);
+            const QByteArray body = QByteArray::number(peer);
+            const RawReply reply = rawExchangeHere(frame.port(), "POST /x HTTP/1.1\r\ncontent-length: " +
+                                                                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            if (finished < (peer == 0 ? 1 : 2)) ++answeredEarly;
+            if (reply.status == 200 && reply.body == body) ++echoed;
+        });
+    runBeside(peers);
+    EXPECT_EQ(echoed.load(), 4);
+    EXPECT_EQ(answeredEarly.load(), 0);
+    EXPECT_EQ(batches, (std::vector<std::size_t>{1, 3}));
+}
+
 }  // namespace
 }  // namespace korval::test

@@ -126,6 +126,49 @@ TEST_F(WaiterApiTest, TheWebSocketOpensOnlyForAnApprovedDeviceAndEndsWithTheServ
     EXPECT_TRUE(socket.closedWithin(2000));
 }
 
+// The menu's text is what the JSON library writes for the same values, byte for byte:
+// escapes, broken UTF-8 stored by another program, missing values and awkward numbers.
+TEST_F(WaiterApiTest, TheMenuIsWrittenExactlyAsTheJsonLibraryWritesIt)
+{
+    // Texts as bytes (X'…'), so that what no QString can hold is stored as it is.
+    db().executeScript(QStringLiteral(
+        "INSERT INTO items (id, name, nameEn, image, type, unit, category, categoryName, taxPerc, price, qty) VALUES "
+        "('i-1', CAST(X'22515C0A09017F' AS TEXT), CAST(X'41FF42' AS TEXT), NULL, NULL, 'u-1', NULL, 'شاي', 15, NULL, 0),"
+        "('i-2', CAST(X'E282' AS TEXT), CAST(X'EDA080' AS TEXT), CAST(X'C0AF' AS TEXT), 'add', 'u-2', 'c', "
+        "CAST(X'F09F9880' AS TEXT), 0.1, 1e21, 1e-7);"
+        // Units stored out of their items' order, and one whose item is gone.
+        "INSERT INTO item_units (id, item, name, nameEn, serialNo, qty, price) VALUES "
+        "('u-1', 'i-1', 'كوب', NULL, '62001', 3, 11.5), ('u-2', 'i-2', 'Leaf', NULL, '', 0.30000000000000004, 0),"
+        "('u-gone', 'i-gone', 'Gone', NULL, '1', 1, 1),"
+        "('u-1b', 'i-1', 'Tray', 'Tray', CAST(X'F4908080' AS TEXT), 123456789012, 2.675);"));
+    const auto bytes = [](const char* hex) { return QByteArray::fromHex(hex).toStdString(); };
+    const auto unit = [](std::string id, std::string name, Json nameEn, std::string serial, double qty, double price) {
+        Json u = Json::object();
+        u["_id"] = id, u["name"] = name, u["nameEn"] = nameEn, u["serialNo"] = serial, u["qty"] = qty, u["price"] = price;
+        return u;
+    };
+    Json first = Json::object();
+    first["_id"] = "i-1", first["name"] = bytes("22515C0A09017F"), first["nameEn"] = bytes("41FF42"), first["image"] = nullptr;
+    first["type"] = "item", first["unit"] = "u-1", first["category"] = nullptr, first["categoryName"] = "شاي";
+    first["taxPerc"] = 15.0, first["price"] = nullptr, first["qty"] = 0.0;
+    first["units"] = Json::array({unit("u-1", "كوب", nullptr, "62001", 3, 11.5),
+                                  unit("u-1b", "Tray", "Tray", bytes("F4908080"), 123456789012, 2.675)});
+    Json second = Json::object();
+    second["_id"] = "i-2", second["name"] = bytes("E282"), second["nameEn"] = bytes("EDA080"), second["image"] = bytes("C0AF");
+    second["type"] = "add", second["unit"] = "u-2", second["category"] = "c", second["categoryName"] = bytes("F09F9880");
+    second["taxPerc"] = 0.1, second["price"] = 1e21, second["qty"] = 1e-7;
+    second["units"] = Json::array({unit("u-2", "Leaf", nullptr, "", 0.30000000000000004, 0)});
+
+    const Linked app = approvedTerminal("Waiter 1");
+    const QString token = waiterLogin(app);
+    const RawReply menu = call("GET", "/items", {device(app), session(token)});
+    ASSERT_EQ(menu.status, 200);
+    EXPECT_EQ(menu.body.toStdString(), dumpJson(Json::array({first, second})));
+    const RawReply addOns = call("GET", "/adds-items", {device(app), session(token)});
+    EXPECT_EQ(addOns.body.toStdString(), dumpJson(Json::array({second})));
+    EXPECT_EQ(call("GET", "/items?category=nothing", {device(app), session(token)}).body, "[]");
+}
+
 // A shop with tea (11.50 a cup, 15 %, no lower than 5.00 a cup), a tray of six, an add-on
 // and one table; a waiter app approved and signed in.
 class WaiterOrderTest : public WaiterApiTest {
@@ -362,6 +405,47 @@ TEST_F(WaiterOrderTest, TwoWaitersPostingToOneTableAtOnceLoseNothing)
     ASSERT_EQ(order->items.size(), 1u);
     EXPECT_DOUBLE_EQ(order->items[0].qty, 20);
     EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE status = 'open'"))->at("n"), 1);
+}
+
+// Requests handled together share one commit; each stays whole on its own: a refused
+// one writes nothing and the others are kept, their replies with them.
+TEST_F(WaiterOrderTest, RequestsHandledTogetherCommitOnceAndARefusedOneWritesNothing)
+{
+    const auto request = [&](const QByteArray& lines, const QByteArray& requestId) {
+        LanRequest r{.method = "POST", .path = QStringLiteral("/items"), .query = QUrlQuery(QStringLiteral("table=") + tableId),
+                     .body = lines};
+        r.headers.insert("x-pos-device-token", app.token.toUtf8());
+        r.headers.insert("x-pos-user-session", token.toUtf8());
+        r.headers.insert("x-request-id", requestId);
+        r.headers.insert("content-type", "application/json");
+        return r;
+    };
+    const std::vector<LanRequest> together{
+        request(R"([{"item":"i-tea","unit":"u-cup","qty":1}])", "together-1"),
+        request(R"([{"item":"i-cake","unit":"u-slice","qty":1},{"item":"i-tea","unit":"u-nope","qty":1}])", "together-2"),
+        request(R"([{"item":"i-cake","unit":"u-slice","qty":2}])", "together-3"),
+    };
+    StatementCounter statements(db());
+    const std::vector<LanReply> replies = server().handleTogether(together);
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(replies[0].status, 200);
+    EXPECT_EQ(replies[1].status, 422);
+    EXPECT_EQ(replies[1].body, "unknown item or unit");
+    EXPECT_EQ(replies[2].status, 200);
+    EXPECT_EQ(statements.count(QStringLiteral("COMMIT")), 1);
+
+    const auto order = openOrder();
+    ASSERT_TRUE(order);
+    ASSERT_EQ(order->items.size(), 2u);
+    EXPECT_EQ(order->items[0].item, QStringLiteral("i-tea"));
+    EXPECT_DOUBLE_EQ(order->items[0].qty, 1);
+    EXPECT_DOUBLE_EQ(order->items[1].qty, 2);
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM lan_request_replies"))->at("n"), 2);
+    // Sent again alone, the first gets its kept reply back and adds nothing.
+    const RawReply again = postItems(R"([{"item":"i-tea","unit":"u-cup","qty":1}])", "together-1");
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, replies[0].body);
+    EXPECT_DOUBLE_EQ(openOrder()->items[0].qty, 1);
 }
 
 }  // namespace

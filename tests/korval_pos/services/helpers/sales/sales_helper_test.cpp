@@ -962,6 +962,100 @@ TEST_F(SalesHelperTest, OpenOrderWritesGiveTheirRefusalCodesAndKeepTheActingUser
     EXPECT_EQ(moved->tableName, QStringLiteral("Two"));
 }
 
+
+// A saved-again order comes back exactly as given, line for line in its order, whatever
+// was edited; lines left as they were keep their rows (not deleted and written again)
+// when the kept ones still lead in their stored order.
+TEST_F(SalesHelperTest, AnOpenOrderSavedAgainComesBackAsGivenRewritingOnlyWhatChanged)
+{
+    using Lines = std::vector<SellItem>;
+    const auto withExtras = [](SellItem line, QStringList extras) {
+        line.extras = std::move(extras);
+        return line;
+    };
+    struct Case {
+        const char* name;
+        std::function<Lines(const Lines&)> edit;
+        bool rowsKept;  // the untouched lines' rows stay
+    };
+    const Case cases[] = {
+        {"lines added at the end", [&](const Lines& s) { return Lines{s[0], s[1], s[2], piece(4), box(2)}; }, true},
+        {"a line's quantity and discount changed, one added",
+         [&](const Lines& s) {
+             Lines out = s;
+             out[1].qty = 5;
+             out[1].discount = 0.5;
+             out.push_back(piece(1, 10, 1.5, 1));
+             return out;
+         },
+         true},
+        {"a line's add-ons taken away", [&](const Lines& s) { return Lines{s[0], withExtras(s[1], {}), s[2]}; }, true},
+        {"the middle line removed", [&](const Lines& s) { return Lines{s[0], s[2]}; }, true},
+        {"nothing changed", [&](const Lines& s) { return s; }, true},
+        {"two lines swapped", [&](const Lines& s) { return Lines{s[1], s[0], s[2]}; }, false},
+        {"a new line first", [&](const Lines& s) { return Lines{piece(7), s[0], s[1], s[2]}; }, false},
+        {"every line new", [&](const Lines&) { return Lines{box(3), piece(2)}; }, false},
+        {"all lines gone", [&](const Lines&) { return Lines{}; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().executeScript(QStringLiteral("DELETE FROM sales_items; DELETE FROM sales;"));
+        Sell order{.type = QStringLiteral("sell"), .tableId = QStringLiteral("t1"),
+                   .items = {piece(1), withExtras(box(1), {QStringLiteral("x2"), QStringLiteral("x1")}), piece(3, 9)}};
+        const auto first = sales().saveOpenOrder(seller, order);
+        ASSERT_TRUE(first);
+        db().executeScript(QStringLiteral(
+            "CREATE TEMP TABLE IF NOT EXISTS line_writes (op TEXT); DELETE FROM line_writes;"
+            "CREATE TEMP TRIGGER IF NOT EXISTS line_inserted AFTER INSERT ON main.sales_items "
+            "BEGIN INSERT INTO line_writes VALUES ('insert'); END;"
+            "CREATE TEMP TRIGGER IF NOT EXISTS line_deleted AFTER DELETE ON main.sales_items "
+            "BEGIN INSERT INTO line_writes VALUES ('delete'); END;"));
+        order.id = first->id;
+        order.items = c.edit(first->items);
+        const auto saved = sales().saveOpenOrder(seller, order);
+        ASSERT_TRUE(saved);
+        const auto back = sales().findSale(*first->id);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->items.size(), order.items.size());
+        EXPECT_EQ(rowCount("sales_items"), static_cast<long long>(order.items.size()));
+        // What the save answers is what a read finds.
+        EXPECT_EQ(dumpJson(saved->toMap()), dumpJson(back->toMap()));
+        ASSERT_EQ(saved->items.size(), back->items.size());
+        for (std::size_t i = 0; i < back->items.size(); ++i)
+            EXPECT_EQ(dumpJson(saved->items[i].toMap(*first->id)), dumpJson(back->items[i].toMap(*first->id)));
+        for (std::size_t i = 0; i < order.items.size(); ++i) {
+            const SellItem& want = order.items[i];
+            const SellItem& got = back->items[i];
+            SCOPED_TRACE(i);
+            if (want.id) {
+                EXPECT_EQ(got.id, want.id);
+            }
+            EXPECT_EQ(got.unit, want.unit);
+            EXPECT_DOUBLE_EQ(got.qty, want.qty);
+            EXPECT_DOUBLE_EQ(got.price, want.price);
+            EXPECT_DOUBLE_EQ(got.tax, want.tax);
+            EXPECT_DOUBLE_EQ(got.discount, want.discount);
+            EXPECT_EQ(got.extras, want.extras);
+            EXPECT_EQ(got.invoiceId, *first->id);
+        }
+        const auto writes = [&](const char* op) {
+            return (*db().queryOne(QStringLiteral("SELECT count(*) AS n FROM line_writes WHERE op = ?"),
+                                   {Json(op)}))["n"].get<long long>();
+        };
+        long long added = 0, dropped = 0;
+        for (const SellItem& line : order.items)
+            added += std::none_of(first->items.begin(), first->items.end(), [&](const SellItem& was) { return was.id == line.id; });
+        for (const SellItem& was : first->items)
+            dropped += std::none_of(order.items.begin(), order.items.end(), [&](const SellItem& line) { return was.id == line.id; });
+        if (c.rowsKept) {
+            EXPECT_EQ(writes("insert"), added);
+            EXPECT_EQ(writes("delete"), dropped);
+        } else {
+            EXPECT_EQ(writes("insert"), static_cast<long long>(order.items.size()));
+            EXPECT_EQ(writes("delete"), 3);
+        }
+    }
+}
 TEST_F(SalesHelperTest, RestaurantTablesListActiveOnesInOrderAndQueueThemselves)
 {
     RestaurantTableHelper& tables = *service().restaurantTableHelper;
