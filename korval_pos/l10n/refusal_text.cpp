@@ -188,8 +188,6 @@ QString refusalText(const Refusal& refusal, const RefusalTexts& s)
         return s.periodWithoutTransactions();
     case RefusalCode::NoCurrentPeriod:
         return s.noCurrentPeriod();
-    case RefusalCode::NextPeriodExists:
-        return s.nextPeriodExists();
     case RefusalCode::AccountHasBalance:
         return filled(s.accountHasBalanceFormat(), refusal, s);
     case RefusalCode::AccountHasChildren:

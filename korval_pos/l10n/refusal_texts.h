@@ -91,7 +91,6 @@
     X(periodNotEnded, "A future period cannot be closed", "لا يمكن إغلاق فترة مستقبلية") \
     X(periodWithoutTransactions, "There are no transactions in this period", "لا توجد معاملات في هذه الفترة") \
     X(noCurrentPeriod, "No current period to close", "لا توجد فترة حالية لإغلاقها") \
-    X(nextPeriodExists, "The next period already exists", "الفترة التالية موجودة بالفعل") \
     /* %1: the account's name */ \
     X(accountHasBalanceFormat, "The account %1 cannot be deleted: its balance is not zero", \
       "لا يمكن حذف الحساب %1: رصيده ليس صفرًا") \

@@ -70,8 +70,6 @@ enum class RefusalCode {
     PeriodWithoutTransactions,
     // the automatic close found no open period covering today
     NoCurrentPeriod,
-    // closing would open a period that already starts the day after
-    NextPeriodExists,
     // accounts; args: the account's name
     AccountHasBalance,
     AccountHasChildren,

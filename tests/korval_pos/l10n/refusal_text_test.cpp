@@ -90,7 +90,6 @@ TEST(RefusalTextTest, EveryRefusalOfTheStoreWritesIsWordedInBothLanguages)
         {{RefusalCode::PeriodWithoutTransactions}, "There are no transactions in this period",
          "لا توجد معاملات في هذه الفترة"},
         {{RefusalCode::NoCurrentPeriod}, "No current period to close", "لا توجد فترة حالية لإغلاقها"},
-        {{RefusalCode::NextPeriodExists}, "The next period already exists", "الفترة التالية موجودة بالفعل"},
         {{RefusalCode::AccountHasBalance, {"Nile Traders"}}, "The account Nile Traders cannot be deleted: its balance is not zero",
          "لا يمكن حذف الحساب " + isolated("Nile Traders") + ": رصيده ليس صفرًا"},
         {{RefusalCode::AccountHasChildren, {"العملاء"}}, "The account العملاء cannot be deleted: it has sub-accounts",
