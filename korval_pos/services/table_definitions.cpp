@@ -328,7 +328,7 @@ DatabaseTable TableDefinitions::createSalesTable()
                      // The shift report's figures, read from the index alone; documents set
                      // aside are never in a shift.
                      {"idx_sales_shift",
-                      {"user", "createdAt", "type", "invoiceId", "total", "cash", "ePayment", "tax", "paid"},
+                      {"user", "createdAt", "type", "invoiceId", "total", "cash", "ePayment", "tax", "paid", "syncStatus"},
                       false,
                       "syncStatus != -2"},
                      {"idx_sales_sync", {"syncStatus", "lastModified"}},

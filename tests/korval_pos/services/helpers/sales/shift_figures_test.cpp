@@ -231,7 +231,9 @@ TEST_F(ShiftFiguresTest, TheShiftGroupsAreThoseOfOneSqlAggregate)
         EXPECT_EQ(group.userName, QStringLiteral("Amal"));
         EXPECT_EQ(group.type, row.at("type").is_null() ? QString() : qs(row.at("type").get<std::string>()));
         EXPECT_EQ(group.sourceType.has_value(), !row.at("sourceType").is_null());
-        if (group.sourceType) EXPECT_EQ(*group.sourceType, qs(row.at("sourceType").get<std::string>()));
+        if (group.sourceType) {
+            EXPECT_EQ(*group.sourceType, qs(row.at("sourceType").get<std::string>()));
+        }
         EXPECT_EQ(group.count, std::llround(number(row, "n")));
         EXPECT_EQ(group.total, cents("total", "totalSize"));
         EXPECT_EQ(group.cash, cents("cash", "cashSize"));
