@@ -29,6 +29,7 @@ struct IndexDecl {
     const char* name;
     QStringList columns;
     bool unique = false;
+    const char* where = nullptr;  // a partial index: the rows it holds
 };
 constexpr bool Unique = true;
 
@@ -37,7 +38,8 @@ DatabaseTable table(const char* name, std::vector<DatabaseColumn> columns, const
     DatabaseTable t{.name = QString::fromLatin1(name), .columns = std::move(columns), .indexes = {}};
     for (const auto& index : indexes)
         t.indexes.push_back(DatabaseIndex{
-            .name = QString::fromLatin1(index.name), .tableName = t.name, .columns = index.columns, .unique = index.unique});
+            .name = QString::fromLatin1(index.name), .tableName = t.name, .columns = index.columns, .unique = index.unique,
+            .where = index.where ? QString::fromLatin1(index.where) : QString()});
     return t;
 }
 
@@ -320,10 +322,15 @@ DatabaseTable TableDefinitions::createSalesTable()
                  {
                      {"idx_sales_invoiceNo", {"invoiceNo"}},
                      {"idx_sales_customer", {"customer"}},
-                     {"idx_sales_user", {"user"}},
                      {"idx_sales_createdAt", {"createdAt"}},
                      // A shift's documents: one user's in a span of time.
                      {"idx_sales_user_createdAt", {"user", "createdAt"}},
+                     // The shift report's figures, read from the index alone; documents set
+                     // aside are never in a shift.
+                     {"idx_sales_shift",
+                      {"user", "createdAt", "type", "invoiceId", "total", "cash", "ePayment", "tax", "paid", "syncStatus"},
+                      false,
+                      "syncStatus != -2"},
                      {"idx_sales_sync", {"syncStatus", "lastModified"}},
                      {"idx_sales_open", {"status", "tableId"}},
                      // Returns and notes name their sale.

@@ -55,7 +55,8 @@ QString DatabaseIndex::createSql() const
 {
     return QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString()) +
            QStringLiteral("INDEX IF NOT EXISTS ") + name + QStringLiteral(" ON ") + tableName + QStringLiteral(" (") +
-           columns.join(QStringLiteral(", ")) + QStringLiteral(");");
+           columns.join(QStringLiteral(", ")) + u')' + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) +
+           u';';
 }
 
 QString DatabaseTable::createSql() const

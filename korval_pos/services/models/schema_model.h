@@ -56,6 +56,7 @@ struct DatabaseIndex {
     QString tableName;
     QStringList columns;
     bool unique = false;
+    QString where;  // a partial index's condition, or empty
 
     QString createSql() const;
 };

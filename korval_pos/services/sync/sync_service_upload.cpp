@@ -83,6 +83,19 @@ private:
     bool m_light;
 };
 
+// The reply's own fields (success, code, minVersion): the record the cloud echoes
+// under them is skipped while parsing, never built.
+std::optional<Json> replyFields(const QByteArray& body)
+{
+    const Json::parser_callback_t topOnly = [](int depth, Json::parse_event_t event, Json&) {
+        return depth == 0 ||
+               (event != Json::parse_event_t::object_start && event != Json::parse_event_t::array_start);
+    };
+    Json parsed = Json::parse(body.constBegin(), body.constEnd(), topOnly, false);
+    if (parsed.is_discarded()) return std::nullopt;
+    return parsed;
+}
+
 QList<QPair<QByteArray, QByteArray>> requestHeaders(const QNetworkRequest& request)
 {
     QList<QPair<QByteArray, QByteArray>> list;
@@ -121,6 +134,14 @@ struct SyncService::DrainRun {
     std::vector<SyncQueue> rows;
     std::size_t next = 0;
     DrainDone done;
+    // The next row's document, built while the call before it was out; used only when
+    // nothing was written in between but the drain's own settling of the queue.
+    struct Prepared {
+        std::size_t index = 0;
+        std::optional<Json> document;
+        long long changes = 0;
+    };
+    std::optional<Prepared> prepared;
 };
 
 void SyncService::initializeUpload()
@@ -228,6 +249,19 @@ void SyncService::syncAllTables(DrainDone done)
 // Sends rows until one call is out; its answer continues the drain.
 void SyncService::drainNext(const std::shared_ptr<DrainRun>& run)
 {
+    // While a call is out, the next document is put together; a failure here is met
+    // again when the row's turn comes, where it ends the drain.
+    const auto prepareNext = [this](DrainRun& next) {
+        if (next.next >= next.rows.size()) return;
+        const SyncQueue& row = next.rows[next.next];
+        if (row.operation != kCreate && row.operation != kUpdate) return;
+        try {
+            std::optional<Json> document = row.operation == kCreate ? getCreatedData(row) : getUpdatedData(row);
+            next.prepared = DrainRun::Prepared{next.next, std::move(document), sqlite3_total_changes64(m_db.handle())};
+        } catch (...) {
+            next.prepared.reset();
+        }
+    };
     try {
         while (run->next < run->rows.size()) {
             if (m_upload->clientTooOldSeen) {
@@ -238,6 +272,8 @@ void SyncService::drainNext(const std::shared_ptr<DrainRun>& run)
             const SyncQueue row = run->rows[run->next++];
             auto settle = [this, run, row](const std::optional<Json>& sent) {
                 return [this, run, row, sent](const SyncResponse& response) {
+                    if (run->prepared && run->prepared->changes != sqlite3_total_changes64(m_db.handle()))
+                        run->prepared.reset();
                     try {
                         settleSent(row, response, sent);
                     } catch (...) {
@@ -249,7 +285,10 @@ void SyncService::drainNext(const std::shared_ptr<DrainRun>& run)
             };
             if (row.operation == kUpdate || row.operation == kCreate) {
                 const bool create = row.operation == kCreate;
-                const auto document = create ? getCreatedData(row) : getUpdatedData(row);
+                std::optional<Json> document;
+                if (run->prepared && run->prepared->index == run->next - 1) document = std::move(run->prepared->document);
+                else document = create ? getCreatedData(row) : getUpdatedData(row);
+                run->prepared.reset();
                 if (!document) {
                     dropUnsendableRow(row);
                     continue;
@@ -257,9 +296,12 @@ void SyncService::drainNext(const std::shared_ptr<DrainRun>& run)
                 m_upload->changesAtSend = sqlite3_total_changes64(m_db.handle());
                 if (create) serverCreate(row.tableName, *document, settle(document));
                 else serverUpdate(row.tableName, *document, row.recordId, settle(document));
+                prepareNext(*run);
                 return;
             }
+            run->prepared.reset();
             serverDelete(row.tableName, row.recordId, settle(std::nullopt));
+            prepareNext(*run);
             return;
         }
         lastSyncTime = DateTime::now();
@@ -498,7 +540,7 @@ void SyncService::sendRequest(const QByteArray& method, const QString& operation
         const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
         const QString error = cloudCallError(reply);
         const QByteArray body = replyBody(reply);
-        const auto parsed = parseJson(body.toStdString());
+        const auto parsed = replyFields(body);
 
         if (error.isEmpty()) {
             logLine(QStringLiteral("[sync] <-- %1 ").arg(status) + reply->url().toDisplayString() + u' ' +

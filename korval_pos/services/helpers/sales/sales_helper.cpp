@@ -373,7 +373,6 @@ Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& given, cons
         const QString id = rowId(row);
         row["invoiceNo"] = ss(numbers.sell);
         stampWrite(row);
-        database().insert(kSales, row);
 
         Sell stored = Sell::fromMap(row);
         stored.items = insertLines(id, sale.items);
@@ -391,6 +390,10 @@ Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& given, cons
             sale.user, sale.createdAt);
 
         postEntry(saleEntry(stored, stored.fees, numbers.journalEntry));
+        // The document's own row goes in last: its trigger writes the full-text search
+        // table, and from then on SQLite has that table write out its pending terms at
+        // every savepoint and statement of the transaction, once per line.
+        database().insert(kSales, row);
         if (openOrderId && !openOrderId->isEmpty()) removeOpenOrder(*openOrderId);
         announce(kSales, idText(stored.id), RecordOp::Create);
         tx.commit();

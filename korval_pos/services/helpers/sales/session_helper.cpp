@@ -6,7 +6,10 @@
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/value_readers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace korval {
 
@@ -86,45 +89,134 @@ std::vector<ShiftDocuments> SessionHelper::shiftDocuments(const Session& shift, 
 {
     // Amounts stored in whole cents add up exactly; a refund comes off by its size
     // whatever its stored sign, and is grouped by how its sale (in any shift, or not
-    // here) was paid. One pass over the user's documents in the span.
+    // here) was paid. One pass over the user's documents in the span, summed here: an
+    // SQL GROUP BY would sort every row of a long shift first, and a shift has only a
+    // handful of groups.
     static const QString sql = QStringLiteral(
-        "SELECT s.user AS user, s.type AS type, CASE WHEN s.type IN (?, ?) "
-        "THEN (SELECT src.type FROM sales src WHERE src.id = s.invoiceId AND s.invoiceId != '') END AS sourceType, "
-        "COUNT(*) AS n, MIN(s.rowid) AS firstRow, "
-        "SUM(s.total) AS total, SUM(abs(s.total)) AS totalSize, SUM(s.cash) AS cash, SUM(abs(s.cash)) AS cashSize, "
-        "SUM(s.ePayment) AS ePayment, SUM(abs(s.ePayment)) AS ePaymentSize, SUM(s.tax) AS tax, "
-        "SUM(abs(s.tax)) AS taxSize, SUM(s.paid) AS paid, SUM(abs(s.paid)) AS paidSize "
-        "FROM sales s WHERE s.user = ? AND s.createdAt >= ? AND s.createdAt <= ? AND s.syncStatus != -2 "
-        "GROUP BY 1, 2, 3 ORDER BY firstRow");
+        "SELECT type, invoiceId, rowid, total, cash, ePayment, tax, paid FROM sales "
+        "WHERE user = ? AND createdAt >= ? AND createdAt <= ? AND syncStatus != -2");
+    struct Sums {
+        QString type;
+        bool noType = false;               // a group apart from an empty type
+        std::optional<QString> invoiceId;  // a refund's sale; its type is read once below
+        long long count = 0, firstRow = 0;
+        double total = 0, totalSize = 0, cash = 0, cashSize = 0, ePayment = 0, ePaymentSize = 0, tax = 0, taxSize = 0,
+               paid = 0, paidSize = 0;
+    };
+    // Documents by type; refunds also by the sale they refund, so that the sale's type
+    // groups them as the report needs.
+    std::vector<Sums> sums;
+    std::unordered_map<std::string, std::size_t> byKey;
+    const std::string refundTypes[] = {ss(storedType(DocumentType::Return)), ss(storedType(DocumentType::CreditNote))};
+    std::string key;
+    database().each(sql, {jText(shift.user), jText(shift.started.toIso()), jText(end.toIso())},
+                    [&](const SqliteDatabase::Row& row) {
+        // A missing type is a group of its own, apart from an empty one.
+        const bool noType = row.isNull(0);
+        key = noType ? std::string(1, '\1') : row.text(0);
+        const std::size_t typeLength = key.size();
+        if (key == refundTypes[0] || key == refundTypes[1]) {
+            const std::string invoice = row.text(1);
+            if (!invoice.empty()) {
+                key += '\0';
+                key += invoice;
+            }
+        }
+        const auto rowId = static_cast<long long>(row.real(2));
+        auto it = byKey.find(key);
+        if (it == byKey.end()) {
+            Sums fresh{.type = noType ? QString() : QString::fromStdString(key.substr(0, typeLength)), .noType = noType,
+                       .firstRow = rowId};
+            if (key.size() > typeLength) fresh.invoiceId = QString::fromStdString(key.substr(typeLength + 1));
+            it = byKey.emplace(key, sums.size()).first;
+            sums.push_back(std::move(fresh));
+        }
+        Sums& s = sums[it->second];
+        const auto add = [&row](int column, double& sum, double& size) {
+            if (row.isNull(column)) return;
+            const double v = row.real(column);
+            sum += v;
+            size += std::abs(v);
+        };
+        ++s.count;
+        s.firstRow = std::min(s.firstRow, rowId);
+        add(3, s.total, s.totalSize);
+        add(4, s.cash, s.cashSize);
+        add(5, s.ePayment, s.ePaymentSize);
+        add(6, s.tax, s.taxSize);
+        add(7, s.paid, s.paidSize);
+    });
+
+    // The refunded sales' types, read once for all of them.
+    Json sources = Json::array();
+    for (const Sums& s : sums)
+        if (s.invoiceId) sources.push_back(jText(*s.invoiceId));
+    QHash<QString, std::optional<QString>> sourceTypes;
+    if (!sources.empty())
+        database().each(QStringLiteral("SELECT id, type FROM sales WHERE id IN (SELECT value FROM json_each(?))"), {sources},
+                        [&](const SqliteDatabase::Row& row) {
+            const auto type = row.optionalText(1);
+            sourceTypes.insert(QString::fromStdString(row.text(0)),
+                               type ? std::optional<QString>(QString::fromStdString(*type)) : std::nullopt);
+        });
+
+    // Refunds of different sales of one type make one group.
     std::vector<ShiftDocuments> groups;
-    QHash<QString, long long> firstRows;  // each user's first document
-    const std::vector<Json> args{jText(storedType(DocumentType::Return)), jText(storedType(DocumentType::CreditNote)),
-                                 jText(shift.user), jText(shift.started.toIso()), jText(end.toIso())};
-    for (const Json& row : database().query(sql, args)) {
-        const auto number = [&row](const char* key) { return row.at(key).is_number() ? row.at(key).get<double>() : 0.0; };
-        ShiftDocuments group{.user = Read::lenientText(row, "user"), .type = Read::lenientText(row, "type")};
+    std::vector<Sums> merged;
+    QHash<QString, std::size_t> groupOf;
+    for (Sums& s : sums) {
+        const std::optional<QString> sourceType = s.invoiceId ? sourceTypes.value(*s.invoiceId) : std::nullopt;
+        const QString key = (s.noType ? QString(QChar(2)) : s.type) + QChar(0) + (sourceType ? QChar(1) + *sourceType : QString());
+        const auto it = groupOf.constFind(key);
+        if (it == groupOf.cend()) {
+            groupOf.insert(key, merged.size());
+            merged.push_back(s);
+            groups.push_back(ShiftDocuments{.user = shift.user, .type = s.type, .sourceType = sourceType});
+            continue;
+        }
+        Sums& m = merged[*it];
+        m.count += s.count;
+        m.firstRow = std::min(m.firstRow, s.firstRow);
+        m.total += s.total;
+        m.totalSize += s.totalSize;
+        m.cash += s.cash;
+        m.cashSize += s.cashSize;
+        m.ePayment += s.ePayment;
+        m.ePaymentSize += s.ePaymentSize;
+        m.tax += s.tax;
+        m.taxSize += s.taxSize;
+        m.paid += s.paid;
+        m.paidSize += s.paidSize;
+    }
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        ShiftDocuments& group = groups[i];
+        const Sums& m = merged[i];
         const bool refund = SessionUtils::isRefund(group.type);
         // Signed as the shift counts it, in cents.
-        const auto cents = [&](const char* sum, const char* size) {
-            return std::llround((refund ? -number(size) : number(sum)) * 100);
-        };
-        group.count = std::llround(number("n"));
-        group.total = cents("total", "totalSize");
-        group.cash = cents("cash", "cashSize");
-        group.ePayment = cents("ePayment", "ePaymentSize");
-        group.tax = cents("tax", "taxSize");
-        group.paid = cents("paid", "paidSize");
-        group.storedTotal = std::llround(number("total") * 100);
-        if (!row.at("sourceType").is_null()) group.sourceType = Read::lenientText(row, "sourceType");
-        if (!firstRows.contains(group.user)) firstRows.insert(group.user, std::llround(number("firstRow")));
-        groups.push_back(std::move(group));
+        const auto cents = [refund](double sum, double size) { return std::llround((refund ? -size : sum) * 100); };
+        group.count = m.count;
+        group.total = cents(m.total, m.totalSize);
+        group.cash = cents(m.cash, m.cashSize);
+        group.ePayment = cents(m.ePayment, m.ePaymentSize);
+        group.tax = cents(m.tax, m.taxSize);
+        group.paid = cents(m.paid, m.paidSize);
+        group.storedTotal = std::llround(m.total * 100);
     }
-    QHash<QString, QString> names;
-    for (auto it = firstRows.cbegin(); it != firstRows.cend(); ++it)
-        if (const auto row = database().queryOne(QStringLiteral("SELECT userName FROM sales WHERE rowid = ?"), {Json(it.value())}))
-            names.insert(it.key(), Read::lenientText(*row, "userName"));
-    for (ShiftDocuments& group : groups) group.userName = names.value(group.user);
-    return groups;
+    // In the order the documents were written; the user's name as on the first of them.
+    std::vector<std::size_t> order(groups.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return merged[a].firstRow < merged[b].firstRow; });
+    std::vector<ShiftDocuments> ordered;
+    ordered.reserve(groups.size());
+    for (std::size_t i : order) ordered.push_back(std::move(groups[i]));
+    if (!ordered.empty()) {
+        const long long firstRow = merged[order.front()].firstRow;
+        if (const auto row = database().queryOne(QStringLiteral("SELECT userName FROM sales WHERE rowid = ?"), {Json(firstRow)})) {
+            const QString name = Read::lenientText(*row, "userName");
+            for (ShiftDocuments& group : ordered) group.userName = name;
+        }
+    }
+    return ordered;
 }
 
 QStringList SessionHelper::validateSession(const Session& session) const

@@ -187,6 +187,28 @@ TEST_F(SyncUploadTest, AChangeMadeWhileItsCallIsOutIsSentAgain)
     EXPECT_EQ(cloud.countLines([](const Json& l) { return l.value("event", "") == "rest"; }), 4u);
 }
 
+// The next row's document is read while the call before it is out: a change made in
+// that time reaches the cloud all the same, in the same drain.
+TEST_F(SyncUploadTest, AChangeToTheNextRowWhileTheCallBeforeItIsOutIsSentAsItIsNow)
+{
+    KORVAL_REQUIRE_CLOUD_STAND_IN();
+    CloudStandIn cloud;
+    ASSERT_TRUE(cloud.start()) << cloud.error().toStdString();
+    openServiceFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
+
+    const Category first = createCategory(QStringLiteral("أ"));
+    Category next = createCategory(QStringLiteral("ب"));
+    bool finished = false;
+    sync().syncAllTables([&](std::exception_ptr) { finished = true; });
+    EXPECT_TRUE(sync().isSyncing());
+    next.name = QStringLiteral("ت");
+    ASSERT_TRUE(service().categoryHelper->saveCategoryDetails(stocker, next));
+    ASSERT_TRUE(waitUntil([&] { return finished; }, 20000));
+    EXPECT_EQ(cloudDoc(cloud, "categories", *first.id).value("name", ""), "أ");
+    EXPECT_EQ(cloudDoc(cloud, "categories", *next.id).value("name", ""), "ت");
+    EXPECT_TRUE(queue().empty());
+}
+
 TEST_F(SyncUploadTest, AnUnreadableQueueRowStaysButHoldsBackNothing)
 {
     KORVAL_REQUIRE_CLOUD_STAND_IN();

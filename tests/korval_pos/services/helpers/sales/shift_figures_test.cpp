@@ -170,5 +170,79 @@ TEST_F(ShiftFiguresTest, TheSummedFiguresAreThoseOfEveryDocumentReadWhole)
         << plan.toStdString();
 }
 
+// The groups summed row by row in the program are those one SQL aggregate gives (the
+// report's earlier way), field by field and in the same order: refunds of sales paid
+// every way, of a sale never stored, without a sale, and documents of no type, of
+// another cashier, from before the shift and set aside.
+TEST_F(ShiftFiguresTest, TheShiftGroupsAreThoseOfOneSqlAggregate)
+{
+    SalesHelper& sales = *service().salesHelper;
+    db().executeScript(QStringLiteral("INSERT INTO users (id, name, username) VALUES ('u2', 'Badr', 'badr');"));
+    std::vector<Sell> paid{sell("Cash", {tea(7.99, 3), tea(0.45, 23)}), sell("Delayed", {tea(19.90, 2)}),
+                           sell("E-Payment", {tea(4.99, 7)}), sell("Dual", {tea(12.50, 4)}, 20.00),
+                           sell("Cash", {tea(3.10, 9)})};
+    for (const Sell& sale : paid) {
+        SellItem cheaper = sale.items[0];
+        cheaper.price = 1.00;
+        cheaper.tax = 0.15;
+        ASSERT_TRUE(sales.createCreditNote(amal, *sale.id, {cheaper}, QStringLiteral("price")));
+        ASSERT_TRUE(sales.processReturn(amal, *sale.id, {sale.items[0].copyWith(1.0)}, QString(), ReturnKind::Lines));
+    }
+    ASSERT_TRUE(sales.createDebitNote(amal, *paid[0].id, {paid[0].items[1]}, QStringLiteral("price")));
+    const QString at = DateTime::now().toIso();
+    db().execute(QStringLiteral(
+        "INSERT INTO sales (id, invoiceId, user, userName, type, total, cash, ePayment, tax, paid, createdAt, syncStatus) VALUES "
+        "('r-gone', 'sold-elsewhere', 'u1', 'Amal', 'Return', -11.50, -11.50, 0, -1.50, NULL, ?1, 1),"
+        "('r-none', '', 'u1', 'Amal', 'Return', 6.25, 6.25, NULL, 0.82, NULL, ?1, 1),"
+        "('r-null', NULL, 'u1', 'Amal', 'CreditNote', -2.05, NULL, -2.05, -0.27, NULL, ?1, 1),"
+        "('untyped', NULL, 'u1', 'Amal', NULL, 8.40, 8.40, 0, 1.10, 8.40, ?1, 1),"
+        "('empty-type', NULL, 'u1', 'Amal', '', 1.15, 1.15, 0, 0.15, 1.15, ?1, 1),"
+        "('other', NULL, 'u2', 'Badr', 'Cash', 99, 99, 0, 12.91, 99, ?1, 1),"
+        "('early', NULL, 'u1', 'Amal', 'Cash', 77, 77, 0, 10.04, 77, '2000-01-01T00:00:00.000', 1),"
+        "('aside', NULL, 'u1', 'Amal', 'Cash', 55, 55, 0, 7.17, 55, ?1, -2)"),
+                 {jText(at)});
+    const DateTime end = DateTime::now().addDays(1);
+
+    const std::vector<ShiftDocuments> summed = service().sessionHelper->shiftDocuments(shift, end);
+    const std::vector<Json> aggregated = db().query(
+        QStringLiteral(
+            "SELECT s.user AS user, s.type AS type, CASE WHEN s.type IN ('Return', 'CreditNote') "
+            "THEN (SELECT src.type FROM sales src WHERE src.id = s.invoiceId AND s.invoiceId != '') END AS sourceType, "
+            "COUNT(*) AS n, MIN(s.rowid) AS firstRow, SUM(s.total) AS total, SUM(abs(s.total)) AS totalSize, "
+            "SUM(s.cash) AS cash, SUM(abs(s.cash)) AS cashSize, SUM(s.ePayment) AS ePayment, "
+            "SUM(abs(s.ePayment)) AS ePaymentSize, SUM(s.tax) AS tax, SUM(abs(s.tax)) AS taxSize, "
+            "SUM(s.paid) AS paid, SUM(abs(s.paid)) AS paidSize, "
+            "(SELECT userName FROM sales f WHERE f.user = s.user ORDER BY f.rowid LIMIT 1) AS userName "
+            "FROM sales s WHERE s.user = ? AND s.createdAt >= ? AND s.createdAt <= ? AND s.syncStatus != -2 "
+            "GROUP BY 1, 2, 3 ORDER BY firstRow"),
+        {jText(shift.user), jText(shift.started.toIso()), jText(end.toIso())});
+    ASSERT_EQ(summed.size(), aggregated.size());
+    ASSERT_GE(summed.size(), 9u);  // every type, refunds by what their sale was paid with
+    const auto number = [](const Json& row, const char* key) { return row.at(key).is_number() ? row.at(key).get<double>() : 0.0; };
+    for (std::size_t i = 0; i < summed.size(); ++i) {
+        const Json& row = aggregated[i];
+        const ShiftDocuments& group = summed[i];
+        SCOPED_TRACE(dumpJson(row));
+        const bool refund = SessionUtils::isRefund(group.type);
+        const auto cents = [&](const char* sum, const char* size) {
+            return std::llround((refund ? -number(row, size) : number(row, sum)) * 100);
+        };
+        EXPECT_EQ(group.user, QStringLiteral("u1"));
+        EXPECT_EQ(group.userName, QStringLiteral("Amal"));
+        EXPECT_EQ(group.type, row.at("type").is_null() ? QString() : qs(row.at("type").get<std::string>()));
+        EXPECT_EQ(group.sourceType.has_value(), !row.at("sourceType").is_null());
+        if (group.sourceType) {
+            EXPECT_EQ(*group.sourceType, qs(row.at("sourceType").get<std::string>()));
+        }
+        EXPECT_EQ(group.count, std::llround(number(row, "n")));
+        EXPECT_EQ(group.total, cents("total", "totalSize"));
+        EXPECT_EQ(group.cash, cents("cash", "cashSize"));
+        EXPECT_EQ(group.ePayment, cents("ePayment", "ePaymentSize"));
+        EXPECT_EQ(group.tax, cents("tax", "taxSize"));
+        EXPECT_EQ(group.paid, cents("paid", "paidSize"));
+        EXPECT_EQ(group.storedTotal, std::llround(number(row, "total") * 100));
+    }
+}
+
 }  // namespace
 }  // namespace korval::test
