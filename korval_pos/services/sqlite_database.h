@@ -149,6 +149,7 @@ public:
     static bool isPlainIdentifier(const QString& name);
 
 private:
+    friend class SqliteCursor;
     explicit SqliteDatabase(sqlite3* db, const QString& path);
 
     struct CachedStatement {

@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/catalogue/catalogue_items_text.h"
 
 #include "korval_pos/services/catalogue_file_writer.h"
+#include "korval_pos/services/sqlite_cursor.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/date_time.h"
 #include "korval_shared/utils/value_readers.h"
@@ -20,53 +21,6 @@
 namespace korval {
 
 namespace {
-
-class ItemsTextStatement {
-public:
-    ItemsTextStatement(sqlite3* db, const char* sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) fail();
-    }
-    ~ItemsTextStatement() { sqlite3_finalize(m_stmt); }
-    ItemsTextStatement(const ItemsTextStatement&) = delete;
-    ItemsTextStatement& operator=(const ItemsTextStatement&) = delete;
-
-    bool next()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) fail();
-        return false;
-    }
-    int type(int column) const { return sqlite3_column_type(m_stmt, column); }
-    std::string_view text(int column) const
-    {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return bytes ? std::string_view(bytes, std::size_t(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
-    }
-    sqlite3_int64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    double real(int column) const { return sqlite3_column_double(m_stmt, column); }
-    // The value as a row read by query() holds it.
-    Json value(int column) const
-    {
-        switch (type(column)) {
-        case SQLITE_INTEGER: return Json(std::int64_t(integer(column)));
-        case SQLITE_FLOAT: return Json(real(column));
-        case SQLITE_TEXT: return Json(std::string(text(column)));
-        case SQLITE_BLOB: {
-            const QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
-                                                             sqlite3_column_bytes(m_stmt, column));
-            return Json(bytes.toBase64().toStdString());
-        }
-        default: return Json(nullptr);
-        }
-    }
-
-private:
-    [[noreturn]] void fail() const { throw SqliteError(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db)); }
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-};
 
 // A text as a QString carries it: bytes that are not UTF-8 come back replaced.
 std::string itemsTextNormal(std::string_view raw)
@@ -99,7 +53,7 @@ bool itemsTextFitsInt(sqlite3_int64 v)
 // read row holds it, so that both give the same text.
 class ItemsTextRow {
 public:
-    ItemsTextRow(const ItemsTextStatement& row, std::string& out, const std::string& nowIso,
+    ItemsTextRow(const SqliteCursor& row, std::string& out, const std::string& nowIso,
                  std::unordered_map<std::string, std::string>& dates)
         : m_row(row), m_out(out), m_nowIso(nowIso), m_dates(dates)
     {
@@ -116,20 +70,20 @@ public:
     // A text that may be missing; none stays null.
     void optionalText(int column, const char* name)
     {
-        if (m_row.type(column) == SQLITE_TEXT) return itemsTextAppendNormal(m_out, m_row.text(column));
+        if (m_row.type(column) == SQLITE_TEXT) return itemsTextAppendNormal(m_out, m_row.bytes(column));
         if (m_row.type(column) == SQLITE_NULL) return void(m_out.append("null"));
         write(jText(Read::optionalText(cell(column, name), name)));
     }
 
     void lenientText(int column, const char* name, const QString& fallback = {})
     {
-        if (m_row.type(column) == SQLITE_TEXT) return itemsTextAppendNormal(m_out, m_row.text(column));
+        if (m_row.type(column) == SQLITE_TEXT) return itemsTextAppendNormal(m_out, m_row.bytes(column));
         if (m_row.type(column) != SQLITE_NULL) return write(jText(Read::lenientText(cell(column, name), name, fallback)));
         CatalogueFileWriter::appendText(m_out, ss(fallback));
     }
     std::optional<std::string> optionalTextValue(int column, const char* name) const
     {
-        if (m_row.type(column) == SQLITE_TEXT) return itemsTextNormal(m_row.text(column));
+        if (m_row.type(column) == SQLITE_TEXT) return itemsTextNormal(m_row.bytes(column));
         if (m_row.type(column) == SQLITE_NULL) return std::nullopt;
         const auto text = Read::optionalText(cell(column, name), name);
         return text ? std::optional<std::string>(ss(*text)) : std::nullopt;
@@ -192,7 +146,7 @@ public:
     void date(int column)
     {
         std::string text;
-        if (m_row.type(column) == SQLITE_TEXT) text = itemsTextNormal(m_row.text(column));
+        if (m_row.type(column) == SQLITE_TEXT) text = itemsTextNormal(m_row.bytes(column));
         else if (m_row.type(column) == SQLITE_BLOB) text = m_row.value(column).get<std::string>();
         else return CatalogueFileWriter::appendText(m_out, m_nowIso);
         auto [at, added] = m_dates.try_emplace(std::move(text));
@@ -213,7 +167,7 @@ private:
     }
     void write(const Json& value) { CatalogueFileWriter::append(m_out, value); }
 
-    const ItemsTextStatement& m_row;
+    const SqliteCursor& m_row;
     std::string& m_out;
     const std::string& m_nowIso;
     std::unordered_map<std::string, std::string>& m_dates;
@@ -240,18 +194,17 @@ CatalogueItemsText::CatalogueItemsText(SqliteDatabase& database) : m_database(da
 
 CatalogueItemsText::Counts CatalogueItemsText::append(std::string& out, const std::string& nowIso) const
 {
-    sqlite3* db = m_database.handle();
     std::unordered_map<std::string, std::string> dates;
 
     // The sale units by the item they name, in row order.
     std::unordered_map<std::string, ItemsTextUnits> unitsOf;
-    ItemsTextStatement units(db, kItemsTextUnitsSql);
+    SqliteCursor units(m_database, QString::fromLatin1(kItemsTextUnitsSql));
     std::string unitText;
     while (units.next()) {
         // An item's lines are those whose stored "item" equals its id as text: a value of
         // another kind, or bytes that are not UTF-8, equal none.
         if (units.type(2) != SQLITE_TEXT) continue;
-        const std::string_view parent = units.text(2);
+        const std::string_view parent = units.bytes(2);
         if (!QByteArrayView(parent.data(), qsizetype(parent.size())).isValidUtf8()) continue;
         ItemsTextUnits& group = unitsOf[std::string(parent)];
         if (group.fault) continue;
@@ -301,7 +254,7 @@ CatalogueItemsText::Counts CatalogueItemsText::append(std::string& out, const st
     }
 
     Counts counts;
-    ItemsTextStatement items(db, kItemsTextItemsSql);
+    SqliteCursor items(m_database, QString::fromLatin1(kItemsTextItemsSql));
     out.push_back('[');
     while (items.next()) {
         ItemsTextRow row(items, out, nowIso, dates);

@@ -2,6 +2,7 @@
 
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/reports/inventory_report_engine.h"
+#include "korval_pos/services/sqlite_cursor.h"
 
 #include <QHash>
 
@@ -17,64 +18,6 @@
 namespace korval {
 
 namespace {
-
-// Thousands of rows: read column by column straight from the statement, without a JSON
-// row in between.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) fail();
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    void bind(int index, const QString& value)
-    {
-        const QByteArray utf8 = value.toUtf8();
-        if (sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK) fail();
-    }
-    bool next()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) fail();
-        return false;
-    }
-    QString text(int column) const
-    {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(m_stmt, column)) : QString();
-    }
-    std::optional<QString> optionalText(int column) const
-    {
-        if (sqlite3_column_type(m_stmt, column) == SQLITE_NULL) return std::nullopt;
-        return text(column);
-    }
-    double real(int column) const { return sqlite3_column_double(m_stmt, column); }
-    std::optional<double> optionalReal(int column) const
-    {
-        if (sqlite3_column_type(m_stmt, column) == SQLITE_NULL) return std::nullopt;
-        return real(column);
-    }
-    // The column's bytes, valid until the next step.
-    std::string_view bytes(int column) const
-    {
-        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return data ? std::string_view(data, std::size_t(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
-    }
-    sqlite3_int64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
-
-private:
-    [[noreturn]] void fail() const
-    {
-        throw SqliteError(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
-    }
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-};
 
 // A LEFT JOIN keeps the documents as its outer loop, so each document's lines come
 // together, and documents without lines still bring their totals. Names are read only
@@ -195,12 +138,10 @@ private:
 };
 
 // Each column is read once a row at most, and a document's own columns once a document.
-void readSide(sqlite3* db, const char* sql, const QString& from, const QString& to, LineIds& ids,
+void readSide(SqliteDatabase& db, const char* sql, const QString& from, const QString& to, LineIds& ids,
               std::vector<InventoryDocument>& documents, std::vector<InventoryLine>& lines)
 {
-    Statement q(db, sql);
-    q.bind(1, from);
-    q.bind(2, to);
+    SqliteCursor q(db, QString::fromLatin1(sql), {jText(from), jText(to)});
     QHash<sqlite3_int64, int> documentOf;
     std::vector<QString> typeNames;
     IdTable types(typeNames);
@@ -243,7 +184,6 @@ std::vector<Category> InventoryReportReader::categories() const
 
 std::vector<Item> InventoryReportReader::items(const InventoryScope& scope) const
 {
-    sqlite3* db = database().handle();
     QString where;
     QString argument;
     if (scope.item) {
@@ -253,15 +193,14 @@ std::vector<Item> InventoryReportReader::items(const InventoryScope& scope) cons
         where = QStringLiteral(" WHERE category = ?1");
         argument = scope.category->id.value_or(QString());
     }
-    const QByteArray itemsSql =
-        (QStringLiteral("SELECT id, name, nameEn, unit, qty, price, category, categoryName FROM items") + where +
-         QStringLiteral(" ORDER BY rowid"))
-            .toUtf8();
+    const QString itemsSql =
+        QStringLiteral("SELECT id, name, nameEn, unit, qty, price, category, categoryName FROM items") + where +
+        QStringLiteral(" ORDER BY rowid");
+    const std::vector<Json> arguments = where.isEmpty() ? std::vector<Json>{} : std::vector<Json>{jText(argument)};
     std::vector<Item> out;
     QHash<QString, std::size_t> indexOf;
     {
-        Statement q(db, itemsSql.constData());
-        if (!where.isEmpty()) q.bind(1, argument);
+        SqliteCursor q(database(), itemsSql, arguments);
         while (q.next()) {
             Item item;
             item.id = q.optionalText(0);
@@ -277,14 +216,11 @@ std::vector<Item> InventoryReportReader::items(const InventoryScope& scope) cons
         }
     }
     if (out.empty()) return out;
-    const QByteArray unitsSql =
-        (QStringLiteral("SELECT u.id, u.item, u.name, u.nameEn, u.qty FROM item_units u") +
-         (where.isEmpty() ? QString()
-                          : QStringLiteral(" WHERE u.item IN (SELECT id FROM items") + where + QLatin1Char(')')) +
-         QStringLiteral(" ORDER BY u.rowid"))
-            .toUtf8();
-    Statement q(db, unitsSql.constData());
-    if (!where.isEmpty()) q.bind(1, argument);
+    const QString unitsSql =
+        QStringLiteral("SELECT u.id, u.item, u.name, u.nameEn, u.qty FROM item_units u") +
+        (where.isEmpty() ? QString() : QStringLiteral(" WHERE u.item IN (SELECT id FROM items") + where + QLatin1Char(')')) +
+        QStringLiteral(" ORDER BY u.rowid");
+    SqliteCursor q(database(), unitsSql, arguments);
     while (q.next()) {
         const auto it = indexOf.constFind(q.text(1));
         if (it == indexOf.constEnd()) continue;
@@ -302,7 +238,7 @@ std::vector<Item> InventoryReportReader::items(const InventoryScope& scope) cons
 InventoryMovements InventoryReportReader::movements(const DateTime& start, const DateTime& endExclusive) const
 {
     InventoryMovements out;
-    sqlite3* db = database().handle();
+    SqliteDatabase& db = database();
     const QString from = start.toIso();
     const QString to = endExclusive.toIso();
     IdTable items(out.itemIds), units(out.unitIds);

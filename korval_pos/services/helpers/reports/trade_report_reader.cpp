@@ -2,6 +2,7 @@
 
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/reports/stamp_reader.h"
+#include "korval_pos/services/sqlite_cursor.h"
 #include "korval_shared/utils/value_readers.h"
 
 #include <sqlite3.h>
@@ -39,62 +40,16 @@ TradeReportWhere tradeReportWhere(const TradeReportFilter& filter, const QString
     return where;
 }
 
-// One statement stepped bare: a report reads tens of thousands of lines, and turning
-// each row into a map first costs more than the whole query.
-class TradeReportStatement {
-public:
-    TradeReportStatement(SqliteDatabase& db, const QString& sql, const std::vector<Json>& args) : m_db(db.handle())
-    {
-        const std::string text = ss(sql);
-        if (const int rc = sqlite3_prepare_v2(m_db, text.c_str(), -1, &m_stmt, nullptr); rc != SQLITE_OK)
-            throw SqliteError(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            const std::string value = args[i].get<std::string>();
-            sqlite3_bind_text(m_stmt, int(i) + 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
-        }
-    }
-    ~TradeReportStatement() { sqlite3_finalize(m_stmt); }
-    TradeReportStatement(const TradeReportStatement&) = delete;
-    TradeReportStatement& operator=(const TradeReportStatement&) = delete;
-
-    bool next()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) throw SqliteError(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
-        return false;
-    }
-    QString text(int column) const
-    {
-        const auto* at = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return at ? QString::fromUtf8(at, sqlite3_column_bytes(m_stmt, column)) : QString();
-    }
-    // The column's UTF-8 bytes (null for NULL), valid until the next step.
-    const char* bytes(int column, int& size) const
-    {
-        const auto* at = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        size = sqlite3_column_bytes(m_stmt, column);
-        return at;
-    }
-    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
-    double real(int column) const { return sqlite3_column_double(m_stmt, column); }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-};
-
 // Texts that repeat from row to row (items, units, users, types, parties) are made once
 // and shared: a month of lines names a few hundred of them tens of thousands of times.
 class SharedTexts {
 public:
-    QString take(const TradeReportStatement& rows, int column)
+    QString take(const SqliteCursor& rows, int column)
     {
-        int size = 0;
-        const char* at = rows.bytes(column, size);
-        if (!at) return QString();
-        const std::string_view key(at, std::size_t(size));
+        const std::string_view key = rows.bytes(column);
+        if (!key.data()) return QString();
+        const char* at = key.data();
+        const int size = int(key.size());
         // Rows in date order mostly repeat the row before them: the same user, the same type.
         const Entry*& last = m_last[std::size_t(column) % m_last.size()];
         if (last && last->first == key) return last->second;
@@ -127,7 +82,7 @@ TradeReportDocuments<Document> readTradeDocuments(SqliteDatabase& db, const QStr
                                                   const QString& accountColumn, const TradeReportWhere& where)
 {
     TradeReportDocuments<Document> out;
-    TradeReportStatement rows(
+    SqliteCursor rows(
         db,
         QStringLiteral("SELECT d.rowid, d.id, d.invoiceNo, d.") + accountColumn +
             QStringLiteral(", d.user, d.userName, d.type, d.cash, d.ePayment, d.tax, d.discount, d.total, d.createdAt, "
@@ -182,9 +137,8 @@ TradeReportDocuments<Document> readTradeDocuments(SqliteDatabase& db, const QStr
             doc.tax = rows.real(9);
             doc.discount = rows.real(10);
             doc.total = rows.real(11);
-            int size = 0;
-            const char* stamp = rows.bytes(12, size);
-            doc.createdAt = stamps.read(stamp, size);
+            const std::string_view stamp = rows.bytes(12);
+            doc.createdAt = stamps.read(stamp.data(), int(stamp.size()));
         }
         if (rows.isNull(13)) continue;  // a document without lines
         PendingLine& line = lines.emplace_back(PendingLine{shared.take(rows, 14), shared.take(rows, 15), rows.real(16)});
