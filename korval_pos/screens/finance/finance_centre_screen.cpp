@@ -1,11 +1,9 @@
 #include "korval_pos/screens/finance/finance_centre_screen.h"
 
 #include "korval_pos/l10n/journal_texts.h"
-#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/widgets/shell/title_bar.h"
 
-#include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -29,21 +27,9 @@ QWidget* financeKeyed(QWidget* page, const QString& key)
     return page;
 }
 
-QWidget* financeMade(const FinancePages::Make& make) { return make ? make() : financeUnavailablePage(); }
+QWidget* financeMade(const FinancePages::Make& make) { return make ? make() : SidebarShell::unavailablePage(); }
 
 }  // namespace
-
-QWidget* financeUnavailablePage()
-{
-    auto* page = new QWidget();
-    auto* column = new QVBoxLayout(page);
-    auto* notice = new QLabel(ShellTexts::of().notAvailableYet(), page);
-    notice->setObjectName(QStringLiteral("unavailableNotice"));
-    notice->setAlignment(Qt::AlignCenter);
-    notice->setStyleSheet(QStringLiteral("font-size: 18px; color: rgba(0,0,0,138);"));
-    column->addWidget(notice);
-    return page;
-}
 
 FinanceScreen::FinanceScreen(AppContext& context, FinancePages pages, QWidget* parent)
     : RoutePage(context, parent), m_pages(std::move(pages))
@@ -54,7 +40,7 @@ FinanceScreen::FinanceScreen(AppContext& context, FinancePages pages, QWidget* p
     made[Employees] = financeMade(m_pages.employees);
     made[PreviousPeriods] = m_pages.previousPeriods
                                 ? m_pages.previousPeriods([this](const FinancialPeriod& p) { closePeriod(p); })
-                                : financeUnavailablePage();
+                                : SidebarShell::unavailablePage();
     made[ClosePeriod] = makeClosingPage();
     made[Production] = financeMade(m_pages.production);
     made[ProductionLines] = financeMade(m_pages.productionLines);
@@ -77,9 +63,6 @@ void FinanceScreen::retranslate()
     m_titleBar->setTitle(s.financeTitle());
     m_shell->setTitle(s.financeTitle());
     m_shell->setItems(financeItems());
-    for (int i = 0; i < ItemCount; ++i)
-        if (auto* notice = page(i)->findChild<QLabel*>(QStringLiteral("unavailableNotice")))
-            notice->setText(ShellTexts::of().notAvailableYet());
 }
 
 void FinanceScreen::select(int item)
@@ -95,7 +78,7 @@ QString FinanceScreen::pageKey(QWidget* page) { return page ? page->property(kFi
 
 QWidget* FinanceScreen::makeClosingPage()
 {
-    QWidget* made = m_pages.closePeriod ? m_pages.closePeriod(m_closing) : financeUnavailablePage();
+    QWidget* made = m_pages.closePeriod ? m_pages.closePeriod(m_closing) : SidebarShell::unavailablePage();
     return financeKeyed(made, QStringLiteral("close:") + (m_closing ? m_closing->id.value_or(QString()) : QStringLiteral("none")));
 }
 

@@ -60,7 +60,4 @@ private:
     SidebarShell* m_shell;
 };
 
-// A page not built yet: its notice in the middle.
-QWidget* financeUnavailablePage();
-
 }  // namespace korval

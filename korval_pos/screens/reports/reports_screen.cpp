@@ -1,11 +1,9 @@
 #include "korval_pos/screens/reports/reports_screen.h"
 
 #include "korval_pos/l10n/reports_texts.h"
-#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/widgets/shell/title_bar.h"
 
-#include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -23,19 +21,7 @@ std::vector<SidebarItem> reportTabItems()
             {QStringLiteral("💳"), s.tabStatement()}};
 }
 
-QWidget* reportTabUnavailable()
-{
-    auto* page = new QWidget();
-    auto* column = new QVBoxLayout(page);
-    auto* notice = new QLabel(ShellTexts::of().notAvailableYet(), page);
-    notice->setObjectName(QStringLiteral("unavailableNotice"));
-    notice->setAlignment(Qt::AlignCenter);
-    notice->setStyleSheet(QStringLiteral("font-size: 18px; color: rgba(0,0,0,138);"));
-    column->addWidget(notice);
-    return page;
-}
-
-QWidget* reportTabMade(const ReportTabs::Make& make) { return make ? make() : reportTabUnavailable(); }
+QWidget* reportTabMade(const ReportTabs::Make& make) { return make ? make() : SidebarShell::unavailablePage(); }
 
 }  // namespace
 
@@ -66,7 +52,6 @@ void ReportsScreen::retranslate()
     m_shell->setItems(reportTabItems());
     for (int i = 0; i < TabCount; ++i) {
         QWidget* page = tab(i);
-        if (auto* notice = page->findChild<QLabel*>(QStringLiteral("unavailableNotice"))) notice->setText(ShellTexts::of().notAvailableYet());
         // The tabs are not pages of the navigator: they follow the language through here.
         if (auto* report = qobject_cast<RoutePage*>(page)) report->retranslate();
     }

@@ -468,12 +468,7 @@ void CloseFinancialPeriodPage::rebuildPeriodCards()
     }
     const PeriodTexts& s = PeriodTexts::of();
     for (const FinancialPeriod& p : m_open) {
-        auto* card = new PeriodCardButton(m_cardsHolder);
-        card->setObjectName(QStringLiteral("periodCard"));
-        card->setCursor(Qt::PointingHandCursor);
-        card->setStyleSheet(QStringLiteral("#periodCard { background: white; border: 1px solid #E2E8F0; border-radius: 14px; }"
-                                           " #periodCard:hover { border-color: %1; }")
-                                .arg(theme::css(kClosingBlue)));
+        auto* card = new PeriodCardButton(kClosingBlue, m_cardsHolder);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(16, 10, 16, 10);
         row->setSpacing(12);

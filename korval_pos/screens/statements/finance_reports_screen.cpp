@@ -1,12 +1,9 @@
 #include "korval_pos/screens/statements/finance_reports_screen.h"
 
 #include "korval_pos/l10n/general_ledger_texts.h"
-#include "korval_pos/l10n/shell_texts.h"
-#include "korval_pos/screens/finance/finance_centre_screen.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/widgets/shell/title_bar.h"
 
-#include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -24,7 +21,7 @@ std::vector<SidebarItem> reportItems()
             {QStringLiteral("▤"), s.entryGeneralLedger()}};
 }
 
-QWidget* made(const FinanceReportPages::Make& make) { return make ? make() : financeUnavailablePage(); }
+QWidget* made(const FinanceReportPages::Make& make) { return make ? make() : SidebarShell::unavailablePage(); }
 
 }  // namespace
 
@@ -50,9 +47,6 @@ void FinanceReportsScreen::retranslate()
     m_titleBar->setTitle(s.financeReportsTitle());
     m_shell->setTitle(s.financeReportsTitle());
     m_shell->setItems(reportItems());
-    for (int i = 0; i < ItemCount; ++i)
-        if (auto* notice = page(i)->findChild<QLabel*>(QStringLiteral("unavailableNotice")))
-            notice->setText(ShellTexts::of().notAvailableYet());
 }
 
 void FinanceReportsScreen::select(int item)

@@ -397,12 +397,7 @@ void PreviousFinancialPeriodsPage::rebuildCards()
     }
     const PeriodTexts& s = PeriodTexts::of();
     for (const FinancialPeriod& p : filteredPeriods()) {
-        auto* card = new PeriodCardButton(m_list);
-        card->setObjectName(QStringLiteral("periodCard"));
-        card->setCursor(Qt::PointingHandCursor);
-        card->setStyleSheet(QStringLiteral("#periodCard { background: white; border: 1px solid #E2E8F0; border-radius: 14px;"
-                                           " text-align: left; } #periodCard:hover { border-color: %1; }")
-                                .arg(theme::css(kPeriodsBlue)));
+        auto* card = new PeriodCardButton(kPeriodsBlue, m_list);
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(16, 12, 16, 12);
         column->setSpacing(10);

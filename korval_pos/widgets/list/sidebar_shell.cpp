@@ -1,5 +1,6 @@
 #include "korval_pos/widgets/list/sidebar_shell.h"
 
+#include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/theme.h"
 
@@ -241,7 +242,22 @@ void SidebarShell::setItems(std::vector<SidebarItem> items)
         m_rowsLayout->insertWidget(index, navRow);
         m_rows.push_back(navRow);
     }
+    for (int i = 0; i < m_pages->count(); ++i)
+        if (auto* notice = m_pages->widget(i)->findChild<QLabel*>(QStringLiteral("unavailableNotice")))
+            notice->setText(ShellTexts::of().notAvailableYet());
     setSelectedIndex(m_selected);
+}
+
+QWidget* SidebarShell::unavailablePage()
+{
+    auto* page = new QWidget();
+    auto* column = new QVBoxLayout(page);
+    auto* notice = new QLabel(ShellTexts::of().notAvailableYet(), page);
+    notice->setObjectName(QStringLiteral("unavailableNotice"));
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setStyleSheet(QStringLiteral("font-size: 18px; color: rgba(0,0,0,138);"));
+    column->addWidget(notice);
+    return page;
 }
 
 void SidebarShell::setSelectedIndex(int index)

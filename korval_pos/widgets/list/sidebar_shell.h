@@ -61,7 +61,11 @@ public:
     SidebarShell(const QString& title, const QString& icon, std::vector<SidebarItem> items, int selectedIndex,
                  std::function<void(int)> onSelect, std::vector<QWidget*> pages, QWidget* parent = nullptr);
 
-    // Redraws with new texts or a new selection; the pages stay alive.
+    // A page not built yet: its notice in the middle.
+    static QWidget* unavailablePage();
+
+    // Redraws with new texts or a new selection; the pages stay alive. New items come
+    // with a change of language, which the notices of pages not built yet follow.
     void setTitle(const QString& title);
     void setItems(std::vector<SidebarItem> items);
     void setSelectedIndex(int index);

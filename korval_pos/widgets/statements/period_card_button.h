@@ -1,16 +1,16 @@
 #pragma once
-// A period card the user taps: as tall as what its layout holds, which a plain button
-// ignores.
-#include <QLayout>
+// A period card the user taps: a white rounded card whose border takes the page's accent
+// under the pointer, as tall as what its layout holds (which a plain button ignores).
+#include <QColor>
 #include <QPushButton>
 
 namespace korval {
 
 class PeriodCardButton : public QPushButton {
 public:
-    using QPushButton::QPushButton;
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
-    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint(); }
+    PeriodCardButton(const QColor& accent, QWidget* parent);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 };
 
 }  // namespace korval
