@@ -32,7 +32,7 @@
     X(completeConfiguration, "Complete Configuration", "إكمال الإعداد") \
     X(accountSelection, "Account Selection", "اختيار الحساب") \
     /* %1: how many accounts the list holds */ \
-    X(accountsCountFormat, "%1 Accounts", "%1 الحسابات") \
+    X(accountsCountFormat, "Accounts: %1", "الحسابات: %1") \
     X(accountNo, "Account No", "رقم الحساب") \
     /* the details and the badges are English in both languages */ \
     X(phoneFormat, "Phone: %1", "Phone: %1") \

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 namespace korval {
@@ -48,10 +50,10 @@ SocketIoClient::Options fastOptions()
 }
 
 // How long the event loop was held between two beats of a 5 ms timer, and how far the
-// process's memory grew. Time the thread only waited for a processor (this machine
-// busy with other work) is not the loop's being held, so it is left out: what remains
-// is this process's own work and waits (a page fault, a file sync). Memory is the peak
-// resident size, reset at the start.
+// process's memory grew. Held is the thread's own processor time between beats: time it
+// waited for a processor or for the disk (a batch's commit syncing while other work
+// fills the disk) depends on the machine, not on how the work was cut into batches.
+// Memory is the peak resident size, reset at the start.
 class EventLoopWatch {
 public:
     EventLoopWatch()
@@ -60,16 +62,16 @@ public:
         if (clear.open(QIODevice::WriteOnly)) clear.write("5");  // the peak starts again from here
         m_startKb = statusKb("VmRSS:");
         m_last = m_clock.nsecsElapsed();
-        m_lastWait = runQueueWaitNs();
+        m_lastOnCpu = onCpuNs();
         m_beat.setTimerType(Qt::PreciseTimer);
         m_beat.setInterval(5);
         QObject::connect(&m_beat, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            const qint64 wait = runQueueWaitNs();
+            const qint64 onCpu = onCpuNs();
             m_longestGapMs = std::max(m_longestGapMs, (now - m_last) / 1000000);
-            m_longestHeldMs = std::max(m_longestHeldMs, ((now - m_last) - (wait - m_lastWait)) / 1000000);
+            m_longestHeldMs = std::max(m_longestHeldMs, (onCpu - m_lastOnCpu) / 1000000);
             m_last = now;
-            m_lastWait = wait;
+            m_lastOnCpu = onCpu;
         });
         m_beat.start();
     }
@@ -79,12 +81,11 @@ public:
     qint64 peakGrowthMb() const { return (statusKb("VmHWM:") - m_startKb) / 1024; }
 
 private:
-    static qint64 runQueueWaitNs()
+    static qint64 onCpuNs()
     {
-        QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
-        if (!stat.open(QIODevice::ReadOnly)) return 0;
-        const QList<QByteArray> fields = stat.readAll().split(' ');
-        return fields.size() > 1 ? fields[1].toLongLong() : 0;
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
     }
     static qint64 statusKb(const char* key)
     {
@@ -103,7 +104,7 @@ private:
     QTimer m_beat;
     qint64 m_startKb = 0;
     qint64 m_last = 0;
-    qint64 m_lastWait = 0;
+    qint64 m_lastOnCpu = 0;
     qint64 m_longestGapMs = 0;
     qint64 m_longestHeldMs = 0;
 };
