@@ -84,19 +84,21 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
         documents += SqlText(" AND type = ?");
         args.push_back(jText(*request.type));
     }
-    // The search index narrows the documents to those holding the text in any letter
-    // case; the LIKE conditions of the shape then keep exactly what they always matched.
-    // A rare text's holders are read from the index once and both the page and the count
-    // take them from there; a common text's newest page is found after a few documents in
-    // id order, and its count walks the index only until the cap.
+    // The search index narrows the documents to those holding the text's rarest letter
+    // triples in any letter case; the LIKE conditions of the shape then keep exactly what
+    // they always matched. Few holders are read from the index once and both the page and
+    // the count take them from there; with many, the newest page is found after a few
+    // documents in id order, and the count walks the index only until the cap.
     const Filter unnarrowed(documents, args);
-    std::optional<Json> commonPhrase;
-    if (std::optional<Json> phrase = trigramPhrase(searchText(request.list.text))) {
-        if (const std::optional<QString> holders = rareHolders(*phrase)) {
+    std::optional<Json> commonCandidates;
+    std::optional<QString> holders;
+    if (std::optional<SearchCandidates> candidates = searchCandidates(searchText(request.list.text))) {
+        if (!candidates->many) holders = rareHolders(candidates->query);
+        if (holders) {
             documents += SqlText(" AND rowid IN (SELECT value FROM json_each(?))");
             args.push_back(jText(*holders));
         } else {
-            commonPhrase = std::move(phrase);
+            commonCandidates = std::move(candidates->query);
         }
     }
     const Filter listed(documents, std::move(args));
@@ -131,14 +133,20 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
     }
     // A count that stops past kCountCap: a common text or a whole type would read
     // every document on each page turn.
-    const Filter countFilter = listSql(shape, request.list, commonPhrase ? unnarrowed : listed).filter;
+    if ((holders || commonCandidates) && !request.type && !request.list.days) {
+        page.total = searchedCount(listSql(shape, ListQuery{.text = request.list.text}, Filter()).filter, holders,
+                                   commonCandidates);
+        page.capped = page.total > kCountCap;
+        return page;
+    }
+    const Filter countFilter = listSql(shape, request.list, commonCandidates ? unnarrowed : listed).filter;
     std::vector<Json> countArgs;
     QString from = QStringLiteral("sales");
-    if (commonPhrase) {
+    if (commonCandidates) {
         // The index drives, so the count ends at the cap instead of reading every holder first.
         from = QStringLiteral("(SELECT rowid AS searchHit FROM sales_search WHERE sales_search MATCH ?) "
                               "CROSS JOIN sales ON sales.rowid = searchHit");
-        countArgs.push_back(*commonPhrase);
+        countArgs.push_back(*commonCandidates);
     }
     countArgs.insert(countArgs.end(), countFilter.args.begin(), countFilter.args.end());
     countArgs.emplace_back(kCountCap + 1);
@@ -155,6 +163,84 @@ long long SalesHelper::listedSalesCount() const
 {
     const auto row = database().queryOne(QStringLiteral("SELECT n FROM sales_listed_count"));
     return row ? row->at("n").get<long long>() : countSales(Filter("status IS NOT ?", {jText(QStringLiteral("open"))}));
+}
+
+long long SalesHelper::searchedCount(const Filter& matching, const std::optional<QString>& holders,
+                                     const std::optional<Json>& candidates) const
+{
+    // The search index's own copy of the searched columns, kept with every document by
+    // triggers, answers without reading the documents, whose rows are many times its
+    // rows. Open orders holding the text are in it too: they are counted apart and taken
+    // off, the cap raised by as many.
+    std::vector<Json> openArgs{jText(QStringLiteral("open"))};
+    openArgs.insert(openArgs.end(), matching.args.begin(), matching.args.end());
+    const auto open = database().queryOne(
+        QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE status = ? AND (") + matching.where->text() + QLatin1Char(')'),
+        openArgs);
+    const long long opened = open ? open->at("n").get<long long>() : 0;
+
+    QString from;
+    std::vector<Json> args;
+    if (holders) {
+        from = QStringLiteral("sales_search_text WHERE saleRow IN (SELECT value FROM json_each(?)) AND ");
+        args.push_back(jText(*holders));
+    } else {
+        from = QStringLiteral("(SELECT rowid AS searchHit FROM sales_search WHERE sales_search MATCH ?) "
+                              "CROSS JOIN sales_search_text ON saleRow = searchHit WHERE ");
+        args.push_back(*candidates);
+    }
+    args.insert(args.end(), matching.args.begin(), matching.args.end());
+    args.emplace_back(kCountCap + 1 + opened);
+    const auto row = database().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM ") + from +
+                                             QLatin1Char('(') + matching.where->text() + QStringLiteral(") LIMIT ?)"),
+                                         args);
+    return std::max<long long>((row ? row->at("n").get<long long>() : 0) - opened, 0);
+}
+
+std::optional<SalesHelper::SearchCandidates> SalesHelper::searchCandidates(const QString& text) const
+{
+    // A phrase of the whole text walks the holders of every triple in it, and triples such
+    // as "Cus" are held by every document. Any one triple's holders include every document
+    // holding the text, so the rarest one or two stand for it. How rare each is shows in
+    // the newest documents, the ones the first page comes from.
+    const QList<uint> chars = text.toUcs4();
+    if (chars.size() < 3) return std::nullopt;
+    struct Triple {
+        Json phrase;
+        long long held = 0;
+    };
+    std::vector<Triple> triples;
+    QSet<QString> seen;
+    // A long text is weighed at triples spread over it, its first and last among them.
+    const qsizetype windows = chars.size() - 2;
+    const qsizetype probes = std::min<qsizetype>(windows, kSearchProbes);
+    for (qsizetype k = 0; k < probes; ++k) {
+        const qsizetype at = probes == 1 ? 0 : k * (windows - 1) / (probes - 1);
+        const QString triple = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData() + at), 3);
+        if (seen.contains(triple.toCaseFolded())) continue;
+        seen.insert(triple.toCaseFolded());
+        if (std::optional<Json> phrase = trigramPhrase(triple)) triples.push_back({std::move(*phrase)});
+    }
+    if (triples.empty()) return std::nullopt;
+    if (triples.size() == 1) return SearchCandidates{std::move(triples.front().phrase)};
+
+    const auto newest = database().queryOne(QStringLiteral("SELECT MAX(saleRow) AS last FROM sales_search_text"));
+    const long long last = newest && newest->at("last").is_number() ? newest->at("last").get<long long>() : 0;
+    for (Triple& t : triples) {
+        const auto row = database().queryOne(
+            QStringLiteral("SELECT COUNT(*) AS n FROM sales_search WHERE sales_search MATCH ? AND rowid > ?"),
+            {t.phrase, Json(last - kSearchSample)});
+        t.held = row ? row->at("n").get<long long>() : 0;
+    }
+    std::stable_sort(triples.begin(), triples.end(), [](const Triple& a, const Triple& b) { return a.held < b.held; });
+    // A second triple narrows further when it is rare too; a common one would cost the
+    // index a walk of its holders.
+    // Held that often in the sample, the rarest is held by far more documents than are
+    // worth reading one by one.
+    const bool many = triples[0].held * last >= 2LL * kCommonSearch * kSearchSample;
+    if (triples[1].held * 8 > kSearchSample) return SearchCandidates{std::move(triples.front().phrase), many};
+    return SearchCandidates{Json(triples[0].phrase.get<std::string>() + " AND " + triples[1].phrase.get<std::string>()),
+                            many};
 }
 
 std::optional<QString> SalesHelper::rareHolders(const Json& phrase) const
