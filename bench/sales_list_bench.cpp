@@ -15,9 +15,13 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -220,6 +224,93 @@ struct RawSearch {
     std::vector<Json> countArgs;
 };
 
+const std::string kLikes = "(invoiceNo LIKE ?1 ESCAPE '\\' OR customerName LIKE ?1 ESCAPE '\\' OR userName LIKE ?1 ESCAPE '\\')";
+
+// A search as the list makes it now: each letter triple of the text weighed by its
+// holders among the newest 1,024 documents, the rarest one (two when the second is rare
+// too) standing for the text in the search index; their holders read when fewer than
+// 5,000, and the page taken from them (walking the id order when many of the list hold
+// it); else the page found walking the id order. The count is made in the index's copy
+// of the searched columns, open orders taken off, up to 10,001.
+struct RawTripleSearch {
+    RawTripleSearch(sqlite3* db, int search)
+        : like(Json(std::string("%") + kSearches[search] + "%")),
+          last(db, "SELECT MAX(saleRow) FROM sales_search_text"),
+          probe(db, "SELECT COUNT(*) FROM sales_search WHERE sales_search MATCH ?1 AND rowid > ?2"),
+          holders(db, "SELECT COUNT(*), json_group_array(rowid) FROM "
+                      "(SELECT rowid FROM sales_search WHERE sales_search MATCH ?1 LIMIT 5000)"),
+          listed(db, "SELECT n FROM sales_listed_count"),
+          open(db, "SELECT COUNT(*) FROM sales WHERE status = 'open' AND " + kLikes),
+          countHolders(db, "SELECT COUNT(*) FROM (SELECT 1 FROM sales_search_text WHERE saleRow IN "
+                           "(SELECT value FROM json_each(?2)) AND " + kLikes + " LIMIT ?3)"),
+          countCandidates(db, "SELECT COUNT(*) FROM (SELECT 1 FROM (SELECT rowid AS hit FROM sales_search WHERE "
+                              "sales_search MATCH ?2) CROSS JOIN sales_search_text ON saleRow = hit WHERE " + kLikes +
+                              " LIMIT ?3)"),
+          pageHolders(db, "SELECT * FROM sales WHERE " + kListed + " AND rowid IN (SELECT value FROM json_each(?2)) AND " +
+                              kLikes + " ORDER BY id DESC LIMIT 12"),
+          walkHolders(db, "SELECT * FROM sales WHERE " + kListed + " AND +rowid IN (SELECT value FROM json_each(?2)) AND " +
+                              kLikes + " ORDER BY id DESC LIMIT 12"),
+          pageAll(db, "SELECT * FROM sales WHERE " + kListed + " AND " + kLikes + " ORDER BY id DESC LIMIT 12"),
+          lines(db, "SELECT * FROM sales_items WHERE invoiceId IN (" + bench::placeholders(kPage) + ") ORDER BY rowid")
+    {
+        const std::string text = kSearches[search];
+        for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
+            std::string triple = text.substr(i, 3);
+            for (char& c : triple) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (std::find(triples.begin(), triples.end(), "\"" + triple + "\"") == triples.end())
+                triples.push_back("\"" + triple + "\"");
+        }
+    }
+    long long single(Statement& statement)
+    {
+        if (sqlite3_step(statement.stmt) != SQLITE_ROW) throw std::runtime_error("no row");
+        const long long n = sqlite3_column_int64(statement.stmt, 0);
+        sqlite3_reset(statement.stmt);
+        return n;
+    }
+    // The page's rows and lines, and the count.
+    std::tuple<int, int, long long> run()
+    {
+        const long long newest = single(last);
+        std::vector<std::pair<long long, std::string>> held;
+        for (const std::string& triple : triples) {
+            probe.bind(1, Json(triple));
+            probe.bind(2, Json(newest - 1024));
+            held.emplace_back(single(probe), triple);
+        }
+        std::stable_sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const std::string query = held[1].first * 8 > 1024 ? held[0].second : held[0].second + " AND " + held[1].second;
+        const bool many = held[0].first * newest >= 2LL * 5000 * 1024;
+
+        std::optional<std::string> rows;
+        if (!many) {
+            holders.bind(1, Json(query));
+            sqlite3_step(holders.stmt);
+            if (sqlite3_column_int(holders.stmt, 0) < 5000)
+                rows = reinterpret_cast<const char*>(sqlite3_column_text(holders.stmt, 1));
+            sqlite3_reset(holders.stmt);
+        }
+        open.bind(1, like);
+        const long long opened = single(open);
+        Statement& count = rows ? countHolders : countCandidates;
+        count.bind(1, like);
+        count.bind(2, Json(rows ? *rows : query));
+        count.bind(3, Json(10001 + opened));
+        const long long total = single(count) - opened;
+
+        Statement* page = &pageAll;
+        if (rows) page = total * total >= 4 * single(listed) ? &walkHolders : &pageHolders;
+        page->bind(1, like);
+        if (rows) page->bind(2, Json(*rows));
+        const std::vector<std::string> ids = page->drainKeeping(page->column("id"));
+        lines.bindAll(ids, kPage);
+        return {int(ids.size()), lines.drain(), total};
+    }
+    Json like;
+    std::vector<std::string> triples;
+    Statement last, probe, holders, listed, open, countHolders, countCandidates, pageHolders, walkHolders, pageAll, lines;
+};
+
 const std::string kTypeAndMonth = kListed + " AND type = 'E-Payment' AND createdAt >= ?1 AND createdAt < ?2";
 std::vector<Json> mayBounds()
 {
@@ -294,10 +385,11 @@ void BM_RawSalesCount(benchmark::State& state)
 // The page as the search reads it; the count up to 10,001 through the search index.
 void BM_RawSalesSearch(benchmark::State& state)
 {
-    RawSearch search(shop(state.range(0)).database().handle(), int(state.range(1)));
-    RawList raw(shop(state.range(0)).database().handle(), search.where, search.args, 0, Count::Capped, search.where,
-                search.countArgs, "id DESC", search.countFrom);
-    rawPage(state, raw, &search.holders);
+    RawTripleSearch search(shop(state.range(0)).database().handle(), int(state.range(1)));
+    for (auto _ : state) {
+        const auto [rows, lines, total] = search.run();
+        if (rows != kPage || lines < kPage || total < kPage) throw std::runtime_error("unexpected raw page");
+    }
 }
 
 // The search's whole count alone, as every page turn of a search paid it before.

@@ -92,10 +92,21 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
     const Filter unnarrowed(documents, args);
     std::optional<Json> commonCandidates;
     std::optional<QString> holders;
+    // The search alone is counted in the search index (searchedCount).
+    const bool onlyText = !request.type && !request.list.days;
+    const auto matching = [&] { return listSql(shape, ListQuery{.text = request.list.text}, Filter()).filter; };
+    std::optional<long long> searched;
     if (std::optional<SearchCandidates> candidates = searchCandidates(searchText(request.list.text))) {
         if (!candidates->many) holders = rareHolders(candidates->query);
         if (holders) {
-            documents += SqlText(" AND rowid IN (SELECT value FROM json_each(?))");
+            if (onlyText) searched = searchedCount(matching(), holders, std::nullopt);
+            // Held by many of the list, the page is found sooner walking the list's own
+            // order (about 12 × listed / matches entries) than reading every holder; the
+            // id order only, which no other condition narrows.
+            const bool idOrder = request.list.sort == SortChoice::NewestFirst || request.list.sort == SortChoice::OldestFirst;
+            const bool walk = searched && idOrder && *searched * *searched >= 4 * listedSalesCount();
+            documents += walk ? SqlText(" AND +rowid IN (SELECT value FROM json_each(?))")
+                              : SqlText(" AND rowid IN (SELECT value FROM json_each(?))");
             args.push_back(jText(*holders));
         } else {
             commonCandidates = std::move(candidates->query);
@@ -133,9 +144,8 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
     }
     // A count that stops past kCountCap: a common text or a whole type would read
     // every document on each page turn.
-    if ((holders || commonCandidates) && !request.type && !request.list.days) {
-        page.total = searchedCount(listSql(shape, ListQuery{.text = request.list.text}, Filter()).filter, holders,
-                                   commonCandidates);
+    if ((holders || commonCandidates) && onlyText) {
+        page.total = searched ? *searched : searchedCount(matching(), holders, commonCandidates);
         page.capped = page.total > kCountCap;
         return page;
     }
