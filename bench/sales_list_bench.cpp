@@ -227,7 +227,7 @@ struct RawSearch {
 const std::string kLikes = "(invoiceNo LIKE ?1 ESCAPE '\\' OR customerName LIKE ?1 ESCAPE '\\' OR userName LIKE ?1 ESCAPE '\\')";
 
 // A search as the list makes it now: each letter triple of the text weighed by its
-// holders among the newest 1,024 documents, the rarest one (two when the second is rare
+// holders among the stored text of the newest 256 documents, the rarest one (two when the second is rare
 // too) standing for the text in the search index; their holders read when fewer than
 // 5,000, and the page taken from them (walking the id order when many of the list hold
 // it); else the page found walking the id order. The count is made in the index's copy
@@ -235,8 +235,8 @@ const std::string kLikes = "(invoiceNo LIKE ?1 ESCAPE '\\' OR customerName LIKE 
 struct RawTripleSearch {
     RawTripleSearch(sqlite3* db, int search)
         : like(Json(std::string("%") + kSearches[search] + "%")),
-          last(db, "SELECT MAX(saleRow) FROM sales_search_text"),
-          probe(db, "SELECT COUNT(*) FROM sales_search WHERE sales_search MATCH ?1 AND rowid > ?2"),
+          newest(db, "SELECT saleRow, invoiceNo, customerName, userName FROM sales_search_text "
+                     "ORDER BY saleRow DESC LIMIT 256"),
           holders(db, "SELECT COUNT(*), json_group_array(rowid) FROM "
                       "(SELECT rowid FROM sales_search WHERE sales_search MATCH ?1 LIMIT 5000)"),
           listed(db, "SELECT n FROM sales_listed_count"),
@@ -253,13 +253,15 @@ struct RawTripleSearch {
           pageAll(db, "SELECT * FROM sales WHERE " + kListed + " AND " + kLikes + " ORDER BY id DESC LIMIT 12"),
           lines(db, "SELECT * FROM sales_items WHERE invoiceId IN (" + bench::placeholders(kPage) + ") ORDER BY rowid")
     {
-        const std::string text = kSearches[search];
-        for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
-            std::string triple = text.substr(i, 3);
-            for (char& c : triple) c = char(std::tolower(static_cast<unsigned char>(c)));
-            if (std::find(triples.begin(), triples.end(), "\"" + triple + "\"") == triples.end())
-                triples.push_back("\"" + triple + "\"");
-        }
+        const std::string text = lower(kSearches[search]);
+        for (std::size_t i = 0; i + 3 <= text.size(); ++i)
+            if (std::find(triples.begin(), triples.end(), text.substr(i, 3)) == triples.end())
+                triples.push_back(text.substr(i, 3));
+    }
+    static std::string lower(std::string text)
+    {
+        for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return text;
     }
     long long single(Statement& statement)
     {
@@ -271,16 +273,24 @@ struct RawTripleSearch {
     // The page's rows and lines, and the count.
     std::tuple<int, int, long long> run()
     {
-        const long long newest = single(last);
         std::vector<std::pair<long long, std::string>> held;
-        for (const std::string& triple : triples) {
-            probe.bind(1, Json(triple));
-            probe.bind(2, Json(newest - 1024));
-            held.emplace_back(single(probe), triple);
+        for (const std::string& triple : triples) held.emplace_back(0, triple);
+        long long last = 0;
+        while (sqlite3_step(newest.stmt) == SQLITE_ROW) {
+            if (!last) last = sqlite3_column_int64(newest.stmt, 0);
+            std::string columns[3];
+            for (int c = 0; c < 3; ++c)
+                if (const unsigned char* text = sqlite3_column_text(newest.stmt, c + 1))
+                    columns[c] = lower(reinterpret_cast<const char*>(text));
+            for (auto& [n, triple] : held)
+                if (std::any_of(columns, columns + 3, [&](const std::string& c) { return c.find(triple) != std::string::npos; }))
+                    ++n;
         }
+        sqlite3_reset(newest.stmt);
         std::stable_sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        const std::string query = held[1].first * 8 > 1024 ? held[0].second : held[0].second + " AND " + held[1].second;
-        const bool many = held[0].first * newest >= 2LL * 5000 * 1024;
+        const auto phrase = [&](int i) { return "\"" + held[std::size_t(i)].second + "\""; };
+        const std::string query = held[1].first * 8 > 256 ? phrase(0) : phrase(0) + " AND " + phrase(1);
+        const bool many = held[0].first * last >= 2LL * 5000 * 256;
 
         std::optional<std::string> rows;
         if (!many) {
@@ -308,7 +318,7 @@ struct RawTripleSearch {
     }
     Json like;
     std::vector<std::string> triples;
-    Statement last, probe, holders, listed, open, countHolders, countCandidates, pageHolders, walkHolders, pageAll, lines;
+    Statement newest, holders, listed, open, countHolders, countCandidates, pageHolders, walkHolders, pageAll, lines;
 };
 
 const std::string kTypeAndMonth = kListed + " AND type = 'E-Payment' AND createdAt >= ?1 AND createdAt < ?2";

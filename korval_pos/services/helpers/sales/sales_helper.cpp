@@ -216,6 +216,7 @@ std::optional<SalesHelper::SearchCandidates> SalesHelper::searchCandidates(const
     const QList<uint> chars = text.toUcs4();
     if (chars.size() < 3) return std::nullopt;
     struct Triple {
+        QString folded;
         Json phrase;
         long long held = 0;
     };
@@ -227,27 +228,38 @@ std::optional<SalesHelper::SearchCandidates> SalesHelper::searchCandidates(const
     for (qsizetype k = 0; k < probes; ++k) {
         const qsizetype at = probes == 1 ? 0 : k * (windows - 1) / (probes - 1);
         const QString triple = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData() + at), 3);
-        if (seen.contains(triple.toCaseFolded())) continue;
-        seen.insert(triple.toCaseFolded());
-        if (std::optional<Json> phrase = trigramPhrase(triple)) triples.push_back({std::move(*phrase)});
+        const QString folded = triple.toCaseFolded();
+        if (seen.contains(folded)) continue;
+        seen.insert(folded);
+        // The index folds the phrase itself.
+        if (std::optional<Json> phrase = trigramPhrase(triple)) triples.push_back({folded, std::move(*phrase)});
     }
     if (triples.empty()) return std::nullopt;
     if (triples.size() == 1) return SearchCandidates{std::move(triples.front().phrase)};
 
-    const auto newest = database().queryOne(QStringLiteral("SELECT MAX(saleRow) AS last FROM sales_search_text"));
-    const long long last = newest && newest->at("last").is_number() ? newest->at("last").get<long long>() : 0;
-    for (Triple& t : triples) {
-        const auto row = database().queryOne(
-            QStringLiteral("SELECT COUNT(*) AS n FROM sales_search WHERE sales_search MATCH ? AND rowid > ?"),
-            {t.phrase, Json(last - kSearchSample)});
-        t.held = row ? row->at("n").get<long long>() : 0;
+    // Weighed in the newest documents' stored text, read once for all triples: a query
+    // of the index per triple costs a seek in each of its segments. What is found never
+    // depends on the weights.
+    const std::vector<Json> newest = database().query(
+        QStringLiteral("SELECT saleRow, invoiceNo, customerName, userName FROM sales_search_text "
+                       "ORDER BY saleRow DESC LIMIT ?"),
+        {Json(kSearchSample)});
+    const long long last = newest.empty() ? 0 : newest.front().at("saleRow").get<long long>();
+    for (const Json& row : newest) {
+        QString columns[3];
+        int i = 0;
+        for (const char* column : {"invoiceNo", "customerName", "userName"})
+            if (const Json& value = row.at(column); value.is_string())
+                columns[i++] = qs(value.get<std::string>()).toCaseFolded();
+        for (Triple& t : triples)
+            if (std::any_of(columns, columns + i, [&](const QString& c) { return c.contains(t.folded); })) ++t.held;
     }
     std::stable_sort(triples.begin(), triples.end(), [](const Triple& a, const Triple& b) { return a.held < b.held; });
-    // A second triple narrows further when it is rare too; a common one would cost the
-    // index a walk of its holders.
     // Held that often in the sample, the rarest is held by far more documents than are
     // worth reading one by one.
     const bool many = triples[0].held * last >= 2LL * kCommonSearch * kSearchSample;
+    // A second triple narrows further when it is rare too; a common one would cost the
+    // index a walk of its holders.
     if (triples[1].held * 8 > kSearchSample) return SearchCandidates{std::move(triples.front().phrase), many};
     return SearchCandidates{Json(triples[0].phrase.get<std::string>() + " AND " + triples[1].phrase.get<std::string>()),
                             many};

@@ -206,7 +206,7 @@ private:
     std::optional<SearchCandidates> searchCandidates(const QString& text) const;
     // The newest documents in which searchCandidates weighs each triple, and the most
     // triples of a long text it weighs.
-    static constexpr int kSearchSample = 1024;
+    static constexpr int kSearchSample = 256;
     static constexpr int kSearchProbes = 16;
     // The rows of the documents the index query gives, as a JSON array, while fewer
     // than kCommonSearch do; none when more do.
