@@ -190,10 +190,10 @@ void rawPage(benchmark::State& state, RawList& raw, Statement* before = nullptr)
 const std::string kSearched = kListed + " AND (invoiceNo LIKE ?1 ESCAPE '\\' OR customerName LIKE ?1 ESCAPE '\\' "
                                         "OR userName LIKE ?1 ESCAPE '\\')";
 
-// A search as the list makes it: the search index gives the rows of the sales holding
-// the text unless 5,000 or more do (a question asked on each search), and the page and
-// the count take them from there; the LIKE conditions keep exactly what matches. A text
-// that many hold is counted with the index driving, up to the cap.
+// A search as the list made it before it weighed the text's triples: the search index
+// gives the rows of the sales holding the whole text as a phrase unless 5,000 or more do,
+// and the page and the count take them from there; the LIKE conditions keep exactly what
+// matches. Its whole count is what every page turn of a search paid before that.
 struct RawSearch {
     RawSearch(sqlite3* db, int search)
         : holders(db, "SELECT COUNT(*), json_group_array(rowid) FROM "

@@ -103,7 +103,8 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
             // Held by many of the list, the page is found sooner walking the list's own
             // order (about 12 × listed / matches entries) than reading every holder; the
             // id order only, which no other condition narrows.
-            const bool idOrder = request.list.sort == SortChoice::NewestFirst || request.list.sort == SortChoice::OldestFirst;
+            const bool idOrder =
+                request.list.sort == SortChoice::NewestFirst || request.list.sort == SortChoice::OldestFirst;
             const bool walk = searched && idOrder && *searched * *searched >= 4 * listedSalesCount();
             documents += walk ? SqlText(" AND +rowid IN (SELECT value FROM json_each(?))")
                               : SqlText(" AND rowid IN (SELECT value FROM json_each(?))");
@@ -184,9 +185,9 @@ long long SalesHelper::searchedCount(const Filter& matching, const std::optional
     // off, the cap raised by as many.
     std::vector<Json> openArgs{jText(QStringLiteral("open"))};
     openArgs.insert(openArgs.end(), matching.args.begin(), matching.args.end());
-    const auto open = database().queryOne(
-        QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE status = ? AND (") + matching.where->text() + QLatin1Char(')'),
-        openArgs);
+    const auto open = database().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE status = ? AND (") +
+                                              matching.where->text() + QLatin1Char(')'),
+                                          openArgs);
     const long long opened = open ? open->at("n").get<long long>() : 0;
 
     QString from;
