@@ -227,11 +227,12 @@ struct RawSearch {
 const std::string kLikes = "(invoiceNo LIKE ?1 ESCAPE '\\' OR customerName LIKE ?1 ESCAPE '\\' OR userName LIKE ?1 ESCAPE '\\')";
 
 // A search as the list makes it now: each letter triple of the text weighed by its
-// holders among the stored text of the newest 256 documents, the rarest one (two when the second is rare
-// too) standing for the text in the search index; their holders read when fewer than
-// 5,000, and the page taken from them (walking the id order when many of the list hold
-// it); else the page found walking the id order. The count is made in the index's copy
-// of the searched columns, open orders taken off, up to 10,001.
+// holders among the stored text of the newest 256 documents, the rarest one (two when
+// the second narrows) standing for the text in the search index; their holders read
+// when fewer than 5,000 and kept when the LIKE conditions match them in the index's copy
+// of the searched columns, and the page taken from them (walking the id order when many
+// of the list hold it); else the page found walking the id order and the count made in
+// that copy up to 10,001. Open orders are counted apart and taken off.
 struct RawTripleSearch {
     RawTripleSearch(sqlite3* db, int search)
         : like(Json(std::string("%") + kSearches[search] + "%")),
@@ -241,8 +242,8 @@ struct RawTripleSearch {
                       "(SELECT rowid FROM sales_search WHERE sales_search MATCH ?1 LIMIT 5000)"),
           listed(db, "SELECT n FROM sales_listed_count"),
           open(db, "SELECT COUNT(*) FROM sales WHERE status = 'open' AND " + kLikes),
-          countHolders(db, "SELECT COUNT(*) FROM (SELECT 1 FROM sales_search_text WHERE saleRow IN "
-                           "(SELECT value FROM json_each(?2)) AND " + kLikes + " LIMIT ?3)"),
+          kept(db, "SELECT COUNT(*), json_group_array(saleRow) FROM sales_search_text WHERE saleRow IN "
+                   "(SELECT value FROM json_each(?2)) AND " + kLikes),
           countCandidates(db, "SELECT COUNT(*) FROM (SELECT 1 FROM (SELECT rowid AS hit FROM sales_search WHERE "
                               "sales_search MATCH ?2) CROSS JOIN sales_search_text ON saleRow = hit WHERE " + kLikes +
                               " LIMIT ?3)"),
@@ -273,8 +274,8 @@ struct RawTripleSearch {
     // The page's rows and lines, and the count.
     std::tuple<int, int, long long> run()
     {
-        std::vector<std::pair<long long, std::string>> held;
-        for (const std::string& triple : triples) held.emplace_back(0, triple);
+        std::vector<long long> held(triples.size());
+        std::vector<unsigned> holds;
         long long last = 0;
         while (sqlite3_step(newest.stmt) == SQLITE_ROW) {
             if (!last) last = sqlite3_column_int64(newest.stmt, 0);
@@ -282,15 +283,25 @@ struct RawTripleSearch {
             for (int c = 0; c < 3; ++c)
                 if (const unsigned char* text = sqlite3_column_text(newest.stmt, c + 1))
                     columns[c] = lower(reinterpret_cast<const char*>(text));
-            for (auto& [n, triple] : held)
-                if (std::any_of(columns, columns + 3, [&](const std::string& c) { return c.find(triple) != std::string::npos; }))
-                    ++n;
+            unsigned bits = 0;
+            for (std::size_t k = 0; k < triples.size(); ++k)
+                if (std::any_of(columns, columns + 3,
+                                [&](const std::string& c) { return c.find(triples[k]) != std::string::npos; })) {
+                    ++held[k];
+                    bits |= 1u << k;
+                }
+            holds.push_back(bits);
         }
         sqlite3_reset(newest.stmt);
-        std::stable_sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        const auto phrase = [&](int i) { return "\"" + held[std::size_t(i)].second + "\""; };
-        const std::string query = held[1].first * 8 > 256 ? phrase(0) : phrase(0) + " AND " + phrase(1);
-        const bool many = held[0].first * last >= 2LL * 5000 * 256;
+        std::vector<std::size_t> order;
+        for (std::size_t k = triples.size(); k-- > 0;) order.push_back(k);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return held[a] < held[b]; });
+        const bool narrows = held[order[1]] * 8 <= 256 || (held[order[0]] > 0 && held[order[1]] * 2 <= 256);
+        const unsigned wanted = (1u << order[0]) | (narrows ? 1u << order[1] : 0u);
+        const long long heldBoth = std::count_if(holds.begin(), holds.end(), [&](unsigned b) { return (b & wanted) == wanted; });
+        const auto phrase = [&](std::size_t k) { return "\"" + triples[k] + "\""; };
+        const std::string query = narrows ? phrase(order[0]) + " AND " + phrase(order[1]) : phrase(order[0]);
+        const bool many = heldBoth * last >= 20LL * 5000 * 256;
 
         std::optional<std::string> rows;
         if (!many) {
@@ -302,11 +313,21 @@ struct RawTripleSearch {
         }
         open.bind(1, like);
         const long long opened = single(open);
-        Statement& count = rows ? countHolders : countCandidates;
-        count.bind(1, like);
-        count.bind(2, Json(rows ? *rows : query));
-        count.bind(3, Json(10001 + opened));
-        const long long total = single(count) - opened;
+        long long total = 0;
+        if (rows) {
+            // Only the holders the LIKE conditions keep.
+            kept.bind(1, like);
+            kept.bind(2, Json(*rows));
+            sqlite3_step(kept.stmt);
+            total = sqlite3_column_int64(kept.stmt, 0) - opened;
+            rows = reinterpret_cast<const char*>(sqlite3_column_text(kept.stmt, 1));
+            sqlite3_reset(kept.stmt);
+        } else {
+            countCandidates.bind(1, like);
+            countCandidates.bind(2, Json(query));
+            countCandidates.bind(3, Json(10001 + opened));
+            total = single(countCandidates) - opened;
+        }
 
         Statement* page = &pageAll;
         if (rows) page = total * total >= 4 * single(listed) ? &walkHolders : &pageHolders;
@@ -318,7 +339,7 @@ struct RawTripleSearch {
     }
     Json like;
     std::vector<std::string> triples;
-    Statement newest, holders, listed, open, countHolders, countCandidates, pageHolders, walkHolders, pageAll, lines;
+    Statement newest, holders, listed, open, kept, countCandidates, pageHolders, walkHolders, pageAll, lines;
 };
 
 const std::string kTypeAndMonth = kListed + " AND type = 'E-Payment' AND createdAt >= ?1 AND createdAt < ?2";

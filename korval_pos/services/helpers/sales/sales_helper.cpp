@@ -99,7 +99,20 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
     if (std::optional<SearchCandidates> candidates = searchCandidates(searchText(request.list.text))) {
         if (!candidates->many) holders = rareHolders(candidates->query);
         if (holders) {
-            if (onlyText) searched = searchedCount(matching(), holders, std::nullopt);
+            // Only the holders the LIKE conditions keep, read in the search index's own
+            // copy of the searched columns: the page then reads no holder it would drop.
+            const Filter like = matching();
+            const auto kept = database().queryOne(
+                QStringLiteral("SELECT COUNT(*) AS n, json_group_array(saleRow) AS rows FROM sales_search_text "
+                               "WHERE saleRow IN (SELECT value FROM json_each(?)) AND (") +
+                    like.where->text() + QLatin1Char(')'),
+                [&] {
+                    std::vector<Json> keptArgs{jText(*holders)};
+                    keptArgs.insert(keptArgs.end(), like.args.begin(), like.args.end());
+                    return keptArgs;
+                }());
+            holders = qs(kept->at("rows").get<std::string>());
+            if (onlyText) searched = std::max<long long>(kept->at("n").get<long long>() - openMatching(like), 0);
             // Held by many of the list, the page is found sooner walking the list's own
             // order (about 12 × listed / matches entries) than reading every holder; the
             // id order only, which no other condition narrows.
@@ -146,7 +159,7 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
     // A count that stops past kCountCap: a common text or a whole type would read
     // every document on each page turn.
     if ((holders || commonCandidates) && onlyText) {
-        page.total = searched ? *searched : searchedCount(matching(), holders, commonCandidates);
+        page.total = searched ? *searched : searchedCount(matching(), *commonCandidates);
         page.capped = page.total > kCountCap;
         return page;
     }
@@ -176,35 +189,31 @@ long long SalesHelper::listedSalesCount() const
     return row ? row->at("n").get<long long>() : countSales(Filter("status IS NOT ?", {jText(QStringLiteral("open"))}));
 }
 
-long long SalesHelper::searchedCount(const Filter& matching, const std::optional<QString>& holders,
-                                     const std::optional<Json>& candidates) const
+long long SalesHelper::openMatching(const Filter& matching) const
+{
+    std::vector<Json> args{jText(QStringLiteral("open"))};
+    args.insert(args.end(), matching.args.begin(), matching.args.end());
+    const auto row = database().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE status = ? AND (") +
+                                             matching.where->text() + QLatin1Char(')'),
+                                         args);
+    return row ? row->at("n").get<long long>() : 0;
+}
+
+long long SalesHelper::searchedCount(const Filter& matching, const Json& candidates) const
 {
     // The search index's own copy of the searched columns, kept with every document by
     // triggers, answers without reading the documents, whose rows are many times its
     // rows. Open orders holding the text are in it too: they are counted apart and taken
     // off, the cap raised by as many.
-    std::vector<Json> openArgs{jText(QStringLiteral("open"))};
-    openArgs.insert(openArgs.end(), matching.args.begin(), matching.args.end());
-    const auto open = database().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE status = ? AND (") +
-                                              matching.where->text() + QLatin1Char(')'),
-                                          openArgs);
-    const long long opened = open ? open->at("n").get<long long>() : 0;
-
-    QString from;
-    std::vector<Json> args;
-    if (holders) {
-        from = QStringLiteral("sales_search_text WHERE saleRow IN (SELECT value FROM json_each(?)) AND ");
-        args.push_back(jText(*holders));
-    } else {
-        from = QStringLiteral("(SELECT rowid AS searchHit FROM sales_search WHERE sales_search MATCH ?) "
-                              "CROSS JOIN sales_search_text ON saleRow = searchHit WHERE ");
-        args.push_back(*candidates);
-    }
+    const long long opened = openMatching(matching);
+    std::vector<Json> args{candidates};
     args.insert(args.end(), matching.args.begin(), matching.args.end());
     args.emplace_back(kCountCap + 1 + opened);
-    const auto row = database().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM ") + from +
-                                             QLatin1Char('(') + matching.where->text() + QStringLiteral(") LIMIT ?)"),
-                                         args);
+    const auto row = database().queryOne(
+        QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM (SELECT rowid AS searchHit FROM sales_search "
+                       "WHERE sales_search MATCH ?) CROSS JOIN sales_search_text ON saleRow = searchHit WHERE (") +
+            matching.where->text() + QStringLiteral(") LIMIT ?)"),
+        args);
     return std::max<long long>((row ? row->at("n").get<long long>() : 0) - opened, 0);
 }
 
@@ -246,24 +255,42 @@ std::optional<SalesHelper::SearchCandidates> SalesHelper::searchCandidates(const
                        "ORDER BY saleRow DESC LIMIT ?"),
         {Json(kSearchSample)});
     const long long last = newest.empty() ? 0 : newest.front().at("saleRow").get<long long>();
+    // Which triples each sampled document holds, one bit a triple.
+    std::vector<quint32> holds;
+    holds.reserve(newest.size());
     for (const Json& row : newest) {
         QString columns[3];
         int i = 0;
         for (const char* column : {"invoiceNo", "customerName", "userName"})
             if (const Json& value = row.at(column); value.is_string())
                 columns[i++] = qs(value.get<std::string>()).toCaseFolded();
-        for (Triple& t : triples)
-            if (std::any_of(columns, columns + i, [&](const QString& c) { return c.contains(t.folded); })) ++t.held;
+        quint32 bits = 0;
+        for (std::size_t k = 0; k < triples.size(); ++k)
+            if (std::any_of(columns, columns + i, [&](const QString& c) { return c.contains(triples[k].folded); })) {
+                ++triples[k].held;
+                bits |= 1u << k;
+            }
+        holds.push_back(bits);
     }
-    std::stable_sort(triples.begin(), triples.end(), [](const Triple& a, const Triple& b) { return a.held < b.held; });
-    // Held that often in the sample, the rarest is held by far more documents than are
-    // worth reading one by one.
-    const bool many = triples[0].held * last >= 2LL * kCommonSearch * kSearchSample;
-    // A second triple narrows further when it is rare too; a common one would cost the
-    // index a walk of its holders.
-    if (triples[1].held * 8 > kSearchSample) return SearchCandidates{std::move(triples.front().phrase), many};
-    return SearchCandidates{Json(triples[0].phrase.get<std::string>() + " AND " + triples[1].phrase.get<std::string>()),
-                            many};
+    // Of triples held alike, the later: the end of a text is the more telling.
+    std::vector<std::size_t> order(triples.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = order.size() - 1 - k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return triples[a].held < triples[b].held; });
+    const Triple& rarest = triples[order[0]];
+    const Triple& second = triples[order[1]];
+    // A second triple narrows further when it is rare too, or when even the rarest shows
+    // in the sample and the second is held by at most half; one held by nearly all would
+    // cost the index a walk of its holders.
+    const bool narrows =
+        second.held * 8 <= kSearchSample || (rarest.held > 0 && second.held * 2 <= kSearchSample);
+    const quint32 wanted = (1u << order[0]) | (narrows ? 1u << order[1] : 0u);
+    const long long heldBoth = std::count_if(holds.begin(), holds.end(), [&](quint32 b) { return (b & wanted) == wanted; });
+    // Held that often in the sample (a tenth of a million documents), the candidates are
+    // surely far more than are worth reading one by one.
+    const bool many = heldBoth * last >= 20LL * kCommonSearch * kSearchSample;
+    if (!narrows) return SearchCandidates{rarest.phrase, many};
+    return SearchCandidates{Json(rarest.phrase.get<std::string>() + " AND " + second.phrase.get<std::string>()), many};
 }
 
 std::optional<QString> SalesHelper::rareHolders(const Json& phrase) const

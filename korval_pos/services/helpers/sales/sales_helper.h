@@ -212,9 +212,10 @@ private:
     // than kCommonSearch do; none when more do.
     std::optional<QString> rareHolders(const Json& phrase) const;
     // The listed documents matching the search's LIKE conditions (`matching`) among the
-    // rows given (holders, else the index query `candidates`), up to kCountCap + 1.
-    long long searchedCount(const Filter& matching, const std::optional<QString>& holders,
-                            const std::optional<Json>& candidates) const;
+    // rows the index query `candidates` gives, up to kCountCap + 1.
+    long long searchedCount(const Filter& matching, const Json& candidates) const;
+    // The open orders matching them.
+    long long openMatching(const Filter& matching) const;
 
     // What a return would store: copies of the sale's lines it takes back (new ids,
     // linked to their sale lines, the sale's prices) and the problems found, in the
