@@ -232,7 +232,8 @@ const std::string kLikes = "(invoiceNo LIKE ?1 ESCAPE '\\' OR customerName LIKE 
 // when fewer than 5,000 and kept when the LIKE conditions match them in the index's copy
 // of the searched columns, and the page taken from them (walking the id order when many
 // of the list hold it); else the page found walking the id order and the count made in
-// that copy up to 10,001. Open orders are counted apart and taken off.
+// that copy up to 10,001. Open orders are counted apart and taken off. Page 1 read again
+// starts at its first row, as the list's remembered keys start it.
 struct RawTripleSearch {
     RawTripleSearch(sqlite3* db, int search)
         : like(Json(std::string("%") + kSearches[search] + "%")),
@@ -248,10 +249,10 @@ struct RawTripleSearch {
                               "sales_search MATCH ?2) CROSS JOIN sales_search_text ON saleRow = hit WHERE " + kLikes +
                               " LIMIT ?3)"),
           pageHolders(db, "SELECT * FROM sales WHERE " + kListed + " AND rowid IN (SELECT value FROM json_each(?2)) AND " +
-                              kLikes + " ORDER BY id DESC LIMIT 12"),
+                              kLikes + " AND id <= ?3 ORDER BY id DESC LIMIT 12"),
           walkHolders(db, "SELECT * FROM sales WHERE " + kListed + " AND +rowid IN (SELECT value FROM json_each(?2)) AND " +
-                              kLikes + " ORDER BY id DESC LIMIT 12"),
-          pageAll(db, "SELECT * FROM sales WHERE " + kListed + " AND " + kLikes + " ORDER BY id DESC LIMIT 12"),
+                              kLikes + " AND id <= ?3 ORDER BY id DESC LIMIT 12"),
+          pageAll(db, "SELECT * FROM sales WHERE " + kListed + " AND " + kLikes + " AND id <= ?3 ORDER BY id DESC LIMIT 12"),
           lines(db, "SELECT * FROM sales_items WHERE invoiceId IN (" + bench::placeholders(kPage) + ") ORDER BY rowid")
     {
         const std::string text = lower(kSearches[search]);
@@ -333,12 +334,16 @@ struct RawTripleSearch {
         if (rows) page = total * total >= 4 * single(listed) ? &walkHolders : &pageHolders;
         page->bind(1, like);
         if (rows) page->bind(2, Json(*rows));
+        page->bind(3, Json(firstId));
         const std::vector<std::string> ids = page->drainKeeping(page->column("id"));
+        if (!ids.empty()) firstId = ids.front();
         lines.bindAll(ids, kPage);
         return {int(ids.size()), lines.drain(), total};
     }
     Json like;
     std::vector<std::string> triples;
+    // The first row of the page read before: the list starts the same page there again.
+    std::string firstId = "~";
     Statement newest, holders, listed, open, kept, countCandidates, pageHolders, walkHolders, pageAll, lines;
 };
 
