@@ -15,9 +15,13 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/helpers/sales/session_helper.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -186,10 +190,10 @@ void rawPage(benchmark::State& state, RawList& raw, Statement* before = nullptr)
 const std::string kSearched = kListed + " AND (invoiceNo LIKE ?1 ESCAPE '\\' OR customerName LIKE ?1 ESCAPE '\\' "
                                         "OR userName LIKE ?1 ESCAPE '\\')";
 
-// A search as the list makes it: the search index gives the rows of the sales holding
-// the text unless 5,000 or more do (a question asked on each search), and the page and
-// the count take them from there; the LIKE conditions keep exactly what matches. A text
-// that many hold is counted with the index driving, up to the cap.
+// A search as the list made it before it weighed the text's triples: the search index
+// gives the rows of the sales holding the whole text as a phrase unless 5,000 or more do,
+// and the page and the count take them from there; the LIKE conditions keep exactly what
+// matches. Its whole count is what every page turn of a search paid before that.
 struct RawSearch {
     RawSearch(sqlite3* db, int search)
         : holders(db, "SELECT COUNT(*), json_group_array(rowid) FROM "
@@ -218,6 +222,129 @@ struct RawSearch {
     Json phrase;
     std::string countFrom = "sales";
     std::vector<Json> countArgs;
+};
+
+const std::string kLikes = "(invoiceNo LIKE ?1 ESCAPE '\\' OR customerName LIKE ?1 ESCAPE '\\' OR userName LIKE ?1 ESCAPE '\\')";
+
+// A search as the list makes it now: each letter triple of the text weighed by its
+// holders among the stored text of the newest 256 documents, the rarest one (two when
+// the second narrows) standing for the text in the search index; their holders read
+// when fewer than 5,000 and kept when the LIKE conditions match them in the index's copy
+// of the searched columns, and the page taken from them (walking the id order when many
+// of the list hold it); else the page found walking the id order and the count made in
+// that copy up to 10,001. Open orders are counted apart and taken off. Page 1 read again
+// starts at its first row, as the list's remembered keys start it.
+struct RawTripleSearch {
+    RawTripleSearch(sqlite3* db, int search)
+        : like(Json(std::string("%") + kSearches[search] + "%")),
+          newest(db, "SELECT saleRow, invoiceNo, customerName, userName FROM sales_search_text "
+                     "ORDER BY saleRow DESC LIMIT 256"),
+          holders(db, "SELECT COUNT(*), json_group_array(rowid) FROM "
+                      "(SELECT rowid FROM sales_search WHERE sales_search MATCH ?1 LIMIT 5000)"),
+          listed(db, "SELECT n FROM sales_listed_count"),
+          open(db, "SELECT COUNT(*) FROM sales WHERE status = 'open' AND " + kLikes),
+          kept(db, "SELECT COUNT(*), json_group_array(saleRow) FROM sales_search_text WHERE saleRow IN "
+                   "(SELECT value FROM json_each(?2)) AND " + kLikes),
+          countCandidates(db, "SELECT COUNT(*) FROM (SELECT 1 FROM (SELECT rowid AS hit FROM sales_search WHERE "
+                              "sales_search MATCH ?2) CROSS JOIN sales_search_text ON saleRow = hit WHERE " + kLikes +
+                              " LIMIT ?3)"),
+          pageHolders(db, "SELECT * FROM sales WHERE " + kListed + " AND rowid IN (SELECT value FROM json_each(?2)) AND " +
+                              kLikes + " AND id <= ?3 ORDER BY id DESC LIMIT 12"),
+          walkHolders(db, "SELECT * FROM sales WHERE " + kListed + " AND +rowid IN (SELECT value FROM json_each(?2)) AND " +
+                              kLikes + " AND id <= ?3 ORDER BY id DESC LIMIT 12"),
+          pageAll(db, "SELECT * FROM sales WHERE " + kListed + " AND " + kLikes + " AND id <= ?3 ORDER BY id DESC LIMIT 12"),
+          lines(db, "SELECT * FROM sales_items WHERE invoiceId IN (" + bench::placeholders(kPage) + ") ORDER BY rowid")
+    {
+        const std::string text = lower(kSearches[search]);
+        for (std::size_t i = 0; i + 3 <= text.size(); ++i)
+            if (std::find(triples.begin(), triples.end(), text.substr(i, 3)) == triples.end())
+                triples.push_back(text.substr(i, 3));
+    }
+    static std::string lower(std::string text)
+    {
+        for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
+    long long single(Statement& statement)
+    {
+        if (sqlite3_step(statement.stmt) != SQLITE_ROW) throw std::runtime_error("no row");
+        const long long n = sqlite3_column_int64(statement.stmt, 0);
+        sqlite3_reset(statement.stmt);
+        return n;
+    }
+    // The page's rows and lines, and the count.
+    std::tuple<int, int, long long> run()
+    {
+        std::vector<long long> held(triples.size());
+        std::vector<unsigned> holds;
+        long long last = 0;
+        while (sqlite3_step(newest.stmt) == SQLITE_ROW) {
+            if (!last) last = sqlite3_column_int64(newest.stmt, 0);
+            std::string columns[3];
+            for (int c = 0; c < 3; ++c)
+                if (const unsigned char* text = sqlite3_column_text(newest.stmt, c + 1))
+                    columns[c] = lower(reinterpret_cast<const char*>(text));
+            unsigned bits = 0;
+            for (std::size_t k = 0; k < triples.size(); ++k)
+                if (std::any_of(columns, columns + 3,
+                                [&](const std::string& c) { return c.find(triples[k]) != std::string::npos; })) {
+                    ++held[k];
+                    bits |= 1u << k;
+                }
+            holds.push_back(bits);
+        }
+        sqlite3_reset(newest.stmt);
+        std::vector<std::size_t> order;
+        for (std::size_t k = triples.size(); k-- > 0;) order.push_back(k);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return held[a] < held[b]; });
+        const bool narrows = held[order[1]] * 8 <= 256 || (held[order[0]] > 0 && held[order[1]] * 2 <= 256);
+        const unsigned wanted = (1u << order[0]) | (narrows ? 1u << order[1] : 0u);
+        const long long heldBoth = std::count_if(holds.begin(), holds.end(), [&](unsigned b) { return (b & wanted) == wanted; });
+        const auto phrase = [&](std::size_t k) { return "\"" + triples[k] + "\""; };
+        const std::string query = narrows ? phrase(order[0]) + " AND " + phrase(order[1]) : phrase(order[0]);
+        const bool many = heldBoth * last >= 20LL * 5000 * 256;
+
+        std::optional<std::string> rows;
+        if (!many) {
+            holders.bind(1, Json(query));
+            sqlite3_step(holders.stmt);
+            if (sqlite3_column_int(holders.stmt, 0) < 5000)
+                rows = reinterpret_cast<const char*>(sqlite3_column_text(holders.stmt, 1));
+            sqlite3_reset(holders.stmt);
+        }
+        open.bind(1, like);
+        const long long opened = single(open);
+        long long total = 0;
+        if (rows) {
+            // Only the holders the LIKE conditions keep.
+            kept.bind(1, like);
+            kept.bind(2, Json(*rows));
+            sqlite3_step(kept.stmt);
+            total = sqlite3_column_int64(kept.stmt, 0) - opened;
+            rows = reinterpret_cast<const char*>(sqlite3_column_text(kept.stmt, 1));
+            sqlite3_reset(kept.stmt);
+        } else {
+            countCandidates.bind(1, like);
+            countCandidates.bind(2, Json(query));
+            countCandidates.bind(3, Json(10001 + opened));
+            total = single(countCandidates) - opened;
+        }
+
+        Statement* page = &pageAll;
+        if (rows) page = total * total >= 4 * single(listed) ? &walkHolders : &pageHolders;
+        page->bind(1, like);
+        if (rows) page->bind(2, Json(*rows));
+        page->bind(3, Json(firstId));
+        const std::vector<std::string> ids = page->drainKeeping(page->column("id"));
+        if (!ids.empty()) firstId = ids.front();
+        lines.bindAll(ids, kPage);
+        return {int(ids.size()), lines.drain(), total};
+    }
+    Json like;
+    std::vector<std::string> triples;
+    // The first row of the page read before: the list starts the same page there again.
+    std::string firstId = "~";
+    Statement newest, holders, listed, open, kept, countCandidates, pageHolders, walkHolders, pageAll, lines;
 };
 
 const std::string kTypeAndMonth = kListed + " AND type = 'E-Payment' AND createdAt >= ?1 AND createdAt < ?2";
@@ -294,10 +421,11 @@ void BM_RawSalesCount(benchmark::State& state)
 // The page as the search reads it; the count up to 10,001 through the search index.
 void BM_RawSalesSearch(benchmark::State& state)
 {
-    RawSearch search(shop(state.range(0)).database().handle(), int(state.range(1)));
-    RawList raw(shop(state.range(0)).database().handle(), search.where, search.args, 0, Count::Capped, search.where,
-                search.countArgs, "id DESC", search.countFrom);
-    rawPage(state, raw, &search.holders);
+    RawTripleSearch search(shop(state.range(0)).database().handle(), int(state.range(1)));
+    for (auto _ : state) {
+        const auto [rows, lines, total] = search.run();
+        if (rows != kPage || lines < kPage || total < kPage) throw std::runtime_error("unexpected raw page");
+    }
 }
 
 // The search's whole count alone, as every page turn of a search paid it before.

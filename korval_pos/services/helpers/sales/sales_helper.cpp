@@ -84,19 +84,46 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
         documents += SqlText(" AND type = ?");
         args.push_back(jText(*request.type));
     }
-    // The search index narrows the documents to those holding the text in any letter
-    // case; the LIKE conditions of the shape then keep exactly what they always matched.
-    // A rare text's holders are read from the index once and both the page and the count
-    // take them from there; a common text's newest page is found after a few documents in
-    // id order, and its count walks the index only until the cap.
+    // The search index narrows the documents to those holding the text's rarest letter
+    // triples in any letter case; the LIKE conditions of the shape then keep exactly what
+    // they always matched. Few holders are read from the index once and both the page and
+    // the count take them from there; with many, the newest page is found after a few
+    // documents in id order, and the count walks the index only until the cap.
     const Filter unnarrowed(documents, args);
-    std::optional<Json> commonPhrase;
-    if (std::optional<Json> phrase = trigramPhrase(searchText(request.list.text))) {
-        if (const std::optional<QString> holders = rareHolders(*phrase)) {
-            documents += SqlText(" AND rowid IN (SELECT value FROM json_each(?))");
+    std::optional<Json> commonCandidates;
+    std::optional<QString> holders;
+    // The search alone is counted in the search index (searchedCount).
+    const bool onlyText = !request.type && !request.list.days;
+    const auto matching = [&] { return listSql(shape, ListQuery{.text = request.list.text}, Filter()).filter; };
+    std::optional<long long> searched;
+    if (std::optional<SearchCandidates> candidates = searchCandidates(searchText(request.list.text))) {
+        if (!candidates->many) holders = rareHolders(candidates->query);
+        if (holders) {
+            // Only the holders the LIKE conditions keep, read in the search index's own
+            // copy of the searched columns: the page then reads no holder it would drop.
+            const Filter like = matching();
+            const auto kept = database().queryOne(
+                QStringLiteral("SELECT COUNT(*) AS n, json_group_array(saleRow) AS rows FROM sales_search_text "
+                               "WHERE saleRow IN (SELECT value FROM json_each(?)) AND (") +
+                    like.where->text() + QLatin1Char(')'),
+                [&] {
+                    std::vector<Json> keptArgs{jText(*holders)};
+                    keptArgs.insert(keptArgs.end(), like.args.begin(), like.args.end());
+                    return keptArgs;
+                }());
+            holders = qs(kept->at("rows").get<std::string>());
+            if (onlyText) searched = std::max<long long>(kept->at("n").get<long long>() - openMatching(like), 0);
+            // Held by many of the list, the page is found sooner walking the list's own
+            // order (about 12 × listed / matches entries) than reading every holder; the
+            // id order only, which no other condition narrows.
+            const bool idOrder =
+                request.list.sort == SortChoice::NewestFirst || request.list.sort == SortChoice::OldestFirst;
+            const bool walk = searched && idOrder && *searched * *searched >= 4 * listedSalesCount();
+            documents += walk ? SqlText(" AND +rowid IN (SELECT value FROM json_each(?))")
+                              : SqlText(" AND rowid IN (SELECT value FROM json_each(?))");
             args.push_back(jText(*holders));
         } else {
-            commonPhrase = std::move(phrase);
+            commonCandidates = std::move(candidates->query);
         }
     }
     const Filter listed(documents, std::move(args));
@@ -131,14 +158,19 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
     }
     // A count that stops past kCountCap: a common text or a whole type would read
     // every document on each page turn.
-    const Filter countFilter = listSql(shape, request.list, commonPhrase ? unnarrowed : listed).filter;
+    if ((holders || commonCandidates) && onlyText) {
+        page.total = searched ? *searched : searchedCount(matching(), *commonCandidates);
+        page.capped = page.total > kCountCap;
+        return page;
+    }
+    const Filter countFilter = listSql(shape, request.list, commonCandidates ? unnarrowed : listed).filter;
     std::vector<Json> countArgs;
     QString from = QStringLiteral("sales");
-    if (commonPhrase) {
+    if (commonCandidates) {
         // The index drives, so the count ends at the cap instead of reading every holder first.
         from = QStringLiteral("(SELECT rowid AS searchHit FROM sales_search WHERE sales_search MATCH ?) "
                               "CROSS JOIN sales ON sales.rowid = searchHit");
-        countArgs.push_back(*commonPhrase);
+        countArgs.push_back(*commonCandidates);
     }
     countArgs.insert(countArgs.end(), countFilter.args.begin(), countFilter.args.end());
     countArgs.emplace_back(kCountCap + 1);
@@ -155,6 +187,110 @@ long long SalesHelper::listedSalesCount() const
 {
     const auto row = database().queryOne(QStringLiteral("SELECT n FROM sales_listed_count"));
     return row ? row->at("n").get<long long>() : countSales(Filter("status IS NOT ?", {jText(QStringLiteral("open"))}));
+}
+
+long long SalesHelper::openMatching(const Filter& matching) const
+{
+    std::vector<Json> args{jText(QStringLiteral("open"))};
+    args.insert(args.end(), matching.args.begin(), matching.args.end());
+    const auto row = database().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE status = ? AND (") +
+                                             matching.where->text() + QLatin1Char(')'),
+                                         args);
+    return row ? row->at("n").get<long long>() : 0;
+}
+
+long long SalesHelper::searchedCount(const Filter& matching, const Json& candidates) const
+{
+    // The search index's own copy of the searched columns, kept with every document by
+    // triggers, answers without reading the documents, whose rows are many times its
+    // rows. Open orders holding the text are in it too: they are counted apart and taken
+    // off, the cap raised by as many.
+    const long long opened = openMatching(matching);
+    std::vector<Json> args{candidates};
+    args.insert(args.end(), matching.args.begin(), matching.args.end());
+    args.emplace_back(kCountCap + 1 + opened);
+    const auto row = database().queryOne(
+        QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM (SELECT rowid AS searchHit FROM sales_search "
+                       "WHERE sales_search MATCH ?) CROSS JOIN sales_search_text ON saleRow = searchHit WHERE (") +
+            matching.where->text() + QStringLiteral(") LIMIT ?)"),
+        args);
+    return std::max<long long>((row ? row->at("n").get<long long>() : 0) - opened, 0);
+}
+
+std::optional<SalesHelper::SearchCandidates> SalesHelper::searchCandidates(const QString& text) const
+{
+    // A phrase of the whole text walks the holders of every triple in it, and triples such
+    // as "Cus" are held by every document. Any one triple's holders include every document
+    // holding the text, so the rarest one or two stand for it. How rare each is shows in
+    // the newest documents, the ones the first page comes from.
+    const QList<uint> chars = text.toUcs4();
+    if (chars.size() < 3) return std::nullopt;
+    struct Triple {
+        QString folded;
+        Json phrase;
+        long long held = 0;
+    };
+    std::vector<Triple> triples;
+    QSet<QString> seen;
+    // A long text is weighed at triples spread over it, its first and last among them.
+    const qsizetype windows = chars.size() - 2;
+    const qsizetype probes = std::min<qsizetype>(windows, kSearchProbes);
+    for (qsizetype k = 0; k < probes; ++k) {
+        const qsizetype at = probes == 1 ? 0 : k * (windows - 1) / (probes - 1);
+        const QString triple = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData() + at), 3);
+        const QString folded = triple.toCaseFolded();
+        if (seen.contains(folded)) continue;
+        seen.insert(folded);
+        // The index folds the phrase itself.
+        if (std::optional<Json> phrase = trigramPhrase(triple)) triples.push_back({folded, std::move(*phrase)});
+    }
+    if (triples.empty()) return std::nullopt;
+    if (triples.size() == 1) return SearchCandidates{std::move(triples.front().phrase)};
+
+    // Weighed in the newest documents' stored text, read once for all triples: a query
+    // of the index per triple costs a seek in each of its segments. What is found never
+    // depends on the weights.
+    const std::vector<Json> newest = database().query(
+        QStringLiteral("SELECT saleRow, invoiceNo, customerName, userName FROM sales_search_text "
+                       "ORDER BY saleRow DESC LIMIT ?"),
+        {Json(kSearchSample)});
+    const long long last = newest.empty() ? 0 : newest.front().at("saleRow").get<long long>();
+    // Which triples each sampled document holds, one bit a triple.
+    std::vector<quint32> holds;
+    holds.reserve(newest.size());
+    for (const Json& row : newest) {
+        QString columns[3];
+        int i = 0;
+        for (const char* column : {"invoiceNo", "customerName", "userName"})
+            if (const Json& value = row.at(column); value.is_string())
+                columns[i++] = qs(value.get<std::string>()).toCaseFolded();
+        quint32 bits = 0;
+        for (std::size_t k = 0; k < triples.size(); ++k)
+            if (std::any_of(columns, columns + i, [&](const QString& c) { return c.contains(triples[k].folded); })) {
+                ++triples[k].held;
+                bits |= 1u << k;
+            }
+        holds.push_back(bits);
+    }
+    // Of triples held alike, the later: the end of a text is the more telling.
+    std::vector<std::size_t> order(triples.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = order.size() - 1 - k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return triples[a].held < triples[b].held; });
+    const Triple& rarest = triples[order[0]];
+    const Triple& second = triples[order[1]];
+    // A second triple narrows further when it is rare too, or when even the rarest shows
+    // in the sample and the second is held by at most half; one held by nearly all would
+    // cost the index a walk of its holders.
+    const bool narrows =
+        second.held * 8 <= kSearchSample || (rarest.held > 0 && second.held * 2 <= kSearchSample);
+    const quint32 wanted = (1u << order[0]) | (narrows ? 1u << order[1] : 0u);
+    const long long heldBoth = std::count_if(holds.begin(), holds.end(), [&](quint32 b) { return (b & wanted) == wanted; });
+    // Held that often in the sample (a tenth of a million documents), the candidates are
+    // surely far more than are worth reading one by one.
+    const bool many = heldBoth * last >= 20LL * kCommonSearch * kSearchSample;
+    if (!narrows) return SearchCandidates{rarest.phrase, many};
+    return SearchCandidates{Json(rarest.phrase.get<std::string>() + " AND " + second.phrase.get<std::string>()), many};
 }
 
 std::optional<QString> SalesHelper::rareHolders(const Json& phrase) const

@@ -197,9 +197,25 @@ private:
     void attachLinesAndFees(std::vector<Sell>& sales) const;
     // The list's pages read so far; reads change only this.
     mutable PageKeys m_listKeys;
-    // The rows of the documents holding the search phrase, as a JSON array, while fewer
-    // than kCommonSearch do; none for a common phrase.
+    // The search index's query for the documents that may hold the text (the text's
+    // rarest one or two letter triples); none for a text of fewer than three characters.
+    struct SearchCandidates {
+        Json query;
+        bool many = false;  // surely more than kCommonSearch documents
+    };
+    std::optional<SearchCandidates> searchCandidates(const QString& text) const;
+    // The newest documents in which searchCandidates weighs each triple, and the most
+    // triples of a long text it weighs.
+    static constexpr int kSearchSample = 256;
+    static constexpr int kSearchProbes = 16;
+    // The rows of the documents the index query gives, as a JSON array, while fewer
+    // than kCommonSearch do; none when more do.
     std::optional<QString> rareHolders(const Json& phrase) const;
+    // The listed documents matching the search's LIKE conditions (`matching`) among the
+    // rows the index query `candidates` gives, up to kCountCap + 1.
+    long long searchedCount(const Filter& matching, const Json& candidates) const;
+    // The open orders matching them.
+    long long openMatching(const Filter& matching) const;
 
     // What a return would store: copies of the sale's lines it takes back (new ids,
     // linked to their sale lines, the sale's prices) and the problems found, in the

@@ -150,6 +150,109 @@ TEST_F(SalesListSearchTest, ACommonTextCountsOnlyTheDocumentsItsLettersMatch)
     }
 }
 
+TEST_F(SalesListSearchTest, FindsTheSameAsAPlainScanWhicheverWayTheTextIsNarrowed)
+{
+    // 10,050 documents, 50 of them open orders (never listed) and some without a status
+    // (listed): customers of 700 names in Latin and Arabic, with "%", "_" and quotes;
+    // cashiers in Latin and Arabic; three types over three months.
+    db().execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 10049) "
+        "INSERT INTO sales (id, invoiceNo, customerName, userName, type, total, status, createdAt) "
+        "SELECT printf('s%06d', i), printf('%09d', i), "
+        "CASE WHEN i % 9 = 0 THEN printf('عميل %d', i % 700) WHEN i % 11 = 0 THEN printf('50%% Off %d', i % 700) "
+        "WHEN i % 13 = 0 THEN 'a_b Trading' WHEN i % 17 = 0 THEN printf('Abu \"Ali\" %d', i % 700) "
+        "WHEN i % 19 = 0 THEN printf('Éclair %d', i % 700) ELSE printf('Customer %d', i % 700) END, "
+        "CASE WHEN i % 5 = 0 THEN 'أمل' ELSE printf('Cashier %d', i % 4) END, "
+        "CASE i % 3 WHEN 0 THEN 'Cash' WHEN 1 THEN 'E-Payment' ELSE 'Delayed' END, (i * 37) % 500 + 1, "
+        "CASE WHEN i % 201 = 0 THEN 'open' WHEN i % 113 = 0 THEN NULL ELSE 'closed' END, "
+        "strftime('%Y-%m-%dT09:00:00.000', '2025-01-01', printf('+%d days', i / 120)) FROM n"));
+    const DateRange february{QDate(2025, 2, 1), QDate(2025, 2, 28)};
+    struct Case {
+        const char* text;
+        std::optional<QString> type;
+        std::optional<DateRange> days;
+        SortChoice sort = SortChoice::NewestFirst;
+    };
+    const Case cases[] = {
+        {"Customer 12"},                     // a few hold it: read from the index
+        {"customer 1"},                      // many of the list: the list's order walked
+        {"Cashier 2"},                       // the cashier
+        {"Customer"},                        // more than the index is read for
+        {"000"},                             // every document, open orders too
+        {"0001234"},                         // the number
+        {"a"},                               // one and two letters: no index
+        {"50"},
+        {"50%"},                             // "%" and "_" are themselves
+        {"a_b"},
+        {"\"Ali\" 3"},                       // quotes are not query syntax
+        {"عميل 12"},
+        {"أمل"},
+        {"éclair"},                          // LIKE folds ASCII letters only
+        {"Éclair 6"},
+        {"r 1"},                             // across words, never across columns
+        {"Customer 12 ", std::nullopt, std::nullopt, SortChoice::OldestFirst},
+        {"Customer 1", std::nullopt, std::nullopt, SortChoice::AmountDesc},
+        {"Cashier 2", std::nullopt, std::nullopt, SortChoice::OldestFirst},
+        {"Customer 12", QStringLiteral("E-Payment")},
+        {"customer 1", QStringLiteral("Cash"), february},
+        {"Customer", std::nullopt, february, SortChoice::AmountAsc},
+        {"nobody here"},
+    };
+    const auto scanned = [this](const Case& c) {
+        QString sql = QStringLiteral("SELECT invoiceNo FROM sales WHERE status IS NOT 'open' AND (invoiceNo LIKE ?1 "
+                                     "ESCAPE '\\' OR customerName LIKE ?1 ESCAPE '\\' OR userName LIKE ?1 ESCAPE '\\')");
+        QString pattern = QString::fromUtf8(c.text);
+        pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        std::vector<Json> args{jText(QLatin1Char('%') + pattern + QLatin1Char('%'))};
+        if (c.type) {
+            sql += QStringLiteral(" AND type = ?2");
+            args.push_back(jText(*c.type));
+        }
+        if (c.days) {
+            const DateBounds bounds = dateBounds(*c.days);
+            sql += QStringLiteral(" AND createdAt >= ?3 AND createdAt < ?4");
+            args.resize(2);
+            args.push_back(jText(bounds.from.toIso()));
+            args.push_back(jText(bounds.before.toIso()));
+        }
+        sql += c.sort == SortChoice::OldestFirst  ? QStringLiteral(" ORDER BY id ASC")
+               : c.sort == SortChoice::AmountDesc ? QStringLiteral(" ORDER BY total DESC, id DESC")
+               : c.sort == SortChoice::AmountAsc  ? QStringLiteral(" ORDER BY total ASC, id ASC")
+                                                  : QStringLiteral(" ORDER BY id DESC");
+        QStringList numbers;
+        for (const Json& row : db().query(sql, args)) numbers << qs(row.at("invoiceNo").get<std::string>());
+        return numbers;
+    };
+    const auto expectSame = [&](const Case& c, long long listed) {
+        SCOPED_TRACE(c.text);
+        const QStringList all = scanned(c);
+        SalesHelper::ListRequest request;
+        request.list.text = QString::fromUtf8(c.text);
+        request.list.sort = c.sort;
+        request.list.days = c.days;
+        request.type = c.type;
+        for (int page : {1, 2, 1}) {
+            request.list.page = page;
+            const SalesHelper::ListedSales got = service().salesHelper->listSales(request);
+            QStringList numbers;
+            for (const Sell& sale : got.rows) numbers << sale.invoiceNo;
+            EXPECT_EQ(numbers, all.mid((page - 1) * ListQuery::kPageSize, ListQuery::kPageSize)) << "page " << page;
+            EXPECT_EQ(got.total, std::min<long long>(all.size(), SalesHelper::kCountCap + 1));
+            EXPECT_EQ(got.capped, all.size() > SalesHelper::kCountCap);
+        }
+        if (listed >= 0) EXPECT_EQ(all.size(), listed);
+    };
+    for (const Case& c : cases) expectSame(c, -1);
+    // Every listed document holds "000": 10,000 exactly, then one more, past the cap.
+    expectSame(Case{"000"}, SalesHelper::kCountCap);
+    addDocument(QStringLiteral("s999999"), QStringLiteral("000999999"), QStringLiteral("Customer 1"),
+                QStringLiteral("Cashier 1"));
+    expectSame(Case{"000"}, SalesHelper::kCountCap + 1);
+    expectSame(Case{"customer 1"}, -1);
+}
+
 TEST_F(SalesListSearchTest, TheIndexFollowsEveryWriteToTheDocuments)
 {
     addDocument(QStringLiteral("a"), QStringLiteral("000000201"), QStringLiteral("Nile Foods"), QStringLiteral("Amal"));
