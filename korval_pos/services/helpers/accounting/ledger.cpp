@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/accounting/ledger.h"
 
 #include "korval_shared/utils/date_time.h"
+#include "korval_shared/utils/value_readers.h"
 
 #include <QHash>
 #include <QSet>
@@ -130,17 +131,29 @@ Ledger::Reach Ledger::reach(const std::vector<Posting>& postings) const
 void Ledger::write(const Reach& reached)
 {
     SqliteDatabase& db = database();
-    const Json now = jText(DateTime::now().toIso());
+    const Json stamp = {{"lastModified", jText(DateTime::now().toIso())}};
+    const DateTime stamped = Read::strictDateTime(stamp, "lastModified", true);
     for (const QString& id : reached.order) {
         // The stored balance is the base, so that several postings in one transaction
-        // add up (the cache follows only after the commit).
-        const auto rows = db.query(QStringLiteral("UPDATE accounts SET balance = COALESCE(balance, 0) + ?, "
-                                                  "syncStatus = 0, lastModified = ? WHERE id = ? RETURNING *"),
-                                   {reached.change.value(id), now, jText(id)});
-        if (rows.empty()) continue;
-        const Account saved = Account::fromMap(rows.front());
+        // add up (the cache follows only after the commit). Only the balance comes
+        // back: the rest of the account is what the cache holds, and what the write
+        // stamps is known here.
+        const auto row = db.queryOne(QStringLiteral("UPDATE accounts SET balance = COALESCE(balance, 0) + ?, "
+                                                    "syncStatus = 0, lastModified = ? WHERE id = ? RETURNING balance"),
+                                     {reached.change.value(id), stamp["lastModified"], jText(id)});
+        if (!row) continue;
+        const double balance = Read::strictReal(*row, "balance");
         announce(QStringLiteral("accounts"), id, RecordOp::Update);
-        replaceAfterCommit(saved);
+        db.afterCommit([this, id, balance, stamped] {
+            for (Account& cachedAccount : m_accounts) {
+                if (cachedAccount.id == id) {
+                    cachedAccount.balance = balance;
+                    cachedAccount.syncStatus = 0;
+                    cachedAccount.lastModified = stamped;
+                    break;
+                }
+            }
+        });
     }
 }
 
