@@ -47,10 +47,10 @@ public:
     // Several postings as one: each account they reach, up the chart, is written once
     // (stamped "syncStatus" 0 and "lastModified" now) with the sum of what reaches it
     // and announced as updated, in the order first reached. One transaction (a
-    // savepoint in a caller's): a failure changes no balance. The cache takes the
-    // stored accounts after the commit. An account the cache does not hold yet is read
-    // from the table; one missing there too changes nothing; a chart whose parents loop
-    // stops at the repeat.
+    // savepoint in a caller's): a failure changes no balance. After the commit each
+    // cached account written takes its stored balance and stamp. An account the cache
+    // does not hold yet is read from the table; one missing there too changes nothing;
+    // a chart whose parents loop stops at the repeat.
     void post(const std::vector<Posting>& postings);
     // The same inside the caller's transaction, without a savepoint of its own: for a
     // document that is rolled back whole when any of its writes fails.
