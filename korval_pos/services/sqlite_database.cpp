@@ -52,6 +52,17 @@ bool onlyBlanksAndSemicolons(const char* p)
 
 std::string savepointName(int level) { return "korval_sp_" + std::to_string(level); }
 
+// A row's key as a column name, checked as SqliteDatabase::quoted checks one, without a
+// round trip through QString for every column of every row written.
+std::string quotedColumn(const std::string& name)
+{
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (!plain) throw SqliteError(SQLITE_MISUSE, "not a plain table or column name: \"" + name + "\"");
+    return "\"" + name + "\"";
+}
+
 Json columnValue(sqlite3_stmt* stmt, int i)
 {
     switch (sqlite3_column_type(stmt, i)) {
@@ -407,12 +418,13 @@ void SqliteDatabase::insert(const QString& table, const Json& row, Conflict conf
     } else {
         std::string columns;
         std::string marks;
+        args.reserve(row.size());
         for (const auto& [key, value] : row.items()) {
             if (!args.empty()) {
                 columns += ", ";
                 marks += ", ";
             }
-            columns += quoted(qs(key));
+            columns += quotedColumn(key);
             marks += "?";
             args.push_back(value);
         }

@@ -40,11 +40,14 @@ void SyncService::markForSync(const QString& tableName, const QString& recordId,
     const std::vector<Json> key = {jText(tableName), jText(recordId)};
     if (!isDelete) {
         // Any waiting operation wins over a "CREATE" or "UPDATE": one statement, atomic
-        // by itself, which a document posting many records runs once per record.
-        m_db.execute(QStringLiteral("INSERT INTO sync_queue (tableName, recordId, operation, retryCount, createdAt) "
-                                    "SELECT ?, ?, ?, 0, ? WHERE NOT EXISTS "
-                                    "(SELECT 1 FROM sync_queue WHERE tableName = ? AND recordId = ?)"),
-                     {key[0], key[1], jText(operation), jText(DateTime::now().toIso()), key[0], key[1]});
+        // by itself, which a document posting many records runs once per record. The
+        // waiting row's id makes the new row a conflict that is dropped; a one-row VALUES
+        // reads the queue in place, where an INSERT … SELECT from the queue itself would
+        // first copy what it selects into a temporary table, once per record.
+        m_db.execute(QStringLiteral("INSERT INTO sync_queue (id, tableName, recordId, operation, retryCount, createdAt) "
+                                    "VALUES ((SELECT id FROM sync_queue WHERE tableName = ?1 AND recordId = ?2 LIMIT 1), "
+                                    "?1, ?2, ?3, 0, ?4) ON CONFLICT (id) DO NOTHING"),
+                     {key[0], key[1], jText(operation), jText(DateTime::now().toIso())});
         return;
     }
     SqliteDatabase::Transaction tx(m_db);

@@ -55,14 +55,22 @@ void JournalEntryHelper::insertLines(const std::vector<JournalEntryLine>& lines,
     }
 }
 
-void JournalEntryHelper::postLines(const std::vector<JournalEntryLine>& lines, bool reverse)
+namespace {
+// Every line's debit and credit (reversed: each on the other side).
+std::vector<Ledger::Posting> linePostings(const std::vector<JournalEntryLine>& lines, bool reverse)
 {
     std::vector<Ledger::Posting> postings;
     for (const JournalEntryLine& line : lines) {
         if (line.debit > 0) postings.push_back({line.accountId, line.debit, !reverse});
         if (line.credit > 0) postings.push_back({line.accountId, line.credit, reverse});
     }
-    m_ledger.post(postings);
+    return postings;
+}
+}  // namespace
+
+void JournalEntryHelper::postLines(const std::vector<JournalEntryLine>& lines, bool reverse)
+{
+    m_ledger.post(linePostings(lines, reverse));
 }
 
 Outcome<JournalEntry> JournalEntryHelper::createJournalEntry(const User& actor, const JournalEntry& given)
@@ -116,6 +124,13 @@ void JournalEntryHelper::writeDocumentEntry(const JournalEntry& entry)
     postLines(entry.lines, false);
     announce(kEntries, idText(entry.id), RecordOp::Create);
     tx.commit();
+}
+
+void JournalEntryHelper::writeDocumentEntryInTxn(const JournalEntry& entry, SqliteDatabase::Transaction& transaction)
+{
+    createJournalEntryInTxn(entry, transaction);
+    m_ledger.postInTxn(linePostings(entry.lines, false), transaction);
+    announce(kEntries, idText(entry.id), RecordOp::Create);
 }
 
 Outcome<JournalEntry> JournalEntryHelper::updateJournalEntry(const User& actor, const JournalEntry& entry)

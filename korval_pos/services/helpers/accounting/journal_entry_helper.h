@@ -58,6 +58,9 @@ public:
     // transaction, posted and announced; the counter is left to the caller. A refused
     // entry throws JournalEntryRefused, nothing written.
     void writeDocumentEntry(const JournalEntry& entry);
+    // The same on the caller's transaction without a savepoint of its own, the postings
+    // too: for a document that is rolled back whole when any of its writes fails.
+    void writeDocumentEntryInTxn(const JournalEntry& entry, SqliteDatabase::Transaction& transaction);
 
     // Rewrites the stored entry named by entry.id with the given lines: the stored
     // lines' postings are reversed and the new ones posted, in one transaction with the

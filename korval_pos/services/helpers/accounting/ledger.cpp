@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/accounting/ledger.h"
 
 #include "korval_shared/utils/date_time.h"
+#include "korval_shared/utils/value_readers.h"
 
 #include <QHash>
 #include <QSet>
@@ -79,9 +80,22 @@ void Ledger::balanceFrom(const QString& accountId, double amount) { post({{accou
 
 void Ledger::post(const std::vector<Posting>& postings)
 {
-    // What reaches each account, up the chart, in the order first reached.
-    std::vector<QString> order;
-    QHash<QString, double> change;
+    const Reach reached = reach(postings);
+    if (reached.order.empty()) return;
+    SqliteDatabase::Transaction tx(database());
+    write(reached);
+    tx.commit();
+}
+
+void Ledger::postInTxn(const std::vector<Posting>& postings, SqliteDatabase::Transaction& transaction)
+{
+    (void)transaction;  // the caller's scope; the statements run on it
+    write(reach(postings));
+}
+
+Ledger::Reach Ledger::reach(const std::vector<Posting>& postings) const
+{
+    Reach out;
     // An account written earlier in the caller's transaction (a new account with its
     // opening entry) is not cached before the commit: the table has it.
     std::deque<Account> uncached;
@@ -102,32 +116,45 @@ void Ledger::post(const std::vector<Posting>& postings)
             const QString& id = *level->id;
             visited.insert(id);
             const bool grows = (level->type == QLatin1String("debtor")) == posting.debit;
-            auto it = change.find(id);
-            if (it == change.end()) {
-                order.push_back(id);
-                it = change.insert(id, 0.0);
+            auto it = out.change.find(id);
+            if (it == out.change.end()) {
+                out.order.push_back(id);
+                it = out.change.insert(id, 0.0);
             }
             *it += grows ? posting.amount : -posting.amount;
             level = level->parentNo ? byNo(*level->parentNo) : nullptr;
         }
     }
-    if (order.empty()) return;
+    return out;
+}
 
+void Ledger::write(const Reach& reached)
+{
     SqliteDatabase& db = database();
-    SqliteDatabase::Transaction tx(db);
-    const Json now = jText(DateTime::now().toIso());
-    for (const QString& id : order) {
+    const Json stamp = {{"lastModified", jText(DateTime::now().toIso())}};
+    const DateTime stamped = Read::strictDateTime(stamp, "lastModified", true);
+    for (const QString& id : reached.order) {
         // The stored balance is the base, so that several postings in one transaction
-        // add up (the cache follows only after the commit).
-        const auto rows = db.query(QStringLiteral("UPDATE accounts SET balance = COALESCE(balance, 0) + ?, "
-                                                  "syncStatus = 0, lastModified = ? WHERE id = ? RETURNING *"),
-                                   {change.value(id), now, jText(id)});
-        if (rows.empty()) continue;
-        const Account saved = Account::fromMap(rows.front());
+        // add up (the cache follows only after the commit). Only the balance comes
+        // back: the rest of the account is what the cache holds, and what the write
+        // stamps is known here.
+        const auto row = db.queryOne(QStringLiteral("UPDATE accounts SET balance = COALESCE(balance, 0) + ?, "
+                                                    "syncStatus = 0, lastModified = ? WHERE id = ? RETURNING balance"),
+                                     {reached.change.value(id), stamp["lastModified"], jText(id)});
+        if (!row) continue;
+        const double balance = Read::strictReal(*row, "balance");
         announce(QStringLiteral("accounts"), id, RecordOp::Update);
-        replaceAfterCommit(saved);
+        db.afterCommit([this, id, balance, stamped] {
+            for (Account& cachedAccount : m_accounts) {
+                if (cachedAccount.id == id) {
+                    cachedAccount.balance = balance;
+                    cachedAccount.syncStatus = 0;
+                    cachedAccount.lastModified = stamped;
+                    break;
+                }
+            }
+        });
     }
-    tx.commit();
 }
 
 }  // namespace korval

@@ -7,6 +7,8 @@
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_shared/models/account.h"
 
+#include <QHash>
+
 #include <optional>
 #include <vector>
 
@@ -45,15 +47,26 @@ public:
     // Several postings as one: each account they reach, up the chart, is written once
     // (stamped "syncStatus" 0 and "lastModified" now) with the sum of what reaches it
     // and announced as updated, in the order first reached. One transaction (a
-    // savepoint in a caller's): a failure changes no balance. The cache takes the
-    // stored accounts after the commit. An account the cache does not hold yet is read
-    // from the table; one missing there too changes nothing; a chart whose parents loop
-    // stops at the repeat.
+    // savepoint in a caller's): a failure changes no balance. After the commit each
+    // cached account written takes its stored balance and stamp. An account the cache
+    // does not hold yet is read from the table; one missing there too changes nothing;
+    // a chart whose parents loop stops at the repeat.
     void post(const std::vector<Posting>& postings);
+    // The same inside the caller's transaction, without a savepoint of its own: for a
+    // document that is rolled back whole when any of its writes fails.
+    void postInTxn(const std::vector<Posting>& postings, SqliteDatabase::Transaction& transaction);
 
 private:
     const Account* cached(const QString& id) const;
     const Account* cachedByNo(const QString& accountNo) const;
+    // What the postings bring to each account they reach, up the chart, in the order
+    // first reached; and its writing.
+    struct Reach {
+        std::vector<QString> order;
+        QHash<QString, double> change;
+    };
+    Reach reach(const std::vector<Posting>& postings) const;
+    void write(const Reach& reached);
 
     std::vector<Account> m_accounts;
 };

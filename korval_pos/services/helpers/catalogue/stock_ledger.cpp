@@ -114,11 +114,30 @@ Outcome<StockMovement> StockLedger::moveStock(const StockMovement& movement, dou
     return moveStocks({Move{movement, unitFactor}}).front();
 }
 
+std::optional<double> StockLedger::addToStock(const QString& itemId, double change)
+{
+    // Only the stock comes back: a whole item row read into a record for each line cost
+    // more than the write.
+    const auto row = database().queryOne(
+        QStringLiteral("UPDATE items SET qty = COALESCE(qty, 0) + ? WHERE id = ? RETURNING qty"), {change, jText(itemId)});
+    if (!row) return std::nullopt;
+    return Read::lenientReal(*row, "qty");
+}
+
 std::vector<Outcome<StockMovement>> StockLedger::moveStocks(const std::vector<Move>& moves)
 {
+    SqliteDatabase::Transaction tx(database());
+    std::vector<Outcome<StockMovement>> out = moveStocksInTxn(moves, tx);
+    tx.commit();
+    return out;
+}
+
+std::vector<Outcome<StockMovement>> StockLedger::moveStocksInTxn(const std::vector<Move>& moves,
+                                                                 SqliteDatabase::Transaction& transaction)
+{
+    (void)transaction;  // the caller's scope; the statements run on it
     std::vector<Outcome<StockMovement>> out;
     out.reserve(moves.size());
-    SqliteDatabase::Transaction tx(database());
     for (const Move& move : moves) {
         StockMovement primary = move.movement;
         primary.quantity = move.movement.quantity * move.unitFactor;
@@ -135,8 +154,8 @@ std::vector<Outcome<StockMovement>> StockLedger::moveStocks(const std::vector<Mo
             continue;
         }
         const double change = primary.type == QLatin1String("IN") ? primary.quantity : -primary.quantity;
-        const std::optional<Item> item = changeStock(primary.itemUnit, change);
-        if (!item) {  // no row, so nothing changed
+        const std::optional<double> stock = addToStock(primary.itemUnit, change);
+        if (!stock) {  // no row, so nothing changed
             // Production records unit ids; one here would count the unit as the item.
             if (existsValue(QStringLiteral("item_units"), QStringLiteral("id"), jText(primary.itemUnit))) {
                 m_movements.reportRefusal(primary, {QStringLiteral("Item unit given where an item is expected")});
@@ -149,9 +168,11 @@ std::vector<Outcome<StockMovement>> StockLedger::moveStocks(const std::vector<Mo
             continue;
         }
         out.emplace_back(m_movements.recordStockMovement(primary));
-        announceStockChange(*item, change);
+        Item item;
+        item.id = primary.itemUnit;
+        item.qty = *stock;
+        announceStockChange(item, change);
     }
-    tx.commit();
     return out;
 }
 

@@ -64,8 +64,13 @@ public:
     // problem StockMovementInvalid.
     Outcome<StockMovement> moveStock(const StockMovement& movement, double unitFactor = 1);
     // Several moves of one document in one transaction (a savepoint in the caller's),
-    // each as moveStock, results in order.
+    // each as moveStock, results in order. The item announced carries its id and its
+    // stock as stored after the move.
     std::vector<Outcome<StockMovement>> moveStocks(const std::vector<Move>& moves);
+    // The same inside the caller's transaction, without a savepoint of its own: for a
+    // document that is rolled back whole when any of its writes fails.
+    std::vector<Outcome<StockMovement>> moveStocksInTxn(const std::vector<Move>& moves,
+                                                        SqliteDatabase::Transaction& transaction);
 
     // The item's stock changed by `change` primary units, without a movement; the item
     // as stored after it, or none for a missing item. Announce it with
@@ -79,6 +84,9 @@ public:
     void undoMovement(const Json& movementId, const QString& itemId, double change);
 
 private:
+    // changeStock's write, giving the stock as stored after it (none for a missing item).
+    std::optional<double> addToStock(const QString& itemId, double change);
+
     StockMovementHelper& m_movements;
 };
 

@@ -358,9 +358,11 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
         if (isReturn)
             moveLinesStock(
                 stockedLines(lines), QStringLiteral("IN"), QStringLiteral("Return ") + document.invoiceNo,
-                [](const SellItem&) { return QStringLiteral("Items returned by customer"); }, userId, document.createdAt);
+                [](const SellItem&) { return QStringLiteral("Items returned by customer"); }, userId, document.createdAt,
+                tx);
 
-        postEntry(buildCorrectionEntry(kind, document, *source, money, fees, userId, userName, numbers.journalEntry));
+        postEntry(buildCorrectionEntry(kind, document, *source, money, fees, userId, userName, numbers.journalEntry),
+                  tx);
 
         std::optional<Sell> storedDocument = findSale(id);
         if (!storedDocument) return Refusal{RefusalCode::RecordMissing};

@@ -436,7 +436,8 @@ Sell SalesHelper::settledFigures(const Sell& sale)
 
 void SalesHelper::moveLinesStock(const std::vector<std::pair<const SellItem*, double>>& lines, const QString& type,
                                  const QString& reference, const std::function<QString(const SellItem&)>& notes,
-                                 const QString& user, const DateTime& createdAt)
+                                 const QString& user, const DateTime& createdAt,
+                                 SqliteDatabase::Transaction& transaction)
 {
     std::vector<StockLedger::Move> moves;
     moves.reserve(lines.size());
@@ -450,15 +451,15 @@ void SalesHelper::moveLinesStock(const std::vector<std::pair<const SellItem*, do
                                        .user = user,
                                        .createdAt = createdAt},
                          factor});
-    const auto moved = m_stock.moveStocks(moves);
+    const auto moved = m_stock.moveStocksInTxn(moves, transaction);
     for (std::size_t i = 0; i < moved.size(); ++i)
         if (!moved[i]) throw Refused("The stock movement of " + lines[i].first->name.toStdString() + " was refused");
 }
 
-void SalesHelper::postEntry(JournalEntry entry)
+void SalesHelper::postEntry(JournalEntry entry, SqliteDatabase::Transaction& transaction)
 {
     entry.id = BsonId::generate();
-    m_journal.writeDocumentEntry(entry);
+    m_journal.writeDocumentEntryInTxn(entry, transaction);
 }
 
 std::vector<SellItem> SalesHelper::insertLines(const QString& documentId, const std::vector<SellItem>& lines)
@@ -523,9 +524,9 @@ Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& given, cons
         moveLinesStock(
             stocked, QStringLiteral("OUT"), QStringLiteral("Sale ") + numbers.sell,
             [&](const SellItem& line) { return notesHead + QStringLiteral(" (") + line.unitName + QLatin1Char(')'); },
-            sale.user, sale.createdAt);
+            sale.user, sale.createdAt, tx);
 
-        postEntry(saleEntry(stored, stored.fees, numbers.journalEntry));
+        postEntry(saleEntry(stored, stored.fees, numbers.journalEntry), tx);
         // The document's own row goes in last: its trigger writes the full-text search
         // table, and from then on SQLite has that table write out its pending terms at
         // every savepoint and statement of the transaction, once per line.

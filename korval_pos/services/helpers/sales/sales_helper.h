@@ -238,14 +238,15 @@ private:
                                                                  std::vector<double>* stocks = nullptr) const;
     static Refusals shortagesOf(const std::vector<std::pair<const SellItem*, double>>& stocked,
                                 const std::vector<double>& stocks, bool mayGoNegative);
-    // Each stocked line's stock change in primary units with its movement, in one go;
-    // throws Refused when a movement is refused.
+    // Each stocked line's stock change in primary units with its movement, in one go, on
+    // the document's transaction (rolled back whole on failure, so no savepoint of its
+    // own); throws Refused when a movement is refused.
     void moveLinesStock(const std::vector<std::pair<const SellItem*, double>>& lines, const QString& type,
                         const QString& reference, const std::function<QString(const SellItem&)>& notes,
-                        const QString& user, const DateTime& createdAt);
-    // Stores, posts and announces the entry on the document's transaction; the document
-    // has taken its number.
-    void postEntry(JournalEntry entry);
+                        const QString& user, const DateTime& createdAt, SqliteDatabase::Transaction& transaction);
+    // Stores, posts and announces the entry on the document's transaction, as the stock
+    // moves; the document has taken its number.
+    void postEntry(JournalEntry entry, SqliteDatabase::Transaction& transaction);
     // Inserts the lines under the document; a line still carrying the id of a stored
     // line gets a new one. Returns the lines as written.
     std::vector<SellItem> insertLines(const QString& documentId, const std::vector<SellItem>& lines);

@@ -117,6 +117,25 @@ TEST_F(BalancePostingTest, PostingsInOneTransactionAddUpAndReachTheCacheAtCommit
     EXPECT_EQ(cached(), expected);
 }
 
+TEST_F(BalancePostingTest, TheCacheHoldsEveryPostedAccountAsStoredWholeNotOnlyItsBalance)
+{
+    db().execute(QStringLiteral("UPDATE accounts SET syncStatus = 1, lastModified = '2025-01-01T00:00:00.000'"));
+    service().ledger().reloadAccounts();
+    {
+        SqliteDatabase::Transaction tx(db());
+        service().ledger().balanceTo(QStringLiteral("a12101"), 30);
+        service().ledger().balanceFrom(QStringLiteral("a2101"), 12.5);
+        tx.commit();
+    }
+    service().ledger().balanceFrom(QStringLiteral("a12"), 4);
+    for (const Account& cachedAccount : service().ledger().accounts()) {
+        SCOPED_TRACE(ss(*cachedAccount.id));
+        const auto row = db().queryOne(QStringLiteral("SELECT * FROM accounts WHERE id = ?"), {jText(*cachedAccount.id)});
+        ASSERT_TRUE(row);
+        EXPECT_EQ(dumpJson(cachedAccount.toMap()), dumpJson(Account::fromMap(*row).toMap()));
+    }
+}
+
 TEST_F(BalancePostingTest, AChartWhoseParentsLoopPostsEachAccountOnce)
 {
     insertAccounts({sampleAccount("x", "70", "debtor", QStringLiteral("71")),
