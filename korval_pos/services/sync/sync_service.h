@@ -277,9 +277,11 @@ private:
     QNetworkReply* sendToCloud(const QByteArray& method, const QString& path, const QByteArray& payload = {});
     // Why a finished call failed, or empty when it got an answer with a status in 200-299.
     static QString cloudCallError(QNetworkReply* reply);
-    // `payload`: the document as sent; empty for a call without a body.
+    // `payload`: the document as sent; empty for a call without a body. `sent` runs once
+    // the request is out, if it gets that far.
     void sendRequest(const QByteArray& method, const QString& operation, const QString& tableName,
-                     const std::optional<QString>& recordId, const QByteArray& payload, ResponseDone done);
+                     const std::optional<QString>& recordId, const QByteArray& payload, ResponseDone done,
+                     std::function<void()> sent = {});
     struct DrainRun;
     void drainNext(const std::shared_ptr<DrainRun>& run);
     bool sendNextRow(const std::shared_ptr<DrainRun>& run);

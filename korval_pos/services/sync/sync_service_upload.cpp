@@ -145,6 +145,14 @@ struct SyncService::DrainRun {
     std::optional<Prepared> prepared;
     // A settling that failed while the next call was out: the drain ends at that call's answer.
     std::exception_ptr failure;
+    // The work left for while the call is out (settling the row answered before it, reading
+    // the next document): done once the request is sent, when the main thread is no
+    // longer needed to hand it over, or at the latest before its answer is taken.
+    std::function<void(DrainRun&)> whileOut;
+    void runWhileOut()
+    {
+        if (auto work = std::exchange(whileOut, {})) work(*this);
+    }
 };
 
 void SyncService::initializeUpload()
@@ -263,9 +271,7 @@ void SyncService::drainNext(const std::shared_ptr<DrainRun>& run)
         endDrain(run);
         return;
     }
-    // A call with a body goes out only once this returns to the event loop: the next
-    // document is read after that.
-    QTimer::singleShot(0, m_upload->context.get(), [this, run] { prepareNextRow(*run); });
+    run->whileOut = [this](DrainRun& r) { prepareNextRow(r); };
 }
 
 // Puts the next row's call out, dropping the rows that have nothing to send on the way;
@@ -279,7 +285,7 @@ bool SyncService::sendNextRow(const std::shared_ptr<DrainRun>& run)
             run->prepared.reset();
             m_upload->changesAtSend = sqlite3_total_changes64(m_db.handle());
             sendRequest("DELETE", QStringLiteral("serverDelete"), row.tableName, row.recordId, {},
-                        settleOnAnswer(run, row, std::nullopt));
+                        settleOnAnswer(run, row, std::nullopt), [run] { run->runWhileOut(); });
             return true;
         }
         const bool create = row.operation == kCreate;
@@ -300,10 +306,10 @@ bool SyncService::sendNextRow(const std::shared_ptr<DrainRun>& run)
         m_upload->changesAtSend = sqlite3_total_changes64(m_db.handle());
         if (create)
             sendRequest("POST", QStringLiteral("serverCreate"), row.tableName, std::nullopt, payload,
-                        settleOnAnswer(run, row, std::move(document)));
+                        settleOnAnswer(run, row, std::move(document)), [run] { run->runWhileOut(); });
         else
             sendRequest("PUT", QStringLiteral("serverUpdate"), row.tableName, row.recordId, payload,
-                        settleOnAnswer(run, row, std::move(document)));
+                        settleOnAnswer(run, row, std::move(document)), [run] { run->runWhileOut(); });
         return true;
     }
     return false;
@@ -331,6 +337,7 @@ SyncService::ResponseDone SyncService::settleOnAnswer(const std::shared_ptr<Drai
                                                       std::optional<Json> sent)
 {
     return [this, run, row, sent = std::move(sent)](const SyncResponse& response) {
+        run->runWhileOut();  // when the call failed before it was sent
         const long long sentAt = m_upload->changesAtSend;
         if (run->prepared && run->prepared->changes != sqlite3_total_changes64(m_db.handle())) run->prepared.reset();
         bool nextOut = false;
@@ -341,26 +348,28 @@ SyncService::ResponseDone SyncService::settleOnAnswer(const std::shared_ptr<Drai
                 run->failure = std::current_exception();
             }
         }
-        auto settle = [this, run, row, sent, response, sentAt, nextOut] {
-            const long long before = sqlite3_total_changes64(m_db.handle());
+        auto settle = [this, row, sent, response, sentAt](DrainRun& r) {
             try {
                 settleSent(row, response, sent, sentAt);
             } catch (...) {
-                if (!run->failure) run->failure = std::current_exception();
+                if (!r.failure) r.failure = std::current_exception();
             }
-            if (!nextOut) {
-                endDrain(run);
-                return;
-            }
+        };
+        if (!nextOut) {
+            settle(*run);
+            endDrain(run);
+            return;
+        }
+        run->whileOut = [this, row, settle = std::move(settle)](DrainRun& r) {
+            const long long before = sqlite3_total_changes64(m_db.handle());
+            settle(r);
             // The drain's own settling of another record is no change to the one whose call is out.
-            const SyncQueue& out = run->rows[run->next - 1];
+            const SyncQueue& out = r.rows[r.next - 1];
             const bool sameRecord = out.tableName == row.tableName && out.recordId == row.recordId;
             if (!sameRecord && m_upload->changesAtSend == before)
                 m_upload->changesAtSend = sqlite3_total_changes64(m_db.handle());
-            prepareNextRow(*run);
+            prepareNextRow(r);
         };
-        if (nextOut) QTimer::singleShot(0, m_upload->context.get(), std::move(settle));
-        else settle();
     };
 }
 
@@ -586,7 +595,8 @@ QString SyncService::cloudCallError(QNetworkReply* reply)
 }
 
 void SyncService::sendRequest(const QByteArray& method, const QString& operation, const QString& tableName,
-                              const std::optional<QString>& recordId, const QByteArray& payload, ResponseDone done)
+                              const std::optional<QString>& recordId, const QByteArray& payload, ResponseDone done,
+                              std::function<void()> sent)
 {
     const QString context = QStringLiteral("table: ") + tableName +
                             (recordId ? QStringLiteral(", id: ") + *recordId : QString());
@@ -606,6 +616,8 @@ void SyncService::sendRequest(const QByteArray& method, const QString& operation
         fail(QStringLiteral("no usable cloud address"));
         return;
     }
+    // Emitted once or more; the work runs once.
+    if (sent) QObject::connect(reply, &QNetworkReply::requestSent, m_upload->context.get(), [sent = std::move(sent)] { sent(); });
 
     QObject::connect(reply, &QNetworkReply::finished, m_upload->context.get(),
                      [this, reply, operation, context, answer, fail] {
