@@ -277,12 +277,21 @@ private:
     QNetworkReply* sendToCloud(const QByteArray& method, const QString& path, const QByteArray& payload = {});
     // Why a finished call failed, or empty when it got an answer with a status in 200-299.
     static QString cloudCallError(QNetworkReply* reply);
+    // `payload`: the document as sent; empty for a call without a body. `sent` runs once
+    // the request is out, if it gets that far.
     void sendRequest(const QByteArray& method, const QString& operation, const QString& tableName,
-                     const std::optional<QString>& recordId, const std::optional<Json>& body, ResponseDone done);
+                     const std::optional<QString>& recordId, const QByteArray& payload, ResponseDone done,
+                     std::function<void()> sent = {});
     struct DrainRun;
     void drainNext(const std::shared_ptr<DrainRun>& run);
+    bool sendNextRow(const std::shared_ptr<DrainRun>& run);
+    void prepareNextRow(DrainRun& run);
+    ResponseDone settleOnAnswer(const std::shared_ptr<DrainRun>& run, const SyncQueue& row, std::optional<Json> sent);
+    void endDrain(const std::shared_ptr<DrainRun>& run);
     void finishDrain(const std::shared_ptr<DrainRun>& run, std::exception_ptr failure);
-    void settleSent(const SyncQueue& row, const SyncResponse& response, const std::optional<Json>& sent);
+    // `changesAtSend`: the connection's count of written rows when the row's call went out.
+    void settleSent(const SyncQueue& row, const SyncResponse& response, const std::optional<Json>& sent,
+                    long long changesAtSend);
     // ---- end of upload ----
 
     SqliteDatabase& m_db;

@@ -139,9 +139,20 @@ struct SyncService::DrainRun {
     struct Prepared {
         std::size_t index = 0;
         std::optional<Json> document;
+        QByteArray payload;
         long long changes = 0;
     };
     std::optional<Prepared> prepared;
+    // A settling that failed while the next call was out: the drain ends at that call's answer.
+    std::exception_ptr failure;
+    // The work left for while the call is out (settling the row answered before it, reading
+    // the next document): done once the request is sent, when the main thread is no
+    // longer needed to hand it over, or at the latest before its answer is taken.
+    std::function<void(DrainRun&)> whileOut;
+    void runWhileOut()
+    {
+        if (auto work = std::exchange(whileOut, {})) work(*this);
+    }
 };
 
 void SyncService::initializeUpload()
@@ -249,61 +260,132 @@ void SyncService::syncAllTables(DrainDone done)
 // Sends rows until one call is out; its answer continues the drain.
 void SyncService::drainNext(const std::shared_ptr<DrainRun>& run)
 {
-    // While a call is out, the next document is put together; a failure here is met
-    // again when the row's turn comes, where it ends the drain.
-    const auto prepareNext = [this](DrainRun& next) {
-        if (next.next >= next.rows.size()) return;
-        const SyncQueue& row = next.rows[next.next];
-        if (row.operation != kCreate && row.operation != kUpdate) return;
-        try {
-            std::optional<Json> document = row.operation == kCreate ? getCreatedData(row) : getUpdatedData(row);
-            next.prepared = DrainRun::Prepared{next.next, std::move(document), sqlite3_total_changes64(m_db.handle())};
-        } catch (...) {
-            next.prepared.reset();
-        }
-    };
+    bool out = false;
     try {
-        while (run->next < run->rows.size()) {
-            if (m_upload->clientTooOldSeen) {
-                refreshPendingSyncCount();
-                finishDrain(run, nullptr);
-                return;
-            }
-            const SyncQueue row = run->rows[run->next++];
-            auto settle = [this, run, row](const std::optional<Json>& sent) {
-                return [this, run, row, sent](const SyncResponse& response) {
-                    if (run->prepared && run->prepared->changes != sqlite3_total_changes64(m_db.handle()))
-                        run->prepared.reset();
-                    try {
-                        settleSent(row, response, sent);
-                    } catch (...) {
-                        finishDrain(run, std::current_exception());
-                        return;
-                    }
-                    drainNext(run);
-                };
-            };
-            if (row.operation == kUpdate || row.operation == kCreate) {
-                const bool create = row.operation == kCreate;
-                std::optional<Json> document;
-                if (run->prepared && run->prepared->index == run->next - 1) document = std::move(run->prepared->document);
-                else document = create ? getCreatedData(row) : getUpdatedData(row);
-                run->prepared.reset();
-                if (!document) {
-                    dropUnsendableRow(row);
-                    continue;
-                }
-                m_upload->changesAtSend = sqlite3_total_changes64(m_db.handle());
-                if (create) serverCreate(row.tableName, *document, settle(document));
-                else serverUpdate(row.tableName, *document, row.recordId, settle(document));
-                prepareNext(*run);
-                return;
-            }
+        out = sendNextRow(run);
+    } catch (...) {
+        finishDrain(run, std::current_exception());
+        return;
+    }
+    if (!out) {
+        endDrain(run);
+        return;
+    }
+    run->whileOut = [this](DrainRun& r) { prepareNextRow(r); };
+}
+
+// Puts the next row's call out, dropping the rows that have nothing to send on the way;
+// false when no call went out (no row left, or the upload is stopped).
+bool SyncService::sendNextRow(const std::shared_ptr<DrainRun>& run)
+{
+    while (run->next < run->rows.size()) {
+        if (m_upload->clientTooOldSeen) return false;
+        const SyncQueue row = run->rows[run->next++];
+        if (row.operation != kUpdate && row.operation != kCreate) {
             run->prepared.reset();
-            serverDelete(row.tableName, row.recordId, settle(std::nullopt));
-            prepareNext(*run);
+            m_upload->changesAtSend = sqlite3_total_changes64(m_db.handle());
+            sendRequest("DELETE", QStringLiteral("serverDelete"), row.tableName, row.recordId, {},
+                        settleOnAnswer(run, row, std::nullopt), [run] { run->runWhileOut(); });
+            return true;
+        }
+        const bool create = row.operation == kCreate;
+        std::optional<Json> document;
+        QByteArray payload;
+        if (run->prepared && run->prepared->index == run->next - 1) {
+            document = std::move(run->prepared->document);
+            payload = std::move(run->prepared->payload);
+        } else {
+            document = create ? getCreatedData(row) : getUpdatedData(row);
+            if (document) payload = QByteArray::fromStdString(dumpJson(*document));
+        }
+        run->prepared.reset();
+        if (!document) {
+            dropUnsendableRow(row);
+            continue;
+        }
+        m_upload->changesAtSend = sqlite3_total_changes64(m_db.handle());
+        if (create)
+            sendRequest("POST", QStringLiteral("serverCreate"), row.tableName, std::nullopt, payload,
+                        settleOnAnswer(run, row, std::move(document)), [run] { run->runWhileOut(); });
+        else
+            sendRequest("PUT", QStringLiteral("serverUpdate"), row.tableName, row.recordId, payload,
+                        settleOnAnswer(run, row, std::move(document)), [run] { run->runWhileOut(); });
+        return true;
+    }
+    return false;
+}
+
+// A failure here is met again when the row's turn comes, where it ends the drain.
+void SyncService::prepareNextRow(DrainRun& run)
+{
+    if (run.next >= run.rows.size()) return;
+    const SyncQueue& row = run.rows[run.next];
+    if (row.operation != kCreate && row.operation != kUpdate) return;
+    try {
+        std::optional<Json> document = row.operation == kCreate ? getCreatedData(row) : getUpdatedData(row);
+        QByteArray payload = document ? QByteArray::fromStdString(dumpJson(*document)) : QByteArray();
+        run.prepared = DrainRun::Prepared{run.next, std::move(document), std::move(payload),
+                                          sqlite3_total_changes64(m_db.handle())};
+    } catch (...) {
+        run.prepared.reset();
+    }
+}
+
+// The answer puts the next call out first; the answered row is settled while that call
+// is out, always before its answer is taken.
+SyncService::ResponseDone SyncService::settleOnAnswer(const std::shared_ptr<DrainRun>& run, const SyncQueue& row,
+                                                      std::optional<Json> sent)
+{
+    return [this, run, row, sent = std::move(sent)](const SyncResponse& response) {
+        run->runWhileOut();  // when the call failed before it was sent
+        const long long sentAt = m_upload->changesAtSend;
+        if (run->prepared && run->prepared->changes != sqlite3_total_changes64(m_db.handle())) run->prepared.reset();
+        bool nextOut = false;
+        if (!run->failure) {
+            try {
+                nextOut = sendNextRow(run);
+            } catch (...) {
+                run->failure = std::current_exception();
+            }
+        }
+        auto settle = [this, row, sent, response, sentAt](DrainRun& r) {
+            try {
+                settleSent(row, response, sent, sentAt);
+            } catch (...) {
+                if (!r.failure) r.failure = std::current_exception();
+            }
+        };
+        if (!nextOut) {
+            settle(*run);
+            endDrain(run);
             return;
         }
+        run->whileOut = [this, row, settle = std::move(settle)](DrainRun& r) {
+            const long long before = sqlite3_total_changes64(m_db.handle());
+            settle(r);
+            // The drain's own settling of another record is no change to the one whose call is out.
+            const SyncQueue& out = r.rows[r.next - 1];
+            const bool sameRecord = out.tableName == row.tableName && out.recordId == row.recordId;
+            if (!sameRecord && m_upload->changesAtSend == before)
+                m_upload->changesAtSend = sqlite3_total_changes64(m_db.handle());
+            prepareNextRow(r);
+        };
+    };
+}
+
+void SyncService::endDrain(const std::shared_ptr<DrainRun>& run)
+{
+    if (run->failure) {
+        finishDrain(run, run->failure);
+        return;
+    }
+    if (run->next < run->rows.size()) {
+        // Stopped by the cloud's refusal of this version: the rest waits for an update.
+        refreshPendingSyncCount();
+        finishDrain(run, nullptr);
+        return;
+    }
+    try {
         lastSyncTime = DateTime::now();
         refreshPendingSyncCount();
     } catch (...) {
@@ -319,13 +401,14 @@ void SyncService::finishDrain(const std::shared_ptr<DrainRun>& run, std::excepti
     if (run->done) run->done(failure);
 }
 
-void SyncService::settleSent(const SyncQueue& row, const SyncResponse& response, const std::optional<Json>& sent)
+void SyncService::settleSent(const SyncQueue& row, const SyncResponse& response, const std::optional<Json>& sent,
+                             long long changesAtSend)
 {
     if (!sent || !response.success) {
         updateQueue(response, row);
         return;
     }
-    if (m_upload->changesAtSend == sqlite3_total_changes64(m_db.handle())) {
+    if (changesAtSend == sqlite3_total_changes64(m_db.handle())) {
         updateQueue(response, row);
         return;
     }
@@ -428,18 +511,20 @@ bool SyncService::isClientTooOld(int status, const QByteArray& body)
 
 void SyncService::serverCreate(const QString& tableName, const Json& document, ResponseDone done)
 {
-    sendRequest("POST", QStringLiteral("serverCreate"), tableName, std::nullopt, document, std::move(done));
+    sendRequest("POST", QStringLiteral("serverCreate"), tableName, std::nullopt,
+                QByteArray::fromStdString(dumpJson(document)), std::move(done));
 }
 
 void SyncService::serverUpdate(const QString& tableName, const Json& document, const QString& recordId,
                                ResponseDone done)
 {
-    sendRequest("PUT", QStringLiteral("serverUpdate"), tableName, recordId, document, std::move(done));
+    sendRequest("PUT", QStringLiteral("serverUpdate"), tableName, recordId, QByteArray::fromStdString(dumpJson(document)),
+                std::move(done));
 }
 
 void SyncService::serverDelete(const QString& tableName, const QString& recordId, ResponseDone done)
 {
-    sendRequest("DELETE", QStringLiteral("serverDelete"), tableName, recordId, std::nullopt, std::move(done));
+    sendRequest("DELETE", QStringLiteral("serverDelete"), tableName, recordId, {}, std::move(done));
 }
 
 QObject* SyncService::cloudContext() const { return m_upload->context.get(); }
@@ -510,8 +595,8 @@ QString SyncService::cloudCallError(QNetworkReply* reply)
 }
 
 void SyncService::sendRequest(const QByteArray& method, const QString& operation, const QString& tableName,
-                              const std::optional<QString>& recordId, const std::optional<Json>& body,
-                              ResponseDone done)
+                              const std::optional<QString>& recordId, const QByteArray& payload, ResponseDone done,
+                              std::function<void()> sent)
 {
     const QString context = QStringLiteral("table: ") + tableName +
                             (recordId ? QStringLiteral(", id: ") + *recordId : QString());
@@ -526,12 +611,13 @@ void SyncService::sendRequest(const QByteArray& method, const QString& operation
 
     QString path = QStringLiteral("/") + QString::fromLatin1(QUrl::toPercentEncoding(tableName));
     if (recordId) path += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(*recordId));
-    const QByteArray payload = body ? QByteArray::fromStdString(dumpJson(*body)) : QByteArray();
     QNetworkReply* reply = sendToCloud(method, path, payload);
     if (!reply) {
         fail(QStringLiteral("no usable cloud address"));
         return;
     }
+    // Emitted once or more; the work runs once.
+    if (sent) QObject::connect(reply, &QNetworkReply::requestSent, m_upload->context.get(), [sent = std::move(sent)] { sent(); });
 
     QObject::connect(reply, &QNetworkReply::finished, m_upload->context.get(),
                      [this, reply, operation, context, answer, fail] {

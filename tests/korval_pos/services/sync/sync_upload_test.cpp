@@ -34,7 +34,10 @@ public:
                         if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
                     if (buffer->size() < end + 4 + length) return;
                     // The device socket tries this address too; only REST calls count.
-                    if (buffer->contains(" /sync/")) requests.push_back(*buffer);
+                    if (buffer->contains(" /sync/")) {
+                        requests.push_back(*buffer);
+                        if (onRequest) onRequest(*buffer);
+                    }
                     buffer->clear();
                     if (!rawReply.isEmpty()) {
                         socket->write(rawReply);  // and the connection stays as it is
@@ -56,6 +59,8 @@ public:
     QByteArray contentType = "application/json";
     QByteArray rawReply;  // when set: written as it is instead of the reply above
     std::vector<QByteArray> requests;
+    // Runs with each REST call as it arrives, before it is answered.
+    std::function<void(const QByteArray&)> onRequest;
 
 private:
     QTcpServer m_server;
@@ -207,6 +212,56 @@ TEST_F(SyncUploadTest, AChangeToTheNextRowWhileTheCallBeforeItIsOutIsSentAsItIsN
     EXPECT_EQ(cloudDoc(cloud, "categories", *first.id).value("name", ""), "أ");
     EXPECT_EQ(cloudDoc(cloud, "categories", *next.id).value("name", ""), "ت");
     EXPECT_TRUE(queue().empty());
+}
+
+// Each answer puts the next call out before the answered row is settled: a record
+// changed while its own call is out is still sent again, whatever the drain wrote since.
+TEST_F(SyncUploadTest, ARecordChangedWhileItsCallIsOutAmongOthersIsSentAgain)
+{
+    CannedServer server;
+    server.body = R"({"success":true})";
+    openServiceFor(server.url(), QStringLiteral("uuid-1"));
+    const Category first = createCategory(QStringLiteral("أ"));
+    Category middle = createCategory(QStringLiteral("ب"));
+    const Category last = createCategory(QStringLiteral("ت"));
+    server.onRequest = [&](const QByteArray& request) {
+        if (!request.contains(ss(*middle.id).c_str())) return;
+        middle.name = QStringLiteral("ث");
+        ASSERT_TRUE(service().categoryHelper->saveCategoryDetails(stocker, middle));
+    };
+
+    drain();
+    server.onRequest = nullptr;
+    ASSERT_EQ(server.requests.size(), 3u);
+    EXPECT_TRUE(server.requests[0].contains(ss(*first.id).c_str()));
+    EXPECT_TRUE(server.requests[1].contains("\"name\":\"ب\""));
+    EXPECT_TRUE(server.requests[2].contains(ss(*last.id).c_str()));
+    ASSERT_EQ(queue().size(), 1u);
+    EXPECT_EQ(queue()[0].recordId, *middle.id);
+    EXPECT_EQ(queue()[0].operation, QStringLiteral("UPDATE"));
+
+    drain();
+    ASSERT_EQ(server.requests.size(), 4u);
+    EXPECT_TRUE(server.requests[3].startsWith("PUT /sync/categories/"));
+    EXPECT_TRUE(server.requests[3].contains("\"name\":\"ث\""));
+    EXPECT_TRUE(queue().empty());
+}
+
+// A row that cannot be settled ends the drain once the call already out is answered:
+// nothing more goes up, and the failure is the drain's.
+TEST_F(SyncUploadTest, ASettlingThatFailsStopsTheDrainAfterTheCallAlreadyOut)
+{
+    CannedServer server;
+    server.body = R"({"success":true})";
+    openServiceFor(server.url(), QStringLiteral("uuid-1"));
+    for (const char* name : {"أ", "ب", "ت"}) createCategory(QString::fromUtf8(name));
+    server.onRequest = [&](const QByteArray&) {
+        if (server.requests.size() == 1) db().execute(QStringLiteral("ALTER TABLE sync_queue RENAME TO sync_queue_gone"));
+    };
+
+    EXPECT_THROW(drain(), SqliteError);
+    EXPECT_EQ(server.requests.size(), 2u);
+    EXPECT_FALSE(sync().isSyncing());
 }
 
 TEST_F(SyncUploadTest, AnUnreadableQueueRowStaysButHoldsBackNothing)
