@@ -18,7 +18,10 @@
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/log.h"
 
+#include <QRegularExpression>
+
 #include <cstdint>
+#include <functional>
 #include <map>
 
 namespace korval::test {
@@ -899,6 +902,61 @@ TEST_F(SalesHelperTest, OpenTableOrdersAreSavedInPlaceAndNeverPosted)
     EXPECT_EQ(*sales().deleteOpenOrder(seller, *first->id), 1);
     EXPECT_FALSE(sales().findSale(*first->id));
     EXPECT_EQ(db().query(QStringLiteral("SELECT 1 FROM sales_items WHERE invoiceId = ?"), {jText(*first->id)}).size(), 0u);
+}
+
+// A table's order is read and compared column by column without the general record
+// reads: what the save returns and what the table's read gives must be what the
+// general sale read gives, through new, kept, changed, dropped and reordered lines.
+TEST_F(SalesHelperTest, AnOpenOrderReadsAndSavesAsTheGeneralSaleReadGivesIt)
+{
+    SellItem odd = box(0.125, 120.004, 18.0006);
+    odd.name = QStringLiteral("شاي, \"كبير\"");
+    odd.nameEn = QStringLiteral("");
+    odd.unitNameEn = QStringLiteral("Box\\n");
+    odd.category = QStringLiteral("drinks");
+    odd.extras = {QStringLiteral("mint"), QStringLiteral(""), QStringLiteral(" "), QStringLiteral("sugar")};
+    odd.sourceLineId = QStringLiteral("line-0");
+    odd.syncStatus = 3;
+    odd.discount = 1.005;
+    odd.itemTaxPerc = 15;  // memory only: not stored, not read back
+    const auto lines = [](const std::vector<SellItem>& items) {
+        std::vector<std::string> out;
+        for (const SellItem& line : items)
+            out.push_back(dumpJson(line.toMap(line.invoiceId)) + " " + line.invoiceId.toStdString() +
+                          (line.itemTaxPerc ? " taxPerc" : ""));
+        return out;
+    };
+    Sell order{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("cash"),
+               .tableId = QStringLiteral("t1"), .items = {piece(1), odd}};
+    struct Step {
+        const char* name;
+        std::function<void(std::vector<SellItem>&)> change;
+    };
+    const std::vector<Step> steps{
+        {"new order", [](std::vector<SellItem>&) {}},
+        {"a kept line changed", [](std::vector<SellItem>& items) { items[0].qty = 2.5; items[0].unitNameEn = QStringLiteral("Piece"); }},
+        {"a line added", [](std::vector<SellItem>& items) { items.push_back(piece(3, 9.99, 1.4985, 0.5)); }},
+        {"a line dropped", [](std::vector<SellItem>& items) { items.erase(items.begin()); }},
+        {"lines reordered", [](std::vector<SellItem>& items) { std::swap(items[0], items[1]); }},
+        {"a new line first", [](std::vector<SellItem>& items) { items.insert(items.begin(), box(1)); }},
+        {"unchanged", [](std::vector<SellItem>&) {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(order.items);
+        const auto saved = sales().saveOpenOrder(seller, order);
+        ASSERT_TRUE(saved);
+        const std::optional<Sell> general = sales().findSale(*saved->id);
+        const std::optional<Sell> atTable = sales().findOpenSaleForTable(QStringLiteral("t1"));
+        ASSERT_TRUE(general && atTable);
+        EXPECT_EQ(lines(saved->items), lines(general->items));
+        EXPECT_EQ(lines(atTable->items), lines(general->items));
+        EXPECT_EQ(dumpJson(atTable->toMap()), dumpJson(general->toMap()));
+        EXPECT_EQ(atTable->fees.size(), general->fees.size());
+        ASSERT_EQ(general->items.size(), order.items.size());
+        EXPECT_EQ(general->items.back().extras, order.items.back().extras.filter(QRegularExpression(QStringLiteral("\\S"))));
+        order = *saved;
+    }
 }
 
 // Each open-order write names why it refused, writes nothing then, and stores the order
