@@ -263,7 +263,7 @@ std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString&
         const auto waiter = m_database.userHelper->findUser(caller.session->userId);
         if (!waiter) return LanReply::text(401, QStringLiteral("invalid user session"));
         const bool items = routeName == QLatin1String("postItems");
-        return LanRequestOnce(m_database.database()).run(*caller.terminal.id, request, m_access.clock(), [&] {
+        return LanRequestOnce(m_database.database(), &m_lastReplySweep).run(*caller.terminal.id, request, m_access.clock(), [&] {
             return items ? postItems(request, *waiter) : postInvoice(request, *waiter);
         });
     }
@@ -381,7 +381,10 @@ LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)
         added.push_back(line);
     }
 
-    auto order = m_database.salesHelper->findOpenSaleForTable(tableId);
+    // The lines as read go back to the save, in the same transaction: it compares
+    // against them instead of reading them again.
+    std::shared_ptr<const SalesHelper::OpenOrderRead> asRead;
+    auto order = m_database.salesHelper->findOpenSaleForTable(tableId, &asRead);
     if (!order) order = Sell{.type = QStringLiteral("cash"), .tableId = table->id, .tableName = table->name,
                              .status = QStringLiteral("open")};
     for (const SellItem& line : added) {
@@ -400,7 +403,7 @@ LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)
     order->tax = SalesHelper::calculateTotalTax(order->items);
     order->discount = SalesHelper::calculateTotalDiscount(order->items);
     order->total = SalesHelper::calculateTotalWithTax(order->items);
-    const auto saved = m_database.salesHelper->saveOpenOrder(waiter, *order);
+    const auto saved = m_database.salesHelper->saveOpenOrder(waiter, *order, asRead.get());
     if (!saved) {
         if (saved.refusal().code == RefusalCode::MissingRole) return LanReply::text(403, QStringLiteral("not allowed"));
         return LanReply::text(422, QStringLiteral("order refused"));

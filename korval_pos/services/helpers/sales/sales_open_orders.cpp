@@ -56,6 +56,10 @@ bool numericLineColumn(int column)
     return column == kQty || column == kPrice || column == kTax || column == kDiscount || column == kSyncStatus;
 }
 
+}  // namespace
+
+// Named (not file-local): SalesHelper::OpenOrderRead holds them.
+namespace open_order_values {
 // One column of a line as stored: NULL, its text, or (a numeric column) its number. A
 // table's order is read and compared on every waiter's request: typed values cost a
 // fraction of a Json object per row.
@@ -65,6 +69,10 @@ struct LineValue {
     double number = 0;
     bool operator==(const LineValue&) const = default;
 };
+}  // namespace open_order_values
+
+namespace {
+using open_order_values::LineValue;
 using LineValues = std::array<LineValue, kLineColumnCount>;
 
 LineValue lineText(const QString& text) { return {.null = false, .text = ss(text)}; }
@@ -158,12 +166,16 @@ std::vector<LineValues> storedLines(SqliteDatabase& db, const QString& orderId)
 // when the kept lines are not in their stored order, or new lines come before kept
 // ones, all lines are written again, as the place of a line is its row's. Returns the
 // lines as stored, in order.
-std::vector<SellItem> writeOpenOrderLines(SqliteDatabase& db, const QString& orderId, const std::vector<SellItem>& lines)
+// `storedAsRead`: the order's lines as read earlier in the same transaction.
+std::vector<SellItem> writeOpenOrderLines(SqliteDatabase& db, const QString& orderId, const std::vector<SellItem>& lines,
+                                          const std::vector<LineValues>* storedAsRead)
 {
     std::vector<LineValues> wanted;
     wanted.reserve(lines.size());
     for (const SellItem& line : lines) wanted.push_back(lineValues(line, orderId));
-    const std::vector<LineValues> stored = storedLines(db, orderId);
+    std::vector<LineValues> readNow;
+    if (!storedAsRead) readNow = storedLines(db, orderId);
+    const std::vector<LineValues>& stored = storedAsRead ? *storedAsRead : readNow;
     std::unordered_map<std::string, std::size_t> storedAt;
     for (std::size_t i = 0; i < stored.size(); ++i) storedAt.emplace(stored[i][kId].text, i);
 
@@ -211,13 +223,18 @@ std::vector<SellItem> writeOpenOrderLines(SqliteDatabase& db, const QString& ord
 }
 }  // namespace
 
-Outcome<Sell> SalesHelper::saveOpenOrder(const User& actor, const Sell& given)
+struct SalesHelper::OpenOrderRead {
+    QString orderId;
+    std::vector<LineValues> lines;
+};
+
+Outcome<Sell> SalesHelper::saveOpenOrder(const User& actor, const Sell& given, const OpenOrderRead* asRead)
 {
     if (auto refused = missingRole(actor, {QStringLiteral("sell")})) return *refused;
     Sell order = given;
     order.user = idText(actor.id);
     order.userName = actor.name;
-    return writeOpenOrder(order);
+    return writeOpenOrder(order, asRead);
 }
 
 Outcome<int> SalesHelper::deleteOpenOrder(const User& actor, const QString& id)
@@ -235,7 +252,7 @@ Outcome<Sell> SalesHelper::moveOpenOrder(const User& actor, const QString& id, c
     return relocateOpenOrder(id, *table.id, table.name);
 }
 
-Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order)
+Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order, const OpenOrderRead* asRead)
 {
     if (!order.tableId || order.tableId->isEmpty()) return Refusal{RefusalCode::OpenOrderWithoutTable};
     if (auto refused = refusedValues(kSales, idText(order.id), RecordValues::sale(order))) return *refused;
@@ -247,8 +264,9 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order)
 
     SqliteDatabase::Transaction tx(database());
     // An id from a LAN peer must never overwrite a posted sale.
-    const std::optional<QString> existing = statusOf(database(), id);
-    if (existing && *existing != kOpen) {
+    const std::optional<Json> existing =
+        database().queryOne(QStringLiteral("SELECT * FROM sales WHERE id = ? LIMIT 1"), {jText(id)});
+    if (existing && Read::lenientText(*existing, "status") != kOpen) {
         reportValidationError(kSales, id, QStringLiteral("Only an open table order can be saved here"));
         return Refusal{RefusalCode::NotAnOpenOrder};
     }
@@ -256,11 +274,20 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order)
         reportValidationError(kSales, id, QStringLiteral("The table already has an open order"));
         return Refusal{RefusalCode::TableHasOpenOrder};
     }
-    if (existing)
-        database().update(kSales, row, QStringLiteral("id = ?"), {jText(id)});
-    else
+    if (existing) {
+        // Only the columns that change: a table's order is saved on every waiter's
+        // request, and writing each column rewrote every index of the sales.
+        Json changed = Json::object();
+        for (const auto& [column, value] : row.items()) {
+            const auto was = existing->find(column);
+            if (was == existing->end() || *was != value) changed[column] = value;
+        }
+        if (!changed.empty()) database().update(kSales, changed, QStringLiteral("id = ?"), {jText(id)});
+    } else {
         database().insert(kSales, row);
-    std::vector<SellItem> lines = writeOpenOrderLines(database(), id, order.items);
+    }
+    const bool readHere = asRead && asRead->orderId == id;
+    std::vector<SellItem> lines = writeOpenOrderLines(database(), id, order.items, readHere ? &asRead->lines : nullptr);
     // Fees go with the order, so a table's order comes back as it was left.
     database().remove(kFees, QStringLiteral("saleId = ?"), {jText(id)});
     for (SellFee fee : order.fees) {
@@ -278,16 +305,21 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order)
     return stored;
 }
 
-std::optional<Sell> SalesHelper::findOpenSaleForTable(const QString& tableId) const
+std::optional<Sell> SalesHelper::findOpenSaleForTable(const QString& tableId,
+                                                      std::shared_ptr<const OpenOrderRead>* asRead) const
 {
+    if (asRead) asRead->reset();
     std::vector<Sell> found =
         toRecords<Sell>(selectRows(kSales, Filter("status = ? AND tableId = ?", {jText(kOpen), jText(tableId)}),
                                    Page{.limit = 1, .orderBy = SqlText("lastModified DESC")}));
     if (found.empty()) return std::nullopt;
     Sell& order = found.front();
     // Read typed: every waiter's request reads its table's order.
-    for (const LineValues& line : storedLines(database(), idText(order.id))) order.items.push_back(lineRecord(line));
+    auto read = std::make_shared<OpenOrderRead>(OpenOrderRead{.orderId = idText(order.id),
+                                                              .lines = storedLines(database(), idText(order.id))});
+    for (const LineValues& line : read->lines) order.items.push_back(lineRecord(line));
     order.fees = findOpenSaleFees(idText(order.id));
+    if (asRead) *asRead = std::move(read);
     return std::move(order);
 }
 

@@ -959,6 +959,83 @@ TEST_F(SalesHelperTest, AnOpenOrderReadsAndSavesAsTheGeneralSaleReadGivesIt)
     }
 }
 
+// A waiter's request hands the lines it read back to the save, and the save writes only
+// the header's changed columns: the rows stored must be those the plain save stores, and
+// every change of the header must reach the file.
+TEST_F(SalesHelperTest, SavingAnOpenOrderWithItsLinesAsReadStoresWhatThePlainSaveStores)
+{
+    const auto rows = [&](const QString& id) {
+        std::vector<std::string> out;
+        Json header = *db().queryOne(QStringLiteral("SELECT * FROM sales WHERE id = ?"), {jText(id)});
+        header.erase("lastModified");  // the time of the save
+        out.push_back(dumpJson(header));
+        for (const Json& line : db().query(QStringLiteral("SELECT * FROM sales_items WHERE invoiceId = ? ORDER BY rowid"),
+                                            {jText(id)}))
+            out.push_back(dumpJson(line));
+        return out;
+    };
+    Sell first{.type = QStringLiteral("cash"), .tableId = QStringLiteral("t1"), .tableName = QStringLiteral("One"),
+               .items = {piece(1), box(2)}};
+    const auto opened = sales().saveOpenOrder(seller, first);
+    ASSERT_TRUE(opened);
+    const QString id = *opened->id;
+    struct Step {
+        const char* name;
+        std::function<void(Sell&)> change;
+    };
+    const std::vector<Step> steps{
+        {"unchanged", [](Sell&) {}},
+        {"a line's quantity and the totals", [](Sell& o) { o.items[0].qty = 3; o.total = 45.5; o.tax = 4.5; }},
+        {"a line added", [](Sell& o) { o.items.push_back(piece(2, 9.99, 1.4985, 0.5)); o.discount = 1; }},
+        {"a line dropped and the table renamed", [](Sell& o) { o.items.erase(o.items.begin()); o.tableName = QStringLiteral("Two"); }},
+        {"lines reordered", [](Sell& o) { std::swap(o.items[0], o.items[1]); o.customerName = QStringLiteral("Sami"); }},
+        {"a customer name cleared", [](Sell& o) { o.customerName.reset(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        std::vector<std::string> handed, plain;
+        Sell wanted;
+        for (const bool withRead : {true, false}) {
+            SqliteDatabase::Transaction tx(db());
+            std::shared_ptr<const SalesHelper::OpenOrderRead> asRead;
+            std::optional<Sell> order = sales().findOpenSaleForTable(QStringLiteral("t1"), withRead ? &asRead : nullptr);
+            ASSERT_TRUE(order);
+            ASSERT_EQ(asRead != nullptr, withRead);
+            step.change(*order);
+            // New lines take the same ids and times either way.
+            for (std::size_t i = 0; i < order->items.size(); ++i)
+                if (!order->items[i].id) {
+                    order->items[i].id = QStringLiteral("new-line-%1").arg(i);
+                    order->items[i].lastModified = *DateTime::local(2026, 3, 1, 12);
+                }
+            const auto saved = sales().saveOpenOrder(seller, *order, asRead.get());
+            ASSERT_TRUE(saved);
+            (withRead ? handed : plain) = rows(id);
+            wanted = *order;
+            if (!withRead) tx.commit();  // the first is rolled back: both start from the same rows
+        }
+        EXPECT_EQ(handed, plain);
+        const std::optional<Sell> stored = sales().findSale(id);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->total, wanted.total);
+        EXPECT_EQ(stored->tax, wanted.tax);
+        EXPECT_EQ(stored->discount, wanted.discount);
+        EXPECT_EQ(stored->tableName, wanted.tableName);
+        EXPECT_EQ(stored->customerName, wanted.customerName);
+        EXPECT_EQ(stored->items.size(), wanted.items.size());
+    }
+
+    // Lines read for another order are not used.
+    std::shared_ptr<const SalesHelper::OpenOrderRead> otherRead;
+    ASSERT_TRUE(sales().saveOpenOrder(seller, Sell{.type = QStringLiteral("cash"), .tableId = QStringLiteral("t2"),
+                                                   .items = {box(1)}}));
+    ASSERT_TRUE(sales().findOpenSaleForTable(QStringLiteral("t2"), &otherRead));
+    std::optional<Sell> order = sales().findOpenSaleForTable(QStringLiteral("t1"));
+    order->items.front().qty = 7;
+    ASSERT_TRUE(sales().saveOpenOrder(seller, *order, otherRead.get()));
+    EXPECT_EQ(sales().findSale(id)->items.front().qty, 7);
+}
+
 // Each open-order write names why it refused, writes nothing then, and stores the order
 // as the acting user's.
 TEST_F(SalesHelperTest, OpenOrderWritesGiveTheirRefusalCodesAndKeepTheActingUser)
