@@ -129,8 +129,9 @@ Json lineRow(const LineValues& values)
     return row;
 }
 
-// The record SellItem::fromMap reads from the same columns.
-SellItem lineRecord(const LineValues& v)
+// The record SellItem::fromMap reads from the same columns. `modified`: the time the
+// "lastModified" text was written from, which its text would give back.
+SellItem lineRecord(const LineValues& v, const std::optional<DateTime>& modified = std::nullopt)
 {
     const auto text = [&](int c) { return v[c].null ? QString() : qs(v[c].text); };
     const auto optional = [&](int c) { return v[c].null ? std::nullopt : std::optional<QString>(qs(v[c].text)); };
@@ -142,8 +143,12 @@ SellItem lineRecord(const LineValues& v)
     if (!v[kExtras].null)
         for (const QString& piece : text(kExtras).split(QLatin1Char(',')))
             if (!piece.trimmed().isEmpty()) line.extras.append(piece);
-    const std::optional<DateTime> modified = v[kLastModified].null ? std::nullopt : DateTime::parse(text(kLastModified));
-    line.lastModified = modified ? *modified : DateTime::now();
+    if (modified && !v[kLastModified].null) {
+        line.lastModified = *modified;
+        return line;
+    }
+    const std::optional<DateTime> parsed = v[kLastModified].null ? std::nullopt : DateTime::parse(text(kLastModified));
+    line.lastModified = parsed ? *parsed : DateTime::now();
     return line;
 }
 
@@ -199,17 +204,21 @@ std::vector<SellItem> writeOpenOrderLines(SqliteDatabase& db, const QString& ord
         if (storedAt.contains(wanted[i][kId].text)) inPlace = false;
     std::vector<SellItem> written;
     written.reserve(wanted.size());
-    for (const LineValues& line : wanted) written.push_back(lineRecord(line));
+    // Each line's time as given: its text was just written from it.
+    for (std::size_t i = 0; i < wanted.size(); ++i) written.push_back(lineRecord(wanted[i], lines[i].lastModified));
     if (!inPlace) {
         db.remove(kLines, QStringLiteral("invoiceId = ?"), {jText(orderId)});
         for (const LineValues& line : wanted) db.insert(kLines, lineRow(line));
         return written;
     }
-    // The lines no longer in the order go in one statement.
-    Json keptList = Json::array();
-    for (const std::string& lineId : keptIds) keptList.push_back(lineId);
-    db.remove(kLines, QStringLiteral("invoiceId = ? AND id NOT IN (SELECT value FROM json_each(?))"),
-              {jText(orderId), Json(dumpJson(keptList))});
+    // The lines no longer in the order go in one statement; a waiter's lines mostly only
+    // add to a stored order, and then there are none.
+    if (stored.empty() || keptIds.size() < stored.size()) {
+        Json keptList = Json::array();
+        for (const std::string& lineId : keptIds) keptList.push_back(lineId);
+        db.remove(kLines, QStringLiteral("invoiceId = ? AND id NOT IN (SELECT value FROM json_each(?))"),
+                  {jText(orderId), Json(dumpJson(keptList))});
+    }
     for (std::size_t i = 0; i < keptCount; ++i) {
         const LineValues& was = stored[storedAt.at(wanted[i][kId].text)];
         Json changed = Json::object();
@@ -226,6 +235,7 @@ std::vector<SellItem> writeOpenOrderLines(SqliteDatabase& db, const QString& ord
 struct SalesHelper::OpenOrderRead {
     QString orderId;
     std::vector<LineValues> lines;
+    bool hadFees = true;
 };
 
 Outcome<Sell> SalesHelper::saveOpenOrder(const User& actor, const Sell& given, const OpenOrderRead* asRead)
@@ -288,11 +298,15 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order, const OpenOrderRead
     }
     const bool readHere = asRead && asRead->orderId == id;
     std::vector<SellItem> lines = writeOpenOrderLines(database(), id, order.items, readHere ? &asRead->lines : nullptr);
-    // Fees go with the order, so a table's order comes back as it was left.
-    database().remove(kFees, QStringLiteral("saleId = ?"), {jText(id)});
-    for (SellFee fee : order.fees) {
-        fee.id.reset();
-        database().insert(kFees, fee.toMap(id));
+    // Fees go with the order, so a table's order comes back as it was left. An order
+    // read without fees and saved without them has none to rewrite.
+    const bool noFees = readHere && !asRead->hadFees && order.fees.empty();
+    if (!noFees) {
+        database().remove(kFees, QStringLiteral("saleId = ?"), {jText(id)});
+        for (SellFee fee : order.fees) {
+            fee.id.reset();
+            database().insert(kFees, fee.toMap(id));
+        }
     }
     // The order as stored: its row read back, its lines as just written (reading them
     // back gives the same records, at the cost of most of a save).
@@ -300,7 +314,7 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order, const OpenOrderRead
     if (!header) return Refusal{RefusalCode::RecordMissing};
     Sell stored = Sell::fromMap(*header);
     stored.items = std::move(lines);
-    stored.fees = findOpenSaleFees(id);
+    if (!noFees) stored.fees = findOpenSaleFees(id);
     tx.commit();
     return stored;
 }
@@ -319,6 +333,7 @@ std::optional<Sell> SalesHelper::findOpenSaleForTable(const QString& tableId,
                                                               .lines = storedLines(database(), idText(order.id))});
     for (const LineValues& line : read->lines) order.items.push_back(lineRecord(line));
     order.fees = findOpenSaleFees(idText(order.id));
+    read->hadFees = !order.fees.empty();
     if (asRead) *asRead = std::move(read);
     return std::move(order);
 }

@@ -972,6 +972,10 @@ TEST_F(SalesHelperTest, SavingAnOpenOrderWithItsLinesAsReadStoresWhatThePlainSav
         for (const Json& line : db().query(QStringLiteral("SELECT * FROM sales_items WHERE invoiceId = ? ORDER BY rowid"),
                                             {jText(id)}))
             out.push_back(dumpJson(line));
+        for (Json fee : db().query(QStringLiteral("SELECT * FROM sell_fees WHERE saleId = ? ORDER BY rowid"), {jText(id)})) {
+            fee.erase("id");  // new on every save
+            out.push_back(dumpJson(fee));
+        }
         return out;
     };
     Sell first{.type = QStringLiteral("cash"), .tableId = QStringLiteral("t1"), .tableName = QStringLiteral("One"),
@@ -990,8 +994,15 @@ TEST_F(SalesHelperTest, SavingAnOpenOrderWithItsLinesAsReadStoresWhatThePlainSav
         {"a line dropped and the table renamed", [](Sell& o) { o.items.erase(o.items.begin()); o.tableName = QStringLiteral("Two"); }},
         {"lines reordered", [](Sell& o) { std::swap(o.items[0], o.items[1]); o.customerName = QStringLiteral("Sami"); }},
         {"a customer name cleared", [](Sell& o) { o.customerName.reset(); }},
+        {"a fee added", [](Sell& o) {
+             o.fees.push_back(SellFee{.name = QStringLiteral("Service"), .amount = 5,
+                                      .lastModified = *DateTime::local(2026, 3, 1, 12)});
+         }},
+        {"a line added to an order with a fee", [](Sell& o) { o.items.push_back(box(1)); }},
+        {"the fee dropped", [](Sell& o) { o.fees.clear(); }},
     };
-    for (const Step& step : steps) {
+    for (std::size_t at = 0; at < steps.size(); ++at) {
+        const Step& step = steps[at];
         SCOPED_TRACE(step.name);
         std::vector<std::string> handed, plain;
         Sell wanted;
@@ -1005,7 +1016,7 @@ TEST_F(SalesHelperTest, SavingAnOpenOrderWithItsLinesAsReadStoresWhatThePlainSav
             // New lines take the same ids and times either way.
             for (std::size_t i = 0; i < order->items.size(); ++i)
                 if (!order->items[i].id) {
-                    order->items[i].id = QStringLiteral("new-line-%1").arg(i);
+                    order->items[i].id = QStringLiteral("new-line-%1-%2").arg(at).arg(i);
                     order->items[i].lastModified = *DateTime::local(2026, 3, 1, 12);
                 }
             const auto saved = sales().saveOpenOrder(seller, *order, asRead.get());
@@ -1023,6 +1034,7 @@ TEST_F(SalesHelperTest, SavingAnOpenOrderWithItsLinesAsReadStoresWhatThePlainSav
         EXPECT_EQ(stored->tableName, wanted.tableName);
         EXPECT_EQ(stored->customerName, wanted.customerName);
         EXPECT_EQ(stored->items.size(), wanted.items.size());
+        EXPECT_EQ(sales().findOpenSaleFees(id).size(), wanted.fees.size());
     }
 
     // Lines read for another order are not used.
