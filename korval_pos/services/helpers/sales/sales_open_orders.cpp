@@ -284,6 +284,8 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order, const OpenOrderRead
         reportValidationError(kSales, id, QStringLiteral("The table already has an open order"));
         return Refusal{RefusalCode::TableHasOpenOrder};
     }
+    // The header as stored now: what was there with what changed, or the new row.
+    Json header = existing ? *existing : row;
     if (existing) {
         // Only the columns that change: a table's order is saved on every waiter's
         // request, and writing each column rewrote every index of the sales.
@@ -293,6 +295,7 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order, const OpenOrderRead
             if (was == existing->end() || *was != value) changed[column] = value;
         }
         if (!changed.empty()) database().update(kSales, changed, QStringLiteral("id = ?"), {jText(id)});
+        for (const auto& [column, value] : changed.items()) header[column] = value;
     } else {
         database().insert(kSales, row);
     }
@@ -308,11 +311,9 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order, const OpenOrderRead
             database().insert(kFees, fee.toMap(id));
         }
     }
-    // The order as stored: its row read back, its lines as just written (reading them
-    // back gives the same records, at the cost of most of a save).
-    const std::optional<Json> header = selectById(kSales, id);
-    if (!header) return Refusal{RefusalCode::RecordMissing};
-    Sell stored = Sell::fromMap(*header);
+    // The order as stored: its row and its lines as just written (reading them back
+    // gives the same records, at the cost of most of a save).
+    Sell stored = Sell::fromMap(header);
     stored.items = std::move(lines);
     if (!noFees) stored.fees = findOpenSaleFees(id);
     tx.commit();

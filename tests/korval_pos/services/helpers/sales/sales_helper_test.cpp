@@ -1021,6 +1021,8 @@ TEST_F(SalesHelperTest, SavingAnOpenOrderWithItsLinesAsReadStoresWhatThePlainSav
                 }
             const auto saved = sales().saveOpenOrder(seller, *order, asRead.get());
             ASSERT_TRUE(saved);
+            // The order given back is the order as the general read gives it.
+            EXPECT_EQ(dumpJson(saved->toMap()), dumpJson(sales().findSale(id)->toMap()));
             (withRead ? handed : plain) = rows(id);
             wanted = *order;
             if (!withRead) tx.commit();  // the first is rolled back: both start from the same rows
