@@ -5,7 +5,10 @@
 
 namespace korval {
 
-LanRequestOnce::LanRequestOnce(SqliteDatabase& database) : m_database(database) {}
+LanRequestOnce::LanRequestOnce(SqliteDatabase& database, std::optional<DateTime>* lastSweep)
+    : m_database(database), m_lastSweep(lastSweep ? *lastSweep : m_ownLastSweep)
+{
+}
 
 LanReply LanRequestOnce::run(const QString& terminalId, const LanRequest& request, const DateTime& now,
                              const std::function<LanReply()>& write)
@@ -19,9 +22,11 @@ LanReply LanRequestOnce::run(const QString& terminalId, const LanRequest& reques
     SqliteDatabase::Transaction tx(m_database);
     LanReply reply = write();
     if (reply.status < 200 || reply.status > 299) return reply;  // rolled back with the scope
-    store.sweep(now);
+    const bool sweep = !m_lastSweep || now < *m_lastSweep || now >= m_lastSweep->addMs(kSweepEveryMs);
+    if (sweep) store.sweep(now);
     store.keep(terminalId, requestId, {.status = reply.status, .contentType = reply.contentType, .body = reply.body}, now);
     tx.commit();
+    if (sweep) m_lastSweep = now;
     return reply;
 }
 

@@ -6,6 +6,7 @@
 #include "korval_shared/utils/date_time.h"
 
 #include <functional>
+#include <optional>
 
 namespace korval {
 
@@ -15,17 +16,26 @@ class LanRequestOnce {
 public:
     static constexpr const char* kHeader = "x-request-id";
 
-    explicit LanRequestOnce(SqliteDatabase& database);
+    // `lastSweep`: when the replies were last swept, kept by a caller that makes one of
+    // these per request; without it, this object keeps it.
+    explicit LanRequestOnce(SqliteDatabase& database, std::optional<DateTime>* lastSweep = nullptr);
 
     // 400 "x-request-id required" without a valid id; the kept reply of an earlier run;
-    // else runs `write` in one transaction with the keeping of its reply. Only success
+    // else runs `write` in one transaction with the keeping of its reply (and, at most
+    // once a minute of `now`, the sweep of expired replies). Only success
     // (2xx) is kept: a refused write wrote nothing and may be sent again. A write that
     // throws rolls back and keeps nothing.
     LanReply run(const QString& terminalId, const LanRequest& request, const DateTime& now,
                  const std::function<LanReply()>& write);
 
+    // Expired replies are swept at most this often: sweeping on every kept reply cost
+    // each write a search of the kept replies.
+    static constexpr std::int64_t kSweepEveryMs = 60 * 1000;
+
 private:
     SqliteDatabase& m_database;
+    std::optional<DateTime> m_ownLastSweep;
+    std::optional<DateTime>& m_lastSweep;
 };
 
 }  // namespace korval

@@ -176,10 +176,15 @@ std::variant<PosRouter::Caller, LanReply> PosRouter::authorise(const LanRequest&
         }
     }
     if (!terminal) return LanReply::text(401, QStringLiteral("invalid or revoked device token"));
-    try {
-        m_database.posTerminalHelper->recordLastSeen(*terminal->id);
-    } catch (const std::exception& e) {
-        logLine(QStringLiteral("PosTerminalHelper.recordLastSeen error: ") + QString::fromUtf8(e.what()));
+    const DateTime now = clock();
+    const auto written = m_lastSeenWritten.constFind(*terminal->id);
+    if (written == m_lastSeenWritten.constEnd() || now < *written || now >= written->addMs(kLastSeenEveryMs)) {
+        try {
+            m_database.posTerminalHelper->recordLastSeen(*terminal->id);
+            m_lastSeenWritten.insert(*terminal->id, now);
+        } catch (const std::exception& e) {
+            logLine(QStringLiteral("PosTerminalHelper.recordLastSeen error: ") + QString::fromUtf8(e.what()));
+        }
     }
     Caller caller{.terminal = *terminal};
     if (!needsSession) return caller;

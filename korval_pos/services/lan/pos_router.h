@@ -73,6 +73,10 @@ public:
     // "currency" (null device fields and tax 0 without a device record).
     static Json shopConfig(const std::optional<Device>& device);
 
+    // A device's "last seen" is written at most this often: a write on every request
+    // cost each of them an update of the devices.
+    static constexpr std::int64_t kLastSeenEveryMs = 60 * 1000;
+
     // Time as the router sees it; tests move it on.
     std::function<DateTime()> clock = [] { return DateTime::now(); };
 
@@ -119,6 +123,7 @@ private:
     QHash<QString, UserSession> m_sessions;                  // by session token
     QHash<QString, std::deque<DateTime>> m_loginFailures;    // by terminal id
     QHash<QString, DateTime> m_lockedUntil;                  // by terminal id
+    QHash<QString, DateTime> m_lastSeenWritten;              // by terminal id, router time
 };
 
 }  // namespace korval

@@ -263,7 +263,7 @@ std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString&
         const auto waiter = m_database.userHelper->findUser(caller.session->userId);
         if (!waiter) return LanReply::text(401, QStringLiteral("invalid user session"));
         const bool items = routeName == QLatin1String("postItems");
-        return LanRequestOnce(m_database.database()).run(*caller.terminal.id, request, m_access.clock(), [&] {
+        return LanRequestOnce(m_database.database(), &m_lastReplySweep).run(*caller.terminal.id, request, m_access.clock(), [&] {
             return items ? postItems(request, *waiter) : postInvoice(request, *waiter);
         });
     }
@@ -346,7 +346,8 @@ LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)
     const auto table = m_database.restaurantTableHelper->findRestaurantTable(tableId);
     if (!table || !table->active) return LanReply::text(404, QStringLiteral("table not found"));
 
-    const auto device = m_device ? m_device() : std::nullopt;
+    // The shop's tax rate is read only for an item without its own.
+    std::optional<std::optional<Device>> device;
     const bool mayDiscount = waiter.roles.contains(QStringLiteral("sellEdit"));
     std::vector<SellItem> added;
     for (const Json& value : *body) {
@@ -355,18 +356,15 @@ LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)
         // Whole thousandths in (0, 10000]: what a scale or a keypad can send.
         if (!(wire->qty > 0) || wire->qty > kMaxQty || std::abs(wire->qty * 1000 - std::round(wire->qty * 1000)) > 1e-6)
             return LanReply::text(422, QStringLiteral("invalid quantity"));
-        const auto item = m_database.itemHelper->findItemById(wire->item);
-        const ItemUnit* unit = nullptr;
-        if (item)
-            for (const ItemUnit& u : item->units)
-                if (u.id == wire->unit) unit = &u;
+        const auto unit = m_database.itemHelper->findSaleUnit(wire->item, wire->unit);
         if (!unit) return LanReply::text(422, QStringLiteral("unknown item or unit"));
 
         // Price and tax come from the stored unit, never from the wire.
-        SellItem line{.item = *item->id, .category = item->category.value_or(QString()), .name = item->name,
-                      .nameEn = item->nameEn, .unit = *unit->id, .unitName = unit->name, .unitNameEn = unit->nameEn,
+        SellItem line{.item = unit->item, .category = unit->category, .name = unit->name, .nameEn = unit->nameEn,
+                      .unit = unit->unit, .unitName = unit->unitName, .unitNameEn = unit->unitNameEn,
                       .qty = std::round(wire->qty * 1000) / 1000};
-        line.itemTaxPerc = item->taxPerc > 0 ? item->taxPerc : (device ? device->taxPerc : 0.0);
+        if (!(unit->taxPerc > 0) && !device) device = m_device ? m_device() : std::nullopt;
+        line.itemTaxPerc = unit->taxPerc > 0 ? unit->taxPerc : (*device ? (*device)->taxPerc : 0.0);
         line.setPriceWithTax(unit->price);
         for (auto extra = wire->extras.crbegin(); extra != wire->extras.crend(); ++extra) {
             const auto addOn = m_database.itemHelper->findItemById(*extra);
@@ -383,7 +381,10 @@ LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)
         added.push_back(line);
     }
 
-    auto order = m_database.salesHelper->findOpenSaleForTable(tableId);
+    // The lines as read go back to the save, in the same transaction: it compares
+    // against them instead of reading them again.
+    std::shared_ptr<const SalesHelper::OpenOrderRead> asRead;
+    auto order = m_database.salesHelper->findOpenSaleForTable(tableId, &asRead);
     if (!order) order = Sell{.type = QStringLiteral("cash"), .tableId = table->id, .tableName = table->name,
                              .status = QStringLiteral("open")};
     for (const SellItem& line : added) {
@@ -402,7 +403,7 @@ LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)
     order->tax = SalesHelper::calculateTotalTax(order->items);
     order->discount = SalesHelper::calculateTotalDiscount(order->items);
     order->total = SalesHelper::calculateTotalWithTax(order->items);
-    const auto saved = m_database.salesHelper->saveOpenOrder(waiter, *order);
+    const auto saved = m_database.salesHelper->saveOpenOrder(waiter, *order, asRead.get());
     if (!saved) {
         if (saved.refusal().code == RefusalCode::MissingRole) return LanReply::text(403, QStringLiteral("not allowed"));
         return LanReply::text(422, QStringLiteral("order refused"));

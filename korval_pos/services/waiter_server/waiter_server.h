@@ -5,6 +5,7 @@
 // users, tables with their open orders and the menu, adds waiters' lines to a table's one
 // open order and turns that order into a sale, each write once per request id.
 #include "korval_pos/services/lan/lan_http_server.h"
+#include "korval_shared/utils/date_time.h"
 #include "korval_shared/models/device.h"
 #include "korval_shared/utils/outcome.h"
 
@@ -46,6 +47,7 @@ private:
     DatabaseService& m_database;
     PosRouter& m_access;
     std::function<std::optional<Device>()> m_device;
+    std::optional<DateTime> m_lastReplySweep;
 };
 
 }  // namespace korval

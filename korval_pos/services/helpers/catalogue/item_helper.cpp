@@ -128,6 +128,24 @@ std::optional<ItemUnit> ItemHelper::findItemUnit(const QString& id) const
     return ItemUnit::fromMap(*row);
 }
 
+std::optional<SaleUnit> ItemHelper::findSaleUnit(const QString& itemId, const QString& unitId) const
+{
+    std::optional<SaleUnit> found;
+    database().each(QStringLiteral("SELECT i.id, i.category, i.name, i.nameEn, i.taxPerc, u.id, u.name, u.nameEn, "
+                                   "u.price, u.minSellPrice FROM item_units u JOIN items i ON i.id = u.item "
+                                   "WHERE u.id = ? AND u.item = ? LIMIT 1"),
+                    {jText(unitId), jText(itemId)}, [&](const SqliteDatabase::Row& row) {
+                        const auto text = [&](int c) { return QString::fromStdString(row.text(c)); };
+                        const auto optional = [&](int c) {
+                            return row.isNull(c) ? std::nullopt : std::optional<QString>(text(c));
+                        };
+                        found = SaleUnit{.item = text(0), .category = text(1), .name = text(2), .nameEn = optional(3),
+                                         .taxPerc = row.real(4), .unit = text(5), .unitName = text(6),
+                                         .unitNameEn = optional(7), .price = row.real(8), .minSellPrice = row.real(9)};
+                    });
+    return found;
+}
+
 std::optional<ItemAndUnit> ItemHelper::findByUnitCode(SqlText condition, const QString& code) const
 {
     if (code.isEmpty()) return std::nullopt;

@@ -57,6 +57,21 @@ struct MenuItem {
     std::vector<MenuUnit> units;
 };
 
+// What a sale line takes from an item and one of its units: names, tax and prices, read
+// as the records read them.
+struct SaleUnit {
+    QString item;
+    QString category;
+    QString name;
+    std::optional<QString> nameEn;
+    double taxPerc = 0;
+    QString unit;
+    QString unitName;
+    std::optional<QString> unitNameEn;
+    double price = 0;
+    double minSellPrice = 0;
+};
+
 class ItemHelper : public DataAccessHelper {
 public:
     ItemHelper(SqliteDatabase& database, DatabaseListener* listener, const StockLedger& stock);
@@ -71,6 +86,9 @@ public:
     // Units in stored order.
     std::vector<ItemUnit> findItemUnits(const Filter& filter) const;
     std::optional<ItemUnit> findItemUnit(const QString& id) const;
+    // The unit `unitId` of the item `itemId`, with what a sale line takes of both; none
+    // when the unit is not that item's. One row read: a waiter's order looks up every line.
+    std::optional<SaleUnit> findSaleUnit(const QString& itemId, const QString& unitId) const;
     // The item owning the first unit with exactly this barcode, carrying only that unit.
     // An empty barcode means "no barcode" and finds nothing.
     std::optional<Item> findItemBySerial(const QString& serialNo) const;

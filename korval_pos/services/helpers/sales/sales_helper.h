@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -142,12 +143,16 @@ public:
     static double calculateTotalWithTax(const std::vector<SellItem>& lines);
 
     // --- open table orders ------------------------------------------------------------
+    // The order's lines as stored, kept by findOpenSaleForTable for saveOpenOrder.
+    struct OpenOrderRead;
     // Saves the order (status "open", "syncStatus" -2, no number) with exactly the given
     // lines and fees, as the acting user's. Read back, open orders carry their fees.
     // Refused, nothing written: MissingRole "sell"; OpenOrderWithoutTable; NotAnOpenOrder
     // when the id names a sale that is not open; TableHasOpenOrder when the table already
     // has another open order; the value rules' reasons for its figures, as a sale's.
-    Outcome<Sell> saveOpenOrder(const User& actor, const Sell& order);
+    // `asRead`, from findOpenSaleForTable in the same transaction, spares reading the
+    // order's lines again to see what changed; for another order it is not used.
+    Outcome<Sell> saveOpenOrder(const User& actor, const Sell& order, const OpenOrderRead* asRead = nullptr);
     // Removes the open order with its lines and fees; rows removed. Refused: MissingRole
     // "sell"; NotAnOpenOrder when the id names no open order (a sale is left alone).
     Outcome<int> deleteOpenOrder(const User& actor, const QString& id);
@@ -155,7 +160,9 @@ public:
     // MissingRole "sell"; NotAnOpenOrder; RecordMissing for a table without an id;
     // TableHasOpenOrder when the table has another open order.
     Outcome<Sell> moveOpenOrder(const User& actor, const QString& id, const RestaurantTable& table);
-    std::optional<Sell> findOpenSaleForTable(const QString& tableId) const;
+    // `asRead`, when given, receives the lines as read (reset when there is no order).
+    std::optional<Sell> findOpenSaleForTable(const QString& tableId,
+                                             std::shared_ptr<const OpenOrderRead>* asRead = nullptr) const;
     std::vector<Sell> findOpenSales() const;
     // The order's fees as saveOpenOrder stored them, in the order given.
     std::vector<SellFee> findOpenSaleFees(const QString& id) const;
@@ -256,7 +263,7 @@ private:
     StockLedger& m_stock;
     JournalEntryHelper& m_journal;
 
-    Outcome<Sell> writeOpenOrder(const Sell& order);
+    Outcome<Sell> writeOpenOrder(const Sell& order, const OpenOrderRead* asRead = nullptr);
     // Rows removed; 0 when the id names no open order.
     int removeOpenOrder(const QString& id);
     Outcome<Sell> relocateOpenOrder(const QString& id, const QString& tableId, const QString& tableName);

@@ -9,10 +9,11 @@
 #include "korval_shared/utils/json.h"
 #include "korval_shared/utils/value_readers.h"
 
-#include <QHash>
-#include <QSet>
+#include "korval_shared/utils/bson_id.h"
 
+#include <array>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace korval {
 
@@ -44,22 +45,124 @@ bool tableTaken(SqliteDatabase& db, const QString& tableId, const QString& id)
 constexpr const char* kLineColumns[] = {"id",       "item",    "category",     "name",       "nameEn",      "unit",
                                         "unitName", "unitNameEn", "qty",       "price",      "tax",         "discount",
                                         "invoiceId", "extras", "sourceLineId", "syncStatus", "lastModified"};
+enum LineColumn {
+    kId, kItem, kCategory, kName, kNameEn, kUnit, kUnitName, kUnitNameEn, kQty, kPrice, kTax, kDiscount, kInvoiceId,
+    kExtras, kSourceLineId, kSyncStatus, kLastModified, kLineColumnCount
+};
+static_assert(std::size(kLineColumns) == kLineColumnCount);
 
-bool numericLineColumn(std::string_view column)
+bool numericLineColumn(int column)
 {
-    return column == "qty" || column == "price" || column == "tax" || column == "discount" || column == "syncStatus";
+    return column == kQty || column == kPrice || column == kTax || column == kDiscount || column == kSyncStatus;
 }
 
-std::optional<std::size_t> lineColumnAt(std::string_view column)
+}  // namespace
+
+// Named (not file-local): SalesHelper::OpenOrderRead holds them.
+namespace open_order_values {
+// One column of a line as stored: NULL, its text, or (a numeric column) its number. A
+// table's order is read and compared on every waiter's request: typed values cost a
+// fraction of a Json object per row.
+struct LineValue {
+    bool null = true;
+    std::string text;
+    double number = 0;
+    bool operator==(const LineValue&) const = default;
+};
+}  // namespace open_order_values
+
+namespace {
+using open_order_values::LineValue;
+using LineValues = std::array<LineValue, kLineColumnCount>;
+
+LineValue lineText(const QString& text) { return {.null = false, .text = ss(text)}; }
+LineValue lineText(const std::optional<QString>& text) { return text ? lineText(*text) : LineValue{}; }
+LineValue lineNumber(double number) { return {.null = false, .number = number}; }
+
+// What SellItem::toMap stores for the line under the order.
+LineValues lineValues(const SellItem& line, const QString& orderId)
 {
-    static const std::unordered_map<std::string_view, std::size_t> at = [] {
-        std::unordered_map<std::string_view, std::size_t> out;
-        for (std::size_t c = 0; c < std::size(kLineColumns); ++c) out.emplace(kLineColumns[c], c);
-        return out;
+    LineValues v;
+    v[kId] = lineText(line.id ? *line.id : BsonId::generate());
+    v[kItem] = lineText(line.item);
+    v[kCategory] = lineText(line.category);
+    v[kName] = lineText(line.name);
+    v[kNameEn] = lineText(line.nameEn);
+    v[kUnit] = lineText(line.unit);
+    v[kUnitName] = lineText(line.unitName);
+    v[kUnitNameEn] = lineText(line.unitNameEn);
+    v[kQty] = lineNumber(line.qty);
+    v[kPrice] = lineNumber(line.price);
+    v[kTax] = lineNumber(line.tax);
+    v[kDiscount] = lineNumber(line.discount);
+    v[kInvoiceId] = lineText(orderId);
+    v[kExtras] = lineText(line.extras.join(QLatin1Char(',')));
+    v[kSourceLineId] = lineText(line.sourceLineId);
+    v[kSyncStatus] = lineNumber(line.syncStatus);
+    v[kLastModified] = lineText(line.lastModified.toIso());
+    return v;
+}
+
+LineValues lineValues(const SqliteDatabase::Row& row)
+{
+    LineValues v;
+    for (int c = 0; c < kLineColumnCount; ++c) {
+        if (row.isNull(c)) continue;
+        if (numericLineColumn(c)) v[c] = lineNumber(row.real(c));
+        else v[c] = {.null = false, .text = row.text(c)};
+    }
+    return v;
+}
+
+Json lineJson(const LineValue& value, int column)
+{
+    if (value.null) return nullptr;
+    if (column == kSyncStatus) return static_cast<long long>(value.number);
+    if (numericLineColumn(column)) return value.number;
+    return value.text;
+}
+
+Json lineRow(const LineValues& values)
+{
+    Json row = Json::object();
+    for (int c = 0; c < kLineColumnCount; ++c) row[kLineColumns[c]] = lineJson(values[c], c);
+    return row;
+}
+
+// The record SellItem::fromMap reads from the same columns. `modified`: the time the
+// "lastModified" text was written from, which its text would give back.
+SellItem lineRecord(const LineValues& v, const std::optional<DateTime>& modified = std::nullopt)
+{
+    const auto text = [&](int c) { return v[c].null ? QString() : qs(v[c].text); };
+    const auto optional = [&](int c) { return v[c].null ? std::nullopt : std::optional<QString>(qs(v[c].text)); };
+    SellItem line{.id = optional(kId), .item = text(kItem), .category = text(kCategory), .name = text(kName),
+                  .nameEn = optional(kNameEn), .unit = text(kUnit), .unitName = text(kUnitName),
+                  .unitNameEn = optional(kUnitNameEn), .qty = v[kQty].number, .price = v[kPrice].number,
+                  .tax = v[kTax].number, .discount = v[kDiscount].number, .invoiceId = text(kInvoiceId),
+                  .sourceLineId = optional(kSourceLineId), .syncStatus = static_cast<int>(v[kSyncStatus].number)};
+    if (!v[kExtras].null)
+        for (const QString& piece : text(kExtras).split(QLatin1Char(',')))
+            if (!piece.trimmed().isEmpty()) line.extras.append(piece);
+    if (modified && !v[kLastModified].null) {
+        line.lastModified = *modified;
+        return line;
+    }
+    const std::optional<DateTime> parsed = v[kLastModified].null ? std::nullopt : DateTime::parse(text(kLastModified));
+    line.lastModified = parsed ? *parsed : DateTime::now();
+    return line;
+}
+
+// The order's stored lines in their order, as column values.
+std::vector<LineValues> storedLines(SqliteDatabase& db, const QString& orderId)
+{
+    static const QString kStoredSql = [] {
+        QStringList columns;
+        for (const char* column : kLineColumns) columns << QString::fromLatin1(column);
+        return QStringLiteral("SELECT %1 FROM sales_items WHERE invoiceId = ? ORDER BY rowid").arg(columns.join(u", "));
     }();
-    const auto found = at.find(column);
-    if (found == at.end()) return std::nullopt;
-    return found->second;
+    std::vector<LineValues> stored;
+    db.each(kStoredSql, {jText(orderId)}, [&](const SqliteDatabase::Row& row) { stored.push_back(lineValues(row)); });
+    return stored;
 }
 
 // Stores exactly `lines` under the order, in their order, writing only what changed:
@@ -67,91 +170,81 @@ std::optional<std::size_t> lineColumnAt(std::string_view column)
 // cost most of a waiter's request. Lines kept keep their rows (and so their place);
 // when the kept lines are not in their stored order, or new lines come before kept
 // ones, all lines are written again, as the place of a line is its row's. Returns the
-// rows as written, in order.
-std::vector<Json> writeOpenOrderLines(SqliteDatabase& db, const QString& orderId, const std::vector<SellItem>& lines)
+// lines as stored, in order.
+// `storedAsRead`: the order's lines as read earlier in the same transaction.
+std::vector<SellItem> writeOpenOrderLines(SqliteDatabase& db, const QString& orderId, const std::vector<SellItem>& lines,
+                                          const std::vector<LineValues>* storedAsRead)
 {
-    const auto lineIdOf = [](const Json& row) { return Read::lenientText(row, "id"); };
-    std::vector<Json> wanted;
+    std::vector<LineValues> wanted;
     wanted.reserve(lines.size());
-    for (const SellItem& line : lines) {
-        Json row = line.toMap(orderId);
-        // A column the record leaves out is stored empty, as an insert would.
-        if (!row.contains("sourceLineId")) row["sourceLineId"] = nullptr;
-        wanted.push_back(std::move(row));
-    }
-    // The stored lines, each as its column values in kLineColumns' order.
-    static const QString kStoredSql = [] {
-        QStringList columns;
-        for (const char* column : kLineColumns) columns << QString::fromLatin1(column);
-        return QStringLiteral("SELECT %1 FROM sales_items WHERE invoiceId = ? ORDER BY rowid").arg(columns.join(u", "));
-    }();
-    std::vector<std::vector<Json>> stored;
-    db.each(kStoredSql, {jText(orderId)}, [&](const SqliteDatabase::Row& row) {
-        std::vector<Json> values;
-        values.reserve(std::size(kLineColumns));
-        for (int c = 0; c < static_cast<int>(std::size(kLineColumns)); ++c) {
-            if (row.isNull(c)) values.emplace_back(nullptr);
-            else if (numericLineColumn(kLineColumns[c])) values.emplace_back(row.real(c));
-            else values.emplace_back(row.text(c));
-        }
-        stored.push_back(std::move(values));
-    });
-    QHash<QString, std::size_t> storedAt;
-    for (std::size_t i = 0; i < stored.size(); ++i) storedAt.insert(qs(stored[i][0].get<std::string>()), i);
+    for (const SellItem& line : lines) wanted.push_back(lineValues(line, orderId));
+    std::vector<LineValues> readNow;
+    if (!storedAsRead) readNow = storedLines(db, orderId);
+    const std::vector<LineValues>& stored = storedAsRead ? *storedAsRead : readNow;
+    std::unordered_map<std::string, std::size_t> storedAt;
+    for (std::size_t i = 0; i < stored.size(); ++i) storedAt.emplace(stored[i][kId].text, i);
 
     // The kept lines must lead, in their stored order.
     std::size_t keptCount = 0;
     std::optional<std::size_t> lastStored;
     bool inPlace = true;
-    QSet<QString> keptIds;
-    for (const Json& row : wanted) {
-        const QString lineId = lineIdOf(row);
-        const auto found = storedAt.constFind(lineId);
-        if (found == storedAt.constEnd() || keptIds.contains(lineId)) break;
-        if (lastStored && *found < *lastStored) {
+    std::unordered_set<std::string> keptIds;
+    for (const LineValues& line : wanted) {
+        const auto found = storedAt.find(line[kId].text);
+        if (found == storedAt.end() || keptIds.contains(line[kId].text)) break;
+        if (lastStored && found->second < *lastStored) {
             inPlace = false;
             break;
         }
-        lastStored = *found;
-        keptIds.insert(lineId);
+        lastStored = found->second;
+        keptIds.insert(line[kId].text);
         ++keptCount;
     }
     for (std::size_t i = keptCount; inPlace && i < wanted.size(); ++i)
-        if (storedAt.contains(lineIdOf(wanted[i]))) inPlace = false;
+        if (storedAt.contains(wanted[i][kId].text)) inPlace = false;
+    std::vector<SellItem> written;
+    written.reserve(wanted.size());
+    // Each line's time as given: its text was just written from it.
+    for (std::size_t i = 0; i < wanted.size(); ++i) written.push_back(lineRecord(wanted[i], lines[i].lastModified));
     if (!inPlace) {
         db.remove(kLines, QStringLiteral("invoiceId = ?"), {jText(orderId)});
-        for (const Json& row : wanted) db.insert(kLines, row);
-        return wanted;
+        for (const LineValues& line : wanted) db.insert(kLines, lineRow(line));
+        return written;
     }
-    // The lines no longer in the order go in one statement.
-    Json keptList = Json::array();
-    for (const QString& lineId : std::as_const(keptIds)) keptList.push_back(ss(lineId));
-    db.remove(kLines, QStringLiteral("invoiceId = ? AND id NOT IN (SELECT value FROM json_each(?))"),
-              {jText(orderId), Json(dumpJson(keptList))});
+    // The lines no longer in the order go in one statement; a waiter's lines mostly only
+    // add to a stored order, and then there are none.
+    if (stored.empty() || keptIds.size() < stored.size()) {
+        Json keptList = Json::array();
+        for (const std::string& lineId : keptIds) keptList.push_back(lineId);
+        db.remove(kLines, QStringLiteral("invoiceId = ? AND id NOT IN (SELECT value FROM json_each(?))"),
+                  {jText(orderId), Json(dumpJson(keptList))});
+    }
     for (std::size_t i = 0; i < keptCount; ++i) {
-        const std::vector<Json>& was = stored[storedAt.value(lineIdOf(wanted[i]))];
+        const LineValues& was = stored[storedAt.at(wanted[i][kId].text)];
         Json changed = Json::object();
-        // Every column of the row is in the record (sourceLineId added above); one it
-        // does not know is written.
-        for (const auto& [column, value] : wanted[i].items()) {
-            const auto at = lineColumnAt(column);
-            if (!at || was[*at] != value) changed[column] = value;
-        }
+        for (int c = 0; c < kLineColumnCount; ++c)
+            if (!(was[c] == wanted[i][c])) changed[kLineColumns[c]] = lineJson(wanted[i][c], c);
         if (!changed.empty())
-            db.update(kLines, changed, QStringLiteral("id = ? AND invoiceId = ?"), {wanted[i]["id"], jText(orderId)});
+            db.update(kLines, changed, QStringLiteral("id = ? AND invoiceId = ?"), {wanted[i][kId].text, jText(orderId)});
     }
-    for (std::size_t i = keptCount; i < wanted.size(); ++i) db.insert(kLines, wanted[i]);
-    return wanted;
+    for (std::size_t i = keptCount; i < wanted.size(); ++i) db.insert(kLines, lineRow(wanted[i]));
+    return written;
 }
 }  // namespace
 
-Outcome<Sell> SalesHelper::saveOpenOrder(const User& actor, const Sell& given)
+struct SalesHelper::OpenOrderRead {
+    QString orderId;
+    std::vector<LineValues> lines;
+    bool hadFees = true;
+};
+
+Outcome<Sell> SalesHelper::saveOpenOrder(const User& actor, const Sell& given, const OpenOrderRead* asRead)
 {
     if (auto refused = missingRole(actor, {QStringLiteral("sell")})) return *refused;
     Sell order = given;
     order.user = idText(actor.id);
     order.userName = actor.name;
-    return writeOpenOrder(order);
+    return writeOpenOrder(order, asRead);
 }
 
 Outcome<int> SalesHelper::deleteOpenOrder(const User& actor, const QString& id)
@@ -169,7 +262,7 @@ Outcome<Sell> SalesHelper::moveOpenOrder(const User& actor, const QString& id, c
     return relocateOpenOrder(id, *table.id, table.name);
 }
 
-Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order)
+Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order, const OpenOrderRead* asRead)
 {
     if (!order.tableId || order.tableId->isEmpty()) return Refusal{RefusalCode::OpenOrderWithoutTable};
     if (auto refused = refusedValues(kSales, idText(order.id), RecordValues::sale(order))) return *refused;
@@ -181,8 +274,9 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order)
 
     SqliteDatabase::Transaction tx(database());
     // An id from a LAN peer must never overwrite a posted sale.
-    const std::optional<QString> existing = statusOf(database(), id);
-    if (existing && *existing != kOpen) {
+    const std::optional<Json> existing =
+        database().queryOne(QStringLiteral("SELECT * FROM sales WHERE id = ? LIMIT 1"), {jText(id)});
+    if (existing && Read::lenientText(*existing, "status") != kOpen) {
         reportValidationError(kSales, id, QStringLiteral("Only an open table order can be saved here"));
         return Refusal{RefusalCode::NotAnOpenOrder};
     }
@@ -190,36 +284,59 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order)
         reportValidationError(kSales, id, QStringLiteral("The table already has an open order"));
         return Refusal{RefusalCode::TableHasOpenOrder};
     }
-    if (existing)
-        database().update(kSales, row, QStringLiteral("id = ?"), {jText(id)});
-    else
+    // The header as stored now: what was there with what changed, or the new row.
+    Json header = existing ? *existing : row;
+    if (existing) {
+        // Only the columns that change: a table's order is saved on every waiter's
+        // request, and writing each column rewrote every index of the sales.
+        Json changed = Json::object();
+        for (const auto& [column, value] : row.items()) {
+            const auto was = existing->find(column);
+            if (was == existing->end() || *was != value) changed[column] = value;
+        }
+        if (!changed.empty()) database().update(kSales, changed, QStringLiteral("id = ?"), {jText(id)});
+        for (const auto& [column, value] : changed.items()) header[column] = value;
+    } else {
         database().insert(kSales, row);
-    const std::vector<Json> lineRows = writeOpenOrderLines(database(), id, order.items);
-    // Fees go with the order, so a table's order comes back as it was left.
-    database().remove(kFees, QStringLiteral("saleId = ?"), {jText(id)});
-    for (SellFee fee : order.fees) {
-        fee.id.reset();
-        database().insert(kFees, fee.toMap(id));
     }
-    // The order as stored: its row read back, its lines as just written (reading them
-    // back gives the same records, at the cost of most of a save).
-    const std::optional<Json> header = selectById(kSales, id);
-    if (!header) return Refusal{RefusalCode::RecordMissing};
-    Sell stored = Sell::fromMap(*header);
-    stored.items.clear();
-    stored.items.reserve(lineRows.size());
-    for (const Json& line : lineRows) stored.items.push_back(SellItem::fromMap(line));
-    stored.fees = findOpenSaleFees(id);
+    const bool readHere = asRead && asRead->orderId == id;
+    std::vector<SellItem> lines = writeOpenOrderLines(database(), id, order.items, readHere ? &asRead->lines : nullptr);
+    // Fees go with the order, so a table's order comes back as it was left. An order
+    // read without fees and saved without them has none to rewrite.
+    const bool noFees = readHere && !asRead->hadFees && order.fees.empty();
+    if (!noFees) {
+        database().remove(kFees, QStringLiteral("saleId = ?"), {jText(id)});
+        for (SellFee fee : order.fees) {
+            fee.id.reset();
+            database().insert(kFees, fee.toMap(id));
+        }
+    }
+    // The order as stored: its row and its lines as just written (reading them back
+    // gives the same records, at the cost of most of a save).
+    Sell stored = Sell::fromMap(header);
+    stored.items = std::move(lines);
+    if (!noFees) stored.fees = findOpenSaleFees(id);
     tx.commit();
     return stored;
 }
 
-std::optional<Sell> SalesHelper::findOpenSaleForTable(const QString& tableId) const
+std::optional<Sell> SalesHelper::findOpenSaleForTable(const QString& tableId,
+                                                      std::shared_ptr<const OpenOrderRead>* asRead) const
 {
-    std::vector<Sell> found = findSales(Filter("status = ? AND tableId = ?", {jText(kOpen), jText(tableId)}),
-                                        Page{.limit = 1, .orderBy = SqlText("lastModified DESC")});
+    if (asRead) asRead->reset();
+    std::vector<Sell> found =
+        toRecords<Sell>(selectRows(kSales, Filter("status = ? AND tableId = ?", {jText(kOpen), jText(tableId)}),
+                                   Page{.limit = 1, .orderBy = SqlText("lastModified DESC")}));
     if (found.empty()) return std::nullopt;
-    return std::move(found.front());
+    Sell& order = found.front();
+    // Read typed: every waiter's request reads its table's order.
+    auto read = std::make_shared<OpenOrderRead>(OpenOrderRead{.orderId = idText(order.id),
+                                                              .lines = storedLines(database(), idText(order.id))});
+    for (const LineValues& line : read->lines) order.items.push_back(lineRecord(line));
+    order.fees = findOpenSaleFees(idText(order.id));
+    read->hadFees = !order.fees.empty();
+    if (asRead) *asRead = std::move(read);
+    return std::move(order);
 }
 
 std::vector<Sell> SalesHelper::findOpenSales() const

@@ -112,5 +112,41 @@ TEST_F(LanReplyStoreTest, AWriteSentTwiceRunsOnceAndTheRepeatGetsTheFirstReply)
     EXPECT_EQ(once.run(QStringLiteral("t1"), retried, t0, write).body, "{\"run\":3}");
 }
 
+TEST_F(LanReplyStoreTest, ExpiredRepliesAreSweptByWritesAtMostOnceAMinuteAndNeverGivenBack)
+{
+    std::optional<DateTime> lastSweep;
+    const DateTime t0 = *DateTime::local(2026, 3, 1, 12);
+    const auto write = [] { return LanReply::json("{}"); };
+    const auto run = [&](const char* id, const DateTime& now) {
+        LanRequest request;
+        request.headers.insert("x-request-id", id);
+        // One per request, as the server makes them.
+        return LanRequestOnce(db(), &lastSweep).run(QStringLiteral("t1"), request, now, write);
+    };
+    const auto kept = [&] {
+        QStringList ids;
+        db().each(QStringLiteral("SELECT requestId FROM lan_request_replies ORDER BY requestId"), {},
+                  [&](const SqliteDatabase::Row& row) { ids << qs(row.text(0)); });
+        return ids;
+    };
+    ASSERT_EQ(run("req-early", t0).status, 200);
+    // Kept 10 s after the first: it expires 10 s after a day has passed.
+    ASSERT_EQ(run("req-later", t0.addMs(10'000)).status, 200);
+
+    const DateTime day = t0.addMs(LanReplyStore::kKeptMs + 1);
+    ASSERT_EQ(run("req-0003", day).status, 200);
+    EXPECT_EQ(kept(), (QStringList{QStringLiteral("req-0003"), QStringLiteral("req-later")}));
+
+    // 30 s on "req-later" has expired: not swept yet, but never given back.
+    ASSERT_EQ(run("req-0004", day.addMs(30'000)).status, 200);
+    EXPECT_EQ(kept().size(), 3);
+    LanReplyStore store(db());
+    EXPECT_FALSE(store.find(QStringLiteral("t1"), QStringLiteral("req-later"), day.addMs(30'000)));
+
+    // A minute after the last sweep it goes.
+    ASSERT_EQ(run("req-0005", day.addMs(LanRequestOnce::kSweepEveryMs)).status, 200);
+    EXPECT_EQ(kept(), (QStringList{QStringLiteral("req-0003"), QStringLiteral("req-0004"), QStringLiteral("req-0005")}));
+}
+
 }  // namespace
 }  // namespace korval::test

@@ -391,5 +391,30 @@ TEST(LanHttpServerTest, RequestsArrivingWhileTheHandlerRunsAreHandedOverTogether
     EXPECT_EQ(batches, (std::vector<std::size_t>{1, 3}));
 }
 
+TEST_F(TerminalApiTest, ADevicesLastSeenTimeIsWrittenAtMostOnceAMinute)
+{
+    const Linked till = approvedTerminal("Till");
+    const Linked other = approvedTerminal("Bar");
+    const auto lastSeen = [&](const Linked& terminal) {
+        return db().queryOne(QStringLiteral("SELECT lastSeenAt FROM pos_terminals WHERE id = ?"), {jText(terminal.terminalId)})
+            ->at("lastSeenAt");
+    };
+    const auto forget = [&] { db().execute(QStringLiteral("UPDATE pos_terminals SET lastSeenAt = NULL")); };
+    ASSERT_EQ(call("GET", "/api/pos/users", {device(till)}).status, 200);
+    ASSERT_FALSE(lastSeen(till).is_null());
+
+    forget();
+    m_now = m_now.addMs(30'000);
+    ASSERT_EQ(call("GET", "/api/pos/users", {device(till)}).status, 200);
+    EXPECT_TRUE(lastSeen(till).is_null());
+    // Each device has its own minute.
+    ASSERT_EQ(call("GET", "/api/pos/users", {device(other)}).status, 200);
+    EXPECT_FALSE(lastSeen(other).is_null());
+
+    m_now = m_now.addMs(PosRouter::kLastSeenEveryMs - 30'000);
+    ASSERT_EQ(call("GET", "/api/pos/users", {device(till)}).status, 200);
+    EXPECT_FALSE(lastSeen(till).is_null());
+}
+
 }  // namespace
 }  // namespace korval::test

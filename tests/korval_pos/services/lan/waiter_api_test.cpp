@@ -265,6 +265,17 @@ TEST_F(WaiterOrderTest, TheWorkedExampleComesToEighteenFortyOnce)
     EXPECT_DOUBLE_EQ(tables[0]["items"][0]["tax"].get<double>(), 2.4);
 }
 
+// Cake has no rate of its own: its line takes the shop's 15 %, inside its 8.00.
+TEST_F(WaiterOrderTest, AnItemWithoutItsOwnTaxTakesTheShopsRate)
+{
+    ASSERT_EQ(postItems(R"([{"item":"i-cake","unit":"u-slice","qty":1}])", "cake-0001").status, 200);
+    const auto order = openOrder();
+    ASSERT_TRUE(order);
+    ASSERT_EQ(order->items.size(), 1u);
+    EXPECT_NEAR(order->items[0].price + order->items[0].tax, 8, 1e-9);
+    EXPECT_NEAR(order->items[0].tax / order->items[0].price, 0.15, 0.005);
+}
+
 TEST_F(WaiterOrderTest, RefusedLinesWriteNothing)
 {
     const auto before = digestTables(db());

@@ -18,7 +18,10 @@
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/log.h"
 
+#include <QRegularExpression>
+
 #include <cstdint>
+#include <functional>
 #include <map>
 
 namespace korval::test {
@@ -899,6 +902,152 @@ TEST_F(SalesHelperTest, OpenTableOrdersAreSavedInPlaceAndNeverPosted)
     EXPECT_EQ(*sales().deleteOpenOrder(seller, *first->id), 1);
     EXPECT_FALSE(sales().findSale(*first->id));
     EXPECT_EQ(db().query(QStringLiteral("SELECT 1 FROM sales_items WHERE invoiceId = ?"), {jText(*first->id)}).size(), 0u);
+}
+
+// A table's order is read and compared column by column without the general record
+// reads: what the save returns and what the table's read gives must be what the
+// general sale read gives, through new, kept, changed, dropped and reordered lines.
+TEST_F(SalesHelperTest, AnOpenOrderReadsAndSavesAsTheGeneralSaleReadGivesIt)
+{
+    SellItem odd = box(0.125, 120.004, 18.0006);
+    odd.name = QStringLiteral("شاي, \"كبير\"");
+    odd.nameEn = QStringLiteral("");
+    odd.unitNameEn = QStringLiteral("Box\\n");
+    odd.category = QStringLiteral("drinks");
+    odd.extras = {QStringLiteral("mint"), QStringLiteral(""), QStringLiteral(" "), QStringLiteral("sugar")};
+    odd.sourceLineId = QStringLiteral("line-0");
+    odd.syncStatus = 3;
+    odd.discount = 1.005;
+    odd.itemTaxPerc = 15;  // memory only: not stored, not read back
+    const auto lines = [](const std::vector<SellItem>& items) {
+        std::vector<std::string> out;
+        for (const SellItem& line : items)
+            out.push_back(dumpJson(line.toMap(line.invoiceId)) + " " + line.invoiceId.toStdString() +
+                          (line.itemTaxPerc ? " taxPerc" : ""));
+        return out;
+    };
+    Sell order{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("cash"),
+               .tableId = QStringLiteral("t1"), .items = {piece(1), odd}};
+    struct Step {
+        const char* name;
+        std::function<void(std::vector<SellItem>&)> change;
+    };
+    const std::vector<Step> steps{
+        {"new order", [](std::vector<SellItem>&) {}},
+        {"a kept line changed", [](std::vector<SellItem>& items) { items[0].qty = 2.5; items[0].unitNameEn = QStringLiteral("Piece"); }},
+        {"a line added", [](std::vector<SellItem>& items) { items.push_back(piece(3, 9.99, 1.4985, 0.5)); }},
+        {"a line dropped", [](std::vector<SellItem>& items) { items.erase(items.begin()); }},
+        {"lines reordered", [](std::vector<SellItem>& items) { std::swap(items[0], items[1]); }},
+        {"a new line first", [](std::vector<SellItem>& items) { items.insert(items.begin(), box(1)); }},
+        {"unchanged", [](std::vector<SellItem>&) {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(order.items);
+        const auto saved = sales().saveOpenOrder(seller, order);
+        ASSERT_TRUE(saved);
+        const std::optional<Sell> general = sales().findSale(*saved->id);
+        const std::optional<Sell> atTable = sales().findOpenSaleForTable(QStringLiteral("t1"));
+        ASSERT_TRUE(general && atTable);
+        EXPECT_EQ(lines(saved->items), lines(general->items));
+        EXPECT_EQ(lines(atTable->items), lines(general->items));
+        EXPECT_EQ(dumpJson(atTable->toMap()), dumpJson(general->toMap()));
+        EXPECT_EQ(atTable->fees.size(), general->fees.size());
+        ASSERT_EQ(general->items.size(), order.items.size());
+        EXPECT_EQ(general->items.back().extras, order.items.back().extras.filter(QRegularExpression(QStringLiteral("\\S"))));
+        order = *saved;
+    }
+}
+
+// A waiter's request hands the lines it read back to the save, and the save writes only
+// the header's changed columns: the rows stored must be those the plain save stores, and
+// every change of the header must reach the file.
+TEST_F(SalesHelperTest, SavingAnOpenOrderWithItsLinesAsReadStoresWhatThePlainSaveStores)
+{
+    const auto rows = [&](const QString& id) {
+        std::vector<std::string> out;
+        Json header = *db().queryOne(QStringLiteral("SELECT * FROM sales WHERE id = ?"), {jText(id)});
+        header.erase("lastModified");  // the time of the save
+        out.push_back(dumpJson(header));
+        for (const Json& line : db().query(QStringLiteral("SELECT * FROM sales_items WHERE invoiceId = ? ORDER BY rowid"),
+                                            {jText(id)}))
+            out.push_back(dumpJson(line));
+        for (Json fee : db().query(QStringLiteral("SELECT * FROM sell_fees WHERE saleId = ? ORDER BY rowid"), {jText(id)})) {
+            fee.erase("id");  // new on every save
+            out.push_back(dumpJson(fee));
+        }
+        return out;
+    };
+    Sell first{.type = QStringLiteral("cash"), .tableId = QStringLiteral("t1"), .tableName = QStringLiteral("One"),
+               .items = {piece(1), box(2)}};
+    const auto opened = sales().saveOpenOrder(seller, first);
+    ASSERT_TRUE(opened);
+    const QString id = *opened->id;
+    struct Step {
+        const char* name;
+        std::function<void(Sell&)> change;
+    };
+    const std::vector<Step> steps{
+        {"unchanged", [](Sell&) {}},
+        {"a line's quantity and the totals", [](Sell& o) { o.items[0].qty = 3; o.total = 45.5; o.tax = 4.5; }},
+        {"a line added", [](Sell& o) { o.items.push_back(piece(2, 9.99, 1.4985, 0.5)); o.discount = 1; }},
+        {"a line dropped and the table renamed", [](Sell& o) { o.items.erase(o.items.begin()); o.tableName = QStringLiteral("Two"); }},
+        {"lines reordered", [](Sell& o) { std::swap(o.items[0], o.items[1]); o.customerName = QStringLiteral("Sami"); }},
+        {"a customer name cleared", [](Sell& o) { o.customerName.reset(); }},
+        {"a fee added", [](Sell& o) {
+             o.fees.push_back(SellFee{.name = QStringLiteral("Service"), .amount = 5,
+                                      .lastModified = *DateTime::local(2026, 3, 1, 12)});
+         }},
+        {"a line added to an order with a fee", [](Sell& o) { o.items.push_back(box(1)); }},
+        {"the fee dropped", [](Sell& o) { o.fees.clear(); }},
+    };
+    for (std::size_t at = 0; at < steps.size(); ++at) {
+        const Step& step = steps[at];
+        SCOPED_TRACE(step.name);
+        std::vector<std::string> handed, plain;
+        Sell wanted;
+        for (const bool withRead : {true, false}) {
+            SqliteDatabase::Transaction tx(db());
+            std::shared_ptr<const SalesHelper::OpenOrderRead> asRead;
+            std::optional<Sell> order = sales().findOpenSaleForTable(QStringLiteral("t1"), withRead ? &asRead : nullptr);
+            ASSERT_TRUE(order);
+            ASSERT_EQ(asRead != nullptr, withRead);
+            step.change(*order);
+            // New lines take the same ids and times either way.
+            for (std::size_t i = 0; i < order->items.size(); ++i)
+                if (!order->items[i].id) {
+                    order->items[i].id = QStringLiteral("new-line-%1-%2").arg(at).arg(i);
+                    order->items[i].lastModified = *DateTime::local(2026, 3, 1, 12);
+                }
+            const auto saved = sales().saveOpenOrder(seller, *order, asRead.get());
+            ASSERT_TRUE(saved);
+            // The order given back is the order as the general read gives it.
+            EXPECT_EQ(dumpJson(saved->toMap()), dumpJson(sales().findSale(id)->toMap()));
+            (withRead ? handed : plain) = rows(id);
+            wanted = *order;
+            if (!withRead) tx.commit();  // the first is rolled back: both start from the same rows
+        }
+        EXPECT_EQ(handed, plain);
+        const std::optional<Sell> stored = sales().findSale(id);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->total, wanted.total);
+        EXPECT_EQ(stored->tax, wanted.tax);
+        EXPECT_EQ(stored->discount, wanted.discount);
+        EXPECT_EQ(stored->tableName, wanted.tableName);
+        EXPECT_EQ(stored->customerName, wanted.customerName);
+        EXPECT_EQ(stored->items.size(), wanted.items.size());
+        EXPECT_EQ(sales().findOpenSaleFees(id).size(), wanted.fees.size());
+    }
+
+    // Lines read for another order are not used.
+    std::shared_ptr<const SalesHelper::OpenOrderRead> otherRead;
+    ASSERT_TRUE(sales().saveOpenOrder(seller, Sell{.type = QStringLiteral("cash"), .tableId = QStringLiteral("t2"),
+                                                   .items = {box(1)}}));
+    ASSERT_TRUE(sales().findOpenSaleForTable(QStringLiteral("t2"), &otherRead));
+    std::optional<Sell> order = sales().findOpenSaleForTable(QStringLiteral("t1"));
+    order->items.front().qty = 7;
+    ASSERT_TRUE(sales().saveOpenOrder(seller, *order, otherRead.get()));
+    EXPECT_EQ(sales().findSale(id)->items.front().qty, 7);
 }
 
 // Each open-order write names why it refused, writes nothing then, and stores the order
