@@ -165,6 +165,67 @@ std::vector<LineValues> storedLines(SqliteDatabase& db, const QString& orderId)
     return stored;
 }
 
+// The header columns Sell::fromMap reads, in the order headerRecord takes them.
+constexpr const char* kHeaderColumns[] = {
+    "id",       "invoiceId", "invoiceNo", "customer",  "customerName", "customerTaxNo", "customerPhone",
+    "user",     "userName",  "type",      "cash",      "ePayment",     "tax",           "discount",
+    "total",    "paid",      "address",   "tableId",   "tableName",    "waiter",        "waiterName",
+    "orderType", "status",   "createdAt", "syncStatus", "lastModified"};
+
+// The record Sell::fromMap makes of the same row, read typed: the general row read and
+// its Json cost most of reading a table's order on every waiter's request.
+Sell headerRecord(const SqliteDatabase::Row& row)
+{
+    int c = 0;
+    const auto optional = [&]() -> std::optional<QString> {
+        const int at = c++;
+        return row.isNull(at) ? std::nullopt : std::optional<QString>(qs(row.text(at)));
+    };
+    const auto text = [&] { return optional().value_or(QString()); };
+    const auto textOr = [&](const QString& fallback) {
+        const QString t = text();
+        return t.isEmpty() ? fallback : t;
+    };
+    const auto real = [&] { return row.real(c++); };
+    const auto optionalReal = [&]() -> std::optional<double> {
+        const int at = c++;
+        return row.isNull(at) ? std::nullopt : std::optional<double>(row.real(at));
+    };
+    const auto dateTime = [&] {
+        const std::optional<QString> t = optional();
+        const std::optional<DateTime> parsed = t ? DateTime::parse(*t) : std::nullopt;
+        return parsed ? *parsed : DateTime::now();
+    };
+    Sell s;
+    s.id = optional();
+    s.invoiceId = optional();
+    s.invoiceNo = text();
+    s.customer = optional();
+    s.customerName = optional();
+    s.customerTaxNo = optional();
+    s.customerPhone = optional();
+    s.user = text();
+    s.userName = text();
+    s.type = text();
+    s.cash = real();
+    s.ePayment = real();
+    s.tax = real();
+    s.discount = real();
+    s.total = real();
+    s.paid = optionalReal();
+    s.address = optional();
+    s.tableId = optional();
+    s.tableName = optional();
+    s.waiter = optional();
+    s.waiterName = optional();
+    s.orderType = textOr(QStringLiteral("dineIn"));
+    s.status = textOr(QStringLiteral("closed"));
+    s.createdAt = dateTime();
+    s.syncStatus = static_cast<int>(optionalReal().value_or(0));
+    s.lastModified = dateTime();
+    return s;
+}
+
 // Stores exactly `lines` under the order, in their order, writing only what changed:
 // a table's order grows a few lines at a time, and rewriting all of it on every save
 // cost most of a waiter's request. Lines kept keep their rows (and so their place);
@@ -324,11 +385,17 @@ std::optional<Sell> SalesHelper::findOpenSaleForTable(const QString& tableId,
                                                       std::shared_ptr<const OpenOrderRead>* asRead) const
 {
     if (asRead) asRead->reset();
-    std::vector<Sell> found =
-        toRecords<Sell>(selectRows(kSales, Filter("status = ? AND tableId = ?", {jText(kOpen), jText(tableId)}),
-                                   Page{.limit = 1, .orderBy = SqlText("lastModified DESC")}));
-    if (found.empty()) return std::nullopt;
-    Sell& order = found.front();
+    static const QString kHeaderSql = [] {
+        QStringList columns;
+        for (const char* column : kHeaderColumns) columns << QStringLiteral("\"%1\"").arg(QLatin1String(column));
+        return QStringLiteral("SELECT %1 FROM sales WHERE status = ? AND tableId = ? ORDER BY lastModified DESC LIMIT 1")
+            .arg(columns.join(u", "));
+    }();
+    std::optional<Sell> found;
+    database().each(kHeaderSql, {jText(kOpen), jText(tableId)},
+                    [&](const SqliteDatabase::Row& row) { found = headerRecord(row); });
+    if (!found) return std::nullopt;
+    Sell& order = *found;
     // Read typed: every waiter's request reads its table's order.
     auto read = std::make_shared<OpenOrderRead>(OpenOrderRead{.orderId = idText(order.id),
                                                               .lines = storedLines(database(), idText(order.id))});
@@ -336,7 +403,7 @@ std::optional<Sell> SalesHelper::findOpenSaleForTable(const QString& tableId,
     order.fees = findOpenSaleFees(idText(order.id));
     read->hadFees = !order.fees.empty();
     if (asRead) *asRead = std::move(read);
-    return std::move(order);
+    return found;
 }
 
 std::vector<Sell> SalesHelper::findOpenSales() const

@@ -939,6 +939,25 @@ TEST_F(SalesHelperTest, AnOpenOrderReadsAndSavesAsTheGeneralSaleReadGivesIt)
         {"a line dropped", [](std::vector<SellItem>& items) { items.erase(items.begin()); }},
         {"lines reordered", [](std::vector<SellItem>& items) { std::swap(items[0], items[1]); }},
         {"a new line first", [](std::vector<SellItem>& items) { items.insert(items.begin(), box(1)); }},
+        {"the header filled in", [&order](std::vector<SellItem>&) {
+             order.customer = QStringLiteral("c-7");
+             order.customerName = QStringLiteral("مطعم \"النخيل\", فرع 2");
+             order.customerTaxNo = QStringLiteral("300000000000003");
+             order.customerPhone = QStringLiteral("");
+             order.cash = 10.005;
+             order.ePayment = 0.125;
+             order.tax = 1.4985;
+             order.discount = 0.5;
+             order.total = 11.49;
+             order.paid = 0;
+             order.address = QStringLiteral("Street 5\nFloor 2");
+             order.tableName = QStringLiteral("T-1 نافذة");
+             order.waiter = QStringLiteral("w1");
+             order.waiterName = QStringLiteral("Sami");
+             order.orderType = QStringLiteral("takeaway");
+             order.invoiceId = QStringLiteral("");
+             order.createdAt = *DateTime::parse(QStringLiteral("2026-03-01T23:59:58.123456"));
+         }},
         {"unchanged", [](std::vector<SellItem>&) {}},
     };
     for (const Step& step : steps) {
@@ -953,6 +972,9 @@ TEST_F(SalesHelperTest, AnOpenOrderReadsAndSavesAsTheGeneralSaleReadGivesIt)
         EXPECT_EQ(lines(atTable->items), lines(general->items));
         EXPECT_EQ(dumpJson(atTable->toMap()), dumpJson(general->toMap()));
         EXPECT_EQ(atTable->fees.size(), general->fees.size());
+        EXPECT_EQ(dumpJson(saved->toMap()), dumpJson(general->toMap()));
+        EXPECT_EQ(atTable->createdAt, general->createdAt);
+        EXPECT_EQ(atTable->lastModified, general->lastModified);
         ASSERT_EQ(general->items.size(), order.items.size());
         EXPECT_EQ(general->items.back().extras, order.items.back().extras.filter(QRegularExpression(QStringLiteral("\\S"))));
         order = *saved;
