@@ -12,6 +12,9 @@
 #include "korval_shared/utils/json.h"
 #include "korval_shared/utils/sale_settlement.h"
 
+#include <QByteArrayView>
+
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <variant>
@@ -52,33 +55,11 @@ Json waiterLineWire(const SellItem& line)
 // the wire as it is, between quotes.
 bool waiterPlainText(std::string_view text)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            if (c < 0x20 || c == '"' || c == '\\') return false;
-            ++p;
-            continue;
-        }
-        // The well-formed sequences: no overlong forms, no surrogates, nothing past U+10FFFF.
-        int tail = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) tail = 1;
-        else if (c == 0xE0) tail = 2, low = 0xA0;
-        else if (c == 0xED) tail = 2, high = 0x9F;
-        else if (c >= 0xE1 && c <= 0xEF) tail = 2;
-        else if (c == 0xF0) tail = 3, low = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) tail = 3;
-        else if (c == 0xF4) tail = 3, high = 0x8F;
-        else return false;
-        if (end - p <= tail) return false;
-        if (p[1] < low || p[1] > high) return false;
-        for (int k = 2; k <= tail; ++k)
-            if (p[k] < 0x80 || p[k] > 0xBF) return false;
-        p += tail + 1;
-    }
-    return true;
+    const bool escapes = std::any_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || c == '"' || c == '\\';
+    });
+    return !escapes && QByteArrayView(text.data(), qsizetype(text.size())).isValidUtf8();
 }
 
 // The menu's JSON written straight into its text, byte for byte as dumpJson writes the

@@ -6,10 +6,9 @@
 #include "korval_pos/services/helpers/record_values.h"
 #include "korval_shared/models/restaurant_table.h"
 #include "korval_shared/models/user.h"
+#include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/json.h"
 #include "korval_shared/utils/value_readers.h"
-
-#include "korval_shared/utils/bson_id.h"
 
 #include <array>
 #include <unordered_map>
