@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QUrlQuery>
 
 #include <map>
 #include <unordered_map>
@@ -264,7 +265,8 @@ public:
         const std::string file = app.queryOne(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'"))
                                  .value_or(Json::object())
                                  .value("file", std::string());
-        if (sqlite3_open(file.c_str(), &m_db) != SQLITE_OK) throw std::runtime_error("raw open failed");
+        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            throw std::runtime_error("raw open failed");
         const long long sync = app.queryOne(QStringLiteral("SELECT synchronous FROM pragma_synchronous"))
                                    .value_or(Json::object())
                                    .value("synchronous", 2LL);
@@ -505,6 +507,56 @@ void BM_WaiterPostItemsRawGrouped(benchmark::State& state)
     for (auto _ : state) lanBenchReport(state, lanBenchWrkScript(frame.port(), 10, "POST", waiter));
 }
 BENCHMARK(BM_WaiterPostItemsRawGrouped)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+
+// The same POST "/items" handed straight to the handlers, four at a time as one batch,
+// without sockets or wrk: what a profiler (callgrind) should look at, repeatably.
+LanRequest lanBenchPostItems(const LanBenchWaiter& waiter, int n)
+{
+    LanRequest request{.method = "POST", .path = QStringLiteral("/items")};
+    request.query = QUrlQuery(QStringLiteral("table=table-%1").arg(n % kLanBenchTables));
+    request.headers.insert("x-pos-device-token", waiter.device);
+    request.headers.insert("x-pos-user-session", waiter.session);
+    request.headers.insert("content-type", "application/json");
+    request.headers.insert("x-request-id", "handler-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "-" +
+                                               QByteArray::number(n));
+    const auto item = [&](int k) { return QStringLiteral("%1").arg((n + k) % kLanBenchLines, 5, 10, QLatin1Char('0')); };
+    request.body = QStringLiteral(R"([{"item":"item-%1","unit":"unit-%1-0","qty":1},)"
+                                  R"({"item":"item-%2","unit":"unit-%2-0","qty":2},)"
+                                  R"({"item":"item-%3","unit":"unit-%3-0","qty":0.5}])")
+                       .arg(item(0), item(7), item(13))
+                       .toUtf8();
+    return request;
+}
+
+void BM_WaiterPostItemsHandlersOnly(benchmark::State& state)
+{
+    auto [server, waiter] = lanBenchPrimary();
+    int n = 0;
+    for (auto _ : state) {
+        std::vector<LanRequest> batch;
+        for (int i = 0; i < 4; ++i) batch.push_back(lanBenchPostItems(waiter, n++));
+        const auto replies = server->handleTogether(batch);
+        if (replies.front().status != 200) throw std::runtime_error(replies.front().body.toStdString());
+    }
+}
+BENCHMARK(BM_WaiterPostItemsHandlersOnly)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+void BM_WaiterPostItemsHandlersOnlyRaw(benchmark::State& state)
+{
+    auto [server, waiter] = lanBenchPrimary();
+    LanBenchRawWaiter raw(waiter);
+    int n = 100000;
+    for (auto _ : state) {
+        std::vector<LanRequest> batch;
+        for (int i = 0; i < 4; ++i) batch.push_back(lanBenchPostItems(waiter, n++));
+        raw.begin();
+        for (const LanRequest& request : batch)
+            if (raw.handle(request).status != 200) throw std::runtime_error("the bare handler refused a request");
+        raw.commit();
+    }
+}
+BENCHMARK(BM_WaiterPostItemsHandlersOnlyRaw)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 void BM_WaiterGetItemsRaw(benchmark::State& state)
 {

@@ -85,10 +85,23 @@ Json columnValue(sqlite3_stmt* stmt, int i)
     }
 }
 
+// Before SQLite's first use: no allocation statistics, which take a process-wide lock
+// on every allocation and are read by nothing here. Once SQLite is running the setting
+// is refused, harmlessly.
+void configureSqliteOnce()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 }  // namespace
 
 std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path)
 {
+    configureSqliteOnce();
     const QFileInfo info(path);
     if (!makeOwnerOnlyFolder(info.absolutePath()))
         throw SqliteError(SQLITE_CANTOPEN, "cannot create the folder " + ss(info.absolutePath()));
@@ -105,7 +118,9 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path)
 
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
-    const int flags = ownerReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    // One thread uses a connection (this class and its statement cache are not shared):
+    // SQLite's own lock on every call would guard nothing.
+    const int flags = (ownerReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -128,6 +143,7 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path)
 
 std::optional<int> SqliteDatabase::userVersionOf(const QString& path)
 {
+    configureSqliteOnce();
     if (!QFileInfo::exists(path)) return std::nullopt;
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
@@ -152,6 +168,7 @@ std::optional<int> SqliteDatabase::userVersionOf(const QString& path)
 
 std::unique_ptr<SqliteDatabase> SqliteDatabase::openReadOnly(const QString& path)
 {
+    configureSqliteOnce();
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -208,8 +225,9 @@ sqlite3_stmt* SqliteDatabase::prepare(const std::string& sql)
     return stmt;
 }
 
-void SqliteDatabase::bindAll(sqlite3_stmt* stmt, const std::vector<Json>& args)
+void SqliteDatabase::bindAll(sqlite3_stmt* stmt, const std::vector<Json>& args, bool argsOutlive)
 {
+    const auto lifetime = argsOutlive ? SQLITE_STATIC : SQLITE_TRANSIENT;
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != static_cast<int>(args.size()))
         throw SqliteError(SQLITE_RANGE, "statement takes " + std::to_string(expected) + " arguments, " +
@@ -241,7 +259,7 @@ void SqliteDatabase::bindAll(sqlite3_stmt* stmt, const std::vector<Json>& args)
             break;
         case Json::value_t::string: {
             const auto& s = v.get_ref<const std::string&>();
-            rc = sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(stmt, index, s.data(), s.size(), lifetime, SQLITE_UTF8);
             break;
         }
         case Json::value_t::binary: {
@@ -261,11 +279,13 @@ void SqliteDatabase::bindAll(sqlite3_stmt* stmt, const std::vector<Json>& args)
     }
 }
 
-void SqliteDatabase::execute(const QString& sql, const std::vector<Json>& args)
+void SqliteDatabase::execute(const QString& sql, const std::vector<Json>& args) { executeUtf8(ss(sql), args); }
+
+void SqliteDatabase::executeUtf8(const std::string& sql, const std::vector<Json>& args)
 {
-    sqlite3_stmt* stmt = prepare(ss(sql));
+    sqlite3_stmt* stmt = prepare(sql);
     StatementUse use(stmt);
-    bindAll(stmt, args);
+    bindAll(stmt, args, true);
     ++m_statementsRun;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -310,7 +330,7 @@ std::vector<Json> SqliteDatabase::query(const QString& sql, const std::vector<Js
 {
     sqlite3_stmt* stmt = prepare(ss(sql));
     StatementUse use(stmt);
-    bindAll(stmt, args);
+    bindAll(stmt, args, true);
     ++m_statementsRun;
 
     const int columnCount = sqlite3_column_count(stmt);
@@ -337,6 +357,18 @@ std::string SqliteDatabase::Row::text(int column) const
     return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string();
 }
 
+QString SqliteDatabase::Row::qText(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)) : QString();
+}
+
+std::string_view SqliteDatabase::Row::textView(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
+}
+
 std::optional<std::string> SqliteDatabase::Row::optionalText(int column) const
 {
     if (isNull(column)) return std::nullopt;
@@ -360,7 +392,7 @@ void SqliteDatabase::each(const QString& sql, const std::vector<Json>& args, con
 {
     sqlite3_stmt* stmt = prepare(ss(sql));
     StatementUse use(stmt);
-    bindAll(stmt, args);
+    bindAll(stmt, args, true);
     ++m_statementsRun;
     const Row current(stmt);
     int rc;
@@ -372,7 +404,7 @@ std::optional<Json> SqliteDatabase::queryOne(const QString& sql, const std::vect
 {
     sqlite3_stmt* stmt = prepare(ss(sql));
     StatementUse use(stmt);
-    bindAll(stmt, args);
+    bindAll(stmt, args, true);
     ++m_statementsRun;
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) return std::nullopt;
@@ -430,7 +462,7 @@ void SqliteDatabase::insert(const QString& table, const Json& row, Conflict conf
         }
         sql += " (" + columns + ") VALUES (" + marks + ")";
     }
-    execute(qs(sql), args);
+    executeUtf8(sql, args);
 }
 
 int SqliteDatabase::update(const QString& table, const Json& values, const QString& where,
@@ -443,12 +475,12 @@ int SqliteDatabase::update(const QString& table, const Json& values, const QStri
     args.reserve(values.size() + whereArgs.size());
     for (const auto& [key, value] : values.items()) {
         if (!args.empty()) sql += ", ";
-        sql += quoted(qs(key)) + " = ?";
+        sql += quotedColumn(key) + " = ?";
         args.push_back(value);
     }
     if (!where.isEmpty()) sql += " WHERE " + ss(where);
     args.insert(args.end(), whereArgs.begin(), whereArgs.end());
-    execute(qs(sql), args);
+    executeUtf8(sql, args);
     return changes();
 }
 
@@ -456,7 +488,7 @@ int SqliteDatabase::remove(const QString& table, const QString& where, const std
 {
     std::string sql = "DELETE FROM " + quoted(table);
     if (!where.isEmpty()) sql += " WHERE " + ss(where);
-    execute(qs(sql), whereArgs);
+    executeUtf8(sql, whereArgs);
     return changes();
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +74,10 @@ public:
         // Text as stored (a number in its SQLite text form); empty for NULL.
         std::string text(int column) const;
         std::optional<std::string> optionalText(int column) const;
+        // The same text as a QString, decoded once.
+        QString qText(int column) const;
+        // The stored bytes, valid until the next row; no data at all for NULL.
+        std::string_view textView(int column) const;
         // A number; a text that reads as one gives it, anything else 0.
         double real(int column) const;
 
@@ -157,7 +162,9 @@ private:
         std::list<std::string>::iterator lruPos;
     };
     sqlite3_stmt* prepare(const std::string& sql);
-    void bindAll(sqlite3_stmt* stmt, const std::vector<Json>& args);
+    // `argsOutlive`: the arguments stay alive and unchanged until the statement is reset,
+    // so SQLite may read their texts in place instead of copying each one.
+    void bindAll(sqlite3_stmt* stmt, const std::vector<Json>& args, bool argsOutlive = false);
     [[noreturn]] void fail(int code) const;
     static std::string quoted(const QString& identifier);
 
@@ -167,6 +174,7 @@ private:
     void runCallbacks(std::vector<std::function<void()>> callbacks);
     // A fixed statement of the connection's own (transaction control), through the cache.
     void run(const std::string& sql);
+    void executeUtf8(const std::string& sql, const std::vector<Json>& args);
 
     sqlite3* m_db = nullptr;
     QString m_path;

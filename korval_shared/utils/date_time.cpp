@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace korval {
 
@@ -14,29 +16,42 @@ namespace {
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 constexpr std::int64_t kHourMs = 3600 * 1000;
+constexpr std::int64_t kDayMs = 24 * kHourMs;
+constexpr qint64 kEpochJulianDay = 2440588;  // 1970-01-01
+
+// A date and time read as UTC, and back: day arithmetic on the Julian day, as QDateTime
+// does for UTC, without building a QDateTime and its time zone for every stored time.
+std::int64_t utcMs(const QDate& date, const QTime& time)
+{
+    return (date.toJulianDay() - kEpochJulianDay) * kDayMs + time.msecsSinceStartOfDay();
+}
+
+std::pair<QDate, QTime> utcFields(std::int64_t ms)
+{
+    const std::int64_t day = floorDiv(ms, kDayMs);
+    return {QDate::fromJulianDay(day + kEpochJulianDay), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms - day * kDayMs))};
+}
 
 // The system zone's offset from UTC (seconds) at `ms`, when it holds from three hours
 // before to four after that hour, so that a local time near it names one instant only;
 // none near a change of offset. Asking the zone costs file look-ups, and every stored
 // row writes and reads times: an answer is kept per hour, for a second at most (the
 // system zone may be changed) and while "TZ" stays as it was.
-std::optional<int> steadyLocalOffset(std::int64_t ms)
+std::optional<int> steadyLocalOffset(std::int64_t ms, const char* tzVariable, std::chrono::steady_clock::time_point now)
 {
     struct Kept {
         std::int64_t hour = 0;
         std::optional<int> offset;
         std::chrono::steady_clock::time_point until;
-        std::string tz;
+        std::optional<std::string> tz;
         bool used = false;
+        bool sameTz(const char* variable) const { return variable ? tz && *tz == variable : !tz; }
     };
     thread_local std::array<Kept, 4> kept;
     thread_local std::size_t next = 0;
     const std::int64_t hour = floorDiv(ms, kHourMs) * kHourMs;
-    const auto now = std::chrono::steady_clock::now();
-    const char* tzVariable = std::getenv("TZ");
-    const std::string tz = tzVariable ? std::string("=") + tzVariable : std::string();
     for (const Kept& k : kept)
-        if (k.used && k.hour == hour && now < k.until && k.tz == tz) return k.offset;
+        if (k.used && k.hour == hour && now < k.until && k.sameTz(tzVariable)) return k.offset;
 
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const int before = zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(hour - 3 * kHourMs, QTimeZone::utc()));
@@ -45,20 +60,27 @@ std::optional<int> steadyLocalOffset(std::int64_t ms)
     k = Kept{.hour = hour,
              .offset = before == after ? std::optional<int>(before) : std::nullopt,
              .until = now + std::chrono::seconds(1),
-             .tz = tz,
+             .tz = tzVariable ? std::optional<std::string>(tzVariable) : std::nullopt,
              .used = true};
     return k.offset;
+}
+
+std::optional<int> steadyLocalOffset(std::int64_t ms)
+{
+    return steadyLocalOffset(ms, std::getenv("TZ"), std::chrono::steady_clock::now());
 }
 
 // The instant of a local date and time, through the kept offsets when no change of
 // offset is near; none otherwise.
 std::optional<std::int64_t> steadyLocalToUtcMs(const QDate& date, const QTime& time)
 {
-    const std::int64_t wall = QDateTime(date, time, QTimeZone::utc()).toMSecsSinceEpoch();
-    const auto first = steadyLocalOffset(wall);
+    const std::int64_t wall = utcMs(date, time);
+    const char* tzVariable = std::getenv("TZ");
+    const auto now = std::chrono::steady_clock::now();
+    const auto first = steadyLocalOffset(wall, tzVariable, now);
     if (!first) return std::nullopt;
     const std::int64_t instant = wall - std::int64_t(*first) * 1000;
-    const auto second = steadyLocalOffset(instant);
+    const auto second = steadyLocalOffset(instant, tzVariable, now);
     if (second != first) return std::nullopt;
     return instant;
 }
@@ -99,7 +121,7 @@ std::optional<DateTime> parseCanonical(const QString& text)
     const QDate date(year, month, day);
     const QTime time(hour, minute, second, ms);
     if (!date.isValid() || !time.isValid()) return std::nullopt;
-    if (utc) return DateTime::fromMicros(QDateTime(date, time, QTimeZone::utc()).toMSecsSinceEpoch() * 1000 + us, true);
+    if (utc) return DateTime::fromMicros(utcMs(date, time) * 1000 + us, true);
     return DateTime::fromMicros(localToUtcMs(date, time) * 1000 + us, false);
 }
 }  // namespace
@@ -185,12 +207,16 @@ QString DateTime::toIso() const
 {
     // The local fields are the UTC fields of the instant moved by its offset.
     const auto offset = m_utc ? std::optional<int>(0) : steadyLocalOffset(msSinceEpoch());
-    const QDateTime dt = offset ? QDateTime::fromMSecsSinceEpoch(msSinceEpoch() + std::int64_t(*offset) * 1000,
-                                                                 QTimeZone::utc())
-                                : toQDateTime();
     const int sub = static_cast<int>(m_micros - msSinceEpoch() * 1000);
-    const QDate d = dt.date();
-    const QTime t = dt.time();
+    QDate d;
+    QTime t;
+    if (offset) {
+        std::tie(d, t) = utcFields(msSinceEpoch() + std::int64_t(*offset) * 1000);
+    } else {
+        const QDateTime dt = toQDateTime();
+        d = dt.date();
+        t = dt.time();
+    }
     if (d.year() >= 0 && d.year() <= 9999 && sub >= 0 && sub <= 999) {
         // Every stored row is stamped: written digit by digit, as QString::arg cost most
         // of a one-row write.

@@ -10,6 +10,7 @@
 #include "korval_pos/services/lan/pos_router.h"
 #include "korval_shared/models/payment_kind.h"
 #include "korval_shared/utils/json.h"
+#include "korval_shared/utils/line_money.h"
 #include "korval_shared/utils/sale_settlement.h"
 
 #include <QByteArrayView>
@@ -381,9 +382,11 @@ LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)
         same->qty = std::round((same->qty + line.qty) * 1000) / 1000;
         same->discount = discount / same->qty;
     }
-    order->tax = SalesHelper::calculateTotalTax(order->items);
-    order->discount = SalesHelper::calculateTotalDiscount(order->items);
-    order->total = SalesHelper::calculateTotalWithTax(order->items);
+    // The figures SalesHelper's calculateTotal* give, from one pass over the lines.
+    const LineMoney money = linesMoney(order->items);
+    order->tax = money.tax;
+    order->discount = money.discountWithTax();
+    order->total = money.total();
     const auto saved = m_database.salesHelper->saveOpenOrder(waiter, *order, asRead.get());
     if (!saved) {
         if (saved.refusal().code == RefusalCode::MissingRole) return LanReply::text(403, QStringLiteral("not allowed"));

@@ -35,6 +35,28 @@ TEST(DateTimeTest, IsoTextKeepsEveryFieldsWidth)
     }
 }
 
+// UTC fields are worked out from the day count: every day of the calendar, before 1970
+// too, must give what QDateTime gives, both ways.
+TEST(DateTimeTest, UtcTextMatchesQtAcrossTheCalendar)
+{
+    const std::int64_t first = QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+    const std::int64_t last = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), QTimeZone::utc()).toMSecsSinceEpoch();
+    // An odd step of a little over 130 days lands on every month and time of day in
+    // turn; the epoch's edges and some leap days are added.
+    std::vector<std::int64_t> instants{first, last, -1, 0, 86'399'999, 86'400'000, -86'400'000};
+    for (std::int64_t ms = first; ms <= last; ms += 11'234'567'891) instants.push_back(ms);
+    for (const QDate day : {QDate(2000, 2, 29), QDate(1900, 3, 1), QDate(1600, 2, 29), QDate(1969, 12, 31)})
+        instants.push_back(QDateTime(day, QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch());
+    for (const std::int64_t ms : instants) {
+        const QString expected =
+            QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+            QLatin1Char('Z');
+        const DateTime d = DateTime::fromMicros(ms * 1000, true);
+        ASSERT_EQ(d.toIso(), expected) << ms;
+        ASSERT_EQ(DateTime::parse(expected), d) << ms;
+    }
+}
+
 TEST(DateTimeTest, ParsesAcceptedForms)
 {
     const auto local = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0) {

@@ -135,7 +135,7 @@ std::optional<SaleUnit> ItemHelper::findSaleUnit(const QString& itemId, const QS
                                    "u.price, u.minSellPrice FROM item_units u JOIN items i ON i.id = u.item "
                                    "WHERE u.id = ? AND u.item = ? LIMIT 1"),
                     {jText(unitId), jText(itemId)}, [&](const SqliteDatabase::Row& row) {
-                        const auto text = [&](int c) { return QString::fromStdString(row.text(c)); };
+                        const auto text = [&](int c) { return row.qText(c); };
                         const auto optional = [&](int c) {
                             return row.isNull(c) ? std::nullopt : std::optional<QString>(text(c));
                         };

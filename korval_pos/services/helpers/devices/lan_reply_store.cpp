@@ -35,18 +35,12 @@ std::optional<LanReplyStore::KeptReply> LanReplyStore::find(const QString& termi
 void LanReplyStore::keep(const QString& terminalId, const QString& requestId, const KeptReply& reply,
                          const DateTime& now)
 {
-    Json row = Json::object();
-    row["id"] = ss(BsonId::generate());
-    row["terminalId"] = ss(terminalId);
-    row["requestId"] = ss(requestId);
-    row["status"] = reply.status;
-    row["contentType"] = reply.contentType.toStdString();
-    row["body"] = reply.body.toStdString();
-    row["createdAt"] = ss(now.toIso());
-    // An expired reply under the same id gives way to the new one.
-    m_database.remove(QStringLiteral("lan_request_replies"), QStringLiteral("terminalId = ? AND requestId = ?"),
-                      {jText(terminalId), jText(requestId)});
-    m_database.insert(QStringLiteral("lan_request_replies"), row);
+    // An expired reply under the same id gives way to the new one (the pair is unique).
+    m_database.execute(QStringLiteral("INSERT OR REPLACE INTO lan_request_replies "
+                                      "(id, terminalId, requestId, status, contentType, body, createdAt) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                       {jText(BsonId::generate()), jText(terminalId), jText(requestId), reply.status,
+                        reply.contentType.toStdString(), reply.body.toStdString(), jText(now.toIso())});
 }
 
 int LanReplyStore::sweep(const DateTime& now)

@@ -10,9 +10,10 @@
 #include "korval_shared/utils/json.h"
 #include "korval_shared/utils/value_readers.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <array>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace korval {
 
@@ -61,10 +62,11 @@ bool numericLineColumn(int column)
 namespace open_order_values {
 // One column of a line as stored: NULL, its text, or (a numeric column) its number. A
 // table's order is read and compared on every waiter's request: typed values cost a
-// fraction of a Json object per row.
+// fraction of a Json object per row, and texts kept as QString pass to and from the
+// records without decoding again.
 struct LineValue {
     bool null = true;
-    std::string text;
+    QString text;
     double number = 0;
     bool operator==(const LineValue&) const = default;
 };
@@ -74,12 +76,13 @@ namespace {
 using open_order_values::LineValue;
 using LineValues = std::array<LineValue, kLineColumnCount>;
 
-LineValue lineText(const QString& text) { return {.null = false, .text = ss(text)}; }
+LineValue lineText(const QString& text) { return {.null = false, .text = text}; }
 LineValue lineText(const std::optional<QString>& text) { return text ? lineText(*text) : LineValue{}; }
 LineValue lineNumber(double number) { return {.null = false, .number = number}; }
 
-// What SellItem::toMap stores for the line under the order.
-LineValues lineValues(const SellItem& line, const QString& orderId)
+// What SellItem::toMap stores for the line under the order. `timeText`: the stored text
+// of the line's time when it is the time read from it (written again as it was).
+LineValues lineValues(const SellItem& line, const QString& orderId, const QString* timeText = nullptr)
 {
     LineValues v;
     v[kId] = lineText(line.id ? *line.id : BsonId::generate());
@@ -98,17 +101,29 @@ LineValues lineValues(const SellItem& line, const QString& orderId)
     v[kExtras] = lineText(line.extras.join(QLatin1Char(',')));
     v[kSourceLineId] = lineText(line.sourceLineId);
     v[kSyncStatus] = lineNumber(line.syncStatus);
-    v[kLastModified] = lineText(line.lastModified.toIso());
+    v[kLastModified] = lineText(timeText ? *timeText : line.lastModified.toIso());
     return v;
 }
 
-LineValues lineValues(const SqliteDatabase::Row& row)
+// `previous`: the row read before, whose texts are shared where the bytes are the same
+// (the lines of one order repeat most of theirs: its id, units, times).
+LineValues lineValues(const SqliteDatabase::Row& row, const LineValues* previous,
+                      std::array<std::string, kLineColumnCount>& previousBytes)
 {
     LineValues v;
     for (int c = 0; c < kLineColumnCount; ++c) {
-        if (row.isNull(c)) continue;
-        if (numericLineColumn(c)) v[c] = lineNumber(row.real(c));
-        else v[c] = {.null = false, .text = row.text(c)};
+        if (numericLineColumn(c)) {
+            if (!row.isNull(c)) v[c] = lineNumber(row.real(c));
+            continue;
+        }
+        const std::string_view bytes = row.textView(c);
+        if (!bytes.data()) continue;  // NULL
+        if (previous && !(*previous)[c].null && bytes == previousBytes[c]) {
+            v[c] = (*previous)[c];
+            continue;
+        }
+        v[c] = {.null = false, .text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()))};
+        previousBytes[c].assign(bytes);
     }
     return v;
 }
@@ -118,7 +133,7 @@ Json lineJson(const LineValue& value, int column)
     if (value.null) return nullptr;
     if (column == kSyncStatus) return static_cast<long long>(value.number);
     if (numericLineColumn(column)) return value.number;
-    return value.text;
+    return ss(value.text);
 }
 
 Json lineRow(const LineValues& values)
@@ -132,14 +147,14 @@ Json lineRow(const LineValues& values)
 // "lastModified" text was written from, which its text would give back.
 SellItem lineRecord(const LineValues& v, const std::optional<DateTime>& modified = std::nullopt)
 {
-    const auto text = [&](int c) { return v[c].null ? QString() : qs(v[c].text); };
-    const auto optional = [&](int c) { return v[c].null ? std::nullopt : std::optional<QString>(qs(v[c].text)); };
+    const auto text = [&](int c) { return v[c].null ? QString() : v[c].text; };
+    const auto optional = [&](int c) { return v[c].null ? std::nullopt : std::optional<QString>(v[c].text); };
     SellItem line{.id = optional(kId), .item = text(kItem), .category = text(kCategory), .name = text(kName),
                   .nameEn = optional(kNameEn), .unit = text(kUnit), .unitName = text(kUnitName),
                   .unitNameEn = optional(kUnitNameEn), .qty = v[kQty].number, .price = v[kPrice].number,
                   .tax = v[kTax].number, .discount = v[kDiscount].number, .invoiceId = text(kInvoiceId),
                   .sourceLineId = optional(kSourceLineId), .syncStatus = static_cast<int>(v[kSyncStatus].number)};
-    if (!v[kExtras].null)
+    if (!v[kExtras].null && !v[kExtras].text.isEmpty())
         for (const QString& piece : text(kExtras).split(QLatin1Char(',')))
             if (!piece.trimmed().isEmpty()) line.extras.append(piece);
     if (modified && !v[kLastModified].null) {
@@ -151,6 +166,16 @@ SellItem lineRecord(const LineValues& v, const std::optional<DateTime>& modified
     return line;
 }
 
+// Whether `text` has the form DateTime::toIso writes for `time` (which was read from
+// it): written back, such a text stays as it was.
+bool writtenAsIso(const QString& text, const DateTime& time)
+{
+    const bool micros = time.microsSinceEpoch() % 1000 != 0;
+    const qsizetype size = 23 + (micros ? 3 : 0) + (time.isUtc() ? 1 : 0);
+    return text.size() == size && text[4] == u'-' && text[7] == u'-' && text[10] == u'T' && text[13] == u':' &&
+           text[16] == u':' && text[19] == u'.' && (!time.isUtc() || text[size - 1] == u'Z');
+}
+
 // The order's stored lines in their order, as column values.
 std::vector<LineValues> storedLines(SqliteDatabase& db, const QString& orderId)
 {
@@ -160,69 +185,12 @@ std::vector<LineValues> storedLines(SqliteDatabase& db, const QString& orderId)
         return QStringLiteral("SELECT %1 FROM sales_items WHERE invoiceId = ? ORDER BY rowid").arg(columns.join(u", "));
     }();
     std::vector<LineValues> stored;
-    db.each(kStoredSql, {jText(orderId)}, [&](const SqliteDatabase::Row& row) { stored.push_back(lineValues(row)); });
+    stored.reserve(32);
+    std::array<std::string, kLineColumnCount> previousBytes;
+    db.each(kStoredSql, {jText(orderId)}, [&](const SqliteDatabase::Row& row) {
+        stored.push_back(lineValues(row, stored.empty() ? nullptr : &stored.back(), previousBytes));
+    });
     return stored;
-}
-
-// The header columns Sell::fromMap reads, in the order headerRecord takes them.
-constexpr const char* kHeaderColumns[] = {
-    "id",       "invoiceId", "invoiceNo", "customer",  "customerName", "customerTaxNo", "customerPhone",
-    "user",     "userName",  "type",      "cash",      "ePayment",     "tax",           "discount",
-    "total",    "paid",      "address",   "tableId",   "tableName",    "waiter",        "waiterName",
-    "orderType", "status",   "createdAt", "syncStatus", "lastModified"};
-
-// The record Sell::fromMap makes of the same row, read typed: the general row read and
-// its Json cost most of reading a table's order on every waiter's request.
-Sell headerRecord(const SqliteDatabase::Row& row)
-{
-    int c = 0;
-    const auto optional = [&]() -> std::optional<QString> {
-        const int at = c++;
-        return row.isNull(at) ? std::nullopt : std::optional<QString>(qs(row.text(at)));
-    };
-    const auto text = [&] { return optional().value_or(QString()); };
-    const auto textOr = [&](const QString& fallback) {
-        const QString t = text();
-        return t.isEmpty() ? fallback : t;
-    };
-    const auto real = [&] { return row.real(c++); };
-    const auto optionalReal = [&]() -> std::optional<double> {
-        const int at = c++;
-        return row.isNull(at) ? std::nullopt : std::optional<double>(row.real(at));
-    };
-    const auto dateTime = [&] {
-        const std::optional<QString> t = optional();
-        const std::optional<DateTime> parsed = t ? DateTime::parse(*t) : std::nullopt;
-        return parsed ? *parsed : DateTime::now();
-    };
-    Sell s;
-    s.id = optional();
-    s.invoiceId = optional();
-    s.invoiceNo = text();
-    s.customer = optional();
-    s.customerName = optional();
-    s.customerTaxNo = optional();
-    s.customerPhone = optional();
-    s.user = text();
-    s.userName = text();
-    s.type = text();
-    s.cash = real();
-    s.ePayment = real();
-    s.tax = real();
-    s.discount = real();
-    s.total = real();
-    s.paid = optionalReal();
-    s.address = optional();
-    s.tableId = optional();
-    s.tableName = optional();
-    s.waiter = optional();
-    s.waiterName = optional();
-    s.orderType = textOr(QStringLiteral("dineIn"));
-    s.status = textOr(QStringLiteral("closed"));
-    s.createdAt = dateTime();
-    s.syncStatus = static_cast<int>(optionalReal().value_or(0));
-    s.lastModified = dateTime();
-    return s;
 }
 
 // Stores exactly `lines` under the order, in their order, writing only what changed:
@@ -231,32 +199,45 @@ Sell headerRecord(const SqliteDatabase::Row& row)
 // when the kept lines are not in their stored order, or new lines come before kept
 // ones, all lines are written again, as the place of a line is its row's. Returns the
 // lines as stored, in order.
-// `storedAsRead`: the order's lines as read earlier in the same transaction.
+// `storedAsRead`: the order's lines as read earlier in the same transaction, and the
+// times read from them (none where the text is not in the form written).
 std::vector<SellItem> writeOpenOrderLines(SqliteDatabase& db, const QString& orderId, const std::vector<SellItem>& lines,
-                                          const std::vector<LineValues>* storedAsRead)
+                                          const std::vector<LineValues>* storedAsRead,
+                                          const std::vector<std::optional<DateTime>>* timesAsRead)
 {
-    std::vector<LineValues> wanted;
-    wanted.reserve(lines.size());
-    for (const SellItem& line : lines) wanted.push_back(lineValues(line, orderId));
     std::vector<LineValues> readNow;
     if (!storedAsRead) readNow = storedLines(db, orderId);
     const std::vector<LineValues>& stored = storedAsRead ? *storedAsRead : readNow;
-    std::unordered_map<std::string, std::size_t> storedAt;
-    for (std::size_t i = 0; i < stored.size(); ++i) storedAt.emplace(stored[i][kId].text, i);
+    QHash<QString, std::size_t> storedAt;
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        if (!storedAt.contains(stored[i][kId].text)) storedAt.insert(stored[i][kId].text, i);
+    const bool timesRead = storedAsRead && timesAsRead && timesAsRead->size() == stored.size();
+    std::vector<LineValues> wanted;
+    wanted.reserve(lines.size());
+    for (const SellItem& line : lines) {
+        const QString* timeText = nullptr;
+        if (timesRead && line.id) {
+            const auto at = storedAt.constFind(*line.id);
+            const std::optional<DateTime>* read = at == storedAt.constEnd() ? nullptr : &(*timesAsRead)[at.value()];
+            if (read && *read && **read == line.lastModified && (*read)->isUtc() == line.lastModified.isUtc())
+                timeText = &stored[at.value()][kLastModified].text;
+        }
+        wanted.push_back(lineValues(line, orderId, timeText));
+    }
 
     // The kept lines must lead, in their stored order.
     std::size_t keptCount = 0;
     std::optional<std::size_t> lastStored;
     bool inPlace = true;
-    std::unordered_set<std::string> keptIds;
+    QSet<QString> keptIds;
     for (const LineValues& line : wanted) {
-        const auto found = storedAt.find(line[kId].text);
-        if (found == storedAt.end() || keptIds.contains(line[kId].text)) break;
-        if (lastStored && found->second < *lastStored) {
+        const auto found = storedAt.constFind(line[kId].text);
+        if (found == storedAt.constEnd() || keptIds.contains(line[kId].text)) break;
+        if (lastStored && found.value() < *lastStored) {
             inPlace = false;
             break;
         }
-        lastStored = found->second;
+        lastStored = found.value();
         keptIds.insert(line[kId].text);
         ++keptCount;
     }
@@ -273,19 +254,19 @@ std::vector<SellItem> writeOpenOrderLines(SqliteDatabase& db, const QString& ord
     }
     // The lines no longer in the order go in one statement; a waiter's lines mostly only
     // add to a stored order, and then there are none.
-    if (stored.empty() || keptIds.size() < stored.size()) {
+    if (stored.empty() || static_cast<std::size_t>(keptIds.size()) < stored.size()) {
         Json keptList = Json::array();
-        for (const std::string& lineId : keptIds) keptList.push_back(lineId);
+        for (const QString& lineId : keptIds) keptList.push_back(ss(lineId));
         db.remove(kLines, QStringLiteral("invoiceId = ? AND id NOT IN (SELECT value FROM json_each(?))"),
                   {jText(orderId), Json(dumpJson(keptList))});
     }
     for (std::size_t i = 0; i < keptCount; ++i) {
-        const LineValues& was = stored[storedAt.at(wanted[i][kId].text)];
+        const LineValues& was = stored[storedAt.value(wanted[i][kId].text)];
         Json changed = Json::object();
         for (int c = 0; c < kLineColumnCount; ++c)
             if (!(was[c] == wanted[i][c])) changed[kLineColumns[c]] = lineJson(wanted[i][c], c);
         if (!changed.empty())
-            db.update(kLines, changed, QStringLiteral("id = ? AND invoiceId = ?"), {wanted[i][kId].text, jText(orderId)});
+            db.update(kLines, changed, QStringLiteral("id = ? AND invoiceId = ?"), {jText(wanted[i][kId].text), jText(orderId)});
     }
     for (std::size_t i = keptCount; i < wanted.size(); ++i) db.insert(kLines, lineRow(wanted[i]));
     return written;
@@ -294,7 +275,9 @@ std::vector<SellItem> writeOpenOrderLines(SqliteDatabase& db, const QString& ord
 
 struct SalesHelper::OpenOrderRead {
     QString orderId;
+    Json header;  // the order's row, whole
     std::vector<LineValues> lines;
+    std::vector<std::optional<DateTime>> times;  // each line's time as read, where its text is as written
     bool hadFees = true;
 };
 
@@ -333,9 +316,11 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order, const OpenOrderRead
     const QString id = rowId(row);
 
     SqliteDatabase::Transaction tx(database());
+    const bool readHere = asRead && asRead->orderId == id;
     // An id from a LAN peer must never overwrite a posted sale.
-    const std::optional<Json> existing =
-        database().queryOne(QStringLiteral("SELECT * FROM sales WHERE id = ? LIMIT 1"), {jText(id)});
+    std::optional<Json> readNow;
+    if (!readHere) readNow = database().queryOne(QStringLiteral("SELECT * FROM sales WHERE id = ? LIMIT 1"), {jText(id)});
+    const Json* existing = readHere ? &asRead->header : (readNow ? &*readNow : nullptr);
     if (existing && Read::lenientText(*existing, "status") != kOpen) {
         reportValidationError(kSales, id, QStringLiteral("Only an open table order can be saved here"));
         return Refusal{RefusalCode::NotAnOpenOrder};
@@ -344,8 +329,6 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order, const OpenOrderRead
         reportValidationError(kSales, id, QStringLiteral("The table already has an open order"));
         return Refusal{RefusalCode::TableHasOpenOrder};
     }
-    // The header as stored now: what was there with what changed, or the new row.
-    Json header = existing ? *existing : row;
     if (existing) {
         // Only the columns that change: a table's order is saved on every waiter's
         // request, and writing each column rewrote every index of the sales.
@@ -355,12 +338,11 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order, const OpenOrderRead
             if (was == existing->end() || *was != value) changed[column] = value;
         }
         if (!changed.empty()) database().update(kSales, changed, QStringLiteral("id = ?"), {jText(id)});
-        for (const auto& [column, value] : changed.items()) header[column] = value;
     } else {
         database().insert(kSales, row);
     }
-    const bool readHere = asRead && asRead->orderId == id;
-    std::vector<SellItem> lines = writeOpenOrderLines(database(), id, order.items, readHere ? &asRead->lines : nullptr);
+    std::vector<SellItem> lines = writeOpenOrderLines(database(), id, order.items, readHere ? &asRead->lines : nullptr,
+                                                      readHere ? &asRead->times : nullptr);
     // Fees go with the order, so a table's order comes back as it was left. An order
     // read without fees and saved without them has none to rewrite.
     const bool noFees = readHere && !asRead->hadFees && order.fees.empty();
@@ -372,8 +354,9 @@ Outcome<Sell> SalesHelper::writeOpenOrder(const Sell& order, const OpenOrderRead
         }
     }
     // The order as stored: its row and its lines as just written (reading them back
-    // gives the same records, at the cost of most of a save).
-    Sell stored = Sell::fromMap(header);
+    // gives the same records, at the cost of most of a save). Every column of the row
+    // is stored as written or was stored equal to it.
+    Sell stored = Sell::fromMap(row);
     stored.items = std::move(lines);
     if (!noFees) stored.fees = findOpenSaleFees(id);
     tx.commit();
@@ -384,21 +367,25 @@ std::optional<Sell> SalesHelper::findOpenSaleForTable(const QString& tableId,
                                                       std::shared_ptr<const OpenOrderRead>* asRead) const
 {
     if (asRead) asRead->reset();
-    static const QString kHeaderSql = [] {
-        QStringList columns;
-        for (const char* column : kHeaderColumns) columns << QStringLiteral("\"%1\"").arg(QLatin1String(column));
-        return QStringLiteral("SELECT %1 FROM sales WHERE status = ? AND tableId = ? ORDER BY lastModified DESC LIMIT 1")
-            .arg(columns.join(u", "));
-    }();
-    std::optional<Sell> found;
-    database().each(kHeaderSql, {jText(kOpen), jText(tableId)},
-                    [&](const SqliteDatabase::Row& row) { found = headerRecord(row); });
-    if (!found) return std::nullopt;
+    std::optional<Json> header = database().queryOne(
+        QStringLiteral("SELECT * FROM sales WHERE status = ? AND tableId = ? ORDER BY lastModified DESC LIMIT 1"),
+        {jText(kOpen), jText(tableId)});
+    if (!header) return std::nullopt;
+    std::optional<Sell> found = Sell::fromMap(*header);
     Sell& order = *found;
-    // Read typed: every waiter's request reads its table's order.
+    // The lines read typed: every waiter's request reads its table's order. The save
+    // that follows in the same transaction compares against the header and lines read.
     auto read = std::make_shared<OpenOrderRead>(OpenOrderRead{.orderId = idText(order.id),
+                                                              .header = std::move(*header),
                                                               .lines = storedLines(database(), idText(order.id))});
-    for (const LineValues& line : read->lines) order.items.push_back(lineRecord(line));
+    order.items.reserve(read->lines.size());
+    read->times.reserve(read->lines.size());
+    for (const LineValues& line : read->lines) {
+        order.items.push_back(lineRecord(line));
+        const DateTime& time = order.items.back().lastModified;
+        const bool asWritten = !line[kLastModified].null && writtenAsIso(line[kLastModified].text, time);
+        read->times.push_back(asWritten ? std::optional<DateTime>(time) : std::nullopt);
+    }
     order.fees = findOpenSaleFees(idText(order.id));
     read->hadFees = !order.fees.empty();
     if (asRead) *asRead = std::move(read);

@@ -59,8 +59,23 @@ TEST_F(LanReplyStoreTest, AKeptReplyIsFoundForItsDeviceAndIdForADay)
     }
     EXPECT_FALSE(store.find(QStringLiteral("t1"), QStringLiteral("req-0002"), t0));
 
-    EXPECT_EQ(store.sweep(t0.addMs(LanReplyStore::kKeptMs + 1000)), 1);
-    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM lan_request_replies"))->at("n"), 0);
+    // An expired reply under the same id gives way to the new one.
+    const auto kept = [&] { return db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM lan_request_replies"))->at("n"); };
+    const DateTime later = t0.addMs(LanReplyStore::kKeptMs + 1000);
+    {
+        SqliteDatabase::Transaction tx(db());
+        store.keep(QStringLiteral("t1"), QStringLiteral("req-0001"),
+                   {.status = 201, .contentType = "application/json", .body = R"({"n":2})"}, later);
+        tx.commit();
+    }
+    const auto renewed = store.find(QStringLiteral("t1"), QStringLiteral("req-0001"), later);
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(renewed->status, 201);
+    EXPECT_EQ(renewed->body, R"({"n":2})");
+    EXPECT_EQ(kept(), 1);
+
+    EXPECT_EQ(store.sweep(later.addMs(LanReplyStore::kKeptMs + 1000)), 1);
+    EXPECT_EQ(kept(), 0);
 }
 
 TEST_F(LanReplyStoreTest, AWriteSentTwiceRunsOnceAndTheRepeatGetsTheFirstReply)

@@ -958,6 +958,21 @@ TEST_F(SalesHelperTest, AnOpenOrderReadsAndSavesAsTheGeneralSaleReadGivesIt)
              order.invoiceId = QStringLiteral("");
              order.createdAt = *DateTime::parse(QStringLiteral("2026-03-01T23:59:58.123456"));
          }},
+        // Lines read one after the other share the texts that repeat; a NULL between
+        // two equal texts is still a NULL.
+        {"texts repeated across lines, NULL between", [](std::vector<SellItem>& items) {
+             items[0].nameEn = QStringLiteral("Tea");
+             items[1].nameEn.reset();
+             items[1].sourceLineId = QStringLiteral("line-0");
+             SellItem third = box(2);
+             third.nameEn = QStringLiteral("Tea");
+             third.sourceLineId.reset();
+             items.push_back(third);
+             SellItem fourth = piece(1);
+             fourth.nameEn = QStringLiteral("Tea");
+             fourth.sourceLineId = QStringLiteral("line-0");
+             items.push_back(fourth);
+         }},
         {"unchanged", [](std::vector<SellItem>&) {}},
     };
     for (const Step& step : steps) {
@@ -1008,6 +1023,7 @@ TEST_F(SalesHelperTest, SavingAnOpenOrderWithItsLinesAsReadStoresWhatThePlainSav
     struct Step {
         const char* name;
         std::function<void(Sell&)> change;
+        const char* storedBefore = nullptr;  // SQL run on the stored order before the step, its id bound
     };
     const std::vector<Step> steps{
         {"unchanged", [](Sell&) {}},
@@ -1022,10 +1038,19 @@ TEST_F(SalesHelperTest, SavingAnOpenOrderWithItsLinesAsReadStoresWhatThePlainSav
          }},
         {"a line added to an order with a fee", [](Sell& o) { o.items.push_back(box(1)); }},
         {"the fee dropped", [](Sell& o) { o.fees.clear(); }},
+        // A time stored in another form than the one written is written again in it;
+        // one in that form stays as it is.
+        {"a line's time stored in another form", [](Sell&) {},
+         "UPDATE sales_items SET lastModified = '2026-03-01 12:00:00' WHERE rowid = "
+         "(SELECT min(rowid) FROM sales_items WHERE invoiceId = ?)"},
+        {"a line's time stored with micros and in UTC", [](Sell& o) { o.items.back().qty = 4; },
+         "UPDATE sales_items SET lastModified = '2026-03-01T09:00:00.000250Z' WHERE rowid = "
+         "(SELECT max(rowid) FROM sales_items WHERE invoiceId = ?)"},
     };
     for (std::size_t at = 0; at < steps.size(); ++at) {
         const Step& step = steps[at];
         SCOPED_TRACE(step.name);
+        if (step.storedBefore) db().execute(QString::fromLatin1(step.storedBefore), {jText(id)});
         std::vector<std::string> handed, plain;
         Sell wanted;
         for (const bool withRead : {true, false}) {
