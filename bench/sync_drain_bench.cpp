@@ -5,11 +5,11 @@
 // headers) posting the very documents the service sent, under fresh ids, to the same
 // stand-in, reading and settling a copy of the queue's rows in the same file the way
 // the service settles its own (one delete per answered call, committed without waiting
-// for the disk, on a connection of its own). Each iteration is one such pair, in alternating order; the counters are the
-// medians of rows a second on each side and of their ratio ("x_rate", the service's
-// rate over the bare client's). The stand-in rewrites its whole store on each change, so
-// the records of each pair are deleted again afterwards (untimed): every pair meets a
-// store of the same size.
+// for the disk, on a connection of its own). Each iteration is one such pair, in
+// alternating order; the counters are the medians of rows a second on each side and of
+// their ratio ("x_rate", the service's rate over the bare client's). The stand-in
+// rewrites its whole store on each change, so the records of each pair are deleted
+// again afterwards (untimed): every pair meets a store of the same size.
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"

@@ -52,14 +52,18 @@ bool onlyBlanksAndSemicolons(const char* p)
 
 std::string savepointName(int level) { return "korval_sp_" + std::to_string(level); }
 
-// A row's key as a column name, checked as SqliteDatabase::quoted checks one, without a
-// round trip through QString for every column of every row written.
-std::string quotedColumn(const std::string& name)
+// Letters, digits and "_" only: a name that can be put into SQL text as it is. Checked on
+// the UTF-8 bytes, so a row's keys need no round trip through QString.
+bool plainName(std::string_view name)
 {
-    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     });
-    if (!plain) throw SqliteError(SQLITE_MISUSE, "not a plain table or column name: \"" + name + "\"");
+}
+
+std::string quotedName(const std::string& name)
+{
+    if (!plainName(name)) throw SqliteError(SQLITE_MISUSE, "not a plain table or column name: \"" + name + "\"");
     return "\"" + name + "\"";
 }
 
@@ -351,22 +355,18 @@ std::vector<Json> SqliteDatabase::query(const QString& sql, const std::vector<Js
 
 bool SqliteDatabase::Row::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
-std::string SqliteDatabase::Row::text(int column) const
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string();
-}
-
-QString SqliteDatabase::Row::qText(int column) const
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)) : QString();
-}
-
 std::string_view SqliteDatabase::Row::textView(int column) const
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
+}
+
+std::string SqliteDatabase::Row::text(int column) const { return std::string(textView(column)); }
+
+QString SqliteDatabase::Row::qText(int column) const
+{
+    const std::string_view text = textView(column);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 std::optional<std::string> SqliteDatabase::Row::optionalText(int column) const
@@ -419,23 +419,9 @@ long long SqliteDatabase::lastInsertRowId() const { return sqlite3_last_insert_r
 
 int SqliteDatabase::changes() const { return sqlite3_changes(m_db); }
 
-bool SqliteDatabase::isPlainIdentifier(const QString& name)
-{
-    if (name.isEmpty()) return false;
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
-        if (!ok) return false;
-    }
-    return true;
-}
+bool SqliteDatabase::isPlainIdentifier(const QString& name) { return plainName(ss(name)); }
 
-std::string SqliteDatabase::quoted(const QString& identifier)
-{
-    if (!isPlainIdentifier(identifier))
-        throw SqliteError(SQLITE_MISUSE, "not a plain table or column name: \"" + ss(identifier) + "\"");
-    return "\"" + ss(identifier) + "\"";
-}
+std::string SqliteDatabase::quoted(const QString& identifier) { return quotedName(ss(identifier)); }
 
 void SqliteDatabase::insert(const QString& table, const Json& row, Conflict conflict)
 {
@@ -456,7 +442,7 @@ void SqliteDatabase::insert(const QString& table, const Json& row, Conflict conf
                 columns += ", ";
                 marks += ", ";
             }
-            columns += quotedColumn(key);
+            columns += quotedName(key);
             marks += "?";
             args.push_back(value);
         }
@@ -475,7 +461,7 @@ int SqliteDatabase::update(const QString& table, const Json& values, const QStri
     args.reserve(values.size() + whereArgs.size());
     for (const auto& [key, value] : values.items()) {
         if (!args.empty()) sql += ", ";
-        sql += quotedColumn(key) + " = ?";
+        sql += quotedName(key) + " = ?";
         args.push_back(value);
     }
     if (!where.isEmpty()) sql += " WHERE " + ss(where);

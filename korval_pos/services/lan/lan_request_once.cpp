@@ -5,8 +5,8 @@
 
 namespace korval {
 
-LanRequestOnce::LanRequestOnce(SqliteDatabase& database, std::optional<DateTime>* lastSweep)
-    : m_database(database), m_lastSweep(lastSweep ? *lastSweep : m_ownLastSweep)
+LanRequestOnce::LanRequestOnce(SqliteDatabase& database, std::optional<DateTime>& lastSweep)
+    : m_database(database), m_lastSweep(lastSweep)
 {
 }
 

@@ -16,9 +16,9 @@ class LanRequestOnce {
 public:
     static constexpr const char* kHeader = "x-request-id";
 
-    // `lastSweep`: when the replies were last swept, kept by a caller that makes one of
-    // these per request; without it, this object keeps it.
-    explicit LanRequestOnce(SqliteDatabase& database, std::optional<DateTime>* lastSweep = nullptr);
+    // `lastSweep`: when the replies were last swept, kept by the caller (one of these is
+    // made per request, on the connection open then).
+    LanRequestOnce(SqliteDatabase& database, std::optional<DateTime>& lastSweep);
 
     // 400 "x-request-id required" without a valid id; the kept reply of an earlier run;
     // else runs `write` in one transaction with the keeping of its reply (and, at most
@@ -34,7 +34,6 @@ public:
 
 private:
     SqliteDatabase& m_database;
-    std::optional<DateTime> m_ownLastSweep;
     std::optional<DateTime>& m_lastSweep;
 };
 

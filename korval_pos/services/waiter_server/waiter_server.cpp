@@ -245,7 +245,7 @@ std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString&
         const auto waiter = m_database.userHelper->findUser(caller.session->userId);
         if (!waiter) return LanReply::text(401, QStringLiteral("invalid user session"));
         const bool items = routeName == QLatin1String("postItems");
-        return LanRequestOnce(m_database.database(), &m_lastReplySweep).run(*caller.terminal.id, request, m_access.clock(), [&] {
+        return LanRequestOnce(m_database.database(), m_lastReplySweep).run(*caller.terminal.id, request, m_access.clock(), [&] {
             return items ? postItems(request, *waiter) : postInvoice(request, *waiter);
         });
     }

@@ -120,9 +120,7 @@ void JournalEntryHelper::applyJournalEntryPostCommit(const JournalEntry& entry)
 void JournalEntryHelper::writeDocumentEntry(const JournalEntry& entry)
 {
     SqliteDatabase::Transaction tx(database());
-    createJournalEntryInTxn(entry, tx);
-    postLines(entry.lines, false);
-    announce(kEntries, idText(entry.id), RecordOp::Create);
+    writeDocumentEntryInTxn(entry, tx);
     tx.commit();
 }
 

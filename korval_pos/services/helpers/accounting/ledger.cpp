@@ -46,10 +46,15 @@ void Ledger::reloadAccounts()
 
 void Ledger::replaceAfterCommit(const Account& account)
 {
-    database().afterCommit([this, account] {
+    changeAfterCommit(idText(account.id), [account](Account& cachedAccount) { cachedAccount = account; });
+}
+
+void Ledger::changeAfterCommit(const QString& id, std::function<void(Account&)> change)
+{
+    database().afterCommit([this, id, change = std::move(change)] {
         for (Account& cachedAccount : m_accounts) {
-            if (cachedAccount.id == account.id) {
-                cachedAccount = account;
+            if (cachedAccount.id == id) {
+                change(cachedAccount);
                 break;
             }
         }
@@ -131,8 +136,8 @@ Ledger::Reach Ledger::reach(const std::vector<Posting>& postings) const
 void Ledger::write(const Reach& reached)
 {
     SqliteDatabase& db = database();
-    const Json stamp = {{"lastModified", jText(DateTime::now().toIso())}};
-    const DateTime stamped = Read::strictDateTime(stamp, "lastModified", true);
+    const DateTime stamped = DateTime::now();
+    const Json stampText = jText(stamped.toIso());
     for (const QString& id : reached.order) {
         // The stored balance is the base, so that several postings in one transaction
         // add up (the cache follows only after the commit). Only the balance comes
@@ -140,19 +145,14 @@ void Ledger::write(const Reach& reached)
         // stamps is known here.
         const auto row = db.queryOne(QStringLiteral("UPDATE accounts SET balance = COALESCE(balance, 0) + ?, "
                                                     "syncStatus = 0, lastModified = ? WHERE id = ? RETURNING balance"),
-                                     {reached.change.value(id), stamp["lastModified"], jText(id)});
+                                     {reached.change.value(id), stampText, jText(id)});
         if (!row) continue;
         const double balance = Read::strictReal(*row, "balance");
         announce(QStringLiteral("accounts"), id, RecordOp::Update);
-        db.afterCommit([this, id, balance, stamped] {
-            for (Account& cachedAccount : m_accounts) {
-                if (cachedAccount.id == id) {
-                    cachedAccount.balance = balance;
-                    cachedAccount.syncStatus = 0;
-                    cachedAccount.lastModified = stamped;
-                    break;
-                }
-            }
+        changeAfterCommit(id, [balance, stamped](Account& cachedAccount) {
+            cachedAccount.balance = balance;
+            cachedAccount.syncStatus = 0;
+            cachedAccount.lastModified = stamped;
         });
     }
 }

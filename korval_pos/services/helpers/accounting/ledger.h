@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,8 @@ public:
 
 private:
     const Account* cached(const QString& id) const;
+    // After the commit, `change` on the cached account `id`, if the cache holds it.
+    void changeAfterCommit(const QString& id, std::function<void(Account&)> change);
     const Account* cachedByNo(const QString& accountNo) const;
     // What the postings bring to each account they reach, up the chart, in the order
     // first reached; and its writing.

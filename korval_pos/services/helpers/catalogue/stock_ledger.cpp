@@ -97,11 +97,16 @@ double StockLedger::stockOf(const Holding& holding) { return decimalOf(holding.s
 
 std::optional<Item> StockLedger::changeStock(const QString& itemId, double change)
 {
-    // A stock never counted (NULL) starts from zero instead of staying unknown.
-    const auto rows = database().query(
-        QStringLiteral("UPDATE items SET qty = COALESCE(qty, 0) + ? WHERE id = ? RETURNING *"), {change, jText(itemId)});
-    if (rows.empty()) return std::nullopt;
-    return Item::fromMap(rows.front());
+    // A stock never counted (NULL) starts from zero instead of staying unknown. Only the
+    // stock comes back: a whole item row read into a record for each line cost more
+    // than the write, and the announcement needs no more.
+    const auto row = database().queryOne(
+        QStringLiteral("UPDATE items SET qty = COALESCE(qty, 0) + ? WHERE id = ? RETURNING qty"), {change, jText(itemId)});
+    if (!row) return std::nullopt;
+    Item item;
+    item.id = itemId;
+    item.qty = Read::lenientReal(*row, "qty");
+    return item;
 }
 
 void StockLedger::announceStockChange(const Item& item, double change) const
@@ -112,16 +117,6 @@ void StockLedger::announceStockChange(const Item& item, double change) const
 Outcome<StockMovement> StockLedger::moveStock(const StockMovement& movement, double unitFactor)
 {
     return moveStocks({Move{movement, unitFactor}}).front();
-}
-
-std::optional<double> StockLedger::addToStock(const QString& itemId, double change)
-{
-    // Only the stock comes back: a whole item row read into a record for each line cost
-    // more than the write.
-    const auto row = database().queryOne(
-        QStringLiteral("UPDATE items SET qty = COALESCE(qty, 0) + ? WHERE id = ? RETURNING qty"), {change, jText(itemId)});
-    if (!row) return std::nullopt;
-    return Read::lenientReal(*row, "qty");
 }
 
 std::vector<Outcome<StockMovement>> StockLedger::moveStocks(const std::vector<Move>& moves)
@@ -154,8 +149,8 @@ std::vector<Outcome<StockMovement>> StockLedger::moveStocksInTxn(const std::vect
             continue;
         }
         const double change = primary.type == QLatin1String("IN") ? primary.quantity : -primary.quantity;
-        const std::optional<double> stock = addToStock(primary.itemUnit, change);
-        if (!stock) {  // no row, so nothing changed
+        const std::optional<Item> item = changeStock(primary.itemUnit, change);
+        if (!item) {  // no row, so nothing changed
             // Production records unit ids; one here would count the unit as the item.
             if (existsValue(QStringLiteral("item_units"), QStringLiteral("id"), jText(primary.itemUnit))) {
                 m_movements.reportRefusal(primary, {QStringLiteral("Item unit given where an item is expected")});
@@ -168,10 +163,7 @@ std::vector<Outcome<StockMovement>> StockLedger::moveStocksInTxn(const std::vect
             continue;
         }
         out.emplace_back(m_movements.recordStockMovement(primary));
-        Item item;
-        item.id = primary.itemUnit;
-        item.qty = *stock;
-        announceStockChange(item, change);
+        announceStockChange(*item, change);
     }
     return out;
 }

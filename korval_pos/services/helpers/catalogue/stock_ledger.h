@@ -64,17 +64,17 @@ public:
     // problem StockMovementInvalid.
     Outcome<StockMovement> moveStock(const StockMovement& movement, double unitFactor = 1);
     // Several moves of one document in one transaction (a savepoint in the caller's),
-    // each as moveStock, results in order. The item announced carries its id and its
-    // stock as stored after the move.
+    // each as moveStock, results in order.
     std::vector<Outcome<StockMovement>> moveStocks(const std::vector<Move>& moves);
     // The same inside the caller's transaction, without a savepoint of its own: for a
     // document that is rolled back whole when any of its writes fails.
     std::vector<Outcome<StockMovement>> moveStocksInTxn(const std::vector<Move>& moves,
                                                         SqliteDatabase::Transaction& transaction);
 
-    // The item's stock changed by `change` primary units, without a movement; the item
-    // as stored after it, or none for a missing item. Announce it with
-    // announceStockChange once whatever goes with it is written.
+    // The item's stock changed by `change` primary units, without a movement; the item's
+    // id and stock as stored after it (what its announcement carries), or none for a
+    // missing item. Announce it with announceStockChange once whatever goes with it is
+    // written.
     std::optional<Item> changeStock(const QString& itemId, double change);
     void announceStockChange(const Item& item, double change) const;
 
@@ -84,9 +84,6 @@ public:
     void undoMovement(const Json& movementId, const QString& itemId, double change);
 
 private:
-    // changeStock's write, giving the stock as stored after it (none for a missing item).
-    std::optional<double> addToStock(const QString& itemId, double change);
-
     StockMovementHelper& m_movements;
 };
 

@@ -143,7 +143,7 @@ public:
     static double calculateTotalWithTax(const std::vector<SellItem>& lines);
 
     // --- open table orders ------------------------------------------------------------
-    // The order's lines as stored, kept by findOpenSaleForTable for saveOpenOrder.
+    // The order's row and lines as stored, kept by findOpenSaleForTable for saveOpenOrder.
     struct OpenOrderRead;
     // Saves the order (status "open", "syncStatus" -2, no number) with exactly the given
     // lines and fees, as the acting user's. Read back, open orders carry their fees.
@@ -151,7 +151,7 @@ public:
     // when the id names a sale that is not open; TableHasOpenOrder when the table already
     // has another open order; the value rules' reasons for its figures, as a sale's.
     // `asRead`, from findOpenSaleForTable in the same transaction, spares reading the
-    // order's lines again to see what changed; for another order it is not used.
+    // order's row and lines again to see what changed; for another order it is not used.
     Outcome<Sell> saveOpenOrder(const User& actor, const Sell& order, const OpenOrderRead* asRead = nullptr);
     // Removes the open order with its lines and fees; rows removed. Refused: MissingRole
     // "sell"; NotAnOpenOrder when the id names no open order (a sale is left alone).
@@ -160,7 +160,7 @@ public:
     // MissingRole "sell"; NotAnOpenOrder; RecordMissing for a table without an id;
     // TableHasOpenOrder when the table has another open order.
     Outcome<Sell> moveOpenOrder(const User& actor, const QString& id, const RestaurantTable& table);
-    // `asRead`, when given, receives the lines as read (reset when there is no order).
+    // `asRead`, when given, receives the row and lines as read (reset when there is no order).
     std::optional<Sell> findOpenSaleForTable(const QString& tableId,
                                              std::shared_ptr<const OpenOrderRead>* asRead = nullptr) const;
     std::vector<Sell> findOpenSales() const;

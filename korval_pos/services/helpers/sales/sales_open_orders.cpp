@@ -277,8 +277,8 @@ struct SalesHelper::OpenOrderRead {
     QString orderId;
     Json header;  // the order's row, whole
     std::vector<LineValues> lines;
-    std::vector<std::optional<DateTime>> times;  // each line's time as read, where its text is as written
     bool hadFees = true;
+    std::vector<std::optional<DateTime>> times;  // each line's time as read, where its text is as written
 };
 
 Outcome<Sell> SalesHelper::saveOpenOrder(const User& actor, const Sell& given, const OpenOrderRead* asRead)
@@ -373,22 +373,22 @@ std::optional<Sell> SalesHelper::findOpenSaleForTable(const QString& tableId,
     if (!header) return std::nullopt;
     std::optional<Sell> found = Sell::fromMap(*header);
     Sell& order = *found;
-    // The lines read typed: every waiter's request reads its table's order. The save
-    // that follows in the same transaction compares against the header and lines read.
-    auto read = std::make_shared<OpenOrderRead>(OpenOrderRead{.orderId = idText(order.id),
-                                                              .header = std::move(*header),
-                                                              .lines = storedLines(database(), idText(order.id))});
-    order.items.reserve(read->lines.size());
-    read->times.reserve(read->lines.size());
-    for (const LineValues& line : read->lines) {
-        order.items.push_back(lineRecord(line));
-        const DateTime& time = order.items.back().lastModified;
-        const bool asWritten = !line[kLastModified].null && writtenAsIso(line[kLastModified].text, time);
-        read->times.push_back(asWritten ? std::optional<DateTime>(time) : std::nullopt);
-    }
+    // The lines read typed: every waiter's request reads its table's order.
+    std::vector<LineValues> lines = storedLines(database(), idText(order.id));
+    order.items.reserve(lines.size());
+    for (const LineValues& line : lines) order.items.push_back(lineRecord(line));
     order.fees = findOpenSaleFees(idText(order.id));
-    read->hadFees = !order.fees.empty();
-    if (asRead) *asRead = std::move(read);
+    if (!asRead) return found;
+    // For the save that follows in the same transaction, to compare against.
+    auto read = std::make_shared<OpenOrderRead>(OpenOrderRead{.orderId = idText(order.id), .header = std::move(*header),
+                                                              .lines = std::move(lines), .hadFees = !order.fees.empty()});
+    read->times.reserve(read->lines.size());
+    for (std::size_t i = 0; i < read->lines.size(); ++i) {
+        const LineValue& text = read->lines[i][kLastModified];
+        const DateTime& time = order.items[i].lastModified;
+        read->times.push_back(!text.null && writtenAsIso(text.text, time) ? std::optional<DateTime>(time) : std::nullopt);
+    }
+    *asRead = std::move(read);
     return found;
 }
 

@@ -80,7 +80,8 @@ TEST_F(LanReplyStoreTest, AKeptReplyIsFoundForItsDeviceAndIdForADay)
 
 TEST_F(LanReplyStoreTest, AWriteSentTwiceRunsOnceAndTheRepeatGetsTheFirstReply)
 {
-    LanRequestOnce once(db());
+    std::optional<DateTime> lastSweep;
+    LanRequestOnce once(db(), lastSweep);
     const DateTime t0 = *DateTime::local(2026, 3, 1, 12);
     int runs = 0;
     // The write: a unit stored under a new id each time it runs.
@@ -136,7 +137,7 @@ TEST_F(LanReplyStoreTest, ExpiredRepliesAreSweptByWritesAtMostOnceAMinuteAndNeve
         LanRequest request;
         request.headers.insert("x-request-id", id);
         // One per request, as the server makes them.
-        return LanRequestOnce(db(), &lastSweep).run(QStringLiteral("t1"), request, now, write);
+        return LanRequestOnce(db(), lastSweep).run(QStringLiteral("t1"), request, now, write);
     };
     const auto kept = [&] {
         QStringList ids;
