@@ -3,8 +3,10 @@
 // - GET "/api/health" from 50 connections: requests per second (target 20,000);
 // - a waiter's POST "/items" (3 lines, device and session tokens, a new "x-request-id"
 //   each) onto 10 tables' open orders of 20 lines, from 10 connections, at the
-//   application's own durability: p50 and p99 (targets 5 ms and 20 ms); beside it the
-//   same reads and writes as bare SQLite statements in one transaction;
+//   application's own durability (no reply before its commit is on disk): p50 and p99
+//   (targets 5 ms and 20 ms); beside it the same reads and writes as bare SQLite
+//   statements in one transaction, its wait for the disk on the handlers' thread or,
+//   as the primary waits, on the frame's sending thread;
 // - a waiter's GET "/items" over 10,000 items of 3 units, one connection: the median
 //   (target 150 ms); beside it the same two reads and the same JSON built by hand.
 // Each run lasts KORVAL_WRK_SECONDS (default 10).
@@ -30,6 +32,9 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QUrlQuery>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <map>
 #include <unordered_map>
@@ -457,12 +462,13 @@ public:
     // Around a batch of requests: one transaction, one commit.
     void begin() { exec("BEGIN IMMEDIATE"); }
     void commit() { exec("COMMIT"); }
-
-private:
     void exec(const char* sql)
     {
         if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(m_db));
     }
+    std::string logFile() const { return sqlite3_filename_wal(sqlite3_db_filename(m_db, "main")); }
+
+private:
     LanBenchWaiter m_waiter;
     sqlite3* m_db = nullptr;
     long long m_kepts = 0;
@@ -487,26 +493,38 @@ void BM_WaiterPostItemsRaw(benchmark::State& state)
 BENCHMARK(BM_WaiterPostItemsRaw)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The frame's batches, as the primary serves them: the requests that arrived together in
-// one transaction, each in its savepoint, answered after the one commit.
+// one transaction, each in its savepoint, answered after the one commit. With
+// sync_aside 1, also as the primary waits for the disk: the commit leaves the log
+// unsynced and the frame's sending thread flushes it before the replies go out; with 0,
+// the commit itself waits, on the handlers' thread.
 void BM_WaiterPostItemsRawGrouped(benchmark::State& state)
 {
     auto [server, waiter] = lanBenchPrimary();
     LanBenchRawWaiter raw(waiter);
+    const bool aside = state.range(0) == 1;
     LanHttpServer frame(LanHttpServer::BatchHandler([&](const std::vector<LanRequest>& requests) {
         std::vector<LanReply> replies;
         try {
+            if (aside) raw.exec("PRAGMA synchronous=NORMAL");
             raw.begin();
             for (const LanRequest& request : requests) replies.push_back(raw.handle(request));
             raw.commit();
+            if (aside) raw.exec("PRAGMA synchronous=FULL");
         } catch (const std::exception& e) {
             replies.assign(requests.size(), LanReply::text(500, QString::fromUtf8(e.what())));
         }
-        return replies;
+        if (!aside) return LanBatchReplies(std::move(replies));
+        return LanBatchReplies(std::move(replies), [log = raw.logFile()] {
+            const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+            const bool flushed = fd >= 0 && ::fdatasync(fd) == 0;
+            if (fd >= 0) ::close(fd);
+            return flushed;
+        });
     }));
     frame.listen(QHostAddress(QHostAddress::LocalHost), 0);
     for (auto _ : state) lanBenchReport(state, lanBenchWrkScript(frame.port(), 10, "POST", waiter));
 }
-BENCHMARK(BM_WaiterPostItemsRawGrouped)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_WaiterPostItemsRawGrouped)->ArgName("sync_aside")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 
 // The same POST "/items" handed straight to the handlers, four at a time as one batch,
@@ -536,8 +554,9 @@ void BM_WaiterPostItemsHandlersOnly(benchmark::State& state)
     for (auto _ : state) {
         std::vector<LanRequest> batch;
         for (int i = 0; i < 4; ++i) batch.push_back(lanBenchPostItems(waiter, n++));
-        const auto replies = server->handleTogether(batch);
-        if (replies.front().status != 200) throw std::runtime_error(replies.front().body.toStdString());
+        const LanBatchReplies answer = server->handleTogether(batch);
+        if (answer.beforeSending && !answer.beforeSending()) throw std::runtime_error("the commit did not reach the disk");
+        if (answer.replies.front().status != 200) throw std::runtime_error(answer.replies.front().body.toStdString());
     }
 }
 BENCHMARK(BM_WaiterPostItemsHandlersOnly)->Iterations(100)->Unit(benchmark::kMillisecond);

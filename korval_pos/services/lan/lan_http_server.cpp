@@ -4,6 +4,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -62,12 +63,17 @@ struct LanHttpServer::Core {
     std::atomic<int> openCount{0};
     std::atomic<int> webSocketCount{0};
     std::thread thread;
+    // Runs each batch's step before its replies go out, in the order of the batches;
+    // made with the I/O thread and stopped before it.
+    std::unique_ptr<asio::thread_pool> sender;
+    std::atomic<int> batchesAtSender{0};
 
     ~Core() { shutdown(); }
     void accept();
     void forget(quint64 id);
     void queue(quint64 id, LanRequest request);
     void handOver();
+    void send(std::vector<std::pair<quint64, LanReply>> answers);
     void shutdown();
 };
 
@@ -326,17 +332,42 @@ void LanHttpServer::Core::handOver()
     std::vector<LanRequest> requests;
     requests.reserve(taken.size());
     for (auto& [id, request] : taken) requests.push_back(std::move(request));
-    std::vector<LanReply> replies;
+    LanBatchReplies answer;
     try {
-        replies = handler(requests);
+        answer = handler(requests);
     } catch (...) {
-        replies.clear();
+        answer = {};
     }
+    std::vector<LanReply>& replies = answer.replies;
     if (replies.size() != requests.size())
         replies.assign(requests.size(), LanReply::text(500, QStringLiteral("internal error")));
     std::vector<std::pair<quint64, LanReply>> answers;
     answers.reserve(taken.size());
     for (std::size_t i = 0; i < taken.size(); ++i) answers.emplace_back(taken[i].first, std::move(replies[i]));
+    if (!answer.beforeSending && batchesAtSender.load() == 0) {
+        send(std::move(answers));
+        return;
+    }
+    // Through the sender even without a step of its own: a later batch may have read
+    // what an earlier one wrote, and must not be answered before that is on disk.
+    ++batchesAtSender;
+    asio::post(*sender, [this, step = std::move(answer.beforeSending), answers = std::move(answers)]() mutable {
+        bool done = true;
+        try {
+            done = !step || step();
+        } catch (...) {
+            done = false;
+        }
+        if (!done)
+            for (auto& [id, reply] : answers) reply = LanReply::text(500, QStringLiteral("internal error"));
+        send(std::move(answers));
+        --batchesAtSender;
+    });
+}
+
+// Any thread: the replies to their connections, on the I/O thread.
+void LanHttpServer::Core::send(std::vector<std::pair<quint64, LanReply>> answers)
+{
     asio::post(ioc, [weakCore = self, answers = std::move(answers)]() mutable {
         auto alive = weakCore.lock();
         if (!alive) return;
@@ -355,6 +386,11 @@ void LanHttpServer::Core::forget(quint64 id)
 
 void LanHttpServer::Core::shutdown()
 {
+    // Steps not begun are dropped with their replies: the connections go too.
+    if (sender) {
+        sender->stop();
+        sender->join();
+    }
     if (thread.joinable()) {
         asio::post(ioc, [this] {
             beast::error_code ignored;
@@ -421,6 +457,7 @@ void LanHttpServer::listen(const QHostAddress& address, quint16 port)
     }
     m_port = acceptor.local_endpoint().port();
     m_core->accept();
+    m_core->sender = std::make_unique<asio::thread_pool>(1);
     m_core->thread = std::thread([core = m_core.get()] {
         for (;;) {
             try {

@@ -41,6 +41,19 @@ struct LanReply {
     static LanReply json(const QByteArray& encoded);
 };
 
+// A batch's answer: one reply per request, in order, and what must be done before any
+// of them is sent (and before any later batch's), off the thread that made them: the
+// wait for the disk to hold their commit. When that fails, every reply becomes a 500.
+struct LanBatchReplies {
+    LanBatchReplies() = default;
+    LanBatchReplies(std::vector<LanReply> replies, std::function<bool()> beforeSending = {})
+        : replies(std::move(replies)), beforeSending(std::move(beforeSending))
+    {
+    }
+    std::vector<LanReply> replies;
+    std::function<bool()> beforeSending;
+};
+
 // One route of an API: its path, POST or GET (GET also answers HEAD), its name in logs
 // and failures, and whether a signed-in session is needed beside the device.
 struct LanRoute {
@@ -70,7 +83,7 @@ public:
     // Runs on the constructing thread for the requests that arrived since the last
     // call, in their order, and answers each (one reply per request, in order); the
     // replies are sent once it returns, so they can wait for one commit of them all.
-    using BatchHandler = std::function<std::vector<LanReply>(const std::vector<LanRequest>&)>;
+    using BatchHandler = std::function<LanBatchReplies(const std::vector<LanRequest>&)>;
 
     explicit LanHttpServer(Handler handler, LanHttpLimits limits = {});
     explicit LanHttpServer(BatchHandler handler, LanHttpLimits limits = {});

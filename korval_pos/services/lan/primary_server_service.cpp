@@ -4,6 +4,7 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/lan/pos_router.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sqlite_later_sync.h"
 #include "korval_pos/services/waiter_server/waiter_server.h"
 #include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/json.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace korval {
 
@@ -102,7 +105,7 @@ LanReply PrimaryServerService::handle(const LanRequest& request)
     return reply;
 }
 
-std::vector<LanReply> PrimaryServerService::handleTogether(const std::vector<LanRequest>& requests)
+LanBatchReplies PrimaryServerService::handleTogether(const std::vector<LanRequest>& requests)
 {
     std::vector<LanReply> replies;
     replies.reserve(requests.size());
@@ -117,7 +120,11 @@ std::vector<LanReply> PrimaryServerService::handleTogether(const std::vector<Lan
         return replies;
     }
     SqliteDatabase& db = m_database->database();
+    std::function<bool()> onDisk;
     try {
+        // The replies wait for the disk on the server's sending thread, so that this
+        // thread goes on with the next requests meanwhile.
+        SqliteLaterSync later(db);
         SqliteDatabase::Transaction together(db);
         for (const LanRequest& request : requests) {
             if (!stored(request)) {
@@ -129,12 +136,20 @@ std::vector<LanReply> PrimaryServerService::handleTogether(const std::vector<Lan
             if (replies.back().status < 500) own.commit();
         }
         together.commit();
+        if (later.deferring())
+            onDisk = [step = later.syncStep(), count = requests.size(), this] {
+                if (step()) return true;
+                logFailure(QStringLiteral("[PrimaryServer] commit of %1 requests did not reach the disk: %2")
+                               .arg(count)
+                               .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                return false;
+            };
     } catch (const std::exception& e) {
         logFailure(QStringLiteral("[PrimaryServer] commit of %1 requests failed: ").arg(requests.size()) +
                    QString::fromUtf8(e.what()));
         replies.assign(requests.size(), LanReply::text(500, QStringLiteral("internal error")));
     }
-    return replies;
+    return {std::move(replies), std::move(onDisk)};
 }
 
 LanReply PrimaryServerService::route(const LanRequest& request)

@@ -68,8 +68,10 @@ public:
     // The requests that arrived together, each in a savepoint of one transaction, so
     // that they share one commit (one sync to disk) instead of one each. A request
     // that fails (5xx) rolls back to its savepoint; the replies are handed back only
-    // once the commit is done, and a failed commit answers them all with 500.
-    std::vector<LanReply> handleTogether(const std::vector<LanRequest>& requests);
+    // once the commit is done, with the step that waits for it to be on disk (the
+    // server runs it off this thread before sending them); a failed commit, or one
+    // that did not reach the disk, answers them all with 500.
+    LanBatchReplies handleTogether(const std::vector<LanRequest>& requests);
     // Where details of failed routes are written; set by start when empty.
     QString logFile;
 

@@ -1,4 +1,5 @@
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_pos/services/sqlite_later_sync.h"
 
 #include "korval_shared/utils/log.h"
 
@@ -343,6 +344,54 @@ TEST_F(SqliteDatabaseTest, CommittedDataSurvivesReopenAndRolledBackDoesNot)
     const auto rows = db->query(QStringLiteral("SELECT id FROM t"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["id"], "saved");
+}
+
+// Commits made while a later sync lives skip the log's sync, and only then: inside a
+// transaction (the level would apply to a commit begun before), without a write-ahead
+// log, or at another level, nothing changes. The level is FULL again afterwards, and
+// the step flushes the log, also once the connection has removed it.
+TEST_F(SqliteDatabaseTest, ALaterSyncDefersOnlyAWholeTransactionsWaitForTheDisk)
+{
+    const auto level = [&] { return db->queryOne(QStringLiteral("PRAGMA synchronous"))->at("synchronous").get<int>(); };
+    std::function<bool()> step;
+    {
+        SqliteLaterSync later(*db);
+        EXPECT_TRUE(later.deferring());
+        EXPECT_EQ(level(), 1);
+        SqliteDatabase::Transaction tx(*db);
+        db->insert(QStringLiteral("t"), Json{{"id", "a"}});
+        tx.commit();
+        step = later.syncStep();
+    }
+    EXPECT_EQ(level(), 2);
+    EXPECT_TRUE(QFile::exists(dir.filePath("sub/test.db-wal")));
+    EXPECT_TRUE(step());
+
+    struct Case {
+        const char* name;
+        const char* before;
+        bool inTransaction;
+    };
+    for (const Case& c : {Case{"inside a transaction", "", true}, Case{"level EXTRA", "PRAGMA synchronous=EXTRA", false},
+                          Case{"journal DELETE", "PRAGMA synchronous=FULL; PRAGMA journal_mode=DELETE", false}}) {
+        SCOPED_TRACE(c.name);
+        if (*c.before) db->executeScript(QString::fromLatin1(c.before));
+        const int was = level();
+        std::optional<SqliteDatabase::Transaction> tx;
+        if (c.inTransaction) tx.emplace(*db);
+        {
+            SqliteLaterSync later(*db);
+            EXPECT_FALSE(later.deferring());
+            EXPECT_EQ(level(), was);
+            EXPECT_TRUE(later.syncStep()());
+        }
+        EXPECT_EQ(level(), was);
+    }
+
+    // The last connection folds the log into the file and removes it.
+    db.reset();
+    EXPECT_FALSE(QFile::exists(dir.filePath("sub/test.db-wal")));
+    EXPECT_TRUE(step());
 }
 
 }  // namespace

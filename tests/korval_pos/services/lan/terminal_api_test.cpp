@@ -391,6 +391,60 @@ TEST(LanHttpServerTest, RequestsArrivingWhileTheHandlerRunsAreHandedOverTogether
     EXPECT_EQ(batches, (std::vector<std::size_t>{1, 3}));
 }
 
+// A batch's step (the wait for its commit to reach the disk) runs off the UI thread,
+// which serves the next batch meanwhile; that batch's reply still waits for the step, as
+// it may have read what the first wrote. A step that fails answers its batch with 500.
+TEST(LanHttpServerTest, RepliesGoOutOnlyAfterTheirBatchsStepWhichRunsOffTheUiThread)
+{
+    QThread* const ui = QThread::currentThread();
+    std::atomic<bool> stepOffUi{false}, stepWaiting{false}, released{false}, nextServedMeanwhile{false};
+    LanHttpServer frame(LanHttpServer::BatchHandler([&](const std::vector<LanRequest>& requests) -> LanBatchReplies {
+        std::vector<LanReply> replies;
+        for (const LanRequest& request : requests) replies.push_back(LanReply::text(200, QString::fromUtf8(request.body)));
+        if (requests.front().body == "fails") return {replies, [] { return false; }};
+        if (requests.front().body != "slow") {
+            nextServedMeanwhile = stepWaiting && !released;
+            return replies;
+        }
+        return {replies, [&] {
+                    stepOffUi = QThread::currentThread() != ui;
+                    stepWaiting = true;
+                    for (int i = 0; i < 400 && !released; ++i) QThread::msleep(5);
+                    return true;
+                }};
+    }));
+    frame.listen(QHostAddress(QHostAddress::LocalHost), 0);
+    const auto request = [](const QByteArray& body) {
+        return "POST /x HTTP/1.1\r\ncontent-length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    const auto post = [&](const QByteArray& body) { return rawExchangeHere(frame.port(), request(body)); };
+    std::atomic<int> answeredBeforeRelease{0}, echoed{0};
+    runBeside({[&] {
+                   const RawReply reply = post("slow");
+                   if (!released) ++answeredBeforeRelease;
+                   if (reply.status == 200 && reply.body == "slow") ++echoed;
+               },
+               [&] {
+                   for (int i = 0; i < 1000 && !stepWaiting; ++i) QThread::msleep(2);
+                   const RawReply reply = post("next");
+                   if (!released) ++answeredBeforeRelease;
+                   if (reply.status == 200 && reply.body == "next") ++echoed;
+               },
+               [&] {
+                   for (int i = 0; i < 1000 && !nextServedMeanwhile; ++i) QThread::msleep(2);
+                   QThread::msleep(100);
+                   released = true;
+               }});
+    EXPECT_TRUE(stepOffUi);
+    EXPECT_TRUE(nextServedMeanwhile);
+    EXPECT_EQ(answeredBeforeRelease.load(), 0);
+    EXPECT_EQ(echoed.load(), 2);
+
+    const RawReply failed = rawExchange(frame.port(), request("fails"));
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_EQ(failed.body, "internal error");
+}
+
 TEST_F(TerminalApiTest, ADevicesLastSeenTimeIsWrittenAtMostOnceAMinute)
 {
     const Linked till = approvedTerminal("Till");

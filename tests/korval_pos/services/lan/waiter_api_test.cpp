@@ -437,7 +437,13 @@ TEST_F(WaiterOrderTest, RequestsHandledTogetherCommitOnceAndARefusedOneWritesNot
         request(R"([{"item":"i-cake","unit":"u-slice","qty":2}])", "together-3"),
     };
     StatementCounter statements(db());
-    const std::vector<LanReply> replies = server().handleTogether(together);
+    const LanBatchReplies answer = server().handleTogether(together);
+    const std::vector<LanReply>& replies = answer.replies;
+    // The commit skipped its wait for the disk, left to the step the server runs before
+    // replying; every other commit of the application still waits (synchronous=FULL).
+    ASSERT_TRUE(answer.beforeSending);
+    EXPECT_TRUE(answer.beforeSending());
+    EXPECT_EQ(db().queryOne(QStringLiteral("PRAGMA synchronous"))->at("synchronous"), 2);
     ASSERT_EQ(replies.size(), 3u);
     EXPECT_EQ(replies[0].status, 200);
     EXPECT_EQ(replies[1].status, 422);
