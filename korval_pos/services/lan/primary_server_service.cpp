@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 namespace korval {
 
@@ -139,9 +139,10 @@ LanBatchReplies PrimaryServerService::handleTogether(const std::vector<LanReques
         if (later.deferring())
             onDisk = [step = later.syncStep(), count = requests.size(), this] {
                 if (step()) return true;
+                const std::string reason = std::generic_category().message(errno);
                 logFailure(QStringLiteral("[PrimaryServer] commit of %1 requests did not reach the disk: %2")
                                .arg(count)
-                               .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                               .arg(QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size()))));
                 return false;
             };
     } catch (const std::exception& e) {
