@@ -22,8 +22,8 @@ public:
     SqliteLaterSync& operator=(const SqliteLaterSync&) = delete;
 
     // Makes every commit made so far durable; true when it did, or had nothing to do
-    // (false leaves the system's reason in errno). Touches the log file only, never the connection: safe on any thread, and after
-    // this object is gone.
+    // (false leaves the system's reason in errno). Touches the log file only, never the
+    // connection: safe on any thread, and after this object is gone.
     std::function<bool()> syncStep() const;
     bool deferring() const { return m_deferring; }
 
