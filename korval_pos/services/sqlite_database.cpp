@@ -346,6 +346,7 @@ std::vector<Json> SqliteDatabase::query(const QString& sql, const std::vector<Js
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         Json row = Json::object();
+        row.get_ref<Json::object_t&>().reserve(static_cast<std::size_t>(columnCount));
         for (int i = 0; i < columnCount; ++i) row[names[static_cast<std::size_t>(i)]] = columnValue(stmt, i);
         rows.push_back(std::move(row));
     }
@@ -411,6 +412,9 @@ std::optional<Json> SqliteDatabase::queryOne(const QString& sql, const std::vect
     if (rc != SQLITE_ROW) fail(rc);
     Json row = Json::object();
     const int columnCount = sqlite3_column_count(stmt);
+    // Room for every column at once: a row of a wide table otherwise grows its object
+    // seven times.
+    row.get_ref<Json::object_t&>().reserve(static_cast<std::size_t>(columnCount));
     for (int i = 0; i < columnCount; ++i) row[sqlite3_column_name(stmt, i)] = columnValue(stmt, i);
     return row;
 }

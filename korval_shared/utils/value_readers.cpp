@@ -38,8 +38,21 @@ const Json& at(const Json& map, const char* key)
 {
     static const Json null;
     if (!map.is_object()) return null;
-    const auto it = map.find(key);
-    return it == map.end() ? null : *it;
+    // A record reads its fields mostly in its row's column order, and an object finds a
+    // key by looking at each before it: the place after the last field found is tried
+    // first, which makes reading a whole row linear instead of quadratic. A hint that
+    // misses (another object, another order) costs one comparison.
+    thread_local std::size_t hint = 0;
+    const auto& fields = map.get_ref<const Json::object_t&>();
+    const auto first = fields.begin();
+    const std::size_t size = fields.size();
+    if (hint < size && first[hint].first == key) return first[hint++].second;
+    for (std::size_t i = 0; i < size; ++i)
+        if (first[i].first == key) {
+            hint = i + 1;
+            return first[i].second;
+        }
+    return null;
 }
 
 QString textForm(const Json& v)

@@ -32,6 +32,26 @@ TEST(ValueReadersTest, Texts)
     EXPECT_EQ(Read::lenientText(missing, "k"), QString());
 }
 
+// A field is found whatever order the fields are read in, from one object or two in
+// turn, and a name that is not there stays missing after one that is.
+TEST(ValueReadersTest, FieldsAreFoundInAnyOrder)
+{
+    const Json first = Json::parse(R"({"a":1,"b":2,"c":3,"d":4})");
+    const Json second = Json::parse(R"({"d":40,"c":30,"x":99,"a":10})");
+    const struct {
+        const Json* object;
+        const char* key;
+        Json expected;
+    } reads[] = {
+        {&first, "a", 1},     {&first, "b", 2},      {&first, "c", 3},      {&first, "d", 4},    {&first, "a", 1},
+        {&second, "d", 40},   {&first, "d", 4},      {&second, "c", 30},    {&second, "x", 99},  {&first, "b", 2},
+        {&first, "b", 2},     {&second, "b", nullptr}, {&first, "c", 3},    {&second, "a", 10},  {&first, "e", nullptr},
+        {&first, "a", 1},     {&first, "d", 4},      {&first, "c", 3},      {&first, "b", 2},    {&first, "a", 1},
+    };
+    for (const auto& read : reads) EXPECT_EQ(Read::at(*read.object, read.key), read.expected) << read.key;
+    EXPECT_TRUE(Read::at(Json::array({1, 2}), "a").is_null());
+}
+
 TEST(ValueReadersTest, Reals)
 {
     const struct { Json v; double lenient; std::optional<double> optional; bool strictFails; } cases[] = {
