@@ -189,10 +189,14 @@ std::optional<WaiterWireLine> waiterReadLine(const Json& value)
 // Lines merge when they are the same item in the same unit with the same add-ons.
 bool waiterSameLine(const SellItem& a, const SellItem& b)
 {
+    // Each new line is held against every line of the order: the lists are sorted only
+    // for the lines that could merge.
+    if (a.item != b.item || a.unit != b.unit || a.extras.size() != b.extras.size()) return false;
+    if (a.extras.size() < 2) return a.extras == b.extras;
     QStringList x = a.extras, y = b.extras;
     x.sort();
     y.sort();
-    return a.item == b.item && a.unit == b.unit && x == y;
+    return x == y;
 }
 
 }  // namespace

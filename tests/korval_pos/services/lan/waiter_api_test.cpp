@@ -190,6 +190,10 @@ protected:
                             .unit = QStringLiteral("u-mint"),
                             .units = {ItemUnit{.id = QStringLiteral("u-mint"), .item = QStringLiteral("i-mint"),
                                                .name = QStringLiteral("Leaf"), .qty = 1, .price = 1.15}}});
+        seedItem(db(), Item{.id = QStringLiteral("i-lemon"), .name = QStringLiteral("Lemon"), .type = QStringLiteral("add"),
+                            .unit = QStringLiteral("u-lemon"),
+                            .units = {ItemUnit{.id = QStringLiteral("u-lemon"), .item = QStringLiteral("i-lemon"),
+                                               .name = QStringLiteral("Slice"), .qty = 1, .price = 0.5}}});
         tableId = *service().restaurantTableHelper->createRestaurantTable(RestaurantTable{.name = QStringLiteral("T1")})->id;
         app = approvedTerminal("Waiter 1");
         token = waiterLogin(app);
@@ -243,6 +247,19 @@ TEST_F(WaiterOrderTest, LinesSentTwiceAreStoredOnceAndLikeLinesMerge)
     EXPECT_EQ(order->items[3].extras, QStringList{QStringLiteral("i-mint")});
     EXPECT_DOUBLE_EQ(order->items[3].priceWithTax(), 12.65);  // the add-on's 1.15 with its tax
     EXPECT_EQ(order->userName, QStringLiteral("omar"));
+
+    // Add-ons in another order are the same add-ons; one more or one fewer is not.
+    ASSERT_EQ(postItems(R"([{"item":"i-tea","unit":"u-cup","qty":1,"extras":["i-mint","i-lemon"]},
+                            {"item":"i-tea","unit":"u-cup","qty":2,"extras":["i-lemon","i-mint"]},
+                            {"item":"i-tea","unit":"u-cup","qty":1,"extras":["i-lemon"]}])",
+                        "order-0003")
+                  .status,
+              200);
+    order = openOrder();
+    ASSERT_EQ(order->items.size(), 6u);
+    EXPECT_DOUBLE_EQ(order->items[3].qty, 1);
+    EXPECT_DOUBLE_EQ(order->items[4].qty, 3);
+    EXPECT_EQ(order->items[5].extras, QStringList{QStringLiteral("i-lemon")});
 }
 
 TEST_F(WaiterOrderTest, TheWorkedExampleComesToEighteenFortyOnce)
