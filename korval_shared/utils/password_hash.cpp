@@ -66,6 +66,10 @@ bool verifyPassword(const QString& hash, const QString& typed)
 
 bool isPasswordHash(const QString& text)
 {
+    // Every user read checks its stored hash, and a LAN peer's requests read the same
+    // user again and again: the last text found to be a hash is known at once.
+    thread_local QString lastHash;
+    if (!lastHash.isEmpty() && text == lastHash) return true;
     ensureSodium();
     // The shape libsodium writes: 16-byte salt, 32-byte hash. Its own parser accepts
     // shortened digests, so the lengths are checked here.
@@ -77,7 +81,9 @@ bool isPasswordHash(const QString& text)
     // -1 means libsodium cannot parse it as an Argon2id hash string; 0 or 1 only
     // say whether its costs match the ones given.
     const auto limits = PasswordHashLimits::interactive();
-    return crypto_pwhash_str_needs_rehash(buffer, limits.opsLimit, limits.memLimit) != -1;
+    if (crypto_pwhash_str_needs_rehash(buffer, limits.opsLimit, limits.memLimit) == -1) return false;
+    lastHash = text;
+    return true;
 }
 
 QString storedPasswordForm(const QString& passwordOrHash)
