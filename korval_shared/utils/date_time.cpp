@@ -203,34 +203,82 @@ std::optional<DateTime> DateTime::parse(const QString& text)
     return fromMicros((dt.toMSecsSinceEpoch() - std::int64_t(offsetSeconds) * 1000) * 1000 + micros % 1000, true);
 }
 
+namespace {
+// The fields toIso writes: the local ones are the UTC fields of the instant moved by
+// its offset. `digitWise`: within the range written digit by digit.
+struct IsoFields {
+    QDate date;
+    QTime time;
+    int sub = 0;  // microseconds past the millisecond
+    bool digitWise() const { return date.year() >= 0 && date.year() <= 9999 && sub >= 0 && sub <= 999; }
+};
+
+IsoFields isoFields(const DateTime& at)
+{
+    const std::int64_t ms = at.msSinceEpoch();
+    const auto offset = at.isUtc() ? std::optional<int>(0) : steadyLocalOffset(ms);
+    IsoFields f;
+    f.sub = static_cast<int>(at.microsSinceEpoch() - ms * 1000);
+    if (offset) {
+        std::tie(f.date, f.time) = utcFields(ms + std::int64_t(*offset) * 1000);
+    } else {
+        const QDateTime dt = at.toQDateTime();
+        f.date = dt.date();
+        f.time = dt.time();
+    }
+    return f;
+}
+
+qsizetype digitWiseSize(const IsoFields& f, bool utc) { return 23 + (f.sub != 0 ? 3 : 0) + (utc ? 1 : 0); }
+
+// Visits the text toIso writes for digit-wise fields, a number or a mark at a time.
+template <class Number, class Mark>
+void visitIso(const IsoFields& f, bool utc, Number number, Mark mark)
+{
+    const QDate& d = f.date;
+    const QTime& t = f.time;
+    number(d.year(), 4), mark('-'), number(d.month(), 2), mark('-'), number(d.day(), 2), mark('T');
+    number(t.hour(), 2), mark(':'), number(t.minute(), 2), mark(':'), number(t.second(), 2), mark('.'), number(t.msec(), 3);
+    if (f.sub != 0) number(f.sub, 3);
+    if (utc) mark('Z');
+}
+}  // namespace
+
+bool DateTime::writesAs(const QString& text) const
+{
+    const IsoFields f = isoFields(*this);
+    if (!f.digitWise()) return text == toIso();
+    if (text.size() != digitWiseSize(f, m_utc)) return false;
+    const QChar* at = text.constData();
+    bool same = true;
+    visitIso(
+        f, m_utc,
+        [&](int value, int width) {
+            for (int i = width - 1; i >= 0; --i, value /= 10) same = same && at[i] == QLatin1Char(static_cast<char>('0' + value % 10));
+            at += width;
+        },
+        [&](char c) { same = same && *at++ == QLatin1Char(c); });
+    return same;
+}
+
 QString DateTime::toIso() const
 {
-    // The local fields are the UTC fields of the instant moved by its offset.
-    const auto offset = m_utc ? std::optional<int>(0) : steadyLocalOffset(msSinceEpoch());
-    const int sub = static_cast<int>(m_micros - msSinceEpoch() * 1000);
-    QDate d;
-    QTime t;
-    if (offset) {
-        std::tie(d, t) = utcFields(msSinceEpoch() + std::int64_t(*offset) * 1000);
-    } else {
-        const QDateTime dt = toQDateTime();
-        d = dt.date();
-        t = dt.time();
-    }
-    if (d.year() >= 0 && d.year() <= 9999 && sub >= 0 && sub <= 999) {
+    const IsoFields f = isoFields(*this);
+    const QDate& d = f.date;
+    const QTime& t = f.time;
+    const int sub = f.sub;
+    if (f.digitWise()) {
         // Every stored row is stamped: written digit by digit, as QString::arg cost most
         // of a one-row write.
-        QString out(23 + (sub != 0 ? 3 : 0) + (m_utc ? 1 : 0), Qt::Uninitialized);
+        QString out(digitWiseSize(f, m_utc), Qt::Uninitialized);
         QChar* at = out.data();
-        const auto put = [&at](int value, int width) {
-            for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = QLatin1Char(static_cast<char>('0' + value % 10));
-            at += width;
-        };
-        const auto mark = [&at](char c) { *at++ = QLatin1Char(c); };
-        put(d.year(), 4), mark('-'), put(d.month(), 2), mark('-'), put(d.day(), 2), mark('T');
-        put(t.hour(), 2), mark(':'), put(t.minute(), 2), mark(':'), put(t.second(), 2), mark('.'), put(t.msec(), 3);
-        if (sub != 0) put(sub, 3);
-        if (m_utc) mark('Z');
+        visitIso(
+            f, m_utc,
+            [&at](int value, int width) {
+                for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = QLatin1Char(static_cast<char>('0' + value % 10));
+                at += width;
+            },
+            [&at](char c) { *at++ = QLatin1Char(c); });
         return out;
     }
     QString out = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")

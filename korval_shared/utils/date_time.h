@@ -29,6 +29,9 @@ public:
     // "yyyy-MM-ddTHH:mm:ss.mmm", three more digits only when the microseconds are not
     // zero; UTC values end with "Z".
     QString toIso() const;
+    // Whether toIso() gives exactly `text`, found without writing it: a time read from a
+    // stored text tells whether writing it back would change that text.
+    bool writesAs(const QString& text) const;
 
     std::int64_t microsSinceEpoch() const { return m_micros; }
     std::int64_t msSinceEpoch() const;

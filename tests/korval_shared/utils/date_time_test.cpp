@@ -57,6 +57,34 @@ TEST(DateTimeTest, UtcTextMatchesQtAcrossTheCalendar)
     }
 }
 
+// A time tells whether its written text is a given one, as comparing with toIso would.
+TEST(DateTimeTest, ATimeKnowsTheTextItIsWrittenAs)
+{
+    const struct {
+        const char* read;
+        const char* compared;
+        bool same;
+    } cases[] = {
+        {"2026-03-01T12:00:00.000", "2026-03-01T12:00:00.000", true},
+        {"2026-03-01T12:00:00.000250Z", "2026-03-01T12:00:00.000250Z", true},
+        {"2026-03-01T12:00:00.123456", "2026-03-01T12:00:00.123456", true},
+        {"2026-03-01 12:00:00", "2026-03-01 12:00:00", false},
+        {"2026-03-01T12:00:00.000250Z", "2026-03-01T12:00:00.000250", false},
+        {"2026-03-01T12:00:00.000Z", "2026-03-01T12:00:00.001Z", false},
+        {"2026-03-01T12:00:00.000", "2026-03-01T12:00:00.000000", false},
+        {"0001-01-01T00:00:00.000Z", "0001-01-01T00:00:00.000Z", true},
+    };
+    for (const auto& c : cases) {
+        const QString compared = QString::fromLatin1(c.compared);
+        const auto time = DateTime::parse(QString::fromLatin1(c.read));
+        ASSERT_TRUE(time) << c.read;
+        EXPECT_EQ(time->writesAs(compared), c.same) << c.read << " / " << c.compared;
+        EXPECT_EQ(time->writesAs(compared), time->toIso() == compared) << c.read;
+    }
+    const DateTime far = DateTime::fromMicros(QDateTime(QDate(12026, 1, 1), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch() * 1000, true);
+    EXPECT_TRUE(far.writesAs(far.toIso()));
+}
+
 TEST(DateTimeTest, ParsesAcceptedForms)
 {
     const auto local = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0) {
@@ -130,6 +158,8 @@ TEST(DateTimeTest, LocalTextFollowsTheZoneAcrossItsChangesOfOffset)
     // A wall time that never happened reads as the system reads it.
     EXPECT_EQ(DateTime::parse(QStringLiteral("2026-03-29T02:30:00.000"))->msSinceEpoch(),
               QDateTime(QDate(2026, 3, 29), QTime(2, 30), Qt::LocalTime).toMSecsSinceEpoch());
+    // ...and is written as the hour after: its text is not the one it came from.
+    EXPECT_FALSE(DateTime::parse(QStringLiteral("2026-03-29T02:30:00.000"))->writesAs(QStringLiteral("2026-03-29T02:30:00.000")));
     if (hadTz) qputenv("TZ", savedTz);
     else qunsetenv("TZ");
     tzset();

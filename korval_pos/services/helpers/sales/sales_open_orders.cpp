@@ -166,16 +166,6 @@ SellItem lineRecord(const LineValues& v, const std::optional<DateTime>& modified
     return line;
 }
 
-// Whether `text` has the form DateTime::toIso writes for `time` (which was read from
-// it): written back, such a text stays as it was.
-bool writtenAsIso(const QString& text, const DateTime& time)
-{
-    const bool micros = time.microsSinceEpoch() % 1000 != 0;
-    const qsizetype size = 23 + (micros ? 3 : 0) + (time.isUtc() ? 1 : 0);
-    return text.size() == size && text[4] == u'-' && text[7] == u'-' && text[10] == u'T' && text[13] == u':' &&
-           text[16] == u':' && text[19] == u'.' && (!time.isUtc() || text[size - 1] == u'Z');
-}
-
 // The order's stored lines in their order, as column values.
 std::vector<LineValues> storedLines(SqliteDatabase& db, const QString& orderId)
 {
@@ -386,7 +376,7 @@ std::optional<Sell> SalesHelper::findOpenSaleForTable(const QString& tableId,
     for (std::size_t i = 0; i < read->lines.size(); ++i) {
         const LineValue& text = read->lines[i][kLastModified];
         const DateTime& time = order.items[i].lastModified;
-        read->times.push_back(!text.null && writtenAsIso(text.text, time) ? std::optional<DateTime>(time) : std::nullopt);
+        read->times.push_back(!text.null && time.writesAs(text.text) ? std::optional<DateTime>(time) : std::nullopt);
     }
     *asRead = std::move(read);
     return found;
