@@ -18,8 +18,8 @@ namespace korval {
 
 enum class CashActivity { Operating, Investing, Financing };
 
-// One entry or voucher that moved cash: its net movement, classified and described by
-// its largest line on an account that is not cash.
+// Cash moved by one entry or voucher against one account that is not cash, classified
+// and described by that account.
 struct CashFlowItem {
     QDate date;
     QString counterpart;  // that account's name; empty when it is not in the chart

@@ -173,6 +173,53 @@ std::vector<LedgerPosting> LedgerReader::documentsTouching(const QStringList& ac
         where.args));
 }
 
+void LedgerReader::eachDocumentTouching(const QStringList& accountIds, const LedgerRange& range,
+                                        const std::function<void(const DocumentMoves&)>& document) const
+{
+    if (accountIds.isEmpty()) return;
+    const Where where = whereOf(accountIds, range);
+    // Only the columns the sums need: no notes, no joins to the documents' own tables.
+    // A voucher's two sides (kinds 1 and 2) are one document, a journal entry (kind 0)
+    // another even under the same id.
+    const QString sql =
+        QStringLiteral("SELECT q.date, q.sourceId, q.kind, q.accountId, q.debit - q.credit "
+                       "FROM (SELECT DISTINCT p.sourceId, MIN(p.kind, 1) AS family FROM ledger_postings p%1) t "
+                       "JOIN ledger_postings q ON q.sourceId = t.sourceId AND q.kind BETWEEN t.family AND 2 * t.family "
+                       "ORDER BY q.date, q.serialNo, q.sourceId, q.kind, q.lineRow")
+            .arg(where.sql);
+    std::vector<DocumentMoves::Move> moves;  // kept from one document to the next, strings and all
+    std::size_t used = 0;
+    std::string source, date;
+    bool voucher = false, open = false;
+    const auto flush = [&] {
+        if (open) document(DocumentMoves{date, std::span<const DocumentMoves::Move>(moves.data(), used)});
+    };
+    database().each(sql, where.args, [&](const SqliteDatabase::Row& row) {
+        const std::string_view sourceId = row.textView(1);
+        const bool isVoucher = row.real(2) != 0;
+        if (!open || sourceId != source || isVoucher != voucher) {
+            flush();
+            source.assign(sourceId);
+            date.assign(row.textView(0));
+            voucher = isVoucher;
+            open = true;
+            used = 0;
+        }
+        const std::string_view account = row.textView(3);
+        const qint64 cents = qRound64(row.real(4));
+        for (std::size_t i = 0; i < used; ++i)
+            if (moves[i].accountId == account) {
+                moves[i].cents += cents;
+                return;
+            }
+        if (used == moves.size()) moves.emplace_back();
+        moves[used].accountId.assign(account);
+        moves[used].cents = cents;
+        ++used;
+    });
+    flush();
+}
+
 namespace ledger_figures {
 
 qint64 inNature(const Account& account, const AccountMovement& movement)

@@ -16,6 +16,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace korval {
@@ -46,6 +50,18 @@ struct AccountMovement {
 };
 
 enum class PostingSource { JournalLine, Voucher };
+
+// One entry or voucher as the cash flow reads it: its date and each account's net
+// movement in it (debit − credit), accounts in the order of their first line. The texts
+// are valid during the call that hands it over.
+struct DocumentMoves {
+    struct Move {
+        std::string accountId;
+        qint64 cents = 0;
+    };
+    std::string_view date;
+    std::span<const Move> moves;
+};
 
 struct LedgerPosting {
     PostingSource source = PostingSource::JournalLine;
@@ -83,6 +99,10 @@ public:
     // Every posting of each entry or voucher in the range that posts to at least one of
     // the accounts (the cash flow's documents), grouped by document in date order.
     std::vector<LedgerPosting> documentsTouching(const QStringList& accountIds, const LedgerRange& range) const;
+    // The same documents one at a time, with no more than their moves: a year of them is
+    // read without being held.
+    void eachDocumentTouching(const QStringList& accountIds, const LedgerRange& range,
+                              const std::function<void(const DocumentMoves&)>& document) const;
 };
 
 // Figures in each account's nature: a "debtor" account's is debit − credit, any other's

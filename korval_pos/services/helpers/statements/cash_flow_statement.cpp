@@ -7,6 +7,10 @@
 #include <QSet>
 
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace korval {
 
@@ -40,35 +44,59 @@ CashFlowContent CashFlowStatement::read(const LedgerRange& range) const
     c.beginningCash = range.from.isEmpty() ? 0 : cashIn(m_reader.movements(cashIds, range.before()));
     c.endingCash = cashIn(m_reader.movements(cashIds, range.through()));
 
-    const std::vector<LedgerPosting> postings = m_reader.documentsTouching(cashIds, range);
-    for (std::size_t i = 0; i < postings.size();) {
-        std::size_t end = i;
-        while (end < postings.size() && postings[end].source == postings[i].source &&
-               postings[end].sourceId == postings[i].sourceId)
-            ++end;
+    // What each account of the chart is to the statement, found by the id as stored.
+    struct Side {
+        bool cash = false;
+        const Account* account = nullptr;
+    };
+    std::unordered_map<std::string, Side> sides;
+    sides.reserve(std::size_t(m_ledger.accounts().size()));
+    for (const Account& a : chart.accounts())
+        if (a.id) sides.try_emplace(a.id->toStdString(), Side{cash.contains(*a.id), &a});
+    const auto sideOf = [&](const std::string& id) {
+        const auto it = sides.find(id);
+        return it == sides.end() ? Side{} : it->second;
+    };
+
+    const QDate noDate;
+    std::vector<std::pair<const DocumentMoves::Move*, qint64>> counterparts;  // reused for each document
+    m_reader.eachDocumentTouching(cashIds, range, [&](const DocumentMoves& doc) {
         qint64 net = 0;
-        const LedgerPosting* largest = nullptr;
-        qint64 largestSize = 0;
-        for (std::size_t k = i; k < end; ++k) {
-            const LedgerPosting& p = postings[k];
-            const qint64 move = p.debitCents - p.creditCents;
-            if (cash.contains(p.accountId)) {
-                net += move;
-            } else if (std::llabs(move) > largestSize || !largest) {
-                largest = &p;
-                largestSize = std::llabs(move);
-            }
-        }
+        for (const DocumentMoves::Move& m : doc.moves)
+            if (sideOf(m.accountId).cash) net += m.cents;
         // A document that moves no cash on balance (a transfer between cash accounts) is
-        // left out; an unbalanced one with cash lines alone still counts, unnamed.
-        if (net != 0) {
-            const Account* other = largest ? chart.byId(largest->accountId) : nullptr;
-            c.items.push_back({QDate::fromString(postings[i].date.left(10), QStringLiteral("yyyy-MM-dd")),
-                               other ? other->name : QString(), net,
+        // left out.
+        if (net == 0) return;
+        const QDate date = doc.date.size() >= 10
+                               ? QDate::fromString(QString::fromLatin1(doc.date.data(), 10), QStringLiteral("yyyy-MM-dd"))
+                               : noDate;
+        // The cash went to (or came from) each account on the other side of it: a
+        // payment split between two expenses is two items. What other lines on the
+        // cash's own side take back (a discount given on a sale) is netted into the
+        // largest item, so that the document's items add up to its cash.
+        counterparts.clear();
+        qint64 allotted = 0;
+        std::size_t largest = 0;
+        for (const DocumentMoves::Move& m : doc.moves) {
+            if (sideOf(m.accountId).cash || m.cents == 0 || (m.cents > 0) == (net > 0)) continue;
+            if (!counterparts.empty() && std::llabs(m.cents) > std::llabs(counterparts[largest].second))
+                largest = counterparts.size();
+            counterparts.emplace_back(&m, -m.cents);
+            allotted -= m.cents;
+        }
+        // Cash lines alone (an unbalanced document) still count, unnamed.
+        if (counterparts.empty()) {
+            c.items.push_back({date, QString(), net, CashActivity::Operating});
+            return;
+        }
+        counterparts[largest].second += net - allotted;
+        for (const auto& [move, cents] : counterparts) {
+            if (cents == 0) continue;
+            const Account* other = sideOf(move->accountId).account;
+            c.items.push_back({date, other ? other->name : QString(), cents,
                                other ? CashFlowDocument::activityOf(*other) : CashActivity::Operating});
         }
-        i = end;
-    }
+    });
     return c;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // The figures of the cash-flow statement. Cash is 121, 122 and every account under
-// them. Each entry or voucher of the range with a cash line is one item: its net
-// movement of cash, classified and named by its largest line on another account; one
-// that only moves money between cash accounts is left out. Beginning and ending cash are
-// the cash accounts' ledger balances at the start and at the end of the range.
+// them. Each entry or voucher of the range that moves cash gives one item per account on
+// the other side of the cash (a payment split between electricity and telephone is two
+// items), classified and named by that account; lines on the cash's own side (a discount
+// on a sale) are netted into the largest item, so a document's items add up to its net
+// cash. One that only moves money between cash accounts is left out. Beginning and
+// ending cash are the cash accounts' ledger balances at the start and at the end of the
+// range.
 #include "korval_pos/services/helpers/accounting/ledger_reader.h"
 #include "korval_shared/documents/statements/cash_flow_document.h"
 

@@ -1,6 +1,7 @@
 // The balances guide, the income statement and the cash-flow statement over a real
 // shop: figures from the postings of real documents, and the identities between them
 // read back from the printed PDFs.
+#include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/posting_fixture.h"
 #include "korval_pos/services/helpers/statements/balances_guide.h"
 #include "korval_pos/services/helpers/statements/cash_flow_statement.h"
@@ -319,6 +320,49 @@ TEST_F(StatementsTest, CashFlowOf500In200OutOn1000GivesOperating300AndEndingCash
     EXPECT_TRUE(lineWith(lines, QStringLiteral("300.00")).contains(QStringLiteral("100.0%")));
     EXPECT_EQ(CashFlowDocument::share(0, 30000), QStringLiteral("0.0"));
     EXPECT_EQ(CashFlowDocument::share(0, 0), QStringLiteral("0.0"));
+}
+
+// A compound payment is one item per account it paid; a sale's discount comes off its
+// largest item, so that each document's items add up to the cash it moved.
+TEST_F(StatementsTest, CashFlowSplitsACompoundPaymentByTheAccountsItPaid)
+{
+    const auto line = [&](const char* no, double debit, double credit) {
+        return JournalEntryLine{.accountId = shop().idOf(QString::fromLatin1(no)), .accountNo = QString::fromLatin1(no),
+                                .debit = debit, .credit = credit};
+    };
+    const auto post = [&](std::vector<JournalEntryLine> lines) {
+        const JournalEntry entry{.serialNo = service().counters().getCurrentJournalEntryNo(),
+                                 .createdAt = DateTime::now(), .type = QStringLiteral("manual"),
+                                 .user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .lines = std::move(lines)};
+        ASSERT_TRUE(service().journalEntryHelper->createJournalEntry(shop().keeper, entry));
+    };
+    // 20.00 out of the till: 12.00 to salaries, 8.00 to petty expenses.
+    post({line("12101", 0, 20), line("511", 12, 0), line("518", 8, 0)});
+    // The same paid from two cash accounts, one expense line written twice.
+    post({line("12101", 0, 15), line("12102", 0, 5), line("511", 6, 0), line("518", 8, 0), line("511", 6, 0)});
+    // 12101 D 20.70, 423 D 2.00, 421 C 20.00, 216 C 2.70.
+    ASSERT_TRUE(shop().sellTwoTeas());
+
+    const CashFlowContent c = cashFlow().read(thisYear());
+    const struct {
+        const char* name;
+        qint64 cents;
+    } want[] = {{"الرواتب", -1200}, {"النثريات", -800}, {"الرواتب", -1200}, {"النثريات", -800},
+                {"المبيعات", 1800}, {"ضريبة القيمة المضافة", 270}};
+    ASSERT_EQ(c.items.size(), std::size(want));
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(c.items[i].counterpart, QString::fromUtf8(want[i].name));
+        EXPECT_EQ(c.items[i].cents, want[i].cents);
+        EXPECT_EQ(c.items[i].activity, CashActivity::Operating);
+    }
+    EXPECT_EQ(c.netChange(), 2070 - 4000);
+    EXPECT_EQ(c.endingCash - c.beginningCash, c.netChange());
+    // Printed: the electricity-and-telephone kind of voucher shows both of its lines.
+    QStringList printed;
+    for (const QString& printedLine : allLines(PdfProbe(cashFlow().build(thisYear(), QStringLiteral("statement"), font()))))
+        printed << amountsOf(printedLine);
+    EXPECT_EQ(printed.mid(0, 6), (QStringList{"-12.00", "-8.00", "-12.00", "-8.00", "18.00", "2.70"}));
 }
 
 TEST_F(StatementsTest, CounterpartsAreClassifiedByTheFirstRuleTheyMeet)
