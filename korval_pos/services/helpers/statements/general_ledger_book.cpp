@@ -43,34 +43,40 @@ QString GeneralLedgerBook::afterStart(const QString& accountId, const LedgerRang
     return where;
 }
 
-const std::vector<GeneralLedgerBook::PartStart>& GeneralLedgerBook::partStarts(const QString& accountId,
-                                                                              const LedgerRange& range,
-                                                                              std::size_t needed) const
+const GeneralLedgerBook::PartStart* GeneralLedgerBook::partStart(const QString& accountId, const LedgerRange& range,
+                                                                  qint64 run) const
 {
-    std::vector<PartStart>& starts = m_starts[accountId + QLatin1Char('\n') + range.from + QLatin1Char('\n') + range.to];
-    // Each run of 1,000 from the end of the one before, along the account's index.
-    while (starts.size() < needed) {
-        std::vector<Json> args;
-        const QString where = afterStart(accountId, range, starts.empty() ? nullptr : &starts.back(), args);
-        const auto sums = database().queryOne(
-            QStringLiteral("SELECT SUM(debit) AS d, SUM(credit) AS c, COUNT(*) AS n FROM (SELECT p.debit, p.credit "
-                           "FROM ledger_postings p WHERE %1 ORDER BY %2 LIMIT %3)")
-                .arg(where, kLedgerOrder)
-                .arg(GeneralLedgerPart::kLinesPerPart),
-            args);
-        if (!sums || Read::integer64(*sums, "n") < GeneralLedgerPart::kLinesPerPart) break;
-        const auto last = database().queryOne(QStringLiteral("SELECT p.date, p.serialNo, p.kind, p.lineRow FROM ledger_postings p "
-                                                             "WHERE %1 ORDER BY %2 LIMIT 1 OFFSET %3")
-                                                  .arg(where, kLedgerOrder)
-                                                  .arg(GeneralLedgerPart::kLinesPerPart - 1),
-                                              args);
-        if (!last) break;
-        const AccountMovement before = starts.empty() ? AccountMovement{} : starts.back().through;
-        starts.push_back({Read::lenientText(*last, "date"), Read::lenientText(*last, "serialNo"), Read::integer64(*last, "kind"),
-                          Read::integer64(*last, "lineRow"),
-                          {before.debitCents + Read::integer64(*sums, "d"), before.creditCents + Read::integer64(*sums, "c")}});
-    }
-    return starts;
+    constexpr qint64 kSize = GeneralLedgerPart::kLinesPerPart;
+    std::map<qint64, PartStart>& starts = m_starts[accountId + QLatin1Char('\n') + range.from + QLatin1Char('\n') + range.to];
+    if (const auto found = starts.find(run); found != starts.end()) return &found->second;
+    // From the nearest run below, its lines skipped along the account's index: the sums
+    // of the lines between, and the key of the last of them.
+    const auto below = starts.lower_bound(run);
+    const PartStart* from = below == starts.begin() ? nullptr : &std::prev(below)->second;
+    const qint64 lines = (run - (from ? std::prev(below)->first : 0)) * kSize;
+    std::vector<Json> args;
+    const QString where = afterStart(accountId, range, from, args);
+    std::vector<Json> sumArgs = args;
+    sumArgs.push_back(Json(static_cast<std::int64_t>(lines)));
+    const auto sums = database().queryOne(
+        QStringLiteral("SELECT SUM(debit) AS d, SUM(credit) AS c, COUNT(*) AS n FROM (SELECT p.debit, p.credit "
+                       "FROM ledger_postings p WHERE %1 ORDER BY %2 LIMIT ?)")
+            .arg(where, kLedgerOrder),
+        sumArgs);
+    if (!sums || Read::integer64(*sums, "n") < lines) return nullptr;
+    args.push_back(Json(static_cast<std::int64_t>(lines - 1)));
+    const auto last = database().queryOne(
+        QStringLiteral("SELECT p.date, p.serialNo, p.kind, p.lineRow FROM ledger_postings p WHERE %1 ORDER BY %2 LIMIT 1 OFFSET ?")
+            .arg(where, kLedgerOrder),
+        args);
+    if (!last) return nullptr;
+    const AccountMovement before = from ? from->through : AccountMovement{};
+    return &starts
+                .emplace(run, PartStart{Read::lenientText(*last, "date"), Read::lenientText(*last, "serialNo"),
+                                        Read::integer64(*last, "kind"), Read::integer64(*last, "lineRow"),
+                                        {before.debitCents + Read::integer64(*sums, "d"),
+                                         before.creditCents + Read::integer64(*sums, "c")}})
+                .first->second;
 }
 
 GeneralLedgerBook::Window GeneralLedgerBook::window(const QString& accountId, const LedgerRange& range, qint64 skip,
@@ -80,11 +86,7 @@ GeneralLedgerBook::Window GeneralLedgerBook::window(const QString& accountId, co
     // rest of the skipped ones.
     Window out;
     const qint64 runs = skip / GeneralLedgerPart::kLinesPerPart;
-    const PartStart* at = nullptr;
-    if (runs > 0) {
-        const std::vector<PartStart>& starts = partStarts(accountId, range, std::size_t(runs));
-        if (qint64(starts.size()) >= runs) at = &starts[std::size_t(runs - 1)];
-    }
+    const PartStart* at = runs > 0 ? partStart(accountId, range, runs) : nullptr;
     if (at) {
         out.skipped = at->through;
         skip -= runs * GeneralLedgerPart::kLinesPerPart;

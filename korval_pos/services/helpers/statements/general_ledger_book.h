@@ -6,6 +6,7 @@
 #include "korval_pos/services/helpers/accounting/ledger_reader.h"
 #include "korval_shared/documents/statements/general_ledger_sheet.h"
 
+#include <map>
 #include <vector>
 
 namespace korval {
@@ -41,9 +42,9 @@ public:
     GeneralLedgerPart part(const std::vector<GeneralLedgerAccount>& listed, const std::vector<Account>& chart,
                            const LedgerRange& range, qint64 offset) const;
 
-    // Parts are found from the postings that close each 1,000 of an account's lines, read
-    // once per account and range as far as parts are asked for; a new read of the
-    // accounts forgets them.
+    // Parts are found from the postings that close each 1,000 of an account's lines,
+    // remembered per account and range as they are found; a new read of the accounts
+    // forgets them.
     void forgetPartStarts() const { m_starts.clear(); }
 
 private:
@@ -55,8 +56,10 @@ private:
         qint64 lineRow = 0;
         AccountMovement through;
     };
-    // The first `needed` runs of the account's lines in the range (fewer when it has fewer).
-    const std::vector<PartStart>& partStarts(const QString& accountId, const LedgerRange& range, std::size_t needed) const;
+    // Where the account's `run`-th run of 1,000 lines in the range ends (none when it has
+    // fewer lines): from the nearest run already found below it, in two reads along the
+    // account's index however far that is.
+    const PartStart* partStart(const QString& accountId, const LedgerRange& range, qint64 run) const;
     // The account's postings in the range after `start` (from the range's start without
     // one): the condition on "ledger_postings" p, its arguments added to `args`.
     static QString afterStart(const QString& accountId, const LedgerRange& range, const PartStart* start,
@@ -73,7 +76,7 @@ private:
     QHash<QString, QStringList> entryAccounts(const std::vector<LedgerPosting>& postings) const;
 
     LedgerReader& m_reader;
-    mutable QHash<QString, std::vector<PartStart>> m_starts;
+    mutable QHash<QString, std::map<qint64, PartStart>> m_starts;  // by account and range, then run
 };
 
 }  // namespace korval

@@ -183,6 +183,58 @@ TEST_F(GeneralLedgerBookTest, PartsOfAThousandLinesCarryTheBalanceAcrossTheirBou
     EXPECT_EQ(find(all, "12101").closingCents, -(160000 + 1600 * 1601 / 2));
 }
 
+// A part opened far into a long account, just after a load, reads as many statements as
+// one near its start, carries the same balance as parts paged to one by one, and a part
+// asked for after it, nearer the start or further on, carries on from what is known.
+TEST_F(GeneralLedgerBookTest, APartFarIntoAnAccountIsFoundInAsManyReadsAsOneNearItsStart)
+{
+    QString script = QStringLiteral("BEGIN;");
+    for (int i = 1; i <= 5300; ++i)
+        script += QStringLiteral("INSERT INTO bonds (id, serialNo, fromAccount, fromName, toAccount, toName, user, userName, "
+                                 "type, price, createdAt) VALUES ('b%1', '%2', '%3', 'Cash', '%4', 'Purchases', 'u1', "
+                                 "'Amal', 'supplier_payment', %5, '%6');")
+                      .arg(i)
+                      .arg(i, 9, 10, QLatin1Char('0'))
+                      .arg(idOf("12101"), idOf("541"))
+                      .arg(i % 700 / 100.0 + 1, 0, 'f', 2)
+                      .arg(QDateTime(QDate(2025, 2, 1), QTime(8, 0)).addSecs(60 * (i / 2)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    db().executeScript(script + QStringLiteral("COMMIT;"));
+    const LedgerRange range = LedgerRange::days(QDate(2025, 1, 1), QDate(2025, 12, 31));
+    const GeneralLedgerBook paged = book();
+    const GeneralLedgerAccount cash = find(paged.accounts(chart(), range), "12101");
+    ASSERT_EQ(cash.lineCount, 5300);
+    std::vector<GeneralLedgerPart> oneByOne;
+    for (qint64 offset = 0; offset < 5300; offset += 1000) oneByOne.push_back(paged.part({cash}, chart(), range, offset));
+
+    const auto carried = [](const GeneralLedgerPart& p) {
+        return std::make_tuple(p.first, p.sections.at(0).carriedCents, p.sections.at(0).lines.front().reference,
+                               p.sections.at(0).lines.back().balanceCents);
+    };
+    const auto statementsFor = [&](const GeneralLedgerBook& b, qint64 offset, GeneralLedgerPart& into) {
+        const std::uint64_t before = db().statementsRun();
+        into = b.part({cash}, chart(), range, offset);
+        return db().statementsRun() - before;
+    };
+    std::uint64_t near = 0;
+    for (const qint64 offset : {4000, 1000, 2000, 5000}) {
+        SCOPED_TRACE(offset);
+        // Fresh, as just after a load.
+        const GeneralLedgerBook fresh = book();
+        fresh.accounts(chart(), range);
+        GeneralLedgerPart part;
+        const std::uint64_t reads = statementsFor(fresh, offset, part);
+        if (offset == 4000) near = reads;
+        EXPECT_EQ(reads, near);
+        EXPECT_EQ(carried(part), carried(oneByOne[std::size_t(offset / 1000)]));
+        // Then one before it and the one after it, from the same book.
+        for (const qint64 next : {offset - 1000, offset + 1000}) {
+            if (next < 0 || next >= 5300) continue;
+            EXPECT_EQ(carried(fresh.part({cash}, chart(), range, next)), carried(oneByOne[std::size_t(next / 1000)])) << next;
+        }
+    }
+    EXPECT_EQ(std::get<3>(carried(oneByOne.back())), cash.closingCents);
+}
+
 TEST_F(GeneralLedgerBookTest, EachPartReadsTheSamePostingsAsTheLedgerReader)
 {
     // 1,100 payments out of cash, every third with a note, and between them 60 sales
