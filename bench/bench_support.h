@@ -7,6 +7,7 @@
 #include "korval_shared/utils/json.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -88,6 +89,39 @@ struct Statement {
     }
 
     sqlite3_stmt* stmt = nullptr;
+};
+
+// Resident memory of this process in MB: now ("VmRSS") or at its peak since the last
+// resetPeakMemory() ("VmHWM").
+inline double residentMB(const char* field = "VmRSS:")
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+inline void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+// Counters of the memory a benchmark's loop took: "peak_MB", the process at its peak
+// during the loop, and "grew_MB", that peak over what the process held before it.
+class PeakMemory {
+public:
+    PeakMemory() : m_before(residentMB()) { resetPeakMemory(); }
+    void report(benchmark::State& state) const
+    {
+        const double peak = residentMB("VmHWM:");
+        state.counters["peak_MB"] = peak;
+        state.counters["grew_MB"] = peak - m_before;
+    }
+
+private:
+    double m_before;
 };
 
 // The application's store on a new file in a temporary folder, filled by `fill` in one

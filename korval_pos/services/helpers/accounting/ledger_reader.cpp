@@ -6,7 +6,10 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
+#include <unordered_set>
 
 namespace korval {
 
@@ -177,46 +180,79 @@ void LedgerReader::eachDocumentTouching(const QStringList& accountIds, const Led
                                         const std::function<void(const DocumentMoves&)>& document) const
 {
     if (accountIds.isEmpty()) return;
-    const Where where = whereOf(accountIds, range);
-    // Only the columns the sums need: no notes, no joins to the documents' own tables.
-    // A voucher's two sides (kinds 1 and 2) are one document, a journal entry (kind 0)
-    // another even under the same id.
-    const QString sql =
-        QStringLiteral("SELECT q.date, q.sourceId, q.kind, q.accountId, q.debit - q.credit "
-                       "FROM (SELECT DISTINCT p.sourceId, MIN(p.kind, 1) AS family FROM ledger_postings p%1) t "
-                       "JOIN ledger_postings q ON q.sourceId = t.sourceId AND q.kind BETWEEN t.family AND 2 * t.family "
-                       "ORDER BY q.date, q.serialNo, q.sourceId, q.kind, q.lineRow")
-            .arg(where.sql);
-    std::vector<DocumentMoves::Move> moves;  // kept from one document to the next, strings and all
-    std::size_t used = 0;
-    std::string source, date;
-    bool voucher = false, open = false;
-    const auto flush = [&] {
-        if (open) document(DocumentMoves{date, std::span<const DocumentMoves::Move>(moves.data(), used)});
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
-    database().each(sql, where.args, [&](const SqliteDatabase::Row& row) {
-        const std::string_view sourceId = row.textView(1);
-        const bool isVoucher = row.real(2) != 0;
-        if (!open || sourceId != source || isVoucher != voucher) {
-            flush();
-            source.assign(sourceId);
-            date.assign(row.textView(0));
-            voucher = isVoucher;
-            open = true;
-            used = 0;
-        }
-        const std::string_view account = row.textView(3);
-        const qint64 cents = qRound64(row.real(4));
-        for (std::size_t i = 0; i < used; ++i)
-            if (moves[i].accountId == account) {
-                moves[i].cents += cents;
-                return;
+    std::unordered_set<std::string, Hash, std::equal_to<>> wanted;
+    for (const QString& id : accountIds) wanted.insert(id.toStdString());
+    // The range along the date index, in date order: no join and no sort, only the
+    // columns the sums need. The documents with a posting to one of the accounts are
+    // kept in C++; the postings of one date (usually of one document) wait until the
+    // date changes, so that documents stored at the same moment are told apart.
+    const Where where = whereOf({}, range);
+    struct Posting {
+        std::string serialNo, sourceId, accountId;
+        int family = 0;  // a voucher's two sides (kinds 1 and 2) are one document
+        qint64 kind = 0, lineRow = 0, cents = 0;
+    };
+    std::vector<Posting> day;  // kept from one date to the next, strings and all
+    std::size_t held = 0;
+    std::vector<std::size_t> order;
+    std::vector<DocumentMoves::Move> moves;
+    std::string date;
+    const auto flush = [&] {
+        order.resize(held);
+        for (std::size_t i = 0; i < held; ++i) order[i] = i;
+        if (held > 1)
+            std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                const Posting& x = day[a];
+                const Posting& y = day[b];
+                return std::tie(x.serialNo, x.sourceId, x.family, x.kind, x.lineRow) <
+                       std::tie(y.serialNo, y.sourceId, y.family, y.kind, y.lineRow);
+            });
+        for (std::size_t i = 0; i < held;) {
+            const Posting& first = day[order[i]];
+            std::size_t used = 0;
+            bool touches = false;
+            std::size_t end = i;
+            for (; end < held && day[order[end]].sourceId == first.sourceId && day[order[end]].family == first.family; ++end) {
+                const Posting& p = day[order[end]];
+                touches = touches || wanted.contains(std::string_view(p.accountId));
+                std::size_t m = 0;
+                while (m < used && moves[m].accountId != p.accountId) ++m;
+                if (m == used) {
+                    if (used == moves.size()) moves.emplace_back();
+                    moves[m].accountId = p.accountId;
+                    moves[m].cents = 0;
+                    ++used;
+                }
+                moves[m].cents += p.cents;
             }
-        if (used == moves.size()) moves.emplace_back();
-        moves[used].accountId.assign(account);
-        moves[used].cents = cents;
-        ++used;
-    });
+            if (touches) document(DocumentMoves{date, std::span<const DocumentMoves::Move>(moves.data(), used)});
+            i = end;
+        }
+        held = 0;
+    };
+    database().each(
+        QStringLiteral("SELECT p.date, p.serialNo, p.sourceId, p.kind, p.lineRow, p.accountId, p.debit - p.credit "
+                       "FROM ledger_postings p%1 ORDER BY p.date")
+            .arg(where.sql),
+        where.args, [&](const SqliteDatabase::Row& row) {
+            if (const std::string_view at = row.textView(0); at != date) {
+                flush();
+                date.assign(at);
+            }
+            if (held == day.size()) day.emplace_back();
+            Posting& p = day[held++];
+            p.serialNo.assign(row.textView(1));
+            p.sourceId.assign(row.textView(2));
+            p.kind = qRound64(row.real(3));
+            p.family = p.kind == 0 ? 0 : 1;
+            p.lineRow = qRound64(row.real(4));
+            p.accountId.assign(row.textView(5));
+            p.cents = qRound64(row.real(6));
+        });
     flush();
 }
 

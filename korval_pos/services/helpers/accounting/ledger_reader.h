@@ -100,7 +100,7 @@ public:
     // the accounts (the cash flow's documents), grouped by document in date order.
     std::vector<LedgerPosting> documentsTouching(const QStringList& accountIds, const LedgerRange& range) const;
     // The same documents one at a time, with no more than their moves: a year of them is
-    // read without being held.
+    // read without being held. It reads every posting of the range once, in date order.
     void eachDocumentTouching(const QStringList& accountIds, const LedgerRange& range,
                               const std::function<void(const DocumentMoves&)>& document) const;
 };

@@ -23,6 +23,21 @@ qint64 cashIn(const QHash<QString, AccountMovement>& movements)
     return sum;
 }
 
+// The day of a stored "yyyy-MM-dd..." text, read by hand: Qt's format parser costs
+// more than the rest of a document's reading.
+QDate dayOf(std::string_view text)
+{
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-') return {};
+    int parts[3] = {0, 0, 0};
+    const std::pair<int, int> spans[] = {{0, 4}, {5, 2}, {8, 2}};
+    for (int k = 0; k < 3; ++k)
+        for (int i = spans[k].first; i < spans[k].first + spans[k].second; ++i) {
+            if (text[std::size_t(i)] < '0' || text[std::size_t(i)] > '9') return {};
+            parts[k] = parts[k] * 10 + (text[std::size_t(i)] - '0');
+        }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
 }  // namespace
 
 CashFlowContent CashFlowStatement::read(const LedgerRange& range) const
@@ -58,7 +73,6 @@ CashFlowContent CashFlowStatement::read(const LedgerRange& range) const
         return it == sides.end() ? Side{} : it->second;
     };
 
-    const QDate noDate;
     std::vector<std::pair<const DocumentMoves::Move*, qint64>> counterparts;  // reused for each document
     m_reader.eachDocumentTouching(cashIds, range, [&](const DocumentMoves& doc) {
         qint64 net = 0;
@@ -67,9 +81,7 @@ CashFlowContent CashFlowStatement::read(const LedgerRange& range) const
         // A document that moves no cash on balance (a transfer between cash accounts) is
         // left out.
         if (net == 0) return;
-        const QDate date = doc.date.size() >= 10
-                               ? QDate::fromString(QString::fromLatin1(doc.date.data(), 10), QStringLiteral("yyyy-MM-dd"))
-                               : noDate;
+        const QDate date = dayOf(doc.date);
         // The cash went to (or came from) each account on the other side of it: a
         // payment split between two expenses is two items. What other lines on the
         // cash's own side take back (a discount given on a sale) is netted into the
