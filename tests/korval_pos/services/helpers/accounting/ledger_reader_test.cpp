@@ -140,6 +140,39 @@ TEST_F(LedgerReaderTest, VouchersAndEntriesFollowEveryWriteAndRangesCutByTheirOw
     EXPECT_GT(touching.size(), 3u);
 }
 
+// Documents stored at the same moment are told apart and come by number, then id, each
+// with its accounts summed in the order of their first lines; a voucher and an entry
+// under one id are two documents; one without a posting to the accounts is left out.
+TEST_F(LedgerReaderTest, DocumentsTouchingComeOneAtATimeEvenWhenStoredAtTheSameMoment)
+{
+    const QString at = QStringLiteral("'2025-03-01T09:00:00.000'");
+    db().executeScript(QStringLiteral(
+        "INSERT INTO journal_entries (id, serialNo, date, type, user, userName, createdAt) VALUES"
+        "  ('x', '000000002', %1, 'manual', 'u1', 'Amal', %1), ('y', '000000001', %1, 'manual', 'u1', 'Amal', %1),"
+        "  ('z', '000000003', %1, 'manual', 'u1', 'Amal', %1);"
+        "INSERT INTO journal_entry_lines (id, journalEntryId, accountId, debit, credit) VALUES"
+        "  ('x1', 'x', 'till', 0, 20), ('x2', 'x', 'power', 12, 0), ('x3', 'x', 'phone', 5, 0), ('x4', 'x', 'phone', 3, 0),"
+        "  ('y1', 'y', 'till', 7.5, 0), ('y2', 'y', 'sales', 0, 7.5),"
+        "  ('z1', 'z', 'sales', 0, 4), ('z2', 'z', 'bank', 4, 0);"
+        "INSERT INTO bonds (id, serialNo, fromAccount, fromName, toAccount, toName, user, userName, type, price, createdAt)"
+        "  VALUES ('x', '000000001', 'till', 'Till', 'bank', 'Bank', 'u1', 'Amal', 'cash_transfer', 2, %1);")
+                           .arg(at));
+    std::vector<std::pair<QString, std::vector<std::pair<std::string, qint64>>>> seen;
+    reader().eachDocumentTouching({QStringLiteral("till")}, LedgerRange::days(QDate(2025, 3, 1), QDate(2025, 3, 1)),
+                                  [&](const DocumentMoves& d) {
+                                      std::vector<std::pair<std::string, qint64>> moves;
+                                      for (const DocumentMoves::Move& m : d.moves) moves.emplace_back(m.accountId, m.cents);
+                                      seen.emplace_back(QString::fromUtf8(d.date.data(), qsizetype(d.date.size())), moves);
+                                  });
+    const QString date = QStringLiteral("2025-03-01T09:00:00.000");
+    const decltype(seen) want{
+        {date, {{"bank", 200}, {"till", -200}}},                     // the voucher 000000001, id x
+        {date, {{"till", 750}, {"sales", -750}}},                    // entry 000000001, id y
+        {date, {{"till", -2000}, {"power", 1200}, {"phone", 800}}},  // entry 000000002
+    };
+    EXPECT_EQ(seen, want);
+}
+
 // Lines written before their entry, entries replaced whole and an older file without
 // the kept postings all end in the same ledger.
 TEST_F(LedgerReaderTest, AnyWriteOrderAndAnOlderFileGiveTheSameLedger)
