@@ -2,8 +2,8 @@
 // (one to three units each): the first 20 matches with their units for what a cashier
 // types, one letter ("t"), two ("te"), three ("tea") and a word ("lipton"), beside the
 // same search done bare (raw_item_search.h), which stops reading once it has its 20.
-// Also every item whose English name holds "tea", with its units, read in one go (a
-// list of all matches), beside the same two bare reads.
+// Also texts that no item holds, and every item whose English name holds "tea", with
+// its units, read in one go (a list of all matches), beside the same bare reads.
 #include "bench/bench_support.h"
 #include "bench/raw_item_search.h"
 #include "bench/shop_files.h"
@@ -70,6 +70,30 @@ void BM_RawSearchFirst20(benchmark::State& state)
         if (raw.search(text) != 20) throw std::runtime_error("unexpected raw result");
 }
 
+// What no item holds: one letter, two, three and two words (every one of whose
+// trigrams many items hold). A short text that matches nothing no longer reads every
+// item's text; the bare search still does.
+const char* const kMissed[] = {"q", "xq", "zzz", "tea milk"};
+
+void BM_SearchMissing(benchmark::State& state)
+{
+    DatabaseService& service = catalogue(state.range(0));
+    const QString text = QString::fromUtf8(kMissed[state.range(1)]);
+    RawItemSearch raw(service.database().handle());
+    if (raw.search(text) != 0 || !service.itemHelper->searchItems(text, 20).empty())
+        throw std::runtime_error("a missing text was found");
+    ItemHelper& items = *service.itemHelper;
+    for (auto _ : state) benchmark::DoNotOptimize(items.searchItems(text, 20).size());
+}
+
+void BM_RawSearchMissing(benchmark::State& state)
+{
+    RawItemSearch raw(catalogue(state.range(0)).database().handle());
+    const QString text = QString::fromUtf8(kMissed[state.range(1)]);
+    for (auto _ : state)
+        if (raw.search(text) != 0) throw std::runtime_error("unexpected raw result");
+}
+
 // Every item whose English name holds "tea", with its units.
 void BM_LoadAllMatchesWithUnits(benchmark::State& state)
 {
@@ -110,6 +134,8 @@ void sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_SearchFirst20)->Apply(typed);
 BENCHMARK(BM_RawSearchFirst20)->Apply(typed);
+BENCHMARK(BM_SearchMissing)->Apply(typed);
+BENCHMARK(BM_RawSearchMissing)->Apply(typed);
 BENCHMARK(BM_LoadAllMatchesWithUnits)->Apply(sizes);
 BENCHMARK(BM_RawAllMatchesWithUnits)->Apply(sizes);
 

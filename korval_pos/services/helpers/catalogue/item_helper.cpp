@@ -9,6 +9,7 @@
 #include "korval_shared/utils/log.h"
 
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 namespace korval {
@@ -237,9 +238,65 @@ Filter ItemHelper::itemsOrCategoryMatching(const QString& typed)
     return filter;
 }
 
+namespace {
+
+// A piece of one or two characters (code points, ASCII letters in lower case): a lone
+// character pairs with a value beyond every code point.
+constexpr quint64 kAlone = 0x110000;
+quint64 pieceOf(uint first, uint second) { return (quint64(first) << 32) | second; }
+uint asciiLower(uint c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+// Every piece of a stored UTF-8 text.
+void addPieces(std::string_view text, std::unordered_set<quint64>& pieces)
+{
+    uint previous = kAlone;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const int length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        uint c = length == 1 ? byte : byte & (0xFF >> (length + 1));
+        for (int k = 1; k < length && i + std::size_t(k) < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + std::size_t(k)]) & 0x3F);
+        i += std::size_t(length);
+        c = asciiLower(c);
+        pieces.insert(pieceOf(c, kAlone));
+        if (previous != kAlone) pieces.insert(pieceOf(previous, c));
+        previous = c;
+    }
+}
+
+}  // namespace
+
+bool ItemHelper::shortTextHeld(const QString& text) const
+{
+    const QList<uint> chars = text.toUcs4();
+    if (chars.isEmpty() || chars.size() > 2) return true;
+    std::string stamp;
+    try {
+        // The index's structure record, written again with each change to the index.
+        database().each(QStringLiteral("SELECT block FROM item_search_data WHERE id = 10"), {},
+                        [&](const SqliteDatabase::Row& row) { stamp.assign(row.textView(0)); });
+    } catch (const SqliteError&) {
+        return true;  // no index to trust: the search reads the items
+    }
+    if (!m_shortPieces.gathered || stamp != m_shortPieces.stamp) {
+        m_shortPieces.pieces.clear();
+        database().each(QStringLiteral("SELECT name, nameEn, barcodes FROM item_search_text"), {},
+                        [&](const SqliteDatabase::Row& row) {
+                            for (int column = 0; column < 3; ++column) addPieces(row.textView(column), m_shortPieces.pieces);
+                        });
+        m_shortPieces.stamp = std::move(stamp);
+        m_shortPieces.gathered = true;
+    }
+    const uint first = asciiLower(chars[0]);
+    return m_shortPieces.pieces.contains(chars.size() == 1 ? pieceOf(first, kAlone) : pieceOf(first, asciiLower(chars[1])));
+}
+
 std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const
 {
     if (limit <= 0) return {};
+    // One or two characters are looked for in every item's text: one that no item holds
+    // is known from the pieces instead.
+    if (const QString typed = searchText(text); !typed.isEmpty() && !shortTextHeld(typed)) return {};
     return findItems(itemsMatching(text, limit), Page{.limit = limit, .orderBy = SqlText("rowid")});
 }
 

@@ -19,6 +19,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace korval {
@@ -209,10 +211,22 @@ private:
     int removeItem(const QString& id);
     int removeUnitsOf(const QString& itemId);
     std::vector<Item> withUnits(std::vector<Item> items) const;
+    // Whether some item's name, English name or barcodes hold this text of one or two
+    // characters, as the search's LIKE finds it (ASCII letters of either case alike),
+    // from the one- and two-character pieces of the index's stored text. The pieces are
+    // gathered once and again only when the search index has been written since: a
+    // text that matches nothing is known without reading every item.
+    bool shortTextHeld(const QString& text) const;
     // onStockChanged, then the item announced as updated, with the item as stored now.
     void announceStockChange(const QString& itemId, double change) const;
 
     const StockLedger& m_stock;
+    struct ShortPieces {
+        std::string stamp;  // the search index's structure record when they were gathered
+        std::unordered_set<quint64> pieces;
+        bool gathered = false;
+    };
+    mutable ShortPieces m_shortPieces;
 };
 
 }  // namespace korval

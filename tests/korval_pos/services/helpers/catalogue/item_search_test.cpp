@@ -9,6 +9,8 @@
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/table_definitions.h"
 
+#include <sqlite3.h>
+
 namespace korval::test {
 namespace {
 
@@ -162,10 +164,11 @@ TEST_F(ItemSearchTest, TheFirstItemsAreTheBeginningOfEveryMatchInStoredOrder)
         SCOPED_TRACE(typed);
         const QStringList all = found(QString::fromUtf8(typed), 1000);
         for (const int limit : {1, 7, 20}) EXPECT_EQ(found(QString::fromUtf8(typed), limit), all.mid(0, limit));
-        // The page's read names its limit inside the match, so the match stops there.
+        // The page's read names its limit inside the match, so the match stops there; a
+        // short text no item holds needs no match at all.
         StatementCounter counter(db());
         found(QString::fromUtf8(typed), 7);
-        EXPECT_EQ(counter.count(QStringLiteral("ORDER BY 1 LIMIT ?)")), 1);
+        EXPECT_EQ(counter.count(QStringLiteral("ORDER BY 1 LIMIT ?)")), std::string_view(typed) == "zz" ? 0 : 1);
     }
 }
 
@@ -219,6 +222,51 @@ TEST_F(ItemSearchTest, EveryItemAndUnitWriteKeepsTheIndexInStep)
     items().applyServerDelete(QStringLiteral("cloud-1"));
     EXPECT_TRUE(found(QStringLiteral("coffee")).isEmpty());
     expectIndexInStep();
+}
+
+// One or two characters that no item holds are known without reading the items' text;
+// any write to the index (the application's, the cloud's) is seen by the next search.
+TEST_F(ItemSearchTest, AShortTextThatNoItemHoldsReadsNoItems)
+{
+    {
+        SqliteDatabase::Transaction tx(db());
+        for (int i = 0; i < 400; ++i)
+            addItem(QStringLiteral("صنف رقم %1").arg(i), QStringLiteral("Item number %1").arg(i), {QStringLiteral("62%1").arg(i, 11, 10, QLatin1Char('0'))});
+        tx.commit();
+    }
+    sqlite3* handle = db().handle();
+    // Pages the connection fetched since the last call.
+    const auto pagesRead = [handle] {
+        int hit = 0, miss = 0, high = 0;
+        sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_HIT, &hit, &high, 1);
+        sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_MISS, &miss, &high, 1);
+        return hit + miss;
+    };
+    EXPECT_TRUE(found(QStringLiteral("q")).isEmpty());
+    const int scan = pagesRead();
+    for (const char* missing : {"q", "xq", "Q", "رن", "9n", "0 "}) {
+        SCOPED_TRACE(missing);
+        EXPECT_TRUE(found(QString::fromUtf8(missing)).isEmpty());
+        EXPECT_LE(pagesRead(), 3);
+    }
+    EXPECT_GT(scan, 20);
+    // Held texts are still found, in any letter case, across a name's words and by a
+    // barcode's digits.
+    EXPECT_EQ(found(QStringLiteral("R "), 500).size(), 400u);
+    EXPECT_EQ(found(QStringLiteral("IT"), 500).size(), 400u);
+    EXPECT_EQ(found(QStringLiteral("ص"), 500).size(), 400u);
+    EXPECT_EQ(found(QStringLiteral("00"), 500).size(), 400u);
+
+    const QString quince = addItem(QStringLiteral("سفرجل"), QStringLiteral("XQuince"));
+    EXPECT_EQ(found(QStringLiteral("xq")), QStringList{"سفرجل"});
+    EXPECT_EQ(found(QStringLiteral("Q")), QStringList{"سفرجل"});
+    Item renamed = *items().findItemById(quince);
+    renamed.nameEn = QStringLiteral("Quince");
+    ASSERT_TRUE(reseedItem(db(), renamed));
+    EXPECT_TRUE(found(QStringLiteral("xq")).isEmpty());
+    EXPECT_EQ(found(QStringLiteral("q")), QStringList{"سفرجل"});
+    items().applyServerUpsert(Json{{"_id", "cloud-1"}, {"name", "قهوة"}, {"nameEn", "Java"}, {"unit", "u1"}});
+    EXPECT_EQ(found(QStringLiteral("jA")), QStringList{"قهوة"});
 }
 
 TEST_F(ItemSearchTest, AFileWithoutTheIndexOrWithPartOfItGetsItBuiltFromItsItems)
