@@ -720,6 +720,32 @@ TEST(InvoiceA4StatementTest, RowsShowTheirAmountsAndNarration)
     expectContains(text, {"Note1x", "10.00", "787.00", "2,037.00", "-1,250.00", "Sales Revenue", "--"});
 }
 
+// A customer matches each row to his invoice: the program's "Sale <number>" prints with
+// the number, in Arabic, and a person's own note keeps its words in their order.
+TEST(InvoiceA4StatementTest, RowsNameTheirInvoiceAndKeepAFreeNoteInItsOrder)
+{
+    StatementUtils s = statementWithRows(3);
+    s.segments[0].entry.note = QStringLiteral("Sale 000001245");
+    s.segments[1].entry.note = QStringLiteral("Sale 000001246");
+    s.segments[2].entry.note = QStringLiteral("V1 receipt from Ahmed");
+    test::ScopedAppSupportDir dir;
+    const PdfProbe probe = PdfProbe::fromFile(InvoiceA4::createAccountStatement(
+        shop(), *DateTime::local(2025, 1, 31), font(), *DateTime::local(2025, 1, 1), s, QStringLiteral("Report User")));
+    const std::vector<QString> lines = test::printed::visualLines(probe);
+    const auto lineWith = [&](const QString& needle) {
+        const auto at = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(needle); });
+        return at == lines.end() ? QString() : *at;
+    };
+    for (const char* number : {"000001245", "000001246"}) {
+        const QString row = lineWith(QString::fromLatin1(number));
+        EXPECT_FALSE(row.isEmpty()) << number;
+        EXPECT_FALSE(row.contains(QStringLiteral("Sale"))) << row.toStdString();  // printed in Arabic
+    }
+    // Wrapped in its cell, yet in its own order: never "receipt from Ahmed V1".
+    EXPECT_FALSE(lineWith(QStringLiteral("V1 receipt")).isEmpty());
+    EXPECT_TRUE(lineWith(QStringLiteral("Ahmed V1")).isEmpty());
+}
+
 // ---- Sales and purchases reports ----------------------------------------------------------------
 
 TEST(InvoiceA4ReportTest, ElevenSalesAPageAndTheTotalsOnTheLast)
