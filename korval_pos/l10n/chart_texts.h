@@ -20,6 +20,7 @@
     X(primaryAccountHint, "Main account in category", "الحساب الرئيسي في الفئة") \
     X(financialInfo, "Financial Information", "المعلومات المالية") \
     X(openingBalance, "Opening Balance", "الرصيد الافتتاحي") \
+    X(currentBalance, "Current Balance", "الرصيد الحالي") \
     X(amountHint, "0.00", "0.00") \
     X(creditLimit, "Credit Limit", "حد الائتمان") \
     X(salary, "Salary", "الراتب") \

@@ -177,28 +177,49 @@ W heading(const char* arabic, const char* english)
                    {.size = 11, .bold = true, .align = Align::Center, .dir = Dir::Rtl, .shrinkToFit = true, .lineHeight = 1.1});
 }
 
+// One row of the lines table: an item line (numbered) or a fee (not numbered), its name
+// whole on as many lines as it takes and the row as tall as the name needs.
+struct LineRow {
+    int number = 0;  // 0 for a fee
+    QString name;
+    double qty = 0;
+    PrintedRow figures;
+    double height = 0;
+};
+
+const TextOpts kNameText{.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Auto};
+// The name cell's room: its column less the padding on both sides.
+constexpr double kNameWidth = 0.345 * kW - 16;
+
+W nameCell(const QString& name, double height)
+{
+    return box({.height = height, .padding = {3, 2, 13, 2}, .align = Align::Right, .valign = VAlign::Center},
+               docText(name, kNameText));
+}
+
 // Columns from the left: total, tax, price, quantity, item, row number. A line prints
 // what one unit is charged with its tax, after its discount: the price × the quantity
 // is the total, of which the tax column is the tax. When a sale's lines do not all work
 // out so, every line prints before tax: the price before tax × the quantity is the
-// amount, the tax beside it. Either way the columns add up to the totals below.
-W linesTable(const std::vector<SellItem>& lines, bool refund, bool withTax, int firstRowNumber, double boxHeight)
+// amount, the tax beside it. Fees stand as rows of their own under the lines, their tax
+// in the tax column: the column adds up to the tax of the totals below.
+W linesTable(const std::vector<LineRow>& lines, bool withTax, double boxHeight)
 {
     std::vector<TableRow> rows;
     rows.push_back({{cell(withTax ? heading("الإجمالي", "Total") : heading("المبلغ", "Amount")), cell(heading("الضريبة", "Tax")),
                      cell(withTax ? heading("السعر شامل الضريبة", "Price incl. tax") : heading("السعر", "Price")),
                      cell(heading("الكمية", "Qty")), cell(heading("الصنف", "Name")), cell(cellText(QStringLiteral("#")))}});
-    int number = firstRowNumber;
-    for (const SellItem& line : lines) {
-        const double qty = printedQty(line.qty, refund);
-        const PrintedRow r = saleRow(line.copyWith(qty), withTax);
-        rows.push_back({{cell(cellText(DoubleActions::formatCurrency(r.amount)), Align::Center, 10),
-                         cell(cellText(DoubleActions::formatCurrency(r.tax)), Align::Center, 10),
-                         cell(cellText(r.price.text()), Align::Center, 10),
-                         cell(cellText(Invoice80::plainQuantityText(qty))),
-                         cell(docText(line.name, {.size = 14, .bold = true, .align = Align::Right, .dir = Dir::Auto, .clip = true}),
-                              Align::Right, 10),
-                         cell(cellText(QString::number(number++)))}});
+    for (const LineRow& line : lines) {
+        const PrintedRow& r = line.figures;
+        const auto at = [&](W content, Align align = Align::Center, double rightSpace = 0) {
+            return box({.height = line.height, .padding = {3, 0, 3 + rightSpace, 0}, .align = align, .valign = VAlign::Center},
+                       std::move(content));
+        };
+        rows.push_back({{at(cellText(DoubleActions::formatCurrency(r.amount)), Align::Center, 10),
+                         at(cellText(DoubleActions::formatCurrency(r.tax)), Align::Center, 10),
+                         at(cellText(r.price.text()), Align::Center, 10), at(cellText(Invoice80::plainQuantityText(line.qty))),
+                         nameCell(line.name, line.height),
+                         at(line.number > 0 ? cellText(QString::number(line.number)) : nullptr)}});
     }
     // The same room on every page, so that what follows stands alike on each.
     return box({.height = boxHeight, .align = Align::Left, .expand = true},
@@ -570,7 +591,9 @@ W InvoiceA4::halfBar()
 
 W InvoiceA4::halvedLine(W right, W left)
 {
-    return row({.cross = CrossAxis::Center}, {flex(1, std::move(right)), halfBar(), left ? flex(1, std::move(left)) : nullptr});
+    // Without a left half there is nothing to set apart: a bar alone reads as a stray "|".
+    if (!left) return row({.cross = CrossAxis::Center}, {flex(1, std::move(right))});
+    return row({.cross = CrossAxis::Center}, {flex(1, std::move(right)), halfBar(), flex(1, std::move(left))});
 }
 
 W InvoiceA4::labelAndValue(const QString& label, const QString& value, double size)
@@ -624,25 +647,47 @@ Document InvoiceA4::sellDocument(const Device& shop, const QByteArray& font, con
     double fixedHeight = doc.measure(bottom, contentWidth).height();
     // The first page's header, measured here, is the one printed when the page count it
     // shows (the count at a full page's lines) turns out right, as it mostly does.
-    const int likelyPageCount =
-        static_cast<int>(std::max<std::size_t>(1, (sale.items.size() + kSellLinesPerPage - 1) / kSellLinesPerPage));
+    const std::size_t rowCount = sale.items.size() + sale.fees.size();
+    const int likelyPageCount = static_cast<int>(std::max<std::size_t>(1, (rowCount + kSellLinesPerPage - 1) / kSellLinesPerPage));
     std::vector<W> firstTop = top(1, likelyPageCount);
     for (const W& part : firstTop) fixedHeight += doc.measure(part, contentWidth).height();
-    // Rows that fit under the heading row, with a point to spare.
-    const double fitting = std::floor((pageHeight - fixedHeight - 1) / sell::kRowHeight) - 1;
-    const std::size_t perPage = static_cast<std::size_t>(std::clamp(fitting, 1.0, static_cast<double>(kSellLinesPerPage)));
-    auto chunks = Subliting::chunkArray(sale.items, perPage);
-    std::erase_if(chunks, [](const auto& chunk) { return chunk.empty(); });
-    // A sale without lines still prints its header and totals.
-    if (chunks.empty()) chunks.emplace_back();
-    const double linesRoom = static_cast<double>(perPage + 1) * sell::kRowHeight;
-    const int pageCount = static_cast<int>(chunks.size());
+    // The room under the heading row, with a point to spare: 12 rows of one line, fewer
+    // when the totals need more or names take more lines.
+    const double room = std::clamp(pageHeight - fixedHeight - 1 - sell::kRowHeight, sell::kRowHeight,
+                                   static_cast<double>(kSellLinesPerPage) * sell::kRowHeight);
     const bool withTax = saleRowsWithTax(sale.items);
+
+    std::vector<sell::LineRow> rows;
+    int number = 0;
+    for (const SellItem& line : sale.items) {
+        const double qty = printedQty(line.qty, refund);
+        rows.push_back({++number, line.name, qty, saleRow(line.copyWith(qty), withTax)});
+    }
+    for (const SellFee& fee : sale.fees) {
+        const double amount = printedCents(fee.isDiscount ? -fee.amount : fee.amount) + 0.0;
+        const double tax = printedCents(fee.isDiscount ? -fee.tax : fee.tax) + 0.0;
+        const double charged = withTax ? printedCents(amount + tax) + 0.0 : amount;
+        const QString name = fee.name + QStringLiteral(" / ") + (present(fee.nameEn) ? *fee.nameEn : fee.name);
+        rows.push_back({0, name, 1, PrintedRow{.price = {charged, 2}, .amount = charged, .tax = tax}});
+    }
+    for (sell::LineRow& r : rows)
+        r.height = std::max(sell::kRowHeight, doc.measure(a4::docText(r.name, sell::kNameText), sell::kNameWidth).height() + 4);
+    std::vector<std::vector<sell::LineRow>> chunks(1);
+    double used = 0;
+    for (sell::LineRow& r : rows) {
+        if (!chunks.back().empty() && (used + r.height > room || chunks.back().size() == kSellLinesPerPage)) {
+            chunks.emplace_back();
+            used = 0;
+        }
+        used += r.height;
+        chunks.back().push_back(std::move(r));
+    }
+    const double linesRoom = room + sell::kRowHeight;
+    const int pageCount = static_cast<int>(chunks.size());
 
     for (int i = 0; i < pageCount; ++i) {
         std::vector<W> parts = i == 0 && pageCount == likelyPageCount ? std::move(firstTop) : top(i + 1, pageCount);
-        parts.push_back(sell::linesTable(chunks[static_cast<std::size_t>(i)], refund, withTax,
-                                         i * static_cast<int>(perPage) + 1, linesRoom));
+        parts.push_back(sell::linesTable(chunks[static_cast<std::size_t>(i)], withTax, linesRoom));
         parts.push_back(flex(1, box({.valign = VAlign::Bottom, .expand = true}, bottom)));
         W body = box({.width = kW - 20, .padding = {15, 0, 45, 0}, .valign = VAlign::Fill},
                      column({.cross = CrossAxis::Stretch}, std::move(parts)));

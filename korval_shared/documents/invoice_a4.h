@@ -110,7 +110,7 @@ public:
     // on each side.
     static pdf::W halfBar();
     // A line of a header box: two halves split by the bar; a missing left half leaves
-    // the right one the whole width and the bar at the left end.
+    // the right one the whole width, without a bar.
     static pdf::W halvedLine(pdf::W right, pdf::W left);
     // A label and its value, 10 pt apart, from the start of their half.
     static pdf::W labelAndValue(const QString& label, const QString& value, double size = 14);

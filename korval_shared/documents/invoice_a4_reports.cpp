@@ -1,6 +1,7 @@
 // The account statement and the sales and purchases reports of InvoiceA4.
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/documents/invoice_a4.h"
+#include "korval_shared/l10n/posting_notes.h"
 #include "korval_shared/utils/trade_figures.h"
 
 #include <array>
@@ -84,7 +85,10 @@ TableRow balanceRow(const QString& label, double balance, const QColor& shade)
 
 TableRow lineRow(const Segment& segment)
 {
-    W description = docText(ledgerNarration(segment.entry, segment.line),
+    // The statement is Arabic: the program's own notes print in Arabic.
+    JournalEntry described = segment.entry;
+    if (described.note) described.note = printedPostingNote(*described.note, true);
+    W description = docText(ledgerNarration(described, segment.line),
                          {.size = 12, .bold = true, .align = Align::Right, .dir = Dir::Rtl, .maxLines = 2});
     W entry = column({.cross = CrossAxis::Center},
                      {cellText(segment.entry.serialNo, true),

@@ -12,7 +12,35 @@
     X(receiptNotSaved, "Not saved", "غير محفوظة") \
     /* barcode labels; %1 x %2: the smallest label, in cm */ \
     X(labelTooSmallForBarcodeFormat, "The label is too small for this barcode: it needs at least %1 x %2 cm.", \
-      "الملصق أصغر من أن يحمل هذا الباركود: يلزمه %1 × %2 سم على الأقل.")
+      "الملصق أصغر من أن يحمل هذا الباركود: يلزمه %1 × %2 سم على الأقل.") \
+    /* the notes the program writes on its own postings, as documents print them; the */ \
+    /* English rows are the stored texts */ \
+    X(postingCash, "Cash", "نقدي") \
+    X(postingEPayment, "E-Payment", "دفع إلكتروني") \
+    X(postingReceivable, "AR", "ذمم العميل") \
+    X(postingReceivableRaise, "AR raise", "زيادة ذمم العميل") \
+    X(postingReceivableReduction, "AR reduction", "تخفيض ذمم العميل") \
+    X(postingCartDiscount, "Cart discount", "خصم السلة") \
+    X(postingItemsRevenue, "Items revenue", "إيراد الأصناف") \
+    X(postingItemsVat, "Items VAT", "ضريبة الأصناف") \
+    X(postingAdditionalRevenue, "Additional revenue", "إيراد إضافي") \
+    X(postingSalesReturns, "Sales returns", "مردودات المبيعات") \
+    X(postingSalesReturnsVat, "Sales returns VAT", "ضريبة مردودات المبيعات") \
+    X(postingCashRefund, "Cash refund", "استرداد نقدي") \
+    X(postingDelayedPayment, "Delayed Payment", "دفع آجل") \
+    X(postingCashPortion, "Cash Portion", "الجزء النقدي") \
+    X(postingEPaymentPortion, "E-Payment Portion", "جزء الدفع الإلكتروني") \
+    /* %1: a document's number */ \
+    X(postingSaleFormat, "Sale %1", "بيع %1") \
+    X(postingReturnFormat, "Return %1", "مرتجع %1") \
+    X(postingCreditNoteFormat, "Credit Note %1", "إشعار دائن %1") \
+    X(postingDebitNoteFormat, "Debit Note %1", "إشعار مدين %1") \
+    X(postingPurchaseFormat, "Purchase %1", "شراء %1") \
+    /* %1: a fee's name */ \
+    X(postingFeeVatFormat, "%1 VAT", "ضريبة %1") \
+    /* %1: a quantity, %2: a product's name; then %1: a unit cost */ \
+    X(postingProduceFormat, "Produce %1 × %2", "إنتاج %1 × %2") \
+    X(postingUnitCostFormat, "(unit cost %1)", "(تكلفة الوحدة %1)")
 
 namespace korval::shared {
 

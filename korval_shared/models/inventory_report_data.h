@@ -105,7 +105,7 @@ struct InventoryTotals {
     double totalSalesAmount = 0;  // every counted sale document's total
     double totalItemLineRevenue = 0;
     double totalPurchaseAmount = 0;
-    double totalGrossMargin = 0;  // percent of totalItemLineRevenue
+    double totalGrossMargin = 0;  // percent of totalSalesAmount
     double totalGrossMarginAmount = 0;
     double overallTurnoverRate = 0;
     double averageStockDays = 0;  // over the items that sold

@@ -284,7 +284,8 @@ void AddAccountDialog::retranslate()
     m_primary->setText(s.primaryAccount());
     m_primaryHint->setText(s.primaryAccountHint());
     m_financialTitle->setText(s.financialInfo());
-    m_openingLabel->setText(s.openingBalance());
+    // An edit shows the balance the postings give now, not the one it opened with.
+    m_openingLabel->setText(m_editing ? s.currentBalance() : s.openingBalance());
     m_opening->setPlaceholderText(s.amountHint());
     m_secondLabel->setText(isShowingIdNo() ? s.salary() : s.creditLimit());
     m_second->setPlaceholderText(s.amountHint());

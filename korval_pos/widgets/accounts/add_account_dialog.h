@@ -52,6 +52,7 @@ public:
     QWidget* additionalSection() const { return m_additional; }
     QWidget* balancingRow() const { return m_balancingRow; }
     QLabel* secondAmountLabel() const { return m_secondLabel; }
+    QLabel* openingLabel() const { return m_openingLabel; }
     // The messages under the fields; empty when none is shown.
     QString nameError() const;
     QString numberError() const;

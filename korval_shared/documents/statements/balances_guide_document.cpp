@@ -15,11 +15,19 @@ QString natureText(bool debtor) { return debtor ? QStringLiteral("مدين") : Q
 
 QByteArray guide(const BalancesGuideContent& c, const QByteArray& font)
 {
-    std::vector<Block> blocks{whole(heading(QStringLiteral("دليل الحسابات والأرصدة"), c.period))};
+    const QString title = QStringLiteral("دليل الحسابات والأرصدة");
+    std::vector<Block> blocks{whole(heading(title, c.period))};
     const auto columns = readingColumns({2, 4, 2, 2});
     for (const GuideGroup& g : c.groups) {
         blocks.push_back(whole(column({para(BalancesGuideDocument::groupName(g.digit), {.size = 18, .bold = true, .color = kBlue, .dir = Dir::Rtl}),
                                        gap(10)})));
+        // A class without accounts says so instead of printing an empty table.
+        if (g.accounts.empty()) {
+            blocks.push_back(whole(column({para(QStringLiteral("لا توجد حسابات في هذه المجموعة"),
+                                                {.size = 11, .color = QColor(0x61, 0x61, 0x61), .dir = Dir::Rtl}),
+                                           gap(20)})));
+            continue;
+        }
         FlowTable t{.columns = columns,
                     .head = {readingRow({cell(QStringLiteral("رقم الحساب"), true), cell(QStringLiteral("اسم الحساب"), true),
                                          cell(QStringLiteral("الرصيد"), true), cell(QStringLiteral("النوع"), true)},
@@ -35,7 +43,7 @@ QByteArray guide(const BalancesGuideContent& c, const QByteArray& font)
         blocks.push_back(rows(std::move(t)));
         blocks.push_back(whole(gap(20)));
     }
-    return flow(font, QStringLiteral("Accounts guide"), std::move(blocks)).toPdf();
+    return flow(font, QStringLiteral("Accounts guide"), std::move(blocks), {title, periodText(c.period)}).toPdf();
 }
 
 QByteArray trial(const BalancesGuideContent& c, const QByteArray& font)
@@ -61,7 +69,8 @@ QByteArray trial(const BalancesGuideContent& c, const QByteArray& font)
     blocks.push_back(whole(column({gap(12), para(balanced ? QStringLiteral("متوازن") : QStringLiteral("غير متوازن"),
                                                  {.size = 14, .bold = true, .color = balanced ? kGreen : kRed,
                                                   .align = Align::Center, .dir = Dir::Rtl})})));
-    return flow(font, QStringLiteral("Trial balance"), std::move(blocks)).toPdf();
+    return flow(font, QStringLiteral("Trial balance"), std::move(blocks), {QStringLiteral("ميزان المراجعة"), periodText(c.period)})
+        .toPdf();
 }
 
 QByteArray summary(const BalancesGuideContent& c, const QByteArray& font)
@@ -73,15 +82,21 @@ QByteArray summary(const BalancesGuideContent& c, const QByteArray& font)
                                            {.size = 16, .bold = true}))};
         for (std::size_t i = 0; i < g.headings.size(); ++i) {
             if (i > 0) lines.push_back(rule({.thickness = 0.5, .color = kLine}));
+            // In the class's nature, so that the box is the signed sum of its lines: a
+            // purchase return (a credit) among the expenses prints with its minus.
+            const GuideAccount& h = g.headings[i];
             lines.push_back(box({.padding = Insets::symmetric(12, 5), .expand = true},
-                                labelLine(QStringLiteral("  • ") + g.headings[i].name, money(g.headings[i].cents), {.size = 12})));
+                                labelLine(QStringLiteral("  • ") + h.name, money(h.debtor == g.debtor ? h.cents : -h.cents),
+                                          {.size = 12})));
         }
         blocks.push_back(whole(column({box({.border = Border::all(Side::solid(1, QColor(0x90, 0x90, 0x90))), .radius = 8,
                                             .expand = true, .clip = true},
                                            column({.cross = CrossAxis::Stretch}, std::move(lines))),
                                        gap(20)})));
     }
-    return flow(font, QStringLiteral("Balances summary"), std::move(blocks)).toPdf();
+    return flow(font, QStringLiteral("Balances summary"), std::move(blocks),
+                {QStringLiteral("ملخص أرصدة الحسابات"), periodText(c.period)})
+        .toPdf();
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ struct GuideAccount {
 struct GuideGroup {
     QString digit;
     std::optional<qint64> cents;          // the class account's balance; none without one
+    bool debtor = true;                   // the class's nature, in which its box adds up
     std::vector<GuideAccount> accounts;   // every account numbered from the digit, by number
     std::vector<GuideAccount> headings;   // the class account's direct sub-accounts
 };

@@ -73,7 +73,9 @@ QByteArray statement(const CashFlowContent& c, const QByteArray& font)
         rule({.thickness = 2, .band = 4, .color = Qt::black}),
         labelLine(QStringLiteral("النقدية في نهاية الفترة"), money(c.endingCash), {.size = 14, .bold = true}),
     })));
-    return flow(font, QStringLiteral("Cash flow statement"), std::move(blocks)).toPdf();
+    return flow(font, QStringLiteral("Cash flow statement"), std::move(blocks),
+                {QStringLiteral("قائمة التدفقات النقدية"), periodText(c.period)})
+        .toPdf();
 }
 
 QByteArray detailed(const CashFlowContent& c, const QByteArray& font)
@@ -111,7 +113,9 @@ QByteArray detailed(const CashFlowContent& c, const QByteArray& font)
             blocks.push_back(rows(std::move(t)));
         blocks.push_back(whole(gap(16)));
     }
-    return flow(font, QStringLiteral("Cash flow details"), std::move(blocks)).toPdf();
+    return flow(font, QStringLiteral("Cash flow details"), std::move(blocks),
+                {QStringLiteral("التحليل التفصيلي للتدفقات النقدية"), periodText(c.period)})
+        .toPdf();
 }
 
 QByteArray analysis(const CashFlowContent& c, const QByteArray& font)
@@ -152,7 +156,9 @@ QByteArray analysis(const CashFlowContent& c, const QByteArray& font)
         whole(subheading(QStringLiteral("التحليل والتوصيات:"))),
         whole(boxed(std::move(verdicts))),
     };
-    return flow(font, QStringLiteral("Cash flow analysis"), std::move(blocks)).toPdf();
+    return flow(font, QStringLiteral("Cash flow analysis"), std::move(blocks),
+                {QStringLiteral("تحليل التدفقات النقدية"), periodText(c.period)})
+        .toPdf();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "korval_shared/documents/statements/cost_centre_documents.h"
 
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
+#include "korval_shared/documents/statements/statement_sheet.h"
+#include "korval_shared/l10n/bidi_isolate.h"
 
 #include <algorithm>
 #include <functional>
@@ -20,7 +22,7 @@ const QColor kBannerShade(0xE3, 0xF2, 0xFD);
 const QColor kQuiet(0x61, 0x61, 0x61);
 const Insets kMargins = Insets::all(cm(2));
 const double kBodyWidth = kA4.width() - kMargins.horizontal();
-const double kBodyHeight = kA4.height() - kMargins.vertical();
+const double kBodyHeight = kA4.height() - kMargins.vertical() - statement_sheet::kFootHeight;
 
 QColor budgetColour(bool within) { return within ? kWithin : kOver; }
 
@@ -97,13 +99,14 @@ struct Block {
     double gapBefore = 0;
 };
 
-QByteArray paged(const QString& title, const std::vector<Block>& blocks, const QByteArray& font)
+QByteArray paged(const QString& title, const CostCentreFigures& f, const std::vector<Block>& blocks, const QByteArray& font)
 {
     Document doc(font, title);
+    std::vector<std::vector<W>> pages;
     std::vector<W> page;
     double used = 0;
     const auto flush = [&] {
-        doc.addPage(Page::fixedPage(kA4, kMargins, column({.cross = CrossAxis::Stretch}, std::move(page))));
+        pages.push_back(std::move(page));
         page.clear();
         used = 0;
     };
@@ -122,7 +125,11 @@ QByteArray paged(const QString& title, const std::vector<Block>& blocks, const Q
         page.push_back(b.widget);
         used += height;
     }
-    if (!page.empty() || doc.pageCount() == 0) flush();
+    if (!page.empty() || pages.empty()) flush();
+    // Every page says what it is: a later page holds no heading of its own.
+    const QString period = QStringLiteral("للفترة من ") + isolated(f.firstDay, true) + QStringLiteral(" إلى ") +
+                           isolated(f.lastDay, true);
+    statement_sheet::addMarkedPages(doc, std::move(pages), {title, period}, kMargins);
     return doc.toPdf();
 }
 
@@ -165,7 +172,7 @@ QByteArray CostCentreDocuments::summary(const CostCentreFigures& f, const QByteA
                                   labelled(QStringLiteral("إجمالي الانحراف:"), CostCentres::money(budgets - actuals),
                                            budgetColour(actuals <= budgets))})),
                       nullptr, 20});
-    return paged(title, blocks, font);
+    return paged(title, f, blocks, font);
 }
 
 QByteArray CostCentreDocuments::detailed(const CostCentreFigures& f, const QByteArray& font)
@@ -197,7 +204,7 @@ QByteArray CostCentreDocuments::detailed(const CostCentreFigures& f, const QByte
                                                 cellFigure(CostCentres::percent(l.cents, total))}),
                               head});
     }
-    return paged(title, blocks, font);
+    return paged(title, f, blocks, font);
 }
 
 QByteArray CostCentreDocuments::performance(const CostCentreFigures& f, const QByteArray& font)
@@ -225,7 +232,7 @@ QByteArray CostCentreDocuments::performance(const CostCentreFigures& f, const QB
                                          budgetColour(within), false)}))}));
         blocks.push_back({card, nullptr, i == 0 ? 0.0 : 12.0});
     }
-    return paged(title, blocks, font);
+    return paged(title, f, blocks, font);
 }
 
 }  // namespace korval

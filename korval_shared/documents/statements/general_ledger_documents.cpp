@@ -1,6 +1,8 @@
 #include "korval_shared/documents/statements/general_ledger_documents.h"
 
 #include "korval_shared/l10n/bidi_isolate.h"
+#include "korval_shared/documents/statements/statement_sheet.h"
+#include "korval_shared/l10n/posting_notes.h"
 
 #include <functional>
 
@@ -13,7 +15,7 @@ namespace {
 const double kMargin = cm(2);
 const double kWidth = kA4.width() - 2 * kMargin;
 // A point or two of slack per page for the rules the measured pieces share.
-const double kHeight = kA4.height() - 2 * kMargin - 4;
+const double kHeight = kA4.height() - 2 * kMargin - 4 - statement_sheet::kFootHeight;
 
 const QColor kHeadShade(0xE0, 0xE0, 0xE0);
 const QColor kOpeningShade(0xF5, 0xF5, 0xF5);
@@ -36,11 +38,11 @@ W title(const QString& content, double size) { return words(content, {.size = si
 
 QColor signColour(qint64 cents) { return cents < 0 ? kNegative : kPositive; }
 
-// One line a cell, cut where it overflows: every row of a table is as tall as the next.
+// Wrapped onto as many lines as the text takes: a text cut at the cell's edge would still
+// lie in the file under the next cell, and copying or searching the page would pick it up.
 W cellText(const QString& value, bool bold = false, QColor colour = Qt::black, Dir dir = Dir::Auto)
 {
-    return box({.padding = Insets::all(4), .clip = true},
-               words(value, {.size = kBodySize, .bold = bold, .color = colour, .dir = dir, .clip = true}));
+    return box({.padding = Insets::all(4)}, words(value, {.size = kBodySize, .bold = bold, .color = colour, .dir = dir}));
 }
 W amountCell(qint64 cents, bool bold = false, std::optional<QColor> colour = std::nullopt)
 {
@@ -71,19 +73,23 @@ TableRow headRow(const std::vector<QString>& heads)
 }
 
 // Fills A4 pages from the top: blocks as they come, table rows under their head row,
-// which every page the table runs onto repeats.
+// which every page the table runs onto repeats. Every page is marked at its foot with
+// the document's title, period and page number.
 class Pages {
 public:
-    explicit Pages(Document& doc) : m_doc(doc) {}
+    Pages(Document& doc, statement_sheet::PageMarks marks) : m_doc(doc), m_marks(std::move(marks)) {}
 
-    // Called at the top of each page a table goes on to, before the head row.
+    // Called at the top of each page a table or the blocks after it go on to.
     void onContinue(std::function<std::vector<W>()> heading) { m_continue = std::move(heading); }
 
     void add(const W& block)
     {
         closeTable();
         const double h = height(block);
-        if (h > m_left && !m_blocks.empty()) newPage();
+        if (h > m_left && !m_blocks.empty()) {
+            newPage();
+            continued();
+        }
         place(block, h);
     }
     void startTable(Columns columns, TableRow head)
@@ -99,11 +105,11 @@ public:
         const double h = height(table(m_columns.opts(), {row})) - 0.5;
         if (m_rows.empty() && m_headHeight + h > m_left && !m_blocks.empty()) {
             newPage();
-            for (const W& w : m_continue ? m_continue() : std::vector<W>{}) place(w, height(w));
+            continued();
         } else if (!m_rows.empty() && h > m_left) {
             flushTable();
             newPage();
-            for (const W& w : m_continue ? m_continue() : std::vector<W>{}) place(w, height(w));
+            continued();
         }
         if (m_rows.empty()) m_left -= m_headHeight;
         m_rows.push_back(std::move(row));
@@ -113,7 +119,7 @@ public:
     {
         closeTable(false);
         if (m_blocks.empty()) return;
-        m_doc.addPage(Page::fixedPage(kA4, Insets::all(kMargin), column(std::move(m_blocks)), Dir::Rtl));
+        m_pages.push_back(std::move(m_blocks));
         m_blocks.clear();
         m_left = kHeight;
     }
@@ -121,9 +127,14 @@ public:
     {
         closeTable();
         newPage();
+        statement_sheet::addMarkedPages(m_doc, std::move(m_pages), m_marks, Insets::all(kMargin));
     }
 
 private:
+    void continued()
+    {
+        for (const W& w : m_continue ? m_continue() : std::vector<W>{}) place(w, height(w));
+    }
     double height(const W& w) const { return m_doc.measure(w, kWidth, Dir::Rtl).height(); }
     void place(const W& w, double h)
     {
@@ -145,6 +156,8 @@ private:
     }
 
     Document& m_doc;
+    statement_sheet::PageMarks m_marks;
+    std::vector<std::vector<W>> m_pages;
     std::vector<W> m_blocks;
     double m_left = kHeight;
     bool m_open = false;
@@ -184,7 +197,7 @@ QString GeneralLedgerDocuments::amountText(qint64 cents)
 QString GeneralLedgerDocuments::narration(const GeneralLedgerLine& line)
 {
     const QString towards = line.debitCents > 0 ? QStringLiteral("من ") : QStringLiteral("إلى ");
-    const QString note = line.note.trimmed();
+    const QString note = printedPostingNote(line.note, true);
     QString others = line.otherName.isEmpty() ? QStringLiteral("—") : line.otherName;
     // "+2" is a value of its own: isolated, its sign stays ahead of its digits.
     if (line.moreOthers > 0) others += QLatin1Char(' ') + isolated(QStringLiteral("+%1").arg(line.moreOthers), true);
@@ -209,7 +222,7 @@ Document GeneralLedgerDocuments::detailed(const QByteArray& font, const GeneralL
                                           const GeneralLedgerPart& part)
 {
     Document doc(font, QStringLiteral("دفتر الأستاذ العام"));
-    Pages pages(doc);
+    Pages pages(doc, {QStringLiteral("دفتر الأستاذ العام"), periodText(period)});
     const bool inParts = part.total > GeneralLedgerPart::kLinesPerPart;
     const Columns columns{{2, 4, 2, 2, 2, 2}};
     if (part.sections.empty()) {
@@ -264,7 +277,7 @@ Document GeneralLedgerDocuments::detailed(const QByteArray& font, const GeneralL
                                     l.debitCents > 0 ? amountCell(l.debitCents) : emptyCell(),
                                     l.creditCents > 0 ? amountCell(l.creditCents) : emptyCell(),
                                     amountCell(l.balanceCents, false, signColour(l.balanceCents))}));
-        pages.onContinue({});
+        // The totals go with their account: a page they reach names it.
         if (s.endsHere) {
             pages.add(gap(8));
             pages.add(framed(kTotalsShade,
@@ -272,6 +285,7 @@ Document GeneralLedgerDocuments::detailed(const QByteArray& font, const GeneralL
                               labelled(QStringLiteral("إجمالي الدائن:"), a.creditCents), rule({.thickness = 0.5}),
                               labelled(QStringLiteral("الرصيد الختامي:"), a.closingCents, 16, signColour(a.closingCents))}));
         }
+        pages.onContinue({});
     }
     pages.finish();
     return doc;
@@ -281,7 +295,7 @@ Document GeneralLedgerDocuments::summary(const QByteArray& font, const GeneralLe
                                          const std::vector<GeneralLedgerAccount>& accounts)
 {
     Document doc(font, QStringLiteral("ملخص دفتر الأستاذ العام"));
-    Pages pages(doc);
+    Pages pages(doc, {QStringLiteral("ملخص دفتر الأستاذ العام"), periodText(period)});
     pages.add(column({.cross = CrossAxis::Stretch, .spacing = 10},
                      {title(QStringLiteral("ملخص دفتر الأستاذ العام"), 22), title(periodText(period), 13), gap(10)}));
     pages.startTable({{2, 4, 2, 2, 2, 2}},
@@ -310,7 +324,7 @@ Document GeneralLedgerDocuments::trial(const QByteArray& font, const GeneralLedg
                                        const std::vector<GeneralLedgerAccount>& accounts)
 {
     Document doc(font, QStringLiteral("ميزان المراجعة"));
-    Pages pages(doc);
+    Pages pages(doc, {QStringLiteral("ميزان المراجعة"), periodText(period)});
     pages.add(column({.cross = CrossAxis::Stretch, .spacing = 10},
                      {title(QStringLiteral("ميزان المراجعة"), 22), title(periodText(period), 13), gap(10)}));
     const Columns columns{{2, 4, 2, 2}};

@@ -69,7 +69,9 @@ QByteArray IncomeStatementDocument::pdf(const IncomeStatementContent& c, const Q
     blocks.push_back(whole(column({line(QStringLiteral("إجمالي المصروفات"), money(c.expensesTotal()), true), gap(20)})));
     blocks.push_back(whole(column({rule({.thickness = 2, .band = 4, .color = Qt::black}), gap(6),
                                    labelLine(QStringLiteral("صافي الربح"), money(c.netProfit()), {.size = 18, .bold = true})})));
-    return flow(font, QStringLiteral("Income statement"), std::move(blocks)).toPdf();
+    return flow(font, QStringLiteral("Income statement"), std::move(blocks),
+                {QStringLiteral("قائمة الدخل"), periodText(c.period)})
+        .toPdf();
 }
 
 }  // namespace korval

@@ -49,14 +49,36 @@ W amount(const QString& figure, TextOpts opts)
     return para(figure, opts);
 }
 
+QString periodText(const Period& period)
+{
+    return QStringLiteral("للفترة من ") + dateText(period.first) + QStringLiteral(" إلى ") + dateText(period.last);
+}
+
 W heading(const QString& title, const Period& period)
 {
     return column({.cross = CrossAxis::Stretch},
                   {para(title, {.size = 24, .bold = true, .align = Align::Center, .dir = Dir::Rtl}), gap(10),
-                   para(QStringLiteral("للفترة من ") + dateText(period.first) + QStringLiteral(" إلى ") +
-                            dateText(period.last),
-                        {.size = 14, .align = Align::Center, .dir = Dir::Rtl}),
-                   gap(30)});
+                   para(periodText(period), {.size = 14, .align = Align::Center, .dir = Dir::Rtl}), gap(30)});
+}
+
+W pageFoot(const PageMarks& marks, int page, int pageCount)
+{
+    const TextOpts small{.size = 9, .color = QColor(0x61, 0x61, 0x61), .dir = Dir::Rtl, .shrinkToFit = true};
+    return box({.height = kFootHeight, .padding = {0, 4, 0, 0}, .border = {.top = Side::solid(0.5, QColor(0x9E, 0x9E, 0x9E))},
+                .valign = VAlign::Center, .expand = true},
+               row({.main = MainAxis::SpaceBetween, .cross = CrossAxis::Center, .spacing = 12},
+                   {flexible(2, para(marks.title, small)), flexible(3, para(marks.period, small)),
+                    para(QStringLiteral("الصفحة ") + isolated(QStringLiteral("%1 / %2").arg(page).arg(pageCount), true), small)}));
+}
+
+void addMarkedPages(Document& doc, std::vector<std::vector<W>> pages, const PageMarks& marks, const Insets& margins)
+{
+    const int count = static_cast<int>(pages.size());
+    for (int i = 0; i < count; ++i)
+        doc.addPage(Page::fixedPage(kA4, margins,
+                                    column({.cross = CrossAxis::Stretch},
+                                           {column({.cross = CrossAxis::Stretch}, std::move(pages[std::size_t(i)])),
+                                            flex(1, gap(0)), pageFoot(marks, i + 1, count)})));
 }
 
 W labelLine(const QString& label, const QString& figure, TextOpts opts)
@@ -85,16 +107,17 @@ std::vector<double> readingColumns(std::vector<double> widths)
     return widths;
 }
 
-double bodyHeight() { return kA4.height() - 2 * kMargin; }
+double bodyHeight() { return kA4.height() - 2 * kMargin - kFootHeight; }
 
-Document flow(const QByteArray& font, const QString& documentTitle, std::vector<Block> blocks)
+Document flow(const QByteArray& font, const QString& documentTitle, std::vector<Block> blocks, const PageMarks& marks)
 {
     Document doc(font, documentTitle);
     const double room = bodyHeight() - kSlack;
+    std::vector<std::vector<W>> pages;
     std::vector<W> page;
     double used = 0;
     const auto turnPage = [&] {
-        doc.addPage(Page::fixedPage(kA4, Insets::all(kMargin), column({.cross = CrossAxis::Stretch}, std::move(page))));
+        pages.push_back(std::move(page));
         page.clear();
         used = 0;
     };
@@ -134,7 +157,8 @@ Document flow(const QByteArray& font, const QString& documentTitle, std::vector<
             closePart();
         }
     }
-    if (!page.empty() || doc.pageCount() == 0) turnPage();
+    if (!page.empty() || pages.empty()) turnPage();
+    addMarkedPages(doc, std::move(pages), marks, Insets::all(kMargin));
     return doc;
 }
 

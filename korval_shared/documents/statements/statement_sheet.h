@@ -64,11 +64,24 @@ struct Block {
 inline Block whole(pdf::W widget) { return {std::move(widget), std::nullopt}; }
 inline Block rows(FlowTable table) { return {nullptr, std::move(table)}; }
 
-// The document of the blocks, page after page. Throws std::runtime_error when the font
-// cannot be used.
-pdf::Document flow(const QByteArray& font, const QString& documentTitle, std::vector<Block> blocks);
+// What every page of a statement says at its foot, whatever page a reader holds: the
+// title, the period and "الصفحة n / m".
+struct PageMarks {
+    QString title;
+    QString period;  // as the page prints it
+};
+QString periodText(const Period& period);  // "للفترة من <first> إلى <last>"
+inline constexpr double kFootHeight = 22;
+pdf::W pageFoot(const PageMarks& marks, int page, int pageCount);
+// Adds the pages, each of `body` height, with the foot under its content.
+void addMarkedPages(pdf::Document& doc, std::vector<std::vector<pdf::W>> pages, const PageMarks& marks,
+                    const pdf::Insets& margins);
 
-// The height the body of a statement page offers.
+// The document of the blocks, page after page, each page marked. Throws
+// std::runtime_error when the font cannot be used.
+pdf::Document flow(const QByteArray& font, const QString& documentTitle, std::vector<Block> blocks, const PageMarks& marks);
+
+// The height the body of a statement page offers (its foot aside).
 double bodyHeight();
 
 }  // namespace korval::statement_sheet

@@ -219,14 +219,17 @@ TEST(DocumentTotalsTest, SplitPaymentTaxInvoiceWithAFeeAddsUpAndNothingIsCut)
         }
         const std::vector<QString> lines = visualLines(probe);
         // Line rows: total (or the amount before tax), tax, unit price after discount, then
-        // the quantity.
+        // the quantity; the two fees follow as rows of their own, their tax in the column.
         const std::vector<ItemRow> items = itemRows(lines, 3);
-        ASSERT_EQ(items.size(), static_cast<std::size_t>(count));
+        ASSERT_EQ(items.size(), static_cast<std::size_t>(count) + 2);
         long long lineTotals = 0;
         long long lineTaxes = 0;
-        for (const ItemRow& r : items) {
-            lineTotals += cents(r.amounts[0]);
-            lineTaxes += cents(r.amounts[1]);
+        long long columnTax = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            columnTax += cents(items[i].amounts[1]);
+            if (i >= static_cast<std::size_t>(count)) continue;
+            lineTotals += cents(items[i].amounts[0]);
+            lineTaxes += cents(items[i].amounts[1]);
         }
         const double net = amountBeside(lines, QStringLiteral("Total Net")).value_or(-1);
         const double fee = amountBeside(lines, QStringLiteral("Home delivery")).value_or(-1);
@@ -237,6 +240,7 @@ TEST(DocumentTotalsTest, SplitPaymentTaxInvoiceWithAFeeAddsUpAndNothingIsCut)
         EXPECT_DOUBLE_EQ(fee, 15);
         EXPECT_DOUBLE_EQ(discount, -5);
         EXPECT_EQ(cents(tax), lineTaxes + cents(2.25) - cents(0.75));
+        EXPECT_EQ(cents(tax), columnTax);  // the VAT column is the VAT charged
         EXPECT_EQ(cents(net) + cents(fee) + cents(discount) + cents(tax), cents(total));
         EXPECT_EQ(cents(total), cents(sale.total));
         // The split under the totals: both rows, adding up to the total.
@@ -378,7 +382,8 @@ TEST(DocumentTotalsTest, AStoredSaleCarryingFeesPrintsEachFeeAndItsStoredTax)
         EXPECT_EQ(cents(totals[2]), -500);
         EXPECT_EQ(cents(totals[3]), cents(stored.tax));
         EXPECT_EQ(cents(totals[4]), cents(stored.total));
-        EXPECT_EQ(text.count(QStringLiteral("delivery")), 1);
+        // The A4 lists the fee among the lines too, its VAT in the VAT column.
+        EXPECT_EQ(text.count(QStringLiteral("delivery")), probe == &roll ? 1 : 2);
         for (const char* squaring : {"Adjustment", "Rounding"}) EXPECT_FALSE(text.contains(QString::fromLatin1(squaring)));
 
         const QByteArray tlv = QByteArray::fromBase64(probe->qrCode());

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -433,15 +434,17 @@ TEST(InvoiceA4SellTest, EveryPageIsAWholeSheetWhateverTheTotalsTake)
         EXPECT_EQ(test::printed::tlvValue(tlv, 4), fixedDecimals(sale.total, 2));
         EXPECT_EQ(test::printed::tlvValue(tlv, 5), fixedDecimals(sale.tax, 2));
     }
-    // Full pages of fewer than 12 lines, the rest on the last; numbered on across pages.
+    // Full pages of fewer than 12 rows, the rest on the last; lines numbered on across
+    // pages, the two fees after them unnumbered.
     ASSERT_GE(pageCount, 3);
     const int perPage = linesOnPage.front();
     EXPECT_LT(perPage, 12);
-    EXPECT_EQ(pageCount, (30 + perPage - 1) / perPage);
+    EXPECT_EQ(pageCount, (32 + perPage - 1) / perPage);
     for (int p = 0; p + 1 < pageCount; ++p) EXPECT_EQ(linesOnPage[static_cast<std::size_t>(p)], perPage) << p + 1;
-    EXPECT_EQ(linesOnPage.back(), 30 - perPage * (pageCount - 1));
+    EXPECT_EQ(linesOnPage.back(), 32 - perPage * (pageCount - 1));
     std::vector<int> expected(30);
     std::iota(expected.begin(), expected.end(), 1);
+    expected.insert(expected.end(), {0, 0});
     EXPECT_EQ(rowNumbers, expected);
 
     // Without the fees and the split the same lines go twelve to a page.
@@ -720,6 +723,32 @@ TEST(InvoiceA4StatementTest, RowsShowTheirAmountsAndNarration)
     expectContains(text, {"Note1x", "10.00", "787.00", "2,037.00", "-1,250.00", "Sales Revenue", "--"});
 }
 
+// A customer matches each row to his invoice: the program's "Sale <number>" prints with
+// the number, in Arabic, and a person's own note keeps its words in their order.
+TEST(InvoiceA4StatementTest, RowsNameTheirInvoiceAndKeepAFreeNoteInItsOrder)
+{
+    StatementUtils s = statementWithRows(3);
+    s.segments[0].entry.note = QStringLiteral("Sale 000001245");
+    s.segments[1].entry.note = QStringLiteral("Sale 000001246");
+    s.segments[2].entry.note = QStringLiteral("V1 receipt from Ahmed");
+    test::ScopedAppSupportDir dir;
+    const PdfProbe probe = PdfProbe::fromFile(InvoiceA4::createAccountStatement(
+        shop(), *DateTime::local(2025, 1, 31), font(), *DateTime::local(2025, 1, 1), s, QStringLiteral("Report User")));
+    const std::vector<QString> lines = test::printed::visualLines(probe);
+    const auto lineWith = [&](const QString& needle) {
+        const auto at = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(needle); });
+        return at == lines.end() ? QString() : *at;
+    };
+    for (const char* number : {"000001245", "000001246"}) {
+        const QString row = lineWith(QString::fromLatin1(number));
+        EXPECT_FALSE(row.isEmpty()) << number;
+        EXPECT_FALSE(row.contains(QStringLiteral("Sale"))) << row.toStdString();  // printed in Arabic
+    }
+    // Wrapped in its cell, yet in its own order: never "receipt from Ahmed V1".
+    EXPECT_FALSE(lineWith(QStringLiteral("V1 receipt")).isEmpty());
+    EXPECT_TRUE(lineWith(QStringLiteral("Ahmed V1")).isEmpty());
+}
+
 // ---- Sales and purchases reports ----------------------------------------------------------------
 
 TEST(InvoiceA4ReportTest, ElevenSalesAPageAndTheTotalsOnTheLast)
@@ -808,4 +837,60 @@ TEST(InvoiceA4ReportTest, RowsFiltersAndReturns)
     EXPECT_EQ(pages.holding(QStringLiteral("P22x")), std::vector<int>{2});
     EXPECT_EQ(pages.holding(QStringLiteral("AcmeSupplies")), (std::vector<int>{1, 2, 3}));
     expectContains(pages.texts[2], {"40.00", "-290.00"});  // the return taken off, its quantity too
+}
+
+// Without a chosen user the header's first line is the page part alone: no bar stands at
+// its left end as a stray "|".
+TEST(InvoiceA4ReportTest, NoBarStandsAloneWhenNoUserIsChosen)
+{
+    // The tallest dark run of pixels in a column left of the middle, between the shop
+    // name and the period line (the box's left rule, at the margin, left out).
+    const auto tallestBarLeftOfMiddle = [](const std::optional<User>& user) {
+        test::ScopedAppSupportDir dir;
+        const PdfProbe probe = PdfProbe::fromFile(InvoiceA4::createSalesReport(shop(), *DateTime::local(2025, 2, 28, 23, 59), font(),
+                                                                               salesWith(1, user), *DateTime::local(2025, 2, 1)));
+        constexpr double scale = 2;
+        const QImage page = probe.render(0, scale);
+        double top = 0, bottom = 0;
+        for (const PdfProbe::Word& w : probe.words(0)) {
+            if (w.text == QStringLiteral("Korval") && top == 0) top = w.box.bottom();
+            if (w.text == QStringLiteral("2025-02-01")) bottom = w.box.top();
+        }
+        EXPECT_GT(bottom, top);
+        int tallest = 0;
+        for (int x = int(30 * scale); x < int((page.width() / scale / 2 - 25) * scale); ++x) {
+            int run = 0;
+            for (int y = int(top * scale); y < int(bottom * scale); ++y) {
+                run = qGray(page.pixel(x, y)) < 100 ? run + 1 : 0;
+                tallest = std::max(tallest, run);
+            }
+        }
+        return tallest / scale;
+    };
+    // Nothing at all left of the middle: the bar is 12 pt tall.
+    EXPECT_LT(tallestBarLeftOfMiddle(std::nullopt), 2);
+}
+
+// A goods description on a tax invoice is whole: a long name wraps onto more lines in a
+// taller row, nothing of it cut or lying under the next cell.
+TEST(InvoiceA4SellTest, LongItemNamesPrintWholeOnMoreLines)
+{
+    LanguageScope english(UiLanguage::English);
+    Sell sale = saleWithLines(14);
+    sale.items[0].name = QStringLiteral("Extra virgin olive oil cold pressed from the green mountain farms bottle 750ml");
+    sale.items[13].name = QStringLiteral("Basmati rice long grain aged two years premium selection sack 5kg");
+    const Pages pages = taxInvoice(sale);
+    test::ScopedAppSupportDir dir;
+    const PdfProbe probe = PdfProbe::fromFile(InvoiceA4::createSell(shop(), font(), std::nullopt, sale));
+    std::set<QString> words;
+    for (int p = 0; p < probe.pages(); ++p) {
+        for (const PdfProbe::Word& w : probe.words(p)) words.insert(w.text);
+        EXPECT_EQ(test::printed::overlappingWords(probe, p), (std::vector<std::pair<QString, QString>>{})) << p;
+        const QRectF bounds = probe.textBounds(p);
+        EXPECT_LE(bounds.bottom(), pdf::kA4.height() - 8);
+    }
+    for (const char* word : {"Extra", "farms", "750ml", "Basmati", "selection", "5kg"}) EXPECT_TRUE(words.count(QString::fromLatin1(word))) << word;
+    // Every line is there, numbered on across the pages.
+    for (int n = 1; n <= 14; ++n)
+        EXPECT_FALSE(pages.holding(QStringLiteral("Line%1x").arg(n)).empty() && n != 1 && n != 14) << n;
 }

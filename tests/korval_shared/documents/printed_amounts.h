@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -113,6 +114,35 @@ inline std::vector<double> rollTotals(const std::vector<QString>& lines) { retur
 
 // The lines without their Arabic words (and currency marks): the figures of an A4 row
 // stand side by side.
+// Words of the page drawn over one another, each pair once: a text cut at its cell's
+// edge that still lies in the file under the next cell. Only words with a Latin letter
+// or a digit count (the document font's Arabic reads back as noise).
+inline std::vector<std::pair<QString, QString>> overlappingWords(const PdfProbe& probe, int page)
+{
+    static const QRegularExpression readable(QStringLiteral("[A-Za-z0-9]"));
+    std::vector<PdfProbe::Word> words;
+    for (const PdfProbe::Word& w : probe.words(page))
+        if (w.text.contains(readable)) words.push_back(w);
+    std::vector<std::pair<QString, QString>> out;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (std::size_t j = i + 1; j < words.size(); ++j) {
+            // On the same line (the font's boxes are taller than its line spacing, so
+            // the lines of a wrapped text touch) and across one another.
+            const QRectF& a = words[i].box;
+            const QRectF& b = words[j].box;
+            const bool sameLine = std::abs(a.center().y() - b.center().y()) < 0.3 * std::min(a.height(), b.height());
+            if (sameLine && a.intersected(b).width() > 1) out.push_back({words[i].text, words[j].text});
+        }
+    return out;
+}
+
+// Every page's "n / m", as a footer prints it.
+inline bool holdsPageOf(const std::vector<QString>& lines, int page, int count)
+{
+    const QRegularExpression mark(QStringLiteral("(^|\\D)%1\\s*/\\s*%2(\\D|$)").arg(page).arg(count));
+    return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return mark.match(l).hasMatch(); });
+}
+
 inline std::vector<QString> withoutArabic(std::vector<QString> lines)
 {
     static const QRegularExpression arabic(QStringLiteral("[\\p{Arabic}]+"));

@@ -79,7 +79,8 @@ const std::vector<Case>& cases()
          RowKind::Roll, 2, {R::Add, R::Add, R::Total}, false, 0, saleReturn},
         {"tax invoice",
          [](bool ar) { return InvoiceA4::createSell(samples::shop(ar), font(), std::nullopt, samples::sale(ar)); },
-         RowKind::A4Sale, 5, {R::Add, R::Add, R::Add, R::Add, R::Total, R::Under, R::Under, R::Under}, false, fees, sale},
+         // The fees stand among the rows, their tax in the tax column.
+         RowKind::A4Sale, 7, {R::Add, R::Add, R::Add, R::Add, R::Total, R::Under, R::Under, R::Under}, false, 0, sale},
         {"sale return invoice",
          [](bool ar) {
              return InvoiceA4::createSell(samples::shop(ar), font(), std::nullopt, samples::saleReturn(ar), std::nullopt,
@@ -172,13 +173,14 @@ TEST(PrintedRowsTest, EveryRowWorksOutAndEveryTotalIsTheSumOfItsRows)
                 EXPECT_FALSE(amountBeside(lines, QString::fromLatin1(reconciling))) << reconciling << "\n" << all();
 
             // The rows reach the totals: before tax they are its first row; with their
-            // tax, they and the fees are its total, and on the tax invoice the tax
-            // column is the tax row less the fees' tax.
+            // tax, they and the fees are its total.
             if (c.rowsBeforeTax) EXPECT_EQ(rowTotals, cents(totals.front())) << all();
             else EXPECT_EQ(rowTotals + cents(c.feesWithTax), total) << all();
+            // The tax invoice's tax column is the tax row, the row above the total.
             if (c.kind == RowKind::A4Sale) {
-                if (c.rowsBeforeTax) EXPECT_EQ(rowTaxes, cents(totals[1])) << all();
-                else EXPECT_EQ(rowTotals - rowTaxes, cents(totals.front())) << all();
+                const auto totalAt = std::find(c.totals.begin(), c.totals.end(), Role::Total) - c.totals.begin();
+                ASSERT_GT(totalAt, 0);
+                EXPECT_EQ(rowTaxes, cents(totals[std::size_t(totalAt - 1)])) << all();
             }
         }
     }

@@ -37,8 +37,13 @@ const ItemUnit* productionUnitFor(const Item& item, const std::optional<QString>
 // A quantity in the run's texts: shortest form, always with a fraction ("3.0", "2.5").
 QString productionQtyText(double value)
 {
+    // Fixed notation from a millionth up to 10^21 (100000.0, never 1e+05); the shortest
+    // digits that read back as the value.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const double magnitude = std::abs(value);
+    const bool fixed = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e21);
+    const auto result = fixed ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                              : std::to_chars(buffer, buffer + sizeof buffer, value);
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && std::isfinite(value))
         text += QStringLiteral(".0");

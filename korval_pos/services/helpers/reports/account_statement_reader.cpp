@@ -25,6 +25,21 @@ QHash<QString, QString> statementAccountNames(SqliteDatabase& db, const QSet<QSt
     return names;
 }
 
+// The notes of the journal entries by id, in one query: a row is described by its
+// entry ("Sale 000001245"), not by its line ("AR"), so that it names its document.
+QHash<QString, QString> entryNotes(SqliteDatabase& db, const QSet<QString>& ids)
+{
+    QHash<QString, QString> notes;
+    if (ids.isEmpty()) return notes;
+    std::vector<Json> args;
+    args.reserve(std::size_t(ids.size()));
+    for (const QString& id : ids) args.push_back(jText(id));
+    const QString sql = QStringLiteral("SELECT id, note FROM journal_entries WHERE id IN (") +
+                        SqlText::placeholders(int(args.size())).text() + QLatin1Char(')');
+    for (const Json& row : db.query(sql, args)) notes.insert(Read::lenientText(row, "id"), Read::lenientText(row, "note"));
+    return notes;
+}
+
 }  // namespace
 
 AccountStatementReader::AccountStatementReader(SqliteDatabase& database, const LedgerReader& ledger)
@@ -71,10 +86,13 @@ Outcome<Done> AccountStatementReader::read(const User& actor, const Account& acc
     // Every document that posts to the account, with all its postings: the account's
     // own are the rows, the others name the other side.
     const std::vector<LedgerPosting> postings = m_ledger.documentsTouching(ids, range);
-    QSet<QString> others;
-    for (const LedgerPosting& p : postings)
+    QSet<QString> others, entries;
+    for (const LedgerPosting& p : postings) {
         if (p.accountId != id) others.insert(p.accountId);
+        if (p.source == PostingSource::JournalLine) entries.insert(p.sourceId);
+    }
     QHash<QString, QString> names = statementAccountNames(database(), others);
+    const QHash<QString, QString> notes = entryNotes(database(), entries);
     names.insert(id, account.name);
 
     std::vector<JournalEntry> documents;
@@ -82,16 +100,16 @@ Outcome<Done> AccountStatementReader::read(const User& actor, const Account& acc
         const LedgerPosting& first = postings[i];
         JournalEntry entry{.id = first.sourceId, .serialNo = first.serialNo};
         if (const std::optional<DateTime> date = DateTime::parse(first.date)) entry.date = *date;
-        std::optional<QString> note;
+        // A voucher's note is its own; a journal entry's is the entry's.
+        const QString note = first.source == PostingSource::JournalLine ? notes.value(first.sourceId) : first.note;
         for (; i < postings.size() && postings[i].sourceId == first.sourceId && postings[i].source == first.source; ++i) {
             const LedgerPosting& p = postings[i];
-            if (p.accountId == id && !note && !p.note.trimmed().isEmpty()) note = p.note;
             entry.lines.push_back(JournalEntryLine{.accountId = p.accountId,
                                                    .accountName = names.value(p.accountId),
                                                    .debit = statementAmount(p.debitCents),
                                                    .credit = statementAmount(p.creditCents)});
         }
-        entry.note = note;
+        if (!note.trimmed().isEmpty()) entry.note = note;
         documents.push_back(std::move(entry));
     }
     into.generateFromOpening(documents, account, opening);

@@ -473,8 +473,8 @@ InventoryReportData InventoryReportEngine::generate(const InventoryReportRequest
             ++soldItems;
         }
     }
-    // Against the listed items' revenue: a category filter does not dilute the margin.
-    t.totalGrossMargin = t.totalItemLineRevenue > 0 ? t.totalGrossMarginAmount / t.totalItemLineRevenue * 100 : 0;
+    // Against the period's sales documents, the figure the summary prints it beside.
+    t.totalGrossMargin = t.totalSalesAmount > 0 ? t.totalGrossMarginAmount / t.totalSalesAmount * 100 : 0;
     t.overallTurnoverRate = stockSum > 0 ? soldSum / stockSum : 0;
     t.averageStockDays = soldItems > 0 ? soldStockDays / soldItems : 0;
     t.inventoryToSalesRatio = t.totalItemLineRevenue > 0 ? t.totalCurrentValue / t.totalItemLineRevenue : 0;

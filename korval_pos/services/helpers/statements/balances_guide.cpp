@@ -50,7 +50,13 @@ BalancesGuideContent BalancesGuide::read(const LedgerRange& range) const
     for (const char* d : {"1", "2", "3", "4", "5", "6"}) {
         const QString digit = QString::fromLatin1(d);
         GuideGroup group{.digit = digit};
-        if (const Account* top = chart.byNo(digit)) group.cents = chart.figure(*top);
+        if (const Account* top = chart.byNo(digit)) {
+            group.cents = chart.figure(*top);
+            group.debtor = top->type == QLatin1String("debtor");
+        } else {
+            // Without its account a class keeps the nature of its kind.
+            group.debtor = digit == QLatin1String("1") || digit == QLatin1String("5") || digit == QLatin1String("6");
+        }
         for (const Account& a : chart.accounts())
             if (a.accountNo.startsWith(digit)) group.accounts.push_back(guideAccount(chart, a, digit));
         for (const Account* child : chart.children(digit)) group.headings.push_back(guideAccount(chart, *child, digit));

@@ -386,6 +386,8 @@ TEST_F(ChartTreePageTest, AnEditKeepsNumberBalanceAndAParentTheCacheLacks)
     auto* dialog = topCard<AddAccountDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->openingField()->isReadOnly());
+    // What it shows is the balance now, and it says so.
+    EXPECT_EQ(dialog->openingLabel()->text(), ChartTexts::of().currentBalance());
     // A posting lands while the dialog is open.
     service().ledger().balanceTo(standardAccountId(QStringLiteral("12109")), 75);
     typeInto(dialog->nameField(), QStringLiteral("Branch till 2"));

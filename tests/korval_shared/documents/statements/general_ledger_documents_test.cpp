@@ -3,6 +3,7 @@
 #include "korval_shared/documents/statements/general_ledger_documents.h"
 
 #include "../document_test_support.h"
+#include "../printed_amounts.h"
 #include "pdf_probe.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,46 @@ TEST(GeneralLedgerDocumentsTest, TheDetailedLedgerFlowsAnAccountsLinesOverPagesA
     EXPECT_TRUE(doc.anywhere(QStringLiteral("2025-06-30")));
 }
 
+// Whatever page a reader holds, it says what it is: the title and period at its foot with
+// "n / m", and the account it belongs to, also a page reached only by the totals box.
+// Long narrations wrap within their cell: no text lies under another cell's.
+TEST(GeneralLedgerDocumentsTest, EveryPageNamesItsAccountAndPeriodAndNoTextLiesUnderAnother)
+{
+    for (int count = 24; count <= 36; count += 2) {
+        SCOPED_TRACE(count);
+        GeneralLedgerSection s{.account = account("12101", true, 0, 0, 0)};
+        qint64 balance = 0;
+        for (int i = 1; i <= count; ++i) {
+            balance += 187540;
+            s.account.debitCents += 187540;
+            s.lines.push_back({.date = QStringLiteral("2025-12-01"), .voucher = true,
+                               .note = QStringLiteral("Monthly rent of the north warehouse, block 7, invoice 004512 paid by transfer"),
+                               .reference = QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0')), .debitCents = 187540,
+                               .balanceCents = balance});
+        }
+        s.account.closingCents = balance;
+        const PdfProbe probe(GeneralLedgerDocuments::detailed(font(), kPeriod, {.first = 1, .last = count, .total = count, .sections = {s}})
+                                 .toPdf());
+        ASSERT_GE(probe.pages(), 2);
+        for (int p = 0; p < probe.pages(); ++p) {
+            SCOPED_TRACE(p);
+            const std::vector<QString> lines = probe.lines(p);
+            const auto holds = [&](const QString& needle) {
+                return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(needle); });
+            };
+            EXPECT_TRUE(holds(QStringLiteral("12101"))) << lines.front().toStdString();
+            EXPECT_TRUE(holds(QStringLiteral("2025-01-01")) && holds(QStringLiteral("2025-06-30")));
+            EXPECT_TRUE(printed::holdsPageOf(lines, p + 1, probe.pages())) << lines.back().toStdString();
+            EXPECT_EQ(printed::overlappingWords(probe, p), (std::vector<std::pair<QString, QString>>{}));
+        }
+        // Every word of the narration is printed, none cut off.
+        int transfers = 0;
+        for (int p = 0; p < probe.pages(); ++p)
+            for (const PdfProbe::Word& w : probe.words(p)) transfers += w.text == QStringLiteral("transfer");
+        EXPECT_EQ(transfers, count);
+    }
+}
+
 TEST(GeneralLedgerDocumentsTest, QuietAccountsShareAPageEachWithItsOpeningAsItsClosing)
 {
     GeneralLedgerPart part{.first = 1, .last = 1, .total = 1};
@@ -99,7 +140,7 @@ TEST(GeneralLedgerDocumentsTest, QuietAccountsShareAPageEachWithItsOpeningAsItsC
     EXPECT_EQ(doc.pagesWith(QStringLiteral("000000009")), 1);
 }
 
-TEST(GeneralLedgerDocumentsTest, SixtySummaryRowsTakeTwoPagesAndTheTotalsAreTheirSums)
+TEST(GeneralLedgerDocumentsTest, SixtySummaryRowsFlowOverPagesAndTheTotalsAreTheirSums)
 {
     std::vector<GeneralLedgerAccount> accounts;
     for (int i = 0; i < 60; ++i)
@@ -108,7 +149,7 @@ TEST(GeneralLedgerDocumentsTest, SixtySummaryRowsTakeTwoPagesAndTheTotalsAreThei
     qint64 closing = 0;
     for (const auto& a : accounts) closing += a.closingCents;
     const Printed doc = printed(GeneralLedgerDocuments::summary(font(), kPeriod, accounts));
-    EXPECT_EQ(doc.pages.size(), 2u);
+    EXPECT_GE(doc.pages.size(), 2u);
     for (const auto& a : accounts) EXPECT_EQ(doc.pagesWith(a.accountNo), 1) << a.accountNo.toStdString();
     EXPECT_TRUE(doc.anywhere(GeneralLedgerDocuments::amountText(closing)));
 }
@@ -182,7 +223,12 @@ TEST(GeneralLedgerDocumentsTest, AmountsLinesAndPartsAreWordedAsPrinted)
     };
     const Case lines[] = {
         {{.voucher = true, .note = QStringLiteral("rent"), .otherName = QStringLiteral("الخزينة"), .debitCents = 100}, "من الخزينة"},
-        {{.voucher = true, .note = QStringLiteral("rent"), .creditCents = 100}, "إلى rent"},
+        // A Latin note on the Arabic page keeps its own order, isolated; the program's
+        // own notes print in Arabic.
+        {{.voucher = true, .note = QStringLiteral("rent"), .creditCents = 100}, "إلى \u2068rent\u2069"},
+        {{.note = QStringLiteral("Cash"), .otherName = QStringLiteral("المبيعات"), .debitCents = 100}, "من نقدي"},
+        {{.note = QStringLiteral("Sale 000001245"), .debitCents = 100}, "من بيع \u2068000001245\u2069"},
+        {{.note = QStringLiteral("Delivery VAT"), .creditCents = 100}, "إلى ضريبة \u2068Delivery\u2069"},
         {{.note = QStringLiteral(" فاتورة كهرباء "), .otherName = QStringLiteral("الخزينة"), .debitCents = 1}, "من فاتورة كهرباء"},
         {{.otherName = QStringLiteral("المبيعات"), .moreOthers = 2, .debitCents = 2070}, "من المبيعات \u2068+2\u2069"},
         {{.creditCents = 5}, "إلى —"},

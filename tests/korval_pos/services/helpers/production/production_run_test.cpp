@@ -216,6 +216,20 @@ TEST_F(ProductionRunTest, CentsOfRoundedPartsLeaveTheRestOnInventorySoTheEntryBa
     EXPECT_DOUBLE_EQ(item("R").units[0].purchasePrice, 1.012);
 }
 
+// A large batch is written as a plain number with its fraction, as a person reads it.
+TEST_F(ProductionRunTest, ALargeQuantityIsWrittenPlainlyInTheNotes)
+{
+    db().executeScript(QStringLiteral(
+        "INSERT INTO items (id, name, unit, qty, isProductionItem) VALUES ('R', 'R', 'r-unit', 0, 1), ('M', 'M', 'm-unit', 1e7, 0);"
+        "INSERT INTO item_units (id, item, name, qty, purchasePrice) VALUES ('r-unit', 'R', 'Piece', 1, 0), ('m-unit', 'M', 'Piece', 1, 0.5);"));
+    ASSERT_TRUE(boms().createBom(producer, BOM{.itemId = QStringLiteral("R"), .items = {BOMItem{.itemId = QStringLiteral("M"), .qty = 1}}}));
+    const Outcome<ProductionRun> run = production().postProduceN(producer, item("R"), 100000);
+    ASSERT_TRUE(run) << ::testing::PrintToString(run.refusals());
+    const auto entry = service().journalEntryHelper->findJournalEntryWithLines(run->journalEntryId);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->note, QStringLiteral("Produce 100000.0 × R (unit cost 0.50)"));
+}
+
 // What every account's balance must have moved by for an entry's lines: each line on its
 // account and on every account above it, on that account's own side.
 std::map<QString, double> expectedMoves(SqliteDatabase& db, const std::vector<JournalEntryLine>& lines)

@@ -118,6 +118,41 @@ TEST_F(AccountStatementReaderTest, ASuppliersDelayedPurchaseAndPaymentAppear)
     EXPECT_TRUE(ledgerNarration(statement.segments[1].entry, statement.segments[1].line).isEmpty() == false);
 }
 
+// A row is described by its document: the entry's note ("Sale 000001245"), never its
+// line's ("AR", "Cash"), so that a customer finds each of his invoices; a voucher by its
+// own note; an entry without a note by its other side.
+TEST_F(AccountStatementReaderTest, EveryRowNamesItsDocumentByTheEntrysNote)
+{
+    const DateTime when = *DateTime::local(2024, 5, 6, 10);
+    const auto entryWith = [&](const QString& note, const char* lineNote) {
+        JournalEntryLine cash = line("12101", 23, 0), sales = line("421", 0, 23);
+        cash.note = QString::fromLatin1(lineNote);
+        sales.note = QStringLiteral("Items revenue");
+        const JournalEntry entry{.serialNo = service().counters().getCurrentJournalEntryNo(), .createdAt = when,
+                                 .date = when, .type = QStringLiteral("sale"), .user = QStringLiteral("u1"),
+                                 .userName = QStringLiteral("Hala"), .note = note, .lines = {cash, sales}};
+        const auto stored = service().journalEntryHelper->createJournalEntry(keeper, entry);
+        ASSERT_TRUE(stored) << refusalText(stored.refusal(), RefusalTexts::english()).toStdString();
+    };
+    entryWith(QStringLiteral("Sale 000001245"), "Cash");
+    entryWith(QStringLiteral("Sale 000001246"), "AR");
+    entryWith(QString(), "Cash");
+    const auto paid = service().bondHelper->createBond(
+        keeper, Bond{.serialNo = service().counters().getCurrentBondNo(), .fromAccount = QStringLiteral("acc-421"),
+                     .fromName = QStringLiteral("Sales"), .toAccount = QStringLiteral("acc-12101"), .toName = QStringLiteral("Cash"),
+                     .user = QStringLiteral("u1"), .userName = QStringLiteral("Hala"), .type = QStringLiteral("receipt"),
+                     .note = QStringLiteral("V1 receipt from Ahmed"), .price = 5, .createdAt = when});
+    ASSERT_TRUE(paid) << refusalText(paid.refusal(), RefusalTexts::english()).toStdString();
+    db().execute(QStringLiteral("UPDATE bonds SET createdAt = ?"), {jText(DateTime::local(2024, 5, 7, 9)->toIso())});
+
+    StatementUtils statement;
+    ASSERT_TRUE(reader().read(keeper, account("12101"), may(), statement));
+    QStringList narrations;
+    for (const Segment& s : statement.segments) narrations << ledgerNarration(s.entry, s.line);
+    EXPECT_EQ(narrations, (QStringList{QStringLiteral("Sale 000001245"), QStringLiteral("Sale 000001246"),
+                                       QStringLiteral("من ") + account("421").name, QStringLiteral("V1 receipt from Ahmed")}));
+}
+
 TEST_F(AccountStatementReaderTest, OnlyPostingAccountsAreOfferedWithTheSideOfTheirBalanceAndOnlyWithTheRole)
 {
     post("12101", "421", 100, 0, 3, 1);  // cash on its debit side, sales on their credit side

@@ -575,7 +575,8 @@ TEST(InventoryRules, AnEmptyReportAndACategoryFilterThatDoesNotDiluteTheMargin)
     EXPECT_TRUE(j["itemReports"].empty() && j["analytics"]["alerts"].empty() && j["categorySummaries"].empty());
     EXPECT_EQ(j["totals"]["totalItems"], 0);
 
-    // Tea alone (the other half of the shop's sales is mint): its margin is its own.
+    // Tea alone (the other half of the shop's sales is mint): the margin is on the period's
+    // sales documents.
     const std::vector<Item> tea = {itemOf("tea", "شاي", 20, {{"piece", 1}}, QStringLiteral("drinks")),
                                    itemOf("salt", "ملح", 0, {{"s", 1}}, QStringLiteral("drinks"))};
     const std::vector<Buy> bought = {buyOf("Cash", {buyLine("tea", "piece", 10, 6)})};
@@ -584,7 +585,7 @@ TEST(InventoryRules, AnEmptyReportAndACategoryFilterThatDoesNotDiluteTheMargin)
         InventoryReportEngine().generate({.start = at(5, 1, 0), .endExclusive = at(5, 11, 0), .items = tea, .movements = &withCost});
     EXPECT_DOUBLE_EQ(narrowed.totals.totalSalesAmount, 100);
     EXPECT_DOUBLE_EQ(narrowed.totals.totalItemLineRevenue, 50);
-    EXPECT_DOUBLE_EQ(narrowed.totals.totalGrossMargin, 40);           // 20 of 50, not of 100
+    EXPECT_DOUBLE_EQ(narrowed.totals.totalGrossMargin, 20);           // 20 of the documents' 100
     EXPECT_DOUBLE_EQ(narrowed.totals.inventoryToSalesRatio, 120.0 / 50);
     EXPECT_DOUBLE_EQ(narrowed.totals.averageStockDays, 40);           // salt sold nothing: left out
     // Salt, with no stock and no sales: out of stock and overstocked (no daily sales).

@@ -117,7 +117,7 @@ TEST_F(GeneralLedgerBookTest, OpeningRunningBalanceAndClosingFollowEachAccountsN
     EXPECT_EQ(lines[1].balanceCents, -6000);
     EXPECT_EQ(lines[2].debitCents, 2070);
     // The sale's cash line names the entry's other accounts: sales first, two more.
-    EXPECT_EQ(GeneralLedgerDocuments::narration(lines[2]), QStringLiteral("من Cash"));  // the sale's note
+    EXPECT_EQ(GeneralLedgerDocuments::narration(lines[2]), QStringLiteral("من نقدي"));  // the sale's note, in Arabic
     EXPECT_EQ(lines[2].balanceCents, cash.closingCents);
     const auto& purchases = part.sections[1].lines;  // the to-side: a debit, "من" its payer
     ASSERT_EQ(purchases.size(), 2u);

@@ -392,6 +392,42 @@ TEST_F(StatementsTest, CounterpartsAreClassifiedByTheFirstRuleTheyMeet)
     }
 }
 
+// Each class's box in the summary is the signed sum of the lines printed under it: a
+// heading of the other nature (purchase returns among the expenses, returns and
+// discounts among the sales) prints with its minus.
+TEST_F(StatementsTest, EverySummaryBoxIsTheSignedSumOfItsPrintedLines)
+{
+    shop().sellTwoTeas();
+    shop().buyAndReturn(10, 115, 1);
+    shop().voucher("12101", "518", 12.34, QDate::currentDate());
+    const BalancesGuideContent g = guide().read(thisYear());
+    const PdfProbe summary(guide().build(thisYear(), QStringLiteral("summary"), font()));
+    ASSERT_TRUE(summary.ok());
+    // A box's band holds one amount and no bullet; its headings follow, each "•".
+    std::vector<std::pair<qint64, qint64>> boxes;  // printed box, sum of its lines
+    QStringList minus;
+    for (const QString& line : allLines(summary)) {
+        const QStringList amounts = amountsOf(line);
+        if (amounts.size() != 1) continue;
+        if (!line.contains(QChar(0x2022))) {
+            boxes.push_back({cents(amounts[0]), 0});
+        } else {
+            ASSERT_FALSE(boxes.empty());
+            boxes.back().second += cents(amounts[0]);
+            if (amounts[0].startsWith(QLatin1Char('-'))) minus << amounts[0];
+        }
+    }
+    ASSERT_EQ(boxes.size(), g.groups.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(g.groups[i].digit.toStdString());
+        EXPECT_EQ(boxes[i].first, g.groups[i].cents.value_or(0));
+        if (!g.groups[i].headings.empty()) EXPECT_EQ(boxes[i].first, boxes[i].second);
+    }
+    // 115.00 of returns under the expenses (5) box: 1150.00 − 115.00 + 12.34.
+    EXPECT_EQ(boxes.at(4).first, 115000 - 11500 + 1234);
+    EXPECT_TRUE(minus.contains(QStringLiteral("-115.00"))) << minus.join(' ').toStdString();
+}
+
 // A shop after days of every kind of document, with capital from before the range:
 // the statements agree with each other and with the ledger, as printed.
 TEST_F(StatementsTest, ThePrintedStatementsAgreeWithEachOtherAndTheLedger)
