@@ -73,6 +73,8 @@ void BM_HealthThroughThePrimary(benchmark::State& state)
     device.companyName = QStringLiteral("Company");
     device.shopName = QStringLiteral("متجر");
     server.deviceSource = [device] { return std::optional<Device>(device); };
+    // wrk's connections all come from one address.
+    server.limits.maxPerAddress = server.limits.maxConnections;
     server.start();
     for (auto _ : state) state.counters["requests_per_s"] = lanBenchWrk(server.boundPort(), 50);
     server.stop();
@@ -159,6 +161,7 @@ std::pair<PrimaryServerService*, LanBenchWaiter> lanBenchPrimary()
         server.port = 0;
         server.deviceSource = [&service] { return service.deviceHelper->getDevice(); };
         server.bindDatabaseService(service);
+        server.limits.maxPerAddress = server.limits.maxConnections;  // wrk's peers share one address
         server.start();
         const Json linked = parseJson(lanBenchCall(server, "POST", QStringLiteral("/api/pos/link"), {},
                                                    R"({"nickname":"Waiter app"})").body.toStdString()).value_or(Json());

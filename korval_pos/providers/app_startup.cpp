@@ -67,6 +67,14 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
         return app ? app->session() : std::nullopt;
     };
     server.bindDatabaseService(database);
+    // A peer's write to a table's order joins the cashier's unsaved lines, and the
+    // cashier's cart then shows the order as stored: no stale copy is written back.
+    server.beforeTableWrites = [app = QPointer<AppProvider>(&app)] {
+        if (app) app->sellTabs().flushOpenOrders();
+    };
+    server.tableOrderChanged = [app = QPointer<AppProvider>(&app)](const QString& tableId) {
+        if (app) app->sellTabs().followStoredOrder(tableId);
+    };
     app.posServerSwitch = [&server](bool run) {
         if (!run) {
             server.stop();

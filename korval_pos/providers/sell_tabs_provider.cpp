@@ -266,6 +266,8 @@ void SellTabsProvider::resetSoldTab(const QString& tabId)
 
 void SellTabsProvider::clear(SellTab& tab)
 {
+    // Emptied off its table, the tab no longer holds that table's order.
+    if (!tab.selectedTable()) tab.setOpenSaleId(std::nullopt);
     tab.clearItems();
     tab.setCustomer(std::nullopt);
     tab.setDiscount(QStringLiteral("0.00"));
@@ -317,7 +319,10 @@ void SellTabsProvider::setActiveOrderType(const QString& orderType)
         return;
     if (orderType != kDineIn && tab->selectedTable()) {
         emit tabLeavingTable(tab->id());
+        // The tab still holds the table's order: paying it must close that order.
+        const std::optional<QString> held = tab->openSaleId();
         tab->setSelectedTable(std::nullopt);
+        tab->setOpenSaleId(held);
     }
     tab->setOrderType(orderType);
     edited(*tab);
@@ -358,20 +363,52 @@ void SellTabsProvider::bindActiveTabToTable(const RestaurantTable& table, const 
     const std::optional<QString> order = openSale ? openSale->id : tab->openSaleId();
     tab->setSelectedTable(table);
     tab->setOpenSaleId(order);
-    if (takesOrder) {
-        tab->replaceAllItems(openSale->items);
-        // The stored lines carry the cart discount spread over them already.
-        m_cart[tab->id()].cartDiscount = 0;
-        tab->clearFees();
-        m_cart[tab->id()].definitions.clear();
-        for (SellFee fee : openSale->fees) {
-            fee.id.reset();  // the sale made from the order stores fee rows of its own
-            tab->applyFee(fee);
-        }
-    }
+    if (takesOrder) takeOrder(*tab, *openSale);
     reprice(*tab);
     tab->updateLastModified();
     edited(*tab);
+}
+
+void SellTabsProvider::takeOrder(SellTab& tab, const Sell& order)
+{
+    tab.replaceAllItems(order.items);
+    // The stored lines carry the cart discount spread over them already.
+    m_cart[tab.id()].cartDiscount = 0;
+    tab.clearFees();
+    m_cart[tab.id()].definitions.clear();
+    for (SellFee fee : order.fees) {
+        fee.id.reset();  // the sale made from the order stores fee rows of its own
+        tab.applyFee(fee);
+    }
+}
+
+void SellTabsProvider::followStoredOrder(const QString& tableId)
+{
+    if (!m_sales || tableId.isEmpty()) return;
+    std::optional<std::optional<Sell>> stored;  // read once, for the first tab at the table
+    for (SellTab& tab : m_tabs) {
+        if (!tab.selectedTable() || tab.selectedTable()->id != tableId) continue;
+        if (!stored) stored = m_sales->findOpenSaleForTable(tableId);
+        const std::optional<Sell>& order = *stored;
+        if (order && !order->items.empty()) {
+            takeOrder(tab, *order);
+            tab.setOpenSaleId(order->id);
+            reprice(tab);
+        } else if (tab.openSaleId()) {
+            // The order became a sale elsewhere: its lines must not be charged again here.
+            tab.setOpenSaleId(std::nullopt);
+            tab.clearItems();
+            tab.setCustomer(std::nullopt);
+            tab.clearFees();
+            m_cart[tab.id()] = CartState{};
+            applyAutoFees(tab);
+            reprice(tab);
+        } else {
+            continue;
+        }
+        tab.updateLastModified();
+        emit changed();
+    }
 }
 
 void SellTabsProvider::unbindActiveTable()

@@ -110,6 +110,11 @@ public:
         Refusal refusal;
     };
     void unbindActiveTable();
+    // A peer changed the table's stored order: every tab at that table takes the order
+    // as it is now stored (lines a waiter added appear at once), or is emptied when the
+    // order is gone (billed elsewhere). Not an edit of the cashier's: nothing is saved
+    // again. The tabs' own changes were saved before the peer's write.
+    void followStoredOrder(const QString& tableId);
 
     // Fees on the active tab; both notify. A percent fee follows the lines from then on.
     void applyFeeToActiveTab(const FeeDefinition& definition);
@@ -173,6 +178,8 @@ private:
     std::optional<FeeDefinition> definitionOf(SellTab& tab, const SellTab::Fee& fee);
     double taxRate() const;
     void moveStoredOrder(SellTab& tab, const RestaurantTable& table);
+    // The stored order's lines and fees in place of the tab's own.
+    void takeOrder(SellTab& tab, const Sell& order);
 
     std::vector<SellTab> m_tabs;
     int m_active = -1;

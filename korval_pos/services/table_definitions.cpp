@@ -67,6 +67,9 @@ DatabaseTable tableDefinitionsLanReplies()
                      col("contentType", text, NotNull),
                      col("body", text, NotNull),
                      col("createdAt", datetime, NotNull),
+                     // What the reply answered: the SHA-256 of method, path with query and
+                     // body. Empty for replies kept before it was kept.
+                     col("digest", text, NotNull, ""),
                  },
                  {
                      {"idx_lan_request_replies_key", {"terminalId", "requestId"}, Unique},

@@ -20,10 +20,13 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace korval {
@@ -65,11 +68,49 @@ QToolButton* posServerRefresh(QWidget* parent, const QString& name)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setText(QStringLiteral("⟳"));
+    // The style's own picture: the shop's font has no glyph for a refresh arrow, and the
+    // button drew as an empty spot.
+    button->setIcon(button->style()->standardIcon(QStyle::SP_BrowserReload));
+    button->setIconSize(QSize(20, 20));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 18px; padding: 4px; }"));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 4px; }"));
     return button;
 }
+
+// A device's name of any length: cut to the room it has, whole on hover, so that a
+// long one never pushes the row's actions off the page.
+class PosServerName final : public QLabel {
+public:
+    PosServerName(const QString& name, QWidget* parent) : QLabel(name, parent), m_name(name)
+    {
+        setToolTip(name);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override
+    {
+        QSize size = QLabel::sizeHint();
+        size.setWidth(fontMetrics().horizontalAdvance(m_name) + 2 * margin() + 4);
+        return size;
+    }
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QLabel::minimumSizeHint();
+        size.setWidth(std::min(sizeHint().width(), fontMetrics().horizontalAdvance(QStringLiteral("MMMM"))));
+        return size;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString shown = fontMetrics().elidedText(m_name, Qt::ElideRight, contentsRect().width());
+        if (shown != text()) setText(shown);
+    }
+
+private:
+    QString m_name;
+};
 
 QPushButton* posServerAction(const QString& name, const QString& text, const QColor& colour, bool filled, QWidget* parent)
 {
@@ -196,6 +237,10 @@ PosServerSettings::PosServerSettings(AppProvider& app, ModalHost& modals, const 
     rebuild();
     QTimer::singleShot(0, this, &PosServerSettings::refreshAddress);
     refreshTerminals();
+    m_follow = new QTimer(this);
+    m_follow->setInterval(kFollowMs);
+    connect(m_follow, &QTimer::timeout, this, &PosServerSettings::followTerminals);
+    m_follow->start();
 }
 
 void PosServerSettings::refreshAddress()
@@ -233,10 +278,50 @@ void PosServerSettings::rebuild()
     buildRows();
 }
 
+std::vector<PosLinkApprovals::Listed> PosServerSettings::readTerminals() const
+{
+    std::vector<PosLinkApprovals::Listed> listed = m_approvals.listTerminals();
+    const DateTime now = DateTime::now();
+    // A link unanswered past its life has expired, whether or not the store has marked
+    // it yet; links never approved leave the list a while after they ended.
+    std::erase_if(listed, [&](PosLinkApprovals::Listed& entry) {
+        PosTerminal& terminal = entry.terminal;
+        const DateTime lifeEnd = terminal.registeredAt.addMs(PosLinkApprovals::kPendingLifeMs);
+        if (entry.pending && !terminal.revokedAt && now >= lifeEnd) {
+            entry.pending = false;
+            terminal.revokedAt = lifeEnd;
+        }
+        const bool neverApproved = terminal.revokedAt && *terminal.revokedAt <= lifeEnd.addMs(60 * 1000);
+        return neverApproved && now >= terminal.revokedAt->addMs(kEndedLinkShownMs);
+    });
+    return listed;
+}
+
+void PosServerSettings::followTerminals()
+{
+    if (!isVisible()) return;
+    std::vector<PosLinkApprovals::Listed> listed;
+    try {
+        listed = readTerminals();
+    } catch (const std::exception&) {
+        return;  // the next round, or the button, tries again
+    }
+    const auto sameRow = [](const PosLinkApprovals::Listed& a, const PosLinkApprovals::Listed& b) {
+        return a.terminal.id == b.terminal.id && a.pending == b.pending && a.terminal.nickname == b.terminal.nickname &&
+               a.terminal.revokedAt.has_value() == b.terminal.revokedAt.has_value() &&
+               a.terminal.lastSeenAt == b.terminal.lastSeenAt;
+    };
+    // Unchanged rows stay as they are: a button under the pointer keeps its place.
+    if (!m_readFailed && std::equal(listed.begin(), listed.end(), m_listed.begin(), m_listed.end(), sameRow)) return;
+    m_listed = std::move(listed);
+    m_readFailed = false;
+    buildRows();
+}
+
 void PosServerSettings::refreshTerminals()
 {
     try {
-        m_listed = m_approvals.listTerminals();
+        m_listed = readTerminals();
         m_readFailed = false;
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[PosServerSettings] reading the terminals failed: ") + QString::fromUtf8(e.what()));
@@ -279,7 +364,7 @@ QWidget* PosServerSettings::terminalRow(const PosLinkApprovals::Listed& listed)
     row->setContentsMargins(12, 8, 12, 8);
     auto* texts = new QVBoxLayout;
     auto* head = new QHBoxLayout;
-    auto* nickname = new QLabel(terminal.nickname, rowWidget);
+    auto* nickname = new PosServerName(terminal.nickname, rowWidget);
     nickname->setObjectName(QStringLiteral("nickname"));
     nickname->setStyleSheet(QStringLiteral("font-weight: bold;"));
     head->addWidget(nickname);
@@ -354,9 +439,11 @@ bool PosServerSettings::report(const std::function<Outcome<int>()>& write)
 void PosServerSettings::approve(const QString& terminalId, bool accept)
 {
     const User actor = m_app.user().value_or(User{});
-    report([&]() -> Outcome<int> {
+    const bool done = report([&]() -> Outcome<int> {
         return accept ? m_approvals.approve(actor, terminalId) : m_approvals.reject(actor, terminalId);
     });
+    // A rejected device keeps no open socket.
+    if (done && !accept) m_server.closeDeviceSockets(terminalId);
 }
 
 void PosServerSettings::confirmRevoke(const PosTerminal& terminal)
@@ -369,7 +456,8 @@ void PosServerSettings::confirmRevoke(const PosTerminal& terminal)
                   [self, id](const QVariant& result) {
                       if (!self || !result.toBool()) return;
                       const User actor = self->m_app.user().value_or(User{});
-                      self->report([&] { return self->m_terminals.revokeTerminal(actor, id); });
+                      if (self->report([&] { return self->m_terminals.revokeTerminal(actor, id); }))
+                          self->m_server.closeDeviceSockets(id);
                   });
 }
 

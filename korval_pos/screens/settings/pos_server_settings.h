@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -41,6 +42,12 @@ public:
     void refreshAddress();
     // Reads the terminals again; a failed read says so and keeps the page usable.
     void refreshTerminals();
+    // While the page is shown the list follows new, approved, expired and revoked links
+    // by itself, this often: a tablet waiting with its code appears without a click.
+    static constexpr int kFollowMs = 2000;
+    // A link that was never approved (rejected or expired) leaves the list this long
+    // after it ended.
+    static constexpr std::int64_t kEndedLinkShownMs = 10LL * 60 * 1000;
 
     QLabel* statusTitle() const { return m_statusTitle; }
     QLabel* statusLine() const { return m_statusLine; }
@@ -57,6 +64,10 @@ public:
 
 private:
     void buildRows();
+    // The list as stored, shown as the owner manages it; throws when the read fails.
+    std::vector<PosLinkApprovals::Listed> readTerminals() const;
+    // The list again, the rows rebuilt only when something in it changed.
+    void followTerminals();
     QWidget* terminalRow(const PosLinkApprovals::Listed& listed);
     void approve(const QString& terminalId, bool accept);
     void confirmRevoke(const PosTerminal& terminal);
@@ -86,6 +97,7 @@ private:
     QWidget* m_rows;
     QVBoxLayout* m_rowsLayout;
     QLabel* m_info;
+    QTimer* m_follow;
 };
 
 }  // namespace korval

@@ -4,6 +4,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -59,6 +60,9 @@ struct LanHttpServer::Core {
     bool handOverQueued = false;
     std::weak_ptr<Core> self;  // for the queued handlers, which may outlive a close
     std::unordered_map<quint64, std::shared_ptr<LanHttpConnection>> connections;  // I/O thread only
+    std::unordered_map<std::string, int> perAddress;                              // I/O thread only
+    // Each owner's WebSockets, oldest first; I/O thread only.
+    std::unordered_map<std::string, std::vector<quint64>> webSocketsOf;
     quint64 nextId = 1;
     std::atomic<int> openCount{0};
     std::atomic<int> webSocketCount{0};
@@ -71,6 +75,11 @@ struct LanHttpServer::Core {
     ~Core() { shutdown(); }
     void accept();
     void forget(quint64 id);
+    // Closes the connection (of that address, when given) that has waited longest
+    // without a whole request head; false when none waits.
+    bool reclaim(const std::string* address);
+    void ownWebSocket(quint64 id, const std::string& owner);
+    void closeWebSockets(const std::string& owner);
     void queue(quint64 id, LanRequest request);
     void handOver();
     void send(std::vector<std::pair<quint64, LanReply>> answers);
@@ -79,15 +88,27 @@ struct LanHttpServer::Core {
 
 class LanHttpConnection : public std::enable_shared_from_this<LanHttpConnection> {
 public:
-    LanHttpConnection(LanHttpServer::Core& core, quint64 id, tcp::socket socket)
-        : m_core(core), m_id(id), m_stream(std::move(socket))
+    LanHttpConnection(LanHttpServer::Core& core, quint64 id, tcp::socket socket, std::string address)
+        : m_core(core), m_id(id), m_stream(std::move(socket)), m_address(std::move(address))
     {
     }
 
-    void start() { waitForRequest(); }
+    const std::string& address() const { return m_address; }
+    // Waiting for a request's whole head (none read yet, or part of it); since when.
+    bool awaitingHead() const { return m_awaitingHead; }
+    std::chrono::steady_clock::time_point awaitingSince() const { return m_awaitingSince; }
+
+    void start()
+    {
+        // The first head is due headTime after the connection is accepted, however its
+        // bytes trickle in.
+        m_stream.expires_after(m_core.limits.headTime);
+        m_fresh = true;
+        waitForRequest();
+    }
     void answer(LanReply reply)
     {
-        if (m_upgrade && reply.status == 101) return acceptWebSocket();
+        if (m_upgrade && reply.status == 101) return acceptWebSocket(reply.webSocketOwner.toStdString());
         // A refused upgrade is answered and closed: the peer meant to leave HTTP.
         const bool refusedUpgrade = m_upgrade.has_value();
         m_upgrade.reset();
@@ -106,11 +127,13 @@ private:
     // from then on the head must be complete within headTime.
     void waitForRequest()
     {
+        m_awaitingHead = true;
+        m_awaitingSince = std::chrono::steady_clock::now();
         if (m_buffer.size() > 0) {
             readHead();
             return;
         }
-        m_stream.expires_after(m_core.limits.idleTime);
+        if (!m_fresh) m_stream.expires_after(m_core.limits.idleTime);
         m_stream.async_read_some(m_buffer.prepare(4096),
                                  [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                      if (ec) return self->finish();
@@ -124,15 +147,22 @@ private:
         m_parser.emplace();
         m_parser->header_limit(static_cast<std::uint32_t>(m_core.limits.headBytes));
         m_parser->body_limit(m_core.limits.largeBodyBytes);
-        m_stream.expires_after(m_core.limits.headTime);
+        if (!std::exchange(m_fresh, false)) m_stream.expires_after(m_core.limits.headTime);
         http::async_read_header(m_stream, m_buffer, *m_parser,
-                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHead(ec); });
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) { self->onHead(ec, n); });
     }
 
-    void onHead(beast::error_code ec)
+    void onHead(beast::error_code ec, std::size_t headBytes)
     {
-        if (ec == http::error::header_limit) return refuse(431, "request header too large");
+        // The parser's own limit lets a head somewhat past it through when it comes in
+        // pieces: the bytes it took are held to the limit as well.
+        if (ec == http::error::header_limit || (!ec && headBytes > m_core.limits.headBytes))
+            return refuse(431, "request header too large");
+        // A declared length past the largest body any route takes is refused with the
+        // head, before any of the body is read.
+        if (ec == http::error::body_limit) return refuse(413, "request too large");
         if (ec) return ec == beast::error::timeout ? finish() : refuse(400, "bad request");
+        m_awaitingHead = false;
         auto& head = m_parser->get();
         m_keepAlive = head.keep_alive();
         if (m_parser->chunked()) return refuse(411, "length required");
@@ -140,8 +170,25 @@ private:
         if (m_parser->content_length() && *m_parser->content_length() > limit) return refuse(413, "request too large");
         m_parser->body_limit(limit);
         m_stream.expires_after(m_core.limits.idleTime);
+        const auto expect = head.find(http::field::expect);
+        const bool bodyToCome = m_parser->content_length() && *m_parser->content_length() > 0 && !m_parser->is_done();
+        if (expect != head.end() && beast::iequals(expect->value(), "100-continue") && bodyToCome) {
+            // The client holds its body back until told to send it.
+            static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+            asio::async_write(m_stream, asio::buffer(kContinue.data(), kContinue.size()),
+                              [self = shared_from_this()](beast::error_code ec2, std::size_t) {
+                                  if (ec2) return self->finish();
+                                  self->readBody();
+                              });
+            return;
+        }
+        readBody();
+    }
+
+    void readBody()
+    {
         http::async_read(m_stream, m_buffer, *m_parser,
-                         [self = shared_from_this()](beast::error_code ec2, std::size_t) { self->onBody(ec2); });
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
     }
 
     void onBody(beast::error_code ec)
@@ -187,8 +234,9 @@ private:
 
     // The handler accepted the upgrade: the connection becomes a WebSocket that is only
     // read (and what is read dropped) until it ends.
-    void acceptWebSocket()
+    void acceptWebSocket(const std::string& owner)
     {
+        if (!owner.empty()) m_core.ownWebSocket(m_id, owner);
         m_webSocket.emplace(std::move(m_stream));
         beast::get_lowest_layer(*m_webSocket).expires_never();
         m_webSocket->set_option(beast::websocket::stream_base::timeout::suggested(beast::role_type::server));
@@ -272,6 +320,10 @@ private:
     LanHttpServer::Core& m_core;
     quint64 m_id;
     beast::tcp_stream m_stream;
+    std::string m_address;
+    bool m_fresh = false;
+    bool m_awaitingHead = true;
+    std::chrono::steady_clock::time_point m_awaitingSince = std::chrono::steady_clock::now();
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     bool m_keepAlive = false;
@@ -287,14 +339,21 @@ void LanHttpServer::Core::accept()
     acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
         if (!ec) {
-            if (static_cast<int>(connections.size()) >= limits.maxConnections) {
-                // Over the limit: refused at once rather than queued.
+            beast::error_code failed;
+            const std::string address = socket.remote_endpoint(failed).address().to_string();
+            // A peer past its share, or the server full, gives way first where a slot only
+            // waits for a head; with none, the newcomer is refused at once, not queued.
+            const bool room = !failed &&
+                              (perAddress[address] < limits.maxPerAddress || reclaim(&address)) &&
+                              (static_cast<int>(connections.size()) < limits.maxConnections || reclaim(nullptr));
+            if (!room) {
                 beast::error_code ignored;
                 socket.close(ignored);
             } else {
                 const quint64 id = nextId++;
-                auto connection = std::make_shared<LanHttpConnection>(*this, id, std::move(socket));
+                auto connection = std::make_shared<LanHttpConnection>(*this, id, std::move(socket), address);
                 connections.emplace(id, connection);
+                ++perAddress[address];
                 openCount = static_cast<int>(connections.size());
                 connection->start();
             }
@@ -380,8 +439,51 @@ void LanHttpServer::Core::send(std::vector<std::pair<quint64, LanReply>> answers
 
 void LanHttpServer::Core::forget(quint64 id)
 {
-    connections.erase(id);
+    const auto found = connections.find(id);
+    if (found == connections.end()) return;
+    const auto share = perAddress.find(found->second->address());
+    if (share != perAddress.end() && --share->second <= 0) perAddress.erase(share);
+    connections.erase(found);
     openCount = static_cast<int>(connections.size());
+}
+
+bool LanHttpServer::Core::reclaim(const std::string* address)
+{
+    std::shared_ptr<LanHttpConnection> oldest;
+    quint64 oldestId = 0;
+    for (const auto& [id, connection] : connections) {
+        if (!connection->awaitingHead() || (address && connection->address() != *address)) continue;
+        if (!oldest || connection->awaitingSince() < oldest->awaitingSince()) {
+            oldest = connection;
+            oldestId = id;
+        }
+    }
+    if (!oldest) return false;
+    oldest->drop();
+    forget(oldestId);
+    return true;
+}
+
+void LanHttpServer::Core::ownWebSocket(quint64 id, const std::string& owner)
+{
+    std::vector<quint64>& own = webSocketsOf[owner];
+    // Ids of sockets gone meanwhile are dropped from the list first.
+    std::erase_if(own, [this](quint64 kept) { return !connections.contains(kept); });
+    own.push_back(id);
+    while (static_cast<int>(own.size()) > std::max(1, limits.maxWebSocketsPerOwner)) {
+        const quint64 oldest = own.front();
+        own.erase(own.begin());
+        if (const auto found = connections.find(oldest); found != connections.end()) found->second->drop();
+    }
+}
+
+void LanHttpServer::Core::closeWebSockets(const std::string& owner)
+{
+    const auto own = webSocketsOf.find(owner);
+    if (own == webSocketsOf.end()) return;
+    for (const quint64 id : own->second)
+        if (const auto found = connections.find(id); found != connections.end()) found->second->drop();
+    webSocketsOf.erase(own);
 }
 
 void LanHttpServer::Core::shutdown()
@@ -482,5 +584,13 @@ void LanHttpServer::close()
 int LanHttpServer::openConnections() const { return m_core ? m_core->openCount.load() : 0; }
 
 int LanHttpServer::openWebSockets() const { return m_core ? m_core->webSocketCount.load() : 0; }
+
+void LanHttpServer::closeWebSocketsOf(const QString& owner)
+{
+    if (!m_core || owner.isEmpty()) return;
+    asio::post(m_core->ioc, [weakCore = std::weak_ptr<Core>(m_core), owner = owner.toStdString()] {
+        if (auto core = weakCore.lock()) core->closeWebSockets(owner);
+    });
+}
 
 }  // namespace korval

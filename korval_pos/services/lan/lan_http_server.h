@@ -36,6 +36,9 @@ struct LanReply {
     QByteArray contentType;  // empty: plain text
     QByteArray body;
     std::vector<std::pair<QByteArray, QByteArray>> headers;
+    // A 101 accepting a WebSocket: whose it is (a device), so that each owner holds only
+    // a few and all of an owner's can be closed at once.
+    QString webSocketOwner;
 
     static LanReply text(int status, const QString& body);
     static LanReply json(const QByteArray& encoded);
@@ -71,9 +74,17 @@ struct LanHttpLimits {
     // POST on this path may carry a larger body (a waiter's order of many lines).
     QString largeBodyPath = QStringLiteral("/items");
     std::size_t largeBodyBytes = 256 * 1024;
+    // A new connection must send its first whole head within headTime of being
+    // accepted; a kept-alive one waits idleTime for its next request, whose head then
+    // has headTime from its first byte.
     std::chrono::milliseconds headTime{10'000};
     std::chrono::milliseconds idleTime{30'000};
     int maxConnections = 128;
+    // No one peer address holds more, WebSockets included: a full share, or the whole
+    // cap, first closes the connection that has waited longest without a whole head.
+    int maxPerAddress = 16;
+    // An owner's WebSockets beyond this close, the oldest first.
+    int maxWebSocketsPerOwner = 2;
 };
 
 class LanHttpServer {
@@ -102,6 +113,8 @@ public:
     // Accepted WebSockets open now; the server never sends on them and drops what they
     // send. close() ends them with the rest.
     int openWebSockets() const;
+    // Closes every WebSocket of the owner (a device revoked); any thread.
+    void closeWebSocketsOf(const QString& owner);
 
     struct Core;
 

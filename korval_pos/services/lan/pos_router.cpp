@@ -27,6 +27,14 @@ namespace {
 
 LanReply posRouterJson(const Json& value) { return LanReply::json(QByteArray::fromStdString(dumpJson(value))); }
 
+// A sign-in that must wait: 429 with the whole seconds left in "retry-after".
+LanReply posRouterTooMany(std::int64_t waitMs)
+{
+    LanReply reply = LanReply::text(429, QStringLiteral("too many attempts"));
+    reply.headers.push_back({"retry-after", QByteArray::number(std::max<std::int64_t>(1, (waitMs + 999) / 1000))});
+    return reply;
+}
+
 // The body as a JSON object; none when it is not one.
 std::optional<Json> posRouterObject(const LanRequest& request)
 {
@@ -248,7 +256,7 @@ std::variant<PosRouter::SignedIn, LanReply> PosRouter::signIn(const LanRequest& 
     const DateTime now = clock();
     const auto locked = m_lockedUntil.find(terminalId);
     if (locked != m_lockedUntil.end()) {
-        if (now < *locked) return LanReply::text(429, QStringLiteral("too many attempts"));
+        if (now < *locked) return posRouterTooMany((locked->microsSinceEpoch() - now.microsSinceEpoch()) / 1000);
         m_lockedUntil.erase(locked);
     }
     const auto body = posRouterObject(request);
@@ -257,7 +265,12 @@ std::variant<PosRouter::SignedIn, LanReply> PosRouter::signIn(const LanRequest& 
     const QString password = posRouterText(*body, "password");
     if (username.isEmpty() || password.isEmpty()) return LanReply::text(400, QStringLiteral("username/password required"));
 
-    const auto user = m_database.userHelper->authenticateUser(username, password);
+    // The user name waits after wrong passwords from any device: that is said as it is,
+    // and the password is neither checked nor counted against this device.
+    using Place = UserHelper::SignInPlace;
+    if (const auto wait = m_database.userHelper->retryDelay(username, Place::Lan); wait.count() > 0)
+        return posRouterTooMany(wait.count());
+    const auto user = m_database.userHelper->authenticateUser(username, password, Place::Lan);
     if (!user || !user->id) {
         auto& failures = m_loginFailures[terminalId];
         failures.push_back(now);

@@ -11,6 +11,7 @@
 #include "korval_shared/utils/log.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +26,14 @@ QString primaryServerPrintable(QString text)
     for (QChar& c : text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QLatin1Char('?');
     return text;
+}
+
+// The table whose order the request writes (a waiter's lines or bill), if any.
+QString primaryServerWrittenTable(const LanRequest& request)
+{
+    if (request.method != "POST") return {};
+    if (request.path != QLatin1String("/items") && request.path != QLatin1String("/invoice")) return {};
+    return request.query.queryItemValue(QStringLiteral("table"), QUrl::FullyDecoded);
 }
 }  // namespace
 
@@ -81,6 +90,13 @@ quint16 PrimaryServerService::boundPort() const { return m_server ? m_server->po
 
 int PrimaryServerService::openWebSockets() const { return m_server ? m_server->openWebSockets() : 0; }
 
+int PrimaryServerService::openConnections() const { return m_server ? m_server->openConnections() : 0; }
+
+void PrimaryServerService::closeDeviceSockets(const QString& terminalId)
+{
+    if (m_server) m_server->closeWebSocketsOf(terminalId);
+}
+
 LanReply PrimaryServerService::handle(const LanRequest& request)
 {
     const DateTime started = DateTime::now();
@@ -119,8 +135,20 @@ LanBatchReplies PrimaryServerService::handleTogether(const std::vector<LanReques
         for (const LanRequest& request : requests) replies.push_back(handle(request));
         return replies;
     }
+    QStringList tables;
+    for (const LanRequest& request : requests)
+        if (const QString table = primaryServerWrittenTable(request); !table.isEmpty() && !tables.contains(table))
+            tables << table;
+    if (!tables.isEmpty() && beforeTableWrites) {
+        try {
+            beforeTableWrites();
+        } catch (const std::exception& e) {
+            logFailure(QStringLiteral("[PrimaryServer] saving the screen's orders failed: ") + QString::fromUtf8(e.what()));
+        }
+    }
     SqliteDatabase& db = m_database->database();
     std::function<bool()> onDisk;
+    bool committed = false;
     try {
         // The replies wait for the disk on the server's sending thread, so that this
         // thread goes on with the next requests meanwhile.
@@ -136,6 +164,7 @@ LanBatchReplies PrimaryServerService::handleTogether(const std::vector<LanReques
             if (replies.back().status < 500) own.commit();
         }
         together.commit();
+        committed = true;
         if (later.deferring())
             onDisk = [step = later.syncStep(), count = requests.size(), this] {
                 if (step()) return true;
@@ -149,6 +178,22 @@ LanBatchReplies PrimaryServerService::handleTogether(const std::vector<LanReques
         logFailure(QStringLiteral("[PrimaryServer] commit of %1 requests failed: ").arg(requests.size()) +
                    QString::fromUtf8(e.what()));
         replies.assign(requests.size(), LanReply::text(500, QStringLiteral("internal error")));
+    }
+    if (committed && tableOrderChanged) {
+        QStringList changed;
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            const QString table = primaryServerWrittenTable(requests[i]);
+            if (!table.isEmpty() && replies[i].status >= 200 && replies[i].status < 300 && !changed.contains(table))
+                changed << table;
+        }
+        for (const QString& table : changed) {
+            try {
+                tableOrderChanged(table);
+            } catch (const std::exception& e) {
+                // The peers' writes stand; only the screen's view of them failed.
+                logFailure(QStringLiteral("[PrimaryServer] showing a table's order failed: ") + QString::fromUtf8(e.what()));
+            }
+        }
     }
     return {std::move(replies), std::move(onDisk)};
 }

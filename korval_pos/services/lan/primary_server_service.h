@@ -37,6 +37,12 @@ public:
     std::function<QString(const Refusal&)> describeRefusal;
     // The primary's own open work session, for the terminals' "/sessions/current".
     std::function<std::optional<Session>()> sessionSource;
+    // The primary's own screen beside the peers' writes to the tables' orders: before a
+    // batch that writes to a table, `beforeTableWrites` stores what the screen has not
+    // saved yet, so that a peer's lines join it; after the commit, `tableOrderChanged`
+    // names each table whose order a peer wrote, for the screen to show it as stored.
+    std::function<void()> beforeTableWrites;
+    std::function<void(const QString& tableId)> tableOrderChanged;
     // New terminal and waiter APIs over the service (their user sessions start empty);
     // sessions survive a stop and a start, not a new binding.
     void bindDatabaseService(DatabaseService& service);
@@ -56,6 +62,10 @@ public:
     quint16 boundPort() const;
     // Waiter apps' WebSockets open now.
     int openWebSockets() const;
+    // Connections open now, WebSockets included.
+    int openConnections() const;
+    // Closes the device's WebSockets: it was revoked or rejected.
+    void closeDeviceSockets(const QString& terminalId);
 
     // Where to listen; tests use 127.0.0.1 and a free port.
     quint16 port = kPort;

@@ -215,7 +215,8 @@ std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString&
         // An upgrade opens only for an approved device; 101 lets the frame accept it.
         auto checked = m_access.authorise(request, false, false);
         if (auto* refusal = std::get_if<LanReply>(&checked)) return *refusal;
-        return LanReply{.status = 101};
+        // The device's: it holds only a few, and loses them all when revoked.
+        return LanReply{.status = 101, .webSocketOwner = std::get<PosRouter::Caller>(checked).terminal.id.value_or(QString())};
     }
     static const LanRoute kRoutes[] = {
         {"/config", false, "config", false},       {"/users", false, "users", false},
@@ -339,8 +340,10 @@ LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)
     for (const Json& value : *body) {
         const auto wire = waiterReadLine(value);
         if (!wire) return LanReply::text(400, QStringLiteral("invalid order line"));
-        // Whole thousandths in (0, 10000]: what a scale or a keypad can send.
-        if (!(wire->qty > 0) || wire->qty > kMaxQty || std::abs(wire->qty * 1000 - std::round(wire->qty * 1000)) > 1e-6)
+        // Whole thousandths in (0, 10000]: what a scale or a keypad can send. A quantity
+        // that rounds to nothing is none.
+        const double qty = std::round(wire->qty * 1000) / 1000;
+        if (!(qty > 0) || wire->qty > kMaxQty || std::abs(wire->qty * 1000 - std::round(wire->qty * 1000)) > 1e-6)
             return LanReply::text(422, QStringLiteral("invalid quantity"));
         const auto unit = m_database.itemHelper->findSaleUnit(wire->item, wire->unit);
         if (!unit) return LanReply::text(422, QStringLiteral("unknown item or unit"));
@@ -348,7 +351,7 @@ LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)
         // Price and tax come from the stored unit, never from the wire.
         SellItem line{.item = unit->item, .category = unit->category, .name = unit->name, .nameEn = unit->nameEn,
                       .unit = unit->unit, .unitName = unit->unitName, .unitNameEn = unit->unitNameEn,
-                      .qty = std::round(wire->qty * 1000) / 1000};
+                      .qty = qty};
         if (!(unit->taxPerc > 0) && !device) device = m_device ? m_device() : std::nullopt;
         line.itemTaxPerc = unit->taxPerc > 0 ? unit->taxPerc : (*device ? (*device)->taxPerc : 0.0);
         line.setPriceWithTax(unit->price);
@@ -381,9 +384,12 @@ LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)
             continue;
         }
         // Quantities and discounts add: the merged line's discount per unit is the
-        // average of both, so the two lines' discounts are kept in full.
+        // average of both, so the two lines' discounts are kept in full. The limit holds
+        // for the line as merged, not only for each part sent.
+        const double merged = std::round((same->qty + line.qty) * 1000) / 1000;
+        if (merged > kMaxQty) return LanReply::text(422, QStringLiteral("invalid quantity"));
         const double discount = same->discount * same->qty + line.discount * line.qty;
-        same->qty = std::round((same->qty + line.qty) * 1000) / 1000;
+        same->qty = merged;
         same->discount = discount / same->qty;
     }
     // The figures SalesHelper's calculateTotal* give, from one pass over the lines.
@@ -417,6 +423,9 @@ LanReply WaiterServer::postInvoice(const LanRequest& request, const User& waiter
     const QString type = text("type", "cash");
     if (type != QLatin1String("cash") && type != QLatin1String("ePayment"))
         return LanReply::text(400, QStringLiteral("invalid payment type"));
+    const QString orderType = text("orderType", "dineIn");
+    if (orderType != QLatin1String("dineIn") && orderType != QLatin1String("parcel") && orderType != QLatin1String("delivery"))
+        return LanReply::text(400, QStringLiteral("invalid order type"));
     const auto order = m_database.salesHelper->findOpenSaleForTable(tableId);
     if (!order) return LanReply::text(404, QStringLiteral("no open sale for this table"));
 
@@ -437,7 +446,7 @@ LanReply WaiterServer::postInvoice(const LanRequest& request, const User& waiter
     sale.userName = waiter.name;
     sale.waiter = waiter.id;
     sale.waiterName = waiter.name;
-    sale.orderType = text("orderType", "dineIn");
+    sale.orderType = orderType;
     settleSale(sale, type == QLatin1String("cash") ? PaymentKind::Cash : PaymentKind::EPayment);
     const auto stored = m_database.salesHelper->createSale(waiter, sale, order->id);
     if (!stored) {

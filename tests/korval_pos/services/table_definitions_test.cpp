@@ -60,7 +60,7 @@ const std::vector<TableCounts> kExpectedTables = {
     {"work_orders", 15, 4},
     {"work_order_materials", 8, 2},
     {"pos_pending_links", 2, 0},
-    {"lan_request_replies", 7, 2},
+    {"lan_request_replies", 8, 2},
 };
 
 const QSet<QString> kUniqueIndexes = {
@@ -108,6 +108,7 @@ const std::map<QString, QString> kDefaults = {
     {"fee_definitions.autoApply", "0"},
     {"fee_definitions.accountId", "''"},
     {"fee_definitions.accountNo", "''"},
+    {"lan_request_replies.digest", "''"},
     {"fee_definitions.accountName", "''"},
     {"fee_definitions.sortOrder", "9999"},
     {"fee_definitions.isActive", "1"},

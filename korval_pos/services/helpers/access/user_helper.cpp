@@ -68,29 +68,31 @@ bool UserHelper::userExists(const QString& username) const
     return existsValue(kTable, QStringLiteral("username"), jText(username));
 }
 
-std::chrono::milliseconds UserHelper::retryDelay(const QString& username) const
+std::chrono::milliseconds UserHelper::retryDelay(const QString& username, SignInPlace place) const
 {
-    const auto it = m_failures.constFind(username);
-    if (it == m_failures.constEnd() || it->count < kFreeFailures) return std::chrono::milliseconds(0);
+    const QHash<QString, Failures>& failures = place == SignInPlace::Lan ? m_lanFailures : m_failures;
+    const auto it = failures.constFind(username);
+    if (it == failures.constEnd() || it->count < kFreeFailures) return std::chrono::milliseconds(0);
     const int doublings = std::min(it->count - kFreeFailures, 16);
     const qint64 wait = std::min<qint64>(1000LL << doublings, std::chrono::milliseconds(kMaxWait).count());
     const qint64 left = it->lastAt + wait - clock();
     return std::chrono::milliseconds(std::max<qint64>(left, 0));
 }
 
-std::optional<User> UserHelper::authenticateUser(const QString& username, const QString& password)
+std::optional<User> UserHelper::authenticateUser(const QString& username, const QString& password, SignInPlace place)
 {
-    if (retryDelay(username).count() > 0) return std::nullopt;
+    if (retryDelay(username, place).count() > 0) return std::nullopt;
+    QHash<QString, Failures>& failures = place == SignInPlace::Lan ? m_lanFailures : m_failures;
     std::optional<User> user = findUserByUsername(username);
     // An unknown name costs one verification too and counts like a wrong password, so
     // the answer's timing does not tell which names exist.
     static const QString unknownUserHash = hashPassword(QStringLiteral("no such user"));
     const bool verified = verifyPassword(user ? user->password : unknownUserHash, password);
     if (user && verified) {
-        m_failures.remove(username);
+        failures.remove(username);
         return user;
     }
-    Failures& f = m_failures[username];
+    Failures& f = failures[username];
     ++f.count;
     f.lastAt = clock();
     return std::nullopt;

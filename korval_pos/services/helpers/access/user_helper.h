@@ -35,11 +35,16 @@ public:
     std::optional<User> findUserByUsername(const QString& username) const;
     bool userExists(const QString& username) const;
 
+    // Where a password is typed. Failures are counted apart: wrong passwords sent over
+    // the network never make the owner wait at the primary's own screen.
+    enum class SignInPlace { Screen, Lan };
     // The user when the password (exact text) is theirs. While the user name must wait
-    // after failures, none without checking.
-    std::optional<User> authenticateUser(const QString& username, const QString& password);
-    // How long the user name must still wait before a password is checked (0: none).
-    std::chrono::milliseconds retryDelay(const QString& username) const;
+    // after failures at that place, none without checking.
+    std::optional<User> authenticateUser(const QString& username, const QString& password,
+                                         SignInPlace place = SignInPlace::Screen);
+    // How long the user name must still wait at that place before a password is checked
+    // (0: none).
+    std::chrono::milliseconds retryDelay(const QString& username, SignInPlace place = SignInPlace::Screen) const;
 
     // The writes of user management, refused (nothing written) unless `actor` holds
     // "userManage", and then by the rules of access/role_rules.h: a role the actor may
@@ -70,7 +75,8 @@ private:
         int count = 0;
         qint64 lastAt = 0;
     };
-    QHash<QString, Failures> m_failures;
+    QHash<QString, Failures> m_failures;     // at the screen, by user name
+    QHash<QString, Failures> m_lanFailures;  // over the network, by user name
 };
 
 }  // namespace korval

@@ -4,6 +4,8 @@
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/json.h"
 
+#include <QCryptographicHash>
+
 namespace korval {
 
 LanReplyStore::LanReplyStore(SqliteDatabase& database) : m_database(database) {}
@@ -19,17 +21,31 @@ bool LanReplyStore::validRequestId(const QString& requestId)
     return true;
 }
 
+QByteArray LanReplyStore::requestDigest(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // Lengths first, so that no two requests run together into the same bytes.
+    const QByteArray path = pathAndQuery.toUtf8();
+    for (const QByteArray* part : {&method, &path, &body}) {
+        hash.addData(QByteArray::number(part->size()) + ':');
+        hash.addData(*part);
+    }
+    return hash.result().toHex();
+}
+
 std::optional<LanReplyStore::KeptReply> LanReplyStore::find(const QString& terminalId, const QString& requestId,
                                                             const DateTime& now) const
 {
     const auto row = m_database.queryOne(
-        QStringLiteral("SELECT status, contentType, body FROM lan_request_replies "
+        QStringLiteral("SELECT status, contentType, body, digest FROM lan_request_replies "
                        "WHERE terminalId = ? AND requestId = ? AND createdAt >= ?"),
         {jText(terminalId), jText(requestId), jText(now.addMs(-kKeptMs).toIso())});
     if (!row) return std::nullopt;
     return KeptReply{.status = (*row)["status"].get<int>(),
                      .contentType = QByteArray::fromStdString((*row)["contentType"].get<std::string>()),
-                     .body = QByteArray::fromStdString((*row)["body"].get<std::string>())};
+                     .body = QByteArray::fromStdString((*row)["body"].get<std::string>()),
+                     .digest = QByteArray::fromStdString((*row)["digest"].is_string() ? (*row)["digest"].get<std::string>()
+                                                                                     : std::string())};
 }
 
 void LanReplyStore::keep(const QString& terminalId, const QString& requestId, const KeptReply& reply,
@@ -37,10 +53,11 @@ void LanReplyStore::keep(const QString& terminalId, const QString& requestId, co
 {
     // An expired reply under the same id gives way to the new one (the pair is unique).
     m_database.execute(QStringLiteral("INSERT OR REPLACE INTO lan_request_replies "
-                                      "(id, terminalId, requestId, status, contentType, body, createdAt) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                      "(id, terminalId, requestId, status, contentType, body, createdAt, digest) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                        {jText(BsonId::generate()), jText(terminalId), jText(requestId), reply.status,
-                        reply.contentType.toStdString(), reply.body.toStdString(), jText(now.toIso())});
+                        reply.contentType.toStdString(), reply.body.toStdString(), jText(now.toIso()),
+                        reply.digest.toStdString()});
 }
 
 int LanReplyStore::sweep(const DateTime& now)

@@ -20,7 +20,13 @@ public:
         int status = 200;
         QByteArray contentType;
         QByteArray body;
+        // The request it answered (requestDigest); empty: kept without one.
+        QByteArray digest;
     };
+
+    // What makes a request the same request: method, path with query and body, as the
+    // hexadecimal SHA-256 of them.
+    static QByteArray requestDigest(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body);
 
     explicit LanReplyStore(SqliteDatabase& database);
 

@@ -252,5 +252,49 @@ TEST_F(PosServerSettingsTest, APortAlreadyTakenAndAnUnreadableListAreShownInArab
     EXPECT_EQ(question()->question(), QStringLiteral("إبطال ") + isolated(QStringLiteral("Till 1"), true) + QStringLiteral("؟"));
 }
 
+// The refresh buttons draw a picture; the list follows a tablet's link, its approval
+// and its revocation without a click; a name of 257 letters is cut short, whole on hover,
+// with the row's actions on screen at 1366 × 768 in both languages.
+TEST_F(PosServerSettingsTest, TheListFollowsLinksByItselfAndLongNamesKeepTheActionsOnScreen)
+{
+    for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(locale.toStdString());
+        app().setLocale(locale);
+        window().resize(1366, 768);
+        PosServerSettings* page = openPage(manager);
+        ASSERT_TRUE(page);
+        if (!server().isListening()) QTest::mouseClick(page->serverSwitch(), Qt::LeftButton);
+        ASSERT_TRUE(server().isListening());
+        for (QToolButton* refresh : {page->refreshAddressButton(), page->refreshTerminalsButton()}) {
+            ASSERT_FALSE(refresh->icon().isNull());
+            const QImage drawn = refresh->grab().toImage();
+            const QRgb ground = drawn.pixel(0, 0);
+            int marked = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) marked += qGray(drawn.pixel(x, y)) + 60 < qGray(ground) ? 1 : 0;
+            EXPECT_GT(marked, 20) << "the button draws nothing";
+        }
+
+        const int before = page->rowCount();
+        const Linked tablet = link(QByteArray(257, 'W'));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->rowCount() == before + 1; }, 5000));
+        QWidget* row = page->row(tablet.terminalId);
+        ASSERT_TRUE(row);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row->isVisible(); }, 3000));
+        auto* name = row->findChild<QLabel*>(QStringLiteral("nickname"));
+        EXPECT_EQ(name->toolTip(), QString(257, QLatin1Char('W')));
+        EXPECT_LT(name->text().size(), 257);
+        for (const char* action : {"approveLink", "rejectLink"}) {
+            QPushButton* b = button(page, tablet.terminalId, action);
+            ASSERT_TRUE(b);
+            const QRect onWindow(b->mapTo(&window(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(window().rect().contains(onWindow)) << action;
+        }
+        ASSERT_TRUE(PosLinkApprovals(db()).approve(User{.roles = {QStringLiteral("settingsManage")}}, tablet.terminalId));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return button(page, tablet.terminalId, "revokeDevice") != nullptr; }, 5000));
+        navigator().pop();
+    }
+}
+
 }  // namespace
 }  // namespace korval::test

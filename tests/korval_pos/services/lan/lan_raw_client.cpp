@@ -17,10 +17,19 @@ namespace korval::test {
 
 namespace {
 
-int lanRawConnect(quint16 port)
+int lanRawConnect(quint16 port, int fromHost = 1)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    if (fromHost != 1) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl((127u << 24) | static_cast<unsigned>(fromHost & 0xff));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -98,18 +107,18 @@ void runBeside(const QList<std::function<void()>>& jobs)
     for (auto& t : threads) t.join();
 }
 
-RawReply rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs, bool head)
+RawReply rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs, bool head, int fromHost)
 {
     RawReply reply;
-    runBeside({[&] { reply = rawExchangeHere(port, bytes, timeoutMs, head); }});
+    runBeside({[&] { reply = rawExchangeHere(port, bytes, timeoutMs, head, fromHost); }});
     return reply;
 }
 
-RawReply rawExchangeHere(quint16 port, const QByteArray& bytes, int timeoutMs, bool head)
+RawReply rawExchangeHere(quint16 port, const QByteArray& bytes, int timeoutMs, bool head, int fromHost)
 {
     RawReply reply;
     {
-        const int fd = lanRawConnect(port);
+        const int fd = lanRawConnect(port, fromHost);
         if (fd < 0) return reply;
         lanRawSendAll(fd, bytes);
         bool closed = false;
@@ -124,7 +133,7 @@ RawReply rawExchangeHere(quint16 port, const QByteArray& bytes, int timeoutMs, b
     return reply;
 }
 
-RawConnection::RawConnection(quint16 port) : m_fd(lanRawConnect(port)) {}
+RawConnection::RawConnection(quint16 port, int fromHost) : m_fd(lanRawConnect(port, fromHost)) {}
 
 RawConnection::~RawConnection()
 {

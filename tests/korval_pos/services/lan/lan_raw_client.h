@@ -19,10 +19,12 @@ struct RawReply {
 // Sends the bytes on a new connection and reads one reply (headers only for HEAD).
 // `pauseMs` > 0: sends the bytes, then waits that long with the connection open before
 // reading (a slow peer).
-RawReply rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs = 5000, bool head = false);
+// `fromHost`: the connection comes from 127.0.0.fromHost, another peer address on loopback.
+RawReply rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs = 5000, bool head = false, int fromHost = 1);
 
 // The same on the calling thread, without turning its event loop (for peer threads).
-RawReply rawExchangeHere(quint16 port, const QByteArray& bytes, int timeoutMs = 5000, bool head = false);
+RawReply rawExchangeHere(quint16 port, const QByteArray& bytes, int timeoutMs = 5000, bool head = false,
+                         int fromHost = 1);
 
 // Runs the jobs, each on its own thread, while the event loop of this thread turns;
 // returns when all are done.
@@ -31,7 +33,7 @@ void runBeside(const QList<std::function<void()>>& jobs);
 // A connection kept open: for slow heads, idle peers and the connection limit.
 class RawConnection {
 public:
-    explicit RawConnection(quint16 port);
+    explicit RawConnection(quint16 port, int fromHost = 1);
     ~RawConnection();
     bool connected() const { return m_fd >= 0; }
     void send(const QByteArray& bytes);

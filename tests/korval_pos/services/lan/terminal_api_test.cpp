@@ -106,6 +106,8 @@ TEST_F(TerminalApiTest, RefusalsHaveExactStatusesAndTextsAndWriteNothing)
     auto before = digestTables(db());
     before.erase(QStringLiteral("pos_terminals"));  // the contact times move on
     const QByteArray big(70 * 1024, 'x');
+    QByteArray manyLines;  // 22,000 bytes of headers in short lines
+    for (int i = 0; i < 220; ++i) manyLines += "x-fill-" + QByteArray::number(i).rightJustified(3, '0') + ": " + QByteArray(85, 'a') + "\r\n";
     const struct {
         const char* label;
         QByteArray raw;
@@ -136,7 +138,14 @@ TEST_F(TerminalApiTest, RefusalsHaveExactStatusesAndTextsAndWriteNothing)
          411, "length required"},
         {"head too large", "GET /api/health HTTP/1.1\r\nx-fill: " + QByteArray(17 * 1024, 'a') + "\r\n\r\n", 431,
          "request header too large"},
+        {"head too large in many lines", "GET /api/health HTTP/1.1\r\n" + manyLines + "\r\n", 431, "request header too large"},
         {"body too large by length", "POST /api/pos/link HTTP/1.1\r\ncontent-type: application/json\r\ncontent-length: 70000\r\n\r\n", 413,
+         "request too large"},
+        {"body past every route's limit by length",
+         "POST /api/pos/login HTTP/1.1\r\ncontent-type: application/json\r\ncontent-length: 300000\r\n\r\n", 413,
+         "request too large"},
+        {"order past its limit by length",
+         "POST /items?table=t HTTP/1.1\r\ncontent-type: application/json\r\ncontent-length: 300000\r\n\r\n", 413,
          "request too large"},
         {"body too large", "POST /api/pos/link HTTP/1.1\r\ncontent-type: application/json\r\ncontent-length: " +
                                QByteArray::number(big.size()) + "\r\n\r\n" + big,
@@ -167,6 +176,21 @@ TEST_F(TerminalApiTest, RefusalsHaveExactStatusesAndTextsAndWriteNothing)
     EXPECT_EQ(call("GET", "/api/pos/config", {device(other), session(othersSession)}).status, 200);
 }
 
+// A client that asks before sending its body is told to go on at once, not left to
+// its own timer.
+TEST_F(TerminalApiTest, ABodyAwaitingContinueIsAskedFor)
+{
+    const QByteArray body = R"({"nickname":"Till"})";
+    RawConnection asking(port());
+    asking.send("POST /api/pos/link HTTP/1.1\r\nhost: x\r\nconnection: close\r\nexpect: 100-continue\r\n"
+                "content-type: application/json\r\ncontent-length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+    EXPECT_FALSE(asking.closedWithin(300));
+    EXPECT_EQ(asking.received, "HTTP/1.1 100 Continue\r\n\r\n");
+    asking.send(body);
+    EXPECT_TRUE(asking.closedWithin(3000));
+    EXPECT_TRUE(asking.received.contains("HTTP/1.1 200 OK")) << asking.received.toStdString();
+}
+
 TEST_F(TerminalApiTest, FailedSignInsOfADeviceAreThrottled)
 {
     const Linked till = approvedTerminal("Till");
@@ -188,6 +212,41 @@ TEST_F(TerminalApiTest, FailedSignInsOfADeviceAreThrottled)
     EXPECT_FALSE(login(till).isEmpty());
     EXPECT_EQ(call("POST", "/api/pos/login", {device(other)}, R"({"username":"nobody","password":"x"})").body,
               "invalid credentials");
+}
+
+// Wrong passwords over the network make the user name wait on the network only: the
+// wait is answered as a wait (429 with its seconds), a right password sent meanwhile by
+// another device is not counted against that device, and the primary's own screen
+// never waits for them.
+TEST_F(TerminalApiTest, WrongPasswordsFromOneTabletLockOutNoOneElse)
+{
+    UserHelper& users = *service().userHelper;
+    const auto steadyClock = users.clock;
+    qint64 steadyMs = 1000;
+    users.clock = [&] { return steadyMs; };
+    const Linked tabletA = approvedTerminal("Tablet A");
+    const Linked tabletB = approvedTerminal("Tablet B");
+    for (int i = 0; i < PosRouter::kFailuresAllowed; ++i)
+        EXPECT_EQ(call("POST", "/api/pos/login", {device(tabletA)}, R"({"username":"amal","password":"no"})").status, 401);
+    const RawReply lockedA = call("POST", "/api/pos/login", {device(tabletA)}, R"({"username":"amal","password":"s3cret"})");
+    EXPECT_EQ(lockedA.status, 429);
+    EXPECT_EQ(lockedA.headers.value("retry-after"), QByteArray::number(PosRouter::kLockoutMs / 1000));
+
+    // B's right password during the user's wait: a wait, however often it is sent.
+    for (int i = 0; i < PosRouter::kFailuresAllowed + 2; ++i) {
+        const RawReply waitB = call("POST", "/api/pos/login", {device(tabletB)}, R"({"username":"amal","password":"s3cret"})");
+        EXPECT_EQ(waitB.status, 429);
+        EXPECT_EQ(waitB.body, "too many attempts");
+        EXPECT_EQ(waitB.headers.value("retry-after"), "1");
+    }
+    // The owner at the primary's own screen is not held back at all.
+    EXPECT_EQ(users.retryDelay(QStringLiteral("amal")).count(), 0);
+    EXPECT_TRUE(users.authenticateUser(QStringLiteral("amal"), QStringLiteral("s3cret")));
+    steadyMs += 1001;
+    EXPECT_FALSE(login(tabletB).isEmpty());
+    // A's own lock stands: its wrong passwords were its own.
+    EXPECT_EQ(call("POST", "/api/pos/login", {device(tabletA)}, R"({"username":"amal","password":"s3cret"})").status, 429);
+    users.clock = steadyClock;
 }
 
 TEST_F(TerminalApiTest, SessionsExpireAndADeviceKeepsTwentyAtMost)
@@ -276,6 +335,48 @@ TEST_F(TerminalApiTest, SlowHeadsIdlePeersAndSurplusConnectionsAreClosed)
     EXPECT_TRUE(surplus.closedWithin(500));
     held.clear();
     EXPECT_EQ(call("GET", "/api/health").status, 200);
+}
+
+// Idle and trickling connections from one address hold only that address's share, and a
+// full server first closes a slot that only waits for a head: another peer's probes and
+// sign-ins are answered throughout.
+TEST_F(TerminalApiTest, OnePeerCannotTakeEveryConnection)
+{
+    server().stop();
+    server().limits.maxConnections = 8;
+    server().limits.maxPerAddress = 4;
+    server().start();
+    const Linked till = approvedTerminal("Till");
+    const auto otherPeerServed = [&] {
+        const RawReply health = rawExchange(port(), "GET /api/health HTTP/1.1\r\nconnection: close\r\n\r\n", 3000, false, 2);
+        const QByteArray body = R"({"username":"amal","password":"s3cret"})";
+        const RawReply signIn = rawExchange(port(),
+                                            "POST /api/pos/login HTTP/1.1\r\nconnection: close\r\n" + device(till) +
+                                                "\r\ncontent-type: application/json\r\ncontent-length: " +
+                                                QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                                            3000, false, 2);
+        return health.status == 200 && signIn.status == 200;
+    };
+
+    // Twelve idle connections from one address: it keeps four, its oldest give way.
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 12; ++i) idle.push_back(std::make_unique<RawConnection>(port(), 3));
+    EXPECT_TRUE(otherPeerServed());
+    int closed = 0;
+    for (auto& connection : idle) closed += connection->closedWithin(50) ? 1 : 0;
+    EXPECT_EQ(closed, 8);
+    // Slowloris from another address: a header line at a time, still its share only.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 12; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port(), 4));
+        slow.back()->send("GET /api/health HTTP/1.1\r\n");
+    }
+    for (int line = 0; line < 3; ++line) {
+        for (auto& connection : slow) connection->send("x-slow: " + QByteArray::number(line) + "\r\n");
+        // The server is full (4 + 4): a newcomer takes the slot that waited longest.
+        EXPECT_TRUE(otherPeerServed()) << line;
+    }
+    EXPECT_LE(server().openConnections(), 8);
 }
 
 TEST_F(TerminalApiTest, SeededHostileBytesGetValidStatusesAndLeaveTheFileSound)

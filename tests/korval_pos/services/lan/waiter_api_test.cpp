@@ -3,6 +3,7 @@
 #include "lan_server_fixture.h"
 
 #include "korval_pos/services/catalogue_seed.h"
+#include "korval_pos/services/helpers/devices/pos_terminal_helper.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/waiter_server/waiter_server.h"
@@ -124,6 +125,36 @@ TEST_F(WaiterApiTest, TheWebSocketOpensOnlyForAnApprovedDeviceAndEndsWithTheServ
     EXPECT_EQ(server().openWebSockets(), 1);
     server().stop();
     EXPECT_TRUE(socket.closedWithin(2000));
+}
+
+// A device that opens a new WebSocket on every reconnect holds only a few (the oldest
+// close), and a revoked device loses them all.
+TEST_F(WaiterApiTest, ADevicesWebSocketsAreCappedAndCloseWhenItIsRevoked)
+{
+    const Linked app = approvedTerminal("Waiter 1");
+    const Linked other = approvedTerminal("Waiter 2");
+    const QByteArray upgrade = "GET /ws HTTP/1.1\r\nhost: x\r\nupgrade: websocket\r\nconnection: Upgrade\r\n"
+                               "sec-websocket-key: dGhlIHNhbXBsZSBub25jZQ==\r\nsec-websocket-version: 13\r\n";
+    const auto open = [&](const Linked& who) {
+        auto socket = std::make_unique<RawConnection>(port());
+        socket->send(upgrade + device(who) + "\r\n\r\n");
+        EXPECT_FALSE(socket->closedWithin(300));
+        EXPECT_TRUE(socket->received.startsWith("HTTP/1.1 101")) << socket->received.toStdString();
+        return socket;
+    };
+    std::vector<std::unique_ptr<RawConnection>> own;
+    for (int i = 0; i < 5; ++i) own.push_back(open(app));
+    const auto othersSocket = open(other);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(own[static_cast<std::size_t>(i)]->closedWithin(2000)) << i;
+    EXPECT_FALSE(own[3]->closedWithin(100));
+    EXPECT_EQ(server().openWebSockets(), server().limits.maxWebSocketsPerOwner + 1);
+
+    ASSERT_TRUE(service().posTerminalHelper->revokeTerminal(User{.roles = {QStringLiteral("posManage")}}, app.terminalId));
+    server().closeDeviceSockets(app.terminalId);
+    EXPECT_TRUE(own[3]->closedWithin(2000));
+    EXPECT_TRUE(own[4]->closedWithin(2000));
+    EXPECT_FALSE(othersSocket->closedWithin(200));
+    EXPECT_EQ(server().openWebSockets(), 1);
 }
 
 // The menu's text is what the JSON library writes for the same values, byte for byte:
@@ -313,6 +344,7 @@ TEST_F(WaiterOrderTest, RefusedLinesWriteNothing)
         {"too many", R"([{"item":"i-tea","unit":"u-cup","qty":10000.001}])", "bad-00005", 422, "invalid quantity"},
         {"four decimals", R"([{"item":"i-tea","unit":"u-cup","qty":1.0005}])", "bad-00006", 422, "invalid quantity"},
         {"negative", R"([{"item":"i-tea","unit":"u-cup","qty":-1}])", "bad-00007", 422, "invalid quantity"},
+        {"rounds to nothing", R"([{"item":"i-tea","unit":"u-cup","qty":1e-320}])", "bad-00014", 422, "invalid quantity"},
         {"quantity as text", R"([{"item":"i-tea","unit":"u-cup","qty":"2"}])", "bad-00008", 400, "invalid order line"},
         {"discount without the right", R"([{"item":"i-tea","unit":"u-cup","qty":1,"discount":1}])", "bad-00009", 422,
          "discount not allowed"},
@@ -396,10 +428,75 @@ TEST_F(WaiterOrderTest, ARefusedInvoiceSaysWhyAndKeepsTheOrder)
                                   {device(app), session(token), "x-request-id: invoice-0002"}, R"({"type":"barter"})");
     EXPECT_EQ(badType.status, 400);
     EXPECT_EQ(badType.body, "invalid payment type");
+    const RawReply badOrderType = call("POST", "/invoice?table=" + tableId.toUtf8(),
+                                       {device(app), session(token), "x-request-id: invoice-0003"},
+                                       R"({"orderType":"<b>anything at all</b>"})");
+    EXPECT_EQ(badOrderType.status, 400);
+    EXPECT_EQ(badOrderType.body, "invalid order type");
     auto after = digestTables(db());
     after.erase(QStringLiteral("pos_terminals"));
     EXPECT_EQ(after, before);
     ASSERT_TRUE(openOrder());
+}
+
+// Merging never passes the limit a single line is held to: not over several requests,
+// nor within one.
+TEST_F(WaiterOrderTest, TheQuantityLimitHoldsForTheMergedLine)
+{
+    const QByteArray tenThousand = R"([{"item":"i-cake","unit":"u-slice","qty":10000}])";
+    ASSERT_EQ(postItems(tenThousand, "limit-0001").status, 200);
+    const auto before = digestTables(db());
+    for (const auto& [lines, requestId] :
+         {std::pair<QByteArray, QByteArray>{tenThousand, "limit-0002"},
+          {R"([{"item":"i-cake","unit":"u-slice","qty":0.001}])", "limit-0003"}}) {
+        const RawReply refused = postItems(lines, requestId);
+        EXPECT_EQ(refused.status, 422);
+        EXPECT_EQ(refused.body, "invalid quantity");
+    }
+    EXPECT_EQ(digestTables(db()), before);
+    EXPECT_DOUBLE_EQ(openOrder()->items[0].qty, 10000);
+
+    const RawReply twoHalves = postItems(R"([{"item":"i-tea","unit":"u-tray","qty":6000},{"item":"i-tea","unit":"u-tray","qty":4000.001}])",
+                                         "limit-0004");
+    EXPECT_EQ(twoHalves.status, 422);
+    EXPECT_EQ(twoHalves.body, "invalid quantity");
+    ASSERT_EQ(postItems(R"([{"item":"i-tea","unit":"u-tray","qty":6000},{"item":"i-tea","unit":"u-tray","qty":4000}])",
+                        "limit-0005").status,
+              200);
+    EXPECT_DOUBLE_EQ(openOrder()->items[1].qty, 10000);
+}
+
+// An id names one request: under it, another request gets 409 and writes nothing, on
+// this table or another, and the first request sent again still gets its kept reply.
+TEST_F(WaiterOrderTest, ARequestIdAnswersOnlyItsOwnRequest)
+{
+    const QString other = *service().restaurantTableHelper->createRestaurantTable(RestaurantTable{.name = QStringLiteral("T3")})->id;
+    const QByteArray tea = R"([{"item":"i-tea","unit":"u-cup","qty":2}])";
+    const RawReply first = postItems(tea, "order-0001");
+    ASSERT_EQ(first.status, 200);
+    const auto before = digestTables(db());
+    const RawReply otherBody = postItems(R"([{"item":"i-cake","unit":"u-slice","qty":5}])", "order-0001");
+    const RawReply otherTable = call("POST", "/items?table=" + other.toUtf8(),
+                                     {device(app), session(token), "x-request-id: order-0001"}, tea);
+    for (const RawReply& refused : {otherBody, otherTable}) {
+        EXPECT_EQ(refused.status, 409);
+        EXPECT_EQ(refused.body, "x-request-id used for another request");
+    }
+    EXPECT_EQ(digestTables(db()), before);
+    EXPECT_EQ(postItems(tea, "order-0001").body, first.body);
+
+    // A bill under another table's id leaves that table open and unbilled.
+    ASSERT_EQ(call("POST", "/items?table=" + other.toUtf8(), {device(app), session(token), "x-request-id: order-0002"},
+                   R"([{"item":"i-cake","unit":"u-slice","qty":1}])").status,
+              200);
+    const RawReply billed = call("POST", "/invoice?table=" + tableId.toUtf8(),
+                                 {device(app), session(token), "x-request-id: invoice-0004"}, "{}");
+    ASSERT_EQ(billed.status, 200) << billed.body.toStdString();
+    const RawReply reused = call("POST", "/invoice?table=" + other.toUtf8(),
+                                 {device(app), session(token), "x-request-id: invoice-0004"}, "{}");
+    EXPECT_EQ(reused.status, 409);
+    EXPECT_EQ(reused.body, "x-request-id used for another request");
+    EXPECT_TRUE(service().salesHelper->findOpenSaleForTable(other));
 }
 
 TEST_F(WaiterOrderTest, TwoWaitersPostingToOneTableAtOnceLoseNothing)
