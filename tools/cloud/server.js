@@ -5,7 +5,7 @@ const path = require('node:path');
 const readline = require('node:readline');
 const { Cloud } = require('./lib/cloud');
 const { Store, StoreError } = require('./lib/store');
-const { seedDemoShop } = require('./lib/seed');
+const { seedDemoShop, demoSignIn } = require('./lib/seed');
 
 const USAGE = `usage: node server.js [options]
   --port N              port to listen on; 0 picks a free one (env KORVAL_CLOUD_PORT, default 8790)
@@ -21,8 +21,11 @@ const USAGE = `usage: node server.js [options]
   --ping-interval MS    Socket.IO ping interval (default 25000)
   --ping-timeout MS     Socket.IO ping timeout (default 20000)
   --tls-cert FILE --tls-key FILE   serve HTTPS/WSS with this PEM certificate and key
+  --seed-date YYYY-MM-DD  the day a new store is seeded as of, which places its open
+                        financial year (env KORVAL_CLOUD_SEED_DATE, default today)
 The administrator's password of a new store comes from KORVAL_CLOUD_ADMIN_PASSWORD,
-else one is generated and printed once.`;
+else one is generated, kept in the data file and printed at every start while it
+still signs in ({"event":"sign-in",...}).`;
 
 function parseArguments(argv, env) {
   const options = {
@@ -36,11 +39,12 @@ function parseArguments(argv, env) {
     pingTimeout: null,
     tlsCert: null,
     tlsKey: null,
+    seedDate: env.KORVAL_CLOUD_SEED_DATE || null,
   };
   const valued = {
     '--port': 'port', '--host': 'host', '--data': 'data', '--latest-version': 'latestVersion',
     '--min-version': 'minVersion', '--ping-interval': 'pingInterval', '--ping-timeout': 'pingTimeout',
-    '--tls-cert': 'tlsCert', '--tls-key': 'tlsKey',
+    '--tls-cert': 'tlsCert', '--tls-key': 'tlsKey', '--seed-date': 'seedDate',
   };
   for (let i = 0; i < argv.length; i++) {
     let arg = argv[i];
@@ -79,6 +83,14 @@ function parseArguments(argv, env) {
     throw new Error(`bad version "${options.minVersion}"`);
   }
   if (Boolean(options.tlsCert) !== Boolean(options.tlsKey)) throw new Error('--tls-cert and --tls-key go together');
+  if (options.seedDate !== null) {
+    const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(options.seedDate);
+    const day = match && new Date(Number(match[1]), Number(match[2]) - 1, Number(match[3]), 12);
+    if (!day || day.getMonth() !== Number(match[2]) - 1 || day.getDate() !== Number(match[3])) {
+      throw new Error(`bad date "${options.seedDate}" (YYYY-MM-DD)`);
+    }
+    options.seedDate = day;
+  }
   options.data = path.resolve(options.data);
   return options;
 }
@@ -153,12 +165,18 @@ async function main() {
   const store = new Store(options.data);
   try {
     if (!store.load()) {
-      const admin = await seedDemoShop(store, { adminPassword: process.env.KORVAL_CLOUD_ADMIN_PASSWORD });
+      const admin = await seedDemoShop(store, {
+        adminPassword: process.env.KORVAL_CLOUD_ADMIN_PASSWORD,
+        today: options.seedDate || new Date(),
+      });
       store.save();
       const entry = { event: 'seeded', data: options.data, username: admin.username };
       if (admin.generated) entry.password = admin.password;
       log(entry);
     }
+    // At every start, so that whoever runs the demo finds the sign-in without the first run's output.
+    const signIn = await demoSignIn(store);
+    if (signIn) log({ event: 'sign-in', ...signIn });
   } catch (err) {
     if (err instanceof StoreError) {
       process.stderr.write(`${err.message}\n`);

@@ -1,9 +1,9 @@
 'use strict';
 // The demo shop a fresh store starts with: its device, a full chart of accounts,
-// an administrator and a small catalogue. Documents are in the cloud form that the
-// application's record readers take.
+// an administrator, a small catalogue and its financial years (last year closed, this
+// year open). Documents are in the cloud form that the application's record readers take.
 const crypto = require('node:crypto');
-const { argon2id } = require('hash-wasm');
+const { argon2id, argon2Verify } = require('hash-wasm');
 const { newId, newUuid, localIso } = require('./ids');
 
 const ALL_ROLES = [
@@ -90,7 +90,8 @@ const CHART = [
 ];
 
 // A document the application reads as a new device of the shop: counters at zero.
-function deviceDocument(now, template) {
+// A further device of the shop closes its periods where the shop does.
+function deviceDocument(now, template, lastClosing) {
   const base = template ? { ...template } : {
     company: { _id: newId(), name: 'شركة كورفال التجريبية' },
     shopName: 'متجر كورفال التجريبي',
@@ -123,7 +124,7 @@ function deviceDocument(now, template) {
     currentBuy: '000000000',
     currentBond: '000000000',
     currentJournalEntry: '000000000',
-    lastClosing: now,
+    lastClosing: lastClosing || base.lastClosing || now,
     createdAt: now,
     lastModified: now,
   };
@@ -243,11 +244,46 @@ function catalogue(now) {
   };
 }
 
-// Fills an empty store. Returns what the operator needs to sign in.
-async function seedDemoShop(store, { adminPassword }) {
-  const now = localIso();
-  const device = deviceDocument(now);
+// A financial year as the application writes a period: from 00:00 of 1 January to
+// 00:00 of 31 December, named as the application names a year-end period.
+function yearPeriod(year, now, closedAt) {
+  return {
+    _id: newId(),
+    periodName: `السنة المالية ${year}`,
+    startDate: localIso(new Date(year, 0, 1)),
+    endDate: localIso(new Date(year, 11, 31)),
+    status: closedAt ? 'closed' : 'open',
+    openingBalances: {},
+    closingBalances: {},
+    totalRevenue: 0.0,
+    totalExpenses: 0.0,
+    netIncome: 0.0,
+    totalAssets: 0.0,
+    totalLiabilities: 0.0,
+    totalEquity: 0.0,
+    closedBy: closedAt ? 'system' : null,
+    closedAt: closedAt || null,
+    notes: null,
+    beginningInventoryValue: 0.0,
+    endingInventoryValue: null,
+    endingInventoryNote: null,
+    adjustmentEntries: [],
+    isYearEnd: 1,
+    createdAt: now,
+    lastModified: now,
+  };
+}
+
+// Fills an empty store. `today` (a Date, default now) places the shop's open year.
+// Returns what the operator needs to sign in.
+async function seedDemoShop(store, { adminPassword, today = new Date() }) {
+  const now = localIso(today);
+  const year = today.getFullYear();
+  // The shop closed last year on its last day; the periods follow on from there.
+  const lastYear = yearPeriod(year - 1, now, localIso(new Date(year, 0, 1)));
+  const device = deviceDocument(now, null, lastYear.endDate);
   store.devices.set(device.uuid, device);
+  for (const period of [lastYear, yearPeriod(year, now, null)]) store.table('financial_periods').set(period._id, period);
 
   for (const doc of accountDocuments(now)) store.table('accounts').set(doc._id, doc);
 
@@ -267,7 +303,26 @@ async function seedDemoShop(store, { adminPassword }) {
   for (const doc of categories) store.table('categories').set(doc._id, doc);
   for (const doc of items) store.table('items').set(doc._id, doc);
 
+  // A generated password is kept with the demo data, so that every start can say it again.
+  if (!adminPassword) store.demoSignIn = { username: admin.username, password };
   return { username: admin.username, password, generated: !adminPassword };
 }
 
-module.exports = { seedDemoShop, deviceDocument, passwordHash, ALL_ROLES, CHART };
+// The demo sign-in kept with the data: null when none was generated; its password null
+// once the administrator has changed it (or is gone).
+async function demoSignIn(store) {
+  const kept = store.demoSignIn;
+  if (!kept) return null;
+  const admin = [...store.table('users').values()].find((u) => u.username === kept.username);
+  let valid = false;
+  if (admin && typeof admin.password === 'string') {
+    try {
+      valid = await argon2Verify({ password: kept.password, hash: admin.password });
+    } catch {
+      valid = false; // a hash of another form: the kept password is no longer it
+    }
+  }
+  return { username: kept.username, password: valid ? kept.password : null };
+}
+
+module.exports = { seedDemoShop, demoSignIn, deviceDocument, passwordHash, ALL_ROLES, CHART };

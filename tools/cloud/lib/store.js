@@ -1,6 +1,7 @@
 'use strict';
 // The stand-in's documents, kept in memory and written whole to one JSON file
 // after every change (temporary file, then rename, so a crash never leaves half a file).
+// The file is the owner's alone: it keeps the demo administrator's generated password.
 const fs = require('node:fs');
 const path = require('node:path');
 
@@ -23,6 +24,7 @@ class Store {
     this.pairedDevices = new Set(); // uuids handed out by a pairing
     this.usedRecoveryIds = new Set(); // pairing codes already approved (lower case)
     this.tables = new Map(TABLES.map((t) => [t, new Map()]));
+    this.demoSignIn = null; // { username, password } of a generated demo password
   }
 
   static isTable(name) {
@@ -60,6 +62,10 @@ class Store {
     for (const id of arrayOr(data.usedRecoveryIds, 'usedRecoveryIds')) {
       if (typeof id === 'string') this.usedRecoveryIds.add(id);
     }
+    const signIn = data.demoSignIn;
+    if (isPlainObject(signIn) && typeof signIn.username === 'string' && typeof signIn.password === 'string') {
+      this.demoSignIn = { username: signIn.username, password: signIn.password };
+    }
     const tables = isPlainObject(data.tables) ? data.tables : {};
     for (const name of Object.keys(tables)) {
       if (!Store.isTable(name)) throw new StoreError(`${this.file}: unknown table "${name}"`);
@@ -84,10 +90,11 @@ class Store {
       usedRecoveryIds: [...this.usedRecoveryIds],
       tables,
     };
+    if (this.demoSignIn) data.demoSignIn = this.demoSignIn;
     fs.mkdirSync(path.dirname(this.file), { recursive: true });
     const temporary = `${this.file}.${process.pid}.tmp`;
     try {
-      fs.writeFileSync(temporary, JSON.stringify(data, null, 1));
+      fs.writeFileSync(temporary, JSON.stringify(data, null, 1), { mode: 0o600 });
       fs.renameSync(temporary, this.file);
     } catch (err) {
       try {
