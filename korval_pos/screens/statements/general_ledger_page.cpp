@@ -4,6 +4,7 @@
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
+#include "korval_pos/widgets/popup_place.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/documents/statements/general_ledger_documents.h"
@@ -313,7 +314,7 @@ void GeneralLedgerPage::openPicker()
                                        [this](const DateRange& r) { setPeriod(r.start, r.end); });
     m_picker = picker;
     connect(picker, &QObject::destroyed, this, [this] { m_picker = nullptr; });
-    picker->move(m_rangeButton->mapToGlobal(QPoint(0, m_rangeButton->height())));
+    placePopup(picker, m_rangeButton);
     picker->show();
 }
 

@@ -3,6 +3,7 @@
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/widgets/button_text.h"
 #include "korval_pos/widgets/fields/app_search_field.h"
+#include "korval_pos/widgets/popup_place.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QDateEdit>
@@ -32,6 +33,9 @@ DateRangePicker::DateRangePicker(std::optional<DateRange> initial, std::function
     m_from = new QDateEdit(this);
     m_to = new QDateEdit(this);
     for (QDateEdit* edit : {m_from, m_to}) {
+        // A date reads in one order in both languages. Set first: a date field made right
+        // to left turns its display format around ("02-01-2027").
+        edit->setLayoutDirection(Qt::LeftToRight);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         edit->setCalendarPopup(true);
         edit->setDateRange(firstSelectable(), lastSelectable());
@@ -82,7 +86,7 @@ ListFilterChip* ListFilterChip::dateRange(std::function<void(const DateRange&)> 
         auto* picker = new DateRangePicker(range, onChanged);
         chip->m_picker = picker;
         connect(picker, &QObject::destroyed, chip, [chip] { chip->m_picker = nullptr; });
-        picker->move(chip->mapToGlobal(QPoint(0, chip->height())));
+        placePopup(picker, chip);
         picker->show();
     });
     return chip;
@@ -123,7 +127,7 @@ MenuChip::MenuChip(const QString& icon, std::vector<ListFilterChip::Option> opti
             });
         }
         connect(m_menu, &QObject::destroyed, this, [this] { m_menu = nullptr; });
-        m_menu->popup(mapToGlobal(QPoint(0, height())));
+        m_menu->popup(popupPlace(m_menu, this));
     });
 }
 

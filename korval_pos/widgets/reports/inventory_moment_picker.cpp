@@ -34,6 +34,8 @@ InventoryMomentPicker::InventoryMomentPicker(QDate today, QWidget* parent) : Dia
 InventoryMomentPicker::InventoryMomentPicker(QTime current, QWidget* parent) : DialogCard(parent)
 {
     m_clock = new QTimeEdit(current, this);
+    // Before the format: made right to left, a time field turns it around ("mm:HH").
+    m_clock->setLayoutDirection(Qt::LeftToRight);
     m_clock->setDisplayFormat(QStringLiteral("HH:mm"));
     m_clock->setLocale(QLocale(QLocale::English));
     m_clock->setMinimumHeight(44);

@@ -4,6 +4,7 @@
 #include "korval_pos/l10n/statement_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
+#include "korval_pos/widgets/popup_place.h"
 #include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_pos/widgets/theme.h"
@@ -191,7 +192,7 @@ void StatementPage::openRangePicker()
     picker->fromEdit()->setDate(m_range.days.first);
     picker->toEdit()->setDate(m_range.days.last);
     m_picker = picker;
-    picker->move(m_rangeButton->mapToGlobal(QPoint(0, m_rangeButton->height())));
+    placePopup(picker, m_rangeButton);
     picker->show();
 }
 

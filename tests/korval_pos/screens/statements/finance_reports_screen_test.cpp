@@ -1,12 +1,14 @@
 // The finance reports centre and its general ledger over a real shop: who opens it, pages
 // that keep their state, and the ledger driven by mouse and keys with its documents read
 // back against the ledger's own figures.
+#include "../painted_text.h"
 #include "../screenshot_support.h"
 #include "../shell_fixture.h"
 #include "pdf_probe.h"
 
 #include "korval_pos/screens/statements/finance_reports_screen.h"
 #include "korval_pos/screens/statements/general_ledger_page.h"
+#include "korval_pos/widgets/statements/statement_page.h"
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger_reader.h"
@@ -26,6 +28,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QPdfView>
+
+#include <functional>
 
 namespace korval::test {
 namespace {
@@ -295,6 +299,52 @@ TEST_F(FinanceReportsTest, AFailedLoadSaysSoAndKeepsRangeAndRefreshAndOnlyTheNew
     ASSERT_EQ(cash.size(), 1u);
     EXPECT_EQ(cash[0].lineCount, 1);  // yesterday's payment
     EXPECT_EQ(cash[0].closingCents, figureOf("12101"));
+}
+
+// The range pickers at 1366 × 768: each opens wholly inside the window in both languages,
+// its dates read in their own order in Arabic, and "To" and OK are reached by the mouse.
+TEST_F(FinanceReportsTest, TheRangePickersOpenInsideTheWindowAndReadTheirDatesInOrder)
+{
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        FinanceReportsScreen* centre = openCentre();
+        ASSERT_NE(centre, nullptr);
+        window().move(0, 0);
+        auto* income = qobject_cast<StatementPage*>(centre->page(FinanceReportsScreen::IncomeStatement));
+        ASSERT_NE(income, nullptr);
+        GeneralLedgerPage* ledger = openLedger(centre);
+        ASSERT_NE(ledger, nullptr);
+        const QRect inside(window().mapToGlobal(QPoint(0, 0)), window().size());
+        const auto check = [&](QWidget* button, const std::function<DateRangePicker*()>& picker, const char* where) {
+            SCOPED_TRACE(where);
+            click(button);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return picker() && picker()->isVisible(); }, 2000));
+            DateRangePicker* shown = picker();
+            EXPECT_TRUE(inside.contains(shown->frameGeometry()))
+                << "picker at " << shown->frameGeometry().x() << "," << shown->frameGeometry().y() << " "
+                << shown->width() << "x" << shown->height();
+            for (QWidget* part : {static_cast<QWidget*>(shown->toEdit()), static_cast<QWidget*>(shown->okButton())})
+                EXPECT_TRUE(inside.contains(QRect(part->mapToGlobal(QPoint(0, 0)), part->size())));
+            const QDate day(2026, 1, 2);
+            shown->fromEdit()->setDate(day);
+            QTest::qWait(50);
+            EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("range-picker-") + QString::fromLatin1(where),
+                                       QString::fromLatin1(code)));
+            EXPECT_TRUE(paintedLines(shown->fromEdit()).join(QLatin1Char(' ')).contains(QStringLiteral("2026-01-02")))
+                << paintedLines(shown->fromEdit()).join(QLatin1Char('|')).toStdString();
+            // "To" and OK take the mouse where they are drawn.
+            QTest::mouseClick(shown->toEdit(), Qt::LeftButton, {}, QPoint(8, shown->toEdit()->height() / 2));
+            EXPECT_TRUE(shown->toEdit()->hasFocus());
+            click(shown->okButton());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !picker(); }, 2000));
+        };
+        check(ledger->rangeButton(), [ledger] { return ledger->picker(); }, "ledger");
+        click(centre->shell()->row(FinanceReportsScreen::IncomeStatement));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return income->loadsApplied() > 0; }, 5000));
+        check(income->rangeButton(), [income] { return income->picker(); }, "income-statement");
+        m_window.reset();
+    }
 }
 
 TEST(GeneralLedgerPeriodTest, TheDefaultRangeStartsOnTheFirstOfJanuaryOfTheDay91DaysBefore)
