@@ -6,8 +6,8 @@ namespace korval {
 // Organisation and application names: they fix the application-support folder.
 void applyApplicationIdentity();
 
-// The version of this build ("2.0.11"), the project's own; "version.txt" beside the
-// executable says the same.
+// The version of this build, the project's own (CMakeLists.txt); "version.txt" beside
+// the executable says the same.
 QString applicationVersion();
 
 // The maker's support contacts shown on the login screen; whoever deploys the system
