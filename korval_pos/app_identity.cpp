@@ -15,7 +15,10 @@ void applyApplicationIdentity()
     QCoreApplication::setOrganizationName(QStringLiteral("Korval"));
     QCoreApplication::setApplicationName(QStringLiteral("KorvalVendra"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Korval Vendra"));
+    QCoreApplication::setApplicationVersion(applicationVersion());
 }
+
+QString applicationVersion() { return QStringLiteral(KORVAL_VERSION); }
 
 QString supportEmail() { return QStringLiteral("support@korval-vendra.com"); }
 QString supportPhone() { return QStringLiteral("+249 900 000 000"); }

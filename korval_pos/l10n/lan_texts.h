@@ -11,8 +11,11 @@
     X(serverStartFailed, "Server could not start: ", "تعذر تشغيل الخادم: ") \
     X(refreshIp, "Refresh IP", "تحديث العنوان") \
     X(allowTerminals, "Allow POS terminals to connect", "السماح لأجهزة نقاط البيع بالاتصال") \
-    X(serverSwitchNote, "Starts a local server on port 4242. Windows will ask once for firewall permission.", \
+    X(serverSwitchNoteWindows, "Starts a local server on port 4242. Windows will ask once for firewall permission.", \
       "يبدأ تشغيل خادم محلي على المنفذ 4242. سيظهر طلب الجدار الناري عند التشغيل لأول مرة.") \
+    X(serverSwitchNoteElsewhere, \
+      "Starts a local server on port 4242. If a firewall is on, allow incoming connections to port 4242.", \
+      "يبدأ تشغيل خادم محلي على المنفذ 4242. إذا كان الجدار الناري مفعّلاً فاسمح بالاتصالات الواردة إلى المنفذ 4242.") \
     X(linkedDevices, "Linked devices", "الأجهزة المرتبطة") \
     X(refreshDevices, "Refresh the list", "تحديث القائمة") \
     X(noLinkedDevices, "No linked devices yet", "لا توجد أجهزة مرتبطة بعد") \
@@ -37,6 +40,16 @@ class LanTexts : public CommonTexts {
 public:
     KORVAL_TEXT_ACCESS(LanTexts)
     KORVAL_LAN_TEXTS(KORVAL_DECLARE_TEXT)
+
+    // Only Windows asks for the firewall by itself; elsewhere the shop opens the port.
+    QString serverSwitchNote() const
+    {
+#ifdef Q_OS_WIN
+        return serverSwitchNoteWindows();
+#else
+        return serverSwitchNoteElsewhere();
+#endif
+    }
 };
 
 }  // namespace korval

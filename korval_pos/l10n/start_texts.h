@@ -5,6 +5,8 @@
 
 #define KORVAL_START_TEXTS(X) \
     X(secureReliable, "Secure & Reliable", "آمن وموثوق") \
+    /* the name a new shop's administrator comes with, in either language */ \
+    X(systemAdministrator, "System Administrator", "مدير النظام") \
     X(initializing, "Initializing...", "تهيئة...") \
     X(loadingData, "Loading data...", "جارٍ تحميل البيانات...") \
     X(connectingSync, "Connecting to sync service", "الاتصال بخدمة المزامنة") \

@@ -34,6 +34,26 @@ namespace korval {
 
 namespace {
 
+// A new shop's administrator comes named "مدير النظام" (or its English form), a name of
+// the system's rather than of a person: it is shown in the interface's language. Every
+// other name is shown as it was typed.
+QString shownName(const User& user)
+{
+    for (const StartTexts* texts : {&StartTexts::english(), &StartTexts::arabic()})
+        if (user.name == texts->systemAdministrator()) return StartTexts::of().systemAdministrator();
+    return user.name;
+}
+
+void nameUsers(QComboBox* list, const std::vector<User>& users)
+{
+    for (int i = 0; i < list->count() && i < static_cast<int>(users.size()); ++i) {
+        const QString name = shownName(users[static_cast<size_t>(i)]);
+        // The avatar's initial; nothing for an empty name.
+        const QString initial = name.isEmpty() ? QString() : nameInitial(name);
+        list->setItemText(i, QStringLiteral("%1   %2").arg(initial, name));
+    }
+}
+
 QLabel* label(QWidget* parent, const QString& style)
 {
     auto* l = new QLabel(parent);
@@ -336,11 +356,8 @@ void LoginScreen::loadUsers()
 {
     m_userList = m_store.findUsers(Filter::all());
     m_users->clear();
-    for (const User& user : m_userList) {
-        // The avatar's initial; nothing for an empty name.
-        const QString initial = user.name.isEmpty() ? QString() : nameInitial(user.name);
-        m_users->addItem(QStringLiteral("%1   %2").arg(initial, user.name));
-    }
+    for (std::size_t i = 0; i < m_userList.size(); ++i) m_users->addItem(QString());
+    nameUsers(m_users, m_userList);
     m_states->setCurrentIndex(m_userList.empty() ? 0 : 1);
 }
 
@@ -385,6 +402,7 @@ void LoginScreen::retranslate()
     m_phoneCard->setText(QStringLiteral("☎  %1\n%2").arg(s.phoneSupport(), isolated(supportPhone())));
     m_language->setCurrentIndex(app().isArabic() ? 1 : 0);
     m_language->adjustSize();
+    nameUsers(m_users, m_userList);
     refreshError();
 }
 

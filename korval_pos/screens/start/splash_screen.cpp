@@ -1,5 +1,6 @@
 #include "korval_pos/screens/start/splash_screen.h"
 
+#include "korval_pos/app_identity.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/l10n/start_texts.h"
 #include "korval_pos/providers/app_provider.h"
@@ -121,7 +122,7 @@ SplashScreen::SplashScreen(AppContext& context) : RoutePage(context)
     c->addLayout(chips);
     centre->addWidget(content, 0, Qt::AlignHCenter);
     centre->addStretch(1);
-    m_version = new QLabel(QStringLiteral("v2.0.11"), body);
+    m_version = new QLabel(QStringLiteral("v") + applicationVersion(), body);
     m_version->setAlignment(Qt::AlignCenter);
     m_version->setStyleSheet(QStringLiteral("color: rgba(0,0,0,100); font-size: 11px; margin-bottom: 20px;"));
     centre->addWidget(m_version);

@@ -219,7 +219,8 @@ public:
     // setting "cloudBaseUrl", else the local stand-in cloud ("off" in either: no cloud). Only https, or plain http
     // to this machine, is accepted; otherwise none, and every call fails as a network error.
     static std::optional<QUrl> cloudBaseUrl();
-    static inline const QString kUserAgent = QStringLiteral("KorvalPOS/2.0.11");
+    // "KorvalPOS/" and this build's version, by which the cloud knows the client.
+    static QString userAgent();
 
     // The device socket's state, kept by the socket side: the timer drains only while it
     // is connected.

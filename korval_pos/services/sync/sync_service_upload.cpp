@@ -2,6 +2,7 @@
 // calls that carry each queued change to the cloud.
 #include "korval_pos/services/sync/sync_service.h"
 
+#include "korval_pos/app_identity.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/record_types.h"
@@ -161,6 +162,8 @@ void SyncService::initializeUpload()
     m_upload->network = std::make_unique<QNetworkAccessManager>();
     SyncLogService::instance().initialize();
 }
+
+QString SyncService::userAgent() { return QStringLiteral("KorvalPOS/") + applicationVersion(); }
 
 std::optional<QUrl> SyncService::cloudBaseUrl()
 {
@@ -543,7 +546,7 @@ QNetworkReply* SyncService::sendToCloud(const QByteArray& method, const QString&
 
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", "application/json");
-    request.setRawHeader("User-Agent", kUserAgent.toUtf8());
+    request.setRawHeader("User-Agent", userAgent().toUtf8());
     if (!deviceId.isEmpty()) request.setRawHeader("device-id", deviceId.toUtf8());
     request.setTransferTimeout(kTransferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

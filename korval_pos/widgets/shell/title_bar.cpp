@@ -1,5 +1,6 @@
 #include "korval_pos/widgets/shell/title_bar.h"
 
+#include "korval_pos/app_identity.h"
 #include "korval_pos/l10n/shell_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/data_guard.h"
@@ -25,8 +26,6 @@
 namespace korval {
 
 namespace {
-
-const QString kVersion = QStringLiteral("v2.0.11");
 
 // Fills a window control's cell over 80 ms while the pointer is over it, and empties
 // it the same way.
@@ -140,7 +139,7 @@ TitleBar::TitleBar(AppContext& context, std::optional<QString> title, Options op
     moveRow->addWidget(m_titleText, 1);
     row->addWidget(m_moveArea, 1);
 
-    auto* version = new QLabel(kVersion, top);
+    auto* version = new QLabel(QStringLiteral("v") + applicationVersion(), top);
     version->setStyleSheet(QStringLiteral("color: rgba(255,255,255,150); padding: 0 10px;"));
     row->addWidget(version);
 

@@ -59,7 +59,7 @@ void UpdateBanner::retranslate()
                         .arg(DataManagementTexts::of().update(), available, installed));
     m_failure->setText(DataManagementTexts::of().updaterNotStarted());
     m_failure->setVisible(m_failed);
-    m_restart->setText(m_restarting ? QStringLiteral("…") : QStringLiteral("↻  Restart"));
+    m_restart->setText(m_restarting ? QStringLiteral("…") : QStringLiteral("↻  ") + DataManagementTexts::of().restartToUpdate());
     m_restart->setEnabled(!m_restarting);
 }
 

@@ -1,15 +1,20 @@
 // The update check: which published versions count as newer, and when the announced
 // version changes, against a "version.txt" in a temporary folder.
 #include "korval_pos/providers/update_checker.h"
+#include "korval_pos/app_identity.h"
 #include "korval_pos/providers/cloud_update_source.h"
+#include "korval_pos/services/sync/sync_service.h"
 #include "korval_pos/widgets/shell/update_banner.h"
+#include "korval_shared/l10n/active_language.h"
 
 #include "../services/sync/cloud_stand_in.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -123,6 +128,42 @@ TEST(UpdateCheckerTest, BannerStandsWhileANewerVersionIsKnown)
     QFile::remove(versionFile);
     checker.check();
     EXPECT_TRUE(banner.isHidden());
+}
+
+// The banner's words follow the view's language, its button's too.
+TEST(UpdateCheckerTest, BannerSpeaksTheViewsLanguage)
+{
+    QTemporaryDir dir;
+    const QString versionFile = dir.filePath(QStringLiteral("version.txt"));
+    writeFile(versionFile, QByteArray("2.0.11"));
+    auto owned = std::make_unique<ScriptedSource>();
+    owned->reply = QStringLiteral("2.0.12");
+    UpdateChecker checker(std::move(owned), versionFile);
+    UpdateBanner banner(checker);
+    checker.check();
+    const struct {
+        UiLanguage language;
+        const char* update;
+        const char* restart;
+    } languages[] = {{UiLanguage::English, "Update", "Restart"}, {UiLanguage::Arabic, "تحديث", "إعادة التشغيل"}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.restart);
+        ActiveLanguage::set(l.language);
+        banner.retranslate();
+        EXPECT_TRUE(banner.text()->text().contains(QString::fromUtf8(l.update) + QStringLiteral(" <b>v2.0.12</b>")));
+        EXPECT_EQ(banner.restartButton()->text(), QStringLiteral("↻  ") + QString::fromUtf8(l.restart));
+    }
+    ActiveLanguage::set(UiLanguage::NoView);
+}
+
+// One version for the build: what the update check reads beside the executable is what
+// the application shows and tells the cloud.
+TEST(UpdateCheckerTest, TheInstalledVersionIsTheBuildsOwn)
+{
+    QFile file(QFileInfo(QStringLiteral(KORVAL_APP_BINARY)).dir().filePath(QStringLiteral("version.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    EXPECT_EQ(UpdateChecker::trimVersion(QString::fromUtf8(file.readAll())), applicationVersion());
+    EXPECT_EQ(SyncService::userAgent(), QStringLiteral("KorvalPOS/") + applicationVersion());
 }
 
 // Only a short version made of numbers is taken from the reply; anything else is no

@@ -4,6 +4,7 @@
 #include "../shell_fixture.h"
 
 #include "../../services/lan/lan_raw_client.h"
+#include "korval_pos/l10n/lan_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/screens/settings/pos_server_settings.h"
 #include "korval_pos/screens/settings/settings_screen.h"
@@ -200,6 +201,32 @@ TEST_F(PosServerSettingsTest, WithoutTheRoleTheButtonsAreDisabledAndTheWriteRefu
     EXPECT_FALSE(page->serverSwitch()->isEnabled());
     EXPECT_TRUE(PosLinkApprovals(db()).isPending(waiting.terminalId));
     EXPECT_EQ(linkStatus(waiting).body, R"({"approved":false})");
+}
+
+// The switch's note says what applies where the page runs: the firewall question is
+// Windows' own, in both languages.
+TEST_F(PosServerSettingsTest, TheSwitchNoteFitsThePlatform)
+{
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        app().setLocale(QString::fromLatin1(locale));
+        PosServerSettings* page = openPage(manager);
+        ASSERT_TRUE(page);
+        const LanTexts& s = LanTexts::of();
+#ifdef Q_OS_WIN
+        const QString expected = s.serverSwitchNoteWindows(), other = s.serverSwitchNoteElsewhere();
+#else
+        const QString expected = s.serverSwitchNoteElsewhere(), other = s.serverSwitchNoteWindows();
+#endif
+        QStringList notes;
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            if (label->text().contains(QStringLiteral("4242"))) notes << label->text();
+        EXPECT_EQ(notes, QStringList{expected});
+        EXPECT_NE(expected, other);
+#ifndef Q_OS_WIN
+        EXPECT_FALSE(expected.contains(QStringLiteral("Windows")));
+#endif
+    }
 }
 
 // In Arabic: a port another program holds, and a list that cannot be read.

@@ -6,6 +6,7 @@
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/category.h"
 #include "korval_shared/models/device.h"
+#include "korval_shared/models/financial_period.h"
 #include "korval_shared/models/item.h"
 #include "korval_shared/models/unit.h"
 #include "korval_shared/models/user.h"
@@ -159,6 +160,50 @@ TEST_F(CloudStandInTest, SeededShopIsReadByTheRecordReaders)
             EXPECT_FALSE(u.serialNo.isEmpty());
         }
     }
+}
+
+// Without a given password the one generated is kept with the data and said at every
+// start, until the administrator changes it; the file is then the owner's alone. The
+// shop's years: the one before the seeding day's closed, that one open.
+TEST_F(CloudStandInTest, AGeneratedSignInIsSaidAtEveryStartWhileItHolds)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("KORVAL_CLOUD_ADMIN_PASSWORD"));
+    const QStringList seedDay{QStringLiteral("--seed-date"), QStringLiteral("2025-06-15")};
+    ASSERT_TRUE(cloud.start(seedDay, 0, env)) << cloud.error().toStdString();
+    uuid = cloud.firstDeviceUuid();
+    const QString password = qs(cloud.lastLine("seeded").value("password", ""));
+    ASSERT_FALSE(password.isEmpty());
+    EXPECT_EQ(cloud.lastLine("sign-in"), (Json{{"event", "sign-in"}, {"username", "admin"}, {"password", ss(password)}}));
+    EXPECT_EQ(QFileInfo(cloud.dataFile()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions{});
+
+    std::vector<FinancialPeriod> periods;
+    for (const Json& doc : call("GET", QStringLiteral("/sync/financial_periods")).body)
+        periods.push_back(FinancialPeriod::fromServer(doc));
+    ASSERT_EQ(periods.size(), 2u);
+    std::sort(periods.begin(), periods.end(), [](const auto& a, const auto& b) { return a.startDate < b.startDate; });
+    const std::pair<int, const char*> years[] = {{2024, "closed"}, {2025, "open"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(periods[i].periodName, QStringLiteral("السنة المالية %1").arg(years[i].first));
+        EXPECT_EQ(periods[i].startDate, *DateTime::local(years[i].first, 1, 1));
+        EXPECT_EQ(periods[i].endDate, *DateTime::local(years[i].first, 12, 31));
+        EXPECT_EQ(periods[i].status, QString::fromLatin1(years[i].second));
+        EXPECT_TRUE(periods[i].isYearEnd);
+    }
+    // The shop closed its last year on that year's last day.
+    EXPECT_EQ(cloud.storedData()["devices"][0].value("lastClosing", ""), "2024-12-31T00:00:00.000");
+
+    // A second start over the same data says the same.
+    ASSERT_TRUE(cloud.start(seedDay, 0, env)) << cloud.error().toStdString();
+    EXPECT_TRUE(cloud.lastLine("seeded").empty());
+    EXPECT_EQ(qs(cloud.lastLine("sign-in").value("password", "")), password);
+
+    // Changed in the shop, the old password is no longer offered.
+    User admin = User::fromServer(call("GET", QStringLiteral("/sync/users")).body[0]);
+    admin.password = hashPassword(QStringLiteral("new secret"));
+    ASSERT_EQ(call("PUT", QStringLiteral("/sync/users/") + *admin.id, admin.toServerUpdate()).status, 200);
+    ASSERT_TRUE(cloud.start(seedDay, 0, env)) << cloud.error().toStdString();
+    EXPECT_EQ(cloud.lastLine("sign-in"), (Json{{"event", "sign-in"}, {"username", "admin"}, {"password", nullptr}}));
 }
 
 // A unit document whose nesting of objects and arrays is `depth` deep.

@@ -241,6 +241,44 @@ TEST_F(ShellTest, LanguageSwitchOnLoginRedrawsInPlaceRightToLeft)
     EXPECT_TRUE(login->loginButton()->text().endsWith(QStringLiteral("Login")));
 }
 
+// The administrator a new shop comes with is named in the screen's language, before and
+// after the language changes; a person's name stays as typed.
+TEST_F(ShellTest, TheShopsFirstAdministratorIsNamedInTheScreensLanguage)
+{
+    openServiceWithDevice();
+    settings().setString(QStringLiteral("deviceMode"), QStringLiteral("PRIMARY"));
+    addUser(QStringLiteral("مدير النظام"), QStringLiteral("admin"), QStringLiteral("Pass-1"), kAllRoles);
+    addUser(QStringLiteral("System Administrator"), QStringLiteral("root"), QStringLiteral("Pass-1"), kAllRoles);
+    addUser(QStringLiteral("سارة"), QStringLiteral("sara"), QStringLiteral("Pass-1"), kAllRoles);
+    startWindow();
+    ASSERT_TRUE(waitForTop(QStringLiteral("/login")));
+    LoginScreen* login = topAs<LoginScreen>();
+    ASSERT_TRUE(login);
+    QComboBox* users = login->userBox();
+    const auto names = [users] {
+        QStringList out;
+        for (int i = 0; i < users->count(); ++i) out << users->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(users->currentIndex(), 0);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("S   System Administrator"), QStringLiteral("S   System Administrator"),
+                                    QStringLiteral("س   سارة")}));
+
+    login->languageBox()->setFocus();
+    QTest::keyClick(login->languageBox(), Qt::Key_Down);
+    ASSERT_EQ(ActiveLanguage::current(), UiLanguage::Arabic);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("م   مدير النظام"), QStringLiteral("م   مدير النظام"),
+                                    QStringLiteral("س   سارة")}));
+    EXPECT_EQ(users->currentIndex(), 0);
+
+    // The one chosen still signs in under its own user name.
+    QTest::keyClicks(login->passwordField(), QStringLiteral("Pass-1"));
+    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForTop(QStringLiteral("/home")));
+    ASSERT_TRUE(app().user());
+    EXPECT_EQ(app().user()->username, QStringLiteral("admin"));
+}
+
 TEST_F(ShellTest, LogoutAsksThenResetsTheStack)
 {
     LoginScreen* login = toLogin();
