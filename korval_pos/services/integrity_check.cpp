@@ -2,12 +2,12 @@
 
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_shared/utils/owner_only_save_file.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <chrono>
@@ -65,7 +65,7 @@ void FileHealth::write(bool closed)
     QJsonObject record;
     if (m_checkedAt.isValid()) record.insert(QStringLiteral("checkedAt"), m_checkedAt.toUTC().toString(Qt::ISODateWithMs));
     if (closed) record.insert(QStringLiteral("closedAs"), modifiedStamp(m_path));
-    QSaveFile file(recordPath(m_path));
+    OwnerOnlySaveFile file(recordPath(m_path));
     if (!file.open(QIODevice::WriteOnly)) return;  // then every start checks
     file.write(QJsonDocument(record).toJson(QJsonDocument::Compact));
     file.commit();
