@@ -160,8 +160,8 @@ Files& files()
         db->executeScript(QStringLiteral(
             "DROP TRIGGER sales_listed_count_insert; DROP TRIGGER sales_listed_count_delete; "
             "DROP TRIGGER sales_listed_count_update; DROP TABLE sales_listed_count; "
-            "DROP INDEX idx_sales_open; DROP INDEX idx_sales_listed; DROP INDEX idx_sales_createdAt; "
-            "DROP INDEX idx_sales_amount; "
+            "DROP INDEX idx_sales_open; DROP INDEX idx_sales_listed_ids; DROP INDEX idx_sales_createdAt; "
+            "DROP INDEX idx_sales_listed_amounts; "
             "ALTER TABLE sales DROP COLUMN status; ALTER TABLE sales DROP COLUMN orderType; "
             "PRAGMA wal_checkpoint(TRUNCATE);"));
         return out;
