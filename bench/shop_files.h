@@ -72,7 +72,7 @@ inline void sqlOrThrow(sqlite3* db, const std::string& sql)
 // Older builds of the same kind and size are removed.
 inline QString cachedShop(const QString& kind, long long size, const std::function<void(const QString&)>& build)
 {
-    static const char* const kGeneratorVersion = "g3";
+    static const char* const kGeneratorVersion = "g2";
     const QString folder = shopsFolder();
     const QString stem = QStringLiteral("%1-%2-").arg(kind).arg(size);
     const QString path = QDir(folder).filePath(stem + QLatin1String(kGeneratorVersion) + u'-' + schemaFingerprint() +
