@@ -1,7 +1,8 @@
 // Start-up of the data layer and of the window. Opening a shop of 100,000 and of a
-// million sales (the file checked, the schema found up to date, the data access built,
-// the device and the open shift loaded) beside an empty shop and beside a bare
-// open of the same file; then the first window over the opened service (start-up, the
+// million sales (checked whole earlier that day, so not read whole again; the schema
+// found up to date, the data access built, the device and the open shift loaded) beside
+// an empty shop and beside a bare open of the same file; the whole-file check, which the
+// first start of a day runs beside the window; then the first window over the opened service (start-up, the
 // main window built and shown, events processed until it is on the screen, offscreen),
 // and the two together as the shopkeeper waits through them.
 // The files are warm in the page cache, as on a second start. Beside them, the older
@@ -39,15 +40,29 @@ QTemporaryDir& scratch()
     return dir;
 }
 
-// A copy of the kept shop for this program: start-up may write to it.
+// The whole-file check of an opened shop, waited for; its report.
+QString wholeCheck(DatabaseService& service)
+{
+    service.openReport.integrityChecked = false;
+    service.checkIntegrity();
+    while (!service.openReport.integrityChecked) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return service.openReport.integrity;
+}
+
+// A copy of the kept shop for this program: start-up may write to it. Checked whole once,
+// as the first start of the day does, so that the starts measured are the day's later
+// ones, which do not read the whole file.
 QString shopCopy(long long sales)
 {
     static std::map<long long, QString> copies;
     auto it = copies.find(sales);
-    if (it == copies.end())
+    if (it == copies.end()) {
         it = copies.emplace(sales, bench::workCopy(bench::salesShop(sales),
                                                     scratch().filePath(QStringLiteral("shop-%1.db").arg(sales))))
                  .first;
+        auto service = DatabaseService::openAt(it->second);
+        if (wholeCheck(*service) != QLatin1String("ok")) throw std::runtime_error("the shop's file is not whole");
+    }
     return it->second;
 }
 
@@ -56,7 +71,9 @@ void BM_OpenShop(benchmark::State& state)
     const QString path = shopCopy(state.range(0));
     for (auto _ : state) {
         auto service = DatabaseService::openAt(path);
-        if (service->openReport.integrity != QLatin1String("ok")) throw std::runtime_error("the shop's file is not whole");
+        // Opened for writing, and not read whole: it was checked today and closed since.
+        if (service->openReport.readOnly || service->openReport.fullCheckDue)
+            throw std::runtime_error("the shop was not opened as a day's later start opens it");
         state.PauseTiming();
         service.reset();
         state.ResumeTiming();
@@ -120,6 +137,15 @@ void showFirstWindow(benchmark::State& state, DatabaseService& service, LocalSha
     state.ResumeTiming();
 }
 
+// The whole-file check, as the first start of a day and a start after an unclean stop
+// run it beside the window (on its own connection and thread).
+void BM_WholeCheck(benchmark::State& state)
+{
+    Opened& shop = opened(state.range(0));
+    for (auto _ : state)
+        if (wholeCheck(*shop.service) != QLatin1String("ok")) throw std::runtime_error("the shop's file is not whole");
+}
+
 // From the opened service to the first window on the screen.
 void BM_FirstWindow(benchmark::State& state)
 {
@@ -132,6 +158,9 @@ void BM_StartToFirstWindow(benchmark::State& state)
 {
     const QString path = shopCopy(state.range(0));
     Opened& shop = opened(state.range(0));  // the settings of a shop started before
+    // One session holds the file at a time, as in a shop: a file another one holds open
+    // would be checked whole at each start.
+    shop.service.reset();
     for (auto _ : state) {
         auto service = DatabaseService::openAt(path);
         showFirstWindow(state, *service, *shop.settings);
@@ -160,8 +189,8 @@ Files& files()
         db->executeScript(QStringLiteral(
             "DROP TRIGGER sales_listed_count_insert; DROP TRIGGER sales_listed_count_delete; "
             "DROP TRIGGER sales_listed_count_update; DROP TABLE sales_listed_count; "
-            "DROP INDEX idx_sales_open; DROP INDEX idx_sales_listed; DROP INDEX idx_sales_createdAt; "
-            "DROP INDEX idx_sales_amount; "
+            "DROP INDEX idx_sales_open; DROP INDEX idx_sales_listed_ids; DROP INDEX idx_sales_createdAt; "
+            "DROP INDEX idx_sales_listed_amounts; "
             "ALTER TABLE sales DROP COLUMN status; ALTER TABLE sales DROP COLUMN orderType; "
             "PRAGMA wal_checkpoint(TRUNCATE);"));
         return out;
@@ -220,6 +249,7 @@ void shops(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_OpenShop)->Apply(shops);
 BENCHMARK(BM_RawOpen)->Apply(shops);
+BENCHMARK(BM_WholeCheck)->Apply(shops);
 BENCHMARK(BM_FirstWindow)->Apply(shops);
 BENCHMARK(BM_StartToFirstWindow)->Apply(shops);
 BENCHMARK(BM_OpenUpToDate)->Unit(benchmark::kMillisecond);

@@ -68,7 +68,8 @@ void writeInventoryShop(const QString& path)
         "SELECT 'b' || i, 'i' || ((i * 104729) % " + std::to_string(kItems) + "), 'u' || ((i * 104729) % " +
         std::to_string(kItems) + "), 'حبة', 'صنف', 'Item', 4, 6, 0, 'p' || (i / 4), 1, '2024-01-01T00:00:00.000' "
         "FROM n WHERE i < " + std::to_string(4 * kPurchases) + ";");
-    bench::sqlOrThrow(db, "COMMIT; ANALYZE;");
+    // No ANALYZE: the product never runs it, so a shop's own file holds no statistics.
+    bench::sqlOrThrow(db, "COMMIT;");
     bulk.finish();
 }
 

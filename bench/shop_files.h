@@ -81,12 +81,12 @@ inline QString cachedShop(const QString& kind, long long size, const std::functi
     for (const QString& old : QDir(folder).entryList({stem + QStringLiteral("*")}, QDir::Files))
         QFile::remove(QDir(folder).filePath(old));
     const QString scratch = path + QStringLiteral(".building");
-    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(scratch + QLatin1String(suffix));
+    for (const char* suffix : {"", "-wal", "-shm", "-health"}) QFile::remove(scratch + QLatin1String(suffix));
     QElapsedTimer clock;
     clock.start();
     std::fprintf(stderr, "building the %s shop of %lld (once; kept in %s)...\n", qPrintable(kind), size, qPrintable(folder));
     build(scratch);
-    for (const char* suffix : {"-wal", "-shm"}) QFile::remove(scratch + QLatin1String(suffix));
+    for (const char* suffix : {"-wal", "-shm", "-health"}) QFile::remove(scratch + QLatin1String(suffix));
     if (!QFile::rename(scratch, path)) throw std::runtime_error("cannot keep " + path.toStdString());
     std::fprintf(stderr, "built in %.1f s\n", clock.elapsed() / 1000.0);
     return path;
@@ -95,7 +95,7 @@ inline QString cachedShop(const QString& kind, long long size, const std::functi
 // A copy of a kept shop to write into; replaced on each call.
 inline QString workCopy(const QString& shop, const QString& target)
 {
-    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(target + QLatin1String(suffix));
+    for (const char* suffix : {"", "-wal", "-shm", "-health"}) QFile::remove(target + QLatin1String(suffix));
     if (!QFile::copy(shop, target)) throw std::runtime_error("cannot copy " + shop.toStdString());
     QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return target;

@@ -106,8 +106,9 @@ AppServices startApplication(const QStringList& arguments, LocalShared& settings
     if (database.openReport.readOnly) services.startupWarnings.push_back({StartupWarning::ReadOnly, {}});
     if (database.openReport.integrity != QLatin1String("ok"))
         services.startupWarnings.push_back({StartupWarning::Damaged, database.openReport.integrity});
-    if (!database.openReport.integrityChecked) {
-        // Read beside the window, which shows first; a damaged file is said when known.
+    if (!database.openReport.integrityChecked && database.openReport.fullCheckDue) {
+        // Read beside the window, which shows first, at most once a day unless the last
+        // session stopped without closing the file; a damaged file is said when known.
         database.checkIntegrity([&database, warn = notices.startupWarning] {
             if (database.openReport.integrity == QLatin1String("ok") || !warn) return;
             warn({StartupWarning::Damaged, database.openReport.integrity});

@@ -62,9 +62,9 @@ struct AppServices {
 // start is logged ("[main] Failed to start primary server: ...") and start-up goes on.
 // A database that could only be opened for reading, or whose check already found
 // problems, is named in startupWarnings and told through notices.startupWarning once
-// the event loop runs (after the window has been made); a file not checked yet is
-// checked then (DatabaseService::checkIntegrity) and a damaged one told when the check
-// answers. The open-order saver reports its failures to notices.openOrderFailure.
+// the event loop runs (after the window has been made); a file whose whole check is
+// due (openReport.fullCheckDue) is checked then (DatabaseService::checkIntegrity) and a
+// damaged one told when the check answers. The open-order saver reports its failures to notices.openOrderFailure.
 // secure: where the scale devices' passwords are kept (none: the system keyring).
 AppServices startApplication(const QStringList& arguments, LocalShared& settings, DatabaseService& database,
                              PrimaryServerService& server, const ShellNotices& notices = {},

@@ -150,11 +150,15 @@ void DatabaseService::openDatabase(const QString& path)
 {
     // Before anything could write to it (setting the journal mode does).
     SchemaMigrator::refuseNewer(SqliteDatabase::userVersionOf(path));
+    auto health = std::make_unique<FileHealth>(path, QDateTime::currentDateTimeUtc());
+    openReport.fullCheckDue = health->checkDue();
     auto db = SqliteDatabase::open(path);
     openReport.readOnly = db->isReadOnly();
     if (openReport.readOnly) logLine(QStringLiteral("[database] ") + path + QStringLiteral(" is read-only"));
     SchemaMigrator::initSchema(*db);  // a failure closes the file again and reaches the caller
     m_database = std::move(db);
+    m_health = std::move(health);
+    if (!openReport.readOnly) m_health->opened();
 }
 
 void DatabaseService::checkIntegrity(std::function<void()> done)
@@ -163,6 +167,7 @@ void DatabaseService::checkIntegrity(std::function<void()> done)
     m_integrityCheck->start([this, done = std::move(done)](const QString& report, const QStringList& untrusted) {
         openReport.integrity = report;
         openReport.integrityChecked = true;
+        if (report == QLatin1String("ok") && m_health) m_health->checked(QDateTime::currentDateTimeUtc());
         if (report != QLatin1String("ok"))
             logLine(QStringLiteral("[database] ") + database().path() + QStringLiteral("; quick_check: ") + report);
         // Looked at again here, counts and all, and built again when still wrong.

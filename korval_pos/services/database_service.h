@@ -33,6 +33,7 @@ class DocumentCounters;
 class FeeDefinitionHelper;
 class FinancialPeriodHelper;
 class FixedAssetHelper;
+class FileHealth;
 class IntegrityCheck;
 class ItemCatalogueWriter;
 class ItemHelper;
@@ -60,6 +61,8 @@ class UserHelper;
 class WorkOrderHelper;
 
 class DatabaseService {
+    // Its record is written last, once the file is closed and has its final time.
+    std::unique_ptr<FileHealth> m_health;
     // Declared first so that it is closed last, after everything that uses it.
     std::unique_ptr<SqliteDatabase> m_database;
 
@@ -91,14 +94,18 @@ public:
         bool readOnly = false;
         QString integrity = QStringLiteral("ok");
         bool integrityChecked = false;
+        // The whole-file check is due (FileHealth): none found the file whole in the last
+        // day, or the last session stopped without closing it, or it was changed outside.
+        bool fullCheckDue = true;
         bool healthy() const { return !readOnly && integrity == QLatin1String("ok"); }
     };
     OpenReport openReport;
     // Checks the whole file beside the application (IntegrityCheck: its own read-only
     // connection, its own thread, once the event loop turns), then fills
     // openReport.integrity, logs a damaged file, builds again a large search index whose
-    // row counts disagree, and runs `done` on this thread. Opening does not read every
-    // page: a large shop would wait seconds for its window.
+    // row counts disagree, records a whole file (FileHealth) and runs `done` on this
+    // thread. Opening does not read every page: a large shop would wait seconds for its
+    // window.
     void checkIntegrity(std::function<void()> done = {});
 
     // Runs once the device row may have changed wholesale (start, pairing, a recovery,

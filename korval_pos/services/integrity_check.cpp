@@ -2,11 +2,74 @@
 
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/sqlite_database.h"
+#include "korval_shared/utils/owner_only_save_file.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaObject>
 #include <QTimer>
 
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
 namespace korval {
+
+namespace {
+
+constexpr qint64 kCheckEverySeconds = 24 * 60 * 60;
+
+// The file's modification time in nanoseconds, as text; empty when it cannot be read.
+QString modifiedStamp(const QString& path)
+{
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    if (error) return {};
+    return QString::number(std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count());
+}
+
+}  // namespace
+
+FileHealth::FileHealth(QString databasePath, const QDateTime& now) : m_path(std::move(databasePath))
+{
+    QFile file(recordPath(m_path));
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+    m_checkedAt = QDateTime::fromString(record.value(QStringLiteral("checkedAt")).toString(), Qt::ISODateWithMs);
+    const QString closedAs = record.value(QStringLiteral("closedAs")).toString();
+    const bool closedAsItIs = !closedAs.isEmpty() && closedAs == modifiedStamp(m_path);
+    const bool recent = m_checkedAt.isValid() && m_checkedAt <= now && m_checkedAt.secsTo(now) < kCheckEverySeconds;
+    m_due = !(closedAsItIs && recent);
+}
+
+FileHealth::~FileHealth()
+{
+    if (m_open) write(true);
+}
+
+void FileHealth::opened()
+{
+    m_open = true;
+    write(false);
+}
+
+void FileHealth::checked(const QDateTime& now)
+{
+    m_checkedAt = now.toUTC();
+    write(!m_open);
+}
+
+void FileHealth::write(bool closed)
+{
+    QJsonObject record;
+    if (m_checkedAt.isValid()) record.insert(QStringLiteral("checkedAt"), m_checkedAt.toUTC().toString(Qt::ISODateWithMs));
+    if (closed) record.insert(QStringLiteral("closedAs"), modifiedStamp(m_path));
+    OwnerOnlySaveFile file(recordPath(m_path));
+    if (!file.open(QIODevice::WriteOnly)) return;  // then every start checks
+    file.write(QJsonDocument(record).toJson(QJsonDocument::Compact));
+    file.commit();
+}
 
 IntegrityCheck::IntegrityCheck(QString path) : m_path(std::move(path)) {}
 

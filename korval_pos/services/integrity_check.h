@@ -4,6 +4,7 @@
 // seconds, so it runs once the window shows instead of before it. The row counts of the
 // large search indexes, left out at opening, are checked there too. The answer comes
 // back on the thread that started the check, through that thread's event loop.
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,38 @@
 namespace korval {
 
 class SqliteDatabase;
+
+// Whether a database file needs the whole-file check, from a record kept beside it
+// ("<file>-health", JSON): when a check last found it whole, and the file's modification
+// time when the application last closed it. The check is due when none found it whole
+// in the last day, when the last session stopped without closing the file (the record
+// says it is open), and when the file was changed or replaced outside the application
+// (its time is not the one recorded). A record that cannot be read or written makes
+// every start check.
+class FileHealth {
+public:
+    // Read before the file is opened.
+    FileHealth(QString databasePath, const QDateTime& now);
+    ~FileHealth();  // closed(), once the file has been closed, when opened() was said
+    FileHealth(const FileHealth&) = delete;
+    FileHealth& operator=(const FileHealth&) = delete;
+
+    bool checkDue() const { return m_due; }
+    // The file is open for writing: a stop before it is closed leaves the record saying so.
+    void opened();
+    // A whole check answered "ok".
+    void checked(const QDateTime& now);
+
+    static QString recordPath(const QString& databasePath) { return databasePath + QStringLiteral("-health"); }
+
+private:
+    void write(bool closed);
+
+    QString m_path;
+    QDateTime m_checkedAt;  // UTC; invalid when none is known
+    bool m_due = true;
+    bool m_open = false;
+};
 
 class IntegrityCheck {
 public:

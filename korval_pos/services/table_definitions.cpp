@@ -338,10 +338,11 @@ DatabaseTable TableDefinitions::createSalesTable()
                      {"idx_sales_open", {"status", "tableId"}},
                      // Returns and notes name their sale.
                      {"idx_sales_invoiceId", {"invoiceId"}},
-                     // The list's page in id order skips open orders without reading the rows.
-                     {"idx_sales_listed", {"id", "status"}},
+                     // The list's page in id order: only the listed documents, so that a jump
+                     // deep into the list counts index entries without testing each one.
+                     {"idx_sales_listed_ids", {"id"}, false, "status IS NOT 'open'"},
                      // The same by amount: its pages start after a page's last (total, id).
-                     {"idx_sales_amount", {"total", "id", "status"}},
+                     {"idx_sales_listed_amounts", {"total", "id"}, false, "status IS NOT 'open'"},
                  });
 }
 

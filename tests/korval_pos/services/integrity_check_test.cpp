@@ -8,6 +8,9 @@
 #include "korval_pos/services/models/schema_migrator.h"
 #include "korval_pos/services/table_definitions.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 namespace korval::test {
@@ -93,6 +96,71 @@ TEST_F(IntegrityCheckTest, WritesGoOnWhileTheCheckRunsAndAClosedServiceDropsItsA
         EXPECT_FALSE(answered);
         openService();
     }
+}
+
+// The whole-file check is due on a file never found whole, after a session that stopped
+// without closing the file, on a file changed outside the application and a day after
+// the last check; a file checked today and closed since is opened without it.
+TEST_F(IntegrityCheckTest, TheWholeCheckIsDueOnceADayAndAfterAnUncleanStop)
+{
+    const QString record = FileHealth::recordPath(dbPath());
+    const auto readRecord = [&] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto writeRecord = [&](const QByteArray& bytes) {
+        QFile file(record);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    EXPECT_TRUE(service().openReport.fullCheckDue);  // never checked
+    service().checkIntegrity();
+    ASSERT_TRUE(checked());
+    openService();
+    EXPECT_FALSE(service().openReport.fullCheckDue);
+    addSale(1);  // the application's own writes change nothing
+    openService();
+    EXPECT_FALSE(service().openReport.fullCheckDue);
+
+    // The record as a session leaves it when it stops without closing the file.
+    const QByteArray whileOpen = readRecord();
+    m_service.reset();
+    writeRecord(whileOpen);
+    openService();
+    EXPECT_TRUE(service().openReport.fullCheckDue);
+    service().checkIntegrity();
+    ASSERT_TRUE(checked());
+    openService();
+    EXPECT_FALSE(service().openReport.fullCheckDue);
+
+    // Changed outside the application.
+    m_service.reset();
+    {
+        auto other = SqliteDatabase::open(dbPath());
+        other->execute(QStringLiteral("UPDATE sales SET total = 11"));
+    }
+    openService();
+    EXPECT_TRUE(service().openReport.fullCheckDue);
+    service().checkIntegrity();
+    ASSERT_TRUE(checked());
+
+    // A day after the last check, and with a record that cannot be read.
+    m_service.reset();
+    QJsonObject aged = QJsonDocument::fromJson(readRecord()).object();
+    ASSERT_TRUE(aged.contains(QStringLiteral("closedAs")));
+    aged.insert(QStringLiteral("checkedAt"), QDateTime::currentDateTimeUtc().addSecs(-24 * 3600 - 60).toString(Qt::ISODateWithMs));
+    writeRecord(QJsonDocument(aged).toJson());
+    openService();
+    EXPECT_TRUE(service().openReport.fullCheckDue);
+    m_service.reset();
+    aged.insert(QStringLiteral("checkedAt"), QDateTime::currentDateTimeUtc().addSecs(-23 * 3600).toString(Qt::ISODateWithMs));
+    writeRecord(QJsonDocument(aged).toJson());
+    openService();
+    EXPECT_FALSE(service().openReport.fullCheckDue);
+    m_service.reset();
+    writeRecord("{not json");
+    openService();
+    EXPECT_TRUE(service().openReport.fullCheckDue);
 }
 
 }  // namespace

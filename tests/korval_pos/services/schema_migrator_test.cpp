@@ -247,7 +247,7 @@ CREATE INDEX idx_legacy_notes_note ON legacy_notes (note);
 
     // Missing indexes of stored tables are created.
     for (const char* name : {"idx_items_category", "idx_items_sync", "idx_sales_createdAt", "idx_sales_open", "idx_sales_invoiceId",
-                             "idx_sales_listed", "idx_units_sync"})
+                             "idx_sales_listed_ids", "idx_units_sync"})
         EXPECT_TRUE(index(*db, name).has_value()) << name;
 
     // Undeclared tables, columns and indexes are untouched, with their data.

@@ -73,6 +73,8 @@ public:
     explicit StatementCounter(SqliteDatabase& db);
     ~StatementCounter();
     int count(const QString& fragment) const;
+    // The statements run, as prepared (placeholders unbound).
+    const QStringList& statements() const { return m_statements; }
 
 private:
     SqliteDatabase& m_db;

@@ -77,9 +77,10 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
     static const ListShape shape{.searched = {likeOn("invoiceNo"), likeOn("customerName"), likeOn("userName")},
                                  .amountColumn = SqlText("total"),
                                  .dateColumn = SqlText("createdAt")};
-    // "IS NOT": rows the cloud sent may carry no status at all.
-    SqlText documents("status IS NOT ?");
-    std::vector<Json> args{jText(QStringLiteral("open"))};
+    // "IS NOT": rows the cloud sent may carry no status at all. Written out, as the
+    // list's indexes are made over the listed documents alone.
+    SqlText documents("status IS NOT 'open'");
+    std::vector<Json> args;
     if (request.type) {
         documents += SqlText(" AND type = ?");
         args.push_back(jText(*request.type));
@@ -186,7 +187,7 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
 long long SalesHelper::listedSalesCount() const
 {
     const auto row = database().queryOne(QStringLiteral("SELECT n FROM sales_listed_count"));
-    return row ? row->at("n").get<long long>() : countSales(Filter("status IS NOT ?", {jText(QStringLiteral("open"))}));
+    return row ? row->at("n").get<long long>() : countSales(Filter("status IS NOT 'open'", {}));
 }
 
 long long SalesHelper::openMatching(const Filter& matching) const

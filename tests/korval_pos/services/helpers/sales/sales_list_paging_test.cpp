@@ -131,6 +131,35 @@ TEST_F(SalesListPagingTest, EveryPageHoldsWhatCountingFromTheStartGivesInAnyOrde
     expectEveryVisit({SortChoice::AmountDesc, SortChoice::AmountAsc});
 }
 
+// A jump deep into the whole list counts entries of an index of the listed documents
+// alone, by id or by amount, without testing each document's status on the way.
+TEST_F(SalesListPagingTest, AJumpIntoTheWholeListCountsAnIndexOfTheListedDocumentsAlone)
+{
+    const struct {
+        SortChoice sort;
+        const char* index;
+    } sorts[] = {{SortChoice::NewestFirst, "idx_sales_listed_ids"}, {SortChoice::OldestFirst, "idx_sales_listed_ids"},
+                 {SortChoice::AmountDesc, "idx_sales_listed_amounts"}, {SortChoice::AmountAsc, "idx_sales_listed_amounts"}};
+    for (const auto& s : sorts) {
+        SCOPED_TRACE(orderOf(s.sort));
+        SalesHelper::ListRequest jump;
+        jump.list.sort = s.sort;
+        jump.list.page = 11;
+        openService();  // no page known
+        StatementCounter counter(db());
+        ASSERT_EQ(service().salesHelper->listSales(jump).rows.size(), 12u);
+        QStringList plans;
+        for (const QString& sql : counter.statements()) {
+            if (!sql.contains(QStringLiteral("FROM sales WHERE"))) continue;
+            for (const Json& step : db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql,
+                                               std::vector<Json>(std::size_t(sql.count(u'?')), jText(QStringLiteral("x")))))
+                plans << qs(step.at("detail"));
+        }
+        ASSERT_FALSE(plans.isEmpty());
+        EXPECT_TRUE(plans.join(u'|').contains(QLatin1String(s.index))) << ss(plans.join(u'|'));
+    }
+}
+
 TEST_F(SalesListPagingTest, WritesBetweenVisitsMoveThePagesAsTheyMoveTheRows)
 {
     const Case every = cases().front();
