@@ -480,7 +480,7 @@ TEST(InvoiceA4SellTest, PrintsTheSaleTextsAndAmounts)
     plain.regNo = QString();  // empty counts as present
     const QString bare = taxInvoice(twoLineSale(), std::nullopt, plain).all();
     EXPECT_FALSE(bare.contains(QStringLiteral("Market Ltd")));
-    EXPECT_FALSE(bare.contains(QStringLiteral("VAT")));
+    EXPECT_FALSE(bare.contains(QStringLiteral("VAT\n")));  // the shop's VAT field; the columns say "incl. VAT"
     EXPECT_TRUE(bare.contains(QStringLiteral("CR")));
     EXPECT_FALSE(bare.contains(QStringLiteral("Order No")));
 }
@@ -597,7 +597,9 @@ TEST(InvoiceA4BuyTest, PrintsThePurchaseTextsAndAmounts)
     QString text = purchaseInvoice(dual).all();
     expectContains(text, {"Korval Market", "1 Market Street", "Inv.No", "000000042", "Vat No", "300000000000003",
                           "Inv.Date", "2025/03/07 04:05 PM", "Payment Method", "Page", "Seller", "Buyer One",
-                          "399999999999993", "Supplier", "Acme Supplies", "Part1x", "2.0", "12.50", "25.00",
+                          "399999999999993", "Supplier", "Acme Supplies", "Part1x", "2.0",
+                          // 2 at 12.50 + 1.875 tax: the unit with its tax in cents, the row as stored.
+                          "14.38", "28.75", "Price incl. VAT", "Total incl. VAT",
                           // Totals: before tax, the discount taken off, tax, with tax; then the split.
                           "Total before tax", "1,200.00", "7.25", "180.00", "Total with tax", "1,372.75", "1,000.00",
                           "372.75", "0500000001"});
