@@ -153,6 +153,8 @@ TEST(PrintedRowsTest, EveryRowWorksOutAndEveryTotalIsTheSumOfItsRows)
             long long rowTaxes = 0;
             for (const ItemRow& r : rows) {
                 const double price = r.amounts.back();
+                // Two decimals on every row of every document: never 29.7658.
+                EXPECT_NEAR(price * 100, std::round(price * 100), 1e-6) << price << "\n" << all();
                 EXPECT_LE(std::llabs(workedOut(price, r.qty) - cents(r.amounts[0])), std::llround(0.5 * std::abs(r.qty)) + 1)
                     << price << " x " << r.qty << "\n" << all();
                 rowTotals += cents(r.amounts[0]);
