@@ -1,6 +1,7 @@
 #include "korval_shared/documents/invoice_a4.h"
 
 #include "korval_shared/l10n/active_language.h"
+#include "korval_shared/l10n/posting_notes.h"
 #include "korval_shared/models/payment_kind.h"
 #include "korval_shared/documents/document_totals.h"
 #include "korval_shared/utils/extensions.h"
@@ -519,7 +520,11 @@ W block(const Bond& voucher, const Device& shop, const QString& fromName, const 
                    labelled(tr("To Account :", "إلى الحساب :"), toName),
                    labelled(tr("Amount :", "المبلغ :"), DoubleActions::formatCurrency(voucher.price)),
                    labelled(tr("User :", "المستخدم :"), voucher.userName),
-                   voucher.note ? labelled(tr("Note :  ", "ملحوظة :  "), *voucher.note, true) : nullptr, bottom});
+                   // The program's own notes ("Purchase 0007 - Cash") in the voucher's language.
+                   voucher.note ? labelled(tr("Note :  ", "ملحوظة :  "),
+                                           printedPostingNote(*voucher.note, !ActiveLanguage::isEnglish()), true)
+                                : nullptr,
+                   bottom});
 }
 
 }  // namespace bond

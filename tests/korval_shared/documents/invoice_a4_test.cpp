@@ -896,3 +896,20 @@ TEST(InvoiceA4SellTest, LongItemNamesPrintWholeOnMoreLines)
     for (int n = 1; n <= 14; ++n)
         EXPECT_FALSE(pages.holding(QStringLiteral("Line%1x").arg(n)).empty() && n != 1 && n != 14) << n;
 }
+
+// A purchase's voucher carries the program's note in English, as stored; the voucher
+// prints it in its own language, the number kept.
+TEST(InvoiceA4BondTest, TheProgramsNoteIsPrintedInTheVouchersLanguage)
+{
+    Bond voucher{.serialNo = QStringLiteral("000000078"), .type = QStringLiteral("purchase_cash"),
+                 .note = QStringLiteral("Purchase 000000007 - Cash"), .price = 115, .createdAt = *DateTime::local(2025, 3, 7, 16, 5)};
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Arabic}) {
+        LanguageScope scope(language);
+        test::ScopedAppSupportDir dir;
+        const QString text = read(InvoiceA4::createBond(voucher, shop(), QStringLiteral("Main Cash"), std::nullopt,
+                                                        QStringLiteral("Purchases")))
+                                 .all();
+        EXPECT_TRUE(text.contains(QStringLiteral("000000007"))) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("Purchase 000000007")), language == UiLanguage::English) << text.toStdString();
+    }
+}
