@@ -55,7 +55,7 @@ template <class Line>
 DocumentTotals pricedLines(const std::vector<Line>& lines, bool refund, double discount, double tax, double total)
 {
     DocumentTotals t;
-    for (const Line& line : lines) t.net += pricedRow(line.price, printedQty(line.qty, refund)).amount;
+    for (const Line& line : lines) t.net += pricedNet(line.price, printedQty(line.qty, refund));
     t.discount = discount;
     t.tax = tax;
     t.total = total;
@@ -104,39 +104,18 @@ QString PrintedPrice::text() const
     return out + fixed.mid(dot);
 }
 
-PrintedPrice printedPrice(double unitPrice, double qty, double amount)
-{
-    const auto rounded = [&](int decimals) { return std::stod(fixedDecimals(unitPrice, decimals).toStdString()); };
-    PrintedPrice p{rounded(4), 4};
-    while (p.decimals > 2 && rounded(p.decimals - 1) == p.value) --p.decimals;
-    // A price figured from a price with tax has endless decimals: a large quantity may
-    // need a few more of them.
-    for (int decimals = p.decimals; decimals <= 6; ++decimals) {
-        const double value = rounded(decimals);
-        if (cents(value * qty) == cents(amount)) return {value + 0.0, decimals};
-    }
-    return p;
-}
-
-bool saleRowsWithTax(const std::vector<SellItem>& lines)
-{
-    return std::all_of(lines.begin(), lines.end(), [](const SellItem& line) {
-        const SaleLineFigures f = saleLineFigures(line);
-        return cents(f.unitGross * line.qty) == cents(f.total);
-    });
-}
-
-PrintedRow saleRow(const SellItem& line, bool withTax)
+PrintedRow saleRow(const SellItem& line)
 {
     const SaleLineFigures f = saleLineFigures(line);
-    if (withTax) return {{f.unitGross, 2}, f.total, f.tax};
-    return {printedPrice(f.unitPrice, line.qty, f.net), f.net, f.tax};
+    return {{f.unitGross, 2}, f.total, f.tax};
 }
 
-PrintedRow pricedRow(double price, double qty)
+double pricedNet(double price, double qty) { return lineMoney(price, 0, 0, qty).net; }  // as stored
+
+PrintedRow pricedRow(double price, double unitTax, double qty)
 {
-    const double amount = lineMoney(price, 0, 0, qty).net;  // as stored
-    return {printedPrice(price, qty, amount), amount, 0};
+    const double tax = cents(unitTax * qty);
+    return {{cents(price + unitTax), 2}, cents(pricedNet(price, qty) + tax), tax};
 }
 
 double printedQty(double qty, bool isReturn) { return isReturn ? -std::abs(qty) : qty; }

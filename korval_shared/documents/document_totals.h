@@ -34,32 +34,27 @@ struct SaleLineFigures {
 };
 SaleLineFigures saleLineFigures(const SellItem& line);
 
-// A unit price as a row prints it: the stored price to 4 decimals, trailing zeros
-// trimmed down to 2; more decimals only where the row's stored amount needs them to
-// come out of price × quantity.
+// A unit price as a row prints it: two decimals, grouped ("1,234.50").
 struct PrintedPrice {
     double value = 0;
     int decimals = 2;
-    QString text() const;  // "1,234.5678"
+    QString text() const;
 };
-PrintedPrice printedPrice(double unitPrice, double qty, double amount);
 
-// An item row from the figures stored for its line: price × quantity gives amount.
+// An item row as every sale and purchase document prints it: what one unit is charged
+// with its VAT, in cents, and the row's total with its VAT as stored (which a fractional
+// price or quantity may leave a cent or so off price × quantity).
 struct PrintedRow {
     PrintedPrice price;
-    double amount = 0;  // the line's total with its tax, or its net
-    double tax = 0;     // the line's tax (sale lines)
+    double amount = 0;  // the row's total with its tax
+    double tax = 0;     // the row's tax
 };
+PrintedRow saleRow(const SellItem& line);
 
-// Whether a sale's rows print with their tax: every line's unit price with tax, in
-// cents, × its quantity gives its stored total. When one does not, every row prints
-// before tax (unit net × quantity = net), so that the rows reach the totals one way.
-bool saleRowsWithTax(const std::vector<SellItem>& lines);
-PrintedRow saleRow(const SellItem& line, bool withTax);
-
-// A purchase, purchase-return or purchase-order line: priced before tax, its amount
-// the price × the quantity as stored.
-PrintedRow pricedRow(double price, double qty);
+// A purchase, purchase-return or purchase-order line, stored priced before tax: its net
+// is the price × the quantity as stored, its tax the unit tax × the quantity.
+PrintedRow pricedRow(double price, double unitTax, double qty);
+double pricedNet(double price, double qty);
 
 struct TotalsRow {
     // Rounding: the stored total is off the rows by no more than their rounding;

@@ -85,6 +85,9 @@ const QHash<QString, QString>& arabicLabels()
         {"adjustment", "تسوية"},
         {"rounding", "فرق التقريب"},
         {"discountIncluded", "الخصم المشمول"},
+        {"priceWithTax", "السعر شامل الضريبة"},
+        {"totalWithTax", "الإجمالي شامل الضريبة"},
+        {"netBeforeTax", "الإجمالي قبل الضريبة"},
         {"originalInvoice", "الفاتورة الأصلية"},
         {"notSaved", shared::S::arabic().receiptNotSaved()},
     };
@@ -153,6 +156,9 @@ const QHash<QString, QString>& englishLabels()
         {"adjustment", "Adjustment"},
         {"rounding", "Rounding"},
         {"discountIncluded", "Discount included"},
+        {"priceWithTax", "Price incl. VAT"},
+        {"totalWithTax", "Total incl. VAT"},
+        {"netBeforeTax", "Total before VAT"},
         {"originalInvoice", "Original invoice"},
         {"notSaved", shared::S::english().receiptNotSaved()},
     };
@@ -310,7 +316,9 @@ W Invoice80::itemTable(double headingSize, double itemSize, const std::vector<Ro
     // columns of 9-digit amounts would not fit the roll at a readable size.
     std::vector<TableRow> table;
     table.push_back({.cells = {headingCell("name", headingSize)}, .spans = true});
-    table.push_back({{headingCell("total", headingSize), headingCell("price", headingSize), headingCell("invQty", headingSize, 1)}});
+    // Every roll document prices its rows alike, with their VAT, and says so.
+    table.push_back({{headingCell("totalWithTax", headingSize), headingCell("priceWithTax", headingSize),
+                      headingCell("invQty", headingSize, 1)}});
     for (const RollItemRow& line : rows) {
         table.push_back({.cells = {box({.padding = {3, 2, 3, 0}, .align = Align::Right, .expand = true},
                                        text(line.item, {.size = itemSize, .bold = true, .align = Align::Right, .dir = Dir::Auto}))},
@@ -335,7 +343,7 @@ std::vector<TableRow> Invoice80::totalsRows(const DocumentTotals& totals, const 
             rows.push_back(valPriceLiteralRow(fee.name, present(fee.nameEn) ? *fee.nameEn : fee.name, currency, r.amount));
             continue;
         }
-        const char* key = r.kind == Kind::Net          ? "price"
+        const char* key = r.kind == Kind::Net          ? "netBeforeTax"
                           : r.kind == Kind::Discount   ? "discount"
                           : r.kind == Kind::Tax        ? "tax"
                           : r.kind == Kind::Rounding   ? "rounding"
@@ -459,14 +467,13 @@ Document Invoice80::sellReceipt(const QString& currency, const Device& shop, con
 {
     const DocumentTotals totals = saleTotals(sale);
     const TextOpts heading{.size = 21, .bold = true, .align = Align::Center, .dir = Dir::Auto};
-    // Each line at what one unit is charged, tax included, when that × the quantity
-    // gives the line's total; else every line before tax (saleRowsWithTax).
+    // Each line at what one unit is charged, tax included, and the line's total as
+    // charged.
     const bool refund = documentTypeOf(sale.type) == DocumentType::Return;
-    const bool withTax = saleRowsWithTax(sale.items);
     std::vector<RollItemRow> items;
     for (const SellItem& line : sale.items) {
         const double qty = printedQty(line.qty, refund);
-        const PrintedRow r = saleRow(line.copyWith(qty), withTax);
+        const PrintedRow r = saleRow(line.copyWith(qty));
         items.push_back({DoubleActions::formatCurrency(r.amount), r.price.text(), quantityText(qty), itemText(line)});
     }
     W original = isCorrection(sale.type) && originalInvoiceNo ? originalInvoiceBlock(*originalInvoiceNo) : nullptr;

@@ -53,12 +53,12 @@ std::vector<W> quotationHead(const Device& shop, const std::optional<QByteArray>
             Invoice80::rule(0.5, 9, 0.95 * kW)};
 }
 
-// Lines priced before tax (purchases, purchase orders): the unit price in cents × the
-// quantity; a return's goods print going back.
+// Lines priced before tax (purchases, purchase orders), printed with their VAT as every
+// roll document prints its rows; a return's goods print going back.
 template <typename Line>
 RollItemRow pricedRollRow(const Line& line, bool refund, const QString& qtyText, const QString& item)
 {
-    const PrintedRow r = pricedRow(line.price, printedQty(line.qty, refund));
+    const PrintedRow r = pricedRow(line.price, line.tax, printedQty(line.qty, refund));
     return {money(r.amount), r.price.text(), qtyText, item};
 }
 
@@ -143,10 +143,9 @@ std::vector<RollItemRow> previewRows(const PricePreview& preview)
 {
     std::vector<SellItem> lines;
     for (const PricePreviewItem& line : preview.items) lines.push_back(line.toSellItem());
-    const bool withTax = saleRowsWithTax(lines);
     std::vector<RollItemRow> rows;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const PrintedRow r = saleRow(lines[i], withTax);
+        const PrintedRow r = saleRow(lines[i]);
         const PricePreviewItem& line = preview.items[i];
         rows.push_back({money(r.amount), r.price.text(), Invoice80::plainQuantityText(line.qty),
                         withUnit(line.name, line.unitName, false)});

@@ -1,6 +1,7 @@
 #include "korval_shared/documents/invoice_a4.h"
 
 #include "korval_shared/l10n/active_language.h"
+#include "korval_shared/l10n/posting_notes.h"
 #include "korval_shared/models/payment_kind.h"
 #include "korval_shared/documents/document_totals.h"
 #include "korval_shared/utils/extensions.h"
@@ -197,18 +198,17 @@ W nameCell(const QString& name, double height)
                docText(name, kNameText));
 }
 
-// Columns from the left: total, tax, price, quantity, item, row number. A line prints
-// what one unit is charged with its tax, after its discount: the price × the quantity
-// is the total, of which the tax column is the tax. When a sale's lines do not all work
-// out so, every line prints before tax: the price before tax × the quantity is the
-// amount, the tax beside it. Fees stand as rows of their own under the lines, their tax
-// in the tax column: the column adds up to the tax of the totals below.
-W linesTable(const std::vector<LineRow>& lines, bool withTax, double boxHeight)
+// Columns from the left: total, tax, price, quantity, item, row number. Every row prints
+// what one unit is charged with its tax, after its discount, and the row's total as
+// charged, of which the tax column is the tax: one meaning on every row and invoice.
+// Fees stand as rows of their own under the lines, their tax in the tax column: the
+// column adds up to the tax of the totals below.
+W linesTable(const std::vector<LineRow>& lines, double boxHeight)
 {
     std::vector<TableRow> rows;
-    rows.push_back({{cell(withTax ? heading("الإجمالي", "Total") : heading("المبلغ", "Amount")), cell(heading("الضريبة", "Tax")),
-                     cell(withTax ? heading("السعر شامل الضريبة", "Price incl. tax") : heading("السعر", "Price")),
-                     cell(heading("الكمية", "Qty")), cell(heading("الصنف", "Name")), cell(cellText(QStringLiteral("#")))}});
+    rows.push_back({{cell(heading("الإجمالي شامل الضريبة", "Total incl. VAT")), cell(heading("الضريبة", "VAT")),
+                     cell(heading("السعر شامل الضريبة", "Price incl. VAT")), cell(heading("الكمية", "Qty")),
+                     cell(heading("الصنف", "Name")), cell(cellText(QStringLiteral("#")))}});
     for (const LineRow& line : lines) {
         const PrintedRow& r = line.figures;
         const auto at = [&](W content, Align align = Align::Center, double rightSpace = 0) {
@@ -372,17 +372,18 @@ W priceCell(const PrintedPrice& price)
     return box({.padding = {4, 1, 4, 1}, .valign = VAlign::Center, .expand = true}, InvoiceA4::moneyText(price.text()));
 }
 
-// Columns from the left: total, price, quantity, item, row number. Priced before tax:
-// the unit price × the quantity is the total; a return's goods print going back.
+// Columns from the left: total, price, quantity, item, row number. Priced with VAT, as
+// every purchase and sale document prints its rows; a return's goods print going back.
 W linesTable(const std::vector<BuyItem>& lines, bool refund, std::size_t firstIndex)
 {
     std::vector<TableRow> rows;
-    rows.push_back({{cellText(QStringLiteral("الإجمالي")), cellText(QStringLiteral("السعر")), cellText(QStringLiteral("الكمية")),
+    rows.push_back({{cellText(QStringLiteral("الإجمالي شامل الضريبة\nTotal incl. VAT")),
+                     cellText(QStringLiteral("السعر شامل الضريبة\nPrice incl. VAT")), cellText(QStringLiteral("الكمية")),
                      cellText(QStringLiteral("  إسم الصنف"), Align::Right), cellText(QStringLiteral("#"))}});
     std::size_t number = firstIndex;
     for (const BuyItem& line : lines) {
         const double qty = printedQty(line.qty, refund);
-        const PrintedRow r = pricedRow(line.price, qty);
+        const PrintedRow r = pricedRow(line.price, line.tax, qty);
         rows.push_back({{money(r.amount), priceCell(r.price), cellText(Invoice80::plainQuantityText(qty)),
                          cellText(QStringLiteral("  ") + line.name, Align::Right), cellText(QString::number(++number))}});
     }
@@ -519,7 +520,11 @@ W block(const Bond& voucher, const Device& shop, const QString& fromName, const 
                    labelled(tr("To Account :", "إلى الحساب :"), toName),
                    labelled(tr("Amount :", "المبلغ :"), DoubleActions::formatCurrency(voucher.price)),
                    labelled(tr("User :", "المستخدم :"), voucher.userName),
-                   voucher.note ? labelled(tr("Note :  ", "ملحوظة :  "), *voucher.note, true) : nullptr, bottom});
+                   // The program's own notes ("Purchase 0007 - Cash") in the voucher's language.
+                   voucher.note ? labelled(tr("Note :  ", "ملحوظة :  "),
+                                           printedPostingNote(*voucher.note, !ActiveLanguage::isEnglish()), true)
+                                : nullptr,
+                   bottom});
 }
 
 }  // namespace bond
@@ -655,18 +660,16 @@ Document InvoiceA4::sellDocument(const Device& shop, const QByteArray& font, con
     // when the totals need more or names take more lines.
     const double room = std::clamp(pageHeight - fixedHeight - 1 - sell::kRowHeight, sell::kRowHeight,
                                    static_cast<double>(kSellLinesPerPage) * sell::kRowHeight);
-    const bool withTax = saleRowsWithTax(sale.items);
-
     std::vector<sell::LineRow> rows;
     int number = 0;
     for (const SellItem& line : sale.items) {
         const double qty = printedQty(line.qty, refund);
-        rows.push_back({++number, line.name, qty, saleRow(line.copyWith(qty), withTax)});
+        rows.push_back({++number, line.name, qty, saleRow(line.copyWith(qty))});
     }
     for (const SellFee& fee : sale.fees) {
         const double amount = printedCents(fee.isDiscount ? -fee.amount : fee.amount) + 0.0;
         const double tax = printedCents(fee.isDiscount ? -fee.tax : fee.tax) + 0.0;
-        const double charged = withTax ? printedCents(amount + tax) + 0.0 : amount;
+        const double charged = printedCents(amount + tax) + 0.0;
         const QString name = fee.name + QStringLiteral(" / ") + (present(fee.nameEn) ? *fee.nameEn : fee.name);
         rows.push_back({0, name, 1, PrintedRow{.price = {charged, 2}, .amount = charged, .tax = tax}});
     }
@@ -687,7 +690,7 @@ Document InvoiceA4::sellDocument(const Device& shop, const QByteArray& font, con
 
     for (int i = 0; i < pageCount; ++i) {
         std::vector<W> parts = i == 0 && pageCount == likelyPageCount ? std::move(firstTop) : top(i + 1, pageCount);
-        parts.push_back(sell::linesTable(chunks[static_cast<std::size_t>(i)], withTax, linesRoom));
+        parts.push_back(sell::linesTable(chunks[static_cast<std::size_t>(i)], linesRoom));
         parts.push_back(flex(1, box({.valign = VAlign::Bottom, .expand = true}, bottom)));
         W body = box({.width = kW - 20, .padding = {15, 0, 45, 0}, .valign = VAlign::Fill},
                      column({.cross = CrossAxis::Stretch}, std::move(parts)));

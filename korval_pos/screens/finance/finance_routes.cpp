@@ -79,7 +79,7 @@ void addFinanceRoutes(RouteTable& table)
                        FinancialPeriodHelper& periods = stores.financialPeriods;
                        UserHelper& users = stores.users;
                        auto* page = new PreviousFinancialPeriodsPage(
-                           c.modals, [&periods] { return periods.getAllFinancialPeriods(); },
+                           c.modals, [&periods] { return periods.periodsWithFigures(); },
                            [&users](const QString& id) {
                                const auto user = users.findUser(id);
                                return user ? user->name : QString();

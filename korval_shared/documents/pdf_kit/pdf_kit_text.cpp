@@ -130,6 +130,12 @@ protected:
             const QString broken = brokenAtBlanks(context, size, width);
             if (!shaping.wrapped || shaping.wrapped->text() != broken) shaping.wrapped = shaped(broken, context, size);
             m_layout = shaping.wrapped.get();
+        } else if (m_opts.clip && natural > width + 0.01) {
+            // Cut with a mark that says so: a line drawn whole under a clip would leave its
+            // hidden rest in the file, where copying or searching the page finds it.
+            const QString cut = elided(context, size, width);
+            if (!shaping.wrapped || shaping.wrapped->text() != cut) shaping.wrapped = shaped(cut, context, size);
+            m_layout = shaping.wrapped.get();
         } else {
             m_layout = shaping.whole.get();
         }
@@ -273,6 +279,16 @@ private:
             shaping.widestWord = widest;
         }
         return *shaping.widestWord;
+    }
+
+    // Each paragraph cut to the width, an ellipsis where it was cut.
+    QString elided(const LayoutContext& context, double size, double width) const
+    {
+        const QFontMetricsF metrics(fontFor(context, size), &measureDevice());
+        QStringList lines;
+        for (const QString& paragraph : m_content.split(QChar::LineSeparator))
+            lines << metrics.elidedText(paragraph, Qt::ElideRight, width);
+        return lines.join(QChar::LineSeparator);
     }
 
     // The text with a line break at each blank where the words before it fill the width.

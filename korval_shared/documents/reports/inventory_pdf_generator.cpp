@@ -181,8 +181,12 @@ W a4Footer(int page, int pageCount, const QString& userName)
 
 W summaryCell(const QString& label, const QString& value)
 {
-    return column({.cross = CrossAxis::Start},
-                  {say(label, {.size = 10, .color = kDarkGrey}), say(value, {.size = 12, .bold = true, .dir = Dir::Ltr})});
+    // The label's halves on lines of their own: wrapped as one, their words interleave.
+    std::vector<W> lines;
+    for (const QString& half : label.split(QStringLiteral(" / ")))
+        lines.push_back(say(half, {.size = 10, .color = kDarkGrey, .dir = hasRightToLeft(half) ? Dir::Rtl : Dir::Ltr}));
+    lines.push_back(say(value, {.size = 12, .bold = true, .dir = Dir::Ltr}));
+    return column({.cross = CrossAxis::Start}, std::move(lines));
 }
 
 W a4Summary(const InventoryTotals& t)
@@ -209,11 +213,11 @@ W cellOf(const QString& value, bool head)
     // A bilingual name is its two halves, each whole on lines of its own: wrapped as one
     // paragraph the Arabic words and the English ones interleave.
     const QStringList halves = value.split(QStringLiteral(" / "));
-    if (!head && halves.size() == 2 && hasRightToLeft(halves[0]) && !hasRightToLeft(halves[1]))
+    if (halves.size() == 2 && hasRightToLeft(halves[0]) && !hasRightToLeft(halves[1]))
         return box({.padding = padding},
                    column({.cross = CrossAxis::Stretch},
-                          {say(halves[0], {.size = 8, .align = Align::Right, .dir = Dir::Rtl}),
-                           say(halves[1], {.size = 8, .align = Align::Right, .dir = Dir::Ltr})}));
+                          {say(halves[0], {.size = 8, .bold = head, .align = Align::Right, .dir = Dir::Rtl}),
+                           say(halves[1], {.size = 8, .bold = head, .align = Align::Right, .dir = Dir::Ltr})}));
     // A figure keeps its sign ahead of its digits: its own direction, not the page's.
     return box({.padding = padding},
                say(value, {.size = 8, .bold = head, .align = Align::Right, .dir = head ? Dir::Rtl : Dir::Auto}));

@@ -484,19 +484,21 @@ TEST_F(CheckoutTest, TheReceiptOfEachKindAddsUp)
         EXPECT_TRUE(all.contains(sale->invoiceNo)) << all.toStdString();
         EXPECT_TRUE(all.contains(QStringLiteral("Order No"))) << all.toStdString();
 
-        // Item rows: line total, unit price after discount, quantity (both before tax when
-        // a line's total does not work out with its tax).
+        // Item rows: line total and unit price after discount, both with their tax, and the
+        // quantity.
         const std::vector<ItemRow> items = itemRows(lines, 2);
         ASSERT_EQ(items.size(), 2u) << all.toStdString();
         long long lineTotals = 0;
         for (const ItemRow& r : items) lineTotals += cents(r.amounts[0]);
-        const std::optional<double> net = amountBeside(lines, QStringLiteral("Price"));
+        const std::optional<double> net = amountBeside(lines, QStringLiteral("before"));  // "Total before VAT", wrapped
         const std::optional<double> tax = amountBeside(lines, QStringLiteral("Tax"));
         const std::optional<double> total = amountBeside(lines, QStringLiteral("Total"));
         ASSERT_TRUE(net && tax && total) << all.toStdString();
         EXPECT_EQ(cents(*net) + cents(*tax), cents(*total)) << all.toStdString();
-        EXPECT_EQ(lineTotals, cents(saleRowsWithTax(sale->items) ? *total : *net)) << all.toStdString();
-        for (const ItemRow& r : items) EXPECT_EQ(workedOut(r.amounts[1], r.qty), cents(r.amounts[0])) << all.toStdString();
+        EXPECT_EQ(lineTotals, cents(*total)) << all.toStdString();
+        for (const ItemRow& r : items)
+            EXPECT_LE(std::llabs(workedOut(r.amounts[1], r.qty) - cents(r.amounts[0])), std::llround(0.5 * std::abs(r.qty)) + 1)
+                << all.toStdString();
         EXPECT_EQ(cents(*total), cents(sale->total)) << all.toStdString();
         EXPECT_EQ(cents(sale->total), 4140);
         if (c.kind == PaymentKind::Dual) {

@@ -160,15 +160,16 @@ TEST(DocumentTotalsTest, ThirtyLineReceiptWithDiscountsAndADiscountFeeAddsUp)
         return joined.toStdString();
     };
 
-    // Item rows: the line total and the unit price with its tax after discount (or both
-    // before tax, when a line's total does not work out so), the quantity; each works
-    // out from its price and quantity.
+    // Item rows: the line total and the unit price, both with their tax after discount,
+    // the quantity; price × quantity is the total but for the unit price's own rounding
+    // (half a cent a unit at most).
     const std::vector<ItemRow> items = itemRows(lines, 2);
     ASSERT_EQ(items.size(), 30u) << all();
     long long lineTotals = 0;
     for (const ItemRow& r : items) {
         lineTotals += cents(r.amounts[0]);
-        EXPECT_EQ(workedOut(r.amounts[1], r.qty), cents(r.amounts[0])) << r.amounts[1] << " x " << r.qty;
+        EXPECT_LE(std::llabs(workedOut(r.amounts[1], r.qty) - cents(r.amounts[0])), std::llround(0.5 * std::abs(r.qty)) + 1)
+            << r.amounts[1] << " x " << r.qty;
     }
 
     // Price, the two fees, tax, [rounding], total, and the discount under it.
@@ -180,16 +181,13 @@ TEST(DocumentTotalsTest, ThirtyLineReceiptWithDiscountsAndADiscountFeeAddsUp)
     p.tax = totals[3];
     p.rounding = totals.size() == 7 ? totals[4] : 0;
     p.total = totals[totals.size() - 2];
-    EXPECT_EQ(amountBeside(lines, QStringLiteral("Price")), p.net) << all();
+    EXPECT_EQ(amountBeside(lines, QStringLiteral("before")), p.net) << all();  // "Total before VAT", wrapped
     EXPECT_EQ(amountBeside(lines, QStringLiteral("Tax")), p.tax) << all();
-    EXPECT_EQ(amountBeside(lines, QStringLiteral("Total")), p.total) << all();
     EXPECT_EQ(p.fees, (std::vector<double>{15, -5})) << all();  // whole, and the discount subtracted
     EXPECT_EQ(cents(p.total), cents(sale.total)) << all();
     EXPECT_EQ(p.sumCents(), cents(p.total)) << all();
-    // The lines, with the fees and their tax, give the total; before tax, the lines are
-    // the price row.
-    if (saleRowsWithTax(sale.items)) EXPECT_EQ(lineTotals + cents(15 + 2.25) - cents(5 + 0.75), cents(p.total)) << all();
-    else EXPECT_EQ(lineTotals, cents(p.net)) << all();
+    // The lines, with the fees and their tax, give the total.
+    EXPECT_EQ(lineTotals + cents(15 + 2.25) - cents(5 + 0.75), cents(p.total)) << all();
     EXPECT_FALSE(amountBeside(lines, QStringLiteral("Adjustment"))) << all();
     // Under the total, the discount the lines carried, with its tax.
     EXPECT_EQ(cents(totals.back()), cents(sale.discount)) << all();
@@ -236,7 +234,7 @@ TEST(DocumentTotalsTest, SplitPaymentTaxInvoiceWithAFeeAddsUpAndNothingIsCut)
         const double discount = amountBeside(lines, QStringLiteral("Member discount")).value_or(-1);
         const double tax = amountBeside(lines, QStringLiteral("Tax")).value_or(-1);
         const double total = amountBeside(lines, QStringLiteral("Total Price")).value_or(-1);
-        EXPECT_EQ(cents(net), saleRowsWithTax(sale.items) ? lineTotals - lineTaxes : lineTotals);
+        EXPECT_EQ(cents(net), lineTotals - lineTaxes);
         EXPECT_DOUBLE_EQ(fee, 15);
         EXPECT_DOUBLE_EQ(discount, -5);
         EXPECT_EQ(cents(tax), lineTaxes + cents(2.25) - cents(0.75));
@@ -288,12 +286,12 @@ TEST(DocumentTotalsTest, ReturnsAndCreditNotesSayWhatTheyAreAndAddUp)
         const double net = totals[0];
         const double tax = totals[1];
         const double total = totals[2];
-        EXPECT_EQ(amountBeside(rollLines, QStringLiteral("Total")), total);
+        EXPECT_EQ(amountBeside(rollLines, QStringLiteral("before")), net);
         EXPECT_EQ(cents(total), cents(c.doc.total));
         EXPECT_EQ(cents(net) + cents(tax), cents(total));
         long long lineTotals = 0;
         for (const ItemRow& r : itemRows(rollLines, 2)) lineTotals += cents(r.amounts[0]);
-        EXPECT_EQ(lineTotals, cents(saleRowsWithTax(c.doc.items) ? total : net));
+        EXPECT_EQ(lineTotals, cents(total));
 
         const std::vector<QString> a4Lines = visualLines(a4);
         const double a4Net = amountBeside(a4Lines, QStringLiteral("Total Net")).value_or(0);

@@ -75,14 +75,16 @@ TEST(Invoice80PurchaseTest, PrintsThePurchaseWithItsTaxCaptionAndTotals)
     expectTexts(text, {"Korval Cafe", "1 Market Street", "Tax Invoice", "Tax No", "300000000000003", "Seller", "Clerk One",
                        "Supplier", "Acme Supplies", "311111111111113", "Type", "2024/05/01 04:05 PM", "Invoice No",
                        "000000042",
-                       // 3 at 10 and 2.5 at 20, before tax: the tax comes under the caption.
-                       "30.00", "10.00", "Flour", "50.00", "20.00", "2.5", "Items Tax",
+                       // 3 at 10 + 1.50 and 2.5 at 20 + 3.00, with their tax, as every
+                       // roll document prints its rows.
+                       "34.50", "11.50", "Flour", "57.50", "23.00", "2.5", "Items Tax",
                        // The lines before tax, the discount taken off, tax, total.
                        "80.00", "5.00", "12.00", "87.00", "Contacts :", "0500000001", "Come again soon"});
     EXPECT_FALSE(text.contains(QStringLiteral("Simplified")));
     EXPECT_FALSE(text.contains(QStringLiteral("Flour (")));  // no unit on purchase lines
     EXPECT_FALSE(text.contains(QStringLiteral("E-Payment")));
-    EXPECT_EQ(text.count(QStringLiteral("Price")), 2);  // heading and the pre-tax row
+    EXPECT_EQ(text.count(QStringLiteral("Price incl. VAT")), 1);  // the heading: one meaning
+    EXPECT_EQ(text.count(QStringLiteral("Price")), 1);
 }
 
 TEST(Invoice80PurchaseTest, VariantsOfThePurchase)
@@ -169,7 +171,7 @@ TEST(Invoice80QuotationTest, PurchaseOrderLinesTotalsAndOptionalRows)
                        // The lines' 13.75, tax, total.
                        "Deliver before noon", "0500000001"});
     expectTexts(text, {"13.75", "2.06", "15.81"});
-    EXPECT_EQ(text.count(QStringLiteral("Price")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("Price")), 1);  // the heading
     for (const char* absent : {"Tax No", "300000000000003", "Come again soon", "Invoice No", "Type"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
 

@@ -240,7 +240,7 @@ TEST(Invoice80ReceiptTest, PrintsTheSaleTextsAndAmounts)
     EXPECT_FALSE(text.contains(QStringLiteral("Waiter")));
     EXPECT_FALSE(text.contains(QStringLiteral("E-Payment")));
     EXPECT_FALSE(text.contains(QStringLiteral("Juice (")));
-    EXPECT_EQ(text.count(QStringLiteral("Price")), 2);  // heading and the pre-tax row
+    EXPECT_EQ(text.count(QStringLiteral("Price")), 1);  // the heading; the pre-tax row says "Total before VAT"
 }
 
 TEST(Invoice80ReceiptTest, OptionalRowsFollowTheSale)
@@ -312,7 +312,7 @@ TEST(Invoice80ReceiptTest, ReturnsAndNotesPrintTheirTotalsWithTheirSign)
     const QString noteText = receipt(note).text();
     for (const char* expected : {"40.00", "6.00", "46.00"})
         EXPECT_TRUE(noteText.contains(QString::fromUtf8(expected))) << expected << "\n" << noteText.toStdString();
-    EXPECT_EQ(noteText.count(QStringLiteral("Total")), 2);
+    EXPECT_EQ(noteText.count(QStringLiteral("Total")), 3);  // the column, before VAT, the total
 }
 
 TEST(Invoice80ReceiptTest, AReceiptPrintedWithoutStoringSaysSoAndCarriesNoNumberOrQrCode)

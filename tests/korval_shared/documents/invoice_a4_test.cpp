@@ -480,7 +480,7 @@ TEST(InvoiceA4SellTest, PrintsTheSaleTextsAndAmounts)
     plain.regNo = QString();  // empty counts as present
     const QString bare = taxInvoice(twoLineSale(), std::nullopt, plain).all();
     EXPECT_FALSE(bare.contains(QStringLiteral("Market Ltd")));
-    EXPECT_FALSE(bare.contains(QStringLiteral("VAT")));
+    EXPECT_FALSE(bare.contains(QStringLiteral("VAT\n")));  // the shop's VAT field; the columns say "incl. VAT"
     EXPECT_TRUE(bare.contains(QStringLiteral("CR")));
     EXPECT_FALSE(bare.contains(QStringLiteral("Order No")));
 }
@@ -597,7 +597,9 @@ TEST(InvoiceA4BuyTest, PrintsThePurchaseTextsAndAmounts)
     QString text = purchaseInvoice(dual).all();
     expectContains(text, {"Korval Market", "1 Market Street", "Inv.No", "000000042", "Vat No", "300000000000003",
                           "Inv.Date", "2025/03/07 04:05 PM", "Payment Method", "Page", "Seller", "Buyer One",
-                          "399999999999993", "Supplier", "Acme Supplies", "Part1x", "2.0", "12.50", "25.00",
+                          "399999999999993", "Supplier", "Acme Supplies", "Part1x", "2.0",
+                          // 2 at 12.50 + 1.875 tax: the unit with its tax in cents, the row as stored.
+                          "14.38", "28.75", "Price incl. VAT", "Total incl. VAT",
                           // Totals: before tax, the discount taken off, tax, with tax; then the split.
                           "Total before tax", "1,200.00", "7.25", "180.00", "Total with tax", "1,372.75", "1,000.00",
                           "372.75", "0500000001"});
@@ -893,4 +895,21 @@ TEST(InvoiceA4SellTest, LongItemNamesPrintWholeOnMoreLines)
     // Every line is there, numbered on across the pages.
     for (int n = 1; n <= 14; ++n)
         EXPECT_FALSE(pages.holding(QStringLiteral("Line%1x").arg(n)).empty() && n != 1 && n != 14) << n;
+}
+
+// A purchase's voucher carries the program's note in English, as stored; the voucher
+// prints it in its own language, the number kept.
+TEST(InvoiceA4BondTest, TheProgramsNoteIsPrintedInTheVouchersLanguage)
+{
+    Bond voucher{.serialNo = QStringLiteral("000000078"), .type = QStringLiteral("purchase_cash"),
+                 .note = QStringLiteral("Purchase 000000007 - Cash"), .price = 115, .createdAt = *DateTime::local(2025, 3, 7, 16, 5)};
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Arabic}) {
+        LanguageScope scope(language);
+        test::ScopedAppSupportDir dir;
+        const QString text = read(InvoiceA4::createBond(voucher, shop(), QStringLiteral("Main Cash"), std::nullopt,
+                                                        QStringLiteral("Purchases")))
+                                 .all();
+        EXPECT_TRUE(text.contains(QStringLiteral("000000007"))) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("Purchase 000000007")), language == UiLanguage::English) << text.toStdString();
+    }
 }

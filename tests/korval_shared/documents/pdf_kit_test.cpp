@@ -238,6 +238,19 @@ TEST(PdfKitTextTest, WrappingLineLimitsClippingAndShrinking)
     EXPECT_DOUBLE_EQ(text(QStringLiteral("a"))->layout(ctx, 200, true).width(), 200);
 }
 
+// A text cut to one line keeps nothing beyond the cut in the file: copying or searching
+// the page finds what shows, an ellipsis where it was cut, and no hidden rest.
+TEST(PdfKitTextTest, ACutLineLeavesNoHiddenTextBehind)
+{
+    const QString longText = QStringLiteral("Warehouse 004512 rent for December paid 44660.20 by transfer");
+    const PdfProbe probe = render({Page::rollPage(mm(80), {}, column({box({.width = 90}, text(longText, {.clip = true})),
+                                                                     text(QStringLiteral("Next"))}))});
+    const QString all = probe.text();
+    EXPECT_TRUE(all.contains(QStringLiteral("Warehouse"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QChar(0x2026))) << all.toStdString();
+    for (const char* hidden : {"44660.20", "transfer", "December"}) EXPECT_FALSE(all.contains(QLatin1String(hidden))) << hidden;
+}
+
 TEST(PdfKitTextTest, WordsAreNeverBrokenAndAWordTooWideIsMadeSmaller)
 {
     // Each text in a box narrower than it: an amount or a single word stays whole on one

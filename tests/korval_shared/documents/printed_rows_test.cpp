@@ -144,7 +144,8 @@ TEST(PrintedRowsTest, EveryRowWorksOutAndEveryTotalIsTheSumOfItsRows)
                 return joined.toStdString();
             };
 
-            // The rows: price × quantity is the total, to the cent.
+            // The rows: price × quantity is the total, but for the unit price's own
+            // rounding (half a cent a unit at most).
             const int amounts = c.kind == RowKind::A4Sale ? 3 : 2;
             const std::vector<ItemRow> rows = itemRows(lines, amounts);
             ASSERT_EQ(rows.size(), c.rows) << all();
@@ -152,7 +153,10 @@ TEST(PrintedRowsTest, EveryRowWorksOutAndEveryTotalIsTheSumOfItsRows)
             long long rowTaxes = 0;
             for (const ItemRow& r : rows) {
                 const double price = r.amounts.back();
-                EXPECT_EQ(workedOut(price, r.qty), cents(r.amounts[0])) << price << " x " << r.qty << "\n" << all();
+                // Two decimals on every row of every document: never 29.7658.
+                EXPECT_NEAR(price * 100, std::round(price * 100), 1e-6) << price << "\n" << all();
+                EXPECT_LE(std::llabs(workedOut(price, r.qty) - cents(r.amounts[0])), std::llround(0.5 * std::abs(r.qty)) + 1)
+                    << price << " x " << r.qty << "\n" << all();
                 rowTotals += cents(r.amounts[0]);
                 if (c.kind == RowKind::A4Sale) rowTaxes += cents(r.amounts[1]);
             }
@@ -172,10 +176,12 @@ TEST(PrintedRowsTest, EveryRowWorksOutAndEveryTotalIsTheSumOfItsRows)
             for (const char* reconciling : {"Adjustment", "Rounding"})
                 EXPECT_FALSE(amountBeside(lines, QString::fromLatin1(reconciling))) << reconciling << "\n" << all();
 
-            // The rows reach the totals: before tax they are its first row; with their
-            // tax, they and the fees are its total.
-            if (c.rowsBeforeTax) EXPECT_EQ(rowTotals, cents(totals.front())) << all();
-            else EXPECT_EQ(rowTotals + cents(c.feesWithTax), total) << all();
+            // The rows, with their tax, reach the totals: on a sale they and the fees are
+            // its total. (A purchase's rows carry their tax before the cart discount,
+            // which its totals take off with the tax on it.)
+            const bool purchase = std::find(c.totals.begin(), c.totals.end(), Role::Subtract) != c.totals.end();
+            if (!purchase) EXPECT_EQ(rowTotals + cents(c.feesWithTax), total) << all();
+            else EXPECT_GE(std::llabs(rowTotals), std::llabs(cents(totals[0]))) << all();
             // The tax invoice's tax column is the tax row, the row above the total.
             if (c.kind == RowKind::A4Sale) {
                 const auto totalAt = std::find(c.totals.begin(), c.totals.end(), Role::Total) - c.totals.begin();
@@ -187,70 +193,64 @@ TEST(PrintedRowsTest, EveryRowWorksOutAndEveryTotalIsTheSumOfItsRows)
     ActiveLanguage::set(previous);
 }
 
-TEST(PrintedRowsTest, LineRowsWorkOutFromTheFiguresStored)
+TEST(PrintedRowsTest, EveryRowPrintsItsUnitPriceWithTaxInTwoDecimalsAndItsTotalAsStored)
 {
-    // A sale line is stored with its net and tax each rounded (line_money); it prints at
-    // what one unit is charged with its tax when that, in cents, × the quantity gives
-    // the stored total, else before tax at the price stored (to 4 decimals, more only
-    // when the quantity needs them).
+    // A sale line is stored with its net and tax each rounded (line_money); every row,
+    // on every sale document, prints what one unit is charged with its tax, in cents,
+    // and the line's total as stored: price × quantity is that total but for the unit
+    // price's own rounding, half a cent a unit at most.
     const struct {
         double withTax;
         double rate;
         double discountWithTax;
         double qty;
-        bool printsWithTax;
         const char* price;
     } sales[] = {
-        {7.99, 15, 0, 3, true, "7.99"},
-        {0.35, 15, 0, 17, true, "0.35"},
-        {42, 15, 2.5, 1.35, true, "39.50"},  // 53.325: half a cent goes up on both
-        {1.15, 15, 0, 1.5, false, "1.00"},   // stored tax 0.22 (0.225 held below the half): 1.72, not 1.15 × 1.5
-        {1234567.89, 15, 0, 1, true, "1,234,567.89"},
-        {10, 0, 0, 2.5, true, "10.00"},
-        {7.99, 15, 0, -3, true, "7.99"},     // a return's line
-        {0.38295, 15, 0, 3, false, "0.333"}, // 0.38 × 3 = 1.14, stored 1.00 + 0.15 tax
-        {10, 15, 0, 1000, true, "10.00"},
+        {7.99, 15, 0, 3, "7.99"},
+        {0.35, 15, 0, 17, "0.35"},
+        {42, 15, 2.5, 1.35, "39.50"},
+        {1.15, 15, 0, 1.5, "1.15"},   // stored 1.50 + 0.22: 1.72, where 1.15 × 1.5 is 1.73
+        {1234567.89, 15, 0, 1, "1,234,567.89"},
+        {10, 0, 0, 2.5, "10.00"},
+        {7.99, 15, 0, -3, "7.99"},     // a return's line
+        {0.38295, 15, 0, 3, "0.38"},   // stored 1.00 + 0.15, where 0.38 × 3 is 1.14
+        {10, 15, 0, 1000, "10.00"},
     };
     for (const auto& s : sales) {
         SCOPED_TRACE(std::to_string(s.withTax) + " x " + std::to_string(s.qty));
         const SellItem line = test::cartLine(QStringLiteral("x"), QString(), s.qty, s.withTax, s.rate, s.discountWithTax / (1 + s.rate / 100));
         const LineMoney stored = lineMoney(line);
-        const bool withTax = saleRowsWithTax({line});
-        EXPECT_EQ(withTax, s.printsWithTax);
-        const PrintedRow row = saleRow(line, withTax);
+        const PrintedRow row = saleRow(line);
         EXPECT_EQ(row.price.text(), QString::fromLatin1(s.price));
-        EXPECT_DOUBLE_EQ(row.amount, withTax ? stored.total() : stored.net);
+        EXPECT_DOUBLE_EQ(row.amount, stored.total());
         EXPECT_DOUBLE_EQ(row.tax, stored.tax);
-        EXPECT_EQ(workedOut(row.price.value, s.qty), cents(row.amount));
-        // Before tax, the same line works out too.
-        const PrintedRow net = saleRow(line, false);
-        EXPECT_DOUBLE_EQ(net.amount, stored.net);
-        EXPECT_EQ(workedOut(net.price.value, s.qty), cents(net.amount));
+        EXPECT_LE(std::llabs(workedOut(row.price.value, s.qty) - cents(row.amount)), std::llround(0.5 * std::abs(s.qty)) + 1);
     }
 
-    // A purchase line is priced before tax and stored as price × quantity rounded: 299.04
-    // with its tax is 260.0347… a unit, printed 260.0348, and 48 of them 12,481.67.
+    // A purchase line is priced before tax and stored as price × quantity rounded, its
+    // tax the unit tax × the quantity: it prints with its tax the same way. 299.04 with
+    // its tax is 260.0347… and 39.0052… a unit: 48 of them 12,481.67 + 1,872.25.
     const BuyItem::PriceSplit water = BuyItem::splitTaxInclusive(299.04, 15);
     const struct {
         double price;
+        double tax;
         double qty;
         const char* printed;
         double amount;
     } bought[] = {
-        {water.price, 48, "260.0348", 12481.67},
-        {0.35, 17, "0.35", 5.95},
-        {2.25, 0.5, "2.25", 1.13},    // 1.125 up
-        {2.25, -0.5, "2.25", -1.13},
-        {0.333, 3, "0.333", 1.00},
-        {1.5, 4, "1.50", 6.00},
-        {10 / 1.15, 1000, "8.69565", 8695.65},  // 8.6957 × 1000 would be 8,695.70
+        {water.price, water.tax, 48, "299.04", 14353.92},
+        {0.35, 0, 17, "0.35", 5.95},
+        {2.25, 0, 0.5, "2.25", 1.13},    // 1.125 up
+        {2.25, 0, -0.5, "2.25", -1.13},
+        {0.333, 0.04995, 3, "0.38", 1.15},
+        {1.5, 0.225, 4, "1.73", 6.90},
     };
     for (const auto& b : bought) {
         SCOPED_TRACE(b.printed);
-        const PrintedRow row = pricedRow(b.price, b.qty);
+        const PrintedRow row = pricedRow(b.price, b.tax, b.qty);
         EXPECT_EQ(row.price.text(), QString::fromLatin1(b.printed));
         EXPECT_DOUBLE_EQ(row.amount, b.amount);
-        EXPECT_DOUBLE_EQ(row.amount, roundMoney(b.price * b.qty) + 0.0);  // as stored
-        EXPECT_EQ(workedOut(row.price.value, b.qty), cents(row.amount));
+        EXPECT_DOUBLE_EQ(row.amount - row.tax, roundMoney(b.price * b.qty) + 0.0);  // the net as stored
+        EXPECT_LE(std::llabs(workedOut(row.price.value, b.qty) - cents(row.amount)), std::llround(0.5 * std::abs(b.qty)) + 1);
     }
 }

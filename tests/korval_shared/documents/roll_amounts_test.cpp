@@ -54,7 +54,7 @@ Buy bigPurchase(bool arabic)
     b.items.push_back(big);
     b.discount = 0;
     b.tax = roundMoney(b.items[0].tax * b.items[0].qty);
-    b.total = roundMoney(pricedRow(b.items[0].price, b.items[0].qty).amount + kNine + b.tax);
+    b.total = roundMoney(pricedNet(b.items[0].price, b.items[0].qty) + kNine + b.tax);
     b.cash = b.total;
     return b;
 }

@@ -66,6 +66,19 @@ std::vector<FinancialPeriod> FinancialPeriodHelper::getAllFinancialPeriods() con
     return findFinancialPeriods(Filter::all());
 }
 
+std::vector<FinancialPeriod> FinancialPeriodHelper::periodsWithFigures() const
+{
+    std::vector<FinancialPeriod> all = getAllFinancialPeriods();
+    for (FinancialPeriod& p : all) {
+        if (p.isClosed() || p.isLocked()) continue;
+        const Totals totals = calculatePeriodFigures(p).totals;
+        p.totalRevenue = centsToMoney(totals.revenueCents);
+        p.totalExpenses = centsToMoney(totals.expensesCents);
+        p.netIncome = centsToMoney(totals.netIncomeCents());
+    }
+    return all;
+}
+
 std::vector<FinancialPeriod> FinancialPeriodHelper::findOpenPeriods() const
 {
     return findFinancialPeriods(Filter{"status = ?", {jText(kOpen)}});

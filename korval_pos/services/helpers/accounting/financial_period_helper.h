@@ -36,6 +36,10 @@ public:
     // Latest start first.
     std::vector<FinancialPeriod> findFinancialPeriods(const Filter& filter = {}) const;
     std::vector<FinancialPeriod> getAllFinancialPeriods() const;
+    // Every period as the periods list shows it: a closed or locked one with the figures
+    // it was closed with, an open one with its revenue, expenses and net income so far
+    // (read, not stored).
+    std::vector<FinancialPeriod> periodsWithFigures() const;
     // The periods still open, latest start first: those the closing page offers.
     std::vector<FinancialPeriod> findOpenPeriods() const;
     // The open period whose days include today: a period is current from its first

@@ -41,8 +41,8 @@ TEST_F(InventoryReportScreenTest, GenerateWaitsForBothDaysThenPreviewsAndPrintsO
     EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("inventory_report_80mm_")));
     const QString text = PdfProbe::fromFile(file).text();
     EXPECT_TRUE(text.contains(QStringLiteral("Tea"))) << text.toStdString();
-    // The summary's sales are the documents' totals, tax included: 2 × 11.50.
-    EXPECT_TRUE(text.contains(QStringLiteral("Total Sales")));
+    // The sales invoices' totals, tax included: 2 × 11.50, under their own name.
+    EXPECT_TRUE(text.contains(QStringLiteral("Sales invoices"))) << text.toStdString();
     EXPECT_TRUE(PdfProbe::reads(text, QStringLiteral("23.00"))) << text.toStdString();
     EXPECT_TRUE(shown->actionButton()->text().endsWith(QStringLiteral("Print")));
 

@@ -151,7 +151,7 @@ TEST_F(SellPricePreviewTest, F6StoresTheCartShowsItsDocumentAndEmptiesTheTabWhen
     };
     // Priced as the sale would be: the lines' net after their discounts, and the discount
     // they carry, with its tax, under the total.
-    const auto net = amountAfter(QStringLiteral("Price"));
+    const auto net = amountAfter(QStringLiteral("before"));  // "Total before VAT", wrapped
     // "Discount included" wraps over two lines on the roll; its amount is the number
     // level with the label.
     const auto discount = [&]() -> std::optional<double> {

@@ -1,6 +1,14 @@
 // Which centre an expense posting goes to, and how the cost-centre figures print.
 #include "korval_shared/documents/statements/cost_centre_figures.h"
 
+#include "korval_shared/documents/statements/balances_guide_document.h"
+#include "korval_shared/documents/statements/cash_flow_document.h"
+#include "korval_shared/documents/statements/cost_centre_documents.h"
+
+#include "../document_test_support.h"
+#include "../printed_amounts.h"
+#include "pdf_probe.h"
+
 #include <gtest/gtest.h>
 
 namespace korval::test {
@@ -86,6 +94,63 @@ TEST(CostCentreRules, FiguresSumByKeyAndPrintInWholeCents)
     EXPECT_EQ(CostCentres::percent(-500000, 7500000), "-6.7%");
     EXPECT_EQ(CostCentres::percent(3750000, 5000000), "75.0%");
     EXPECT_EQ(CostCentres::percent(10, 0), "0.0%");
+}
+
+}  // namespace
+}  // namespace korval::test
+
+namespace korval::test {
+namespace {
+
+// Whatever page of a statement a reader holds, it says what it is: the cost-centre
+// documents, the cash flow and the accounts guide carry their period and "n / m" on
+// every page, also the later ones that hold no heading of their own.
+TEST(StatementPages, EveryPageCarriesItsPeriodAndPageNumber)
+{
+    CostCentreFigures centres{.firstDay = QStringLiteral("2025-01-01"), .lastDay = QStringLiteral("2025-03-31")};
+    for (int repeat = 0; repeat < 3; ++repeat)
+        for (const CostCentre& c : CostCentres::all()) centres.centres.push_back(c);
+    centres.lines.resize(centres.centres.size());
+    for (std::size_t i = 0; i < centres.centres.size(); ++i)
+        for (int k = 0; k < 8; ++k) centres.lines[i].push_back({QStringLiteral("Account %1").arg(k), 1000 * (k + 1)});
+
+    CashFlowContent flow{.period = {QDate(2025, 1, 1), QDate(2025, 3, 31)}};
+    for (int i = 0; i < 70; ++i)
+        flow.items.push_back({.date = QDate(2025, 2, 1 + i % 28), .counterpart = QStringLiteral("Customer %1").arg(i), .cents = 1000 + i});
+
+    BalancesGuideContent guide{.period = {QDate(2025, 1, 1), QDate(2025, 3, 31)}};
+    for (const char* d : {"1", "2", "3", "4", "5", "6"}) {
+        GuideGroup g{.digit = QString::fromLatin1(d)};
+        if (*d != '6')
+            for (int k = 0; k < 14; ++k)
+                g.accounts.push_back({QStringLiteral("%1%2").arg(QLatin1String(d)).arg(k + 10), QStringLiteral("Account %1").arg(k), false,
+                                      true, 100 * k, 1});
+        guide.groups.push_back(g);
+    }
+
+    const struct {
+        const char* name;
+        QByteArray pdf;
+    } documents[] = {
+        {"cost-centre performance", CostCentreDocuments::performance(centres, font())},
+        {"cost-centre detailed", CostCentreDocuments::detailed(centres, font())},
+        {"cash flow details", CashFlowDocument::pdf(flow, QStringLiteral("detailed"), font())},
+        {"accounts guide", BalancesGuideDocument::pdf(guide, QStringLiteral("chart"), font())},
+    };
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.name);
+        const PdfProbe probe(d.pdf);
+        ASSERT_GE(probe.pages(), 2);
+        for (int p = 0; p < probe.pages(); ++p) {
+            SCOPED_TRACE(p);
+            const std::vector<QString> lines = probe.lines(p);
+            const auto holds = [&](const char* needle) {
+                return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(QLatin1String(needle)); });
+            };
+            EXPECT_TRUE(holds("2025-01-01") && holds("2025-03-31"));
+            EXPECT_TRUE(printed::holdsPageOf(lines, p + 1, probe.pages()));
+        }
+    }
 }
 
 }  // namespace

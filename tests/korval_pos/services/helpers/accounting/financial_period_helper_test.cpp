@@ -235,6 +235,18 @@ TEST_F(FinancialPeriodHelperTest, EachQuarterClosesOnItsOwnRevenue)
     addVoucher(QStringLiteral("12101"), QStringLiteral("541"), 30, q2.end.addMs(12LL * 3600 * 1000));
     addEntry(QStringLiteral("12101"), QStringLiteral("421"), 77, DateTime::now());  // in Q3: in neither
 
+    // Open, the quarters show what they hold so far, without storing it.
+    const auto listed = [&](const QString& id) {
+        for (const FinancialPeriod& p : helper().periodsWithFigures())
+            if (p.id == id) return p;
+        return FinancialPeriod{};
+    };
+    EXPECT_DOUBLE_EQ(listed(second).totalRevenue, 400);
+    EXPECT_DOUBLE_EQ(listed(second).totalExpenses, 30);
+    EXPECT_DOUBLE_EQ(listed(second).netIncome, 370);
+    EXPECT_DOUBLE_EQ(listed(first).totalRevenue, 1000);
+    EXPECT_DOUBLE_EQ(helper().getFinancialPeriodById(second)->totalRevenue, 0);
+
     const auto closedQ2 = helper().closeFinancialPeriod(closer, second, {.createNext = false});
     ASSERT_TRUE(closedQ2);
     EXPECT_DOUBLE_EQ(closedQ2->period.totalRevenue, 400);
