@@ -94,7 +94,7 @@ constexpr int kLanBenchItems = 10000;
 constexpr int kLanBenchTables = 10;
 constexpr int kLanBenchLines = 20;
 const User kLanBenchManager{.id = QStringLiteral("bench-manager"), .name = QStringLiteral("Manager"),
-                            .roles = {QStringLiteral("sell"), QStringLiteral("settingsManage")}};
+                            .roles = {QStringLiteral("sell"), QStringLiteral("settingsManage"), QStringLiteral("posManage")}};
 
 // The device, 10,000 items of three units each, a waiter who may sell, and ten tables
 // whose open orders hold 20 lines each.
@@ -118,7 +118,7 @@ void lanBenchFill(DatabaseService& service)
                 .roles = {QStringLiteral("sell")}, .password = hashPassword(QStringLiteral("pw-omar"), PasswordHashLimits::minimum())};
     db.insert(QStringLiteral("users"), waiter.toMap());
     for (int t = 0; t < kLanBenchTables; ++t) {
-        const auto table = service.restaurantTableHelper->createRestaurantTable(
+        const auto table = service.restaurantTableHelper->createRestaurantTable(kLanBenchManager,
             RestaurantTable{.id = QStringLiteral("table-%1").arg(t), .name = QStringLiteral("T%1").arg(t + 1), .reorderIndex = t});
         if (!table) throw std::runtime_error("table not created");
         Sell order{.type = QStringLiteral("cash"), .tableId = table->id, .tableName = table->name, .status = QStringLiteral("open")};

@@ -40,12 +40,13 @@ constexpr int kCategories = 500;
 // Takes the orders and makes the categories.
 const User kManager{.id = QStringLiteral("bench-manager"),
                     .name = QStringLiteral("Manager"),
-                    .roles = {QStringLiteral("sell"), QStringLiteral("inventoryManage")}};
+                    .roles = {QStringLiteral("sell"), QStringLiteral("inventoryManage"), QStringLiteral("posManage"),
+                              QStringLiteral("settingsManage")}};
 
 void fill(DatabaseService& service)
 {
     for (int t = 0; t < kTables; ++t) {
-        const auto table = service.restaurantTableHelper->createRestaurantTable(
+        const auto table = service.restaurantTableHelper->createRestaurantTable(kManager,
             RestaurantTable{.name = QStringLiteral("طاولة %1").arg(t + 1), .reorderIndex = t});
         std::vector<SellItem> lines;
         double total = 0;
@@ -184,7 +185,7 @@ void BM_GlobalDiscountSave(benchmark::State& state)
     for (auto _ : state) {
         ++round;
         const auto saved =
-            service.deviceHelper->saveGlobalDiscount(round % 2 ? 12.5 : 7.5, rounds[round % 2], *service.categoryHelper);
+            service.deviceHelper->saveGlobalDiscount(kManager, round % 2 ? 12.5 : 7.5, rounds[round % 2], *service.categoryHelper);
         if (!saved) throw std::runtime_error("the global discount was refused");
         benchmark::DoNotOptimize(saved);
     }
@@ -198,7 +199,7 @@ void BM_RawGlobalDiscountWrites(benchmark::State& state)
     SqliteDatabase& db = store().database();
     const std::vector<std::pair<QString, bool>> rounds[2] = {switches(true), switches(false)};
     // One save by the application first shows which tables it queues.
-    if (!store().deviceHelper->saveGlobalDiscount(7.5, rounds[0], *store().categoryHelper))
+    if (!store().deviceHelper->saveGlobalDiscount(kManager, 7.5, rounds[0], *store().categoryHelper))
         throw std::runtime_error("the global discount was refused");
     std::vector<std::string> queued;
     for (const Json& row : db.query(QStringLiteral("SELECT DISTINCT tableName FROM sync_queue")))

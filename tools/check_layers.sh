@@ -8,7 +8,9 @@
 #   - the store and its providers word no user text: no Arabic letter, no `S::`/`<Area>Texts::`
 #     text, and they include none of our texts; they return codes and values that the views
 #     word;
-#   - the texts layer includes no store or provider header.
+#   - the texts layer includes no store or provider header;
+#   - the store and services include no header of the app state (korval_pos/providers/),
+#     and the views' parts (korval_pos/widgets/) include no screen (korval_pos/screens/).
 # usage: check_layers.sh SOURCE_ROOT QT_HEADER_ROOT
 set -euo pipefail
 
@@ -105,6 +107,12 @@ rule texts-include "the store including our texts" \
 rule store-header "the texts layer including a store header" \
   '#\s*include\s*[<"](\.\./)*(korval_pos/)?(services|providers)/' \
   korval_pos/l10n korval_shared/l10n
+rule services-up "the store including the app state" \
+  '#\s*include\s*[<"](\.\./)*(korval_pos/)?providers/' \
+  korval_pos/services korval_shared
+rule widgets-up "a view's part including a screen" \
+  '#\s*include\s*[<"](\.\./)*(korval_pos/)?screens/' \
+  korval_pos/widgets
 
 if [ $failed -ne 0 ]; then
   echo "Views belong to the user interface, SQL to data access (korval_pos/services/helpers)," >&2

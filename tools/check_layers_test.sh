@@ -24,7 +24,7 @@ static const char* kSql = "SELECT id FROM items WHERE name = ?";'
 auto m = QStringLiteral("Select an item");
 // words nothing: the views say it in their language'
   put korval_pos/widgets/navigator.cpp '#include <QWidget>
-#include "korval_pos/screens/home_screen.h"
+#include "korval_pos/widgets/shell/page.h"
 #include "korval_pos/l10n/common_texts.h"
 auto t = CommonTexts::of().unknownError();
 SqliteDatabase& db = services.stores.database;
@@ -33,6 +33,9 @@ SqliteDatabase& db = services.stores.database;
 #include "korval_pos/l10n/shell_texts.h"'
   put korval_pos/screens/items_screen.cpp '#include <QTableView>
 #include "korval_pos/services/helpers/item_helper.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/screens/settings/settings_page.h"
+#include "korval_pos/widgets/settings/settings_switch.h"
 auto a = QStringLiteral("Select an item");
 auto b = QStringLiteral("Update the price, then set the unit");
 // SELECT in a comment is no statement'
@@ -76,6 +79,11 @@ cases=(
   'korval_pos/l10n/alert_text.h|(store-header)|#include "korval_pos/services/alert_stack.h"'
   'korval_pos/l10n/refusal_text.cpp|(store-header)|#include "korval_pos/providers/app_provider.h"'
   'korval_shared/l10n/text_table.h|(store-header)|#include "../../korval_pos/services/outcome.h"'
+  'korval_pos/services/lan/scale_sync_service.h|(services-up)|#include "korval_pos/providers/scale_push.h"'
+  'korval_pos/services/sync/sync_service.cpp|(services-up)|  #  include "../../providers/app_provider.h"'
+  'korval_shared/models/device.cpp|(services-up)|#include <korval_pos/providers/app_provider.h>'
+  'korval_pos/widgets/scales/scale_devices_dialog.cpp|(widgets-up)|#include "korval_pos/screens/settings/settings_switch.h"'
+  'korval_pos/widgets/shell/title_bar.h|(widgets-up)|#include "../../screens/home_screen.h"'
 )
 for c in "${cases[@]}"; do
   file="${c%%|*}"

@@ -45,7 +45,17 @@
     X(faultInvalidStructure, "Exception: Invalid file structure", "بنية الملف غير صالحة") \
     X(faultNoFile, "Exception: No import file specified", "لم يُحدَّد ملف للاستيراد") \
     /* %1: the database's text */ \
-    X(faultWriteFailed, "Exception: The import could not be saved: %1", "تعذر حفظ الاستيراد: %1")
+    X(faultWriteFailed, "Exception: The import could not be saved: %1", "تعذر حفظ الاستيراد: %1") \
+    X(recordUnit, "Unit", "وحدة") \
+    X(recordCategory, "Category", "تصنيف") \
+    X(recordItem, "Item", "صنف") \
+    X(recordSaleUnit, "Sale unit", "وحدة بيع") \
+    /* %1 the record's kind, %2 its name, %3 why it was left out */ \
+    X(problemLineFormat, "%1 %2: %3", "%1 %2: %3") \
+    X(noName, "(no name)", "(بلا اسم)") \
+    X(saveErrors, "Save errors as text", "حفظ الأخطاء كنص") \
+    X(errorsSavedFormat, "Errors saved to %1", "تم حفظ الأخطاء في %1") \
+    X(errorsNotSaved, "The errors could not be saved", "تعذر حفظ الأخطاء")
 
 namespace korval {
 

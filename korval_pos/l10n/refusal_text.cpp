@@ -349,6 +349,34 @@ QString refusalText(const Refusal& refusal, const RefusalTexts& s)
         return s.bomAlreadyExists();
     case RefusalCode::CostAccountingDisabled:
         return s.costAccountingDisabled();
+    case RefusalCode::AmountNotWholeCents:
+        return valueRuleText(s.amountNotWholeCentsFormat(), refusal, s);
+    case RefusalCode::ItemInBillOfMaterials:
+        return filled(s.itemInBillOfMaterialsFormat(), refusal, s);
+    case RefusalCode::BomRevisionInvalid:
+        return filled(s.bomRevisionInvalidFormat(), refusal, s);
+    case RefusalCode::BomMaterialIsProduct:
+        return s.bomMaterialIsProduct();
+    case RefusalCode::BomMaterialMissing:
+        return filled(s.bomMaterialMissingFormat(), refusal, s);
+    case RefusalCode::BomUnitNotOfMaterial:
+        return filled(s.bomUnitNotOfMaterialFormat(), refusal, s);
+    case RefusalCode::PrinterPaperInvalid:
+        return filled(s.printerPaperInvalidFormat(), refusal, s);
+    case RefusalCode::ScaleUnitInvalid:
+        return filled(s.scaleUnitInvalidFormat(), refusal, s);
+    case RefusalCode::LabelSizeOutOfRange:
+        return s.labelSizeOutOfRange();
+    case RefusalCode::AccountTwiceInEntry:
+        return filled(s.accountTwiceInEntryFormat(), refusal, s);
+    case RefusalCode::AccountHasPostings:
+        return filled(s.accountHasPostingsFormat(), refusal, s);
+    case RefusalCode::ItemWithoutSaleUnit:
+        return s.itemWithoutSaleUnit();
+    case RefusalCode::ImportValueUnfit:
+        return filled(s.importValueUnfitFormat(), refusal, s);
+    case RefusalCode::ImportItemMissing:
+        return s.importItemMissing();
     }
     return s.unknownError();
 }

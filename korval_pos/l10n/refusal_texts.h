@@ -227,7 +227,41 @@
       "حساب الإنتاج التام (1242) غير موجود. شغّل تهيئة حسابات التصنيع من الإعدادات.") \
     X(bomAlreadyExists, "This item already has a production line", "لهذا الصنف خط إنتاج بالفعل") \
     X(costAccountingDisabled, "Cost accounting is off on this device. Turn it on first.", \
-      "محاسبة التكاليف غير مفعّلة على هذا الجهاز. فعّلها أولاً.")
+      "محاسبة التكاليف غير مفعّلة على هذا الجهاز. فعّلها أولاً.") \
+    /* %1 the field, %2 the value as given */ \
+    X(amountNotWholeCentsFormat, "%1 must be at least 0.01 and in whole cents, not %2.", \
+      "يجب أن تكون قيمة %1 مبلغًا لا يقل عن 0.01 وبلا كسور أقل من 0.01، لا %2.") \
+    /* %1: the item's name */ \
+    X(itemInBillOfMaterialsFormat, "%1 cannot be deleted: a production line uses it", \
+      "لا يمكن حذف %1: خط إنتاج يستخدمه") \
+    /* %1: the revision as given */ \
+    X(bomRevisionInvalidFormat, "The revision must be a whole number from 1, not %1.", \
+      "يجب أن يكون رقم المراجعة عددًا صحيحًا من 1 فما فوق، لا %1.") \
+    X(bomMaterialIsProduct, "An item cannot be a raw material of its own production line.", \
+      "لا يمكن أن يكون الصنف مادة خام في خط إنتاجه.") \
+    /* %1: the material's id */ \
+    X(bomMaterialMissingFormat, "Material not found: %1", "المادة غير موجودة: %1") \
+    /* %1 the unit's id, %2 the material's name */ \
+    X(bomUnitNotOfMaterialFormat, "The unit %1 is not a unit of %2.", "الوحدة %1 ليست وحدة لـ %2.") \
+    /* %1: the paper type as given */ \
+    X(printerPaperInvalidFormat, "The printer type must be 80mm Receipt or A4 Document, not %1.", \
+      "يجب أن يكون نوع الطابعة إيصال 80 مم أو مستند A4، لا %1.") \
+    /* %1: the unit as given */ \
+    X(scaleUnitInvalidFormat, "The scale unit must be kg, g or piece, not %1.", \
+      "يجب أن تكون وحدة الميزان kg أو g أو piece، لا %1.") \
+    X(labelSizeOutOfRange, "The label must be 20 to 100 mm wide and 10 to 50 mm high.", \
+      "يجب أن يكون عرض الملصق من 20 إلى 100 مم وارتفاعه من 10 إلى 50 مم.") \
+    /* %1: the account's name */ \
+    X(accountTwiceInEntryFormat, "The account %1 is on more than one line of the entry.", \
+      "الحساب %1 موجود في أكثر من بند في القيد.") \
+    /* %1: the account's name */ \
+    X(accountHasPostingsFormat, "The account %1 has postings and cannot hold sub-accounts.", \
+      "الحساب %1 عليه قيود ولا يمكن أن تكون له حسابات فرعية.") \
+    X(itemWithoutSaleUnit, "None of its sale units could be taken: the item could not be sold.", \
+      "لم تُقبل أي وحدة بيع له: لا يمكن بيع الصنف.") \
+    /* %1: the member's name in the file */ \
+    X(importValueUnfitFormat, "The value of %1 does not fit the catalogue.", "قيمة %1 لا تناسب الكتالوج.") \
+    X(importItemMissing, "Its item is not imported.", "صنفها لم يُستورد.")
 
 #define KORVAL_REFUSAL_AREA_TEXTS(X) \
     KORVAL_REFUSAL_TEXTS(X) \

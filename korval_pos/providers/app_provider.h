@@ -4,7 +4,7 @@
 // the shell's state (device record, logo, signed-in user, current shift), and the
 // pending catalogue import, the scale devices and the push of the scale file after
 // scale items change. Every change emits changed(); views redraw on it.
-#include "korval_pos/providers/scale_push.h"
+#include "korval_pos/services/lan/scale_push.h"
 #include "korval_pos/services/outcome.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/models/account.h"

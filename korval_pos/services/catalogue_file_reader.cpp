@@ -1,6 +1,8 @@
 #include "korval_pos/services/catalogue_file_reader.h"
 
 #include "korval_pos/services/catalogue_file_writer.h"
+#include "korval_pos/services/helpers/catalogue/plu_codes.h"
+#include "korval_pos/services/helpers/value_rules.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,9 +27,10 @@ using Kind = CatalogueFault::Kind;
     throw CatalogueFaultError(CatalogueFault{kind, detail});
 }
 
-// Builds the document as the JSON library's own parser would (a repeated member keeps
-// its first place and takes the last value), in the same single pass refusing nesting
-// deeper than the limit. A catalogue's rows are alike, so each object and array starts
+// Builds the document as the JSON library's own parser would, in the same single pass
+// refusing nesting deeper than the limit and any member named twice in one object: the
+// checksum covers the parsed document, so a second "tables" would otherwise pass
+// unseen beside the one the digest was taken of. A catalogue's rows are alike, so each object and array starts
 // with the room its previous sibling needed: one allocation where growing took several.
 // Objects grow by moving their members.
 constexpr std::size_t kCatalogueReaderMostRoom = 256;
@@ -59,17 +62,11 @@ public:
         auto& index = m_namesAt[m_open.size() - 1];
         if (object.size() < kCatalogueReaderIndexFrom) {
             for (auto& member : object)
-                if (member.first == name) {
-                    m_member = &member.second;
-                    return true;
-                }
+                if (member.first == name) return repeated();
         } else {
             if (index.empty())
                 for (std::size_t i = 0; i < object.size(); ++i) index.emplace(object.begin()[i].first, i);
-            if (const auto it = index.find(name); it != index.end()) {
-                m_member = &object.begin()[it->second].second;
-                return true;
-            }
+            if (index.contains(name)) return repeated();
         }
         if (object.size() == object.capacity()) {
             // The library's own growth copies every member, a nested table whole, as a
@@ -95,7 +92,16 @@ public:
         return false;
     }
 
+    // The parse stopped at a member named twice.
+    bool sawRepeatedMember() const { return m_repeated; }
+
 private:
+    bool repeated()
+    {
+        m_repeated = true;
+        return false;
+    }
+
     template <class Value>
     Json* place(Value&& v)
     {
@@ -152,6 +158,7 @@ private:
     Json* m_member = nullptr;   // the object member the next value goes to
     std::vector<std::size_t> m_roomAt;  // by depth: the size of the last container closed there
     std::vector<std::unordered_map<std::string_view, std::size_t>> m_namesAt;  // by depth: a long object's names
+    bool m_repeated = false;
 };
 
 QString catalogueReaderName(const Json& row, const char* key)
@@ -212,42 +219,109 @@ private:
     std::size_t m_next = 0;
 };
 
-// Why the row does not fit its table; empty when it does. `skip` names a member checked
+// Why a row is left out: the log's English line and the result screen's reason.
+struct CatalogueReaderProblem {
+    QString text;
+    Refusal reason;
+};
+using CatalogueReaderVerdict = std::optional<CatalogueReaderProblem>;
+
+CatalogueReaderVerdict catalogueReaderUnfit(const QString& text, const QString& member)
+{
+    return CatalogueReaderProblem{text, Refusal{RefusalCode::ImportValueUnfit, {member}}};
+}
+
+CatalogueReaderVerdict catalogueReaderRuleProblem(const ValueRules& rules, const QString& text)
+{
+    if (rules.passed()) return std::nullopt;
+    return CatalogueReaderProblem{text, rules.problems().refusals().front()};
+}
+
+// Why the row does not fit its table; none when it does. `skip` names a member checked
 // elsewhere (an item's "units").
-QString catalogueReaderRowProblem(const Json& row, CatalogueReaderColumns& columns, const char* skip = nullptr)
+CatalogueReaderVerdict catalogueReaderRowProblem(const Json& row, CatalogueReaderColumns& columns,
+                                                 const char* skip = nullptr)
 {
     for (const auto& [key, value] : row.get_ref<const Json::object_t&>()) {
         if (skip && key == skip) continue;
         const CatalogueColumn* column = columns.find(key);
-        if (!column) return QStringLiteral("\"%1\" is not a column").arg(QString::fromStdString(key));
+        const QString member = QString::fromStdString(key);
+        if (!column) return catalogueReaderUnfit(QStringLiteral("\"%1\" is not a column").arg(member), member);
         if (value.is_null()) {
-            if (column->notNull) return QStringLiteral("\"%1\" may not be empty").arg(column->name);
+            if (column->notNull)
+                return catalogueReaderUnfit(QStringLiteral("\"%1\" may not be empty").arg(column->name), column->name);
             continue;
         }
         if (!catalogueReaderKindFits(column->kind, value))
-            return QStringLiteral("\"%1\" must be %2").arg(column->name, QString::fromLatin1(catalogueReaderKindName(column->kind)));
+            return catalogueReaderUnfit(
+                QStringLiteral("\"%1\" must be %2").arg(column->name, QString::fromLatin1(catalogueReaderKindName(column->kind))),
+                column->name);
     }
-    return {};
+    return std::nullopt;
 }
 
-QString catalogueReaderPriceProblem(const Json& row, std::initializer_list<const char*> keys)
+// The name as the forms take it: given, and at most 200 characters once trimmed.
+CatalogueReaderVerdict catalogueReaderNameProblem(const Json& row)
+{
+    const auto it = row.find("name");
+    const QString name = it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    ValueRules rules;
+    rules.name("name", name);
+    return catalogueReaderRuleProblem(rules, QStringLiteral("\"name\" must hold 1 to 200 characters"));
+}
+
+CatalogueReaderVerdict catalogueReaderPriceProblem(const Json& row, std::initializer_list<const char*> keys)
 {
     for (const char* key : keys) {
         const auto it = row.find(key);
-        if (it != row.end() && it->is_number() && it->get<double>() < 0)
-            return QStringLiteral("\"%1\" may not be below 0").arg(QLatin1String(key));
+        if (it == row.end() || !it->is_number()) continue;
+        ValueRules rules;
+        rules.amount(key, it->get<double>());
+        if (auto problem = catalogueReaderRuleProblem(
+                rules, QStringLiteral("\"%1\" must be an amount from 0 to 999,999,999.99").arg(QLatin1String(key))))
+            return problem;
     }
-    return {};
+    return std::nullopt;
 }
 
-QString catalogueReaderSaleUnitProblem(const Json& unit, CatalogueReaderColumns& columns)
+// A scale unit as the scale screen saves one: a PLU code from 1 to 9999 and a unit the
+// scale file knows.
+CatalogueReaderVerdict catalogueReaderScaleProblem(const Json& unit)
 {
-    QString problem = catalogueReaderRowProblem(unit, columns);
-    if (!problem.isEmpty()) return problem;
+    const auto flag = unit.find("isScaleItem");
+    const bool scale = flag != unit.end() && ((flag->is_boolean() && flag->get<bool>()) ||
+                                              (flag->is_number() && flag->get<double>() != 0));
+    if (!scale) return std::nullopt;
+    const auto code = unit.find("pluCode");
+    if (code != unit.end() && code->is_string()) {
+        const QString typed = PluCodes::typed(QString::fromStdString(code->get<std::string>()));
+        if (!typed.isEmpty() && !PluCodes::number(typed))
+            return CatalogueReaderProblem{QStringLiteral("\"pluCode\" must be a number from 1 to 9999"),
+                                          Refusal{RefusalCode::PluCodeOutOfRange}};
+    }
+    const auto scaleUnit = unit.find("scaleUnit");
+    if (scaleUnit != unit.end() && scaleUnit->is_string()) {
+        const QString given = QString::fromStdString(scaleUnit->get<std::string>()).trimmed();
+        if (!given.isEmpty() && given != QLatin1String("kg") && given != QLatin1String("g") &&
+            given != QLatin1String("piece"))
+            return CatalogueReaderProblem{QStringLiteral("\"scaleUnit\" must be kg, g or piece"),
+                                          Refusal{RefusalCode::ScaleUnitInvalid, {given.left(40)}}};
+    }
+    return std::nullopt;
+}
+
+CatalogueReaderVerdict catalogueReaderSaleUnitProblem(const Json& unit, CatalogueReaderColumns& columns)
+{
+    if (auto problem = catalogueReaderRowProblem(unit, columns)) return problem;
     const auto factor = unit.find("qty");
-    if (factor == unit.end() || !factor->is_number() || !(factor->get<double>() > 0))
-        return QStringLiteral("\"qty\" must be above 0");
-    return catalogueReaderPriceProblem(unit, {"price", "purchasePrice", "minSellPrice"});
+    if (factor == unit.end() || !factor->is_number())
+        return catalogueReaderUnfit(QStringLiteral("\"qty\" must be above 0"), QStringLiteral("qty"));
+    ValueRules rules;
+    rules.quantity("conversionFactor", factor->get<double>());
+    if (auto problem = catalogueReaderRuleProblem(rules, QStringLiteral("\"qty\" must be above 0 and at most 1,000,000")))
+        return problem;
+    if (auto problem = catalogueReaderPriceProblem(unit, {"price", "purchasePrice", "minSellPrice"})) return problem;
+    return catalogueReaderScaleProblem(unit);
 }
 
 // An array of objects, each with a string id no other element of `seen` has; else the
@@ -322,6 +396,7 @@ Json CatalogueFileReader::readDocument(const QString& path, qint64 maxBytes, int
     } catch (const Json::exception&) {
         parsed = false;
     }
+    if (builder.sawRepeatedMember()) catalogueReaderFail(Kind::InvalidStructure, QStringLiteral("a member is named twice"));
     if (!parsed || !document.is_object()) catalogueReaderFail(Kind::NotJson);
 
     const auto checksum = document.find("checksum");
@@ -391,56 +466,83 @@ CheckedCatalogue CatalogueFileReader::check(Json& document, const CatalogueColum
     nestedIds = {};
 
     CheckedCatalogue out;
+    using Record = ImportProblem::Record;
     const auto take = [&](const char* table, const std::vector<CatalogueColumn>& tableColumns, const QString& label,
-                          std::vector<Json>& into) {
+                          Record record, std::vector<Json>& into) {
         CatalogueReaderColumns cols(tableColumns);
         for (Json& row : tables[table]) {
-            const QString problem = catalogueReaderRowProblem(row, cols);
-            if (problem.isEmpty()) into.push_back(std::move(row));
-            else out.errors << label + QLatin1Char(' ') + catalogueReaderName(row, "name") + QStringLiteral(": ") + problem;
+            CatalogueReaderVerdict problem = catalogueReaderRowProblem(row, cols);
+            if (!problem) problem = catalogueReaderNameProblem(row);
+            if (!problem) {
+                into.push_back(std::move(row));
+                continue;
+            }
+            const QString name = catalogueReaderName(row, "name");
+            out.leaveOut(record, name, problem->reason, label + QLatin1Char(' ') + name + QStringLiteral(": ") + problem->text);
         }
     };
-    take("units", columns.units, QStringLiteral("Unit"), out.units);
-    take("categories", columns.categories, QStringLiteral("Category"), out.categories);
+    take("units", columns.units, QStringLiteral("Unit"), Record::Unit, out.units);
+    take("categories", columns.categories, QStringLiteral("Category"), Record::Category, out.categories);
 
     CatalogueReaderColumns itemColumns(columns.items);
     CatalogueReaderColumns saleUnitColumns(columns.itemUnits);
+    // The separate sale units first: an item may have its only units there.
+    std::size_t separate = 0;
+    for (Json& unit : tables["item_units"]) {
+        // A sale unit that also stands inside its item is that one.
+        if (alsoNested[separate++]) continue;
+        if (const CatalogueReaderVerdict problem = catalogueReaderSaleUnitProblem(unit, saleUnitColumns)) {
+            const QString serial = catalogueReaderName(unit, "serialNo");
+            out.leaveOut(Record::SaleUnit, serial, problem->reason,
+                         QStringLiteral("ItemUnit ") + serial + QStringLiteral(": ") + problem->text);
+            continue;
+        }
+        if (const auto item = unit.find("item"); item != unit.end() && item->is_string())
+            out.itemsWithSeparateUnits.insert(QString::fromStdString(item->get<std::string>()));
+        out.itemUnits.push_back(std::move(unit));
+    }
+
     out.items.reserve(tables["items"].size());
     for (Json& item : tables["items"]) {
-        QString problem = catalogueReaderRowProblem(item, itemColumns, "units");
-        if (problem.isEmpty()) problem = catalogueReaderPriceProblem(item, {"price"});
-        if (!problem.isEmpty()) {
-            out.errors << QStringLiteral("Item ") + catalogueReaderName(item, "name") + QStringLiteral(": ") + problem;
+        const QString itemName = catalogueReaderName(item, "name");
+        CatalogueReaderVerdict problem = catalogueReaderRowProblem(item, itemColumns, "units");
+        if (!problem) problem = catalogueReaderNameProblem(item);
+        // The item's own price is not on its form (its sale units' are): below 0 only.
+        if (const auto price = item.find("price");
+            !problem && price != item.end() && price->is_number() && price->get<double>() < 0)
+            problem = CatalogueReaderProblem{QStringLiteral("\"price\" may not be below 0"),
+                                             Refusal{RefusalCode::AmountOutOfRange,
+                                                     {QStringLiteral("price"), ValueRules::valueText(price->get<double>())}}};
+        if (problem) {
+            out.leaveOut(Record::Item, itemName, problem->reason, QStringLiteral("Item ") + itemName + QStringLiteral(": ") + problem->text);
             continue;
         }
         // The sale units that pass stay where they are; the others leave with their reason.
+        std::size_t kept = 0;
         if (auto units = item.find("units"); units != item.end() && units->is_array()) {
             Json::array_t& list = units->get_ref<Json::array_t&>();
-            std::size_t kept = 0;
             for (Json& unit : list) {
-                const QString unitProblem = catalogueReaderSaleUnitProblem(unit, saleUnitColumns);
-                if (unitProblem.isEmpty()) {
+                const CatalogueReaderVerdict unitProblem = catalogueReaderSaleUnitProblem(unit, saleUnitColumns);
+                if (!unitProblem) {
                     if (&list[kept] != &unit) list[kept] = std::move(unit);
                     ++kept;
                 } else {
-                    out.errors << QStringLiteral("ItemUnit in ") + catalogueReaderName(item, "name") + QStringLiteral(": ") +
-                                      unitProblem;
+                    out.leaveOut(Record::SaleUnit, itemName, unitProblem->reason,
+                                 QStringLiteral("ItemUnit in ") + itemName + QStringLiteral(": ") + unitProblem->text);
                 }
             }
             list.resize(kept);
         } else {
             item["units"] = Json::array();
         }
+        // Nothing could sell it.
+        const auto id = item.find("id");
+        if (kept == 0 && !out.itemsWithSeparateUnits.contains(QString::fromStdString(id->get<std::string>()))) {
+            out.leaveOut(Record::Item, itemName, Refusal{RefusalCode::ItemWithoutSaleUnit},
+                         QStringLiteral("Item ") + itemName + QStringLiteral(": no sale unit passed"));
+            continue;
+        }
         out.items.push_back(std::move(item));
-    }
-
-    std::size_t separate = 0;
-    for (Json& unit : tables["item_units"]) {
-        // A sale unit that also stands inside its item is that one.
-        if (alsoNested[separate++]) continue;
-        const QString problem = catalogueReaderSaleUnitProblem(unit, saleUnitColumns);
-        if (problem.isEmpty()) out.itemUnits.push_back(std::move(unit));
-        else out.errors << QStringLiteral("ItemUnit ") + catalogueReaderName(unit, "serialNo") + QStringLiteral(": ") + problem;
     }
     return out;
 }

@@ -3,8 +3,10 @@
 // before anything is written. The columns of the local tables are read first (on the
 // database's thread) and handed in.
 #include "korval_pos/services/catalogue_file_fault.h"
+#include "korval_shared/models/import_result.h"
 #include "korval_shared/utils/json.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -28,7 +30,16 @@ struct CatalogueColumns {
 // What passed the checks. Items carry their accepted sale units in "units".
 struct CheckedCatalogue {
     std::vector<Json> units, categories, items, itemUnits;
-    QStringList errors;  // one per row left out, with its reason
+    QStringList errors;  // one per row left out, with its reason, for the log
+    std::vector<ImportProblem> problems;  // the same rows, for the result screen
+    // The file ids of the items a separate sale unit that passed names.
+    QSet<QString> itemsWithSeparateUnits;
+
+    void leaveOut(ImportProblem::Record record, const QString& name, Refusal reason, const QString& logLine)
+    {
+        errors << logLine;
+        problems.push_back({record, name, std::move(reason)});
+    }
 };
 
 class CatalogueFaultError : public std::exception {
@@ -44,14 +55,17 @@ private:
 
 class CatalogueFileReader {
 public:
-    // The file's document once its size, encoding, JSON (nesting at most `maxDepth`),
-    // checksum and the presence of "metadata" and "tables" are right. Throws
-    // CatalogueFaultError.
+    // The file's document once its size, encoding, JSON (nesting at most `maxDepth`, no
+    // member named twice in an object), checksum and the presence of "metadata" and
+    // "tables" are right. Throws CatalogueFaultError.
     static Json readDocument(const QString& path, qint64 maxBytes, int maxDepth);
     // The tables' shape (arrays of objects; ids strings, unique per table) or throws
     // CatalogueFaultError InvalidStructure; then each row against its table's columns,
-    // value kinds and the catalogue's value rules. A row that fails is left out with its
-    // reason. Consumes the document's tables.
+    // value kinds and the rules of the forms: names (NameMissing, NameTooLong), prices
+    // (AmountOutOfRange), factors (QuantityOutOfRange), a scale unit's PLU code
+    // (PluCodeOutOfRange) and scale unit (ScaleUnitInvalid); an item none of whose sale
+    // units passes (nor any separate one) is ItemWithoutSaleUnit. A row that fails is
+    // left out with its reason. Consumes the document's tables.
     static CheckedCatalogue check(Json& document, const CatalogueColumns& columns);
 };
 

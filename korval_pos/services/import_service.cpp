@@ -3,6 +3,7 @@
 #include "korval_pos/services/catalogue_file_reader.h"
 #include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/services/helpers/catalogue/catalogue_exchange_store.h"
+#include "korval_pos/services/helpers/catalogue/plu_codes.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/value_readers.h"
 
@@ -158,9 +159,11 @@ public:
             if (m_skippedItems.contains(fileItem)) continue;  // goes with its item, kept as it is
             const auto item = m_itemIds.constFind(fileItem);
             if (item == m_itemIds.constEnd()) {
-                m_counts.errors << QStringLiteral("ItemUnit ") + serial + QStringLiteral(": its item is not imported");
+                leaveOut(Record::SaleUnit, serial, Refusal{RefusalCode::ImportItemMissing},
+                         QStringLiteral("ItemUnit ") + serial + QStringLiteral(": its item is not imported"));
                 continue;
             }
+            const QString label = QStringLiteral("ItemUnit ") + serial;
             if (!importServiceText(row, "serialNo").isEmpty()) {
                 if (const auto match = m_store.firstMatch(CatalogueTable::ItemUnits, row)) {
                     if (m_resolution == ConflictResolution::Skip) {
@@ -168,20 +171,86 @@ public:
                         continue;
                     }
                     if (m_resolution == ConflictResolution::Replace && importServiceText(*match, "item") == *item) {
-                        updateSaleUnit(*match, row, QStringLiteral("ItemUnit ") + serial);
+                        if (refusedSaleUnit(row, importServiceText(*match, "id"), Record::SaleUnit, serial, label)) continue;
+                        updateSaleUnit(*match, row);
                         ++m_counts.replaced;
                         m_store.announceRow(CatalogueTable::Items, *item, RecordOp::Update);
                         continue;
                     }
                 }
             }
-            insertSaleUnit(row, BsonId::generate(), *item, QStringLiteral("ItemUnit ") + serial);
+            const QString id = BsonId::generate();
+            if (refusedSaleUnit(row, id, Record::SaleUnit, serial, label)) continue;
+            insertSaleUnit(row, id, *item);
             m_store.announceRow(CatalogueTable::Items, *item, RecordOp::Update);
         }
     }
 
     ImportResult result() { return ImportResult::success(std::move(m_counts)); }
-    QStringList& errors() { return m_counts.errors; }
+    // The rows the file's check left out, listed first.
+    void leftOut(const CheckedCatalogue& checked)
+    {
+        m_counts.errors = checked.errors;
+        m_counts.problems = checked.problems;
+    }
+
+private:
+    using Record = ImportProblem::Record;
+
+    void leaveOut(Record record, const QString& name, Refusal reason, const QString& logLine)
+    {
+        m_counts.errors << logLine;
+        m_counts.problems.push_back({record, name, std::move(reason)});
+    }
+
+    // Why the sale unit, to be stored under `ownId`, may not be: a barcode or a PLU
+    // number another sale unit holds, as the item form and the scale screen refuse them.
+    std::optional<Refusal> saleUnitRefusal(const Json& unit, const QString& ownId)
+    {
+        const QString serial = importServiceText(unit, "serialNo").trimmed();
+        if (!serial.isEmpty() && m_store.barcodeTaken(serial, ownId))
+            return Refusal{RefusalCode::SerialNumberTaken, {serial}};
+        const Json flag = unit.value("isScaleItem", Json());
+        const bool scale = (flag.is_boolean() && flag.get<bool>()) || (flag.is_number() && flag.get<double>() != 0);
+        if (!scale) return std::nullopt;
+        const std::optional<int> plu = PluCodes::number(PluCodes::typed(importServiceText(unit, "pluCode")));
+        if (!plu) return std::nullopt;
+        if (const std::optional<QString> holder = m_store.pluCodeHolder(*plu, ownId))
+            return Refusal{RefusalCode::PluCodeTaken, {PluCodes::text(*plu), *holder}};
+        return std::nullopt;
+    }
+
+    // Leaves the sale unit out, with its reason, when it may not be stored.
+    bool refusedSaleUnit(const Json& unit, const QString& ownId, Record record, const QString& name, const QString& label)
+    {
+        const std::optional<Refusal> refused = saleUnitRefusal(unit, ownId);
+        if (!refused) return false;
+        const QString why = refused->code == RefusalCode::SerialNumberTaken
+                                ? QStringLiteral("the barcode ") + refused->args.value(0) + QStringLiteral(" is used by another item")
+                                : QStringLiteral("the PLU code ") + refused->args.value(0) + QStringLiteral(" is used by ") +
+                                      refused->args.value(1);
+        leaveOut(record, name, *refused, label + QStringLiteral(": ") + why);
+        return true;
+    }
+
+    // Some sale unit of the item could be stored, from the file's own units or its
+    // separate ones; else the item is left out whole, nothing written for it.
+    bool sellable(const Json& row, const Json& units, const std::vector<QString>& ownIds)
+    {
+        const QString fileId = importServiceText(row, "id");
+        if (m_separateItems.contains(fileId)) return true;
+        for (std::size_t i = 0; i < units.size(); ++i)
+            if (!saleUnitRefusal(units[i], ownIds[i])) return true;
+        const QString name = importServiceLabel(row, "name");
+        for (std::size_t i = 0; i < units.size(); ++i)
+            refusedSaleUnit(units[i], ownIds[i], Record::SaleUnit, name, QStringLiteral("ItemUnit in ") + name);
+        leaveOut(Record::Item, name, Refusal{RefusalCode::ItemWithoutSaleUnit},
+                 QStringLiteral("Item ") + name + QStringLiteral(": no sale unit could be stored"));
+        return false;
+    }
+
+public:
+    void setItemsWithSeparateUnits(const QSet<QString>& ids) { m_separateItems = ids; }
 
 private:
     void stamp(Json& values) const
@@ -252,34 +321,38 @@ private:
         return nullptr;
     }
 
-    // The file's primary sale unit among this item's, else its first one.
-    static std::optional<QString> primaryUnit(const Json& row, const QHash<QString, QString>& unitIds,
-                                              const Json& units)
-    {
-        if (const auto it = unitIds.constFind(importServiceText(row, "unit")); it != unitIds.constEnd()) return *it;
-        if (!units.empty()) return unitIds.value(importServiceText(units.front(), "id"));
-        return std::nullopt;
-    }
-
     void insertItem(Json& row)
     {
         const QString fileId = importServiceText(row, "id");
         const QString id = BsonId::generate();
-        m_itemIds.insert(fileId, id);
         Json units = row.contains("units") ? std::move(row["units"]) : Json::array();
         row.erase("units");
 
-        QHash<QString, QString> unitIds;
-        for (const Json& unit : units) unitIds.insert(importServiceText(unit, "id"), BsonId::generate());
+        std::vector<QString> ownIds;
+        for (std::size_t i = 0; i < units.size(); ++i) ownIds.push_back(BsonId::generate());
+        if (!sellable(row, units, ownIds)) return;
+        m_itemIds.insert(fileId, id);
+        // The sale units go first: the item's search row is then made once with all its
+        // barcodes, rather than remade for each unit. One that an earlier one of this
+        // item took the barcode or code of is left out.
+        const QString name = importServiceLabel(row, "name");
+        const QString label = QStringLiteral("ItemUnit in ") + name;
+        QHash<QString, QString> stored;
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const QString fileUnit = importServiceText(units[i], "id");
+            if (refusedSaleUnit(units[i], ownIds[i], Record::SaleUnit, name, label)) continue;
+            insertSaleUnit(units[i], ownIds[i], id);
+            stored.insert(fileUnit, ownIds[i]);
+        }
         row["id"] = ss(id);
         row["qty"] = 0.0;  // stock comes only from documents
         row["category"] = reference(m_categoryIds, CatalogueTable::Categories, row, "category");
-        row["unit"] = ss(primaryUnit(row, unitIds, units).value_or(QString()));
+        // The file's primary unit when it was stored, else the first one stored.
+        QString primary = stored.value(importServiceText(row, "unit"));
+        for (std::size_t i = 0; i < units.size() && primary.isEmpty(); ++i)
+            if (stored.contains(importServiceText(units[i], "id"))) primary = ownIds[i];
+        row["unit"] = ss(primary);
         stamp(row);
-        // The sale units go first: the item's search row is then made once with all its
-        // barcodes, rather than remade for each unit.
-        const QString label = QStringLiteral("ItemUnit in ") + importServiceLabel(row, "name");
-        for (Json& unit : units) insertSaleUnit(unit, unitIds.value(importServiceText(unit, "id")), id, label);
         m_store.insertRow(CatalogueTable::Items, row);
         ++m_counts.itemsImported;
         m_store.announceRow(CatalogueTable::Items, id, RecordOp::Create);
@@ -290,7 +363,6 @@ private:
     // factor (keeping its scale settings), or is added. No unit is removed.
     void replaceItem(const QString& existingId, Json& row)
     {
-        m_itemIds.insert(importServiceText(row, "id"), existingId);
         Json units = row.contains("units") ? std::move(row["units"]) : Json::array();
         std::vector<Json> stored = m_store.saleUnitsOf(existingId);
         std::vector<bool> taken(stored.size(), false);
@@ -311,6 +383,11 @@ private:
             unitIds.insert(importServiceText(unit, "id"),
                            target ? importServiceText(stored[*target], "id") : BsonId::generate());
         }
+        std::vector<QString> ownIds;
+        for (const Json& unit : units) ownIds.push_back(unitIds.value(importServiceText(unit, "id")));
+        // The stored item stays as it is when nothing of the file's could sell it.
+        if (!sellable(row, units, ownIds)) return;
+        m_itemIds.insert(importServiceText(row, "id"), existingId);
 
         for (const char* kept : {"id", "units", "qty", "isProductionItem"}) row.erase(kept);
         row["category"] = reference(m_categoryIds, CatalogueTable::Categories, row, "category");
@@ -322,41 +399,35 @@ private:
         m_store.updateRow(CatalogueTable::Items, existingId, row);
         ++m_counts.replaced;
 
-        const QString label = QStringLiteral("ItemUnit in ") + importServiceLabel(row, "name");
+        const QString name = importServiceLabel(row, "name");
+        const QString label = QStringLiteral("ItemUnit in ") + name;
         for (std::size_t i = 0; i < units.size(); ++i) {
             Json& unit = units[i];
-            if (targets[i]) updateSaleUnit(stored[*targets[i]], unit, label);
-            else insertSaleUnit(unit, unitIds.value(importServiceText(unit, "id")), existingId, label);
+            if (refusedSaleUnit(unit, ownIds[i], Record::SaleUnit, name, label)) continue;
+            if (targets[i]) updateSaleUnit(stored[*targets[i]], unit);
+            else insertSaleUnit(unit, ownIds[i], existingId);
         }
         m_store.announceRow(CatalogueTable::Items, existingId, RecordOp::Update);
     }
 
-    // A barcode another sale unit carries stays with that one.
-    void dropTakenBarcode(Json& values, const QString& ownId, const QString& label)
-    {
-        const QString serial = importServiceText(values, "serialNo");
-        if (serial.isEmpty() || !m_store.barcodeTaken(serial, ownId)) return;
-        values["serialNo"] = "";
-        m_counts.errors << label + QStringLiteral(": the barcode ") + serial + QStringLiteral(" is used by another item");
-    }
-
-    void insertSaleUnit(Json& unit, const QString& id, const QString& itemId, const QString& label)
+    // Checked by refusedSaleUnit before.
+    void insertSaleUnit(Json& unit, const QString& id, const QString& itemId)
     {
         unit["id"] = ss(id);
         unit["item"] = ss(itemId);
         unit["unitId"] = reference(m_unitIds, CatalogueTable::Units, unit, "unitId");
-        dropTakenBarcode(unit, id, label);
         stamp(unit);
         m_store.insertRow(CatalogueTable::ItemUnits, unit);
         ++m_counts.itemUnitsImported;
     }
 
-    void updateSaleUnit(const Json& stored, Json& unit, const QString& label)
+    // The file's unit takes the stored one's place whole, its scale set-up (flag, PLU
+    // code, scale unit) included, as a replaced row does; checked by refusedSaleUnit.
+    void updateSaleUnit(const Json& stored, Json& unit)
     {
         const QString id = importServiceText(stored, "id");
-        for (const char* kept : {"id", "item", "isScaleItem", "pluCode", "scaleUnit"}) unit.erase(kept);
+        for (const char* kept : {"id", "item"}) unit.erase(kept);
         if (unit.contains("unitId")) unit["unitId"] = reference(m_unitIds, CatalogueTable::Units, unit, "unitId");
-        dropTakenBarcode(unit, id, label);
         if (importServiceText(unit, "serialNo").isEmpty() && !importServiceText(stored, "serialNo").isEmpty())
             unit.erase("serialNo");  // never takes away the barcode the unit has
         stamp(unit);
@@ -368,6 +439,7 @@ private:
     std::string m_now;  // every row's stamp
     QHash<QString, QString> m_unitIds, m_categoryIds, m_itemIds;
     QSet<QString> m_skippedItems;
+    QSet<QString> m_separateItems;  // file ids of the items with separate sale units
     ImportResult::Counts m_counts;
 };
 
@@ -459,7 +531,8 @@ Outcome<ImportRun> ImportService::write(const User& actor, ConflictResolution re
     if (auto refusal = importServiceRoleRefusal(actor)) return *refusal;
     CatalogueExchangeStore store(m_stores.database, &m_stores.listener);
     ImportServiceWriter writer(store, resolution);
-    writer.errors() = checked.errors;
+    writer.leftOut(checked);
+    writer.setItemsWithSeparateUnits(checked.itemsWithSeparateUnits);
     try {
         const ImportServiceCacheScope cache(m_stores.database);
         SqliteDatabase::Transaction tx(m_stores.database);

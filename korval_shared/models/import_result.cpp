@@ -15,6 +15,7 @@ ImportResult ImportResult::success(Counts counts)
         .duplicatesSkipped = counts.duplicatesSkipped,
         .replaced = counts.replaced,
         .errors = std::move(counts.errors),
+        .problems = std::move(counts.problems),
         .errorMessage = std::nullopt,
     };
 }

@@ -1,11 +1,25 @@
 #pragma once
 // The outcome of one catalogue import, handed from the importer to its screen.
+#include "korval_shared/utils/outcome.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace korval {
+
+// A row of the file left out: which record (its kind and name as the file gives them)
+// and why, as a refusal the screen words in its own language.
+struct ImportProblem {
+    enum class Record { Unit, Category, Item, SaleUnit };
+    Record record = Record::Item;
+    QString name;
+    Refusal reason;
+
+    bool operator==(const ImportProblem&) const = default;
+};
 
 struct ImportResult {
     bool succeeded = false;
@@ -15,7 +29,8 @@ struct ImportResult {
     int unitsImported = 0;
     int duplicatesSkipped = 0;
     int replaced = 0;  // existing rows the import updated in place
-    QStringList errors{};  // one per record whose write failed
+    QStringList errors{};  // one per record left out, in English, for the log
+    std::vector<ImportProblem> problems{};  // the same records, in the same order
     std::optional<QString> errorMessage{};  // what stopped the import
 
     struct Counts {
@@ -26,6 +41,7 @@ struct ImportResult {
         int duplicatesSkipped = 0;
         int replaced = 0;
         QStringList errors;
+        std::vector<ImportProblem> problems;
     };
 
     // ImportResult::success({.itemsImported = 3, .errors = {...}})

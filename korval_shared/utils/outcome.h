@@ -189,6 +189,33 @@ enum class RefusalCode {
     BomAlreadyExists,
     // the manufacturing accounts are seeded only while cost accounting is on
     CostAccountingDisabled,
+    // a voucher's amount below 0.01 or with a fraction of a cent; args: the field's key, the value
+    AmountNotWholeCents,
+    // a bill of materials names the item as its product or material; args: the item's name
+    ItemInBillOfMaterials,
+    // bills of materials; args for the revision: the revision as given
+    BomRevisionInvalid,
+    BomMaterialIsProduct,
+    // args: the material's item id
+    BomMaterialMissing,
+    // args: the unit's id, the material's name
+    BomUnitNotOfMaterial,
+    // printers; args: the paper type as given
+    PrinterPaperInvalid,
+    // args: the scale unit as given
+    ScaleUnitInvalid,
+    // barcode labels; args: width and height in centimetres as given
+    LabelSizeOutOfRange,
+    // a compound entry names one account on two lines; args: the account's name
+    AccountTwiceInEntry,
+    // a leaf account with postings cannot become a group; args: the account's name
+    AccountHasPostings,
+    // catalogue import rows: no sale unit of the item could be taken
+    ItemWithoutSaleUnit,
+    // a member's value that does not fit the local column; args: the member's name
+    ImportValueUnfit,
+    // a separate sale unit whose item is not imported
+    ImportItemMissing,
 };
 
 struct Refusal {

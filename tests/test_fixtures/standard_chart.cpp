@@ -4,6 +4,7 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/sync_service.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <stdexcept>
 
@@ -78,7 +79,7 @@ std::vector<Account> seedStandardChart(DatabaseService& service)
     service.database().writeFromCloud([&] {
         SqliteDatabase::Transaction tx(service.database());
         for (const Account& a : standardChartOfAccounts()) {
-            auto saved = service.accountHelper->createAccount(a);
+            auto saved = service.accountHelper->createAccount(shopOwner(), a);
             if (!saved) throw std::runtime_error("standard chart: account " + a.accountNo.toStdString() + " not stored");
             stored.push_back(*saved);
         }

@@ -5,20 +5,26 @@
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/bidi_text.h"
+#include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/error_box.h"
 #include "korval_pos/widgets/scroll_body.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "korval_pos/widgets/shell/title_bar.h"
 #include "korval_pos/widgets/theme.h"
+#include "korval_shared/l10n/bidi_isolate.h"
+#include "korval_shared/utils/log.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QStackedWidget>
 
@@ -94,7 +100,11 @@ QString ImportPreviewScreen::faultText(const CatalogueFault& fault)
 }
 
 ImportPreviewScreen::ImportPreviewScreen(AppContext& context, const Stores& stores)
-    : RoutePage(context), m_service(std::make_unique<ImportService>(stores))
+    : RoutePage(context), m_service(std::make_unique<ImportService>(stores)), m_chooser([](QWidget* parent, const QString& name) {
+          const QString path = QFileDialog::getSaveFileName(parent, ExchangeTexts::of().saveErrors(), name,
+                                                            QStringLiteral("Text (*.txt)"));
+          return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+      })
 {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -427,6 +437,7 @@ void ImportPreviewScreen::fillResult()
         delete item->widget();
         delete item;
     }
+    m_saveProblems = nullptr;
     if (!m_result) return;
     const bool ok = m_result->succeeded;
     m_resultMark->setText(ok ? QStringLiteral("✔") : QStringLiteral("✖"));
@@ -473,7 +484,55 @@ void ImportPreviewScreen::fillResult()
         errors->setObjectName(QStringLiteral("resultErrors"));
         errors->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kError)));
         m_resultLines->addWidget(errors);
+        // Each row left out with its reason, to read here or to keep.
+        auto* list = new QPlainTextEdit(problemsText(), m_resultCard);
+        list->setObjectName(QStringLiteral("resultErrorList"));
+        list->setReadOnly(true);
+        list->setMaximumHeight(180);
+        list->setLayoutDirection(layoutDirection());
+        m_resultLines->addWidget(list);
+        m_saveProblems = new QPushButton(t.saveErrors(), m_resultCard);
+        m_saveProblems->setObjectName(QStringLiteral("saveErrors"));
+        connect(m_saveProblems, &QPushButton::clicked, this, [this] { saveProblems(); });
+        m_resultLines->addWidget(m_saveProblems);
     }
+}
+
+QString ImportPreviewScreen::problemText(const ImportProblem& problem)
+{
+    const ExchangeTexts& t = ExchangeTexts::of();
+    QString kind;
+    switch (problem.record) {
+    case ImportProblem::Record::Unit: kind = t.recordUnit(); break;
+    case ImportProblem::Record::Category: kind = t.recordCategory(); break;
+    case ImportProblem::Record::Item: kind = t.recordItem(); break;
+    case ImportProblem::Record::SaleUnit: kind = t.recordSaleUnit(); break;
+    }
+    // A name a file can make as long as it likes: the line shows its start.
+    QString name = problem.name.trimmed().isEmpty() || problem.name == QLatin1String("null") ? t.noName() : problem.name;
+    if (name.size() > 60) name = name.left(60) + QStringLiteral("…");
+    return t.problemLineFormat().arg(kind, isolated(name, !t.isEnglish()), refusalText(problem.reason));
+}
+
+QString ImportPreviewScreen::problemsText() const
+{
+    if (!m_result) return {};
+    QStringList lines;
+    for (const ImportProblem& problem : m_result->problems) lines << problemText(problem);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ImportPreviewScreen::saveProblems()
+{
+    const ExchangeTexts& t = ExchangeTexts::of();
+    const std::optional<QString> path = m_chooser(this, QStringLiteral("import_errors.txt"));
+    if (!path) return;
+    QSaveFile file(*path);
+    const QByteArray bytes = problemsText().toUtf8() + '\n';
+    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!saved) logLine(QStringLiteral("[import] The errors could not be saved: ") + file.errorString());
+    FloatingMessage::show(this, saved ? t.errorsSavedFormat().arg(*path) : t.errorsNotSaved(),
+                          saved ? FloatingMessage::Kind::Success : FloatingMessage::Kind::Error);
 }
 
 void ImportPreviewScreen::refreshView()

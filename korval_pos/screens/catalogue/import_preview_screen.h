@@ -5,6 +5,7 @@
 #include "korval_pos/services/import_service.h"
 #include "korval_pos/widgets/shell/page.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,17 @@ public:
 
     // The words of a fault, in the active language.
     static QString faultText(const CatalogueFault& fault);
+    // A row the import left out, in the active language: its kind, its name, the reason.
+    static QString problemText(const ImportProblem& problem);
+    // Every row left out, one line each, in the active language.
+    QString problemsText() const;
+
+    // Asks where to save the errors; none when the user cancels.
+    using SavePathChooser = std::function<std::optional<QString>(QWidget* parent, const QString& suggestedName)>;
+    void setSavePathChooser(SavePathChooser chooser) { m_chooser = std::move(chooser); }
+    // Writes problemsText() as UTF-8 text to the chosen path; says whether it was written.
+    void saveProblems();
+    QPushButton* saveProblemsButton() const { return m_saveProblems; }
 
     QRadioButton* option(ConflictResolution resolution) const;
     QPushButton* startButton() const { return m_start; }
@@ -102,6 +114,8 @@ private:
     QVBoxLayout* m_resultLines = nullptr;
     ErrorBox* m_resultError = nullptr;
     QPushButton* m_done = nullptr;
+    QPushButton* m_saveProblems = nullptr;
+    SavePathChooser m_chooser;
     QLabel* m_errorHeading = nullptr;
     QLabel* m_errorLabel = nullptr;
     QPushButton* m_close = nullptr;

@@ -29,9 +29,18 @@ long long QuickVoucherDraft::totalCreditCents() const
 
 bool QuickVoucherDraft::compoundBalanced() const { return deltaCents() == 0 && totalDebitCents() > 0; }
 
+const Account* QuickVoucherDraft::repeatedAccount() const
+{
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (lines[i].account && lines[j].account && lines[i].account->id == lines[j].account->id)
+                return &*lines[i].account;
+    return nullptr;
+}
+
 bool QuickVoucherDraft::canSaveCompound() const
 {
-    if (!compoundBalanced()) return false;
+    if (!compoundBalanced() || repeatedAccount()) return false;
     for (const QuickVoucherLine& line : lines) {
         if (!line.account || !line.readable) return false;
         if ((line.debitCents > 0) == (line.creditCents > 0)) return false;

@@ -35,6 +35,8 @@ struct QuickVoucherDraft {
     long long totalCreditCents() const;
     long long deltaCents() const { return totalDebitCents() - totalCreditCents(); }
     bool compoundBalanced() const;
+    // The account of a compound line that an earlier line names already, if any.
+    const Account* repeatedAccount() const;
     bool canSaveCompound() const;
     bool canSave() const;
     // A warning only: the source account would go past what it holds.

@@ -19,6 +19,8 @@ std::optional<Refusal> draftRefusal(const QuickVoucherDraft& draft)
 {
     const VoucherKindDef& kind = draft.definition();
     if (kind.isCompound()) {
+        // As the simple form refuses one account on both sides.
+        if (const Account* twice = draft.repeatedAccount()) return Refusal{RefusalCode::AccountTwiceInEntry, {twice->name}};
         if (!draft.canSaveCompound()) return voucherNotPosted("compound lines incomplete or unbalanced");
         return std::nullopt;
     }

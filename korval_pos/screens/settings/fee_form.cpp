@@ -3,11 +3,11 @@
 #include "korval_pos/l10n/catalogue_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/settings_texts.h"
-#include "korval_pos/screens/settings/settings_switch.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/fields/number_field.h"
+#include "korval_pos/widgets/settings/settings_switch.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/log.h"
 

@@ -4,13 +4,14 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/l10n/settings_texts.h"
-#include "korval_pos/screens/settings/settings_switch.h"
+#include "korval_pos/providers/app_provider.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/scroll_body.h"
+#include "korval_pos/widgets/settings/settings_switch.h"
 #include "korval_pos/widgets/shell/navigator.h"
 #include "korval_pos/widgets/shell/title_bar.h"
 #include "korval_pos/widgets/theme.h"
@@ -36,9 +37,9 @@ QString GlobalDiscountSettings::percentText(double percent) { return QString::nu
 
 QString GlobalDiscountSettings::percentFault() const { return fieldErrorText(m_percentFault); }
 
-GlobalDiscountSettings::GlobalDiscountSettings(DeviceHelper& devices, CategoryHelper& categories,
+GlobalDiscountSettings::GlobalDiscountSettings(AppProvider& app, DeviceHelper& devices, CategoryHelper& categories,
                                                std::function<void()> onCancel, QWidget* parent)
-    : QWidget(parent), m_devices(devices), m_categoryStore(categories), m_onCancel(std::move(onCancel))
+    : QWidget(parent), m_app(app), m_devices(devices), m_categoryStore(categories), m_onCancel(std::move(onCancel))
 {
     setObjectName(QStringLiteral("globalDiscountSettings"));
     auto* column = new QVBoxLayout(this);
@@ -243,7 +244,8 @@ void GlobalDiscountSettings::save()
     bool saved = false;
     try {
         // The percent was checked above; a refusal still gets the failure message.
-        const Outcome<Device> stored = m_devices.saveGlobalDiscount(percent, switches, m_categoryStore);
+        const Outcome<Device> stored =
+            m_devices.saveGlobalDiscount(m_app.user().value_or(User{}), percent, switches, m_categoryStore);
         saved = stored.has_value();
         if (!saved) logLine(QStringLiteral("[global discount] Refused: ") + refusalText(stored.refusal(), RefusalTexts::english()));
     } catch (const std::exception& e) {
@@ -267,7 +269,7 @@ GlobalDiscountRoutePage::GlobalDiscountRoutePage(AppContext& context, DeviceHelp
     m_titleBar = new TitleBar(context, SettingsTexts::of().globalDiscount(),
                               TitleBar::Options{.showBack = true, .showUserBar = true, .showLogout = false}, this);
     column->addWidget(m_titleBar);
-    m_body = new GlobalDiscountSettings(devices, categories, [this] {
+    m_body = new GlobalDiscountSettings(app(), devices, categories, [this] {
         if (navigator().canPop()) navigator().pop();
     }, this);
     column->addWidget(m_body, 1);

@@ -19,6 +19,7 @@ class QScrollArea;
 
 namespace korval {
 
+class AppProvider;
 class CategoryHelper;
 class DeviceHelper;
 class SettingsSwitch;
@@ -27,9 +28,9 @@ class TitleBar;
 class GlobalDiscountSettings : public QWidget {
     Q_OBJECT
 public:
-    // onCancel closes the screen the page stands in.
-    GlobalDiscountSettings(DeviceHelper& devices, CategoryHelper& categories, std::function<void()> onCancel,
-                           QWidget* parent = nullptr);
+    // onCancel closes the screen the page stands in. The signed-in user of `app` saves.
+    GlobalDiscountSettings(AppProvider& app, DeviceHelper& devices, CategoryHelper& categories,
+                           std::function<void()> onCancel, QWidget* parent = nullptr);
 
     void load();
     void rebuild();
@@ -53,6 +54,7 @@ public:
 private:
     void refreshHeader();
 
+    AppProvider& m_app;
     DeviceHelper& m_devices;
     CategoryHelper& m_categoryStore;
     std::function<void()> m_onCancel;

@@ -4,12 +4,12 @@
 #include "korval_pos/l10n/settings_texts.h"
 #include "korval_pos/providers/app_provider.h"
 #include "korval_pos/widgets/data_guard.h"
-#include "korval_pos/screens/settings/settings_switch.h"
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/scroll_body.h"
+#include "korval_pos/widgets/settings/settings_switch.h"
 #include "korval_pos/widgets/theme.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,6 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/screens/settings/settings_switch.h"
 #include "korval_pos/services/helpers/devices/pos_printer_helper.h"
 #include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -13,6 +12,7 @@
 #include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/settings/category_chips.h"
 #include "korval_pos/widgets/settings/category_selection_dialog.h"
+#include "korval_pos/widgets/settings/settings_switch.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/utils/log.h"
 

@@ -80,7 +80,7 @@ SettingsScreen::SettingsScreen(AppContext& context, const SettingsServices& serv
             pages.push_back(new FeesSettings(app(), context.modals, services.fees, services.ledger));
         else if (i == kGlobalDiscountIndex)
             // Cancel closes the settings screen itself.
-            pages.push_back(new GlobalDiscountSettings(services.devices, services.categories, [this] {
+            pages.push_back(new GlobalDiscountSettings(app(), services.devices, services.categories, [this] {
                 if (navigator().canPop()) navigator().pop();
             }));
         else if (i == kQuickActionsIndex)

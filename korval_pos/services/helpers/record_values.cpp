@@ -73,7 +73,7 @@ WriteProblems purchaseLines(const std::vector<BuyItem>& lines)
 
 WriteProblems voucher(const Bond& bond)
 {
-    return ValueRules().amount("amount", bond.price).problems();
+    return ValueRules().cents("amount", bond.price).problems();
 }
 
 WriteProblems journalEntry(const JournalEntry& entry)

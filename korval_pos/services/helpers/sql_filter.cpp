@@ -50,20 +50,29 @@ Json likeExact(const QString& text) { return jText(likeEscaped(text)); }
 
 QString searchText(const QString& typed)
 {
+    const auto control = [](QChar c) { return c.category() == QChar::Other_Control; };
+    // A scanner's or a pasted line's end, and whatever else stands around the text.
+    qsizetype from = 0, to = typed.size();
+    while (from < to && control(typed.at(from))) ++from;
+    while (to > from && control(typed.at(to - 1))) --to;
     QString out;
-    out.reserve(std::min<qsizetype>(typed.size(), 2 * kSearchTextMaxChars));
+    out.reserve(std::min<qsizetype>(to - from, 2 * kSearchTextMaxChars));
     int characters = 0;
-    for (qsizetype i = 0; i < typed.size() && characters < kSearchTextMaxChars; ++i) {
+    for (qsizetype i = from; i < to && characters < kSearchTextMaxChars; ++i) {
         const QChar c = typed.at(i);
-        // A character beyond the first plane is two units, kept or cut together; a
-        // unit of such a pair standing alone is no character at all.
-        if (c.isHighSurrogate() && i + 1 < typed.size() && typed.at(i + 1).isLowSurrogate()) {
+        // A character beyond the first plane is two units, kept or cut together.
+        if (c.isHighSurrogate() && i + 1 < to && typed.at(i + 1).isLowSurrogate()) {
             out += c;
             out += typed.at(++i);
             ++characters;
             continue;
         }
-        if (c.isSurrogate() || c.category() == QChar::Other_Control) continue;
+        // A unit of such a pair standing alone is no character: no stored text holds
+        // one, so the text matches nothing.
+        if (c.isSurrogate()) return {};
+        // Inside SQLite a NUL ends a pattern early; every other character, a tab among
+        // them, is searched as typed.
+        if (c == QChar(u'\0')) continue;
         out += c;
         ++characters;
     }

@@ -73,12 +73,15 @@ Json likeContains(const QString& text);  // "%text%"
 Json likePrefix(const QString& text);    // "text%"
 Json likeExact(const QString& text);     // "text", case-insensitive for ASCII like LIKE itself
 
-// Search boxes. A typed text is searched without its control characters (inside SQLite
-// a NUL ends a LIKE pattern or a full-text query early, so the search would match more
-// than was typed, or fail) and cut to kSearchTextMaxChars characters, more than any
-// name, number or barcode holds (a pattern far longer makes LIKE fail). Every search
-// entry point takes its text through searchText; a text that held nothing else than
-// control characters searches for nothing, and so matches no row (noRow).
+// Search boxes. A typed text is searched literally, as a scan of the rows would find
+// it: control characters are dropped only around it (a scanner's or a pasted line's
+// end) and a NUL anywhere (inside SQLite it ends a LIKE pattern or a full-text query
+// early, so the search would match more than was typed, or fail); a tab inside stays.
+// Half of a surrogate pair is no character, so a text holding one matches nothing. The
+// text is cut to kSearchTextMaxChars characters, more than any name, number or barcode
+// holds (a pattern far longer makes LIKE fail). Every search entry point takes its text
+// through searchText; a typed text that leaves nothing searches for nothing, and so
+// matches no row (noRow).
 inline constexpr int kSearchTextMaxChars = 200;
 QString searchText(const QString& typed);
 SqlText noRow();

@@ -1,5 +1,6 @@
 #include "korval_pos/services/helpers/value_rules.h"
 
+#include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/value_readers.h"
 
 #include <QLocale>
@@ -44,6 +45,16 @@ ValueRules& ValueRules::amount(const char* field, double value, const QString& l
 ValueRules& ValueRules::amount(const char* field, const std::optional<double>& value, const QString& line)
 {
     return value ? amount(field, *value, line) : *this;
+}
+
+ValueRules& ValueRules::cents(const char* field, double value)
+{
+    if (!within(value, 0, kMaxAmount)) return amount(field, value);
+    // A value typed with at most two decimals reads back as itself once rounded to cents.
+    if (value < 0.01 || roundMoney(value) != value)
+        refuse(RefusalCode::AmountNotWholeCents, field, valueText(value), {},
+               QStringLiteral("at least 0.01 in whole cents: ") + valueText(value));
+    return *this;
 }
 
 ValueRules& ValueRules::balance(const char* field, double value)

@@ -5,6 +5,7 @@
 // document line, the line's name.
 //
 //   amount    money: finite, from 0 to 999,999,999.99
+//   cents     money moved by a voucher: an amount of at least 0.01 in whole cents
 //   balance   a running balance: finite, at most 999,999,999.99 either way
 //   quantity  a quantity or a unit's factor: finite, above 0, at most 1,000,000
 //   stock     a stock figure: finite, at most 1,000,000 either way
@@ -34,6 +35,7 @@ public:
     // record's own fields. An absent optional value passes.
     ValueRules& amount(const char* field, double value, const QString& line = {});
     ValueRules& amount(const char* field, const std::optional<double>& value, const QString& line = {});
+    ValueRules& cents(const char* field, double value);
     ValueRules& balance(const char* field, double value);
     ValueRules& quantity(const char* field, double value, const QString& line = {});
     ValueRules& stock(const char* field, double value);

@@ -92,11 +92,11 @@ QString PosRouter::newDeviceToken()
     return QString::fromLatin1(bytes.toHex());
 }
 
-std::optional<PosRouter::LinkedTerminal> PosRouter::linkTerminal(PosTerminalHelper& terminals,
+std::optional<PosRouter::LinkedTerminal> PosRouter::linkTerminal(const User& actor, PosTerminalHelper& terminals,
                                                                  const QString& nickname)
 {
     const QString token = newDeviceToken();
-    auto stored = terminals.createTerminal(PosTerminal{.nickname = nickname, .token = hashToken(token)});
+    auto stored = terminals.createTerminal(actor, PosTerminal{.nickname = nickname, .token = hashToken(token)});
     if (!stored) return std::nullopt;
     return LinkedTerminal{.terminal = *stored, .deviceToken = token};
 }

@@ -46,8 +46,10 @@ public:
         PosTerminal terminal;  // as stored: its "token" is the digest
         QString deviceToken;   // handed to the terminal once, never stored
     };
-    // Links a terminal under a new token; none when it could not be stored.
-    static std::optional<LinkedTerminal> linkTerminal(PosTerminalHelper& terminals, const QString& nickname);
+    // Links a terminal under a new token, accepted at once by `actor` (who must hold
+    // "settingsManage"); none when it could not be stored.
+    static std::optional<LinkedTerminal> linkTerminal(const User& actor, PosTerminalHelper& terminals,
+                                                      const QString& nickname);
 
     struct TokenCheck {
         std::optional<PosTerminal> terminal;  // set when accepted

@@ -6,8 +6,8 @@
 // Pushes run on a worker thread, one at a time: a push asked while one runs waits,
 // and of several asked meanwhile only the newest runs (its file is the newest).
 // Results come back on the thread that asked, by pushFinished.
-#include "korval_pos/providers/scale_push.h"
 #include "korval_pos/services/lan/scale_ftp_client.h"
+#include "korval_pos/services/lan/scale_push.h"
 
 #include <QFutureWatcher>
 #include <QObject>

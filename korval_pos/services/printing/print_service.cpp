@@ -110,6 +110,9 @@ Outcome<int> PrintService::printLabels(const User& actor, const BarcodeLabel& la
 {
     if (auto refused = missingRole(actor, {QStringLiteral("inventoryManage")})) return *refused;
     if (label.copies < 1 || label.copies > kMaxLabels) return Refusal{RefusalCode::LabelCountOutOfRange};
+    // The dialog's sliders: 2 to 10 cm wide, 1 to 5 cm high (the negation keeps NaN out).
+    if (!(label.widthCm >= 2 && label.widthCm <= 10 && label.heightCm >= 1 && label.heightCm <= 5))
+        return Refusal{RefusalCode::LabelSizeOutOfRange};
     if (const Outcome<SystemPrinter> printer = m_systemPrinters.listed(address); !printer) return printer.refusal();
     return queue(PrintJobResult::Kind::Labels, font, [label, font, address](DocumentPrinter& printer) {
         const QString path = Invoice80::createBarcode(label, font);

@@ -57,7 +57,8 @@ public:
     int testPrinter(const PosPrinter& printer, const QByteArray& font);
     // Barcode labels ("barcode.pdf") on the system printer with this address, for an
     // acting user holding "inventoryManage"; refused, nothing queued, without the role
-    // (MissingRole), for a count outside 1 to 999 (LabelCountOutOfRange) or an address
+    // (MissingRole), for a count outside 1 to 999 (LabelCountOutOfRange), a label
+    // outside 2 to 10 cm wide or 1 to 5 cm high (LabelSizeOutOfRange) or an address
     // the system does not list (PrinterAddressNotListed). A label too small for its
     // barcode fails before any file is written. Failures are not shown as print failure
     // cards: the asking dialog says them.

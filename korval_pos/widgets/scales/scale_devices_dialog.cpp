@@ -3,7 +3,6 @@
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/scale_devices_texts.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/screens/settings/settings_switch.h"
 #include "korval_pos/services/lan/lan_discovery_service.h"
 #include "korval_pos/services/lan/scale_sync_service.h"
 #include "korval_pos/widgets/bidi_text.h"
@@ -12,6 +11,7 @@
 #include "korval_pos/widgets/dialogs/form_frame.h"
 #include "korval_pos/widgets/flow_layout.h"
 #include "korval_pos/widgets/scales/scale_device_form.h"
+#include "korval_pos/widgets/settings/settings_switch.h"
 #include "korval_pos/widgets/theme.h"
 #include "korval_shared/utils/log.h"
 

@@ -5,7 +5,7 @@
 // result line per device. Changing devices or switches needs "settingsManage": the
 // controls stay visible but disabled without it, and the app state checks it again.
 // Every answer that arrives after the dialog closed is dropped.
-#include "korval_pos/providers/scale_push.h"
+#include "korval_pos/services/lan/scale_push.h"
 #include "korval_pos/services/outcome.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 

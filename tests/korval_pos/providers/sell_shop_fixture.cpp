@@ -5,6 +5,7 @@
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/lan/primary_server_service.h"
 #include "korval_pos/widgets/shell/shell_notices.h"
+#include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <map>
@@ -62,7 +63,7 @@ void SellShopFixture::SetUp()
         "INSERT INTO item_units (id, item, name, nameEn, price, qty) VALUES ('milk-shot', 'milk', 'إضافة', 'Shot', 2.3, 1);"));
 
     const auto table = [this](const char* name, int index) {
-        return *service().restaurantTableHelper->createRestaurantTable(
+        return *service().restaurantTableHelper->createRestaurantTable(shopOwner(),
             {.name = QString::fromUtf8(name), .reorderIndex = index});
     };
     table1 = table("T1", 0);
@@ -77,7 +78,7 @@ void SellShopFixture::SetUp()
                                   QStringLiteral("125"));
         a.name = QString::fromUtf8(name);
         a.phone = QString::fromLatin1(phone);
-        return *service().accountHelper->createAccount(a);
+        return *service().accountHelper->createAccount(shopOwner(), a);
     };
     customerHuda = customer("cust-huda", "12501", "Huda Salem", "0501234567");
     customerOmar = customer("cust-omar", "12502", "Omar Ali", "0912000111");

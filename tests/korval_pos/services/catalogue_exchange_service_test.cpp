@@ -24,7 +24,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
+#include <tuple>
 
 namespace korval::test {
 namespace {
@@ -423,8 +425,9 @@ TEST_F(CatalogueExchangeTest, SecondImportsWithEachResolution)
               0);
     EXPECT_EQ(digestTables(db()), untouched);
 
-    // Replace: in place, ids, stock, production flag and scale settings kept; one update
-    // queued per record; nothing marked -1, nothing removed.
+    // Replace: in place, ids, stock and production flag kept, the file's sale units taking
+    // the stored ones' places whole, scale set-up included; one update queued per record;
+    // nothing marked -1, nothing removed.
     db().execute(QStringLiteral("UPDATE item_units SET price = 1, serialNo = 'LOCAL' WHERE id = 'iu-tea-12'"));
     db().execute(QStringLiteral("UPDATE item_units SET isScaleItem = 0, pluCode = NULL WHERE id = 'iu-cheese'"));
     auto replace = importFile(path, ConflictResolution::Replace);
@@ -440,7 +443,9 @@ TEST_F(CatalogueExchangeTest, SecondImportsWithEachResolution)
     EXPECT_EQ(box["price"], 57.5);
     EXPECT_EQ(box["serialNo"], "6281000000028");
     const Json cheese = *db().queryOne(QStringLiteral("SELECT * FROM item_units WHERE id = 'iu-cheese'"));
-    EXPECT_EQ(cheese["isScaleItem"], 0);  // the scale's settings are this shop's
+    EXPECT_EQ(cheese["isScaleItem"], 1);
+    EXPECT_EQ(cheese["pluCode"], "00017");
+    EXPECT_EQ(cheese["scaleUnit"], "kg");
     EXPECT_EQ(countOf(db(), QStringLiteral("SELECT (SELECT COUNT(*) FROM items WHERE syncStatus = -1) + "
                                            "(SELECT COUNT(*) FROM units WHERE syncStatus = -1) + "
                                            "(SELECT COUNT(*) FROM categories WHERE syncStatus = -1) AS n")),
@@ -451,21 +456,33 @@ TEST_F(CatalogueExchangeTest, SecondImportsWithEachResolution)
                           {"units", "UPDATE"}, {"units", "UPDATE"}, {"categories", "UPDATE"},
                           {"categories", "UPDATE"}, {"items", "UPDATE"}, {"items", "UPDATE"}, {"items", "UPDATE"}}));
 
-    // Keep Both: every row twice, the new ones under free names, their barcodes left
-    // with the items that carry them.
+    // Keep Both: units and categories twice, the new ones under free names; an item
+    // ("(2)") whose every barcode another item carries could not be sold, so it is left
+    // out with each of its sale units, as the item form would refuse it.
     auto both = importFile(path, ConflictResolution::KeepBoth);
     ASSERT_TRUE(both.has_value() && both->result.succeeded);
-    EXPECT_EQ(both->result.itemsImported, 3);
-    EXPECT_EQ(both->result.itemUnitsImported, 4);
-    EXPECT_EQ(both->result.errors.size(), 4);
-    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items WHERE name = 'شاي (2)' AND qty = 0")), 1);
+    EXPECT_EQ(both->result.unitsImported, 2);
+    EXPECT_EQ(both->result.categoriesImported, 2);
+    EXPECT_EQ(both->result.itemsImported, 0);
+    EXPECT_EQ(both->result.itemUnitsImported, 0);
+    std::multiset<std::pair<QString, RefusalCode>> left;
+    for (const ImportProblem& p : both->result.problems) left.insert({p.name, p.reason.code});
+    EXPECT_EQ(left, (std::multiset<std::pair<QString, RefusalCode>>{
+                        {QStringLiteral("شاي (2)"), RefusalCode::SerialNumberTaken},
+                        {QStringLiteral("شاي (2)"), RefusalCode::SerialNumberTaken},
+                        {QStringLiteral("شاي (2)"), RefusalCode::ItemWithoutSaleUnit},
+                        {QStringLiteral("جبن (2)"), RefusalCode::SerialNumberTaken},
+                        {QStringLiteral("جبن (2)"), RefusalCode::ItemWithoutSaleUnit},
+                        {QStringLiteral("غسيل (2)"), RefusalCode::SerialNumberTaken},
+                        {QStringLiteral("غسيل (2)"), RefusalCode::ItemWithoutSaleUnit}}));
+    EXPECT_EQ(both->result.errors.size(), 7);
     EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM units WHERE name = 'حبة (2)' AND nameEn = 'Piece (2)'")), 1);
-    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT serialNo FROM item_units WHERE serialNo != '' "
-                                           "GROUP BY serialNo HAVING COUNT(*) > 1)")),
+    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items i WHERE NOT EXISTS "
+                                           "(SELECT 1 FROM item_units u WHERE u.item = i.id)")),
               0);
     auto third = importFile(path, ConflictResolution::KeepBoth);
     ASSERT_TRUE(third.has_value() && third->result.succeeded);
-    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items WHERE name = 'شاي (3)'")), 1);
+    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM units WHERE name = 'حبة (3)'")), 1);
     expectSearchIndexAsTriggersKeepIt(db());
 }
 
@@ -495,7 +512,8 @@ TEST_F(CatalogueExchangeTest, RowsOfOneFileMeetTheRowsWrittenBeforeThem)
         const char* teaNameEn;  // of the tea that carries the barcodes
     } cases[] = {
         {ConflictResolution::Skip, 3, 4, 0, 0, "Tea \"Gold\""},    // the twin is the tea's duplicate
-        {ConflictResolution::KeepBoth, 4, 6, 0, 2, "Tea \"Gold\""},  // "(2)"; the barcodes stay with the tea
+        // "(2)" would carry none of its barcodes, which stay with the tea: it is left out
+        {ConflictResolution::KeepBoth, 3, 4, 0, 3, "Tea \"Gold\""},
         {ConflictResolution::Replace, 3, 4, 5, 0, "Tea again"},  // the twin replaces the tea just written
     };
     for (const auto& c : cases) {
@@ -516,7 +534,7 @@ TEST_F(CatalogueExchangeTest, RowsOfOneFileMeetTheRowsWrittenBeforeThem)
                                                        "WHERE u.serialNo = '6281000000028'"));
         EXPECT_EQ(tea["nameEn"], c.teaNameEn) << round;
         if (c.resolution == ConflictResolution::KeepBoth)
-            EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items WHERE name = 'شاي (2)'")), 1);
+            EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items WHERE name = 'شاي (2)'")), 0);
         // Every item's search row lists its barcodes, and the index finds them.
         EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items i LEFT JOIN item_search_text s ON "
                                                "s.itemRow = i.rowid WHERE s.barcodes IS NOT (SELECT group_concat(serialNo, "
@@ -553,24 +571,22 @@ TEST_F(CatalogueExchangeTest, ARowThatBreaksARuleIsLeftOutAlone)
 
     const auto run = importFile(path, ConflictResolution::Skip);
     ASSERT_TRUE(run.has_value() && run->result.succeeded);
-    EXPECT_EQ(run->result.itemsImported, 2);
+    // The tea's two sale units broke a rule and the wash's only one carries a barcode a
+    // stored unit holds: neither item could be sold, so neither comes in.
+    EXPECT_EQ(run->result.itemsImported, 0);
     EXPECT_EQ(run->result.categoriesImported, 0);  // drinks broke a rule, services is a duplicate
-    EXPECT_EQ(run->result.itemUnitsImported, 1);
+    EXPECT_EQ(run->result.itemUnitsImported, 0);
     const QStringList errors = run->result.errors;
-    ASSERT_EQ(errors.size(), 5) << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(errors.size(), 7) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(errors.filter(QStringLiteral("Item جبن: ")).size() == 1);
     EXPECT_TRUE(errors.filter(QStringLiteral("Category مشروبات: ")).size() == 1);
     EXPECT_EQ(errors.filter(QStringLiteral("ItemUnit in شاي: ")).size(), 2);
+    EXPECT_EQ(errors.filter(QStringLiteral("Item شاي: ")).size(), 1);
     EXPECT_EQ(errors.filter(QStringLiteral("SRV-1 is used by another item")).size(), 1);
+    EXPECT_EQ(errors.filter(QStringLiteral("Item غسيل: ")).size(), 1);
+    ASSERT_EQ(run->result.problems.size(), 7u);
     EXPECT_EQ(db().query(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'items'")).size(), 1u);
-    // The tea lost its sale units and points to no unit of another's; the wash came
-    // without its barcode and without a category no row has.
-    const Json tea = *db().queryOne(QStringLiteral("SELECT * FROM items WHERE name = 'شاي'"));
-    EXPECT_EQ(tea["unit"], "");
-    EXPECT_TRUE(tea["category"].is_null());  // its category's row failed
-    const Json wash = *db().queryOne(QStringLiteral("SELECT * FROM items WHERE name = 'غسيل'"));
-    EXPECT_TRUE(wash["category"].is_null());
-    EXPECT_EQ((*db().queryOne(QStringLiteral("SELECT serialNo FROM item_units WHERE item = ?"), {wash["id"]}))["serialNo"], "");
+    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items")), 0);
 }
 
 TEST_F(CatalogueExchangeTest, RefusedFilesWriteNothing)
@@ -620,6 +636,18 @@ TEST_F(CatalogueExchangeTest, RefusedFilesWriteNothing)
         {"an id that is no text", with([](Json& d) { d["tables"]["units"][0]["id"] = 7; }), Kind::InvalidStructure},
         {"an id twice", with([](Json& d) { d["tables"]["items"][1]["id"] = d["tables"]["items"][0]["id"]; }),
          Kind::InvalidStructure},
+        // The checksum is taken of the document as read: a member named twice would pass
+        // with it while one of its values was never looked at.
+        {"an empty \"tables\" before the real one", QByteArray(good).replace(",\"tables\":", ",\"tables\":{},\"tables\":"),
+         Kind::InvalidStructure},
+        {"\"tables\" twice, alike", [&] {
+             QByteArray twice = good;
+             const qsizetype from = twice.indexOf(",\"tables\":"), to = twice.lastIndexOf(",\"checksum\":");
+             return twice.insert(to, twice.mid(from, to - from));
+         }(),
+         Kind::InvalidStructure},
+        {"a row's member twice", QByteArray(good).replace("\"nameEn\":", "\"name\":\"x\",\"nameEn\":"),
+         Kind::InvalidStructure},
     };
     const std::map<QString, TableDigest> before = digestTables(db());
     for (const auto& c : cases) {
@@ -657,6 +685,120 @@ TEST_F(CatalogueExchangeTest, RefusedFilesWriteNothing)
     // Re-indented, the same file is read.
     writeAll(path, QByteArray::fromStdString(doc.dump(4)));
     EXPECT_TRUE(importFile(path, ConflictResolution::KeepBoth)->result.succeeded);
+}
+
+// A category stored without a type is the one a file names without a type (or with an
+// empty one): a Skip Duplicates import leaves it alone however often it runs.
+TEST_F(CatalogueExchangeTest, ACategoryWithoutATypeIsADuplicateOfItself)
+{
+    db().execute(QStringLiteral("INSERT INTO categories (id, name, type) VALUES ('cat-plain', 'عام', NULL)"));
+    db().execute(QStringLiteral("INSERT INTO categories (id, name, type) VALUES ('cat-empty', 'بلا نوع', '')"));
+    Json doc = Json::parse(readAll(exportTo()).toStdString());
+    for (Json& c : doc["tables"]["categories"])
+        if (c["id"] == "cat-empty") c["type"] = nullptr;  // the file gives no type where "" is stored
+    const QString path = m_dir.filePath(QStringLiteral("plain.tpos"));
+    writeAll(path, rechecksummed(doc));
+    const auto before = digestTables(db());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const auto run = importFile(path, ConflictResolution::Skip);
+        ASSERT_TRUE(run.has_value() && run->result.succeeded);
+        EXPECT_EQ(run->result.categoriesImported, 0);
+        EXPECT_EQ(run->result.duplicatesSkipped, 2);
+        EXPECT_EQ(digestTables(db()), before);
+    }
+}
+
+// One file holding every row the forms would refuse beside good ones: the good rows
+// come in, each bad one is left out and listed with its reason, and nothing else of the
+// shop changes.
+TEST_F(CatalogueExchangeTest, EveryRowTheFormsRefuseIsLeftOutAndListedBesideTheGoodOnes)
+{
+    seedShop();
+    Json doc = Json::parse(readAll(exportTo()).toStdString());
+    const Json teaRow = [&] {
+        for (const Json& i : doc["tables"]["items"])
+            if (i["id"] == "it-tea") return i;
+        return Json();
+    }();
+    int next = 0;
+    // An item of the tea's shape with one sale unit per entry, each a change of the tea's piece.
+    const auto itemOf = [&](const QString& name, const std::vector<std::function<void(Json&)>>& units) {
+        Json item = teaRow;
+        item["id"] = ss(QStringLiteral("new-item-%1").arg(++next));
+        item["name"] = ss(name);
+        item["units"] = Json::array();
+        for (const auto& change : units) {
+            Json unit = teaRow["units"][0];
+            unit["id"] = ss(QStringLiteral("new-unit-%1").arg(++next));
+            unit["serialNo"] = ss(QStringLiteral("6299%1").arg(next, 9, 10, QLatin1Char('0')));
+            change(unit);
+            item["units"].push_back(unit);
+        }
+        item["unit"] = item["units"].empty() ? Json("") : item["units"][0]["id"];
+        return item;
+    };
+    const auto keep = [](Json&) {};
+    const auto scale = [](const char* plu, const char* unitName) {
+        return [=](Json& u) {
+            u["isScaleItem"] = 1;
+            u["pluCode"] = plu;
+            u["scaleUnit"] = unitName;
+        };
+    };
+    const QString longName(100000, QChar(0x0646));
+    Json& items = doc["tables"]["items"];
+    items.push_back(itemOf(QStringLiteral("قهوة"), {keep, scale("00018", "g")}));           // good
+    items.push_back(itemOf(QStringLiteral("ميزان"), {keep, scale("1", "kg"), scale("17", "kg")}));  // the cheese holds 17
+    items.push_back(itemOf(QString(), {keep}));                                               // no name
+    items.push_back(itemOf(longName, {keep}));                                                // 100,000 characters
+    items.push_back(itemOf(QStringLiteral("زيت"), {[](Json& u) { u["price"] = -5.0; }, [](Json& u) { u["qty"] = "abc"; }}));
+    items.push_back(itemOf(QStringLiteral("شاي أخضر"), {[](Json& u) { u["serialNo"] = "6281000000011"; }}));  // the tea's
+    items.push_back(itemOf(QStringLiteral("طن"), {keep, scale("00019", "ton")}));
+    items.push_back(itemOf(QStringLiteral("بلا وحدات"), {}));
+    const QString path = m_dir.filePath(QStringLiteral("mixed.tpos"));
+    writeAll(path, rechecksummed(doc));
+
+    const std::vector<std::string> shopBefore = catalogueView();
+    const auto run = importFile(path, ConflictResolution::Skip);
+    ASSERT_TRUE(run.has_value() && run->result.succeeded);
+    EXPECT_EQ(run->result.itemsImported, 3);  // the coffee, the scale, and the tonne's item by its other unit
+    using R = ImportProblem::Record;
+    std::multiset<std::tuple<R, QString, RefusalCode>> left;
+    for (const ImportProblem& p : run->result.problems) left.insert({p.record, p.name.left(10), p.reason.code});
+    EXPECT_EQ(left, (std::multiset<std::tuple<R, QString, RefusalCode>>{
+                        {R::SaleUnit, QStringLiteral("ميزان"), RefusalCode::PluCodeTaken},
+                        {R::Item, QString(), RefusalCode::NameMissing},
+                        {R::Item, longName.left(10), RefusalCode::NameTooLong},
+                        {R::SaleUnit, QStringLiteral("زيت"), RefusalCode::AmountOutOfRange},
+                        {R::SaleUnit, QStringLiteral("زيت"), RefusalCode::ImportValueUnfit},
+                        {R::Item, QStringLiteral("زيت"), RefusalCode::ItemWithoutSaleUnit},
+                        {R::SaleUnit, QStringLiteral("شاي أخضر"), RefusalCode::SerialNumberTaken},
+                        {R::Item, QStringLiteral("شاي أخضر"), RefusalCode::ItemWithoutSaleUnit},
+                        {R::SaleUnit, QStringLiteral("طن"), RefusalCode::ScaleUnitInvalid},
+                        {R::Item, QStringLiteral("بلا وحدات"), RefusalCode::ItemWithoutSaleUnit}}))
+        << run->result.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run->result.errors.size(), qsizetype(run->result.problems.size()));
+
+    // The good rows, each with a sale unit and its primary unit among them; the scale codes
+    // each held once; the rows that were there as they were.
+    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items i WHERE NOT EXISTS "
+                                           "(SELECT 1 FROM item_units u WHERE u.id = i.unit AND u.item = i.id)")),
+              0);
+    for (const char* name : {"قهوة", "ميزان", "طن"}) {
+        const auto row = db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM items WHERE name = ?"),
+                                       {jText(QString::fromUtf8(name))});
+        EXPECT_EQ((*row)["n"].get<long long>(), 1) << name;
+    }
+    EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT ltrim(pluCode, '0') FROM item_units "
+                                           "WHERE pluCode IS NOT NULL GROUP BY 1 HAVING COUNT(*) > 1)")),
+              0);
+    std::vector<std::string> shopAfter;
+    for (const std::string& line : catalogueView())
+        if (line.find("قهوة") == std::string::npos && line.find("ميزان") == std::string::npos &&
+            line.find("\"طن\"") == std::string::npos)
+            shopAfter.push_back(line);
+    EXPECT_EQ(shopAfter, shopBefore);
 }
 
 // Seeded mutations of a valid file, raw (stopped by the checksum) and re-checksummed (to

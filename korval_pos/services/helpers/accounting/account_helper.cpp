@@ -86,7 +86,32 @@ std::optional<Account> AccountHelper::findAccount(const QString& id) const
     return Account::fromMap(*row);
 }
 
-Outcome<Account> AccountHelper::createAccount(const Account& account)
+Outcome<Account> AccountHelper::createAccount(const User& actor, const Account& account)
+{
+    if (auto refused = missingRole(actor, changeRolesFor(account.accountNo))) return *refused;
+    if (account.parentNo && !account.parentNo->isEmpty())
+        if (auto refused = refusedAsGroup(*account.parentNo)) return *refused;
+    return insertAccount(account);
+}
+
+std::optional<Refusal> AccountHelper::refusedAsGroup(const QString& accountNo) const
+{
+    const std::vector<Json> rows = selectRows(kTable, Filter{"accountNo = ?", {jText(accountNo)}});
+    for (const Json& row : rows) {
+        const Account stored = Account::fromMap(row);
+        if (stored.isPrimary) continue;
+        const Json id = jText(idText(stored.id));
+        // A residue below half a cent left by floating-point postings is no balance.
+        const bool posted =
+            roundMoney(stored.balance) != 0.0 ||
+            countRows(QStringLiteral("journal_entry_lines"), Filter{"accountId = ?", {id}}) > 0 ||
+            countRows(QStringLiteral("bonds"), Filter{"fromAccount = ? OR toAccount = ?", {id, id}}) > 0;
+        if (posted) return Refusal{RefusalCode::AccountHasPostings, {stored.name}};
+    }
+    return std::nullopt;
+}
+
+Outcome<Account> AccountHelper::insertAccount(const Account& account)
 {
     if (auto refused = refusedValues(kTable, idText(account.id), RecordValues::account(account))) return *refused;
     Json row = withTrimmedName(account).toMap();
@@ -120,6 +145,7 @@ Outcome<Account> AccountHelper::createChildAccount(const User& actor, const Acco
     // Numbered in the write's transaction: nothing can take the number in between.
     SqliteDatabase::Transaction tx(database());
     if (!parent.id || !selectById(kTable, *parent.id)) return Refusal{RefusalCode::RecordMissing};
+    if (auto refused = refusedAsGroup(parent.accountNo)) return *refused;
     account.accountNo = nextChildAccountNo(parent.accountNo);
     if (countRows(kTable, Filter{"accountNo = ?", {jText(account.accountNo)}}) > 0)
         return Refusal{RefusalCode::AccountNumberTaken, {account.accountNo}};
@@ -149,6 +175,10 @@ Outcome<Account> AccountHelper::updateAccount(const User& actor, const Account& 
 Outcome<Account> AccountHelper::rewriteAccount(const Account& account)
 {
     if (auto refused = refusedValues(kTable, idText(account.id), RecordValues::account(account))) return *refused;
+    // A leaf turned into a group would hide its postings under its children's.
+    if (account.isPrimary)
+        if (const auto stored = account.id ? findAccount(*account.id) : std::nullopt; stored && !stored->isPrimary)
+            if (auto refused = refusedAsGroup(stored->accountNo)) return *refused;
     Json row = withTrimmedName(account).toMap();
     // Balances move only by postings, and archiving has its own write: a form's copy,
     // read before a sale posted, must not put an old balance back.
@@ -161,12 +191,6 @@ Outcome<Account> AccountHelper::rewriteAccount(const Account& account)
     m_ledger.replaceAfterCommit(*stored);
     tx.commit();
     return *stored;
-}
-
-int AccountHelper::deleteAccount(const Account& account)
-{
-    const Outcome<int> removed = removeAccount(account);
-    return removed ? *removed : 0;
 }
 
 Outcome<int> AccountHelper::deleteAccount(const User& actor, const Account& account)
@@ -324,7 +348,7 @@ Outcome<Account> AccountHelper::writeAccount(const Account& account)
     // Numbered in the caller's transaction, so the number cannot be taken in between.
     Account numbered = account;
     if (numbered.accountNo.isEmpty() && numbered.parentNo) numbered.accountNo = nextChildAccountNo(*numbered.parentNo);
-    return createAccount(numbered);
+    return insertAccount(numbered);
 }
 
 Outcome<Employee> AccountHelper::saveEmployee(const User& actor, const Employee& employee)

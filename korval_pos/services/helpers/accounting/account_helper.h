@@ -50,11 +50,13 @@ public:
     QString nextChildAccountNo(const QString& parentNo) const;
 
     // Stores the account ("syncStatus" 0, "lastModified" now, its name trimmed) and
-    // returns it as re-read, announced as created. Refused, nothing
-    // stored, for the value rules' reasons (name, credit limit, balance). A used account
-    // number or id throws the database's constraint error and stores nothing. After the
-    // commit the whole cache is reloaded.
-    Outcome<Account> createAccount(const Account& account);
+    // returns it as re-read, announced as created. Refused, nothing stored: MissingRole
+    // unless the acting user holds "bonds" or the role of the account's list (by number,
+    // as updateAccount); AccountHasPostings when its parent is a leaf with postings; the
+    // value rules' reasons (name, credit limit, balance). A used account number or id
+    // throws the database's constraint error and stores nothing. After the commit the
+    // whole cache is reloaded.
+    Outcome<Account> createAccount(const User& actor, const Account& account);
     // A new account under `parent`, numbered (nextChildAccountNo) and stored in one
     // transaction: the name, phone, credit limit, tax number and address come from
     // `details`; type and sub-type from the parent; no balance. The parent decides the
@@ -71,14 +73,17 @@ public:
     // or the role of both the stored account and the account as given (by number:
     // "customers" under "125", "suppliers" under "211").
     Outcome<Account> updateAccount(const User& actor, const Account& account);
-    // Removes the account for good; not queued for upload. Refused (reported as a
-    // validation error, 0 returned, nothing changed) while the stored account has a
-    // balance, child accounts, journal lines or vouchers. Rows removed.
-    int deleteAccount(const Account& account);
-    // As deleteAccount, for an acting user holding "bonds"; the first reason as its code:
+    // Removes the account for good; not queued for upload. Rows removed. Refused
+    // (reported as a validation error, nothing changed): MissingRole unless the acting
+    // user holds "bonds" or the role of the account's list; while the stored account has
+    // a balance, child accounts, journal lines or vouchers, each reason as its code:
     // RecordMissing, AccountHasBalance, AccountHasChildren or AccountInUse (journal lines
     // or vouchers), each with the account's name.
     Outcome<int> deleteAccount(const User& actor, const Account& account);
+    // The account's postings decide whether it may become a group: AccountHasPostings
+    // (its name) for a stored leaf with a balance, journal lines or vouchers; none for a
+    // group, an account without postings or one that is not stored.
+    std::optional<Refusal> refusedAsGroup(const QString& accountNo) const;
     // Sets "archived"; not queued for upload. After the commit the cached account shows
     // it and the "accounts" UI topic is notified. Rows changed. Refused, nothing
     // changed: MissingRole as updateAccount; RecordMissing for an unknown id.
@@ -126,6 +131,13 @@ private:
     Outcome<Account> rewriteAccount(const Account& account);
     int markArchived(const QString& id);
     Outcome<Account> writeAccount(const Account& account);
+    // The store's insert behind createAccount, for callers inside a checked write.
+    Outcome<Account> insertAccount(const Account& account);
+    // Seeding the manufacturing accounts (under inventory "124", which may have postings
+    // of its own) and adding one to the chart are steps of writes that checked their
+    // actor already.
+    friend class ChartWriter;
+    friend class ManufacturingHelper;
     // The deletion both deleteAccount forms share: the first reason it may not go, or the
     // rows removed.
     Outcome<int> removeAccount(const Account& account);

@@ -20,14 +20,9 @@ public:
 
     // A voucher posted by `actor`, stored under the actor's id and name whatever the
     // record names. Refused (nothing written): MissingRole unless the actor holds a role
-    // of the voucher's kind (roles::voucherRoles); the value rules' reasons.
+    // of the voucher's kind (roles::voucherRoles); the value rules' reasons (an amount of
+    // at least 0.01 in whole cents).
     Outcome<Bond> createBond(const User& actor, const Bond& bond);
-    // Stores the voucher ("syncStatus" 0, "lastModified" now), posts it (a credit of
-    // fromAccount, a debit of toAccount), advances the voucher counter and announces
-    // it (created), in one transaction (a savepoint inside a caller's). Returns the
-    // voucher as re-read. Database errors throw and leave nothing. For the documents
-    // that carry their accounting by vouchers, within their own write.
-    std::optional<Bond> writeVoucher(const Bond& bond);
     std::optional<Bond> findBond(const QString& id) const;
     // No paging, SQLite's order.
     std::vector<Bond> findBonds(const Filter& filter = {}) const;
@@ -40,6 +35,15 @@ public:
     void applyServerDelete(const QString& id);
 
 private:
+    // The purchases carry their accounting by vouchers written inside their own write,
+    // whose actor and amounts they have checked already.
+    friend class PurchaseHelper;
+
+    // Stores the voucher ("syncStatus" 0, "lastModified" now), posts it (a credit of
+    // fromAccount, a debit of toAccount), advances the voucher counter and announces
+    // it (created), in one transaction (a savepoint inside a caller's). Returns the
+    // voucher as re-read. Database errors throw and leave nothing.
+    std::optional<Bond> writeVoucher(const Bond& bond);
     void postVoucher(const Bond& bond, bool reverse);
 
     Ledger& m_ledger;

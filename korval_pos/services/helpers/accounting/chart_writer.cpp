@@ -36,6 +36,7 @@ Outcome<Account> ChartWriter::addAccount(const User& actor, const Account& given
     if (parentNo.isEmpty() || parentNo == account.accountNo ||
         m_accounts.countAccounts(Filter("accountNo = ?", {jText(parentNo)})) == 0)
         return Refusal{RefusalCode::RecordMissing};
+    if (auto refused = m_accounts.refusedAsGroup(parentNo)) return *refused;
     if (m_accounts.countAccounts(Filter("accountNo = ?", {jText(account.accountNo)})) > 0)
         return Refusal{RefusalCode::AccountNumberTaken, {account.accountNo}};
     std::optional<Account> balancing;
@@ -46,7 +47,7 @@ Outcome<Account> ChartWriter::addAccount(const User& actor, const Account& given
             return Refusal{RefusalCode::AccountMissing, {balancingAccountId.value_or(QString())}};
     }
 
-    Outcome<Account> stored = m_accounts.createAccount(account);
+    Outcome<Account> stored = m_accounts.insertAccount(account);
     if (!stored) return stored;
     if (opening != 0) {
         // A positive amount lies on the account's own side.

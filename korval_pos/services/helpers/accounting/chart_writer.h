@@ -25,7 +25,8 @@ public:
     // entry of type "opening" posts it against the balancing account: the new account
     // and the balancing one each rise or fall with the parents above them. All in one
     // transaction. Refused, nothing stored: MissingRole ("bonds"); RecordMissing when the
-    // parent is not stored; AccountNumberTaken; AccountMissing when a balance has no
+    // parent is not stored; AccountHasPostings when the parent is a leaf with postings;
+    // AccountNumberTaken; AccountMissing when a balance has no
     // stored balancing account or it is a main account; the value rules' reasons and
     // the journal's (an amount out of bounds).
     Outcome<Account> addAccount(const User& actor, const Account& account,

@@ -11,6 +11,8 @@
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/value_readers.h"
 
+#include <QSet>
+
 namespace korval {
 
 namespace {
@@ -73,6 +75,23 @@ void JournalEntryHelper::postLines(const std::vector<JournalEntryLine>& lines, b
     m_ledger.post(linePostings(lines, reverse));
 }
 
+namespace {
+
+// A written entry names each account on one line only, as the voucher forms let it:
+// the account of the first line that repeats an earlier one's, if any.
+std::optional<Refusal> journalRepeatedAccount(const JournalEntry& entry)
+{
+    QSet<QString> seen;
+    for (const JournalEntryLine& line : entry.lines) {
+        if (line.accountId.isEmpty()) continue;
+        if (seen.contains(line.accountId)) return Refusal{RefusalCode::AccountTwiceInEntry, {line.accountName}};
+        seen.insert(line.accountId);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Outcome<JournalEntry> JournalEntryHelper::createJournalEntry(const User& actor, const JournalEntry& given)
 {
     // The journal is kept by those who keep the vouchers of the entry's kind.
@@ -85,6 +104,7 @@ Outcome<JournalEntry> JournalEntryHelper::createJournalEntry(const User& actor, 
         return Refusal{RefusalCode::DocumentNotPosted, {refusal}};
     }
     if (auto refused = refusedValues(kEntries, idText(entry.id), RecordValues::journalEntry(entry))) return *refused;
+    if (auto refused = journalRepeatedAccount(entry)) return *refused;
     const QString entryId = entry.id ? *entry.id : BsonId::generate();
     SqliteDatabase::Transaction tx(database());
     insertEntry(entry, entryId);
@@ -149,6 +169,7 @@ Outcome<JournalEntry> JournalEntryHelper::updateJournalEntry(const User& actor, 
         return Refusal{RefusalCode::DocumentNotPosted, {refusal}};
     }
     if (auto refused = refusedValues(kEntries, entryId, RecordValues::journalEntry(entry))) return *refused;
+    if (auto refused = journalRepeatedAccount(entry)) return *refused;
     postLines(original->lines, true);
     Json row = entry.toMap();
     stampWrite(row);

@@ -39,7 +39,8 @@ public:
     // ledger), advances the journal counter and announces the re-read entry
     // (created), all in one transaction (a savepoint inside a caller's).
     // A refused entry (unbalanced, fewer than two lines, a negative amount) is reported
-    // as a business-logic error; nothing is written. Database errors throw and leave
+    // as a business-logic error; nothing is written. An account on two lines is refused
+    // too (AccountTwiceInEntry, its name), here and in updateJournalEntry. Database errors throw and leave
     // nothing of the entry.
     Outcome<JournalEntry> createJournalEntry(const User& actor, const JournalEntry& entry);
 

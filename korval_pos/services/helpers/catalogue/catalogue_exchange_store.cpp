@@ -103,6 +103,11 @@ std::optional<Json> CatalogueExchangeStore::firstMatch(CatalogueTable table, con
                           Page{.limit = 1});
         break;
     case CatalogueTable::Categories:
+        // A category stored without a type is the same as one the file gives none, or "".
+        rows = selectRows(tableName(table),
+                          Filter{"name = ? AND COALESCE(type, '') = COALESCE(?, '')", {value("name"), value("type")}},
+                          Page{.limit = 1});
+        break;
     case CatalogueTable::Items:
         rows = selectRows(tableName(table), Filter{"name = ? AND type = ?", {value("name"), value("type")}},
                           Page{.limit = 1});
@@ -146,6 +151,19 @@ void CatalogueExchangeStore::noteItem(const Json& row)
 bool CatalogueExchangeStore::nameTaken(CatalogueTable table, const QString& name, bool english) const
 {
     return existsValue(tableName(table), english ? QStringLiteral("nameEn") : QStringLiteral("name"), jText(name));
+}
+
+std::optional<QString> CatalogueExchangeStore::pluCodeHolder(int number, const QString& exceptId) const
+{
+    const auto holder = database().queryOne(
+        QStringLiteral("SELECT COALESCE(items.name, item_units.name) AS name FROM item_units "
+                       "LEFT JOIN items ON items.id = item_units.item WHERE item_units.id != ? "
+                       "AND item_units.pluCode IS NOT NULL AND ltrim(item_units.pluCode, '0') = ? "
+                       "ORDER BY item_units.rowid LIMIT 1"),
+        {jText(exceptId), jText(QString::number(number))});
+    if (!holder) return std::nullopt;
+    const Json& name = (*holder)["name"];
+    return name.is_string() ? qs(name.get<std::string>()) : QString();
 }
 
 bool CatalogueExchangeStore::barcodeTaken(const QString& serialNo, const QString& exceptId)

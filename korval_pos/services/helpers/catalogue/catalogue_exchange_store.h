@@ -37,8 +37,8 @@ public:
     std::vector<Json> rowsByName(CatalogueTable table) const;
 
     // The first row the database returns for the import's duplicate rules: units by
-    // Arabic or English name, categories and items by name and type, sale units by
-    // barcode.
+    // Arabic or English name, categories and items by name and type (a category's
+    // missing type and "" alike), sale units by barcode.
     std::optional<Json> firstMatch(CatalogueTable table, const Json& row) const;
     // The id firstMatch(Items, row) would give.
     std::optional<QString> firstItemMatch(const Json& row);
@@ -47,6 +47,9 @@ public:
     // Some sale unit other than `exceptId` carries this barcode.
     bool barcodeTaken(const QString& serialNo, const QString& exceptId = {});
     bool exists(CatalogueTable table, const QString& id) const;
+    // The name of the item whose sale unit, other than `exceptId`, holds the PLU number
+    // (however many leading zeros it is stored with); none when no unit does.
+    std::optional<QString> pluCodeHolder(int number, const QString& exceptId) const;
     // The sale units of an item in row order.
     std::vector<Json> saleUnitsOf(const QString& itemId) const;
 

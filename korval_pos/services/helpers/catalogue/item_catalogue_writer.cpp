@@ -24,6 +24,21 @@ namespace korval {
 
 namespace {
 
+std::optional<QString> itemWriterScaleUnitText(const std::optional<QString>& given)
+{
+    if (!given || given->trimmed().isEmpty()) return std::nullopt;
+    return given->trimmed();
+}
+
+// The scale file knows these units only.
+std::optional<Refusal> itemWriterRefusedScaleUnit(const std::optional<QString>& given)
+{
+    const std::optional<QString> unit = itemWriterScaleUnitText(given);
+    if (!unit || *unit == QLatin1String("kg") || *unit == QLatin1String("g") || *unit == QLatin1String("piece"))
+        return std::nullopt;
+    return Refusal{RefusalCode::ScaleUnitInvalid, {unit->left(40)}};
+}
+
 const QStringList kCatalogueRights{QStringLiteral("inventoryManage")};
 
 // Form figures have at most a few decimals; the difference of two of them should not
@@ -120,6 +135,9 @@ Outcome<Item> ItemCatalogueWriter::save(const User& actor, const ItemSave& reque
         if (before && before->item != itemId) return notPosted("a unit id of another item");
         // The scale unit has no control on the form; the scale screen's choice stays.
         if (before && !unit.scaleUnit) unit.scaleUnit = before->scaleUnit;
+        // A unit stored before the rule keeps its scale unit until someone changes it.
+        if (!before || unit.scaleUnit != before->scaleUnit)
+            if (auto refused = itemWriterRefusedScaleUnit(unit.scaleUnit)) return *refused;
         // Units written before this one are stored already: a code used twice on the
         // form is refused as held by the first.
         if (unit.isScaleItem) {
@@ -158,7 +176,7 @@ std::optional<Refusals> ItemCatalogueWriter::recordStockChange(const User& actor
     movement.priceAtTransaction = purchasePrice;
     movement.reference = QString::fromLatin1(editing ? kStockAdjustment : kOpeningStock);
     movement.user = idText(actor.id);
-    const Outcome<StockMovement> moved = m_stock.moveStock(movement);
+    const Outcome<StockMovement> moved = m_stock.move(movement);
     if (!moved) return moved.refusals();
     return std::nullopt;
 }
@@ -192,11 +210,6 @@ Outcome<T> itemWriterGuarded(Write write)
     }
 }
 
-std::optional<QString> itemWriterScaleUnitText(const std::optional<QString>& given)
-{
-    if (!given || given->trimmed().isEmpty()) return std::nullopt;
-    return given->trimmed();
-}
 
 }  // namespace
 
@@ -302,6 +315,7 @@ Outcome<ItemUnit> ItemCatalogueWriter::writeScaleUnit(const ItemUnit& unit)
 Outcome<ItemUnit> ItemCatalogueWriter::saveScaleUnit(const User& actor, const ItemUnit& given)
 {
     if (auto missing = missingRole(actor, kCatalogueRights)) return *missing;
+    if (auto refused = itemWriterRefusedScaleUnit(given.scaleUnit)) return *refused;
     return itemWriterGuarded<ItemUnit>([&]() -> Outcome<ItemUnit> {
         SqliteDatabase::Transaction tx(m_database);
         const std::optional<ItemUnit> stored = m_items.findItemUnit(idText(given.id));
@@ -337,6 +351,8 @@ Outcome<ItemUnit> ItemCatalogueWriter::saveScaleUnit(const User& actor, const It
 Outcome<std::vector<ItemUnit>> ItemCatalogueWriter::addScaleUnits(const User& actor, const std::vector<ItemUnit>& units)
 {
     if (auto missing = missingRole(actor, kCatalogueRights)) return *missing;
+    for (const ItemUnit& given : units)
+        if (auto refused = itemWriterRefusedScaleUnit(given.scaleUnit)) return *refused;
     return itemWriterGuarded<std::vector<ItemUnit>>([&]() -> Outcome<std::vector<ItemUnit>> {
         SqliteDatabase::Transaction tx(m_database);
         QSet<int> taken = takenPluNumbers();

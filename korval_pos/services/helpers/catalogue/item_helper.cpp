@@ -401,6 +401,8 @@ Outcome<int> ItemHelper::deleteItem(const User& actor, const Item& item)
     // Documents keep naming what they sold and bought: a return, a reprint or the stock
     // ledger would find nothing behind the name. An item with only its opening stock goes.
     if (namedByDocuments(id)) return Refusal{RefusalCode::ItemInDocuments, {item.displayName()}};
+    // A run would post the product at the bill's other costs with no material taken out.
+    if (namedByBills(id)) return Refusal{RefusalCode::ItemInBillOfMaterials, {item.displayName()}};
     return removeItem(id);
 }
 
@@ -410,6 +412,25 @@ bool ItemHelper::namedByDocuments(const QString& itemId) const
         QStringLiteral("SELECT EXISTS (SELECT 1 FROM sales_items WHERE item = ?1) "
                        "OR EXISTS (SELECT 1 FROM purchases_items WHERE item = ?1) AS named"),
         {jText(itemId)});
+    return row && (*row)["named"].get<long long>() != 0;
+}
+
+bool ItemHelper::namedByBills(const QString& itemId) const
+{
+    const auto row = database().queryOne(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM boms WHERE itemId = ?1 AND isActive = 1) "
+                       "OR EXISTS (SELECT 1 FROM bom_items JOIN boms ON boms.id = bom_items.bomId "
+                       "WHERE bom_items.itemId = ?1 AND boms.isActive = 1) AS named"),
+        {jText(itemId)});
+    return row && (*row)["named"].get<long long>() != 0;
+}
+
+bool ItemHelper::unitNamedByBills(const QString& unitId) const
+{
+    const auto row = database().queryOne(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM bom_items JOIN boms ON boms.id = bom_items.bomId "
+                       "WHERE bom_items.unitId = ?1 AND boms.isActive = 1) AS named"),
+        {jText(unitId)});
     return row && (*row)["named"].get<long long>() != 0;
 }
 
@@ -487,6 +508,7 @@ Outcome<int> ItemHelper::deleteItemUnit(const User& actor, const QString& unitId
     SqliteDatabase::Transaction tx(database());
     const auto before = findItemUnit(unitId);
     if (before && unitNamedByDocuments(unitId)) return Refusal{RefusalCode::ItemUnitInDocuments, {before->displayName()}};
+    if (before && unitNamedByBills(unitId)) return Refusal{RefusalCode::ItemInBillOfMaterials, {before->displayName()}};
     const int removed = markThenRemove(kUnits, unitId);
     if (before && removed > 0) announceStockChange(before->item, -before->qty);
     tx.commit();
@@ -498,6 +520,8 @@ Outcome<int> ItemHelper::deleteItemUnitsByItem(const User& actor, const QString&
     if (auto refused = missingRole(actor, kCatalogueRights)) return *refused;
     for (const ItemUnit& unit : findItemUnits(Filter{"item = ?", {jText(itemId)}}))
         if (unit.id && unitNamedByDocuments(*unit.id)) return Refusal{RefusalCode::ItemUnitInDocuments, {unit.displayName()}};
+    for (const ItemUnit& unit : findItemUnits(Filter{"item = ?", {jText(itemId)}}))
+        if (unit.id && unitNamedByBills(*unit.id)) return Refusal{RefusalCode::ItemInBillOfMaterials, {unit.displayName()}};
     return removeUnitsOf(itemId);
 }
 

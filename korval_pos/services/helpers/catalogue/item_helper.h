@@ -151,7 +151,8 @@ public:
     // saveServiceOrAddOn, which check the acting user's rights and the whole form first.
     // Catalogue deletes are refused (MissingRole "inventoryManage") unless the acting
     // user manages the inventory, and refused (ItemInDocuments, ItemUnitInDocuments,
-    // nothing removed) while a sale or purchase line names the item or unit.
+    // nothing removed) while a sale or purchase line names the item or unit, or
+    // (ItemInBillOfMaterials) while an active bill of materials does.
     // The item's units, then the item; rows of "items" removed. Needs the item's id.
     Outcome<int> deleteItem(const User& actor, const Item& item);
 
@@ -207,6 +208,9 @@ private:
     std::optional<ItemAndUnit> findByUnitCode(SqlText condition, const QString& code) const;
     bool namedByDocuments(const QString& itemId) const;
     bool unitNamedByDocuments(const QString& unitId) const;
+    // An active bill of materials names the item (its product or a material) or the unit.
+    bool namedByBills(const QString& itemId) const;
+    bool unitNamedByBills(const QString& unitId) const;
     // The deletes themselves, also for the cloud's.
     int removeItem(const QString& id);
     int removeUnitsOf(const QString& itemId);

@@ -1,5 +1,6 @@
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 
+#include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 #include "korval_pos/services/helpers/record_values.h"
 #include "korval_shared/utils/value_readers.h"
@@ -114,7 +115,13 @@ void StockLedger::announceStockChange(const Item& item, double change) const
     if (DatabaseListener* l = listener()) l->notifyStockChanged(item, change);
 }
 
-Outcome<StockMovement> StockLedger::moveStock(const StockMovement& movement, double unitFactor)
+Outcome<StockMovement> StockLedger::moveStock(const User& actor, const StockMovement& movement, double unitFactor)
+{
+    if (auto refused = missingRole(actor, {QStringLiteral("inventoryManage")})) return *refused;
+    return move(movement, unitFactor);
+}
+
+Outcome<StockMovement> StockLedger::move(const StockMovement& movement, double unitFactor)
 {
     return moveStocks({Move{movement, unitFactor}}).front();
 }

@@ -18,6 +18,7 @@
 namespace korval {
 
 class StockMovementHelper;
+struct User;
 
 class StockLedger : public DataAccessHelper {
 public:
@@ -59,17 +60,11 @@ public:
     // down ("OUT") by quantity × factor (a stock never counted starts from 0) and the
     // movement records that amount. The movement is announced (queued for upload), then
     // the stock change (onStockChanged, so the low-stock check runs once this commits).
-    // A refused movement is reported as a validation error and changes nothing: an
-    // item-unit id where the item's id belongs gives ItemUnitGivenForItem, any other
+    // A refused movement is reported as a validation error and changes nothing:
+    // MissingRole unless the acting user holds "inventoryManage" (stock moved by hand);
+    // an item-unit id where the item's id belongs gives ItemUnitGivenForItem, any other
     // problem StockMovementInvalid.
-    Outcome<StockMovement> moveStock(const StockMovement& movement, double unitFactor = 1);
-    // Several moves of one document in one transaction (a savepoint in the caller's),
-    // each as moveStock, results in order.
-    std::vector<Outcome<StockMovement>> moveStocks(const std::vector<Move>& moves);
-    // The same inside the caller's transaction, without a savepoint of its own: for a
-    // document that is rolled back whole when any of its writes fails.
-    std::vector<Outcome<StockMovement>> moveStocksInTxn(const std::vector<Move>& moves,
-                                                        SqliteDatabase::Transaction& transaction);
+    Outcome<StockMovement> moveStock(const User& actor, const StockMovement& movement, double unitFactor = 1);
 
     // The item's stock changed by `change` primary units, without a movement; the item's
     // id and stock as stored after it (what its announcement carries), or none for a
@@ -84,6 +79,20 @@ public:
     void undoMovement(const Json& movementId, const QString& itemId, double change);
 
 private:
+    // The documents that move stock as a step of their own checked write.
+    friend class ItemCatalogueWriter;
+    friend class ProductionHelper;
+    friend class SalesHelper;
+
+    Outcome<StockMovement> move(const StockMovement& movement, double unitFactor = 1);
+    // Several moves of one document in one transaction (a savepoint in the caller's),
+    // each as moveStock, results in order.
+    std::vector<Outcome<StockMovement>> moveStocks(const std::vector<Move>& moves);
+    // The same inside the caller's transaction, without a savepoint of its own: for a
+    // document that is rolled back whole when any of its writes fails.
+    std::vector<Outcome<StockMovement>> moveStocksInTxn(const std::vector<Move>& moves,
+                                                        SqliteDatabase::Transaction& transaction);
+
     StockMovementHelper& m_movements;
 };
 

@@ -63,18 +63,7 @@ std::optional<Device> DeviceHelper::saveCounters(const Device& device)
     return stored;
 }
 
-bool DeviceHelper::setCostAccountingEnabled(bool enabled)
-{
-    SqliteDatabase::Transaction tx(database());
-    auto device = getDevice();
-    if (!device) return false;
-    device->costAccountingEnabled = enabled;
-    const bool saved = updateDevice(*device).has_value();
-    tx.commit();
-    return saved;
-}
-
-Outcome<Device> DeviceHelper::saveGlobalDiscount(double percent,
+Outcome<Device> DeviceHelper::writeGlobalDiscount(double percent,
                                                 const std::vector<std::pair<QString, bool>>& switches,
                                                 CategoryHelper& categories)
 {
@@ -123,7 +112,7 @@ Outcome<Device> DeviceHelper::saveGlobalDiscount(const User& actor, double perce
                                                 CategoryHelper& categories)
 {
     if (auto refused = missingRole(actor, {kSettingsRole})) return *refused;
-    return saveGlobalDiscount(percent, switches, categories);
+    return writeGlobalDiscount(percent, switches, categories);
 }
 
 }  // namespace korval

@@ -34,23 +34,23 @@ public:
     // the stored record, announcing it through onDeviceUpdated; none when no row has
     // its id. The document counters' one write.
     std::optional<Device> saveCounters(const Device& device);
-    // True when the switch was saved.
-    bool setCostAccountingEnabled(bool enabled);
-    // The shop-wide discount: the percent on the record and, for each category id, its
-    // switch (each category written whole and queued as an update), all in one
-    // transaction: everything or nothing. Returns the stored record, or why nothing was
-    // written: the record's refusal (a percent outside 0 to 100), RecordMissing when
-    // there is no record or a category is gone or not stored.
-    Outcome<Device> saveGlobalDiscount(double percent, const std::vector<std::pair<QString, bool>>& switches,
-                                       CategoryHelper& categories);
 
     // The settings' writes of the record, for an acting user holding "settingsManage"
     // (else MissingRole, nothing written); refused otherwise as the writes above.
     Outcome<Device> updateDevice(const User& actor, const Device& device);
     Outcome<Device> setCostAccounting(const User& actor, bool enabled);
+    // The shop-wide discount: the percent on the record and, for each category id, its
+    // switch (each category written whole and queued as an update), all in one
+    // transaction: everything or nothing. Returns the stored record, or why nothing was
+    // written: the record's refusal (a percent outside 0 to 100), RecordMissing when
+    // there is no record or a category is gone or not stored.
     Outcome<Device> saveGlobalDiscount(const User& actor, double percent,
                                        const std::vector<std::pair<QString, bool>>& switches,
                                        CategoryHelper& categories);
+
+private:
+    Outcome<Device> writeGlobalDiscount(double percent, const std::vector<std::pair<QString, bool>>& switches,
+                                        CategoryHelper& categories);
 };
 
 }  // namespace korval

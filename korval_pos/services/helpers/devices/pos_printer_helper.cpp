@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/devices/pos_printer_helper.h"
 
 #include "korval_pos/services/helpers/access/role_check.h"
+#include "korval_pos/services/helpers/value_rules.h"
 
 #include <algorithm>
 
@@ -44,9 +45,26 @@ void PosPrinterHelper::clearPrimary(const std::optional<QString>& spared)
     });
 }
 
+std::optional<Refusals> PosPrinterHelper::refusedFields(const PosPrinter& printer)
+{
+    ValueRules rules;
+    rules.name("name", printer.name);
+    Refusals refusals = rules.problems().refusals();
+    if (printer.type != QLatin1String("80mm") && printer.type != QLatin1String("A4"))
+        refusals.push_back({RefusalCode::PrinterPaperInvalid, {printer.type.left(40)}});
+    // The address is handed to the printing program: a line break or NUL would end it
+    // early and pass the rest on as something else.
+    const bool control = std::any_of(printer.address.cbegin(), printer.address.cend(),
+                                     [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (printer.address.trimmed().isEmpty() || control) refusals.push_back({RefusalCode::PrinterAddressNotListed});
+    if (refusals.empty()) return std::nullopt;
+    return refusals;
+}
+
 Outcome<PosPrinter> PosPrinterHelper::createPosPrinter(const User& actor, const PosPrinter& printer)
 {
     if (auto refused = missingRole(actor, kSettings)) return *refused;
+    if (auto refused = refusedFields(printer)) return *refused;
     SqliteDatabase::Transaction tx(database());
     if (printer.isPrimary) clearPrimary(std::nullopt);
     auto stored = insertAndReread<PosPrinter>(kTable, printer.toMap());
@@ -59,6 +77,7 @@ Outcome<PosPrinter> PosPrinterHelper::createPosPrinter(const User& actor, const 
 Outcome<PosPrinter> PosPrinterHelper::updatePosPrinter(const User& actor, const PosPrinter& printer)
 {
     if (auto refused = missingRole(actor, kSettings)) return *refused;
+    if (auto refused = refusedFields(printer)) return *refused;
     if (auto stored = rewritePrinter(printer)) return *stored;
     return Refusal{RefusalCode::PrinterMissing, {printer.name}};
 }

@@ -23,7 +23,10 @@ public:
     // Every printer (what the printers cache is filled with).
     std::vector<PosPrinter> getAvailablePrinters() const;
     std::optional<PosPrinter> findPosPrinter(const QString& id) const;
-    // Every write needs "settingsManage" (MissingRole, nothing written).
+    // Every write needs "settingsManage" (MissingRole, nothing written). A printer is
+    // saved only as its form allows: a name by the name rule (NameMissing, NameTooLong),
+    // paper "80mm" or "A4" (PrinterPaperInvalid), an address that is not blank and holds
+    // no control character (PrinterAddressNotListed).
     //
     // A new primary printer takes the flag from every other one. Returns the printer as
     // re-read, appended to the cache.
@@ -38,6 +41,7 @@ public:
     Outcome<int> deletePosPrinter(const User& actor, const PosPrinter& printer);
 
 private:
+    static std::optional<Refusals> refusedFields(const PosPrinter& printer);
     std::optional<PosPrinter> rewritePrinter(const PosPrinter& printer);
     // Clears the flag on every printer but `spared` (none: on all of them).
     void clearPrimary(const std::optional<QString>& spared);

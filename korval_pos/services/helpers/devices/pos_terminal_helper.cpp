@@ -13,8 +13,9 @@ const QString kTable = QStringLiteral("pos_terminals");
 
 PosTerminalHelper::PosTerminalHelper(SqliteDatabase& database) : DataAccessHelper(database, nullptr) {}
 
-Outcome<PosTerminal> PosTerminalHelper::createTerminal(const PosTerminal& terminal)
+Outcome<PosTerminal> PosTerminalHelper::createTerminal(const User& actor, const PosTerminal& terminal)
 {
+    if (auto refused = missingRole(actor, {QStringLiteral("settingsManage")})) return *refused;
     try {
         const Json row = terminal.toMap();
         database().insert(kTable, row);

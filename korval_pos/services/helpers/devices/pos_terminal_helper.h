@@ -18,11 +18,12 @@ public:
     explicit PosTerminalHelper(SqliteDatabase& database);
 
     // Stores the terminal as it is (its own "registeredAt", "syncStatus" and
-    // "lastModified") and returns what was written. Linking is the primary's own act, so
-    // no user is named. Refused on any failure ("PosTerminalHelper.createTerminal
-    // error: ..."): TerminalTokenTaken for a digest already stored, else
-    // DocumentNotPosted with the error.
-    Outcome<PosTerminal> createTerminal(const PosTerminal& terminal);
+    // "lastModified") and returns what was written: accepted at once, so only for an
+    // acting user who may approve links ("settingsManage", else MissingRole and nothing
+    // stored; a link made on the network waits in PosLinkApprovals). Refused on any
+    // failure ("PosTerminalHelper.createTerminal error: ..."): TerminalTokenTaken for a
+    // digest already stored, else DocumentNotPosted with the error.
+    Outcome<PosTerminal> createTerminal(const User& actor, const PosTerminal& terminal);
     // The terminal with exactly this token digest, unless it is revoked.
     std::optional<PosTerminal> findActiveByToken(const QString& tokenDigest) const;
     // "lastSeenAt" now; "lastModified" stays.

@@ -48,8 +48,10 @@ std::optional<Refusals> bomHelperRefusedValues(const BOM& bom)
         rules.percent("scrapPerc", line.scrapPerc, line.itemId);
     }
     if (bom.itemId.trimmed().isEmpty()) return Refusals{Refusal{RefusalCode::RecordMissing}};
-    if (rules.passed()) return std::nullopt;
-    return rules.problems().refusals();
+    Refusals refusals = rules.problems().refusals();
+    if (bom.revision < 1) refusals.insert(refusals.begin(), {RefusalCode::BomRevisionInvalid, {QString::number(bom.revision)}});
+    if (refusals.empty()) return std::nullopt;
+    return refusals;
 }
 
 const QString kBomHelperRole = QStringLiteral("inventoryManage");
@@ -79,10 +81,38 @@ std::optional<BOM> BomHelper::findBom(const QString& id) const
     return bill.front();
 }
 
+std::optional<Refusals> BomHelper::refusedMaterials(const BOM& bom) const
+{
+    Refusals refusals;
+    for (const BOMItem& line : bom.items) {
+        if (line.itemId == bom.itemId) {
+            refusals.push_back({RefusalCode::BomMaterialIsProduct});
+            continue;
+        }
+        const std::optional<Json> material = selectById(QStringLiteral("items"), line.itemId);
+        if (!material) {
+            refusals.push_back({RefusalCode::BomMaterialMissing, {line.itemId}});
+            continue;
+        }
+        // A unit of another item would be counted with that item's factor, or with 1.
+        const QString unitId = line.unitId.value_or(QString());
+        if (unitId.isEmpty()) continue;
+        const std::optional<Json> unit = selectById(QStringLiteral("item_units"), unitId);
+        if (!unit || !(*unit)["item"].is_string() || qs((*unit)["item"].get<std::string>()) != line.itemId) {
+            const Json& name = (*material)["name"];
+            refusals.push_back({RefusalCode::BomUnitNotOfMaterial,
+                                {unitId, name.is_string() ? qs(name.get<std::string>()) : line.itemId}});
+        }
+    }
+    if (refusals.empty()) return std::nullopt;
+    return refusals;
+}
+
 Outcome<BOM> BomHelper::createBom(const User& actor, const BOM& bom)
 {
     if (auto refused = missingRole(actor, {kBomHelperRole})) return *refused;
     if (auto refused = bomHelperRefusedValues(bom)) return *refused;
+    if (auto refused = refusedMaterials(bom)) return *refused;
     SqliteDatabase::Transaction tx(database());
     if (findCurrentBomForItem(bom.itemId)) return Refusal{RefusalCode::BomAlreadyExists};
     Json row = bom.toMap();
@@ -102,6 +132,7 @@ Outcome<BOM> BomHelper::updateBom(const User& actor, const BOM& bom)
     if (auto refused = missingRole(actor, {kBomHelperRole})) return *refused;
     if (!bom.id) return Refusal{RefusalCode::RecordMissing};
     if (auto refused = bomHelperRefusedValues(bom)) return *refused;
+    if (auto refused = refusedMaterials(bom)) return *refused;
     SqliteDatabase::Transaction tx(database());
     Json row = bom.toMap();
     stampWrite(row, 0);

@@ -29,7 +29,9 @@ public:
     std::optional<BOM> findCurrentBomForItem(const QString& itemId) const;
     std::optional<BOM> findBom(const QString& id) const;
 
-    // Writes need "inventoryManage" (else MissingRole, nothing written).
+    // Writes need "inventoryManage" (else MissingRole, nothing written). A revision
+    // below 1 (BomRevisionInvalid) and the materials' faults (refusedMaterials) are
+    // refused with nothing written.
     //
     // Stores a new bill and its lines in one transaction; gives it back as re-read.
     // BomAlreadyExists while the item has an active bill.
@@ -43,6 +45,10 @@ public:
     std::vector<ProductionLine> findProductionLines() const;
 
 private:
+    // Each material names a stored item other than the product, and its unit (when
+    // given) is one of that item's: BomMaterialIsProduct, BomMaterialMissing (the id),
+    // BomUnitNotOfMaterial (the unit's id, the material's name), one per line at fault.
+    std::optional<Refusals> refusedMaterials(const BOM& bom) const;
     // Each line under `bomId`, stamped now, in order; on the caller's transaction.
     void insertLines(const QString& bomId, const std::vector<BOMItem>& lines);
 };

@@ -75,7 +75,7 @@ Outcome<SeedAccountsReport> ManufacturingHelper::ensureSeededAccounts(const User
         }
         Account account = reserved;
         account.id = BsonId::generate();
-        Outcome<Account> created = m_accounts.createAccount(account);
+        Outcome<Account> created = m_accounts.insertAccount(account);
         if (!created) {
             report.warnings.push_back(
                 {SeedAccountsReport::Warning::Kind::CreateFailed, accountNo, reserved.name, parentNo, 0});

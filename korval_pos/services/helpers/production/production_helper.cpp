@@ -146,6 +146,14 @@ std::vector<ProductionCostLine> ProductionHelper::costBreakdown(const BOM& bom) 
     return out;
 }
 
+QString ProductionHelper::uniqueRunId(const QString& base) const
+{
+    QString id = base;
+    for (int n = 2; countRows(QStringLiteral("stock_movements"), Filter{"productionRunId = ?", {jText(id)}}) > 0; ++n)
+        id = base + QLatin1Char('-') + QString::number(n);
+    return id;
+}
+
 Outcome<ProductionRun> ProductionHelper::postProduceN(const User& actor, const Item& requested, double qty)
 {
     if (auto refused = missingRole(actor, {kProductionRole})) return *refused;
@@ -181,9 +189,11 @@ Outcome<ProductionRun> ProductionHelper::postProduceN(const User& actor, const I
 
     // Without the stock check too: a factor of 0 would cost a material it never takes,
     // a negative one would put it back.
+    // Nor may a material be missing: the product would come out of nothing.
     for (const BOMItem& line : bom->items) {
         const auto it = materials.constFind(line.itemId);
-        const ItemUnit* unit = it == materials.constEnd() ? nullptr : productionUnitFor(*it, line.unitId);
+        if (it == materials.constEnd()) return Refusal{RefusalCode::ProductionMaterialNotFound, {line.itemId}};
+        const ItemUnit* unit = productionUnitFor(*it, line.unitId);
         if (unit && (!(unit->qty > 0) || !std::isfinite(unit->qty)))
             return Refusal{RefusalCode::ProductionUnitFactorCorrupted, {unit->name, productionQtyText(unit->qty)}};
     }
@@ -221,7 +231,7 @@ Outcome<ProductionRun> ProductionHelper::postProduceN(const User& actor, const I
 
     const DateTime runTime = DateTime::now();
     ProductionRun run;
-    run.runId = QStringLiteral("PROD-") + productId + QLatin1Char('-') + QString::number(runTime.msSinceEpoch());
+    run.runId = uniqueRunId(QStringLiteral("PROD-") + productId + QLatin1Char('-') + QString::number(runTime.msSinceEpoch()));
     run.producedQty = produced;
     run.unitCost = unitCost;
     const QString qtyText = productionQtyText(qty);
@@ -316,7 +326,7 @@ Outcome<ProductionRun> ProductionHelper::postProduceN(const User& actor, const I
     stampWrite(itemRow, 0);
     database().update(QStringLiteral("items"), itemRow, QStringLiteral("id = ?"), {jText(productId)});
 
-    const Outcome<StockMovement> in = m_stock.moveStock(movementOf(
+    const Outcome<StockMovement> in = m_stock.move(movementOf(
         productId, "IN", produced, unitCost / productUnit->qty,
         QStringLiteral("Manual production — ") + qtyText + QStringLiteral(" × ") + product.name +
             QStringLiteral(" (unit cost ") + unitCostText + QLatin1Char(')')));

@@ -78,6 +78,8 @@ public:
     Outcome<ProductionRun> postProduceN(const User& actor, const Item& product, double qty);
 
 private:
+    // `base`, or when a run in the same millisecond took it, base + "-2", "-3", ...
+    QString uniqueRunId(const QString& base) const;
     // The bills' materials with their units, by id; reads a fixed number of queries.
     QHash<QString, Item> materialsOf(const std::vector<const BOM*>& bills) const;
     ProductionCost costWith(const BOM& bom, const QHash<QString, Item>& materials,

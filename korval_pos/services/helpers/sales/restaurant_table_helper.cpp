@@ -16,7 +16,14 @@ RestaurantTableHelper::RestaurantTableHelper(SqliteDatabase& database, DatabaseL
 {
 }
 
-std::optional<RestaurantTable> RestaurantTableHelper::createRestaurantTable(const RestaurantTable& table)
+Outcome<RestaurantTable> RestaurantTableHelper::createRestaurantTable(const User& actor, const RestaurantTable& table)
+{
+    if (auto refused = missingRole(actor, {kManageRole})) return *refused;
+    if (auto stored = insertTable(table)) return *stored;
+    return Refusal{RefusalCode::SaveFailed, {QStringLiteral("the table did not read back")}};
+}
+
+std::optional<RestaurantTable> RestaurantTableHelper::insertTable(const RestaurantTable& table)
 {
     Json row = table.toMap();
     stampWrite(row);
@@ -68,7 +75,7 @@ Outcome<RestaurantTable> RestaurantTableHelper::saveTableDetails(const User& act
     if (auto refused = missingRole(actor, {kManageRole})) return *refused;
     if (!given.id || given.id->isEmpty()) {
         RestaurantTable fresh{.name = given.name, .nameEn = given.nameEn, .reorderIndex = given.reorderIndex};
-        if (auto stored = createRestaurantTable(fresh)) return *stored;
+        if (auto stored = insertTable(fresh)) return *stored;
         return Refusal{RefusalCode::RecordMissing};
     }
     SqliteDatabase::Transaction tx(database());

@@ -28,8 +28,10 @@ class RestaurantTableHelper : public DataAccessHelper {
 public:
     RestaurantTableHelper(SqliteDatabase& database, DatabaseListener* listener);
 
-    // Stored ("syncStatus" 0, "lastModified" now) and re-read; queued as "CREATE".
-    std::optional<RestaurantTable> createRestaurantTable(const RestaurantTable& table);
+    // Stored whole ("syncStatus" 0, "lastModified" now) and re-read; queued as "CREATE".
+    // Refused, nothing stored: MissingRole ("posManage"); SaveFailed when it does not
+    // read back.
+    Outcome<RestaurantTable> createRestaurantTable(const User& actor, const RestaurantTable& table);
     // The whole row selected by the table's id; queued as "UPDATE". None when no row.
     std::optional<RestaurantTable> updateRestaurantTable(const RestaurantTable& table);
     // Queued as "DELETE" (also for an unknown id); rows removed. Refused (MissingRole
@@ -52,6 +54,9 @@ public:
     // takes the cloud's names, order, active flag and time.
     void applyServerUpsert(const Json& document);
     void applyServerDelete(const QString& id);
+
+private:
+    std::optional<RestaurantTable> insertTable(const RestaurantTable& table);
 };
 
 }  // namespace korval

@@ -3,6 +3,7 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <stdexcept>
 
@@ -27,7 +28,7 @@ void BuyShopFixture::SetUp()
                                   QStringLiteral("211"));
         a.name = QString::fromUtf8(name);
         a.phone = QString::fromLatin1(phone);
-        return *service().accountHelper->createAccount(a);
+        return *service().accountHelper->createAccount(shopOwner(), a);
     };
     supplierGulf = supplier("sup-gulf", "21101", "Gulf Foods", "0555100200");
     supplierNajd = supplier("sup-najd", "21102", "Najd Trading", "0114000300");

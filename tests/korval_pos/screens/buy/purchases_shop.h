@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_shared/models/buy.h"
+#include "test_fixtures/shop_owner.h"
 
 namespace korval::test {
 
@@ -16,7 +17,7 @@ protected:
     {
         SalesShop::SetUp();
         db().executeScript(QStringLiteral("INSERT INTO item_units (id, item, name, qty) VALUES ('tea-box', 'tea', 'Box', 12);"));
-        ASSERT_TRUE(service().accountHelper->createAccount(
+        ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(),
             sampleAccount(QStringLiteral("sup-1"), QStringLiteral("21101"), QStringLiteral("creditor"), QStringLiteral("211"))));
         buyer = addUser(QStringLiteral("Salma Idris"), QStringLiteral("salma"), QStringLiteral("pw"),
                         {QStringLiteral("buy"), QStringLiteral("purchases")});

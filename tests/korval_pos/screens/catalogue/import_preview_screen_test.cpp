@@ -8,9 +8,11 @@
 #include "korval_pos/services/catalogue_file_writer.h"
 #include "korval_pos/services/export_service.h"
 #include "korval_pos/services/catalogue_seed.h"
+#include "korval_shared/l10n/bidi_isolate.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -167,6 +169,29 @@ TEST_F(ImportPreviewScreenTest, PreviewAndResultInBothLanguages)
         QTRY_VERIFY_WITH_TIMEOUT(screen->view() == View::Result, 10000);
         QTest::qWait(200);
         EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("import-result"), QString::fromLatin1(code)));
+        // Every item's barcode is taken: each item is listed with its sale unit, in the
+        // page's language, and the list can be kept as text.
+        const bool english = QLatin1String(code) == QLatin1String("en");
+        auto* list = screen->findChild<QPlainTextEdit*>(QStringLiteral("resultErrorList"));
+        ASSERT_TRUE(list) << code;
+        const QStringList lines = list->toPlainText().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.size(), 6) << code;
+        const QString firstItem = english ? QStringLiteral("صنف 0") : isolated(QStringLiteral("صنف 0"), true);
+        EXPECT_TRUE(lines.contains(english ? QStringLiteral("Sale unit صنف 0: Serial number already exists: B0")
+                                           : QStringLiteral("وحدة بيع ") + firstItem + QStringLiteral(": الرقم التسلسلي مستخدم مسبقاً: ") +
+                                                 isolated(QStringLiteral("B0"), true)))
+            << ss(list->toPlainText());
+        EXPECT_TRUE(lines.contains(english ? QStringLiteral("Item صنف 0: None of its sale units could be taken: the item could not be sold.")
+                                           : QStringLiteral("صنف ") + firstItem +
+                                                 QStringLiteral(": لم تُقبل أي وحدة بيع له: لا يمكن بيع الصنف.")))
+            << ss(list->toPlainText());
+        const QString saved = m_dir.filePath(QStringLiteral("errors-%1.txt").arg(QLatin1String(code)));
+        screen->setSavePathChooser([&](QWidget*, const QString&) { return std::optional<QString>(saved); });
+        ASSERT_TRUE(screen->saveProblemsButton());
+        QTest::mouseClick(screen->saveProblemsButton(), Qt::LeftButton);
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << code;
+        EXPECT_EQ(QString::fromUtf8(file.readAll()), list->toPlainText() + QLatin1Char('\n'));
         m_window.reset();
     }
 }

@@ -16,6 +16,7 @@
 #include "korval_pos/widgets/list/list_empty_state.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/list_table.h"
+#include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <QDateEdit>
@@ -55,7 +56,7 @@ protected:
     void move(const char* item, const char* type, double quantity, const DateTime& at, const QString& reference,
               const std::optional<QString>& notes = std::nullopt)
     {
-        const auto moved = service().stockLedger().moveStock(StockMovement{.itemUnit = QString::fromLatin1(item),
+        const auto moved = service().stockLedger().moveStock(shopOwner(), StockMovement{.itemUnit = QString::fromLatin1(item),
                                                                            .type = QString::fromLatin1(type),
                                                                            .quantity = quantity,
                                                                            .reference = reference,

@@ -6,6 +6,7 @@
 #include "korval_pos/screens/catalogue/inventory_audit_screen.h"
 #include "korval_pos/screens/catalogue/stock_movements_screen.h"
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
+#include "test_fixtures/shop_owner.h"
 
 namespace korval::test {
 namespace {
@@ -34,7 +35,7 @@ protected:
                  {"tea", "OUT", 3, "Sale 000000102"},      {"rice", "OUT", 1.25, "Sale 000000103"},
                  {"salt", "IN", 10, "Stock adjustment"},   {"sugar", "OUT", 0.75, "Sale 000000104"},
                  {"oil", "OUT", 2, "Purchase Return 000000002"}}) {
-            ASSERT_TRUE(service().stockLedger().moveStock(StockMovement{
+            ASSERT_TRUE(service().stockLedger().moveStock(shopOwner(), StockMovement{
                 .itemUnit = QString::fromLatin1(item),
                 .type = QString::fromLatin1(type),
                 .quantity = quantity,

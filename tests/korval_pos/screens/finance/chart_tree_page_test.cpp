@@ -18,6 +18,7 @@
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_shared/l10n/active_language.h"
+#include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <QCheckBox>
@@ -58,7 +59,7 @@ protected:
         a.name = QString::fromUtf8(name);
         a.isPrimary = primary;
         a.isGeneral = general;
-        ASSERT_TRUE(service().accountHelper->createAccount(a));
+        ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(), a));
     }
     AccountsTreePage& page()
     {

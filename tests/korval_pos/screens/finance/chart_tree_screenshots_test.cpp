@@ -13,6 +13,7 @@
 #include "korval_pos/widgets/accounts/add_account_dialog.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/shell/modal_host.h"
+#include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <QLineEdit>
@@ -39,7 +40,7 @@ TEST_F(ChartTreeScreenshotsTest, TheTreeAndItsDialogInBothLanguages)
                                   QStringLiteral("125"), balance);
         a.name = QString::fromLatin1(name);
         a.subType = QStringLiteral("customer");
-        ASSERT_TRUE(service().accountHelper->createAccount(a));
+        ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(), a));
         ++n;
     }
     for (const char* code : {"en", "ar"}) {

@@ -5,6 +5,7 @@
 #include "../catalogue/catalogue_lists_fixture.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
 namespace korval::test {
@@ -32,7 +33,7 @@ protected:
         a.name = name;
         a.phone = phone;
         a.taxNo = taxNo;
-        return *accounts().createAccount(a);
+        return *accounts().createAccount(shopOwner(), a);
     }
     // Sets a stored balance directly: what postings made it.
     void setBalance(const Account& account, double balance)

@@ -8,6 +8,7 @@
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/widgets/reports/report_card.h"
 #include "korval_pos/widgets/shell/title_bar.h"
+#include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <QCalendarWidget>
@@ -222,10 +223,10 @@ TEST_F(ReportsScreenTest, PurchasesInBoxesAndPiecesCountInPiecesAndTheChoiceIsMa
     db().executeScript(QStringLiteral("INSERT INTO item_units (id, item, name, qty) VALUES ('tea-box', 'tea', 'Box', 12);"));
     Account supplier = sampleAccount(QStringLiteral("sup-1"), QStringLiteral("21101"), QStringLiteral("creditor"), QStringLiteral("211"));
     supplier.name = QStringLiteral("Ali");
-    ASSERT_TRUE(service().accountHelper->createAccount(supplier));
+    ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(), supplier));
     Account twin = sampleAccount(QStringLiteral("sup-2"), QStringLiteral("21102"), QStringLiteral("creditor"), QStringLiteral("211"));
     twin.name = QStringLiteral("Ali Hassan");
-    ASSERT_TRUE(service().accountHelper->createAccount(twin));
+    ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(), twin));
     const User buyer = addUser(QStringLiteral("Salma"), QStringLiteral("salma"), QStringLiteral("pw"),
                                {QStringLiteral("buy"), QStringLiteral("reports")});
     Buy buy{.supplier = QStringLiteral("sup-1"), .supplierName = QStringLiteral("Ali"), .type = QStringLiteral("Cash"),

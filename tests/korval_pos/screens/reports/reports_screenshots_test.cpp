@@ -2,6 +2,7 @@
 // languages at 1366 × 768, for a person to look at (see screenshot_support.h).
 #include "../screenshot_support.h"
 #include "reports_shop.h"
+#include "test_fixtures/shop_owner.h"
 
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 
@@ -22,7 +23,7 @@ TEST_F(ReportsScreenshotsTest, TheCentreOnEachTabAndEachReportsPreviewInBothLang
     sellAt(1, at(1, 18), QStringLiteral("cus-2"));
     Account supplier = sampleAccount(QStringLiteral("sup-1"), QStringLiteral("21101"), QStringLiteral("creditor"), QStringLiteral("211"));
     supplier.name = QStringLiteral("شركة النيل للتوريدات");
-    ASSERT_TRUE(service().accountHelper->createAccount(supplier));
+    ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(), supplier));
     const User buyer{.id = clerk.id, .name = clerk.name, .roles = {QStringLiteral("buy")}};
     Buy buy{.supplier = QStringLiteral("sup-1"), .supplierName = supplier.name, .type = QStringLiteral("Delayed"), .total = 115,
             .createdAt = at(2, 9)};

@@ -11,6 +11,7 @@
 #include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/widgets/reports/report_filter_frame.h"
 #include "korval_pos/widgets/reports/report_picker_field.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,7 +28,7 @@ protected:
             Account customer = sampleAccount(QString::fromLatin1(id), QStringLiteral("12501").left(4) + QString::fromLatin1(id).right(1),
                                              QStringLiteral("debtor"), QStringLiteral("125"));
             customer.name = QString::fromLatin1(id) == QLatin1String("cus-1") ? QStringLiteral("Nile Hotel") : QStringLiteral("Ali Hassan");
-            ASSERT_TRUE(service().accountHelper->createAccount(customer));
+            ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(), customer));
         }
     }
 

@@ -12,6 +12,7 @@
 #include "korval_pos/widgets/list/list_table.h"
 #include "korval_pos/widgets/list/list_table_view.h"
 #include "korval_pos/widgets/shell/navigator.h"
+#include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 #include "../screenshot_support.h"
 
@@ -120,7 +121,7 @@ void seedSellShop(DatabaseService& service)
         RestaurantTable table;
         table.id = QStringLiteral("table-") + name.mid(1);
         table.name = name;
-        ASSERT_TRUE(service.restaurantTableHelper->createRestaurantTable(table));
+        ASSERT_TRUE(service.restaurantTableHelper->createRestaurantTable(shopOwner(), table));
     }
 }
 

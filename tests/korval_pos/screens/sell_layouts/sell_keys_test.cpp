@@ -18,6 +18,7 @@
 #include "korval_pos/widgets/sell/sell_tab_bar.h"
 #include "korval_pos/widgets/sell/unit_selection_dialog.h"
 #include "korval_pos/widgets/tables/tables_grid_dialog.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -43,7 +44,7 @@ protected:
             Account a = sampleAccount(QString::fromLatin1(id), QString::fromLatin1(no), QStringLiteral("debtor"),
                                       QStringLiteral("125"));
             a.name = QString::fromLatin1(name);
-            ASSERT_TRUE(service().accountHelper->createAccount(a));
+            ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(), a));
         }
     }
     ModalHost& modals() { return window().modals(); }

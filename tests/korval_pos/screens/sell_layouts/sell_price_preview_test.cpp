@@ -18,6 +18,7 @@
 #include "korval_pos/main_window.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/value_readers.h"
+#include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <QFile>
@@ -45,7 +46,7 @@ protected:
         a.subType = QStringLiteral("customer");
         a.parentNo = QStringLiteral("125");
         a.taxNo = QStringLiteral("300123");
-        sara = *service().accountHelper->createAccount(a);
+        sara = *service().accountHelper->createAccount(shopOwner(), a);
     }
     void TearDown() override
     {

@@ -16,6 +16,7 @@
 #include "korval_pos/widgets/sell/cart_table.h"
 #include "korval_pos/widgets/sell/unit_selection_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -104,7 +105,7 @@ TEST_F(SellScreenshotsTest, PlainCategorizedAndLegendInBothLanguages)
                     Account a = sampleAccount(QStringLiteral("cust-salma"), QStringLiteral("12501"),
                                               QStringLiteral("debtor"), QStringLiteral("125"));
                     a.name = QStringLiteral("سلمى Salma");
-                    const auto created = service().accountHelper->createAccount(a);
+                    const auto created = service().accountHelper->createAccount(shopOwner(), a);
                     ASSERT_TRUE(created);
                     customer = *created;
                 }

@@ -7,10 +7,10 @@
 
 #include "korval_pos/screens/settings/cost_accounting_settings.h"
 #include "korval_pos/screens/settings/settings_screen.h"
-#include "korval_pos/screens/settings/settings_switch.h"
 #include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
+#include "korval_pos/widgets/settings/settings_switch.h"
 
 #include <QLabel>
 

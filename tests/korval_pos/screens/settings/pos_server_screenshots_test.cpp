@@ -6,11 +6,11 @@
 #include "../../services/lan/lan_raw_client.h"
 #include "korval_pos/screens/settings/pos_server_settings.h"
 #include "korval_pos/screens/settings/settings_screen.h"
-#include "korval_pos/screens/settings/settings_switch.h"
 #include "korval_pos/services/helpers/access/role_rules.h"
 #include "korval_pos/services/helpers/devices/pos_link_approvals.h"
 #include "korval_pos/services/helpers/devices/pos_terminal_helper.h"
 #include "korval_pos/services/lan/primary_server_service.h"
+#include "korval_pos/widgets/settings/settings_switch.h"
 #include "korval_shared/utils/json.h"
 
 #include <QToolButton>

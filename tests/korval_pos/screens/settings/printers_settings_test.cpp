@@ -12,7 +12,6 @@
 #include "korval_pos/screens/settings/printer_form.h"
 #include "korval_pos/screens/settings/printers_settings.h"
 #include "korval_pos/screens/settings/settings_screen.h"
-#include "korval_pos/screens/settings/settings_switch.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/devices/pos_printer_helper.h"
 #include "korval_pos/services/printing/print_service.h"
@@ -21,6 +20,7 @@
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/fields/app_dropdown_field.h"
 #include "korval_pos/widgets/settings/category_selection_dialog.h"
+#include "korval_pos/widgets/settings/settings_switch.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/users/user_roles.h"
 

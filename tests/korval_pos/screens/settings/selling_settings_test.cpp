@@ -2,6 +2,7 @@
 // settings store: invoice options, fees and the global discount.
 #include "../shell_fixture.h"
 #include "../../widgets/checkout/typed_text.h"
+#include "korval_pos/widgets/settings/settings_switch.h"
 #include "korval_shared/l10n/bidi_isolate.h"
 #include "korval_pos/providers/sell_tabs_provider.h"
 #include "korval_pos/screens/settings/fee_form.h"
@@ -9,7 +10,6 @@
 #include "korval_pos/screens/settings/global_discount_settings.h"
 #include "korval_pos/screens/settings/invoice_options_page.h"
 #include "korval_pos/screens/settings/settings_screen.h"
-#include "korval_pos/screens/settings/settings_switch.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/widgets/dialogs/delete_alert.h"

@@ -17,6 +17,7 @@
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/tables/tables_grid_dialog.h"
 #include "korval_pos/widgets/users/user_roles.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <QPushButton>
 
@@ -38,7 +39,7 @@ TEST_F(TablesScreenshotsTest, TablesAndSellingSettingsInBothLanguages)
                                   QStringLiteral("42"))});
     const User admin = addUser(QStringLiteral("Amal Hassan"), QStringLiteral("amal"), QStringLiteral("pw"), roles::allRoles());
     seedRestaurantShop(service());
-    service().restaurantTableHelper->createRestaurantTable(
+    service().restaurantTableHelper->createRestaurantTable(shopOwner(),
         RestaurantTable{.name = QStringLiteral("الحديقة — طاولة العائلات الكبيرة"), .nameEn = QStringLiteral("Garden")});
     FeeDefinitionHelper& fees = *service().feeDefinitionHelper;
     ASSERT_TRUE(fees.createFee(FeeDefinition{.name = QStringLiteral("خدمة"), .nameEn = QStringLiteral("Service charge"),

@@ -4,6 +4,7 @@
 // must hold whole documents only.
 #include "korval_test_paths.h"
 #include "korval_pos/services/helpers/posting_fixture.h"
+#include "test_fixtures/shop_owner.h"
 
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 
@@ -36,7 +37,7 @@ protected:
             "INSERT INTO item_units (id, item, name, qty) VALUES ('tea-piece', 'tea', 'Piece', 1),"
             "  ('tea-box', 'tea', 'Box', 12), ('coffee-piece', 'coffee', 'Piece', 1),"
             "  ('coffee-box', 'coffee', 'Box', 6);"));
-        EXPECT_TRUE(service().accountHelper->createAccount(
+        EXPECT_TRUE(service().accountHelper->createAccount(shopOwner(),
             sampleAccount(QStringLiteral("cust"), QStringLiteral("12501"), QStringLiteral("debtor"), QStringLiteral("125"))));
         db().execute(QStringLiteral("DELETE FROM sync_queue"));
         m_service.reset();  // the worker owns the file while it runs

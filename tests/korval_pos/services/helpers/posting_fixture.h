@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
 #include "korval_pos/services/service_fixture.h"
+#include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <QStringList>
@@ -41,7 +42,7 @@ protected:
     // The supplier "sup-1", account 21101.
     void addSupplier()
     {
-        ASSERT_TRUE(service().accountHelper->createAccount(
+        ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(),
             sampleAccount(QStringLiteral("sup-1"), QStringLiteral("21101"), QStringLiteral("creditor"),
                           QStringLiteral("211"))));
     }

@@ -45,6 +45,8 @@ protected:
         {"عرض خاص", "Deal 50% off_now", nullptr},
         {"نص غريب", "Say \"a\" OR b* now", nullptr},
         {"كعك", "abcd cake", nullptr},
+        {"مجدول", "Tab\tholder", nullptr},
+        {"مجدول ٢", "Tab\tholder two", nullptr},
     };
 
     // The English names of what each entry point finds, sorted (the order is not at stake).
@@ -77,7 +79,8 @@ QString withNul(const char* before, const char* after)
 
 TEST_F(SearchTextTest, HostileTextsNeverThrowAndFindLiterally)
 {
-    const QStringList all = {"Full Milk", "Deal 50% off_now", "Say \"a\" OR b* now", "abcd cake"};
+    const QStringList all = {"Full Milk",  "Deal 50% off_now", "Say \"a\" OR b* now",
+                             "abcd cake", "Tab\tholder",     "Tab\tholder two"};
     struct Case {
         const char* name;
         QString typed;
@@ -90,7 +93,11 @@ TEST_F(SearchTextTest, HostileTextsNeverThrowAndFindLiterally)
         {"a NUL inside three characters or more", withNul("ab", "cd"), {"abcd cake"}},
         {"a NUL inside a short text", withNul("M", "i"), {"Full Milk"}},
         {"a NUL at the end", withNul("Full", ""), {"Full Milk"}},
-        {"a tab inside", QStringLiteral("Mi\tlk"), {"Full Milk"}},
+        {"a tab inside, where no name has one", QStringLiteral("Mi\tlk"), {}},
+        {"a tab inside, as a name holds it", QStringLiteral("b\th"), {"Tab\tholder", "Tab\tholder two"}},
+        {"a tab inside a short text", QStringLiteral("\th"), {"Tab\tholder", "Tab\tholder two"}},
+        {"half of a surrogate pair", QStringLiteral("te") + QChar(0xd800), {}},
+        {"half of a surrogate pair alone", QString(QChar(0xdc00)), {}},
         {"a pasted line with its end", QStringLiteral("Milk\r\n"), {"Full Milk"}},
         {"100,000 Latin letters", QString(100000, u'x'), {}},
         {"100,000 Arabic letters", QString(100000, QChar(0x0644)), {}},
@@ -128,8 +135,10 @@ TEST(SearchTextRuleTest, DropsControlCharactersAndCutsWholeCharacters)
     const QString emoji = QString::fromUcs4(U"😀");
     const QString cut = searchText(QString(kSearchTextMaxChars - 1, u'x') + emoji + emoji);
     EXPECT_EQ(cut, QString(kSearchTextMaxChars - 1, u'x') + emoji);
-    // Half of such a pair is no character at all.
-    EXPECT_EQ(searchText(QStringLiteral("a") + emoji.at(0) + QStringLiteral("b")), QStringLiteral("ab"));
+    // Half of such a pair is no character at all: nothing can hold it.
+    EXPECT_EQ(searchText(QStringLiteral("a") + emoji.at(0) + QStringLiteral("b")), QString());
+    // Control characters around the text go; inside it, they are searched for.
+    EXPECT_EQ(searchText(QStringLiteral("\r\nb\th\r\n")), QStringLiteral("b\th"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "korval_pos/services/helpers/purchasing/purchase_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/models/bond.h"
+#include "test_fixtures/shop_owner.h"
 
 namespace korval::test {
 namespace {
@@ -22,7 +23,7 @@ protected:
         Account customer = sampleAccount(QStringLiteral("cust"), QStringLiteral("12501"), QStringLiteral("debtor"),
                                          QStringLiteral("125"));
         customer.creditLimit = 30;
-        ASSERT_TRUE(service().accountHelper->createAccount(customer));
+        ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(), customer));
     }
 
     // Two pieces of tea at 10 with 1.50 tax each, paid as `type` says: 23.00.

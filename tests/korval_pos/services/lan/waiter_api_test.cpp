@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/waiter_server/waiter_server.h"
+#include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <atomic>
@@ -39,7 +40,7 @@ TEST_F(WaiterApiTest, AnApprovedWaiterSignsInAndReadsTablesOrdersAndTheMenu)
                         .unit = QStringLiteral("u-mint"),
                         .units = {ItemUnit{.id = QStringLiteral("u-mint"), .item = QStringLiteral("i-mint"),
                                            .name = QStringLiteral("Leaf"), .qty = 1, .price = 1}}});
-    const auto table = service().restaurantTableHelper->createRestaurantTable(RestaurantTable{.name = QStringLiteral("T1")});
+    const auto table = service().restaurantTableHelper->createRestaurantTable(shopOwner(), RestaurantTable{.name = QStringLiteral("T1")});
     ASSERT_TRUE(table);
     // The worked example, as the sell screen stores it: 11.50 with 15 % tax per cup, two
     // cups, 4.60 off the line, all tax included.
@@ -225,7 +226,7 @@ protected:
                             .unit = QStringLiteral("u-lemon"),
                             .units = {ItemUnit{.id = QStringLiteral("u-lemon"), .item = QStringLiteral("i-lemon"),
                                                .name = QStringLiteral("Slice"), .qty = 1, .price = 0.5}}});
-        tableId = *service().restaurantTableHelper->createRestaurantTable(RestaurantTable{.name = QStringLiteral("T1")})->id;
+        tableId = *service().restaurantTableHelper->createRestaurantTable(shopOwner(), RestaurantTable{.name = QStringLiteral("T1")})->id;
         app = approvedTerminal("Waiter 1");
         token = waiterLogin(app);
     }

@@ -2,8 +2,10 @@
 // run one at a time in the order queued, and every end and failure comes back as a value
 // on the caller's thread.
 #include "korval_pos/services/printing/print_service.h"
+#include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/models/payment_kind.h"
+#include "korval_shared/models/user.h"
 #include "korval_shared/utils/log.h"
 #include "test_support.h"
 
@@ -15,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -292,6 +296,38 @@ TEST_F(PrintServiceTest, ATestPageAnswersWhetherThePrinterTookItAndAnnouncesNoFa
     EXPECT_EQ(calls[1].address, QStringLiteral("queue-Bar"));
     EXPECT_TRUE(failures.empty());
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("[print] Printer test failed: ")));
+}
+
+// Labels come only in the sizes the label dialog offers (2 to 10 cm wide, 1 to 5 cm
+// high): any other is refused before a file is written or a job queued.
+TEST_F(PrintServiceTest, LabelsOfASizeTheDialogCannotSetAreRefusedBeforeAnythingIsWritten)
+{
+    const User stocker{.id = QStringLiteral("u-s"), .roles = {QStringLiteral("inventoryManage")}};
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        double width, height;
+    } cases[] = {
+        {"width +inf", inf, 3},  {"width 1e6", 1e6, 3},     {"width NaN", std::nan(""), 3}, {"width 0", 0, 3},
+        {"width 1.9", 1.9, 3},   {"width 10.1", 10.1, 3},   {"height 0.5", 5, 0.5},         {"height 5.5", 5, 5.5},
+        {"height -inf", 5, -inf}, {"height NaN", 5, std::nan("")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BarcodeLabel label{.barcode = QStringLiteral("4006381333931"), .copies = 1, .widthCm = c.width,
+                                 .heightCm = c.height};
+        EXPECT_EQ(service.printLabels(stocker, label, {}, QStringLiteral("Front")).refusals(),
+                  Refusals{{RefusalCode::LabelSizeOutOfRange}});
+    }
+    // The bounds pass the size rule (the address is what stops these).
+    for (const auto& [width, height] : {std::pair{2.0, 1.0}, std::pair{10.0, 5.0}}) {
+        const BarcodeLabel label{.barcode = QStringLiteral("4006381333931"), .copies = 1, .widthCm = width,
+                                 .heightCm = height};
+        EXPECT_EQ(service.printLabels(stocker, label, {}, QStringLiteral("Front")).refusals(),
+                  Refusals{{RefusalCode::PrinterAddressNotListed}});
+    }
+    EXPECT_EQ(service.pendingJobs(), 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("barcode.pdf"))));
 }
 
 TEST(PrintService, GoingAwayWaitsForTheRunningJobAndAnnouncesNothingMore)

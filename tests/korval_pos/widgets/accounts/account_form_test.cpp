@@ -9,6 +9,7 @@
 #include "korval_pos/widgets/dialogs/floating_message.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_shared/l10n/active_language.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -87,12 +88,12 @@ TEST_F(AccountFormTest, NumbersSkipTakenOnesAndOtherParentsTakeThreeDigits)
     // 12501 and 12502 exist; add 12503 to 12505 and delete 12502: the count gives 12505,
     // which is taken, so the next is 12506.
     for (const char* no : {"12503", "12504", "12505"})
-        ASSERT_TRUE(accounts.createAccount(sampleAccount(QStringLiteral("c-") + QLatin1String(no), QLatin1String(no),
+        ASSERT_TRUE(accounts.createAccount(shopOwner(), sampleAccount(QStringLiteral("c-") + QLatin1String(no), QLatin1String(no),
                                                          QStringLiteral("debtor"), QStringLiteral("125"))));
     ASSERT_EQ(accounts.deleteAccount(customerOmar), 1);
     EXPECT_EQ(accounts.nextChildAccountNo(QStringLiteral("125")), QStringLiteral("12506"));
 
-    const Account nine = *accounts.createAccount(sampleAccount(QStringLiteral("acc-9"), QStringLiteral("9"),
+    const Account nine = *accounts.createAccount(shopOwner(), sampleAccount(QStringLiteral("acc-9"), QStringLiteral("9"),
                                                                QStringLiteral("debtor"), std::nullopt));
     // Outside customers and suppliers a child takes three digits of its own.
     EXPECT_EQ(accounts.nextChildAccountNo(QStringLiteral("9")), QStringLiteral("9001"));
@@ -105,7 +106,7 @@ TEST_F(AccountFormTest, NumbersSkipTakenOnesAndOtherParentsTakeThreeDigits)
     // Ten children: the prefix is followed by 10.
     for (int i = 6; i <= 9; ++i) {
         const QString no = QStringLiteral("1250%1").arg(i);
-        ASSERT_TRUE(accounts.createAccount(sampleAccount(QStringLiteral("c-") + no, no, QStringLiteral("debtor"),
+        ASSERT_TRUE(accounts.createAccount(shopOwner(), sampleAccount(QStringLiteral("c-") + no, no, QStringLiteral("debtor"),
                                                          QStringLiteral("125"))));
     }
     EXPECT_EQ(accounts.nextChildAccountNo(QStringLiteral("125")), QStringLiteral("125010"));

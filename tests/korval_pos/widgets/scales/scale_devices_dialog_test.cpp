@@ -5,11 +5,11 @@
 #include "../../services/service_fixture.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/providers/app_provider.h"
-#include "korval_pos/screens/settings/settings_switch.h"
 #include "korval_pos/services/lan/scale_sync_service.h"
 #include "korval_pos/services/secure_storage.h"
 #include "korval_pos/widgets/scales/scale_device_form.h"
 #include "korval_pos/widgets/scales/scale_devices_dialog.h"
+#include "korval_pos/widgets/settings/settings_switch.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/local_shared.h"
 

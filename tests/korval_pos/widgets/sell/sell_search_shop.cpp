@@ -6,6 +6,7 @@
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_shared/l10n/active_language.h"
+#include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ void SellSearchShop::SetUp()
     ASSERT_TRUE(service().feeDefinitionHelper->createFee(
         FeeDefinition{.name = QStringLiteral("رسوم خدمة"), .nameEn = QStringLiteral("Service fee"), .calcMode = QStringLiteral("percentOfNet"), .percent = 10}));
     for (const char* name : {"T1", "T2"})
-        ASSERT_TRUE(service().restaurantTableHelper->createRestaurantTable(RestaurantTable{.name = QString::fromLatin1(name)}));
+        ASSERT_TRUE(service().restaurantTableHelper->createRestaurantTable(shopOwner(), RestaurantTable{.name = QString::fromLatin1(name)}));
 }
 
 void SellSearchShop::TearDown()

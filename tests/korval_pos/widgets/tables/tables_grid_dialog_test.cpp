@@ -7,6 +7,7 @@
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/tables/tables_grid_dialog.h"
 #include "korval_shared/utils/extensions.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <QApplication>
 #include <QImage>
@@ -161,7 +162,7 @@ TEST_F(TablesGridDialogTest, AnOccupiedTileShowsItsOrderAndPickingItBringsTheOrd
 
 TEST_F(TablesGridDialogTest, WithoutActiveTablesItSaysSo)
 {
-    service().restaurantTableHelper->createRestaurantTable(RestaurantTable{.name = QStringLiteral("Hidden"), .active = false});
+    service().restaurantTableHelper->createRestaurantTable(shopOwner(), RestaurantTable{.name = QStringLiteral("Hidden"), .active = false});
     TablesGridDialog* dialog = ask();
     EXPECT_TRUE(dialog->tiles().empty());
     EXPECT_TRUE(dialog->emptyText().endsWith(QStringLiteral("No tables")));

@@ -5,6 +5,7 @@
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/journal_entry_line.h"
 #include "korval_shared/utils/log.h"
+#include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <functional>
@@ -62,7 +63,7 @@ TEST_F(AccountHelperTest, TheCacheStaysEqualToTheTableThroughEveryWrite)
     // Create: a new id, stamped, announced and queued; the cache holds it.
     Account fresh = customer(QStringLiteral("12501"), QStringLiteral("Customer one"));
     fresh.syncStatus = 1;
-    const auto created = helper().createAccount(fresh);
+    const auto created = helper().createAccount(shopOwner(), fresh);
     ASSERT_TRUE(created);
     ASSERT_TRUE(created->id);
     EXPECT_FALSE(fresh.id);
@@ -96,12 +97,12 @@ TEST_F(AccountHelperTest, TheCacheStaysEqualToTheTableThroughEveryWrite)
     EXPECT_EQ(uiUpdates, 1);
 
     // Delete: gone from table and cache, nothing queued.
-    EXPECT_EQ(helper().deleteAccount(*updated), 1);
+    EXPECT_EQ(*helper().deleteAccount(bookkeeper, *updated), 1);
     EXPECT_FALSE(helper().findAccount(*created->id));
     EXPECT_FALSE(service().ledger().accountById(*created->id));
     expectCacheEqualsTable();
     EXPECT_TRUE(queuedRows(db()).empty());
-    EXPECT_EQ(helper().deleteAccount(*updated), 0);
+    EXPECT_EQ(helper().deleteAccount(bookkeeper, *updated).refusals(), (Refusals{{RefusalCode::RecordMissing}}));
 }
 
 TEST_F(AccountHelperTest, TheCacheChangesOnlyWhenTheWriteCommits)
@@ -110,17 +111,17 @@ TEST_F(AccountHelperTest, TheCacheChangesOnlyWhenTheWriteCommits)
     const Account cash = *service().ledger().accountByNo(QString::fromLatin1(FixedAccountNo::cash));
     Account renamed = cash;
     renamed.name = QStringLiteral("Renamed");
-    const Account spare = *helper().createAccount(customer(QStringLiteral("12599"), QStringLiteral("Spare")));
+    const Account spare = *helper().createAccount(shopOwner(), customer(QStringLiteral("12599"), QStringLiteral("Spare")));
     const auto withSpare = byId(service().ledger().accounts());
 
     for (const bool commit : {false, true}) {
         SCOPED_TRACE(commit ? "committed" : "rolled back");
         {
             SqliteDatabase::Transaction tx(db());
-            ASSERT_TRUE(helper().createAccount(customer(QStringLiteral("12502"), QStringLiteral("Two"))));
+            ASSERT_TRUE(helper().createAccount(shopOwner(), customer(QStringLiteral("12502"), QStringLiteral("Two"))));
             ASSERT_TRUE(helper().updateAccount(bookkeeper, renamed));
             ASSERT_EQ(*helper().archiveAccount(bookkeeper, *cash.id), 1);
-            ASSERT_EQ(helper().deleteAccount(spare), 1);
+            ASSERT_EQ(*helper().deleteAccount(bookkeeper, spare), 1);
             EXPECT_EQ(byId(service().ledger().accounts()), withSpare);  // still the committed state
             if (commit) tx.commit();
         }
@@ -145,7 +146,7 @@ TEST_F(AccountHelperTest, ANewAccountJoinsTheCacheWithoutTheChartBeingReadAgain)
     cash.name = QStringLiteral("marked in the cache");
     const std::size_t before = service().ledger().accounts().size();
 
-    const auto created = helper().createAccount(customer(QStringLiteral("12501"), QStringLiteral("Customer one")));
+    const auto created = helper().createAccount(shopOwner(), customer(QStringLiteral("12501"), QStringLiteral("Customer one")));
     ASSERT_TRUE(created);
     ASSERT_EQ(service().ledger().accounts().size(), before + 1);
     EXPECT_EQ(service().ledger().accounts().back().id, created->id);
@@ -163,11 +164,11 @@ TEST_F(AccountHelperTest, AUsedAccountNumberIsRefusedByTheDatabaseAndChangesNoth
             announced.push_back(*helper().findAccount(c.id));
     });
 
-    EXPECT_THROW(helper().createAccount(customer(QString::fromLatin1(FixedAccountNo::customers), QStringLiteral("Again"))),
+    EXPECT_THROW(helper().createAccount(shopOwner(), customer(QString::fromLatin1(FixedAccountNo::customers), QStringLiteral("Again"))),
                  SqliteError);
     Account sameId = customer(QStringLiteral("12577"), QStringLiteral("Same id"));
     sameId.id = standardAccountId(QStringLiteral("125"));
-    EXPECT_THROW(helper().createAccount(sameId), SqliteError);
+    EXPECT_THROW(helper().createAccount(shopOwner(), sameId), SqliteError);
     Account moved = *service().ledger().accountByNo(QStringLiteral("421"));
     moved.accountNo = QStringLiteral("422");
     EXPECT_THROW(helper().updateAccount(bookkeeper, moved), SqliteError);
@@ -326,7 +327,7 @@ TEST_F(AccountHelperTest, ANewChildTakesTheFirstFreeNumberOfItsParentsRule)
 // write of its own, so a copy read before a sale posted puts back neither.
 TEST_F(AccountHelperTest, AnEditKeepsTheStoredBalanceAndArchivedFlag)
 {
-    const Account opened = *helper().createAccount(customer(QStringLiteral("12501"), QStringLiteral("Huda")));
+    const Account opened = *helper().createAccount(shopOwner(), customer(QStringLiteral("12501"), QStringLiteral("Huda")));
     Account onForm = opened;  // the form's copy, before the sale
     service().ledger().balanceTo(*opened.id, 50);
     ASSERT_EQ(*helper().archiveAccount(bookkeeper, *opened.id), 1);
@@ -420,7 +421,7 @@ TEST_F(EmployeesTest, RelatedAccountsAreMatchedByParentAmongTheFirstTen)
     const auto related = [&](const char* parentNo, const QString& accountNo) {
         Account a = under(parentNo, accountNo, accountNo);
         a.relatedTo = own;
-        ASSERT_TRUE(helper().createAccount(a));
+        ASSERT_TRUE(helper().createAccount(shopOwner(), a));
     };
     related(FixedAccountNo::advances, QStringLiteral("12801001"));
     related(FixedAccountNo::advances, QStringLiteral("12801002"));  // read later: wins
@@ -459,7 +460,7 @@ TEST_F(EmployeesTest, EditingRewritesTheThreeAccountsAndAFailedSaveStoresNone)
     // An edit whose related account was removed meanwhile stores nothing either.
     Employee stale = *rewritten;
     stale.account.name = QStringLiteral("Not kept");
-    ASSERT_EQ(helper().deleteAccount(*stale.pettyExpenseAccount), 1);
+    ASSERT_EQ(*helper().deleteAccount(bookkeeper, *stale.pettyExpenseAccount), 1);
     EXPECT_FALSE(helper().saveEmployee(bookkeeper, stale));
     EXPECT_EQ(helper().findAccount(*stale.account.id)->name, QStringLiteral("Renamed"));
 }
@@ -468,9 +469,9 @@ TEST_F(EmployeesTest, EditingRewritesTheThreeAccountsAndAFailedSaveStoresNone)
 // the change; a refused change leaves every table as it was.
 TEST_F(EmployeesTest, AnAccountIsChangedOnlyByTheRoleOfItsPlaceInTheChart)
 {
-    const Account supplier = *helper().createAccount(
+    const Account supplier = *helper().createAccount(shopOwner(),
         sampleAccount(QStringLiteral("sup-9"), QStringLiteral("21109"), QStringLiteral("creditor"), QStringLiteral("211")));
-    const Account buyer = *helper().createAccount(
+    const Account buyer = *helper().createAccount(shopOwner(),
         sampleAccount(QStringLiteral("cus-9"), QStringLiteral("12509"), QStringLiteral("debtor"), QStringLiteral("125")));
     const Account cash = *service().ledger().accountByNo(QString::fromLatin1(FixedAccountNo::cash));
     Account intoSuppliers = buyer;
@@ -605,7 +606,8 @@ TEST_F(AccountHelperTest, AnAccountInUseIsNotDeleted)
         // The caller's copy says nothing: the stored account decides.
         Account stale = customer(QStringLiteral("12590"), QStringLiteral("In use"));
         stale.id = id;
-        const int removed = helper().deleteAccount(stale);
+        const Outcome<int> deleted = helper().deleteAccount(bookkeeper, stale);
+        const int removed = deleted ? *deleted : 0;
         if (c.message) {
             EXPECT_EQ(removed, 0);
             EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Validation Error - accounts[target]: ") +

@@ -4,10 +4,13 @@
 // finite number never balances.
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/accounting/chart_writer.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/helpers/posting_fixture.h"
+#include "korval_pos/services/helpers/value_rules.h"
 #include "korval_pos/services/helpers/value_cases.h"
+#include "test_fixtures/shop_owner.h"
 
 namespace korval::test {
 namespace {
@@ -26,17 +29,32 @@ TEST_F(AccountingValuesTest, AVoucherMovesNoImpossibleAmount)
                     .toName = QStringLiteral("Purchases"), .user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"),
                     .type = QStringLiteral("payment"), .price = price, .createdAt = DateTime::now()};
     };
+    const auto cents = [](double price) {
+        return ruleRefusal(RefusalCode::AmountNotWholeCents, "amount", ValueRules::valueText(price));
+    };
     const struct {
         double price;
         const char* shown;
-    } cases[] = {{kInf, "inf"}, {-kInf, "-inf"}, {kNaN, "nan"}, {-40, "-40"}, {1e9, "1000000000"}};
+        Refusal refusal;
+    } cases[] = {
+        {kInf, "inf", amountRefusal("amount", "inf")},
+        {-kInf, "-inf", amountRefusal("amount", "-inf")},
+        {kNaN, "nan", amountRefusal("amount", "nan")},
+        {-40, "-40", amountRefusal("amount", "-40")},
+        {1e9, "1000000000", amountRefusal("amount", "1000000000")},
+        // Nothing moved, or less than a cent moved.
+        {0, "0", cents(0)},
+        {0.004, "0.004", cents(0.004)},
+        {1e-300, "1e-300", cents(1e-300)},
+        {12.345, "12.345", cents(12.345)},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         expectRefused<Bond>(db(), [&] { return service().bondHelper->createBond(keeper, voucher(c.price)); },
-                            {amountRefusal("amount", c.shown)});
+                            {c.refusal});
     }
     // The bounds themselves are amounts.
-    EXPECT_TRUE(service().bondHelper->createBond(keeper, voucher(0)));
+    EXPECT_TRUE(service().bondHelper->createBond(keeper, voucher(0.01)));
     EXPECT_TRUE(service().bondHelper->createBond(keeper, voucher(999999999.99)));
 }
 
@@ -98,7 +116,7 @@ TEST_F(AccountingValuesTest, AnAccountKeepsNoImpossibleLimitBalanceOrName)
     Account valid = sampleAccount(QStringLiteral("cust-1"), QStringLiteral("12501"), QStringLiteral("debtor"),
                                   QStringLiteral("125"));
     valid.creditLimit = 500;
-    const Outcome<Account> stored = accounts.createAccount(valid);
+    const Outcome<Account> stored = accounts.createAccount(shopOwner(), valid);
     ASSERT_TRUE(stored);
     const QString longName(100000, QLatin1Char('n'));
     struct Case {
@@ -127,7 +145,7 @@ TEST_F(AccountingValuesTest, AnAccountKeepsNoImpossibleLimitBalanceOrName)
         fresh.id = QStringLiteral("cust-2");
         fresh.accountNo = QStringLiteral("12502");
         c.change(fresh);
-        expectRefused<Account>(db(), [&] { return accounts.createAccount(fresh); }, {c.refusal});
+        expectRefused<Account>(db(), [&] { return accounts.createAccount(shopOwner(), fresh); }, {c.refusal});
         Account edited = *stored;
         c.change(edited);
         expectRefused<Account>(db(), [&] { return accounts.updateAccount(bookkeeper, edited); }, {c.refusal});
@@ -136,6 +154,77 @@ TEST_F(AccountingValuesTest, AnAccountKeepsNoImpossibleLimitBalanceOrName)
     Account ahead = *stored;
     ahead.balance = -250.5;
     EXPECT_TRUE(accounts.updateAccount(bookkeeper, ahead));
+}
+
+// Each door of the chart keeps what the forms keep: an account is written by whoever
+// keeps its list, a leaf with postings (rent, 15.00 posted) never becomes a group nor
+// takes children, and an entry names an account on one line only. Each refusal leaves
+// every table as it was.
+TEST_F(AccountingValuesTest, TheChartsDoorsRefuseWhatItsFormsRefuse)
+{
+    AccountHelper& accounts = *service().accountHelper;
+    ChartWriter chart(accounts, *service().journalEntryHelper, service().counters());
+    const User cashier = actingUser(QStringLiteral("u-c"), QStringLiteral("Cashier"), {QStringLiteral("sell")});
+    Account rentDraft = sampleAccount(QStringLiteral("acc-512"), QStringLiteral("512"), QStringLiteral("debtor"),
+                                      QStringLiteral("51"));
+    rentDraft.name = QStringLiteral("Rent");
+    const Outcome<Account> rent = accounts.createAccount(bookkeeper, rentDraft);
+    ASSERT_TRUE(rent);
+    const Account idle = *accounts.createAccount(
+        bookkeeper, sampleAccount(QStringLiteral("acc-513"), QStringLiteral("513"), QStringLiteral("debtor"),
+                                  QStringLiteral("51")));
+    Bond paid{.serialNo = service().counters().getCurrentBondNo(), .fromAccount = standardAccountId(QStringLiteral("12101")),
+              .fromName = QStringLiteral("Cash"), .toAccount = *rent->id, .toName = QStringLiteral("Rent"),
+              .type = QStringLiteral("expense"), .price = 15, .createdAt = DateTime::now()};
+    ASSERT_TRUE(service().bondHelper->createBond(bookkeeper, paid));
+
+    Account asGroup = *accounts.findAccount(*rent->id);
+    asGroup.isPrimary = true;
+    Account child = sampleAccount(QString(), QStringLiteral("512001"), QStringLiteral("debtor"), QStringLiteral("512"));
+    child.id.reset();
+    child.name = QStringLiteral("Office rent");
+    const auto line = [](const Account& a, double debit, double credit) {
+        return JournalEntryLine{.accountId = *a.id, .accountNo = a.accountNo, .accountName = a.name,
+                                .debit = debit, .credit = credit};
+    };
+    const Account cash = *service().ledger().accountByNo(QStringLiteral("12101"));
+    const JournalEntry twice{.serialNo = service().counters().getCurrentJournalEntryNo(), .createdAt = DateTime::now(),
+                             .type = QStringLiteral("manual"),
+                             .lines = {line(cash, 10, 0), line(*rent, 5, 0), line(cash, 0, 15)}};
+    const Refusal posted{RefusalCode::AccountHasPostings, {QStringLiteral("Rent")}};
+    struct Case {
+        const char* name;
+        std::function<Refusals()> write;
+        Refusals expected;
+    };
+    const auto refusals = [](const auto& outcome) { return outcome.refusals(); };
+    const Case cases[] = {
+        {"an account by a cashier", [&] { return refusals(accounts.createAccount(cashier, child)); },
+         {{RefusalCode::MissingRole, {QStringLiteral("bonds")}}}},
+        {"a deletion by a cashier", [&] { return refusals(accounts.deleteAccount(cashier, idle)); },
+         {{RefusalCode::MissingRole, {QStringLiteral("bonds")}}}},
+        {"the leaf made a group", [&] { return refusals(accounts.updateAccount(bookkeeper, asGroup)); }, {posted}},
+        {"a child stored under the leaf", [&] { return refusals(accounts.createAccount(bookkeeper, child)); }, {posted}},
+        {"a child added on the chart", [&] { return refusals(chart.addAccount(bookkeeper, child, std::nullopt)); },
+         {posted}},
+        {"a child numbered under the leaf",
+         [&] { return refusals(accounts.createChildAccount(bookkeeper, *rent, child)); }, {posted}},
+        {"a compound entry naming cash twice",
+         [&] { return refusals(service().journalEntryHelper->createJournalEntry(bookkeeper, twice)); },
+         {{RefusalCode::AccountTwiceInEntry, {cash.name}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = digestTables(db());
+        EXPECT_EQ(c.write(), c.expected);
+        EXPECT_EQ(digestTables(db()), before);
+    }
+    // A leaf nothing was posted to may still become a group.
+    Account idleGroup = idle;
+    idleGroup.isPrimary = true;
+    EXPECT_TRUE(accounts.updateAccount(bookkeeper, idleGroup));
+    child.parentNo = idle.accountNo;
+    EXPECT_TRUE(accounts.createAccount(bookkeeper, child));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/service_fixture.h"
+#include "test_fixtures/shop_owner.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <QSet>
@@ -27,7 +28,7 @@ protected:
         for (const Account& a : {chartAccount("3", "حقوق الملكية", "creditor", std::nullopt, true, true),
                                  chartAccount("31", "رأس المال", "creditor", QStringLiteral("3"), true),
                                  chartAccount("3101", "رأس المال المدفوع", "creditor", QStringLiteral("31"))})
-            ASSERT_TRUE(accounts().createAccount(a));
+            ASSERT_TRUE(accounts().createAccount(shopOwner(), a));
         writer = std::make_unique<ChartWriter>(accounts(), *service().journalEntryHelper, service().counters());
     }
     static Account chartAccount(const char* number, const char* name, const char* type,

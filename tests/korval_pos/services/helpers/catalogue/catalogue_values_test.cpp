@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/catalogue/stock_ledger.h"
 #include "korval_pos/services/helpers/posting_fixture.h"
 #include "korval_pos/services/helpers/value_cases.h"
+#include "test_fixtures/shop_owner.h"
 
 namespace korval::test {
 namespace {
@@ -49,10 +50,10 @@ TEST_F(CatalogueValuesTest, AStockMovementMovesNoImpossibleQuantity)
         const StockMovement movement{.itemUnit = QStringLiteral("tea"), .type = QStringLiteral("IN"),
                                      .quantity = c.quantity, .priceAtTransaction = c.price,
                                      .reference = QStringLiteral("Count"), .user = QStringLiteral("u1")};
-        expectRefused<StockMovement>(db(), [&] { return service().stockLedger().moveStock(movement, c.factor); },
+        expectRefused<StockMovement>(db(), [&] { return service().stockLedger().moveStock(shopOwner(), movement, c.factor); },
                                      {c.refusal});
     }
-    EXPECT_TRUE(service().stockLedger().moveStock(
+    EXPECT_TRUE(service().stockLedger().moveStock(shopOwner(),
         StockMovement{.itemUnit = QStringLiteral("tea"), .type = QStringLiteral("IN"), .quantity = 1000000,
                       .reference = QStringLiteral("Count"), .user = QStringLiteral("u1")}));
 }

@@ -213,6 +213,17 @@ TEST_F(ScaleUnitWritesTest, RefusesBadCodesInWordsAndWritesNothing)
     ItemUnit edit = milk.units[0];
     edit.price = std::numeric_limits<double>::infinity();
     EXPECT_EQ(writer().saveScaleUnit(stocker, edit).refusal().code, RefusalCode::AmountOutOfRange);
+    // The scale file knows kg, g and piece only, by either door.
+    for (const char* unit : {"ton", "KG", "k g", "lb"}) {
+        SCOPED_TRACE(unit);
+        ItemUnit weighed = milk.units[0];
+        weighed.scaleUnit = QString::fromLatin1(unit);
+        const Refusals ton{{RefusalCode::ScaleUnitInvalid, {QString::fromLatin1(unit).trimmed()}}};
+        EXPECT_EQ(writer().saveScaleUnit(stocker, weighed).refusals(), ton);
+        EXPECT_EQ(writer().addScaleUnits(stocker, {weighed}).refusals(), ton);
+    }
+    EXPECT_EQ(refusalText(Refusal{RefusalCode::ScaleUnitInvalid, {QStringLiteral("ton")}}, RefusalTexts::english()),
+              QStringLiteral("The scale unit must be kg, g or piece, not ton."));
     const User cashier{.id = QStringLiteral("u-c"), .roles = {QStringLiteral("sell")}};
     EXPECT_EQ(writer().saveScaleUnit(cashier, milk.units[0]).refusals(),
               (Refusals{{RefusalCode::MissingRole, {QStringLiteral("inventoryManage")}}}));

@@ -13,6 +13,7 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/log.h"
+#include "test_fixtures/shop_owner.h"
 
 namespace korval::test {
 namespace {
@@ -227,14 +228,14 @@ TEST_F(StockAlertTest, EveryCommittedStockChangeUpdatesTheAlertCentreWithOneCard
         .itemUnit = QStringLiteral("tea"), .type = QStringLiteral("OUT"), .quantity = 1, .user = QStringLiteral("u1")};
     {
         SqliteDatabase::Transaction tx(db());
-        ASSERT_TRUE(service().stockLedger().moveStock(sale, 3));  // 12 - 3 = 9: low
+        ASSERT_TRUE(service().stockLedger().moveStock(shopOwner(), sale, 3));  // 12 - 3 = 9: low
         EXPECT_TRUE(shown.empty());                                      // not before the commit
         // rolled back: the stock never changed
     }
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(center.count(), 0);
 
-    ASSERT_TRUE(service().stockLedger().moveStock(sale, 3));
+    ASSERT_TRUE(service().stockLedger().moveStock(shopOwner(), sale, 3));
     // One card, the centre's, for its new alert.
     const QString message = QStringLiteral("Low stock alert for صنف tea / tea.\nCurrent quantity: 9.00\nThreshold: 10");
     EXPECT_EQ(shown, (std::vector<ShownAlert>{{QStringLiteral("Low Stock Alert"), message, false}}));
@@ -242,7 +243,7 @@ TEST_F(StockAlertTest, EveryCommittedStockChangeUpdatesTheAlertCentreWithOneCard
     EXPECT_EQ(center.activeAlerts()[0].key, QStringLiteral("lowStock:tea:-"));
 
     // Lower still: the alert follows the stock, no second card.
-    ASSERT_TRUE(service().stockLedger().moveStock(sale, 1));
+    ASSERT_TRUE(service().stockLedger().moveStock(shopOwner(), sale, 1));
     EXPECT_EQ(shown.size(), 1u);
     ASSERT_EQ(center.activeAlerts().size(), 1u);
     EXPECT_EQ(center.activeAlerts()[0].quantity, 8);
@@ -250,7 +251,7 @@ TEST_F(StockAlertTest, EveryCommittedStockChangeUpdatesTheAlertCentreWithOneCard
     // Stock back above the threshold: the alert goes, no card.
     StockMovement purchase = sale;
     purchase.type = QStringLiteral("IN");
-    ASSERT_TRUE(service().stockLedger().moveStock(purchase, 5));
+    ASSERT_TRUE(service().stockLedger().moveStock(shopOwner(), purchase, 5));
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(center.count(), 0);
     EXPECT_EQ(changes, 3);  // the three committed changes

@@ -8,6 +8,7 @@
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_shared/models/item.h"
 #include "korval_shared/utils/log.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <limits>
 
@@ -86,7 +87,7 @@ TEST_F(StockMovementHelperTest, ARefusedMovementIsReportedWithEveryProblemInOrde
         EXPECT_FALSE(helper().createStockMovement(c.movement));
         EXPECT_EQ(log.lines(), QStringList{c.expectedLine});
         // The stock change that goes with a movement is refused with it.
-        EXPECT_FALSE(stock().moveStock(c.movement, 12));
+        EXPECT_FALSE(stock().moveStock(shopOwner(), c.movement, 12));
     }
     EXPECT_EQ(movementCount(), 0);
     EXPECT_EQ(stockOf("tea"), 100);
@@ -119,7 +120,7 @@ TEST_F(StockMovementHelperTest, StockMovesByItemAndAUnitsIdInItsPlaceIsRefusedAs
         movement.itemUnit = QString::fromLatin1(c.itemUnit);
         movement.quantity = c.quantity;
         LogCapture log;
-        const Outcome<StockMovement> moved = stock().moveStock(movement, 12);
+        const Outcome<StockMovement> moved = stock().moveStock(shopOwner(), movement, 12);
         ASSERT_FALSE(moved);
         EXPECT_EQ(moved.refusals(), Refusals{c.refusal});
         EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Validation Error - stock_movements[new]: ") + QString::fromUtf8(c.logged)});
@@ -136,7 +137,7 @@ TEST_F(StockMovementHelperTest, AQuantityThatIsNotANumberPassesTheFieldChecksBut
     movement.quantity = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(helper().validateStockMovement(movement).isEmpty());
     // The value rules refuse it: no stock of NaN, and no database error either.
-    const Outcome<StockMovement> moved = stock().moveStock(movement);
+    const Outcome<StockMovement> moved = stock().moveStock(shopOwner(), movement);
     EXPECT_EQ(moved.refusals(),
               (Refusals{{RefusalCode::QuantityOutOfRange, {QStringLiteral("quantity"), QStringLiteral("nan")}}}));
     EXPECT_FALSE(helper().createStockMovement(movement));
@@ -205,7 +206,7 @@ TEST_F(StockMovementHelperTest, MovingStockChangesItInPrimaryUnitsWithItsMovemen
 
     // Two boxes of twelve leave the shelf: 24 pieces.
     auto out = valid();
-    const auto sold = stock().moveStock(out, 12);
+    const auto sold = stock().moveStock(shopOwner(), out, 12);
     ASSERT_TRUE(sold);
     EXPECT_EQ(sold->quantity, 24);
     EXPECT_EQ(stockOf("tea"), 76);
@@ -213,7 +214,7 @@ TEST_F(StockMovementHelperTest, MovingStockChangesItInPrimaryUnitsWithItsMovemen
     auto in = valid();
     in.type = QStringLiteral("IN");
     in.quantity = 3.5;
-    const auto bought = stock().moveStock(in);
+    const auto bought = stock().moveStock(shopOwner(), in);
     ASSERT_TRUE(bought);
     EXPECT_EQ(bought->quantity, 3.5);
     EXPECT_EQ(stockOf("tea"), 79.5);
@@ -227,7 +228,7 @@ TEST_F(StockMovementHelperTest, MovingStockChangesItInPrimaryUnitsWithItsMovemen
 
     // A stock never counted starts from zero.
     db().execute(QStringLiteral("UPDATE items SET qty = NULL WHERE id = 'tea'"));
-    ASSERT_TRUE(stock().moveStock(in, 2));
+    ASSERT_TRUE(stock().moveStock(shopOwner(), in, 2));
     EXPECT_EQ(stockOf("tea"), 7);
 }
 
@@ -235,7 +236,7 @@ TEST_F(StockMovementHelperTest, AStockChangeThatFailsTakesItsMovementWithIt)
 {
     db().execute(QStringLiteral(
         "CREATE TRIGGER frozen BEFORE UPDATE OF qty ON items BEGIN SELECT RAISE(ABORT, 'stock is frozen'); END"));
-    EXPECT_THROW(stock().moveStock(valid(), 12), SqliteError);
+    EXPECT_THROW(stock().moveStock(shopOwner(), valid(), 12), SqliteError);
     EXPECT_EQ(movementCount(), 0);
     EXPECT_TRUE(queuedRows(db()).empty());
     db().execute(QStringLiteral("DROP TRIGGER frozen"));
@@ -243,7 +244,7 @@ TEST_F(StockMovementHelperTest, AStockChangeThatFailsTakesItsMovementWithIt)
     // Inside a document's transaction that rolls back, neither stays either.
     {
         SqliteDatabase::Transaction tx(db());
-        ASSERT_TRUE(stock().moveStock(valid(), 12));
+        ASSERT_TRUE(stock().moveStock(shopOwner(), valid(), 12));
         EXPECT_EQ(stockOf("tea"), 76);
     }
     EXPECT_EQ(stockOf("tea"), 100);

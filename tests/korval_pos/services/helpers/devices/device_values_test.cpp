@@ -55,6 +55,7 @@ TEST_F(DeviceValuesTest, TheShopSettingsHoldNoImpossibleFigure)
 
 TEST_F(DeviceValuesTest, TheGlobalDiscountIsAPercentage)
 {
+    const User manager = actingUser(QStringLiteral("u-m"), QStringLiteral("Manager"), {QStringLiteral("settingsManage")});
     const struct {
         double percent;
         const char* shown;
@@ -62,10 +63,10 @@ TEST_F(DeviceValuesTest, TheGlobalDiscountIsAPercentage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         expectRefused<Device>(
-            db(), [&] { return devices().saveGlobalDiscount(c.percent, {}, *service().categoryHelper); },
+            db(), [&] { return devices().saveGlobalDiscount(manager, c.percent, {}, *service().categoryHelper); },
             {ruleRefusal(RefusalCode::PercentOutOfRange, "globalDiscountPercent", c.shown)});
     }
-    const Outcome<Device> full = devices().saveGlobalDiscount(100, {}, *service().categoryHelper);
+    const Outcome<Device> full = devices().saveGlobalDiscount(manager, 100, {}, *service().categoryHelper);
     ASSERT_TRUE(full);
     EXPECT_EQ(full->globalDiscountPerc, 100);
 }

@@ -130,7 +130,7 @@ TEST_F(DeviceCountersTest, TheDeviceRecordIsCreatedOnceAndUpdatedByItsId)
     EXPECT_FALSE(service().deviceHelper->updateDevice(other));
     EXPECT_EQ(app().device()->id, QStringLiteral("dev1"));
 
-    EXPECT_TRUE(service().deviceHelper->setCostAccountingEnabled(true));
+    EXPECT_TRUE(service().deviceHelper->setCostAccounting(User{.roles = {QStringLiteral("settingsManage")}}, true));
     EXPECT_TRUE(app().device()->costAccountingEnabled);
 
     db().execute(QStringLiteral("DELETE FROM device"));

@@ -6,6 +6,7 @@
 #include "korval_shared/utils/log.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace korval::test {
 namespace {
@@ -149,6 +150,51 @@ TEST_F(PosPrinterHelperTest, OnlyASettingsManagerChangesThePrinters)
     gone.id = QStringLiteral("gone");
     EXPECT_EQ(printers().updatePosPrinter(manager, gone).refusals(),
               (Refusals{{RefusalCode::PrinterMissing, {QStringLiteral("Front")}}}));
+}
+
+// A printer is saved as its form allows, whoever asks: a name, the form's two paper
+// types, and an address with no character that would end it early when it is handed to
+// the printing program. Each refusal leaves the table and the cache as they were.
+TEST_F(PosPrinterHelperTest, APrinterIsSavedOnlyAsItsFormAllows)
+{
+    const QString longName(100000, u'p');
+    struct Case {
+        const char* name;
+        std::function<void(PosPrinter&)> change;
+        Refusals refusals;
+    };
+    const Case cases[] = {
+        {"an empty name", [](PosPrinter& p) { p.name.clear(); },
+         {{RefusalCode::NameMissing, {QStringLiteral("name"), QString()}}}},
+        {"a blank name", [](PosPrinter& p) { p.name = QStringLiteral("   "); },
+         {{RefusalCode::NameMissing, {QStringLiteral("name"), QStringLiteral("   ")}}}},
+        {"a 100,000-character name", [&](PosPrinter& p) { p.name = longName; },
+         {{RefusalCode::NameTooLong, {QStringLiteral("name"), longName}}}},
+        {"paper 999mm", [](PosPrinter& p) { p.type = QStringLiteral("999mm"); },
+         {{RefusalCode::PrinterPaperInvalid, {QStringLiteral("999mm")}}}},
+        {"no paper", [](PosPrinter& p) { p.type.clear(); }, {{RefusalCode::PrinterPaperInvalid, {QString()}}}},
+        {"an address with a line break", [](PosPrinter& p) { p.address = QStringLiteral("Front\n-o evil"); },
+         {{RefusalCode::PrinterAddressNotListed}}},
+        {"an address with a NUL", [](PosPrinter& p) { p.address = QStringLiteral("Front") + QChar(u'\0') + QStringLiteral("x"); },
+         {{RefusalCode::PrinterAddressNotListed}}},
+        {"no address", [](PosPrinter& p) { p.address.clear(); }, {{RefusalCode::PrinterAddressNotListed}}},
+    };
+    const PosPrinter front = *storedNamed(QStringLiteral("Front"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosPrinter fresh = printer(QStringLiteral("Bar"));
+        c.change(fresh);
+        PosPrinter edited = front;
+        c.change(edited);
+        const auto before = digestTables(db());
+        EXPECT_EQ(printers().createPosPrinter(manager, fresh).refusals(), c.refusals);
+        EXPECT_EQ(printers().updatePosPrinter(manager, edited).refusals(), c.refusals);
+        EXPECT_EQ(digestTables(db()), before);
+        expectCacheInStep();
+    }
+    PosPrinter a4 = printer(QStringLiteral("Office"));
+    a4.type = QStringLiteral("A4");
+    EXPECT_TRUE(printers().createPosPrinter(manager, a4));
 }
 
 TEST_F(PosPrinterHelperTest, ARolledBackWriteLeavesTableAndCacheAsTheyWere)

@@ -16,6 +16,8 @@ namespace {
 class PosTerminalHelperTest : public ServiceFixture {
 protected:
     PosTerminalHelper& terminals() { return *service().posTerminalHelper; }
+    // Who may accept a terminal at once.
+    const User owner = actingUser(QStringLiteral("u-owner"), QStringLiteral("Owner"), {QStringLiteral("settingsManage")});
 
     static PosTerminal terminal(const QString& nickname, const QString& digest, DateTime registeredAt = DateTime::now())
     {
@@ -55,7 +57,7 @@ TEST(PosRouterTokenTest, DeviceTokensAreVersionFourUuidsWithoutHyphensAndDoNotRe
 
 TEST_F(PosTerminalHelperTest, ALinkedTerminalIsKnownByTheDigestOfItsTokenOnly)
 {
-    const auto linked = PosRouter::linkTerminal(terminals(), QStringLiteral("Till 2"));
+    const auto linked = PosRouter::linkTerminal(owner, terminals(), QStringLiteral("Till 2"));
     ASSERT_TRUE(linked && linked->terminal.id);
     const QString token = linked->deviceToken;
     const QString digest = PosRouter::hashToken(token);
@@ -96,7 +98,7 @@ TEST_F(PosTerminalHelperTest, CreateWritesTheRecordAsItIsAndRefusesATakenDigest)
                                  *DateTime::local(2025, 4, 1, 9, 30));
     input.syncStatus = 3;
     input.lastModified = *DateTime::local(2025, 4, 1, 9, 31);
-    const auto created = terminals().createTerminal(input);
+    const auto created = terminals().createTerminal(owner, input);
     ASSERT_TRUE(created && created->id);
     EXPECT_FALSE(input.id);
     PosTerminal expected = input;
@@ -104,8 +106,18 @@ TEST_F(PosTerminalHelperTest, CreateWritesTheRecordAsItIsAndRefusesATakenDigest)
     EXPECT_EQ(*created, expected);
     EXPECT_EQ(PosTerminal::fromMap(storedRow(*created->id)), expected);
 
+    // A terminal accepted without anybody's approval: only by whoever may approve one.
+    for (const QStringList& roles : {QStringList{}, QStringList{QStringLiteral("posManage"), QStringLiteral("sell")}}) {
+        const auto before = digestTables(db());
+        const User clerk = actingUser(QStringLiteral("u-c"), QStringLiteral("Clerk"), roles);
+        EXPECT_EQ(terminals().createTerminal(clerk, terminal(QStringLiteral("Sneaky"), PosRouter::hashToken("x"))).refusals(),
+                  (Refusals{{RefusalCode::MissingRole, {QStringLiteral("settingsManage")}}}));
+        EXPECT_FALSE(PosRouter::linkTerminal(clerk, terminals(), QStringLiteral("Sneaky")));
+        EXPECT_EQ(digestTables(db()), before);
+    }
+
     LogCapture log;
-    EXPECT_EQ(terminals().createTerminal(terminal(QStringLiteral("Copy"), input.token)).refusals(),
+    EXPECT_EQ(terminals().createTerminal(owner, terminal(QStringLiteral("Copy"), input.token)).refusals(),
               (Refusals{{RefusalCode::TerminalTokenTaken}}));
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("PosTerminalHelper.createTerminal error: UNIQUE constraint failed")))
         << ss(log.lines().join("\n"));
@@ -115,7 +127,7 @@ TEST_F(PosTerminalHelperTest, CreateWritesTheRecordAsItIsAndRefusesATakenDigest)
 TEST_F(PosTerminalHelperTest, AContactSetsLastSeenAndLeavesLastModified)
 {
     const auto created =
-        terminals().createTerminal(terminal(QStringLiteral("Till"), PosRouter::hashToken(QStringLiteral("t"))));
+        terminals().createTerminal(owner, terminal(QStringLiteral("Till"), PosRouter::hashToken(QStringLiteral("t"))));
     ASSERT_TRUE(created);
     const DateTime before = DateTime::now();
     const auto check = PosRouter::checkDeviceToken(terminals(), QStringLiteral("t"));
@@ -131,9 +143,9 @@ TEST_F(PosTerminalHelperTest, AContactSetsLastSeenAndLeavesLastModified)
 TEST_F(PosTerminalHelperTest, ARevokedTerminalIsListedButNoLongerAccepted)
 {
     const QString digest = PosRouter::hashToken(QStringLiteral("secret"));
-    const auto kept = terminals().createTerminal(
+    const auto kept = terminals().createTerminal(owner, 
         terminal(QStringLiteral("Kept"), PosRouter::hashToken(QStringLiteral("other")), *DateTime::local(2025, 1, 1)));
-    const auto revoked = terminals().createTerminal(terminal(QStringLiteral("Lost"), digest, *DateTime::local(2025, 2, 1)));
+    const auto revoked = terminals().createTerminal(owner, terminal(QStringLiteral("Lost"), digest, *DateTime::local(2025, 2, 1)));
     ASSERT_TRUE(kept && revoked);
     ASSERT_TRUE(terminals().findActiveByToken(digest));
 
@@ -172,7 +184,7 @@ TEST_F(PosTerminalHelperTest, ARevokedTerminalIsListedButNoLongerAccepted)
 
 TEST_F(PosTerminalHelperTest, AFailedListIsLoggedAndEmpty)
 {
-    ASSERT_TRUE(terminals().createTerminal(terminal(QStringLiteral("Till"), QStringLiteral("d"))));
+    ASSERT_TRUE(terminals().createTerminal(owner, terminal(QStringLiteral("Till"), QStringLiteral("d"))));
     db().execute(QStringLiteral("UPDATE pos_terminals SET registeredAt = 'not a date'"));
     LogCapture log;
     EXPECT_TRUE(terminals().findAll().empty());

@@ -80,6 +80,73 @@ TEST_F(BomHelperTest, ASecondBillAnUnknownUpdateAndAMissingRoleAreRefusedWriting
     EXPECT_EQ(digestTables(db()), before);
 }
 
+// A bill names only what can be: a revision from 1, materials that are stored items
+// other than the product, each in a unit of its own. While an active bill names an item
+// (its product or a material) or a unit, neither can be deleted: a run would otherwise
+// post the product with no material taken out. Each refusal leaves every table as it was.
+TEST_F(BomHelperTest, ABillNamesOnlyWhatCanBeAndKeepsWhatItNames)
+{
+    const BOM current = *boms().findCurrentBomForItem(QStringLiteral("P"));
+    struct Case {
+        const char* name;
+        std::function<void(BOM&)> change;
+        Refusal refusal;
+    };
+    const Case cases[] = {
+        {"revision -5", [](BOM& b) { b.revision = -5; }, {RefusalCode::BomRevisionInvalid, {QStringLiteral("-5")}}},
+        {"revision 0", [](BOM& b) { b.revision = 0; }, {RefusalCode::BomRevisionInvalid, {QStringLiteral("0")}}},
+        {"the product as its own material",
+         [](BOM& b) { b.items.push_back(BOMItem{.itemId = QStringLiteral("P"), .qty = 1}); },
+         {RefusalCode::BomMaterialIsProduct}},
+        {"a material not stored", [](BOM& b) { b.items.push_back(BOMItem{.itemId = QStringLiteral("ghost"), .qty = 1}); },
+         {RefusalCode::BomMaterialMissing, {QStringLiteral("ghost")}}},
+        {"a unit of another item", [](BOM& b) { b.items[1].unitId = QStringLiteral("a-unit"); },
+         {RefusalCode::BomUnitNotOfMaterial, {QStringLiteral("a-unit"), QStringLiteral("B")}}},
+        {"a unit not stored", [](BOM& b) { b.items[0].unitId = QStringLiteral("nowhere"); },
+         {RefusalCode::BomUnitNotOfMaterial, {QStringLiteral("nowhere"), QStringLiteral("A")}}},
+    };
+    for (const Case& c : cases) {
+        for (const bool update : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (update ? " (update)" : " (new bill)"));
+            BOM bill = current;
+            if (!update) bill.id.reset();
+            c.change(bill);
+            const auto before = digestTables(db());
+            const Outcome<BOM> written = update ? boms().updateBom(producer, bill) : boms().createBom(producer, bill);
+            EXPECT_EQ(written.refusals(), Refusals{c.refusal});
+            EXPECT_EQ(digestTables(db()), before);
+        }
+    }
+    expectRefusals(boms().updateBom(producer, [&] {
+                       BOM b = current;
+                       b.revision = -5;
+                       return b;
+                   }()).refusals(),
+                   {{{RefusalCode::BomRevisionInvalid, {QStringLiteral("-5")}},
+                     "The revision must be a whole number from 1, not -5.",
+                     "يجب أن يكون رقم المراجعة عددًا صحيحًا من 1 فما فوق، لا " + isolatedValue("-5") + "."}});
+
+    ItemHelper& items = *service().itemHelper;
+    for (const char* id : {"P", "A", "B"}) {
+        SCOPED_TRACE(id);
+        const auto before = digestTables(db());
+        EXPECT_EQ(items.deleteItem(producer, item(id)).refusals(),
+                  (Refusals{{RefusalCode::ItemInBillOfMaterials, {item(id).displayName()}}}));
+        EXPECT_EQ(digestTables(db()), before);
+    }
+    const auto before = digestTables(db());
+    const ItemUnit box = *items.findItemUnit(QStringLiteral("b-box"));
+    EXPECT_EQ(items.deleteItemUnit(producer, QStringLiteral("b-box")).refusals(),
+              (Refusals{{RefusalCode::ItemInBillOfMaterials, {box.displayName()}}}));
+    EXPECT_EQ(items.deleteItemUnitsByItem(producer, QStringLiteral("B")).refusals(),
+              (Refusals{{RefusalCode::ItemInBillOfMaterials, {box.displayName()}}}));
+    EXPECT_EQ(digestTables(db()), before);
+    // A unit no bill names goes; once no active bill names it, a material goes too.
+    EXPECT_EQ(*items.deleteItemUnit(producer, QStringLiteral("b-piece")), 1);
+    db().execute(QStringLiteral("UPDATE boms SET isActive = 0"));
+    EXPECT_EQ(*items.deleteItem(producer, item("A")), 1);
+}
+
 TEST_F(BomHelperTest, AnUpdateReplacesEveryLineAndKeepsAbsentValuesAbsent)
 {
     BOM bill = *boms().findCurrentBomForItem(QStringLiteral("P"));

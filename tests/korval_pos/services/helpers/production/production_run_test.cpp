@@ -6,6 +6,7 @@
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -163,8 +164,12 @@ TEST_F(ProductionRunTest, EachRefusalIsWordedInBothLanguagesAndLeavesEveryTableA
         {"product without units", "DELETE FROM item_units WHERE item = 'P'", 1, {{RefusalCode::ProductionItemHasNoUnits},
           "The produced item has no units defined. Add at least one unit.",
           "لا توجد وحدات قياس للصنف المُنتج. أضف وحدة واحدة على الأقل."}},
-        {"cost zero", "UPDATE item_units SET purchasePrice = 0; UPDATE boms SET estimatedLaborHours = NULL, overheadPerUnit = NULL;"
-                      "DELETE FROM items WHERE id = 'B'", 1,
+        // Without the stock check too: the product would come out of nothing.
+        {"material gone, stock unchecked", "DELETE FROM items WHERE id = 'B'", 1, {{RefusalCode::ProductionMaterialNotFound, {"B"}},
+          "A material in the recipe was not found (id: B). Re-sync with the server or review the BOM.",
+          "أحد المكونات في القائمة غير موجود (المعرّف: " + isolatedValue("B") + "). أعد المزامنة مع الخادم أو راجع قائمة المكونات."},
+         false, {.id = QStringLiteral("u-minus"), .roles = {QStringLiteral("inventoryManage"), QStringLiteral("sellIntoMinus")}}},
+        {"cost zero", "UPDATE item_units SET purchasePrice = 0; UPDATE boms SET estimatedLaborHours = NULL, overheadPerUnit = NULL;", 1,
          {{RefusalCode::ProductionCostZero, {"0.00", "0.00", "0.00", "A", "2.00", "0.00", "0.00", "B", "0.50", "0.00", "0.00"}},
           "Production cost is zero — check the materials below for missing quantities or unit prices. Inventory was NOT changed.\n"
           "• A: qty 2.00 × price 0.00 = 0.00\n• B: qty 0.50 × price 0.00 = 0.00",
@@ -197,6 +202,25 @@ TEST_F(ProductionRunTest, EachRefusalIsWordedInBothLanguagesAndLeavesEveryTableA
         expectRefusals(run.refusals(), {c.want});
         EXPECT_EQ(digestTables(db()), before);
     }
+}
+
+// Runs one after the other, many within one millisecond, each under an id of its own.
+TEST_F(ProductionRunTest, EveryRunHasARunIdOfItsOwn)
+{
+    db().execute(QStringLiteral("UPDATE items SET qty = 100000 WHERE id IN ('A', 'B')"));
+    QSet<QString> ids;
+    const int runs = 300;
+    for (int i = 0; i < runs; ++i) {
+        const Outcome<ProductionRun> run = production().postProduceN(producer, item("P"), 1);
+        ASSERT_TRUE(run) << ::testing::PrintToString(run.refusals());
+        EXPECT_TRUE(run->runId.startsWith(QStringLiteral("PROD-P-")));
+        ids.insert(run->runId);
+    }
+    EXPECT_EQ(ids.size(), runs);
+    // Each run's product came in under its own id alone.
+    const auto row = db().queryOne(QStringLiteral(
+        "SELECT COUNT(DISTINCT productionRunId) AS n FROM stock_movements WHERE itemUnit = 'P' AND type = 'IN'"));
+    EXPECT_EQ((*row)["n"].get<long long>(), runs);
 }
 
 TEST_F(ProductionRunTest, CentsOfRoundedPartsLeaveTheRestOnInventorySoTheEntryBalances)
@@ -302,7 +326,8 @@ TEST_F(ProductionRunTest, GeneratedShopsEitherRefuseWritingNothingOrPostABalance
         const int materials = 1 + random.bounded(5);
         for (int m = 0; m < materials; ++m) {
             const QString id = p + QStringLiteral("m%1").arg(m);
-            if (random.bounded(8) != 0) addItem(id, pick(factors), pick(prices), pick(stocks), false);
+            // Now and then a material that is gone: the run is refused, with the stock check or without.
+            if (random.bounded(40) != 0) addItem(id, pick(factors), pick(prices), pick(stocks), false);
             bill.items.push_back(BOMItem{.itemId = id, .qty = pick(lineQtys),
                                          .unitId = random.bounded(2) ? std::optional(id + QStringLiteral("-big")) : std::nullopt});
         }

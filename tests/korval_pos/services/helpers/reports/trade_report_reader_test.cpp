@@ -8,6 +8,7 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/utils/purchases_utils.h"
 #include "korval_shared/utils/sales_utils.h"
+#include "test_fixtures/shop_owner.h"
 
 namespace korval::test {
 namespace {
@@ -20,7 +21,7 @@ protected:
         addTea();
         addSupplier();
         for (const char* id : {"cus-1", "cus-2"})
-            ASSERT_TRUE(service().accountHelper->createAccount(sampleAccount(
+            ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(), sampleAccount(
                 QString::fromLatin1(id), QStringLiteral("125") + QString::fromLatin1(id).right(2), QStringLiteral("debtor"),
                 QStringLiteral("125"))));
     }

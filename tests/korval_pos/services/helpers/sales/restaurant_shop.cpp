@@ -2,6 +2,7 @@
 
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <stdexcept>
 
@@ -22,7 +23,7 @@ RestaurantShop seedRestaurantShop(DatabaseService& service)
     const User waiter{.id = QStringLiteral("u-waiter"), .name = QStringLiteral("Sami"), .roles = {QStringLiteral("sell")}};
     RestaurantShop shop;
     for (int i = 1; i <= 12; ++i) {
-        const auto table = service.restaurantTableHelper->createRestaurantTable(
+        const auto table = service.restaurantTableHelper->createRestaurantTable(shopOwner(),
             RestaurantTable{.name = QStringLiteral("طاولة %1").arg(i), .nameEn = QStringLiteral("Table %1").arg(i),
                             .reorderIndex = i});
         if (!table) throw std::runtime_error("a table was not stored");

@@ -4,6 +4,7 @@
 #include "restaurant_shop.h"
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "test_fixtures/shop_owner.h"
 
 namespace korval::test {
 namespace {
@@ -33,7 +34,7 @@ TEST_F(RestaurantTableHelperTest, OccupancyIsReadInOneStatementWithEachTablesNew
                       .items = {SellItem{.item = QStringLiteral("x"), .name = QStringLiteral("x"), .qty = 1, .price = 999}}}));
     db().execute(QStringLiteral("UPDATE sales SET tableId = ?, lastModified = '2020-01-01T00:00:00.000' WHERE tableId = 'elsewhere'"),
                  {jText(shop.tables[4].id)});
-    const auto terrace = tables().createRestaurantTable(RestaurantTable{.name = QStringLiteral("Terrace"), .active = false});
+    const auto terrace = tables().createRestaurantTable(shopOwner(), RestaurantTable{.name = QStringLiteral("Terrace"), .active = false});
     ASSERT_TRUE(service().salesHelper->saveOpenOrder(
         cashier, Sell{.total = 5, .tableId = terrace->id, .status = QStringLiteral("open")}));
 

@@ -13,6 +13,7 @@
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 #include "korval_shared/documents/pdf_kit/tax_qr.h"
 #include "korval_shared/utils/line_money.h"
+#include "test_fixtures/shop_owner.h"
 
 #include "pdf_probe.h"
 #include "test_support.h"
@@ -45,7 +46,7 @@ protected:
         addTea();
         db().execute(QStringLiteral("UPDATE items SET qty = 1000 WHERE id = 'tea'"));
         for (const auto& [id, no] : {std::pair{"acc-424", "424"}, std::pair{"acc-425", "425"}})
-            ASSERT_TRUE(service().accountHelper->createAccount(sampleAccount(
+            ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(), sampleAccount(
                 QString::fromLatin1(id), QString::fromLatin1(no), QStringLiteral("creditor"), QStringLiteral("42"))));
     }
 

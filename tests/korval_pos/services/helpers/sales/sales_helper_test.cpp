@@ -17,6 +17,7 @@
 #include "korval_pos/services/sync/action_handler.h"
 #include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/log.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <QRegularExpression>
 
@@ -54,7 +55,7 @@ protected:
                                          QStringLiteral("125"));
         customer.name = QStringLiteral("Hala");
         customer.creditLimit = 100;
-        EXPECT_TRUE(service().accountHelper->createAccount(customer));
+        EXPECT_TRUE(service().accountHelper->createAccount(shopOwner(), customer));
         m_presenter = std::make_unique<AlertStack::PresenterScope>(
             [this](const MessageData& m, bool isError) { m_alerts.push_back({m, isError}); });
     }
@@ -1255,10 +1256,10 @@ TEST_F(SalesHelperTest, AnOpenOrderSavedAgainComesBackAsGivenRewritingOnlyWhatCh
 TEST_F(SalesHelperTest, RestaurantTablesListActiveOnesInOrderAndQueueThemselves)
 {
     RestaurantTableHelper& tables = *service().restaurantTableHelper;
-    const auto b = tables.createRestaurantTable({.name = QStringLiteral("B"), .reorderIndex = 1});
-    const auto a = tables.createRestaurantTable({.name = QStringLiteral("A"), .reorderIndex = 1});
-    const auto first = tables.createRestaurantTable({.name = QStringLiteral("Z"), .reorderIndex = 0});
-    const auto hidden = tables.createRestaurantTable({.name = QStringLiteral("C"), .reorderIndex = 0, .active = false});
+    const auto b = tables.createRestaurantTable(shopOwner(), {.name = QStringLiteral("B"), .reorderIndex = 1});
+    const auto a = tables.createRestaurantTable(shopOwner(), {.name = QStringLiteral("A"), .reorderIndex = 1});
+    const auto first = tables.createRestaurantTable(shopOwner(), {.name = QStringLiteral("Z"), .reorderIndex = 0});
+    const auto hidden = tables.createRestaurantTable(shopOwner(), {.name = QStringLiteral("C"), .reorderIndex = 0, .active = false});
     ASSERT_TRUE(a && b && first && hidden);
     QStringList names;
     for (const RestaurantTable& t : tables.findRestaurantTables()) names.append(t.name);

@@ -1,4 +1,4 @@
-#include "korval_pos/screens/settings/settings_switch.h"
+#include "korval_pos/widgets/settings/settings_switch.h"
 
 #include "korval_pos/widgets/theme.h"
 

@@ -1,0 +1,98 @@
+// Every write of the store names its acting user and checks the right that its screen
+// checks: one asked by somebody without that right stores nothing, whatever door it
+// came through (a screen, the shop's network, a test's own call), and the same write by
+// somebody holding the right is stored.
+#include "korval_pos/services/helpers/posting_fixture.h"
+
+#include "korval_pos/services/helpers/accounting/bond_helper.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
+#include "korval_pos/services/helpers/catalogue/stock_ledger.h"
+#include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/devices/document_counters.h"
+#include "korval_pos/services/helpers/devices/pos_terminal_helper.h"
+#include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
+
+#include <functional>
+
+namespace korval::test {
+namespace {
+
+class ActingUserTest : public PostingFixture {
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        addTea();
+    }
+};
+
+TEST_F(ActingUserTest, EachWriteIsRefusedToWhomeverLacksItsRightAndStoredForWhoeverHoldsIt)
+{
+    const User cashier = actingUser(QStringLiteral("u-c"), QStringLiteral("Cashier"), {QStringLiteral("sell")});
+    const Account idle = *service().accountHelper->createAccount(
+        bookkeeper, sampleAccount(QStringLiteral("acc-519"), QStringLiteral("519"), QStringLiteral("debtor"),
+                                  QStringLiteral("51")));
+    const auto voucher = [this] {
+        return Bond{.serialNo = service().counters().getCurrentBondNo(), .fromAccount = standardAccountId(QStringLiteral("12101")),
+                    .fromName = QStringLiteral("Cash"), .toAccount = standardAccountId(QStringLiteral("541")),
+                    .toName = QStringLiteral("Purchases"), .type = QStringLiteral("cash_transfer"), .price = 12.5,
+                    .createdAt = DateTime::now()};
+    };
+    const auto account = [](int no) {
+        Account a = sampleAccount(QString(), QString::number(no), QStringLiteral("debtor"), QStringLiteral("51"));
+        a.id.reset();
+        a.name = QStringLiteral("Office %1").arg(no);
+        return a;
+    };
+    const StockMovement counted{.itemUnit = QStringLiteral("tea"), .type = QStringLiteral("IN"), .quantity = 5,
+                                .reference = QStringLiteral("Count"), .user = QStringLiteral("u1")};
+    const auto role = [](const char* key) { return Refusals{{RefusalCode::MissingRole, {QString::fromLatin1(key)}}}; };
+    const auto done = [](const auto& outcome) { return outcome.refusals(); };
+    struct Case {
+        const char* name;
+        QStringList right;  // what the writer must hold
+        std::function<Refusals(const User&)> write;
+        Refusals refusedWithout;
+    };
+    int table = 0, terminal = 0, entry = 513;
+    const Case cases[] = {
+        {"a voucher", {QStringLiteral("bonds")},
+         [&](const User& u) { return done(service().bondHelper->createBond(u, voucher())); }, role("bonds")},
+        {"an account of the chart", {QStringLiteral("bonds")},
+         [&](const User& u) { return done(service().accountHelper->createAccount(u, account(++entry))); },
+         role("bonds")},
+        {"an account deleted", {QStringLiteral("bonds")},
+         [&](const User& u) { return done(service().accountHelper->deleteAccount(u, idle)); }, role("bonds")},
+        {"stock moved by hand", {QStringLiteral("inventoryManage")},
+         [&](const User& u) { return done(service().stockLedger().moveStock(u, counted, 12)); }, role("inventoryManage")},
+        {"a restaurant table", {QStringLiteral("posManage")},
+         [&](const User& u) {
+             return done(service().restaurantTableHelper->createRestaurantTable(
+                 u, RestaurantTable{.name = QStringLiteral("T%1").arg(++table)}));
+         },
+         role("posManage")},
+        {"a terminal accepted at once", {QStringLiteral("settingsManage")},
+         [&](const User& u) {
+             return done(service().posTerminalHelper->createTerminal(
+                 u, PosTerminal{.nickname = QStringLiteral("Till"), .token = QStringLiteral("digest-%1").arg(++terminal)}));
+         },
+         role("settingsManage")},
+        {"cost accounting switched on", {QStringLiteral("settingsManage")},
+         [&](const User& u) { return done(service().deviceHelper->setCostAccounting(u, true)); }, role("settingsManage")},
+        {"the shop-wide discount", {QStringLiteral("settingsManage")},
+         [&](const User& u) {
+             return done(service().deviceHelper->saveGlobalDiscount(u, 7.5, {}, *service().categoryHelper));
+         },
+         role("settingsManage")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = digestTables(db());
+        EXPECT_EQ(c.write(cashier), c.refusedWithout);
+        EXPECT_EQ(digestTables(db()), before);
+        EXPECT_EQ(c.write(actingUser(QStringLiteral("u-r"), QStringLiteral("Rights"), c.right)), Refusals{});
+    }
+}
+
+}  // namespace
+}  // namespace korval::test
