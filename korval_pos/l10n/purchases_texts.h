@@ -15,6 +15,7 @@
     X(purchaseReturnFullHint, "Everything not yet returned", "كل ما لم يُرجع بعد") \
     X(purchaseReturnPartialHint, "Chosen quantities of the lines", "كميات مختارة من الأصناف") \
     X(purchaseReturnAvailable, "Available: ", "متاح: ") \
+    X(purchaseReturnInStock, "In stock: ", "في المخزون: ") \
     X(purchaseReturnNothingLeft, "Nothing left to return", "لم يتبق شيء للإرجاع") \
     X(purchaseReturnReason, "Return to supplier", "إرجاع إلى المورد") \
     X(purchaseReturnFillRequired, "Please fill in all required fields", "يرجى تعبئة جميع الحقول المطلوبة")

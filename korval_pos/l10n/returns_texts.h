@@ -40,6 +40,7 @@
     X(returnDiscount, "Return Discount:", "خصم الإرجاع:") \
     X(returnTotal, "Total Return Amount:", "إجمالي مبلغ الإرجاع:") \
     X(returnCustomerRefund, "Customer Refund: ", "استرداد العميل: ") \
+    X(returnOffCustomerAccount, "Taken off the customer's account: ", "يُخصم من حساب العميل: ") \
     X(returnReason, "Return Reason", "سبب الإرجاع") \
     X(returnReasonHint, "Enter reason for return...", "أدخل سبب الإرجاع...") \
     X(returnDefaultReason, "Customer return", "إرجاع من العميل") \

@@ -104,7 +104,7 @@ Outcome<Done> Checkout::start(const User& actor, const QString& tabId, PaymentKi
     }
     if (!problems.empty()) return problems;
     if (kind == PaymentKind::Delayed && !tab->customer()) return Refusal{RefusalCode::DelayedWithoutCustomer};
-    if (m_tabs.cartDiscount(*tab) > 0)
+    if (givesDiscount(*tab))
         if (auto refused = missingRole(actor, {kDiscountRole})) return *refused;
 
     // The stored order then holds what the tab holds: a cancelled checkout loses nothing,
@@ -113,6 +113,11 @@ Outcome<Done> Checkout::start(const User& actor, const QString& tabId, PaymentKi
     m_running = Running{actor, tabId, kind};
     emit runningChanged(true);
     return Done{};
+}
+
+bool Checkout::givesDiscount(const SellTab& tab) const
+{
+    return m_tabs.cartDiscount(tab) > 0 || m_stores.sales.choosesDiscountFee(m_tabs.saleFromTab(tab).fees);
 }
 
 void Checkout::cancel() { finish(); }
@@ -147,7 +152,7 @@ Outcome<Sell> Checkout::complete(const TransactionResult& result)
         return Refusal{RefusalCode::NoActiveTab};
     }
 
-    if (m_tabs.cartDiscount(*tab) > 0) {
+    if (givesDiscount(*tab)) {
         if (auto refused = missingRole(run.actor, {kDiscountRole})) {
             finish();
             return *refused;

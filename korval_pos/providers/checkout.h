@@ -115,6 +115,8 @@ private:
     };
 
     void finish();
+    // A typed cart discount or a chosen discount fee: "sellEdit" only.
+    bool givesDiscount(const SellTab& tab) const;
     void queuePrint(const Sell& sale, bool saved, const QString& tabId);
     PrintSetup printSetup() const;
     InvoiceOptionsDetails optionsForNextReceipt();

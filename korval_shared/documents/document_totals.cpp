@@ -46,7 +46,6 @@ DocumentTotals saleLines(const Lines& lines, bool refund)
     }
     t.net = outgoing(t.net, refund);
     t.tax = outgoing(t.tax, refund);
-    t.discountIncluded = outgoing(SellItemList::totalDiscTaxInclusive(lines), refund);
     return t;
 }
 
@@ -142,7 +141,10 @@ std::vector<TotalsRow> DocumentTotals::rows() const
 
 DocumentTotals saleTotals(const Sell& sale)
 {
-    DocumentTotals t = saleLines(sale.items, documentTypeOf(sale.type) == DocumentType::Return);
+    const bool refund = documentTypeOf(sale.type) == DocumentType::Return;
+    DocumentTotals t = saleLines(sale.items, refund);
+    // The discount the sale stored: a sum of unrounded unit discounts may miss it by a cent.
+    t.discountIncluded = outgoing(sale.discount, refund);
     for (const SellFee& fee : sale.fees) {
         t.fees.push_back(fee.isDiscount ? -fee.amount : fee.amount);
         t.tax += fee.isDiscount ? -fee.tax : fee.tax;
@@ -156,6 +158,7 @@ DocumentTotals previewTotals(const PricePreview& preview)
     std::vector<SellItem> lines;
     for (const PricePreviewItem& item : preview.items) lines.push_back(item.toSellItem());
     DocumentTotals t = saleLines(lines, false);
+    t.discountIncluded = preview.discount;
     t.total = preview.total;
     return settled(t, 2 * lines.size());
 }

@@ -141,6 +141,9 @@ void PurchaseReturnDialog::load()
     try {
         if (!m_purchase.id) throw std::runtime_error("purchase without id");
         m_returned = m_purchases.returnedSoFar(*m_purchase.id);
+        const std::vector<std::optional<double>> stocks = m_purchases.stockOnHand(m_purchase.items);
+        for (std::size_t i = 0; i < m_purchase.items.size(); ++i)
+            if (!m_stockByUnit.contains(m_purchase.items[i].unit)) m_stockByUnit.insert(m_purchase.items[i].unit, stocks[i]);
         m_loaded = true;
     } catch (const std::exception& e) {
         // Nothing is offered when what is left is unknown.
@@ -218,6 +221,20 @@ bool PurchaseReturnDialog::mayReturn() const { return m_app.hasAnyRole({QString:
 
 bool PurchaseReturnDialog::anythingReturned() const { return !m_returned.byUnit.isEmpty() || m_returned.amount > 0; }
 
+std::optional<Refusal> PurchaseReturnDialog::beyondStock() const
+{
+    const std::optional<User> user = m_app.user();
+    if (user && user->roles.contains(QStringLiteral("sellIntoMinus"))) return std::nullopt;
+    for (const Tile& t : m_tiles) {
+        const double qty = m_full ? t.available : t.chosen;
+        const std::optional<double> stock = m_stockByUnit.value(t.line->unit);
+        if (stock && qty > *stock + kHair)
+            return Refusal{RefusalCode::InsufficientStock,
+                           {t.line->name, fixedDecimals(*stock, 2), fixedDecimals(qty, 2), t.line->unitName}};
+    }
+    return std::nullopt;
+}
+
 bool PurchaseReturnDialog::sendsWhole() const { return m_full && !anythingReturned(); }
 
 std::vector<BuyItem> PurchaseReturnDialog::returnLines() const
@@ -270,6 +287,7 @@ void PurchaseReturnDialog::save()
     const bool whole = sendsWhole();
     const std::vector<BuyItem> lines = returnLines();
     if (!whole && lines.empty()) return showSaveFailed(s.purchaseReturnFillRequired());
+    if (const auto refused = beyondStock()) return showSaveFailed(correction::refusedText(s.errorSavingData(), {*refused}));
 
     beginSaving();
     try {
@@ -323,7 +341,10 @@ void PurchaseReturnDialog::refresh()
     m_tileList->setVisible(!m_full);
     for (Tile& t : m_tiles) {
         const bool open = t.available > kHair;
-        t.availableText->setText(s.purchaseReturnAvailable() + quantityText(t.available));
+        // What can go back, and what is here to send.
+        const std::optional<double> stock = m_stockByUnit.value(t.line->unit);
+        t.availableText->setText(s.purchaseReturnAvailable() + quantityText(t.available) +
+                                 (stock ? QStringLiteral("   ") + s.purchaseReturnInStock() + quantityText(*stock) : QString()));
         t.field->setEnabled(open);
         t.minus->setEnabled(open && t.chosen > 0);
         t.plus->setEnabled(open && t.chosen < t.available);

@@ -82,6 +82,9 @@ private:
     void setChosen(int tile, double quantity, bool rewriteField);
     bool mayReturn() const;
     bool anythingReturned() const;
+    // The first unit sent back beyond its stock on hand, as the data layer refuses it,
+    // unless the user may sell into minus.
+    std::optional<Refusal> beyondStock() const;
     void refresh();
 
     AppProvider& m_app;
@@ -89,6 +92,7 @@ private:
     Buy m_purchase;
     bool m_loaded = false;
     PurchaseHelper::Returned m_returned;
+    QHash<QString, std::optional<double>> m_stockByUnit;  // on hand, in the unit; none: not counted
     bool m_full = false;
     std::vector<Tile> m_tiles;
     QLabel* m_invoiceNo;

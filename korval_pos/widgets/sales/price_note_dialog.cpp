@@ -165,7 +165,8 @@ std::vector<SellItem> PriceNoteDialog::noteLines() const
         const SellItem& saleLine = m_sale.items[i];
         SellItem line = saleLine;
         line.id.reset();
-        line.sourceLineId.reset();
+        // Named, so that a later return knows which line's price it changed.
+        line.sourceLineId = saleLine.id;
         line.extras.clear();
         line.name = saleLine.name + SalesTexts::arabic().notePriceAdjustmentSuffix();
         line.nameEn = saleLine.nameEn.value_or(saleLine.name) + SalesTexts::english().notePriceAdjustmentSuffix();

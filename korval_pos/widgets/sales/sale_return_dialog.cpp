@@ -88,10 +88,14 @@ SaleReturnDialog::SaleReturnDialog(AppProvider& app, SalesHelper& sales, const S
     m_summarySubtotal = styledLabel(m_summaryBox, QStringLiteral("color: #37474F;"));
     m_summaryTax = styledLabel(m_summaryBox, QStringLiteral("color: #37474F;"));
     m_summaryDiscount = styledLabel(m_summaryBox, QStringLiteral("color: #37474F;"));
+    m_summaryFees = styledLabel(m_summaryBox, QStringLiteral("color: #37474F;"));
+    m_summaryFees->setTextFormat(Qt::RichText);
     m_summaryTotal = styledLabel(m_summaryBox, QStringLiteral("color: #2E7D32; font-weight: bold; font-size: 15px;"));
     m_refund = styledLabel(m_summaryBox, QStringLiteral("background: #C8E6C9; border-radius: 8px; padding: 6px;"
                                                          " color: #1B5E20; font-weight: bold;"));
-    for (QLabel* l : {m_summaryTitle, m_summarySubtotal, m_summaryTax, m_summaryDiscount, m_summaryTotal, m_refund})
+    // In the order they add up: subtotal, less the discount, the fees, the tax.
+    for (QLabel* l : {m_summaryTitle, m_summarySubtotal, m_summaryDiscount, m_summaryFees, m_summaryTax, m_summaryTotal,
+                      m_refund})
         summary->addWidget(l);
     c->addWidget(m_summaryBox);
 
@@ -130,11 +134,10 @@ void SaleReturnDialog::load()
     m_remaining.assign(n, 0);
     m_chosen.assign(n, 0);
     try {
-        const QHash<QString, double> byLine = m_sales.getReturnedQuantitiesByLine(m_sale);
-        m_earlier = m_sales.earlierCorrections(*m_sale.id);
+        m_basis = m_sales.returnBasis(m_sale);
         for (std::size_t i = 0; i < n; ++i) {
             const SellItem& l = m_sale.items[i];
-            m_returned[i] = l.id ? byLine.value(*l.id, 0) : 0;
+            m_returned[i] = m_basis.lines[i].returnedQty;
             m_remaining[i] = std::clamp(l.qty - m_returned[i], 0.0, std::max(l.qty, 0.0));
         }
         m_loaded = true;
@@ -196,9 +199,13 @@ void SaleReturnDialog::quantityEdited(int line, const QString&)
     refresh();
 }
 
-bool SaleReturnDialog::nothingReturnedYet() const
+std::vector<double> SaleReturnDialog::chosenQuantities() const
 {
-    return std::all_of(m_returned.begin(), m_returned.end(), [](double r) { return r <= 0; });
+    std::vector<double> quantities(m_sale.items.size(), 0.0);
+    if (!m_loaded) return quantities;
+    for (std::size_t i = 0; i < quantities.size(); ++i)
+        quantities[i] = std::max(m_full->isChecked() ? m_remaining[i] : m_chosen[i], 0.0);
+    return quantities;
 }
 
 std::vector<SellItem> SaleReturnDialog::returnLines() const
@@ -220,12 +227,14 @@ std::vector<SellItem> SaleReturnDialog::returnLines() const
 SaleReturnDialog::Figures SaleReturnDialog::figures() const
 {
     if (!m_loaded) return {};
-    // A whole sale not yet touched gives back its own figures, fees included.
-    if (m_full->isChecked() && nothingReturnedYet() && !m_sale.items.empty())
-        return {m_sale.total - m_sale.tax + m_sale.discount, m_sale.tax, m_sale.discount, m_sale.total};
-    const std::vector<SellItem> lines = returnLines();
-    return {SalesHelper::calculateSubtotal(lines), SalesHelper::calculateTotalTax(lines),
-            SalesHelper::calculateTotalDiscount(lines), SalesHelper::calculateTotalWithTax(lines)};
+    const SalesHelper::ReturnQuote quote = SalesHelper::quoteReturn(m_sale, m_basis, chosenQuantities());
+    Figures f;
+    f.subtotal = quote.money.lines.grossNet;
+    f.discount = quote.money.lines.discount();
+    for (const SellFee& fee : quote.fees) f.fees.emplace_back(fee, fee.isDiscount ? -fee.amount : fee.amount);
+    f.tax = quote.money.tax();
+    f.total = quote.money.total();
+    return f;
 }
 
 void SaleReturnDialog::save()
@@ -241,7 +250,8 @@ void SaleReturnDialog::save()
     const std::optional<User> user = m_app.user();
     const Figures f = figures();
     // Returns and credit notes together never give back more than the sale took.
-    if (f.total + m_earlier > m_sale.total + correction::kCent) return refuse(refusal.returnAboveSaleTotal());
+    if (f.total + m_basis.earlier > m_sale.total + m_basis.debits + correction::kCent)
+        return refuse(refusal.returnAboveSaleTotal());
     if (!(f.total > 0)) return refuse(s.returnNothingSelected());
 
     const bool full = m_full->isChecked();
@@ -330,9 +340,10 @@ void SaleReturnDialog::refresh()
         const double chosen = m_chosen[i];
         t.amount->setVisible(!full && chosen > 0);
         if (chosen > 0) {
-            SellItem part = m_sale.items[i];
-            part.qty = chosen;
-            t.amount->setText(s.returnLineAmount() + money(SalesHelper::calculateTotalWithTax({part})));
+            std::vector<double> one(m_sale.items.size(), 0.0);
+            one[i] = chosen;
+            t.amount->setText(s.returnLineAmount() +
+                              money(SalesHelper::quoteReturn(m_sale, m_basis, one).money.lines.total()));
         }
     }
     const Figures f = figures();
@@ -341,8 +352,19 @@ void SaleReturnDialog::refresh()
     m_summaryTax->setText(s.returnTax() + QLatin1Char(' ') + money(f.tax));
     m_summaryDiscount->setText(s.returnDiscount() + QStringLiteral(" -") + money(f.discount));
     m_summaryDiscount->setVisible(f.discount > 0);
+    QStringList fees;
+    for (const auto& [fee, amount] : f.fees) {
+        const QString name = s.isEnglish() && fee.nameEn && !fee.nameEn->trimmed().isEmpty() ? *fee.nameEn : fee.name;
+        fees << (name + QLatin1Char(':')).toHtmlEscaped() + QLatin1Char(' ') +
+                    (amount < 0 ? QStringLiteral("-") : QString()) + money(std::abs(amount)).toHtmlEscaped();
+    }
+    m_summaryFees->setText(fees.join(QStringLiteral("<br>")));
+    m_summaryFees->setVisible(!fees.isEmpty());
     m_summaryTotal->setText(s.returnTotal() + QLatin1Char(' ') + money(f.total));
-    m_refund->setText(s.returnCustomerRefund() + money(f.total));
+    // A sale on account is settled by lowering what the customer owes: nothing is paid out.
+    const std::optional<PaymentKind> paid = PaymentKind::fromStored(m_sale.type);
+    const bool onAccount = paid && !paid->paysNow();
+    m_refund->setText((onAccount ? s.returnOffCustomerAccount() : s.returnCustomerRefund()) + money(f.total));
     if (!isSaving()) {
         saveButton()->setText(f.total > 0 ? s.returnProcessAmountFormat().arg(DoubleActions::formatCurrency(f.total),
                                                                               kit.currencySign())

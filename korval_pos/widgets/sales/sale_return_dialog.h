@@ -3,11 +3,13 @@
 // left to return, the refund as the data layer will store it, and hands the return to
 // the data layer, which checks it again, stores it, brings the stock back and posts it.
 // It closes with true once a return is stored; a refusal keeps it open.
+#include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/widgets/dialogs/form_frame.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_shared/models/sell.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -17,7 +19,6 @@ class QPlainTextEdit;
 namespace korval {
 
 class AppProvider;
-class SalesHelper;
 
 class SaleReturnDialog : public FormFrame {
     Q_OBJECT
@@ -27,11 +28,14 @@ public:
     static SaleReturnDialog* ask(ModalHost& modals, AppProvider& app, SalesHelper& sales, const Sell& sale,
                                  std::function<void(bool changed)> done);
 
-    // What the return would give back, as the data layer stores it.
+    // What the return would give back, as the data layer stores it: the lines before
+    // their discount, less the discount (before tax), each fee given back (a discount
+    // fee negative), and the tax of lines and fees come to the total.
     struct Figures {
         double subtotal = 0;
         double tax = 0;
         double discount = 0;
+        std::vector<std::pair<SellFee, double>> fees;
         double total = 0;
     };
     Figures figures() const;
@@ -44,6 +48,10 @@ public:
     QLabel* tileTotalPrice(int line) const { return m_tiles.at(line).totalPrice; }
     QLabel* tileBadge(int line) const { return m_tiles.at(line).badge; }
     QLabel* summaryTax() const { return m_summaryTax; }
+    QLabel* summarySubtotal() const { return m_summarySubtotal; }
+    QLabel* summaryDiscount() const { return m_summaryDiscount; }
+    QLabel* summaryFees() const { return m_summaryFees; }
+    QLabel* refundLine() const { return m_refund; }
     QLabel* summaryTotal() const { return m_summaryTotal; }
     QLabel* loadError() const { return m_loadError; }
     QLabel* fullyReturnedBanner() const { return m_banner; }
@@ -73,14 +81,15 @@ private:
     void quantityEdited(int line, const QString& text);
     // The lines the return would store: copies of the sale's lines naming them.
     std::vector<SellItem> returnLines() const;
-    bool nothingReturnedYet() const;
+    // The quantity chosen of each sale line, or all that is left of it for a full return.
+    std::vector<double> chosenQuantities() const;
     void refresh();
 
     AppProvider& m_app;
     SalesHelper& m_sales;
     Sell m_sale;
     bool m_loaded = false;
-    double m_earlier = 0;  // what returns and credit notes gave back before
+    SalesHelper::ReturnBasis m_basis;  // what was paid and what earlier returns gave back
     std::vector<double> m_returned;
     std::vector<double> m_remaining;
     std::vector<double> m_chosen;
@@ -99,6 +108,7 @@ private:
     QLabel* m_summarySubtotal;
     QLabel* m_summaryTax;
     QLabel* m_summaryDiscount;
+    QLabel* m_summaryFees;
     QLabel* m_summaryTotal;
     QLabel* m_refund;
     QLabel* m_reasonTitle;

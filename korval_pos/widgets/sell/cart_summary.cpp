@@ -404,7 +404,7 @@ void CartSummary::openAddCustomer()
 
 void CartSummary::openFeePicker()
 {
-    auto* picker = new FeePickerDialog(m_stores.fees);
+    auto* picker = new FeePickerDialog(m_stores.fees, m_app.hasAnyRole({kDiscountRole}));
     const std::vector<FeeDefinition> definitions = picker->definitions();
     QPointer<CartSummary> self(this);
     m_modals.open(picker, [self, definitions](const QVariant& result) {

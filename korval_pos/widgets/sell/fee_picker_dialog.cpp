@@ -31,7 +31,7 @@ QString FeePickerDialog::describe(const FeeDefinition& d)
     return DoubleActions::formatCurrency(d.fixedAmount);
 }
 
-FeePickerDialog::FeePickerDialog(FeeDefinitionHelper& fees, QWidget* parent) : DialogCard(parent)
+FeePickerDialog::FeePickerDialog(FeeDefinitionHelper& fees, bool mayDiscount, QWidget* parent) : DialogCard(parent)
 {
     setObjectName(QStringLiteral("feePicker"));
     theme::styleAsCard(this, 12);
@@ -122,6 +122,10 @@ FeePickerDialog::FeePickerDialog(FeeDefinitionHelper& fees, QWidget* parent) : D
         row->addWidget(kind);
         row->addLayout(texts, 1);
         for (QLabel* label : tile->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (d.isDiscount && !mayDiscount) {
+            tile->setEnabled(false);
+            tile->setToolTip(s.lineEditDiscountDenied());
+        }
         connect(tile, &QPushButton::clicked, this, [this, i] { done(static_cast<int>(i)); });
         rows->addWidget(tile);
         m_tiles.push_back(tile);

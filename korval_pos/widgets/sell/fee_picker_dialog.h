@@ -18,7 +18,8 @@ class FeePickerDialog : public DialogCard {
     Q_OBJECT
 public:
     // The active definitions are read once, here; a failing read shows the empty state.
-    explicit FeePickerDialog(FeeDefinitionHelper& fees, QWidget* parent = nullptr);
+    // Without `mayDiscount` (role "sellEdit") the discount fees show but cannot be chosen.
+    explicit FeePickerDialog(FeeDefinitionHelper& fees, bool mayDiscount = true, QWidget* parent = nullptr);
 
     const std::vector<FeeDefinition>& definitions() const { return m_definitions; }
     QPushButton* tile(int index) const;

@@ -248,6 +248,44 @@ TEST_F(CheckoutTest, RefusalsKeepTheTabAndStoreNothing)
     EXPECT_TRUE(refusalText(Refusal{RefusalCode::DelayedWithoutCustomer}, RefusalTexts::arabic()).contains(QStringLiteral("العميل")));
 }
 
+TEST_F(CheckoutTest, ADiscountFeeIsTheSaleEditorsAtTheStartAtTheEndAndInTheStore)
+{
+    // A 12.5 % "acts as discount" fee chosen by a cashier who holds only "sell".
+    const FeeDefinition promo = addFee({.name = QStringLiteral("عرض"), .nameEn = QStringLiteral("Promo"),
+                                        .calcMode = QStringLiteral("percentOfGross"), .percent = 12.5, .isDiscount = true,
+                                        .accountId = standardAccountId(QStringLiteral("423")), .accountNo = QStringLiteral("423"),
+                                        .sortOrder = 4});
+    const QString tabId = openTab();
+    tabs().applyFeeToActiveTab(promo);
+    const long long salesBefore = rows("sales");
+    const Outcome<Done> started = checkout->start(cashier, tabId, PaymentKind::Cash);
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.refusal(), (Refusal{RefusalCode::MissingRole, {QStringLiteral("sellEdit")}}));
+    // The right taken between the start and the answer: refused at the end too.
+    User editor = cashier;
+    editor.roles.append(QStringLiteral("sellEdit"));
+    ASSERT_TRUE(checkout->start(editor, tabId, PaymentKind::Cash));
+    const Sell sale = tabs().saleFromTab(tab(tabId));
+    EXPECT_EQ(service().salesHelper->createSale(cashier, sale).refusal(),
+              (Refusal{RefusalCode::MissingRole, {QStringLiteral("sellEdit")}}));
+    EXPECT_EQ(rows("sales"), salesBefore);
+    // The editor's sale is stored with its discount.
+    const Outcome<Sell> stored = checkout->complete({.total = sale.total, .cash = sale.total});
+    ASSERT_TRUE(stored);
+    EXPECT_LT(stored->total, linesMoney(stored->items).total());
+
+    // A discount fee the shop applies to every invoice is not the cashier's choice.
+    FeeDefinition everyInvoice = promo;
+    everyInvoice.id.reset();
+    everyInvoice.name = QStringLiteral("عرض دائم");
+    everyInvoice.autoApply = true;
+    const FeeDefinition automatic = addFee(everyInvoice);
+    Sell withAutomatic = sale;
+    withAutomatic.fees[0].feeDefinitionId = *automatic.id;
+    EXPECT_FALSE(service().salesHelper->choosesDiscountFee(withAutomatic.fees));
+    EXPECT_TRUE(service().salesHelper->choosesDiscountFee(sale.fees));
+}
+
 TEST_F(CheckoutTest, OneSaleOnceASecondStartOrAnswerIsRefused)
 {
     const QString first = openTab();

@@ -103,6 +103,9 @@ protected:
     const User stocker{.id = QStringLiteral("u-stock"), .roles = {QStringLiteral("inventoryManage")}};
     // The signed-in user of sales.
     const User seller{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sell")}};
+    // The same user allowed to discount: discount fees are the sale editors'.
+    const User editor{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"),
+                      .roles = {QStringLiteral("sell"), QStringLiteral("sellEdit")}};
     // The acting user of the chart of accounts, the vouchers and the journal.
     const User bookkeeper{.id = QStringLiteral("u-books"),
                           .name = QStringLiteral("Huda"),

@@ -67,13 +67,19 @@ public:
     // amounts negated under the next purchase number, its lines, the stock decrease with
     // an "OUT" movement per line and one refund voucher; announces it and returns it as
     // re-read; the return's user is the acting one. Refused (MissingRole "purchases")
-    // unless the acting user may correct purchases. Other refusals (RecordMissing for an
+    // unless the acting user may correct purchases; InsufficientStock (one per item)
+    // when the goods sent back are more than the stock on hand, unless the acting user
+    // holds "sellIntoMinus". Other refusals (RecordMissing for an
     // unknown purchase, the checks' reasons, DocumentNotPosted for a failure) are also
     // reported as validation errors of "purchases"[new]; nothing is written then.
     Outcome<Buy> processReturn(const User& actor, const QString& purchaseId, const std::vector<BuyItem>& lines,
                                const QString& reason, ReturnKind kind);
     // Every purchase row pointing to the purchase, newest first, with lines.
     std::vector<Buy> getTransactionsByOriginalPurchase(const QString& purchaseId) const;
+    // The stock on hand of each line's item in the line's unit, in line order; none for
+    // an item whose stock is not counted. Throws for a factor or a stock that is not a
+    // usable number.
+    std::vector<std::optional<double>> stockOnHand(const std::vector<BuyItem>& lines) const;
     // What the returns of the purchase took back so far: quantities per unit id (each
     // in that unit) and the amount (positive). A further return is bounded by both.
     struct Returned {

@@ -114,6 +114,195 @@ double SalesHelper::earlierCorrections(const QString& saleId) const
     return row ? (*row)["t"].get<double>() : 0.0;
 }
 
+namespace {
+
+QString feeKey(const SellFee& fee)
+{
+    return fee.feeDefinitionId + QLatin1Char('\n') + fee.name + QLatin1Char('\n') + fee.accountId +
+           (fee.isDiscount ? QStringLiteral("\n-") : QStringLiteral("\n+"));
+}
+
+bool sameCents(double a, double b) { return std::abs(a - b) < 0.001; }
+
+}  // namespace
+
+SalesHelper::ReturnBasis SalesHelper::returnBasis(const Sell& source) const
+{
+    ReturnBasis basis;
+    const std::size_t n = source.items.size();
+    basis.lines.resize(n);
+    QHash<QString, std::size_t> byId;
+    for (std::size_t i = 0; i < n; ++i) {
+        const SellItem& l = source.items[i];
+        if (l.id) byId.insert(*l.id, i);
+        const LineMoney sold = lineMoney(l);
+        basis.lines[i].paidNet = sold.net;
+        basis.lines[i].paidTax = sold.tax;
+    }
+    const auto linkedIndex = [&](const SellItem& line) -> std::optional<std::size_t> {
+        if (line.sourceLineId)
+            if (auto it = byId.constFind(*line.sourceLineId); it != byId.cend()) return *it;
+        return std::nullopt;
+    };
+    const auto addReturned = [&](std::size_t i, double qty, const LineMoney& m, double part) {
+        ReturnBasis::Line& b = basis.lines[i];
+        b.returnedQty += qty;
+        b.returnedNet = roundMoney(b.returnedNet + std::abs(m.net) * part);
+        b.returnedTax = roundMoney(b.returnedTax + std::abs(m.tax) * part);
+    };
+
+    QHash<QString, FeesMoney> feesBack;  // by feeKey
+    std::vector<const SellItem*> unlinked;
+    const std::vector<Sell> corrections =
+        findSales(Filter("invoiceId = ? AND type IN (?, ?, ?)",
+                         {jText(idText(source.id)), jText(storedType(DocumentType::Return)),
+                          jText(storedType(DocumentType::CreditNote)), jText(storedType(DocumentType::DebitNote))}));
+    for (const Sell& doc : corrections) {
+        const std::optional<DocumentType> kind = documentTypeOf(doc.type);
+        if (kind == DocumentType::Return) {
+            basis.earlier += std::abs(doc.total);
+            for (const SellItem& line : doc.items) {
+                if (const auto i = linkedIndex(line)) addReturned(*i, -line.qty, lineMoney(line), 1);
+                else unlinked.push_back(&line);
+            }
+            for (const SellFee& fee : doc.fees) {
+                FeesMoney& back = feesBack[feeKey(fee)];
+                back.amount = roundMoney(back.amount + std::abs(fee.amount));
+                back.tax = roundMoney(back.tax + std::abs(fee.tax));
+            }
+            continue;
+        }
+        const double sign = kind == DocumentType::CreditNote ? -1 : 1;
+        if (kind == DocumentType::CreditNote) basis.earlier += std::abs(doc.total);
+        else basis.debits += doc.total;
+        // A note's line names its sale line; older ones are matched by item, unit and
+        // quantity, else to the first line of their item and unit.
+        std::vector<bool> used(n, false);
+        for (const SellItem& line : doc.items) {
+            std::optional<std::size_t> at = linkedIndex(line);
+            for (std::size_t i = 0; !at && i < n; ++i)
+                if (!used[i] && lineKey(source.items[i]) == lineKey(line) && sameCents(source.items[i].qty, line.qty)) at = i;
+            for (std::size_t i = 0; !at && i < n; ++i)
+                if (lineKey(source.items[i]) == lineKey(line)) at = i;
+            if (!at) continue;
+            used[*at] = true;
+            const LineMoney m = lineMoney(line);
+            ReturnBasis::Line& b = basis.lines[*at];
+            b.paidNet = roundMoney(b.paidNet + sign * std::abs(m.net));
+            b.paidTax = roundMoney(b.paidTax + sign * std::abs(m.tax));
+        }
+    }
+    // Return lines stored before lines were named fill the lines of their item and unit
+    // in order; what is left over weighs on the last of them.
+    for (const SellItem* line : unlinked) {
+        double left = -line->qty;
+        const double whole = left;
+        const LineMoney m = lineMoney(*line);
+        std::optional<std::size_t> last;
+        for (std::size_t i = 0; i < n && left > 0; ++i) {
+            if (lineKey(source.items[i]) != lineKey(*line)) continue;
+            last = i;
+            const double room = std::max(source.items[i].qty - basis.lines[i].returnedQty, 0.0);
+            const double take = std::min(left, room);
+            if (take > 0) {
+                addReturned(i, take, m, take / whole);
+                left -= take;
+            }
+        }
+        if (last && left > 0) addReturned(*last, left, m, left / whole);
+    }
+    // What earlier returns gave back of each fee, the first fees of a kind filled first.
+    basis.feesBack.resize(source.fees.size());
+    for (std::size_t k = 0; k < source.fees.size(); ++k) {
+        const SellFee& fee = source.fees[k];
+        FeesMoney& pool = feesBack[feeKey(fee)];
+        FeesMoney& back = basis.feesBack[k];
+        back.amount = std::min(pool.amount, roundMoney(fee.amount));
+        back.tax = std::min(pool.tax, roundMoney(fee.tax));
+        pool.amount = roundMoney(pool.amount - back.amount);
+        pool.tax = roundMoney(pool.tax - back.tax);
+    }
+    return basis;
+}
+
+SalesHelper::ReturnQuote SalesHelper::quoteReturn(const Sell& source, const ReturnBasis& basis,
+                                                  const std::vector<double>& quantities)
+{
+    ReturnQuote quote;
+    const std::size_t n = std::min(source.items.size(), basis.lines.size());
+    const auto taken = [&](std::size_t i) { return i < quantities.size() ? std::max(quantities[i], 0.0) : 0.0; };
+    bool any = false, everything = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        const SellItem& sold = source.items[i];
+        const ReturnBasis::Line& b = basis.lines[i];
+        const double left = sold.qty - b.returnedQty;
+        const double take = taken(i);
+        if (left - take > 1e-9) everything = false;
+        if (!(take > 0)) continue;
+        any = true;
+        // What is left of the line to give back; a part of it in proportion, the rest of
+        // the line all of it, so that the line comes back to the cent.
+        double net = std::max(roundMoney(b.paidNet - b.returnedNet), 0.0);
+        double tax = std::max(roundMoney(b.paidTax - b.returnedTax), 0.0);
+        if (take < left - 1e-9) {
+            net = roundMoney(net * take / left);
+            tax = roundMoney(tax * take / left);
+        }
+        SellItem line = sold;
+        line.id.reset();
+        line.sourceLineId = sold.id;
+        line.qty = take;
+        const double wanted = roundMoney(net + tax);
+        if (!sameCents(lineMoney(line).total(), wanted)) {
+            // The unit price that comes to it, the line's discount and tax rate kept.
+            const double rate = line.taxPerc();
+            const double top = std::max({sold.price - sold.discount, 2 * wanted / take, 0.01});
+            const UnitNet unit = unitNetForTotal(wanted, rate, take, top);
+            line.price = unit.value + sold.discount;
+            line.tax = rate > 0 ? line.price * rate / 100 : 0.0;
+        }
+        quote.lines.push_back(std::move(line));
+    }
+    quote.completes = any && everything;
+
+    std::vector<double> nets;
+    for (std::size_t i = 0; i < n; ++i) nets.push_back(std::max(lineMoney(source.items[i]).net, 0.0));
+    for (std::size_t k = 0; k < source.fees.size(); ++k) {
+        const SellFee& fee = source.fees[k];
+        const FeesMoney back = k < basis.feesBack.size() ? basis.feesBack[k] : FeesMoney{};
+        double amount = 0, tax = 0;
+        if (quote.completes) {
+            // Nothing is owed for goods that all came back: what is left of a discount
+            // fee, and of a fee that is given back with the goods.
+            if (!fee.isDiscount && !fee.refundable) continue;
+            amount = roundMoney(fee.amount) - back.amount;
+            tax = roundMoney(fee.tax) - back.tax;
+        } else if (fee.isDiscount && any) {
+            // Each returned unit's share of the discount, by its line's net; shares of a
+            // line reached step by step add up to the line's share.
+            const std::vector<double> amounts = centShares(fee.amount, nets);
+            const std::vector<double> taxes = centShares(fee.tax, nets);
+            for (std::size_t i = 0; i < n; ++i) {
+                const double q = source.items[i].qty, take = taken(i);
+                if (!(take > 0) || !(q > 0)) continue;
+                const double before = basis.lines[i].returnedQty, after = std::min(before + take, q);
+                amount += roundMoney(amounts[i] * after / q) - roundMoney(amounts[i] * before / q);
+                tax += roundMoney(taxes[i] * after / q) - roundMoney(taxes[i] * before / q);
+            }
+        }
+        amount = std::max(roundMoney(amount), 0.0);
+        tax = std::max(roundMoney(tax), 0.0);
+        if (amount < kCent && tax < kCent) continue;
+        SellFee part = fee;
+        part.id.reset();
+        part.amount = amount;
+        part.tax = tax;
+        quote.fees.push_back(std::move(part));
+    }
+    quote.money = saleMoney(quote.lines, quote.fees);
+    return quote;
+}
+
 SalesHelper::ReturnPlan SalesHelper::planReturn(const Sell& source, const std::vector<SellItem>& given,
                                                 bool fullReturn) const
 {
@@ -128,57 +317,45 @@ SalesHelper::ReturnPlan SalesHelper::planReturn(const Sell& source, const std::v
         errors.add({RefusalCode::ReturnPeriodExpired, {QString::number(kReturnWindowDays)}},
                    QStringLiteral("Return period expired (%1 days limit)").arg(kReturnWindowDays));
 
-    const QHash<QString, double> returned = getReturnedQuantitiesByLine(source);
-    const auto left = [&](const SellItem& l) { return l.qty - returned.value(idText(l.id), 0); };
-    if (std::all_of(source.items.begin(), source.items.end(), [&](const SellItem& l) { return left(l) <= 0; })) {
+    const ReturnBasis basis = returnBasis(source);
+    const std::size_t n = source.items.size();
+    const auto left = [&](std::size_t i) { return source.items[i].qty - basis.lines[i].returnedQty; };
+    bool anyLeft = false;
+    for (std::size_t i = 0; i < n; ++i) anyLeft = anyLeft || left(i) > 0;
+    if (!anyLeft) {
         errors.add({RefusalCode::SaleFullyReturned}, QStringLiteral("This invoice has already been fully returned"));
         return plan;
     }
 
-    // A stored return line: the sale line's figures, so a unit is refunded at what it
-    // was sold for, under a new id naming the sale line.
-    const auto takeBack = [&](const SellItem& saleLine, double qty) {
-        SellItem copy = saleLine;
-        copy.id.reset();
-        copy.sourceLineId = saleLine.id;
-        copy.qty = qty;
-        plan.lines.push_back(copy);
-    };
-
+    std::vector<double> quantities(n, 0.0);
     WriteProblems lineErrors;
-    if (fullReturn) {
-        plan.wholeSale = returned.isEmpty();
-        for (const SellItem& l : source.items)
-            if (left(l) > 0) takeBack(l, left(l));
-    }
-    const auto lineWithId = [&](const QString& id) -> const SellItem* {
-        for (const SellItem& l : source.items)
-            if (idText(l.id) == id) return &l;
-        return nullptr;
+    if (fullReturn)
+        for (std::size_t i = 0; i < n; ++i) quantities[i] = std::max(left(i), 0.0);
+    const auto indexWithId = [&](const QString& id) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < n; ++i)
+            if (idText(source.items[i].id) == id) return i;
+        return std::nullopt;
     };
     // Given lines are checked for a full return too, as the dialog may send them.
-    QHash<QString, double> taken;  // by this return, per sale line
+    std::vector<double> taken(n, 0.0);  // by this return, per sale line
     for (const SellItem& line : given) {
         // The sale line it names; a line copied from the sale carries that line's id;
         // otherwise the first line of its unit with something left, else the first.
-        const SellItem* saleLine = line.sourceLineId ? lineWithId(*line.sourceLineId)
-                                   : line.id         ? lineWithId(*line.id)
-                                                     : nullptr;
-        if (!saleLine && !line.sourceLineId) {
-            for (const SellItem& l : source.items) {
-                if (l.unit == line.unit && left(l) - taken.value(idText(l.id), 0) > 0) {
-                    saleLine = &l;
-                    break;
-                }
-            }
-            if (!saleLine) saleLine = sourceLineOfUnit(source, line.unit);
+        std::optional<std::size_t> at = line.sourceLineId ? indexWithId(*line.sourceLineId)
+                                         : line.id         ? indexWithId(*line.id)
+                                                           : std::nullopt;
+        if (!at && !line.sourceLineId) {
+            for (std::size_t i = 0; !at && i < n; ++i)
+                if (source.items[i].unit == line.unit && left(i) - taken[i] > 0) at = i;
+            for (std::size_t i = 0; !at && i < n; ++i)
+                if (source.items[i].unit == line.unit) at = i;
         }
-        if (!saleLine) {
+        if (!at) {
             lineErrors.add({RefusalCode::LineNotInSale, {line.name}},
                            QStringLiteral("Item ") + line.name + QStringLiteral(" not found in original sale"));
             continue;
         }
-        const double remaining = left(*saleLine) - taken.value(idText(saleLine->id), 0);
+        const double remaining = left(*at) - taken[*at];
         if (remaining <= 0)
             lineErrors.add({RefusalCode::LineFullyReturned, {line.name}},
                            QStringLiteral("Item ") + line.name + QStringLiteral(" has already been fully returned"));
@@ -190,16 +367,15 @@ SalesHelper::ReturnPlan SalesHelper::planReturn(const Sell& source, const std::v
         else if (!(line.qty > 0))
             addQuantityNotPositive(lineErrors, line);
         else {
-            taken[idText(saleLine->id)] += line.qty;
-            if (!fullReturn) takeBack(*saleLine, line.qty);
+            taken[*at] += line.qty;
+            if (!fullReturn) quantities[*at] += line.qty;
         }
     }
 
-    const double amount = saleMoney(plan.lines, plan.wholeSale ? source.fees : std::vector<SellFee>{}).total();
-    // Returns and credit notes together never give back more than the sale took: beyond
-    // the cent each line given back in parts may round up by.
-    const double partsRounding = 0.01 * static_cast<double>(plan.lines.size());
-    if (amount + earlierCorrections(idText(source.id)) > source.total + kCent + partsRounding)
+    plan.quote = quoteReturn(source, basis, quantities);
+    // Returns and credit notes together never give back more than was paid: the sale
+    // and its debit notes.
+    if (plan.quote.money.total() + basis.earlier > source.total + basis.debits + kCent)
         errors.add({RefusalCode::ReturnAboveSaleTotal}, QStringLiteral("Return amount cannot exceed original sale total"));
     errors.append(lineErrors);
     return plan;
@@ -288,13 +464,13 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
             return Refusal{RefusalCode::RecordMissing};
         }
         std::vector<SellItem> lines = givenLines;
-        bool wholeSale = false;
+        std::vector<SellFee> fees;
         WriteProblems errors;
         if (isReturn) {
             ReturnPlan plan = planReturn(*source, givenLines, fullReturn);
             errors = std::move(plan.errors);
-            lines = std::move(plan.lines);
-            wholeSale = plan.wholeSale;
+            lines = std::move(plan.quote.lines);
+            fees = std::move(plan.quote.fees);
         } else {
             errors = kind == DocumentType::CreditNote ? validateCreditNote(*source, givenLines)
                                                       : validateDebitNote(*source, givenLines);
@@ -305,9 +481,7 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
             return errors.refusals();
         }
 
-        // A whole sale not yet touched gives back its own figures, fees included; otherwise
-        // each line what it was sold for per unit, in cents as the sale's lines are.
-        const std::vector<SellFee> fees = wholeSale ? source->fees : std::vector<SellFee>{};
+        // A return gives back what was paid for its goods (quoteReturn); a note its lines.
         const SaleMoney money = saleMoney(lines, fees);
         const double amount = money.total();
         const double tax = money.tax();
@@ -361,8 +535,12 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
                 [](const SellItem&) { return QStringLiteral("Items returned by customer"); }, userId, document.createdAt,
                 tx);
 
-        postEntry(buildCorrectionEntry(kind, document, *source, money, fees, userId, userName, numbers.journalEntry),
-                  tx);
+        // Goods that were paid nothing for (credited in full) come back with no entry.
+        const bool anything = std::abs(money.lines.net) + std::abs(money.lines.tax) + std::abs(money.fees.amount) +
+                                  std::abs(money.fees.tax) >= kCent;
+        if (anything)
+            postEntry(buildCorrectionEntry(kind, document, *source, money, fees, userId, userName, numbers.journalEntry),
+                      tx);
 
         std::optional<Sell> storedDocument = findSale(id);
         if (!storedDocument) return Refusal{RefusalCode::RecordMissing};

@@ -14,6 +14,7 @@
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/line_money.h"
+#include "korval_shared/utils/value_readers.h"
 
 #include <QHash>
 #include <QSet>
@@ -37,6 +38,20 @@ bool worthPosting(double amount) { return amount > 0 && amount >= 0.005; }
 constexpr double kDiscountTolerance = 0.01;
 // A total given unrounded may lie half a cent off the cents it comes to.
 constexpr double kCentTolerance = 0.0051;
+
+// Whether the given total is what the lines and fees come to: in cents, or before the
+// lines were rounded to the cent (a total summed from unrounded lines may lie a cent
+// off the lines' cents, within half a cent of their exact sum).
+bool totalOfLines(const Sell& sale, const SaleMoney& money)
+{
+    if (std::abs(sale.total - money.total()) < kCentTolerance) return true;
+    double exact = money.fees.total();
+    for (const SellItem& line : sale.items) {
+        const SellItem::UnitAmounts unit = line.unitAmounts();
+        exact += (unit.net + unit.tax) * line.qty;
+    }
+    return std::abs(sale.total - exact) < kCentTolerance && std::abs(sale.total - money.total()) < 0.0101;
+}
 
 }  // namespace
 
@@ -423,9 +438,9 @@ Sell SalesHelper::settledFigures(const Sell& sale)
 {
     Sell settled = sale;
     const SaleMoney money = saleMoney(sale.items, sale.fees);
-    // A total other than what the lines and fees come to stays as given, in cents: its
-    // entry does not balance and the journal engine refuses it.
-    settled.total = std::abs(sale.total - money.total()) < kCentTolerance ? money.total() : roundMoney(sale.total);
+    // A total other than what the lines and fees come to stays as given, in cents
+    // (validateSale refuses it).
+    settled.total = totalOfLines(sale, money) ? money.total() : roundMoney(sale.total);
     settled.tax = money.tax();
     settled.discount = money.discount();
     const Payments paid = settledPayments(sale.cash, sale.ePayment, sale.total, settled.total);
@@ -487,14 +502,32 @@ std::vector<SellItem> SalesHelper::insertLines(const QString& documentId, const 
     return written;
 }
 
+bool SalesHelper::choosesDiscountFee(const std::vector<SellFee>& fees) const
+{
+    for (const SellFee& fee : fees) {
+        if (!fee.isDiscount) continue;
+        if (fee.feeDefinitionId.isEmpty()) return true;
+        const auto row = database().queryOne(QStringLiteral("SELECT autoApply FROM fee_definitions WHERE id = ?"),
+                                             {jText(fee.feeDefinitionId)});
+        if (!row || !Read::widestFlag(*row, "autoApply", false)) return true;
+    }
+    return false;
+}
+
 Outcome<Sell> SalesHelper::createSale(const User& actor, const Sell& given, const std::optional<QString>& openOrderId)
 {
     if (auto refused = missingRole(actor, {QStringLiteral("sell")})) return *refused;
+    // A discount fee is a discount: the sale editors' alone.
+    if (choosesDiscountFee(given.fees))
+        if (auto refused = missingRole(actor, {QStringLiteral("sellEdit")})) return *refused;
     Sell sale = given;
     sale.user = idText(actor.id);
     sale.userName = actor.name;
     if (Refusals problems = validateSale(sale); !problems.empty()) return problems;
     if (auto refused = refusedValues(kSales, idText(sale.id), RecordValues::sale(sale))) return *refused;
+    // Its total is what its lines and fees come to (settledFigures): any other would not
+    // balance its entry.
+    if (!totalOfLines(sale, saleMoney(sale.items, sale.fees))) return Refusal{RefusalCode::SaleTotalMismatch};
 
     try {
         // The stock is checked in the sale's transaction: nothing can come between the

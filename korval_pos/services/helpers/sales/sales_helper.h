@@ -84,6 +84,10 @@ public:
     // rather than reading the text's documents through the search index.
     static constexpr int kCommonSearch = 5000;
 
+    // Whether the fees give a discount only a user holding "sellEdit" may give: a
+    // discount fee chosen for the sale (one the shop applies to every invoice is not).
+    bool choosesDiscountFee(const std::vector<SellFee>& fees) const;
+
     // Every problem of the sale in a fixed order; empty when it passes. Its discount
     // must be what its lines come to (within the cent it may have been rounded by).
     Refusals validateSale(const Sell& sale) const;
@@ -126,8 +130,36 @@ public:
     // of their item and unit in line order, each up to its quantity.
     QHash<QString, double> getReturnedQuantitiesByLine(const Sell& source) const;
     // What the returns and credit notes of the sale have given back so far (positive);
-    // with a new one it may not pass the sale's total.
+    // with a new one it may not pass the sale's total and its debit notes.
     double earlierCorrections(const QString& saleId) const;
+
+    // What a sale's lines and fees were paid and what its returns gave back so far, read
+    // once: a return gives back, per unit, what was paid for it after the credit and
+    // debit notes on its line, and the lines' shares of the discount fees.
+    struct ReturnBasis {
+        struct Line {
+            double returnedQty = 0;
+            double paidNet = 0, paidTax = 0;          // sold, less credit notes, plus debit notes
+            double returnedNet = 0, returnedTax = 0;  // given back by earlier returns
+        };
+        std::vector<Line> lines;                  // in the sale's line order
+        std::vector<FeesMoney> feesBack;          // per sale fee: given back by earlier returns
+        double earlier = 0;                       // returns and credit notes so far
+        double debits = 0;                        // debit notes so far
+    };
+    ReturnBasis returnBasis(const Sell& source) const;
+    // What a return of `quantities` (per sale line, in line order) stores: copies of the
+    // sale's lines at what is left to give back of them, in whole cents, the rest of a
+    // line taking exactly what is left; the returned lines' shares of the discount fees;
+    // and, when it brings the last goods back, what is left of the discount fees and of
+    // the refundable fees. Figures are as sold (positive).
+    struct ReturnQuote {
+        std::vector<SellItem> lines;
+        std::vector<SellFee> fees;
+        SaleMoney money;
+        bool completes = false;  // nothing is left to return after it
+    };
+    static ReturnQuote quoteReturn(const Sell& source, const ReturnBasis& basis, const std::vector<double>& quantities);
 
     // Every problem in a fixed order; empty when the document may be written.
     WriteProblems validateReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
@@ -228,14 +260,13 @@ private:
     // linked to their sale lines, the sale's prices) and the problems found, in the
     // order validateReturn reports them.
     struct ReturnPlan {
-        std::vector<SellItem> lines;
-        bool wholeSale = false;  // nothing returned before: the sale's own figures
+        ReturnQuote quote;
         WriteProblems errors;
     };
     ReturnPlan planReturn(const Sell& source, const std::vector<SellItem>& lines, bool fullReturn) const;
     Outcome<Sell> postCorrection(const User& actor, DocumentType kind, const QString& saleId,
                                  const std::vector<SellItem>& lines, const QString& reason, ReturnKind returnKind);
-    // Posts the document's figures: its lines, and the fees a whole return gives back.
+    // Posts the document's figures: its lines, and the fees a return gives back.
     JournalEntry buildCorrectionEntry(DocumentType kind, const Sell& document, const Sell& source, const SaleMoney& money,
                                       const std::vector<SellFee>& fees, const QString& userId, const QString& userName,
                                       const QString& serialNo) const;

@@ -8,6 +8,7 @@
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 #include "korval_pos/widgets/buy/purchase_return_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
+#include "korval_shared/l10n/active_language.h"
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/stock_movement.h"
 
@@ -134,6 +135,28 @@ TEST_F(PurchaseReturnDialogTest, PartialThenBoundedThenAllThatIsLeftAreStoredWit
     for (int i = 0; i < spent->tileCount(); ++i) EXPECT_FALSE(spent->quantityField(i)->isEnabled());
     EXPECT_FALSE(spent->fullCard()->isEnabled());
     EXPECT_FALSE(spent->saveButton()->isEnabled());
+}
+
+TEST_F(PurchaseReturnDialogTest, EachLineShowsWhatCanComeBackAndTheStockOnHandWhichBoundsIt)
+{
+    // 30 pieces bought, 11 sold since: 19 on hand.
+    const Buy purchase = buy({teaLine("tea-piece", 30, 2, 0)});
+    db().execute(QStringLiteral("UPDATE items SET qty = 19 WHERE id = 'tea'"));
+    PurchaseReturnDialog* dialog = open(purchase);
+    EXPECT_EQ(dialog->availableLabel(0)->text(), QStringLiteral("Available: 30.0   In stock: 19.0"));
+    const long long docs = documents(), moves = movements();
+    QTest::keyClicks(dialog->quantityField(0), QStringLiteral("25"));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(m_stored);
+    EXPECT_TRUE(floating(FloatingMessage::Kind::Error).last().contains(QStringLiteral("Insufficient stock for")));
+    EXPECT_EQ(documents(), docs);
+    EXPECT_EQ(movements(), moves);
+    EXPECT_DOUBLE_EQ(teaStock(), 19);
+    // In Arabic too.
+    ActiveLanguage::set(UiLanguage::Arabic);
+    dialog->retranslate();
+    EXPECT_EQ(dialog->availableLabel(0)->text(), QStringLiteral("متاح: 30.0   في المخزون: 19.0"));
+    ActiveLanguage::set(UiLanguage::English);
 }
 
 TEST_F(PurchaseReturnDialogTest, AWholeUntouchedPurchaseGoesBackWhole)

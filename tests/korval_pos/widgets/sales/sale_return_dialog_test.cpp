@@ -7,6 +7,7 @@
 #include "korval_shared/models/stock_movement.h"
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 #include "korval_shared/utils/extensions.h"
+#include "test_fixtures/standard_chart.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -137,10 +138,6 @@ TEST_F(SaleReturnDialogTest, ALineShowsItsReturnPerUnitTimesTheQuantity)
 TEST_F(SaleReturnDialogTest, RefusalsShowTheirTextsAndWriteNothing)
 {
     const Sell old = sell({line(QStringLiteral("tea-piece"), 3)}, 31);
-    const Sell credited = sell({line(QStringLiteral("tea-piece"), 2)});
-    // 13.80 credited of 23.00: one more unit back (11.50) would give more than was paid.
-    SellItem credit = priced(QStringLiteral("tea-piece"), 2, 6);
-    ASSERT_TRUE(sales().createCreditNote(*app().user(), *credited.id, {credit}, QString()));
     struct Case {
         const char* name;
         Sell sale;
@@ -148,7 +145,6 @@ TEST_F(SaleReturnDialogTest, RefusalsShowTheirTextsAndWriteNothing)
     };
     const Case cases[] = {
         {"31 days old", old, QStringLiteral("Failed to process return: Return period expired (30 days limit)")},
-        {"above the sale with its credit note", credited, QStringLiteral("Return amount cannot exceed original sale total")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +161,97 @@ TEST_F(SaleReturnDialogTest, RefusalsShowTheirTextsAndWriteNothing)
         EXPECT_DOUBLE_EQ(stockOf(QStringLiteral("tea")), tea);
         dialog->done();
     }
+}
+
+TEST_F(SaleReturnDialogTest, AfterACreditNoteEachLoafComesBackAtWhatWasPaidForIt)
+{
+    // 3 loaves at 1.15 without tax, a credit note of 0.35 a loaf as its dialog makes it.
+    SellItem loaves = line(QStringLiteral("tea-piece"), 3);
+    loaves.price = 1.15;
+    loaves.tax = 0;
+    const Sell sale = sell({loaves});
+    SellItem credit = sale.items[0];
+    credit.id.reset();
+    credit.sourceLineId = sale.items[0].id;
+    credit.price = 0.35;
+    ASSERT_TRUE(sales().createCreditNote(*app().user(), *sale.id, {credit}, QString()));
+
+    SaleReturnDialog* dialog = open(sale);
+    QTest::keyClicks(dialog->quantityField(0), QStringLiteral("1"));
+    EXPECT_EQ(dialog->tileAmount(0)->text(), QStringLiteral("Return: 0.80 SDG"));
+    EXPECT_EQ(dialog->summaryTotal()->text(), QStringLiteral("Total Return Amount: 0.80 SDG"));
+    EXPECT_EQ(dialog->refundLine()->text(), QStringLiteral("Customer Refund: 0.80 SDG"));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(m_changed, std::optional<bool>(true));
+
+    // The other two, whole: 1.60, and the sale has come back in full.
+    dialog = open(sale);
+    QTest::keyClick(dialog->fullReturnSwitch(), Qt::Key_Space);
+    EXPECT_NEAR(dialog->figures().total, 1.60, 1e-9);
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(m_changed, std::optional<bool>(true));
+    const std::vector<Sell> returns = documentsOf(sale, "Return");
+    ASSERT_EQ(returns.size(), 2u);
+    EXPECT_NEAR(returns[0].total + returns[1].total, -2.40, 1e-9);
+    EXPECT_TRUE(open(sale)->fullyReturnedBanner()->isVisibleTo(window().modals().topCard()));
+}
+
+TEST_F(SaleReturnDialogTest, OnAccountTheRowsAddUpWithTheFeesAndNothingIsSaidToBePaidOut)
+{
+    // Croissant 5.75, sandwich 14.25, juice 9.20 (15 % VAT), delivery 7.50 + 1.13 and a
+    // discount fee 2.81 + 0.42, on Huda's account: 34.60.
+    Sell given{.type = QStringLiteral("Delayed")};
+    given.customer = customerHuda.id;
+    given.customerName = customerHuda.name;
+    for (const auto& [name, net] : {std::pair{"Croissant", 5.00}, std::pair{"Sandwich", 12.39}, std::pair{"Juice", 8.00}}) {
+        SellItem l = priced(QStringLiteral("tea-piece"), 1, net);
+        l.name = l.nameEn.emplace(QString::fromLatin1(name));
+        given.items.push_back(l);
+    }
+    const auto fee = [](const char* en, const char* ar, double amount, double tax, bool discount) {
+        return SellFee{.name = QString::fromUtf8(ar), .nameEn = QString::fromLatin1(en), .amount = amount, .tax = tax,
+                       .accountId = standardAccountId(discount ? QStringLiteral("423") : QStringLiteral("421")), .taxable = true,
+                       .isDiscount = discount};
+    };
+    given.fees = {fee("Delivery", "توصيل", 7.50, 1.13, false), fee("Promo", "عرض", 2.81, 0.42, true)};
+    given.total = 34.60;
+    const User editor{.id = QStringLiteral("seller"), .name = QStringLiteral("Amal"),
+                      .roles = {QStringLiteral("sell"), QStringLiteral("sellEdit")}};
+    const Outcome<Sell> stored = sales().createSale(editor, given);
+    ASSERT_TRUE(stored);
+    const Sell sale = *stored;
+
+    const auto expectRowsAddUp = [](const SaleReturnDialog::Figures& f) {
+        double sum = f.subtotal - f.discount + f.tax;
+        for (const auto& row : f.fees) sum += row.second;
+        EXPECT_NEAR(sum, f.total, 1e-9);
+    };
+    SaleReturnDialog* dialog = open(sale);
+    QTest::keyClicks(dialog->quantityField(0), QStringLiteral("1"));
+    SaleReturnDialog::Figures f = dialog->figures();
+    EXPECT_NEAR(f.total, 5.12, 1e-9);
+    ASSERT_EQ(f.fees.size(), 1u);
+    EXPECT_NEAR(f.fees[0].second, -0.55, 1e-9);
+    expectRowsAddUp(f);
+    EXPECT_EQ(dialog->summaryFees()->text(), QStringLiteral("Promo: -0.55 SDG"));
+    EXPECT_EQ(dialog->refundLine()->text(), QStringLiteral("Taken off the customer's account: 5.12 SDG"));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(m_changed, std::optional<bool>(true));
+
+    // The rest: 23.45 less the rest of the discount, with the delivery back.
+    dialog = open(sale);
+    QTest::keyClick(dialog->fullReturnSwitch(), Qt::Key_Space);
+    f = dialog->figures();
+    EXPECT_NEAR(f.total, 29.48, 1e-9);
+    EXPECT_NEAR(f.subtotal, 20.39, 1e-9);
+    ASSERT_EQ(f.fees.size(), 2u);
+    EXPECT_NEAR(f.fees[0].second, 7.50, 1e-9);
+    EXPECT_NEAR(f.fees[1].second, -2.26, 1e-9);
+    expectRowsAddUp(f);
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(m_changed, std::optional<bool>(true));
+    // Huda owes nothing for a sale that came back whole.
+    EXPECT_NEAR(sales().accountById(*customerHuda.id)->balance, 0, 1e-9);
 }
 
 TEST_F(SaleReturnDialogTest, AFailedLoadOffersNothing)

@@ -223,6 +223,25 @@ TEST_F(CartSummaryTest, WithoutTheEditRoleTheDiscountFieldOnlyShowsTheDiscount)
     EXPECT_TRUE(discount()->isEnabled());
 }
 
+TEST_F(CartSummaryTest, WithoutTheEditRoleADiscountFeeShowsButCannotBeChosen)
+{
+    addFee({.name = QStringLiteral("تخفيض"), .calcMode = QStringLiteral("percentOfGross"), .percent = 12.5,
+            .isDiscount = true, .sortOrder = 5});
+    tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 1)});
+    app().setUser(User{.id = QStringLiteral("u-cash"), .name = QStringLiteral("Amal"), .roles = {QStringLiteral("sell")}});
+    QTest::mouseClick(summary().addFeeButton(), Qt::LeftButton);
+    auto* picker = topCard<FeePickerDialog>();
+    ASSERT_NE(picker, nullptr);
+    // The service fee may be added; the discount fee is disabled and says why.
+    EXPECT_TRUE(picker->tile(0)->isEnabled());
+    EXPECT_FALSE(picker->tile(1)->isEnabled());
+    EXPECT_EQ(picker->tile(1)->toolTip(), QStringLiteral("Insufficient permissions to apply discounts"));
+    QTest::mouseClick(picker->tile(1), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(tabs().activeTab()->appliedFees().empty());
+    EXPECT_EQ(summary().totalDueText(), QStringLiteral("23.00"));
+}
+
 // A discount text the field refuses is said where an excess is, in the interface's
 // language, and nothing is taken from it: the tab keeps its discount; mended, it counts.
 TEST_F(CartSummaryTest, ARefusedDiscountTextIsSaidAndTakesNothing)

@@ -324,6 +324,33 @@ TEST_F(PurchaseHelperTest, TheCumulativeCapComparesTaxInclusiveAmounts)
                                "Validation Error - purchases[new]: Total returns would exceed original purchase amount")});
 }
 
+TEST_F(PurchaseHelperTest, AReturnBeyondTheStockOnHandIsRefusedUnlessTheUserMaySellIntoMinus)
+{
+    // 30 bought, 11 sold since: 19 on hand.
+    const auto bought = helper().createPurchase(buyer, purchase("Cash", 60, {line("tea-piece", 30, 2)}, 60));
+    ASSERT_TRUE(bought);
+    db().execute(QStringLiteral("UPDATE items SET qty = 19 WHERE id = 'tea'"));
+    EXPECT_EQ(helper().stockOnHand(bought->items), (std::vector<std::optional<double>>{19.0}));
+
+    const QString before = snapshot();
+    const Outcome<Buy> refused = returnLines(*bought, {line("tea-piece", 25, 2)});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.refusals(), (Refusals{{RefusalCode::InsufficientStock, {"شاي", "19.00", "25.00", "tea-piece"}}}));
+    EXPECT_EQ(snapshot(), before);
+    // Two lines of the item count together; the whole purchase too.
+    EXPECT_FALSE(returnLines(*bought, {line("tea-piece", 10, 2), line("tea-piece", 10, 2)}));
+    EXPECT_FALSE(returnLines(*bought, {}, true));
+    EXPECT_EQ(snapshot(), before);
+
+    ASSERT_TRUE(returnLines(*bought, {line("tea-piece", 19, 2)}));
+    EXPECT_DOUBLE_EQ(stock(), 0);
+    // Only a user who may sell into minus sends back goods that are no longer here.
+    const User minus{.id = QStringLiteral("u3"), .name = QStringLiteral("Rami"),
+                     .roles = {QStringLiteral("purchases"), QStringLiteral("sellIntoMinus")}};
+    ASSERT_TRUE(helper().processReturn(minus, *bought->id, {line("tea-piece", 11, 2)}, QString(), ReturnKind::Lines));
+    EXPECT_DOUBLE_EQ(stock(), -11);
+}
+
 TEST_F(PurchaseHelperTest, ReturnRefusalsWriteNothing)
 {
     const Buy p = storedCashPurchase();

@@ -93,7 +93,7 @@ protected:
 
 TEST_F(SaleMoneyTest, ASaleCarriesItsFeesWhereverItIsReadAndItsTaxIsThatOfLinesAndFees)
 {
-    const Sell sale = stored(sales().createSale(seller, saleWithFees()));
+    const Sell sale = stored(sales().createSale(editor, saleWithFees()));
     ASSERT_TRUE(sale.id);
     EXPECT_NEAR(linesMoney(sale.items).tax, 164.66, 1e-9);
     EXPECT_NEAR(sale.tax, 182.94, 1e-9);  // 164.66 + 16.78 + 2.25 − 0.75
@@ -142,7 +142,7 @@ TEST_F(SaleMoneyTest, AFullReturnGivesTheFeesBackFromTheirAccountsAndTheirVatFro
         SCOPED_TRACE(type);
         Sell given = saleWithFees(type);
         if (given.type == QLatin1String("Delayed")) given.customer = standardAccountId(QStringLiteral("125"));
-        const Sell sale = stored(sales().createSale(seller, given));
+        const Sell sale = stored(sales().createSale(editor, given));
         const Sell back = stored(sales().processReturn(clerk, *sale.id, {}, QStringLiteral("changed mind"),
                                                        ReturnKind::WholeDocument));
         EXPECT_NEAR(back.total, -sale.total, 1e-9);
@@ -175,7 +175,7 @@ TEST_F(SaleMoneyTest, ReturnsAndNotesAreWholeCentsAndLinesReturnedOneByOneGiveBa
                   .unitName = QStringLiteral("Piece"), .qty = 1, .price = 7.99, .tax = 7.99 * 0.15, .discount = 0.82};
     Sell one{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"),
              .cash = 8.25, .discount = 0.94, .total = 8.25, .items = {unit}};
-    const Sell sale = stored(sales().createSale(seller, one));
+    const Sell sale = stored(sales().createSale(editor, one));
     const Sell back = stored(sales().processReturn(clerk, *sale.id, {sale.items[0]}, QString(), ReturnKind::Lines));
     EXPECT_DOUBLE_EQ(back.total, -8.25);
     EXPECT_DOUBLE_EQ(back.tax, -1.08);
@@ -190,17 +190,17 @@ TEST_F(SaleMoneyTest, ReturnsAndNotesAreWholeCentsAndLinesReturnedOneByOneGiveBa
     EXPECT_DOUBLE_EQ(note.total, 10.49);
     EXPECT_DOUBLE_EQ(note.tax, 1.37);
 
-    // Every line of a sale returned one at a time gives back exactly the sale.
-    const Sell many = stored(sales().createSale(seller, saleWithFees()));
+    // Every line of a sale returned one at a time gives back exactly the sale: each line
+    // less its share of the discount fee, the last one with the fees given back.
+    const Sell many = stored(sales().createSale(editor, saleWithFees()));
     double refunded = 0, refundedTax = 0;
     for (const SellItem& line : many.items) {
         const Sell r = stored(sales().processReturn(clerk, *many.id, {line}, QString(), ReturnKind::Lines));
         refunded += r.total;
         refundedTax += r.tax;
     }
-    const LineMoney soldLines = linesMoney(many.items);
-    EXPECT_NEAR(-refunded, soldLines.total(), 1e-6);
-    EXPECT_NEAR(-refundedTax, soldLines.tax, 1e-6);
+    EXPECT_NEAR(-refunded, many.total, 1e-6);
+    EXPECT_NEAR(-refundedTax, many.tax, 1e-6);
 
     // Every amount the documents and the journal hold is whole cents.
     for (const char* sql : {"SELECT total AS v FROM sales UNION ALL SELECT tax FROM sales UNION ALL SELECT cash FROM sales",
@@ -210,6 +210,144 @@ TEST_F(SaleMoneyTest, ReturnsAndNotesAreWholeCentsAndLinesReturnedOneByOneGiveBa
             EXPECT_NEAR(v * 100, std::round(v * 100), 1e-6) << sql << ": " << v;
         }
     }
+}
+
+// A loaf before tax: `price` a unit, no tax.
+SellItem loaf(double qty, double price)
+{
+    return SellItem{.item = QStringLiteral("tea"), .name = QStringLiteral("Loaf"), .unit = QStringLiteral("tea-piece"),
+                    .unitName = QStringLiteral("Piece"), .qty = qty, .price = price, .tax = 0};
+}
+
+TEST_F(SaleMoneyTest, AfterCreditAndDebitNotesTheWholeSaleComesBackAtWhatWasPaidForIt)
+{
+    // 3 loaves at 1.15 (3.45), a credit note of 0.35 a loaf (1.05): each loaf was paid
+    // 0.80; a debit note of 0.10 a loaf after it raises that to 0.90.
+    struct Case {
+        const char* name;
+        bool linked;                       // the note names its sale line, as the dialog makes it
+        double debit;                      // a unit, 0 for none
+        std::vector<std::vector<double>> returns;  // quantities per return; empty: whole return
+        std::vector<double> refunds;
+    };
+    const Case cases[] = {
+        {"whole return", true, 0, {{}}, {2.40}},
+        {"loaf by loaf", true, 0, {{1}, {1}, {1}}, {0.80, 0.80, 0.80}},
+        {"two, then the rest whole", true, 0, {{2}, {}}, {1.60, 0.80}},
+        {"a note that names no line", false, 0, {{2}, {1}}, {1.60, 0.80}},
+        {"a debit note after the credit", true, 0.10, {{1}, {}}, {0.90, 1.80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sell given{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"),
+                   .cash = 3.45, .total = 3.45, .items = {loaf(3, 1.15)}};
+        const Sell sale = stored(sales().createSale(editor, given));
+        const double cashBefore = balanceOf("12101") - 3.45;
+        const double stockBefore = *db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'"))->at("qty").get_ptr<const double*>();
+        const auto note = [&](double unit) {
+            SellItem line = sale.items[0];
+            line.id.reset();
+            line.price = unit;
+            if (c.linked) line.sourceLineId = sale.items[0].id;
+            return line;
+        };
+        EXPECT_DOUBLE_EQ(stored(sales().createCreditNote(clerk, *sale.id, {note(0.35)}, QString())).total, 1.05);
+        if (c.debit > 0) stored(sales().createDebitNote(clerk, *sale.id, {note(c.debit)}, QString()));
+        double refunded = 0;
+        for (std::size_t i = 0; i < c.returns.size(); ++i) {
+            const bool whole = c.returns[i].empty();
+            const Sell back = stored(sales().processReturn(
+                clerk, *sale.id, whole ? std::vector<SellItem>{} : std::vector<SellItem>{sale.items[0].copyWith(c.returns[i][0])},
+                QString(), whole ? ReturnKind::WholeDocument : ReturnKind::Lines));
+            EXPECT_NEAR(-back.total, c.refunds[i], 1e-9) << "return " << i;
+            EXPECT_NEAR(back.cash, back.total, 1e-9);
+            refunded += -back.total;
+        }
+        // Everything is back, and the till holds nothing of the sale.
+        const double paid = roundMoney(3 * (1.15 - 0.35 + c.debit));
+        EXPECT_NEAR(refunded, paid, 1e-9);
+        EXPECT_NEAR(*db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'"))->at("qty").get_ptr<const double*>(),
+                    stockBefore + 3, 1e-9);
+        if (c.debit == 0) EXPECT_NEAR(balanceOf("12101") - cashBefore, 0, 1e-9);
+        EXPECT_FALSE(sales().processReturn(clerk, *sale.id, {}, QString(), ReturnKind::WholeDocument));
+    }
+}
+
+TEST_F(SaleMoneyTest, AReturnTakesOffItsShareOfTheDiscountFeesAndTheLastGivesBackTheRefundableFees)
+{
+    // On account: a croissant 5.75, a sandwich 14.25 and a juice 9.20 (29.20, 15 % VAT),
+    // delivery 7.50 + 1.13 VAT and a discount fee of 2.81 + 0.42 VAT: 34.60.
+    for (const bool refundable : {true, false}) {
+        SCOPED_TRACE(refundable ? "refundable delivery" : "delivery kept");
+        Sell given{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Delayed")};
+        given.customer = standardAccountId(QStringLiteral("125"));
+        for (const auto& [name, net] : {std::pair{"Croissant", 5.00}, std::pair{"Sandwich", 12.39}, std::pair{"Juice", 8.00}}) {
+            SellItem line = loaf(1, net);
+            line.name = QString::fromLatin1(name);
+            line.tax = net * 0.15;
+            given.items.push_back(line);
+        }
+        SellFee delivery = fee("Delivery", "425", 7.50);
+        delivery.tax = 1.13;
+        delivery.refundable = refundable;
+        SellFee promo = fee("Promo", "423", 2.81, true);
+        promo.tax = 0.42;
+        given.fees = {delivery, promo};
+        given.total = 34.60;
+        const double owedBefore = balanceOf("125"), vatBefore = balanceOf("216");
+        const Sell sale = stored(sales().createSale(editor, given));
+        ASSERT_NEAR(sale.total, 34.60, 1e-9);
+
+        // The croissant less its share of the discount (by the lines' nets): 5.75 − 0.55 − 0.08.
+        const Sell croissant = stored(sales().processReturn(clerk, *sale.id, {sale.items[0]}, QString(), ReturnKind::Lines));
+        EXPECT_NEAR(croissant.total, -5.12, 1e-9);
+        ASSERT_EQ(croissant.fees.size(), 1u);
+        EXPECT_NEAR(croissant.fees[0].amount, -0.55, 1e-9);
+        EXPECT_NEAR(croissant.fees[0].tax, -0.08, 1e-9);
+        EXPECT_NEAR(croissant.tax, -(0.75 - 0.08), 1e-9);
+        // What is printed adds up to what is stored.
+        const DocumentTotals printed = saleTotals(croissant);
+        EXPECT_DOUBLE_EQ(printed.adjustment, 0);
+
+        // The rest: 23.45 less the rest of the discount (2.26 + 0.34), and the delivery
+        // when it is given back with the goods.
+        const Sell rest = stored(sales().processReturn(clerk, *sale.id, {}, QString(), ReturnKind::WholeDocument));
+        EXPECT_NEAR(rest.total, refundable ? -29.48 : -20.85, 1e-9);
+        EXPECT_DOUBLE_EQ(saleTotals(rest).adjustment, 0);
+        const double owed = refundable ? 0 : 8.63;
+        EXPECT_NEAR(balanceOf("125") - owedBefore, owed, 1e-9);
+        EXPECT_NEAR(std::abs(balanceOf("216") - vatBefore), refundable ? 0 : 1.13, 1e-9);
+    }
+    // Delivery given back once, kept once; the discount fee undone both times.
+    EXPECT_NEAR(std::abs(balanceOf("425")), 7.50, 1e-9);
+    EXPECT_NEAR(balanceOf("423"), 0, 1e-9);
+}
+
+TEST_F(SaleMoneyTest, ATotalHalfACentOffItsLinesIsSettledToThemAndAnyOtherIsRefusedAsSuch)
+{
+    // Tea piece 1 × 2.50 (0.375 tax) and box 3 × 16.00 (2.40 tax): 2.875 + 55.20 = 58.075,
+    // summed unrounded to 58.07; the lines in cents come to 58.08.
+    const SellItem piece{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("tea-piece"),
+                         .unitName = QStringLiteral("Piece"), .qty = 1, .price = 2.50, .tax = 0.375};
+    SellItem box = piece;
+    box.unit = QStringLiteral("tea-box");
+    box.unitName = QStringLiteral("Box");
+    box.qty = 3;
+    box.price = 16.00;
+    box.tax = 2.40;
+    Sell given{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"),
+               .cash = 58.07, .total = 58.07, .items = {piece, box}};
+    const Sell sale = stored(sales().createSale(editor, given));
+    EXPECT_DOUBLE_EQ(sale.total, 58.08);
+    EXPECT_DOUBLE_EQ(sale.cash, 58.08);
+    EXPECT_NEAR(balanceOf("12101"), 58.08, 1e-9);
+
+    given.total = given.cash = 58.05;
+    const Outcome<Sell> refused = sales().createSale(editor, given);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.refusals(), (Refusals{{RefusalCode::SaleTotalMismatch}}));
+    EXPECT_EQ(refusalText(refused.refusal(), RefusalTexts::english()),
+              QStringLiteral("Sale total does not match its lines and fees"));
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST_F(SalesHelperTest, CartDiscountFeesAndLineDiscountsPostInTheirOrder)
                          .accountId = standardAccountId(QStringLiteral("423")), .isDiscount = true},
                  SellFee{.name = QStringLiteral("Service"), .amount = 10, .tax = 1.5,
                          .accountId = standardAccountId(QStringLiteral("421"))}};
-    const auto stored = sales().createSale(seller, sale);
+    const auto stored = sales().createSale(editor, sale);
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->fees.size(), 2u);  // the sale comes back with its fees
     EXPECT_EQ(stored->fees[0].name, QStringLiteral("Promo"));
@@ -478,13 +478,14 @@ TEST_F(SalesHelperTest, AFailureInTheMiddleLeavesTheDatabaseExactlyAsBefore)
         EXPECT_EQ(snapshot(), before);
         service().ledger().accounts() = saved;
     }
-    // An unbalanced sale (total above the lines) is refused by the journal engine; a
-    // sale by an acting user without an id has its stock movement refused.
+    // A total above the lines is refused as such, never as an unbalanced entry; a sale
+    // by an acting user without an id has its stock movement refused.
     {
         const QString before = snapshot();
         LogCapture log;
-        EXPECT_FALSE(sales().createSale(seller, cashSale({piece(2)}, 30)));
-        EXPECT_TRUE(log.containsPrefix(QStringLiteral("Business Logic Error: JournalEntry is unbalanced")));
+        EXPECT_EQ(sales().createSale(seller, cashSale({piece(2)}, 30)).refusals(),
+                  (Refusals{{RefusalCode::SaleTotalMismatch}}));
+        EXPECT_FALSE(log.contains(QStringLiteral("unbalanced")));
         const Sell anonymous = cashSale({piece(1), piece(2)}, 34.5);
         User withoutId = seller;
         withoutId.id.reset();
@@ -665,10 +666,7 @@ TEST_F(SalesHelperTest, CreditAndDebitNotesAdjustPricesWithoutMovingStock)
     EXPECT_EQ(rowCount("stock_movements"), movements);
     EXPECT_NEAR(balanceOf("12501"), 57.5 - 11.5 + 4.6, 1e-9);
 
-    // Credit notes and returns together stay within the sale's 57.50: 11.50 credited,
-    // a full return (57.50) would exceed it.
     const QString before = snapshot();
-    EXPECT_FALSE(sales().processReturn(clerk, *sale->id, {}, QString(), ReturnKind::WholeDocument));
     EXPECT_FALSE(sales().createCreditNote(clerk, *sale->id, {piece(5, 10, 0)}, QString()));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Credit amount cannot exceed original sale total")));
     EXPECT_FALSE(sales().createDebitNote(clerk, *sale->id, {piece(1, 0, 0)}, QString()));
@@ -676,6 +674,14 @@ TEST_F(SalesHelperTest, CreditAndDebitNotesAdjustPricesWithoutMovingStock)
     EXPECT_FALSE(sales().createCreditNote(clerk, *credit->id, {piece(1)}, QString()));
     EXPECT_TRUE(log.contains(QStringLiteral("Validation Error - sales[new]: Cannot create credit note for this transaction type")));
     EXPECT_EQ(snapshot(), before);
+
+    // The whole sale still comes back, at what is owed for it after the notes: 57.50 −
+    // 11.50 + 4.60; then the customer owes nothing.
+    const auto back = sales().processReturn(clerk, *sale->id, {}, QString(), ReturnKind::WholeDocument);
+    ASSERT_TRUE(back);
+    EXPECT_DOUBLE_EQ(back->total, -50.6);
+    EXPECT_NEAR(balanceOf("12501"), 0, 1e-9);
+    EXPECT_NEAR(stock(), stockAfterSale + 5, 1e-9);
 }
 
 TEST_F(SalesHelperTest, OnlyAUserWithTheSalesRoleCorrectsASale)
@@ -798,9 +804,6 @@ TEST_F(SalesHelperTest, EachRefusedCorrectionGivesItsReasonInBothLanguagesAndWri
         {"a negative quantity", Return, id, {piece(-1)},
          {{{RefusalCode::CorrectionQuantityNotPositive, {"Tea"}}, "Item Tea quantity must be positive",
            "يجب أن تكون كمية الصنف " + iso("Tea") + " موجبة"}}},
-        {"return after a full credit", FullReturn, *credited->id, {},
-         {{{RefusalCode::ReturnAboveSaleTotal}, "Return amount cannot exceed original sale total",
-           "لا يمكن أن يتجاوز مبلغ الإرجاع إجمالي عملية البيع الأصلية"}}},
         {"credit of a return", Credit, *aReturn->id, {piece(1, 1, 0)},
          {{{RefusalCode::CreditNoteNotAllowed}, "Cannot create credit note for this transaction type",
            "لا يمكن إنشاء إشعار دائن لهذا النوع من العمليات"},
@@ -837,6 +840,10 @@ TEST_F(SalesHelperTest, EachRefusedCorrectionGivesItsReasonInBothLanguagesAndWri
         expectRefusals(outcome.refusals(), c.reasons);
         EXPECT_EQ(snapshot(), before);
     }
+    // A sale credited in full still takes its goods back, giving nothing more.
+    const auto creditedBack = sales().processReturn(clerk, *credited->id, {}, QString(), ReturnKind::WholeDocument);
+    ASSERT_TRUE(creditedBack);
+    EXPECT_DOUBLE_EQ(creditedBack->total, 0);
 }
 
 TEST_F(SalesHelperTest, AnOpenTableOrderCannotBeReturnedOrCredited)
