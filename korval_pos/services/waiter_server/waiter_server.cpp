@@ -8,6 +8,7 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/lan/lan_request_once.h"
 #include "korval_pos/services/lan/pos_router.h"
+#include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/models/payment_kind.h"
 #include "korval_shared/utils/json.h"
 #include "korval_shared/utils/line_money.h"
@@ -16,6 +17,7 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <mutex>
 #include <cmath>
 #include <string_view>
 #include <variant>
@@ -204,6 +206,11 @@ bool waiterSameLine(const SellItem& a, const SellItem& b)
 WaiterServer::WaiterServer(DatabaseService& database, PosRouter& access, std::function<std::optional<Device>()> device)
     : m_database(database), m_access(access), m_device(std::move(device))
 {
+    const QString path = database.database().path();
+    if (!path.isEmpty() && path != QLatin1String(":memory:")) {
+        m_reader = std::make_shared<MenuReader>();
+        m_reader->path = path;
+    }
 }
 
 std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString& routeName)
@@ -312,15 +319,28 @@ LanReply WaiterServer::getItems(const LanRequest& request, bool addOnsOnly) cons
 {
     const bool byCategory = !addOnsOnly && request.query.hasQueryItem(QStringLiteral("category"));
     const QString category = request.query.queryItemValue(QStringLiteral("category"), QUrl::FullyDecoded);
-    // The store reads only the rows asked for, not the whole catalogue per request.
-    const ItemHelper& items = *m_database.itemHelper;
-    // An empty category asks for the items that have none.
+    // Only the rows asked for, not the whole catalogue per request. An empty category
+    // asks for the items that have none.
     using Scope = ItemHelper::MenuScope;
-    std::vector<MenuItem> found =
-        items.menuItems(addOnsOnly ? Scope::AddOns : byCategory ? Scope::Category : Scope::All, category);
-    WaiterMenuText out(found.size());
-    out.items(found);
-    return LanReply::json(QByteArray::fromStdString(out.text()));
+    const Scope scope = addOnsOnly ? Scope::AddOns : byCategory ? Scope::Category : Scope::All;
+    const auto menu = [scope, category](SqliteDatabase& database) {
+        std::vector<MenuItem> found = ItemHelper::menuItems(database, scope, category);
+        WaiterMenuText out(found.size());
+        out.items(found);
+        return LanReply::json(QByteArray::fromStdString(out.text()));
+    };
+    if (!m_reader) return menu(m_database.database());
+    // Read on the reader connection, beside the UI thread: a menu of thousands of items
+    // held the primary's screen for as long as it took.
+    return LanReply{.offThread = [reader = m_reader, menu] {
+        const std::lock_guard lock(reader->use);
+        if (!reader->connection) {
+            reader->connection = SqliteDatabase::openReadOnly(reader->path);
+            // Room for the whole menu's pages: read again and again, it stays in memory.
+            reader->connection->execute(QStringLiteral("PRAGMA cache_size = -32768"));
+        }
+        return menu(*reader->connection);
+    }};
 }
 
 LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)

@@ -12,12 +12,15 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace korval {
 
 class DatabaseService;
 class PosRouter;
+class SqliteDatabase;
 struct User;
 
 class WaiterServer {
@@ -44,6 +47,15 @@ private:
     LanReply postItems(const LanRequest& request, const User& waiter);
     LanReply postInvoice(const LanRequest& request, const User& waiter);
 
+    // The connection the menu is read on, off the UI thread: opened on first use, by the
+    // server's reader thread as a rule (any caller takes `use` first). None for a file
+    // without a path.
+    struct MenuReader {
+        QString path;
+        std::unique_ptr<SqliteDatabase> connection;
+        std::mutex use;
+    };
+    std::shared_ptr<MenuReader> m_reader;
     DatabaseService& m_database;
     PosRouter& m_access;
     std::function<std::optional<Device>()> m_device;
