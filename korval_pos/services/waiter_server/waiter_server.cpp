@@ -7,6 +7,7 @@
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/lan/lan_request_once.h"
+#include "korval_pos/services/lan/lan_reader.h"
 #include "korval_pos/services/lan/pos_router.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/models/payment_kind.h"
@@ -17,7 +18,6 @@
 #include <QByteArrayView>
 
 #include <algorithm>
-#include <mutex>
 #include <cmath>
 #include <string_view>
 #include <variant>
@@ -203,14 +203,11 @@ bool waiterSameLine(const SellItem& a, const SellItem& b)
 
 }  // namespace
 
+static LanReply waiterCategories(const CategoryHelper& categories);
+
 WaiterServer::WaiterServer(DatabaseService& database, PosRouter& access, std::function<std::optional<Device>()> device)
     : m_database(database), m_access(access), m_device(std::move(device))
 {
-    const QString path = database.database().path();
-    if (!path.isEmpty() && path != QLatin1String(":memory:")) {
-        m_reader = std::make_shared<MenuReader>();
-        m_reader->path = path;
-    }
 }
 
 std::optional<LanReply> WaiterServer::handle(const LanRequest& request, QString& routeName)
@@ -303,8 +300,17 @@ LanReply WaiterServer::getTables() const
 
 LanReply WaiterServer::getCategories() const
 {
+    if (reader)
+        return LanReply{.offThread = [reading = reader] {
+            return reading->read([](LanReader::Helpers& on) { return waiterCategories(on.categories); });
+        }};
+    return waiterCategories(*m_database.categoryHelper);
+}
+
+static LanReply waiterCategories(const CategoryHelper& categories)
+{
     Json out = Json::array();
-    for (const Category& category : m_database.categoryHelper->findCategories(Filter::all())) {
+    for (const Category& category : categories.findCategories(Filter::all())) {
         if (category.type != QLatin1String("sellOnly") && category.type != QLatin1String("sellAndPurchase")) continue;
         out.push_back(Json{{"_id", jText(category.id)},
                            {"name", ss(category.name)},
@@ -329,17 +335,11 @@ LanReply WaiterServer::getItems(const LanRequest& request, bool addOnsOnly) cons
         out.items(found);
         return LanReply::json(QByteArray::fromStdString(out.text()));
     };
-    if (!m_reader) return menu(m_database.database());
+    if (!reader) return menu(m_database.database());
     // Read on the reader connection, beside the UI thread: a menu of thousands of items
     // held the primary's screen for as long as it took.
-    return LanReply{.offThread = [reader = m_reader, menu] {
-        const std::lock_guard lock(reader->use);
-        if (!reader->connection) {
-            reader->connection = SqliteDatabase::openReadOnly(reader->path);
-            // Room for the whole menu's pages: read again and again, it stays in memory.
-            reader->connection->execute(QStringLiteral("PRAGMA cache_size = -32768"));
-        }
-        return menu(*reader->connection);
+    return LanReply{.offThread = [reading = reader, menu] {
+        return reading->read([&](LanReader::Helpers& on) { return menu(on.database); });
     }};
 }
 

@@ -13,14 +13,13 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace korval {
 
 class DatabaseService;
 class PosRouter;
-class SqliteDatabase;
+class LanReader;
 struct User;
 
 class WaiterServer {
@@ -33,6 +32,9 @@ public:
     // Why a sale was refused, in English, for the peer: the views' wording, handed in by
     // the application (the store words nothing).
     std::function<QString(const Refusal&)> describeRefusal;
+    // Where the menu and the categories are read, beside the UI thread; none: on the
+    // UI thread's connection.
+    std::shared_ptr<LanReader> reader;
 
     // The answer to a request on `request.path`; none when no waiter route has it.
     // `routeName` is set before the handler runs. HEAD is taken as GET.
@@ -47,15 +49,6 @@ private:
     LanReply postItems(const LanRequest& request, const User& waiter);
     LanReply postInvoice(const LanRequest& request, const User& waiter);
 
-    // The connection the menu is read on, off the UI thread: opened on first use, by the
-    // server's reader thread as a rule (any caller takes `use` first). None for a file
-    // without a path.
-    struct MenuReader {
-        QString path;
-        std::unique_ptr<SqliteDatabase> connection;
-        std::mutex use;
-    };
-    std::shared_ptr<MenuReader> m_reader;
     DatabaseService& m_database;
     PosRouter& m_access;
     std::function<std::optional<Device>()> m_device;
