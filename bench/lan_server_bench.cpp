@@ -8,7 +8,10 @@
 //   statements in one transaction, its wait for the disk on the handlers' thread or,
 //   as the primary waits, on the frame's sending thread;
 // - a waiter's GET "/items" over 10,000 items of 3 units, one connection: the median
-//   (target 150 ms); beside it the same two reads and the same JSON built by hand.
+//   (target 150 ms); beside it the same two reads and the same JSON built by hand;
+// - GET "/api/health" probed one at a time while 0 (idle), 1, 4 and 8 peers load that
+//   menu without pause: its p50 and p99 (goal p99 ≤ 20 ms), and the UI thread's heartbeat,
+//   the longest gap between two ticks of a 1 ms timer ("longest_gap_ms", goal ≤ 100 ms).
 // Each run lasts KORVAL_WRK_SECONDS (default 10).
 #include "bench_support.h"
 #include "posting_shop.h"
@@ -33,8 +36,19 @@
 #include <QTemporaryFile>
 #include <QUrlQuery>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <map>
 #include <unordered_map>
@@ -146,7 +160,8 @@ LanReply lanBenchCall(PrimaryServerService& server, const QByteArray& method, co
 {
     LanRequest request{.method = method, .path = path, .headers = headers, .body = body};
     if (!body.isEmpty()) request.headers.insert("content-type", "application/json");
-    return server.handle(request);
+    const LanReply reply = server.handle(request);
+    return reply.offThread ? reply.offThread() : reply;
 }
 
 // The primary over the shared shop, listening on a free port of 127.0.0.1, and a waiter app
@@ -579,6 +594,96 @@ void BM_WaiterPostItemsHandlersOnlyRaw(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WaiterPostItemsHandlersOnlyRaw)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// One GET "/api/health" on a new connection, start to last byte, in milliseconds;
+// negative when it failed.
+double lanBenchHealthOnce(quint16 port)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    static constexpr char kProbe[] = "GET /api/health HTTP/1.1\r\nhost: 127.0.0.1\r\nconnection: close\r\n\r\n";
+    ok = ok && ::send(fd, kProbe, sizeof kProbe - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof kProbe - 1);
+    QByteArray reply;
+    char buffer[4096];
+    for (ssize_t n = 0; ok && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<int>(n));
+    ::close(fd);
+    if (!ok || !reply.startsWith("HTTP/1.1 200")) return -1;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+// Health probes and the UI heartbeat while `peers` connections load the whole menu.
+void BM_HealthAndUiWhilePeersLoadTheMenu(benchmark::State& state)
+{
+    auto [server, waiter] = lanBenchPrimary();
+    const int peers = static_cast<int>(state.range(0));
+    const int seconds = qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS") > 0
+                            ? qEnvironmentVariableIntValue("KORVAL_WRK_SECONDS")
+                            : 10;
+    for (auto _ : state) {
+        QProcess wrk;
+        QTemporaryFile script(QDir::tempPath() + QStringLiteral("/korval-wrk-XXXXXX.lua"));
+        if (peers > 0) {
+            if (!script.open()) throw std::runtime_error("no script file");
+            script.write("wrk.headers['x-pos-device-token'] = '" + waiter.device + "'\n"
+                         "wrk.headers['x-pos-user-session'] = '" + waiter.session + "'\n"
+                         "request = function() return wrk.format('GET', '/items') end\n");
+            script.flush();
+            wrk.start(QStringLiteral("wrk"), {QStringLiteral("-t%1").arg(std::min(peers, 2)), QStringLiteral("-c%1").arg(peers),
+                                              QStringLiteral("-d%1s").arg(seconds), QStringLiteral("--timeout"),
+                                              QStringLiteral("10s"), QStringLiteral("-s"), script.fileName(),
+                                              QStringLiteral("http://127.0.0.1:%1").arg(server->boundPort())});
+            if (!wrk.waitForStarted(5000)) throw std::runtime_error("wrk could not start (Debian package wrk)");
+        }
+        std::atomic<bool> stop{false};
+        std::vector<double> probes;
+        std::thread prober([&, port = server->boundPort()] {
+            while (!stop) {
+                const double ms = lanBenchHealthOnce(port);
+                if (ms >= 0) probes.push_back(ms);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        QEventLoop loop;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer beat;
+        beat.setTimerType(Qt::PreciseTimer);
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        beat.start();
+        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        beat.stop();
+        stop = true;
+        prober.join();
+        if (peers > 0) {
+            QEventLoop ending;
+            QObject::connect(&wrk, &QProcess::finished, &ending, &QEventLoop::quit);
+            if (wrk.state() != QProcess::NotRunning) ending.exec();
+        }
+        if (probes.empty()) throw std::runtime_error("no health probe answered");
+        std::sort(probes.begin(), probes.end());
+        const auto at = [&](double q) { return probes[std::min(probes.size() - 1, static_cast<std::size_t>(q * probes.size()))]; };
+        state.counters["health_p50_ms"] = at(0.50);
+        state.counters["health_p99_ms"] = at(0.99);
+        state.counters["longest_gap_ms"] = static_cast<double>(longest);
+        state.counters["probes"] = static_cast<double>(probes.size());
+    }
+}
+BENCHMARK(BM_HealthAndUiWhilePeersLoadTheMenu)->ArgName("peers")->Arg(0)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)
+    ->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_WaiterGetItemsRaw(benchmark::State& state)
 {

@@ -71,6 +71,8 @@ struct LanHttpServer::Core {
     // made with the I/O thread and stopped before it.
     std::unique_ptr<asio::thread_pool> sender;
     std::atomic<int> batchesAtSender{0};
+    // Makes the replies handed off the UI thread, one at a time.
+    std::unique_ptr<asio::thread_pool> reader;
 
     ~Core() { shutdown(); }
     void accept();
@@ -431,6 +433,26 @@ void LanHttpServer::Core::send(std::vector<std::pair<quint64, LanReply>> answers
         auto alive = weakCore.lock();
         if (!alive) return;
         for (auto& [id, reply] : answers) {
+            if (reply.offThread && alive->reader) {
+                asio::post(*alive->reader, [weakCore, id, make = std::move(reply.offThread)] {
+                    LanReply made;
+                    try {
+                        made = make();
+                    } catch (...) {
+                        made = LanReply::text(500, QStringLiteral("internal error"));
+                    }
+                    made.offThread = nullptr;
+                    auto core = weakCore.lock();
+                    if (!core) return;
+                    asio::post(core->ioc, [weakCore, id, made = std::move(made)]() mutable {
+                        auto alive = weakCore.lock();
+                        if (!alive) return;
+                        const auto found = alive->connections.find(id);
+                        if (found != alive->connections.end()) found->second->answer(std::move(made));
+                    });
+                });
+                continue;
+            }
             const auto found = alive->connections.find(id);
             if (found != alive->connections.end()) found->second->answer(std::move(reply));
         }
@@ -492,6 +514,10 @@ void LanHttpServer::Core::shutdown()
     if (sender) {
         sender->stop();
         sender->join();
+    }
+    if (reader) {
+        reader->stop();
+        reader->join();
     }
     if (thread.joinable()) {
         asio::post(ioc, [this] {
@@ -560,6 +586,7 @@ void LanHttpServer::listen(const QHostAddress& address, quint16 port)
     m_port = acceptor.local_endpoint().port();
     m_core->accept();
     m_core->sender = std::make_unique<asio::thread_pool>(1);
+    m_core->reader = std::make_unique<asio::thread_pool>(1);
     m_core->thread = std::thread([core = m_core.get()] {
         for (;;) {
             try {

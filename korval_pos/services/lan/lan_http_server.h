@@ -39,6 +39,10 @@ struct LanReply {
     // A 101 accepting a WebSocket: whose it is (a device), so that each owner holds only
     // a few and all of an owner's can be closed at once.
     QString webSocketOwner;
+    // A reply made off the UI thread: set, it replaces this reply, and runs on the
+    // server's one reader thread (reads of stored data that need no state of the UI
+    // thread), so that a long read never holds the primary's screen.
+    std::function<LanReply()> offThread;
 
     static LanReply text(int status, const QString& body);
     static LanReply json(const QByteArray& encoded);

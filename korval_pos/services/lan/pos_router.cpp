@@ -10,6 +10,7 @@
 #include "korval_pos/services/helpers/devices/pos_link_approvals.h"
 #include "korval_pos/services/helpers/devices/pos_terminal_helper.h"
 #include "korval_pos/services/helpers/sales/fee_definition_helper.h"
+#include "korval_pos/services/lan/lan_reader.h"
 #include "korval_shared/utils/json.h"
 #include "korval_shared/utils/log.h"
 
@@ -346,12 +347,28 @@ LanReply PosRouter::getUsers() const
 
 LanReply PosRouter::getRows(const QString& routeName) const
 {
-    if (routeName == QLatin1String("items"))
-        return posRouterJson(posRouterRows(m_database.itemHelper->findItemsOfType(QStringLiteral("item"))));
-    if (routeName == QLatin1String("services"))
-        return posRouterJson(posRouterRows(m_database.itemHelper->findItemsOfType(QStringLiteral("service"))));
-    if (routeName == QLatin1String("categories"))
-        return posRouterJson(posRouterRows(m_database.categoryHelper->findCategories(Filter::all())));
+    // The catalogue's rows, on the reader connection beside the UI thread when there is
+    // one: a catalogue of thousands of items held the primary's screen while it was read.
+    const auto catalogue = [routeName](const ItemHelper& items, const CategoryHelper& categories, const UnitHelper& units,
+                                       const FeeDefinitionHelper& fees) -> std::optional<LanReply> {
+        if (routeName == QLatin1String("items")) return posRouterJson(posRouterRows(items.findItemsOfType(QStringLiteral("item"))));
+        if (routeName == QLatin1String("services"))
+            return posRouterJson(posRouterRows(items.findItemsOfType(QStringLiteral("service"))));
+        if (routeName == QLatin1String("categories")) return posRouterJson(posRouterRows(categories.findCategories(Filter::all())));
+        if (routeName == QLatin1String("sellFees")) return posRouterJson(posRouterRows(fees.findFees(true)));
+        if (routeName == QLatin1String("units")) return posRouterJson(posRouterRows(units.findUnits(Filter::all())));
+        return std::nullopt;
+    };
+    const bool fromCatalogue = routeName == QLatin1String("items") || routeName == QLatin1String("services") ||
+                               routeName == QLatin1String("categories") || routeName == QLatin1String("sellFees") ||
+                               routeName == QLatin1String("units");
+    if (fromCatalogue && reader)
+        return LanReply{.offThread = [reading = reader, catalogue] {
+            return reading->read([&](LanReader::Helpers& on) { return *catalogue(on.items, on.categories, on.units, on.fees); });
+        }};
+    if (fromCatalogue)
+        return *catalogue(*m_database.itemHelper, *m_database.categoryHelper, *m_database.unitHelper,
+                          *m_database.feeDefinitionHelper);
     if (routeName == QLatin1String("customers")) {
         // The customers, read from the cached chart.
         std::vector<Account> customers;
@@ -359,9 +376,6 @@ LanReply PosRouter::getRows(const QString& routeName) const
             if (account.parentNo == QLatin1String(FixedAccountNo::customers)) customers.push_back(account);
         return posRouterJson(posRouterRows(customers));
     }
-    if (routeName == QLatin1String("sellFees")) return posRouterJson(posRouterRows(m_database.feeDefinitionHelper->findFees(true)));
-    if (routeName == QLatin1String("units"))
-        return posRouterJson(posRouterRows(m_database.unitHelper->findUnits(Filter::all())));
     // paymentAccounts: from the cached chart, no query.
     Json rows = Json::array();
     for (const Account& account : m_database.ledger().accounts())

@@ -21,6 +21,7 @@
 namespace korval {
 
 class DatabaseService;
+class LanReader;
 class PosLinkApprovals;
 class PosTerminalHelper;
 
@@ -78,6 +79,10 @@ public:
     // A device's "last seen" is written at most this often: a write on every request
     // cost each of them an update of the devices.
     static constexpr std::int64_t kLastSeenEveryMs = 60 * 1000;
+
+    // Where the catalogue's rows are read, beside the UI thread; none: on the UI
+    // thread's connection.
+    std::shared_ptr<LanReader> reader;
 
     // Time as the router sees it; tests move it on.
     std::function<DateTime()> clock = [] { return DateTime::now(); };

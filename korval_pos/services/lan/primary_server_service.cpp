@@ -2,6 +2,7 @@
 
 #include "korval_pos/services/lan/lan_http_server.h"
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/services/lan/lan_reader.h"
 #include "korval_pos/services/lan/pos_router.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sqlite_later_sync.h"
@@ -57,6 +58,14 @@ void PrimaryServerService::bindDatabaseService(DatabaseService& service)
     m_waiter->describeRefusal = [this](const Refusal& refusal) {
         return describeRefusal ? describeRefusal(refusal) : QString();
     };
+    // The catalogue and the menu are read beside the UI thread, on a connection of
+    // their own; a database without a file keeps them on the UI thread.
+    const QString path = service.database().path();
+    if (!path.isEmpty() && path != QLatin1String(":memory:")) {
+        auto reader = std::make_shared<LanReader>(path);
+        m_router->reader = reader;
+        m_waiter->reader = reader;
+    }
 }
 
 void PrimaryServerService::start()
@@ -218,7 +227,8 @@ LanReply PrimaryServerService::route(const LanRequest& request)
     if (underPos && m_router) {
         QString route;
         try {
-            if (auto reply = m_router->handle(request, request.path.mid(8), route)) return *reply;
+            if (auto reply = m_router->handle(request, request.path.mid(8), route))
+                return failingAlike(std::move(*reply), QStringLiteral("[pos-router] "), QStringLiteral("pos."), route);
         } catch (const std::exception& e) {
             logFailure(QStringLiteral("[pos-router] ") + route + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
             return LanReply::text(500, QStringLiteral("pos.") + route + QStringLiteral(": internal error"));
@@ -227,13 +237,30 @@ LanReply PrimaryServerService::route(const LanRequest& request)
     if (m_waiter) {
         QString route;
         try {
-            if (auto reply = m_waiter->handle(request, route)) return *reply;
+            if (auto reply = m_waiter->handle(request, route))
+                return failingAlike(std::move(*reply), QStringLiteral("[waiter-server] "), QStringLiteral("waiter."), route);
         } catch (const std::exception& e) {
             logFailure(QStringLiteral("[waiter-server] ") + route + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
             return LanReply::text(500, QStringLiteral("waiter.") + route + QStringLiteral(": internal error"));
         }
     }
     return LanReply::text(404, QStringLiteral("Route not found"));
+}
+
+LanReply PrimaryServerService::failingAlike(LanReply reply, const QString& logTag, const QString& prefix,
+                                            const QString& route) const
+{
+    if (!reply.offThread) return reply;
+    // A reply made beside the UI thread fails as the route would have on it.
+    reply.offThread = [this, make = std::move(reply.offThread), logTag, prefix, route] {
+        try {
+            return make();
+        } catch (const std::exception& e) {
+            logFailure(logTag + route + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+            return LanReply::text(500, prefix + route + QStringLiteral(": internal error"));
+        }
+    };
+    return reply;
 }
 
 LanReply PrimaryServerService::health() const

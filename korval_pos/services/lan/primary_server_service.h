@@ -89,6 +89,9 @@ private:
     PrimaryServerService();
     LanReply route(const LanRequest& request);
     LanReply health() const;
+    // The reply, whose making off the UI thread (if any) logs a failure and answers it
+    // as a failure of the route.
+    LanReply failingAlike(LanReply reply, const QString& logTag, const QString& prefix, const QString& route) const;
     void logFailure(const QString& line) const;
 
     DatabaseService* m_database = nullptr;

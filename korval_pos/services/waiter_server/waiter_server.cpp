@@ -7,7 +7,9 @@
 #include "korval_pos/services/helpers/sales/restaurant_table_helper.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/lan/lan_request_once.h"
+#include "korval_pos/services/lan/lan_reader.h"
 #include "korval_pos/services/lan/pos_router.h"
+#include "korval_pos/services/sqlite_database.h"
 #include "korval_shared/models/payment_kind.h"
 #include "korval_shared/utils/json.h"
 #include "korval_shared/utils/line_money.h"
@@ -201,6 +203,8 @@ bool waiterSameLine(const SellItem& a, const SellItem& b)
 
 }  // namespace
 
+static LanReply waiterCategories(const CategoryHelper& categories);
+
 WaiterServer::WaiterServer(DatabaseService& database, PosRouter& access, std::function<std::optional<Device>()> device)
     : m_database(database), m_access(access), m_device(std::move(device))
 {
@@ -296,8 +300,17 @@ LanReply WaiterServer::getTables() const
 
 LanReply WaiterServer::getCategories() const
 {
+    if (reader)
+        return LanReply{.offThread = [reading = reader] {
+            return reading->read([](LanReader::Helpers& on) { return waiterCategories(on.categories); });
+        }};
+    return waiterCategories(*m_database.categoryHelper);
+}
+
+static LanReply waiterCategories(const CategoryHelper& categories)
+{
     Json out = Json::array();
-    for (const Category& category : m_database.categoryHelper->findCategories(Filter::all())) {
+    for (const Category& category : categories.findCategories(Filter::all())) {
         if (category.type != QLatin1String("sellOnly") && category.type != QLatin1String("sellAndPurchase")) continue;
         out.push_back(Json{{"_id", jText(category.id)},
                            {"name", ss(category.name)},
@@ -312,15 +325,22 @@ LanReply WaiterServer::getItems(const LanRequest& request, bool addOnsOnly) cons
 {
     const bool byCategory = !addOnsOnly && request.query.hasQueryItem(QStringLiteral("category"));
     const QString category = request.query.queryItemValue(QStringLiteral("category"), QUrl::FullyDecoded);
-    // The store reads only the rows asked for, not the whole catalogue per request.
-    const ItemHelper& items = *m_database.itemHelper;
-    // An empty category asks for the items that have none.
+    // Only the rows asked for, not the whole catalogue per request. An empty category
+    // asks for the items that have none.
     using Scope = ItemHelper::MenuScope;
-    std::vector<MenuItem> found =
-        items.menuItems(addOnsOnly ? Scope::AddOns : byCategory ? Scope::Category : Scope::All, category);
-    WaiterMenuText out(found.size());
-    out.items(found);
-    return LanReply::json(QByteArray::fromStdString(out.text()));
+    const Scope scope = addOnsOnly ? Scope::AddOns : byCategory ? Scope::Category : Scope::All;
+    const auto menu = [scope, category](SqliteDatabase& database) {
+        std::vector<MenuItem> found = ItemHelper::menuItems(database, scope, category);
+        WaiterMenuText out(found.size());
+        out.items(found);
+        return LanReply::json(QByteArray::fromStdString(out.text()));
+    };
+    if (!reader) return menu(m_database.database());
+    // Read on the reader connection, beside the UI thread: a menu of thousands of items
+    // held the primary's screen for as long as it took.
+    return LanReply{.offThread = [reading = reader, menu] {
+        return reading->read([&](LanReader::Helpers& on) { return menu(on.database); });
+    }};
 }
 
 LanReply WaiterServer::postItems(const LanRequest& request, const User& waiter)

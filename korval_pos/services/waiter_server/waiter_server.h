@@ -12,12 +12,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace korval {
 
 class DatabaseService;
 class PosRouter;
+class LanReader;
 struct User;
 
 class WaiterServer {
@@ -30,6 +32,9 @@ public:
     // Why a sale was refused, in English, for the peer: the views' wording, handed in by
     // the application (the store words nothing).
     std::function<QString(const Refusal&)> describeRefusal;
+    // Where the menu and the categories are read, beside the UI thread; none: on the
+    // UI thread's connection.
+    std::shared_ptr<LanReader> reader;
 
     // The answer to a request on `request.path`; none when no waiter route has it.
     // `routeName` is set before the handler runs. HEAD is taken as GET.

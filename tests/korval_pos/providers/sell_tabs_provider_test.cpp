@@ -179,7 +179,8 @@ TEST(SellTabsProviderTest, OrderTypesAndTableBindings)
     QSignalSpy leaving(&tabs, &SellTabsProvider::tabLeavingTable);
     tabs.setActiveOrderType(QStringLiteral("parcel"));
     EXPECT_FALSE(tabs.activeTab()->selectedTable());
-    EXPECT_FALSE(tabs.activeTab()->openSaleId());
+    // Still the table's order: paying the tab closes it.
+    EXPECT_EQ(tabs.activeTab()->openSaleId(), QStringLiteral("o-3"));
     EXPECT_EQ(tabs.activeOrderType(), QStringLiteral("parcel"));
     EXPECT_EQ(leaving.count(), 1);
 

@@ -51,6 +51,11 @@ std::vector<Item> ItemHelper::withUnits(std::vector<Item> items) const
 
 std::vector<MenuItem> ItemHelper::menuItems(MenuScope scope, const QString& category) const
 {
+    return menuItems(database(), scope, category);
+}
+
+std::vector<MenuItem> ItemHelper::menuItems(SqliteDatabase& database, MenuScope scope, const QString& category)
+{
     QString sql = QStringLiteral(
         "SELECT id, name, nameEn, image, type, unit, category, categoryName, taxPerc, price, qty FROM items");
     std::vector<Json> args;
@@ -67,7 +72,7 @@ std::vector<MenuItem> ItemHelper::menuItems(MenuScope scope, const QString& cate
     std::vector<MenuItem> items;
     std::unordered_map<std::string, std::size_t> at;
     Json ids = Json::array();
-    database().each(sql, args, [&](const SqliteDatabase::Row& row) {
+    database.each(sql, args, [&](const SqliteDatabase::Row& row) {
         MenuItem item{.id = row.text(0),
                       .name = row.text(1),
                       .nameEn = row.optionalText(2),
@@ -87,7 +92,7 @@ std::vector<MenuItem> ItemHelper::menuItems(MenuScope scope, const QString& cate
     // The whole menu takes every unit: read in stored order, without looking each item
     // up and sorting them again; units of no item read are skipped below.
     const bool all = scope == MenuScope::All;
-    database().each(all ? QStringLiteral("SELECT item, id, name, nameEn, serialNo, qty, price FROM item_units ORDER BY rowid")
+    database.each(all ? QStringLiteral("SELECT item, id, name, nameEn, serialNo, qty, price FROM item_units ORDER BY rowid")
                         : QStringLiteral("SELECT item, id, name, nameEn, serialNo, qty, price FROM item_units "
                                          "WHERE item IN (SELECT value FROM json_each(?)) ORDER BY rowid"),
                     all ? std::vector<Json>{} : std::vector<Json>{Json(dumpJson(ids))}, [&](const SqliteDatabase::Row& row) {

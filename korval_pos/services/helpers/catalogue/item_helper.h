@@ -107,6 +107,9 @@ public:
     // items of a category (an empty one: the items without a category), or the add-ons.
     enum class MenuScope { All, Category, AddOns };
     std::vector<MenuItem> menuItems(MenuScope scope, const QString& category = {}) const;
+    // The same over any connection to the shop's file: the LAN server reads the menu on
+    // a reader connection of its own, off the UI thread.
+    static std::vector<MenuItem> menuItems(SqliteDatabase& database, MenuScope scope, const QString& category = {});
     // The first `limit` units carrying a non-empty PLU code, in stored order: what a
     // scale label that matched nothing is compared with in the log.
     std::vector<ItemUnit> findPluUnits(int limit) const;

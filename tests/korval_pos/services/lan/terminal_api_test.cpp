@@ -10,6 +10,9 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <atomic>
+#include <thread>
+
 namespace korval::test {
 namespace {
 
@@ -453,6 +456,35 @@ TEST(LanHttpServerTest, HandlersRunOnTheUiThreadOneAtATimeWhilePeersSendAtOnce)
     frame.close();
     // Closed: nothing listens any more.
     EXPECT_EQ(rawExchange(was, "GET / HTTP/1.1\r\n\r\n", 500).status, 0);
+}
+
+// A reply made off the UI thread is made on the reader thread and holds nothing else:
+// while it takes its time, other requests are handled on the UI thread and answered.
+TEST(LanHttpServerTest, ARepliesMadeOffTheUiThreadHoldNoOtherRequest)
+{
+    std::atomic<bool> release{false};
+    std::atomic<bool> onUiThread{true};
+    LanHttpServer frame([&](const LanRequest& request) {
+        if (request.path != QLatin1String("/slow")) return LanReply::text(200, QStringLiteral("quick"));
+        return LanReply{.offThread = [&] {
+            onUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return LanReply::text(200, QStringLiteral("slow"));
+        }};
+    });
+    frame.listen(QHostAddress(QHostAddress::LocalHost), 0);
+    RawReply slow;
+    int quickAnswered = 0;
+    runBeside({[&] { slow = rawExchangeHere(frame.port(), "GET /slow HTTP/1.1\r\n\r\n", 10000); },
+               [&] {
+                   std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                   for (int i = 0; i < 5; ++i)
+                       quickAnswered += rawExchangeHere(frame.port(), "GET /quick HTTP/1.1\r\n\r\n", 2000).body == "quick";
+                   release = true;
+               }});
+    EXPECT_EQ(quickAnswered, 5);
+    EXPECT_EQ(slow.body, "slow");
+    EXPECT_FALSE(onUiThread.load());
 }
 
 // Requests that arrive while the UI thread is busy are handed over together, in one
