@@ -12,6 +12,12 @@
       "المواد %1 · العمالة %2 · الآلات %3 · التكاليف غير المباشرة %4") \
     X(quantityToProduce, "Quantity to produce", "الكمية المراد إنتاجها") \
     X(runProduction, "Run production", "تنفيذ الإنتاج") \
+    /* %1 the materials, one a line */ \
+    X(belowZeroQuestionFormat, "This run takes more than is in stock; these materials will go below zero:\n%1\nRun it anyway?", \
+      "هذا الإنتاج يأخذ أكثر مما في المخزون؛ ستنزل هذه المواد تحت الصفر:\n%1\nهل تريد التنفيذ رغم ذلك؟") \
+    /* %1 material, %2 in stock, %3 needed, %4 below zero */ \
+    X(belowZeroLineFormat, "%1: %2 in stock, %3 needed, %4 below zero", "%1: في المخزون %2، المطلوب %3، تحت الصفر بـ %4") \
+    X(runAnyway, "Run anyway", "نفّذ رغم ذلك") \
     X(enterQuantityAboveZero, "Enter a quantity greater than zero.", "أدخل كمية أكبر من صفر.") \
     X(userUnknown, "Couldn't identify the user. Please log in again.", "تعذّر التعرّف على المستخدم. أعد تسجيل الدخول.") \
     X(producedFormat, "Produced %1.", "تم تنفيذ إنتاج %1.") \

@@ -40,6 +40,12 @@ QString closeButtonStyle()
         .arg(css(kError));
 }
 
+QString clearButtonStyle()
+{
+    return QStringLiteral("QToolButton { color: #64748B; background: transparent; border: none; padding: 0 2px; }"
+                          " QToolButton:hover { color: #0F172A; }");
+}
+
 void apply(QApplication& app)
 {
     QPalette palette = app.palette();

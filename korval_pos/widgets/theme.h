@@ -28,6 +28,9 @@ void styleAsCard(QWidget* widget, int radius = 16);
 // The look of a dialog's plain close mark "✕": grey, red under the mouse. A colour of
 // its own is needed: the application's button text is white, for filled buttons.
 QString closeButtonStyle();
+// The small "✕" that clears a field: grey at rest, drawn always. A flat tool button takes
+// the palette's white button text and showed only under the pointer.
+QString clearButtonStyle();
 
 // Palette, font sizes and the shared style sheet; and the wheel over a closed drop-down
 // scrolls the page (WheelGuard).

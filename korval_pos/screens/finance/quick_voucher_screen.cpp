@@ -1,5 +1,6 @@
 #include "korval_pos/screens/finance/quick_voucher_screen.h"
 
+#include "korval_pos/l10n/number_fault_text.h"
 #include "korval_pos/l10n/quick_voucher_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/providers/app_provider.h"
@@ -10,6 +11,7 @@
 #include "korval_pos/services/printing/print_service.h"
 #include "korval_pos/widgets/accounts/account_picker.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/fields/field_error.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/scroll_body.h"
 #include "korval_pos/widgets/shell/title_bar.h"
@@ -19,6 +21,7 @@
 #include "korval_shared/utils/log.h"
 
 #include <QDateTime>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -55,6 +58,21 @@ AmountReading readAmountField(const NumberField* field)
     return {centsOf(*reading.value), true};
 }
 
+// A message that keeps its line while hidden.
+QLabel* keptPlace(QLabel* label)
+{
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
+    return label;
+}
+
+// Why a typed amount is refused, in the page's words; empty while it reads or is blank.
+QString amountFault(const NumberField* field)
+{
+    return numberFaultText(field->reading().fault, field->rule(), KitTexts::arabic());
+}
+
 QWidget* card(const QString& name)
 {
     auto* w = new QWidget;
@@ -68,6 +86,27 @@ QLabel* markLabel(const QColor& colour)
     auto* mark = new QLabel(QStringLiteral("ج.س"));
     mark->setStyleSheet(QStringLiteral("color:%1; font-weight:bold;").arg(theme::css(colour)));
     return mark;
+}
+
+// One line of the preview: its DR/CR tag, the account and the amount.
+QWidget* previewRow(const QString& tag, const QColor& colour, const QString& account, const QString& amount)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tagLabel = new QLabel(tag);
+    tagLabel->setStyleSheet(QStringLiteral("color:white; background:%1; border-radius:6px; padding:2px 8px;"
+                                           "font-weight:bold;")
+                                .arg(theme::css(colour)));
+    auto* nameLabel = new QLabel;
+    nameLabel->setText(nameLabel->fontMetrics().elidedText(account, Qt::ElideRight, 560));
+    auto* amountLabel = new QLabel(isolated(amount, true));
+    amountLabel->setStyleSheet(QStringLiteral("font-family:'DejaVu Sans Mono'; font-weight:bold;"));
+    layout->addWidget(tagLabel);
+    layout->addWidget(nameLabel, 1);
+    layout->addWidget(markLabel(colour));
+    layout->addWidget(amountLabel);
+    return row;
 }
 
 }  // namespace
@@ -223,13 +262,20 @@ QWidget* BondScreen::buildSimpleCard()
     amountRow->addWidget(m_amountMark);
     amountRow->addWidget(m_amount, 1);
     column->addLayout(amountRow);
+    m_amountFault = keptPlace(makeFieldError(nullptr));
+    column->addWidget(m_amountFault);
 
-    m_sameHint = new QLabel(s.sameAccountHint());
+    // The two hints never show together: they share one line, kept while both are hidden,
+    // so that Save does not move under the pointer as they come and go.
+    m_sameHint = keptPlace(new QLabel(s.sameAccountHint()));
     m_sameHint->setStyleSheet(QStringLiteral("color:#DC2626;"));
-    m_balanceHint = new QLabel(s.overBalanceHint());
+    m_balanceHint = keptPlace(new QLabel(s.overBalanceHint()));
     m_balanceHint->setStyleSheet(QStringLiteral("color:#B45309;"));
-    column->addWidget(m_sameHint);
-    column->addWidget(m_balanceHint);
+    auto* hints = new QGridLayout;
+    hints->setContentsMargins(0, 0, 0, 0);
+    hints->addWidget(m_sameHint, 0, 0);
+    hints->addWidget(m_balanceHint, 0, 0);
+    column->addLayout(hints);
     m_noteSlotSimple = new QVBoxLayout;
     column->addLayout(m_noteSlotSimple);
     return m_simpleCard;
@@ -263,6 +309,8 @@ QWidget* BondScreen::buildCompoundCard()
     m_rowsLayout = new QVBoxLayout;
     m_rowsLayout->setSpacing(8);
     column->addLayout(m_rowsLayout);
+    m_linesFault = keptPlace(makeFieldError(nullptr));
+    column->addWidget(m_linesFault);
     auto* totals = new QHBoxLayout;
     m_totals = new QLabel;
     m_totals->setStyleSheet(QStringLiteral("font-weight:bold; color:#334155;"));
@@ -296,10 +344,18 @@ QWidget* BondScreen::buildPreviewCard()
     header->addWidget(title, 1);
     header->addWidget(m_previewBadge);
     column->addWidget(m_previewHeader);
-    m_previewLines = new QVBoxLayout;
+    m_previewBody = new QWidget;
+    m_previewLines = new QVBoxLayout(m_previewBody);
     m_previewLines->setContentsMargins(16, 4, 16, 0);
     m_previewLines->setSpacing(6);
-    column->addLayout(m_previewLines);
+    column->addWidget(m_previewBody);
+    // A simple entry's preview has room for its two lines from the start: the notice
+    // giving way to one line, then two, moved Save under the pointer.
+    QWidget* sample = previewRow(QStringLiteral("DR"), kDebitBlue, QStringLiteral("0 — x"), QStringLiteral("0.00"));
+    sample->ensurePolished();
+    const QMargins margins = m_previewLines->contentsMargins();
+    m_twoLinesHeight = 2 * sample->sizeHint().height() + m_previewLines->spacing() + margins.top() + margins.bottom();
+    delete sample;
     return preview;
 }
 
@@ -546,6 +602,13 @@ void BondScreen::refresh()
         row.remove->setToolTip(many ? s.removeLine() : s.twoLinesAtLeast());
     }
 
+    showFieldError(m_amountFault, amountFault(m_amount));
+    QString lineFault;
+    for (const Row& row : m_rows)
+        for (const NumberField* field : {row.debit, row.credit})
+            if (lineFault.isEmpty()) lineFault = amountFault(field);
+    showFieldError(m_linesFault, lineFault);
+
     const bool same = m_draft.sameAccount();
     m_sameHint->setVisible(same);
     m_balanceHint->setVisible(!same && m_draft.from && m_draft.amountCents > 0 && m_draft.amountExceedsBalance());
@@ -584,6 +647,7 @@ void BondScreen::refreshPreview()
     m_previewBadge->setText(isolated(QStringLiteral("#") + next + QStringLiteral(" · ") +
                                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
                                      true));
+    m_previewBody->setMinimumHeight(m_draft.definition().isCompound() ? 0 : m_twoLinesHeight);
     while (QLayoutItem* item = m_previewLines->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -621,25 +685,10 @@ void BondScreen::refreshPreview()
         const QString amount = twoDecimals(debit ? line.debit : line.credit);
         const QString name = line.account.accountNo + QStringLiteral(" — ") + line.account.name;
         m_previewTexts << tag + u'|' + name + u'|' + amount;
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* tagLabel = new QLabel(tag);
-        const QColor colour = debit ? kDebitBlue : kCreditPurple;
-        tagLabel->setStyleSheet(QStringLiteral("color:white; background:%1; border-radius:6px; padding:2px 8px;"
-                                               "font-weight:bold;")
-                                    .arg(theme::css(colour)));
-        auto* nameLabel = new QLabel;
-        nameLabel->setText(nameLabel->fontMetrics().elidedText(isolated(line.account.accountNo, true) +
-                                                                   QStringLiteral(" — ") + line.account.name,
-                                                               Qt::ElideRight, 560));
-        auto* amountLabel = new QLabel(isolated(amount, true));
-        amountLabel->setStyleSheet(QStringLiteral("font-family:'DejaVu Sans Mono'; font-weight:bold;"));
-        layout->addWidget(tagLabel);
-        layout->addWidget(nameLabel, 1);
-        layout->addWidget(markLabel(colour));
-        layout->addWidget(amountLabel);
-        m_previewLines->addWidget(row);
+        m_previewLines->addWidget(previewRow(tag, debit ? kDebitBlue : kCreditPurple,
+                                             isolated(line.account.accountNo, true) + QStringLiteral(" — ") +
+                                                 line.account.name,
+                                             amount));
     }
 }
 

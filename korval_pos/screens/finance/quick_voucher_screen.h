@@ -73,6 +73,9 @@ public:
     QPushButton* savePrintButton() const { return m_savePrint; }
     QLabel* sameAccountHint() const { return m_sameHint; }
     QLabel* balanceHint() const { return m_balanceHint; }
+    // Why the typed amount (or the first refused line amount) is refused; hidden while none is.
+    QLabel* amountFaultLabel() const { return m_amountFault; }
+    QLabel* linesFaultLabel() const { return m_linesFault; }
     QLabel* totalsLabel() const { return m_totals; }
     QLabel* badgeLabel() const { return m_badge; }
     QLabel* previewBadge() const { return m_previewBadge; }
@@ -127,6 +130,10 @@ private:
     AccountAutocompletePicker* m_to = nullptr;
     NumberField* m_amount = nullptr;
     QLabel* m_amountMark = nullptr;
+    QWidget* m_previewBody = nullptr;
+    int m_twoLinesHeight = 0;
+    QLabel* m_amountFault = nullptr;
+    QLabel* m_linesFault = nullptr;
     QLabel* m_sameHint = nullptr;
     QLabel* m_balanceHint = nullptr;
     QWidget* m_compoundCard = nullptr;

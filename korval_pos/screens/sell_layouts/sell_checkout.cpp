@@ -69,6 +69,7 @@ void SellCheckout::answered(const std::optional<TransactionResult>& result)
     }
     const Outcome<Sell> sale = m_checkout.complete(*result);
     if (!sale) return showRefusals(sale.refusals());
+    m_screen.takeFocusForNextSale();
     if (result->save) FloatingMessage::show(&m_screen, CommonTexts::of().savedSuccessfully(), FloatingMessage::Kind::Success);
 }
 

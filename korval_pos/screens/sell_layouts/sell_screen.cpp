@@ -325,6 +325,11 @@ void SellScreen::takeFocus()
     if (m_stack->currentWidget() == m_main) m_keys->takeFocus();
 }
 
+void SellScreen::takeFocusForNextSale()
+{
+    if (m_stack->currentWidget() == m_main) m_keys->takeFocusBack();
+}
+
 void SellScreen::removeLine(int index)
 {
     SellTab* tab = m_busy ? nullptr : m_tabs.activeTab();

@@ -78,6 +78,8 @@ public:
     // Gives the cart's content the keyboard focus back (after a dialog), so the shortcuts
     // answer; never while a dialog is open.
     void takeFocus();
+    // After a sale: the focus leaves whatever field it was in, so the next scan adds.
+    void takeFocusForNextSale();
     const std::vector<Category>& categories() const { return m_categories; }
     const std::optional<Category>& selectedCategory() const { return m_selectedCategory; }
     void selectCategory(const Category& category);

@@ -586,7 +586,10 @@ void CloseFinancialPeriodPage::fillReview()
 
 void CloseFinancialPeriodPage::updateActions()
 {
-    m_close->setEnabled(m_reasons.isEmpty() && !m_closing && m_period);
+    // Off, with the reason on hover, for a user who may not close; the close checks again.
+    const std::optional<Refusal> refused = FinancialPeriodHelper::closeRefusal(m_context.app.user().value_or(User{}));
+    m_close->setEnabled(!refused && m_reasons.isEmpty() && !m_closing && m_period);
+    m_close->setToolTip(refused ? refusalText(*refused, RefusalTexts::of()) : QString());
     m_cancel->setEnabled(!m_closing);
     m_close->setText(m_closing ? QStringLiteral("…") : QStringLiteral("🔒  ") + PeriodTexts::of().closePeriod());
 }

@@ -1,6 +1,7 @@
 #include "korval_pos/widgets/accounts/account_picker.h"
 
 #include "korval_pos/l10n/quick_voucher_texts.h"
+#include "korval_pos/widgets/theme.h"
 #include "korval_shared/l10n/bidi_isolate.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ AccountAutocompletePicker::AccountAutocompletePicker(QWidget* parent) : QWidget(
     m_clear = new QToolButton(this);
     m_clear->setText(QStringLiteral("✕"));
     m_clear->setAutoRaise(true);
+    m_clear->setStyleSheet(theme::clearButtonStyle());
     m_clear->setVisible(false);
     m_chip = new QLabel(this);
     m_chip->setVisible(false);
@@ -163,6 +165,12 @@ void AccountAutocompletePicker::setValue(const std::optional<Account>& account)
 void AccountAutocompletePicker::setShowBalance(bool on)
 {
     m_showBalance = on;
+    // The balance keeps its line while no account is chosen: a form under the picker
+    // stays where it is when one is.
+    QSizePolicy policy = m_chip->sizePolicy();
+    policy.setRetainSizeWhenHidden(on);
+    m_chip->setSizePolicy(policy);
+    m_chip->ensurePolished();  // its kept room is the styled chip's, before it is first shown
     showValue();
 }
 
@@ -176,9 +184,7 @@ void AccountAutocompletePicker::showValue()
 {
     m_clear->setVisible(m_value.has_value());
     m_chip->setVisible(m_value && m_showBalance);
-    if (m_value)
-        m_chip->setText(pickerTexts().pickerBalance() +
-                        isolated(balanceText(m_value->balance), true));
+    m_chip->setText(pickerTexts().pickerBalance() + isolated(balanceText(m_value ? m_value->balance : 0), true));
 }
 
 void AccountAutocompletePicker::drop()

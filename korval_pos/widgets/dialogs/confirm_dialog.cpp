@@ -15,7 +15,9 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& question, cons
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#confirmDialog { background: white; border-radius: 20px; }"));
+    // By a mark of its own, not its name: a caller that names the dialog keeps its card.
+    setProperty("confirmCard", true);
+    setStyleSheet(QStringLiteral("*[confirmCard=\"true\"] { background: white; border-radius: 20px; }"));
     setFixedWidth(420);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);

@@ -2,6 +2,7 @@
 
 #include "korval_pos/widgets/animations.h"
 #include "korval_pos/widgets/bidi_text.h"
+#include "korval_pos/widgets/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@ AppSearchField::AppSearchField(const QString& hint, ChangeCallback onChanged, co
     m_clear = new QToolButton(this);
     m_clear->setText(QStringLiteral("✕"));
     m_clear->setAutoRaise(true);
+    m_clear->setStyleSheet(theme::clearButtonStyle());
     m_clear->setFixedSize(18, 18);
     m_clear->setVisible(false);
     row->addWidget(m_icon);

@@ -76,6 +76,7 @@ DynamicSearchableDropdown::DynamicSearchableDropdown(Items items, std::optional<
     m_clear = new QToolButton(box);
     m_clear->setText(QStringLiteral("✕"));
     m_clear->setAutoRaise(true);
+    m_clear->setStyleSheet(theme::clearButtonStyle());
     m_clear->setFocusPolicy(Qt::NoFocus);
     row->addWidget(m_field, 1);
     row->addWidget(m_clear);

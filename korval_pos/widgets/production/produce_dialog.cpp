@@ -9,6 +9,7 @@
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/theme.h"
+#include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/extensions.h"
 
 #include <QHBoxLayout>
@@ -105,6 +106,12 @@ ProduceDialog::ProduceDialog(const AppProvider& app, ProductionHelper& productio
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(false); });
     connect(m_run, &QPushButton::clicked, this, &ProduceDialog::produce);
     connect(m_quantity, &QLineEdit::returnPressed, this, &ProduceDialog::produce);
+    connect(m_quantity, &QLineEdit::textChanged, this, [this] {
+        if (!m_askedBelowZero) return;
+        m_askedBelowZero.reset();
+        showError(QString());
+        retranslate();
+    });
     retranslate();
 }
 
@@ -135,7 +142,7 @@ void ProduceDialog::retranslate()
                                                  isolated(fixedDecimals(m_cost.overhead, 2))));
     m_quantityLabel->setText(s.quantityToProduce());
     m_cancel->setText(s.cancel());
-    m_run->setText(m_busy ? QString() : QStringLiteral("▶  ") + s.runProduction());
+    m_run->setText(m_busy ? QString() : QStringLiteral("▶  ") + (m_askedBelowZero ? s.runAnyway() : s.runProduction()));
     // Without the role the button stays in sight, disabled, and says why.
     const bool allowed = mayRun();
     m_run->setEnabled(allowed && !m_busy);
@@ -163,15 +170,33 @@ void ProduceDialog::setBusy(bool busy)
     retranslate();
 }
 
+bool ProduceDialog::askBelowZero(const User& user, double qty)
+{
+    // Without the role the run itself refuses a shortage; with it nothing would stop it.
+    if (!user.roles.contains(QStringLiteral("sellIntoMinus")) || m_askedBelowZero == qty) return false;
+    const std::vector<MaterialShortage> shortages = m_production.shortagesFor(m_item, qty);
+    if (shortages.empty()) return false;
+    const ProductionScreenTexts& s = ProductionScreenTexts::of();
+    QStringList lines;
+    for (const MaterialShortage& m : shortages)
+        lines << s.belowZeroLineFormat().arg(isolated(displayNameOf(m.name, m.nameEn)), isolated(fixedDecimals(m.inStock, 2)),
+                                             isolated(fixedDecimals(m.needed, 2)), isolated(fixedDecimals(m.belowZero(), 2)));
+    m_askedBelowZero = qty;
+    showError(s.belowZeroQuestionFormat().arg(lines.join(QLatin1Char('\n'))));
+    retranslate();
+    return true;
+}
+
 void ProduceDialog::produce()
 {
     if (m_busy || !mayRun()) return;
     const ProductionScreenTexts& s = ProductionScreenTexts::of();
     const NumberReading reading = m_quantity->reading();
     if (!reading.value || *reading.value <= 0) {
-        // A number out of the field's range says so; anything else asks for a quantity.
-        const bool outOfRange = reading.fault == NumberFault::TooLarge || reading.fault == NumberFault::TooManyDecimals;
-        showError(outOfRange ? m_quantity->faultText() : s.enterQuantityAboveZero());
+        // A text the field refuses says why ("1,5": use a point); a blank or zero asks
+        // for a quantity.
+        const QString word = m_quantity->faultText();
+        showError(word.isEmpty() ? s.enterQuantityAboveZero() : word);
         return;
     }
     const std::optional<User>& user = m_app.user();
@@ -179,6 +204,7 @@ void ProduceDialog::produce()
         showError(s.userUnknown());
         return;
     }
+    if (askBelowZero(*user, *reading.value)) return;
     setBusy(true);
     showError(QString());
     QString failure;

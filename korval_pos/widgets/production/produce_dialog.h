@@ -3,10 +3,14 @@
 // "Run production" as the signed-in user. Every refusal is said in the dialog, in the
 // user's language, with the quantity kept; a run that went through closes it with true.
 // Cancel closes it with false. Running needs "inventoryManage": without it the button
-// stays, disabled.
+// stays, disabled. A user who may sell into minus (whose run skips the stock check) is
+// first told which materials the run takes below zero and by how much, and runs it with
+// a second press.
 #include "korval_pos/services/helpers/production/production_helper.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_shared/models/item.h"
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -43,6 +47,9 @@ protected:
 
 private:
     bool mayRun() const;
+    // For a user who may sell into minus: true after saying which materials the run takes
+    // below zero, so that the next press runs it.
+    bool askBelowZero(const User& user, double qty);
     void showError(const QString& text);
     void setBusy(bool busy);
 
@@ -58,6 +65,8 @@ private:
     QLabel* m_costParts;
     QLabel* m_quantityLabel;
     NumberField* m_quantity;
+    // The quantity whose run below zero the user was asked about; the next press runs it.
+    std::optional<double> m_askedBelowZero;
     ErrorBox* m_error;
     QPushButton* m_cancel;
     QPushButton* m_run;

@@ -102,6 +102,7 @@ ReportPickerField::ReportPickerField(ModalHost& modals, const QString& icon, con
     m_clear = new QToolButton(this);
     m_clear->setText(QStringLiteral("✕"));
     m_clear->setAutoRaise(true);
+    m_clear->setStyleSheet(theme::clearButtonStyle());
     m_clear->setCursor(Qt::PointingHandCursor);
     m_arrow = new QLabel(QStringLiteral("▾"), this);
     m_arrow->setStyleSheet(QStringLiteral("font-size: 18px; color: #757575;"));

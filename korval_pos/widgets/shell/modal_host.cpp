@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace korval {
 
 namespace {
@@ -116,7 +118,12 @@ void ModalHost::close(DialogCard* card)
 void ModalHost::layout(const Open& open) const
 {
     open.barrier->setGeometry(m_root->rect());
+    open.card->ensurePolished();  // measured in its own fonts, not before they are set
     QSize size = open.card->sizeHint().expandedTo(open.card->minimumSize());
+    size = size.boundedTo(open.card->maximumSize()).boundedTo(m_root->size());
+    // A card of wrapped lines needs their height at the width it gets: its hint is for
+    // wider lines, and the question was cut above and below.
+    if (open.card->hasHeightForWidth()) size.setHeight(std::max(size.height(), open.card->heightForWidth(size.width())));
     size = size.boundedTo(m_root->size());
     open.card->resize(size);
     size = open.card->size();  // within the card's own maximum

@@ -47,4 +47,10 @@ void ScreenKeys::takeFocus()
     m_home->setFocus(Qt::OtherFocusReason);
 }
 
+void ScreenKeys::takeFocusBack()
+{
+    if (!m_page.isVisible() || !m_page.navigator().isTop(&m_page) || m_page.context().modals.isOpen()) return;
+    if (m_home->isVisible()) m_home->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace korval

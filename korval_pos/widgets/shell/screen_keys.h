@@ -30,6 +30,9 @@ public:
     // Home takes the focus unless the focus is inside the page already, a dialog is open,
     // or the page is not the one shown.
     void takeFocus();
+    // Home takes the focus even from a field of the page (a finished sale sends the next
+    // scan to the scanner, not to the customer field last used); still not over a dialog.
+    void takeFocusBack();
 
 private:
     bool holdsWindow() const;

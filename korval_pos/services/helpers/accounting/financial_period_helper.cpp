@@ -167,14 +167,20 @@ FinancialPeriodHelper::PeriodFigures FinancialPeriodHelper::calculatePeriodFigur
 
 BalanceMap FinancialPeriodHelper::calculateCurrentAccountBalances() const { return balancesOf(m_reader.movements(LedgerRange{})); }
 
-Outcome<FinancialPeriodHelper::Closed> FinancialPeriodHelper::closeFinancialPeriod(const User& actor,
-                                                                                   const QString& periodId,
-                                                                                   const CloseChoices& choices)
+std::optional<Refusal> FinancialPeriodHelper::closeRefusal(const User& actor)
 {
     // A close is a signed-in bookkeeper's act, named in the period; never an anonymous one.
     if (!actor.id || actor.id->isEmpty()) return Refusal{RefusalCode::MissingRole, {kCloseRights.value(0)}};
     for (const QString& role : kCloseRights)
-        if (auto refused = missingRole(actor, {role})) return *refused;
+        if (auto refused = missingRole(actor, {role})) return refused;
+    return std::nullopt;
+}
+
+Outcome<FinancialPeriodHelper::Closed> FinancialPeriodHelper::closeFinancialPeriod(const User& actor,
+                                                                                   const QString& periodId,
+                                                                                   const CloseChoices& choices)
+{
+    if (auto refused = closeRefusal(actor)) return *refused;
 
     SqliteDatabase::Transaction tx(database());
     const auto stored = getFinancialPeriodById(periodId);

@@ -95,6 +95,8 @@ public:
     // record when the next is to be made), PeriodAlreadyClosed. Database errors throw
     // and leave nothing.
     Outcome<Closed> closeFinancialPeriod(const User& actor, const QString& periodId, const CloseChoices& choices);
+    // Why the user may not close a period (the first right missing); none when they may.
+    static std::optional<Refusal> closeRefusal(const User& actor);
 
     // Opening and editing a period by hand are refused (MissingRole "suppliers", the role
     // of the finance centre that holds the period pages) unless the acting user may.

@@ -154,6 +154,29 @@ QString ProductionHelper::uniqueRunId(const QString& base) const
     return id;
 }
 
+std::vector<MaterialShortage> ProductionHelper::shortagesFor(const Item& product, double qty) const
+{
+    std::vector<MaterialShortage> out;
+    const std::optional<BOM> bom = m_boms.findCurrentBomForItem(idText(product.id));
+    if (!bom || !std::isfinite(qty) || qty <= 0) return out;
+    const QHash<QString, Item> materials = materialsOf({&*bom});
+    QHash<QString, double> needs;
+    QStringList order;
+    for (const BOMItem& line : bom->items) {
+        const auto it = materials.constFind(line.itemId);
+        if (it == materials.constEnd()) continue;
+        const ItemUnit* unit = productionUnitFor(*it, line.unitId);
+        if (!unit || !(unit->qty > 0) || !std::isfinite(unit->qty)) continue;
+        if (!needs.contains(line.itemId)) order << line.itemId;
+        needs[line.itemId] += qty * line.qty * unit->qty;
+    }
+    for (const QString& id : order) {
+        const Item& material = materials[id];
+        if (material.qty < needs[id]) out.push_back({id, material.name, material.nameEn, material.qty, needs[id]});
+    }
+    return out;
+}
+
 Outcome<ProductionRun> ProductionHelper::postProduceN(const User& actor, const Item& requested, double qty)
 {
     if (auto refused = missingRole(actor, {kProductionRole})) return *refused;

@@ -55,6 +55,16 @@ struct ProductionRun {
     QString journalSerialNo;
 };
 
+// A material a run would take more of than is in stock, in its primary units.
+struct MaterialShortage {
+    QString itemId;
+    QString name;
+    std::optional<QString> nameEn;
+    double inStock = 0;
+    double needed = 0;
+    double belowZero() const { return needed - inStock; }
+};
+
 class ProductionHelper : public DataAccessHelper {
 public:
     ProductionHelper(SqliteDatabase& database, DatabaseListener* listener, Ledger& ledger, DocumentCounters& counters,
@@ -76,6 +86,10 @@ public:
     // production codes, MissingRole, or DocumentNotPosted with the detail when the
     // store could not post it whole.
     Outcome<ProductionRun> postProduceN(const User& actor, const Item& product, double qty);
+    // The materials a batch of qty would take below zero, in the bill's order (a material
+    // on several lines counted once, all its lines together); none for an item without a
+    // bill. Lines whose material or unit is missing are left to the run's own refusals.
+    std::vector<MaterialShortage> shortagesFor(const Item& product, double qty) const;
 
 private:
     // `base`, or when a run in the same millisecond took it, base + "-2", "-3", ...

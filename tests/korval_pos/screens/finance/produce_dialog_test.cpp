@@ -3,11 +3,18 @@
 // nothing, each refusal of a run is said in both languages with every table as it was,
 // and without "inventoryManage" the run button stays disabled.
 #include "production_shop.h"
+#include "../screenshot_support.h"
 
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/number_fault_text.h"
+#include "korval_pos/l10n/production_screen_texts.h"
+#include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/production/produce_dialog.h"
 
 #include <QPushButton>
+
+#include <optional>
 
 namespace korval::test {
 namespace {
@@ -43,21 +50,28 @@ TEST_F(ProduceDialogTest, ABatchOfTwoAndAHalfRunsAndClosesWithTrue)
 
 TEST_F(ProduceDialogTest, QuantitiesThatDoNotDoAreRefusedInPlaceWritingNothing)
 {
+    // A text the field refuses gets the field's own word ("1,5" is no 15); a blank or a
+    // zero asks for a quantity.
     struct Case {
         const char* text;
-        const char* message;
+        std::optional<NumberFault> fault;
     };
     const Case cases[] = {
-        {"0", "Enter a quantity greater than zero."}, {"", "Enter a quantity greater than zero."},
-        {"1.2.3", "Enter a quantity greater than zero."}, {"-2", "Enter a quantity greater than zero."},
-        {"nan", "Enter a quantity greater than zero."}, {"1e15", "Enter a quantity greater than zero."},
+        {"0", std::nullopt},
+        {"", std::nullopt},
+        {"1,5", NumberFault::GroupingMark},
+        {"1.2.3", NumberFault::TwoSeparators},
+        {"-2", NumberFault::NegativeRefused},
+        {"nan", NumberFault::NotANumber},
+        {"1e15", NumberFault::NotANumber},
     };
     auto* dialog = openDialog(bread);
     const auto before = digestTables(db());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         run(dialog, QString::fromLatin1(c.text));
-        EXPECT_EQ(dialog->errorText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(dialog->errorText(), c.fault ? numberFaultText(*c.fault, dialog->quantityField()->rule(), KitTexts::english())
+                                               : QStringLiteral("Enter a quantity greater than zero."));
         EXPECT_EQ(dialog->quantityField()->text(), QString::fromLatin1(c.text));  // kept to be corrected
     }
     // Beyond what a quantity may be: the field's own word, still nothing written.
@@ -66,6 +80,51 @@ TEST_F(ProduceDialogTest, QuantitiesThatDoNotDoAreRefusedInPlaceWritingNothing)
     EXPECT_NE(dialog->errorText(), QStringLiteral("Enter a quantity greater than zero."));
     EXPECT_EQ(digestTables(db()), before);
     EXPECT_EQ(closedWith, QVariant(QStringLiteral("open")));
+}
+
+// A user who may sell into minus skips the stock check: the dialog first names what goes
+// below zero and by how much; a second press runs it, a changed quantity asks again.
+TEST_F(ProduceDialogTest, ARunBeyondStockAsksFirstForAUserWhoMaySellIntoMinus)
+{
+    app().setUser(addUser(QStringLiteral("Baker"), QStringLiteral("baker"), QStringLiteral("1234"),
+                          {QStringLiteral("inventoryManage"), QStringLiteral("sellIntoMinus")}));
+    auto* dialog = openDialog(bread);
+    const auto before = digestTables(db());
+    run(dialog, QStringLiteral("100"));  // 200 kilos of flour of 100, 50 boxes of sugar: 600 grams of 100
+    const ProductionScreenTexts& s = ProductionScreenTexts::english();
+    const QString expected = s.belowZeroQuestionFormat().arg(
+        QStringList{s.belowZeroLineFormat().arg(isolated(QStringLiteral("Flour")), isolated(QStringLiteral("100.00")),
+                                               isolated(QStringLiteral("200.00")), isolated(QStringLiteral("100.00"))),
+                    s.belowZeroLineFormat().arg(isolated(QStringLiteral("Sugar")), isolated(QStringLiteral("100.00")),
+                                               isolated(QStringLiteral("600.00")), isolated(QStringLiteral("500.00")))}
+            .join(QLatin1Char('\n')));
+    EXPECT_EQ(dialog->errorText(), expected);
+    EXPECT_TRUE(dialog->runButton()->text().contains(s.runAnyway()));
+    QTest::qWait(200);
+    EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("produce-below-zero"), QStringLiteral("en")));
+    EXPECT_EQ(digestTables(db()), before);
+    EXPECT_EQ(closedWith, QVariant(QStringLiteral("open")));
+
+    // A changed quantity drops the question; the same one is asked again, then runs.
+    retype(dialog->quantityField(), QStringLiteral("200"));
+    EXPECT_TRUE(dialog->errorText().isEmpty());
+    EXPECT_TRUE(dialog->runButton()->text().contains(s.runProduction()));
+    run(dialog, QStringLiteral("100"));
+    EXPECT_FALSE(dialog->errorText().isEmpty());
+    QTest::mouseClick(dialog->runButton(), Qt::LeftButton);
+    EXPECT_EQ(closedWith, QVariant(true));
+    EXPECT_DOUBLE_EQ(stockOf("flour"), -100);
+    EXPECT_DOUBLE_EQ(stockOf("sugar"), -500);
+}
+
+TEST_F(ProduceDialogTest, ARunWithinStockIsNotAskedAbout)
+{
+    app().setUser(addUser(QStringLiteral("Baker"), QStringLiteral("baker"), QStringLiteral("1234"),
+                          {QStringLiteral("inventoryManage"), QStringLiteral("sellIntoMinus")}));
+    auto* dialog = openDialog(bread);
+    run(dialog, QStringLiteral("2"));
+    EXPECT_EQ(closedWith, QVariant(true));
+    EXPECT_DOUBLE_EQ(stockOf("flour"), 96);
 }
 
 TEST_F(ProduceDialogTest, WithoutASignedInUserNothingRuns)

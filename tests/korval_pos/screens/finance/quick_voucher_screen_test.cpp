@@ -6,6 +6,9 @@
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/devices/document_counters.h"
 #include "korval_pos/services/database_service.h"
+#include "korval_pos/l10n/kit_texts.h"
+#include "korval_pos/l10n/number_fault_text.h"
+#include "../screenshot_support.h"
 #include "pdf_probe.h"
 #include "test_support.h"
 
@@ -177,6 +180,76 @@ TEST_F(QuickVoucherScreenTest, WhatTheSimpleFormRefusesAndWarnsOf)
     EXPECT_FALSE(screen().saveButton()->isEnabled());
     typeAmount(screen().amountField(), QStringLiteral("0"));
     EXPECT_FALSE(screen().saveButton()->isEnabled());
+    EXPECT_EQ(count("journal_entries"), 0);
+}
+
+// At 1366 × 768 the form keeps its place while it is filled: the balance chips, the hints
+// and the refusals come and go without moving Save; every refused amount says why, in
+// the page's Arabic.
+TEST_F(QuickVoucherScreenTest, TheFormKeepsItsPlaceAndEveryRefusedAmountSaysWhy)
+{
+    ASSERT_NE(openAs({QStringLiteral("bonds")}), nullptr);
+    window().setGeometry(QRect(QPoint(0, 0), kScreen));
+    QTest::qWait(100);
+    const auto saveAt = [this] { return screen().saveButton()->mapTo(&window(), QPoint(0, 0)); };
+    const QPoint start = saveAt();
+    const auto typeByMouse = [this](NumberField* field, const QString& text) {
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::qWait(20);
+    };
+    pick(screen().fromPicker(), QStringLiteral("1211"));
+    QTest::qWait(50);
+    EXPECT_EQ(saveAt(), start) << "the source's balance chip";
+    // The chosen account's "✕" is drawn with the pointer away from it.
+    QTest::mouseMove(&window(), QPoint(5, kScreen.height() - 5));
+    QTest::qWait(50);
+    const QImage clear = shownOnScreen(screen().fromPicker()->clearButton());
+    ASSERT_FALSE(clear.isNull());
+    int ink = 0;
+    for (int y = 0; y < clear.height(); ++y)
+        for (int x = 0; x < clear.width(); ++x) ink += qGray(clear.pixel(x, y)) < 180;
+    EXPECT_GT(ink, 5) << "the clear mark is drawn only under the pointer";
+    pick(screen().toPicker(), QStringLiteral("1211"));
+    QTest::qWait(50);
+    EXPECT_TRUE(screen().sameAccountHint()->isVisible());
+    EXPECT_EQ(saveAt(), start) << "the same-account hint";
+    pick(screen().toPicker(), QStringLiteral("1221"));
+    typeByMouse(screen().amountField(), QStringLiteral("1000.01"));
+    EXPECT_TRUE(screen().balanceHint()->isVisible());
+    EXPECT_EQ(saveAt(), start) << "the over-balance hint";
+
+    const KitTexts& ar = KitTexts::arabic();
+    const NumberRule rule = NumberRule::amount();
+    const struct {
+        const char* typed;
+        NumberFault fault;
+    } refused[] = {{"-5", NumberFault::NegativeRefused}, {"1e15", NumberFault::NotANumber},
+                   {"1,5", NumberFault::GroupingMark}, {"1000000000", NumberFault::TooLarge}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed);
+        typeByMouse(screen().amountField(), QString::fromLatin1(r.typed));
+        EXPECT_TRUE(screen().amountFaultLabel()->isVisible());
+        EXPECT_EQ(screen().amountFaultLabel()->text(), numberFaultText(r.fault, rule, ar));
+        EXPECT_FALSE(screen().saveButton()->isEnabled());
+        EXPECT_EQ(saveAt(), start);
+        if (r.fault == NumberFault::GroupingMark)
+            EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("quick-voucher-refused"), QStringLiteral("ar")));
+    }
+    typeByMouse(screen().amountField(), QStringLiteral("25"));
+    EXPECT_FALSE(screen().amountFaultLabel()->isVisible());
+    EXPECT_TRUE(screen().saveButton()->isEnabled());
+    EXPECT_EQ(saveAt(), start);
+    EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("quick-voucher-filled"), QStringLiteral("ar")));
+
+    // A compound line says it too.
+    QTest::mouseClick(screen().chip(Kind::Compound), Qt::LeftButton);
+    typeByMouse(screen().lineDebit(0), QStringLiteral("1,5"));
+    EXPECT_TRUE(screen().linesFaultLabel()->isVisible());
+    EXPECT_EQ(screen().linesFaultLabel()->text(), numberFaultText(NumberFault::GroupingMark, rule, ar));
+    typeByMouse(screen().lineDebit(0), QStringLiteral("1.5"));
+    EXPECT_FALSE(screen().linesFaultLabel()->isVisible());
     EXPECT_EQ(count("journal_entries"), 0);
 }
 

@@ -5,9 +5,12 @@
 #include "sell_fixture.h"
 
 #include "../screen_pixels.h"
+#include "korval_pos/screens/sell_layouts/sell_checkout.h"
 #include "korval_pos/services/alert_stack.h"
+#include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
 #include "korval_pos/widgets/checkout/change_quantity.h"
+#include "korval_pos/widgets/checkout/sell_print_action_dialog.h"
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
 #include "korval_pos/widgets/fields/dynamic_searchable_dropdown.h"
 #include "korval_pos/widgets/sell/cart_summary.h"
@@ -20,6 +23,7 @@
 #include "korval_pos/widgets/tables/tables_grid_dialog.h"
 #include "test_fixtures/shop_owner.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -241,6 +245,40 @@ TEST_F(SellKeysTest, AFieldThatTakesTextKeepsFastKeysAndOnlyKeysOutsideFieldsAre
 
 // The unit choice as the display shows it, without a compositor: the cards, their
 // captions and Cancel are on the screen as the dialog draws them, not the cart behind.
+// A sale on account as a cashier makes it: the customer chosen, the field clicked again
+// to see who it is, F10, Save Only. The next customer's scans add lines: the focus left the customer field.
+TEST_F(SellKeysTest, AfterASaleTheScansAddLinesInsteadOfTypingIntoTheCustomerField)
+{
+    SellCheckout::dialogFactory() = nullptr;  // the route's own dialogs
+    // The shelf is not counted yet: this cashier may sell beyond it.
+    cashier = addUser(QStringLiteral("Nadia"), QStringLiteral("nadia"), QStringLiteral("pass4"),
+                      {QStringLiteral("sell"), QStringLiteral("sellIntoMinus")});
+    openWithLines();
+    openCustomerList();
+    click(picker()->listView()->findChildren<QWidget*>(QStringLiteral("dropdownRow")).at(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs().activeTab()->customer().has_value(); }, 2000));
+    // A look at who was chosen leaves the focus in the field; the list is closed again.
+    openCustomerList();
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker()->isOpen(); }, 2000));
+    ASSERT_EQ(QApplication::focusWidget(), picker()->field());
+    press(Qt::Key_F10);
+    auto* dialog = waitForCard<SellPrintActionDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::qWait(SellPrintActionDialog::kButtonsMs + 100);  // the buttons have come in
+    click(dialog->optionCard(SellPrintActionDialog::ActionOption::saveOnly));
+    click(dialog->confirmButton());
+    ASSERT_TRUE(waitNoModal());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines().empty() && !screen().isBusy(); }, 3000));
+    EXPECT_EQ(service().salesHelper->countSales({}), 1);
+
+    for (const char* code : {"1001", "2001", "1001"}) scan(QString::fromLatin1(code));
+    double scanned = 0;
+    for (const SellItem& line : lines()) scanned += line.qty;
+    EXPECT_DOUBLE_EQ(scanned, 3);
+    EXPECT_FALSE(picker()->field()->text().contains(QStringLiteral("1001"))) << picker()->field()->text().toStdString();
+}
+
 TEST_F(SellKeysTest, TheUnitChoiceIsOnTheDisplayAsItIsDrawn)
 {
     openWithLines();

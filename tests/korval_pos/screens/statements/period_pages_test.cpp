@@ -4,6 +4,9 @@
 // filters, figures, details and the way on to closing an open one.
 #include "period_shop.h"
 
+#include "../screenshot_support.h"
+#include "korval_pos/l10n/refusal_text.h"
+#include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/screens/statements/close_financial_period_page.h"
 #include "korval_pos/screens/statements/previous_financial_periods_page.h"
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
@@ -102,6 +105,20 @@ TEST_F(PeriodPagesTest, AChosenPeriodClosesOnItsOwnFiguresAndOpensTheNext)
     click(page->closeButton());
     auto* dialog = qobject_cast<ConfirmDialog*>(window().modals().topCard());
     ASSERT_NE(dialog, nullptr);
+    // The question stands on its white card, not drawn over the page.
+    QTest::qWait(300);
+    const QImage card = shownOnScreen(dialog);
+    ASSERT_FALSE(card.isNull());
+    EXPECT_EQ(QColor(card.pixel(12, card.height() / 2)), QColor(Qt::white));
+    EXPECT_EQ(QColor(card.pixel(card.width() - 12, card.height() / 2)), QColor(Qt::white));
+    QImage alone(dialog->size(), QImage::Format_ARGB32);
+    alone.fill(Qt::red);  // what a card without a background of its own lets through
+    dialog->render(&alone, {}, {}, QWidget::DrawChildren);
+    EXPECT_EQ(QColor(alone.pixel(12, alone.height() / 2)), QColor(Qt::white));
+    // and has the height of all its lines.
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->text() == dialog->question()) EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("close-period-confirm"), QStringLiteral("en")));
     EXPECT_TRUE(plain(dialog->question()).contains(QStringLiteral("Net Income: 600.00")));
     EXPECT_TRUE(dialog->question().contains(QStringLiteral("✓ Next period will be created")));
     EXPECT_TRUE(dialog->question().contains(QStringLiteral("✓ Marked as year-end period")));
@@ -191,16 +208,21 @@ TEST_F(PeriodPagesTest, ClosingWithoutTheRolesIsRefusedAndWritesNothing)
     CloseFinancialPeriodPage* page = reviewOnlyOpenPeriod();
     ASSERT_NE(page, nullptr);
     const QString before = state();
+    // The button is off and says which right is missing; a click asks nothing.
+    EXPECT_FALSE(page->closeButton()->isEnabled());
+    EXPECT_EQ(page->closeButton()->toolTip(),
+              refusalText(Refusal{RefusalCode::MissingRole, {QStringLiteral("settingsManage")}}, RefusalTexts::english()));
     click(page->closeButton());
-    auto* dialog = qobject_cast<ConfirmDialog*>(window().modals().topCard());
-    ASSERT_NE(dialog, nullptr);
-    click(dialog->confirmButton());
+    QTest::qWait(50);
+    EXPECT_FALSE(window().modals().isOpen());
+    // The close itself still checks.
+    page->closePeriod();
     QTRY_COMPARE_WITH_TIMEOUT(messages(FloatingMessage::Kind::Error),
                               QStringList{QStringLiteral("You do not have permission for this action")}, 3000);
     EXPECT_EQ(state(), before);
     EXPECT_EQ(periods().getFinancialPeriodById(id)->status, "open");
     EXPECT_FALSE(page->isClosing());
-    EXPECT_TRUE(page->closeButton()->isEnabled());
+    EXPECT_FALSE(page->closeButton()->isEnabled());
     EXPECT_NE(topAs<FinanceScreen>(), nullptr);
 }
 
