@@ -10,6 +10,7 @@
 
 #include "korval_shared/utils/json.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
@@ -159,6 +160,18 @@ public:
 
     bool accountsReconciled() const { return m_accountsReconciled; }
 
+    // The catalogue the shop's devices share, in the order it is pulled: another till may
+    // have changed it while this one was closed or offline. On every connection of the
+    // device socket these tables are pulled, one attempt each, before the drain sends
+    // anything, so no queued row carries an old price or name back over a newer one. A
+    // table whose pull failed stays behind: its queued creates and updates wait (the rest
+    // of the queue goes) and it is pulled again after a later drain, once a back-off as
+    // the pulls' (retryDelayMs when set) has passed.
+    static QStringList catalogueTables();
+    bool catalogueCatchingUp() const;
+    // The catalogue tables not pulled since the last connection.
+    QStringList catalogueBehind() const;
+
     // The device socket's pushes ("action", "data-deleted", "sync-request",
     // "device:partial-reset") are handled in the order they came, from the event loop:
     // record changes in batches of one transaction each, which take at most about
@@ -188,6 +201,12 @@ private:
     void onAction(const Json& payload);
     void pullRequestedTable(const QString& table);
     void storePulledTable(const QString& table, const Json& documents);
+    // The pulled documents less those that would undo a change still queued here.
+    Json withoutNewerQueuedChanges(const QString& table, const Json& documents) const;
+    void catalogueConnected();
+    void catchUpCatalogue();
+    void catchUpNext(int generation, QStringList tables);
+    void catchUpEnded(int generation);
     struct Pull;
     bool pullRunning(const std::shared_ptr<Pull>& pull) const;
     void startPullAttempt(const std::shared_ptr<Pull>& pull);
@@ -294,6 +313,20 @@ private:
     void settleSent(const SyncQueue& row, const SyncResponse& response, const std::optional<Json>& sent,
                     long long changesAtSend);
     // ---- end of upload ----
+
+    // The auto-sync's drain at once rather than at its next tick (none without it).
+    void drainSoon();
+
+    // The catalogue's catch-up after a connection (sync_service_socket.cpp).
+    bool catchUpDue() const;
+    // Runs `done`'s drain once the running catch-up has ended.
+    void drainAfterCatchUp(DrainDone done);
+    QStringList m_catalogueBehind;
+    bool m_catchUpRunning = false;
+    int m_catchUpGeneration = 0;  // one more at each connection
+    int m_catchUpFailures = 0;    // catch-ups in a row that left a table behind
+    QDeadlineTimer m_catchUpNotBefore;
+    std::vector<DrainDone> m_drainsAfterCatchUp;
 
     SqliteDatabase& m_db;
     Stores m_stores;

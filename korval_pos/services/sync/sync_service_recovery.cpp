@@ -12,6 +12,7 @@
 #include "korval_shared/utils/log.h"
 #include "korval_shared/utils/value_readers.h"
 
+#include <QHash>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
@@ -153,8 +154,47 @@ void SyncService::storePulledTable(const QString& table, const Json& pulled)
     if (!pulled.is_array()) throw std::invalid_argument("the pulled " + ss(table) + " are not a JSON array");
     const Json documents = CloudDocumentValidator(m_db).admitted(table, pulled);
     // Any other table: nothing of it is kept here.
-    if (const RecordType* family = recordTypeOfTable(table); family && family->recovers())
-        family->storePulled(m_stores, *family, documents);
+    const RecordType* family = recordTypeOfTable(table);
+    if (!family || !family->recovers()) return;
+    family->storePulled(m_stores, *family, withoutNewerQueuedChanges(table, documents));
+}
+
+Json SyncService::withoutNewerQueuedChanges(const QString& table, const Json& documents) const
+{
+    struct Waiting {
+        bool deleted = false;
+        std::optional<DateTime> changed;  // the local row's "lastModified"
+    };
+    QHash<QString, Waiting> waiting;
+    // The table is a registered family's: never a name the cloud chose.
+    for (const Json& row : m_db.query(QStringLiteral("SELECT q.recordId AS recordId, q.operation AS operation, "
+                                                     "t.lastModified AS lastModified FROM sync_queue q LEFT JOIN \"") +
+                                          table + QStringLiteral("\" t ON t.id = q.recordId WHERE q.tableName = ?"),
+                                      {jText(table)})) {
+        Waiting& w = waiting[Read::lenientText(row, "recordId")];
+        if (Read::lenientText(row, "operation") == QLatin1String("DELETE")) w.deleted = true;
+        const QString stamp = Read::lenientText(row, "lastModified");
+        if (!stamp.isEmpty()) w.changed = DateTime::parse(stamp);
+    }
+    if (waiting.isEmpty()) return documents;
+    Json kept = Json::array();
+    for (const Json& document : documents) {
+        const QString id = Read::lenientText(document, "_id");
+        const auto it = waiting.constFind(id);
+        if (it != waiting.constEnd()) {
+            // A deletion waiting to go up is not undone; nor is a change made here after the
+            // cloud's copy (a copy without a readable time counts as older). The drain
+            // sends either, and the cloud passes it on to the other devices.
+            const std::optional<DateTime> cloudChanged = DateTime::parse(Read::lenientText(document, "lastModified"));
+            if (it->deleted || (it->changed && (!cloudChanged || *it->changed > *cloudChanged))) {
+                logLine(QStringLiteral("[sync] pulled ") + table + u'/' + id +
+                        QStringLiteral(" left as it is here: a local change waits for upload"));
+                continue;
+            }
+        }
+        kept.push_back(document);
+    }
+    return kept;
 }
 
 QStringList SyncService::fullRecoveryTables()

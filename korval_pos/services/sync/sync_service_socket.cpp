@@ -123,6 +123,7 @@ void SyncService::initializeSyncSocket()
             Json payload = Json::object();
             payload["deviceId"] = ss(uuid);
             socket->emitEvent(QStringLiteral("register"), Json::array({payload}));
+            catalogueConnected();
             if (!m_accountsReconciled) {
                 m_accountsReconciled = true;
                 // After the handler, as the connect handler's own work comes first.
@@ -301,6 +302,89 @@ void SyncService::onAction(const Json& payload)
         m_actions->apply(textOrThrow(type, "type"), textOrThrow(operation, "operation"), data);
         step.commit();
     });
+}
+
+// --- the catalogue's catch-up at each connection ---------------------------------------
+
+QStringList SyncService::catalogueTables()
+{
+    // Units and categories first: the items name them.
+    return {QStringLiteral("units"), QStringLiteral("categories"), QStringLiteral("items")};
+}
+
+bool SyncService::catalogueCatchingUp() const { return m_catchUpRunning; }
+QStringList SyncService::catalogueBehind() const { return m_catalogueBehind; }
+bool SyncService::catchUpDue() const { return !m_catalogueBehind.isEmpty() && m_catchUpNotBefore.hasExpired(); }
+
+void SyncService::catalogueConnected()
+{
+    // Whatever was pulled before may have changed while the socket was away.
+    m_catalogueBehind = catalogueTables();
+    ++m_catchUpGeneration;
+    m_catchUpFailures = 0;
+    m_catchUpNotBefore = QDeadlineTimer();
+    if (!m_catchUpRunning) catchUpCatalogue();
+}
+
+void SyncService::catchUpCatalogue()
+{
+    if (m_catchUpRunning || m_catalogueBehind.isEmpty()) return;
+    m_catchUpRunning = true;
+    catchUpNext(m_catchUpGeneration, m_catalogueBehind);
+}
+
+void SyncService::catchUpNext(int generation, QStringList tables)
+{
+    if (tables.isEmpty()) {
+        catchUpEnded(generation);
+        return;
+    }
+    const QString table = tables.takeFirst();
+    // One attempt: the drain waits for it. A table it leaves behind is pulled again after
+    // a later drain, once the catch-up's own back-off allows.
+    recoverDataFromServer(
+        table,
+        [this, generation, table, tables](bool stored) {
+            // A later connection pulls every table again: this reply may predate what it missed.
+            if (stored && generation == m_catchUpGeneration) m_catalogueBehind.removeAll(table);
+            catchUpNext(generation, tables);
+        },
+        1);
+}
+
+void SyncService::catchUpEnded(int generation)
+{
+    m_catchUpRunning = false;
+    if (generation != m_catchUpGeneration) {
+        catchUpCatalogue();
+        return;
+    }
+    if (m_catalogueBehind.isEmpty()) {
+        m_catchUpFailures = 0;
+        logLine(QStringLiteral("[sync] catalogue up to date after connecting"));
+    } else {
+        const int waitMs = retryDelayMs ? retryDelayMs(m_catchUpFailures) : pullBackoffMs(m_catchUpFailures);
+        ++m_catchUpFailures;
+        m_catchUpNotBefore = QDeadlineTimer(waitMs);
+        SyncLogService::instance().warning(QStringLiteral("Catalogue not brought up to date; its queued changes wait: ") +
+                                           m_catalogueBehind.join(QStringLiteral(", ")));
+    }
+    std::vector<DrainDone> waiting;
+    waiting.swap(m_drainsAfterCatchUp);
+    if (waiting.empty()) {
+        drainSoon();
+        return;
+    }
+    syncAllTables([waiting = std::move(waiting)](std::exception_ptr failure) {
+        for (const DrainDone& done : waiting)
+            if (done) done(failure);
+    });
+}
+
+void SyncService::drainAfterCatchUp(DrainDone done)
+{
+    m_drainsAfterCatchUp.push_back(std::move(done));
+    catchUpCatalogue();
 }
 
 void SyncService::maybeReconcileAccounts()

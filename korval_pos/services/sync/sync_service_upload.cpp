@@ -205,21 +205,24 @@ void SyncService::startAutoSync()
     if (isPosTerminal || m_upload->timer) return;
     m_upload->timer = std::make_unique<QTimer>();
     m_upload->timer->setInterval(kDrainIntervalMs);
-    QObject::connect(m_upload->timer.get(), &QTimer::timeout, m_upload->context.get(), [this] {
-        if (isPosTerminal || !m_upload->deviceSocketConnected) return;
-        syncAllTables([](std::exception_ptr failure) {
-            if (!failure) return;
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception& e) {
-                logLine(QStringLiteral("[sync] upload stopped: ") + QString::fromUtf8(e.what()));
-            } catch (...) {
-                logLine(QStringLiteral("[sync] upload stopped"));
-            }
-        });
-    });
+    QObject::connect(m_upload->timer.get(), &QTimer::timeout, m_upload->context.get(), [this] { drainSoon(); });
     m_upload->timer->start();
     m_autoSyncRunning = true;
+}
+
+void SyncService::drainSoon()
+{
+    if (isPosTerminal || !m_upload->timer || !m_upload->deviceSocketConnected) return;
+    syncAllTables([](std::exception_ptr failure) {
+        if (!failure) return;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            logLine(QStringLiteral("[sync] upload stopped: ") + QString::fromUtf8(e.what()));
+        } catch (...) {
+            logLine(QStringLiteral("[sync] upload stopped"));
+        }
+    });
 }
 
 void SyncService::stopUploadTimer()
@@ -238,6 +241,11 @@ void SyncService::syncAllTables(DrainDone done)
         // Nothing goes up until an updated version starts; the rows wait for it.
         refreshPendingSyncCount();
         if (done) done(nullptr);
+        return;
+    }
+    if (m_catchUpRunning) {
+        // What another till changed meanwhile comes down before anything goes up.
+        drainAfterCatchUp(std::move(done));
         return;
     }
     m_upload->isSyncing = true;
@@ -282,8 +290,14 @@ void SyncService::drainNext(const std::shared_ptr<DrainRun>& run)
 bool SyncService::sendNextRow(const std::shared_ptr<DrainRun>& run)
 {
     while (run->next < run->rows.size()) {
-        if (m_upload->clientTooOldSeen) return false;
+        // A connection made while the drain runs brings the catalogue down first: the
+        // rest waits for the next drain.
+        if (m_upload->clientTooOldSeen || m_catchUpRunning) return false;
         const SyncQueue row = run->rows[run->next++];
+        if ((row.operation == kCreate || row.operation == kUpdate) && m_catalogueBehind.contains(row.tableName)) {
+            run->prepared.reset();
+            continue;  // could carry an old copy over a newer one: stays queued
+        }
         if (row.operation != kUpdate && row.operation != kCreate) {
             run->prepared.reset();
             m_upload->changesAtSend = sqlite3_total_changes64(m_db.handle());
@@ -383,7 +397,8 @@ void SyncService::endDrain(const std::shared_ptr<DrainRun>& run)
         return;
     }
     if (run->next < run->rows.size()) {
-        // Stopped by the cloud's refusal of this version: the rest waits for an update.
+        // Stopped by the cloud's refusal of this version (the rest waits for an update) or
+        // by a catch-up of the catalogue (the rest goes after it).
         refreshPendingSyncCount();
         finishDrain(run, nullptr);
         return;
@@ -401,6 +416,8 @@ void SyncService::endDrain(const std::shared_ptr<DrainRun>& run)
 void SyncService::finishDrain(const std::shared_ptr<DrainRun>& run, std::exception_ptr failure)
 {
     m_upload->isSyncing = false;
+    // A catalogue table left behind is tried again after the drain that held its rows back.
+    if (catchUpDue()) catchUpCatalogue();
     if (run->done) run->done(failure);
 }
 

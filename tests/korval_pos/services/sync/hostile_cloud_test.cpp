@@ -310,7 +310,15 @@ TEST_F(HostileCloudDeviceTest, AnUnannouncedHugeReplyIsCutAtTheLimitWhileItArriv
         SCOPED_TRACE(scenario);
         ASSERT_TRUE(server.start(QString::fromLatin1(scenario))) << server.error().toStdString();
         openServiceFor(server.baseUrl().toString(), QStringLiteral("hostile-device"));
+        // The catalogue's catch-up at the connection meets the same replies; it is not tried again here.
+        sync().retryDelayMs = [](int) { return 600000; };
         sync().clearSyncQueue();
+        ASSERT_TRUE(runLoopUntil([&] { return sync().deviceSocketConnected() && !sync().catalogueCatchingUp(); }, 60000));
+        EXPECT_EQ(sync().catalogueBehind(), SyncService::catalogueTables());
+        const auto repliesEnded = [&] {
+            return server.countLines([](const Json& l) { return l.value("event", "") == "reply-ended"; });
+        };
+        ASSERT_TRUE(waitUntil([&] { return repliesEnded() == 3; }, 10000));
         sync().markForSync(QStringLiteral("items"), QStringLiteral("r1"), QStringLiteral("DELETE"));
         const qsizetype refusedBefore = test::readFile(logPath).count(QStringLiteral("the reply is larger than 16 MiB"));
 
@@ -331,10 +339,7 @@ TEST_F(HostileCloudDeviceTest, AnUnannouncedHugeReplyIsCutAtTheLimitWhileItArriv
         EXPECT_EQ(row->at("retryCount"), 1);
         EXPECT_EQ(test::readFile(logPath).count(QStringLiteral("the reply is larger than 16 MiB")), refusedBefore + 2);
         // The server was stopped far from the end of either reply.
-        ASSERT_TRUE(server.waitForLine([](const Json& l) { return l.value("event", "") == "reply-ended"; }, 10000));
-        EXPECT_TRUE(waitUntil([&] {
-            return server.countLines([](const Json& l) { return l.value("event", "") == "reply-ended"; }) == 2;
-        }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return repliesEnded() == 5; }, 10000));
         for (const Json& line : server.lines())
             if (line.value("event", "") == "reply-ended") {
                 EXPECT_FALSE(line.value("complete", true));

@@ -2,7 +2,10 @@
 // loopback: pairing a fresh installation, the cloud's pushes, and a full recovery.
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
+#include "korval_pos/services/helpers/catalogue/item_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/services/sqlite_database.h"
 #include "korval_pos/services/sync/socket_io_client.h"
@@ -41,6 +44,7 @@ protected:
 
     void TearDown() override
     {
+        tillB.reset();
         service.reset();
         qputenv("KORVAL_CLOUD_URL", "off");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -67,6 +71,34 @@ protected:
         ASSERT_TRUE(*paired);
         ASSERT_TRUE(waitUntil([&] { return sync().deviceSocketConnected(); }, 15000));
         ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("SELECT COUNT(*) FROM accounts")) >= 59; }, 20000));
+        ASSERT_TRUE(caughtUp(sync()));
+    }
+
+    // Whether the catalogue pulled at the last connection is in.
+    static bool caughtUp(SyncService& s)
+    {
+        return waitUntil([&] { return !s.catalogueCatchingUp() && s.catalogueBehind().isEmpty(); }, 20000);
+    }
+
+    // A second till of the shop on its own database file, paired when it has no device
+    // yet; connected, its accounts checked and its catalogue caught up.
+    std::unique_ptr<DatabaseService> openTill(const QString& file)
+    {
+        auto till = DatabaseService::openAt(dir.filePath(file));
+        SyncService& s = *till->syncService;
+        if (!till->deviceHelper->getDevice()) {
+            std::optional<bool> paired;
+            s.pairWithRecoveryId(QUuid::createUuid().toString(QUuid::WithoutBraces), [&](bool stored) { paired = stored; });
+            EXPECT_TRUE(waitUntil([&] { return paired.has_value(); }, 15000) && *paired) << "not paired";
+        }
+        EXPECT_TRUE(waitUntil([&] { return s.deviceSocketConnected(); }, 15000));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return till->database().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM accounts"))->value("n", 0) >= 59;
+            },
+            20000));
+        EXPECT_TRUE(caughtUp(s));
+        return till;
     }
 
     // One REST call to the cloud as this device (changes made "elsewhere" use another id).
@@ -120,11 +152,67 @@ protected:
                        .count(QStringLiteral("] ") + message + u'\n'));
     }
 
+    // The catalogue pulled as the recovery screen does after pairing.
+    static void pullCatalogue(DatabaseService& till)
+    {
+        for (const QString& table : SyncService::catalogueTables()) {
+            std::optional<bool> stored;
+            till.syncService->recoverDataFromServer(table, [&](bool ok) { stored = ok; });
+            EXPECT_TRUE(waitUntil([&] { return stored.has_value(); }, 20000) && *stored) << table.toStdString();
+        }
+    }
+
+    // Drains the till's queue until it is empty (a drain of its timer may be under way).
+    static void upload(DatabaseService& till)
+    {
+        const auto empty = [&] {
+            return till.database().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sync_queue"))->value("n", 0LL) == 0;
+        };
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                if (!till.syncService->isSyncing()) till.syncService->syncAllTables();
+                return empty() && !till.syncService->isSyncing();
+            },
+            20000))
+            << "the queue was not uploaded";
+    }
+
+    // The price of the sale unit with this barcode: on a till, and in the cloud (-1: none).
+    static double price(DatabaseService& till, const QString& barcode)
+    {
+        const auto row = till.database().queryOne(QStringLiteral("SELECT price FROM item_units WHERE serialNo = ?"),
+                                                  {jText(barcode)});
+        return row ? (*row)["price"].get<double>() : -1;
+    }
+    double cloudPrice(const QString& barcode)
+    {
+        for (const Json& item : cloudTable("items"))
+            for (const Json& unit : item.value("units", Json::array()))
+                if (unit.value("serialNo", "") == ss(barcode)) return unit.value("price", -1.0);
+        return -1;
+    }
+
+    // The item form's save of a new price for the sale unit with this barcode.
+    static void setPrice(DatabaseService& till, const QString& barcode, double newPrice)
+    {
+        const auto found = till.itemHelper->findItemBySerial(barcode);
+        ASSERT_TRUE(found && found->id) << barcode.toStdString();
+        const Item item = *till.itemHelper->findItemById(*found->id);
+        ItemSave save{.item = item, .units = item.units, .primaryUnitId = item.unit, .stock = item.qty,
+                      .openedStock = item.qty};
+        for (ItemUnit& unit : save.units)
+            if (unit.serialNo == barcode) unit.price = newPrice;
+        const auto saved = till.itemWriter().save(stocker(), save);
+        ASSERT_TRUE(saved) << barcode.toStdString();
+    }
+    static User stocker() { return User{.id = QStringLiteral("u-stock"), .roles = {QStringLiteral("inventoryManage")}}; }
+
     test::ScopedAppSupportDir dir;
     QProcessEnvironment env;
     CloudStandIn cloud;
     QNetworkAccessManager network;
     std::unique_ptr<DatabaseService> service;
+    std::unique_ptr<DatabaseService> tillB;
 };
 
 TEST_F(SyncCloudTest, AFreshInstallationPairsStoresItsDeviceAndRegistersOnTheDeviceSocket)
@@ -201,6 +289,7 @@ TEST_F(SyncCloudTest, PushedChangesReachTheDatabaseWithoutBeingQueuedBack)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue")), 0);
 
     // "sync-request" pulls the table; the local stock and balances stay this device's.
+    db().executeScript(QStringLiteral("DELETE FROM item_units; DELETE FROM items;"));  // pulled at the connection
     push(QStringLiteral("sync-request"), {{"table", "items"}});
     ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("SELECT COUNT(*) FROM items")) == 5; }, 15000));
     const Json item = cloudTable("items")[0];
@@ -213,7 +302,7 @@ TEST_F(SyncCloudTest, PushedChangesReachTheDatabaseWithoutBeingQueuedBack)
     push(QStringLiteral("sync-request"), {{"table", "categories"}});
     // Pulls overlap; all have ended when the recovery depth is back to 0.
     ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("SELECT COUNT(*) FROM categories")) == 3; }, 15000));
-    ASSERT_TRUE(waitUntil([&] { return sync().recoveryDepth() == 0; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return sync().recoveryDepth() == 0 && sync().runningPulls() == 0; }, 15000));
     const Json stored = *db().queryOne(QStringLiteral("SELECT qty, nameEn FROM items WHERE id = ?"), {jText(itemId)});
     EXPECT_EQ(stored["qty"].get<double>(), 12.5);
     EXPECT_EQ(stored["nameEn"], item["nameEn"]);
@@ -294,6 +383,7 @@ TEST_F(SyncCloudTest, ATableThatFailsStopsTheRecoveryAndARetryGoesOnFromIt)
     const QString unit = qs(cloudTable("units")[1]["_id"].get<std::string>());
     // The cloud holds a unit the device cannot read (a name that is not text).
     ASSERT_EQ(put(QStringLiteral("/sync/units/") + unit, {{"name", 5}}, uuid), 200);
+    db().execute(QStringLiteral("DELETE FROM units"));  // pulled at the connection
 
     std::vector<QStringList> counted;
     auto progress = recoverAll({}, [&](const SyncService::RecoveryProgress& p) { counted.push_back(p.doneTables); });
@@ -428,6 +518,162 @@ TEST_F(SyncCloudTest, APushedPullThatKeepsFailingGivesUpAfterTenAttemptsWhilePus
             ASSERT_TRUE(waitUntil([&] { return sync().runningPulls() == 1; }, 5000));
         }
     }
+}
+
+TEST_F(SyncCloudTest, APullLeavesAQueuedDeletionAndANewerQueuedChangeAsTheyAreAndAReconnectionPullsTheCatalogue)
+{
+    openPaired();
+    sync().isPosTerminal = true;  // no drain of its own while the queue is looked at
+    pullCatalogue(*service);
+    const QString uuid = sync().cachedDevice()->uuid;
+    const auto found = {service->itemHelper->findItemBySerial(QStringLiteral("6281000000011")),
+                        service->itemHelper->findItemBySerial(QStringLiteral("6281000000042")),
+                        service->itemHelper->findItemBySerial(QStringLiteral("6281000000059"))};
+    for (const auto& item : found) ASSERT_TRUE(item) << "the catalogue was not pulled at the connection";
+    const Item water = *found.begin()[0], bread = *found.begin()[1], croissant = *found.begin()[2];
+    auto nameEn = [&](const Item& item) {
+        const auto row = db().queryOne(QStringLiteral("SELECT nameEn FROM items WHERE id = ?"), {jText(*item.id)});
+        return row ? qs((*row)["nameEn"].get<std::string>()) : QStringLiteral("<none>");
+    };
+
+    // Water: renamed here after the cloud's copy. Bread: only its stock changed here (the
+    // row keeps its older time) and the cloud renames it afterwards. Croissant: deleted here.
+    Item renamed = *service->itemHelper->findItemById(*water.id);
+    renamed.nameEn = QStringLiteral("Water (till)");
+    ASSERT_TRUE(service->itemWriter().save(stocker(), ItemSave{.item = renamed, .units = renamed.units,
+                                                               .primaryUnitId = renamed.unit, .stock = renamed.qty,
+                                                               .openedStock = renamed.qty}));
+    db().execute(QStringLiteral("UPDATE items SET qty = 3 WHERE id = ?"), {jText(*bread.id)});
+    sync().markForSync(QStringLiteral("items"), *bread.id);
+    ASSERT_TRUE(service->itemHelper->deleteItem(stocker(), croissant));
+    waitUntil([] { return false; }, 5);
+    ASSERT_EQ(put(QStringLiteral("/sync/items/") + *bread.id,
+                  {{"nameEn", "Brown bread (cloud)"}, {"lastModified", ss(DateTime::now().toIso())}}, uuid),
+              200);
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue WHERE tableName = 'items'")), 3);
+
+    ASSERT_EQ(pull(QStringLiteral("items")), true);
+    EXPECT_EQ(nameEn(water), QStringLiteral("Water (till)"));
+    EXPECT_EQ(nameEn(bread), QStringLiteral("Brown bread (cloud)"));
+    EXPECT_EQ(count(QStringLiteral("SELECT qty FROM items WHERE id = ?"), {jText(*bread.id)}), 3);
+    EXPECT_EQ(nameEn(croissant), QStringLiteral("<none>"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM item_units WHERE item = ?"), {jText(*croissant.id)}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue WHERE tableName = 'items'")), 3);
+
+    // The drain then takes all three to the cloud: the bread as pulled, with this till's stock.
+    sync().isPosTerminal = false;
+    upload(*service);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_queue")), 0);
+    auto cloudItem = [&](const Item& item) {
+        for (const Json& doc : cloudTable("items"))
+            if (doc.value("_id", "") == ss(*item.id)) return doc;
+        return Json();
+    };
+    EXPECT_EQ(cloudItem(water).value("nameEn", ""), "Water (till)");
+    EXPECT_EQ(cloudItem(bread).value("nameEn", ""), "Brown bread (cloud)");
+    EXPECT_TRUE(cloudItem(croissant).is_null());
+
+    // While the socket is away the cloud's catalogue changes; the reconnection pulls it.
+    const int port = cloud.port();
+    cloud.stop();
+    ASSERT_TRUE(waitUntil([&] { return !sync().deviceSocketConnected(); }, 15000));
+    Json data = cloud.storedData();
+    for (Json& doc : data["tables"]["items"]) {
+        if (doc.value("_id", "") != ss(*bread.id)) continue;
+        doc["units"][0]["price"] = 4.5;
+        doc["lastModified"] = ss(DateTime::now().toIso());
+    }
+    data["tables"]["categories"][0]["nameEn"] = "Cold drinks";
+    test::writeFile(cloud.dataFile(), QByteArray::fromStdString(data.dump()));
+    ASSERT_TRUE(cloud.start({}, port, env)) << cloud.error().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return sync().deviceSocketConnected(); }, 20000));
+    ASSERT_TRUE(caughtUp(sync()));
+    EXPECT_EQ(price(*service, QStringLiteral("6281000000042")), 4.5);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM categories WHERE nameEn = 'Cold drinks'")), 1);
+}
+
+TEST_F(SyncCloudTest, ATillThatWasClosedTakesTheShopsCatalogueBeforeItUploadsAndKeepsItsOwnNewerEdit)
+{
+    const QString bread = QStringLiteral("6281000000042"), croissant = QStringLiteral("6281000000059"),
+                  dates = QStringLiteral("6299990000035");
+    openPaired();
+    DatabaseService& a = *service;
+    tillB = openTill(QStringLiteral("till-b.db"));
+    ASSERT_NE(tillB->syncService->cachedDevice()->uuid, a.syncService->cachedDevice()->uuid);
+    pullCatalogue(a);
+    pullCatalogue(*tillB);
+    ASSERT_EQ(price(*tillB, bread), 4.0);
+
+    // While both are open, a change on A reaches B.
+    setPrice(a, bread, 4.75);
+    upload(a);
+    ASSERT_TRUE(waitUntil([&] { return price(*tillB, bread) == 4.75; }, 15000));
+
+    // B is closed; A raises the bread to 5.00 and the croissant to 6.00 and adds dates.
+    tillB.reset();
+    setPrice(a, bread, 5.00);
+    setPrice(a, croissant, 6.00);
+    const Json piece = cloudTable("units")[0];
+    const Item made{.name = QStringLiteral("تمر مجدول"), .nameEn = QStringLiteral("Medjool dates"), .taxPerc = 15};
+    const QString datesUnit = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(a.itemWriter().save(
+        stocker(), ItemSave{.item = made,
+                            .units = {ItemUnit{.id = datesUnit, .unitId = qs(piece["_id"].get<std::string>()),
+                                               .name = qs(piece["name"].get<std::string>()), .serialNo = dates,
+                                               .qty = 1, .price = 2.5}},
+                            .primaryUnitId = datesUnit}));
+    upload(a);
+    ASSERT_EQ(cloudPrice(bread), 5.0);
+    ASSERT_EQ(cloudPrice(croissant), 6.0);
+    ASSERT_EQ(cloudPrice(dates), 2.5);
+
+    // B opens without the cloud: it sells a bread at the price it knows, which queues the
+    // item for its stock, and prices the croissant at 6.50, after A did.
+    waitUntil([] { return false; }, 5);
+    qputenv("KORVAL_CLOUD_URL", "off");
+    tillB = DatabaseService::openAt(dir.filePath(QStringLiteral("till-b.db")));
+    qputenv("KORVAL_CLOUD_URL", cloud.baseUrl().toString().toUtf8());
+    const Item breadOnB = *tillB->itemHelper->findItemBySerial(bread);
+    const double breadStockOnB = tillB->itemHelper->findItemById(*breadOnB.id)->qty;
+    const double breadStockOnA = a.itemHelper->findItemById(*breadOnB.id)->qty;
+    const auto sold = tillB->salesHelper->createSale(
+        User{.id = QStringLiteral("u1"), .roles = {QStringLiteral("sell"), QStringLiteral("sellIntoMinus")}},
+        Sell{.user = QStringLiteral("u1"), .userName = QStringLiteral("admin"), .type = QStringLiteral("Cash"),
+             .cash = 4.75, .total = 4.75,
+             .items = {SellItem{.item = *breadOnB.id, .name = breadOnB.name, .unit = breadOnB.units[0].id.value(),
+                                .unitName = breadOnB.units[0].name, .qty = 1, .price = 4.75}}});
+    ASSERT_TRUE(sold) << (sold ? 0 : int(sold.refusals().front().code));
+    setPrice(*tillB, croissant, 6.50);
+    auto queuedOnB = [&] {
+        return tillB->database().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sync_queue"))->value("n", 0LL);
+    };
+    const long long waiting = queuedOnB();
+    ASSERT_GE(waiting, 4);  // among them the sale, its movement, the bread and the croissant
+    tillB.reset();
+
+    // B opens with the cloud: the dates arrive before anything of B's queue has gone up.
+    tillB = DatabaseService::openAt(dir.filePath(QStringLiteral("till-b.db")));
+    std::optional<long long> queuedWhenDatesArrived;
+    tillB->databaseListener->onRecordChanged.subscribe([&](const RecordChange& change) {
+        if (change.table == QLatin1String("item_units") || change.table == QLatin1String("items"))
+            if (!queuedWhenDatesArrived && price(*tillB, dates) == 2.5) queuedWhenDatesArrived = queuedOnB();
+    });
+    ASSERT_TRUE(waitUntil([&] { return tillB->syncService->deviceSocketConnected(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return queuedOnB() == 0; }, 30000)) << "B's queue was not uploaded";
+    EXPECT_EQ(queuedWhenDatesArrived, std::optional<long long>(waiting)) << "none: the dates never reached B";
+
+    // The bread ends at 5.00 everywhere, each till with its own stock; B's newer croissant
+    // price went up and on to A.
+    EXPECT_EQ(cloudPrice(bread), 5.0);
+    EXPECT_EQ(price(*tillB, bread), 5.0);
+    EXPECT_TRUE(waitUntil([&] { return price(a, croissant) == 6.5; }, 15000));
+    EXPECT_EQ(price(a, bread), 5.0);
+    EXPECT_EQ(cloudPrice(croissant), 6.5);
+    EXPECT_EQ(price(*tillB, croissant), 6.5);
+    EXPECT_EQ(tillB->itemHelper->findItemById(*breadOnB.id)->qty, breadStockOnB - 1);
+    EXPECT_EQ(a.itemHelper->findItemById(*breadOnB.id)->qty, breadStockOnA);
+    EXPECT_EQ(cloudTable("sales").size(), 1u);
+    tillB.reset();  // before the counters above go
 }
 
 TEST_F(SyncCloudTest, APairingCodeIsSpentOnceAndNeverPresentedAgain)

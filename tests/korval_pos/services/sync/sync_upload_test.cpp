@@ -83,6 +83,18 @@ protected:
         if (failure) std::rethrow_exception(failure);
     }
 
+    // On the stand-in cloud, once the device socket is connected, the catalogue it pulls
+    // at the connection is in and the drain that follows has ended: no drain here is cut
+    // short by that catch-up or answered at once as already running.
+    DatabaseService& openOn(const CloudStandIn& cloud, const QString& uuid)
+    {
+        DatabaseService& opened = openServiceFor(cloud.baseUrl().toString(), uuid);
+        EXPECT_TRUE(waitUntil(
+            [&] { return sync().deviceSocketConnected() && !sync().catalogueCatchingUp() && !sync().isSyncing(); },
+            20000));
+        return opened;
+    }
+
     std::vector<SyncQueue> queue()
     {
         std::vector<SyncQueue> rows;
@@ -117,17 +129,17 @@ TEST_F(SyncUploadTest, CreatesUpdatesAndDeletesReachTheCloudAndLeaveTheQueue)
     KORVAL_REQUIRE_CLOUD_STAND_IN();
     CloudStandIn cloud;
     ASSERT_TRUE(cloud.start()) << cloud.error().toStdString();
-    openServiceFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
+    openOn(cloud, cloud.firstDeviceUuid());
 
-    Category kept = createCategory(QStringLiteral("مشروبات"));
+    Category kept = createCategory(QStringLiteral("قهوة"));
     const Category gone = createCategory(QStringLiteral("حلويات"));
-    kept.name = QStringLiteral("مشروبات باردة");  // before the drain: still one create, with this name
+    kept.name = QStringLiteral("قهوة باردة");  // before the drain: still one create, with this name
     ASSERT_TRUE(service().categoryHelper->saveCategoryDetails(stocker, kept));
     ASSERT_EQ(queue().size(), 2u);
 
     drain();
     EXPECT_TRUE(queue().empty());
-    EXPECT_EQ(cloudDoc(cloud, "categories", *kept.id).value("name", ""), "مشروبات باردة");
+    EXPECT_EQ(cloudDoc(cloud, "categories", *kept.id).value("name", ""), "قهوة باردة");
     EXPECT_FALSE(cloudDoc(cloud, "categories", *gone.id).is_null());
 
     kept.name = QStringLiteral("عصائر");
@@ -157,7 +169,7 @@ TEST_F(SyncUploadTest, AChangeMadeWhileItsCallIsOutIsSentAgain)
     KORVAL_REQUIRE_CLOUD_STAND_IN();
     CloudStandIn cloud;
     ASSERT_TRUE(cloud.start()) << cloud.error().toStdString();
-    openServiceFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
+    openOn(cloud, cloud.firstDeviceUuid());
 
     // Edited after its document was read for the create: the cloud got the older copy.
     Category edited = createCategory(QStringLiteral("أ"));
@@ -199,7 +211,7 @@ TEST_F(SyncUploadTest, AChangeToTheNextRowWhileTheCallBeforeItIsOutIsSentAsItIsN
     KORVAL_REQUIRE_CLOUD_STAND_IN();
     CloudStandIn cloud;
     ASSERT_TRUE(cloud.start()) << cloud.error().toStdString();
-    openServiceFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
+    openOn(cloud, cloud.firstDeviceUuid());
 
     const Category first = createCategory(QStringLiteral("أ"));
     Category next = createCategory(QStringLiteral("ب"));
@@ -269,7 +281,7 @@ TEST_F(SyncUploadTest, AnUnreadableQueueRowStaysButHoldsBackNothing)
     KORVAL_REQUIRE_CLOUD_STAND_IN();
     CloudStandIn cloud;
     ASSERT_TRUE(cloud.start()) << cloud.error().toStdString();
-    openServiceFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
+    openOn(cloud, cloud.firstDeviceUuid());
     db().execute(QStringLiteral("INSERT INTO sync_queue (tableName, recordId, operation, retryCount, createdAt) "
                                 "VALUES ('categories', 'x', 'CREATE', 0, 'not a date')"));
     const Category made = createCategory(QStringLiteral("و"));
@@ -289,7 +301,7 @@ TEST_F(SyncUploadTest, TheTimerDrainsOnlyWhileTheDeviceSocketIsConnected)
     KORVAL_REQUIRE_CLOUD_STAND_IN();
     CloudStandIn cloud;
     ASSERT_TRUE(cloud.start()) << cloud.error().toStdString();
-    openServiceFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
+    openOn(cloud, cloud.firstDeviceUuid());
     ASSERT_TRUE(sync().autoSyncRunning());  // started with the device record
     sync().startAutoSync();                 // a second start adds no timer
     ASSERT_TRUE(waitUntil([&] { return sync().deviceSocketConnected(); }, 15000));
@@ -369,7 +381,7 @@ TEST_F(SyncUploadTest, ARefusalAsTooOldStopsTheUploadUntilTheNextStart)
     CloudStandIn cloud;
     ASSERT_TRUE(cloud.start({QStringLiteral("--min-version"), QStringLiteral("9.0.0")})) << cloud.error().toStdString();
     const QString uuid = cloud.firstDeviceUuid();
-    openServiceFor(cloud.baseUrl().toString(), uuid);
+    openOn(cloud, uuid);
     int told = 0;
     sync().onClientTooOld = [&] { ++told; };
     const Category first = createCategory(QStringLiteral("أ"));
@@ -392,7 +404,7 @@ TEST_F(SyncUploadTest, ARefusalAsTooOldStopsTheUploadUntilTheNextStart)
     const int port = cloud.port();
     cloud.stop();
     ASSERT_TRUE(cloud.start({}, port)) << cloud.error().toStdString();
-    openServiceFor(cloud.baseUrl().toString(), uuid);
+    openOn(cloud, uuid);
     EXPECT_FALSE(sync().clientTooOldSeen());
     drain();
     EXPECT_TRUE(queue().empty());
@@ -405,7 +417,7 @@ TEST_F(SyncUploadTest, ARowThatCanNeverBeSentLeavesTheQueueWithALogLine)
     KORVAL_REQUIRE_CLOUD_STAND_IN();
     CloudStandIn cloud;
     ASSERT_TRUE(cloud.start()) << cloud.error().toStdString();
-    openServiceFor(cloud.baseUrl().toString(), cloud.firstDeviceUuid());
+    openOn(cloud, cloud.firstDeviceUuid());
     Category updated = createCategory(QStringLiteral("ب"));
     drain();
     ASSERT_EQ(queue().size(), 0u);
