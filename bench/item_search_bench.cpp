@@ -86,6 +86,21 @@ void BM_SearchMissing(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(items.searchItems(text, 20).size());
 }
 
+// The first such search after the catalogue changed: the pieces are gathered again.
+void BM_SearchMissingAfterAnEdit(benchmark::State& state)
+{
+    DatabaseService& service = catalogue(state.range(0));
+    ItemHelper& items = *service.itemHelper;
+    static int edit = 0;  // a new name each time, over every repetition
+    for (auto _ : state) {
+        state.PauseTiming();
+        service.database().execute(QStringLiteral("UPDATE items SET nameEn = ? WHERE rowid = 1"),
+                                   {jText(QStringLiteral("Almarai Milk 250g edit %1").arg(++edit))});
+        state.ResumeTiming();
+        if (!items.searchItems(QStringLiteral("xq"), 20).empty()) throw std::runtime_error("a missing text was found");
+    }
+}
+
 void BM_RawSearchMissing(benchmark::State& state)
 {
     RawItemSearch raw(catalogue(state.range(0)).database().handle());
@@ -136,6 +151,7 @@ BENCHMARK(BM_SearchFirst20)->Apply(typed);
 BENCHMARK(BM_RawSearchFirst20)->Apply(typed);
 BENCHMARK(BM_SearchMissing)->Apply(typed);
 BENCHMARK(BM_RawSearchMissing)->Apply(typed);
+BENCHMARK(BM_SearchMissingAfterAnEdit)->Apply(sizes);
 BENCHMARK(BM_LoadAllMatchesWithUnits)->Apply(sizes);
 BENCHMARK(BM_RawAllMatchesWithUnits)->Apply(sizes);
 

@@ -1,6 +1,7 @@
 // The reports as a person waits for them, each beside the same work done bare through
-// the sqlite3 API: the sales report of a month of 10,000 sales with 30,000 lines (the
-// documents and their lines read, turned into records and summed in primary units),
+// the sqlite3 API: the sales report of a month of 10,000 sales with 30,000 lines over a
+// catalogue of 20,000 items of three units (the documents and their lines read, turned
+// into records and summed in primary units), with the memory each takes at its peak,
 // and the statement of an account with 50,000 earlier entries and 500 in the period
 // (the opening as one sum, the period's rows with the other side of each).
 #include "bench/bench_support.h"
@@ -22,7 +23,11 @@ void fillShop(DatabaseService& service)
 {
     SqliteDatabase& db = service.database();
     db.executeScript(QStringLiteral(
-        "INSERT INTO item_units (id, item, name, qty) VALUES ('box', 'tea', 'Box', 12), ('piece', 'tea', 'Piece', 1);"
+        // 20,000 items of three units each (a piece, a box of 6, a carton of 24).
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 59999) "
+        "INSERT INTO item_units (id, item, name, qty) "
+        "SELECT printf('u%05d-%d', i / 3, i % 3), printf('i%05d', i / 3), CASE i % 3 WHEN 0 THEN 'Piece' WHEN 1 THEN 'Box' "
+        "ELSE 'Carton' END, CASE i % 3 WHEN 0 THEN 1 WHEN 1 THEN 6 ELSE 24 END FROM n;"
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
         "INSERT INTO sales (id, invoiceNo, user, userName, type, cash, ePayment, tax, discount, total, status, createdAt, "
         "syncStatus, lastModified) "
@@ -31,8 +36,8 @@ void fillShop(DatabaseService& service)
         "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-05-01', '+' || (i * 4) || ' minutes'), 0, '2024-05-01T00:00:00.000' FROM n;"
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 29999) "
         "INSERT INTO sales_items (id, invoiceId, item, name, unit, qty, price, tax, discount, syncStatus, lastModified) "
-        "SELECT printf('l%06d', i), printf('s%05d', i / 3), 'tea', 'Tea', CASE i % 3 WHEN 0 THEN 'box' ELSE 'piece' END, "
-        "1, 10, 1.5, 0, 0, '2024-05-01T00:00:00.000' FROM n;"
+        "SELECT printf('l%06d', i), printf('s%05d', i / 3), printf('i%05d', (i * 7919) % 20000), 'Item', "
+        "printf('u%05d-%d', (i * 7919) % 20000, (i / 7) % 3), 1 + i % 2, 10, 1.5, 0, 0, '2024-05-01T00:00:00.000' FROM n;"
         "INSERT INTO accounts (id, accountNo, name, type, subType, isPrimary, parentNo, balance, syncStatus, lastModified) VALUES "
         "('acc-a', '12101', 'Cash', 'debtor', 'cash', 0, NULL, 0, 0, '2024-01-01T00:00:00.000'), "
         "('acc-b', '421', 'Sales', 'creditor', 'trading', 0, NULL, 0, 0, '2024-01-01T00:00:00.000');"
@@ -65,17 +70,33 @@ AccountStatementReader& statements()
 
 const TradeReportFilter kMay{.range = LedgerRange::days(QDate(2024, 5, 1), QDate(2024, 5, 31))};
 
+// The month's quantities in primary units, returns off, summed by SQLite alone: what both
+// sides must find.
+long long monthPieces()
+{
+    static const long long pieces = [] {
+        const auto row = shop().database().queryOne(QStringLiteral(
+            "SELECT SUM(CASE WHEN d.type = 'Return' THEN -1 ELSE 1 END * l.qty * u.qty) AS n FROM sales d "
+            "JOIN sales_items l ON l.invoiceId = d.id JOIN item_units u ON u.id = l.unit"));
+        return row ? (*row)["n"].get<long long>() : 0;
+    }();
+    return pieces;
+}
+
 void BM_SalesReport(benchmark::State& state)
 {
     shop();
+    const long long pieces = monthPieces();
     SalesUtils report;
+    const bench::PeakMemory memory;
     for (auto _ : state) {
         auto read = tradeReports().sales(kReader, kMay);
         if (!read) throw std::runtime_error("refused");
         report.generateData(std::move(read->documents), std::nullopt, std::nullopt, std::move(read->unitFactors));
         benchmark::DoNotOptimize(report.data.totalQty());
     }
-    if (report.data.sales.size() != 10000 || std::lround(report.data.totalQty()) != 9800 * 14 - 200 * 14)
+    memory.report(state);
+    if (report.data.sales.size() != 10000 || std::llround(report.data.totalQty()) != pieces)
         throw std::runtime_error("the report does not hold the month's sales");
 }
 
@@ -92,7 +113,9 @@ void BM_RawSalesReport(benchmark::State& state)
                        "ORDER BY d.createdAt, d.rowid, l.rowid");
     rows.bind(1, Json(ss(kMay.range.from)));
     rows.bind(2, Json(ss(kMay.range.to)));
+    const long long expected = monthPieces();
     double sum = 0, net = 0, pieces = 0;
+    const bench::PeakMemory memory;
     for (auto _ : state) {
         sum = net = pieces = 0;
         long long current = -1;
@@ -112,7 +135,8 @@ void BM_RawSalesReport(benchmark::State& state)
         sqlite3_reset(rows.stmt);
         benchmark::DoNotOptimize(sum);
     }
-    if (std::lround(pieces) != 134400) throw std::runtime_error("the bare read does not hold the month's lines");
+    memory.report(state);
+    if (std::llround(pieces) != expected) throw std::runtime_error("the bare read does not hold the month's lines");
 }
 
 void BM_AccountStatement(benchmark::State& state)

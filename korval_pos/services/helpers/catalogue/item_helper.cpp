@@ -247,12 +247,45 @@ namespace {
 
 // A piece of one or two characters (code points, ASCII letters in lower case): a lone
 // character pairs with a value beyond every code point.
-constexpr quint64 kAlone = 0x110000;
+constexpr uint kAlone = 0x110000;
 quint64 pieceOf(uint first, uint second) { return (quint64(first) << 32) | second; }
 uint asciiLower(uint c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
+// The common table's place of a character: ASCII, then the Arabic block, then "alone".
+constexpr int kSlots = 0x80 + 0x100;
+int slotOf(uint c)
+{
+    if (c < 0x80) return int(c);
+    if (c >= 0x600 && c < 0x700) return int(0x80 + c - 0x600);
+    return c == kAlone ? kSlots : -1;
+}
+constexpr std::size_t kCommonBits = std::size_t(kSlots) * (kSlots + 1);
+
+}  // namespace
+
+void ItemHelper::ShortPieces::add(uint first, uint second)
+{
+    const int a = slotOf(first), b = slotOf(second);
+    if (a < 0 || b < 0) {
+        rare.insert(pieceOf(first, second));
+        return;
+    }
+    const std::size_t bit = std::size_t(a) * (kSlots + 1) + std::size_t(b);
+    common[bit / 64] |= quint64(1) << (bit % 64);
+}
+
+bool ItemHelper::ShortPieces::holds(uint first, uint second) const
+{
+    const int a = slotOf(first), b = slotOf(second);
+    if (a < 0 || b < 0) return rare.contains(pieceOf(first, second));
+    const std::size_t bit = std::size_t(a) * (kSlots + 1) + std::size_t(b);
+    return (common[bit / 64] >> (bit % 64)) & 1;
+}
+
+namespace {
+
 // Every piece of a stored UTF-8 text.
-void addPieces(std::string_view text, std::unordered_set<quint64>& pieces)
+void addPieces(std::string_view text, auto& pieces)
 {
     uint previous = kAlone;
     for (std::size_t i = 0; i < text.size();) {
@@ -263,8 +296,8 @@ void addPieces(std::string_view text, std::unordered_set<quint64>& pieces)
             c = (c << 6) | (static_cast<unsigned char>(text[i + std::size_t(k)]) & 0x3F);
         i += std::size_t(length);
         c = asciiLower(c);
-        pieces.insert(pieceOf(c, kAlone));
-        if (previous != kAlone) pieces.insert(pieceOf(previous, c));
+        pieces.add(c, kAlone);
+        if (previous != kAlone) pieces.add(previous, c);
         previous = c;
     }
 }
@@ -284,16 +317,16 @@ bool ItemHelper::shortTextHeld(const QString& text) const
         return true;  // no index to trust: the search reads the items
     }
     if (!m_shortPieces.gathered || stamp != m_shortPieces.stamp) {
-        m_shortPieces.pieces.clear();
+        m_shortPieces.common.assign((kCommonBits + 63) / 64, 0);
+        m_shortPieces.rare.clear();
         database().each(QStringLiteral("SELECT name, nameEn, barcodes FROM item_search_text"), {},
                         [&](const SqliteDatabase::Row& row) {
-                            for (int column = 0; column < 3; ++column) addPieces(row.textView(column), m_shortPieces.pieces);
+                            for (int column = 0; column < 3; ++column) addPieces(row.textView(column), m_shortPieces);
                         });
         m_shortPieces.stamp = std::move(stamp);
         m_shortPieces.gathered = true;
     }
-    const uint first = asciiLower(chars[0]);
-    return m_shortPieces.pieces.contains(chars.size() == 1 ? pieceOf(first, kAlone) : pieceOf(first, asciiLower(chars[1])));
+    return m_shortPieces.holds(asciiLower(chars[0]), chars.size() == 1 ? kAlone : asciiLower(chars[1]));
 }
 
 std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const

@@ -228,10 +228,15 @@ private:
     void announceStockChange(const QString& itemId, double change) const;
 
     const StockLedger& m_stock;
+    // One- and two-character pieces: those of ASCII and Arabic letters as bits of a
+    // small table (gathered at a few nanoseconds each), any other in a set.
     struct ShortPieces {
         std::string stamp;  // the search index's structure record when they were gathered
-        std::unordered_set<quint64> pieces;
+        std::vector<quint64> common;
+        std::unordered_set<quint64> rare;
         bool gathered = false;
+        void add(uint first, uint second);
+        bool holds(uint first, uint second) const;
     };
     mutable ShortPieces m_shortPieces;
 };
