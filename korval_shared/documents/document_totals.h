@@ -1,10 +1,9 @@
 #pragma once
-// The figures the sale, purchase and quotation documents print: each item row from its
-// printed unit price and quantity, and the totals block from the rows. A reader can
-// work every row out from the row (unit price × quantity, to the cent) and every total
-// from the rows above it: the lines' net (before tax), each fee (a discount fee
-// subtracts), a cart discount (purchases and purchase orders; subtracted), the tax, and
-// the total as stored. When the stored total says otherwise than the rows (a document
+// The figures the sale, purchase and quotation documents print: each item row at its
+// unit price with VAT in two decimals and its total with VAT, one meaning on every row
+// and document, and the totals block, each total from the rows above it: the lines' net
+// (before tax), each fee (a discount fee subtracts), a cart discount (purchases and
+// purchase orders; subtracted), the tax, and the total as stored. When the stored total says otherwise than the rows (a document
 // stored under other rules), the difference is printed as a rounding or an adjustment
 // rather than hidden.
 #include "korval_shared/models/buy.h"

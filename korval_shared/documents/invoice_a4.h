@@ -37,10 +37,10 @@ public:
     // spacing is loose enough to push the pages' content off the page.
     static constexpr double kLineHeight = 1.2;
 
-    // The tax invoice of a sale, every page a whole sheet: the header, the page's lines,
-    // the whole sale's totals, QR code (the simplified-invoice TLV) and note;
-    // "invoice.pdf". 12 lines a page, fewer when the totals (fees, a split payment) need
-    // more room. A sale without lines still gets one page. A return, credit note or
+    // The tax invoice of a sale, every page a whole sheet: the header, the page's rows
+    // (the lines, then the fees with their VAT), the whole sale's totals, QR code (the
+    // simplified-invoice TLV) and note; "invoice.pdf". 12 rows a page, fewer when the
+    // totals (fees, a split payment) need more room or long names more lines. A sale without lines still gets one page. A return, credit note or
     // debit note is titled as such and names `originalInvoiceNo`, the invoice it
     // corrects.
     static QString createSell(const Device& shop, const QByteArray& font, const std::optional<QByteArray>& logo,

@@ -136,7 +136,7 @@ W rollItems(const InventoryReportData& data)
         parts.push_back(say(r.bilingualItemName, {.size = 9, .bold = true}));  // whole, on as many lines as it takes
         parts.push_back(ends(QStringLiteral("الكمية: ") + fixedDecimals(r.currentQty, 1) + QLatin1Char(' ') +
                                  r.bilingualPrimaryUnit,
-                             QStringLiteral("المبيعات: ") + money(r.totalSalesPrice), 8, false));
+                             QStringLiteral("المبيعات قبل الضريبة: ") + money(r.totalSalesPrice), 8, false));
         parts.push_back(ends(QStringLiteral("ع.المبيعات: ") + QString::number(r.salesCount),
                              QStringLiteral("ع.المشتريات: ") + QString::number(r.purchasesCount), 8, false));
         parts.push_back(gap(2));

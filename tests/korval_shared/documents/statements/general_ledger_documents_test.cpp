@@ -80,6 +80,7 @@ TEST(GeneralLedgerDocumentsTest, TheDetailedLedgerFlowsAnAccountsLinesOverPagesA
 // Long narrations wrap within their cell: no text lies under another cell's.
 TEST(GeneralLedgerDocumentsTest, EveryPageNamesItsAccountAndPeriodAndNoTextLiesUnderAnother)
 {
+    int totalsOnly = 0;  // pages the totals box reached alone
     for (int count = 24; count <= 36; count += 2) {
         SCOPED_TRACE(count);
         GeneralLedgerSection s{.account = account("12101", true, 0, 0, 0)};
@@ -106,6 +107,7 @@ TEST(GeneralLedgerDocumentsTest, EveryPageNamesItsAccountAndPeriodAndNoTextLiesU
             EXPECT_TRUE(holds(QStringLiteral("2025-01-01")) && holds(QStringLiteral("2025-06-30")));
             EXPECT_TRUE(printed::holdsPageOf(lines, p + 1, probe.pages())) << lines.back().toStdString();
             EXPECT_EQ(printed::overlappingWords(probe, p), (std::vector<std::pair<QString, QString>>{}));
+            totalsOnly += !holds(QStringLiteral("R00"));
         }
         // Every word of the narration is printed, none cut off.
         int transfers = 0;
@@ -113,6 +115,7 @@ TEST(GeneralLedgerDocumentsTest, EveryPageNamesItsAccountAndPeriodAndNoTextLiesU
             for (const PdfProbe::Word& w : probe.words(p)) transfers += w.text == QStringLiteral("transfer");
         EXPECT_EQ(transfers, count);
     }
+    EXPECT_GT(totalsOnly, 0);
 }
 
 TEST(GeneralLedgerDocumentsTest, QuietAccountsShareAPageEachWithItsOpeningAsItsClosing)
