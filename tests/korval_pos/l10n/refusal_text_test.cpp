@@ -34,6 +34,41 @@ TEST(RefusalTextTest, ValuesHoldingMarkersAreShownAsTyped)
     }
 }
 
+// The data layer's refusals of what the forms refuse, each in both languages.
+TEST(RefusalTextTest, TheFormsRulesAtTheDataLayerAreWordedInBothLanguages)
+{
+    struct Case {
+        Refusal refusal;
+        QString english, arabic;
+    };
+    const Case cases[] = {
+        {{RefusalCode::ItemInBillOfMaterials, {"Flour"}}, "Flour cannot be deleted: a production line uses it",
+         "لا يمكن حذف " + isolated("Flour") + ": خط إنتاج يستخدمه"},
+        {{RefusalCode::BomMaterialIsProduct}, "An item cannot be a raw material of its own production line.",
+         "لا يمكن أن يكون الصنف مادة خام في خط إنتاجه."},
+        {{RefusalCode::BomMaterialMissing, {"m-7"}}, "Material not found: m-7", "المادة غير موجودة: " + isolated("m-7")},
+        {{RefusalCode::BomUnitNotOfMaterial, {"u-1", "Flour"}}, "The unit u-1 is not a unit of Flour.",
+         "الوحدة " + isolated("u-1") + " ليست وحدة لـ " + isolated("Flour") + "."},
+        {{RefusalCode::PrinterPaperInvalid, {"999mm"}}, "The printer type must be 80mm Receipt or A4 Document, not 999mm.",
+         "يجب أن يكون نوع الطابعة إيصال 80 مم أو مستند A4، لا " + isolated("999mm") + "."},
+        {{RefusalCode::LabelSizeOutOfRange}, "The label must be 20 to 100 mm wide and 10 to 50 mm high.",
+         "يجب أن يكون عرض الملصق من 20 إلى 100 مم وارتفاعه من 10 إلى 50 مم."},
+        {{RefusalCode::AccountTwiceInEntry, {"Cash"}}, "The account Cash is on more than one line of the entry.",
+         "الحساب " + isolated("Cash") + " موجود في أكثر من بند في القيد."},
+        {{RefusalCode::AccountHasPostings, {"Rent"}}, "The account Rent has postings and cannot hold sub-accounts.",
+         "الحساب " + isolated("Rent") + " عليه قيود ولا يمكن أن تكون له حسابات فرعية."},
+        {{RefusalCode::ItemWithoutSaleUnit}, "None of its sale units could be taken: the item could not be sold.",
+         "لم تُقبل أي وحدة بيع له: لا يمكن بيع الصنف."},
+        {{RefusalCode::ImportValueUnfit, {"qty"}}, "The value of qty does not fit the catalogue.",
+         "قيمة " + isolated("qty") + " لا تناسب الكتالوج."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english.toStdString());
+        EXPECT_EQ(refusalText(c.refusal, RefusalTexts::english()), c.english);
+        EXPECT_EQ(refusalText(c.refusal, RefusalTexts::arabic()), c.arabic);
+    }
+}
+
 TEST(RefusalTextTest, AValueRuleNamesItsFieldAndLineAndShowsTheValueInBothLanguages)
 {
     const QString longName(100000, QLatin1Char('x'));
@@ -69,6 +104,9 @@ TEST(RefusalTextTest, AValueRuleNamesItsFieldAndLineAndShowsTheValueInBothLangua
         // A field without a word of its own is named by its key.
         {{RefusalCode::AmountOutOfRange, {"surcharge", "-1"}}, "surcharge must be an amount from 0 to 999,999,999.99, not -1.",
          "يجب أن تكون قيمة " + isolated("surcharge") + " مبلغًا من 0 إلى 999,999,999.99، لا " + isolated("-1") + "."},
+        // A voucher moves whole cents, at least one.
+        {{RefusalCode::AmountNotWholeCents, {"amount", "0.004"}}, "Amount must be at least 0.01 and in whole cents, not 0.004.",
+         "يجب أن تكون قيمة " + isolated("المبلغ") + " مبلغًا لا يقل عن 0.01 وبلا كسور أقل من 0.01، لا " + isolated("0.004") + "."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.english.toStdString());

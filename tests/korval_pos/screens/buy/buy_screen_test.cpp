@@ -25,6 +25,7 @@
 #include "korval_pos/widgets/sell/product_pane.h"
 #include "korval_pos/widgets/sell/unit_selection_dialog.h"
 #include "korval_pos/widgets/shell/navigator.h"
+#include "test_fixtures/shop_owner.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -340,9 +341,10 @@ TEST_F(BuyScreenTest, AddCreatesTheNextSupplierUnder211AndChoosesIt)
         if (c.suppliersLeft == 0) {
             const std::vector<Account> accounts = service().ledger().accounts();
             for (const Account& a : accounts)
-                if (a.parentNo == QLatin1String("211")) ASSERT_EQ(service().accountHelper->deleteAccount(a), 1);
+                if (a.parentNo == QLatin1String("211")) ASSERT_EQ(*service().accountHelper->deleteAccount(shopOwner(), a), 1);
         }
-        if (!c.parent) service().accountHelper->deleteAccount(*service().ledger().accountByNo(QStringLiteral("211")));
+        if (!c.parent)
+            (void)service().accountHelper->deleteAccount(shopOwner(), *service().ledger().accountByNo(QStringLiteral("211")));
         m_window.reset();
         ASSERT_NE(openBuy(keeper), nullptr);
         QTest::mouseClick(screen().cartPane()->summary()->addSupplierButton(), Qt::LeftButton);

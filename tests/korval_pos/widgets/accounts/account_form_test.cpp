@@ -90,7 +90,7 @@ TEST_F(AccountFormTest, NumbersSkipTakenOnesAndOtherParentsTakeThreeDigits)
     for (const char* no : {"12503", "12504", "12505"})
         ASSERT_TRUE(accounts.createAccount(shopOwner(), sampleAccount(QStringLiteral("c-") + QLatin1String(no), QLatin1String(no),
                                                          QStringLiteral("debtor"), QStringLiteral("125"))));
-    ASSERT_EQ(accounts.deleteAccount(customerOmar), 1);
+    ASSERT_EQ(*accounts.deleteAccount(shopOwner(), customerOmar), 1);
     EXPECT_EQ(accounts.nextChildAccountNo(QStringLiteral("125")), QStringLiteral("12506"));
 
     const Account nine = *accounts.createAccount(shopOwner(), sampleAccount(QStringLiteral("acc-9"), QStringLiteral("9"),
@@ -237,7 +237,7 @@ TEST_F(AccountFormTest, EditingChangesOnlyWhatTheFormShows)
     // Deleted meanwhile: refused, nothing is written back.
     const int before = accounts.countAccounts();
     form = openEdit(*accounts.findAccount(*customerOmar.id));
-    ASSERT_EQ(accounts.deleteAccount(customerOmar), 1);
+    ASSERT_EQ(*accounts.deleteAccount(shopOwner(), customerOmar), 1);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(m_closed);
     EXPECT_FALSE(accounts.findAccount(*customerOmar.id));
