@@ -126,7 +126,7 @@ public:
     // item + "_" + unit -> quantity already returned (positive).
     QHash<QString, double> getReturnedQuantitiesForSale(const QString& saleId) const;
     // What the returns and credit notes of the sale have given back so far (positive);
-    // with a new one it may not pass the sale's total and its debit notes.
+    // with a new credit note it may not pass the sale's total.
     double earlierCorrections(const QString& saleId) const;
 
     // What a sale's lines and fees were paid and what its returns gave back so far, read
