@@ -1,7 +1,7 @@
 // Opening the return dialog of one sale among 100,000 sales of five lines each (500,000
-// lines), a tenth of them partly returned: what it reads is what each line has left and
-// what returns and credit notes gave back so far (target: 50 ms at the median), beside
-// the same reads with bare SQLite statements.
+// lines), a tenth of them partly returned: what it reads is what each line has left, what
+// it was paid after its notes and what returns and credit notes gave back so far
+// (target: 50 ms at the median), beside the same reads with bare SQLite statements.
 #include "bench/bench_support.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 
@@ -57,10 +57,9 @@ void BM_OpenReturnDialog(benchmark::State& state)
     SalesHelper& sales = *shop().salesHelper;
     const Sell sale = *sales.findSale(kTarget);
     for (auto _ : state) {
-        const QHash<QString, double> returned = sales.getReturnedQuantitiesByLine(sale);
-        const double earlier = sales.earlierCorrections(kTarget);
-        if (returned.value(kTarget + QStringLiteral("-0")) != 2 || earlier != 23) throw std::runtime_error("unexpected");
-        benchmark::DoNotOptimize(returned);
+        const SalesHelper::ReturnBasis basis = sales.returnBasis(sale);
+        if (basis.lines.at(0).returnedQty != 2 || basis.earlier != 23) throw std::runtime_error("unexpected");
+        benchmark::DoNotOptimize(basis);
     }
 }
 

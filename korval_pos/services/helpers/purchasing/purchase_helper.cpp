@@ -443,32 +443,6 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, const Buy& purchase,
                    QStringLiteral("Total returns would exceed original purchase amount"));
 
     const std::vector<double> factors = lineFactors(returned, errors);
-    // Goods that are no longer here cannot go back, as they could not be sold: only a
-    // user who may sell into minus takes the stock below zero.
-    if (errors.empty() && !actor.roles.contains(QStringLiteral("sellIntoMinus"))) {
-        try {
-            const std::vector<std::optional<double>> stocks = stockOnHand(returned);
-            QHash<QString, double> need;  // primary units per item, several lines together
-            std::vector<std::size_t> first;
-            for (std::size_t i = 0; i < returned.size(); ++i) {
-                if (!stocks[i]) continue;
-                if (!need.contains(returned[i].item)) first.push_back(i);
-                need[returned[i].item] += returned[i].qty * factors[i];
-            }
-            for (const std::size_t i : first) {
-                const BuyItem& line = returned[i];
-                const double onHand = *stocks[i] * factors[i];
-                if (need[line.item] <= onHand + 1e-9) continue;
-                errors.add({RefusalCode::InsufficientStock,
-                            {line.name, fixedDecimals(onHand / factors[i], 2), fixedDecimals(need[line.item] / factors[i], 2),
-                             line.unitName}},
-                           QStringLiteral("Insufficient stock for ") + line.name);
-            }
-        } catch (const StockLedger::Refused& e) {
-            errors.add({RefusalCode::DocumentNotPosted, {QString::fromUtf8(e.what())}}, QString::fromUtf8(e.what()));
-        }
-    }
-
     // The refund voucher's accounts; a missing one refuses the return.
     std::optional<Voucher> voucher;
     const std::optional<PaymentKind> paid = PaymentKind::fromStored(purchase.type);
@@ -497,6 +471,32 @@ Outcome<Buy> PurchaseHelper::writeReturn(const User& actor, const Buy& purchase,
     }
 
     if (errors.empty() && !full) errors = RecordValues::purchaseLines(lines);
+    // Goods that are no longer here cannot go back, as they could not be sold: only a
+    // user who may sell into minus takes the stock below zero.
+    if (errors.empty() && !actor.roles.contains(QStringLiteral("sellIntoMinus"))) {
+        try {
+            const std::vector<std::optional<double>> stocks = stockOnHand(returned);
+            QHash<QString, double> need;  // primary units per item, several lines together
+            std::vector<std::size_t> first;
+            for (std::size_t i = 0; i < returned.size(); ++i) {
+                if (!stocks[i]) continue;
+                if (!need.contains(returned[i].item)) first.push_back(i);
+                need[returned[i].item] += returned[i].qty * factors[i];
+            }
+            for (const std::size_t i : first) {
+                const BuyItem& line = returned[i];
+                const double onHand = *stocks[i] * factors[i];
+                if (need[line.item] <= onHand + 1e-9) continue;
+                errors.add({RefusalCode::InsufficientStock,
+                            {line.name, fixedDecimals(onHand / factors[i], 2), fixedDecimals(need[line.item] / factors[i], 2),
+                             line.unitName}},
+                           QStringLiteral("Insufficient stock for ") + line.name);
+            }
+        } catch (const StockLedger::Refused& e) {
+            errors.add({RefusalCode::DocumentNotPosted, {QString::fromUtf8(e.what())}}, QString::fromUtf8(e.what()));
+        }
+    }
+
     if (!errors.empty()) {
         reportValidationError(kPurchases, QString(), errors.logText());
         return errors.refusals();

@@ -8,7 +8,6 @@
 #include "korval_shared/utils/extensions.h"
 
 #include <QLocale>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -71,39 +70,6 @@ QHash<QString, double> SalesHelper::getReturnedQuantitiesForSale(const QString& 
     for (const Sell& r : returns)
         for (const SellItem& line : r.items) returned[lineKey(line)] += -line.qty;
     return returned;
-}
-
-QHash<QString, double> SalesHelper::getReturnedQuantitiesByLine(const Sell& source) const
-{
-    QHash<QString, double> byLine;
-    QHash<QString, double> unlinked;  // item_unit -> quantity of return lines naming no sale line
-    QSet<QString> lineIds;
-    for (const SellItem& l : source.items) lineIds.insert(idText(l.id));
-    for (const Sell& r : findSales(
-             Filter("invoiceId = ? AND type = ?", {jText(idText(source.id)), jText(storedType(DocumentType::Return))}))) {
-        for (const SellItem& line : r.items) {
-            if (line.sourceLineId && lineIds.contains(*line.sourceLineId)) byLine[*line.sourceLineId] += -line.qty;
-            else unlinked[lineKey(line)] += -line.qty;
-        }
-    }
-    // Older returns: fill the lines of their item and unit in order; what is left over
-    // weighs on the last of them.
-    for (auto it = unlinked.begin(); it != unlinked.end(); ++it) {
-        double left = it.value();
-        const SellItem* last = nullptr;
-        for (const SellItem& l : source.items) {
-            if (lineKey(l) != it.key()) continue;
-            last = &l;
-            const double room = l.qty - byLine.value(idText(l.id), 0);
-            const double take = std::min(left, std::max(room, 0.0));
-            if (take > 0) {
-                byLine[idText(l.id)] += take;
-                left -= take;
-            }
-        }
-        if (last && left > 0) byLine[idText(last->id)] += left;
-    }
-    return byLine;
 }
 
 double SalesHelper::earlierCorrections(const QString& saleId) const

@@ -40,8 +40,8 @@ constexpr double kDiscountTolerance = 0.01;
 constexpr double kCentTolerance = 0.0051;
 
 // Whether the given total is what the lines and fees come to: in cents, or before the
-// lines were rounded to the cent (a total summed from unrounded lines may lie a cent
-// off the lines' cents, within half a cent of their exact sum).
+// lines were rounded to the cent (a total summed from unrounded lines lies within half a
+// cent of their exact sum, and may be a cent or more off the lines' cents).
 bool totalOfLines(const Sell& sale, const SaleMoney& money)
 {
     if (std::abs(sale.total - money.total()) < kCentTolerance) return true;
@@ -50,7 +50,7 @@ bool totalOfLines(const Sell& sale, const SaleMoney& money)
         const SellItem::UnitAmounts unit = line.unitAmounts();
         exact += (unit.net + unit.tax) * line.qty;
     }
-    return std::abs(sale.total - exact) < kCentTolerance && std::abs(sale.total - money.total()) < 0.0101;
+    return std::abs(sale.total - exact) < kCentTolerance;
 }
 
 }  // namespace

@@ -125,17 +125,15 @@ public:
                                   const QString& reason);
     // item + "_" + unit -> quantity already returned (positive).
     QHash<QString, double> getReturnedQuantitiesForSale(const QString& saleId) const;
-    // Sale line id -> quantity already returned (positive). Return lines count against
-    // the line they name; those stored before lines were named count against the lines
-    // of their item and unit in line order, each up to its quantity.
-    QHash<QString, double> getReturnedQuantitiesByLine(const Sell& source) const;
     // What the returns and credit notes of the sale have given back so far (positive);
-    // with a new one it may not pass the sale's total and its debit notes.
+    // with a new credit note it may not pass the sale's total.
     double earlierCorrections(const QString& saleId) const;
 
     // What a sale's lines and fees were paid and what its returns gave back so far, read
     // once: a return gives back, per unit, what was paid for it after the credit and
-    // debit notes on its line, and the lines' shares of the discount fees.
+    // debit notes on its line, and the lines' shares of the discount fees. Return lines
+    // count against the sale line they name; those stored before lines were named count
+    // against the lines of their item and unit in line order, each up to its quantity.
     struct ReturnBasis {
         struct Line {
             double returnedQty = 0;

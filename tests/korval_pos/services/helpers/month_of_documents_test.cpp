@@ -38,8 +38,8 @@ protected:
         return l;
     }
     const User keeper{.id = QStringLiteral("u1"), .name = QStringLiteral("Amal"),
-                      .roles = {QStringLiteral("sell"), QStringLiteral("sales"), QStringLiteral("buy"),
-                                QStringLiteral("purchases"), QStringLiteral("bonds")}};
+                      .roles = {QStringLiteral("sell"), QStringLiteral("sellEdit"), QStringLiteral("sales"),
+                                QStringLiteral("buy"), QStringLiteral("purchases"), QStringLiteral("bonds")}};
 };
 
 TEST_F(MonthOfDocumentsTest, NoAmountHoldsAFractionOfACent)

@@ -12,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -104,6 +106,10 @@ TEST_F(SaleCorrectionsScreenshotTest, ReturnsAfterACreditNoteAndWithFeesInBothLa
             double sum = f.subtotal - f.discount + f.tax;
             for (const auto& row : f.fees) sum += row.second;
             EXPECT_NEAR(sum, f.total, 1e-9);
+            // Scrolled down to the summary, whose rows these are.
+            for (QScrollArea* area : card->findChildren<QScrollArea*>())
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            QTest::qWait(50);
             EXPECT_TRUE(saveScreenshot(window(), QString::fromLatin1(name), code16));
             card->done();
         };

@@ -342,6 +342,19 @@ TEST_F(SaleMoneyTest, ATotalHalfACentOffItsLinesIsSettledToThemAndAnyOtherIsRefu
     EXPECT_DOUBLE_EQ(sale.cash, 58.08);
     EXPECT_NEAR(balanceOf("12101"), 58.08, 1e-9);
 
+    // Many such lines summed unrounded drift further from their cents: settled too.
+    Sell many = given;
+    many.items.clear();
+    double exact = 0;
+    for (int i = 0; i < 9; ++i) {
+        many.items.push_back(piece);
+        exact += 2.875;
+    }
+    many.total = many.cash = roundMoney(exact);  // 25.875 → 25.88; the lines' cents: 9 × 2.88
+    const Sell settled = stored(sales().createSale(editor, many));
+    EXPECT_DOUBLE_EQ(settled.total, 25.92);
+    EXPECT_DOUBLE_EQ(settled.cash, 25.92);
+
     given.total = given.cash = 58.05;
     const Outcome<Sell> refused = sales().createSale(editor, given);
     ASSERT_FALSE(refused);
