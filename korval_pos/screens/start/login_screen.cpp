@@ -61,6 +61,26 @@ QLabel* label(QWidget* parent, const QString& style)
     return l;
 }
 
+// Keeps a word-wrapped label as tall as its width needs: the card around it is laid out
+// by size hints, which give a wrapped label a single line, and a longer message (the
+// wait after wrong passwords) was cut off.
+void fitWrapped(QLabel* label)
+{
+    const int needed = label->width() > 0 ? label->heightForWidth(label->width()) : -1;
+    if (needed > 0 && needed != label->minimumHeight()) label->setMinimumHeight(needed);
+}
+
+class FitWrappedOnResize final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            if (auto* label = qobject_cast<QLabel*>(watched)) fitWrapped(label);
+        return false;
+    }
+};
+
 // Shows or hides the widget by growing or shrinking its height while it fades; the
 // layout around it follows. A new call turns a running change around.
 void reveal(QWidget* widget, bool show, int ms)
@@ -252,6 +272,7 @@ LoginScreen::LoginScreen(AppContext& context, UserHelper& users) : RoutePage(con
     errorIcon->setText(QStringLiteral("⚠"));
     m_errorText = label(m_errorBox, QStringLiteral("color: %1; font-weight: 600;").arg(theme::css(theme::kError)));
     m_errorText->setWordWrap(true);
+    m_errorText->installEventFilter(new FitWrappedOnResize(m_errorText));
     errorRow->addWidget(errorIcon);
     errorRow->addWidget(m_errorText, 1);
     m_errorBox->hide();
@@ -415,6 +436,7 @@ void LoginScreen::refreshError()
         m_errorText->setText(s.incorrectPassword());
     else
         m_errorText->setText(s.couldNotIdentifyUser());
+    fitWrapped(m_errorText);
     reveal(m_errorBox, m_wrongPassword || m_noUser || m_waitSeconds > 0, kErrorBoxMs);
     m_password->setStyleSheet(m_wrongPassword ? QStringLiteral("QLineEdit { border: 2px solid %1; background: %2; }")
                                                     .arg(theme::css(theme::kError), theme::css(theme::kError, 0.06))

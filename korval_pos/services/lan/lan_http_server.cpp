@@ -125,8 +125,9 @@ public:
     }
 
 private:
-    // An idle connection waits for its next request's first bytes at most idleTime;
-    // from then on the head must be complete within headTime.
+    // A kept-alive connection waits for its next request's first bytes at most idleTime;
+    // from then on the head must be complete within headTime. A fresh one keeps the
+    // deadline start() gave it.
     void waitForRequest()
     {
         m_awaitingHead = true;

@@ -309,6 +309,10 @@ LanReply PosRouter::postLogout(const LanRequest& request, const PosTerminal& ter
     const auto found = m_sessions.find(sessionToken);
     if (!sessionToken.isEmpty() && found != m_sessions.end() && found->terminalId == *terminal.id) m_sessions.erase(found);
     sweepSessions(clock());
+    // The device's last session ended: its sockets go with it.
+    const bool signedIn = std::any_of(m_sessions.cbegin(), m_sessions.cend(),
+                                      [&](const UserSession& kept) { return kept.terminalId == *terminal.id; });
+    if (!signedIn && deviceSignedOut) deviceSignedOut(*terminal.id);
     return posRouterJson(Json{{"ok", true}});
 }
 

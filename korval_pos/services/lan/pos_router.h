@@ -84,6 +84,9 @@ public:
     // thread's connection.
     std::shared_ptr<LanReader> reader;
 
+    // Called when a device signs its last session out.
+    std::function<void(const QString& terminalId)> deviceSignedOut;
+
     // Time as the router sees it; tests move it on.
     std::function<DateTime()> clock = [] { return DateTime::now(); };
 

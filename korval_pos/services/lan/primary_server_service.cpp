@@ -58,6 +58,7 @@ void PrimaryServerService::bindDatabaseService(DatabaseService& service)
     m_waiter->describeRefusal = [this](const Refusal& refusal) {
         return describeRefusal ? describeRefusal(refusal) : QString();
     };
+    m_router->deviceSignedOut = [this](const QString& terminalId) { closeDeviceSockets(terminalId); };
     // The catalogue and the menu are read beside the UI thread, on a connection of
     // their own; a database without a file keeps them on the UI thread.
     const QString path = service.database().path();

@@ -129,7 +129,7 @@ TEST_F(WaiterApiTest, TheWebSocketOpensOnlyForAnApprovedDeviceAndEndsWithTheServ
 }
 
 // A device that opens a new WebSocket on every reconnect holds only a few (the oldest
-// close), and a revoked device loses them all.
+// close); a device whose last session ends, or that is revoked, loses them all.
 TEST_F(WaiterApiTest, ADevicesWebSocketsAreCappedAndCloseWhenItIsRevoked)
 {
     const Linked app = approvedTerminal("Waiter 1");
@@ -150,12 +150,16 @@ TEST_F(WaiterApiTest, ADevicesWebSocketsAreCappedAndCloseWhenItIsRevoked)
     EXPECT_FALSE(own[3]->closedWithin(100));
     EXPECT_EQ(server().openWebSockets(), server().limits.maxWebSocketsPerOwner + 1);
 
+    // Signing its last session out closes the other device's socket.
+    const QString othersSession = waiterLogin(other);
+    EXPECT_EQ(call("POST", "/api/pos/logout", {device(other), session(othersSession)}).status, 200);
+    EXPECT_TRUE(othersSocket->closedWithin(2000));
+
     ASSERT_TRUE(service().posTerminalHelper->revokeTerminal(User{.roles = {QStringLiteral("posManage")}}, app.terminalId));
     server().closeDeviceSockets(app.terminalId);
     EXPECT_TRUE(own[3]->closedWithin(2000));
     EXPECT_TRUE(own[4]->closedWithin(2000));
-    EXPECT_FALSE(othersSocket->closedWithin(200));
-    EXPECT_EQ(server().openWebSockets(), 1);
+    EXPECT_EQ(server().openWebSockets(), 0);
 }
 
 // The menu's text is what the JSON library writes for the same values, byte for byte:
