@@ -10,6 +10,8 @@
     X(cartBeforeTax, "Before Tax", "قبل الضريبة") \
     X(cartTax, "Tax", "الضريبة") \
     X(cartDiscount, "Discount", "تخفيض") \
+    /* the sale's discount, already taken off Before Tax and Tax: worded as the receipt words it */ \
+    X(cartDiscountIncluded, "Discount included", "الخصم المشمول") \
     X(cartExceedsTotal, "Exceeds total", "يتجاوز الإجمالي") \
     X(cartTotalDue, "Total Due", "الإجمالي المستحق") \
     X(cartItemsFormat, "%1 items", "%1 أصناف") \

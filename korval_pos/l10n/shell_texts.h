@@ -15,7 +15,7 @@
     X(maximizeTooltip, "تكبير", "تكبير") \
     X(restoreTooltip, "استعادة", "استعادة") \
     X(closeTooltip, "إغلاق", "إغلاق") \
-    X(guest, "Guest", "Guest") \
+    X(guest, "Guest", "ضيف") \
     /* the language switch names the other language */ \
     X(otherLanguageName, "العربية", "English") \
     X(logout, "Logout", "تسجيل خروج") \

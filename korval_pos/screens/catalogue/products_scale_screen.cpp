@@ -500,7 +500,8 @@ void ProductsScaleScreen::exportToFolder(
     try {
         // The TXP set names its first file, the ".TXP" one.
         const ScaleExport::Written written = write(records, folder);
-        ok(s.exportedToPrefix() + written.files.value(0) + leftOutText(written.leftOut));
+        // The message is Arabic in both languages: the path keeps its own order in it.
+        ok(s.exportedToPrefix() + isolated(written.files.value(0), true) + leftOutText(written.leftOut));
     } catch (const std::exception& e) {
         warn(s.exportFailedPrefix() + QString::fromUtf8(e.what()));
     }

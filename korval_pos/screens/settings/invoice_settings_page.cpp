@@ -87,6 +87,10 @@ void InvoiceSettingsPage::setFileChooser(FileChooser chooser) { invoiceSettingsC
 
 QString InvoiceSettingsPage::filteredTaxText(const QString& typed)
 {
+    // Any other mark stays as typed for the field to refuse with its word: dropped, a
+    // comma made "1,5" read as 15 %.
+    static const QRegularExpression digitsAndPoints(QStringLiteral("^[\\d.]*$"));
+    if (!digitsAndPoints.match(typed).hasMatch()) return typed;
     static const QRegularExpression leading(QStringLiteral("^\\d+\\.?\\d{0,2}"));
     const QRegularExpressionMatch match = leading.match(typed);
     return match.hasMatch() ? match.captured(0) : QString();
@@ -157,10 +161,11 @@ InvoiceSettingsPage::InvoiceSettingsPage(AppProvider& app, ModalHost& modals, De
     m_tax->setMinimumHeight(38);
     m_tax->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_taxError = makeFieldError(body);
+    showNumberFaults(m_tax, m_taxError);
     connect(m_tax, &QLineEdit::textEdited, this, [this](const QString& typed) {
         const QString kept = filteredTaxText(typed);
         if (kept != typed) m_tax->setText(kept);
-        showFieldError(m_taxError, {});
+        showFieldError(m_taxError, m_tax->faultText());
     });
     int r = 0;
     grid->addWidget(m_companyNameLabel, r, 0, 1, 2);
@@ -408,7 +413,10 @@ bool InvoiceSettingsPage::validate()
     required(m_shopName->text(), m_shopNameError);
     required(m_address->toPlainText(), m_addressError);
     const bool taxReads = m_tax->text().trimmed().isEmpty() || m_tax->value().has_value();
-    showFieldError(m_taxError, taxReads ? QString() : ShopTexts::of().percentRange());
+    const QString word = m_tax->faultText();
+    showFieldError(m_taxError, taxReads                                                                ? QString()
+                               : word.isEmpty() || m_tax->reading().fault == NumberFault::TooLarge ? ShopTexts::of().percentRange()
+                                                                                                    : word);
     return ok && taxReads;
 }
 

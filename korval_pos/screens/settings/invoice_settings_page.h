@@ -44,7 +44,8 @@ public:
     void askContact();
     void removeContact(const QString& contact);
 
-    // The tax field keeps the leading digits with at most two decimals of what is typed.
+    // The tax field keeps the leading digits with at most two decimals of what is typed;
+    // a text with any other mark is kept as typed, for the field to say why it is refused.
     static QString filteredTaxText(const QString& typed);
 
     // Replaces the platform's file dialog; empty restores it.

@@ -11,6 +11,7 @@
 #include "korval_pos/widgets/bidi_text.h"
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/elided_label.h"
 #include "korval_pos/widgets/scroll_body.h"
 #include "korval_pos/widgets/settings/category_chips.h"
 #include "korval_pos/widgets/shell/modal_host.h"
@@ -214,7 +215,7 @@ QWidget* PrintersSettings::buildCard(const PosPrinter& printer, QWidget* parent)
     texts->setSpacing(2);
     auto* nameLine = new QHBoxLayout;
     nameLine->setSpacing(8);
-    auto* name = new QLabel(printer.name, card);
+    auto* name = new ElidedLabel(printer.name, card);
     name->setObjectName(QStringLiteral("printerName"));
     name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     nameLine->addWidget(name);
@@ -228,7 +229,7 @@ QWidget* PrintersSettings::buildCard(const PosPrinter& printer, QWidget* parent)
     }
     nameLine->addStretch(1);
     // Queue names and paper types keep their own order in an Arabic line.
-    auto* address = new QLabel(isolated(printer.address), card);
+    auto* address = new ElidedLabel(isolated(printer.address), card);
     address->setObjectName(QStringLiteral("printerAddress"));
     address->setStyleSheet(QStringLiteral("color: #616161;"));
     labelAtReadingSide(address);

@@ -372,7 +372,10 @@ void CloseFinancialPeriodPage::retranslate()
     m_assetsLabel->setText(s.assets());
     m_liabilitiesLabel->setText(s.liabilities());
     m_equityLabel->setText(s.equity());
-    m_balancesToggle->setText((m_balancesToggle->isChecked() ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) +
+    // Closed, the arrow points the way the line reads.
+    m_balancesToggle->setText((m_balancesToggle->isChecked() ? QStringLiteral("▾  ")
+                               : s.isEnglish()               ? QStringLiteral("▸  ")
+                                                             : QStringLiteral("◂  ")) +
                               s.accountBalances());
     m_optionsTitle->setText(s.closingOptions());
     m_createNext->setText(s.createNext());

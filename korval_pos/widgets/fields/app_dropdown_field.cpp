@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace korval {
@@ -44,6 +45,11 @@ AppDropdownField::AppDropdownField(const QString& label, std::vector<Entry> item
     column->addWidget(m_error);
 
     m_combo->installEventFilter(this);
+    // The whole box opens the list, not only the combo's thin line under the label.
+    for (QWidget* part : {static_cast<QWidget*>(m_box), static_cast<QWidget*>(m_label), static_cast<QWidget*>(m_icon)}) {
+        part->installEventFilter(this);
+        part->setCursor(Qt::PointingHandCursor);
+    }
     connect(m_box, &FieldBox::focusProgressChanged, this, &AppDropdownField::paintFocus);
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         if (m_filling || index < 0 || index >= static_cast<int>(m_items.size())) return;
@@ -97,6 +103,17 @@ QString AppDropdownField::errorText() const { return m_error->isVisible() ? m_er
 bool AppDropdownField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_combo && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) refresh();
+    if ((watched == m_box || watched == m_label || watched == m_icon) && m_combo->isEnabled() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // Opened on the release: opened on the press, the list would take the release
+        // as a choice of the row that came to lie under the pointer.
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_combo->setFocus(Qt::MouseFocusReason);
+            m_combo->showPopup();
+        }
+        return true;
+    }
     return QFrame::eventFilter(watched, event);
 }
 

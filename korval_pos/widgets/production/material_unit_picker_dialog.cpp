@@ -27,7 +27,7 @@ MaterialUnitPickerDialog::MaterialUnitPickerDialog(Item item, QWidget* parent) :
         tile->setObjectName(QStringLiteral("unitTile"));
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(56);
-        tile->setStyleSheet(QStringLiteral("#unitTile { text-align: left; padding: 6px 16px; background: white;"
+        tile->setStyleSheet(QStringLiteral("#unitTile { text-align: left; padding: 6px 16px; background: white; color: #263238;"
                                            " border: none; border-bottom: 1px solid #EEEEEE; }"
                                            " #unitTile:hover { background: #F5F5F5; }"));
         m_tiles.push_back(tile);

@@ -228,7 +228,7 @@ void CartSummary::retranslate()
     m_picker->field()->setPlaceholderText(s.cartCustomerHint());
     m_beforeTaxLabel->setText(s.cartBeforeTax());
     m_taxLabel->setText(s.cartTax());
-    m_discountLabel->setText(s.cartDiscount());
+    m_discountLabel->setText(s.cartDiscountIncluded());
     m_addFee->setText(QStringLiteral("+ ") + s.cartAddFee());
     m_totalLabel->setText(s.cartTotalDue());
     refresh();

@@ -2,6 +2,7 @@
 // the scale units, the switch, the PLU field and its check, the scale unit, the price,
 // refusals shown in words with the stored state back on the row, the add flow, the
 // search and the exports' "nothing to export".
+#include "../painted_text.h"
 #include "../shell_fixture.h"
 #include "korval_pos/services/catalogue_seed.h"
 
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace korval::test {
@@ -198,6 +200,27 @@ TEST_F(ProductsScaleScreenTest, ExportsWithNothingToSendSayItAndAskForNoFolder)
     EXPECT_TRUE(floating(FloatingMessage::Kind::Error).contains(QStringLiteral("لا توجد منتجات موزون مهيأة.")));
     EXPECT_TRUE(bare.emptyText()->isVisibleTo(&bare));
     EXPECT_EQ(bare.emptyText()->text(), QStringLiteral("No scale items yet — click Add item"));
+}
+
+// The file an export wrote is named in its own order on an Arabic screen: its path is
+// not turned around with its slash moved to the end.
+TEST_F(ProductsScaleScreenTest, AnExportNamesItsFileWithThePathInItsOwnOrder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ProductsScaleScreen screen(window().context(), service().itemWriter(), *service().itemHelper,
+                               ProductsScaleScreen::Tools{.chooseFolder = [&](QWidget*) { return folder.path(); }},
+                               &window());
+    screen.loadData();
+    ASSERT_FALSE(screen.collectScaleUnits().empty());
+    screen.exportTxp();
+    FloatingMessage* done = nullptr;
+    for (auto* m : window().findChildren<FloatingMessage*>())
+        if (m->kind() == FloatingMessage::Kind::Success) done = m;
+    ASSERT_NE(done, nullptr) << floating(FloatingMessage::Kind::Error).join(QLatin1Char('|')).toStdString();
+    QTest::qWait(100);
+    const QString drawn = paintedLines(done).join(QLatin1Char(' '));
+    EXPECT_TRUE(drawn.contains(folder.path() + QLatin1Char('/'))) << drawn.toStdString();
 }
 
 }  // namespace

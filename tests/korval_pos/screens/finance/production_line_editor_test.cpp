@@ -3,6 +3,7 @@
 // rewrites the same bill, quantities that do not do stop the save, a gone material
 // stays as a red row until removed, and a failed read never leads to a save.
 #include "production_shop.h"
+#include "../screen_pixels.h"
 
 #include "korval_pos/widgets/fields/number_field.h"
 #include "korval_pos/widgets/production/material_picker_dialog.h"
@@ -12,6 +13,7 @@
 #include "korval_shared/utils/extensions.h"
 
 #include <QListWidget>
+#include <QPushButton>
 
 namespace korval::test {
 namespace {
@@ -109,6 +111,17 @@ TEST_F(ProductionLineEditorTest, TheCostShownIsTheCostPostedAndTheUnitPickerChan
     QTest::mouseClick(editor->rowView(1).unitChip, Qt::LeftButton);
     auto* units = qobject_cast<MaterialUnitPickerDialog*>(window().context().modals.topCard());
     ASSERT_TRUE(units);
+    // Each unit is readable with the pointer away: dark letters on the white tile.
+    QTest::mouseMove(&window(), QPoint(2, 2));
+    QTest::qWait(300);
+    for (QPushButton* tile : units->tiles()) {
+        const QImage shown = shownOnScreen(tile);
+        ASSERT_FALSE(shown.isNull());
+        int ink = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) ink += qGray(shown.pixel(x, y)) < 120;
+        EXPECT_GT(ink, 40) << tile->text().toStdString();
+    }
     QTest::mouseClick(units->tiles().at(0), Qt::LeftButton);
     EXPECT_EQ(editor->rowView(1).unitChip->text(), QStringLiteral("جرام"));
     EXPECT_EQ(editor->costText(), QStringLiteral("5.75"));

@@ -77,12 +77,13 @@ protected:
     }
 };
 
-TEST_F(InvoiceSettingsPageTest, TaxFieldKeepsDigitsWithTwoDecimals)
+TEST_F(InvoiceSettingsPageTest, TaxFieldKeepsTwoDecimalsAndRefusesAnyOtherMarkWithTheFieldsWord)
 {
     const struct {
         const char* typed;
         const char* kept;
-    } cases[] = {{"12.345", "12.34"}, {"15abc", "15"}, {"a15", ""}, {"1.2.3", "1.2"}, {"7.", "7."}, {"", ""}};
+    } cases[] = {{"12.345", "12.34"}, {"15abc", "15abc"}, {"a15", "a15"}, {"1,5", "1,5"},
+                 {"1.2.3", "1.2"},     {"7.", "7."},       {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(InvoiceSettingsPage::filteredTaxText(QString::fromLatin1(c.typed)), QString::fromLatin1(c.kept)) << c.typed;
 
@@ -99,6 +100,14 @@ TEST_F(InvoiceSettingsPageTest, TaxFieldKeepsDigitsWithTwoDecimals)
     retype(page->taxField(), QStringLiteral("150"));
     QTest::mouseClick(page->saveButton(), Qt::LeftButton);
     EXPECT_EQ(page->fieldError(QStringLiteral("tax")), QStringLiteral("Enter a percent from 0 to 100"));
+    EXPECT_DOUBLE_EQ(service().deviceHelper->getDevice()->taxPerc, 12.34);
+    // A comma is no decimal separator here: "1,5" is refused with the field's word, never 15 %.
+    retype(page->taxField(), QStringLiteral("1,5"));
+    EXPECT_EQ(page->taxField()->text(), QStringLiteral("1,5"));
+    EXPECT_EQ(page->fieldError(QStringLiteral("tax")), page->taxField()->faultText());
+    EXPECT_FALSE(page->fieldError(QStringLiteral("tax")).isEmpty());
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(page->fieldError(QStringLiteral("tax")), page->taxField()->faultText());
     EXPECT_DOUBLE_EQ(service().deviceHelper->getDevice()->taxPerc, 12.34);
     // An empty field stores 0.
     retype(page->taxField(), QString());

@@ -18,6 +18,7 @@
 #include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
 #include "korval_pos/widgets/dialogs/floating_message.h"
+#include "korval_pos/widgets/elided_label.h"
 #include "korval_pos/widgets/fields/app_dropdown_field.h"
 #include "korval_pos/widgets/settings/category_selection_dialog.h"
 #include "korval_pos/widgets/settings/settings_switch.h"
@@ -31,7 +32,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QAbstractItemView>
+#include <QStyle>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -399,6 +403,69 @@ TEST_F(PrintersSettingsTest, DeleteAsksFirstAndWarnsWhenThePrimaryGoes)
 
 // Many printers: the first cards come with the page, the rest follow in order, and a
 // drawing started meanwhile is not mixed with the older one.
+// The system's printers open from a click anywhere on their box: its label, its value
+// line or its icon, not only the thin line of the value.
+TEST_F(PrintersSettingsTest, TheSystemPrinterListOpensFromAClickAnywhereOnItsBox)
+{
+    PrintersSettings* page = openPage();
+    ASSERT_TRUE(page);
+    window().resize(kScreen);
+    AppDropdownField* field = nullptr;
+    for (const char* where : {"label", "icon", "bottom edge"}) {
+        SCOPED_TRACE(where);
+        PrinterForm* form = formFrom(page->addButton());
+        ASSERT_TRUE(form);
+        field = form->addressField();
+        QWidget* box = field->combo()->parentWidget();
+        const QPoint at = QString::fromLatin1(where) == QLatin1String("label")  ? QPoint(box->width() / 2, 10)
+                          : QString::fromLatin1(where) == QLatin1String("icon") ? QPoint(box->width() - 20, box->height() / 2)
+                                                                                : QPoint(box->width() / 3, box->height() - 4);
+        QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, box->mapTo(&window(), QStyle::visualPos(box->layoutDirection(), box->rect(), at)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->combo()->view()->isVisible(); }, 2000));
+        EXPECT_EQ(field->combo()->count(), 2);
+        field->combo()->hidePopup();
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !topDialog<PrinterForm>(); }, 3000));
+    }
+}
+
+// A printer named by two hundred letters keeps every printer's actions on the page, in
+// both languages: the name is cut with an ellipsis and shown whole on hover.
+TEST_F(PrintersSettingsTest, ALongNameIsCutAndKeepsEveryActionOnThePage)
+{
+    const User manager = actingUser(QStringLiteral("u-set"), QStringLiteral("Set"), {QStringLiteral("settingsManage")});
+    const QString longName = QStringLiteral("مطبخ ") + QString(200, QChar(0x628));
+    for (const QString& name : {longName, QStringLiteral("Front desk")})
+        ASSERT_TRUE(service().posPrinterHelper->createPosPrinter(
+            manager, PosPrinter{.name = name, .address = QStringLiteral("front"), .type = QStringLiteral("80mm")}));
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        PrintersSettings* page = openPage();
+        ASSERT_TRUE(page);
+        window().setGeometry(QRect(QPoint(0, 0), kScreen));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->card(1) != nullptr; }, 3000));
+        QTest::qWait(200);
+        const QRect inside(window().mapToGlobal(QPoint(0, 0)), window().size());
+        for (int i = 0; i < 2; ++i) {
+            for (const char* action : {"setPrimary", "editPrinter", "testPrinter", "deletePrinter"}) {
+                QPushButton* button = page->cardButton(i, action);
+                if (!button) continue;
+                EXPECT_TRUE(button->isVisible()) << action;
+                EXPECT_TRUE(inside.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) << i << " " << action;
+            }
+            auto* name = page->card(i)->findChild<ElidedLabel*>(QStringLiteral("printerName"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), page->printers()[static_cast<std::size_t>(i)].name);
+            const bool isLong = name->text() == longName;
+            EXPECT_EQ(name->isElided(), isLong);
+            EXPECT_EQ(name->toolTip(), isLong ? longName : QString());
+        }
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("printers-long-name"), QString::fromLatin1(code)));
+        m_window.reset();
+    }
+}
+
 TEST_F(PrintersSettingsTest, ManyPrintersAllGetTheirCardsInOrder)
 {
     const User manager = actingUser(QStringLiteral("u-set"), QStringLiteral("Set"), {QStringLiteral("settingsManage")});

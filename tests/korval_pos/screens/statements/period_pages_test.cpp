@@ -224,6 +224,14 @@ TEST_F(PeriodPagesTest, ClosingWithoutTheRolesIsRefusedAndWritesNothing)
     EXPECT_FALSE(page->isClosing());
     EXPECT_FALSE(page->closeButton()->isEnabled());
     EXPECT_NE(topAs<FinanceScreen>(), nullptr);
+
+    // In Arabic the closed balances' arrow points the way the line reads.
+    EXPECT_TRUE(page->balancesToggle()->text().startsWith(QStringLiteral("▸")));
+    app().setLocale(QStringLiteral("ar"));
+    EXPECT_TRUE(page->balancesToggle()->text().startsWith(QStringLiteral("◂"))) << page->balancesToggle()->text().toStdString();
+    click(page->balancesToggle());
+    EXPECT_TRUE(page->balancesToggle()->text().startsWith(QStringLiteral("▾")));
+    app().setLocale(QStringLiteral("en"));
 }
 
 TEST_F(PeriodPagesTest, APeriodThatMayNotCloseSaysWhyAndAnEmptyListRefreshes)

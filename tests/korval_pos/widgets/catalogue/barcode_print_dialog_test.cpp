@@ -12,6 +12,7 @@
 
 #include "pdf_probe.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -20,6 +21,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 
 namespace korval::test {
@@ -259,6 +262,37 @@ TEST_F(BarcodePrintDialogTest, ThePreviewIsTheLabelAndSaysWhyWhenItCannotBeDrawn
     // Slider steps are 2 mm.
     dialog->heightSlider()->setValue(dialog->heightSlider()->value() + 1);
     EXPECT_EQ(static_cast<int>(dialog->heightMm()) % 2, 0);
+}
+
+// The wheel over a size slider scrolls the page and leaves the size alone, unless the
+// slider was clicked first: the label was shrunk while the page scrolled under the pointer.
+TEST_F(BarcodePrintDialogTest, TheWheelChangesASizeOnlyAfterTheSliderWasClicked)
+{
+    window().resize(1366, 768);
+    BarcodePrintDialog* dialog = open({unit("4006381333931")});
+    const auto turn = [](QWidget* over, int notches) {
+        const QPointF at = QRectF(over->rect()).center();
+        QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        QApplication::sendEvent(over, &wheel);
+    };
+    for (QSlider* slider : {dialog->widthSlider(), dialog->heightSlider()}) {
+        const int before = slider->value();
+        turn(slider, 1);
+        turn(slider, -2);
+        EXPECT_EQ(slider->value(), before);
+        EXPECT_FALSE(slider->hasFocus());
+    }
+    EXPECT_EQ(dialog->widthMm(), 50);
+    EXPECT_EQ(dialog->heightMm(), 25);
+    // Clicked, it is the slider's: the wheel steps it.
+    QSlider* width = dialog->widthSlider();
+    QTest::mouseClick(width, Qt::LeftButton, {}, width->rect().center());
+    ASSERT_TRUE(width->hasFocus());
+    const int clicked = width->value();
+    turn(width, -1);
+    EXPECT_NE(width->value(), clicked);
 }
 
 }  // namespace

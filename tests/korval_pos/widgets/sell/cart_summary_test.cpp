@@ -205,6 +205,18 @@ TEST_F(CartSummaryTest, TheFiguresShownAddUpToTheTotalDueWithTheTypedDiscountIns
     const SellTab& tab = *tabs().activeTab();
     EXPECT_NEAR(amount(summary().totalDueText()), 155.25 - 5.00 + tab.appliedFees()[0]->amount + tab.appliedFees()[0]->tax,
                 1e-9);
+    // The discount is inside Before Tax and Tax: its caption says so, as the receipt does.
+    const auto captions = [this] {
+        QStringList out;
+        for (const QLabel* label : summary().findChildren<QLabel*>())
+            if (label->isVisible()) out << label->text();
+        return out;
+    };
+    EXPECT_TRUE(captions().contains(QStringLiteral("Discount included"))) << captions().join(QLatin1Char('|')).toStdString();
+    app().setLocale(QStringLiteral("ar"));
+    QTest::qWait(50);
+    EXPECT_TRUE(captions().contains(QStringLiteral("الخصم المشمول"))) << captions().join(QLatin1Char('|')).toStdString();
+    app().setLocale(QStringLiteral("en"));
 }
 
 TEST_F(CartSummaryTest, WithoutTheEditRoleTheDiscountFieldOnlyShowsTheDiscount)

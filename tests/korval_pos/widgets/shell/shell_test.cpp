@@ -320,6 +320,21 @@ TEST_F(ShellTest, LogoutAsksThenResetsTheStack)
     ASSERT_TRUE(waitForTop(QStringLiteral("/login")));
 }
 
+// Nobody signed in: the user bar names a guest in the screen's language.
+TEST_F(ShellTest, WithoutASignedInUserTheBarNamesAGuestInTheScreensLanguage)
+{
+    openWindow(QStringLiteral("/login"));
+    app().setUser(std::nullopt);
+    TitleBar bar(window().context(), QStringLiteral("x"), {.showUserBar = true}, &window());
+    const std::pair<const char*, const char*> cases[] = {{"en", "Guest"}, {"ar", "ضيف"}};
+    for (const auto& [code, guest] : cases) {
+        app().setLocale(QString::fromLatin1(code));
+        QTest::qWait(20);
+        EXPECT_EQ(bar.userNameLabel()->text(), QString::fromUtf8(guest)) << code;
+    }
+    app().setLocale(QStringLiteral("en"));
+}
+
 TEST_F(ShellTest, RoutesNeedSignInAndTheModuleRole)
 {
     LoginScreen* login = toLogin({QStringLiteral("sell")});
