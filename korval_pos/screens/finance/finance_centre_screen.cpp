@@ -5,7 +5,10 @@
 #include "korval_pos/widgets/shell/title_bar.h"
 
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korval {
 
@@ -32,20 +35,14 @@ QWidget* financeMade(const FinancePages::Make& make) { return make ? make() : Si
 }  // namespace
 
 FinanceScreen::FinanceScreen(AppContext& context, FinancePages pages, QWidget* parent)
-    : RoutePage(context, parent), m_pages(std::move(pages))
+    : RoutePage(context, parent), m_pages(std::move(pages)), m_made(ItemCount, false)
 {
     const JournalTexts& s = JournalTexts::of();
+    // Only the first page is made before the first frame; each other one stands in until
+    // its turn comes (makeNext) or it is asked for.
     std::vector<QWidget*> made(ItemCount);
-    made[AccountsTree] = financeMade(m_pages.accountsTree);
-    made[Employees] = financeMade(m_pages.employees);
-    made[PreviousPeriods] = m_pages.previousPeriods
-                                ? m_pages.previousPeriods([this](const FinancialPeriod& p) { closePeriod(p); })
-                                : SidebarShell::unavailablePage();
-    made[ClosePeriod] = makeClosingPage();
-    made[Production] = financeMade(m_pages.production);
-    made[ProductionLines] = financeMade(m_pages.productionLines);
-    for (int i = 0; i < ItemCount; ++i)
-        if (i != ClosePeriod) financeKeyed(made[static_cast<std::size_t>(i)], QStringLiteral("page:%1").arg(i));
+    for (int i = 0; i < ItemCount; ++i) made[static_cast<std::size_t>(i)] = i == AccountsTree ? makePage(i) : new QWidget();
+    m_made[AccountsTree] = true;
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -55,6 +52,52 @@ FinanceScreen::FinanceScreen(AppContext& context, FinancePages pages, QWidget* p
                                [this](int item) { select(item); }, std::move(made), this);
     column->addWidget(m_titleBar);
     column->addWidget(m_shell, 1);
+}
+
+QWidget* FinanceScreen::makePage(int item)
+{
+    QWidget* page = nullptr;
+    switch (item) {
+    case AccountsTree: page = financeMade(m_pages.accountsTree); break;
+    case Employees: page = financeMade(m_pages.employees); break;
+    case PreviousPeriods:
+        page = m_pages.previousPeriods ? m_pages.previousPeriods([this](const FinancialPeriod& p) { closePeriod(p); })
+                                       : SidebarShell::unavailablePage();
+        break;
+    case ClosePeriod: return makeClosingPage();
+    case Production: page = financeMade(m_pages.production); break;
+    default: page = financeMade(m_pages.productionLines); break;
+    }
+    return financeKeyed(page, QStringLiteral("page:%1").arg(item));
+}
+
+void FinanceScreen::ensureMade(int item)
+{
+    if (item < 0 || item >= ItemCount || m_made[static_cast<std::size_t>(item)]) return;
+    m_made[static_cast<std::size_t>(item)] = true;
+    QStackedWidget* stack = m_shell->pages();
+    QWidget* standIn = stack->widget(item);
+    stack->insertWidget(item, makePage(item));
+    stack->removeWidget(standIn);
+    standIn->deleteLater();
+}
+
+void FinanceScreen::paintEvent(QPaintEvent* event)
+{
+    RoutePage::paintEvent(event);
+    if (!m_making) {
+        m_making = true;
+        QTimer::singleShot(0, this, &FinanceScreen::makeNext);
+    }
+}
+
+void FinanceScreen::makeNext()
+{
+    const auto next = std::find(m_made.begin(), m_made.end(), false);
+    if (next == m_made.end()) return;
+    ensureMade(static_cast<int>(next - m_made.begin()));
+    // One page a turn of the event loop: what comes in between is drawn and answered.
+    QTimer::singleShot(0, this, &FinanceScreen::makeNext);
 }
 
 void FinanceScreen::retranslate()
@@ -67,12 +110,18 @@ void FinanceScreen::retranslate()
 
 void FinanceScreen::select(int item)
 {
-    if (item >= 0 && item < ItemCount) m_shell->setSelectedIndex(item);
+    if (item < 0 || item >= ItemCount) return;
+    ensureMade(item);
+    m_shell->setSelectedIndex(item);
 }
 
 int FinanceScreen::selected() const { return m_shell->selectedIndex(); }
 
-QWidget* FinanceScreen::page(int item) const { return m_shell->pages()->widget(item); }
+QWidget* FinanceScreen::page(int item)
+{
+    ensureMade(item);
+    return m_shell->pages()->widget(item);
+}
 
 QString FinanceScreen::pageKey(QWidget* page) { return page ? page->property(kFinancePageKey).toString() : QString(); }
 
@@ -84,7 +133,8 @@ QWidget* FinanceScreen::makeClosingPage()
 
 void FinanceScreen::closePeriod(const FinancialPeriod& period)
 {
-    const QString before = pageKey(page(ClosePeriod));
+    m_made[ClosePeriod] = true;  // the stand-in, if any, gives way to the period's page below
+    const QString before = pageKey(m_shell->pages()->widget(ClosePeriod));
     m_closing = period;
     if (QStringLiteral("close:") + period.id.value_or(QString()) != before) {
         QStackedWidget* stack = m_shell->pages();
