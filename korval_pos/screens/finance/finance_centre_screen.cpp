@@ -5,10 +5,7 @@
 #include "korval_pos/widgets/shell/title_bar.h"
 
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace korval {
 
@@ -35,21 +32,19 @@ QWidget* financeMade(const FinancePages::Make& make) { return make ? make() : Si
 }  // namespace
 
 FinanceScreen::FinanceScreen(AppContext& context, FinancePages pages, QWidget* parent)
-    : RoutePage(context, parent), m_pages(std::move(pages)), m_made(ItemCount, false)
+    : RoutePage(context, parent), m_pages(std::move(pages))
 {
     const JournalTexts& s = JournalTexts::of();
-    // Only the first page is made before the first frame; each other one stands in until
-    // its turn comes (makeNext) or it is asked for.
-    std::vector<QWidget*> made(ItemCount);
-    for (int i = 0; i < ItemCount; ++i) made[static_cast<std::size_t>(i)] = i == AccountsTree ? makePage(i) : new QWidget();
-    m_made[AccountsTree] = true;
+    std::vector<SidebarShell::MakePage> makers;
+    for (int i = 0; i < ItemCount; ++i) makers.push_back([this, i] { return makePage(i); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_titleBar = new TitleBar(context, s.financeTitle(), TitleBar::Options{.showBack = true, .showUserBar = true}, this);
+    // The chart comes with the first frame, the other pages after it.
     m_shell = new SidebarShell(s.financeTitle(), QStringLiteral("💰"), financeItems(), AccountsTree,
-                               [this](int item) { select(item); }, std::move(made), this);
+                               [this](int item) { select(item); }, std::move(makers), this);
     column->addWidget(m_titleBar);
     column->addWidget(m_shell, 1);
 }
@@ -71,35 +66,6 @@ QWidget* FinanceScreen::makePage(int item)
     return financeKeyed(page, QStringLiteral("page:%1").arg(item));
 }
 
-void FinanceScreen::ensureMade(int item)
-{
-    if (item < 0 || item >= ItemCount || m_made[static_cast<std::size_t>(item)]) return;
-    m_made[static_cast<std::size_t>(item)] = true;
-    QStackedWidget* stack = m_shell->pages();
-    QWidget* standIn = stack->widget(item);
-    stack->insertWidget(item, makePage(item));
-    stack->removeWidget(standIn);
-    standIn->deleteLater();
-}
-
-void FinanceScreen::paintEvent(QPaintEvent* event)
-{
-    RoutePage::paintEvent(event);
-    if (!m_making) {
-        m_making = true;
-        QTimer::singleShot(0, this, &FinanceScreen::makeNext);
-    }
-}
-
-void FinanceScreen::makeNext()
-{
-    const auto next = std::find(m_made.begin(), m_made.end(), false);
-    if (next == m_made.end()) return;
-    ensureMade(static_cast<int>(next - m_made.begin()));
-    // One page a turn of the event loop: what comes in between is drawn and answered.
-    QTimer::singleShot(0, this, &FinanceScreen::makeNext);
-}
-
 void FinanceScreen::retranslate()
 {
     const JournalTexts& s = JournalTexts::of();
@@ -110,18 +76,12 @@ void FinanceScreen::retranslate()
 
 void FinanceScreen::select(int item)
 {
-    if (item < 0 || item >= ItemCount) return;
-    ensureMade(item);
-    m_shell->setSelectedIndex(item);
+    if (item >= 0 && item < ItemCount) m_shell->setSelectedIndex(item);
 }
 
 int FinanceScreen::selected() const { return m_shell->selectedIndex(); }
 
-QWidget* FinanceScreen::page(int item)
-{
-    ensureMade(item);
-    return m_shell->pages()->widget(item);
-}
+QWidget* FinanceScreen::page(int item) const { return m_shell->page(item); }
 
 QString FinanceScreen::pageKey(QWidget* page) { return page ? page->property(kFinancePageKey).toString() : QString(); }
 
@@ -133,16 +93,10 @@ QWidget* FinanceScreen::makeClosingPage()
 
 void FinanceScreen::closePeriod(const FinancialPeriod& period)
 {
-    m_made[ClosePeriod] = true;  // the stand-in, if any, gives way to the period's page below
+    // A closing page not made yet is made for this period straight away.
     const QString before = pageKey(m_shell->pages()->widget(ClosePeriod));
     m_closing = period;
-    if (QStringLiteral("close:") + period.id.value_or(QString()) != before) {
-        QStackedWidget* stack = m_shell->pages();
-        QWidget* old = stack->widget(ClosePeriod);
-        stack->insertWidget(ClosePeriod, makeClosingPage());
-        stack->removeWidget(old);
-        old->deleteLater();
-    }
+    if (QStringLiteral("close:") + period.id.value_or(QString()) != before) m_shell->replacePage(ClosePeriod, makeClosingPage());
     select(ClosePeriod);
 }
 

@@ -3,7 +3,7 @@
 // behind one sidebar. Every page is made while the centre opens and lives as long as it:
 // coming back to a page finds it as it was left. The chart comes first, with the first
 // frame; the other pages follow one a turn of the event loop after it (at once when
-// asked for), so that opening holds the screen no longer than one page. The closing page
+// asked for), so that opening holds the screen no longer than one page takes. The closing page
 // is the exception: it reads its period when it starts, so choosing another period makes
 // a fresh one.
 #include "korval_pos/widgets/shell/page.h"
@@ -49,24 +49,16 @@ public:
     int selected() const;
     // The page of an item as it stands, and its key: "page:<item>", or for the closing
     // page "close:" and the period's id ("none" without one).
-    QWidget* page(int item);
+    QWidget* page(int item) const;
     static QString pageKey(QWidget* page);
     SidebarShell* shell() const { return m_shell; }
     TitleBar* titleBar() const { return m_titleBar; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     QWidget* makePage(int item);
     QWidget* makeClosingPage();
-    // The item's page in place of its stand-in, unless it is there.
-    void ensureMade(int item);
-    void makeNext();
 
     FinancePages m_pages;
-    std::vector<bool> m_made;
-    bool m_making = false;
     std::optional<FinancialPeriod> m_closing;
     TitleBar* m_titleBar;
     SidebarShell* m_shell;
