@@ -269,10 +269,15 @@ void SidebarShell::replacePage(int index, QWidget* page)
     }
 }
 
+int SidebarShell::pagesToMake() const
+{
+    return static_cast<int>(std::count_if(m_makers.begin(), m_makers.end(), [](const MakePage& m) { return bool(m); }));
+}
+
 void SidebarShell::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    if (!m_making && std::any_of(m_makers.begin(), m_makers.end(), [](const MakePage& m) { return bool(m); })) {
+    if (!m_making && pagesToMake() > 0) {
         m_making = true;
         QTimer::singleShot(0, this, &SidebarShell::makeNext);
     }
@@ -280,6 +285,11 @@ void SidebarShell::paintEvent(QPaintEvent* event)
 
 void SidebarShell::makeNext()
 {
+    // Under another screen nothing is made: the next frame of this one goes on with it.
+    if (!isVisible()) {
+        m_making = false;
+        return;
+    }
     const auto next = std::find_if(m_makers.begin(), m_makers.end(), [](const MakePage& m) { return bool(m); });
     if (next == m_makers.end()) return;
     page(static_cast<int>(next - m_makers.begin()));

@@ -62,8 +62,9 @@ public:
                  std::function<void(int)> onSelect, std::vector<QWidget*> pages, QWidget* parent = nullptr);
     // The same with pages made as they are needed, so that a screen of heavy pages draws
     // its first frame at once: the selected page with the shell, each other one a turn of
-    // the event loop after the shell's first frame (one page a turn), or at once when it
-    // is selected or asked for by page(). A maker gives none: the page is unavailable.
+    // the event loop after the shell's first frame (one page a turn, while the shell is
+    // shown), or at once when it is selected or asked for by page(). A maker that gives
+    // none makes the page unavailable.
     using MakePage = std::function<QWidget*()>;
     SidebarShell(const QString& title, const QString& icon, std::vector<SidebarItem> items, int selectedIndex,
                  std::function<void(int)> onSelect, std::vector<MakePage> makers, QWidget* parent = nullptr);
@@ -86,6 +87,8 @@ public:
     QWidget* page(int index);
     // Another page in the item's place; the one it replaces is deleted.
     void replacePage(int index, QWidget* page);
+    // Pages still to be made.
+    int pagesToMake() const;
     QString headerText() const;
     QString titleText() const;
     // The entrance: 0 when it starts, 1 once it is done.

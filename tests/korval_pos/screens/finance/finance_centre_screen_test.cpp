@@ -185,9 +185,23 @@ TEST_F(FinanceCentreTest, TheFirstFrameComesAtOnceAndTheOtherPagesFollowIt)
     EXPECT_EQ(made, std::vector<int>{FinanceScreen::Production});
     EXPECT_EQ(other.shell()->pages()->currentWidget(), other.page(FinanceScreen::Production));
     EXPECT_EQ(FinanceScreen::pageKey(other.page(FinanceScreen::Production)), QStringLiteral("page:4"));
-    other.show();
-    QTest::qWait(100);
-    EXPECT_EQ(made.size(), 1u);
+
+    // Under another screen nothing is made; shown again, the rest follows.
+    made.clear();
+    FinancePages third;
+    third.employees = slow(FinanceScreen::Employees);
+    third.production = slow(FinanceScreen::Production);
+    FinanceScreen hidden(window().context(), std::move(third));
+    hidden.resize(1366, 700);
+    hidden.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.size() == 1; }, 3000));
+    hidden.hide();
+    QTest::qWait(3 * kSlowMs);
+    EXPECT_EQ(made, std::vector<int>{FinanceScreen::Employees});
+    EXPECT_GT(hidden.shell()->pagesToMake(), 0);
+    hidden.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hidden.shell()->pagesToMake() == 0; }, 3000));
+    EXPECT_EQ(made, (std::vector<int>{FinanceScreen::Employees, FinanceScreen::Production}));
 }
 
 TEST_F(FinanceCentreTest, EveryFixedAssetsItemShowsItsTitleComingSoonInEitherLanguage)
