@@ -280,29 +280,39 @@ TEST_F(StatementPagesTest, ASlowStatementLeavesThePageDrawingItsRingUntilTheFigu
         EXPECT_FALSE(source.ledger().accounts().empty());  // the chart as the cache held it
         return stubDocument(r, t);
     };
-    m_page = std::make_unique<StatementPage>(
-        window().context(), StatementPageSpec{.title = [] { return QStringLiteral("t"); }, .ledger = &service().ledger(), .build = slowBuild});
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        release = false;
+        building = 0;
+        m_page = std::make_unique<StatementPage>(
+            window().context(),
+            StatementPageSpec{.title = [] { return QStringLiteral("قائمة الدخل"); }, .ledger = &service().ledger(), .build = slowBuild});
+        StatementPage* page = m_page.get();
+        auto* ring = page->findChild<ProgressRing*>();
+        ASSERT_NE(ring, nullptr);
+        const FrameClock* frames = new FrameClock(ring);
+        page->resize(kScreen);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return building.load() == 1; }, 2000));
+        QTest::qWait(600);
+        EXPECT_EQ(page->shown(), StatementPage::Shown::Loading);
+        EXPECT_TRUE(ring->isVisible());
+        EXPECT_TRUE(ring->isTurning());
+        EXPECT_GE(frames->frames(), 10);
+        EXPECT_LT(frames->first(), 250);
+        EXPECT_LT(frames->longestGap(), 100);
+        EXPECT_TRUE(page->refreshButton()->isVisible());
+        EXPECT_TRUE(saveScreenshot(*page, QStringLiteral("statement-loading"), QString::fromLatin1(code)));
+        release = true;
+        ASSERT_TRUE(settles(page, 1));
+        EXPECT_EQ(page->shown(), StatementPage::Shown::Document);
+        EXPECT_EQ(page->pdfDocument()->pageCount(), 1);
+        EXPECT_TRUE(page->pdfView()->isVisible());
+    }
+    app().setLocale(QStringLiteral("en"));
     StatementPage* page = m_page.get();
-    auto* ring = page->findChild<ProgressRing*>();
-    ASSERT_NE(ring, nullptr);
-    const FrameClock* frames = new FrameClock(ring);
-    page->resize(900, 600);
-    page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return building.load() == 1; }, 2000));
-    QTest::qWait(600);
-    EXPECT_EQ(page->shown(), StatementPage::Shown::Loading);
-    EXPECT_TRUE(ring->isVisible());
-    EXPECT_TRUE(ring->isTurning());
-    EXPECT_GE(frames->frames(), 10);
-    EXPECT_LT(frames->first(), 250);
-    EXPECT_LT(frames->longestGap(), 100);
-    EXPECT_TRUE(page->refreshButton()->isVisible());
-    release = true;
-    ASSERT_TRUE(settles(page, 1));
-    EXPECT_EQ(page->shown(), StatementPage::Shown::Document);
-    EXPECT_EQ(page->pdfDocument()->pageCount(), 1);
-    EXPECT_TRUE(page->pdfView()->isVisible());
 
     // Closed while its figures are read: nothing arrives at the page that is gone.
     release = false;
