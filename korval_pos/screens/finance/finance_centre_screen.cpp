@@ -35,26 +35,35 @@ FinanceScreen::FinanceScreen(AppContext& context, FinancePages pages, QWidget* p
     : RoutePage(context, parent), m_pages(std::move(pages))
 {
     const JournalTexts& s = JournalTexts::of();
-    std::vector<QWidget*> made(ItemCount);
-    made[AccountsTree] = financeMade(m_pages.accountsTree);
-    made[Employees] = financeMade(m_pages.employees);
-    made[PreviousPeriods] = m_pages.previousPeriods
-                                ? m_pages.previousPeriods([this](const FinancialPeriod& p) { closePeriod(p); })
-                                : SidebarShell::unavailablePage();
-    made[ClosePeriod] = makeClosingPage();
-    made[Production] = financeMade(m_pages.production);
-    made[ProductionLines] = financeMade(m_pages.productionLines);
-    for (int i = 0; i < ItemCount; ++i)
-        if (i != ClosePeriod) financeKeyed(made[static_cast<std::size_t>(i)], QStringLiteral("page:%1").arg(i));
+    std::vector<SidebarShell::MakePage> makers;
+    for (int i = 0; i < ItemCount; ++i) makers.push_back([this, i] { return makePage(i); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_titleBar = new TitleBar(context, s.financeTitle(), TitleBar::Options{.showBack = true, .showUserBar = true}, this);
+    // The chart comes with the first frame, the other pages after it.
     m_shell = new SidebarShell(s.financeTitle(), QStringLiteral("💰"), financeItems(), AccountsTree,
-                               [this](int item) { select(item); }, std::move(made), this);
+                               [this](int item) { select(item); }, std::move(makers), this);
     column->addWidget(m_titleBar);
     column->addWidget(m_shell, 1);
+}
+
+QWidget* FinanceScreen::makePage(int item)
+{
+    QWidget* page = nullptr;
+    switch (item) {
+    case AccountsTree: page = financeMade(m_pages.accountsTree); break;
+    case Employees: page = financeMade(m_pages.employees); break;
+    case PreviousPeriods:
+        page = m_pages.previousPeriods ? m_pages.previousPeriods([this](const FinancialPeriod& p) { closePeriod(p); })
+                                       : SidebarShell::unavailablePage();
+        break;
+    case ClosePeriod: return makeClosingPage();
+    case Production: page = financeMade(m_pages.production); break;
+    default: page = financeMade(m_pages.productionLines); break;
+    }
+    return financeKeyed(page, QStringLiteral("page:%1").arg(item));
 }
 
 void FinanceScreen::retranslate()
@@ -72,7 +81,7 @@ void FinanceScreen::select(int item)
 
 int FinanceScreen::selected() const { return m_shell->selectedIndex(); }
 
-QWidget* FinanceScreen::page(int item) const { return m_shell->pages()->widget(item); }
+QWidget* FinanceScreen::page(int item) const { return m_shell->page(item); }
 
 QString FinanceScreen::pageKey(QWidget* page) { return page ? page->property(kFinancePageKey).toString() : QString(); }
 
@@ -84,15 +93,10 @@ QWidget* FinanceScreen::makeClosingPage()
 
 void FinanceScreen::closePeriod(const FinancialPeriod& period)
 {
-    const QString before = pageKey(page(ClosePeriod));
+    // A closing page not made yet is made for this period straight away.
+    const QString before = pageKey(m_shell->pages()->widget(ClosePeriod));
     m_closing = period;
-    if (QStringLiteral("close:") + period.id.value_or(QString()) != before) {
-        QStackedWidget* stack = m_shell->pages();
-        QWidget* old = stack->widget(ClosePeriod);
-        stack->insertWidget(ClosePeriod, makeClosingPage());
-        stack->removeWidget(old);
-        old->deleteLater();
-    }
+    if (QStringLiteral("close:") + period.id.value_or(QString()) != before) m_shell->replacePage(ClosePeriod, makeClosingPage());
     select(ClosePeriod);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // "/finance": the chart of accounts, the employees, the financial periods and production
-// behind one sidebar. Every page is made when the centre opens and lives as long as it:
-// coming back to a page finds it as it was left. The closing page is the exception: it
-// reads its period when it starts, so choosing another period makes a fresh one.
+// behind one sidebar. Every page is made while the centre opens and lives as long as it:
+// coming back to a page finds it as it was left. The chart comes first, with the first
+// frame; the other pages follow one a turn of the event loop after it (at once when
+// asked for), so that opening holds the screen no longer than one page takes. The closing page
+// is the exception: it reads its period when it starts, so choosing another period makes
+// a fresh one.
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/financial_period.h"
 
@@ -52,6 +55,7 @@ public:
     TitleBar* titleBar() const { return m_titleBar; }
 
 private:
+    QWidget* makePage(int item);
     QWidget* makeClosingPage();
 
     FinancePages m_pages;

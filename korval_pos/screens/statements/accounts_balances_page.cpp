@@ -13,9 +13,11 @@ AccountsBalancesPage::AccountsBalancesPage(AppContext& context, const Stores& st
                      .types = {{QStringLiteral("chart"), [] { return StatementTexts::of().reportChart(); }},
                                {QStringLiteral("trial"), [] { return StatementTexts::of().reportTrial(); }},
                                {QStringLiteral("summary"), [] { return StatementTexts::of().reportSummary(); }}},
+                     .ledger = &stores.ledger,
                      .build =
-                         [guide = BalancesGuide(stores.ledger, stores.ledgerReader)](const LedgerRange& range, const QString& type) {
-                             return guide.build(range, type, pdf::bundledFont(pdf::BundledFont::Regular));
+                         [](const StatementSource& source, const LedgerRange& range, const QString& type) {
+                             return BalancesGuide(source.ledger(), source.reader())
+                                 .build(range, type, pdf::bundledFont(pdf::BundledFont::Regular));
                          }},
                     parent)
 {

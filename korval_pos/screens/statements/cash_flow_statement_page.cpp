@@ -13,10 +13,11 @@ CashFlowStatementPage::CashFlowStatementPage(AppContext& context, const Stores& 
                      .types = {{QStringLiteral("statement"), [] { return StatementTexts::of().reportList(); }},
                                {QStringLiteral("detailed"), [] { return StatementTexts::of().reportDetailed(); }},
                                {QStringLiteral("analysis"), [] { return StatementTexts::of().reportAnalysis(); }}},
+                     .ledger = &stores.ledger,
                      .build =
-                         [statement = CashFlowStatement(stores.ledger, stores.ledgerReader)](const LedgerRange& range,
-                                                                                             const QString& type) {
-                             return statement.build(range, type, pdf::bundledFont(pdf::BundledFont::Regular));
+                         [](const StatementSource& source, const LedgerRange& range, const QString& type) {
+                             return CashFlowStatement(source.ledger(), source.reader())
+                                 .build(range, type, pdf::bundledFont(pdf::BundledFont::Regular));
                          }},
                     parent)
 {

@@ -13,10 +13,12 @@ CostCenterBalancesPage::CostCenterBalancesPage(AppContext& context, const Stores
                      .types = {{QStringLiteral("summary"), [] { return CostCentreTexts::of().costCentresSummary(); }},
                                {QStringLiteral("detailed"), [] { return CostCentreTexts::of().costCentresDetailed(); }},
                                {QStringLiteral("performance"), [] { return CostCentreTexts::of().costCentresPerformance(); }}},
+                     .ledger = &stores.ledger,
                      .build =
-                         [&reader = stores.ledgerReader, &ledger = stores.ledger](const LedgerRange& range, const QString& type) {
+                         [](const StatementSource& source, const LedgerRange& range, const QString& type) {
                              return CostCentreStatements::build(
-                                 CostCentreInputs{reader, ledger, pdf::bundledFont(pdf::BundledFont::Regular)}, range, type);
+                                 CostCentreInputs{source.reader(), source.ledger(), pdf::bundledFont(pdf::BundledFont::Regular)},
+                                 range, type);
                          }},
                     parent)
 {

@@ -21,22 +21,21 @@ std::vector<SidebarItem> reportItems()
             {QStringLiteral("▤"), s.entryGeneralLedger()}};
 }
 
-QWidget* made(const FinanceReportPages::Make& make) { return make ? make() : SidebarShell::unavailablePage(); }
-
 }  // namespace
 
 FinanceReportsScreen::FinanceReportsScreen(AppContext& context, FinanceReportPages pages, QWidget* parent)
     : RoutePage(context, parent)
 {
     const GeneralLedgerTexts& s = GeneralLedgerTexts::of();
-    std::vector<QWidget*> shown{made(pages.incomeStatement), made(pages.accountsBalances), made(pages.costCenters),
-                                made(pages.cashFlow), made(pages.generalLedger)};
+    // The first statement comes with the first frame, the other pages after it.
+    std::vector<SidebarShell::MakePage> makers{pages.incomeStatement, pages.accountsBalances, pages.costCenters, pages.cashFlow,
+                                               pages.generalLedger};
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_titleBar = new TitleBar(context, s.financeReportsTitle(), TitleBar::Options{.showBack = true, .showUserBar = true}, this);
     m_shell = new SidebarShell(s.financeReportsTitle(), QStringLiteral("∑"), reportItems(), IncomeStatement,
-                               [this](int item) { select(item); }, std::move(shown), this);
+                               [this](int item) { select(item); }, std::move(makers), this);
     column->addWidget(m_titleBar);
     column->addWidget(m_shell, 1);
 }
@@ -56,6 +55,6 @@ void FinanceReportsScreen::select(int item)
 
 int FinanceReportsScreen::selected() const { return m_shell->selectedIndex(); }
 
-QWidget* FinanceReportsScreen::page(int item) const { return m_shell->pages()->widget(item); }
+QWidget* FinanceReportsScreen::page(int item) const { return m_shell->page(item); }
 
 }  // namespace korval

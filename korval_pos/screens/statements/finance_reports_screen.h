@@ -1,7 +1,8 @@
 #pragma once
 // "/finance-reports": the five financial statements behind one sidebar. Every page is
-// made when the centre opens and lives as long as it (a statement loads when first
-// shown), so coming back to a page finds its range, filters and document as left.
+// made while the centre opens (the first with the first frame, the others one a turn
+// after it) and lives as long as it (a statement loads when first shown), so coming
+// back to a page finds its range, filters and document as left.
 #include "korval_pos/widgets/shell/page.h"
 
 #include <functional>

@@ -11,9 +11,11 @@ IncomeStatementPage::IncomeStatementPage(AppContext& context, const Stores& stor
     : StatementPage(context,
                     {.title = [] { return StatementTexts::of().incomeStatementTitle(); },
                      .types = {},
+                     .ledger = &stores.ledger,
                      .build =
-                         [statement = IncomeStatement(stores.ledger, stores.ledgerReader)](const LedgerRange& range, const QString&) {
-                             return statement.build(range, pdf::bundledFont(pdf::BundledFont::Regular));
+                         [](const StatementSource& source, const LedgerRange& range, const QString&) {
+                             return IncomeStatement(source.ledger(), source.reader())
+                                 .build(range, pdf::bundledFont(pdf::BundledFont::Regular));
                          }},
                     parent)
 {

@@ -12,7 +12,11 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace korval {
 
@@ -214,6 +218,85 @@ SidebarShell::SidebarShell(const QString& title, const QString& icon, std::vecto
     applyEntrance(0);
 }
 
+namespace {
+
+// The selected page made, a stand-in for each other one.
+std::vector<QWidget*> firstPageMade(const std::vector<SidebarShell::MakePage>& makers, int selectedIndex)
+{
+    std::vector<QWidget*> pages;
+    for (std::size_t i = 0; i < makers.size(); ++i) {
+        QWidget* page = nullptr;
+        if (static_cast<int>(i) == selectedIndex) page = makers[i] ? makers[i]() : nullptr;
+        pages.push_back(page ? page : static_cast<int>(i) == selectedIndex ? SidebarShell::unavailablePage() : new QWidget());
+    }
+    return pages;
+}
+
+}  // namespace
+
+SidebarShell::SidebarShell(const QString& title, const QString& icon, std::vector<SidebarItem> items, int selectedIndex,
+                           std::function<void(int)> onSelect, std::vector<MakePage> makers, QWidget* parent)
+    : SidebarShell(title, icon, std::move(items), selectedIndex, std::move(onSelect), firstPageMade(makers, selectedIndex),
+                   parent)
+{
+    // What is left to make: every page but the selected one, made with the shell.
+    for (std::size_t i = 0; i < makers.size(); ++i) {
+        if (static_cast<int>(i) == selectedIndex) makers[i] = nullptr;
+        else if (!makers[i]) makers[i] = [] { return unavailablePage(); };
+    }
+    m_makers = std::move(makers);
+}
+
+QWidget* SidebarShell::page(int index)
+{
+    if (index < 0 || index >= m_pages->count()) return nullptr;
+    if (index < static_cast<int>(m_makers.size()) && m_makers[static_cast<std::size_t>(index)]) {
+        const MakePage make = std::exchange(m_makers[static_cast<std::size_t>(index)], nullptr);
+        QWidget* made = make();
+        replacePage(index, made ? made : unavailablePage());
+    }
+    return m_pages->widget(index);
+}
+
+void SidebarShell::replacePage(int index, QWidget* page)
+{
+    if (index < static_cast<int>(m_makers.size())) m_makers[static_cast<std::size_t>(index)] = nullptr;
+    QWidget* old = m_pages->widget(index);
+    m_pages->insertWidget(index, page);
+    if (old) {
+        m_pages->removeWidget(old);
+        old->deleteLater();
+    }
+}
+
+int SidebarShell::pagesToMake() const
+{
+    return static_cast<int>(std::count_if(m_makers.begin(), m_makers.end(), [](const MakePage& m) { return bool(m); }));
+}
+
+void SidebarShell::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_making && pagesToMake() > 0) {
+        m_making = true;
+        QTimer::singleShot(0, this, &SidebarShell::makeNext);
+    }
+}
+
+void SidebarShell::makeNext()
+{
+    // Under another screen nothing is made: the next frame of this one goes on with it.
+    if (!isVisible()) {
+        m_making = false;
+        return;
+    }
+    const auto next = std::find_if(m_makers.begin(), m_makers.end(), [](const MakePage& m) { return bool(m); });
+    if (next == m_makers.end()) return;
+    page(static_cast<int>(next - m_makers.begin()));
+    // One page a turn: what comes in between is drawn and answered.
+    QTimer::singleShot(0, this, &SidebarShell::makeNext);
+}
+
 void SidebarShell::setTitle(const QString& title)
 {
     m_title->setText(elided(m_title, title, kPanelWidth - 80));
@@ -262,6 +345,7 @@ QWidget* SidebarShell::unavailablePage()
 
 void SidebarShell::setSelectedIndex(int index)
 {
+    page(index);
     m_selected = index;
     for (size_t i = 0; i < m_rows.size(); ++i) m_rows[i]->setSelected(static_cast<int>(i) == index);
     if (index >= 0 && index < static_cast<int>(m_items.size())) {

@@ -60,6 +60,14 @@ public:
     // pages: one per item, in the same order; the shell owns them.
     SidebarShell(const QString& title, const QString& icon, std::vector<SidebarItem> items, int selectedIndex,
                  std::function<void(int)> onSelect, std::vector<QWidget*> pages, QWidget* parent = nullptr);
+    // The same with pages made as they are needed, so that a screen of heavy pages draws
+    // its first frame at once: the selected page with the shell, each other one a turn of
+    // the event loop after the shell's first frame (one page a turn, while the shell is
+    // shown), or at once when it is selected or asked for by page(). A maker that gives
+    // none makes the page unavailable.
+    using MakePage = std::function<QWidget*()>;
+    SidebarShell(const QString& title, const QString& icon, std::vector<SidebarItem> items, int selectedIndex,
+                 std::function<void(int)> onSelect, std::vector<MakePage> makers, QWidget* parent = nullptr);
 
     // A page not built yet: its notice in the middle.
     static QWidget* unavailablePage();
@@ -75,6 +83,12 @@ public:
     QWidget* contentArea() const { return m_content; }
     SidebarNavRow* row(int index) const { return m_rows.at(static_cast<size_t>(index)); }
     QStackedWidget* pages() const { return m_pages; }
+    // The item's page, made now if its turn has not come.
+    QWidget* page(int index);
+    // Another page in the item's place; the one it replaces is deleted.
+    void replacePage(int index, QWidget* page);
+    // Pages still to be made.
+    int pagesToMake() const;
     QString headerText() const;
     QString titleText() const;
     // The entrance: 0 when it starts, 1 once it is done.
@@ -82,9 +96,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyEntrance(qreal t);
+    void makeNext();
 
     std::vector<SidebarItem> m_items;
     int m_selected;
@@ -100,6 +116,8 @@ private:
     QStackedWidget* m_pages;
     qreal m_entrance = 0;
     bool m_started = false;
+    std::vector<MakePage> m_makers;  // of the pages not made yet; empty once all are
+    bool m_making = false;
 };
 
 }  // namespace korval

@@ -24,8 +24,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace korval {
 
 namespace {
@@ -101,6 +99,7 @@ StatementPage::StatementPage(AppContext& context, StatementPageSpec spec, QWidge
     }
     column->addLayout(second);
 
+    m_worker = new StatementWorker(this);
     m_stack = new QStackedWidget(this);
     auto* ringHolder = new QWidget(m_stack);
     auto* ringLayout = new QVBoxLayout(ringHolder);
@@ -200,38 +199,42 @@ void StatementPage::load(bool showProgress)
 {
     if (showProgress) showState(Shown::Loading);
     const LatestQuestion::Ticket ticket = m_loads.ask();
+    m_worker->drop();
     QTimer::singleShot(0, this, [this, ticket] {
         if (!ticket.isCurrent()) return;
         if (!m_picked) {
             m_range = StatementRange::opening(QDateTime::currentDateTime());
             updateRangeText();
         }
-        QByteArray bytes;
-        try {
-            if (!m_spec.build) throw std::runtime_error("no builder");
-            bytes = m_spec.build(m_range.range, m_type);
-        } catch (const std::exception& e) {
-            if (!ticket.isCurrent()) return;
-            qWarning().noquote() << "[statements] load failed:" << e.what();
-            ++m_applied;
-            showState(Shown::Failed);
-            return;
-        } catch (...) {
-            if (!ticket.isCurrent()) return;
-            qWarning().noquote() << "[statements] load failed";
-            ++m_applied;
-            showState(Shown::Failed);
+        if (!m_spec.build || !m_spec.ledger) {
+            apply({QByteArray(), true, QStringLiteral("no builder")});
             return;
         }
-        if (!ticket.isCurrent()) return;
-        ++m_applied;
-        if (bytes.isEmpty()) {
-            m_bytes.clear();
-            showState(Shown::NoData);
-            return;
-        }
-        showDocument(bytes);
+        // The worker gets values only: the page may be gone before it ends.
+        m_worker->run(StatementSource::snapshotOf(*m_spec.ledger),
+                      [build = m_spec.build, range = m_range.range, type = m_type](const StatementSource& source) {
+                          return build(source, range, type);
+                      },
+                      [this, ticket](const StatementWorker::Answer& answer) {
+                          if (ticket.isCurrent()) apply(answer);
+                      });
     });
+}
+
+void StatementPage::apply(const StatementWorker::Answer& answer)
+{
+    ++m_applied;
+    if (answer.failed) {
+        qWarning().noquote() << "[statements] load failed:" << answer.error;
+        showState(Shown::Failed);
+        return;
+    }
+    if (answer.bytes.isEmpty()) {
+        m_bytes.clear();
+        showState(Shown::NoData);
+        return;
+    }
+    showDocument(answer.bytes);
 }
 
 void StatementPage::showDocument(const QByteArray& bytes)

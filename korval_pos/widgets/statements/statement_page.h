@@ -5,10 +5,13 @@
 // "Error loading data" when a load fails. The header stays in every state, so a failed
 // load can be retried. The pane loads when first shown; a new range or a refresh reads
 // everything again, a switch of report writes the chosen document over the shown one.
-// Loads run after the event that asked for them; only the newest one is shown. Until a
-// range is picked, each load reads through the moment it runs.
+// Loads start after the event that asked for them and run on a worker thread over a
+// connection of their own, so the page keeps drawing while a year of postings is read;
+// only the newest one is shown. Until a range is picked, each load reads through the
+// moment it starts.
 #include "korval_pos/services/helpers/accounting/ledger_reader.h"
 #include "korval_pos/services/helpers/statements/statement_range.h"
+#include "korval_pos/services/helpers/statements/statement_source.h"
 #include "korval_pos/widgets/latest_question.h"
 
 #include <QByteArray>
@@ -42,8 +45,10 @@ struct StatementReportType {
 struct StatementPageSpec {
     std::function<QString()> title;
     std::vector<StatementReportType> types;  // empty: no switch
-    // The PDF bytes; throws on failure.
-    std::function<QByteArray(const LedgerRange& range, const QString& reportType)> build;
+    // The shop's ledger: each load reads its file and a copy of its chart.
+    const Ledger* ledger = nullptr;
+    // The PDF bytes from the source's figures, on a worker thread; throws on failure.
+    std::function<QByteArray(const StatementSource& source, const LedgerRange& range, const QString& reportType)> build;
 };
 
 class StatementPage : public QWidget {
@@ -88,6 +93,7 @@ protected:
 
 private:
     void load(bool showProgress);
+    void apply(const StatementWorker::Answer& answer);
     void showState(Shown shown);
     void showDocument(const QByteArray& bytes);
     void updateRangeText();
@@ -98,6 +104,7 @@ private:
     bool m_picked = false;  // until a range is picked, each load reads up to its own moment
     QString m_type;
     LatestQuestion m_loads;
+    StatementWorker* m_worker;
     bool m_started = false;
     Shown m_shown = Shown::NoData;
     QByteArray m_bytes;

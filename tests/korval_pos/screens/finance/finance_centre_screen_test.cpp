@@ -10,7 +10,13 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QStackedWidget>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace korval::test {
 namespace {
@@ -74,6 +80,9 @@ TEST_F(FinanceCentreTest, PagesLiveWhileTheCentreIsOpenAndEachPeriodGetsAFreshCl
     FinanceScreen screen(window().context(), std::move(pages));
     screen.resize(1366, 700);
     screen.show();
+    // The other pages follow the first frame, each made once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return employeesMade == 1 && closingStarts.size() == 1; }, 3000));
+    QTest::qWait(50);
     EXPECT_EQ(employeesMade, 1);
     EXPECT_EQ(screen.selected(), FinanceScreen::AccountsTree);
     EXPECT_EQ(FinanceScreen::pageKey(screen.page(FinanceScreen::ClosePeriod)), QStringLiteral("close:none"));
@@ -109,6 +118,90 @@ TEST_F(FinanceCentreTest, PagesLiveWhileTheCentreIsOpenAndEachPeriodGetsAFreshCl
     EXPECT_EQ(FinanceScreen::pageKey(screen.page(FinanceScreen::ClosePeriod)), QStringLiteral("close:p2"));
     EXPECT_EQ(screen.shell()->pages()->count(), FinanceScreen::ItemCount);
     EXPECT_EQ(closingStarts, (std::vector<std::optional<QString>>{std::nullopt, QStringLiteral("p1"), QStringLiteral("p2")}));
+}
+
+// Opening draws the chart's frame at once: the other pages, slow to make here, follow it
+// one a turn, and the screen answers between them. A page asked for before its turn is
+// made then.
+TEST_F(FinanceCentreTest, TheFirstFrameComesAtOnceAndTheOtherPagesFollowIt)
+{
+    openWindow(QStringLiteral("/device-mode"));
+    signInWith({QStringLiteral("suppliers")});
+    constexpr int kSlowMs = 150;
+    std::vector<int> made;
+    const auto slow = [&](int item) {
+        return [&made, item] {
+            QThread::msleep(kSlowMs);
+            made.push_back(item);
+            return new QLabel(QStringLiteral("page %1").arg(item));
+        };
+    };
+    FinancePages pages;
+    pages.accountsTree = [] { return new QLabel(QStringLiteral("chart")); };
+    pages.employees = slow(FinanceScreen::Employees);
+    pages.previousPeriods = [&](std::function<void(const FinancialPeriod&)>) { return slow(FinanceScreen::PreviousPeriods)(); };
+    pages.closePeriod = [&](const std::optional<FinancialPeriod>&) { return slow(FinanceScreen::ClosePeriod)(); };
+    pages.production = slow(FinanceScreen::Production);
+    pages.productionLines = slow(FinanceScreen::ProductionLines);
+
+    QElapsedTimer clock;
+    clock.start();
+    FinanceScreen screen(window().context(), std::move(pages));
+    qint64 firstFrame = -1;
+    std::vector<qint64> beats;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { beats.push_back(clock.elapsed()); });
+    struct FirstPaint : QObject {
+        std::function<void()> seen;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && seen) std::exchange(seen, nullptr)();
+            return false;
+        }
+    } firstPaint;
+    firstPaint.seen = [&] { firstFrame = clock.elapsed(); };
+    screen.page(FinanceScreen::AccountsTree)->installEventFilter(&firstPaint);
+    heartbeat.start(5);
+    screen.resize(1366, 700);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.size() == 5; }, 5000));
+    heartbeat.stop();
+    EXPECT_GE(firstFrame, 0);
+    EXPECT_LT(firstFrame, kSlowMs);
+    EXPECT_EQ(made, (std::vector<int>{1, 2, 3, 4, 5}));
+    qint64 longest = 0;
+    for (std::size_t i = 1; i < beats.size(); ++i) longest = std::max(longest, beats[i] - beats[i - 1]);
+    EXPECT_LT(longest, 2 * kSlowMs);
+    EXPECT_EQ(screen.shell()->pages()->count(), FinanceScreen::ItemCount);
+    EXPECT_EQ(qobject_cast<QLabel*>(screen.page(FinanceScreen::Production))->text(), QStringLiteral("page 4"));
+
+    // Asked for before its turn: made on the spot, and only once.
+    made.clear();
+    FinancePages again;
+    again.production = slow(FinanceScreen::Production);
+    FinanceScreen other(window().context(), std::move(again));
+    click(other.shell()->row(FinanceScreen::Production));
+    EXPECT_EQ(made, std::vector<int>{FinanceScreen::Production});
+    EXPECT_EQ(other.shell()->pages()->currentWidget(), other.page(FinanceScreen::Production));
+    EXPECT_EQ(FinanceScreen::pageKey(other.page(FinanceScreen::Production)), QStringLiteral("page:4"));
+
+    // Under another screen nothing is made; shown again, the rest follows.
+    made.clear();
+    FinancePages third;
+    third.employees = slow(FinanceScreen::Employees);
+    third.production = slow(FinanceScreen::Production);
+    FinanceScreen hidden(window().context(), std::move(third));
+    hidden.resize(1366, 700);
+    hidden.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.size() == 1; }, 3000));
+    hidden.hide();
+    QTest::qWait(3 * kSlowMs);
+    EXPECT_EQ(made, std::vector<int>{FinanceScreen::Employees});
+    EXPECT_GT(hidden.shell()->pagesToMake(), 0);
+    hidden.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hidden.shell()->pagesToMake() == 0; }, 3000));
+    EXPECT_EQ(made, (std::vector<int>{FinanceScreen::Employees, FinanceScreen::Production}));
 }
 
 TEST_F(FinanceCentreTest, EveryFixedAssetsItemShowsItsTitleComingSoonInEitherLanguage)

@@ -11,19 +11,23 @@
 #include "korval_pos/screens/statements/income_statement_page.h"
 #include "korval_pos/services/stores.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
+#include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/statements/statement_page.h"
 #include "pdf_probe.h"
 #include "test_fixtures/standard_chart.h"
 
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace korval::test {
@@ -69,6 +73,7 @@ protected:
     }
     StatementPage* showFrame(StatementPageSpec spec)
     {
+        spec.ledger = &service().ledger();
         m_page = std::make_unique<StatementPage>(window().context(), std::move(spec));
         m_page->resize(900, 600);
         m_page->show();
@@ -104,7 +109,8 @@ TEST_F(StatementPagesTest, TheFrameLoadsWhenShownSwitchesReportsAndKeepsOnlyTheN
             StatementPageSpec{.title = [] { return QStringLiteral("قائمة"); },
                               .types = {{QStringLiteral("a"), [] { return QStringLiteral("A"); }},
                                         {QStringLiteral("b"), [] { return QStringLiteral("B"); }}},
-                              .build = [&](const LedgerRange& r, const QString& t) {
+                              .ledger = &service().ledger(),
+                              .build = [&](const StatementSource&, const LedgerRange& r, const QString& t) {
                                   asked.emplace_back(r, t);
                                   return stubDocument(r, t);
                               }});
@@ -154,7 +160,7 @@ TEST_F(StatementPagesTest, TheRangePickerOffersFifteenYearsAndTakesWholeDays)
 {
     std::vector<LedgerRange> asked;
     StatementPage* page = showFrame({.title = [] { return QStringLiteral("t"); },
-                                     .build = [&](const LedgerRange& r, const QString& t) {
+                                     .build = [&](const StatementSource&, const LedgerRange& r, const QString& t) {
                                          asked.push_back(r);
                                          return stubDocument(r, t);
                                      }});
@@ -199,7 +205,7 @@ TEST_F(StatementPagesTest, AFailedLoadSaysSoAndKeepsTheRangeAndRefresh)
         int calls = 0;
         bool fail = true, empty = false;
         StatementPage* page = showFrame({.title = [] { return QStringLiteral("t"); },
-                                         .build = [&](const LedgerRange& r, const QString& t) {
+                                         .build = [&](const StatementSource&, const LedgerRange& r, const QString& t) {
                                              ++calls;
                                              if (fail) throw std::runtime_error("disk I/O error");
                                              return empty ? QByteArray() : stubDocument(r, t);
@@ -231,6 +237,90 @@ TEST_F(StatementPagesTest, AFailedLoadSaysSoAndKeepsTheRangeAndRefresh)
         EXPECT_EQ(page->messageLabel()->text(), QString::fromUtf8(language.empty));
         EXPECT_EQ(calls, 3);
     }
+}
+
+// When the ring draws: the frames the page shows while a statement is read.
+class FrameClock : public QObject {
+public:
+    explicit FrameClock(QWidget* watched) : QObject(watched) { watched->installEventFilter(this); m_clock.start(); }
+    int frames() const { return int(m_times.size()); }
+    qint64 first() const { return m_times.empty() ? -1 : m_times.front(); }
+    qint64 longestGap() const
+    {
+        qint64 gap = 0;
+        for (std::size_t i = 1; i < m_times.size(); ++i) gap = std::max(gap, m_times[i] - m_times[i - 1]);
+        return gap;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) m_times.push_back(m_clock.elapsed());
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    std::vector<qint64> m_times;
+};
+
+// A slow statement is read away from the UI thread: the page draws at once, its ring
+// turns while the figures are read, then the document shows. A page closed before its
+// figures come takes no answer.
+TEST_F(StatementPagesTest, ASlowStatementLeavesThePageDrawingItsRingUntilTheFiguresCome)
+{
+    std::atomic<bool> release{false};
+    std::atomic<int> building{0};
+    const auto slowBuild = [&](const StatementSource& source, const LedgerRange& r, const QString& t) {
+        ++building;
+        // Bounded: read on the UI thread, nothing could ever release it.
+        QElapsedTimer waited;
+        waited.start();
+        while (!release && waited.elapsed() < 3000) QThread::msleep(5);
+        EXPECT_FALSE(source.ledger().accounts().empty());  // the chart as the cache held it
+        return stubDocument(r, t);
+    };
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        release = false;
+        building = 0;
+        m_page = std::make_unique<StatementPage>(
+            window().context(),
+            StatementPageSpec{.title = [] { return QStringLiteral("قائمة الدخل"); }, .ledger = &service().ledger(), .build = slowBuild});
+        StatementPage* page = m_page.get();
+        auto* ring = page->findChild<ProgressRing*>();
+        ASSERT_NE(ring, nullptr);
+        const FrameClock* frames = new FrameClock(ring);
+        page->resize(kScreen);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return building.load() == 1; }, 2000));
+        QTest::qWait(600);
+        EXPECT_EQ(page->shown(), StatementPage::Shown::Loading);
+        EXPECT_TRUE(ring->isVisible());
+        EXPECT_TRUE(ring->isTurning());
+        EXPECT_GE(frames->frames(), 10);
+        EXPECT_LT(frames->first(), 250);
+        EXPECT_LT(frames->longestGap(), 100);
+        EXPECT_TRUE(page->refreshButton()->isVisible());
+        EXPECT_TRUE(saveScreenshot(*page, QStringLiteral("statement-loading"), QString::fromLatin1(code)));
+        release = true;
+        ASSERT_TRUE(settles(page, 1));
+        EXPECT_EQ(page->shown(), StatementPage::Shown::Document);
+        EXPECT_EQ(page->pdfDocument()->pageCount(), 1);
+        EXPECT_TRUE(page->pdfView()->isVisible());
+    }
+    app().setLocale(QStringLiteral("en"));
+    StatementPage* page = m_page.get();
+
+    // Closed while its figures are read: nothing arrives at the page that is gone.
+    release = false;
+    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return building.load() == 2; }, 2000));
+    m_page.reset();
+    release = true;
+    QTest::qWait(100);
 }
 
 // The three pages over the worked sale and a month of vouchers, as shown.

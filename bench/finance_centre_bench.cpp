@@ -1,0 +1,238 @@
+// The finance centre and the finance reports opened in the main window (offscreen) over
+// a shop of a million postings, with a heartbeat on the UI thread: the chart of accounts
+// shown and the centre's other pages made, then the income statement and the accounts
+// guide ("chart") loaded and shown.
+// Timed: from the first push to both documents on the screen (`load_ms`, the time
+// reported). Beside it `longest_gap_ms`, the longest the UI thread went without turning
+// its event loop (goal: at most 100 ms), and `first_frame_ms`, from the push to the
+// first frame of the finance centre. Beside them, the same two statements built on the
+// UI thread, as the pages did before they read on a worker: its gap is the whole build.
+#include "bench/bench_support.h"
+#include "bench/posting_shop.h"
+#include "bench/shop_files.h"
+#include "bench/statements_shop.h"
+#include "korval_pos/main_window.h"
+#include "korval_pos/providers/app_provider.h"
+#include "korval_pos/providers/app_startup.h"
+#include "korval_pos/providers/update_checker.h"
+#include "korval_pos/screens/finance/finance_centre_screen.h"
+#include "korval_pos/screens/statements/finance_reports_screen.h"
+#include "korval_pos/widgets/list/sidebar_shell.h"
+#include "korval_pos/services/cloud_status.h"
+#include "korval_pos/services/helpers/statements/balances_guide.h"
+#include "korval_pos/services/helpers/statements/income_statement.h"
+#include "korval_pos/services/helpers/statements/statement_range.h"
+#include "korval_pos/services/lan/primary_server_service.h"
+#include "korval_pos/widgets/shell/navigator.h"
+#include "korval_pos/widgets/statements/statement_page.h"
+#include "korval_pos/widgets/theme.h"
+#include "korval_shared/documents/pdf_kit/pdf_kit.h"
+#include "korval_shared/utils/local_shared.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using namespace korval;
+
+const User kKeeper{.id = QStringLiteral("bench-keeper"),
+                   .name = QStringLiteral("Keeper"),
+                   .roles = {QStringLiteral("suppliers"), QStringLiteral("bonds"), QStringLiteral("reports")}};
+
+QString postingsShop()
+{
+    return bench::cachedShop(QStringLiteral("postings"), qint64(bench::kStatementEntries) * bench::kStatementLinesPerEntry,
+                             [](const QString& path) {
+                                 auto service = DatabaseService::openAt(path);
+                                 SqliteDatabase::Transaction tx(service->database());
+                                 bench::fillStatementsShop(*service);
+                                 tx.commit();
+                                 service->database().executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+                             });
+}
+
+// The shop opened once, its main window on the (offscreen) screen, the keeper signed in.
+struct Shop {
+    QTemporaryDir dir;
+    std::unique_ptr<DatabaseService> service;
+    std::unique_ptr<LocalShared> settings;
+    AppServices services;
+    std::unique_ptr<MainWindow> window;
+};
+
+Shop& shop()
+{
+    static Shop* s = [] {
+        auto* out = new Shop;
+        const QString path = bench::workCopy(postingsShop(), out->dir.filePath(QStringLiteral("shop.db")));
+        {
+            // Paired, as a shop in use is: the chart is cached once the device is known.
+            auto db = SqliteDatabase::open(path);
+            Json device = bench::postingDevice(QStringLiteral("Bench")).toMap();
+            device["syncStatus"] = 1;
+            db->insert(QStringLiteral("device"), device);
+        }
+        out->service = DatabaseService::openAt(path);
+        if (out->service->ledger().accounts().size() != 2012) throw std::runtime_error("unexpected chart");
+        out->settings = std::make_unique<LocalShared>(out->dir.filePath(QStringLiteral("store.tw")));
+        out->settings->load();
+        out->services = startApplication({}, *out->settings, *out->service, PrimaryServerService::instance());
+        out->window = std::make_unique<MainWindow>(*out->services.app, *out->services.printing, out->services.initialRoute,
+                                                   out->services.updateChecker.get());
+        out->window->resize(1366, 768);
+        out->window->show();
+        while (!out->window->windowHandle() || !out->window->windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        out->services.app->setUser(kKeeper);
+        QCoreApplication::processEvents();
+        return out;
+    }();
+    return *s;
+}
+
+// Ticks of a 2 ms timer on the UI thread, and the first frame of a page: the longest
+// gap between two ticks is the longest the thread could not have drawn a frame.
+class Heartbeat : public QObject {
+public:
+    Heartbeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { beat(); });
+        qApp->installEventFilter(this);
+        m_clock.start();
+        m_timer.start();
+    }
+    ~Heartbeat() override { qApp->removeEventFilter(this); }
+
+    void beat()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    void watchFirstFrameOf(QWidget* page) { m_page = page; }
+    double longestGapMs() const { return double(m_longest) / 1e6; }
+    double firstFrameMs() const { return m_firstFrame < 0 ? -1 : double(m_firstFrame) / 1e6; }
+    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_page && m_firstFrame < 0) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && (w == m_page || m_page->isAncestorOf(w))) m_firstFrame = m_clock.nsecsElapsed();
+        }
+        return false;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    qint64 m_firstFrame = -1;
+    QWidget* m_page = nullptr;
+};
+
+// Turns the event loop, as the application's own loop would, until `done` (30 s at most).
+template <class Done>
+void turnUntil(Done done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 30000) throw std::runtime_error("the finance pages never settled");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);  // the heartbeat wakes it
+    }
+}
+
+bool settled(const StatementPage* page) { return page->loadsApplied() >= 1 && page->shown() != StatementPage::Shown::Loading; }
+
+void BM_FinanceCentreHeartbeat(benchmark::State& state)
+{
+    Shop& s = shop();
+    Navigator& navigator = s.window->context().navigator;
+    double gap = 0, firstFrame = 0, load = 0;
+    for (auto _ : state) {
+        Heartbeat heartbeat;
+        if (!navigator.push(QStringLiteral("/finance"))) throw std::runtime_error("the finance centre did not open");
+        heartbeat.watchFirstFrameOf(navigator.top());
+        turnUntil([&] { return heartbeat.firstFrameMs() >= 0; });
+        // The centre's other pages, made one a turn while it is shown.
+        auto* centre = qobject_cast<FinanceScreen*>(navigator.top());
+        if (!centre) throw std::runtime_error("no finance centre");
+        turnUntil([&] { return centre->shell()->pagesToMake() == 0; });
+        if (!navigator.push(QStringLiteral("/finance-reports"))) throw std::runtime_error("the finance reports did not open");
+        auto* reports = qobject_cast<FinanceReportsScreen*>(navigator.top());
+        if (!reports) throw std::runtime_error("no finance reports");
+        auto* income = qobject_cast<StatementPage*>(reports->page(FinanceReportsScreen::IncomeStatement));
+        turnUntil([&] { return settled(income); });
+        reports->select(FinanceReportsScreen::AccountsBalances);
+        auto* guide = qobject_cast<StatementPage*>(reports->page(FinanceReportsScreen::AccountsBalances));
+        turnUntil([&] { return settled(guide); });
+        const double loaded = heartbeat.elapsedMs();
+        heartbeat.beat();
+        state.SetIterationTime(loaded / 1000);
+        if (income->shown() != StatementPage::Shown::Document || guide->shown() != StatementPage::Shown::Document)
+            throw std::runtime_error("a statement was not shown");
+        load = std::max(load, loaded);
+        gap = std::max(gap, heartbeat.longestGapMs());
+        firstFrame = std::max(firstFrame, heartbeat.firstFrameMs());
+        state.PauseTiming();
+        navigator.pop();
+        navigator.pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["load_ms"] = load;
+    state.counters["longest_gap_ms"] = gap;
+    state.counters["first_frame_ms"] = firstFrame;
+}
+
+// The same two statements of the same range built on the UI thread, as the pages did
+// before: the heartbeat cannot beat while they are read.
+void BM_StatementsOnTheUiThread(benchmark::State& state)
+{
+    Shop& s = shop();
+    const LedgerRange range = StatementRange::opening(QDateTime::currentDateTime()).range;
+    const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
+    double gap = 0, load = 0;
+    for (auto _ : state) {
+        Heartbeat heartbeat;
+        const QByteArray income = IncomeStatement(s.service->ledger(), *s.service->ledgerReader).build(range, font);
+        const QByteArray guide = BalancesGuide(s.service->ledger(), *s.service->ledgerReader).build(range, QStringLiteral("chart"), font);
+        const double loaded = heartbeat.elapsedMs();
+        heartbeat.beat();
+        if (income.isEmpty() || guide.isEmpty()) throw std::runtime_error("a statement was empty");
+        state.SetIterationTime(loaded / 1000);
+        load = std::max(load, loaded);
+        gap = std::max(gap, heartbeat.longestGapMs());
+    }
+    state.counters["load_ms"] = load;
+    state.counters["longest_gap_ms"] = gap;
+}
+
+}  // namespace
+
+BENCHMARK(BM_FinanceCentreHeartbeat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StatementsOnTheUiThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    const int code = korval::bench::runBenchmarks<QApplication>(argc, argv, [](QApplication& app) {
+        theme::installUiFonts();
+        theme::apply(app);
+    });
+    return code;
+}
