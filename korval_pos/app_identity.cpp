@@ -1,5 +1,7 @@
 #include "korval_pos/app_identity.h"
 
+#include "korval_shared/utils/app_paths.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -12,8 +14,7 @@ namespace korval {
 
 void applyApplicationIdentity()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Korval"));
-    QCoreApplication::setApplicationName(QStringLiteral("KorvalVendra"));
+    applyAppSupportNames();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Korval Vendra"));
     QCoreApplication::setApplicationVersion(applicationVersion());
 }

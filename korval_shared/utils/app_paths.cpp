@@ -2,6 +2,7 @@
 
 #include "korval_shared/utils/log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -47,6 +48,12 @@ QString appSupportDir()
         restricted.insert(dir);
     }
     return dir;
+}
+
+void applyAppSupportNames()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Korval"));
+    QCoreApplication::setApplicationName(QStringLiteral("KorvalVendra"));
 }
 
 QString appSupportPath(const QString& fileName) { return QDir(appSupportDir()).filePath(fileName); }

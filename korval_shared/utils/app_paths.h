@@ -11,6 +11,9 @@ namespace korval {
 // data, settings and logs.
 // Its place follows the organisation and application names.
 QString appSupportDir();
+// Sets those names (on QCoreApplication, with or without an instance): the application
+// and its updater find the same folder.
+void applyAppSupportNames();
 QString appSupportPath(const QString& fileName);
 
 inline constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;

@@ -6,7 +6,10 @@
 //
 // Exit status: 0 when the application was started again; 1 when the pid did not end in
 // time or the application could not be started; 2 on bad arguments. Every run appends
-// one line to logs/updater.log beside the updater.
+// one line to updater.log among the application's logs in the user's data folder
+// (owner-only), and writes it to standard error.
+#include "korval_shared/utils/app_paths.h"
+
 #include <spawn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,18 +43,33 @@ fs::path ownFolder()
     return error ? fs::current_path() : self.parent_path();
 }
 
-void logLine(const fs::path& folder, const std::string& text)
+// The installation folder may be shared or read-only; the user's data folder is the
+// user's alone. None when it cannot be made: the line goes to standard error only.
+std::optional<fs::path> logFile()
 {
-    std::error_code error;
-    fs::create_directories(folder / "logs", error);
-    std::ofstream log(folder / "logs" / "updater.log", std::ios::app);
+    try {
+        korval::applyAppSupportNames();
+        const QString folder = korval::appSupportDir() + QStringLiteral("/logs");
+        const QString file = folder + QStringLiteral("/updater.log");
+        if (!korval::makeOwnerOnlyFolder(folder) || !korval::makeOwnerOnlyFile(file)) return std::nullopt;
+        return fs::path(file.toStdString());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void logLine(const std::string& text)
+{
+    std::cerr << text << '\n';
+    const std::optional<fs::path> file = logFile();
+    if (!file) return;
+    std::ofstream log(*file, std::ios::app);
     char stamp[32] = {};
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
     log << stamp << ' ' << text << '\n';
-    std::cerr << text << '\n';
 }
 
 std::optional<long> parseNumber(const std::string& text)
@@ -117,7 +135,7 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (i + 1 >= argc) {
-            logLine(folder, "refused: " + name + " needs a value");
+            logLine("refused: " + name + " needs a value");
             return 2;
         }
         const std::string value = argv[++i];
@@ -126,40 +144,40 @@ int main(int argc, char* argv[])
         } else if (name == "--pid") {
             pid = parseNumber(value);
             if (!pid || *pid <= 1) {
-                logLine(folder, "refused: bad --pid");
+                logLine("refused: bad --pid");
                 return 2;
             }
         } else if (name == "--wait-ms") {
             const std::optional<long> ms = parseNumber(value);
             if (!ms || *ms > kMaxWaitMs) {
-                logLine(folder, "refused: bad --wait-ms");
+                logLine("refused: bad --wait-ms");
                 return 2;
             }
             waitMs = *ms;
         } else {
-            logLine(folder, "refused: unknown option " + name);
+            logLine("refused: unknown option " + name);
             return 2;
         }
     }
     if (!app || !pid) {
-        logLine(folder, "refused: usage: korval-updater --app <path> --pid <pid>");
+        logLine("refused: usage: korval-updater --app <path> --pid <pid>");
         return 2;
     }
 
     const fs::path expected = folder / "korval_vendra";
     std::error_code error;
     if (!fs::equivalent(fs::path(*app), expected, error) || error) {
-        logLine(folder, "refused: --app is not the korval_vendra beside the updater");
+        logLine("refused: --app is not the korval_vendra beside the updater");
         return 2;
     }
     if (!waitForEnd(static_cast<pid_t>(*pid), waitMs)) {
-        logLine(folder, "gave up: process " + std::to_string(*pid) + " still runs; nothing started");
+        logLine("gave up: process " + std::to_string(*pid) + " still runs; nothing started");
         return 1;
     }
     if (!startDetached(expected, folder)) {
-        logLine(folder, "failed: could not start " + expected.string());
+        logLine("failed: could not start " + expected.string());
         return 1;
     }
-    logLine(folder, "process " + std::to_string(*pid) + " ended; nothing to install; started " + expected.string());
+    logLine("process " + std::to_string(*pid) + " ended; nothing to install; started " + expected.string());
     return 0;
 }

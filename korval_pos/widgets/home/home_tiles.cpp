@@ -348,21 +348,36 @@ FooterStatusBar::FooterStatusBar(Source source, QWidget* parent) : QFrame(parent
     m_timer->setInterval(kRefreshMs);
     connect(m_timer, &QTimer::timeout, this, &FooterStatusBar::refresh);
     m_timer->start();
+    m_cloudTimer = new QTimer(this);
+    m_cloudTimer->setInterval(kCloudRefreshMs);
+    connect(m_cloudTimer, &QTimer::timeout, this, &FooterStatusBar::refreshCloud);
+    m_cloudTimer->start();
     refresh();
+}
+
+void FooterStatusBar::refreshCloud()
+{
+    if (isVisible()) showCloud(m_source ? m_source() : Figures{});
+}
+
+void FooterStatusBar::showCloud(const Figures& f)
+{
+    const ShellTexts& s = ShellTexts::of();
+    const QString colour = f.connected ? QStringLiteral("#006C49") : QStringLiteral("#BA1A1A");
+    m_dot->setColour(QColor(colour));
+    m_connection->setText(f.connected ? s.connectedToServer() : s.notConnectedToServer());
+    m_connection->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour));
+    m_uploads->setText(QStringLiteral("☁ ") + s.pendingUploadsLabel() +
+                       (f.pendingUploads < 0 ? QStringLiteral("—") : QString::number(f.pendingUploads)));
 }
 
 void FooterStatusBar::refresh()
 {
     const ShellTexts& s = ShellTexts::of();
     const Figures f = m_source ? m_source() : Figures{};
-    const QString colour = f.connected ? QStringLiteral("#006C49") : QStringLiteral("#BA1A1A");
-    m_dot->setColour(QColor(colour));
-    m_connection->setText(f.connected ? s.connectedToServer() : s.notConnectedToServer());
-    m_connection->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour));
+    showCloud(f);
     m_session->setText(QStringLiteral("🕒 ") + s.sessionLabel() + sessionDurationLabel(f.shiftStart, DateTime::now()));
     m_user->setText(QStringLiteral("🯅 ") + s.userLabel() + (f.userName ? isolated(*f.userName) : QStringLiteral("—")));
-    m_uploads->setText(QStringLiteral("☁ ") + s.pendingUploadsLabel() +
-                       (f.pendingUploads < 0 ? QStringLiteral("—") : QString::number(f.pendingUploads)));
 }
 
 }  // namespace korval

@@ -148,6 +148,9 @@ class FooterStatusBar : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kRefreshMs = 30000;
+    // The link and the upload queue change on their own: read again every second, as
+    // the sync status screen does.
+    static constexpr int kCloudRefreshMs = 1000;
     // pendingUploads: the figure shown; -1 when it could not be read.
     struct Figures {
         bool connected = false;
@@ -160,6 +163,8 @@ public:
     explicit FooterStatusBar(Source source, QWidget* parent = nullptr);
     // Reads the figures again and redraws.
     void refresh();
+    // Redraws only the link and the upload queue.
+    void refreshCloud();
 
     PulseDot* connectionDot() const { return m_dot; }
     QLabel* connectionLabel() const { return m_connection; }
@@ -174,7 +179,9 @@ private:
     QLabel* m_session;
     QLabel* m_user;
     QLabel* m_uploads;
+    void showCloud(const Figures& f);
     QTimer* m_timer;
+    QTimer* m_cloudTimer;
 };
 
 }  // namespace korval

@@ -36,7 +36,15 @@ protected:
     QString updater() const { return m_folder + QStringLiteral("/korval-updater"); }
     QString app() const { return m_folder + QStringLiteral("/korval_vendra"); }
     int starts() const { return readFile(m_folder + QStringLiteral("/started.txt")).count(QStringLiteral("started")); }
-    QString log() const { return readFile(m_folder + QStringLiteral("/logs/updater.log")); }
+    // Among the application's logs in the user's data folder, never beside the updater.
+    QString log() const
+    {
+        EXPECT_FALSE(QFileInfo::exists(m_folder + QStringLiteral("/logs")));
+        const QString file = m_data.filePath(QStringLiteral("logs/updater.log"));
+        EXPECT_EQ(fileMode(file), 0600);
+        EXPECT_EQ(fileMode(m_data.filePath(QStringLiteral("logs"))), 0700);
+        return readFile(file);
+    }
 
     // A process that ends after `seconds`.
     std::unique_ptr<QProcess> sleeper(const QString& seconds)
@@ -47,6 +55,7 @@ protected:
         return process;
     }
 
+    ScopedAppSupportDir m_data;  // the updater inherits it
     QTemporaryDir m_root;
     QString m_folder;
 };

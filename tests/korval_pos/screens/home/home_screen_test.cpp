@@ -175,7 +175,14 @@ TEST_F(HomeScreenTest, FooterShowsTheShiftDurationTheLinkAndTheUploadQueue)
     EXPECT_EQ(screen.footer()->connectionLabel()->text(), QStringLiteral("Connected to main server"));
     EXPECT_EQ(dot->colour(), QColor(0x00, 0x6C, 0x49));
     EXPECT_TRUE(screen.footer()->uploadsLabel()->text().endsWith(QString::number(rows + 1)));
+
+    // While the page stays open, the figures follow the queue and the link.
+    db().execute(QStringLiteral("DELETE FROM sync_queue"));
     CloudStatus::setConnectedProbe({});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.footer()->uploadsLabel()->text().endsWith(QStringLiteral(": 0")); },
+                                3000))
+        << screen.footer()->uploadsLabel()->text().toStdString();
+    EXPECT_EQ(screen.footer()->connectionLabel()->text(), QStringLiteral("Not connected to server"));
 }
 
 class EndOfShiftTest : public HomeScreenTest {

@@ -3,7 +3,9 @@
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
+#include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_helper.h"
+#include "korval_pos/services/helpers/catalogue/unit_helper.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_pos/services/listeners/database_listener.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -590,6 +592,51 @@ TEST_F(SyncCloudTest, APullLeavesAQueuedDeletionAndANewerQueuedChangeAsTheyAreAn
     ASSERT_TRUE(caughtUp(sync()));
     EXPECT_EQ(price(*service, QStringLiteral("6281000000042")), 4.5);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM categories WHERE nameEn = 'Cold drinks'")), 1);
+}
+
+TEST_F(SyncCloudTest, ACatalogueTableThatCouldNotBePulledHoldsBackOnlyItsOwnChangesUntilAPullSucceeds)
+{
+    openPaired();
+    sync().isPosTerminal = true;  // no drain of its own before the reconnection
+    const QString uuid = sync().cachedDevice()->uuid;
+    const Json units = cloudTable("units");
+    const QString renamedId = qs(units[0]["_id"].get<std::string>());
+    const QString brokenId = qs(units[1]["_id"].get<std::string>());
+    Unit unit = *service->unitHelper->findUnit(renamedId);
+    unit.name = QStringLiteral("قطعة");
+    ASSERT_TRUE(service->unitHelper->saveUnit(stocker(), unit));
+    Category category = *service->categoryHelper->findCategory(qs(cloudTable("categories")[0]["_id"].get<std::string>()));
+    category.nameEn = QStringLiteral("Cold drinks");
+    ASSERT_TRUE(service->categoryHelper->saveCategoryDetails(stocker(), category));
+    // Another unit of the cloud cannot be read here, so the units cannot be pulled.
+    ASSERT_EQ(put(QStringLiteral("/sync/units/") + brokenId, {{"name", 5}}, uuid), 200);
+
+    // The connection after a cloud restart: the category goes up, the unit waits.
+    sync().retryDelayMs = [](int) { return 300; };
+    const int port = cloud.port();
+    cloud.stop();
+    ASSERT_TRUE(waitUntil([&] { return !sync().deviceSocketConnected(); }, 15000));
+    ASSERT_TRUE(cloud.start({}, port, env)) << cloud.error().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return sync().deviceSocketConnected() && !sync().catalogueCatchingUp(); }, 20000));
+    EXPECT_EQ(sync().catalogueBehind(), QStringList{QStringLiteral("units")});
+    sync().isPosTerminal = false;
+    ASSERT_TRUE(waitUntil([&] { return queued("categories", *category.id) == 0; }, 15000));
+    auto cloudName = [&](const char* table, const QString& id, const char* key) {
+        for (const Json& doc : cloudTable(table))
+            if (doc.value("_id", "") == ss(id)) return doc.value(key, Json());
+        return Json();
+    };
+    EXPECT_EQ(cloudName("categories", *category.id, "nameEn"), "Cold drinks");
+    EXPECT_EQ(queued("units", renamedId), 1);
+    EXPECT_NE(cloudName("units", renamedId, "name"), "قطعة");
+
+    // Once the cloud's unit can be read again, a later drain's pull brings the units in
+    // and the waiting change goes up.
+    ASSERT_EQ(put(QStringLiteral("/sync/units/") + brokenId, {{"name", "علبة"}}, uuid), 200);
+    ASSERT_TRUE(waitUntil([&] { return queued("units", renamedId) == 0; }, 20000));
+    EXPECT_TRUE(sync().catalogueBehind().isEmpty());
+    EXPECT_EQ(cloudName("units", renamedId, "name"), "قطعة");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM units WHERE id = ? AND name = 'علبة'"), {jText(brokenId)}), 1);
 }
 
 TEST_F(SyncCloudTest, ATillThatWasClosedTakesTheShopsCatalogueBeforeItUploadsAndKeepsItsOwnNewerEdit)
