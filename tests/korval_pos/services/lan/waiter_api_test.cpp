@@ -475,7 +475,7 @@ TEST_F(WaiterOrderTest, TheQuantityLimitHoldsForTheMergedLine)
 // this table or another, and the first request sent again still gets its kept reply.
 TEST_F(WaiterOrderTest, ARequestIdAnswersOnlyItsOwnRequest)
 {
-    const QString other = *service().restaurantTableHelper->createRestaurantTable(RestaurantTable{.name = QStringLiteral("T3")})->id;
+    const QString other = *service().restaurantTableHelper->createRestaurantTable(shopOwner(), RestaurantTable{.name = QStringLiteral("T3")})->id;
     const QByteArray tea = R"([{"item":"i-tea","unit":"u-cup","qty":2}])";
     const RawReply first = postItems(tea, "order-0001");
     ASSERT_EQ(first.status, 200);
