@@ -3,6 +3,8 @@
 #include "korval_shared/models/account.h"
 #include "korval_shared/utils/value_readers.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,8 +45,14 @@ QString GeneralLedgerBook::afterStart(const QString& accountId, const LedgerRang
     return where;
 }
 
+std::pair<qint64, qint64> GeneralLedgerBook::ledgerStamp() const
+{
+    const auto version = database().queryOne(QStringLiteral("PRAGMA data_version"));
+    return {sqlite3_total_changes64(database().handle()), version ? Read::integer64(*version, "data_version") : -1};
+}
+
 const GeneralLedgerBook::PartStart* GeneralLedgerBook::partStart(const QString& accountId, const LedgerRange& range,
-                                                                  qint64 run) const
+                                                                  qint64 run, const GeneralLedgerAccount* whole) const
 {
     constexpr qint64 kSize = GeneralLedgerPart::kLinesPerPart;
     std::map<qint64, PartStart>& starts = m_starts[accountId + QLatin1Char('\n') + range.from + QLatin1Char('\n') + range.to];
@@ -54,6 +62,34 @@ const GeneralLedgerBook::PartStart* GeneralLedgerBook::partStart(const QString& 
     const auto below = starts.lower_bound(run);
     const PartStart* from = below == starts.begin() ? nullptr : &std::prev(below)->second;
     const qint64 lines = (run - (from ? std::prev(below)->first : 0)) * kSize;
+    // Or from the account's end, when that is nearer: the lines after the run are
+    // skipped backwards and their sums taken off the account's movement.
+    const qint64 after = whole ? whole->lineCount - run * kSize : -1;
+    if (after >= 0 && after < lines) {
+        std::vector<Json> args;
+        const QString where = afterStart(accountId, range, nullptr, args);
+        const QString backwards = QStringLiteral("p.date DESC, p.serialNo DESC, p.kind DESC, p.lineRow DESC");
+        std::vector<Json> sumArgs = args;
+        sumArgs.push_back(Json(static_cast<std::int64_t>(after)));
+        const auto tail = database().queryOne(
+            QStringLiteral("SELECT SUM(debit) AS d, SUM(credit) AS c, COUNT(*) AS n FROM (SELECT p.debit, p.credit "
+                           "FROM ledger_postings p WHERE %1 ORDER BY %2 LIMIT ?)")
+                .arg(where, backwards),
+            sumArgs);
+        args.push_back(Json(static_cast<std::int64_t>(after)));
+        const auto last = database().queryOne(
+            QStringLiteral("SELECT p.date, p.serialNo, p.kind, p.lineRow FROM ledger_postings p WHERE %1 ORDER BY %2 "
+                           "LIMIT 1 OFFSET ?")
+                .arg(where, backwards),
+            args);
+        if (!tail || !last || Read::integer64(*tail, "n") != after) return nullptr;
+        return &starts
+                    .emplace(run, PartStart{Read::lenientText(*last, "date"), Read::lenientText(*last, "serialNo"),
+                                            Read::integer64(*last, "kind"), Read::integer64(*last, "lineRow"),
+                                            {whole->debitCents - Read::integer64(*tail, "d"),
+                                             whole->creditCents - Read::integer64(*tail, "c")}})
+                    .first->second;
+    }
     std::vector<Json> args;
     const QString where = afterStart(accountId, range, from, args);
     std::vector<Json> sumArgs = args;
@@ -80,13 +116,13 @@ const GeneralLedgerBook::PartStart* GeneralLedgerBook::partStart(const QString& 
 }
 
 GeneralLedgerBook::Window GeneralLedgerBook::window(const QString& accountId, const LedgerRange& range, qint64 skip,
-                                                    qint64 count) const
+                                                    qint64 count, const GeneralLedgerAccount* whole) const
 {
     // From the last run of 1,000 before `skip` (or the range's start), read on past the
     // rest of the skipped ones.
     Window out;
     const qint64 runs = skip / GeneralLedgerPart::kLinesPerPart;
-    const PartStart* at = runs > 0 ? partStart(accountId, range, runs) : nullptr;
+    const PartStart* at = runs > 0 ? partStart(accountId, range, runs, whole) : nullptr;
     if (at) {
         out.skipped = at->through;
         skip -= runs * GeneralLedgerPart::kLinesPerPart;
@@ -179,6 +215,7 @@ QString GeneralLedgerBook::mainType(const QString& accountNo)
 std::vector<GeneralLedgerAccount> GeneralLedgerBook::accounts(const std::vector<Account>& chart, const LedgerRange& range) const
 {
     forgetPartStarts();
+    m_readAt = ledgerStamp();
     const QHash<QString, AccountMovement> before = m_reader.movements(range.before());
     const QHash<QString, AccountMovement> within = m_reader.movements(range);
     // How many lines each account has in the range: where the parts of the detailed
@@ -248,6 +285,8 @@ GeneralLedgerPart GeneralLedgerBook::part(const std::vector<GeneralLedgerAccount
     QHash<QString, QString> names;
     for (const Account& a : chart)
         if (a.id) names.insert(*a.id, a.name);
+    // The listed figures still hold while nothing was written since they were read.
+    const bool unchanged = m_readAt && *m_readAt == ledgerStamp();
 
     qint64 at = 0;  // where the account's lines start among all the listed lines
     for (const GeneralLedgerAccount& a : listed) {
@@ -262,7 +301,7 @@ GeneralLedgerPart GeneralLedgerBook::part(const std::vector<GeneralLedgerAccount
         const qint64 to = std::min(end, at);
         if (from >= to) continue;
         GeneralLedgerSection s{.account = a, .startsHere = from == start, .endsHere = to == at};
-        const auto [earlier, postings] = window(a.accountId, range, from - start, to - from);
+        const auto [earlier, postings] = window(a.accountId, range, from - start, to - from, unchanged ? &a : nullptr);
         qint64 balance = a.openingCents + inNature(a.debtor, earlier.debitCents, earlier.creditCents);
         s.carriedCents = balance;
         const QHash<QString, QStringList> entries = entryAccounts(postings);

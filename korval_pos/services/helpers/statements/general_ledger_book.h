@@ -7,6 +7,8 @@
 #include "korval_shared/documents/statements/general_ledger_sheet.h"
 
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace korval {
@@ -59,7 +61,13 @@ private:
     // Where the account's `run`-th run of 1,000 lines in the range ends (none when it has
     // fewer lines): from the nearest run already found below it, in two reads along the
     // account's index however far that is.
-    const PartStart* partStart(const QString& accountId, const LedgerRange& range, qint64 run) const;
+    // With `whole` (the account as listed, while the ledger is as it was read), a run
+    // nearer the account's end is found from there, the sums through it being the
+    // account's movement less the lines after it.
+    const PartStart* partStart(const QString& accountId, const LedgerRange& range, qint64 run,
+                               const GeneralLedgerAccount* whole) const;
+    // What changes with every write to the file, from this connection or another.
+    std::pair<qint64, qint64> ledgerStamp() const;
     // The account's postings in the range after `start` (from the range's start without
     // one): the condition on "ledger_postings" p, its arguments added to `args`.
     static QString afterStart(const QString& accountId, const LedgerRange& range, const PartStart* start,
@@ -69,7 +77,8 @@ private:
         AccountMovement skipped;
         std::vector<LedgerPosting> postings;
     };
-    Window window(const QString& accountId, const LedgerRange& range, qint64 skip, qint64 count) const;
+    Window window(const QString& accountId, const LedgerRange& range, qint64 skip, qint64 count,
+                  const GeneralLedgerAccount* whole) const;
 
     // The accounts of each journal entry among the postings whose line has no note: what
     // such a line names.
@@ -77,6 +86,7 @@ private:
 
     LedgerReader& m_reader;
     mutable QHash<QString, std::map<qint64, PartStart>> m_starts;  // by account and range, then run
+    mutable std::optional<std::pair<qint64, qint64>> m_readAt;     // the ledger's stamp when the accounts were read
 };
 
 }  // namespace korval

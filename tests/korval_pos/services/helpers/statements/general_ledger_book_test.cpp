@@ -233,6 +233,12 @@ TEST_F(GeneralLedgerBookTest, APartFarIntoAnAccountIsFoundInAsManyReadsAsOneNear
         }
     }
     EXPECT_EQ(std::get<3>(carried(oneByOne.back())), cash.closingCents);
+
+    // A payment stored after the accounts were read: the parts before it stand as they were.
+    const GeneralLedgerBook stale = book();
+    stale.accounts(chart(), range);
+    pay(99.99, DateTime::local(2025, 6, 1, 12).value(), "000009999");
+    EXPECT_EQ(carried(stale.part({cash}, chart(), range, 4000)), carried(oneByOne[4]));
 }
 
 TEST_F(GeneralLedgerBookTest, EachPartReadsTheSamePostingsAsTheLedgerReader)
