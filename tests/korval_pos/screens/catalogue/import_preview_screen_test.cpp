@@ -176,12 +176,13 @@ TEST_F(ImportPreviewScreenTest, PreviewAndResultInBothLanguages)
         ASSERT_TRUE(list) << code;
         const QStringList lines = list->toPlainText().split(QLatin1Char('\n'));
         EXPECT_EQ(lines.size(), 6) << code;
-        const QString firstItem = english ? QStringLiteral("صنف 0") : isolated(QStringLiteral("صنف 0"), true);
-        EXPECT_TRUE(lines.contains(english ? QStringLiteral("Sale unit صنف 0: Serial number already exists: B0")
+        // Kept beside the stored one, the item was named "(2)".
+        const QString firstItem = english ? QStringLiteral("صنف 0 (2)") : isolated(QStringLiteral("صنف 0 (2)"), true);
+        EXPECT_TRUE(lines.contains(english ? QStringLiteral("Sale unit صنف 0 (2): Serial number already exists: B0")
                                            : QStringLiteral("وحدة بيع ") + firstItem + QStringLiteral(": الرقم التسلسلي مستخدم مسبقاً: ") +
                                                  isolated(QStringLiteral("B0"), true)))
             << ss(list->toPlainText());
-        EXPECT_TRUE(lines.contains(english ? QStringLiteral("Item صنف 0: None of its sale units could be taken: the item could not be sold.")
+        EXPECT_TRUE(lines.contains(english ? QStringLiteral("Item صنف 0 (2): None of its sale units could be taken: the item could not be sold.")
                                            : QStringLiteral("صنف ") + firstItem +
                                                  QStringLiteral(": لم تُقبل أي وحدة بيع له: لا يمكن بيع الصنف.")))
             << ss(list->toPlainText());

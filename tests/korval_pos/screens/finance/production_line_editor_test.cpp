@@ -146,7 +146,7 @@ TEST_F(ProductionLineEditorTest, AQuantityThatDoesNotDoShowsTheMarkAndSavesNothi
     }
 }
 
-TEST_F(ProductionLineEditorTest, AGoneMaterialStaysAsARedRowThroughASaveUntilRemoved)
+TEST_F(ProductionLineEditorTest, AGoneMaterialStaysAsARedRowAndBlocksTheSaveUntilRemoved)
 {
     db().insert(QStringLiteral("bom_items"),
                 BOMItem{.id = QStringLiteral("gone-line"), .bomId = QStringLiteral("bom-bread"),
@@ -164,17 +164,20 @@ TEST_F(ProductionLineEditorTest, AGoneMaterialStaysAsARedRowThroughASaveUntilRem
         QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
         QTest::qWait(50);
     }
+    // A bill may name no material that is not stored: the save is refused, nothing written.
     auto* editor = openEditor(bread);
+    const auto before = digestTables(db());
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(editor->hasSaved());
+    EXPECT_FALSE(editor->hasSaved());
+    EXPECT_EQ(digestTables(db()), before);
     std::optional<BOM> kept = boms().findCurrentBomForItem(*bread.id);
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->items.size(), 3u);
     EXPECT_EQ(kept->items[2].itemId, QStringLiteral("yeast-gone"));
-    EXPECT_DOUBLE_EQ(kept->items[2].qty, 0.1);
 
     QTest::mouseClick(editor->rowView(2).remove, Qt::LeftButton);
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(editor->hasSaved());
     kept = boms().findCurrentBomForItem(*bread.id);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->items.size(), 2u);
