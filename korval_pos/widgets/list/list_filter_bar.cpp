@@ -6,6 +6,7 @@
 #include "korval_pos/widgets/popup_place.h"
 #include "korval_pos/widgets/theme.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +39,8 @@ DateRangePicker::DateRangePicker(std::optional<DateRange> initial, std::function
         edit->setLayoutDirection(Qt::LeftToRight);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         edit->setCalendarPopup(true);
+        // Month and day names in Arabic on an Arabic screen, the digits Latin as everywhere.
+        if (!s.isEnglish()) edit->calendarWidget()->setLocale(QLocale(QLocale::Arabic, QLocale::Morocco));
         edit->setDateRange(firstSelectable(), lastSelectable());
     }
     const QDate today = QDate::currentDate();

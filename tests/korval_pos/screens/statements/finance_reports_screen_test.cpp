@@ -19,7 +19,9 @@
 #include "korval_shared/documents/statements/general_ledger_documents.h"
 #include "test_fixtures/standard_chart.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -333,6 +335,20 @@ TEST_F(FinanceReportsTest, TheRangePickersOpenInsideTheWindowAndReadTheirDatesIn
                                        QString::fromLatin1(code)));
             EXPECT_TRUE(paintedLines(shown->fromEdit()).join(QLatin1Char(' ')).contains(QStringLiteral("2026-01-02")))
                 << paintedLines(shown->fromEdit()).join(QLatin1Char('|')).toStdString();
+            // The calendar names its months and days in the screen's language, digits Latin.
+            const QLocale calendar = shown->fromEdit()->calendarWidget()->locale();
+            EXPECT_EQ(calendar.monthName(1).contains(QRegularExpression(QStringLiteral("\\p{Arabic}"))),
+                      QLatin1String(code) == QLatin1String("ar"))
+                << calendar.monthName(1).toStdString();
+            EXPECT_EQ(calendar.zeroDigit(), QStringLiteral("0"));
+            QDateEdit* from = shown->fromEdit();
+            QTest::mouseClick(from, Qt::LeftButton, {}, QPoint(from->width() - 8, from->height() / 2));
+            if (QTest::qWaitFor([&] { return from->calendarWidget()->isVisible(); }, 2000)) {
+                EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("range-picker-calendar-") + QString::fromLatin1(where),
+                                           QString::fromLatin1(code)));
+                QTest::keyClick(from->calendarWidget(), Qt::Key_Escape);
+                QTest::qWaitFor([&] { return !from->calendarWidget()->isVisible(); }, 2000);
+            }
             // "To" and OK take the mouse where they are drawn.
             QTest::mouseClick(shown->toEdit(), Qt::LeftButton, {}, QPoint(8, shown->toEdit()->height() / 2));
             EXPECT_TRUE(shown->toEdit()->hasFocus());
