@@ -216,7 +216,7 @@ private:
         }
         QNetworkRequest request(QUrl(m_base + doc.path));
         request.setRawHeader("Content-Type", "application/json");
-        request.setRawHeader("User-Agent", SyncService::kUserAgent.toUtf8());
+        request.setRawHeader("User-Agent", SyncService::userAgent().toUtf8());
         request.setRawHeader("device-id", m_uuid);
         QNetworkReply* reply = m_network.sendCustomRequest(request, doc.method, doc.body);
         const long long settles = m_round > 0 ? doc.queueId : 0;
