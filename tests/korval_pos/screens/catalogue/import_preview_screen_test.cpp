@@ -57,7 +57,9 @@ protected:
         EXPECT_TRUE(navigator().push(QStringLiteral("/import-preview")));
         auto* screen = topAs<ImportPreviewScreen>();
         EXPECT_NE(screen, nullptr);
-        if (screen) EXPECT_TRUE(QTest::qWaitFor([&] { return screen->view() != View::Loading; }, 10000));
+        if (screen) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return screen->view() != View::Loading; }, 10000));
+        }
         return screen;
     }
 

@@ -347,7 +347,7 @@ TEST_F(FinanceReportsTest, TheRangePickersOpenInsideTheWindowAndReadTheirDatesIn
                 EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("range-picker-calendar-") + QString::fromLatin1(where),
                                            QString::fromLatin1(code)));
                 QTest::keyClick(from->calendarWidget(), Qt::Key_Escape);
-                QTest::qWaitFor([&] { return !from->calendarWidget()->isVisible(); }, 2000);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !from->calendarWidget()->isVisible(); }, 2000));
             }
             // "To" and OK take the mouse where they are drawn.
             QTest::mouseClick(shown->toEdit(), Qt::LeftButton, {}, QPoint(8, shown->toEdit()->height() / 2));

@@ -302,8 +302,11 @@ TEST_F(GeneralLedgerBookTest, EachPartReadsTheSamePostingsAsTheLedgerReader)
             EXPECT_EQ(std::make_tuple(l.date, l.reference, l.voucher, l.note, l.debitCents, l.creditCents, l.balanceCents),
                       std::make_tuple(p.date.left(10), p.serialNo, voucher, p.note, p.debitCents, p.creditCents, balance))
                 << i;
-            if (voucher) EXPECT_EQ(l.otherName, names.value(p.otherAccountId)) << i;
-            else if (p.note.isEmpty()) EXPECT_EQ(std::make_pair(l.otherName, l.moreOthers), std::make_pair(names.value(idOf("421")), 1)) << i;
+            if (voucher) {
+                EXPECT_EQ(l.otherName, names.value(p.otherAccountId)) << i;
+            } else if (p.note.isEmpty()) {
+                EXPECT_EQ(std::make_pair(l.otherName, l.moreOthers), std::make_pair(names.value(idOf("421")), 1)) << i;
+            }
         }
     }
     EXPECT_EQ(balance, cash.closingCents);
