@@ -198,7 +198,7 @@ const QSet<QString> kNotNull = {
     "pos_terminals.nickname", "pos_terminals.token", "pos_terminals.registeredAt",
     "pos_pending_links.terminalId", "pos_pending_links.requestedAt",
     "lan_request_replies.terminalId", "lan_request_replies.requestId", "lan_request_replies.status",
-    "lan_request_replies.contentType", "lan_request_replies.body", "lan_request_replies.createdAt",
+    "lan_request_replies.contentType", "lan_request_replies.body", "lan_request_replies.createdAt", "lan_request_replies.digest",
     "price_previews.previewNo", "price_previews.user", "price_previews.userName", "price_previews.tax",
     "price_previews.discount", "price_previews.total", "price_previews.createdAt",
     "price_preview_items.previewId", "price_preview_items.item", "price_preview_items.name",
@@ -275,7 +275,7 @@ TEST_F(FreshDatabaseTest, EachTableHasItsColumnAndIndexCounts)
         columns += t.columns;
         indexes += t.indexes;
     }
-    EXPECT_EQ(columns, 235 + 217 + 1 + 9);  // + the sale line of a return line, + the LAN links and replies
+    EXPECT_EQ(columns, 235 + 217 + 1 + 10);  // + the sale line of a return line, + the LAN links and replies
     EXPECT_EQ(indexes, 114);
     EXPECT_EQ(unique, 7);
     EXPECT_EQ(uniqueNames, kUniqueIndexes);

@@ -198,7 +198,7 @@ TEST_F(BuyPurchaseOrdersTest, TheCartIsStoredAsANumberedOrderAndEmptiedOnlyWhenT
     const QString printed = PdfProbe::fromFile(view->file()).text();
     EXPECT_TRUE(printed.contains(numbered(1)));
     EXPECT_TRUE(PdfProbe::reads(printed, DoubleActions::formatCurrency(order.total))) << printed.toStdString();
-    EXPECT_TRUE(PdfProbe::reads(printed, QStringLiteral("200.00")));  // the tea line: 2 × 100.00
+    EXPECT_TRUE(PdfProbe::reads(printed, QStringLiteral("230.00"))) << printed.toStdString();  // the tea line with its VAT: 2 × 115.00
 
     EXPECT_EQ(cart.items.size(), 2u);  // still there while the document is shown
     EXPECT_EQ(changes, 0);

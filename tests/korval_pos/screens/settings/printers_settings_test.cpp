@@ -429,12 +429,12 @@ TEST_F(PrintersSettingsTest, TheSystemPrinterListOpensFromAClickAnywhereOnItsBox
     }
 }
 
-// A printer named by two hundred letters keeps every printer's actions on the page, in
+// A printer named by two hundred characters keeps every printer's actions on the page, in
 // both languages: the name is cut with an ellipsis and shown whole on hover.
 TEST_F(PrintersSettingsTest, ALongNameIsCutAndKeepsEveryActionOnThePage)
 {
     const User manager = actingUser(QStringLiteral("u-set"), QStringLiteral("Set"), {QStringLiteral("settingsManage")});
-    const QString longName = QStringLiteral("مطبخ ") + QString(200, QChar(0x628));
+    const QString longName = QStringLiteral("مطبخ ") + QString(195, QChar(0x628));  // the longest name a printer takes
     for (const QString& name : {longName, QStringLiteral("Front desk")})
         ASSERT_TRUE(service().posPrinterHelper->createPosPrinter(
             manager, PosPrinter{.name = name, .address = QStringLiteral("front"), .type = QStringLiteral("80mm")}));

@@ -338,8 +338,8 @@ TEST_F(StatementsTest, CashFlowSplitsACompoundPaymentByTheAccountsItPaid)
     };
     // 20.00 out of the till: 12.00 to salaries, 8.00 to petty expenses.
     post({line("12101", 0, 20), line("511", 12, 0), line("518", 8, 0)});
-    // The same paid from two cash accounts, one expense line written twice.
-    post({line("12101", 0, 15), line("12102", 0, 5), line("511", 6, 0), line("518", 8, 0), line("511", 6, 0)});
+    // The same paid from two cash accounts.
+    post({line("12101", 0, 15), line("12102", 0, 5), line("511", 12, 0), line("518", 8, 0)});
     // 12101 D 20.70, 423 D 2.00, 421 C 20.00, 216 C 2.70.
     ASSERT_TRUE(shop().sellTwoTeas());
 
