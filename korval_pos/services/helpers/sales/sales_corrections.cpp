@@ -127,6 +127,8 @@ SalesHelper::ReturnBasis SalesHelper::returnBasis(const Sell& source) const
         const std::optional<DocumentType> kind = documentTypeOf(doc.type);
         if (kind == DocumentType::Return) {
             basis.earlier += std::abs(doc.total);
+            // What it refunded beyond the till came off the debit notes still owed.
+            basis.raiseOwed = roundMoney(basis.raiseOwed - std::max(std::abs(doc.total) - std::abs(doc.cash), 0.0));
             for (const SellItem& line : doc.items) {
                 if (const auto i = linkedIndex(line)) addReturned(*i, -line.qty, lineMoney(line), 1);
                 else unlinked.push_back(&line);
@@ -141,6 +143,12 @@ SalesHelper::ReturnBasis SalesHelper::returnBasis(const Sell& source) const
         const double sign = kind == DocumentType::CreditNote ? -1 : 1;
         if (kind == DocumentType::CreditNote) basis.earlier += std::abs(doc.total);
         else basis.debits += doc.total;
+        // A debit note is owed on account until it is paid; the unpaid part of its raise
+        // is taken off the account first when its goods come back.
+        const double unpaid = kind == DocumentType::DebitNote && std::abs(doc.total) >= kCent
+                                  ? std::clamp((std::abs(doc.total) - std::abs(doc.paid.value_or(0))) / std::abs(doc.total), 0.0, 1.0)
+                                  : 0.0;
+        if (unpaid > 0) basis.raiseOwed = roundMoney(basis.raiseOwed + std::abs(doc.total) * unpaid);
         // A note's line names its sale line; older ones are matched by item, unit and
         // quantity, else to the first line of their item and unit.
         std::vector<bool> used(n, false);
@@ -156,8 +164,10 @@ SalesHelper::ReturnBasis SalesHelper::returnBasis(const Sell& source) const
             ReturnBasis::Line& b = basis.lines[*at];
             b.paidNet = roundMoney(b.paidNet + sign * std::abs(m.net));
             b.paidTax = roundMoney(b.paidTax + sign * std::abs(m.tax));
+            if (unpaid > 0) b.raisedOwed = roundMoney(b.raisedOwed + (std::abs(m.net) + std::abs(m.tax)) * unpaid);
         }
     }
+    basis.raiseOwed = std::max(basis.raiseOwed, 0.0);
     // Return lines stored before lines were named fill the lines of their item and unit
     // in order; what is left over weighs on the last of them.
     for (const SellItem* line : unlinked) {
@@ -266,6 +276,25 @@ SalesHelper::ReturnQuote SalesHelper::quoteReturn(const Sell& source, const Retu
         quote.fees.push_back(std::move(part));
     }
     quote.money = saleMoney(quote.lines, quote.fees);
+
+    // A sale paid at once whose prices debit notes raised on account: the returned
+    // units' share of the raise still owed comes off the account, the rest out of the
+    // till; the last return takes off all that is left of it.
+    const std::optional<PaymentKind> paid = PaymentKind::fromStored(source.type);
+    if (paid && paid->paysNow() && basis.raiseOwed >= kCent && any) {
+        double share = 0;
+        if (quote.completes) {
+            share = basis.raiseOwed;
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                const double q = source.items[i].qty, take = taken(i), raised = basis.lines[i].raisedOwed;
+                if (!(take > 0) || !(q > 0) || !(raised > 0)) continue;
+                const double before = basis.lines[i].returnedQty, after = std::min(before + take, q);
+                share += roundMoney(raised * after / q) - roundMoney(raised * before / q);
+            }
+        }
+        quote.offAccount = std::clamp(roundMoney(share), 0.0, std::min(basis.raiseOwed, roundMoney(quote.money.total())));
+    }
     return quote;
 }
 
@@ -431,10 +460,12 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
         }
         std::vector<SellItem> lines = givenLines;
         std::vector<SellFee> fees;
+        double offAccount = 0;  // of a return's refund, taken off what the customer owes
         WriteProblems errors;
         if (isReturn) {
             ReturnPlan plan = planReturn(*source, givenLines, fullReturn);
             errors = std::move(plan.errors);
+            offAccount = plan.quote.offAccount;
             lines = std::move(plan.quote.lines);
             fees = std::move(plan.quote.fees);
         } else {
@@ -460,7 +491,7 @@ Outcome<Sell> SalesHelper::postCorrection(const User& actor, DocumentType kind, 
         document.invoiceNo = numbers.sell;
         document.type = storedType(kind);
         document.total = isReturn ? -amount : amount;
-        document.cash = isReturn ? -amount : 0;
+        document.cash = isReturn ? -roundMoney(amount - offAccount) : 0;
         document.tax = isReturn ? -tax : tax;
         document.discount = isReturn ? -discount : 0;
         document.paid = isReturn ? -amount : kind == DocumentType::CreditNote ? amount : 0;
@@ -587,7 +618,19 @@ JournalEntry SalesHelper::buildCorrectionEntry(DocumentType kind, const Sell& do
             if (worth(feeTax))
                 lines.push_back(entryLineFor(require(FixedAccountNo::vat), feeTax, debit, fee.name + QStringLiteral(" VAT")));
         }
-        lines.push_back(entryLineFor(*refundFrom, amount, false, refundNote));
+        // A refund of a sale paid at once pays out of the till only what the return did
+        // not take off the debit notes still owed on account.
+        const double offAccount =
+            kind == DocumentType::Return && paid && paid->paysNow() ? roundMoney(amount - std::abs(document.cash)) : 0.0;
+        if (worth(offAccount)) {
+            const auto customer = customerOr125();
+            if (!customer) throw Refused::missingAccount((FixedAccountNo::customers));
+            lines.push_back(entryLineFor(*customer, offAccount, false, QStringLiteral("AR reduction")));
+            if (worth(roundMoney(amount - offAccount)))
+                lines.push_back(entryLineFor(*refundFrom, roundMoney(amount - offAccount), false, refundNote));
+        } else {
+            lines.push_back(entryLineFor(*refundFrom, amount, false, refundNote));
+        }
         entry.type = QStringLiteral("sale_return");
         entry.sourceType = QStringLiteral("SellReturn");
         entry.note = (kind == DocumentType::Return ? QStringLiteral("Return ") : QStringLiteral("Credit Note ")) +

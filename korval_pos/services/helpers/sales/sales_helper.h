@@ -139,11 +139,13 @@ public:
             double returnedQty = 0;
             double paidNet = 0, paidTax = 0;          // sold, less credit notes, plus debit notes
             double returnedNet = 0, returnedTax = 0;  // given back by earlier returns
+            double raisedOwed = 0;                    // debit notes' raise not yet paid, with tax
         };
         std::vector<Line> lines;                  // in the sale's line order
         std::vector<FeesMoney> feesBack;          // per sale fee: given back by earlier returns
         double earlier = 0;                       // returns and credit notes so far
         double debits = 0;                        // debit notes so far
+        double raiseOwed = 0;                     // debit notes' raise still owed on account
     };
     ReturnBasis returnBasis(const Sell& source) const;
     // What a return of `quantities` (per sale line, in line order) stores: copies of the
@@ -156,6 +158,9 @@ public:
         std::vector<SellFee> fees;
         SaleMoney money;
         bool completes = false;  // nothing is left to return after it
+        // Of a sale paid at once, the part of the refund that comes off what the customer
+        // still owes for debit notes rather than out of the till.
+        double offAccount = 0;
     };
     static ReturnQuote quoteReturn(const Sell& source, const ReturnBasis& basis, const std::vector<double>& quantities);
 

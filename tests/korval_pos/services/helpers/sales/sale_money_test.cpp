@@ -243,6 +243,7 @@ TEST_F(SaleMoneyTest, AfterCreditAndDebitNotesTheWholeSaleComesBackAtWhatWasPaid
                    .cash = 3.45, .total = 3.45, .items = {loaf(3, 1.15)}};
         const Sell sale = stored(sales().createSale(editor, given));
         const double cashBefore = balanceOf("12101") - 3.45;
+        const double owedBefore = balanceOf("125");
         const double stockBefore = *db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'"))->at("qty").get_ptr<const double*>();
         const auto note = [&](double unit) {
             SellItem line = sale.items[0];
@@ -260,7 +261,7 @@ TEST_F(SaleMoneyTest, AfterCreditAndDebitNotesTheWholeSaleComesBackAtWhatWasPaid
                 clerk, *sale.id, whole ? std::vector<SellItem>{} : std::vector<SellItem>{sale.items[0].copyWith(c.returns[i][0])},
                 QString(), whole ? ReturnKind::WholeDocument : ReturnKind::Lines));
             EXPECT_NEAR(-back.total, c.refunds[i], 1e-9) << "return " << i;
-            EXPECT_NEAR(back.cash, back.total, 1e-9);
+            if (c.debit == 0) EXPECT_NEAR(back.cash, back.total, 1e-9);
             refunded += -back.total;
         }
         // Everything is back, and the till holds nothing of the sale.
@@ -268,8 +269,83 @@ TEST_F(SaleMoneyTest, AfterCreditAndDebitNotesTheWholeSaleComesBackAtWhatWasPaid
         EXPECT_NEAR(refunded, paid, 1e-9);
         EXPECT_NEAR(*db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'"))->at("qty").get_ptr<const double*>(),
                     stockBefore + 3, 1e-9);
-        if (c.debit == 0) EXPECT_NEAR(balanceOf("12101") - cashBefore, 0, 1e-9);
+        // The till is back where it was and the debit note is owed no more.
+        EXPECT_NEAR(balanceOf("12101") - cashBefore, 0, 1e-9);
+        EXPECT_NEAR(balanceOf("125") - owedBefore, 0, 1e-9);
         EXPECT_FALSE(sales().processReturn(clerk, *sale.id, {}, QString(), ReturnKind::WholeDocument));
+    }
+}
+
+TEST_F(SaleMoneyTest, AReturnAfterADebitNoteTakesTheRaiseOffTheAccountAndPaysOutOfTheTillOnlyWhatWasPaidThere)
+{
+    // A cash sale of 7 at 1.15 before 15 % VAT: 8.05 + 1.21 = 9.26 paid in cash. A debit
+    // note of 0.13 a unit raises it by 0.91 + 0.14 = 1.05, owed on account. Three come
+    // back: 3/7 of 8.96 + 1.35 is 3.84 + 0.58 = 4.42, of which 3/7 of the raise, 0.45,
+    // comes off the account and 3.97 out of the till; the rest come back with 5.12 + 0.77
+    // = 5.89: the 0.60 left of the raise off the account, 5.29 out of the till.
+    ASSERT_TRUE(service().accountHelper->createAccount(shopOwner(),
+        sampleAccount(QStringLiteral("cust"), QStringLiteral("12501"), QStringLiteral("debtor"), QStringLiteral("125"))));
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "a named customer" : "no customer");
+        const char* accountNo = named ? "12501" : "125";
+        const SellItem seven{.item = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .unit = QStringLiteral("tea-piece"),
+                             .unitName = QStringLiteral("Piece"), .qty = 7, .price = 1.15, .tax = 1.15 * 0.15};
+        Sell given{.user = QStringLiteral("u1"), .userName = QStringLiteral("Amal"), .type = QStringLiteral("Cash"),
+                   .cash = 9.26, .total = 9.26, .items = {seven}};
+        if (named) given.customer = QStringLiteral("cust");
+        const Sell sale = stored(sales().createSale(editor, given));
+        ASSERT_TRUE(sale.id);
+        const double till = balanceOf("12101"), owed = balanceOf(accountNo);
+        const double stock = *db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'"))->at("qty").get_ptr<const double*>();
+
+        SellItem raise = sale.items[0];
+        raise.id.reset();
+        raise.sourceLineId = sale.items[0].id;
+        raise.price = 0.13;
+        raise.tax = 0.13 * 0.15;
+        EXPECT_DOUBLE_EQ(stored(sales().createDebitNote(clerk, *sale.id, {raise}, QString())).total, 1.05);
+        EXPECT_NEAR(balanceOf(accountNo) - owed, 1.05, 1e-9);
+
+        struct Step {
+            double qty;  // 0: the rest, as a whole return
+            double net, tax, offAccount, fromTill;
+        };
+        const Step steps[] = {{3, 3.84, 0.58, 0.45, 3.97}, {0, 5.12, 0.77, 0.60, 5.29}};
+        double tillBefore = balanceOf("12101"), owedBeforeStep = balanceOf(accountNo);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.qty);
+            const bool whole = step.qty == 0;
+            const Sell back = stored(sales().processReturn(
+                clerk, *sale.id, whole ? std::vector<SellItem>{} : std::vector<SellItem>{sale.items[0].copyWith(step.qty)},
+                QString(), whole ? ReturnKind::WholeDocument : ReturnKind::Lines));
+            ASSERT_TRUE(back.id);
+            EXPECT_NEAR(back.total, -(step.net + step.tax), 1e-9);
+            EXPECT_NEAR(back.tax, -step.tax, 1e-9);
+            EXPECT_NEAR(back.cash, -step.fromTill, 1e-9);
+
+            // The entry: the return and its VAT against the account and the till.
+            std::map<QString, double> entry;  // debit − credit by account
+            const auto entries = service().journalEntryHelper->findJournalEntries(Filter("sourceId = ?", {jText(*back.id)}));
+            ASSERT_EQ(entries.size(), 1u);
+            for (const JournalEntryLine& l : service().journalEntryHelper->loadLinesFor(*entries.front().id))
+                entry[l.accountNo] += l.debit - l.credit;
+            EXPECT_EQ(entry.size(), 4u);
+            EXPECT_NEAR(entry[QStringLiteral("422")], step.net, 1e-9);
+            EXPECT_NEAR(entry[QStringLiteral("216")], step.tax, 1e-9);
+            EXPECT_NEAR(entry[QString::fromLatin1(accountNo)], -step.offAccount, 1e-9);
+            EXPECT_NEAR(entry[QStringLiteral("12101")], -step.fromTill, 1e-9);
+
+            EXPECT_NEAR(balanceOf("12101") - tillBefore, -step.fromTill, 1e-9);
+            EXPECT_NEAR(balanceOf(accountNo) - owedBeforeStep, -step.offAccount, 1e-9);
+            tillBefore = balanceOf("12101");
+            owedBeforeStep = balanceOf(accountNo);
+        }
+        // Everything came back: the till holds what it held before the sale, nothing is
+        // owed, and the goods are in stock again.
+        EXPECT_NEAR(balanceOf("12101"), till - 9.26, 1e-9);
+        EXPECT_NEAR(balanceOf(accountNo), owed, 1e-9);
+        EXPECT_NEAR(*db().queryOne(QStringLiteral("SELECT qty FROM items WHERE id = 'tea'"))->at("qty").get_ptr<const double*>(),
+                    stock + 7, 1e-9);
     }
 }
 
