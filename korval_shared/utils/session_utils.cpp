@@ -25,6 +25,11 @@ SessionUtils::MoneyRows SessionUtils::moneyRows(const Sell& document, const std:
     const double total = signedFigure(type, document.total);
     switch (moneyRoute(type, sourceType)) {
     case MoneyRoute::AllCash:
+        if (documentTypeOf(type) == DocumentType::Return) {
+            // What a return did not pay out of the till came off debit notes owed.
+            const double cash = signedFigure(type, document.cash);
+            return {cash, 0, roundMoney(total - cash)};
+        }
         return {total, 0, 0};
     case MoneyRoute::AllOnAccount:
         return {0, 0, total};
@@ -88,7 +93,8 @@ void SessionUtils::generateFromGroups(const std::vector<ShiftDocuments>& groups)
         long long cash = 0, ePayment = 0, onAccount = 0;
         switch (moneyRoute(group.type, group.sourceType)) {
         case MoneyRoute::AllCash:
-            cash = group.total;
+            cash = documentTypeOf(group.type) == DocumentType::Return ? group.cash : group.total;
+            onAccount = group.total - cash;
             break;
         case MoneyRoute::AllOnAccount:
             onAccount = group.total;

@@ -68,7 +68,8 @@ TEST_F(ShiftFiguresTest, EveryDocumentFallsInThePaymentRowItsMoneyMovedByAndTheR
     sell("Dual", {tea(12.50, 4)}, 20.00);
 
     // A credit note refunded from the cash, a debit note put on the account, a return
-    // taken off the account.
+    // taken off the account; a return of the cash sale takes its share of the debit note
+    // off the account and the rest from the cash.
     SellItem cheaper = cash.items[0];
     cheaper.price = 1.00;
     cheaper.tax = 0.15;
@@ -76,6 +77,9 @@ TEST_F(ShiftFiguresTest, EveryDocumentFallsInThePaymentRowItsMoneyMovedByAndTheR
     ASSERT_TRUE(sales.createDebitNote(amal, *cash.id, {cheaper}, QStringLiteral("price")));
     ASSERT_TRUE(sales.processReturn(amal, *onAccount.id, {onAccount.items[0].copyWith(1.0)}, QString(),
                                     ReturnKind::Lines));
+    const Outcome<Sell> back = sales.processReturn(amal, *cash.id, {cash.items[0].copyWith(1.0)}, QString(), ReturnKind::Lines);
+    ASSERT_TRUE(back);
+    EXPECT_GT(back->cash, back->total);  // less paid out of the till than refunded
 
     SessionUtils report;
     ScopedAppSupportDir dir;
@@ -88,8 +92,8 @@ TEST_F(ShiftFiguresTest, EveryDocumentFallsInThePaymentRowItsMoneyMovedByAndTheR
     ASSERT_EQ(report.userRows.size(), 1u);
     EXPECT_NEAR(report.userRows[0].cash, report.cash, 1e-9);
     EXPECT_NEAR(report.userRows[0].tax, report.tax, 1e-9);
-    // Both notes and the return are in it.
-    EXPECT_EQ(report.returnsCount, 2);
+    // Both notes and the returns are in it.
+    EXPECT_EQ(report.returnsCount, 3);
     EXPECT_GT(report.tax, 0);
 }
 
