@@ -234,6 +234,7 @@ SaleReturnDialog::Figures SaleReturnDialog::figures() const
     for (const SellFee& fee : quote.fees) f.fees.emplace_back(fee, fee.isDiscount ? -fee.amount : fee.amount);
     f.tax = quote.money.tax();
     f.total = quote.money.total();
+    f.offAccount = quote.offAccount;
     return f;
 }
 
@@ -364,7 +365,14 @@ void SaleReturnDialog::refresh()
     // A sale on account is settled by lowering what the customer owes: nothing is paid out.
     const std::optional<PaymentKind> paid = PaymentKind::fromStored(m_sale.type);
     const bool onAccount = paid && !paid->paysNow();
-    m_refund->setText((onAccount ? s.returnOffCustomerAccount() : s.returnCustomerRefund()) + money(f.total));
+    // Of a sale paid at once, what debit notes still owe comes off the account, not the till.
+    if (onAccount)
+        m_refund->setText(s.returnOffCustomerAccount() + money(f.total));
+    else if (f.offAccount >= correction::kCent)
+        m_refund->setText(s.returnCustomerRefund() + money(roundMoney(f.total - f.offAccount)) + QLatin1Char('\n') +
+                          s.returnOffCustomerAccount() + money(f.offAccount));
+    else
+        m_refund->setText(s.returnCustomerRefund() + money(f.total));
     if (!isSaving()) {
         saveButton()->setText(f.total > 0 ? s.returnProcessAmountFormat().arg(DoubleActions::formatCurrency(f.total),
                                                                               kit.currencySign())

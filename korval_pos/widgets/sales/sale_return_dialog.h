@@ -37,6 +37,7 @@ public:
         double discount = 0;
         std::vector<std::pair<SellFee, double>> fees;
         double total = 0;
+        double offAccount = 0;  // of the total, taken off debit notes still owed
     };
     Figures figures() const;
 

@@ -196,6 +196,33 @@ TEST_F(SaleReturnDialogTest, AfterACreditNoteEachLoafComesBackAtWhatWasPaidForIt
     EXPECT_TRUE(open(sale)->fullyReturnedBanner()->isVisibleTo(window().modals().topCard()));
 }
 
+TEST_F(SaleReturnDialogTest, AfterADebitNoteOnlyWhatWasPaidInCashIsSaidToBePaidOut)
+{
+    // 3 loaves at 1.15 paid in cash, a debit note of 0.10 a loaf owed on account: a loaf
+    // comes back at 1.25, 0.10 of it off the account and 1.15 out of the till.
+    SellItem loaves = line(QStringLiteral("tea-piece"), 3);
+    loaves.price = 1.15;
+    loaves.tax = 0;
+    const Sell sale = sell({loaves});
+    SellItem raise = sale.items[0];
+    raise.id.reset();
+    raise.sourceLineId = sale.items[0].id;
+    raise.price = 0.10;
+    ASSERT_TRUE(sales().createDebitNote(*app().user(), *sale.id, {raise}, QString()));
+
+    SaleReturnDialog* dialog = open(sale);
+    QTest::keyClicks(dialog->quantityField(0), QStringLiteral("1"));
+    EXPECT_EQ(dialog->summaryTotal()->text(), QStringLiteral("Total Return Amount: 1.25 SDG"));
+    EXPECT_EQ(dialog->refundLine()->text(),
+              QStringLiteral("Customer Refund: 1.15 SDG\nTaken off the customer's account: 0.10 SDG"));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(m_changed, std::optional<bool>(true));
+    const std::vector<Sell> returns = documentsOf(sale, "Return");
+    ASSERT_EQ(returns.size(), 1u);
+    EXPECT_NEAR(returns[0].total, -1.25, 1e-9);
+    EXPECT_NEAR(returns[0].cash, -1.15, 1e-9);
+}
+
 TEST_F(SaleReturnDialogTest, OnAccountTheRowsAddUpWithTheFeesAndNothingIsSaidToBePaidOut)
 {
     // Croissant 5.75, sandwich 14.25, juice 9.20 (15 % VAT), delivery 7.50 + 1.13 and a
