@@ -61,7 +61,7 @@ TEST_F(SaleCorrectionsScreenshotTest, TheChooserAndTheThreeDialogsInBothLanguage
     }
 }
 
-TEST_F(SaleCorrectionsScreenshotTest, ReturnsAfterACreditNoteAndWithFeesInBothLanguages)
+TEST_F(SaleCorrectionsScreenshotTest, ReturnsAfterACreditNoteADebitNoteAndWithFeesInBothLanguages)
 {
     // Tea and coffee with a credit note on the tea; and a sale on account with a delivery
     // fee and a discount fee.
@@ -73,6 +73,14 @@ TEST_F(SaleCorrectionsScreenshotTest, ReturnsAfterACreditNoteAndWithFeesInBothLa
     credit.tax = 0.30;
     const User user = *app().user();
     ASSERT_TRUE(sales().createCreditNote(user, *credited.id, {credit}, QString()));
+    // A cash sale whose tea a debit note raised, owed on account.
+    const Sell debited = sell({line(QStringLiteral("tea-piece"), 3)});
+    SellItem raise = debited.items[0];
+    raise.id.reset();
+    raise.sourceLineId = debited.items[0].id;
+    raise.price = 0.37;
+    raise.tax = 0.06;
+    ASSERT_TRUE(sales().createDebitNote(user, *debited.id, {raise}, QString()));
     Sell given{.type = QStringLiteral("Delayed")};
     given.customer = customerHuda.id;
     given.customerName = customerHuda.name;
@@ -117,6 +125,10 @@ TEST_F(SaleCorrectionsScreenshotTest, ReturnsAfterACreditNoteAndWithFeesInBothLa
         QTest::keyClicks(afterCredit->quantityField(0), QStringLiteral("2"));
         QTest::keyClicks(afterCredit->quantityField(1), QStringLiteral("1"));
         shoot(afterCredit, "sale-return-after-credit-note");
+        auto* afterDebit = SaleReturnDialog::ask(window().modals(), app(), sales(), debited, {});
+        QTest::keyClicks(afterDebit->quantityField(0), QStringLiteral("2"));
+        EXPECT_GE(afterDebit->figures().offAccount, 0.01);
+        shoot(afterDebit, "sale-return-after-debit-note");
         auto* fees = SaleReturnDialog::ask(window().modals(), app(), sales(), *withFees, {});
         QTest::keyClick(fees->fullReturnSwitch(), Qt::Key_Space);
         shoot(fees, "sale-return-with-fees");
