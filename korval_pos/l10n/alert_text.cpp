@@ -6,15 +6,21 @@
 
 namespace korval {
 
-MessageData alertCard(const AlertEntry& alert, UiLanguage language)
+namespace {
+
+QString bothNames(const AlertEntry& alert)
+{
+    return alert.itemNameEn && !alert.itemNameEn->isEmpty() ? alert.itemName + QStringLiteral(" / ") + *alert.itemNameEn
+                                                            : alert.itemName;
+}
+
+MessageData words(const AlertEntry& alert, UiLanguage language, const QString& itemName)
 {
     const bool arabic = language == UiLanguage::Arabic;
     const bool full = arabic || language == UiLanguage::English;
     const ShellTexts& s = arabic ? ShellTexts::arabic() : ShellTexts::english();
     const auto value = [arabic](const QString& text) { return isolated(text, arabic); };
-    const QString name = value(alert.itemNameEn && !alert.itemNameEn->isEmpty()
-                                   ? alert.itemName + QStringLiteral(" / ") + *alert.itemNameEn
-                                   : alert.itemName);
+    const QString name = value(itemName);
     // One pass of arg: a name holding "%2" stays as it is.
     if (alert.type == AlertType::lowStock) {
         const QString quantity = value(fixedDecimals(alert.quantity, 2));
@@ -28,5 +34,15 @@ MessageData alertCard(const AlertEntry& alert, UiLanguage language)
     if (alert.type == AlertType::expired) return {s.alertExpiredTitle(), s.alertExpiredFormat().arg(name, days, date)};
     return {s.alertExpiringTitle(), s.alertExpiringFormat().arg(name, days, date)};
 }
+
+}  // namespace
+
+MessageData alertCard(const AlertEntry& alert, UiLanguage language)
+{
+    if (alert.type != AlertType::lowStock) return words(alert, language, bothNames(alert));
+    return words(alert, language, displayNameOf(alert.itemName, alert.itemNameEn, language));
+}
+
+MessageData alertListing(const AlertEntry& alert, UiLanguage language) { return words(alert, language, bothNames(alert)); }
 
 }  // namespace korval

@@ -8,6 +8,10 @@
 
 namespace korval {
 
+// The floating card: a low-stock card names the item as the till shows it, in the
+// card's language.
 MessageData alertCard(const AlertEntry& alert, UiLanguage language = ActiveLanguage::current());
+// The row under the bell: both names, so that a list of alerts reads alike in either language.
+MessageData alertListing(const AlertEntry& alert, UiLanguage language = ActiveLanguage::current());
 
 }  // namespace korval

@@ -22,8 +22,12 @@ std::optional<QString> ActiveLanguage::code()
 
 QString displayNameOf(const QString& name, const std::optional<QString>& nameEn)
 {
-    const UiLanguage lang = ActiveLanguage::current();
-    if (lang == UiLanguage::NoView || lang == UiLanguage::Arabic) return name;
+    return displayNameOf(name, nameEn, ActiveLanguage::current());
+}
+
+QString displayNameOf(const QString& name, const std::optional<QString>& nameEn, UiLanguage language)
+{
+    if (language == UiLanguage::NoView || language == UiLanguage::Arabic) return name;
     return (nameEn && !nameEn->isEmpty()) ? *nameEn : name;
 }
 

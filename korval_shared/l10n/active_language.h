@@ -22,6 +22,8 @@ public:
 // Bilingual names. Items, categories and sale/purchase lines: the Arabic name before
 // any view; else the English one when the language is not Arabic and it is not empty.
 QString displayNameOf(const QString& name, const std::optional<QString>& nameEn);
+// The same for a text worded in a given language rather than the view's.
+QString displayNameOf(const QString& name, const std::optional<QString>& nameEn, UiLanguage language);
 // Item units: the English name only when the language is exactly English.
 QString unitDisplayNameOf(const QString& name, const std::optional<QString>& nameEn);
 // Fee definitions: the English name whenever it is not blank.

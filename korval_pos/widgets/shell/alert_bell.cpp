@@ -135,7 +135,7 @@ AlertRow::AlertRow(const AlertEntry& entry, std::weak_ptr<AlertCenter> center, Q
     row->setSpacing(8);
     auto* icon = new QLabel(iconOf(entry.type), this);
     icon->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(QLatin1String(look.accent)));
-    m_message = new ClampedLabel(alertCard(entry).message, 3, this);
+    m_message = new ClampedLabel(alertListing(entry).message, 3, this);
     m_message->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
     m_message->setStyleSheet(QStringLiteral("color: #424242; font-size: 12px;"));
     m_close = new QToolButton(this);

@@ -39,11 +39,12 @@ TEST(AlertTextTest, EachKindInEachLanguageReadsAsBefore)
                      bare = UiLanguage::NoLocalisation;
     const AlertType low = AlertType::lowStock, expiring = AlertType::expiring, expired = AlertType::expired;
     const std::vector<Case> cases = {
-        {low, 0, en, "Low Stock Alert", "Low stock alert for حليب / Milk 1L.\nCurrent quantity: 2.50\nThreshold: 10", {}},
-        {low, 0, ar, "تنبيه انخفاض المخزون", "تنبيه انخفاض المخزون لـ حليب / Milk 1L.\nالكمية الحالية: 2.50\nحد التنبيه: 10",
-         {"حليب / Milk 1L", "2.50", "10"}},
-        {low, 0, none, "Low stock", "Low stock: حليب / Milk 1L (2.50 ≤ 10)", {}},
-        {low, 0, bare, "Low stock", "Low stock: حليب / Milk 1L (2.50 ≤ 10)", {}},
+        // A low-stock card names the item once, as the till shows it in that language.
+        {low, 0, en, "Low Stock Alert", "Low stock alert for Milk 1L.\nCurrent quantity: 2.50\nThreshold: 10", {}},
+        {low, 0, ar, "تنبيه انخفاض المخزون", "تنبيه انخفاض المخزون لـ حليب.\nالكمية الحالية: 2.50\nحد التنبيه: 10",
+         {"حليب", "2.50", "10"}},
+        {low, 0, none, "Low stock", "Low stock: حليب (2.50 ≤ 10)", {}},
+        {low, 0, bare, "Low stock", "Low stock: Milk 1L (2.50 ≤ 10)", {}},
         {expiring, 3, en, "Expiry alert", "حليب / Milk 1L expires in 3 days (2026-12-20)", {}},
         {expiring, 3, ar, "تنبيه صلاحية", "صلاحية حليب / Milk 1L تنتهي خلال 3 أيام (2026-12-20)",
          {"حليب / Milk 1L", "3", "2026-12-20"}},
@@ -67,6 +68,32 @@ TEST(AlertTextTest, EachKindInEachLanguageReadsAsBefore)
         EXPECT_EQ(withoutIsolates(words.message), QString::fromUtf8(c.message));
         EXPECT_EQ(words.message.count(QChar(0x2068)), static_cast<qsizetype>(c.isolatedValues.size()));
         for (const char* value : c.isolatedValues) EXPECT_TRUE(words.message.contains(isolatedValue(value))) << value;
+    }
+}
+
+TEST(AlertTextTest, TheBellRowNamesTheItemInBothLanguagesAndALoneNameFallsBack)
+{
+    struct Case {
+        AlertEntry alert;
+        UiLanguage language;
+        bool listing;
+        const char* message;
+    };
+    AlertEntry onlyArabic = milk(AlertType::lowStock);
+    onlyArabic.itemNameEn = QString();
+    const std::vector<Case> cases = {
+        {milk(AlertType::lowStock), UiLanguage::English, true,
+         "Low stock alert for حليب / Milk 1L.\nCurrent quantity: 2.50\nThreshold: 10"},
+        {milk(AlertType::lowStock), UiLanguage::Arabic, true,
+         "تنبيه انخفاض المخزون لـ حليب / Milk 1L.\nالكمية الحالية: 2.50\nحد التنبيه: 10"},
+        {milk(AlertType::expiring, 3), UiLanguage::English, true, "حليب / Milk 1L expires in 3 days (2026-12-20)"},
+        // An item without an English name keeps its Arabic one on an English card.
+        {onlyArabic, UiLanguage::English, false, "Low stock alert for حليب.\nCurrent quantity: 2.50\nThreshold: 10"},
+        {onlyArabic, UiLanguage::English, true, "Low stock alert for حليب.\nCurrent quantity: 2.50\nThreshold: 10"},
+    };
+    for (const Case& c : cases) {
+        const MessageData words = c.listing ? alertListing(c.alert, c.language) : alertCard(c.alert, c.language);
+        EXPECT_EQ(withoutIsolates(words.message), QString::fromUtf8(c.message));
     }
 }
 

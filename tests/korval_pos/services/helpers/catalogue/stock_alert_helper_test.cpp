@@ -94,7 +94,7 @@ TEST_F(StockAlertTest, TheLowStockListHoldsRemindedItemsAtOrUnderTheirThresholdL
     EXPECT_TRUE(log.lines().front().startsWith(QStringLiteral("Error getting low stock items: ")));
 }
 
-TEST_F(StockAlertTest, ALowItemShowsOneWarningCardInTheActiveLanguage)
+TEST_F(StockAlertTest, ALowItemShowsOneWarningCardNamingItInTheActiveLanguage)
 {
     AlertCenter& center = watch();
     insertItem("tea", "3", "10");
@@ -106,9 +106,9 @@ TEST_F(StockAlertTest, ALowItemShowsOneWarningCardInTheActiveLanguage)
 
     EXPECT_EQ(shown,
               (std::vector<ShownAlert>{
-                  {"Low Stock Alert", "Low stock alert for صنف tea / tea.\nCurrent quantity: 3.00\nThreshold: 10", false},
+                  {"Low Stock Alert", "Low stock alert for tea.\nCurrent quantity: 3.00\nThreshold: 10", false},
                   {"تنبيه انخفاض المخزون",
-                   "تنبيه انخفاض المخزون لـ صنف mint / mint.\nالكمية الحالية: 2.00\nحد التنبيه: 10", false},
+                   "تنبيه انخفاض المخزون لـ صنف mint.\nالكمية الحالية: 2.00\nحد التنبيه: 10", false},
               }));
 }
 
@@ -237,7 +237,7 @@ TEST_F(StockAlertTest, EveryCommittedStockChangeUpdatesTheAlertCentreWithOneCard
 
     ASSERT_TRUE(service().stockLedger().moveStock(shopOwner(), sale, 3));
     // One card, the centre's, for its new alert.
-    const QString message = QStringLiteral("Low stock alert for صنف tea / tea.\nCurrent quantity: 9.00\nThreshold: 10");
+    const QString message = QStringLiteral("Low stock alert for tea.\nCurrent quantity: 9.00\nThreshold: 10");
     EXPECT_EQ(shown, (std::vector<ShownAlert>{{QStringLiteral("Low Stock Alert"), message, false}}));
     ASSERT_EQ(center.activeAlerts().size(), 1u);
     EXPECT_EQ(center.activeAlerts()[0].key, QStringLiteral("lowStock:tea:-"));
