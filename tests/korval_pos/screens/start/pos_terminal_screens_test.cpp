@@ -197,6 +197,14 @@ TEST_F(PosTerminalScreensTest, FindLinkAwaitApprovalSignInLoseTheSessionAndUnlin
     topAs<PosTerminalShell>()->open(QStringLiteral("/login"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return (login = shellPage<PosLoginScreen>()) && !login->isLoading(); }, 5000));
     EXPECT_EQ(login->errorText()->text(), "This device was revoked on the primary");
+    // The reason is worded in the language it is read in, also after a switch.
+    window().resize(kScreen);
+    app().setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(login->errorText()->text(), QStringLiteral("تم إبطال هذا الجهاز على الجهاز الرئيسي"));
+    EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("pos-login-revoked"), QStringLiteral("ar")));
+    app().setLocale(QStringLiteral("en"));
+    EXPECT_EQ(login->errorText()->text(), "This device was revoked on the primary");
+    EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("pos-login-revoked"), QStringLiteral("en")));
     EXPECT_EQ(login->userBox()->count(), 0);
     ASSERT_TRUE(login->unlinkButton()->isVisible());
     QTest::mouseClick(login->unlinkButton(), Qt::LeftButton);
