@@ -214,6 +214,27 @@ TEST_F(PosTerminalScreensTest, FindLinkAwaitApprovalSignInLoseTheSessionAndUnlin
     EXPECT_TRUE(storage.values().isEmpty());
 }
 
+// A link rejected on the primary says so on the waiting page, in the language it is read in.
+TEST_F(PosTerminalScreensTest, ARejectedLinkSaysSoInTheScreensLanguage)
+{
+    openWindow(QStringLiteral("/pos-discovery"));
+    auto* discovery = topAs<PosDiscoveryScreen>();
+    ASSERT_TRUE(discovery);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !discovery->isScanning(); }, 15000));
+    ASSERT_TRUE(discovery->tile(0));
+    QTest::mouseClick(discovery->tile(0), Qt::LeftButton);
+    ASSERT_TRUE(waitForTop(QStringLiteral("/pos-link-confirm")));
+    auto* link = topAs<PosLinkConfirmScreen>();
+    QTest::mouseClick(link->linkButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->waitingText()->isVisible(); }, 5000));
+    ASSERT_TRUE(PosLinkApprovals(db()).reject(manager, onlyTerminalId()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->errorText()->text().isEmpty(); }, 8000));
+    EXPECT_EQ(link->errorText()->text(), "This device was revoked on the primary");
+    app().setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(link->errorText()->text(), QStringLiteral("تم إبطال هذا الجهاز على الجهاز الرئيسي"));
+    app().setLocale(QStringLiteral("en"));
+}
+
 TEST_F(PosTerminalScreensTest, WithoutAnAddressTheUserTypesThePrimarysAndAFailedProbeSaysSo)
 {
     PosDiscoveryScreen::network().localIp = [] { return std::optional<QString>(); };
