@@ -109,7 +109,7 @@ TEST_F(PosTerminalScreensTest, FindLinkAwaitApprovalSignInLoseTheSessionAndUnlin
     EXPECT_EQ(discovery->subtitle()->text(), "Scanning the local network (127.0.0.250)…");
     QPushButton* tile = discovery->tile(0);
     ASSERT_TRUE(tile);
-    EXPECT_EQ(tile->findChild<QLabel*>(QStringLiteral("primaryLabel"))->text(), "Company");
+    EXPECT_EQ(tile->findChild<QLabel*>(QStringLiteral("primaryLabel"))->text(), QChar(0x200E) + QStringLiteral("Company"));
     QTest::mouseClick(tile, Qt::LeftButton);
     ASSERT_TRUE(waitForTop(QStringLiteral("/pos-link-confirm")));
     EXPECT_EQ(client.primaryHost(), "127.0.0.1");
@@ -233,6 +233,50 @@ TEST_F(PosTerminalScreensTest, ARejectedLinkSaysSoInTheScreensLanguage)
     app().setLocale(QStringLiteral("ar"));
     EXPECT_EQ(link->errorText()->text(), QStringLiteral("تم إبطال هذا الجهاز على الجهاز الرئيسي"));
     app().setLocale(QStringLiteral("en"));
+}
+
+// A primary with an Arabic name and a tax number: on its card the name and the address
+// start on the screen's reading side, the left in English and the right in Arabic.
+TEST_F(PosTerminalScreensTest, AnArabicNamedPrimarysCardReadsFromTheScreensSide)
+{
+    Device device = *service().deviceHelper->getDevice();
+    device.companyName = QStringLiteral("مخابز النور الحديثة");
+    device.taxNo = QStringLiteral("300123456700003");
+    ASSERT_TRUE(service().deviceHelper->updateDevice(device));
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        openWindow(QStringLiteral("/pos-discovery"));
+        window().resize(kScreen);
+        auto* discovery = topAs<PosDiscoveryScreen>();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !discovery->isScanning(); }, 15000));
+        QPushButton* tile = discovery->tile(0);
+        ASSERT_TRUE(tile);
+        auto* name = tile->findChild<QLabel*>(QStringLiteral("primaryLabel"));
+        QLabel* address = nullptr;
+        for (QLabel* l : tile->findChildren<QLabel*>())
+            if (l->text().startsWith(QStringLiteral("127."))) address = l;
+        ASSERT_TRUE(name && address);
+        // The columns of the card, inside a label's box, where anything darker than the card is drawn.
+        const QImage card = tile->grab().toImage();
+        const auto ink = [&card, tile](QLabel* label) {
+            const QRect box(label->mapTo(tile, QPoint(0, 0)), label->size());
+            int first = card.width(), last = -1;
+            for (int x = box.left(); x <= box.right(); ++x)
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    if (qGray(card.pixel(x, y)) < 180) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            return std::pair{first, last};
+        };
+        const auto [nameFirst, nameLast] = ink(name);
+        const auto [addressFirst, addressLast] = ink(address);
+        if (QLatin1String(code) == QLatin1String("en")) EXPECT_LE(std::abs(nameFirst - addressFirst), 4);
+        else EXPECT_LE(std::abs(nameLast - addressLast), 4);
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("pos-discovery-arabic-name"), QString::fromLatin1(code)));
+        m_window.reset();
+    }
 }
 
 TEST_F(PosTerminalScreensTest, WithoutAnAddressTheUserTypesThePrimarysAndAFailedProbeSaysSo)
