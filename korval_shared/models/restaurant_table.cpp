@@ -1,5 +1,6 @@
 #include "korval_shared/models/restaurant_table.h"
 
+#include "korval_shared/l10n/active_language.h"
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/value_readers.h"
 
@@ -54,5 +55,7 @@ RestaurantTable RestaurantTable::fromServer(const Json& doc)
     t.syncStatus = 1;
     return t;
 }
+
+QString RestaurantTable::displayName() const { return displayNameOf(name, nameEn); }
 
 }  // namespace korval

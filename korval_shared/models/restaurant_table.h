@@ -23,6 +23,9 @@ struct RestaurantTable {
     Json toMap() const;
     // Tables come down from the cloud; the data access queues uploads itself.
     static RestaurantTable fromServer(const Json& doc);
+
+    // The English name on English screens when it has one, else the Arabic name.
+    QString displayName() const;
 };
 
 }  // namespace korval

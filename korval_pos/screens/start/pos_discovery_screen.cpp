@@ -188,12 +188,16 @@ void PosDiscoveryScreen::rebuildList()
         icon->setStyleSheet(QStringLiteral("font-size: 22px; background: %1; border-radius: 18px; padding: 6px;")
                                 .arg(theme::css(theme::kPrimary, 0.15)));
         auto* texts = new QVBoxLayout();
-        auto* name = new QLabel(labelFor(primary), t);
+        // A name read in the other script would take its own direction and end: the mark
+        // sets the screen's, so name and address start on the same side.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        auto* name = new QLabel(QChar(rtl ? 0x200F : 0x200E) + labelFor(primary), t);
         name->setObjectName(QStringLiteral("primaryLabel"));
         name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px; color: #263238; background: transparent;"));
         auto* address = new QLabel(primary.host + QLatin1Char(':') + QString::number(primary.port), t);
         address->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px; background: transparent;"));
         address->setLayoutDirection(Qt::LeftToRight);
+        address->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
         texts->addWidget(name);
         texts->addWidget(address);
         auto* chevron = new QLabel(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), t);

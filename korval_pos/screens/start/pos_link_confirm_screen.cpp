@@ -100,6 +100,7 @@ void PosLinkConfirmScreen::retranslate()
     m_nicknameCaption->setText(t.deviceNickname());
     m_button->setText(m_busy ? QStringLiteral("⏳  ") + t.linking() : QStringLiteral("✓  ") + t.linkDevice());
     if (isWaiting()) m_waiting->setText(t.waitingApproval() + m_client.linkCode());
+    setTerminalError(m_error, m_errorText ? m_errorText() : QString());
 }
 
 void PosLinkConfirmScreen::setBusy(bool busy)
@@ -110,14 +111,18 @@ void PosLinkConfirmScreen::setBusy(bool busy)
     retranslate();
 }
 
-void PosLinkConfirmScreen::showError(const QString& text) { setTerminalError(m_error, text); }
+void PosLinkConfirmScreen::showError(std::function<QString()> text)
+{
+    m_errorText = std::move(text);
+    setTerminalError(m_error, m_errorText ? m_errorText() : QString());
+}
 
 void PosLinkConfirmScreen::submit()
 {
     if (m_busy || isWaiting()) return;
     const QString nickname = m_nickname->text().trimmed();
     if (nickname.isEmpty()) {
-        showError(TerminalTexts::of().nicknameRequired());
+        showError([] { return TerminalTexts::of().nicknameRequired(); });
         return;
     }
     showError({});
@@ -126,7 +131,7 @@ void PosLinkConfirmScreen::submit()
     m_client.link(nickname, [self](const PosApiResult& result) {
         if (!self) return;
         if (!result.ok()) {
-            self->showError(result.error->toString());
+            self->showError([message = result.error->toString()] { return message; });
             self->setBusy(false);
             return;
         }
@@ -166,12 +171,13 @@ void PosLinkConfirmScreen::poll()
         if (failure == PosApiFailure::Revoked) {
             self->m_poll->stop();
             self->m_waiting->setVisible(false);
-            self->showError(TerminalTexts::of().deviceRevoked());
+            self->showError([] { return TerminalTexts::of().deviceRevoked(); });
             self->setBusy(false);
             return;
         }
         // A primary that does not answer for a moment is asked again at the next tick.
-        self->showError(failure == PosApiFailure::Pending ? QString() : result.error->toString());
+        if (failure == PosApiFailure::Pending) self->showError({});
+        else self->showError([message = result.error->toString()] { return message; });
     });
 }
 

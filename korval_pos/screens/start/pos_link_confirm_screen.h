@@ -4,6 +4,8 @@
 // an approved link opens the start-up screen, which leads on to the terminal.
 #include "korval_pos/widgets/shell/page.h"
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,7 +35,8 @@ public:
 
 private:
     void setBusy(bool busy);
-    void showError(const QString& text);
+    // Worded when shown and again on a switch of language.
+    void showError(std::function<QString()> text);
     void waitForApproval();
     void poll();
 
@@ -48,6 +51,7 @@ private:
     QLabel* m_nicknameCaption;
     QLineEdit* m_nickname;
     QLabel* m_error;
+    std::function<QString()> m_errorText;
     QLabel* m_waiting;
     QPushButton* m_button;
     QTimer* m_poll;

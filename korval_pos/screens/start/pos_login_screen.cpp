@@ -17,7 +17,7 @@
 
 namespace korval {
 
-PosLoginScreen::PosLoginScreen(PosTerminalShell& shell, PosTerminalApiClient& client, const QString& notice)
+PosLoginScreen::PosLoginScreen(PosTerminalShell& shell, PosTerminalApiClient& client, Notice notice)
     : QWidget(&shell), m_shell(shell), m_client(client)
 {
     TerminalFrame frame = buildTerminalFrame(*this, shell.context(), 460, true, TitleBar::Options{.showUserBar = true});
@@ -60,7 +60,7 @@ PosLoginScreen::PosLoginScreen(PosTerminalShell& shell, PosTerminalApiClient& cl
     frame.layout->addWidget(m_spinner);
     frame.layout->addWidget(m_form);
     m_form->setVisible(false);
-    setTerminalError(m_error, notice);
+    m_errorText = std::move(notice);
 
     connect(m_button, &QPushButton::clicked, this, &PosLoginScreen::submit);
     connect(m_password, &QLineEdit::returnPressed, this, &PosLoginScreen::submit);
@@ -78,21 +78,29 @@ void PosLoginScreen::retranslate()
     m_passwordCaption->setText(t.password());
     m_button->setText(m_submitting ? QStringLiteral("⏳  ") + t.loginTitle() : QStringLiteral("➜  ") + t.loginTitle());
     m_unlink->setText(QStringLiteral("⛓  ") + t.unlinkDevice());
+    setTerminalError(m_error, m_errorText ? m_errorText() : QString());
+}
+
+void PosLoginScreen::showError(Notice text)
+{
+    m_errorText = std::move(text);
+    setTerminalError(m_error, m_errorText ? m_errorText() : QString());
 }
 
 void PosLoginScreen::showFailure(const PosApiException& error)
 {
-    const TerminalTexts& t = TerminalTexts::of();
     switch (error.failure) {
-    case PosApiFailure::SessionEnded: setTerminalError(m_error, t.sessionEnded()); break;
+    case PosApiFailure::SessionEnded: showError([] { return TerminalTexts::of().sessionEnded(); }); break;
     case PosApiFailure::Revoked:
-        setTerminalError(m_error, t.deviceRevoked());
+        showError([] { return TerminalTexts::of().deviceRevoked(); });
         m_unlink->setVisible(true);
         break;
-    case PosApiFailure::Pending: setTerminalError(m_error, t.waitingApproval() + m_client.linkCode()); break;
+    case PosApiFailure::Pending:
+        showError([code = m_client.linkCode()] { return TerminalTexts::of().waitingApproval() + code; });
+        break;
     case PosApiFailure::Timeout:
-    case PosApiFailure::Network: setTerminalError(m_error, t.primaryUnreachable()); break;
-    default: setTerminalError(m_error, error.message);
+    case PosApiFailure::Network: showError([] { return TerminalTexts::of().primaryUnreachable(); }); break;
+    default: showError([message = error.message] { return message; });
     }
 }
 
@@ -138,10 +146,10 @@ void PosLoginScreen::submit()
     if (username.isEmpty()) return;
     // A password of blanks is a password; it is sent as typed.
     if (m_password->text().isEmpty()) {
-        setTerminalError(m_error, TerminalTexts::of().passwordRequired());
+        showError([] { return TerminalTexts::of().passwordRequired(); });
         return;
     }
-    setTerminalError(m_error, {});
+    showError({});
     setSubmitting(true);
     const QPointer<PosLoginScreen> self(this);
     m_client.login(username, m_password->text(), [self](const PosApiResult& result) {

@@ -3,6 +3,8 @@
 // primary; on success the terminal's home page.
 #include <QWidget>
 
+#include <functional>
+
 #include <vector>
 
 class QComboBox;
@@ -20,8 +22,10 @@ class TitleBar;
 class PosLoginScreen : public QWidget {
     Q_OBJECT
 public:
-    // `notice`: why the terminal is back here (a session ended, the device revoked).
-    PosLoginScreen(PosTerminalShell& shell, PosTerminalApiClient& client, const QString& notice = {});
+    // Why the terminal is back here (a session ended, the device revoked), worded when it
+    // is shown so that it follows the language.
+    using Notice = std::function<QString()>;
+    PosLoginScreen(PosTerminalShell& shell, PosTerminalApiClient& client, Notice notice = {});
     void retranslate();
     void submit();
 
@@ -38,6 +42,7 @@ private:
     void loadUsers();
     void setSubmitting(bool submitting);
     void showFailure(const PosApiException& error);
+    void showError(Notice text);
 
     PosTerminalShell& m_shell;
     PosTerminalApiClient& m_client;
@@ -52,6 +57,7 @@ private:
     QLabel* m_passwordCaption;
     QLineEdit* m_password;
     QLabel* m_error;
+    Notice m_errorText;
     QPushButton* m_button;
     QPushButton* m_unlink;
 };

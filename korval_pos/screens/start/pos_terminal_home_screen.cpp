@@ -120,9 +120,10 @@ void PosTerminalHomeScreen::runHealthCheck()
         self->m_health = result.ok();
         self->retranslate();
         if (result.ok()) return;
-        const TerminalTexts& t = TerminalTexts::of();
-        if (result.error->failure == PosApiFailure::SessionEnded) self->m_shell.open(QStringLiteral("/login"), t.sessionEnded());
-        else if (result.error->failure == PosApiFailure::Revoked) self->m_shell.open(QStringLiteral("/login"), t.deviceRevoked());
+        if (result.error->failure == PosApiFailure::SessionEnded)
+            self->m_shell.open(QStringLiteral("/login"), [] { return TerminalTexts::of().sessionEnded(); });
+        else if (result.error->failure == PosApiFailure::Revoked)
+            self->m_shell.open(QStringLiteral("/login"), [] { return TerminalTexts::of().deviceRevoked(); });
     });
 }
 

@@ -22,7 +22,7 @@ PosTerminalShell::PosTerminalShell(AppContext& context, PosTerminalApiClient& cl
     open(QStringLiteral("/login"));
 }
 
-void PosTerminalShell::open(const QString& page, const QString& notice)
+void PosTerminalShell::open(const QString& page, std::function<QString()> notice)
 {
     QWidget* next = nullptr;
     if (page == QLatin1String("/home")) {
@@ -31,7 +31,7 @@ void PosTerminalShell::open(const QString& page, const QString& notice)
         // Whoever signed in on the primary is gone with the session: the title bar no
         // longer names them.
         context().app.setUser(std::nullopt);
-        next = new PosLoginScreen(*this, m_client, notice);
+        next = new PosLoginScreen(*this, m_client, std::move(notice));
     }
     m_stack->addWidget(next);
     m_stack->setCurrentWidget(next);

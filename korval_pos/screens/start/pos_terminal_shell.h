@@ -4,6 +4,8 @@
 // brings the login back with the reason.
 #include "korval_pos/widgets/shell/page.h"
 
+#include <functional>
+
 class QStackedLayout;
 
 namespace korval {
@@ -17,7 +19,7 @@ public:
     void retranslate() override;
 
     // "/home" opens the home page; any other name the login page, with `notice` shown on it.
-    void open(const QString& page, const QString& notice = {});
+    void open(const QString& page, std::function<QString()> notice = {});
     QWidget* currentPage() const { return m_page; }
     // Asks first; a yes forgets the link and the start-up screen leads to discovery.
     void confirmUnlink();

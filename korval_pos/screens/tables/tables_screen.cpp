@@ -175,8 +175,8 @@ void TablesScreen::rebuildCards()
         auto* name = new QLabel(card);
         name->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold; color: #212121; background: transparent;"));
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        name->setText(QFontMetrics(name->font()).elidedText(table.name, Qt::ElideRight, kCardWidth - 40));
-        name->setToolTip(table.name);
+        name->setText(QFontMetrics(name->font()).elidedText(table.displayName(), Qt::ElideRight, kCardWidth - 40));
+        name->setToolTip(table.displayName());
         cardColumn->addWidget(name);
         connect(card, &QPushButton::clicked, this, [this, table] { openForm(table); });
         connect(remove, &QToolButton::clicked, this, [this, table] { confirmDelete(table); });
@@ -230,7 +230,7 @@ void TablesScreen::confirmDelete(const RestaurantTable& table)
     const std::optional<User> me = app().user();
     const QString id = idText(table.id);
     // Nobody signed in holds no role: the store refuses.
-    context().modals.open(new DeleteAlert(table.name,
+    context().modals.open(new DeleteAlert(table.displayName(),
                                           [&tables, me, id] { return tables.deleteRestaurantTable(me.value_or(User{}), id); }),
                           [self](const QVariant& result) {
                               if (self && result.toBool()) self->load();

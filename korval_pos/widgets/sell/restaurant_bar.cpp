@@ -203,8 +203,7 @@ void RestaurantBar::refresh()
                                    .arg(table ? theme::css(theme::kPrimary) : QStringLiteral("#90A4AE")));
     m_boundBox->setVisible(table.has_value());
     m_select->setVisible(!table);
-    // The table's own (Arabic) name in both languages.
-    if (table) m_tablePill->setText(table->name);
+    if (table) m_tablePill->setText(table->displayName());
 }
 
 void RestaurantBar::openPicker()

@@ -43,7 +43,7 @@ TableTile::TableTile(const TableOccupancy& table, QWidget* parent) : QAbstractBu
     setObjectName(QStringLiteral("tableTile"));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(kSide, kSide);
-    setToolTip(table.table.name);
+    setToolTip(table.table.displayName());
 }
 
 QString TableTile::statusText() const
@@ -89,7 +89,7 @@ void TableTile::paintEvent(QPaintEvent*)
     p.setFont(font);
     p.setPen(QColor(0x21, 0x21, 0x21));
     const QRect nameRect(margin, 48, width() - 2 * margin, 24);
-    p.drawText(nameRect, Qt::AlignCenter, QFontMetrics(font).elidedText(m_table.table.name, Qt::ElideRight, nameRect.width()));
+    p.drawText(nameRect, Qt::AlignCenter, QFontMetrics(font).elidedText(m_table.table.displayName(), Qt::ElideRight, nameRect.width()));
 
     font.setPixelSize(busy ? 15 : 13);
     font.setBold(busy);

@@ -109,7 +109,7 @@ TEST_F(PosTerminalScreensTest, FindLinkAwaitApprovalSignInLoseTheSessionAndUnlin
     EXPECT_EQ(discovery->subtitle()->text(), "Scanning the local network (127.0.0.250)…");
     QPushButton* tile = discovery->tile(0);
     ASSERT_TRUE(tile);
-    EXPECT_EQ(tile->findChild<QLabel*>(QStringLiteral("primaryLabel"))->text(), "Company");
+    EXPECT_EQ(tile->findChild<QLabel*>(QStringLiteral("primaryLabel"))->text(), QChar(0x200E) + QStringLiteral("Company"));
     QTest::mouseClick(tile, Qt::LeftButton);
     ASSERT_TRUE(waitForTop(QStringLiteral("/pos-link-confirm")));
     EXPECT_EQ(client.primaryHost(), "127.0.0.1");
@@ -197,6 +197,14 @@ TEST_F(PosTerminalScreensTest, FindLinkAwaitApprovalSignInLoseTheSessionAndUnlin
     topAs<PosTerminalShell>()->open(QStringLiteral("/login"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return (login = shellPage<PosLoginScreen>()) && !login->isLoading(); }, 5000));
     EXPECT_EQ(login->errorText()->text(), "This device was revoked on the primary");
+    // The reason is worded in the language it is read in, also after a switch.
+    window().resize(kScreen);
+    app().setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(login->errorText()->text(), QStringLiteral("تم إبطال هذا الجهاز على الجهاز الرئيسي"));
+    EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("pos-login-revoked"), QStringLiteral("ar")));
+    app().setLocale(QStringLiteral("en"));
+    EXPECT_EQ(login->errorText()->text(), "This device was revoked on the primary");
+    EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("pos-login-revoked"), QStringLiteral("en")));
     EXPECT_EQ(login->userBox()->count(), 0);
     ASSERT_TRUE(login->unlinkButton()->isVisible());
     QTest::mouseClick(login->unlinkButton(), Qt::LeftButton);
@@ -204,6 +212,71 @@ TEST_F(PosTerminalScreensTest, FindLinkAwaitApprovalSignInLoseTheSessionAndUnlin
     QTest::mouseClick(window().findChild<ConfirmDialog*>()->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForTop(QStringLiteral("/pos-discovery")));
     EXPECT_TRUE(storage.values().isEmpty());
+}
+
+// A link rejected on the primary says so on the waiting page, in the language it is read in.
+TEST_F(PosTerminalScreensTest, ARejectedLinkSaysSoInTheScreensLanguage)
+{
+    openWindow(QStringLiteral("/pos-discovery"));
+    auto* discovery = topAs<PosDiscoveryScreen>();
+    ASSERT_TRUE(discovery);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !discovery->isScanning(); }, 15000));
+    ASSERT_TRUE(discovery->tile(0));
+    QTest::mouseClick(discovery->tile(0), Qt::LeftButton);
+    ASSERT_TRUE(waitForTop(QStringLiteral("/pos-link-confirm")));
+    auto* link = topAs<PosLinkConfirmScreen>();
+    QTest::mouseClick(link->linkButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->waitingText()->isVisible(); }, 5000));
+    ASSERT_TRUE(PosLinkApprovals(db()).reject(manager, onlyTerminalId()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->errorText()->text().isEmpty(); }, 8000));
+    EXPECT_EQ(link->errorText()->text(), "This device was revoked on the primary");
+    app().setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(link->errorText()->text(), QStringLiteral("تم إبطال هذا الجهاز على الجهاز الرئيسي"));
+    app().setLocale(QStringLiteral("en"));
+}
+
+// A primary with an Arabic name and a tax number: on its card the name and the address
+// start on the screen's reading side, the left in English and the right in Arabic.
+TEST_F(PosTerminalScreensTest, AnArabicNamedPrimarysCardReadsFromTheScreensSide)
+{
+    Device device = *service().deviceHelper->getDevice();
+    device.companyName = QStringLiteral("مخابز النور الحديثة");
+    device.taxNo = QStringLiteral("300123456700003");
+    ASSERT_TRUE(service().deviceHelper->updateDevice(device));
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        settings().setString(QStringLiteral("locale"), QString::fromLatin1(code));
+        openWindow(QStringLiteral("/pos-discovery"));
+        window().resize(kScreen);
+        auto* discovery = topAs<PosDiscoveryScreen>();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !discovery->isScanning(); }, 15000));
+        QPushButton* tile = discovery->tile(0);
+        ASSERT_TRUE(tile);
+        auto* name = tile->findChild<QLabel*>(QStringLiteral("primaryLabel"));
+        QLabel* address = nullptr;
+        for (QLabel* l : tile->findChildren<QLabel*>())
+            if (l->text().startsWith(QStringLiteral("127."))) address = l;
+        ASSERT_TRUE(name && address);
+        // The columns of the card, inside a label's box, where anything darker than the card is drawn.
+        const QImage card = tile->grab().toImage();
+        const auto ink = [&card, tile](QLabel* label) {
+            const QRect box(label->mapTo(tile, QPoint(0, 0)), label->size());
+            int first = card.width(), last = -1;
+            for (int x = box.left(); x <= box.right(); ++x)
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    if (qGray(card.pixel(x, y)) < 180) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            return std::pair{first, last};
+        };
+        const auto [nameFirst, nameLast] = ink(name);
+        const auto [addressFirst, addressLast] = ink(address);
+        if (QLatin1String(code) == QLatin1String("en")) EXPECT_LE(std::abs(nameFirst - addressFirst), 4);
+        else EXPECT_LE(std::abs(nameLast - addressLast), 4);
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("pos-discovery-arabic-name"), QString::fromLatin1(code)));
+        m_window.reset();
+    }
 }
 
 TEST_F(PosTerminalScreensTest, WithoutAnAddressTheUserTypesThePrimarysAndAFailedProbeSaysSo)

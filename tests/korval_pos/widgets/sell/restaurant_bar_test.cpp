@@ -11,6 +11,8 @@
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_pos/widgets/sell/restaurant_bar.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -87,6 +89,32 @@ TEST_F(RestaurantBarTest, PillsSetTheOrderTypeAndOnlyDineInOffersATable)
     QTest::mouseClick(bar->orderTypePill(QStringLiteral("dineIn")), Qt::LeftButton);
     EXPECT_FALSE(tabs().activeTab()->selectedTable());
     EXPECT_TRUE(bar->selectButton()->isVisible());
+}
+
+// A table named in both languages reads its English name on an English screen and its
+// Arabic name on an Arabic one; a table without an English name reads its Arabic name.
+TEST_F(RestaurantBarTest, TheBoundTableIsNamedInTheScreensLanguage)
+{
+    RestaurantTable named = table1;
+    named.name = QStringLiteral("طاولة 1");
+    named.nameEn = QStringLiteral("Table 1");
+    ASSERT_TRUE(service().restaurantTableHelper->updateRestaurantTable(named));
+    auto bar = makeBar();
+    pick = named;
+    QTest::mouseClick(bar->selectButton(), Qt::LeftButton);
+    ASSERT_TRUE(tabs().activeTab()->selectedTable());
+    for (const auto& [language, expected] :
+         {std::pair{UiLanguage::English, "Table 1"}, std::pair{UiLanguage::Arabic, "طاولة 1"}}) {
+        ActiveLanguage::set(language);
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(bar.get(), &change);
+        EXPECT_EQ(bar->tablePill()->text(), QString::fromUtf8(expected));
+    }
+    RestaurantTable plain = table2;
+    plain.nameEn = QString();
+    ActiveLanguage::set(UiLanguage::English);
+    EXPECT_EQ(plain.displayName(), table2.name);
+    ActiveLanguage::set(UiLanguage::NoView);
 }
 
 TEST_F(RestaurantBarTest, AnOccupiedTableBringsItsLinesAFreeOneKeepsTheTabs)
