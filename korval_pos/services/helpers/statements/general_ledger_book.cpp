@@ -69,50 +69,46 @@ const GeneralLedgerBook::PartStart* GeneralLedgerBook::partStart(const QString& 
         std::vector<Json> args;
         const QString where = afterStart(accountId, range, nullptr, args);
         const QString backwards = QStringLiteral("p.date DESC, p.serialNo DESC, p.kind DESC, p.lineRow DESC");
-        std::vector<Json> sumArgs = args;
-        sumArgs.push_back(Json(static_cast<std::int64_t>(after)));
-        const auto tail = database().queryOne(
-            QStringLiteral("SELECT SUM(debit) AS d, SUM(credit) AS c, COUNT(*) AS n FROM (SELECT p.debit, p.credit "
-                           "FROM ledger_postings p WHERE %1 ORDER BY %2 LIMIT ?)")
-                .arg(where, backwards),
-            sumArgs);
-        args.push_back(Json(static_cast<std::int64_t>(after)));
-        const auto last = database().queryOne(
-            QStringLiteral("SELECT p.date, p.serialNo, p.kind, p.lineRow FROM ledger_postings p WHERE %1 ORDER BY %2 "
-                           "LIMIT 1 OFFSET ?")
-                .arg(where, backwards),
-            args);
-        if (!tail || !last || Read::integer64(*tail, "n") != after) return nullptr;
+        const std::optional<Skipped> tail = skipAlong(where, backwards, args, after, after);
+        if (!tail || tail->count != after) return nullptr;
         return &starts
-                    .emplace(run, PartStart{Read::lenientText(*last, "date"), Read::lenientText(*last, "serialNo"),
-                                            Read::integer64(*last, "kind"), Read::integer64(*last, "lineRow"),
-                                            {whole->debitCents - Read::integer64(*tail, "d"),
-                                             whole->creditCents - Read::integer64(*tail, "c")}})
+                    .emplace(run, PartStart{tail->key.date, tail->key.serialNo, tail->key.kind, tail->key.lineRow,
+                                            {whole->debitCents - tail->debitCents, whole->creditCents - tail->creditCents}})
                     .first->second;
     }
     std::vector<Json> args;
     const QString where = afterStart(accountId, range, from, args);
+    const std::optional<Skipped> skipped = skipAlong(where, kLedgerOrder, args, lines, lines - 1);
+    if (!skipped || skipped->count < lines) return nullptr;
+    const AccountMovement before = from ? from->through : AccountMovement{};
+    return &starts
+                .emplace(run, PartStart{skipped->key.date, skipped->key.serialNo, skipped->key.kind, skipped->key.lineRow,
+                                        {before.debitCents + skipped->debitCents,
+                                         before.creditCents + skipped->creditCents}})
+                .first->second;
+}
+
+std::optional<GeneralLedgerBook::Skipped> GeneralLedgerBook::skipAlong(const QString& where, const QString& order,
+                                                                       std::vector<Json> args, qint64 lines,
+                                                                       qint64 keyAt) const
+{
     std::vector<Json> sumArgs = args;
     sumArgs.push_back(Json(static_cast<std::int64_t>(lines)));
     const auto sums = database().queryOne(
         QStringLiteral("SELECT SUM(debit) AS d, SUM(credit) AS c, COUNT(*) AS n FROM (SELECT p.debit, p.credit "
                        "FROM ledger_postings p WHERE %1 ORDER BY %2 LIMIT ?)")
-            .arg(where, kLedgerOrder),
+            .arg(where, order),
         sumArgs);
-    if (!sums || Read::integer64(*sums, "n") < lines) return nullptr;
-    args.push_back(Json(static_cast<std::int64_t>(lines - 1)));
+    if (!sums) return std::nullopt;
+    args.push_back(Json(static_cast<std::int64_t>(keyAt)));
     const auto last = database().queryOne(
         QStringLiteral("SELECT p.date, p.serialNo, p.kind, p.lineRow FROM ledger_postings p WHERE %1 ORDER BY %2 LIMIT 1 OFFSET ?")
-            .arg(where, kLedgerOrder),
+            .arg(where, order),
         args);
-    if (!last) return nullptr;
-    const AccountMovement before = from ? from->through : AccountMovement{};
-    return &starts
-                .emplace(run, PartStart{Read::lenientText(*last, "date"), Read::lenientText(*last, "serialNo"),
-                                        Read::integer64(*last, "kind"), Read::integer64(*last, "lineRow"),
-                                        {before.debitCents + Read::integer64(*sums, "d"),
-                                         before.creditCents + Read::integer64(*sums, "c")}})
-                .first->second;
+    if (!last) return std::nullopt;
+    return Skipped{Read::integer64(*sums, "d"), Read::integer64(*sums, "c"), Read::integer64(*sums, "n"),
+                   PartStart{Read::lenientText(*last, "date"), Read::lenientText(*last, "serialNo"),
+                             Read::integer64(*last, "kind"), Read::integer64(*last, "lineRow"), {}}};
 }
 
 GeneralLedgerBook::Window GeneralLedgerBook::window(const QString& accountId, const LedgerRange& range, qint64 skip,

@@ -66,6 +66,16 @@ private:
     // account's movement less the lines after it.
     const PartStart* partStart(const QString& accountId, const LedgerRange& range, qint64 run,
                                const GeneralLedgerAccount* whole) const;
+    // A walk along the index: the sums and count of the first `lines` postings under
+    // `where` in `order`, and the key of the posting at `keyAt`.
+    struct Skipped {
+        qint64 debitCents = 0;
+        qint64 creditCents = 0;
+        qint64 count = 0;
+        PartStart key;
+    };
+    std::optional<Skipped> skipAlong(const QString& where, const QString& order, std::vector<Json> args, qint64 lines,
+                                     qint64 keyAt) const;
     // What changes with every write to the file, from this connection or another.
     std::pair<qint64, qint64> ledgerStamp() const;
     // The account's postings in the range after `start` (from the range's start without
