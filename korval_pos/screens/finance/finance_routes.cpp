@@ -119,8 +119,7 @@ void addFinanceRoutes(RouteTable& table)
                    pages.cashFlow = [&c, st] { return new CashFlowStatementPage(c, st); };
                    pages.costCenters = [&c, st] { return new CostCenterBalancesPage(c, st); };
                    pages.generalLedger = [&c, st] {
-                       auto* page = new GeneralLedgerPage(std::make_unique<GeneralLedgerBook>(st.database, st.ledgerReader),
-                                                          st.ledger);
+                       auto* page = new GeneralLedgerPage(st.ledger);
                        QObject::connect(&c.app, &AppProvider::localeChanged, page, &GeneralLedgerPage::retranslate);
                        return page;
                    };

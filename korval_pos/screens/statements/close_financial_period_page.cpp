@@ -88,9 +88,10 @@ QWidget* closingBadge(QLabel*& text, QWidget* parent)
 
 CloseFinancialPeriodPage::CloseFinancialPeriodPage(AppContext& context, FinancialPeriodHelper& periods,
                                                    const Ledger& ledger, std::optional<FinancialPeriod> period,
-                                                   QWidget* parent)
-    : QWidget(parent), m_context(context), m_periods(periods), m_ledger(ledger), m_period(std::move(period)),
-      m_stack(new QStackedWidget(this)), m_ring(new ProgressRing(40, 4, theme::kPrimary))
+                                                   Calculator calculator, QWidget* parent)
+    : QWidget(parent), m_context(context), m_periods(periods), m_ledger(ledger), m_calculator(std::move(calculator)),
+      m_period(std::move(period)), m_worker(new StatementWorker(this)), m_stack(new QStackedWidget(this)),
+      m_ring(new ProgressRing(40, 4, theme::kPrimary))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -411,6 +412,7 @@ void CloseFinancialPeriodPage::loadOpenPeriods()
     m_started = true;
     showState(Shown::LoadingPeriods);
     const LatestQuestion::Ticket ticket = m_reads.ask();
+    m_worker->drop();
     QTimer::singleShot(0, this, [this, ticket] {
         if (!ticket.isCurrent()) return;
         try {
@@ -439,21 +441,29 @@ void CloseFinancialPeriodPage::calculate()
     showState(Shown::Calculating);
     m_reasons.clear();
     const LatestQuestion::Ticket ticket = m_reads.ask();
+    m_worker->drop();
     QTimer::singleShot(0, this, [this, ticket] {
         if (!ticket.isCurrent() || !m_period) return;
         const FinancialPeriod period = *m_period;
-        try {
-            m_figures = m_periods.calculatePeriodFigures(period);
-            m_yearEnd->setChecked(period.endDate.toLocal().date().month() == 12);
-            const RefusalTexts& words = RefusalTexts::of();
-            for (const Refusal& r : m_periods.validatePeriodForClosing(period)) m_reasons << refusalText(r, words);
-        } catch (const std::exception& e) {
-            if (!ticket.isCurrent()) return;
-            m_reasons << PeriodTexts::of().errorCalculating() + QString::fromUtf8(e.what());
-        }
-        if (!ticket.isCurrent()) return;
-        fillReview();
-        showState(Shown::Review);
+        // The worker gets values only: the page may be gone before it ends.
+        m_worker->read<PeriodReview>(
+            StatementSource::snapshotOf(m_ledger),
+            [calculator = m_calculator, period](StatementSource& source) { return calculator(source, period); },
+            [this, ticket, period](PeriodReview* review, const QString& error) {
+                if (!ticket.isCurrent()) return;
+                if (review) {
+                    m_figures = std::move(review->figures);
+                    m_yearEnd->setChecked(period.endDate.toLocal().date().month() == 12);
+                    const RefusalTexts& words = RefusalTexts::of();
+                    for (const Refusal& r : review->reasons) m_reasons << refusalText(r, words);
+                } else {
+                    // No figures of an earlier choice stand beside this period's name.
+                    m_figures = {};
+                    m_reasons << PeriodTexts::of().errorCalculating() + error;
+                }
+                fillReview();
+                showState(Shown::Review);
+            });
     });
 }
 
@@ -614,7 +624,7 @@ QStringList CloseFinancialPeriodPage::balanceRows() const
 
 void CloseFinancialPeriodPage::confirmClose()
 {
-    if (!m_period || !m_close->isEnabled()) return;
+    if (!m_period || m_shown != Shown::Review || !m_close->isEnabled()) return;
     const PeriodTexts& s = PeriodTexts::of();
     QStringList lines{s.confirmQuestion(), QString(), s.confirmPeriodFormat().arg(isolated(m_period->periodName)),
                       s.confirmNetIncomeFormat().arg(closingAmount(m_figures.totals.netIncomeCents()))};

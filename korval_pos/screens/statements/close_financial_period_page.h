@@ -4,12 +4,18 @@
 // from the ledger: balances at the end of its last day, its revenue and expenses), the
 // reasons it may not be closed, the closing options and the close, asked once more in
 // a dialog. The store checks the user's roles when the close is confirmed.
+// The figures and the reasons are worked out on a worker thread over a connection of
+// its own, the progress ring turning meanwhile; only the newest question is answered.
+// The close itself writes through the shop's own connection.
 #include "korval_pos/widgets/latest_question.h"
 #include "korval_pos/services/helpers/accounting/financial_period_helper.h"
+#include "korval_pos/services/helpers/statements/period_review.h"
+#include "korval_pos/services/helpers/statements/statement_source.h"
 #include "korval_shared/models/financial_period.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,8 +37,12 @@ class CloseFinancialPeriodPage : public QWidget {
 public:
     enum class Shown { LoadingPeriods, Periods, NoPeriods, Calculating, Review };
 
+    // What the page asks the worker to work out; a test may hold it.
+    using Calculator = std::function<PeriodReview(StatementSource& source, const FinancialPeriod& period)>;
+
     CloseFinancialPeriodPage(AppContext& context, FinancialPeriodHelper& periods, const Ledger& ledger,
-                             std::optional<FinancialPeriod> period, QWidget* parent = nullptr);
+                             std::optional<FinancialPeriod> period, Calculator calculator = &reviewPeriod,
+                             QWidget* parent = nullptr);
     void retranslate();
 
     Shown shown() const { return m_shown; }
@@ -44,6 +54,7 @@ public:
 
     // The page's controls, as the user meets them.
     QWidget* periodCard(int index) const;
+    ProgressRing* ring() const { return m_ring; }
     QPushButton* refreshButton() const { return m_refresh; }
     QPushButton* closeButton() const { return m_close; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -77,6 +88,7 @@ private:
     AppContext& m_context;
     FinancialPeriodHelper& m_periods;
     const Ledger& m_ledger;
+    Calculator m_calculator;
     std::optional<FinancialPeriod> m_period;
     std::vector<FinancialPeriod> m_open;
     FinancialPeriodHelper::PeriodFigures m_figures;
@@ -85,6 +97,7 @@ private:
     bool m_closing = false;
     Shown m_shown = Shown::LoadingPeriods;
     LatestQuestion m_reads;
+    StatementWorker* m_worker;
 
     QStackedWidget* m_stack;
     ProgressRing* m_ring;

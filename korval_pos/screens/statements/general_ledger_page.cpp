@@ -5,9 +5,8 @@
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/popup_place.h"
+#include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/theme.h"
-#include "korval_shared/documents/pdf_kit/pdf_kit.h"
-#include "korval_shared/documents/statements/general_ledger_documents.h"
 #include "korval_shared/l10n/bidi_isolate.h"
 #include "korval_shared/l10n/active_language.h"
 
@@ -47,10 +46,21 @@ QToolButton* iconButton(const QString& glyph, QWidget* parent)
     return b;
 }
 
+QPdfView* newView(QWidget* parent)
+{
+    auto* view = new QPdfView(parent);
+    view->setPageMode(QPdfView::PageMode::MultiPage);
+    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    return view;
+}
+
+enum StackPage { RingPage, MessagePage, ViewerPage };
+
 }  // namespace
 
-GeneralLedgerPage::GeneralLedgerPage(std::unique_ptr<GeneralLedgerBook> book, Ledger& ledger, QWidget* parent)
-    : QWidget(parent), m_book(std::move(book)), m_ledger(ledger), m_period(defaultPeriod(QDate::currentDate()))
+GeneralLedgerPage::GeneralLedgerPage(const Ledger& ledger, Reader reader, QWidget* parent)
+    : QWidget(parent), m_ledger(ledger), m_reader(std::move(reader)), m_period(defaultPeriod(QDate::currentDate())),
+      m_worker(new StatementWorker(this))
 {
     m_typing.setSingleShot(true);
     m_typing.setInterval(kTypingPauseMs);
@@ -125,8 +135,7 @@ GeneralLedgerPage::GeneralLedgerPage(std::unique_ptr<GeneralLedgerBook> book, Le
     m_next = new QPushButton(m_partBar);
     m_partLabel = new QLabel(m_partBar);
     for (QPushButton* b : {m_previous, m_next}) b->setCursor(Qt::PointingHandCursor);
-    connect(m_previous, &QPushButton::clicked, this,
-            [this] { showPart(m_offset - GeneralLedgerPart::kLinesPerPart); });
+    connect(m_previous, &QPushButton::clicked, this, [this] { showPart(m_offset - GeneralLedgerPart::kLinesPerPart); });
     connect(m_next, &QPushButton::clicked, this, [this] { showPart(m_offset + GeneralLedgerPart::kLinesPerPart); });
     partRow->addStretch(1);
     partRow->addWidget(m_previous);
@@ -137,20 +146,29 @@ GeneralLedgerPage::GeneralLedgerPage(std::unique_ptr<GeneralLedgerBook> book, Le
     column->addWidget(m_partBar);
 
     m_stack = new QStackedWidget(this);
+    m_ringPage = new QWidget(m_stack);
+    auto* ringColumn = new QVBoxLayout(m_ringPage);
+    ringColumn->addStretch(1);
+    m_ring = new ProgressRing(48, 4, theme::kPrimary, m_ringPage);
+    ringColumn->addWidget(m_ring, 0, Qt::AlignCenter);
+    m_loadingText = new QLabel(m_ringPage);
+    m_loadingText->setAlignment(Qt::AlignCenter);
+    m_loadingText->setStyleSheet(QStringLiteral("font-size: 15px; color: rgba(0,0,0,138);"));
+    ringColumn->addWidget(m_loadingText);
+    ringColumn->addStretch(1);
     m_message = new QLabel(m_stack);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setStyleSheet(QStringLiteral("font-size: 18px; color: rgba(0,0,0,138);"));
     m_document = new QPdfDocument(this);
-    m_view = new QPdfView(m_stack);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_view = newView(m_stack);
     m_view->setDocument(m_document);
+    m_stack->addWidget(m_ringPage);
     m_stack->addWidget(m_message);
     m_stack->addWidget(m_view);
     column->addWidget(m_stack, 1);
 
     updateTexts();
-    showMessage(GeneralLedgerTexts::of().ledgerNoData());
+    showState(Shown::NoData);
 }
 
 GeneralLedgerPage::~GeneralLedgerPage()
@@ -192,43 +210,79 @@ void GeneralLedgerPage::updateTexts()
     m_partLabel->setText(s.ledgerLinesOf().arg(isolated(QString::number(m_part.first), rtl),
                                                isolated(QString::number(m_part.last), rtl),
                                                isolated(QString::number(m_part.total), rtl)));
-    if (m_stack->currentWidget() == m_message) {
-        if (m_failed) m_message->setText(s.ledgerLoadError());
-        else if (!m_loaded || m_listed.empty()) m_message->setText(m_generation > m_loadsDone ? s.ledgerLoading() : s.ledgerNoData());
-    }
+    m_loadingText->setText(s.ledgerLoading());
+    m_message->setText(m_shown == Shown::Failed ? s.ledgerLoadError() : s.ledgerNoData());
 }
 
 void GeneralLedgerPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_generation == 0) load();
+    if (!m_started) load();
 }
 
 void GeneralLedgerPage::load()
 {
-    const int generation = ++m_generation;
-    showMessage(GeneralLedgerTexts::of().ledgerLoading());
-    // After this turn, so that the page first shows that it is loading; a newer load
-    // asked for in the meantime makes this one do nothing.
-    QTimer::singleShot(0, this, [this, generation] { runLoad(generation); });
+    m_started = true;
+    request(true, true);
 }
 
-void GeneralLedgerPage::runLoad(int generation)
+void GeneralLedgerPage::request(bool readAccounts, bool ring)
 {
-    if (generation != m_generation) return;
-    try {
-        m_all = m_book->accounts(m_ledger.accounts(), LedgerRange::days(m_period.first, m_period.last));
+    // A load still unanswered is not given up for a narrower request: that reads too.
+    readAccounts = readAccounts || m_loadAsked;
+    m_loadAsked = readAccounts;
+    if (ring || readAccounts) showState(Shown::Loading);
+    m_waiting = true;
+    const LatestQuestion::Ticket ticket = m_reads.ask();
+    m_worker->drop();
+    // After this turn, so that the page first draws what it is doing.
+    QTimer::singleShot(0, this, [this, ticket, readAccounts] {
+        if (!ticket.isCurrent()) return;
+        GeneralLedgerAsk ask{.period = m_period, .report = m_report, .filter = m_filter, .offset = m_offset, .accounts = std::nullopt};
+        if (!readAccounts) ask.accounts = m_all;
+        // The worker gets values only: the page may be gone before it ends.
+        m_worker->read<GeneralLedgerAnswer>(
+            StatementSource::snapshotOf(m_ledger),
+            [reader = m_reader, ask = std::move(ask)](StatementSource& source) { return reader(source, ask); },
+            [this, ticket, readAccounts](GeneralLedgerAnswer* answer, const QString& error) {
+                if (ticket.isCurrent()) apply(answer, error, readAccounts);
+            });
+    });
+}
+
+void GeneralLedgerPage::apply(GeneralLedgerAnswer* answer, const QString& error, bool readAccounts)
+{
+    m_waiting = false;
+    if (readAccounts) {
+        m_loadAsked = false;
+        ++m_loadsDone;
+    }
+    if (!answer) {
+        qWarning().noquote() << "Error loading general ledger data:" << error;
+        // A failed load leaves nothing to narrow until the next one.
+        if (readAccounts) m_failed = true;
+        m_partBar->hide();
+        showState(Shown::Failed);
+        return;
+    }
+    if (readAccounts) {
+        m_all = std::move(answer->accounts);
         m_loaded = true;
         m_failed = false;
-        m_loadsDone = generation;
-        m_offset = 0;
-        narrow();
-    } catch (const std::exception& e) {
-        qWarning() << "Error loading general ledger data:" << e.what();
-        m_loadsDone = generation;
-        m_failed = true;
-        showMessage(GeneralLedgerTexts::of().ledgerLoadError());
     }
+    m_listed = std::move(answer->listed);
+    m_part = std::move(answer->part);
+    m_offset = m_part.first > 0 ? m_part.first - 1 : 0;
+    m_partBar->setVisible(m_report == Report::Detailed && m_part.total > GeneralLedgerPart::kLinesPerPart);
+    m_previous->setEnabled(m_part.first > 1);
+    m_next->setEnabled(m_part.last < m_part.total);
+    updateTexts();
+    if (answer->bytes.isEmpty()) {
+        m_bytes.clear();
+        showState(Shown::NoData);
+        return;
+    }
+    showDocument(answer->bytes);
 }
 
 void GeneralLedgerPage::setPeriod(const QDate& first, const QDate& last)
@@ -243,14 +297,14 @@ void GeneralLedgerPage::setReport(Report report)
 {
     m_report = report;
     m_reports->button(static_cast<int>(report))->setChecked(true);
-    if (m_loaded && !m_failed) render();
+    if (m_loaded && !m_failed) request(false, m_shown != Shown::Document);
 }
 
 void GeneralLedgerPage::showPart(qint64 offset)
 {
     if (offset < 0 || offset >= m_part.total) return;
     m_offset = offset;
-    render();
+    request(false, true);
 }
 
 void GeneralLedgerPage::narrow()
@@ -258,53 +312,45 @@ void GeneralLedgerPage::narrow()
     if (!m_loaded || m_failed) return;
     m_listed = GeneralLedgerBook::narrowed(m_all, m_filter);
     m_offset = 0;
-    render();
+    request(false, m_shown != Shown::Document);
 }
 
-void GeneralLedgerPage::render()
+void GeneralLedgerPage::showDocument(const QByteArray& bytes)
 {
-    try {
-        const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
-        const LedgerRange range = LedgerRange::days(m_period.first, m_period.last);
-        m_part = {};
-        if (m_listed.empty()) {
-            m_partBar->hide();
-            showMessage(GeneralLedgerTexts::of().ledgerNoData());
-            return;
-        }
-        pdf::Document doc = [&] {
-            switch (m_report) {
-            case Report::Detailed:
-                m_part = m_book->part(m_listed, m_ledger.accounts(), range, m_offset);
-                return GeneralLedgerDocuments::detailed(font, m_period, m_part);
-            case Report::Summary: return GeneralLedgerDocuments::summary(font, m_period, m_listed);
-            case Report::Trial: break;
-            }
-            return GeneralLedgerDocuments::trial(font, m_period, m_listed);
-        }();
-        m_bytes = doc.toPdf();
-        m_document->close();
-        m_buffer.close();
-        m_buffer.setData(m_bytes);
-        m_buffer.open(QIODevice::ReadOnly);
-        m_document->load(&m_buffer);
-        m_stack->setCurrentWidget(m_view);
-        m_partBar->setVisible(m_report == Report::Detailed && m_part.total > GeneralLedgerPart::kLinesPerPart);
-        m_previous->setEnabled(m_part.first > 1);
-        m_next->setEnabled(m_part.last < m_part.total);
+    m_bytes = bytes;
+    // A new view and document each time: the view keeps the pages it drew, and would go
+    // on showing them over the next part of the same shape.
+    QBuffer* oldBuffer = m_buffer;
+    QPdfDocument* oldDocument = m_document;
+    QPdfView* oldView = m_view;
+    m_buffer = new QBuffer(this);
+    m_buffer->setData(m_bytes);
+    m_buffer->open(QIODevice::ReadOnly);
+    m_document = new QPdfDocument(this);
+    m_document->load(m_buffer);
+    m_view = newView(m_stack);
+    m_view->setDocument(m_document);
+    m_stack->insertWidget(ViewerPage, m_view);
+    m_stack->removeWidget(oldView);
+    delete oldView;
+    oldDocument->close();
+    delete oldDocument;
+    delete oldBuffer;
+    showState(m_document->status() == QPdfDocument::Status::Ready ? Shown::Document : Shown::Failed);
+}
+
+void GeneralLedgerPage::showState(Shown shown)
+{
+    m_shown = shown;
+    switch (shown) {
+    case Shown::Loading: m_stack->setCurrentIndex(RingPage); break;
+    case Shown::NoData:
+    case Shown::Failed:
         updateTexts();
-    } catch (const std::exception& e) {
-        qWarning() << "Error loading general ledger data:" << e.what();
-        m_failed = true;
-        showMessage(GeneralLedgerTexts::of().ledgerLoadError());
-        m_failed = false;
+        m_stack->setCurrentIndex(MessagePage);
+        break;
+    case Shown::Document: m_stack->setCurrentIndex(ViewerPage); break;
     }
-}
-
-void GeneralLedgerPage::showMessage(const QString& text)
-{
-    m_message->setText(text);
-    m_stack->setCurrentWidget(m_message);
 }
 
 void GeneralLedgerPage::openPicker()

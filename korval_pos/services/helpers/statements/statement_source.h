@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace korval {
@@ -32,6 +33,11 @@ public:
 
     const Ledger& ledger() const { return m_ledger; }
     const LedgerReader& reader() const { return m_reader; }
+    // For the helpers that take the database, the ledger and its reader, used to read only
+    // (the connection refuses writes).
+    SqliteDatabase& database() { return *m_database; }
+    Ledger& ledger() { return m_ledger; }
+    LedgerReader& reader() { return m_reader; }
     // The one call another thread may make: the read running on the connection fails.
     void interrupt() { m_database->interrupt(); }
 
@@ -48,7 +54,7 @@ class StatementWorker : public QObject {
     Q_OBJECT
 public:
     // The document's bytes; throws on failure.
-    using Build = std::function<QByteArray(const StatementSource& source)>;
+    using Build = std::function<QByteArray(StatementSource& source)>;
     struct Answer {
         QByteArray bytes;
         bool failed = false;
@@ -59,6 +65,24 @@ public:
     ~StatementWorker() override;
 
     void run(StatementSource::Snapshot snapshot, Build build, std::function<void(const Answer&)> done);
+    // A run whose answer is a value rather than a document: `done` gets it, or none with
+    // the error when the read threw.
+    template <class Value>
+    void read(StatementSource::Snapshot snapshot, std::function<Value(StatementSource& source)> read,
+              std::function<void(Value* value, const QString& error)> done)
+    {
+        // Written on the worker before the run ends, read here after its answer.
+        auto held = std::make_shared<std::optional<Value>>();
+        run(
+            std::move(snapshot),
+            [held, read = std::move(read)](StatementSource& source) {
+                held->emplace(read(source));
+                return QByteArray();
+            },
+            [held, done = std::move(done)](const Answer& answer) {
+                done(answer.failed || !held->has_value() ? nullptr : &held->value(), answer.error);
+            });
+    }
     // The run still going never answers.
     void drop();
     bool isRunning() const { return m_running != nullptr; }

@@ -4,6 +4,7 @@
 #include "../painted_text.h"
 #include "../screenshot_support.h"
 #include "../shell_fixture.h"
+#include "frame_clock.h"
 #include "pdf_probe.h"
 
 #include "korval_pos/screens/statements/finance_reports_screen.h"
@@ -16,6 +17,7 @@
 #include "korval_pos/widgets/fields/app_search_field.h"
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
+#include "korval_pos/widgets/progress_ring.h"
 #include "korval_shared/documents/statements/general_ledger_documents.h"
 #include "test_fixtures/standard_chart.h"
 
@@ -31,7 +33,13 @@
 #include <QToolButton>
 #include <QPdfView>
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace korval::test {
 namespace {
@@ -103,6 +111,8 @@ protected:
         return page;
     }
     static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+    // The documents are written on a worker: waits for the newest one asked for.
+    static bool answered(GeneralLedgerPage* page) { return QTest::qWaitFor([&] { return !page->isReading(); }, 5000); }
     // The figure of an account by the whole ledger up to the range's end.
     qint64 figureOf(const char* no)
     {
@@ -198,6 +208,7 @@ TEST_F(FinanceReportsTest, TheLedgersDocumentsAgreeWithTheLedgerAndFiltersNarrow
     EXPECT_GT(ledger->listed().size(), 1u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->listed().size() == 1u; }, 2000));
     EXPECT_EQ(ledger->listed()[0].accountNo, QStringLiteral("541"));
+    ASSERT_TRUE(answered(ledger));
     lines = allLines(ledger->documentBytes());
     EXPECT_TRUE(has(lines, GeneralLedgerDocuments::amountText(figureOf("541"))));  // 520.25
     EXPECT_FALSE(has(lines, QStringLiteral("3844.75")));
@@ -217,6 +228,7 @@ TEST_F(FinanceReportsTest, TheLedgersDocumentsAgreeWithTheLedgerAndFiltersNarrow
     click(ledger->reportButton(GeneralLedgerPage::Report::Trial));
     EXPECT_EQ(ledger->report(), GeneralLedgerPage::Report::Trial);
     click(ledger->movementsBox());
+    ASSERT_TRUE(answered(ledger));
     lines = allLines(ledger->documentBytes());
     // Debit side: cash 3,844.75 + bank 750.00 + purchases 520.25 = 5,115.00; credit side:
     // sales 5,100.00 + VAT 15.00.
@@ -254,14 +266,17 @@ TEST_F(FinanceReportsTest, TheDetailedLedgerComesInPartsOfAThousandLines)
     app().setLocale(QStringLiteral("en"));
     QTest::keyClicks(ledger->searchField()->input(), QStringLiteral("121"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ledger->listed().size() == 2u; }, 2000));
+    ASSERT_TRUE(answered(ledger));
     // Cash: 5 lines and 1,200 transfers; bank: 1 line and the 1,200.
     ASSERT_TRUE(ledger->partLabel()->isVisible());
     EXPECT_EQ(ledger->part().total, 2406);
     EXPECT_EQ(ledger->partLabel()->text(), QStringLiteral("Lines 1–1000 of 2406"));
     EXPECT_FALSE(ledger->previousButton()->isEnabled());
     click(ledger->nextButton());
+    ASSERT_TRUE(answered(ledger));
     EXPECT_EQ(ledger->partLabel()->text(), QStringLiteral("Lines 1001–2000 of 2406"));
     click(ledger->nextButton());
+    ASSERT_TRUE(answered(ledger));
     EXPECT_EQ(ledger->partLabel()->text(), QStringLiteral("Lines 2001–2406 of 2406"));
     EXPECT_FALSE(ledger->nextButton()->isEnabled());
     // The last part ends on each account's closing.
@@ -270,6 +285,7 @@ TEST_F(FinanceReportsTest, TheDetailedLedgerComesInPartsOfAThousandLines)
     app().setLocale(QStringLiteral("ar"));
     EXPECT_TRUE(ledger->partLabel()->text().startsWith(QStringLiteral("السطور")));
     click(ledger->previousButton());
+    ASSERT_TRUE(answered(ledger));
     EXPECT_EQ(ledger->part().first, 1001);
 }
 
@@ -301,6 +317,98 @@ TEST_F(FinanceReportsTest, AFailedLoadSaysSoAndKeepsRangeAndRefreshAndOnlyTheNew
     ASSERT_EQ(cash.size(), 1u);
     EXPECT_EQ(cash[0].lineCount, 1);  // yesterday's payment
     EXPECT_EQ(cash[0].closingCents, figureOf("12101"));
+}
+
+// The ledger is read away from the UI thread: the page draws its ring at once and goes
+// on drawing while a slow read runs, then shows the range's figures. Of two ranges asked
+// for in turn only the second is shown, even when the first answers last; a page closed
+// while it reads takes no answer.
+TEST_F(FinanceReportsTest, ASlowLedgerReadLeavesThePageDrawingItsRingUntilTheNewestFiguresCome)
+{
+    openWindow(QStringLiteral("/device-mode"));
+    const QDate today = QDate::currentDate();
+    const QDate newer = today.addDays(-3);
+    std::atomic<bool> releaseOlder{false}, releaseNewer{false};
+    std::atomic<int> reading{0}, read{0};
+    // Held until released, each range by its own switch; bounded, for a read held on
+    // the UI thread could never be released.
+    const auto heldRead = [&](StatementSource& source, const GeneralLedgerAsk& ask) {
+        ++reading;
+        const std::atomic<bool>& release = ask.period.first == newer ? releaseNewer : releaseOlder;
+        QElapsedTimer waited;
+        waited.start();
+        while (!release && waited.elapsed() < 3000) QThread::msleep(5);
+        GeneralLedgerAnswer answer = readGeneralLedger(source, ask);
+        ++read;
+        return answer;
+    };
+    std::unique_ptr<GeneralLedgerPage> page;
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        releaseOlder = false;
+        reading = 0;
+        page = std::make_unique<GeneralLedgerPage>(service().ledger(), heldRead);
+        const FrameClock* frames = new FrameClock(page->ring());
+        page->resize(kScreen);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 1; }, 2000));
+        QTest::qWait(600);
+        EXPECT_EQ(page->shown(), GeneralLedgerPage::Shown::Loading);
+        EXPECT_TRUE(page->ring()->isVisible());
+        EXPECT_TRUE(page->ring()->isTurning());
+        EXPECT_GE(frames->frames(), 10);
+        EXPECT_LT(frames->first(), 250);
+        EXPECT_LT(frames->longestGap(), 100);
+        EXPECT_TRUE(page->refreshButton()->isVisible());
+        EXPECT_TRUE(saveScreenshot(*page, QStringLiteral("general-ledger-loading"), QString::fromLatin1(code)));
+        releaseOlder = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->loadsDone() == 1 && !page->isReading(); }, 5000));
+        EXPECT_EQ(page->shown(), GeneralLedgerPage::Shown::Document);
+        const auto cash = GeneralLedgerBook::narrowed(page->listed(), {.search = QStringLiteral("12101")});
+        ASSERT_EQ(cash.size(), 1u);
+        EXPECT_EQ(cash[0].openingCents, 500000);
+        EXPECT_EQ(cash[0].closingCents, figureOf("12101"));
+        EXPECT_TRUE(has(allLines(page->documentBytes()), QStringLiteral("3844.75")));
+    }
+    app().setLocale(QStringLiteral("en"));
+
+    // The older range still reading when the newer is picked, and answering after it.
+    releaseOlder = false;
+    releaseNewer = false;
+    reading = 0;
+    read = 0;
+    click(page->refreshButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 1; }, 2000));
+    click(page->rangeButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->picker() && page->picker()->isVisible(); }, 2000));
+    page->picker()->fromEdit()->setDate(newer);
+    click(page->picker()->okButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 2; }, 2000));
+    EXPECT_EQ(page->shown(), GeneralLedgerPage::Shown::Loading);
+    releaseNewer = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isReading(); }, 5000));
+    releaseOlder = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.load() == 2; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(page->loadsDone(), 2);
+    EXPECT_EQ(page->period().first, newer);
+    const auto cash = GeneralLedgerBook::narrowed(page->listed(), {.search = QStringLiteral("12101")});
+    ASSERT_EQ(cash.size(), 1u);
+    EXPECT_EQ(cash[0].lineCount, 1);  // yesterday's payment
+    EXPECT_EQ(cash[0].closingCents, figureOf("12101"));
+    EXPECT_FALSE(has(allLines(page->documentBytes()), QStringLiteral("5000.00")));
+
+    // Closed while it reads: nothing arrives at the page that is gone.
+    releaseNewer = false;
+    reading = 0;
+    click(page->refreshButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 1; }, 2000));
+    page.reset();
+    releaseNewer = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.load() == 3; }, 5000));
+    QTest::qWait(100);
 }
 
 // The range pickers at 1366 × 768: each opens wholly inside the window in both languages,
@@ -388,6 +496,7 @@ TEST_F(FinanceReportsTest, PicturesOfTheCentreAndTheLedgerInBothLanguages)
         QTest::qWait(600);
         EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("general-ledger"), QString::fromLatin1(code)));
         click(ledger->reportButton(GeneralLedgerPage::Report::Trial));
+        ASSERT_TRUE(answered(ledger));
         QTest::qWait(300);
         EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("general-ledger-trial"), QString::fromLatin1(code)));
         m_window.reset();

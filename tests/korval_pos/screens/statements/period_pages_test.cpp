@@ -5,6 +5,7 @@
 #include "period_shop.h"
 
 #include "../screenshot_support.h"
+#include "frame_clock.h"
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/refusal_texts.h"
 #include "korval_pos/screens/statements/close_financial_period_page.h"
@@ -12,11 +13,17 @@
 #include "korval_pos/widgets/dialogs/confirm_dialog.h"
 #include "korval_pos/widgets/shell/modal_host.h"
 #include "korval_pos/widgets/shell/navigator.h"
+#include "korval_pos/widgets/progress_ring.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 namespace korval::test {
 namespace {
@@ -143,6 +150,94 @@ TEST_F(PeriodPagesTest, AChosenPeriodClosesOnItsOwnFiguresAndOpensTheNext)
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].startDate, midnight(last.addDays(1)));
     EXPECT_EQ(open[0].openingBalances, closed->closingBalances);
+}
+
+// A period's figures are worked out away from the UI thread: its ring turns while a slow
+// calculation runs, then the period's own figures show. Of two periods chosen in turn
+// only the second is shown, even when the first answers last; a page closed while it
+// calculates takes no answer.
+TEST_F(PeriodPagesTest, ASlowCalculationLeavesTheRingTurningUntilTheNewestPeriodsFiguresCome)
+{
+    const QString newer = lastMonthWithSales();  // earns 1,000.00, spends 400.00
+    const auto [first, last] = month(2);
+    const QString older = addPeriod(first, last);  // earns the 250.00 before it
+    std::atomic<bool> releaseOlder{false}, releaseNewer{false};
+    std::atomic<int> calculating{0}, calculated{0};
+    // Bounded: held on the UI thread, nothing could ever release it.
+    const auto held = [&](StatementSource& source, const FinancialPeriod& period) {
+        ++calculating;
+        const std::atomic<bool>& release = period.id == newer ? releaseNewer : releaseOlder;
+        QElapsedTimer waited;
+        waited.start();
+        while (!release && waited.elapsed() < 3000) QThread::msleep(5);
+        PeriodReview review = reviewPeriod(source, period);
+        ++calculated;
+        return review;
+    };
+    std::unique_ptr<CloseFinancialPeriodPage> page;
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        releaseOlder = false;
+        calculating = 0;
+        page = std::make_unique<CloseFinancialPeriodPage>(window().context(), periods(), service().ledger(), std::nullopt, held);
+        page->resize(kScreen);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(page->shown(), Shown::Periods, 3000);
+        ASSERT_EQ(page->openPeriods().size(), 2u);
+        ASSERT_EQ(page->openPeriods()[1].id, older);
+        const FrameClock* frames = new FrameClock(page->ring());
+        click(page->periodCard(1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calculating.load() == 1; }, 2000));
+        QTest::qWait(600);
+        EXPECT_EQ(page->shown(), Shown::Calculating);
+        EXPECT_TRUE(page->ring()->isVisible());
+        EXPECT_TRUE(page->ring()->isTurning());
+        EXPECT_GE(frames->frames(), 10);
+        EXPECT_LT(frames->first(), 250);
+        EXPECT_LT(frames->longestGap(), 100);
+        EXPECT_TRUE(saveScreenshot(*page, QStringLiteral("close-period-loading"), QString::fromLatin1(code)));
+        releaseOlder = true;
+        QTRY_COMPARE_WITH_TIMEOUT(page->shown(), Shown::Review, 5000);
+        EXPECT_EQ(page->period()->id, older);
+        EXPECT_EQ(page->figures().totals.revenueCents, 25000);
+        EXPECT_EQ(page->figures().totals.assetsCents, 25000);
+        EXPECT_TRUE(page->reasons().isEmpty());
+        EXPECT_TRUE(page->closeButton()->isEnabled());
+    }
+    app().setLocale(QStringLiteral("en"));
+    page->retranslate();
+    EXPECT_EQ(plain(page->summaryTexts()), (QStringList{"250.00", "0.00", "▲  Net Income: 250.00", "250.00", "0.00", "0.00"}));
+
+    // The older still calculating when the newer is chosen, and answering after it.
+    releaseOlder = false;
+    releaseNewer = false;
+    calculating = 0;
+    calculated = 0;
+    page->selectPeriod(page->openPeriods()[1]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calculating.load() == 1; }, 2000));
+    page->selectPeriod(page->openPeriods()[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calculating.load() == 2; }, 2000));
+    EXPECT_EQ(page->shown(), Shown::Calculating);
+    releaseNewer = true;
+    QTRY_COMPARE_WITH_TIMEOUT(page->shown(), Shown::Review, 5000);
+    releaseOlder = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calculated.load() == 2; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(page->period()->id, newer);
+    EXPECT_EQ(plain(page->summaryTexts()), (QStringList{"1,000.00", "400.00", "▲  Net Income: 600.00", "850.00", "0.00", "0.00"}));
+
+    // Closed while it calculates: nothing arrives at the page that is gone.
+    releaseNewer = false;
+    calculating = 0;
+    page->selectPeriod(page->openPeriods()[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calculating.load() == 1; }, 2000));
+    page.reset();
+    releaseNewer = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calculated.load() == 3; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(periods().getFinancialPeriodById(newer)->status, "open");
 }
 
 TEST_F(PeriodPagesTest, ANextPeriodAlreadyOpenIsNotedBesideTheClose)

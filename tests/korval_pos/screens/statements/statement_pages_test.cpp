@@ -13,6 +13,7 @@
 #include "korval_pos/widgets/list/list_filter_bar.h"
 #include "korval_pos/widgets/progress_ring.h"
 #include "korval_pos/widgets/statements/statement_page.h"
+#include "frame_clock.h"
 #include "pdf_probe.h"
 #include "test_fixtures/standard_chart.h"
 
@@ -238,31 +239,6 @@ TEST_F(StatementPagesTest, AFailedLoadSaysSoAndKeepsTheRangeAndRefresh)
         EXPECT_EQ(calls, 3);
     }
 }
-
-// When the ring draws: the frames the page shows while a statement is read.
-class FrameClock : public QObject {
-public:
-    explicit FrameClock(QWidget* watched) : QObject(watched) { watched->installEventFilter(this); m_clock.start(); }
-    int frames() const { return int(m_times.size()); }
-    qint64 first() const { return m_times.empty() ? -1 : m_times.front(); }
-    qint64 longestGap() const
-    {
-        qint64 gap = 0;
-        for (std::size_t i = 1; i < m_times.size(); ++i) gap = std::max(gap, m_times[i] - m_times[i - 1]);
-        return gap;
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) m_times.push_back(m_clock.elapsed());
-        return false;
-    }
-
-private:
-    QElapsedTimer m_clock;
-    std::vector<qint64> m_times;
-};
 
 // A slow statement is read away from the UI thread: the page draws at once, its ring
 // turns while the figures are read, then the document shows. A page closed before its
