@@ -197,7 +197,7 @@ TEST_F(PeriodPagesTest, ASlowCalculationLeavesTheRingTurningUntilTheNewestPeriod
         EXPECT_GE(frames->frames(), 10);
         EXPECT_LT(frames->first(), 250);
         EXPECT_LT(frames->longestGap(), 100);
-        EXPECT_TRUE(saveScreenshot(*page, QStringLiteral("close-period-loading"), QString::fromLatin1(code)));
+        EXPECT_TRUE(saveScreenshot(*page, QStringLiteral("finance_close_period_loading"), QString::fromLatin1(code)));
         releaseOlder = true;
         QTRY_COMPARE_WITH_TIMEOUT(page->shown(), Shown::Review, 5000);
         EXPECT_EQ(page->period()->id, older);
