@@ -7,6 +7,11 @@
 // its event loop (goal: at most 100 ms), and `first_frame_ms`, from the push to the
 // first frame of the finance centre. Beside them, the same two statements built on the
 // UI thread, as the pages did before they read on a worker: its gap is the whole build.
+// The general ledger the same way: opened on its default range, then a year of 470,000
+// postings picked and its detailed ledger's last part of 1,000 lines shown
+// (`load_ms`, `year_ms`, `last_part_ms`, and the longest gap over all three); and the
+// period closing's figures for a month late in the postings (`load_ms` to its review).
+// Beside them the ledger's year and last part read and written on the UI thread.
 #include "bench/bench_support.h"
 #include "bench/posting_shop.h"
 #include "bench/shop_files.h"
@@ -16,7 +21,12 @@
 #include "korval_pos/providers/app_startup.h"
 #include "korval_pos/providers/update_checker.h"
 #include "korval_pos/screens/finance/finance_centre_screen.h"
+#include "korval_pos/screens/statements/close_financial_period_page.h"
 #include "korval_pos/screens/statements/finance_reports_screen.h"
+#include "korval_pos/screens/statements/general_ledger_page.h"
+#include "korval_pos/services/helpers/accounting/financial_period_helper.h"
+#include "korval_pos/services/helpers/statements/general_ledger_read.h"
+#include "korval_pos/services/helpers/statements/statement_source.h"
 #include "korval_pos/widgets/list/sidebar_shell.h"
 #include "korval_pos/services/cloud_status.h"
 #include "korval_pos/services/helpers/statements/balances_guide.h"
@@ -46,7 +56,10 @@ using namespace korval;
 
 const User kKeeper{.id = QStringLiteral("bench-keeper"),
                    .name = QStringLiteral("Keeper"),
-                   .roles = {QStringLiteral("suppliers"), QStringLiteral("bonds"), QStringLiteral("reports")}};
+                   .roles = {QStringLiteral("suppliers"), QStringLiteral("bonds"), QStringLiteral("reports"),
+                             QStringLiteral("settingsManage")}};
+// A year of the postings (which run from 2024-01-01 to late November 2025): 470,000 of them.
+const GeneralLedgerPeriod kYear{QDate(2025, 1, 1), QDate(2025, 12, 31)};
 
 QString postingsShop()
 {
@@ -223,10 +236,142 @@ void BM_StatementsOnTheUiThread(benchmark::State& state)
     state.counters["longest_gap_ms"] = gap;
 }
 
+bool answered(const GeneralLedgerPage* page, int loads) { return page->loadsDone() >= loads && !page->isReading(); }
+
+void BM_GeneralLedgerHeartbeat(benchmark::State& state)
+{
+    Shop& s = shop();
+    Navigator& navigator = s.window->context().navigator;
+    double gap = 0, firstFrame = 0, load = 0, year = 0, lastPart = 0;
+    for (auto _ : state) {
+        // The centre open and its first statement shown (BM_FinanceCentreHeartbeat): the
+        // heartbeat covers the ledger alone.
+        state.PauseTiming();
+        if (!navigator.push(QStringLiteral("/finance-reports"))) throw std::runtime_error("the finance reports did not open");
+        auto* reports = qobject_cast<FinanceReportsScreen*>(navigator.top());
+        if (!reports) throw std::runtime_error("no finance reports");
+        auto* income = qobject_cast<StatementPage*>(reports->page(FinanceReportsScreen::IncomeStatement));
+        turnUntil([&] { return settled(income); });
+        state.ResumeTiming();
+        Heartbeat heartbeat;
+        reports->select(FinanceReportsScreen::GeneralLedger);
+        auto* ledger = qobject_cast<GeneralLedgerPage*>(reports->page(FinanceReportsScreen::GeneralLedger));
+        if (!ledger) throw std::runtime_error("no general ledger");
+        heartbeat.watchFirstFrameOf(ledger);
+        turnUntil([&] { return answered(ledger, 1); });
+        const double loaded = heartbeat.elapsedMs();
+        ledger->setPeriod(kYear.first, kYear.last);
+        turnUntil([&] { return answered(ledger, 2); });
+        const double yearRead = heartbeat.elapsedMs();
+        ledger->showPart(ledger->part().total - 1);
+        turnUntil([&] { return !ledger->isReading(); });
+        const double ended = heartbeat.elapsedMs();
+        heartbeat.beat();
+        if (ledger->shown() != GeneralLedgerPage::Shown::Document || ledger->part().last != ledger->part().total ||
+            ledger->part().total < 400000)
+            throw std::runtime_error("the ledger's last part was not shown: lines " + std::to_string(ledger->part().last) +
+                                     " of " + std::to_string(ledger->part().total));
+        state.SetIterationTime(ended / 1000);
+        load = std::max(load, loaded);
+        year = std::max(year, yearRead - loaded);
+        lastPart = std::max(lastPart, ended - yearRead);
+        gap = std::max(gap, heartbeat.longestGapMs());
+        firstFrame = std::max(firstFrame, heartbeat.firstFrameMs());
+        state.PauseTiming();
+        navigator.pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["load_ms"] = load;
+    state.counters["year_ms"] = year;
+    state.counters["last_part_ms"] = lastPart;
+    state.counters["longest_gap_ms"] = gap;
+    state.counters["first_frame_ms"] = firstFrame;
+}
+
+// The same year and last part read and written on the UI thread, as the page did before.
+void BM_GeneralLedgerOnTheUiThread(benchmark::State& state)
+{
+    Shop& s = shop();
+    double gap = 0, load = 0;
+    for (auto _ : state) {
+        Heartbeat heartbeat;
+        StatementSource source(StatementSource::snapshotOf(s.service->ledger()));
+        GeneralLedgerAnswer first = readGeneralLedger(source, {.period = kYear});
+        const qint64 total = first.part.total;
+        const GeneralLedgerAnswer last =
+            readGeneralLedger(source, {.period = kYear, .offset = total - 1, .accounts = std::move(first.accounts)});
+        const double loaded = heartbeat.elapsedMs();
+        heartbeat.beat();
+        if (last.bytes.isEmpty() || last.part.last != total) throw std::runtime_error("the ledger was empty");
+        state.SetIterationTime(loaded / 1000);
+        load = std::max(load, loaded);
+        gap = std::max(gap, heartbeat.longestGapMs());
+    }
+    state.counters["load_ms"] = load;
+    state.counters["longest_gap_ms"] = gap;
+}
+
+// An open month late in the postings: about 900,000 before it and 43,000 in it.
+void addClosingMonth(Shop& s)
+{
+    static bool added = false;
+    if (added) return;
+    const FinancialPeriod month = FinancialPeriodDatabase::createPeriod(*DateTime::local(2025, 10, 1), *DateTime::local(2025, 10, 31), {}, false);
+    if (!s.service->financialPeriodHelper->insertFinancialPeriod(kKeeper, month)) throw std::runtime_error("no period");
+    added = true;
+}
+
+void BM_ClosePeriodHeartbeat(benchmark::State& state)
+{
+    Shop& s = shop();
+    addClosingMonth(s);
+    Navigator& navigator = s.window->context().navigator;
+    double gap = 0, firstFrame = 0, load = 0;
+    for (auto _ : state) {
+        // The centre open with all its pages made (BM_FinanceCentreHeartbeat): the
+        // heartbeat covers the closing page alone.
+        state.PauseTiming();
+        if (!navigator.push(QStringLiteral("/finance"))) throw std::runtime_error("the finance centre did not open");
+        auto* centre = qobject_cast<FinanceScreen*>(navigator.top());
+        if (!centre) throw std::runtime_error("no finance centre");
+        turnUntil([&] { return centre->shell()->pagesToMake() == 0; });
+        state.ResumeTiming();
+        Heartbeat heartbeat;
+        centre->select(FinanceScreen::ClosePeriod);
+        auto* closing = qobject_cast<CloseFinancialPeriodPage*>(centre->page(FinanceScreen::ClosePeriod));
+        if (!closing) throw std::runtime_error("no closing page");
+        heartbeat.watchFirstFrameOf(closing);
+        turnUntil([&] { return closing->shown() == CloseFinancialPeriodPage::Shown::Periods; });
+        closing->selectPeriod(closing->openPeriods().front());
+        turnUntil([&] { return closing->shown() == CloseFinancialPeriodPage::Shown::Review; });
+        const double loaded = heartbeat.elapsedMs();
+        heartbeat.beat();
+        if (closing->figures().totals.revenueCents == 0 || !closing->reasons().isEmpty())
+            throw std::runtime_error("the period's figures were not shown");
+        state.SetIterationTime(loaded / 1000);
+        load = std::max(load, loaded);
+        gap = std::max(gap, heartbeat.longestGapMs());
+        firstFrame = std::max(firstFrame, heartbeat.firstFrameMs());
+        state.PauseTiming();
+        navigator.pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["load_ms"] = load;
+    state.counters["longest_gap_ms"] = gap;
+    state.counters["first_frame_ms"] = firstFrame;
+}
+
 }  // namespace
 
 BENCHMARK(BM_FinanceCentreHeartbeat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StatementsOnTheUiThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GeneralLedgerHeartbeat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GeneralLedgerOnTheUiThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClosePeriodHeartbeat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

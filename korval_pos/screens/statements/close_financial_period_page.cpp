@@ -556,16 +556,32 @@ void CloseFinancialPeriodPage::fillReview()
         delete item->widget();
         delete item;
     }
+    QHash<QString, QString> names;
+    for (const Account& a : m_ledger.accounts())
+        if (!names.contains(a.accountNo)) names.insert(a.accountNo, a.name);
     // Text order of the account numbers, as the chart reads them.
+    m_pendingRows.clear();
+    m_nextRow = 0;
     for (auto it = m_figures.balances.cbegin(); it != m_figures.balances.cend(); ++it) {
         if (it.value() == 0) continue;
-        const Account* account = nullptr;
-        for (const Account& a : m_ledger.accounts())
-            if (a.accountNo == it.key()) {
-                account = &a;
-                break;
-            }
-        const QColor colour = it.value() >= 0 ? kClosingGreen : kClosingRed;
+        const auto name = names.constFind(it.key());
+        m_pendingRows.push_back({it.key(), name == names.cend() ? std::nullopt : std::optional<QString>(*name),
+                                 std::llround(it.value() * 100)});
+    }
+    makeBalanceRows(++m_rowsAsked);
+    updateActions();
+}
+
+void CloseFinancialPeriodPage::makeBalanceRows(quint64 asked)
+{
+    if (asked != m_rowsAsked) return;
+    // A batch a turn: a chart of thousands of accounts never holds the UI thread long.
+    constexpr std::size_t kRowsPerTurn = 100;
+    const PeriodTexts& s = PeriodTexts::of();
+    const std::size_t end = std::min(m_pendingRows.size(), m_nextRow + kRowsPerTurn);
+    for (; m_nextRow < end; ++m_nextRow) {
+        const PendingRow& r = m_pendingRows[m_nextRow];
+        const QColor colour = r.cents >= 0 ? kClosingGreen : kClosingRed;
         auto* line = new QFrame(m_balancesList);
         line->setObjectName(QStringLiteral("balanceRow"));
         line->setStyleSheet(QStringLiteral("#balanceRow { border-bottom: 1px solid #F1F5F9; }"));
@@ -574,17 +590,17 @@ void CloseFinancialPeriodPage::fillReview()
         auto* dot = new QLabel(QStringLiteral("●"), line);
         dot->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(theme::css(colour)));
         auto* texts = new QVBoxLayout();
-        auto* name = new QLabel(account ? isolated(account->name) : s.accountFormat().arg(isolated(it.key())), line);
+        auto* name = new QLabel(r.name ? isolated(*r.name) : s.accountFormat().arg(isolated(r.accountNo)), line);
         name->setObjectName(QStringLiteral("name"));
         name->setStyleSheet(QStringLiteral("font-size: 14px; color: #1E293B;"));
-        auto* number = new QLabel(s.numberFormat().arg(isolated(it.key())), line);
+        auto* number = new QLabel(s.numberFormat().arg(isolated(r.accountNo)), line);
         number->setObjectName(QStringLiteral("number"));
         number->setStyleSheet(QStringLiteral("font-size: 12px; color: #64748B;"));
         labelAtReadingSide(name);
         labelAtReadingSide(number);
         texts->addWidget(name);
         texts->addWidget(number);
-        auto* amount = new QLabel(closingAmount(std::llround(it.value() * 100)), line);
+        auto* amount = new QLabel(closingAmount(r.cents), line);
         amount->setObjectName(QStringLiteral("amount"));
         amount->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: %1;").arg(theme::css(colour)));
         row->addWidget(dot);
@@ -593,8 +609,11 @@ void CloseFinancialPeriodPage::fillReview()
         row->addWidget(new CurrencyText(colour, 12, QFont::Bold, line));
         m_balanceRows->addWidget(line);
     }
+    if (m_nextRow < m_pendingRows.size()) {
+        QTimer::singleShot(0, this, [this, asked] { makeBalanceRows(asked); });
+        return;
+    }
     m_balanceRows->addStretch(1);
-    updateActions();
 }
 
 void CloseFinancialPeriodPage::updateActions()

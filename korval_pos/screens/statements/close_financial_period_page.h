@@ -83,6 +83,7 @@ private:
     void showState(Shown shown);
     void rebuildPeriodCards();
     void fillReview();
+    void makeBalanceRows(quint64 asked);
     void updateActions();
 
     AppContext& m_context;
@@ -97,6 +98,15 @@ private:
     bool m_closing = false;
     Shown m_shown = Shown::LoadingPeriods;
     LatestQuestion m_reads;
+    // The balance rows still to make, and the fill they belong to.
+    struct PendingRow {
+        QString accountNo;
+        std::optional<QString> name;  // none: not in the chart
+        qint64 cents = 0;
+    };
+    std::vector<PendingRow> m_pendingRows;
+    std::size_t m_nextRow = 0;
+    quint64 m_rowsAsked = 0;
     StatementWorker* m_worker;
 
     QStackedWidget* m_stack;

@@ -240,6 +240,64 @@ TEST_F(PeriodPagesTest, ASlowCalculationLeavesTheRingTurningUntilTheNewestPeriod
     EXPECT_EQ(periods().getFinancialPeriodById(newer)->status, "open");
 }
 
+// A chart of hundreds of accounts with balances: their rows come in turns after the
+// review shows, every one once, in the chart's text order, also when the page is
+// relabelled while they are still being made.
+TEST_F(PeriodPagesTest, HundredsOfBalanceRowsComeEachOnceInTheirOrder)
+{
+    const auto [first, last] = month(1);
+    addPeriod(first, last);
+    constexpr int kShelves = 300;
+    QString script = QStringLiteral("BEGIN;");
+    for (int i = 1; i <= kShelves; ++i)
+        script += QStringLiteral("INSERT INTO accounts (id, name, accountNo, isGeneral, isPrimary, type, subType, parentNo, balance,"
+                                 " creditLimit, lastModified) VALUES ('shelf%1', 'Shelf %1', '128%2', 0, 0, 'debtor', 'budget',"
+                                 " '128', 0, 0, '2025-01-01T00:00:00.000');")
+                      .arg(i)
+                      .arg(i, 3, 10, QLatin1Char('0'));
+    db().executeScript(script + QStringLiteral("COMMIT;"));
+    service().ledger().reloadAccounts();
+    const DateTime at = midnight(first.addDays(3));
+    JournalEntry e{.serialNo = QStringLiteral("000000900"), .createdAt = at, .date = at, .type = QStringLiteral("manual"),
+                   .user = QStringLiteral("u1"), .userName = QStringLiteral("Amal")};
+    const Json row = e.toMap();
+    db().insert(QStringLiteral("journal_entries"), row);
+    const QString entryId = qs(row["id"].get<std::string>());
+    double total = 0;
+    for (int i = 1; i <= kShelves; ++i) {
+        const QString no = QStringLiteral("128%1").arg(i, 3, 10, QLatin1Char('0'));
+        db().insert(QStringLiteral("journal_entry_lines"),
+                    JournalEntryLine{.journalEntryId = entryId, .accountId = QStringLiteral("shelf%1").arg(i), .accountNo = no,
+                                     .debit = double(i), .credit = 0}
+                        .toMap());
+        total += i;
+    }
+    db().insert(QStringLiteral("journal_entry_lines"),
+                JournalEntryLine{.journalEntryId = entryId, .accountId = standardAccountId(QStringLiteral("421")),
+                                 .accountNo = QStringLiteral("421"), .debit = 0, .credit = total}
+                    .toMap());
+
+    CloseFinancialPeriodPage* page = reviewOnlyOpenPeriod();
+    ASSERT_NE(page, nullptr);
+    int expected = 0;
+    for (double balance : page->figures().balances) expected += balance != 0 ? 1 : 0;
+    ASSERT_GT(expected, kShelves);
+    app().setLocale(QStringLiteral("ar"));  // made again from the start
+    click(page->balancesToggle());
+    QTRY_COMPARE_WITH_TIMEOUT(int(page->balanceRows().size()), expected, 5000);
+    QTest::qWait(50);
+    const QStringList rows = plain(page->balanceRows());
+    ASSERT_EQ(rows.size(), expected);
+    QStringList numbers;
+    for (const QString& r : rows) numbers << r.section(QLatin1Char('|'), 1, 1);
+    QStringList ordered = numbers;
+    ordered.sort();
+    ordered.removeDuplicates();
+    EXPECT_EQ(numbers, ordered);
+    EXPECT_TRUE(rows.contains(QStringLiteral("Shelf 300|رقم: 128300|300.00"))) << rows.join(u'\n').toStdString();
+    app().setLocale(QStringLiteral("en"));
+}
+
 TEST_F(PeriodPagesTest, ANextPeriodAlreadyOpenIsNotedBesideTheClose)
 {
     const struct {
