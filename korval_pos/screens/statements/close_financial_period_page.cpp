@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -287,7 +288,7 @@ CloseFinancialPeriodPage::CloseFinancialPeriodPage(AppContext& context, Financia
     balancesColumn->addWidget(balancesScroll);
     connect(m_balancesToggle, &QPushButton::toggled, this, [this, balancesScroll](bool open) {
         balancesScroll->setVisible(open);
-        retranslate();
+        updateBalancesToggle();
     });
     column->addWidget(balances);
 
@@ -373,11 +374,7 @@ void CloseFinancialPeriodPage::retranslate()
     m_assetsLabel->setText(s.assets());
     m_liabilitiesLabel->setText(s.liabilities());
     m_equityLabel->setText(s.equity());
-    // Closed, the arrow points the way the line reads.
-    m_balancesToggle->setText((m_balancesToggle->isChecked() ? QStringLiteral("▾  ")
-                               : s.isEnglish()               ? QStringLiteral("▸  ")
-                                                             : QStringLiteral("◂  ")) +
-                              s.accountBalances());
+    updateBalancesToggle();
     m_optionsTitle->setText(s.closingOptions());
     m_createNext->setText(s.createNext());
     m_createNextLine->setText(s.createNextLine());
@@ -389,6 +386,16 @@ void CloseFinancialPeriodPage::retranslate()
     m_close->setText(QStringLiteral("🔒  ") + s.closePeriod());
     rebuildPeriodCards();
     fillReview();
+}
+
+void CloseFinancialPeriodPage::updateBalancesToggle()
+{
+    const PeriodTexts& s = PeriodTexts::of();
+    // Closed, the arrow points the way the line reads.
+    m_balancesToggle->setText((m_balancesToggle->isChecked() ? QStringLiteral("▾  ")
+                               : s.isEnglish()               ? QStringLiteral("▸  ")
+                                                             : QStringLiteral("◂  ")) +
+                              s.accountBalances());
 }
 
 void CloseFinancialPeriodPage::showState(Shown shown)
@@ -575,11 +582,13 @@ void CloseFinancialPeriodPage::fillReview()
 void CloseFinancialPeriodPage::makeBalanceRows(quint64 asked)
 {
     if (asked != m_rowsAsked) return;
-    // A batch a turn: a chart of thousands of accounts never holds the UI thread long.
-    constexpr std::size_t kRowsPerTurn = 100;
+    // Some milliseconds of rows a turn: a chart of thousands of accounts never holds the
+    // UI thread long.
+    constexpr qint64 kTurnMs = 12;
+    QElapsedTimer turn;
+    turn.start();
     const PeriodTexts& s = PeriodTexts::of();
-    const std::size_t end = std::min(m_pendingRows.size(), m_nextRow + kRowsPerTurn);
-    for (; m_nextRow < end; ++m_nextRow) {
+    for (; m_nextRow < m_pendingRows.size() && turn.elapsed() < kTurnMs; ++m_nextRow) {
         const PendingRow& r = m_pendingRows[m_nextRow];
         const QColor colour = r.cents >= 0 ? kClosingGreen : kClosingRed;
         auto* line = new QFrame(m_balancesList);

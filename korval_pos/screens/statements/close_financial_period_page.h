@@ -51,6 +51,8 @@ public:
     const FinancialPeriodHelper::PeriodFigures& figures() const { return m_figures; }
     const QStringList& reasons() const { return m_reasons; }
     bool isClosing() const { return m_closing; }
+    // Every balance row of the review is made (they come some at a turn).
+    bool balanceRowsMade() const { return m_nextRow >= m_pendingRows.size(); }
 
     // The page's controls, as the user meets them.
     QWidget* periodCard(int index) const;
@@ -84,6 +86,7 @@ private:
     void rebuildPeriodCards();
     void fillReview();
     void makeBalanceRows(quint64 asked);
+    void updateBalancesToggle();
     void updateActions();
 
     AppContext& m_context;
