@@ -10,9 +10,9 @@
 // The general ledger the same way: opened on its default range, then a year of 470,000
 // postings picked and its detailed ledger's last part of 1,000 lines shown
 // (`load_ms`, `year_ms`, `last_part_ms`, and the longest gap over all three); and the
-// period closing's figures for a month late in the postings (`load_ms` to its review,
-// `rows_ms` to the last of its 2,000 balance rows, the time reported); apart, the gap
-// while its balances list is opened (`open_balances_gap_ms`).
+// period closing's figures for a month late in the postings (`load_ms` to its review with
+// its 2,000 balances); apart, the gap while its balances list is opened
+// (`open_balances_gap_ms`).
 // Beside them the ledger's year and last part read and written on the UI thread.
 #include "bench/bench_support.h"
 #include "bench/posting_shop.h"
@@ -331,7 +331,7 @@ void BM_ClosePeriodHeartbeat(benchmark::State& state)
     Shop& s = shop();
     addClosingMonth(s);
     Navigator& navigator = s.window->context().navigator;
-    double gap = 0, firstFrame = 0, load = 0, allRows = 0, openGap = 0;
+    double gap = 0, firstFrame = 0, load = 0, openGap = 0;
     for (auto _ : state) {
         // The centre open with all its pages made (BM_FinanceCentreHeartbeat): the
         // heartbeat covers the closing page alone.
@@ -350,15 +350,12 @@ void BM_ClosePeriodHeartbeat(benchmark::State& state)
         closing->selectPeriod(closing->openPeriods().front());
         turnUntil([&] { return closing->shown() == CloseFinancialPeriodPage::Shown::Review; });
         const double loaded = heartbeat.elapsedMs();
-        turnUntil([&] { return closing->balanceRowsMade(); });
-        const double rows = heartbeat.elapsedMs();
         heartbeat.beat();
         if (closing->figures().totals.revenueCents == 0 || !closing->reasons().isEmpty() ||
             closing->balanceRows().size() < 1000)
             throw std::runtime_error("the period's figures were not shown: rows " + std::to_string(closing->balanceRows().size()));
-        state.SetIterationTime(rows / 1000);
+        state.SetIterationTime(loaded / 1000);
         load = std::max(load, loaded);
-        allRows = std::max(allRows, rows);
         gap = std::max(gap, heartbeat.longestGapMs());
         firstFrame = std::max(firstFrame, heartbeat.firstFrameMs());
         state.PauseTiming();
@@ -376,7 +373,6 @@ void BM_ClosePeriodHeartbeat(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["load_ms"] = load;
-    state.counters["rows_ms"] = allRows;
     state.counters["open_balances_gap_ms"] = openGap;
     state.counters["longest_gap_ms"] = gap;
     state.counters["first_frame_ms"] = firstFrame;

@@ -1,5 +1,6 @@
 #include "korval_pos/screens/statements/close_financial_period_page.h"
 
+#include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/period_texts.h"
 #include "korval_pos/l10n/refusal_text.h"
 #include "korval_pos/l10n/refusal_texts.h"
@@ -19,7 +20,11 @@
 
 #include <QCheckBox>
 #include <QDebug>
-#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QListView>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,6 +89,79 @@ QWidget* closingBadge(QLabel*& text, QWidget* parent)
     return badge;
 }
 
+// A balance row: a dot, the account's name over its number, and the amount with the
+// currency at the far side, in green or (below zero) red; mirrored in Arabic.
+class BalanceRowDelegate : public QStyledItemDelegate {
+public:
+    static constexpr int kNumber = Qt::UserRole + 1;
+    static constexpr int kAmount = Qt::UserRole + 2;
+    static constexpr int kNegative = Qt::UserRole + 3;
+    static constexpr int kHeight = 54;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {option.rect.width(), kHeight};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const Qt::LayoutDirection direction = option.direction;
+        const QColor colour = index.data(kNegative).toBool() ? kClosingRed : kClosingGreen;
+        const QRect inner = option.rect.adjusted(10, 6, -10, -6);
+        // Laid out left to right, then mirrored for the Arabic interface.
+        const auto place = [&](int left, int width) {
+            return QStyle::visualRect(direction, inner, QRect(left, inner.top(), width, inner.height()));
+        };
+        QFont dotFont = option.font;
+        dotFont.setPixelSize(10);
+        QFont nameFont = option.font;
+        nameFont.setPixelSize(14);
+        QFont numberFont = option.font;
+        numberFont.setPixelSize(12);
+        QFont amountFont = option.font;
+        amountFont.setPixelSize(14);
+        amountFont.setWeight(QFont::DemiBold);
+        QFont currencyFont = option.font;
+        currencyFont.setPointSizeF(12);
+        currencyFont.setWeight(QFont::Bold);
+        const QString currency = KitTexts::of().currencySign();
+        const QString amount = index.data(kAmount).toString();
+        const int currencyWidth = QFontMetrics(currencyFont).horizontalAdvance(currency) + 2;
+        const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 2;
+        const int dotWidth = 16;
+        const int currencyLeft = inner.right() + 1 - currencyWidth;
+        const int amountLeft = currencyLeft - 6 - amountWidth;
+        const int textLeft = inner.left() + dotWidth + 8;
+        const int textWidth = std::max(0, amountLeft - 8 - textLeft);
+
+        painter->save();
+        painter->setLayoutDirection(direction);
+        painter->setPen(QColor(0xF1, 0xF5, 0xF9));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        const Qt::Alignment leading = Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        painter->setPen(colour);
+        painter->setFont(dotFont);
+        painter->drawText(place(inner.left(), dotWidth), Qt::AlignCenter, QStringLiteral("●"));
+        const QRect texts = place(textLeft, textWidth);
+        const int half = texts.height() / 2;
+        painter->setPen(QColor(0x1E, 0x29, 0x3B));
+        painter->setFont(nameFont);
+        painter->drawText(QRect(texts.left(), texts.top(), texts.width(), half), leading | Qt::AlignVCenter,
+                          QFontMetrics(nameFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, texts.width()));
+        painter->setPen(QColor(0x64, 0x74, 0x8B));
+        painter->setFont(numberFont);
+        painter->drawText(QRect(texts.left(), texts.top() + half, texts.width(), texts.height() - half), leading | Qt::AlignVCenter,
+                          index.data(kNumber).toString());
+        painter->setPen(colour);
+        painter->setFont(amountFont);
+        painter->drawText(place(amountLeft, amountWidth), Qt::AlignCenter, amount);
+        painter->setFont(currencyFont);
+        painter->drawText(place(currencyLeft, currencyWidth), Qt::AlignCenter, currency);
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -274,20 +352,25 @@ CloseFinancialPeriodPage::CloseFinancialPeriodPage(AppContext& context, Financia
     // "left" is the reading side: the style mirrors it in the Arabic interface.
     m_balancesToggle->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: transparent; border: none;"
                                                    " font-size: 16px; font-weight: bold; color: #1E293B; padding: 6px; }"));
-    auto* balancesScroll = new QScrollArea(balances);
-    balancesScroll->setWidgetResizable(true);
-    balancesScroll->setFrameShape(QFrame::NoFrame);
-    balancesScroll->setMaximumHeight(300);
-    m_balancesList = new QWidget;
-    m_balanceRows = new QVBoxLayout(m_balancesList);
-    m_balanceRows->setContentsMargins(4, 0, 4, 0);
-    m_balanceRows->setSpacing(0);
-    balancesScroll->setWidget(m_balancesList);
-    balancesScroll->hide();
+    // One row drawn a line, whatever the chart's size: a shop of thousands of accounts
+    // opens its balances at once.
+    m_balances = new QStandardItemModel(this);
+    m_balancesView = new QListView(balances);
+    m_balancesView->setObjectName(QStringLiteral("balancesList"));
+    m_balancesView->setModel(m_balances);
+    m_balancesView->setItemDelegate(new BalanceRowDelegate(m_balancesView));
+    m_balancesView->setUniformItemSizes(true);
+    m_balancesView->setFrameShape(QFrame::NoFrame);
+    m_balancesView->setSelectionMode(QAbstractItemView::NoSelection);
+    m_balancesView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_balancesView->setFocusPolicy(Qt::NoFocus);
+    m_balancesView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_balancesView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_balancesView->hide();
     balancesColumn->addWidget(m_balancesToggle);
-    balancesColumn->addWidget(balancesScroll);
-    connect(m_balancesToggle, &QPushButton::toggled, this, [this, balancesScroll](bool open) {
-        balancesScroll->setVisible(open);
+    balancesColumn->addWidget(m_balancesView);
+    connect(m_balancesToggle, &QPushButton::toggled, this, [this](bool open) {
+        m_balancesView->setVisible(open);
         updateBalancesToggle();
     });
     column->addWidget(balances);
@@ -559,70 +642,25 @@ void CloseFinancialPeriodPage::fillReview()
     m_liabilities->setText(closingAmount(t.liabilitiesCents));
     m_equity->setText(closingAmount(t.equityCents));
 
-    while (QLayoutItem* item = m_balanceRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     QHash<QString, QString> names;
     for (const Account& a : m_ledger.accounts())
         if (!names.contains(a.accountNo)) names.insert(a.accountNo, a.name);
     // Text order of the account numbers, as the chart reads them.
-    m_pendingRows.clear();
-    m_nextRow = 0;
+    QList<QStandardItem*> rows;
     for (auto it = m_figures.balances.cbegin(); it != m_figures.balances.cend(); ++it) {
         if (it.value() == 0) continue;
         const auto name = names.constFind(it.key());
-        m_pendingRows.push_back({it.key(), name == names.cend() ? std::nullopt : std::optional<QString>(*name),
-                                 std::llround(it.value() * 100)});
+        const qint64 cents = std::llround(it.value() * 100);
+        auto* row = new QStandardItem(name != names.cend() ? isolated(*name) : s.accountFormat().arg(isolated(it.key())));
+        row->setData(s.numberFormat().arg(isolated(it.key())), BalanceRowDelegate::kNumber);
+        row->setData(closingAmount(cents), BalanceRowDelegate::kAmount);
+        row->setData(cents < 0, BalanceRowDelegate::kNegative);
+        rows << row;
     }
-    makeBalanceRows(++m_rowsAsked);
+    m_balances->clear();
+    if (!rows.isEmpty()) m_balances->appendColumn(rows);
+    m_balancesView->setFixedHeight(std::min(300, int(rows.size()) * BalanceRowDelegate::kHeight + 2));
     updateActions();
-}
-
-void CloseFinancialPeriodPage::makeBalanceRows(quint64 asked)
-{
-    if (asked != m_rowsAsked) return;
-    // Some milliseconds of rows a turn: a chart of thousands of accounts never holds the
-    // UI thread long.
-    constexpr qint64 kTurnMs = 12;
-    QElapsedTimer turn;
-    turn.start();
-    const PeriodTexts& s = PeriodTexts::of();
-    for (; m_nextRow < m_pendingRows.size() && turn.elapsed() < kTurnMs; ++m_nextRow) {
-        const PendingRow& r = m_pendingRows[m_nextRow];
-        const QColor colour = r.cents >= 0 ? kClosingGreen : kClosingRed;
-        auto* line = new QFrame(m_balancesList);
-        line->setObjectName(QStringLiteral("balanceRow"));
-        line->setStyleSheet(QStringLiteral("#balanceRow { border-bottom: 1px solid #F1F5F9; }"));
-        auto* row = new QHBoxLayout(line);
-        row->setContentsMargins(6, 6, 6, 6);
-        auto* dot = new QLabel(QStringLiteral("●"), line);
-        dot->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(theme::css(colour)));
-        auto* texts = new QVBoxLayout();
-        auto* name = new QLabel(r.name ? isolated(*r.name) : s.accountFormat().arg(isolated(r.accountNo)), line);
-        name->setObjectName(QStringLiteral("name"));
-        name->setStyleSheet(QStringLiteral("font-size: 14px; color: #1E293B;"));
-        auto* number = new QLabel(s.numberFormat().arg(isolated(r.accountNo)), line);
-        number->setObjectName(QStringLiteral("number"));
-        number->setStyleSheet(QStringLiteral("font-size: 12px; color: #64748B;"));
-        labelAtReadingSide(name);
-        labelAtReadingSide(number);
-        texts->addWidget(name);
-        texts->addWidget(number);
-        auto* amount = new QLabel(closingAmount(r.cents), line);
-        amount->setObjectName(QStringLiteral("amount"));
-        amount->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: %1;").arg(theme::css(colour)));
-        row->addWidget(dot);
-        row->addLayout(texts, 1);
-        row->addWidget(amount);
-        row->addWidget(new CurrencyText(colour, 12, QFont::Bold, line));
-        m_balanceRows->addWidget(line);
-    }
-    if (m_nextRow < m_pendingRows.size()) {
-        QTimer::singleShot(0, this, [this, asked] { makeBalanceRows(asked); });
-        return;
-    }
-    m_balanceRows->addStretch(1);
 }
 
 void CloseFinancialPeriodPage::updateActions()
@@ -643,10 +681,11 @@ QStringList CloseFinancialPeriodPage::summaryTexts() const
 QStringList CloseFinancialPeriodPage::balanceRows() const
 {
     QStringList out;
-    for (QFrame* line : m_balancesList->findChildren<QFrame*>(QStringLiteral("balanceRow"), Qt::FindDirectChildrenOnly))
-        out << line->findChild<QLabel*>(QStringLiteral("name"))->text() + QLatin1Char('|') +
-                   line->findChild<QLabel*>(QStringLiteral("number"))->text() + QLatin1Char('|') +
-                   line->findChild<QLabel*>(QStringLiteral("amount"))->text();
+    for (int row = 0; row < m_balances->rowCount(); ++row) {
+        const QStandardItem* item = m_balances->item(row);
+        out << item->text() + QLatin1Char('|') + item->data(BalanceRowDelegate::kNumber).toString() + QLatin1Char('|') +
+                   item->data(BalanceRowDelegate::kAmount).toString();
+    }
     return out;
 }
 

@@ -21,9 +21,11 @@
 
 class QCheckBox;
 class QLabel;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QStandardItemModel;
 class QVBoxLayout;
 
 namespace korval {
@@ -51,8 +53,6 @@ public:
     const FinancialPeriodHelper::PeriodFigures& figures() const { return m_figures; }
     const QStringList& reasons() const { return m_reasons; }
     bool isClosing() const { return m_closing; }
-    // Every balance row of the review is made (they come some at a turn).
-    bool balanceRowsMade() const { return m_nextRow >= m_pendingRows.size(); }
 
     // The page's controls, as the user meets them.
     QWidget* periodCard(int index) const;
@@ -85,7 +85,6 @@ private:
     void showState(Shown shown);
     void rebuildPeriodCards();
     void fillReview();
-    void makeBalanceRows(quint64 asked);
     void updateBalancesToggle();
     void updateActions();
 
@@ -101,15 +100,6 @@ private:
     bool m_closing = false;
     Shown m_shown = Shown::LoadingPeriods;
     LatestQuestion m_reads;
-    // The balance rows still to make, and the fill they belong to.
-    struct PendingRow {
-        QString accountNo;
-        std::optional<QString> name;  // none: not in the chart
-        qint64 cents = 0;
-    };
-    std::vector<PendingRow> m_pendingRows;
-    std::size_t m_nextRow = 0;
-    quint64 m_rowsAsked = 0;
     StatementWorker* m_worker;
 
     QStackedWidget* m_stack;
@@ -143,8 +133,8 @@ private:
     QLabel* m_equityLabel;
     QLabel* m_equity;
     QPushButton* m_balancesToggle;
-    QWidget* m_balancesList;
-    QVBoxLayout* m_balanceRows;
+    QListView* m_balancesView;
+    QStandardItemModel* m_balances;
     QLabel* m_optionsTitle;
     QCheckBox* m_createNext;
     QLabel* m_createNextLine;

@@ -240,9 +240,8 @@ TEST_F(PeriodPagesTest, ASlowCalculationLeavesTheRingTurningUntilTheNewestPeriod
     EXPECT_EQ(periods().getFinancialPeriodById(newer)->status, "open");
 }
 
-// A chart of hundreds of accounts with balances: their rows come in turns after the
-// review shows, every one once, in the chart's text order, also when the page is
-// relabelled while they are still being made.
+// A chart of hundreds of accounts with balances: every one has its row once, in the
+// chart's text order, with its name, number and amount, also after the page is relabelled.
 TEST_F(PeriodPagesTest, HundredsOfBalanceRowsComeEachOnceInTheirOrder)
 {
     const auto [first, last] = month(1);

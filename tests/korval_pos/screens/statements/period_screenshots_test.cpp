@@ -7,6 +7,7 @@
 #include "korval_pos/screens/statements/previous_financial_periods_page.h"
 
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace korval::test {
 namespace {
@@ -55,6 +56,13 @@ TEST_F(PeriodScreenshotsTest, ClosingAndEarlierPeriodsInBothLanguages)
         QTest::mouseClick(closing->balancesToggle(), Qt::LeftButton);
         QTest::qWait(300);
         EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("finance_close_period"), QString::fromLatin1(code)));
+        // Down to the balances, one drawn line each.
+        auto* list = closing->findChild<QWidget*>(QStringLiteral("balancesList"));
+        ASSERT_NE(list, nullptr);
+        for (QScrollArea* area : closing->findChildren<QScrollArea*>())
+            if (area->widget() && area->widget()->isAncestorOf(list)) area->ensureWidgetVisible(list, 0, 0);
+        QTest::qWait(300);
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("finance_close_period_balances"), QString::fromLatin1(code)));
         navigator().pop();
     }
 }
