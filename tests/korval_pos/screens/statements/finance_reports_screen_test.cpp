@@ -387,12 +387,17 @@ TEST_F(FinanceReportsTest, ASlowLedgerReadLeavesThePageDrawingItsRingUntilTheNew
     click(page->picker()->okButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 2; }, 2000));
     EXPECT_EQ(page->shown(), GeneralLedgerPage::Shown::Loading);
+    // Another report asked for meanwhile reads the newer range too, not the figures of
+    // the load before it.
+    click(page->reportButton(GeneralLedgerPage::Report::Summary));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 3; }, 2000));
     releaseNewer = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isReading(); }, 5000));
     releaseOlder = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return read.load() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.load() == 3; }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(page->loadsDone(), 2);
+    EXPECT_EQ(page->report(), GeneralLedgerPage::Report::Summary);
     EXPECT_EQ(page->period().first, newer);
     const auto cash = GeneralLedgerBook::narrowed(page->listed(), {.search = QStringLiteral("12101")});
     ASSERT_EQ(cash.size(), 1u);
@@ -407,7 +412,7 @@ TEST_F(FinanceReportsTest, ASlowLedgerReadLeavesThePageDrawingItsRingUntilTheNew
     ASSERT_TRUE(QTest::qWaitFor([&] { return reading.load() == 1; }, 2000));
     page.reset();
     releaseNewer = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return read.load() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.load() == 4; }, 5000));
     QTest::qWait(100);
 }
 
