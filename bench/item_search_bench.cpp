@@ -70,10 +70,11 @@ void BM_RawSearchFirst20(benchmark::State& state)
         if (raw.search(text) != 20) throw std::runtime_error("unexpected raw result");
 }
 
-// What no item holds: one letter, two, three and two words (every one of whose
-// trigrams many items hold). A short text that matches nothing no longer reads every
-// item's text; the bare search still does.
-const char* const kMissed[] = {"q", "xq", "zzz", "tea milk"};
+// What no item holds: one letter, two, three, two words (every one of whose trigrams
+// many items hold) and two words that many items hold both of, apart ("Lipton Tea
+// 250g"). A short text that matches nothing no longer reads every item's text, nor does
+// a long one whose two ends no item holds together; the bare search still does.
+const char* const kMissed[] = {"q", "xq", "zzz", "tea milk", "lipton 250g"};
 
 void BM_SearchMissing(benchmark::State& state)
 {
@@ -139,6 +140,12 @@ void typed(benchmark::internal::Benchmark* b)
         ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.05);
 }
 
+void missed(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"items", "typed"})->ArgsProduct({{2'000, 20'000, 200'000}, {0, 1, 2, 3, 4}})
+        ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.05);
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     b->ArgName("items")->Arg(2'000)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Repetitions(5)
@@ -149,8 +156,8 @@ void sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_SearchFirst20)->Apply(typed);
 BENCHMARK(BM_RawSearchFirst20)->Apply(typed);
-BENCHMARK(BM_SearchMissing)->Apply(typed);
-BENCHMARK(BM_RawSearchMissing)->Apply(typed);
+BENCHMARK(BM_SearchMissing)->Apply(missed);
+BENCHMARK(BM_RawSearchMissing)->Apply(missed);
 BENCHMARK(BM_SearchMissingAfterAnEdit)->Apply(sizes);
 BENCHMARK(BM_LoadAllMatchesWithUnits)->Apply(sizes);
 BENCHMARK(BM_RawAllMatchesWithUnits)->Apply(sizes);
