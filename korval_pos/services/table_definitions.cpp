@@ -1248,6 +1248,8 @@ TableDefinitions::KeptCount TableDefinitions::listedSalesCount()
 // the listed documents in that order and holds how many the block has; the first mark
 // of each sort stands before every key (-9e999 is minus infinity). A block that reaches
 // twice kListMarkRows is split at its kListMarkRows-th row. A NULL total is in no block.
+// A split that finds no row there (marks out of step) adds nothing rather than failing
+// the sale: the list uses marks only while they add up to its count.
 #define KORVAL_LISTED(ROW) "(" ROW ".status IS NOT 'open')"
 #define KORVAL_BLOCK(SORT, TOTAL, ID)                                                                \
     "(SELECT sort, k, id FROM sales_list_marks WHERE sort = " SORT " AND (k, id) <= (" TOTAL ", " ID ") " \
@@ -1255,14 +1257,7 @@ TableDefinitions::KeptCount TableDefinitions::listedSalesCount()
 #define KORVAL_MARK_ADD(ROW, WHEN)                                                                                   \
     "UPDATE sales_list_marks SET n = n + 1 WHERE " WHEN " AND (sort, k, id) = " KORVAL_BLOCK("0", "0", ROW ".id") "; " \
     "UPDATE sales_list_marks SET n = n + 1 WHERE " WHEN " AND (sort, k, id) = "                                       \
-    KORVAL_BLOCK("1", ROW ".total", ROW ".id") "; "                                                                   \
-    "INSERT INTO sales_list_marks (sort, k, id, n) SELECT 0, 0, (SELECT s.id FROM sales s WHERE s.status IS NOT 'open' " \
-    "AND s.id >= m.id ORDER BY s.id LIMIT 1 OFFSET 1000), m.n - 1000 FROM sales_list_marks m WHERE m.sort = 0 AND m.n >= 2000; " \
-    "INSERT INTO sales_list_marks (sort, k, id, n) SELECT 1, b.total, b.id, m.n - 1000 FROM sales_list_marks m "     \
-    "JOIN sales b ON b.rowid = (SELECT s.rowid FROM sales s WHERE s.status IS NOT 'open' AND (s.total, s.id) >= (m.k, m.id) " \
-    "ORDER BY s.total, s.id LIMIT 1 OFFSET 1000) WHERE m.sort = 1 AND m.n >= 2000; "                                  \
-    "UPDATE sales_list_marks SET n = 1000 WHERE sort = 0 AND n >= 2000; "                                               \
-    "UPDATE sales_list_marks SET n = 1000 WHERE sort = 1 AND n >= 2000; "
+    KORVAL_BLOCK("1", ROW ".total", ROW ".id") "; "
 #define KORVAL_MARK_TAKE(ROW, WHEN)                                                                                   \
     "UPDATE sales_list_marks SET n = n - 1 WHERE " WHEN " AND (sort, k, id) = " KORVAL_BLOCK("0", "0", ROW ".id") "; " \
     "UPDATE sales_list_marks SET n = n - 1 WHERE " WHEN " AND (sort, k, id) = "                                       \
@@ -1274,8 +1269,16 @@ TableDefinitions::KeptCount TableDefinitions::salesListMarks()
     static const char* const statements[] = {
         "CREATE TABLE sales_list_marks (sort INTEGER NOT NULL, k REAL NOT NULL, id TEXT NOT NULL, n INTEGER NOT NULL, "
         "PRIMARY KEY (sort, k, id)) WITHOUT ROWID",
-        // Holds the one block a write has just made too long, if any.
-        "CREATE INDEX sales_list_marks_long ON sales_list_marks (sort) WHERE n >= 2000",
+        // A block grown to twice its size is split at its 1000th document; a write of a
+        // sale runs only the two counts.
+        "CREATE TRIGGER sales_list_marks_split AFTER UPDATE OF n ON sales_list_marks WHEN new.n >= 2000 BEGIN "
+        "INSERT OR IGNORE INTO sales_list_marks (sort, k, id, n) SELECT 0, 0, s.id, new.n - 1000 FROM (SELECT id FROM "
+        "sales WHERE status IS NOT 'open' AND id >= new.id ORDER BY id LIMIT 1 OFFSET 1000) s WHERE new.sort = 0; "
+        "INSERT OR IGNORE INTO sales_list_marks (sort, k, id, n) SELECT 1, s.total, s.id, new.n - 1000 FROM (SELECT "
+        "total, id FROM sales WHERE status IS NOT 'open' AND (total, id) >= (new.k, new.id) ORDER BY total, id "
+        "LIMIT 1 OFFSET 1000) s WHERE new.sort = 1; "
+        "UPDATE sales_list_marks SET n = 1000 WHERE sort = new.sort AND k = new.k AND id = new.id; "
+        "END",
         "CREATE TRIGGER sales_list_marks_insert AFTER INSERT ON sales WHEN " KORVAL_LISTED("new") " BEGIN "
         KORVAL_MARK_ADD("new", "1") "END",
         "CREATE TRIGGER sales_list_marks_delete AFTER DELETE ON sales WHEN " KORVAL_LISTED("old") " BEGIN "
@@ -1286,7 +1289,7 @@ TableDefinitions::KeptCount TableDefinitions::salesListMarks()
         KORVAL_MARK_TAKE("old", KORVAL_LISTED("old")) KORVAL_MARK_ADD("new", KORVAL_LISTED("new")) "END",
     };
     KeptCount marks{{},
-                    {QStringLiteral("sales_list_marks"), QStringLiteral("sales_list_marks_long"),
+                    {QStringLiteral("sales_list_marks"), QStringLiteral("sales_list_marks_split"),
                      QStringLiteral("sales_list_marks_insert"), QStringLiteral("sales_list_marks_delete"),
                      QStringLiteral("sales_list_marks_update")},
                     // Every 1000th document of each order from the 1001st on, then the

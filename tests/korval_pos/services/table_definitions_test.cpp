@@ -281,10 +281,10 @@ TEST_F(FreshDatabaseTest, EachTableHasItsColumnAndIndexCounts)
     EXPECT_EQ(unique, 7);
     EXPECT_EQ(uniqueNames, kUniqueIndexes);
 
-    // Beside them, the kept ledger's own three and the sales list marks' one.
+    // Beside them, the kept ledger's own three.
     const auto all = db->queryOne(
         QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%'"));
-    EXPECT_EQ(all->at("n"), 114 + 3 + 1);
+    EXPECT_EQ(all->at("n"), 114 + 3);
 }
 
 TEST_F(FreshDatabaseTest, EveryColumnHasExactlyItsDeclaredDefaultAndNullability)
