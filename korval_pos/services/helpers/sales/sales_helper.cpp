@@ -208,26 +208,29 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
 
 std::optional<PageKeys::Landmark> SalesHelper::listMark(int sort, long long rows, long long listed) const
 {
-    std::optional<Json> mark;
+    // A thousand marks for a million documents: read in order and added up here, which
+    // is a fraction of what a window over them costs.
+    std::optional<PageKeys::Landmark> found;
+    long long before = 0;
     try {
-        mark = database().queryOne(
-            QStringLiteral("SELECT k, id, before, whole FROM (SELECT k, id, SUM(n) OVER (ORDER BY k, id) - n AS before, "
-                           "SUM(n) OVER () AS whole FROM sales_list_marks WHERE sort = ?) WHERE before <= ? "
-                           "ORDER BY k DESC, id DESC LIMIT 1"),
-            {Json(sort), Json(rows)});
+        database().each(QStringLiteral("SELECT k, id, n FROM sales_list_marks WHERE sort = ? ORDER BY k, id"), {Json(sort)},
+                        [&](const SqliteDatabase::Row& row) {
+                            if (before <= rows) {
+                                found = PageKeys::Landmark{{}, before};
+                                if (const std::string id = row.text(1); !id.empty()) {
+                                    if (sort == 1) found->key.push_back(Json(row.real(0)));
+                                    found->key.push_back(Json(id));
+                                }
+                            }
+                            before += static_cast<long long>(row.real(2));
+                        });
     } catch (const SqliteError& e) {
         logLine(QStringLiteral("[database] the sales list's marks cannot be read: ") + QString::fromUtf8(e.what()));
         return std::nullopt;
     }
     // Marks that do not add up to the list are not used: the page is counted to.
-    if (!mark || mark->at("whole").get<long long>() != listed) return std::nullopt;
-    PageKeys::Landmark landmark{{}, mark->at("before").get<long long>()};
-    const Json& id = mark->at("id");
-    if (id.is_string() && !id.get<std::string>().empty()) {
-        if (sort == 1) landmark.key.push_back(mark->at("k"));
-        landmark.key.push_back(id);
-    }
-    return landmark;
+    if (before != listed) return std::nullopt;
+    return found;
 }
 
 long long SalesHelper::listedSalesCount() const
