@@ -11,6 +11,21 @@
 // or a type one that stops past 10,000; a search narrowed by the search index as the
 // list narrows it), and the uncapped count alone, which a search or a type paid on every
 // page turn before.
+//
+// The jump to the middle page starts at the nearest of the marks the triggers keep
+// along the list's two orders (about every 1,000 documents, each with its block's
+// number of documents), so it reads a thousand marks and skips at most 2,000 index
+// entries; the bare jump counts half the list along its index. Measured pinned to two
+// cores (taskset -c 6,7), medians of 5 interleaved repetitions, load 7-9 (wall times are
+// about twice the CPU times on the shared cores; CPU in brackets):
+//   jump to the middle, 1M sales:  newest first 3.56 ms (1.53) against bare 77.1 (38.0);
+//                                  by amount    4.86 ms (2.12) against bare 78.4 (39.7)
+//   jump to the middle, 100k:      newest first 2.88 ms (1.34) against bare 9.75 (4.82);
+//                                  by amount    3.42 ms (1.47) against bare 11.5 (5.72)
+//   page turns deep in 1M:         newest first 0.91 ms (0.45), by amount 2.14 ms (1.01);
+//                                  bare 0.52 (0.20) and 0.56 (0.28)
+// A sale's posting beside the same rows written bare (sale_posting_bench, both through the
+// marks' triggers): 0.99x wall and 1.16x CPU at 100k sales, 1.01x and 1.12x at 1M.
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
