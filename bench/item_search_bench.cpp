@@ -4,6 +4,17 @@
 // same search done bare (raw_item_search.h), which stops reading once it has its 20.
 // Also texts that no item holds, and every item whose English name holds "tea", with
 // its units, read in one go (a list of all matches), beside the same bare reads.
+//
+// A text of six characters or more is first looked for by its first and last three
+// characters together (one short read of the index that stops at the first item holding
+// both); only when one does is the whole phrase matched. Measured at 200,000 items on a
+// freshly built shop, pinned to two cores (taskset -c 6,7), medians of 5 interleaved
+// repetitions, load 5-7 (wall two to three times CPU on the shared cores; CPU in
+// brackets): "tea milk" 1.28 ms (0.64) against bare 4.33 (1.99); "lipton 250g", whose
+// ends many items hold together, 11.1 ms (5.29) against bare 12.0 (4.24): the whole
+// phrase is matched as before. The shop's index has 15 segments (more after the edit
+// benchmark); merged into one ('optimize'), the phrase alone takes 0.7 ms instead of
+// 2.8 ("tea milk") and 1.4 instead of 6 ("lipton 250g") in the sqlite3 shell.
 #include "bench/bench_support.h"
 #include "bench/raw_item_search.h"
 #include "bench/shop_files.h"
@@ -70,10 +81,11 @@ void BM_RawSearchFirst20(benchmark::State& state)
         if (raw.search(text) != 20) throw std::runtime_error("unexpected raw result");
 }
 
-// What no item holds: one letter, two, three and two words (every one of whose
-// trigrams many items hold). A short text that matches nothing no longer reads every
-// item's text; the bare search still does.
-const char* const kMissed[] = {"q", "xq", "zzz", "tea milk"};
+// What no item holds: one letter, two, three, two words (every one of whose trigrams
+// many items hold) and two words that many items hold both of, apart ("Lipton Tea
+// 250g"). A short text that matches nothing no longer reads every item's text, nor does
+// a long one whose two ends no item holds together; the bare search still does.
+const char* const kMissed[] = {"q", "xq", "zzz", "tea milk", "lipton 250g"};
 
 void BM_SearchMissing(benchmark::State& state)
 {
@@ -139,6 +151,12 @@ void typed(benchmark::internal::Benchmark* b)
         ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.05);
 }
 
+void missed(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"items", "typed"})->ArgsProduct({{2'000, 20'000, 200'000}, {0, 1, 2, 3, 4}})
+        ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.05);
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     b->ArgName("items")->Arg(2'000)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Repetitions(5)
@@ -149,8 +167,8 @@ void sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_SearchFirst20)->Apply(typed);
 BENCHMARK(BM_RawSearchFirst20)->Apply(typed);
-BENCHMARK(BM_SearchMissing)->Apply(typed);
-BENCHMARK(BM_RawSearchMissing)->Apply(typed);
+BENCHMARK(BM_SearchMissing)->Apply(missed);
+BENCHMARK(BM_RawSearchMissing)->Apply(missed);
 BENCHMARK(BM_SearchMissingAfterAnEdit)->Apply(sizes);
 BENCHMARK(BM_LoadAllMatchesWithUnits)->Apply(sizes);
 BENCHMARK(BM_RawAllMatchesWithUnits)->Apply(sizes);

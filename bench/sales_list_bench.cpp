@@ -2,7 +2,8 @@
 // lines each, a minute apart, four cashiers, 5,000 customers). A page turn (the page of
 // 12 newest first, their lines, the count of all): page 1; pages turned one by one in
 // the middle of the list, newest first and by amount (each starting after the last row
-// of the page before); a jump from page 1 of another sort straight to the middle page;
+// of the page before); a jump from page 1 of another sort straight to the middle page,
+// newest first and by amount;
 // searches held by 0.22 %, 2.2 % and 22 % of the sales ("Customer 123", "Customer 12",
 // "Customer 1"); one type in one month; a page of shifts. Each beside bare SQLite
 // statements that read the same rows with the same conditions (the page, its lines by
@@ -10,6 +11,21 @@
 // or a type one that stops past 10,000; a search narrowed by the search index as the
 // list narrows it), and the uncapped count alone, which a search or a type paid on every
 // page turn before.
+//
+// The jump to the middle page starts at the nearest of the marks the triggers keep
+// along the list's two orders (about every 1,000 documents, each with its block's
+// number of documents), so it reads a thousand marks and skips at most 2,000 index
+// entries; the bare jump counts half the list along its index. Measured pinned to two
+// cores (taskset -c 6,7), medians of 5 interleaved repetitions, load 7-9 (wall times are
+// about twice the CPU times on the shared cores; CPU in brackets):
+//   jump to the middle, 1M sales:  newest first 3.56 ms (1.53) against bare 77.1 (38.0);
+//                                  by amount    4.86 ms (2.12) against bare 78.4 (39.7)
+//   jump to the middle, 100k:      newest first 2.88 ms (1.34) against bare 9.75 (4.82);
+//                                  by amount    3.42 ms (1.47) against bare 11.5 (5.72)
+//   page turns deep in 1M:         newest first 0.91 ms (0.45), by amount 2.14 ms (1.01);
+//                                  bare 0.52 (0.20) and 0.56 (0.28)
+// A sale's posting beside the same rows written bare (sale_posting_bench, both through the
+// marks' triggers): 0.99x wall and 1.16x CPU at 100k sales, 1.01x and 1.12x at 1M.
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
@@ -88,14 +104,22 @@ void BM_SalesDeepPageTurns(benchmark::State& state)
     }
 }
 
-// Page 1 of the oldest first, then the middle page of the newest first: no page near it
-// is known, so the middle page is counted to.
+// Page 1 of the oldest first, then the middle page of the newest first or of the highest
+// amount first: no page near it is known, so the middle page starts at the nearest of the
+// marks kept along the list's order.
+SalesHelper::ListRequest middleRequest(benchmark::State& state)
+{
+    SalesHelper::ListRequest middle = pageRequest(middlePage(state.range(0)));
+    middle.list.sort = kDeepSorts[state.range(1)];
+    return middle;
+}
+
 void BM_SalesJumpToMiddle(benchmark::State& state)
 {
     const SalesHelper& helper = *shop(state.range(0)).salesHelper;
     SalesHelper::ListRequest oldest = pageRequest(1);
     oldest.list.sort = SortChoice::OldestFirst;
-    const SalesHelper::ListRequest middle = pageRequest(middlePage(state.range(0)));
+    const SalesHelper::ListRequest middle = middleRequest(state);
     for (auto _ : state) {
         expectPage(helper.listSales(oldest), state.range(0));
         const ListPage<Sell> page = helper.listSales(middle);
@@ -396,11 +420,19 @@ void BM_RawSalesDeepPageTurns(benchmark::State& state)
     }
 }
 
+// The same jump bare: an offset counted along the list's index (every listed document by
+// id, or by amount and id), which the page's read walks without reading the documents.
 void BM_RawSalesJumpToMiddle(benchmark::State& state)
 {
     sqlite3* db = shop(state.range(0)).database().handle();
     RawList oldest(db, kListed, {}, 0, Count::Kept, {}, {}, "id ASC");
-    RawList middle(db, kListed, {}, (middlePage(state.range(0)) - 1) * kPage, Count::Kept);
+    RawList middle(db, kListed, {}, (middlePage(state.range(0)) - 1) * kPage, Count::Kept, {}, {},
+                   state.range(1) == 1 ? "total DESC, id DESC" : "id DESC");
+    // The same page as the application's.
+    std::vector<std::string> ids;
+    for (const Sell& sale : shop(state.range(0)).salesHelper->listSales(middleRequest(state)).rows)
+        ids.push_back(idText(sale.id).toStdString());
+    if (middle.page.drainKeeping(middle.id) != ids) throw std::runtime_error("the jumps read different pages");
     for (auto _ : state) {
         const auto [rows, lines] = oldest.read();
         const auto [rows2, lines2] = middle.read();
@@ -480,8 +512,8 @@ BENCHMARK(BM_SalesPage1)->Apply(sizes);
 BENCHMARK(BM_RawSalesPage1)->Apply(sizes);
 BENCHMARK(BM_SalesDeepPageTurns)->Apply(deepSorts);
 BENCHMARK(BM_RawSalesDeepPageTurns)->Apply(deepSorts);
-BENCHMARK(BM_SalesJumpToMiddle)->Apply(sizes);
-BENCHMARK(BM_RawSalesJumpToMiddle)->Apply(sizes);
+BENCHMARK(BM_SalesJumpToMiddle)->Apply(deepSorts);
+BENCHMARK(BM_RawSalesJumpToMiddle)->Apply(deepSorts);
 BENCHMARK(BM_RawSalesCount)->Apply(sizes);
 BENCHMARK(BM_SalesSearch)->Apply(searches);
 BENCHMARK(BM_RawSalesSearch)->Apply(searches);

@@ -1244,6 +1244,78 @@ TableDefinitions::KeptCount TableDefinitions::listedSalesCount()
     return count;
 }
 
+// Sort 0 is the id order, sort 1 the amount order (total, id). A mark begins a block of
+// the listed documents in that order and holds how many the block has; the first mark
+// of each sort stands before every key (-9e999 is minus infinity). A block that reaches
+// twice kListMarkRows is split at its kListMarkRows-th row. A NULL total is in no block.
+// A split that finds no row there (marks out of step) adds nothing rather than failing
+// the sale: the list uses marks only while they add up to its count.
+#define KORVAL_LISTED(ROW) "(" ROW ".status IS NOT 'open')"
+#define KORVAL_BLOCK(SORT, TOTAL, ID)                                                                \
+    "(SELECT sort, k, id FROM sales_list_marks WHERE sort = " SORT " AND (k, id) <= (" TOTAL ", " ID ") " \
+    "ORDER BY sort DESC, k DESC, id DESC LIMIT 1)"
+#define KORVAL_MARK_ADD(ROW, WHEN)                                                                                   \
+    "UPDATE sales_list_marks SET n = n + 1 WHERE " WHEN " AND (sort, k, id) = " KORVAL_BLOCK("0", "0", ROW ".id") "; " \
+    "UPDATE sales_list_marks SET n = n + 1 WHERE " WHEN " AND (sort, k, id) = "                                       \
+    KORVAL_BLOCK("1", ROW ".total", ROW ".id") "; "
+#define KORVAL_MARK_TAKE(ROW, WHEN)                                                                                   \
+    "UPDATE sales_list_marks SET n = n - 1 WHERE " WHEN " AND (sort, k, id) = " KORVAL_BLOCK("0", "0", ROW ".id") "; " \
+    "UPDATE sales_list_marks SET n = n - 1 WHERE " WHEN " AND (sort, k, id) = "                                       \
+    KORVAL_BLOCK("1", ROW ".total", ROW ".id") "; "
+
+TableDefinitions::KeptCount TableDefinitions::salesListMarks()
+{
+    static_assert(kListMarkRows == 1000, "the statements below say 1000 and 2000");
+    static const char* const statements[] = {
+        "CREATE TABLE sales_list_marks (sort INTEGER NOT NULL, k REAL NOT NULL, id TEXT NOT NULL, n INTEGER NOT NULL, "
+        "PRIMARY KEY (sort, k, id)) WITHOUT ROWID",
+        // A block grown to twice its size is split at its 1000th document; a write of a
+        // sale runs only the two counts.
+        "CREATE TRIGGER sales_list_marks_split AFTER UPDATE OF n ON sales_list_marks WHEN new.n >= 2000 BEGIN "
+        "INSERT OR IGNORE INTO sales_list_marks (sort, k, id, n) SELECT 0, 0, s.id, new.n - 1000 FROM (SELECT id FROM "
+        "sales WHERE status IS NOT 'open' AND id >= new.id ORDER BY id LIMIT 1 OFFSET 1000) s WHERE new.sort = 0; "
+        "INSERT OR IGNORE INTO sales_list_marks (sort, k, id, n) SELECT 1, s.total, s.id, new.n - 1000 FROM (SELECT "
+        "total, id FROM sales WHERE status IS NOT 'open' AND (total, id) >= (new.k, new.id) ORDER BY total, id "
+        "LIMIT 1 OFFSET 1000) s WHERE new.sort = 1; "
+        "UPDATE sales_list_marks SET n = 1000 WHERE sort = new.sort AND k = new.k AND id = new.id; "
+        "END",
+        "CREATE TRIGGER sales_list_marks_insert AFTER INSERT ON sales WHEN " KORVAL_LISTED("new") " BEGIN "
+        KORVAL_MARK_ADD("new", "1") "END",
+        "CREATE TRIGGER sales_list_marks_delete AFTER DELETE ON sales WHEN " KORVAL_LISTED("old") " BEGIN "
+        KORVAL_MARK_TAKE("old", "1") "END",
+        "CREATE TRIGGER sales_list_marks_update AFTER UPDATE OF status, total, id ON sales "
+        "WHEN " KORVAL_LISTED("old") " IS NOT " KORVAL_LISTED("new") " OR old.total IS NOT new.total "
+        "OR old.id IS NOT new.id BEGIN "
+        KORVAL_MARK_TAKE("old", KORVAL_LISTED("old")) KORVAL_MARK_ADD("new", KORVAL_LISTED("new")) "END",
+    };
+    KeptCount marks{{},
+                    {QStringLiteral("sales_list_marks"), QStringLiteral("sales_list_marks_split"),
+                     QStringLiteral("sales_list_marks_insert"), QStringLiteral("sales_list_marks_delete"),
+                     QStringLiteral("sales_list_marks_update")},
+                    // Every 1000th document of each order from the 1001st on, then the
+                    // blocks' counts: 1000 each, the rest in the last one.
+                    QStringLiteral(
+                        "INSERT INTO sales_list_marks (sort, k, id, n) VALUES (0, -9e999, '', 0), (1, -9e999, '', 0); "
+                        "INSERT INTO sales_list_marks (sort, k, id, n) SELECT 0, 0, id, 0 FROM (SELECT id, "
+                        "row_number() OVER (ORDER BY id) AS r FROM sales WHERE status IS NOT 'open') WHERE r % 1000 = 1 AND r > 1; "
+                        "INSERT INTO sales_list_marks (sort, k, id, n) SELECT 1, total, id, 0 FROM (SELECT total, id, "
+                        "row_number() OVER (ORDER BY total, id) AS r FROM sales WHERE status IS NOT 'open' "
+                        "AND total IS NOT NULL) WHERE r % 1000 = 1 AND r > 1; "
+                        "UPDATE sales_list_marks SET n = 1000; "
+                        "UPDATE sales_list_marks SET n = (CASE sort WHEN 0 THEN (SELECT n FROM sales_listed_count) "
+                        "ELSE (SELECT COUNT(*) FROM sales WHERE status IS NOT 'open' AND total IS NOT NULL) END) "
+                        "- 1000 * ((SELECT COUNT(*) FROM sales_list_marks m WHERE m.sort = sales_list_marks.sort) - 1) "
+                        "WHERE NOT EXISTS (SELECT 1 FROM sales_list_marks m WHERE m.sort = sales_list_marks.sort "
+                        "AND (m.k, m.id) > (sales_list_marks.k, sales_list_marks.id))")};
+    for (const char* sql : statements) marks.statements << QString::fromLatin1(sql);
+    return marks;
+}
+
+#undef KORVAL_MARK_TAKE
+#undef KORVAL_MARK_ADD
+#undef KORVAL_BLOCK
+#undef KORVAL_LISTED
+
 // kind: 0 a journal line, 1 a voucher's debit side (its `toAccount`), 2 its credit side.
 // lineRow is the journal line's or the voucher's rowid: the order they were stored.
 #define KORVAL_CENTS(X) "CAST(round(" X " * 100) AS INTEGER)"

@@ -60,13 +60,19 @@ public:
     // The number of listed sale documents (every one but open table orders), kept by
     // triggers so that the sales list need not count a million rows on each page turn.
     // `statements` create the table and its triggers, one object of `objects` each, in
-    // order; `fillSql` counts the stored documents once, when they are created.
+    // order; `fillSql` (one statement or several) fills it from the stored rows once, when they are created.
     struct KeptCount {
         QStringList statements;
         QStringList objects;
         QString fillSql;
     };
     static KeptCount listedSalesCount();
+    // Marks along the sales list's two orders (by id, by amount), every kListMarkRows
+    // listed documents or so, each with the number of documents up to the next mark,
+    // kept by triggers: a page deep in the list starts at the nearest mark instead of
+    // counting every document before it.
+    static constexpr int kListMarkRows = 1000;
+    static KeptCount salesListMarks();
     // Every posting of the ledger (journal lines and both sides of each voucher) in whole
     // cents with its entry's date, kept by triggers: the statements and the general
     // ledger read a range of an account, or of every account, as one index range.

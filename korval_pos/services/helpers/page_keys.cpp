@@ -34,8 +34,8 @@ void PageKeys::use(const ListSql& sql, long long stamp)
     m_pages.clear();
 }
 
-PageKeys::Read PageKeys::plan(const ListSql& sql, const SortKey& key, int number,
-                              std::optional<long long> listed) const
+PageKeys::Read PageKeys::plan(const ListSql& sql, const SortKey& key, int number, std::optional<long long> listed,
+                              const Landmarks& landmarks) const
 {
     Read read{sql.filter, sql.page};
     const long long size = sql.page.limit.value_or(0);
@@ -70,6 +70,17 @@ PageKeys::Read PageKeys::plan(const ListSql& sql, const SortKey& key, int number
     // The page's rows counted from the last row backwards; a last page may hold fewer.
     const long long fromEnd = listed && *listed > fromStart ? std::max(*listed - number * size, 0LL) : none;
     const long long fewest = std::min({fromStart, afterBelow, beforeAbove, fromEnd});
+    // Far from every known place: from the landmark before the page's first row in
+    // ascending order, read ascending (and turned round for a descending list).
+    if (landmarks && listed && fewest > kLandmarkWorth && fromStart < *listed) {
+        const long long take = std::min(size, *listed - fromStart);
+        const long long ascending = key.ascending ? fromStart : *listed - fromStart - take;
+        if (const std::optional<Landmark> mark = landmarks(ascending);
+            mark && mark->before <= ascending && ascending - mark->before < fewest) {
+            from(mark->key.empty() ? nullptr : &mark->key, !key.ascending, true, ascending - mark->before, take);
+            return read;
+        }
+    }
     if (fewest == fromStart) return read;
     if (fewest == afterBelow) from(&below->second.last, false, false, afterBelow, size);
     else if (fewest == beforeAbove) from(&after->second.first, true, false, beforeAbove, size);

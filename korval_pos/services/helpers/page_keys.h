@@ -7,6 +7,7 @@
 // end again, so every page has exactly the rows an offset would give.
 #include "korval_pos/services/helpers/list_query_sql.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -23,10 +24,21 @@ public:
     };
     // Forgets the pages unless the list and the stamp are those of the pages known.
     void use(const ListSql& sql, long long stamp);
+    // A place along the list's key in ascending order: the key's values (none: before
+    // the first row) and how many rows of the list come before it.
+    struct Landmark {
+        std::vector<Json> key;
+        long long before = 0;
+    };
+    // The landmark at or before the row that many rows from the ascending start, when known.
+    using Landmarks = std::function<std::optional<Landmark>(long long rows)>;
     // The cheapest read of page `number` (from 1) of the list given to use(); `listed`,
     // the number of rows in the list when known exactly, lets the last pages be read
-    // from the end.
-    Read plan(const ListSql& sql, const SortKey& key, int number, std::optional<long long> listed = {}) const;
+    // from the end, and with it `landmarks` (asked only when every other way skips more
+    // than kLandmarkWorth rows) lets a page far from both ends start near it.
+    static constexpr long long kLandmarkWorth = 4000;
+    Read plan(const ListSql& sql, const SortKey& key, int number, std::optional<long long> listed = {},
+              const Landmarks& landmarks = {}) const;
     // The page as read, in list order; the key values come from its first and last rows.
     void remember(const SortKey& key, int number, const std::vector<Json>& rows);
 

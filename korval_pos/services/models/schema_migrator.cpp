@@ -40,6 +40,8 @@ void SchemaMigrator::initSchema(SqliteDatabase& db)
     for (const TableDefinitions::SearchIndex& index : TableDefinitions::searchIndexes())
         ensureSearchIndex(db, index, false);
     ensureKeptCount(db, TableDefinitions::listedSalesCount());
+    // After the count, which its fill reads.
+    ensureKeptCount(db, TableDefinitions::salesListMarks());
     ensureKeptCount(db, TableDefinitions::ledgerPostings());
 }
 
@@ -70,7 +72,7 @@ void SchemaMigrator::ensureKeptCount(SqliteDatabase& db, const TableDefinitions:
                          QLatin1Char(';'));
     }
     for (const QString& sql : count.statements) db.executeScript(sql + QLatin1Char(';'));
-    db.execute(count.fillSql);
+    db.executeScript(count.fillSql + QLatin1Char(';'));
     tx.commit();
 }
 

@@ -125,14 +125,14 @@ class SchemaMigrationTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     std::unique_ptr<SqliteDatabase> open() { return SqliteDatabase::open(dir.filePath("tolva.db")); }
-    // The declared tables, without those of the search indexes and the kept count.
+    // The declared tables, without those of the search indexes and the kept counts.
     static QStringList tableNames(SqliteDatabase& db)
     {
         QStringList out;
         for (const auto& r : db.query(QStringLiteral(
                  "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
                  "AND name NOT LIKE 'item\\_search%' ESCAPE '\\' AND name NOT LIKE 'sales\\_search%' ESCAPE '\\' "
-                 "AND name NOT IN ('sales_listed_count', 'ledger_postings') ORDER BY name")))
+                 "AND name NOT IN ('sales_listed_count', 'sales_list_marks', 'ledger_postings') ORDER BY name")))
             out << qs(r["name"]);
         return out;
     }

@@ -239,16 +239,17 @@ TEST_F(FreshDatabaseTest, HasVersionOneAndExactlyTheDeclaredTablesInOrder)
     const auto rows = db->query(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
         "AND name NOT LIKE 'item\\_search%' ESCAPE '\\' AND name NOT LIKE 'sales\\_search%' ESCAPE '\\' "
-        "AND name NOT IN ('sales_listed_count', 'ledger_postings') ORDER BY rowid"));
+        "AND name NOT IN ('sales_listed_count', 'sales_list_marks', 'ledger_postings') ORDER BY rowid"));
     std::vector<std::string> names;
     for (const auto& r : rows) names.push_back(r["name"]);
     std::vector<std::string> expected;
     for (const auto& t : kExpectedTables) expected.emplace_back(t.name);
     EXPECT_EQ(names, expected);
     EXPECT_EQ(names.size(), 37u);
-    // Beside them, the search indexes and the kept count, with their triggers.
+    // Beside them, the search indexes and the kept counts, with their triggers.
     for (const QString& name : TableDefinitions::itemSearchObjects() + TableDefinitions::salesSearchIndex().objects +
-                                   TableDefinitions::listedSalesCount().objects + TableDefinitions::ledgerPostings().objects)
+                                   TableDefinitions::listedSalesCount().objects + TableDefinitions::salesListMarks().objects +
+                                   TableDefinitions::ledgerPostings().objects)
         EXPECT_TRUE(db->queryOne(QStringLiteral("SELECT name FROM sqlite_master WHERE name = ?"), {jText(name)}))
             << name.toStdString();
 }

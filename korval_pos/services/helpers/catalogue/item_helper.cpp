@@ -329,12 +329,31 @@ bool ItemHelper::shortTextHeld(const QString& text) const
     return m_shortPieces.holds(asciiLower(chars[0]), chars.size() == 1 ? kAlone : asciiLower(chars[1]));
 }
 
+bool ItemHelper::endsHeldTogether(const QString& text) const
+{
+    const QList<uint> chars = text.toUcs4();
+    if (chars.size() < kEndsApart) return true;
+    const auto triple = [&](qsizetype from) { return trigramPhrase(QString::fromUcs4(chars.constData() + from, 3)); };
+    const QString query = qs(triple(0)->get<std::string>()) + QStringLiteral(" AND ") +
+                          qs(triple(chars.size() - 3)->get<std::string>());
+    bool held = false;
+    try {
+        database().each(QStringLiteral("SELECT 1 FROM item_search WHERE item_search MATCH ? LIMIT 1"), {jText(query)},
+                        [&](const SqliteDatabase::Row&) { held = true; });
+    } catch (const SqliteError&) {
+        return true;  // no index to trust: the search itself says
+    }
+    return held;
+}
+
 std::vector<Item> ItemHelper::searchItems(const QString& text, int limit) const
 {
     if (limit <= 0) return {};
     // One or two characters are looked for in every item's text: one that no item holds
-    // is known from the pieces instead.
-    if (const QString typed = searchText(text); !typed.isEmpty() && !shortTextHeld(typed)) return {};
+    // is known from the pieces instead. A long text that no item holds both ends of is
+    // known from those two triples alone.
+    if (const QString typed = searchText(text); !typed.isEmpty() && (!shortTextHeld(typed) || !endsHeldTogether(typed)))
+        return {};
     return findItems(itemsMatching(text, limit), Page{.limit = limit, .orderBy = SqlText("rowid")});
 }
 

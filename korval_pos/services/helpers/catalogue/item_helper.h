@@ -224,6 +224,13 @@ private:
     // gathered once and again only when the search index has been written since: a
     // text that matches nothing is known without reading every item.
     bool shortTextHeld(const QString& text) const;
+    // Whether one item holds both the first and the last three characters of a text of
+    // kEndsApart characters or more (true for a shorter one): every item the whole text
+    // finds does. A phrase is matched through every triple of it, each read through the
+    // index, where the two ends alone often settle a text of words no item holds side
+    // by side ("tea milk") in a fraction of that.
+    static constexpr int kEndsApart = 6;
+    bool endsHeldTogether(const QString& text) const;
     // onStockChanged, then the item announced as updated, with the item as stored now.
     void announceStockChange(const QString& itemId, double change) const;
 

@@ -14,6 +14,7 @@
 #include "korval_shared/utils/bson_id.h"
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/line_money.h"
+#include "korval_shared/utils/log.h"
 #include "korval_shared/utils/value_readers.h"
 
 #include <QHash>
@@ -146,9 +147,12 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
     const ListSql sql = listSql(shape, request.list, listed);
     const SortKey key = sortKeyFor(shape, request.list.sort);
 
-    // A NULL amount never compares, so an amount sort over one reads by offset.
+    // A NULL amount never compares, so an amount sort over one reads by offset. Only the
+    // listed documents count, and their index finds a NULL amount at once.
     const bool amountSort = request.list.sort == SortChoice::AmountAsc || request.list.sort == SortChoice::AmountDesc;
-    const bool keyed = !amountSort || !database().queryOne(QStringLiteral("SELECT 1 FROM sales WHERE total IS NULL LIMIT 1"));
+    const bool keyed =
+        !amountSort ||
+        !database().queryOne(QStringLiteral("SELECT 1 FROM sales WHERE status IS NOT 'open' AND total IS NULL LIMIT 1"));
     // The whole list's number is kept by triggers: counting it would read every document.
     const bool whole = !request.type && request.list.text.isEmpty() && !request.list.days;
     const std::optional<long long> kept = whole ? std::optional(listedSalesCount()) : std::nullopt;
@@ -156,7 +160,10 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
     if (keyed) {
         // Rows written on this connection (the application's one): keys last while it stays.
         m_listKeys.use(sql, sqlite3_total_changes64(database().handle()));
-        const PageKeys::Read read = m_listKeys.plan(sql, key, request.list.page, kept);
+        // The whole list starts a page far from every known one at the nearest mark.
+        PageKeys::Landmarks marks;
+        if (whole) marks = [&](long long rows) { return listMark(amountSort ? 1 : 0, rows, *kept); };
+        const PageKeys::Read read = m_listKeys.plan(sql, key, request.list.page, kept, marks);
         rows = selectRows(kSales, read.filter, read.page);
         if (read.reversed) std::reverse(rows.begin(), rows.end());
         m_listKeys.remember(key, request.list.page, rows);
@@ -197,6 +204,33 @@ SalesHelper::ListedSales SalesHelper::listSales(const ListRequest& request) cons
     page.total = row ? row->at("n").get<long long>() : 0;
     page.capped = page.total > kCountCap;
     return page;
+}
+
+std::optional<PageKeys::Landmark> SalesHelper::listMark(int sort, long long rows, long long listed) const
+{
+    // A thousand marks for a million documents: read in order and added up here, which
+    // is a fraction of what a window over them costs.
+    std::optional<PageKeys::Landmark> found;
+    long long before = 0;
+    try {
+        database().each(QStringLiteral("SELECT k, id, n FROM sales_list_marks WHERE sort = ? ORDER BY k, id"), {Json(sort)},
+                        [&](const SqliteDatabase::Row& row) {
+                            if (before <= rows) {
+                                found = PageKeys::Landmark{{}, before};
+                                if (const std::string id = row.text(1); !id.empty()) {
+                                    if (sort == 1) found->key.push_back(Json(row.real(0)));
+                                    found->key.push_back(Json(id));
+                                }
+                            }
+                            before += static_cast<long long>(row.real(2));
+                        });
+    } catch (const SqliteError& e) {
+        logLine(QStringLiteral("[database] the sales list's marks cannot be read: ") + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+    // Marks that do not add up to the list are not used: the page is counted to.
+    if (before != listed) return std::nullopt;
+    return found;
 }
 
 long long SalesHelper::listedSalesCount() const

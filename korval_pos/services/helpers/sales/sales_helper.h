@@ -239,6 +239,9 @@ private:
     void attachLinesAndFees(std::vector<Sell>& sales) const;
     // The list's pages read so far; reads change only this.
     mutable PageKeys m_listKeys;
+    // The mark of the list's order (0 by id, 1 by amount) at or before the row that many
+    // rows from the ascending start; none unless the marks add up to `listed`.
+    std::optional<PageKeys::Landmark> listMark(int sort, long long rows, long long listed) const;
     // The search index's query for the documents that may hold the text (the text's
     // rarest one or two letter triples); none for a text of fewer than three characters.
     struct SearchCandidates {

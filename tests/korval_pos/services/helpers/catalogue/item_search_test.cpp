@@ -269,6 +269,58 @@ TEST_F(ItemSearchTest, AShortTextThatNoItemHoldsReadsNoItems)
     EXPECT_EQ(found(QStringLiteral("jA")), QStringList{"قهوة"});
 }
 
+// Texts of several words: what no item holds side by side is known from the text's two
+// ends without reading items; everything else is found as before, in stored order.
+TEST_F(ItemSearchTest, ALongTextFindsWhatHoldsItWholeAndAMissReadsNoItems)
+{
+    addItem(QStringLiteral("ليبتون شاي 250g"), QStringLiteral("Lipton Tea 250g"), {QStringLiteral("6281007035127")});
+    addItem(QStringLiteral("المراعي حليب 1L"), QStringLiteral("Almarai Milk 1L"), {QStringLiteral("5000112637922")});
+    addItem(QStringLiteral("شاي لاتيه بالحليب"), QStringLiteral("Tea Latte with Milk"));
+    addItem(QStringLiteral("قهوة كريمة"), QStringLiteral("Café Crème"));
+    addItem(QStringLiteral("هدية"), QStringLiteral("Gift 🎁 Box"));
+    addItem(QStringLiteral("عرض خاص"), QStringLiteral("Offer \"special\" tea"), {QStringLiteral("6281007035999")});
+
+    struct Case {
+        QString typed;
+        QStringList expected;  // in stored order
+        bool itemsRead;        // false: known to match nothing from the text's two ends
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("Lipton Tea"), {"ليبتون شاي 250g"}, true},
+        {QStringLiteral("LIPTON TEA 250"), {"ليبتون شاي 250g"}, true},
+        {QStringLiteral("lipto"), {"ليبتون شاي 250g"}, true},                   // a prefix under six letters
+        {QStringLiteral("tea latte"), {"شاي لاتيه بالحليب"}, true},
+        {QStringLiteral("latte with milk"), {"شاي لاتيه بالحليب"}, true},
+        {QStringLiteral("tea milk"), {}, true},                                 // both ends in one item, apart
+        {QStringLiteral("milk tea"), {}, true},
+        {QStringLiteral("almarai tea"), {}, false},                             // no item holds both ends
+        {QStringLiteral("Milk Lipton"), {}, false},
+        {QStringLiteral("المراعي حليب"), {"المراعي حليب 1L"}, true},
+        {QStringLiteral("لاتيه بالحليب"), {"شاي لاتيه بالحليب"}, true},
+        {QStringLiteral("ليبتون"), {"ليبتون شاي 250g"}, true},
+        {QStringLiteral("شاي حليب"), {}, true},
+        {QStringLiteral("عرض حليب"), {}, false},
+        {QStringLiteral("كريمة شاي"), {}, false},
+        {QStringLiteral("CAFÉ CRÈME"), {"قهوة كريمة"}, true},                  // letters beyond ASCII, either case
+        {QStringLiteral("ft 🎁 Bo"), {"هدية"}, true},                           // a character of two UTF-16 units
+        {QStringLiteral("ift 🎁 X"), {}, false},
+        {QStringLiteral("\"special\""), {"عرض خاص"}, true},                    // quotes at both ends
+        {QStringLiteral("l\" tea"), {"عرض خاص"}, true},
+        {QStringLiteral("special tea"), {}, true},
+        {QStringLiteral("7035127"), {"ليبتون شاي 250g"}, true},
+        {QStringLiteral("62810070"), {"ليبتون شاي 250g", "عرض خاص"}, true},
+        {QStringLiteral("1275000"), {}, false},                                 // two items' barcodes
+        {QStringLiteral("tea 250g"), {"ليبتون شاي 250g"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ss(c.typed));
+        EXPECT_EQ(found(c.typed), c.expected);
+        StatementCounter counter(db());
+        EXPECT_EQ(found(c.typed, 1), c.expected.mid(0, 1));
+        EXPECT_EQ(counter.count(QStringLiteral("ORDER BY 1 LIMIT ?)")), c.itemsRead ? 1 : 0);
+    }
+}
+
 TEST_F(ItemSearchTest, AFileWithoutTheIndexOrWithPartOfItGetsItBuiltFromItsItems)
 {
     addItem(QStringLiteral("حليب"), QStringLiteral("Milk"), {QStringLiteral("111222")});

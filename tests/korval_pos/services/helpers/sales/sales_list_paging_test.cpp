@@ -6,6 +6,9 @@
 #include "korval_pos/services/service_fixture.h"
 
 #include "korval_pos/services/helpers/sales/sales_helper.h"
+#include "korval_pos/services/table_definitions.h"
+
+#include <algorithm>
 
 namespace korval::test {
 namespace {
@@ -188,6 +191,90 @@ TEST_F(SalesListPagingTest, WritesBetweenVisitsMoveThePagesAsTheyMoveTheRows)
                 expectPage(cash, sort, page);
             }
     }
+}
+
+// The marks kept along both orders count exactly the listed documents of their blocks
+// (a NULL amount in none of the amount order's), and no block has grown to twice its size.
+void expectMarksInStep(SqliteDatabase& db)
+{
+    for (int sort : {0, 1}) {
+        SCOPED_TRACE(sort);
+        using Key = std::pair<double, std::string>;
+        std::vector<Key> rows;
+        for (const Json& row : db.query(QStringLiteral("SELECT total, id FROM sales WHERE status IS NOT 'open'")))
+            if (sort == 0) rows.emplace_back(0.0, row.at("id").get<std::string>());
+            else if (!row.at("total").is_null()) rows.emplace_back(row.at("total").get<double>(), row.at("id").get<std::string>());
+        std::sort(rows.begin(), rows.end());
+        std::vector<std::pair<Key, long long>> marks;
+        for (const Json& m : db.query(QStringLiteral("SELECT k, id, n FROM sales_list_marks WHERE sort = ? ORDER BY k, id"),
+                                      {Json(sort)}))
+            marks.push_back({{m.at("k").get<double>(), m.at("id").get<std::string>()}, m.at("n").get<long long>()});
+        ASSERT_FALSE(marks.empty());
+        EXPECT_EQ(marks.front().first.second, "");  // before every key
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            const auto from = std::lower_bound(rows.begin(), rows.end(), marks[i].first);
+            const auto to = i + 1 < marks.size() ? std::lower_bound(rows.begin(), rows.end(), marks[i + 1].first) : rows.end();
+            EXPECT_EQ(marks[i].second, to - from) << "block " << i;
+            EXPECT_LT(marks[i].second, 2 * TableDefinitions::kListMarkRows) << "block " << i;
+        }
+    }
+}
+
+// A page far from every page read and from both ends starts at the nearest mark kept
+// along its order, and holds what counting from the start gives: under each sort, with
+// ties on the amount, and after every kind of write between two reads.
+TEST_F(SalesListPagingTest, AJumpFarIntoALongListStartsAtAMarkAndHoldsTheSameRows)
+{
+    // 12,000 more, stored out of id order: the blocks grow and split all along the list.
+    db().execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+        "INSERT INTO sales (id, invoiceNo, customerName, userName, type, total, status, createdAt) "
+        "SELECT printf('%08x%04x', (i * 7919) % 20011, i), printf('8%08d', i), 'Customer ' || (i % 20), 'u1', 'Cash', "
+        "((i * 7) % 13) * 5.25 * (CASE WHEN i % 9 = 0 THEN -1 ELSE 1 END), "
+        "CASE WHEN i % 23 = 0 THEN 'open' WHEN i % 5 = 0 THEN NULL ELSE 'closed' END, '2025-04-01T10:00:00.000' FROM n"));
+    expectMarksInStep(db());
+    EXPECT_GT(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM sales_list_marks WHERE sort = 1"))->at("n"), 6);
+
+    const Case every = cases().front();
+    // A NULL amount never compares: the amount sorts count to the page over one.
+    const auto jumps = [&](const char* when, bool amountMarked = true) {
+        SCOPED_TRACE(when);
+        const int pages = static_cast<int>((expectedCount(every) + 11) / 12);
+        for (SortChoice sort : allSorts()) {
+            openService();  // no page known
+            StatementCounter counter(db());
+            for (int page : {pages / 2, pages * 2 / 5, pages * 3 / 5 + 1, pages / 2 + 1, pages / 2 - 1, pages - 1, pages})
+                expectPage(every, sort, page);
+            const bool amount = sort == SortChoice::AmountAsc || sort == SortChoice::AmountDesc;
+            EXPECT_EQ(counter.count(QStringLiteral("FROM sales_list_marks")) > 0, !amount || amountMarked) << orderOf(sort);
+        }
+    };
+    jumps("as stored");
+    struct Write {
+        const char* what;
+        const char* sql;
+    };
+    const Write writes[] = {
+        {"a sale added in the middle", "INSERT INTO sales (id, invoiceNo, total, status) VALUES ('00002700ffff', 'x1', 10.5, 'closed')"},
+        {"sales deleted", "DELETE FROM sales WHERE rowid % 97 = 3"},
+        {"amounts changed", "UPDATE sales SET total = total + 5.25 WHERE rowid % 89 = 1"},
+        {"orders closed and a document reopened",
+         "UPDATE sales SET status = CASE status WHEN 'open' THEN 'closed' ELSE 'open' END WHERE rowid % 211 = 4"},
+        {"ids changed", "UPDATE sales SET id = 'z' || id WHERE rowid % 401 = 7"},
+        {"an amount left out", "UPDATE sales SET total = NULL WHERE rowid = 500"},
+        {"the amount given again", "UPDATE sales SET total = 3 WHERE rowid = 500"},
+    };
+    for (const Write& write : writes) {
+        db().execute(QString::fromLatin1(write.sql));
+        expectMarksInStep(db());
+        jumps(write.what, !db().queryOne(QStringLiteral("SELECT 1 FROM sales WHERE status IS NOT 'open' AND total IS NULL")));
+    }
+
+    // A file whose marks are missing gets them built from its documents.
+    db().executeScript(QStringLiteral("DROP TABLE sales_list_marks; DROP TRIGGER sales_list_marks_insert;"));
+    openService();
+    expectMarksInStep(db());
+    jumps("built again");
 }
 
 TEST_F(SalesListPagingTest, ACountPastTenThousandStopsAndSaysSo)
