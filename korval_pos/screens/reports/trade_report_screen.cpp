@@ -159,16 +159,17 @@ void TradeReportScreen::generateReport()
                 FloatingMessage::show(this, refusalText(read.refusal()), FloatingMessage::Kind::Error);
                 return;
             }
-            m_sales.generateData(std::move(read->documents), m_chosenAccount, m_chosenUser, std::move(read->unitFactors));
-            file = InvoiceA4::createSalesReport(*shop, end, font, m_sales, start);
+            // The figures first, then the pages, each from a fresh read of the documents.
+            m_sales.generateFrom(*read, m_chosenAccount, m_chosenUser);
+            file = InvoiceA4::createSalesReport(*shop, end, font, m_sales, start, *read);
         } else {
             auto read = m_reader.purchases(*actor, filter);
             if (!read) {
                 FloatingMessage::show(this, refusalText(read.refusal()), FloatingMessage::Kind::Error);
                 return;
             }
-            m_purchases.generateData(std::move(read->documents), m_chosenAccount, m_chosenUser, std::move(read->unitFactors));
-            file = InvoiceA4::createPurchasesReport(*shop, end, font, m_purchases, start);
+            m_purchases.generateFrom(*read, m_chosenAccount, m_chosenUser);
+            file = InvoiceA4::createPurchasesReport(*shop, end, font, m_purchases, start, *read);
         }
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[reports] Generating a report failed: ") + QString::fromUtf8(e.what()));

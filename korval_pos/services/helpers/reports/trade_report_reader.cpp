@@ -74,14 +74,16 @@ private:
     std::array<const Entry*, 32> m_last{};  // per column, the text its last row named
 };
 
+constexpr qsizetype kMostFactors = 4096;
+
 // The documents with what a report reads of them (number, parties, type, amounts, date)
 // and their lines (item, unit, quantity) with their units' factors, in one query: the
-// period's documents through the date index, each followed by its lines.
+// period's documents through the date index, each followed by its lines. One record is
+// refilled for each document in turn, its lines too, so that the run holds one.
 template <class Document, class Line>
-TradeReportDocuments<Document> readTradeDocuments(SqliteDatabase& db, const QString& table, const QString& lineTable,
-                                                  const QString& accountColumn, const TradeReportWhere& where)
+void readTradeDocuments(SqliteDatabase& db, const QString& table, const QString& lineTable, const QString& accountColumn,
+                        const TradeReportWhere& where, const TradeDocumentSink<Document>& each)
 {
-    TradeReportDocuments<Document> out;
     SqliteCursor rows(
         db,
         QStringLiteral("SELECT d.rowid, d.id, d.invoiceNo, d.") + accountColumn +
@@ -93,39 +95,33 @@ TradeReportDocuments<Document> readTradeDocuments(SqliteDatabase& db, const QStr
         where.args);
     SharedTexts shared;
     StampReader stamps;
+    UnitFactors factors;
     // Records start as copies of blank ones: a fresh one asks the clock for its times.
-    const Document blankDocument;
     const Line blankLine;
-    // A document's lines gather here and are made in it at once, at their exact number.
-    struct PendingLine {
-        QString item, unit;
-        double qty = 0;
-    };
-    std::vector<PendingLine> lines;
+    Document doc;
+    std::size_t lineCount = 0;
+    bool open = false;
     const auto closeDocument = [&] {
-        if (out.documents.empty()) return;
-        Document& doc = out.documents.back();
-        doc.items.reserve(lines.size());
-        for (PendingLine& pending : lines) {
-            Line& line = doc.items.emplace_back(blankLine);
-            line.invoiceId = *doc.id;
-            line.item = std::move(pending.item);
-            line.unit = std::move(pending.unit);
-            line.qty = pending.qty;
-        }
-        lines.clear();
+        if (!open) return;
+        doc.items.resize(lineCount, blankLine);
+        each(doc, factors);
     };
     qint64 current = -1;
     while (rows.next()) {
         const qint64 rowid = rows.integer(0);
-        if (rowid != current || out.documents.empty()) {
+        if (rowid != current || !open) {
             closeDocument();
+            open = true;
             current = rowid;
-            Document& doc = out.documents.emplace_back(blankDocument);
+            lineCount = 0;
+            // The factors of a long run's units are let go now and then: a document needs
+            // only its own.
+            if (factors.byUnit.size() > kMostFactors) factors.byUnit.clear();
             doc.id = rows.text(1);
             doc.invoiceNo = rows.text(2);
             if constexpr (std::is_same_v<Document, Sell>) {
                 if (QString customer = shared.take(rows, 3); !customer.isNull()) doc.customer = std::move(customer);
+                else doc.customer.reset();
             } else {
                 doc.supplier = shared.take(rows, 3);
             }
@@ -141,30 +137,40 @@ TradeReportDocuments<Document> readTradeDocuments(SqliteDatabase& db, const QStr
             doc.createdAt = stamps.read(stamp.data(), int(stamp.size()));
         }
         if (rows.isNull(13)) continue;  // a document without lines
-        PendingLine& line = lines.emplace_back(PendingLine{shared.take(rows, 14), shared.take(rows, 15), rows.real(16)});
-        if (out.unitFactors.byUnit.constFind(line.unit) == out.unitFactors.byUnit.constEnd() && !rows.isNull(17))
-            out.unitFactors.byUnit.insert(line.unit, rows.real(17));
+        if (lineCount == doc.items.size()) doc.items.push_back(blankLine);
+        Line& line = doc.items[lineCount++];
+        line.invoiceId = *doc.id;
+        line.item = shared.take(rows, 14);
+        line.unit = shared.take(rows, 15);
+        line.qty = rows.real(16);
+        if (!rows.isNull(17) && factors.byUnit.constFind(line.unit) == factors.byUnit.constEnd())
+            factors.byUnit.insert(line.unit, rows.real(17));
     }
     closeDocument();
-    return out;
 }
 
 }  // namespace
 
 TradeReportReader::TradeReportReader(SqliteDatabase& database) : DataAccessHelper(database, nullptr) {}
 
-Outcome<TradeReportDocuments<Sell>> TradeReportReader::sales(const User& actor, const TradeReportFilter& filter) const
+Outcome<TradeDocuments<Sell>> TradeReportReader::sales(const User& actor, const TradeReportFilter& filter) const
 {
     if (auto refused = missingRole(actor, {kRole})) return *refused;
-    return readTradeDocuments<Sell, SellItem>(database(), QStringLiteral("sales"), QStringLiteral("sales_items"),
-                                              QStringLiteral("customer"), tradeReportWhere(filter, QStringLiteral("customer"), true));
+    return TradeDocuments<Sell>([&db = database(), where = tradeReportWhere(filter, QStringLiteral("customer"), true)](
+                                    const TradeDocumentSink<Sell>& each) {
+        readTradeDocuments<Sell, SellItem>(db, QStringLiteral("sales"), QStringLiteral("sales_items"),
+                                           QStringLiteral("customer"), where, each);
+    });
 }
 
-Outcome<TradeReportDocuments<Buy>> TradeReportReader::purchases(const User& actor, const TradeReportFilter& filter) const
+Outcome<TradeDocuments<Buy>> TradeReportReader::purchases(const User& actor, const TradeReportFilter& filter) const
 {
     if (auto refused = missingRole(actor, {kRole})) return *refused;
-    return readTradeDocuments<Buy, BuyItem>(database(), QStringLiteral("purchases"), QStringLiteral("purchases_items"),
-                                            QStringLiteral("supplier"), tradeReportWhere(filter, QStringLiteral("supplier"), false));
+    return TradeDocuments<Buy>([&db = database(), where = tradeReportWhere(filter, QStringLiteral("supplier"), false)](
+                                   const TradeDocumentSink<Buy>& each) {
+        readTradeDocuments<Buy, BuyItem>(db, QStringLiteral("purchases"), QStringLiteral("purchases_items"),
+                                         QStringLiteral("supplier"), where, each);
+    });
 }
 
 std::vector<User> TradeReportReader::users(const QString& search) const

@@ -139,7 +139,7 @@ TEST_F(ReportsScreenTest, MayHoldsItsOwnSalesOnlyAndTheTotalsAreTheSumsOfTheRows
     const QString text = textOf(preview->file());
     EXPECT_TRUE(PdfProbe::reads(text, first.invoiceNo) && PdfProbe::reads(text, last.invoiceNo)) << text.toStdString();
     EXPECT_FALSE(PdfProbe::reads(text, june.invoiceNo));
-    EXPECT_EQ(sales->salesReport().data.sales.size(), 2u);
+    EXPECT_EQ(sales->salesReport().data.count, 2);
 
     const auto rows = amountRows(preview->file());
     ASSERT_EQ(rows.size(), 3u);  // two sales and the totals
