@@ -129,7 +129,7 @@ void BM_RawSalesReport(benchmark::State& state)
     DatabaseService& service = shop();
     sqlite3* db = service.database().handle();
     Statement rows(db, "SELECT d.rowid, d.id, d.invoiceNo, d.customer, d.user, d.userName, d.type, d.cash, d.ePayment, d.tax, "
-                       "d.discount, d.total, d.createdAt, l.rowid, l.item, l.unit, l.qty, u.qty FROM sales d "
+                       "d.discount, d.total, d.createdAt, l.rowid, l.unit, l.qty, u.qty FROM sales d "
                        "LEFT JOIN sales_items l ON l.invoiceId = d.id LEFT JOIN item_units u ON u.id = l.unit "
                        "WHERE d.createdAt >= ?1 AND d.createdAt < ?2 AND (d.status IS NULL OR d.status <> 'open') "
                        "ORDER BY d.createdAt, d.rowid, l.rowid");
@@ -155,9 +155,9 @@ void BM_RawSalesReport(benchmark::State& state)
                 net += sign * (t - std::abs(sqlite3_column_double(rows.stmt, 9)));
             }
             if (sqlite3_column_type(rows.stmt, 13) == SQLITE_NULL) continue;
-            for (int c : {14, 15}) benchmark::DoNotOptimize(sqlite3_column_text(rows.stmt, c));
-            const double factor = sqlite3_column_type(rows.stmt, 17) == SQLITE_NULL ? 1 : sqlite3_column_double(rows.stmt, 17);
-            pieces += sign * sqlite3_column_double(rows.stmt, 16) * factor;
+            benchmark::DoNotOptimize(sqlite3_column_text(rows.stmt, 14));
+            const double factor = sqlite3_column_type(rows.stmt, 16) == SQLITE_NULL ? 1 : sqlite3_column_double(rows.stmt, 16);
+            pieces += sign * sqlite3_column_double(rows.stmt, 15) * factor;
         }
         sqlite3_reset(rows.stmt);
         benchmark::DoNotOptimize(sum);

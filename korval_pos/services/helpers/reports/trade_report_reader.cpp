@@ -40,8 +40,8 @@ TradeReportWhere tradeReportWhere(const TradeReportFilter& filter, const QString
     return where;
 }
 
-// Texts that repeat from row to row (items, units, users, types, parties) are made once
-// and shared: a month of lines names a few hundred of them tens of thousands of times.
+// Texts that repeat from row to row (users, types, parties) are made once and shared: a
+// month of documents names a few of them thousands of times.
 class SharedTexts {
 public:
     QString take(const SqliteCursor& rows, int column)
@@ -74,10 +74,8 @@ private:
     std::array<const Entry*, 32> m_last{};  // per column, the text its last row named
 };
 
-constexpr qsizetype kMostFactors = 4096;
-
 // The documents with what a report reads of them (number, parties, type, amounts, date)
-// and their lines (item, unit, quantity) with their units' factors, in one query: the
+// and their lines (unit, quantity) with their units' factors, in one query: the
 // period's documents through the date index, each followed by its lines. One record is
 // refilled for each document in turn, its lines too, so that the run holds one.
 template <class Document, class Line>
@@ -88,7 +86,7 @@ void readTradeDocuments(SqliteDatabase& db, const QString& table, const QString&
         db,
         QStringLiteral("SELECT d.rowid, d.id, d.invoiceNo, d.") + accountColumn +
             QStringLiteral(", d.user, d.userName, d.type, d.cash, d.ePayment, d.tax, d.discount, d.total, d.createdAt, "
-                           "l.rowid, l.item, l.unit, l.qty, u.qty FROM ") +
+                           "l.rowid, l.unit, l.qty, u.qty FROM ") +
             table + QStringLiteral(" d LEFT JOIN ") + lineTable +
             QStringLiteral(" l ON l.invoiceId = d.id LEFT JOIN item_units u ON u.id = l.unit WHERE ") + where.sql +
             QStringLiteral(" ORDER BY d.createdAt, d.rowid, l.rowid"),
@@ -114,9 +112,9 @@ void readTradeDocuments(SqliteDatabase& db, const QString& table, const QString&
             open = true;
             current = rowid;
             lineCount = 0;
-            // The factors of a long run's units are let go now and then: a document needs
-            // only its own.
-            if (factors.byUnit.size() > kMostFactors) factors.byUnit.clear();
+            // A document is handed on with its own units' factors only: a few entries
+            // looked up in cache rather than a catalogue's worth scattered in memory.
+            factors.byUnit.clear();
             doc.id = rows.text(1);
             doc.invoiceNo = rows.text(2);
             if constexpr (std::is_same_v<Document, Sell>) {
@@ -140,11 +138,11 @@ void readTradeDocuments(SqliteDatabase& db, const QString& table, const QString&
         if (lineCount == doc.items.size()) doc.items.push_back(blankLine);
         Line& line = doc.items[lineCount++];
         line.invoiceId = *doc.id;
-        line.item = shared.take(rows, 14);
-        line.unit = shared.take(rows, 15);
-        line.qty = rows.real(16);
-        if (!rows.isNull(17) && factors.byUnit.constFind(line.unit) == factors.byUnit.constEnd())
-            factors.byUnit.insert(line.unit, rows.real(17));
+        // Units are many (a catalogue's worth) and seldom repeat in a row: made as they come.
+        line.unit = rows.text(14);
+        line.qty = rows.real(15);
+        if (!rows.isNull(16) && factors.byUnit.constFind(line.unit) == factors.byUnit.constEnd())
+            factors.byUnit.insert(line.unit, rows.real(16));
     }
     closeDocument();
 }

@@ -33,7 +33,7 @@ public:
     // The source of a report's documents, refused (MissingRole) without "reports". Each
     // run reads the documents afresh, by date, then in the order stored, and hands them
     // on one at a time with what a report reads of them (id, number, customer or
-    // supplier, user, type, amounts and date; their lines' item, unit and quantity) and
+    // supplier, user, type, amounts and date; their lines' unit and quantity) and
     // the factors of their lines' units that are still stored. A failing query is thrown
     // from the run. The source reads this reader's database, which must outlive it.
     Outcome<TradeDocuments<Sell>> sales(const User& actor, const TradeReportFilter& filter) const;

@@ -232,7 +232,6 @@ TEST_F(TradeReportReaderTest, DocumentsAndLinesComeOutAsTheirRowsRead)
         ASSERT_EQ(got.items.size(), lines.size());
         for (std::size_t j = 0; j < lines.size(); ++j) {
             const SellItem line = SellItem::fromMap(lines[j]);
-            EXPECT_EQ(got.items[j].item, line.item);
             EXPECT_EQ(got.items[j].unit, line.unit);
             EXPECT_EQ(got.items[j].qty, line.qty);
             EXPECT_EQ(got.items[j].invoiceId, *expected.id);
