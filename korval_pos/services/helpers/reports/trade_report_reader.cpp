@@ -171,6 +171,15 @@ Outcome<TradeDocuments<Buy>> TradeReportReader::purchases(const User& actor, con
     });
 }
 
+QString TradeReportReader::filePath() const { return database().path(); }
+
+DetachedTradeReportReader::DetachedTradeReportReader(const QString& filePath)
+    : m_database(SqliteDatabase::openReadOnly(filePath)), m_reader(std::make_unique<TradeReportReader>(*m_database))
+{
+}
+
+DetachedTradeReportReader::~DetachedTradeReportReader() = default;
+
 std::vector<User> TradeReportReader::users(const QString& search) const
 {
     const QString text = searchText(search);

@@ -13,6 +13,7 @@
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/trade_figures.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
     Outcome<TradeDocuments<Sell>> sales(const User& actor, const TradeReportFilter& filter) const;
     Outcome<TradeDocuments<Buy>> purchases(const User& actor, const TradeReportFilter& filter) const;
 
+    // The shop's file, for a reader of a worker's own.
+    QString filePath() const;
+
     // The filters' choices, newest first; `search` is matched literally: users by name,
     // accounts by number or name containing it, or phone or tax number equal to it. A
     // failing query reaches the caller.
@@ -46,6 +50,20 @@ public:
     // The accounts directly under the parent numbered `parentNo` (customers under "125",
     // suppliers under "211"); none without a parent.
     std::vector<Account> childAccounts(const std::optional<QString>& parentNo, const QString& search) const;
+};
+
+// A report read away from the UI thread: a read-only connection of its own to the shop's
+// file and a reader over it, sharing nothing with the UI thread's connection. Opened and
+// used on the worker; throws SqliteError when the file cannot be opened.
+class DetachedTradeReportReader {
+public:
+    explicit DetachedTradeReportReader(const QString& filePath);
+    ~DetachedTradeReportReader();
+    const TradeReportReader& reader() const { return *m_reader; }
+
+private:
+    std::unique_ptr<SqliteDatabase> m_database;
+    std::unique_ptr<TradeReportReader> m_reader;
 };
 
 }  // namespace korval
