@@ -176,9 +176,18 @@ QString TradeReportReader::filePath() const { return database().path(); }
 DetachedTradeReportReader::DetachedTradeReportReader(const QString& filePath)
     : m_database(SqliteDatabase::openReadOnly(filePath)), m_reader(std::make_unique<TradeReportReader>(*m_database))
 {
+    // One read transaction for the reader's life: its snapshot is taken at the first read.
+    m_database->executeScript(QStringLiteral("BEGIN"));
 }
 
-DetachedTradeReportReader::~DetachedTradeReportReader() = default;
+DetachedTradeReportReader::~DetachedTradeReportReader()
+{
+    try {
+        m_database->executeScript(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // Closing the connection ends the read all the same.
+    }
+}
 
 std::vector<User> TradeReportReader::users(const QString& search) const
 {

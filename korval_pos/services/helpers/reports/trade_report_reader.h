@@ -53,8 +53,11 @@ public:
 };
 
 // A report read away from the UI thread: a read-only connection of its own to the shop's
-// file and a reader over it, sharing nothing with the UI thread's connection. Opened and
-// used on the worker; throws SqliteError when the file cannot be opened.
+// file and a reader over it, sharing nothing with the UI thread's connection. Every read
+// it makes sees the file as it stood at the first, so that a report's figures and its
+// pages, read one after the other while the till goes on selling, list the same
+// documents. Opened and used on the worker; throws SqliteError when the file cannot be
+// opened.
 class DetachedTradeReportReader {
 public:
     explicit DetachedTradeReportReader(const QString& filePath);

@@ -254,6 +254,24 @@ TEST_F(TradeReportReaderTest, DocumentsAndLinesComeOutAsTheirRowsRead)
         EXPECT_DOUBLE_EQ(got, want);
 }
 
+// A report made on a worker reads its figures and its pages one after the other while
+// the till sells on: both list the documents as they stood at the first read.
+TEST_F(TradeReportReaderTest, AWorkersReaderSeesTheFileAsAtItsFirstRead)
+{
+    sell(1, at(5, 2), clerk);
+    sell(2, at(5, 3), clerk);
+    const DetachedTradeReportReader detached(reader().filePath());
+    const auto source = detached.reader().sales(clerk, may());
+    ASSERT_TRUE(source);
+    EXPECT_EQ(collect(*source).documents.size(), 2u);
+
+    sell(3, at(5, 4), clerk);
+    EXPECT_EQ(collect(*source).documents.size(), 2u);
+    const DetachedTradeReportReader later(reader().filePath());
+    EXPECT_EQ(collect(*later.reader().sales(clerk, may())).documents.size(), 3u);
+    EXPECT_FALSE(detached.reader().sales(User{.id = QStringLiteral("u9"), .roles = {QStringLiteral("sell")}}, may()));
+}
+
 TEST_F(TradeReportReaderTest, ChoicesAreSearchedLiterally)
 {
     EXPECT_EQ(reader().childAccounts(QStringLiteral("125"), QString()).size(), 2u);
