@@ -113,8 +113,9 @@ void readTradeDocuments(SqliteDatabase& db, const QString& table, const QString&
             current = rowid;
             lineCount = 0;
             // A document is handed on with its own units' factors only: a few entries
-            // looked up in cache rather than a catalogue's worth scattered in memory.
-            factors.byUnit.clear();
+            // looked up in cache rather than a catalogue's worth scattered in memory. The
+            // entries go, the table's room stays for the next document.
+            factors.byUnit.removeIf([](const auto&) { return true; });
             doc.id = rows.text(1);
             doc.invoiceNo = rows.text(2);
             if constexpr (std::is_same_v<Document, Sell>) {
