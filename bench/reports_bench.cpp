@@ -7,14 +7,15 @@
 // statement of an account with 50,000 earlier entries and 500 in the period (the
 // opening as one sum, the period's rows with the other side of each).
 //
-// Measured (taskset -c 6,7, 5 repetitions interleaved at random, medians; load 7.2-8.1
-// on 8 cores shared with other builds, so wall times are stretched and CPU times steadier):
-//   month, 8,503 sales:  report 319 ms wall / 159 ms CPU, bare 198 / 132 (CPU 1.20x, wall 1.61x)
-//   year, 100,000 sales: report 2,569 ms / 1,686 ms, bare 1,931 / 1,368 (CPU 1.23x, wall 1.33x)
-//   memory: neither side grows in its loop at either size (grew_MB 0, peak_MB 47.2 both);
-//   before, the month's report held every sale (+28 MB) and a year +371 MB.
-//   PDF, one run each: month 774 pages, 3.1 MB file, grew 4.4 MB (52.5 MB peak);
-//   year 9,091 pages, 36.8 MB file, grew 4.3 MB (52.5 MB peak), 28.4 s CPU.
+// Measured (taskset -c 6,7, 7 repetitions interleaved at random, medians; load 7.4 to 6.8
+// on 8 cores shared with other builds, so read the ratios rather than the times):
+//   month, 8,503 sales:  report 208 ms, bare 174 ms (1.20x)
+//   year, 100,000 sales: report 2,537 ms, bare 1,959 ms (1.30x)
+//   memory: neither side grows in its loop at either size (grew_MB 0, peak_MB 47.2 at
+//   both); the month's report held every sale before (+28 MB on the earlier shop of
+//   10,000 sales), and the year +371 MB.
+//   PDF, one run each: month 774 pages (3.1 MB file), year 9,091 pages (36.8 MB file,
+//   34 s wall, 29 s CPU); peak_MB 52.4 at both, 5 MB over the process before the month.
 #include "bench/bench_support.h"
 #include "korval_pos/services/helpers/reports/account_statement_reader.h"
 #include "korval_pos/services/helpers/reports/trade_report_reader.h"
