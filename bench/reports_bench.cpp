@@ -1,13 +1,29 @@
 // The reports as a person waits for them, each beside the same work done bare through
-// the sqlite3 API: the sales report of a month of 10,000 sales with 30,000 lines over a
-// catalogue of 20,000 items of three units (the documents and their lines read, turned
-// into records and summed in primary units), with the memory each takes at its peak,
-// and the statement of an account with 50,000 earlier entries and 500 in the period
-// (the opening as one sum, the period's rows with the other side of each).
+// the sqlite3 API: the sales report's figures over a year of 100,000 sales with 300,000
+// lines over a catalogue of 20,000 items of three units, for its month of May (8,503
+// sales) and for the whole year (the documents and their lines read, turned into
+// records and summed in primary units), with the memory each takes at its peak; the
+// sales report written as a PDF for the month and the year, with its memory; and the
+// statement of an account with 50,000 earlier entries and 500 in the period (the
+// opening as one sum, the period's rows with the other side of each).
+//
+// Measured (taskset -c 6,7, 7 repetitions interleaved at random, medians; load 7.4 to 6.8
+// on 8 cores shared with other builds, so read the ratios rather than the times):
+//   month, 8,503 sales:  report 208 ms, bare 174 ms (1.20x)
+//   year, 100,000 sales: report 2,537 ms, bare 1,959 ms (1.30x)
+//   memory: neither side grows in its loop at either size (grew_MB 0, peak_MB 47.2 at
+//   both); the month's report held every sale before (+28 MB on the earlier shop of
+//   10,000 sales), and the year +371 MB.
+//   PDF, one run each: month 774 pages (3.1 MB file), year 9,091 pages (36.8 MB file,
+//   34 s wall, 29 s CPU); peak_MB 52.4 at both, 5 MB over the process before the month.
 #include "bench/bench_support.h"
 #include "korval_pos/services/helpers/reports/account_statement_reader.h"
 #include "korval_pos/services/helpers/reports/trade_report_reader.h"
+#include "korval_shared/documents/invoice_a4.h"
 #include "korval_shared/utils/sales_utils.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cmath>
 #include <stdexcept>
@@ -28,13 +44,14 @@ void fillShop(DatabaseService& service)
         "INSERT INTO item_units (id, item, name, qty) "
         "SELECT printf('u%05d-%d', i / 3, i % 3), printf('i%05d', i / 3), CASE i % 3 WHEN 0 THEN 'Piece' WHEN 1 THEN 'Box' "
         "ELSE 'Carton' END, CASE i % 3 WHEN 0 THEN 1 WHEN 1 THEN 6 ELSE 24 END FROM n;"
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+        // A sale every 315 seconds through 2024, a return every 50th.
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999) "
         "INSERT INTO sales (id, invoiceNo, user, userName, type, cash, ePayment, tax, discount, total, status, createdAt, "
         "syncStatus, lastModified) "
         "SELECT printf('s%05d', i), printf('%09d', i + 1), 'u' || (i % 3), 'User', "
         "CASE WHEN i % 50 = 0 THEN 'Return' ELSE 'Cash' END, 34.5, 0, 4.5, 0, 34.5, 'closed', "
-        "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-05-01', '+' || (i * 4) || ' minutes'), 0, '2024-05-01T00:00:00.000' FROM n;"
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 29999) "
+        "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 315) || ' seconds'), 0, '2024-05-01T00:00:00.000' FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299999) "
         "INSERT INTO sales_items (id, invoiceId, item, name, unit, qty, price, tax, discount, syncStatus, lastModified) "
         "SELECT printf('l%06d', i), printf('s%05d', i / 3), printf('i%05d', (i * 7919) % 20000), 'Item', "
         "printf('u%05d-%d', (i * 7919) % 20000, (i / 7) % 3), 1 + i % 2, 10, 1.5, 0, 0, '2024-05-01T00:00:00.000' FROM n;"
@@ -69,74 +86,119 @@ AccountStatementReader& statements()
 }
 
 const TradeReportFilter kMay{.range = LedgerRange::days(QDate(2024, 5, 1), QDate(2024, 5, 31))};
+const TradeReportFilter kYear{.range = LedgerRange::days(QDate(2024, 1, 1), QDate(2024, 12, 31))};
+// Arg 0: the month, 1: the year.
+const TradeReportFilter& period(const benchmark::State& state) { return state.range(0) == 0 ? kMay : kYear; }
 
-// The month's quantities in primary units, returns off, summed by SQLite alone: what both
-// sides must find.
-long long monthPieces()
+// The period's documents, their total in cents and their goods in primary units with
+// returns off, found by SQLite alone: what both sides must find.
+struct Expected {
+    long long documents = 0, totalCents = 0, pieces = 0;
+};
+Expected expected(const TradeReportFilter& filter)
 {
-    static const long long pieces = [] {
-        const auto row = shop().database().queryOne(QStringLiteral(
-            "SELECT SUM(CASE WHEN d.type = 'Return' THEN -1 ELSE 1 END * l.qty * u.qty) AS n FROM sales d "
-            "JOIN sales_items l ON l.invoiceId = d.id JOIN item_units u ON u.id = l.unit"));
-        return row ? (*row)["n"].get<long long>() : 0;
-    }();
-    return pieces;
+    const auto docs = shop().database().queryOne(
+        QStringLiteral("SELECT COUNT(*) AS n, SUM(ROUND(CASE WHEN type = 'Return' THEN -ABS(total) ELSE total END * 100)) AS t "
+                       "FROM sales WHERE createdAt >= ? AND createdAt < ?"),
+        {Json(ss(filter.range.from)), Json(ss(filter.range.to))});
+    const auto lines = shop().database().queryOne(
+        QStringLiteral("SELECT SUM(CASE WHEN d.type = 'Return' THEN -1 ELSE 1 END * l.qty * u.qty) AS n FROM sales d "
+                       "JOIN sales_items l ON l.invoiceId = d.id JOIN item_units u ON u.id = l.unit "
+                       "WHERE d.createdAt >= ? AND d.createdAt < ?"),
+        {Json(ss(filter.range.from)), Json(ss(filter.range.to))});
+    return {(*docs)["n"].get<long long>(), (*docs)["t"].get<long long>(), (*lines)["n"].get<long long>()};
+}
+
+void check(const Expected& want, long long documents, double total, double pieces, const char* side)
+{
+    if (documents != want.documents || std::llround(total * 100) != want.totalCents || std::llround(pieces) != want.pieces)
+        throw std::runtime_error(std::string(side) + " does not hold the period's sales");
 }
 
 void BM_SalesReport(benchmark::State& state)
 {
     shop();
-    const long long pieces = monthPieces();
+    const Expected want = expected(period(state));
     SalesUtils report;
     const bench::PeakMemory memory;
     for (auto _ : state) {
-        auto read = tradeReports().sales(kReader, kMay);
-        if (!read) throw std::runtime_error("refused");
-        report.generateData(std::move(read->documents), std::nullopt, std::nullopt, std::move(read->unitFactors));
+        auto source = tradeReports().sales(kReader, period(state));
+        if (!source) throw std::runtime_error("refused");
+        report.generateFrom(*source, std::nullopt, std::nullopt);
         benchmark::DoNotOptimize(report.data.totalQty());
     }
     memory.report(state);
-    if (report.data.sales.size() != 10000 || std::llround(report.data.totalQty()) != pieces)
-        throw std::runtime_error("the report does not hold the month's sales");
+    state.counters["documents"] = report.data.count;
+    check(want, report.data.count, report.data.total, report.data.totalQty(), "the report");
 }
 
-// The same month bare: the one query of documents and their lines with their units'
-// factors, the same columns read, the totals summed as the report sums them.
+// The same period bare: the one query of documents and their lines with their units'
+// factors, the same columns read, the figures summed as the report sums them.
 void BM_RawSalesReport(benchmark::State& state)
 {
     DatabaseService& service = shop();
     sqlite3* db = service.database().handle();
     Statement rows(db, "SELECT d.rowid, d.id, d.invoiceNo, d.customer, d.user, d.userName, d.type, d.cash, d.ePayment, d.tax, "
-                       "d.discount, d.total, d.createdAt, l.rowid, l.item, l.unit, l.qty, u.qty FROM sales d "
+                       "d.discount, d.total, d.createdAt, l.rowid, l.unit, l.qty, u.qty FROM sales d "
                        "LEFT JOIN sales_items l ON l.invoiceId = d.id LEFT JOIN item_units u ON u.id = l.unit "
                        "WHERE d.createdAt >= ?1 AND d.createdAt < ?2 AND (d.status IS NULL OR d.status <> 'open') "
                        "ORDER BY d.createdAt, d.rowid, l.rowid");
-    rows.bind(1, Json(ss(kMay.range.from)));
-    rows.bind(2, Json(ss(kMay.range.to)));
-    const long long expected = monthPieces();
+    rows.bind(1, Json(ss(period(state).range.from)));
+    rows.bind(2, Json(ss(period(state).range.to)));
+    const Expected want = expected(period(state));
     double sum = 0, net = 0, pieces = 0;
+    long long documents = 0;
     const bench::PeakMemory memory;
     for (auto _ : state) {
         sum = net = pieces = 0;
+        documents = 0;
         long long current = -1;
         double sign = 1;
         while (sqlite3_step(rows.stmt) == SQLITE_ROW) {
             if (sqlite3_column_int64(rows.stmt, 0) != current) {
                 current = sqlite3_column_int64(rows.stmt, 0);
+                ++documents;
                 for (int c : {1, 2, 3, 4, 5, 12}) benchmark::DoNotOptimize(sqlite3_column_text(rows.stmt, c));
                 sign = std::string(reinterpret_cast<const char*>(sqlite3_column_text(rows.stmt, 6))) == "Return" ? -1 : 1;
                 const double t = std::abs(sqlite3_column_double(rows.stmt, 11));
                 sum += sign * t;
                 net += sign * (t - std::abs(sqlite3_column_double(rows.stmt, 9)));
             }
-            for (int c : {14, 15}) benchmark::DoNotOptimize(sqlite3_column_text(rows.stmt, c));
-            pieces += sign * sqlite3_column_double(rows.stmt, 16) * sqlite3_column_double(rows.stmt, 17);
+            if (sqlite3_column_type(rows.stmt, 13) == SQLITE_NULL) continue;
+            benchmark::DoNotOptimize(sqlite3_column_text(rows.stmt, 14));
+            const double factor = sqlite3_column_type(rows.stmt, 16) == SQLITE_NULL ? 1 : sqlite3_column_double(rows.stmt, 16);
+            pieces += sign * sqlite3_column_double(rows.stmt, 15) * factor;
         }
         sqlite3_reset(rows.stmt);
         benchmark::DoNotOptimize(sum);
     }
     memory.report(state);
-    if (std::llround(pieces) != expected) throw std::runtime_error("the bare read does not hold the month's lines");
+    state.counters["documents"] = double(documents);
+    check(want, documents, sum, pieces, "the bare read");
+}
+
+// The report as the screen makes it: its figures, then its pages written as the
+// documents come again, "sheet_1.pdf" in a folder of its own.
+void BM_SalesReportPdf(benchmark::State& state)
+{
+    shop();
+    QTemporaryDir folder;
+    qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    const Device device{.shopName = QStringLiteral("Bench Market")};
+    const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
+    const DateTime start = *DateTime::local(2024, 5, 1), end = *DateTime::local(2024, 12, 31, 23, 59, 59);
+    SalesUtils report;
+    QString file;
+    const bench::PeakMemory memory;
+    for (auto _ : state) {
+        auto source = tradeReports().sales(kReader, period(state));
+        if (!source) throw std::runtime_error("refused");
+        report.generateFrom(*source, std::nullopt, std::nullopt);
+        file = InvoiceA4::createSalesReport(device, end, font, report, start, *source);
+    }
+    memory.report(state);
+    state.counters["pages"] = double(report.data.count / int(InvoiceA4::kReportRowsPerPage) + 1);
+    state.counters["file_MB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
 }
 
 void BM_AccountStatement(benchmark::State& state)
@@ -188,11 +250,12 @@ void BM_RawAccountStatement(benchmark::State& state)
     if (own != 500) throw std::runtime_error("the bare read does not hold the period's rows");
 }
 
-BENCHMARK(BM_SalesReport)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawSalesReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SalesReport)->ArgName("year")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSalesReport)->ArgName("year")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SalesReportPdf)->ArgName("year")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AccountStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawAccountStatement)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return korval::bench::runBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return korval::bench::runBenchmarks<QGuiApplication>(argc, argv); }

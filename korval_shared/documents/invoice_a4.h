@@ -6,7 +6,8 @@
 // texts that follow it. Failures (an unusable font, an unwritable folder) are thrown.
 //
 // Each document has a builder (`...Document`) and a `create...` that writes it to its
-// file in the application-support folder, replacing it, and returns the path.
+// file in the application-support folder, replacing it, and returns the path; the
+// reports, which may run to thousands of pages, are written page by page instead.
 #include "korval_shared/models/bond.h"
 #include "korval_shared/models/buy.h"
 #include "korval_shared/models/device.h"
@@ -77,15 +78,21 @@ public:
                                                   const QString& userName);
 
     // The sales and purchases reports, 11 documents a page, the totals row on the last
-    // page; "sheet_1.pdf".
+    // page; "sheet_1.pdf". The pages are written as `documents` (run once) hands the
+    // documents on, so that a year of them is never held: `report` gives the filters and
+    // the number of documents that numbers the pages, and the rows printed make the
+    // totals row. A source handing on another number of documents than the report
+    // counted throws std::runtime_error and leaves the previous file. Without a source,
+    // the documents `report` holds as a list.
+    static QString createSalesReport(const Device& shop, const DateTime& end, const QByteArray& font,
+                                     const SalesUtils& report, const DateTime& start, const TradeDocuments<Sell>& documents);
     static QString createSalesReport(const Device& shop, const DateTime& end, const QByteArray& font,
                                      const SalesUtils& report, const DateTime& start);
-    static pdf::Document salesReportDocument(const Device& shop, const DateTime& end, const QByteArray& font,
-                                             const SalesUtils& report, const DateTime& start);
+    static QString createPurchasesReport(const Device& shop, const DateTime& end, const QByteArray& font,
+                                         const PurchasesUtils& report, const DateTime& start,
+                                         const TradeDocuments<Buy>& documents);
     static QString createPurchasesReport(const Device& shop, const DateTime& end, const QByteArray& font,
                                          const PurchasesUtils& report, const DateTime& start);
-    static pdf::Document purchasesReportDocument(const Device& shop, const DateTime& end, const QByteArray& font,
-                                                 const PurchasesUtils& report, const DateTime& start);
 
     // ---- Texts ----
     // The payment type of a sale in the active language (Arabic unless it is English).

@@ -2,10 +2,12 @@
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/documents/invoice_a4.h"
 #include "korval_shared/l10n/posting_notes.h"
+#include "korval_shared/utils/app_paths.h"
 #include "korval_shared/utils/trade_figures.h"
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 namespace korval {
 
@@ -127,12 +129,11 @@ struct Totals {
     double total = 0;
 };
 
-struct Content {
+// What every page of a report shows above its table.
+struct Heading {
     QString title;
     std::optional<User> user;
     std::optional<Account> account;
-    std::vector<Line> lines;
-    Totals totals;
 };
 
 // Cells from the left: total, tax, discount, net, quantity, date, number. Amounts are
@@ -171,55 +172,98 @@ W table(const std::vector<Line>& lines, const std::optional<Totals>& totals)
 // Whole cents of an amount as a row prints it.
 qint64 printedCents(double amount) { return std::llround(amount * 100); }
 
-// The sales and purchases figures have the same fields; one listing serves both. Each
-// row is rounded to the cent as printed and the totals row is the sum of those rows, so
-// the page adds up whatever fractions the stored amounts carry.
-template <class Figures, class Listed>
-Content content(const QString& title, const Figures& data, const std::vector<Listed>& docs)
-{
-    Content c{.title = title, .user = data.user, .account = data.account};
-    qint64 qty = 0, total = 0, tax = 0, discount = 0;
-    for (const Listed& doc : docs) {
-        const std::optional<double> docQty = data.qtyOf(doc);
+// Writes a report's pages as its documents come, holding one page of rows. The number
+// of documents, known before the first, numbers the pages: 11 rows a page and one page
+// more, so that the last may hold only the totals. Each row is rounded to the cent as
+// printed and the totals row is the sum of those rows, so the page adds up whatever
+// fractions the stored amounts carry.
+class PageWriter {
+public:
+    PageWriter(PageStream& out, const Device& shop, const DateTime& start, const DateTime& end, Heading heading, int count)
+        : m_out(out), m_shop(shop), m_start(start), m_end(end), m_heading(std::move(heading)), m_count(count),
+          m_pageCount(count / int(InvoiceA4::kReportRowsPerPage) + 1)
+    {
+        m_lines.reserve(InvoiceA4::kReportRowsPerPage);
+    }
+
+    // The sales and purchases have the same fields; one listing serves both.
+    template <class Listed>
+    void add(const Listed& doc, const UnitFactors& factors)
+    {
+        if (++m_listed > m_count) throw std::runtime_error("the documents changed while the report was written");
+        const std::optional<double> docQty = documentQty(doc, factors);
         const qint64 rowTotal = printedCents(signedFigure(doc.type, doc.total));
         const qint64 rowTax = printedCents(signedFigure(doc.type, doc.tax));
         const qint64 rowDiscount = printedCents(signedFigure(doc.type, doc.discount));
         const std::optional<double> rowQty = docQty ? std::optional<double>(printedCents(*docQty) / 100.0) : std::nullopt;
-        c.lines.push_back({doc.invoiceNo, doc.createdAt, rowQty, rowTotal / 100.0, rowTax / 100.0, rowDiscount / 100.0});
-        qty += docQty ? printedCents(*docQty) : 0;
-        total += rowTotal;
-        tax += rowTax;
-        discount += rowDiscount;
+        m_lines.push_back({doc.invoiceNo, doc.createdAt, rowQty, rowTotal / 100.0, rowTax / 100.0, rowDiscount / 100.0});
+        m_qty += docQty ? printedCents(*docQty) : 0;
+        m_total += rowTotal;
+        m_tax += rowTax;
+        m_discount += rowDiscount;
+        if (m_lines.size() == InvoiceA4::kReportRowsPerPage) writePage(std::nullopt);
     }
-    c.totals = {qty / 100.0, (total - tax) / 100.0, discount / 100.0, tax / 100.0, total / 100.0};
-    return c;
+
+    // The last page, with the totals row.
+    void finish()
+    {
+        if (m_listed != m_count) throw std::runtime_error("the documents changed while the report was written");
+        writePage(Totals{m_qty / 100.0, (m_total - m_tax) / 100.0, m_discount / 100.0, m_tax / 100.0, m_total / 100.0});
+    }
+
+private:
+    void writePage(const std::optional<Totals>& totals)
+    {
+        const int page = m_out.pageCount() + 1;
+        W header = InvoiceA4::headerBox({
+            InvoiceA4::halvedLine(InvoiceA4::labelAndValue(QStringLiteral("الصفحه"), InvoiceA4::pageText(page, m_pageCount)),
+                                  m_heading.user ? InvoiceA4::labelAndValue(QStringLiteral("المستخدم"), m_heading.user->name)
+                                                 : nullptr),
+            blackRule(),
+            InvoiceA4::halvedLine(centred(m_heading.title), period(m_start, m_end)),
+            m_heading.account ? InvoiceA4::halvedLine(
+                                    InvoiceA4::labelAndValue(QStringLiteral("رقم الحساب"), m_heading.account->accountNo),
+                                    InvoiceA4::labelAndValue(QStringLiteral("الحساب"), m_heading.account->name))
+                              : nullptr,
+        });
+        m_out.addPage(InvoiceA4::page(
+            Insets::all(20),
+            column({.cross = CrossAxis::Stretch}, {shopName(m_shop), header, gap(15), table(m_lines, totals)})));
+        m_lines.clear();
+    }
+
+    PageStream& m_out;
+    const Device& m_shop;
+    const DateTime& m_start;
+    const DateTime& m_end;
+    Heading m_heading;
+    int m_count;
+    int m_pageCount;
+    int m_listed = 0;
+    std::vector<Line> m_lines;  // the page's rows so far
+    qint64 m_qty = 0, m_total = 0, m_tax = 0, m_discount = 0;
+};
+
+template <class Listed, class Figures>
+QString write(const Device& shop, const DateTime& start, const DateTime& end, const QByteArray& font, const QString& title,
+              const Figures& data, const TradeDocuments<Listed>& documents)
+{
+    const QString path = appSupportPath(QStringLiteral("sheet_1.pdf"));
+    PageStream out(font, path, title);
+    PageWriter pages(out, shop, start, end, Heading{title, data.user, data.account}, data.count);
+    documents([&pages](const Listed& doc, const UnitFactors& factors) { pages.add(doc, factors); });
+    pages.finish();
+    out.finish();
+    return path;
 }
 
-Document document(const Device& shop, const DateTime& start, const DateTime& end, const QByteArray& font, Content content)
+// The documents a report's figures hold as a list, as a source.
+template <class Listed>
+TradeDocuments<Listed> listed(const std::vector<Listed>& docs, const UnitFactors& factors)
 {
-    const auto chunks = Subliting::chunkArray(content.lines, InvoiceA4::kReportRowsPerPage);
-    const int pageCount = static_cast<int>(chunks.size());
-    Document doc(font, content.title);
-    for (int i = 0; i < pageCount; ++i) {
-        W header = InvoiceA4::headerBox({
-            InvoiceA4::halvedLine(InvoiceA4::labelAndValue(QStringLiteral("الصفحه"), InvoiceA4::pageText(i + 1, pageCount)),
-                                  content.user ? InvoiceA4::labelAndValue(QStringLiteral("المستخدم"), content.user->name)
-                                               : nullptr),
-            blackRule(),
-            InvoiceA4::halvedLine(centred(content.title), period(start, end)),
-            content.account ? InvoiceA4::halvedLine(
-                                  InvoiceA4::labelAndValue(QStringLiteral("رقم الحساب"), content.account->accountNo),
-                                  InvoiceA4::labelAndValue(QStringLiteral("الحساب"), content.account->name))
-                            : nullptr,
-        });
-        const bool last = i + 1 == pageCount;
-        doc.addPage(InvoiceA4::page(
-            Insets::all(20), column({.cross = CrossAxis::Stretch},
-                                    {shopName(shop), header, gap(15),
-                                     table(chunks[static_cast<std::size_t>(i)],
-                                           last ? std::optional<Totals>(content.totals) : std::nullopt)})));
-    }
-    return doc;
+    return [&docs, &factors](const TradeDocumentSink<Listed>& each) {
+        for (const Listed& doc : docs) each(doc, factors);
+    };
 }
 
 }  // namespace report
@@ -266,32 +310,30 @@ QString InvoiceA4::createAccountStatement(const Device& shop, const DateTime& en
 
 // ---- Sales and purchases reports ------------------------------------------------------------------
 
-Document InvoiceA4::salesReportDocument(const Device& shop, const DateTime& end, const QByteArray& font,
-                                        const SalesUtils& report, const DateTime& start)
+QString InvoiceA4::createSalesReport(const Device& shop, const DateTime& end, const QByteArray& font,
+                                     const SalesUtils& report, const DateTime& start, const TradeDocuments<Sell>& documents)
 {
-    return report::document(shop, start, end, font,
-                            report::content(QStringLiteral("المبيعات"), report.data, report.data.sales));
+    return report::write(shop, start, end, font, QStringLiteral("المبيعات"), report.data, documents);
 }
 
 QString InvoiceA4::createSalesReport(const Device& shop, const DateTime& end, const QByteArray& font,
                                      const SalesUtils& report, const DateTime& start)
 {
-    Document doc = salesReportDocument(shop, end, font, report, start);
-    return save(doc, QStringLiteral("sheet_1.pdf"));
+    return createSalesReport(shop, end, font, report, start, report::listed(report.data.sales, report.data.unitFactors));
 }
 
-Document InvoiceA4::purchasesReportDocument(const Device& shop, const DateTime& end, const QByteArray& font,
-                                            const PurchasesUtils& report, const DateTime& start)
+QString InvoiceA4::createPurchasesReport(const Device& shop, const DateTime& end, const QByteArray& font,
+                                         const PurchasesUtils& report, const DateTime& start,
+                                         const TradeDocuments<Buy>& documents)
 {
-    return report::document(shop, start, end, font,
-                            report::content(QStringLiteral("المشتريات"), report.data, report.data.purchases));
+    return report::write(shop, start, end, font, QStringLiteral("المشتريات"), report.data, documents);
 }
 
 QString InvoiceA4::createPurchasesReport(const Device& shop, const DateTime& end, const QByteArray& font,
                                          const PurchasesUtils& report, const DateTime& start)
 {
-    Document doc = purchasesReportDocument(shop, end, font, report, start);
-    return save(doc, QStringLiteral("sheet_1.pdf"));
+    return createPurchasesReport(shop, end, font, report, start,
+                                 report::listed(report.data.purchases, report.data.unitFactors));
 }
 
 }  // namespace korval

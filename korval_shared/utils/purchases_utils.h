@@ -23,12 +23,16 @@ struct PurchaseData {
     double total = 0;
     double returnsTotal = 0;
     int returnsCount = 0;
+    int count = 0;    // the documents listed
+    double qty = 0;   // the goods they moved in primary units (totalQty)
+    // The documents the figures came from when they were given as a list; figures read
+    // from a source keep none.
     std::vector<Buy> purchases{};
-    UnitFactors unitFactors{};  // of the lines' units, for quantities in primary units
+    UnitFactors unitFactors{};  // of the listed lines' units, for quantities in primary units
 
     // The lines' quantities over every listed document in primary units; returned
     // goods come off. A listed document's own, the same way.
-    double totalQty() const;
+    double totalQty() const { return qty; }
     std::optional<double> qtyOf(const Buy& purchase) const { return documentQty(purchase, unitFactors); }
 };
 
@@ -39,6 +43,10 @@ public:
     // Refills `data` from scratch.
     void generateData(std::vector<Buy> purchases, const std::optional<Account>& account,
                       const std::optional<User>& user, UnitFactors unitFactors = {});
+    // The same from a source, run once: the documents are summed as they come and not
+    // kept. A failing source leaves `data` as it was.
+    void generateFrom(const TradeDocuments<Buy>& purchases, const std::optional<Account>& account,
+                      const std::optional<User>& user);
 };
 
 }  // namespace korval

@@ -4,13 +4,19 @@
 
 namespace korval {
 
-double SalesData::totalQty() const { return linesQty(sales, unitFactors); }
-
 void SalesUtils::generateData(std::vector<Sell> sales, const std::optional<Account>& account,
                               const std::optional<User>& user, UnitFactors unitFactors)
 {
     SalesData next{.user = user, .account = account, .sales = std::move(sales), .unitFactors = std::move(unitFactors)};
-    for (const Sell& sale : next.sales) addToTradeFigures(next, sale);
+    for (const Sell& sale : next.sales) addListedDocument(next, sale, next.unitFactors);
+    data = std::move(next);
+}
+
+void SalesUtils::generateFrom(const TradeDocuments<Sell>& sales, const std::optional<Account>& account,
+                              const std::optional<User>& user)
+{
+    SalesData next{.user = user, .account = account};
+    sales([&next](const Sell& sale, const UnitFactors& factors) { addListedDocument(next, sale, factors); });
     data = std::move(next);
 }
 

@@ -24,12 +24,16 @@ struct SalesData {
     // Returns ("Return" exactly) also on their own, as stored.
     double returnsTotal = 0;
     int returnsCount = 0;
-    std::vector<Sell> sales;  // the documents the figures came from
-    UnitFactors unitFactors;  // of the lines' units, for quantities in primary units
+    int count = 0;    // the documents listed
+    double qty = 0;   // the goods they moved in primary units (totalQty)
+    // The documents the figures came from when they were given as a list; figures read
+    // from a source keep none.
+    std::vector<Sell> sales;
+    UnitFactors unitFactors;  // of the listed lines' units, for quantities in primary units
 
     // The quantities the documents moved in primary units: returned goods come off,
     // notes move none. A listed document's own, the same way.
-    double totalQty() const;
+    double totalQty() const { return qty; }
     std::optional<double> qtyOf(const Sell& sale) const { return documentQty(sale, unitFactors); }
 };
 
@@ -40,6 +44,10 @@ public:
     // Replaces `data` with the figures of `sales`.
     void generateData(std::vector<Sell> sales, const std::optional<Account>& account,
                       const std::optional<User>& user, UnitFactors unitFactors = {});
+    // The same from a source, run once: the documents are summed as they come and not
+    // kept. A failing source leaves `data` as it was.
+    void generateFrom(const TradeDocuments<Sell>& sales, const std::optional<Account>& account,
+                      const std::optional<User>& user);
 };
 
 }  // namespace korval

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,17 @@ struct UnitFactors {
     }
 };
 
+// A report's documents as they are read, one at a time, each with the factors of (at
+// least) its lines' units; a document and the factors are valid only during the call.
+template <class Document>
+using TradeDocumentSink = std::function<void(const Document&, const UnitFactors&)>;
+// A source of a report's documents: each run hands every document to the sink, in the
+// report's order, without keeping them, so that a year of documents is never held at
+// once. A report runs it once for its figures and once more for its pages; failures of
+// the read are thrown.
+template <class Document>
+using TradeDocuments = std::function<void(const TradeDocumentSink<Document>&)>;
+
 // The quantities a document moves in primary units (2 boxes of 12 and 5 pieces are
 // 29): returned goods come off. Credit and debit notes adjust prices and move none.
 template <class Document>
@@ -43,14 +55,6 @@ std::optional<double> documentQty(const Document& doc, const UnitFactors& factor
     double qty = 0;
     for (const auto& line : doc.items) qty += line.qty * factors.of(line.unit);
     return correction == DocumentType::Return ? -std::abs(qty) : qty;
-}
-
-template <class Document>
-double linesQty(const std::vector<Document>& docs, const UnitFactors& factors = {})
-{
-    double qty = 0;
-    for (const Document& doc : docs) qty += documentQty(doc, factors).value_or(0);
-    return qty;
 }
 
 // Adds one document to `figures`, refunds with their sign; returns ("Return" exactly)
@@ -72,6 +76,16 @@ void addToTradeFigures(Figures& figures, const Document& doc)
     figures.discount += signedFigure(refund, doc.discount);
     figures.net += total - tax;
     figures.total += total;
+}
+
+// Adds one listed document to a report's figures: its amounts, its goods in primary
+// units and its place in the count.
+template <class Figures, class Document>
+void addListedDocument(Figures& figures, const Document& doc, const UnitFactors& factors)
+{
+    addToTradeFigures(figures, doc);
+    figures.qty += documentQty(doc, factors).value_or(0);
+    ++figures.count;
 }
 
 }  // namespace korval

@@ -14,9 +14,11 @@
 #include "korval_shared/utils/extensions.h"
 #include "korval_shared/utils/log.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <stdexcept>
@@ -35,6 +37,62 @@ TradeReportColours tradeReportColours(TradeReportScreen::Kind kind)
 {
     if (kind == TradeReportScreen::Kind::Sales) return {{0x2E, 0x7D, 0x32}, {0xEF, 0x6C, 0x00}, {0x7B, 0x1F, 0xA2}};
     return {{0x15, 0x65, 0xC0}, {0x00, 0x89, 0x7B}, {0x15, 0x65, 0xC0}};
+}
+
+// What a report needs from the UI thread, as values: the worker shares nothing with it.
+struct TradeReportAsk {
+    TradeReportScreen::Kind kind;
+    QString file;  // the shop's database
+    User actor;
+    Device shop;
+    TradeReportFilter filter;
+    DateTime start;
+    DateTime end;
+    QByteArray font;
+    std::optional<Account> account;
+    std::optional<User> user;
+};
+
+// What the worker brings back: a refusal, a failure (for the log), or the report's file
+// and the figures it was written from.
+struct TradeReportAnswer {
+    std::optional<Refusal> refusal;
+    QString error;
+    QString file;
+    SalesUtils sales;
+    PurchasesUtils purchases;
+};
+
+// The figures from one read of the documents, then the pages from another.
+TradeReportAnswer makeTradeReport(const TradeReportAsk& ask)
+{
+    TradeReportAnswer answer;
+    try {
+        const DetachedTradeReportReader detached(ask.file);
+        if (ask.kind == TradeReportScreen::Kind::Sales) {
+            auto source = detached.reader().sales(ask.actor, ask.filter);
+            if (!source) {
+                answer.refusal = source.refusal();
+                return answer;
+            }
+            answer.sales.generateFrom(*source, ask.account, ask.user);
+            answer.file = InvoiceA4::createSalesReport(ask.shop, ask.end, ask.font, answer.sales, ask.start, *source);
+        } else {
+            auto source = detached.reader().purchases(ask.actor, ask.filter);
+            if (!source) {
+                answer.refusal = source.refusal();
+                return answer;
+            }
+            answer.purchases.generateFrom(*source, ask.account, ask.user);
+            answer.file = InvoiceA4::createPurchasesReport(ask.shop, ask.end, ask.font, answer.purchases, ask.start, *source);
+        }
+    } catch (const std::exception& e) {
+        answer.error = QString::fromUtf8(e.what());
+        if (answer.error.isEmpty()) answer.error = QStringLiteral("failed");
+    } catch (...) {
+        answer.error = QStringLiteral("unknown error");
+    }
+    return answer;
 }
 
 ReportPickerEntry tradeUserEntry(const User& user) { return {.id = user.id.value_or(QString()), .name = user.name}; }
@@ -77,7 +135,7 @@ TradeReportScreen::TradeReportScreen(AppContext& context, Kind kind, TradeReport
     ReportFilterFrame::Look look{.accent = colours.accent, .readyIcon = QStringLiteral("📊"), .dateTitle = {},
                                  .word = [sales] { return sales ? ReportsTexts::of().salesWord() : ReportsTexts::of().purchasesWord(); }};
     m_frame = new ReportFilterFrame(context.modals, std::move(look), m_filtersCard, this);
-    m_frame->onGenerate = [this] { generateReport(); };
+    m_frame->onGenerateLater = [this](std::function<void()> finished) { generateReport(std::move(finished)); };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_frame);
@@ -134,10 +192,10 @@ void TradeReportScreen::loadAccounts(const QString& search)
     });
 }
 
-void TradeReportScreen::generateReport()
+void TradeReportScreen::generateReport(std::function<void()> finished)
 {
     const ReportsTexts& s = ReportsTexts::of();
-    QString file;
+    std::optional<TradeReportAsk> ask;
     try {
         const std::optional<User>& actor = app().user();
         const std::optional<Device>& shop = app().device();
@@ -145,38 +203,45 @@ void TradeReportScreen::generateReport()
         if (!shop) throw std::runtime_error("no shop record");
         const QDate first = *m_frame->startDay();
         const QDate last = *m_frame->endDay();
-        const TradeReportFilter filter{
-            .range = LedgerRange::days(first, last),
-            .userId = m_chosenUser ? m_chosenUser->id : std::nullopt,
-            .accountId = m_chosenAccount ? m_chosenAccount->id : std::nullopt,
+        ask = TradeReportAsk{
+            .kind = m_kind,
+            .file = m_reader.filePath(),
+            .actor = *actor,
+            .shop = *shop,
+            .filter = {.range = LedgerRange::days(first, last),
+                       .userId = m_chosenUser ? m_chosenUser->id : std::nullopt,
+                       .accountId = m_chosenAccount ? m_chosenAccount->id : std::nullopt},
+            .start = *DateTime::local(first.year(), first.month(), first.day()),
+            .end = *DateTime::local(last.year(), last.month(), last.day(), 23, 59, 59),
+            .font = pdf::bundledFont(pdf::BundledFont::Regular),
+            .account = m_chosenAccount,
+            .user = m_chosenUser,
         };
-        const DateTime start = *DateTime::local(first.year(), first.month(), first.day());
-        const DateTime end = *DateTime::local(last.year(), last.month(), last.day(), 23, 59, 59);
-        const QByteArray font = pdf::bundledFont(pdf::BundledFont::Regular);
-        if (m_kind == Kind::Sales) {
-            auto read = m_reader.sales(*actor, filter);
-            if (!read) {
-                FloatingMessage::show(this, refusalText(read.refusal()), FloatingMessage::Kind::Error);
-                return;
-            }
-            m_sales.generateData(std::move(read->documents), m_chosenAccount, m_chosenUser, std::move(read->unitFactors));
-            file = InvoiceA4::createSalesReport(*shop, end, font, m_sales, start);
-        } else {
-            auto read = m_reader.purchases(*actor, filter);
-            if (!read) {
-                FloatingMessage::show(this, refusalText(read.refusal()), FloatingMessage::Kind::Error);
-                return;
-            }
-            m_purchases.generateData(std::move(read->documents), m_chosenAccount, m_chosenUser, std::move(read->unitFactors));
-            file = InvoiceA4::createPurchasesReport(*shop, end, font, m_purchases, start);
-        }
     } catch (const std::exception& e) {
         logLine(QStringLiteral("[reports] Generating a report failed: ") + QString::fromUtf8(e.what()));
         FloatingMessage::show(this, s.errorGenerating(), FloatingMessage::Kind::Error);
+        finished();
         return;
     }
-    m_lastReport = file;
-    openPrintPreview(context().modals, app(), m_printing, file);
+    // The watcher goes with the screen: a report that ends after it is shown nowhere.
+    auto* watcher = new QFutureWatcher<TradeReportAnswer>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, finished = std::move(finished)] {
+        watcher->deleteLater();
+        TradeReportAnswer answer = watcher->result();
+        if (answer.refusal) {
+            FloatingMessage::show(this, refusalText(*answer.refusal), FloatingMessage::Kind::Error);
+        } else if (!answer.error.isEmpty()) {
+            logLine(QStringLiteral("[reports] Generating a report failed: ") + answer.error);
+            FloatingMessage::show(this, ReportsTexts::of().errorGenerating(), FloatingMessage::Kind::Error);
+        } else {
+            if (m_kind == Kind::Sales) m_sales = std::move(answer.sales);
+            else m_purchases = std::move(answer.purchases);
+            m_lastReport = answer.file;
+            openPrintPreview(context().modals, app(), m_printing, answer.file);
+        }
+        finished();
+    });
+    watcher->setFuture(QtConcurrent::run([ask = std::move(*ask)] { return makeTradeReport(ask); }));
 }
 
 }  // namespace korval

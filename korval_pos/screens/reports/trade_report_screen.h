@@ -3,7 +3,9 @@
 // (or supplier), and the A4 report of the documents in it, previewed with Print on the
 // primary printer. The two differ only in their documents, their account filter and
 // their colours. The filters' lists load after the current event and only the newest
-// load applies; a failed load keeps the list and says "Error loading data".
+// load applies; a failed load keeps the list and says "Error loading data". A report is
+// read and written on a worker thread over a connection of its own, the generate button
+// busy meanwhile, so that a year of documents keeps the window alive.
 #include "korval_pos/widgets/latest_question.h"
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_shared/models/account.h"
@@ -11,6 +13,7 @@
 #include "korval_shared/utils/purchases_utils.h"
 #include "korval_shared/utils/sales_utils.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,7 +53,9 @@ private:
     void loadAccounts(const QString& search);
     // Runs a list read after the current event; only the newest of its kind applies.
     void loadLater(LatestQuestion& question, std::function<void()> read);
-    void generateReport();
+    // Starts the report on a worker; `finished` runs on the UI thread once it is shown
+    // or has failed.
+    void generateReport(std::function<void()> finished);
 
     Kind m_kind;
     TradeReportReader& m_reader;

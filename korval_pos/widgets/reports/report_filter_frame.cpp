@@ -227,6 +227,12 @@ void ReportFilterFrame::generate()
     m_button->repaint();
     // After the busy button is drawn; a screen gone by then makes nothing.
     QTimer::singleShot(0, this, [this] {
+        if (onGenerateLater) {
+            onGenerateLater([frame = QPointer<ReportFilterFrame>(this)] {
+                if (frame) frame->setBusy(false);
+            });
+            return;
+        }
         if (onGenerate) onGenerate();
         setBusy(false);
     });

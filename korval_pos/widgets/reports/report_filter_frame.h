@@ -67,6 +67,9 @@ public:
     std::function<QString()> notReadyText;
     // Makes the report; the frame clears busy after it, whatever happened.
     std::function<void()> onGenerate;
+    // Instead, starts making the report away from the UI thread: the frame stays busy
+    // until `finished` is called.
+    std::function<void(std::function<void()> finished)> onGenerateLater;
 
     const std::optional<QDate>& startDay() const { return m_start; }
     const std::optional<QDate>& endDay() const { return m_end; }

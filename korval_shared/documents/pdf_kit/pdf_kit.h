@@ -328,6 +328,34 @@ private:
     std::vector<QSizeF> m_sizes;
 };
 
+// A document written to its file as its pages come: each page is measured and painted
+// when it is added and then let go, so that a document of thousands of pages holds one
+// at a time. Pages are written as Document writes them. The file takes the place of
+// `path` only at finish(); a stream dropped unfinished (an exception) leaves what was
+// there.
+class PageStream {
+public:
+    // Throws std::runtime_error when the bytes are not a usable font or the file cannot
+    // be started.
+    PageStream(const QByteArray& fontBytes, const QString& path, const QString& title = {});
+    ~PageStream();
+    PageStream(const PageStream&) = delete;
+    PageStream& operator=(const PageStream&) = delete;
+
+    void addPage(Page page);
+    int pageCount() const { return m_pageCount; }
+    // Puts the file in place. Without pages it is a programming error (std::logic_error);
+    // a failed write throws std::runtime_error.
+    void finish();
+
+private:
+    struct Output;
+    QString m_family;
+    QString m_path;
+    std::unique_ptr<Output> m_out;
+    int m_pageCount = 0;
+};
+
 // ---- Fonts ----------------------------------------------------------------------------
 
 enum class BundledFont { Regular, Bold };

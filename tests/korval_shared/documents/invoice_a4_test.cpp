@@ -10,6 +10,9 @@
 #include "test_support.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -839,6 +842,82 @@ TEST(InvoiceA4ReportTest, RowsFiltersAndReturns)
     EXPECT_EQ(pages.holding(QStringLiteral("P22x")), std::vector<int>{2});
     EXPECT_EQ(pages.holding(QStringLiteral("AcmeSupplies")), (std::vector<int>{1, 2, 3}));
     expectContains(pages.texts[2], {"40.00", "-290.00"});  // the return taken off, its quantity too
+}
+
+// A report written from a source: the rows are printed as one record, refilled for each
+// document in turn, comes by; the source runs once for the figures and once for the
+// pages; the totals row is the signed sum of the rows. A source that hands on another
+// number of documents than were counted fails and leaves the previous file as it was.
+TEST(InvoiceA4ReportTest, ASourcesDocumentsArePrintedAsTheyCome)
+{
+    constexpr int kCount = 250;  // 250 / 11 + 1 = 23 pages, the last holding 243 to 250
+    int runs = 0;
+    int handedOn = kCount;
+    const TradeDocuments<Sell> source = [&](const TradeDocumentSink<Sell>& each) {
+        ++runs;
+        UnitFactors factors;
+        factors.byUnit.insert(QStringLiteral("box"), 6);
+        Sell doc;
+        for (int i = 1; i <= handedOn; ++i) {
+            const bool refund = i % 7 == 0;
+            doc.invoiceNo = QStringLiteral("R%1x").arg(i, 4, 10, QLatin1Char('0'));
+            doc.type = refund ? QStringLiteral("Return") : QStringLiteral("Cash");
+            doc.createdAt = *DateTime::local(2025, 2, 1 + i % 28, 10);
+            doc.total = (refund ? -1 : 1) * (i + 0.35);
+            doc.tax = (refund ? -1 : 1) * (i % 5 + 0.05);
+            doc.items.assign(std::size_t(1 + i % 3), sellLine(QStringLiteral("x"), refund ? -1 : 1, 1, 0));
+            for (SellItem& line : doc.items) line.unit = QStringLiteral("box");
+            each(doc, factors);
+        }
+    };
+    long long total = 0, tax = 0, qty = 0;
+    for (int i = 1; i <= kCount; ++i) {
+        const int sign = i % 7 == 0 ? -1 : 1;
+        total += sign * (i * 100 + 35);
+        tax += sign * ((i % 5) * 100 + 5);
+        qty += sign * 6 * (1 + i % 3);
+    }
+
+    SalesUtils report;
+    report.generateFrom(source, std::nullopt, std::nullopt);
+    EXPECT_EQ(report.data.count, kCount);
+    EXPECT_TRUE(report.data.sales.empty());
+    EXPECT_EQ(std::llround(report.data.total * 100), total);
+    EXPECT_EQ(std::llround(report.data.totalQty()), qty);
+
+    test::ScopedAppSupportDir dir;
+    const auto write = [&] {
+        return InvoiceA4::createSalesReport(shop(), *DateTime::local(2025, 2, 28, 23, 59), font(), report,
+                                            *DateTime::local(2025, 2, 1), source);
+    };
+    const QString path = write();
+    EXPECT_EQ(runs, 2);
+    const Pages pages = read(path);
+    ASSERT_EQ(pages.count(), 23);
+    expectA4(pages);
+    EXPECT_TRUE(hasPageText(pages.texts.front(), 1, 23));
+    EXPECT_TRUE(hasPageText(pages.texts.back(), 23, 23));
+    for (const auto& [number, page] : {std::pair{"R0001x", 1}, std::pair{"R0011x", 1}, std::pair{"R0012x", 2},
+                                       std::pair{"R0242x", 22}, std::pair{"R0243x", 23}, std::pair{"R0250x", 23}})
+        EXPECT_EQ(pages.holding(QString::fromLatin1(number)), std::vector<int>{page}) << number;
+    const QString& last = pages.texts.back();
+    EXPECT_TRUE(hasAmount(last, DoubleActions::formatCurrency(total / 100.0))) << last.toStdString();
+    EXPECT_TRUE(hasAmount(last, DoubleActions::formatCurrency(tax / 100.0))) << last.toStdString();
+    EXPECT_TRUE(hasAmount(last, DoubleActions::formatCurrency((total - tax) / 100.0))) << last.toStdString();
+    EXPECT_TRUE(hasAmount(last, fixedDecimals(double(qty), 2))) << last.toStdString();
+
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray before = written.readAll();
+    written.close();
+    for (const int wrong : {kCount - 1, kCount + 1}) {
+        handedOn = wrong;
+        EXPECT_THROW(write(), std::runtime_error) << wrong;
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), before) << wrong;
+        written.close();
+    }
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("sheet_1.pdf")});
 }
 
 // Without a chosen user the header's first line is the page part alone: no bar stands at

@@ -40,8 +40,8 @@ TradeReportWhere tradeReportWhere(const TradeReportFilter& filter, const QString
     return where;
 }
 
-// Texts that repeat from row to row (items, units, users, types, parties) are made once
-// and shared: a month of lines names a few hundred of them tens of thousands of times.
+// Texts that repeat from row to row (users, types, parties) are made once and shared: a
+// month of documents names a few of them thousands of times.
 class SharedTexts {
 public:
     QString take(const SqliteCursor& rows, int column)
@@ -75,57 +75,52 @@ private:
 };
 
 // The documents with what a report reads of them (number, parties, type, amounts, date)
-// and their lines (item, unit, quantity) with their units' factors, in one query: the
-// period's documents through the date index, each followed by its lines.
+// and their lines (unit, quantity) with their units' factors, in one query: the
+// period's documents through the date index, each followed by its lines. One record is
+// refilled for each document in turn, its lines too, so that the run holds one.
 template <class Document, class Line>
-TradeReportDocuments<Document> readTradeDocuments(SqliteDatabase& db, const QString& table, const QString& lineTable,
-                                                  const QString& accountColumn, const TradeReportWhere& where)
+void readTradeDocuments(SqliteDatabase& db, const QString& table, const QString& lineTable, const QString& accountColumn,
+                        const TradeReportWhere& where, const TradeDocumentSink<Document>& each)
 {
-    TradeReportDocuments<Document> out;
     SqliteCursor rows(
         db,
         QStringLiteral("SELECT d.rowid, d.id, d.invoiceNo, d.") + accountColumn +
             QStringLiteral(", d.user, d.userName, d.type, d.cash, d.ePayment, d.tax, d.discount, d.total, d.createdAt, "
-                           "l.rowid, l.item, l.unit, l.qty, u.qty FROM ") +
+                           "l.rowid, l.unit, l.qty, u.qty FROM ") +
             table + QStringLiteral(" d LEFT JOIN ") + lineTable +
             QStringLiteral(" l ON l.invoiceId = d.id LEFT JOIN item_units u ON u.id = l.unit WHERE ") + where.sql +
             QStringLiteral(" ORDER BY d.createdAt, d.rowid, l.rowid"),
         where.args);
     SharedTexts shared;
     StampReader stamps;
+    UnitFactors factors;
     // Records start as copies of blank ones: a fresh one asks the clock for its times.
-    const Document blankDocument;
     const Line blankLine;
-    // A document's lines gather here and are made in it at once, at their exact number.
-    struct PendingLine {
-        QString item, unit;
-        double qty = 0;
-    };
-    std::vector<PendingLine> lines;
+    Document doc;
+    std::size_t lineCount = 0;
+    bool open = false;
     const auto closeDocument = [&] {
-        if (out.documents.empty()) return;
-        Document& doc = out.documents.back();
-        doc.items.reserve(lines.size());
-        for (PendingLine& pending : lines) {
-            Line& line = doc.items.emplace_back(blankLine);
-            line.invoiceId = *doc.id;
-            line.item = std::move(pending.item);
-            line.unit = std::move(pending.unit);
-            line.qty = pending.qty;
-        }
-        lines.clear();
+        if (!open) return;
+        doc.items.resize(lineCount, blankLine);
+        each(doc, factors);
     };
     qint64 current = -1;
     while (rows.next()) {
         const qint64 rowid = rows.integer(0);
-        if (rowid != current || out.documents.empty()) {
+        if (rowid != current || !open) {
             closeDocument();
+            open = true;
             current = rowid;
-            Document& doc = out.documents.emplace_back(blankDocument);
+            lineCount = 0;
+            // A document is handed on with its own units' factors only: a few entries
+            // looked up in cache rather than a catalogue's worth scattered in memory. The
+            // entries go, the table's room stays for the next document.
+            factors.byUnit.removeIf([](const auto&) { return true; });
             doc.id = rows.text(1);
             doc.invoiceNo = rows.text(2);
             if constexpr (std::is_same_v<Document, Sell>) {
                 if (QString customer = shared.take(rows, 3); !customer.isNull()) doc.customer = std::move(customer);
+                else doc.customer.reset();
             } else {
                 doc.supplier = shared.take(rows, 3);
             }
@@ -141,30 +136,58 @@ TradeReportDocuments<Document> readTradeDocuments(SqliteDatabase& db, const QStr
             doc.createdAt = stamps.read(stamp.data(), int(stamp.size()));
         }
         if (rows.isNull(13)) continue;  // a document without lines
-        PendingLine& line = lines.emplace_back(PendingLine{shared.take(rows, 14), shared.take(rows, 15), rows.real(16)});
-        if (out.unitFactors.byUnit.constFind(line.unit) == out.unitFactors.byUnit.constEnd() && !rows.isNull(17))
-            out.unitFactors.byUnit.insert(line.unit, rows.real(17));
+        if (lineCount == doc.items.size()) doc.items.push_back(blankLine);
+        Line& line = doc.items[lineCount++];
+        line.invoiceId = *doc.id;
+        // Units are many (a catalogue's worth) and seldom repeat in a row: made as they come.
+        line.unit = rows.text(14);
+        line.qty = rows.real(15);
+        if (!rows.isNull(16) && factors.byUnit.constFind(line.unit) == factors.byUnit.constEnd())
+            factors.byUnit.insert(line.unit, rows.real(16));
     }
     closeDocument();
-    return out;
 }
 
 }  // namespace
 
 TradeReportReader::TradeReportReader(SqliteDatabase& database) : DataAccessHelper(database, nullptr) {}
 
-Outcome<TradeReportDocuments<Sell>> TradeReportReader::sales(const User& actor, const TradeReportFilter& filter) const
+Outcome<TradeDocuments<Sell>> TradeReportReader::sales(const User& actor, const TradeReportFilter& filter) const
 {
     if (auto refused = missingRole(actor, {kRole})) return *refused;
-    return readTradeDocuments<Sell, SellItem>(database(), QStringLiteral("sales"), QStringLiteral("sales_items"),
-                                              QStringLiteral("customer"), tradeReportWhere(filter, QStringLiteral("customer"), true));
+    return TradeDocuments<Sell>([&db = database(), where = tradeReportWhere(filter, QStringLiteral("customer"), true)](
+                                    const TradeDocumentSink<Sell>& each) {
+        readTradeDocuments<Sell, SellItem>(db, QStringLiteral("sales"), QStringLiteral("sales_items"),
+                                           QStringLiteral("customer"), where, each);
+    });
 }
 
-Outcome<TradeReportDocuments<Buy>> TradeReportReader::purchases(const User& actor, const TradeReportFilter& filter) const
+Outcome<TradeDocuments<Buy>> TradeReportReader::purchases(const User& actor, const TradeReportFilter& filter) const
 {
     if (auto refused = missingRole(actor, {kRole})) return *refused;
-    return readTradeDocuments<Buy, BuyItem>(database(), QStringLiteral("purchases"), QStringLiteral("purchases_items"),
-                                            QStringLiteral("supplier"), tradeReportWhere(filter, QStringLiteral("supplier"), false));
+    return TradeDocuments<Buy>([&db = database(), where = tradeReportWhere(filter, QStringLiteral("supplier"), false)](
+                                   const TradeDocumentSink<Buy>& each) {
+        readTradeDocuments<Buy, BuyItem>(db, QStringLiteral("purchases"), QStringLiteral("purchases_items"),
+                                         QStringLiteral("supplier"), where, each);
+    });
+}
+
+QString TradeReportReader::filePath() const { return database().path(); }
+
+DetachedTradeReportReader::DetachedTradeReportReader(const QString& filePath)
+    : m_database(SqliteDatabase::openReadOnly(filePath)), m_reader(std::make_unique<TradeReportReader>(*m_database))
+{
+    // One read transaction for the reader's life: its snapshot is taken at the first read.
+    m_database->executeScript(QStringLiteral("BEGIN"));
+}
+
+DetachedTradeReportReader::~DetachedTradeReportReader()
+{
+    try {
+        m_database->executeScript(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // Closing the connection ends the read all the same.
+    }
 }
 
 std::vector<User> TradeReportReader::users(const QString& search) const

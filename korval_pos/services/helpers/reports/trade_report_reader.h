@@ -1,8 +1,9 @@
 #pragma once
 // What the sales and purchases reports read: a period's documents with their lines and
-// the factors of the lines' units, in one query whatever the number of documents, and
-// the users, customers and suppliers their filters offer. Open table orders are in no
-// report. Producing a report needs "reports", checked at every read of documents.
+// the factors of the lines' units, in one query whatever the number of documents, handed
+// on one at a time so that a year of them is never held, and the users, customers and
+// suppliers their filters offer. Open table orders are in no report. Producing a report
+// needs "reports", checked when a report's source is made.
 #include "korval_pos/services/helpers/accounting/ledger_reader.h"
 #include "korval_pos/services/helpers/data_access_helper.h"
 #include "korval_pos/services/outcome.h"
@@ -12,6 +13,7 @@
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/trade_figures.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,23 +25,23 @@ struct TradeReportFilter {
     std::optional<QString> accountId;  // the customer or the supplier
 };
 
-// The documents carry what a report reads: id, number, customer or supplier, user,
-// type, amounts and date; their lines the item, the unit and the quantity.
-template <class Document>
-struct TradeReportDocuments {
-    std::vector<Document> documents;  // by date, then in the order stored; each with its lines
-    UnitFactors unitFactors;          // of every unit the lines name that is still stored
-};
-
 class TradeReportReader : public DataAccessHelper {
 public:
     static inline const QString kRole = QStringLiteral("reports");
 
     explicit TradeReportReader(SqliteDatabase& database);
 
-    // Refused (MissingRole) without "reports". A failing query reaches the caller.
-    Outcome<TradeReportDocuments<Sell>> sales(const User& actor, const TradeReportFilter& filter) const;
-    Outcome<TradeReportDocuments<Buy>> purchases(const User& actor, const TradeReportFilter& filter) const;
+    // The source of a report's documents, refused (MissingRole) without "reports". Each
+    // run reads the documents afresh, by date, then in the order stored, and hands them
+    // on one at a time with what a report reads of them (id, number, customer or
+    // supplier, user, type, amounts and date; their lines' unit and quantity) and
+    // the factors of their lines' units that are still stored. A failing query is thrown
+    // from the run. The source reads this reader's database, which must outlive it.
+    Outcome<TradeDocuments<Sell>> sales(const User& actor, const TradeReportFilter& filter) const;
+    Outcome<TradeDocuments<Buy>> purchases(const User& actor, const TradeReportFilter& filter) const;
+
+    // The shop's file, for a reader of a worker's own.
+    QString filePath() const;
 
     // The filters' choices, newest first; `search` is matched literally: users by name,
     // accounts by number or name containing it, or phone or tax number equal to it. A
@@ -48,6 +50,23 @@ public:
     // The accounts directly under the parent numbered `parentNo` (customers under "125",
     // suppliers under "211"); none without a parent.
     std::vector<Account> childAccounts(const std::optional<QString>& parentNo, const QString& search) const;
+};
+
+// A report read away from the UI thread: a read-only connection of its own to the shop's
+// file and a reader over it, sharing nothing with the UI thread's connection. Every read
+// it makes sees the file as it stood at the first, so that a report's figures and its
+// pages, read one after the other while the till goes on selling, list the same
+// documents. Opened and used on the worker; throws SqliteError when the file cannot be
+// opened.
+class DetachedTradeReportReader {
+public:
+    explicit DetachedTradeReportReader(const QString& filePath);
+    ~DetachedTradeReportReader();
+    const TradeReportReader& reader() const { return *m_reader; }
+
+private:
+    std::unique_ptr<SqliteDatabase> m_database;
+    std::unique_ptr<TradeReportReader> m_reader;
 };
 
 }  // namespace korval

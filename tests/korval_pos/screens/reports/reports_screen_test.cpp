@@ -14,6 +14,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace korval::test {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(ReportsScreenTest, MayHoldsItsOwnSalesOnlyAndTheTotalsAreTheSumsOfTheRows
     const QString text = textOf(preview->file());
     EXPECT_TRUE(PdfProbe::reads(text, first.invoiceNo) && PdfProbe::reads(text, last.invoiceNo)) << text.toStdString();
     EXPECT_FALSE(PdfProbe::reads(text, june.invoiceNo));
-    EXPECT_EQ(sales->salesReport().data.sales.size(), 2u);
+    EXPECT_EQ(sales->salesReport().data.count, 2);
 
     const auto rows = amountRows(preview->file());
     ASSERT_EQ(rows.size(), 3u);  // two sales and the totals
@@ -169,6 +170,30 @@ TEST_F(ReportsScreenTest, ElevenSalesMakeTwoPagesAndTwelveOneMoreRow)
         ASSERT_EQ(int(second.size()), c.lastPageRows + 1) << c.sales;
         EXPECT_EQ(second.back()[0], 1150 * c.sales);
     }
+}
+
+// The report is read and drawn on a worker: the window's own timers keep running while
+// the button is busy, and the preview comes once the pages are written.
+TEST_F(ReportsScreenTest, AReportIsMadeWhileTheWindowKeepsRunning)
+{
+    constexpr int kSales = 240;  // 22 pages
+    for (int i = 0; i < kSales; ++i) sellAt(1, day(2024, 5, 1 + i % 28, 9, i % 60));
+    ReportsScreen* centre = openCentre(clerk);
+    ASSERT_NE(centre, nullptr);
+    auto* sales = tab<SalesReportScreen>(centre, ReportsScreen::Sales);
+    centre->select(ReportsScreen::Sales);
+    may(sales->frame());
+    int ticksWhileBusy = 0;
+    QTimer beat;
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] { ticksWhileBusy += sales->frame()->isBusy() ? 1 : 0; });
+    beat.start();
+    ViewInvoice* preview = generate(sales->frame());
+    beat.stop();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_GE(ticksWhileBusy, 3);  // at most one when the window waits for the report
+    EXPECT_EQ(sales->salesReport().data.count, kSales);
+    EXPECT_EQ(PdfProbe::fromFile(preview->file()).pages(), kSales / 11 + 1);
 }
 
 TEST_F(ReportsScreenTest, AUserAndACustomerChosenTogetherNarrowTheSalesAndPrintOnThePrimaryPrinter)
