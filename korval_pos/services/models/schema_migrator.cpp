@@ -41,6 +41,8 @@ void SchemaMigrator::initSchema(SqliteDatabase& db)
         ensureSearchIndex(db, index, false);
     ensureKeptCount(db, TableDefinitions::listedSalesCount());
     ensureKeptCount(db, TableDefinitions::ledgerPostings());
+    // After the postings: rebuilding them drops the triggers the blocks hang on.
+    ensureKeptCount(db, TableDefinitions::ledgerLineBlocks());
 }
 
 void SchemaMigrator::ensureKeptCount(SqliteDatabase& db, const TableDefinitions::KeptCount& count)
