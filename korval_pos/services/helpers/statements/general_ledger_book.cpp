@@ -58,10 +58,23 @@ const GeneralLedgerBook::PartStart* GeneralLedgerBook::partStart(const QString& 
     if (range.holdsNothing) return nullptr;
     std::map<qint64, PartStart>& starts = m_starts[accountId + QLatin1Char('\n') + range.from + QLatin1Char('\n') + range.to];
     if (const auto found = starts.find(run); found != starts.end()) return &found->second;
+    const qint64 inRange = run * GeneralLedgerPart::kLinesPerPart;
     // Counted from the account's first posting: the lines before the range, then the
     // run's last line after them. Each from the stored block below it.
-    const Mark opening = range.from.isEmpty() ? Mark{} : markBefore(accountId, range.from);
-    const qint64 lines = opening.lines + run * GeneralLedgerPart::kLinesPerPart;
+    Mark opening;
+    if (!range.from.isEmpty()) {
+        const std::optional<Mark> before = markBefore(accountId, range.from, inRange);
+        if (!before) {
+            // Far more lines before the range than the run holds, and no block kept near
+            // its start yet (the walk towards it kept those it passed): the run is counted
+            // from the range's start instead.
+            const Mark end = walk(accountId, Mark{}, inRange, {range.from, range.to}, nullptr);
+            if (end.lines != inRange) return nullptr;
+            return &starts.emplace(run, PartStart{end.key, end.through}).first->second;
+        }
+        opening = *before;
+    }
+    const qint64 lines = opening.lines + inRange;
     const Mark end = mark(accountId, lines);
     if (end.lines != lines || (!range.to.isEmpty() && end.key.date >= range.to)) return nullptr;
     return &starts
@@ -89,7 +102,7 @@ GeneralLedgerBook::Mark GeneralLedgerBook::storedMark(const QString& accountId, 
 }
 
 GeneralLedgerBook::Mark GeneralLedgerBook::walk(const QString& accountId, const Mark& from, qint64 lines,
-                                                const QString& before, const std::pair<qint64, qint64>& readAt) const
+                                                const LedgerRange& dates, const std::pair<qint64, qint64>* readAt) const
 {
     constexpr qint64 kSize = GeneralLedgerPart::kLinesPerPart;
     std::vector<Json> args{jText(accountId)};
@@ -101,16 +114,16 @@ GeneralLedgerBook::Mark GeneralLedgerBook::walk(const QString& accountId, const 
         args.push_back(jText(from.key.serialNo));
         args.push_back(Json(static_cast<std::int64_t>(from.key.kind)));
         args.push_back(Json(static_cast<std::int64_t>(from.key.lineRow)));
+    } else if (!dates.from.isEmpty()) {
+        sql += QStringLiteral(" AND p.date >= ?");
+        args.push_back(jText(dates.from));
     }
-    if (!before.isEmpty()) {
+    if (!dates.to.isEmpty()) {
         sql += QStringLiteral(" AND p.date < ?");
-        args.push_back(jText(before));
+        args.push_back(jText(dates.to));
     }
-    sql += QStringLiteral(" ORDER BY p.date, p.serialNo, p.kind, p.lineRow");
-    if (before.isEmpty()) {
-        sql += QStringLiteral(" LIMIT ?");
-        args.push_back(Json(static_cast<std::int64_t>(lines)));
-    }
+    sql += QStringLiteral(" ORDER BY p.date, p.serialNo, p.kind, p.lineRow LIMIT ?");
+    args.push_back(Json(static_cast<std::int64_t>(lines)));
     Mark at = from;
     std::string date, serialNo;  // the last posting's, turned into texts once at the end
     std::vector<Mark> blocks;
@@ -121,7 +134,7 @@ GeneralLedgerBook::Mark GeneralLedgerBook::walk(const QString& accountId, const 
         at.key.lineRow = std::llround(row.real(3));
         at.through.debitCents += cents(row, 4);
         at.through.creditCents += cents(row, 5);
-        if (++at.lines % kSize == 0) {
+        if (++at.lines % kSize == 0 && readAt) {
             at.key.date = QString::fromStdString(date);
             at.key.serialNo = QString::fromStdString(serialNo);
             blocks.push_back(at);
@@ -131,7 +144,7 @@ GeneralLedgerBook::Mark GeneralLedgerBook::walk(const QString& accountId, const 
         at.key.date = QString::fromStdString(date);
         at.key.serialNo = QString::fromStdString(serialNo);
     }
-    if (!blocks.empty()) storeBlocks(accountId, blocks, readAt);
+    if (!blocks.empty()) storeBlocks(accountId, blocks, *readAt);
     return at;
 }
 
@@ -162,13 +175,17 @@ GeneralLedgerBook::Mark GeneralLedgerBook::mark(const QString& accountId, qint64
 {
     const std::pair<qint64, qint64> readAt = ledgerStamp();
     const Mark below = storedMark(accountId, lines);
-    return below.lines == lines ? below : walk(accountId, below, lines - below.lines, {}, readAt);
+    return below.lines == lines ? below : walk(accountId, below, lines - below.lines, {}, &readAt);
 }
 
-GeneralLedgerBook::Mark GeneralLedgerBook::markBefore(const QString& accountId, const QString& date) const
+std::optional<GeneralLedgerBook::Mark> GeneralLedgerBook::markBefore(const QString& accountId, const QString& date,
+                                                                     qint64 atMost) const
 {
     const std::pair<qint64, qint64> readAt = ledgerStamp();
-    return walk(accountId, storedMark(accountId, 0, date), -1, date, readAt);
+    const Mark below = storedMark(accountId, 0, date);
+    const Mark at = walk(accountId, below, atMost, {QString(), date}, &readAt);
+    if (at.lines - below.lines >= atMost) return std::nullopt;
+    return at;
 }
 
 GeneralLedgerBook::Window GeneralLedgerBook::window(const QString& accountId, const LedgerRange& range, qint64 skip,

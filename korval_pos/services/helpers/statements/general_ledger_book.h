@@ -76,15 +76,17 @@ private:
     // The stored block with the most lines, at most `lines` (the account's start when
     // none); with `before`, the last block whose posting is dated before it instead.
     Mark storedMark(const QString& accountId, qint64 lines, const QString& before = {}) const;
-    // On from `from` along the account's index: `lines` more postings, or (with `before`)
-    // every one dated before it; fewer when the account ends first. The blocks passed on
-    // the way are stored unless the file changed since `readAt`, before `from` was read.
-    Mark walk(const QString& accountId, const Mark& from, qint64 lines, const QString& before,
-              const std::pair<qint64, qint64>& readAt) const;
+    // On from `from` along the account's index (from the start of `dates` without one), at
+    // most `lines` more postings dated within `dates`; fewer when they end first. Counted
+    // from the account's first posting (and `from` one of its blocks or its start), with
+    // `readAt` the blocks passed on the way are stored unless the file changed since then.
+    Mark walk(const QString& accountId, const Mark& from, qint64 lines, const LedgerRange& dates,
+              const std::pair<qint64, qint64>* readAt) const;
     // The account's first `lines` postings, from the block below and at most 999 more.
     Mark mark(const QString& accountId, qint64 lines) const;
-    // The account's postings dated before `date`, from the last block dated before it.
-    Mark markBefore(const QString& accountId, const QString& date) const;
+    // The account's postings dated before `date`, from the last block dated before it;
+    // none when more than `atMost` of them lie after that block.
+    std::optional<Mark> markBefore(const QString& accountId, const QString& date, qint64 atMost) const;
     void storeBlocks(const QString& accountId, const std::vector<Mark>& blocks,
                      const std::pair<qint64, qint64>& readAt) const;
     // What changes with every write to the file, from this connection or another.
