@@ -46,7 +46,8 @@ public:
 
     // Parts are found from the postings that close each 1,000 of an account's lines,
     // remembered per account and range as they are found; a new read of the accounts
-    // forgets them.
+    // forgets them. They are found from the blocks of 1,000 lines the file keeps for each
+    // account ("ledger_line_blocks"), which the reads fill as they pass.
     void forgetPartStarts() const { m_starts.clear(); }
 
 private:
@@ -66,8 +67,8 @@ private:
     // Where the account's `run`-th run of 1,000 lines in the range ends (none when it has
     // fewer lines), found from the account's stored blocks.
     const PartStart* partStart(const QString& accountId, const LedgerRange& range, qint64 run) const;
-    // The account's first `lines` postings from its very first, whatever the range: the
-    // key of the last of them and their sums.
+    // An account's first `lines` postings (from its very first whatever the range, unless
+    // walked from a date): the key of the last of them and their sums.
     struct Mark {
         PostingKey key;
         qint64 lines = 0;
