@@ -1395,6 +1395,46 @@ TableDefinitions::KeptCount TableDefinitions::ledgerPostings()
 #undef KORVAL_POSTINGS_INSERT
 #undef KORVAL_CENTS
 
+// Any posting stored, changed or taken away makes the blocks at or after its place in its
+// account wrong; the ones before it stand. A REPLACE takes the row with the same key away
+// without a delete trigger, hence the look at it before each insert.
+#define KORVAL_BLOCKS_FROM(ACCOUNT, KEY)                                                                         \
+    "DELETE FROM ledger_line_blocks WHERE accountId = " ACCOUNT " AND (date, serialNo, kind, lineRow) >= " KEY "; "
+#define KORVAL_POSTING_KEY(ROW) "(" ROW ".date, " ROW ".serialNo, " ROW ".kind, " ROW ".lineRow)"
+
+TableDefinitions::KeptCount TableDefinitions::ledgerLineBlocks()
+{
+    static const char* const statements[] = {
+        "CREATE TABLE ledger_line_blocks (accountId TEXT NOT NULL, date TEXT NOT NULL, serialNo TEXT NOT NULL, "
+        "kind INTEGER NOT NULL, lineRow INTEGER NOT NULL, lines INTEGER NOT NULL, debit INTEGER NOT NULL, "
+        "credit INTEGER NOT NULL, PRIMARY KEY (accountId, date, serialNo, kind, lineRow)) WITHOUT ROWID",
+        "CREATE INDEX ledger_line_blocks_lines ON ledger_line_blocks (accountId, lines)",
+        "CREATE TRIGGER ledger_line_blocks_insert BEFORE INSERT ON ledger_postings BEGIN "
+        KORVAL_BLOCKS_FROM("new.accountId", KORVAL_POSTING_KEY("new"))
+        KORVAL_BLOCKS_FROM("(SELECT accountId FROM ledger_postings WHERE key = new.key)",
+                           "(SELECT date, serialNo, kind, lineRow FROM ledger_postings WHERE key = new.key)")
+        "END",
+        "CREATE TRIGGER ledger_line_blocks_update AFTER UPDATE ON ledger_postings BEGIN "
+        KORVAL_BLOCKS_FROM("old.accountId", KORVAL_POSTING_KEY("old"))
+        KORVAL_BLOCKS_FROM("new.accountId", KORVAL_POSTING_KEY("new"))
+        "END",
+        "CREATE TRIGGER ledger_line_blocks_delete AFTER DELETE ON ledger_postings BEGIN "
+        KORVAL_BLOCKS_FROM("old.accountId", KORVAL_POSTING_KEY("old"))
+        "END",
+    };
+    KeptCount kept{{},
+                   {QStringLiteral("ledger_line_blocks"), QStringLiteral("ledger_line_blocks_lines"),
+                    QStringLiteral("ledger_line_blocks_insert"), QStringLiteral("ledger_line_blocks_update"),
+                    QStringLiteral("ledger_line_blocks_delete")},
+                   // Found as the general ledger reads, not when the file is opened.
+                   QStringLiteral("DELETE FROM ledger_line_blocks")};
+    for (const char* sql : statements) kept.statements << QString::fromLatin1(sql);
+    return kept;
+}
+
+#undef KORVAL_POSTING_KEY
+#undef KORVAL_BLOCKS_FROM
+
 std::vector<TableDefinitions::SearchIndex> TableDefinitions::searchIndexes() { return {itemSearchIndex(), salesSearchIndex()}; }
 
 }  // namespace korval

@@ -77,6 +77,11 @@ public:
     // cents with its entry's date, kept by triggers: the statements and the general
     // ledger read a range of an account, or of every account, as one index range.
     static KeptCount ledgerPostings();
+    // Where every 1,000th line of an account falls in ledger order (its posting's key) and
+    // the account's debits and credits through it: a cache the general ledger fills as it
+    // reads, so that a part far into a long account starts from the block before it.
+    // Triggers on "ledger_postings" drop an account's blocks from a changed posting on.
+    static KeptCount ledgerLineBlocks();
 
 private:
     static DatabaseTable createUsersTable();

@@ -43,6 +43,8 @@ void SchemaMigrator::initSchema(SqliteDatabase& db)
     // After the count, which its fill reads.
     ensureKeptCount(db, TableDefinitions::salesListMarks());
     ensureKeptCount(db, TableDefinitions::ledgerPostings());
+    // After the postings: rebuilding them drops the triggers the blocks hang on.
+    ensureKeptCount(db, TableDefinitions::ledgerLineBlocks());
 }
 
 void SchemaMigrator::ensureKeptCount(SqliteDatabase& db, const TableDefinitions::KeptCount& count)

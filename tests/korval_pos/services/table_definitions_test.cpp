@@ -239,7 +239,7 @@ TEST_F(FreshDatabaseTest, HasVersionOneAndExactlyTheDeclaredTablesInOrder)
     const auto rows = db->query(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
         "AND name NOT LIKE 'item\\_search%' ESCAPE '\\' AND name NOT LIKE 'sales\\_search%' ESCAPE '\\' "
-        "AND name NOT IN ('sales_listed_count', 'sales_list_marks', 'ledger_postings') ORDER BY rowid"));
+        "AND name NOT IN ('sales_listed_count', 'sales_list_marks', 'ledger_postings', 'ledger_line_blocks') ORDER BY rowid"));
     std::vector<std::string> names;
     for (const auto& r : rows) names.push_back(r["name"]);
     std::vector<std::string> expected;
@@ -249,7 +249,7 @@ TEST_F(FreshDatabaseTest, HasVersionOneAndExactlyTheDeclaredTablesInOrder)
     // Beside them, the search indexes and the kept counts, with their triggers.
     for (const QString& name : TableDefinitions::itemSearchObjects() + TableDefinitions::salesSearchIndex().objects +
                                    TableDefinitions::listedSalesCount().objects + TableDefinitions::salesListMarks().objects +
-                                   TableDefinitions::ledgerPostings().objects)
+                                   TableDefinitions::ledgerPostings().objects + TableDefinitions::ledgerLineBlocks().objects)
         EXPECT_TRUE(db->queryOne(QStringLiteral("SELECT name FROM sqlite_master WHERE name = ?"), {jText(name)}))
             << name.toStdString();
 }
@@ -281,10 +281,10 @@ TEST_F(FreshDatabaseTest, EachTableHasItsColumnAndIndexCounts)
     EXPECT_EQ(unique, 7);
     EXPECT_EQ(uniqueNames, kUniqueIndexes);
 
-    // Beside them, the kept ledger's own three.
+    // Beside them, the kept ledger's own three and its blocks' one.
     const auto all = db->queryOne(
         QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%'"));
-    EXPECT_EQ(all->at("n"), 114 + 3);
+    EXPECT_EQ(all->at("n"), 114 + 3 + 1);
 }
 
 TEST_F(FreshDatabaseTest, EveryColumnHasExactlyItsDeclaredDefaultAndNullability)

@@ -1,6 +1,7 @@
 #include "korval_pos/services/helpers/statements/general_ledger_book.h"
 
 #include "korval_shared/models/account.h"
+#include "korval_shared/utils/log.h"
 #include "korval_shared/utils/value_readers.h"
 
 #include <sqlite3.h>
@@ -22,7 +23,7 @@ QString text(const SqliteDatabase::Row& row, int column) { return QString::fromS
 
 }  // namespace
 
-QString GeneralLedgerBook::afterStart(const QString& accountId, const LedgerRange& range, const PartStart* start,
+QString GeneralLedgerBook::afterStart(const QString& accountId, const LedgerRange& range, const PostingKey* start,
                                       std::vector<Json>& args)
 {
     QString where = range.holdsNothing ? QStringLiteral("0 AND p.accountId = ?") : QStringLiteral("p.accountId = ?");
@@ -52,79 +53,155 @@ std::pair<qint64, qint64> GeneralLedgerBook::ledgerStamp() const
 }
 
 const GeneralLedgerBook::PartStart* GeneralLedgerBook::partStart(const QString& accountId, const LedgerRange& range,
-                                                                  qint64 run, const GeneralLedgerAccount* whole) const
+                                                                  qint64 run) const
 {
-    constexpr qint64 kSize = GeneralLedgerPart::kLinesPerPart;
+    if (range.holdsNothing) return nullptr;
     std::map<qint64, PartStart>& starts = m_starts[accountId + QLatin1Char('\n') + range.from + QLatin1Char('\n') + range.to];
     if (const auto found = starts.find(run); found != starts.end()) return &found->second;
-    // From the nearest run below, its lines skipped along the account's index: the sums
-    // of the lines between, and the key of the last of them.
-    const auto below = starts.lower_bound(run);
-    const PartStart* from = below == starts.begin() ? nullptr : &std::prev(below)->second;
-    const qint64 lines = (run - (from ? std::prev(below)->first : 0)) * kSize;
-    // Or from the account's end, when that is nearer: the lines after the run are
-    // skipped backwards and their sums taken off the account's movement.
-    const qint64 after = whole ? whole->lineCount - run * kSize : -1;
-    if (after >= 0 && after < lines) {
-        std::vector<Json> args;
-        const QString where = afterStart(accountId, range, nullptr, args);
-        const QString backwards = QStringLiteral("p.date DESC, p.serialNo DESC, p.kind DESC, p.lineRow DESC");
-        const std::optional<Skipped> tail = skipAlong(where, backwards, args, after, after);
-        if (!tail || tail->count != after) return nullptr;
-        return &starts
-                    .emplace(run, PartStart{tail->key.date, tail->key.serialNo, tail->key.kind, tail->key.lineRow,
-                                            {whole->debitCents - tail->debitCents, whole->creditCents - tail->creditCents}})
-                    .first->second;
+    const qint64 inRange = run * GeneralLedgerPart::kLinesPerPart;
+    // Counted from the account's first posting: the lines before the range, then the
+    // run's last line after them. Each from the stored block below it.
+    Mark opening;
+    if (!range.from.isEmpty()) {
+        const std::optional<Mark> before = markBefore(accountId, range.from, inRange);
+        if (!before) {
+            // Far more lines before the range than the run holds, and no block kept near
+            // its start yet (the walk towards it kept those it passed): the run is counted
+            // from the range's start instead.
+            const Mark end = walk(accountId, Mark{}, inRange, {range.from, range.to}, nullptr);
+            if (end.lines != inRange) return nullptr;
+            return &starts.emplace(run, PartStart{end.key, end.through}).first->second;
+        }
+        opening = *before;
     }
-    std::vector<Json> args;
-    const QString where = afterStart(accountId, range, from, args);
-    const std::optional<Skipped> skipped = skipAlong(where, kLedgerOrder, args, lines, lines - 1);
-    if (!skipped || skipped->count < lines) return nullptr;
-    const AccountMovement before = from ? from->through : AccountMovement{};
+    const qint64 lines = opening.lines + inRange;
+    const Mark end = mark(accountId, lines);
+    if (end.lines != lines || (!range.to.isEmpty() && end.key.date >= range.to)) return nullptr;
     return &starts
-                .emplace(run, PartStart{skipped->key.date, skipped->key.serialNo, skipped->key.kind, skipped->key.lineRow,
-                                        {before.debitCents + skipped->debitCents,
-                                         before.creditCents + skipped->creditCents}})
+                .emplace(run, PartStart{end.key,
+                                        {end.through.debitCents - opening.through.debitCents,
+                                         end.through.creditCents - opening.through.creditCents}})
                 .first->second;
 }
 
-std::optional<GeneralLedgerBook::Skipped> GeneralLedgerBook::skipAlong(const QString& where, const QString& order,
-                                                                       std::vector<Json> args, qint64 lines,
-                                                                       qint64 keyAt) const
+GeneralLedgerBook::Mark GeneralLedgerBook::storedMark(const QString& accountId, qint64 lines, const QString& before) const
 {
-    std::vector<Json> sumArgs = args;
-    sumArgs.push_back(Json(static_cast<std::int64_t>(lines)));
-    const auto sums = database().queryOne(
-        QStringLiteral("SELECT SUM(debit) AS d, SUM(credit) AS c, COUNT(*) AS n FROM (SELECT p.debit, p.credit "
-                       "FROM ledger_postings p WHERE %1 ORDER BY %2 LIMIT ?)")
-            .arg(where, order),
-        sumArgs);
-    if (!sums) return std::nullopt;
-    args.push_back(Json(static_cast<std::int64_t>(keyAt)));
-    const auto last = database().queryOne(
-        QStringLiteral("SELECT p.date, p.serialNo, p.kind, p.lineRow FROM ledger_postings p WHERE %1 ORDER BY %2 LIMIT 1 OFFSET ?")
-            .arg(where, order),
-        args);
-    if (!last) return std::nullopt;
-    return Skipped{Read::integer64(*sums, "d"), Read::integer64(*sums, "c"), Read::integer64(*sums, "n"),
-                   PartStart{Read::lenientText(*last, "date"), Read::lenientText(*last, "serialNo"),
-                             Read::integer64(*last, "kind"), Read::integer64(*last, "lineRow"), {}}};
+    const QString columns = QStringLiteral("SELECT date, serialNo, kind, lineRow, lines, debit, credit FROM ledger_line_blocks ");
+    const auto row =
+        before.isEmpty()
+            ? database().queryOne(columns + QStringLiteral("WHERE accountId = ? AND lines <= ? ORDER BY lines DESC LIMIT 1"),
+                                  {jText(accountId), Json(static_cast<std::int64_t>(lines))})
+            : database().queryOne(columns + QStringLiteral("WHERE accountId = ? AND date < ? "
+                                                           "ORDER BY date DESC, serialNo DESC, kind DESC, lineRow DESC LIMIT 1"),
+                                  {jText(accountId), jText(before)});
+    if (!row) return {};
+    return {{Read::lenientText(*row, "date"), Read::lenientText(*row, "serialNo"), Read::integer64(*row, "kind"),
+             Read::integer64(*row, "lineRow")},
+            Read::integer64(*row, "lines"),
+            {Read::integer64(*row, "debit"), Read::integer64(*row, "credit")}};
+}
+
+GeneralLedgerBook::Mark GeneralLedgerBook::walk(const QString& accountId, const Mark& from, qint64 lines,
+                                                const LedgerRange& dates, const std::pair<qint64, qint64>* readAt) const
+{
+    constexpr qint64 kSize = GeneralLedgerPart::kLinesPerPart;
+    std::vector<Json> args{jText(accountId)};
+    QString sql = QStringLiteral("SELECT p.date, p.serialNo, p.kind, p.lineRow, p.debit, p.credit FROM ledger_postings p "
+                                 "WHERE p.accountId = ?");
+    if (from.lines > 0) {
+        sql += QStringLiteral(" AND (p.date, p.serialNo, p.kind, p.lineRow) > (?, ?, ?, ?)");
+        args.push_back(jText(from.key.date));
+        args.push_back(jText(from.key.serialNo));
+        args.push_back(Json(static_cast<std::int64_t>(from.key.kind)));
+        args.push_back(Json(static_cast<std::int64_t>(from.key.lineRow)));
+    } else if (!dates.from.isEmpty()) {
+        sql += QStringLiteral(" AND p.date >= ?");
+        args.push_back(jText(dates.from));
+    }
+    if (!dates.to.isEmpty()) {
+        sql += QStringLiteral(" AND p.date < ?");
+        args.push_back(jText(dates.to));
+    }
+    sql += QStringLiteral(" ORDER BY p.date, p.serialNo, p.kind, p.lineRow LIMIT ?");
+    args.push_back(Json(static_cast<std::int64_t>(lines)));
+    Mark at = from;
+    std::string date, serialNo;  // the last posting's, turned into texts once at the end
+    std::vector<Mark> blocks;
+    database().each(sql, args, [&](const SqliteDatabase::Row& row) {
+        date.assign(row.textView(0));
+        serialNo.assign(row.textView(1));
+        at.key.kind = std::llround(row.real(2));
+        at.key.lineRow = std::llround(row.real(3));
+        at.through.debitCents += cents(row, 4);
+        at.through.creditCents += cents(row, 5);
+        if (++at.lines % kSize == 0 && readAt) {
+            at.key.date = QString::fromStdString(date);
+            at.key.serialNo = QString::fromStdString(serialNo);
+            blocks.push_back(at);
+        }
+    });
+    if (at.lines != from.lines) {
+        at.key.date = QString::fromStdString(date);
+        at.key.serialNo = QString::fromStdString(serialNo);
+    }
+    if (!blocks.empty()) storeBlocks(accountId, blocks, *readAt);
+    return at;
+}
+
+void GeneralLedgerBook::storeBlocks(const QString& accountId, const std::vector<Mark>& blocks,
+                                    const std::pair<qint64, qint64>& readAt) const
+{
+    SqliteDatabase& db = database();
+    if (db.isReadOnly()) return;
+    // Only a cache: when it cannot be written now, the next read finds the blocks again.
+    try {
+        SqliteDatabase::Transaction tx(db);
+        // A posting written since the walk read them may have moved them.
+        if (ledgerStamp() != readAt) return;
+        for (const Mark& b : blocks)
+            db.execute(QStringLiteral("INSERT OR IGNORE INTO ledger_line_blocks (accountId, date, serialNo, kind, lineRow, "
+                                      "lines, debit, credit) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {jText(accountId), jText(b.key.date), jText(b.key.serialNo), Json(static_cast<std::int64_t>(b.key.kind)),
+                        Json(static_cast<std::int64_t>(b.key.lineRow)), Json(static_cast<std::int64_t>(b.lines)),
+                        Json(static_cast<std::int64_t>(b.through.debitCents)),
+                        Json(static_cast<std::int64_t>(b.through.creditCents))});
+        tx.commit();
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[ledger] blocks of an account not stored: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+GeneralLedgerBook::Mark GeneralLedgerBook::mark(const QString& accountId, qint64 lines) const
+{
+    const std::pair<qint64, qint64> readAt = ledgerStamp();
+    const Mark below = storedMark(accountId, lines);
+    return below.lines == lines ? below : walk(accountId, below, lines - below.lines, {}, &readAt);
+}
+
+std::optional<GeneralLedgerBook::Mark> GeneralLedgerBook::markBefore(const QString& accountId, const QString& date,
+                                                                     qint64 atMost) const
+{
+    const std::pair<qint64, qint64> readAt = ledgerStamp();
+    const Mark below = storedMark(accountId, 0, date);
+    const Mark at = walk(accountId, below, atMost, {QString(), date}, &readAt);
+    if (at.lines - below.lines >= atMost) return std::nullopt;
+    return at;
 }
 
 GeneralLedgerBook::Window GeneralLedgerBook::window(const QString& accountId, const LedgerRange& range, qint64 skip,
-                                                    qint64 count, const GeneralLedgerAccount* whole) const
+                                                    qint64 count) const
 {
     // From the last run of 1,000 before `skip` (or the range's start), read on past the
     // rest of the skipped ones.
     Window out;
     const qint64 runs = skip / GeneralLedgerPart::kLinesPerPart;
-    const PartStart* at = runs > 0 ? partStart(accountId, range, runs, whole) : nullptr;
+    const PartStart* at = runs > 0 ? partStart(accountId, range, runs) : nullptr;
     if (at) {
         out.skipped = at->through;
         skip -= runs * GeneralLedgerPart::kLinesPerPart;
     }
     std::vector<Json> args;
-    const QString where = afterStart(accountId, range, at, args);
+    const QString where = afterStart(accountId, range, at ? &at->key : nullptr, args);
     args.push_back(Json(static_cast<std::int64_t>(skip + count)));
     const QString sql = QStringLiteral(
                             "SELECT p.kind, p.sourceId, p.serialNo, p.date, p.accountId, p.debit, p.credit, "
@@ -211,7 +288,6 @@ QString GeneralLedgerBook::mainType(const QString& accountNo)
 std::vector<GeneralLedgerAccount> GeneralLedgerBook::accounts(const std::vector<Account>& chart, const LedgerRange& range) const
 {
     forgetPartStarts();
-    m_readAt = ledgerStamp();
     const QHash<QString, AccountMovement> before = m_reader.movements(range.before());
     const QHash<QString, AccountMovement> within = m_reader.movements(range);
     // How many lines each account has in the range: where the parts of the detailed
@@ -281,8 +357,6 @@ GeneralLedgerPart GeneralLedgerBook::part(const std::vector<GeneralLedgerAccount
     QHash<QString, QString> names;
     for (const Account& a : chart)
         if (a.id) names.insert(*a.id, a.name);
-    // The listed figures still hold while nothing was written since they were read.
-    const bool unchanged = m_readAt && *m_readAt == ledgerStamp();
 
     qint64 at = 0;  // where the account's lines start among all the listed lines
     for (const GeneralLedgerAccount& a : listed) {
@@ -297,7 +371,7 @@ GeneralLedgerPart GeneralLedgerBook::part(const std::vector<GeneralLedgerAccount
         const qint64 to = std::min(end, at);
         if (from >= to) continue;
         GeneralLedgerSection s{.account = a, .startsHere = from == start, .endsHere = to == at};
-        const auto [earlier, postings] = window(a.accountId, range, from - start, to - from, unchanged ? &a : nullptr);
+        const auto [earlier, postings] = window(a.accountId, range, from - start, to - from);
         qint64 balance = a.openingCents + inNature(a.debtor, earlier.debitCents, earlier.creditCents);
         s.carriedCents = balance;
         const QHash<QString, QStringList> entries = entryAccounts(postings);

@@ -46,49 +46,62 @@ public:
 
     // Parts are found from the postings that close each 1,000 of an account's lines,
     // remembered per account and range as they are found; a new read of the accounts
-    // forgets them.
+    // forgets them. They are found from the blocks of 1,000 lines the file keeps for each
+    // account ("ledger_line_blocks"), which the reads fill as they pass.
     void forgetPartStarts() const { m_starts.clear(); }
 
 private:
-    // The posting that ends a run of 1,000 of an account's lines, with the sums through it.
-    struct PartStart {
+    // A posting's place in an account's ledger order.
+    struct PostingKey {
         QString date;
         QString serialNo;
         qint64 kind = 0;
         qint64 lineRow = 0;
+    };
+    // The posting that ends a run of 1,000 of an account's lines in the range, with the
+    // sums of the range's lines through it.
+    struct PartStart {
+        PostingKey key;
         AccountMovement through;
     };
     // Where the account's `run`-th run of 1,000 lines in the range ends (none when it has
-    // fewer lines): from the nearest run already found below it, in two reads along the
-    // account's index however far that is.
-    // With `whole` (the account as listed, while the ledger is as it was read), a run
-    // nearer the account's end is found from there, the sums through it being the
-    // account's movement less the lines after it.
-    const PartStart* partStart(const QString& accountId, const LedgerRange& range, qint64 run,
-                               const GeneralLedgerAccount* whole) const;
-    // A walk along the index: the sums and count of the first `lines` postings under
-    // `where` in `order`, and the key of the posting at `keyAt`.
-    struct Skipped {
-        qint64 debitCents = 0;
-        qint64 creditCents = 0;
-        qint64 count = 0;
-        PartStart key;
+    // fewer lines), found from the account's stored blocks.
+    const PartStart* partStart(const QString& accountId, const LedgerRange& range, qint64 run) const;
+    // An account's first `lines` postings (from its very first whatever the range, unless
+    // walked from a date): the key of the last of them and their sums.
+    struct Mark {
+        PostingKey key;
+        qint64 lines = 0;
+        AccountMovement through;
     };
-    std::optional<Skipped> skipAlong(const QString& where, const QString& order, std::vector<Json> args, qint64 lines,
-                                     qint64 keyAt) const;
+    // The stored block with the most lines, at most `lines` (the account's start when
+    // none); with `before`, the last block whose posting is dated before it instead.
+    Mark storedMark(const QString& accountId, qint64 lines, const QString& before = {}) const;
+    // On from `from` along the account's index (from the start of `dates` without one), at
+    // most `lines` more postings dated within `dates`; fewer when they end first. Counted
+    // from the account's first posting (and `from` one of its blocks or its start), with
+    // `readAt` the blocks passed on the way are stored unless the file changed since then.
+    Mark walk(const QString& accountId, const Mark& from, qint64 lines, const LedgerRange& dates,
+              const std::pair<qint64, qint64>* readAt) const;
+    // The account's first `lines` postings, from the block below and at most 999 more.
+    Mark mark(const QString& accountId, qint64 lines) const;
+    // The account's postings dated before `date`, from the last block dated before it;
+    // none when more than `atMost` of them lie after that block.
+    std::optional<Mark> markBefore(const QString& accountId, const QString& date, qint64 atMost) const;
+    void storeBlocks(const QString& accountId, const std::vector<Mark>& blocks,
+                     const std::pair<qint64, qint64>& readAt) const;
     // What changes with every write to the file, from this connection or another.
     std::pair<qint64, qint64> ledgerStamp() const;
     // The account's postings in the range after `start` (from the range's start without
     // one): the condition on "ledger_postings" p, its arguments added to `args`.
-    static QString afterStart(const QString& accountId, const LedgerRange& range, const PartStart* start,
+    static QString afterStart(const QString& accountId, const LedgerRange& range, const PostingKey* start,
                               std::vector<Json>& args);
     // `count` of an account's postings after its first `skip`, and the sums of those skipped.
     struct Window {
         AccountMovement skipped;
         std::vector<LedgerPosting> postings;
     };
-    Window window(const QString& accountId, const LedgerRange& range, qint64 skip, qint64 count,
-                  const GeneralLedgerAccount* whole) const;
+    Window window(const QString& accountId, const LedgerRange& range, qint64 skip, qint64 count) const;
 
     // The accounts of each journal entry among the postings whose line has no note: what
     // such a line names.
@@ -96,7 +109,6 @@ private:
 
     LedgerReader& m_reader;
     mutable QHash<QString, std::map<qint64, PartStart>> m_starts;  // by account and range, then run
-    mutable std::optional<std::pair<qint64, qint64>> m_readAt;     // the ledger's stamp when the accounts were read
 };
 
 }  // namespace korval

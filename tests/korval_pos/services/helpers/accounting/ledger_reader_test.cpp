@@ -191,10 +191,19 @@ TEST_F(LedgerReaderTest, AnyWriteOrderAndAnOlderFileGiveTheSameLedger)
     EXPECT_EQ(reader().movements({QStringLiteral("b")}, LedgerRange{}).value(QStringLiteral("b")).creditCents, 2069);
     EXPECT_EQ(reader().postings({QStringLiteral("a")}, LedgerRange{})[0].date, QStringLiteral("2025-01-06T08:00:00.000"));
 
+    // A block the general ledger kept of the postings as they were.
+    db().executeScript(QStringLiteral("INSERT INTO ledger_line_blocks (accountId, date, serialNo, kind, lineRow, lines, debit, "
+                                      "credit) VALUES ('a', '2025-01-06T08:00:00.000', 'JE-1', 0, 1, 1000, 2070, 0);"));
     for (const QString& object : TableDefinitions::ledgerPostings().objects)
         if (!object.contains(QStringLiteral("postings_"))) db().executeScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + object + ';');
     db().executeScript(QStringLiteral("DROP TABLE ledger_postings;"));
     SchemaMigrator::initSchema(db());
+    // Rebuilt postings start without blocks, their triggers on the new table.
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM ledger_line_blocks"))->at("n"), 0);
+    for (const QString& trigger : TableDefinitions::ledgerLineBlocks().objects.mid(2))
+        EXPECT_TRUE(db().queryOne(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ? AND tbl_name = 'ledger_postings'"),
+                                  {jText(trigger)}))
+            << trigger.toStdString();
     const auto rebuilt = reader().postings({}, LedgerRange{});
     ASSERT_EQ(rebuilt.size(), kept.size());
     for (size_t i = 0; i < kept.size(); ++i) {

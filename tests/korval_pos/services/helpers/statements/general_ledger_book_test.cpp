@@ -11,10 +11,12 @@
 #include "korval_pos/services/helpers/posting_fixture.h"
 #include "korval_pos/services/helpers/sales/sales_helper.h"
 #include "korval_shared/utils/line_money.h"
+#include "korval_shared/utils/value_readers.h"
 
 #include "pdf_probe.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -239,6 +241,144 @@ TEST_F(GeneralLedgerBookTest, APartFarIntoAnAccountIsFoundInAsManyReadsAsOneNear
     stale.accounts(chart(), range);
     pay(99.99, DateTime::local(2025, 6, 1, 12).value(), "000009999");
     EXPECT_EQ(carried(stale.part({cash}, chart(), range, 4000)), carried(oneByOne[4]));
+}
+
+// A long cash account of odd amounts: 1,300 payments before the range, 9,300 in it two
+// to a minute, and a journal entry early in the range. Parts anywhere in it, each read
+// fresh as just after a load, match a read of the account from its start, while
+// postings before them are added, edited, replaced and deleted between the reads; the
+// blocks of 1,000 lines the file keeps stay those of the account's first lines.
+TEST_F(GeneralLedgerBookTest, PartsAnywhereInALongAccountMatchAReadFromItsStartAsPostingsChange)
+{
+    const auto payment = [this](int i, double price, const QDateTime& at) {
+        return QStringLiteral("INSERT INTO bonds (id, serialNo, fromAccount, fromName, toAccount, toName, user, userName, "
+                              "type, price, createdAt) VALUES ('b%1', '%2', '%3', 'Cash', '%4', 'Purchases', 'u1', "
+                              "'Amal', 'supplier_payment', %5, '%6');")
+            .arg(i)
+            .arg(i, 9, 10, QLatin1Char('0'))
+            .arg(idOf("12101"), idOf("541"))
+            .arg(price, 0, 'f', 2)
+            .arg(at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    };
+    const auto odd = [](int i) { return (i * 7919 % 100003) / 100.0 + 0.01; };
+    QString script = QStringLiteral("BEGIN;");
+    for (int i = 1; i <= 1300; ++i) script += payment(i, odd(i), QDateTime(QDate(2024, 12, 1), QTime(8, 0)).addSecs(60 * i));
+    for (int i = 1301; i <= 10600; ++i)
+        script += payment(i, odd(i), QDateTime(QDate(2025, 2, 1), QTime(8, 0)).addSecs(60 * ((i - 1301) / 2)));
+    script += QStringLiteral("INSERT INTO journal_entries (id, serialNo, date, type, user, userName, createdAt) VALUES "
+                             "('e1', '000000001', '2025-02-01T08:03:00.000', 'manual', 'u1', 'Amal', '2025-02-01T08:03:00.000');"
+                             "INSERT INTO journal_entry_lines (id, journalEntryId, accountId, debit, credit) VALUES "
+                             "('e1-d', 'e1', '%1', 77.77, 0), ('e1-c', 'e1', '%2', 0, 77.77);")
+                  .arg(idOf("12101"), idOf("421"));
+    db().executeScript(script + QStringLiteral("COMMIT;"));
+    const LedgerRange range = LedgerRange::days(QDate(2025, 1, 1), QDate(2025, 12, 31));
+    const QString cashId = idOf("12101");
+
+    // Every part that holds one of these lines (1, 1,000, 1,001, the middle, the last)
+    // against the account read whole from its start.
+    const auto checkParts = [&] {
+        const AccountMovement open = service().ledgerReader->movements({cashId}, range.before()).value(cashId);
+        const std::vector<LedgerPosting> all = service().ledgerReader->postings({cashId}, range);
+        const qint64 total = qint64(all.size());
+        for (const qint64 line : {qint64(1), qint64(1000), qint64(1001), total / 2, total}) {
+            SCOPED_TRACE(line);
+            const GeneralLedgerBook fresh = book();
+            const GeneralLedgerAccount cash = find(fresh.accounts(chart(), range), "12101");
+            ASSERT_EQ(cash.lineCount, total);
+            const GeneralLedgerPart part = fresh.part({cash}, chart(), range, line - 1);
+            const qint64 first = (line - 1) / 1000 * 1000;
+            ASSERT_EQ(part.sections.size(), 1u);
+            EXPECT_EQ(part.first, first + 1);
+            qint64 balance = open.debitCents - open.creditCents;
+            for (qint64 i = 0; i < first; ++i) balance += all[std::size_t(i)].debitCents - all[std::size_t(i)].creditCents;
+            const GeneralLedgerSection& s = part.sections[0];
+            EXPECT_EQ(s.carriedCents, balance);
+            ASSERT_EQ(qint64(s.lines.size()), std::min<qint64>(1000, total - first));
+            for (std::size_t i = 0; i < s.lines.size(); ++i) {
+                const LedgerPosting& p = all[std::size_t(first) + i];
+                balance += p.debitCents - p.creditCents;
+                const GeneralLedgerLine& l = s.lines[i];
+                ASSERT_EQ(std::make_tuple(l.reference.toStdString(), l.date.toStdString(), l.debitCents, l.creditCents, l.balanceCents),
+                          std::make_tuple(p.serialNo.toStdString(), p.date.left(10).toStdString(), p.debitCents, p.creditCents, balance))
+                    << i;
+            }
+        }
+        // What the file keeps: the n × 1,000th line of the account from its very first
+        // posting, and the sums through it.
+        const std::vector<LedgerPosting> whole = service().ledgerReader->postings({cashId}, LedgerRange{});
+        const auto blocks = db().query(QStringLiteral("SELECT serialNo, lines, debit, credit FROM ledger_line_blocks "
+                                                      "WHERE accountId = ? ORDER BY lines"),
+                                       {jText(cashId)});
+        EXPECT_GE(blocks.size(), std::size_t(whole.size() / 2 / 1000));
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const qint64 lines = Read::integer64(blocks[i], "lines");
+            ASSERT_EQ(lines, qint64(i + 1) * 1000);
+            const AccountMovement through = service().ledgerReader->sumOfFirst({cashId}, LedgerRange{}, lines);
+            EXPECT_EQ(std::make_tuple(Read::lenientText(blocks[i], "serialNo").toStdString(), Read::integer64(blocks[i], "debit"),
+                                      Read::integer64(blocks[i], "credit")),
+                      std::make_tuple(whole[std::size_t(lines - 1)].serialNo.toStdString(), through.debitCents, through.creditCents))
+                << lines;
+        }
+    };
+
+    const struct {
+        const char* change;
+        QString sql;
+    } changes[] = {
+        {"first reads", QString()},
+        {"a payment added early in the range", payment(20001, 3.33, QDateTime(QDate(2025, 2, 1), QTime(8, 0, 30)))},
+        {"a payment's amount edited", QStringLiteral("UPDATE bonds SET price = 123.45 WHERE id = 'b1500';")},
+        {"a payment deleted", QStringLiteral("DELETE FROM bonds WHERE id = 'b2000';")},
+        {"a payment added before the range", payment(20002, 9.99, QDateTime(QDate(2024, 11, 30), QTime(9, 0)))},
+        // Stored again whole, as the cloud's copy is: the line leaves the cash account
+        // without a delete of its posting.
+        {"a journal line replaced onto another account",
+         QStringLiteral("INSERT OR REPLACE INTO journal_entry_lines (id, journalEntryId, accountId, debit, credit) "
+                        "VALUES ('e1-d', 'e1', '%1', 77.77, 0);")
+             .arg(idOf("541"))},
+        {"a payment moved from the end to the start of the range",
+         QStringLiteral("UPDATE bonds SET createdAt = '2025-01-02T10:00:00.000' WHERE id = 'b10600';")},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        if (!c.sql.isEmpty()) db().executeScript(c.sql);
+        checkParts();
+    }
+}
+
+// Once the blocks are kept, a part in the middle of a long account, read fresh, walks
+// about as much of the file as one near its start.
+TEST_F(GeneralLedgerBookTest, APartInTheMiddleOfALongAccountReadsAsMuchAsOneNearItsStart)
+{
+    QString script = QStringLiteral("BEGIN;");
+    for (int i = 1; i <= 12000; ++i)
+        script += QStringLiteral("INSERT INTO bonds (id, serialNo, fromAccount, fromName, toAccount, toName, user, userName, "
+                                 "type, price, createdAt) VALUES ('b%1', '%2', '%3', 'Cash', '%4', 'Purchases', 'u1', "
+                                 "'Amal', 'supplier_payment', %5, '%6');")
+                      .arg(i)
+                      .arg(i, 9, 10, QLatin1Char('0'))
+                      .arg(idOf("12101"), idOf("541"))
+                      .arg(i % 700 / 100.0 + 1, 0, 'f', 2)
+                      .arg(QDateTime(QDate(2025, 2, 1), QTime(8, 0)).addSecs(60 * i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    db().executeScript(script + QStringLiteral("COMMIT;"));
+    const LedgerRange range = LedgerRange::days(QDate(2025, 1, 1), QDate(2025, 12, 31));
+    const GeneralLedgerAccount cash = find(book().accounts(chart(), range), "12101");
+    book().part({cash}, chart(), range, 11999);  // the first read finds the blocks
+
+    // SQLite's steps, counted a thousand at a time.
+    const auto stepsFor = [&](qint64 offset) {
+        const GeneralLedgerBook fresh = book();
+        fresh.accounts(chart(), range);
+        qint64 steps = 0;
+        sqlite3_progress_handler(db().handle(), 1000, [](void* n) { return ++*static_cast<qint64*>(n), 0; }, &steps);
+        const GeneralLedgerPart part = fresh.part({cash}, chart(), range, offset);
+        sqlite3_progress_handler(db().handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(part.first, offset + 1);
+        return steps;
+    };
+    const qint64 near = stepsFor(1000);
+    const qint64 middle = stepsFor(6000);
+    EXPECT_LE(middle, near * 5 / 4) << near;
 }
 
 TEST_F(GeneralLedgerBookTest, EachPartReadsTheSamePostingsAsTheLedgerReader)
