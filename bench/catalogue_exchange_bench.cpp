@@ -15,6 +15,15 @@
 // those the import left. Reading and import report their memory (`peak_MB`, `grew_MB`).
 // Goals at the median: export 1.5 s, read and check 1 s, import into an empty shop 4 s,
 // the second import 3 s (20,000 items); memory a constant factor of the file.
+// Measured (pinned to two cores shared with other builds, load 5.6-5.7, medians of 3
+// alternated runs, CPU time; wall time was up to twice that, the cores being shared):
+//   file 5.7 MB (5,000 items): read and check 229 ms, bare 245 (0.93x), grew 32 MB,
+//     bare 44; import 668 ms, bare 961 (0.70x), grew 48 MB, bare 53.
+//   file 23 MB (20,000 items): read and check 870 ms, bare 1,104 (0.79x), grew 123 MB,
+//     bare 182; import 3,259 ms, bare 4,178 (0.78x), grew 167 MB, bare 183.
+//   The reading holds about 5.4 times the file (its text while the document is built,
+//   then the document), the import 7 to 8.5 times (the document, and the pages its
+//   one transaction writes, 38 MB at 20,000 items).
 #include "bench/bench_support.h"
 #include "korval_pos/services/catalogue_file_reader.h"
 #include "korval_pos/services/catalogue_file_writer.h"

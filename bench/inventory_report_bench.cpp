@@ -6,6 +6,11 @@
 // side over the same lines and the items read. Both report their memory (`peak_MB`,
 // `grew_MB`): the report's grows with the items, not with the lines of the period. And
 // the A4 document of 1,000 items written, beside Qt's own drawing of the same texts.
+// Measured (pinned to two cores shared with other builds, load 9.0 to 6.2, medians of 3
+// alternated runs, CPU time): 100,000 sales 1,409 ms, bare 1,535, grew 54 MB, bare 35;
+// 400,000 sales 3,201 ms, bare 6,630, grew 54 MB, bare 135. Before each line was summed
+// as read, the report grew 108 MB and 267 MB (single runs); its time is the same (959 ms
+// against 953, medians of 3 alternated runs of both builds at 100,000 sales, load 6).
 #include "bench/bench_support.h"
 #include "bench/document_fixtures.h"
 #include "bench/raw_documents.h"

@@ -6,6 +6,12 @@
 // summed in the program (an SQL GROUP BY sorts every row first), then the refunded
 // sales' types and the cashier's name read by key, checked equal to the application's
 // to the cent; and the PDF alone, written from figures already summed.
+// Measured (pinned to two cores shared with other builds, medians of 5 alternated runs,
+// CPU time), figures against bare:
+//   load 8.9: 12.2 ms / 8.5 (1.43x) for 20,000 of 100,000; 11.6 / 11.5 (1.01x) for
+//     20,000 of a million; 1.07 / 0.50 (2.1x) for 1,000 of a million.
+//   load 5.0: 18.7 / 14.8 (1.26x); 18.9 / 14.4 (1.31x); 0.97 / 0.70 (1.38x).
+//   The whole report 29-30 ms for 20,000 sales and 10 ms for 1,000 (its PDF alone 8.6).
 #include "bench/bench_support.h"
 #include "bench/document_fixtures.h"
 #include "bench/shop_files.h"
