@@ -1,9 +1,16 @@
-// The inventory report of a year: 20,000 items holding 60,000 units, 100,000 sales of
-// 400,000 lines (every 50th a return) and 10,000 purchases of 40,000 lines. The figures
-// as the screen asks for them (the lines with their documents in one query per side,
-// the items with their units, the engine's one pass), beside the same work bare: one
-// grouped SQL aggregate per side over the same lines and the items read. And the A4
-// document of 1,000 items written, beside Qt's own drawing of the same texts.
+// The inventory report of a year: 20,000 items holding 60,000 units, and 100,000 sales
+// of 400,000 lines (every 50th a return) and 10,000 purchases of 40,000 lines, or four
+// times as many of each. The figures as the screen asks for them (the items with their
+// units, then the lines with their documents in one query per side, each line summed
+// into its item as it is read), beside the same work bare: one grouped SQL aggregate per
+// side over the same lines and the items read. Both report their memory (`peak_MB`,
+// `grew_MB`): the report's grows with the items, not with the lines of the period. And
+// the A4 document of 1,000 items written, beside Qt's own drawing of the same texts.
+// Measured (pinned to two cores shared with other builds, load 9.0 to 6.2, medians of 3
+// alternated runs, CPU time): 100,000 sales 1,409 ms, bare 1,535, grew 54 MB, bare 35;
+// 400,000 sales 3,201 ms, bare 6,630, grew 54 MB, bare 135. Before each line was summed
+// as read, the report grew 108 MB and 267 MB (single runs); its time is the same (959 ms
+// against 953, medians of 3 alternated runs of both builds at 100,000 sales, load 6).
 #include "bench/bench_support.h"
 #include "bench/document_fixtures.h"
 #include "bench/raw_documents.h"
@@ -18,19 +25,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <map>
+
 namespace {
 
 using namespace korval;
 using bench::Statement;
 
 constexpr long long kItems = 20'000;
-constexpr long long kSales = 100'000;
-constexpr long long kPurchases = 10'000;
-// 2024-01-01 00:00 UTC, and one sale every 315 s: 100,000 of them fill the year.
+// 2024-01-01 00:00 UTC; 100,000 sales a year are one every 315 s.
 constexpr long long kYearStart = 1'704'067'200;
 
-void writeInventoryShop(const QString& path)
+// `kSales` sales and a tenth as many purchases, spread over the year.
+void writeInventoryShop(const QString& path, long long sales)
 {
+    const long long kSales = sales, kPurchases = sales / 10;
+    const std::string saleStep = std::to_string(315 * 100'000 / kSales);
+    const std::string purchaseStep = std::to_string(3150 * 100'000 / kSales);
     { auto service = DatabaseService::openAt(path); }
     bench::BulkConnection bulk(path);
     sqlite3* db = bulk.db;
@@ -51,7 +64,7 @@ void writeInventoryShop(const QString& path)
         "INSERT INTO sales (id, invoiceNo, user, userName, type, cash, ePayment, tax, discount, total, status, createdAt, "
         "syncStatus, lastModified) "
         "SELECT 's' || i, printf('%09d', i + 1), 'u0', 'Cashier 0', CASE WHEN i % 50 = 49 THEN 'Return' ELSE 'Cash' END, "
-        "40, 0, 0, 0, CASE WHEN i % 50 = 49 THEN -40 ELSE 40 END, 'closed', " + stamp + "i * 315, 'unixepoch'), 1, "
+        "40, 0, 0, 0, CASE WHEN i % 50 = 49 THEN -40 ELSE 40 END, 'closed', " + stamp + "i * " + saleStep + ", 'unixepoch'), 1, "
         "'2024-01-01T00:00:00.000' FROM n WHERE i < " + std::to_string(kSales) + ";"
         "INSERT INTO sales_items (id, item, category, unit, unitName, name, nameEn, qty, price, tax, discount, invoiceId, "
         "syncStatus, lastModified) "
@@ -62,7 +75,7 @@ void writeInventoryShop(const QString& path)
         "INSERT INTO purchases (id, invoiceNo, supplier, supplierName, user, userName, type, cash, ePayment, tax, discount, "
         "total, createdAt, syncStatus, lastModified) "
         "SELECT 'p' || i, printf('%09d', i + 1), 'sup', 'Nile', 'u0', 'Cashier 0', CASE WHEN i % 40 = 39 THEN 'Return' ELSE 'Cash' END, "
-        "96, 0, 0, 0, 96, " + stamp + "i * 3150 + 7, 'unixepoch'), 1, '2024-01-01T00:00:00.000' FROM n WHERE i < " +
+        "96, 0, 0, 0, 96, " + stamp + "i * " + purchaseStep + " + 7, 'unixepoch'), 1, '2024-01-01T00:00:00.000' FROM n WHERE i < " +
         std::to_string(kPurchases) + ";"
         "INSERT INTO purchases_items (id, item, unit, unitName, name, nameEn, qty, price, tax, invoiceId, syncStatus, lastModified) "
         "SELECT 'b' || i, 'i' || ((i * 104729) % " + std::to_string(kItems) + "), 'u' || ((i * 104729) % " +
@@ -73,14 +86,23 @@ void writeInventoryShop(const QString& path)
     bulk.finish();
 }
 
-DatabaseService& shop()
+DatabaseService& shop(long long sales)
 {
-    static DatabaseService* service = [] {
-        const QString path = bench::cachedShop(QStringLiteral("inventory"), kSales, writeInventoryShop);
-        return DatabaseService::openAt(path).release();
-    }();
+    static auto* services = new std::map<long long, std::unique_ptr<DatabaseService>>;
+    std::unique_ptr<DatabaseService>& service = (*services)[sales];
+    if (!service) {
+        const QString path = bench::cachedShop(QStringLiteral("inventory"), sales,
+                                               [sales](const QString& at) { writeInventoryShop(at, sales); });
+        service = DatabaseService::openAt(path);
+    }
     return *service;
 }
+
+// Memory the benchmark's loop took; what earlier ones freed is given back first.
+struct LoopMemory {
+    LoopMemory() : peak((malloc_trim(0), bench::PeakMemory())) {}
+    bench::PeakMemory peak;
+};
 
 const DateTime kStart = *DateTime::local(2024, 1, 1);
 const DateTime kEnd = *DateTime::local(2025, 1, 1);
@@ -88,19 +110,21 @@ const User kKeeper{.id = QStringLiteral("u0"), .name = QStringLiteral("Salma"), 
 
 void BM_InventoryFigures(benchmark::State& state)
 {
-    InventoryReportReader reader(shop().database());
+    InventoryReportReader reader(shop(state.range(0)).database());
+    const LoopMemory memory;
     for (auto _ : state) {
         Outcome<InventoryReportData> data = reader.report(kKeeper, kStart, kEnd, {});
         if (!data || data->itemReports.size() != std::size_t(kItems)) state.SkipWithError("the report is short");
         benchmark::DoNotOptimize(data);
     }
+    memory.peak.report(state);
 }
 
 // The same lines summed by SQLite per item and unit, and the items with their units
 // read: the floor any report over these lines stands on.
 void BM_RawInventoryFigures(benchmark::State& state)
 {
-    sqlite3* db = shop().database().handle();
+    sqlite3* db = shop(state.range(0)).database().handle();
     Statement sold(db, "SELECT l.item, l.unit, SUM(l.qty), SUM(l.qty * l.price), SUM(l.qty * l.tax), COUNT(DISTINCT s.id) "
                        "FROM sales s JOIN sales_items l ON l.invoiceId = s.id "
                        "WHERE s.createdAt >= ?1 AND s.createdAt < ?2 AND s.status IS NOT 'open' "
@@ -113,6 +137,7 @@ void BM_RawInventoryFigures(benchmark::State& state)
     Statement items(db, "SELECT id, name, nameEn, unit, qty, price, category, categoryName FROM items ORDER BY rowid");
     Statement units(db, "SELECT id, item, name, nameEn, qty FROM item_units ORDER BY rowid");
     const std::vector<std::string> range = {ss(kStart.toIso()), ss(kEnd.toIso())};
+    const LoopMemory memory;
     for (auto _ : state) {
         int rows = 0;
         for (Statement* s : {&sold, &bought, &total}) {
@@ -122,6 +147,7 @@ void BM_RawInventoryFigures(benchmark::State& state)
         rows += items.drain() + units.drain();
         benchmark::DoNotOptimize(rows);
     }
+    memory.peak.report(state);
 }
 
 // The period's lines alone, read bare with the report's own queries (each column once a
@@ -129,7 +155,7 @@ void BM_RawInventoryFigures(benchmark::State& state)
 // floor under any report that reads these lines, before a single figure is made.
 void BM_RawInventoryLinesRead(benchmark::State& state)
 {
-    sqlite3* db = shop().database().handle();
+    sqlite3* db = shop(state.range(0)).database().handle();
     const char* const lines[] = {
         "SELECT s.rowid, s.createdAt, s.type, s.total, l.item, "
         "CASE WHEN COALESCE(l.item, '') = '' THEN l.name END, CASE WHEN COALESCE(l.item, '') = '' THEN l.nameEn END, "
@@ -251,12 +277,13 @@ void BM_RawInventoryA4Written(benchmark::State& state)
 }
 
 void timed(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.5); }
+void years(benchmark::internal::Benchmark* b) { b->ArgName("sales")->Arg(100'000)->Arg(400'000)->Apply(timed); }
 
 }  // namespace
 
-BENCHMARK(BM_InventoryFigures)->Apply(timed);
-BENCHMARK(BM_RawInventoryFigures)->Apply(timed);
-BENCHMARK(BM_RawInventoryLinesRead)->Apply(timed);
+BENCHMARK(BM_InventoryFigures)->Apply(years);
+BENCHMARK(BM_RawInventoryFigures)->Apply(years);
+BENCHMARK(BM_RawInventoryLinesRead)->Apply(years);
 BENCHMARK(BM_InventoryA4Written)->Apply(timed);
 BENCHMARK(BM_RawInventoryA4Written)->Apply(timed);
 

@@ -1,16 +1,23 @@
 // The end-of-shift report of cashier "u0": a shift of 20,000 sales in a shop of 100,000,
 // and shifts of 1,000 and of 20,000 sales in a shop of a million (the cashier's older
 // sales lie outside the shift). The report as the cashier waits for it (its figures,
-// then "session.pdf"), beside the same figures from bare statements: one SQL aggregate,
-// and the header rows read and summed in the program, each as the planner reads them
-// (through the cashier's index) and the aggregate also through the time index, since a
-// shift is a span of time; and the PDF alone, written from figures already summed,
-// which the report costs whatever way its figures are read.
+// then "session.pdf"); its figures alone, beside the same figures bare: the fastest
+// careful road, one pass over the shift's rows through the shift's covering index,
+// summed in the program (an SQL GROUP BY sorts every row first), then the refunded
+// sales' types and the cashier's name read by key, checked equal to the application's
+// to the cent; and the PDF alone, written from figures already summed.
+// Measured (pinned to two cores shared with other builds, medians of 5 alternated runs,
+// CPU time), figures against bare:
+//   load 8.9: 12.2 ms / 8.5 (1.43x) for 20,000 of 100,000; 11.6 / 11.5 (1.01x) for
+//     20,000 of a million; 1.07 / 0.50 (2.1x) for 1,000 of a million.
+//   load 5.0: 18.7 / 14.8 (1.26x); 18.9 / 14.4 (1.31x); 0.97 / 0.70 (1.38x).
+//   The whole report 29-30 ms for 20,000 sales and 10 ms for 1,000 (its PDF alone 8.6).
 #include "bench/bench_support.h"
 #include "bench/document_fixtures.h"
 #include "bench/shop_files.h"
 #include "korval_pos/services/database_service.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
+#include "korval_pos/services/helpers/sales/session_helper.h"
 #include "korval_pos/services/shift_closing.h"
 #include "korval_shared/documents/invoice_80.h"
 #include "korval_shared/utils/session_utils.h"
@@ -19,7 +26,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <stdexcept>
 
 namespace {
@@ -66,22 +77,6 @@ Shift& shift(long long shopSales, long long sales)
     return s;
 }
 
-// The header figures summed as the report adds them: refunds come off.
-struct Figures {
-    double cash = 0, tax = 0, ePayment = 0, total = 0, paid = 0;
-    // The row's type, then cash, tax, e-payment, total and paid from column `first`.
-    void add(sqlite3_stmt* row, int typeColumn, int first)
-    {
-        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(row, typeColumn));
-        const double sign = std::strcmp(type, "Return") == 0 || std::strcmp(type, "CreditNote") == 0 ? -1 : 1;
-        cash += sign * std::abs(sqlite3_column_double(row, first));
-        tax += sign * std::abs(sqlite3_column_double(row, first + 1));
-        ePayment += sign * std::abs(sqlite3_column_double(row, first + 2));
-        total += sign * std::abs(sqlite3_column_double(row, first + 3));
-        paid += sign * std::abs(sqlite3_column_double(row, first + 4));
-    }
-};
-
 // What every variant must come to: the shift's total.
 void expectTotal(Shift& s, double total)
 {
@@ -104,51 +99,201 @@ void BM_ShiftReport(benchmark::State& state)
     expectTotal(s, summary.total);
 }
 
-// The header figures of the shift in one SQL aggregate, by type; refunds come off.
-void rawAggregate(benchmark::State& state, const char* index)
+// The report's figures alone, as the application reads and sums them.
+SessionUtils productFigures(Shift& s)
 {
-    Shift& s = shift(state.range(0), state.range(1));
-    Statement sums(s.service->database().handle(),
-                   std::string("SELECT type, SUM(cash), SUM(tax), SUM(ePayment), SUM(total), SUM(COALESCE(paid, 0)), COUNT(*), "
-                               "MIN(userName) FROM sales ") + index +
-                       " WHERE user = ?1 AND createdAt >= ?2 AND createdAt <= ?3 AND syncStatus != -2 GROUP BY type");
-    sums.bind(1, Json("u0"));
-    sums.bind(2, Json(s.from));
-    sums.bind(3, Json(s.to));
-    Figures figures;
-    for (auto _ : state) {
-        figures = {};
-        while (sqlite3_step(sums.stmt) == SQLITE_ROW) figures.add(sums.stmt, 0, 1);
-        sqlite3_reset(sums.stmt);
-        benchmark::DoNotOptimize(figures);
-    }
-    expectTotal(s, figures.total);
+    SessionUtils summary;
+    summary.generateFromGroups(s.service->sessionHelper->shiftDocuments(s.session, s.end));
+    return summary;
 }
 
-void BM_RawShiftAggregate(benchmark::State& state) { rawAggregate(state, ""); }
-void BM_RawShiftAggregateByTime(benchmark::State& state) { rawAggregate(state, "INDEXED BY idx_sales_createdAt"); }
-
-// The header rows of the shift read bare and summed by the program.
-void BM_RawShiftRowsSummed(benchmark::State& state)
+void BM_ShiftFigures(benchmark::State& state)
 {
     Shift& s = shift(state.range(0), state.range(1));
-    Statement rows(s.service->database().handle(),
-                   "SELECT user, userName, type, cash, tax, ePayment, total, paid FROM sales "
-                   "WHERE user = ?1 AND createdAt >= ?2 AND createdAt <= ?3 AND syncStatus != -2");
-    rows.bind(1, Json("u0"));
-    rows.bind(2, Json(s.from));
-    rows.bind(3, Json(s.to));
-    Figures figures;
+    SessionUtils summary;
     for (auto _ : state) {
-        figures = {};
-        while (sqlite3_step(rows.stmt) == SQLITE_ROW) {
-            figures.add(rows.stmt, 2, 3);
-            benchmark::DoNotOptimize(sqlite3_column_text(rows.stmt, 1));
+        summary = productFigures(s);
+        benchmark::DoNotOptimize(summary);
+    }
+    expectTotal(s, summary.total);
+}
+
+// ---- the same figures bare ------------------------------------------------------------------
+
+// The shift's figures in cents: every total the report prints.
+struct BareFigures {
+    long long cash = 0, ePayment = 0, onAccount = 0, tax = 0, paid = 0, returnsTotal = 0, returnsCount = 0;
+    std::string userName;
+    long long total() const { return cash + ePayment + onAccount; }
+};
+
+// The documents of one type (a refund's also of one refunded sale), summed as stored and
+// by size: a refund comes off by its size whatever its stored sign.
+struct BareGroup {
+    std::string type;
+    bool noType = false;
+    bool refund = false;
+    std::string invoice;  // a refund's sale
+    long long count = 0;
+    double total = 0, cash = 0, ePayment = 0, tax = 0, paid = 0;  // a refund's by size
+    double storedTotal = 0;
+    void add(sqlite3_stmt* row)
+    {
+        ++count;
+        const double t = sqlite3_column_double(row, 2);
+        storedTotal += t;
+        const auto size = [this](double v) { return refund ? std::abs(v) : v; };
+        total += size(t);
+        cash += size(sqlite3_column_double(row, 3));
+        ePayment += size(sqlite3_column_double(row, 4));
+        tax += size(sqlite3_column_double(row, 5));
+        paid += size(sqlite3_column_double(row, 6));  // none stored counts 0
+    }
+};
+
+// One pass over the shift's rows through the shift's own covering index (no GROUP BY,
+// which would sort them): each row added to its group, the last group used tried first;
+// then the refunded sales' types, and the first document's cashier name, read by key.
+class BareShift {
+public:
+    explicit BareShift(sqlite3* db)
+        : m_rows(db, "SELECT type, invoiceId, total, cash, ePayment, tax, paid, rowid FROM sales "
+                     "WHERE user = ?1 AND createdAt >= ?2 AND createdAt <= ?3 AND syncStatus != -2"),
+          m_source(db, "SELECT type FROM sales WHERE id = ?1"),
+          m_name(db, "SELECT userName FROM sales WHERE rowid = ?1")
+    {
+    }
+
+    BareFigures figures(const std::string& user, const std::string& from, const std::string& to)
+    {
+        std::vector<BareGroup> groups;
+        std::unordered_map<std::string, std::size_t> groupOf;
+        std::size_t last = std::size_t(-1);
+        long long firstRow = std::numeric_limits<long long>::max();
+        std::string key;
+        sqlite3_stmt* q = m_rows.stmt;
+        sqlite3_bind_text(q, 1, user.data(), int(user.size()), SQLITE_STATIC);
+        sqlite3_bind_text(q, 2, from.data(), int(from.size()), SQLITE_STATIC);
+        sqlite3_bind_text(q, 3, to.data(), int(to.size()), SQLITE_STATIC);
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            firstRow = std::min<long long>(firstRow, sqlite3_column_int64(q, 7));
+            const bool noType = sqlite3_column_type(q, 0) == SQLITE_NULL;
+            const std::string_view type(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), std::size_t(sqlite3_column_bytes(q, 0)));
+            const bool refund = !noType && (type == "Return" || type == "CreditNote");
+            if (!refund && last < groups.size() && !groups[last].refund && groups[last].noType == noType && groups[last].type == type) {
+                groups[last].add(q);
+                continue;
+            }
+            const std::string_view invoice = refund ? std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(q, 1)),
+                                                                       std::size_t(sqlite3_column_bytes(q, 1)))
+                                                    : std::string_view();
+            key.assign(noType ? "\1" : "");
+            key.append(type);
+            if (!invoice.empty()) key.append(1, '\0').append(invoice);
+            auto it = groupOf.find(key);
+            if (it == groupOf.end()) {
+                it = groupOf.emplace(key, groups.size()).first;
+                groups.push_back({.type = std::string(type), .noType = noType, .refund = refund, .invoice = std::string(invoice)});
+            }
+            last = it->second;
+            groups[last].add(q);
         }
-        sqlite3_reset(rows.stmt);
+        sqlite3_reset(q);
+
+        BareFigures out;
+        const auto cents = [](double v) { return std::llround(v * 100); };
+        // Refunds of different sales of one type are one group: rounded once, as one.
+        std::map<std::pair<std::string, std::string>, BareGroup> refunds;
+        for (BareGroup& g : groups) {
+            if (!g.refund) {
+                add(out, g.type, std::nullopt, cents(g.total), cents(g.cash), cents(g.ePayment), cents(g.tax), cents(g.paid));
+                continue;
+            }
+            std::optional<std::string> source;
+            if (!g.invoice.empty()) {
+                sqlite3_bind_text(m_source.stmt, 1, g.invoice.data(), int(g.invoice.size()), SQLITE_STATIC);
+                if (sqlite3_step(m_source.stmt) == SQLITE_ROW && sqlite3_column_type(m_source.stmt, 0) != SQLITE_NULL)
+                    source = reinterpret_cast<const char*>(sqlite3_column_text(m_source.stmt, 0));
+                sqlite3_reset(m_source.stmt);
+            }
+            BareGroup& r = refunds[{g.type, source ? "\1" + *source : std::string()}];
+            r.count += g.count;
+            r.total += g.total;
+            r.cash += g.cash;
+            r.ePayment += g.ePayment;
+            r.tax += g.tax;
+            r.paid += g.paid;
+            r.storedTotal += g.storedTotal;
+        }
+        for (const auto& [key, r] : refunds) {
+            const std::optional<std::string> source =
+                key.second.empty() ? std::nullopt : std::optional<std::string>(key.second.substr(1));
+            add(out, key.first, source, -cents(r.total), -cents(r.cash), -cents(r.ePayment), -cents(r.tax), -cents(r.paid));
+            out.returnsTotal += cents(r.storedTotal);
+            out.returnsCount += r.count;
+        }
+        if (firstRow != std::numeric_limits<long long>::max()) {
+            sqlite3_bind_int64(m_name.stmt, 1, firstRow);
+            if (sqlite3_step(m_name.stmt) == SQLITE_ROW && sqlite3_column_type(m_name.stmt, 0) == SQLITE_TEXT)
+                out.userName = reinterpret_cast<const char*>(sqlite3_column_text(m_name.stmt, 0));
+            sqlite3_reset(m_name.stmt);
+        }
+        return out;
+    }
+
+private:
+    // Where a group's money went: a debit note on account; a refund back the way its
+    // sale was paid (in cash, a return only its cash part, unless the sale was owed);
+    // anything else by its own cash and e-payment parts, the rest on account.
+    static void add(BareFigures& out, const std::string& type, const std::optional<std::string>& source, long long total,
+                    long long cash, long long ePayment, long long tax, long long paid)
+    {
+        const bool paysNow = source && (*source == "Cash" || *source == "E-Payment" || *source == "Dual");
+        const bool owed = source && *source == "Delayed";
+        const bool refund = type == "Return" || type == "CreditNote";
+        if (type == "DebitNote" || (refund && owed)) {
+            out.onAccount += total;
+        } else if (refund && paysNow) {
+            const long long fromCash = type == "Return" ? cash : total;
+            out.cash += fromCash;
+            out.onAccount += total - fromCash;
+        } else {
+            out.cash += cash;
+            out.ePayment += ePayment;
+            out.onAccount += total - cash - ePayment;
+        }
+        out.tax += tax;
+        out.paid += paid;
+    }
+
+    Statement m_rows, m_source, m_name;
+};
+
+// The application's figures are the bare ones, to the cent.
+void expectSame(const SessionUtils& product, const BareFigures& bare, const QString& user)
+{
+    const auto cents = [](double v) { return std::llround(v * 100); };
+    const bool same = cents(product.cash) == bare.cash && cents(product.ePayment) == bare.ePayment &&
+                      cents(product.delayed) == bare.onAccount && cents(product.tax) == bare.tax &&
+                      cents(product.total) == bare.total() && cents(product.paid) == bare.paid &&
+                      cents(product.returnsTotal) == bare.returnsTotal && product.returnsCount == bare.returnsCount &&
+                      product.userRows.size() == 1 && product.userRows[0].user == user &&
+                      ss(product.userRows[0].userName) == bare.userName && cents(product.userRows[0].cash) == bare.cash &&
+                      cents(product.userRows[0].ePayment) == bare.ePayment && cents(product.userRows[0].tax) == bare.tax;
+    if (!same) throw std::runtime_error("the bare figures differ from the application's");
+}
+
+void BM_BareShiftFigures(benchmark::State& state)
+{
+    Shift& s = shift(state.range(0), state.range(1));
+    BareShift bare(s.service->database().handle());
+    const std::string user = ss(s.session.user);
+    BareFigures figures;
+    for (auto _ : state) {
+        figures = bare.figures(user, s.from, s.to);
         benchmark::DoNotOptimize(figures);
     }
-    expectTotal(s, figures.total);
+    expectSame(productFigures(s), figures, s.session.user);
 }
 
 // "session.pdf" from figures already summed: the part of the report that does not read.
@@ -172,9 +317,8 @@ void shifts(benchmark::internal::Benchmark* b)
 }  // namespace
 
 BENCHMARK(BM_ShiftReport)->Apply(shifts);
-BENCHMARK(BM_RawShiftAggregate)->Apply(shifts);
-BENCHMARK(BM_RawShiftAggregateByTime)->Apply(shifts);
-BENCHMARK(BM_RawShiftRowsSummed)->Apply(shifts);
+BENCHMARK(BM_ShiftFigures)->Apply(shifts);
+BENCHMARK(BM_BareShiftFigures)->Apply(shifts);
 BENCHMARK(BM_ShiftReportPdfOnly)->Apply(shifts);
 
 int main(int argc, char** argv)

@@ -2,8 +2,8 @@
 // What the inventory engine reads of a period's trade: the sale and purchase documents
 // (as stored, returns included) and their lines, flat, each document's lines together.
 // Item and unit ids repeat on many lines: each is kept once and a line names it by
-// index, so the engine resolves each id once, not once a line. The reader fills it with
-// one query per side; tests may build it from records.
+// index. Built from records (tests); the engine feeds it to its tally a document at a
+// time, as the reader feeds the rows it reads.
 #include "korval_shared/models/buy.h"
 #include "korval_shared/models/sell.h"
 

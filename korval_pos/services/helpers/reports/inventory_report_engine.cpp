@@ -2,11 +2,14 @@
 
 #include "korval_shared/utils/extensions.h"
 
+#include "korval_shared/utils/json.h"
+
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace korval {
 
@@ -14,10 +17,9 @@ namespace {
 
 constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
 
-bool countedSale(const QString& type)
+bool countedSale(std::string_view type)
 {
-    return type == QLatin1String("Cash") || type == QLatin1String("E-Payment") || type == QLatin1String("Dual") ||
-           type == QLatin1String("Delayed") || type == QLatin1String("Return");
+    return type == "Cash" || type == "E-Payment" || type == "Dual" || type == "Delayed" || type == "Return";
 }
 
 QString bilingual(const QString& name, const QString& nameEn)
@@ -94,59 +96,52 @@ int unitIndex(const Item& item, const QString& unitId)
     return -1;
 }
 
-// Finds the item each line belongs to: by id, else (a line without one) by name; and
-// the line's unit among that item's. Each distinct id is looked up once.
+// Finds the item a line belongs to: by id, else (a line without one) by name; and the
+// line's unit among that item's.
 class LineOwners {
 public:
-    LineOwners(const std::vector<Item>& items, const InventoryMovements& moves) : m_items(items), m_unitIds(moves.unitIds)
+    explicit LineOwners(const std::vector<Item>& items) : m_items(items)
     {
-        QHash<QString, int> byId;
-        QHash<QString, std::pair<int, int>> unitHome;
-        byId.reserve(qsizetype(items.size()));
+        m_byId.reserve(qsizetype(items.size()));
         for (int i = 0; i < int(items.size()); ++i) {
             const Item& item = items[std::size_t(i)];
-            if (item.id && !item.id->isEmpty() && !byId.contains(*item.id)) byId.insert(*item.id, i);
+            if (item.id && !item.id->isEmpty() && !m_byId.contains(*item.id)) m_byId.insert(*item.id, i);
             if (!item.name.isEmpty() && !m_byName.contains(item.name)) m_byName.insert(item.name, i);
             if (item.nameEn && !item.nameEn->isEmpty() && !m_byName.contains(*item.nameEn))
                 m_byName.insert(*item.nameEn, i);
             for (int u = 0; u < int(item.units.size()); ++u) {
                 const std::optional<QString>& id = item.units[std::size_t(u)].id;
-                if (id && !id->isEmpty() && !unitHome.contains(*id)) unitHome.insert(*id, {i, u});
+                if (id && !id->isEmpty() && !m_unitHome.contains(*id)) m_unitHome.insert(*id, {i, u});
             }
         }
-        m_ownerOfId.reserve(moves.itemIds.size());
-        for (const QString& id : moves.itemIds) m_ownerOfId.push_back(id.isEmpty() ? -1 : byId.value(id, -1));
-        m_unitHome.reserve(moves.unitIds.size());
-        for (const QString& id : moves.unitIds) m_unitHome.push_back(unitHome.value(id, {-1, -1}));
     }
-    int of(const InventoryLine& line) const
+    int of(const QString& itemId, const QString& name, const QString& nameEn) const
     {
-        if (line.item >= 0) return std::size_t(line.item) < m_ownerOfId.size() ? m_ownerOfId[std::size_t(line.item)] : -1;
+        if (!itemId.isEmpty()) return m_byId.value(itemId, -1);
         int best = -1;
-        if (!line.name.isEmpty()) best = m_byName.value(line.name, -1);
-        if (!line.nameEn.isEmpty()) {
-            const int byEn = m_byName.value(line.nameEn, -1);
+        if (!name.isEmpty()) best = m_byName.value(name, -1);
+        if (!nameEn.isEmpty()) {
+            const int byEn = m_byName.value(nameEn, -1);
             if (byEn >= 0 && (best < 0 || byEn < best)) best = byEn;
         }
         return best;
     }
-    // The index of the line's unit among the owner's units, -1 if it has none of them.
-    int unitOf(int owner, const InventoryLine& line) const
+    // The index of the unit among the owner's units, -1 if it is none of them.
+    int unitOf(int owner, const QString& unitId) const
     {
-        if (line.unit < 0 || std::size_t(line.unit) >= m_unitHome.size()) return -1;
-        const auto [item, unit] = m_unitHome[std::size_t(line.unit)];
+        if (owner < 0 || unitId.isEmpty()) return -1;
+        const auto [item, unit] = m_unitHome.value(unitId, {-1, -1});
         // A unit id the owner shares with an earlier item is searched among its own.
         if (item == owner) return unit;
         if (item < 0) return -1;  // no item has it
-        return unitIndex(m_items[std::size_t(owner)], m_unitIds[std::size_t(line.unit)]);
+        return unitIndex(m_items[std::size_t(owner)], unitId);
     }
 
 private:
     const std::vector<Item>& m_items;
-    const std::vector<QString>& m_unitIds;
-    std::vector<int> m_ownerOfId;                // by index into the movements' item ids
-    std::vector<std::pair<int, int>> m_unitHome;  // by unit id: its first item and its place there
-    QHash<QString, int> m_byName;                 // Arabic and English names alike, first item wins
+    QHash<QString, int> m_byId;
+    QHash<QString, std::pair<int, int>> m_unitHome;  // by unit id: its first item and its place there
+    QHash<QString, int> m_byName;                    // Arabic and English names alike, first item wins
 };
 
 const ItemUnit* primaryUnitOf(const Item& item)
@@ -265,62 +260,117 @@ InventoryHealthScore InventoryReportEngine::healthScore(const std::vector<Invent
     return h;
 }
 
+struct InventoryTally::State {
+    State(const std::vector<Item>& items, const DateTime& start, const DateTime& endExclusive)
+        : items(items), owners(items), from(ss(start.toIso())), to(ss(endExclusive.toIso())), running(items.size())
+    {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            running[i].sales.units.resize(items[i].units.size());
+            running[i].purchases.units.resize(items[i].units.size());
+        }
+    }
+    bool inPeriod(std::string_view at) const { return at >= from && at < to; }
+
+    const std::vector<Item>& items;
+    const LineOwners owners;
+    const std::string from, to;
+    std::vector<ItemRunning> running;
+    int saleDocument = -1;  // the document the next sale lines belong to
+    bool saleCounted = false;
+    double documentsTotal = 0;
+    int purchaseDocument = -1;
+    int purchaseSign = 0;  // 0: not counted; -1: a return
+};
+
+InventoryTally::InventoryTally(const std::vector<Item>& items, const DateTime& start, const DateTime& endExclusive)
+    : m(std::make_unique<State>(items, start, endExclusive))
+{
+}
+
+InventoryTally::~InventoryTally() = default;
+
+InventoryTally::Owner InventoryTally::ownerOf(const QString& itemId, const QString& unitId, const QString& name,
+                                              const QString& nameEn) const
+{
+    const int item = m->owners.of(itemId, name, nameEn);
+    return {item, m->owners.unitOf(item, unitId)};
+}
+
+void InventoryTally::saleDocument(std::string_view createdAt, std::string_view type, double total)
+{
+    ++m->saleDocument;
+    m->saleCounted = countedSale(type) && m->inPeriod(createdAt);
+    if (m->saleCounted) m->documentsTotal += total;
+}
+
+void InventoryTally::saleLine(Owner owner, double qty, double price, double tax)
+{
+    if (m->saleDocument < 0 || !m->saleCounted || owner.item < 0 || std::size_t(owner.item) >= m->running.size()) return;
+    ItemRunning& r = m->running[std::size_t(owner.item)];
+    r.sales.touch(m->saleDocument);
+    if (owner.unit >= 0) r.sales.units[std::size_t(owner.unit)].add(m->saleDocument, qty, qty * price, qty * tax);
+}
+
+void InventoryTally::purchaseDocument(std::string_view createdAt, std::string_view type)
+{
+    ++m->purchaseDocument;
+    m->purchaseSign = !m->inPeriod(createdAt) ? 0 : type == "Return" ? -1 : 1;
+}
+
+void InventoryTally::purchaseLine(Owner owner, double qty, double price)
+{
+    if (m->purchaseDocument < 0 || m->purchaseSign == 0 || owner.item < 0 || std::size_t(owner.item) >= m->running.size())
+        return;
+    const Item& item = m->items[std::size_t(owner.item)];
+    ItemRunning& r = m->running[std::size_t(owner.item)];
+    r.purchases.touch(m->purchaseDocument);
+    const double signedQty = m->purchaseSign * qty;
+    const int u = owner.unit;
+    // A unit no longer stored counts one primary unit a piece in the cost.
+    r.costQty += signedQty * (u >= 0 ? factorOf(item.units[std::size_t(u)]) : 1);
+    r.costValue += signedQty * price;
+    if (u >= 0) r.purchases.units[std::size_t(u)].add(m->purchaseDocument, signedQty, signedQty * price, 0);
+}
+
 InventoryReportData InventoryReportEngine::generate(const InventoryReportRequest& request) const
 {
-    static const InventoryMovements kNothing;
-    const InventoryMovements& moves = request.movements ? *request.movements : kNothing;
+    InventoryTally tally(request.items, request.start, request.endExclusive);
+    if (const InventoryMovements* moves = request.movements) {
+        const auto ownerOf = [&](const InventoryLine& line) {
+            const auto id = [](const std::vector<QString>& ids, int at) {
+                return at >= 0 && std::size_t(at) < ids.size() ? ids[std::size_t(at)] : QString();
+            };
+            return tally.ownerOf(id(moves->itemIds, line.item), id(moves->unitIds, line.unit), line.name, line.nameEn);
+        };
+        // Each document followed by its lines, in the order the lines were given.
+        const auto linesByDocument = [](const std::vector<InventoryLine>& lines, std::size_t documents) {
+            std::vector<std::vector<const InventoryLine*>> out(documents);
+            for (const InventoryLine& line : lines)
+                if (line.document >= 0 && std::size_t(line.document) < documents) out[std::size_t(line.document)].push_back(&line);
+            return out;
+        };
+        const auto sold = linesByDocument(moves->saleLines, moves->sales.size());
+        for (std::size_t d = 0; d < moves->sales.size(); ++d) {
+            const InventoryDocument& doc = moves->sales[d];
+            tally.saleDocument(ss(doc.createdAt), ss(doc.type), doc.total);
+            for (const InventoryLine* line : sold[d]) tally.saleLine(ownerOf(*line), line->qty, line->price, line->tax);
+        }
+        const auto bought = linesByDocument(moves->purchaseLines, moves->purchases.size());
+        for (std::size_t d = 0; d < moves->purchases.size(); ++d) {
+            const InventoryDocument& doc = moves->purchases[d];
+            tally.purchaseDocument(ss(doc.createdAt), ss(doc.type));
+            for (const InventoryLine* line : bought[d]) tally.purchaseLine(ownerOf(*line), line->qty, line->price);
+        }
+    }
+    return generate(request, tally);
+}
+
+InventoryReportData InventoryReportEngine::generate(const InventoryReportRequest& request, InventoryTally& tally) const
+{
     const std::vector<Item>& items = request.items;
-    const QString from = request.start.toIso();
-    const QString to = request.endExclusive.toIso();
-    const auto inPeriod = [&](const QString& at) { return at >= from && at < to; };
-
-    // ---- one pass over each side's lines ---------------------------------------------
-    std::vector<ItemRunning> running(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        running[i].sales.units.resize(items[i].units.size());
-        running[i].purchases.units.resize(items[i].units.size());
-    }
-    const LineOwners owners(items, moves);
-
-    std::vector<char> saleCounted(moves.sales.size());
-    double documentsTotal = 0;
-    for (std::size_t d = 0; d < moves.sales.size(); ++d) {
-        const InventoryDocument& doc = moves.sales[d];
-        saleCounted[d] = countedSale(doc.type) && inPeriod(doc.createdAt);
-        if (saleCounted[d]) documentsTotal += doc.total;
-    }
-    for (const InventoryLine& line : moves.saleLines) {
-        if (line.document < 0 || std::size_t(line.document) >= saleCounted.size() || !saleCounted[std::size_t(line.document)])
-            continue;
-        const int owner = owners.of(line);
-        if (owner < 0) continue;
-        ItemRunning& r = running[std::size_t(owner)];
-        r.sales.touch(line.document);
-        const int u = owners.unitOf(owner, line);
-        if (u >= 0) r.sales.units[std::size_t(u)].add(line.document, line.qty, line.qty * line.price, line.qty * line.tax);
-    }
-
-    std::vector<signed char> purchaseSign(moves.purchases.size());
-    for (std::size_t d = 0; d < moves.purchases.size(); ++d) {
-        const InventoryDocument& doc = moves.purchases[d];
-        purchaseSign[d] = !inPeriod(doc.createdAt) ? 0 : doc.type == QLatin1String("Return") ? -1 : 1;
-    }
-    for (const InventoryLine& line : moves.purchaseLines) {
-        if (line.document < 0 || std::size_t(line.document) >= purchaseSign.size()) continue;
-        const int sign = purchaseSign[std::size_t(line.document)];
-        if (sign == 0) continue;
-        const int owner = owners.of(line);
-        if (owner < 0) continue;
-        const Item& item = items[std::size_t(owner)];
-        ItemRunning& r = running[std::size_t(owner)];
-        r.purchases.touch(line.document);
-        const double qty = sign * line.qty;
-        const int u = owners.unitOf(owner, line);
-        // A unit no longer stored counts one primary unit a piece in the cost.
-        r.costQty += qty * (u >= 0 ? factorOf(item.units[std::size_t(u)]) : 1);
-        r.costValue += qty * line.price;
-        if (u >= 0) r.purchases.units[std::size_t(u)].add(line.document, qty, qty * line.price, 0);
-    }
+    std::vector<ItemRunning>& running = tally.m->running;
+    if (running.size() != items.size()) throw std::logic_error("the tally was made for other items");
+    const double documentsTotal = tally.m->documentsTotal;
 
     // ---- the item reports ------------------------------------------------------------------
     const int days = periodDays(request.start, request.endExclusive);

@@ -93,30 +93,12 @@ private:
     std::string m_arena;
 };
 
-// Ids repeat on many lines: each distinct one gets an index (and one QString) the first
-// time it is met.
-class IdTable {
+// Ids repeat on many lines: the owner of each pair of item and unit ids is asked of the
+// tally the first time the pair is met, then looked up as one key: one lookup a line.
+class LineOwnerCache {
 public:
-    explicit IdTable(std::vector<QString>& ids) : m_ids(ids) {}
-    int indexOf(std::string_view bytes)
-    {
-        if (bytes.empty()) return -1;
-        bool added = false;
-        const int index = m_index.indexOf(bytes, added);
-        if (added) m_ids.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
-        return index;
-    }
-
-private:
-    std::vector<QString>& m_ids;
-    ByteIndex m_index;
-};
-
-// A line's item and unit ids, looked up as one pair: one lookup a line, not two.
-class LineIds {
-public:
-    LineIds(IdTable& items, IdTable& units) : m_items(items), m_units(units) {}
-    std::pair<int, int> of(std::string_view item, std::string_view unit)
+    explicit LineOwnerCache(const InventoryTally& tally) : m_tally(tally) {}
+    InventoryTally::Owner of(std::string_view item, std::string_view unit)
     {
         // The item's length first: no two pairs share a key.
         const auto length = std::uint32_t(item.size());
@@ -125,51 +107,44 @@ public:
         m_key.append(unit);
         bool added = false;
         const int pair = m_pairs.indexOf(m_key, added);
-        if (added) m_resolved.emplace_back(m_items.indexOf(item), m_units.indexOf(unit));
-        return m_resolved[std::size_t(pair)];
+        if (added)
+            m_owners.push_back(m_tally.ownerOf(QString::fromUtf8(item.data(), qsizetype(item.size())),
+                                               QString::fromUtf8(unit.data(), qsizetype(unit.size())), {}, {}));
+        return m_owners[std::size_t(pair)];
     }
 
 private:
-    IdTable& m_items;
-    IdTable& m_units;
+    const InventoryTally& m_tally;
     ByteIndex m_pairs;
-    std::vector<std::pair<int, int>> m_resolved;  // by pair
+    std::vector<InventoryTally::Owner> m_owners;  // by pair
     std::string m_key;
 };
 
-// Each column is read once a row at most, and a document's own columns once a document.
-void readSide(SqliteDatabase& db, const char* sql, const QString& from, const QString& to, LineIds& ids,
-              std::vector<InventoryDocument>& documents, std::vector<InventoryLine>& lines)
+// A side's documents and lines, straight into the tally: nothing of them is kept. The
+// LEFT JOIN keeps the documents as its outer loop, so each document's lines come
+// together. Each column is read once a row at most, a document's own once a document.
+void tallySide(SqliteDatabase& db, const char* sql, const QString& from, const QString& to, bool sales,
+               InventoryTally& tally)
 {
     SqliteCursor q(db, QString::fromLatin1(sql), {jText(from), jText(to)});
-    QHash<sqlite3_int64, int> documentOf;
-    std::vector<QString> typeNames;
-    IdTable types(typeNames);
+    LineOwnerCache owners(tally);
     sqlite3_int64 lastRowid = 0;
-    int document = -1;
+    bool first = true;
     while (q.next()) {
         const sqlite3_int64 rowid = q.integer(0);
-        if (document < 0 || rowid != lastRowid) {
+        if (first || rowid != lastRowid) {
+            first = false;
             lastRowid = rowid;
-            auto it = documentOf.find(rowid);
-            if (it == documentOf.end()) {
-                it = documentOf.insert(rowid, int(documents.size()));
-                const int type = types.indexOf(q.bytes(2));
-                documents.push_back({q.text(1), type < 0 ? QString() : typeNames[std::size_t(type)], q.real(3)});
-            }
-            document = *it;
+            if (sales) tally.saleDocument(q.bytes(1), q.bytes(2), q.real(3));
+            else tally.purchaseDocument(q.bytes(1), q.bytes(2));
         }
         if (q.isNull(11)) continue;  // a document without lines
-        const auto [item, unit] = ids.of(q.bytes(4), q.bytes(7));
-        InventoryLine line{.document = document, .item = item, .unit = unit};
-        if (line.item < 0) {
-            line.name = q.text(5);
-            line.nameEn = q.text(6);
-        }
-        line.qty = q.real(8);
-        line.price = q.real(9);
-        line.tax = q.real(10);
-        lines.push_back(std::move(line));
+        const std::string_view item = q.bytes(4);
+        // A line without an item id is placed by its names.
+        const InventoryTally::Owner owner =
+            item.empty() ? tally.ownerOf({}, q.text(7), q.text(5), q.text(6)) : owners.of(item, q.bytes(7));
+        if (sales) tally.saleLine(owner, q.real(8), q.real(9), q.real(10));
+        else tally.purchaseLine(owner, q.real(8), q.real(9));
     }
 }
 
@@ -235,31 +210,21 @@ std::vector<Item> InventoryReportReader::items(const InventoryScope& scope) cons
     return out;
 }
 
-InventoryMovements InventoryReportReader::movements(const DateTime& start, const DateTime& endExclusive) const
-{
-    InventoryMovements out;
-    SqliteDatabase& db = database();
-    const QString from = start.toIso();
-    const QString to = endExclusive.toIso();
-    IdTable items(out.itemIds), units(out.unitIds);
-    LineIds ids(items, units);
-    readSide(db, kSaleLines, from, to, ids, out.sales, out.saleLines);
-    readSide(db, kPurchaseLines, from, to, ids, out.purchases, out.purchaseLines);
-    return out;
-}
-
 Outcome<InventoryReportData> InventoryReportReader::report(const User& actor, const DateTime& start,
                                                            const DateTime& endExclusive, const InventoryScope& scope) const
 {
     if (auto refused = missingRole(actor, {QStringLiteral("reports")})) return *refused;
-    const InventoryMovements trade = movements(start, endExclusive);
-    InventoryReportRequest request{.start = start,
-                                   .endExclusive = endExclusive,
-                                   .items = items(scope),
-                                   .movements = &trade,
-                                   .selectedCategory = scope.category,
-                                   .selectedItem = scope.item};
-    return InventoryReportEngine().generate(request);
+    const InventoryReportRequest request{.start = start,
+                                         .endExclusive = endExclusive,
+                                         .items = items(scope),
+                                         .selectedCategory = scope.category,
+                                         .selectedItem = scope.item};
+    InventoryTally tally(request.items, start, endExclusive);
+    const QString from = start.toIso();
+    const QString to = endExclusive.toIso();
+    tallySide(database(), kSaleLines, from, to, true, tally);
+    tallySide(database(), kPurchaseLines, from, to, false, tally);
+    return InventoryReportEngine().generate(request, tally);
 }
 
 }  // namespace korval

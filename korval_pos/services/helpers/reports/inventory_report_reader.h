@@ -4,7 +4,6 @@
 // lines come with their documents, never one query per document). Open table orders are
 // no documents. Every value reaches SQLite as a bound parameter.
 #include "korval_pos/services/helpers/data_access_helper.h"
-#include "korval_pos/services/helpers/reports/inventory_movements.h"
 #include "korval_shared/models/category.h"
 #include "korval_shared/models/inventory_report_data.h"
 #include "korval_shared/models/user.h"
@@ -33,10 +32,9 @@ public:
     std::vector<Category> categories() const;
     // In table order, each with its units in theirs.
     std::vector<Item> items(const InventoryScope& scope) const;
-    // Documents stamped from `start` up to, not including, `endExclusive`.
-    InventoryMovements movements(const DateTime& start, const DateTime& endExclusive) const;
-
-    // The whole report for a holder of "reports", checked at every generation.
+    // The whole report for a holder of "reports", checked at every generation: the
+    // documents stamped from `start` up to, not including, `endExclusive`, summed as
+    // they are read, in memory that grows with the items and not with the period.
     Outcome<InventoryReportData> report(const User& actor, const DateTime& start, const DateTime& endExclusive,
                                         const InventoryScope& scope) const;
 };
