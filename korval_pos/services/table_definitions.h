@@ -71,6 +71,11 @@ public:
     // cents with its entry's date, kept by triggers: the statements and the general
     // ledger read a range of an account, or of every account, as one index range.
     static KeptCount ledgerPostings();
+    // Each account's sums of every posting before a cut-off, kept right by triggers on the
+    // postings whatever writes them (a document dated before a cut-off, an edit, a
+    // delete): an opening is the nearest checkpoint plus the postings after it. Empty
+    // when made; LedgerCheckpoints adds the cut-offs.
+    static KeptCount ledgerCheckpoints();
 
 private:
     static DatabaseTable createUsersTable();

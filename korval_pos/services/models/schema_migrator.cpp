@@ -41,6 +41,9 @@ void SchemaMigrator::initSchema(SqliteDatabase& db)
         ensureSearchIndex(db, index, false);
     ensureKeptCount(db, TableDefinitions::listedSalesCount());
     ensureKeptCount(db, TableDefinitions::ledgerPostings());
+    // After the postings: a ledger built again drops the checkpoints' triggers with it,
+    // and the checkpoints then start again empty.
+    ensureKeptCount(db, TableDefinitions::ledgerCheckpoints());
 }
 
 void SchemaMigrator::ensureKeptCount(SqliteDatabase& db, const TableDefinitions::KeptCount& count)
@@ -70,7 +73,7 @@ void SchemaMigrator::ensureKeptCount(SqliteDatabase& db, const TableDefinitions:
                          QLatin1Char(';'));
     }
     for (const QString& sql : count.statements) db.executeScript(sql + QLatin1Char(';'));
-    db.execute(count.fillSql);
+    if (!count.fillSql.isEmpty()) db.execute(count.fillSql);
     tx.commit();
 }
 

@@ -239,7 +239,7 @@ TEST_F(FreshDatabaseTest, HasVersionOneAndExactlyTheDeclaredTablesInOrder)
     const auto rows = db->query(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
         "AND name NOT LIKE 'item\\_search%' ESCAPE '\\' AND name NOT LIKE 'sales\\_search%' ESCAPE '\\' "
-        "AND name NOT IN ('sales_listed_count', 'ledger_postings') ORDER BY rowid"));
+        "AND name NOT IN ('sales_listed_count', 'ledger_postings', 'ledger_checkpoints', 'ledger_checkpoint_sums') ORDER BY rowid"));
     std::vector<std::string> names;
     for (const auto& r : rows) names.push_back(r["name"]);
     std::vector<std::string> expected;
@@ -248,7 +248,8 @@ TEST_F(FreshDatabaseTest, HasVersionOneAndExactlyTheDeclaredTablesInOrder)
     EXPECT_EQ(names.size(), 37u);
     // Beside them, the search indexes and the kept count, with their triggers.
     for (const QString& name : TableDefinitions::itemSearchObjects() + TableDefinitions::salesSearchIndex().objects +
-                                   TableDefinitions::listedSalesCount().objects + TableDefinitions::ledgerPostings().objects)
+                                   TableDefinitions::listedSalesCount().objects + TableDefinitions::ledgerPostings().objects +
+                                   TableDefinitions::ledgerCheckpoints().objects)
         EXPECT_TRUE(db->queryOne(QStringLiteral("SELECT name FROM sqlite_master WHERE name = ?"), {jText(name)}))
             << name.toStdString();
 }

@@ -117,6 +117,7 @@ QHash<QString, AccountMovement> LedgerReader::movements(const LedgerRange& range
 
 QHash<QString, AccountMovement> LedgerReader::movements(const QStringList& accountIds, const LedgerRange& range) const
 {
+    if (range.from.isEmpty() && !range.holdsNothing) return movementsFromStart(accountIds, range.to);
     Where where = whereOf(accountIds, range);
     // Account by account along the account index: a year of a large ledger grouped
     // through the date index would first be sorted whole.
@@ -127,6 +128,40 @@ QHash<QString, AccountMovement> LedgerReader::movements(const QStringList& accou
         QStringLiteral("SELECT p.accountId, SUM(p.debit) AS d, SUM(p.credit) AS c FROM ledger_postings p") + where.sql +
             QStringLiteral(" GROUP BY p.accountId"),
         where.args));
+}
+
+QHash<QString, AccountMovement> LedgerReader::movementsFromStart(const QStringList& accountIds, const QString& to) const
+{
+    // Which accounts, on the alias given: those asked, else the chart's.
+    std::vector<Json> args;
+    const auto accountsOn = [&](const char* alias) {
+        if (accountIds.isEmpty()) return QString::fromLatin1(alias) + QStringLiteral(".accountId IN (SELECT id FROM accounts)");
+        for (const QString& id : accountIds) args.push_back(jText(id));
+        return QString::fromLatin1(alias) + QStringLiteral(".accountId IN (") +
+               QStringLiteral("?,").repeated(accountIds.size()).chopped(1) + QLatin1Char(')');
+    };
+    // The nearest checkpoint at or before the end; none reads the postings from the first.
+    const auto cutoff = [&] {
+        if (to.isEmpty()) return QStringLiteral("(SELECT MAX(cutoff) FROM ledger_checkpoints)");
+        args.push_back(jText(to));
+        return QStringLiteral("(SELECT MAX(cutoff) FROM ledger_checkpoints WHERE cutoff <= ?)");
+    };
+    // One statement, so that the checkpoint and the postings after it are read together.
+    QString sql = QStringLiteral("SELECT accountId, SUM(d) AS d, SUM(c) AS c FROM ("
+                                 "SELECT s.accountId, s.debit AS d, s.credit AS c, s.n FROM ledger_checkpoint_sums s WHERE ");
+    sql += accountsOn("s");
+    sql += QStringLiteral(" AND s.cutoff = ") + cutoff();
+    sql += QStringLiteral(" UNION ALL SELECT p.accountId, SUM(p.debit), SUM(p.credit), COUNT(*) FROM ledger_postings p WHERE ");
+    sql += accountsOn("p");
+    sql += QStringLiteral(" AND p.date >= COALESCE(") + cutoff() + QStringLiteral(", '')");
+    if (!to.isEmpty()) {
+        sql += QStringLiteral(" AND p.date < ?");
+        args.push_back(jText(to));
+    }
+    // An account whose postings before the cut-off all went away is left out, as it would
+    // be summed from the postings.
+    sql += QStringLiteral(" GROUP BY p.accountId) GROUP BY accountId HAVING SUM(n) > 0");
+    return movementsOf(database().query(sql, args));
 }
 
 std::vector<LedgerPosting> LedgerReader::postings(const QStringList& accountIds, const LedgerRange& range,

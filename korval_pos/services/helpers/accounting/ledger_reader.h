@@ -82,7 +82,10 @@ public:
 
     // Debit and credit per account over the range, in one query; accounts without
     // postings in it are absent. Without `accountIds`, the accounts of the chart (a
-    // posting to an id the chart no longer holds is left out); with them, those.
+    // posting to an id the chart no longer holds is left out); with them, those. A range
+    // from the first posting (an opening, a closing) starts from the nearest checkpoint
+    // (LedgerCheckpoints) at or before its end, when there is one, and sums only the
+    // postings after it.
     QHash<QString, AccountMovement> movements(const LedgerRange& range) const;
     QHash<QString, AccountMovement> movements(const QStringList& accountIds, const LedgerRange& range) const;
 
@@ -103,6 +106,9 @@ public:
     // read without being held. It reads every posting of the range once, in date order.
     void eachDocumentTouching(const QStringList& accountIds, const LedgerRange& range,
                               const std::function<void(const DocumentMoves&)>& document) const;
+
+private:
+    QHash<QString, AccountMovement> movementsFromStart(const QStringList& accountIds, const QString& to) const;
 };
 
 // Figures in each account's nature: a "debtor" account's is debit − credit, any other's
