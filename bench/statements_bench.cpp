@@ -3,15 +3,20 @@
 // statements summing the same postings (target: 500 ms at the median). The figures are
 // what is timed, and, apart, the figures with their PDF.
 #include "bench/bench_support.h"
+#include "bench/shop_files.h"
 #include "bench/statements_shop.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
 #include "korval_pos/services/helpers/accounting/ledger_reader.h"
 #include "korval_pos/services/helpers/statements/balances_guide.h"
+#include "korval_pos/services/helpers/statements/general_ledger_book.h"
 #include "korval_pos/services/helpers/statements/income_statement.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 
 #include <QGuiApplication>
 #include <QHash>
+
+#include <map>
+#include <memory>
 
 #include <stdexcept>
 #include <string>
@@ -152,8 +157,198 @@ void BM_RawTrialBalance(benchmark::State& state)
     }
 }
 
+// --- openings far into a long history -----------------------------------------------------
+//
+// The year read is the current one (openings on its 1 January) and holds a tenth of the
+// shop's postings (Arg 0: the shop's size); with Arg 1 = 1 the other nine tenths come in
+// the nine years before it, with 0 the shop holds the year alone. Goal: the year read on
+// the long shop within 1.5× the same read on the short one. Each shop is built once and
+// kept on disk, and opened as the application opens its file (which makes the
+// checkpoints of its years).
+
+const int kYear = QDate::currentDate().year();
+const LedgerRange kThisYear = LedgerRange::days(QDate(kYear, 1, 1), QDate(kYear, 12, 31));
+
+DatabaseService& openingsShop(int postings, bool older)
+{
+    static std::map<std::pair<int, bool>, std::unique_ptr<DatabaseService>> shops;
+    std::unique_ptr<DatabaseService>& shop = shops[{postings, older}];
+    if (shop) return *shop;
+    constexpr int kMinutesInYear = 365 * 24 * 60;
+    const QString kind = QStringLiteral("openings%1-%2").arg(kYear).arg(older ? QStringLiteral("long") : QStringLiteral("year"));
+    const QString path = bench::cachedShop(kind, postings, [&](const QString& file) {
+        {
+            auto service = DatabaseService::openAt(file);
+            SqliteDatabase& db = service->database();
+            SqliteDatabase::Transaction tx(db);
+            bench::fillStatementsChart(db);
+            const int yearEntries = postings / 10 / kLinesPerEntry;
+            bench::fillStatementEntries(db, QStringLiteral("y"), yearEntries, QStringLiteral("%1-01-01").arg(kYear),
+                                        kMinutesInYear / yearEntries);
+            if (older) {
+                const int olderEntries = postings / kLinesPerEntry - yearEntries;
+                bench::fillStatementEntries(db, QStringLiteral("o"), olderEntries, QStringLiteral("%1-01-01").arg(kYear - 9),
+                                            9 * kMinutesInYear / olderEntries);
+            }
+            tx.commit();
+        }
+        { auto service = DatabaseService::openAt(file); }  // its first start, as the shop's
+    });
+    shop = DatabaseService::openAt(path);
+    shop->ledger().reloadAccounts();
+    const auto row = shop->database().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM ledger_postings"));
+    const long long want = older ? postings : postings / 10;
+    if (!row || (*row)["n"].get<long long>() != want || shop->ledger().accounts().size() != 2012)
+        throw std::runtime_error("unexpected openings shop");
+    return *shop;
+}
+
+void openingsArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"postings", "older"})->Unit(benchmark::kMillisecond);
+}
+
+// Every account's own debit balances over its credit ones: what both sides check.
+qint64 trialDebit(const BalancesGuideContent& c) { return c.totalDebit(); }
+
+void BM_OpeningsTrialBalance(benchmark::State& state)
+{
+    DatabaseService& shop = openingsShop(int(state.range(0)), state.range(1) != 0);
+    const BalancesGuide guide(shop.ledger(), *shop.ledgerReader);
+    for (auto _ : state) {
+        const BalancesGuideContent c = guide.read(kThisYear);
+        if (c.trial.empty() || c.totalDebit() != c.totalCredit()) throw std::runtime_error("unexpected trial balance");
+        benchmark::DoNotOptimize(trialDebit(c));
+    }
+}
+
+// Every posting account's opening, movement, closing and line count over the year.
+void BM_OpeningsLedgerAccounts(benchmark::State& state)
+{
+    DatabaseService& shop = openingsShop(int(state.range(0)), state.range(1) != 0);
+    const GeneralLedgerBook book(shop.database(), *shop.ledgerReader);
+    for (auto _ : state) {
+        const auto all = book.accounts(shop.ledger().accounts(), kThisYear);
+        if (all.empty()) throw std::runtime_error("unexpected ledger accounts");
+        benchmark::DoNotOptimize(all.data());
+    }
+}
+
+// The bare side: the opening read as a careful engineer would on this file, from the
+// checkpoint at the year's start when the file holds one, else summed from the postings
+// before it; then the year's postings account by account along the account index.
+struct RawOpenings {
+    explicit RawOpenings(sqlite3* db)
+        : checkpoint(db, "SELECT accountId, debit, credit FROM ledger_checkpoint_sums WHERE cutoff = ?1"),
+          before(db, "SELECT accountId, SUM(debit), SUM(credit) FROM ledger_postings WHERE date < ?1 GROUP BY accountId"),
+          within(db, "SELECT accountId, SUM(debit), SUM(credit), COUNT(*) FROM ledger_postings WHERE accountId IN (" +
+                         bench::placeholders(kPart) + ") AND date >= ?" + std::to_string(kPart + 1) + " AND date < ?" +
+                         std::to_string(kPart + 2) + " GROUP BY accountId")
+    {
+        Statement all(db, "SELECT id FROM accounts");
+        ids = all.drainKeeping(0);
+    }
+    static constexpr int kPart = 500;
+    struct Sums {
+        long long debit = 0, credit = 0, lines = 0;
+    };
+    static void add(Statement& s, std::map<std::string, Sums>& into, bool counted)
+    {
+        while (sqlite3_step(s.stmt) == SQLITE_ROW) {
+            Sums& m = into[reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0))];
+            m.debit += sqlite3_column_int64(s.stmt, 1);
+            m.credit += sqlite3_column_int64(s.stmt, 2);
+            if (counted) m.lines += sqlite3_column_int64(s.stmt, 3);
+        }
+        sqlite3_reset(s.stmt);
+    }
+    // Opening sums and the year's, by account.
+    std::pair<std::map<std::string, Sums>, std::map<std::string, Sums>> read()
+    {
+        const std::string from = kThisYear.from.toStdString(), to = kThisYear.to.toStdString();
+        std::map<std::string, Sums> opening, year;
+        sqlite3_bind_text(checkpoint.stmt, 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
+        add(checkpoint, opening, false);
+        if (opening.empty()) {
+            sqlite3_bind_text(before.stmt, 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
+            add(before, opening, false);
+        }
+        for (std::size_t at = 0; at < ids.size(); at += kPart) {
+            const std::vector<std::string> part(ids.begin() + long(at), ids.begin() + long(std::min(ids.size(), at + kPart)));
+            within.bindAll(part, kPart);
+            sqlite3_bind_text(within.stmt, kPart + 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(within.stmt, kPart + 2, to.data(), int(to.size()), SQLITE_TRANSIENT);
+            add(within, year, true);
+        }
+        return {std::move(opening), std::move(year)};
+    }
+    Statement checkpoint, before, within;
+    std::vector<std::string> ids;
+};
+
+// The trial balance's figure from the bare sums: each account's own debit balances.
+qint64 rawTrialDebit(const std::map<std::string, RawOpenings::Sums>& opening,
+                     const std::map<std::string, RawOpenings::Sums>& year)
+{
+    std::map<std::string, long long> net;
+    for (const auto& [id, m] : opening) net[id] += m.debit - m.credit;
+    for (const auto& [id, m] : year) net[id] += m.debit - m.credit;
+    qint64 debit = 0;
+    for (const auto& [id, n] : net) debit += std::max(0LL, n);
+    return debit;
+}
+
+void BM_RawOpeningsTrialBalance(benchmark::State& state)
+{
+    DatabaseService& shop = openingsShop(int(state.range(0)), state.range(1) != 0);
+    RawOpenings raw(shop.database().handle());
+    {
+        const auto [opening, year] = raw.read();
+        if (rawTrialDebit(opening, year) != BalancesGuide(shop.ledger(), *shop.ledgerReader).read(kThisYear).totalDebit())
+            throw std::runtime_error("the bare trial balance differs");
+    }
+    for (auto _ : state) {
+        const auto [opening, year] = raw.read();
+        benchmark::DoNotOptimize(rawTrialDebit(opening, year));
+    }
+}
+
+void BM_RawOpeningsLedgerAccounts(benchmark::State& state)
+{
+    DatabaseService& shop = openingsShop(int(state.range(0)), state.range(1) != 0);
+    RawOpenings raw(shop.database().handle());
+    Statement accounts(shop.database().handle(), "SELECT * FROM accounts");
+    // The openings' and the line counts' sums, checked against the book's.
+    const auto sums = [](const std::map<std::string, RawOpenings::Sums>& opening,
+                         const std::map<std::string, RawOpenings::Sums>& year) {
+        long long net = 0, lines = 0;
+        for (const auto& [id, m] : opening) net += m.debit - m.credit;
+        for (const auto& [id, m] : year) lines += m.lines;
+        return std::pair{net, lines};
+    };
+    {
+        long long net = 0, lines = 0;
+        for (const GeneralLedgerAccount& g :
+             GeneralLedgerBook(shop.database(), *shop.ledgerReader).accounts(shop.ledger().accounts(), kThisYear)) {
+            net += g.debtor ? g.openingCents : -g.openingCents;
+            lines += g.lineCount;
+        }
+        const auto [opening, year] = raw.read();
+        if (sums(opening, year) != std::pair{net, lines}) throw std::runtime_error("the bare ledger accounts differ");
+    }
+    for (auto _ : state) {
+        if (accounts.drain() != 2012) throw std::runtime_error("unexpected raw accounts");
+        const auto [opening, year] = raw.read();
+        benchmark::DoNotOptimize(sums(opening, year));
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpeningsTrialBalance)->Apply(openingsArgs);
+BENCHMARK(BM_RawOpeningsTrialBalance)->Apply(openingsArgs);
+BENCHMARK(BM_OpeningsLedgerAccounts)->Apply(openingsArgs);
+BENCHMARK(BM_RawOpeningsLedgerAccounts)->Apply(openingsArgs);
 BENCHMARK(BM_IncomeStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawIncomeStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialBalance)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace korval {
@@ -132,36 +133,71 @@ QHash<QString, AccountMovement> LedgerReader::movements(const QStringList& accou
 
 QHash<QString, AccountMovement> LedgerReader::movementsFromStart(const QStringList& accountIds, const QString& to) const
 {
-    // Which accounts, on the alias given: those asked, else the chart's.
     std::vector<Json> args;
-    const auto accountsOn = [&](const char* alias) {
-        if (accountIds.isEmpty()) return QString::fromLatin1(alias) + QStringLiteral(".accountId IN (SELECT id FROM accounts)");
-        for (const QString& id : accountIds) args.push_back(jText(id));
-        return QString::fromLatin1(alias) + QStringLiteral(".accountId IN (") +
-               QStringLiteral("?,").repeated(accountIds.size()).chopped(1) + QLatin1Char(')');
-    };
     // The nearest checkpoint at or before the end; none reads the postings from the first.
     const auto cutoff = [&] {
         if (to.isEmpty()) return QStringLiteral("(SELECT MAX(cutoff) FROM ledger_checkpoints)");
         args.push_back(jText(to));
         return QStringLiteral("(SELECT MAX(cutoff) FROM ledger_checkpoints WHERE cutoff <= ?)");
     };
-    // One statement, so that the checkpoint and the postings after it are read together.
-    QString sql = QStringLiteral("SELECT accountId, SUM(d) AS d, SUM(c) AS c FROM ("
-                                 "SELECT s.accountId, s.debit AS d, s.credit AS c, s.n FROM ledger_checkpoint_sums s WHERE ");
-    sql += accountsOn("s");
-    sql += QStringLiteral(" AND s.cutoff = ") + cutoff();
-    sql += QStringLiteral(" UNION ALL SELECT p.accountId, SUM(p.debit), SUM(p.credit), COUNT(*) FROM ledger_postings p WHERE ");
-    sql += accountsOn("p");
-    sql += QStringLiteral(" AND p.date >= COALESCE(") + cutoff() + QStringLiteral(", '')");
-    if (!to.isEmpty()) {
-        sql += QStringLiteral(" AND p.date < ?");
+    const auto beforeEnd = [&](const char* alias) {
+        if (to.isEmpty()) return QString();
         args.push_back(jText(to));
+        return QStringLiteral(" AND ") + QLatin1String(alias) + QStringLiteral(".date < ?");
+    };
+    // Each statement reads the checkpoint and the postings after it together, and leaves
+    // out an account whose postings all went away, as summing the postings would.
+    if (!accountIds.isEmpty()) {
+        // A few accounts: each one's postings after the cut-off along the account index.
+        const QString marks = QStringLiteral("?,").repeated(accountIds.size()).chopped(1);
+        const auto accounts = [&] {
+            for (const QString& id : accountIds) args.push_back(jText(id));
+        };
+        QString sql = QStringLiteral("SELECT accountId, SUM(d) AS d, SUM(c) AS c FROM ("
+                                     "SELECT s.accountId, s.debit AS d, s.credit AS c, s.n FROM ledger_checkpoint_sums s "
+                                     "WHERE s.accountId IN (%1) AND s.cutoff = ")
+                          .arg(marks);
+        accounts();
+        sql += cutoff();
+        sql += QStringLiteral(" UNION ALL SELECT p.accountId, SUM(p.debit), SUM(p.credit), COUNT(*) FROM ledger_postings p "
+                              "WHERE p.accountId IN (%1) AND p.date >= COALESCE(")
+                   .arg(marks);
+        accounts();
+        sql += cutoff() + QStringLiteral(", '')") + beforeEnd("p");
+        sql += QStringLiteral(" GROUP BY p.accountId) GROUP BY accountId HAVING SUM(n) > 0");
+        return movementsOf(database().query(sql, args));
     }
-    // An account whose postings before the cut-off all went away is left out, as it would
-    // be summed from the postings.
-    sql += QStringLiteral(" GROUP BY p.accountId) GROUP BY accountId HAVING SUM(n) > 0");
-    return movementsOf(database().query(sql, args));
+    // The chart: the postings after the cut-off in date order, summed here. Their cost is
+    // that of the range after the checkpoint whatever came before it; account by account
+    // every account's index would be entered, deeper the longer the history.
+    QString sql = QStringLiteral("SELECT 0, s.accountId, s.debit, s.credit, s.n FROM ledger_checkpoint_sums s WHERE s.cutoff = ");
+    sql += cutoff();
+    sql += QStringLiteral(" UNION ALL SELECT 1, p.accountId, p.debit, p.credit, 1 FROM ledger_postings p WHERE p.date >= COALESCE(");
+    sql += cutoff() + QStringLiteral(", '')") + beforeEnd("p");
+    sql += QStringLiteral(" UNION ALL SELECT 2, id, 0, 0, 0 FROM accounts");
+    struct Sums {
+        qint64 debit = 0, credit = 0, count = 0;
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, Sums, Hash, std::equal_to<>> sums;
+    QHash<QString, AccountMovement> out;
+    database().each(sql, args, [&](const SqliteDatabase::Row& row) {
+        const std::string_view id = row.textView(1);
+        auto found = sums.find(id);
+        if (row.real(0) == 2) {
+            if (found != sums.end() && found->second.count > 0)
+                out.insert(QString::fromUtf8(id.data(), qsizetype(id.size())), {found->second.debit, found->second.credit});
+            return;
+        }
+        if (found == sums.end()) found = sums.emplace(std::string(id), Sums{}).first;
+        found->second.debit += qRound64(row.real(2));
+        found->second.credit += qRound64(row.real(3));
+        found->second.count += qRound64(row.real(4));
+    });
+    return out;
 }
 
 std::vector<LedgerPosting> LedgerReader::postings(const QStringList& accountIds, const LedgerRange& range,
