@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include <stdexcept>
 #include <string>
@@ -236,61 +237,55 @@ void BM_OpeningsLedgerAccounts(benchmark::State& state)
 
 // The bare side: the opening read as a careful engineer would on this file, from the
 // checkpoint at the year's start when the file holds one, else summed from the postings
-// before it; then the year's postings account by account along the account index.
+// before it; then the year's postings read along the date index and summed by account
+// in a hash table (a GROUP BY would sort them first: 3.5 times slower at a million).
 struct RawOpenings {
     explicit RawOpenings(sqlite3* db)
         : checkpoint(db, "SELECT accountId, debit, credit FROM ledger_checkpoint_sums WHERE cutoff = ?1"),
           before(db, "SELECT accountId, SUM(debit), SUM(credit) FROM ledger_postings WHERE date < ?1 GROUP BY accountId"),
-          within(db, "SELECT accountId, SUM(debit), SUM(credit), COUNT(*) FROM ledger_postings WHERE accountId IN (" +
-                         bench::placeholders(kPart) + ") AND date >= ?" + std::to_string(kPart + 1) + " AND date < ?" +
-                         std::to_string(kPart + 2) + " GROUP BY accountId")
+          within(db, "SELECT accountId, debit, credit FROM ledger_postings WHERE date >= ?1 AND date < ?2")
     {
-        Statement all(db, "SELECT id FROM accounts");
-        ids = all.drainKeeping(0);
     }
-    static constexpr int kPart = 500;
     struct Sums {
         long long debit = 0, credit = 0, lines = 0;
     };
-    static void add(Statement& s, std::map<std::string, Sums>& into, bool counted)
+    using ById = std::unordered_map<std::string, Sums>;
+    // Each row's sums added to its account's; `lines`: a row is one posting.
+    static void add(Statement& s, ById& into, bool lines)
     {
+        std::string id;
         while (sqlite3_step(s.stmt) == SQLITE_ROW) {
-            Sums& m = into[reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0))];
+            id.assign(reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0)), std::size_t(sqlite3_column_bytes(s.stmt, 0)));
+            Sums& m = into[id];
             m.debit += sqlite3_column_int64(s.stmt, 1);
             m.credit += sqlite3_column_int64(s.stmt, 2);
-            if (counted) m.lines += sqlite3_column_int64(s.stmt, 3);
+            if (lines) ++m.lines;
         }
         sqlite3_reset(s.stmt);
     }
     // Opening sums and the year's, by account.
-    std::pair<std::map<std::string, Sums>, std::map<std::string, Sums>> read()
+    std::pair<ById, ById> read()
     {
         const std::string from = kThisYear.from.toStdString(), to = kThisYear.to.toStdString();
-        std::map<std::string, Sums> opening, year;
+        ById opening, year;
         sqlite3_bind_text(checkpoint.stmt, 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
         add(checkpoint, opening, false);
         if (opening.empty()) {
             sqlite3_bind_text(before.stmt, 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
             add(before, opening, false);
         }
-        for (std::size_t at = 0; at < ids.size(); at += kPart) {
-            const std::vector<std::string> part(ids.begin() + long(at), ids.begin() + long(std::min(ids.size(), at + kPart)));
-            within.bindAll(part, kPart);
-            sqlite3_bind_text(within.stmt, kPart + 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(within.stmt, kPart + 2, to.data(), int(to.size()), SQLITE_TRANSIENT);
-            add(within, year, true);
-        }
+        sqlite3_bind_text(within.stmt, 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(within.stmt, 2, to.data(), int(to.size()), SQLITE_TRANSIENT);
+        add(within, year, true);
         return {std::move(opening), std::move(year)};
     }
     Statement checkpoint, before, within;
-    std::vector<std::string> ids;
 };
 
 // The trial balance's figure from the bare sums: each account's own debit balances.
-qint64 rawTrialDebit(const std::map<std::string, RawOpenings::Sums>& opening,
-                     const std::map<std::string, RawOpenings::Sums>& year)
+qint64 rawTrialDebit(const RawOpenings::ById& opening, const RawOpenings::ById& year)
 {
-    std::map<std::string, long long> net;
+    std::unordered_map<std::string, long long> net;
     for (const auto& [id, m] : opening) net[id] += m.debit - m.credit;
     for (const auto& [id, m] : year) net[id] += m.debit - m.credit;
     qint64 debit = 0;
@@ -319,8 +314,7 @@ void BM_RawOpeningsLedgerAccounts(benchmark::State& state)
     RawOpenings raw(shop.database().handle());
     Statement accounts(shop.database().handle(), "SELECT * FROM accounts");
     // The openings' and the line counts' sums, checked against the book's.
-    const auto sums = [](const std::map<std::string, RawOpenings::Sums>& opening,
-                         const std::map<std::string, RawOpenings::Sums>& year) {
+    const auto sums = [](const RawOpenings::ById& opening, const RawOpenings::ById& year) {
         long long net = 0, lines = 0;
         for (const auto& [id, m] : opening) net += m.debit - m.credit;
         for (const auto& [id, m] : year) lines += m.lines;

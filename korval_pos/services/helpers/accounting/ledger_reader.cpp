@@ -57,7 +57,7 @@ QHash<QString, AccountMovement> movementsOf(const std::vector<Json>& rows)
     QHash<QString, AccountMovement> out;
     out.reserve(qsizetype(rows.size()));
     for (const Json& row : rows)
-        out.insert(requiredText(row, "accountId"), {integer64(row, "d"), integer64(row, "c")});
+        out.insert(requiredText(row, "accountId"), {integer64(row, "d"), integer64(row, "c"), integer64(row, "n")});
     return out;
 }
 
@@ -118,84 +118,101 @@ QHash<QString, AccountMovement> LedgerReader::movements(const LedgerRange& range
 
 QHash<QString, AccountMovement> LedgerReader::movements(const QStringList& accountIds, const LedgerRange& range) const
 {
-    if (range.from.isEmpty() && !range.holdsNothing) return movementsFromStart(accountIds, range.to);
-    Where where = whereOf(accountIds, range);
-    // Account by account along the account index: a year of a large ledger grouped
-    // through the date index would first be sorted whole.
-    if (accountIds.isEmpty())
-        where.sql = (where.sql.isEmpty() ? QStringLiteral(" WHERE ") : where.sql + QStringLiteral(" AND ")) +
-                    QStringLiteral("p.accountId IN (SELECT id FROM accounts)");
+    if (range.holdsNothing) return {};
+    if (accountIds.isEmpty()) return chartMovements(range);
+    if (range.from.isEmpty()) return movementsFromStart(accountIds, range.to);
+    // A few accounts: each one's range along the account index.
+    const Where where = whereOf(accountIds, range);
     return movementsOf(database().query(
-        QStringLiteral("SELECT p.accountId, SUM(p.debit) AS d, SUM(p.credit) AS c FROM ledger_postings p") + where.sql +
-            QStringLiteral(" GROUP BY p.accountId"),
+        QStringLiteral("SELECT p.accountId, SUM(p.debit) AS d, SUM(p.credit) AS c, COUNT(*) AS n FROM ledger_postings p") +
+            where.sql + QStringLiteral(" GROUP BY p.accountId"),
         where.args));
 }
 
+namespace {
+
+// The nearest checkpoint at or before `to` (any, without it), as a scalar subquery; its
+// argument added to `args`.
+QString nearestCheckpoint(const QString& to, std::vector<Json>& args)
+{
+    if (to.isEmpty()) return QStringLiteral("(SELECT MAX(cutoff) FROM ledger_checkpoints)");
+    args.push_back(jText(to));
+    return QStringLiteral("(SELECT MAX(cutoff) FROM ledger_checkpoints WHERE cutoff <= ?)");
+}
+
+}  // namespace
+
+// Each statement reads the checkpoint and the postings after it together, and leaves out
+// an account whose postings all went away, as summing the postings would.
 QHash<QString, AccountMovement> LedgerReader::movementsFromStart(const QStringList& accountIds, const QString& to) const
 {
     std::vector<Json> args;
-    // The nearest checkpoint at or before the end; none reads the postings from the first.
-    const auto cutoff = [&] {
-        if (to.isEmpty()) return QStringLiteral("(SELECT MAX(cutoff) FROM ledger_checkpoints)");
-        args.push_back(jText(to));
-        return QStringLiteral("(SELECT MAX(cutoff) FROM ledger_checkpoints WHERE cutoff <= ?)");
+    const QString marks = QStringLiteral("?,").repeated(accountIds.size()).chopped(1);
+    const auto accounts = [&] {
+        for (const QString& id : accountIds) args.push_back(jText(id));
     };
-    const auto beforeEnd = [&](const char* alias) {
-        if (to.isEmpty()) return QString();
+    QString sql = QStringLiteral("SELECT accountId, SUM(d) AS d, SUM(c) AS c, SUM(n) AS n FROM ("
+                                 "SELECT s.accountId, s.debit AS d, s.credit AS c, s.n FROM ledger_checkpoint_sums s "
+                                 "WHERE s.accountId IN (%1) AND s.cutoff = ")
+                      .arg(marks);
+    accounts();
+    sql += nearestCheckpoint(to, args);
+    sql += QStringLiteral(" UNION ALL SELECT p.accountId, SUM(p.debit), SUM(p.credit), COUNT(*) FROM ledger_postings p "
+                          "WHERE p.accountId IN (%1) AND p.date >= COALESCE(")
+               .arg(marks);
+    accounts();
+    sql += nearestCheckpoint(to, args) + QStringLiteral(", '')");
+    if (!to.isEmpty()) {
+        sql += QStringLiteral(" AND p.date < ?");
         args.push_back(jText(to));
-        return QStringLiteral(" AND ") + QLatin1String(alias) + QStringLiteral(".date < ?");
-    };
-    // Each statement reads the checkpoint and the postings after it together, and leaves
-    // out an account whose postings all went away, as summing the postings would.
-    if (!accountIds.isEmpty()) {
-        // A few accounts: each one's postings after the cut-off along the account index.
-        const QString marks = QStringLiteral("?,").repeated(accountIds.size()).chopped(1);
-        const auto accounts = [&] {
-            for (const QString& id : accountIds) args.push_back(jText(id));
-        };
-        QString sql = QStringLiteral("SELECT accountId, SUM(d) AS d, SUM(c) AS c FROM ("
-                                     "SELECT s.accountId, s.debit AS d, s.credit AS c, s.n FROM ledger_checkpoint_sums s "
-                                     "WHERE s.accountId IN (%1) AND s.cutoff = ")
-                          .arg(marks);
-        accounts();
-        sql += cutoff();
-        sql += QStringLiteral(" UNION ALL SELECT p.accountId, SUM(p.debit), SUM(p.credit), COUNT(*) FROM ledger_postings p "
-                              "WHERE p.accountId IN (%1) AND p.date >= COALESCE(")
-                   .arg(marks);
-        accounts();
-        sql += cutoff() + QStringLiteral(", '')") + beforeEnd("p");
-        sql += QStringLiteral(" GROUP BY p.accountId) GROUP BY accountId HAVING SUM(n) > 0");
-        return movementsOf(database().query(sql, args));
     }
-    // The chart: the postings after the cut-off in date order, summed here. Their cost is
-    // that of the range after the checkpoint whatever came before it; account by account
-    // every account's index would be entered, deeper the longer the history.
-    QString sql = QStringLiteral("SELECT 0, s.accountId, s.debit, s.credit, s.n FROM ledger_checkpoint_sums s WHERE s.cutoff = ");
-    sql += cutoff();
-    sql += QStringLiteral(" UNION ALL SELECT 1, p.accountId, p.debit, p.credit, 1 FROM ledger_postings p WHERE p.date >= COALESCE(");
-    sql += cutoff() + QStringLiteral(", '')") + beforeEnd("p");
+    sql += QStringLiteral(" GROUP BY p.accountId) GROUP BY accountId HAVING SUM(n) > 0");
+    return movementsOf(database().query(sql, args));
+}
+
+QHash<QString, AccountMovement> LedgerReader::chartMovements(const LedgerRange& range) const
+{
+    // The range's postings in date order, summed here: they cost what the range holds,
+    // whatever history lies before it (account by account, every account's part of the
+    // index would be entered, deeper the longer the history), and no sort. A range from
+    // the first posting starts from the nearest checkpoint instead.
+    std::vector<Json> args;
+    QString sql;
+    if (range.from.isEmpty()) {
+        sql = QStringLiteral("SELECT 0, s.accountId, s.debit, s.credit, s.n FROM ledger_checkpoint_sums s WHERE s.cutoff = ") +
+              nearestCheckpoint(range.to, args) + QStringLiteral(" UNION ALL ");
+    }
+    sql += QStringLiteral("SELECT 1, p.accountId, p.debit, p.credit, 1 FROM ledger_postings p WHERE p.date >= ");
+    if (range.from.isEmpty()) {
+        sql += QStringLiteral("COALESCE(") + nearestCheckpoint(range.to, args) + QStringLiteral(", '')");
+    } else {
+        sql += QStringLiteral("?");
+        args.push_back(jText(range.from));
+    }
+    if (!range.to.isEmpty()) {
+        sql += QStringLiteral(" AND p.date < ?");
+        args.push_back(jText(range.to));
+    }
     sql += QStringLiteral(" UNION ALL SELECT 2, id, 0, 0, 0 FROM accounts");
-    struct Sums {
-        qint64 debit = 0, credit = 0, count = 0;
-    };
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
-    std::unordered_map<std::string, Sums, Hash, std::equal_to<>> sums;
+    std::unordered_map<std::string, AccountMovement, Hash, std::equal_to<>> sums;
     QHash<QString, AccountMovement> out;
+    // The chart's accounts come last: those with postings are kept.
     database().each(sql, args, [&](const SqliteDatabase::Row& row) {
         const std::string_view id = row.textView(1);
         auto found = sums.find(id);
         if (row.real(0) == 2) {
-            if (found != sums.end() && found->second.count > 0)
-                out.insert(QString::fromUtf8(id.data(), qsizetype(id.size())), {found->second.debit, found->second.credit});
+            if (found != sums.end() && found->second.postings > 0)
+                out.insert(QString::fromUtf8(id.data(), qsizetype(id.size())), found->second);
             return;
         }
-        if (found == sums.end()) found = sums.emplace(std::string(id), Sums{}).first;
-        found->second.debit += qRound64(row.real(2));
-        found->second.credit += qRound64(row.real(3));
-        found->second.count += qRound64(row.real(4));
+        if (found == sums.end()) found = sums.emplace(std::string(id), AccountMovement{}).first;
+        found->second.debitCents += qRound64(row.real(2));
+        found->second.creditCents += qRound64(row.real(3));
+        found->second.postings += qRound64(row.real(4));
     });
     return out;
 }

@@ -47,6 +47,7 @@ struct LedgerRange {
 struct AccountMovement {
     qint64 debitCents = 0;
     qint64 creditCents = 0;
+    qint64 postings = 0;  // how many postings the sums hold (LedgerReader::movements)
 };
 
 enum class PostingSource { JournalLine, Voucher };
@@ -80,8 +81,8 @@ class LedgerReader : public DataAccessHelper {
 public:
     explicit LedgerReader(SqliteDatabase& database);
 
-    // Debit and credit per account over the range, in one query; accounts without
-    // postings in it are absent. Without `accountIds`, the accounts of the chart (a
+    // Debit and credit per account over the range, and how many postings, in one query;
+    // accounts without postings in it are absent. Without `accountIds`, the accounts of the chart (a
     // posting to an id the chart no longer holds is left out); with them, those. A range
     // from the first posting (an opening, a closing) starts from the nearest checkpoint
     // (LedgerCheckpoints) at or before its end, when there is one, and sums only the
@@ -109,6 +110,7 @@ public:
 
 private:
     QHash<QString, AccountMovement> movementsFromStart(const QStringList& accountIds, const QString& to) const;
+    QHash<QString, AccountMovement> chartMovements(const LedgerRange& range) const;
 };
 
 // Figures in each account's nature: a "debtor" account's is debit − credit, any other's
