@@ -6,6 +6,7 @@
 #include "bench/shop_files.h"
 #include "bench/statements_shop.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/accounting/ledger_checkpoints.h"
 #include "korval_pos/services/helpers/accounting/ledger_reader.h"
 #include "korval_pos/services/helpers/statements/balances_guide.h"
 #include "korval_pos/services/helpers/statements/general_ledger_book.h"
@@ -337,8 +338,32 @@ void BM_RawOpeningsLedgerAccounts(benchmark::State& state)
     }
 }
 
+// What a start costs the checkpoints: nothing to make (every start), and every year's
+// made anew (the first start of a file from before them, here ten years of postings).
+void BM_OpeningsCheckpointsAtStart(benchmark::State& state)
+{
+    DatabaseService& shop = openingsShop(int(state.range(0)), true);
+    LedgerCheckpoints checkpoints(shop.database());
+    const bool fresh = state.range(1) != 0;
+    int made = 0;
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            shop.database().executeScript(QStringLiteral("DELETE FROM ledger_checkpoints; DELETE FROM ledger_checkpoint_sums;"));
+            state.ResumeTiming();
+        }
+        made = checkpoints.keepUp(QDate::currentDate());
+    }
+    if (made != (fresh ? 10 : 0)) throw std::runtime_error("unexpected checkpoints made");
+    state.counters["made"] = made;
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpeningsCheckpointsAtStart)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->ArgNames({"postings", "fresh"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpeningsTrialBalance)->Apply(openingsArgs);
 BENCHMARK(BM_RawOpeningsTrialBalance)->Apply(openingsArgs);
 BENCHMARK(BM_OpeningsLedgerAccounts)->Apply(openingsArgs);

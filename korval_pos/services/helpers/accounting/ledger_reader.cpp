@@ -111,6 +111,18 @@ LedgerRange LedgerRange::days(const QDate& first, const QDate& last)
 
 LedgerReader::LedgerReader(SqliteDatabase& database) : DataAccessHelper(database, nullptr) {}
 
+bool LedgerReader::checkpointsKept() const
+{
+    // Made at start, before any reader, and never dropped for good: asked once. Only a
+    // read-only file from before them goes without.
+    if (!m_checkpointsKept)
+        m_checkpointsKept = database()
+                                .queryOne(QStringLiteral("SELECT 1 AS one FROM sqlite_master WHERE type = 'table' "
+                                                         "AND name = 'ledger_checkpoint_sums'"))
+                                .has_value();
+    return *m_checkpointsKept;
+}
+
 QHash<QString, AccountMovement> LedgerReader::movements(const LedgerRange& range) const
 {
     return movements({}, range);
@@ -120,7 +132,7 @@ QHash<QString, AccountMovement> LedgerReader::movements(const QStringList& accou
 {
     if (range.holdsNothing) return {};
     if (accountIds.isEmpty()) return chartMovements(range);
-    if (range.from.isEmpty()) return movementsFromStart(accountIds, range.to);
+    if (range.from.isEmpty() && checkpointsKept()) return movementsFromStart(accountIds, range.to);
     // A few accounts: each one's range along the account index.
     const Where where = whereOf(accountIds, range);
     return movementsOf(database().query(
@@ -143,24 +155,21 @@ QString nearestCheckpoint(const QString& to, std::vector<Json>& args)
 }  // namespace
 
 // Each statement reads the checkpoint and the postings after it together, and leaves out
-// an account whose postings all went away, as summing the postings would.
-QHash<QString, AccountMovement> LedgerReader::movementsFromStart(const QStringList& accountIds, const QString& to) const
+// an account whose postings all went away, as summing the postings would. The accounts
+// are `accounts` ("IN (...)" on an accountId), once for each of its two uses.
+QHash<QString, AccountMovement> LedgerReader::summedFromStart(const QString& accounts, const std::vector<Json>& accountArgs,
+                                                              const QString& to) const
 {
-    std::vector<Json> args;
-    const QString marks = QStringLiteral("?,").repeated(accountIds.size()).chopped(1);
-    const auto accounts = [&] {
-        for (const QString& id : accountIds) args.push_back(jText(id));
-    };
+    std::vector<Json> args = accountArgs;
     QString sql = QStringLiteral("SELECT accountId, SUM(d) AS d, SUM(c) AS c, SUM(n) AS n FROM ("
                                  "SELECT s.accountId, s.debit AS d, s.credit AS c, s.n FROM ledger_checkpoint_sums s "
-                                 "WHERE s.accountId IN (%1) AND s.cutoff = ")
-                      .arg(marks);
-    accounts();
+                                 "WHERE s.accountId %1 AND s.cutoff = ")
+                      .arg(accounts);
     sql += nearestCheckpoint(to, args);
     sql += QStringLiteral(" UNION ALL SELECT p.accountId, SUM(p.debit), SUM(p.credit), COUNT(*) FROM ledger_postings p "
-                          "WHERE p.accountId IN (%1) AND p.date >= COALESCE(")
-               .arg(marks);
-    accounts();
+                          "WHERE p.accountId %1 AND p.date >= COALESCE(")
+               .arg(accounts);
+    args.insert(args.end(), accountArgs.begin(), accountArgs.end());
     sql += nearestCheckpoint(to, args) + QStringLiteral(", '')");
     if (!to.isEmpty()) {
         sql += QStringLiteral(" AND p.date < ?");
@@ -170,24 +179,60 @@ QHash<QString, AccountMovement> LedgerReader::movementsFromStart(const QStringLi
     return movementsOf(database().query(sql, args));
 }
 
+QHash<QString, AccountMovement> LedgerReader::movementsFromStart(const QStringList& accountIds, const QString& to) const
+{
+    std::vector<Json> args;
+    for (const QString& id : accountIds) args.push_back(jText(id));
+    return summedFromStart(QStringLiteral("IN (") + QStringLiteral("?,").repeated(accountIds.size()).chopped(1) +
+                               QLatin1Char(')'),
+                           args, to);
+}
+
 QHash<QString, AccountMovement> LedgerReader::chartMovements(const LedgerRange& range) const
 {
-    // The range's postings in date order, summed here: they cost what the range holds,
-    // whatever history lies before it (account by account, every account's part of the
-    // index would be entered, deeper the longer the history), and no sort. A range from
-    // the first posting starts from the nearest checkpoint instead.
+    const bool fromCheckpoint = range.from.isEmpty() && checkpointsKept();
+    // Up to a hundred postings an account, the range is read in date order and summed
+    // here: it costs what it holds, whatever history lies before it, where account by
+    // account every account's part of the index would be entered, deeper the longer the
+    // history. Beyond that, summing along the account index costs less a posting than
+    // handing each over. Only how is chosen here: each way reads all it sums at once.
+    {
+        std::vector<Json> args;
+        QString after = fromCheckpoint ? QStringLiteral("COALESCE(") + nearestCheckpoint(range.to, args) + QStringLiteral(", '')")
+                                       : QStringLiteral("?");
+        if (!fromCheckpoint) args.push_back(jText(range.from));
+        if (!range.to.isEmpty()) {
+            after += QStringLiteral(" AND p.date < ?");
+            args.push_back(jText(range.to));
+        }
+        const auto probe = database().queryOne(
+            QStringLiteral("SELECT COUNT(*) >= (SELECT 100 * COUNT(*) FROM accounts) AS many FROM (SELECT 1 FROM ledger_postings p "
+                           "WHERE p.date >= %1 LIMIT (SELECT 100 * COUNT(*) FROM accounts))")
+                .arg(after),
+            args);
+        if (probe && integer(*probe, "many") != 0) {
+            const QString chart = QStringLiteral("IN (SELECT id FROM accounts)");
+            if (fromCheckpoint) return summedFromStart(chart, {}, range.to);
+            Where where = whereOf({}, range);
+            where.sql += (where.sql.isEmpty() ? QStringLiteral(" WHERE p.accountId ") : QStringLiteral(" AND p.accountId ")) + chart;
+            return movementsOf(database().query(
+                QStringLiteral("SELECT p.accountId, SUM(p.debit) AS d, SUM(p.credit) AS c, COUNT(*) AS n FROM ledger_postings p") +
+                    where.sql + QStringLiteral(" GROUP BY p.accountId"),
+                where.args));
+        }
+    }
     std::vector<Json> args;
     QString sql;
-    if (range.from.isEmpty()) {
+    if (fromCheckpoint) {
         sql = QStringLiteral("SELECT 0, s.accountId, s.debit, s.credit, s.n FROM ledger_checkpoint_sums s WHERE s.cutoff = ") +
               nearestCheckpoint(range.to, args) + QStringLiteral(" UNION ALL ");
     }
     sql += QStringLiteral("SELECT 1, p.accountId, p.debit, p.credit, 1 FROM ledger_postings p WHERE p.date >= ");
-    if (range.from.isEmpty()) {
+    if (fromCheckpoint) {
         sql += QStringLiteral("COALESCE(") + nearestCheckpoint(range.to, args) + QStringLiteral(", '')");
     } else {
         sql += QStringLiteral("?");
-        args.push_back(jText(range.from));
+        args.push_back(jText(range.from));  // empty: from the first
     }
     if (!range.to.isEmpty()) {
         sql += QStringLiteral(" AND p.date < ?");

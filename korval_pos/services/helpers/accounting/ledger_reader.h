@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -110,7 +111,12 @@ public:
 
 private:
     QHash<QString, AccountMovement> movementsFromStart(const QStringList& accountIds, const QString& to) const;
+    QHash<QString, AccountMovement> summedFromStart(const QString& accounts, const std::vector<Json>& accountArgs,
+                                                    const QString& to) const;
     QHash<QString, AccountMovement> chartMovements(const LedgerRange& range) const;
+    bool checkpointsKept() const;
+
+    mutable std::optional<bool> m_checkpointsKept;
 };
 
 // Figures in each account's nature: a "debtor" account's is debit − credit, any other's

@@ -219,12 +219,12 @@ protected:
         return out;
     }
     // From every posting, the way a careful reader would without checkpoints.
-    Sums fromScratch(const QStringList& ids, const QString& to)
+    Sums fromScratch(const QStringList& ids, const QString& to, const QString& from = {})
     {
         Sums out;
         for (const Json& row : db().query(QStringLiteral("SELECT accountId, SUM(debit) AS d, SUM(credit) AS c FROM ledger_postings "
-                                                         "WHERE (? = '' OR date < ?) GROUP BY accountId"),
-                                          {jText(to), jText(to)})) {
+                                                         "WHERE (? = '' OR date < ?) AND date >= ? GROUP BY accountId"),
+                                          {jText(to), jText(to), jText(from)})) {
             const QString id = qs(row["accountId"]);
             const bool asked = ids.isEmpty() ? service().ledger().accountById(id).has_value() : ids.contains(id);
             if (asked) out[id] = {row["d"].get<qint64>(), row["c"].get<qint64>()};
@@ -266,6 +266,8 @@ protected:
             EXPECT_TRUE(reader().movements({idOf("12102")}, range.through()).isEmpty());
         }
         EXPECT_EQ(sums(reader().movements(LedgerRange{})), fromScratch({}, {}));
+        const LedgerRange august = LedgerRange::days(QDate(2024, 8, 1), QDate(2024, 8, 31));
+        EXPECT_EQ(sums(reader().movements(august)), fromScratch({}, august.to, august.from));
     }
     void entry(const char* id, const char* date, const char* debitNo, const char* creditNo, const char* amount)
     {
@@ -321,6 +323,24 @@ TEST_F(LedgerCheckpointsTest, OpeningsFromCheckpointsStayThoseOfEveryPostingWhat
         {"an entry deleted", [&] { db().execute(QStringLiteral("DELETE FROM journal_entries WHERE id = 'e5'")); }},
         {"the voucher deleted", [&] { db().execute(QStringLiteral("DELETE FROM bonds")); }},
         {"a sale today", [&] { sellTwoTeas(); }},
+        // More than a hundred postings an account after a cut-off: the chart is then summed
+        // account by account instead of in date order.
+        {"many entries in a checkpointed August",
+         [&] {
+             db().executeScript(QStringLiteral(
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 100 * (SELECT COUNT(*) FROM accounts))"
+                 " INSERT INTO journal_entries (id, serialNo, date, type, user, userName, createdAt)"
+                 " SELECT 'm' || i, 'm' || i, strftime('%Y-%m-%dT%H:%M:%S.000', '2024-08-01', printf('+%d minutes', i)),"
+                 "  'manual', 'u1', 'Amal', '2024-08-01T00:00:00.000' FROM n;"
+                 "INSERT INTO journal_entry_lines (id, journalEntryId, accountId, debit, credit)"
+                 " SELECT e.id || s.side, e.id, a.id, CASE s.side WHEN 'd' THEN (e.rowid % 97) / 100.0 + 0.01 ELSE 0 END,"
+                 "  CASE s.side WHEN 'c' THEN (e.rowid % 97) / 100.0 + 0.01 ELSE 0 END"
+                 " FROM journal_entries e CROSS JOIN (SELECT 'd' AS side UNION ALL SELECT 'c') s"
+                 " JOIN (SELECT id, row_number() OVER (ORDER BY id) - 1 AS k FROM accounts"
+                 "  WHERE accountNo NOT IN ('12102', '423')) a"
+                 "  ON a.k = (e.rowid * CASE s.side WHEN 'd' THEN 3 ELSE 7 END) % (SELECT COUNT(*) - 2 FROM accounts)"
+                 " WHERE e.id LIKE 'm%';"));
+         }},
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
@@ -374,6 +394,17 @@ TEST_F(LedgerCheckpointsTest, TheWritingConnectionMakesEachYearsAndEachClosedPer
     EXPECT_EQ(checkpoints.keepUp(QDate(2026, 1, 1)), 2);  // 2025-10-01 and 2026-01-01
     EXPECT_EQ(checkpoints.cutoffs().size(), 5);
     expectOpeningsAsFromScratch();
+
+    // A file from before the checkpoints, opened read-only, sums its postings.
+    db().executeScript(QStringLiteral(
+        "DROP TRIGGER ledger_checkpoint_posting_replace; DROP TRIGGER ledger_checkpoint_posting_insert;"
+        "DROP TRIGGER ledger_checkpoint_posting_update; DROP TRIGGER ledger_checkpoint_posting_delete;"
+        "DROP TABLE ledger_checkpoint_sums; DROP TABLE ledger_checkpoints;"));
+    auto older = SqliteDatabase::openReadOnly(db().path());
+    const LedgerReader olderReader(*older);
+    const LedgerRange may = LedgerRange::days(QDate(2025, 5, 1), QDate(2025, 5, 31));
+    EXPECT_EQ(sums(olderReader.movements(may.before())), fromScratch({}, may.from));
+    EXPECT_EQ(sums(olderReader.movements({idOf("12101")}, may.through())), fromScratch({idOf("12101")}, may.to));
 }
 
 }  // namespace
