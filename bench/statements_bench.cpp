@@ -2,6 +2,21 @@
 // postings (100,000 journal entries of ten lines over two years), each beside bare SQLite
 // statements summing the same postings (target: 500 ms at the median). The figures are
 // what is timed, and, apart, the figures with their PDF.
+//
+// Openings far into a long history (BM_Openings*): the trial balance and the general
+// ledger's accounts of the current year on a shop whose year holds a tenth of its
+// postings, with the nine tenths before it (older:1) or without them (older:0); goal
+// older:1 within 1.5x older:0. Measured 2026-12-17, pinned to two cores, CPU medians of 5
+// alternated repetitions, load 8-14 (noisy), in ms, older:0 -> older:1:
+//   trial balance      100k: 11.2 -> 12.9 (1.15x)   1M: 83.5 -> 68.4 (0.82x)
+//   ledger accounts    100k: 10.2 -> 12.6 (1.24x)   1M: 75.0 -> 80.4 (1.07x)
+//   (another run: 14.4 -> 11.2, 62.9 -> 50.7; 9.2 -> 13.0 (1.42x), 51.4 -> 78.9 (1.53x))
+//   before the checkpoints, same session: trial balance 13.2 -> 51.0 and 52.7 -> 399,
+//   ledger accounts 19.8 -> 68.0 and 65.0 -> 429.
+//   bare (checkpoint row + the year's postings hashed): 6.2 -> 5.8 and 55.4 -> 36.4;
+//   8.8 -> 9.6 and 63.2 -> 45.5.
+// The checkpoints at start: 0.2-0.3 ms when kept; all nine of a ten-year file made anew
+// (its first start after the upgrade) 177 ms at 100k, 1.05 s at 1M, once.
 #include "bench/bench_support.h"
 #include "bench/shop_files.h"
 #include "bench/statements_shop.h"
@@ -339,7 +354,7 @@ void BM_RawOpeningsLedgerAccounts(benchmark::State& state)
 }
 
 // What a start costs the checkpoints: nothing to make (every start), and every year's
-// made anew (the first start of a file from before them, here ten years of postings).
+// made anew (the first start of a file from before them: nine, for ten years of postings).
 void BM_OpeningsCheckpointsAtStart(benchmark::State& state)
 {
     DatabaseService& shop = openingsShop(int(state.range(0)), true);
@@ -354,7 +369,7 @@ void BM_OpeningsCheckpointsAtStart(benchmark::State& state)
         }
         made = checkpoints.keepUp(QDate::currentDate());
     }
-    if (made != (fresh ? 10 : 0)) throw std::runtime_error("unexpected checkpoints made");
+    if (made != (fresh ? 9 : 0)) throw std::runtime_error("unexpected checkpoints made");
     state.counters["made"] = made;
 }
 
