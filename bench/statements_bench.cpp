@@ -8,11 +8,29 @@
 // Measured 2026-12-17 pinned to two cores, medians of 5 runs in random order, load
 // 8.4-9.3 (wall ≈ 2 × CPU): income statement 82.1 ms CPU against bare 61.2 (1.34×; wall
 // 164 / 122), trial balance 368 ms against 271 (1.36×; wall 739 / 542).
+//
+// Openings far into a long history (BM_Openings*): the trial balance and the general
+// ledger's accounts of the current year on a shop whose year holds a tenth of its
+// postings, with the nine tenths before it (older:1) or without them (older:0); goal
+// older:1 within 1.5x older:0. Measured 2026-12-17, pinned to two cores, CPU medians of 5
+// alternated repetitions, load 8-14 (noisy), in ms, older:0 -> older:1:
+//   trial balance      100k: 11.2 -> 12.9 (1.15x)   1M: 83.5 -> 68.4 (0.82x)
+//   ledger accounts    100k: 10.2 -> 12.6 (1.24x)   1M: 75.0 -> 80.4 (1.07x)
+//   (another run: 14.4 -> 11.2, 62.9 -> 50.7; 9.2 -> 13.0 (1.42x), 51.4 -> 78.9 (1.53x))
+//   before the checkpoints, same session: trial balance 13.2 -> 51.0 and 52.7 -> 399,
+//   ledger accounts 19.8 -> 68.0 and 65.0 -> 429.
+//   bare (checkpoint row + the year's postings hashed): 6.2 -> 5.8 and 55.4 -> 36.4;
+//   8.8 -> 9.6 and 63.2 -> 45.5.
+// The checkpoints at start: 0.2-0.3 ms when kept; all nine of a ten-year file made anew
+// (its first start after the upgrade) 177 ms at 100k, 1.05 s at 1M, once.
 #include "bench/bench_support.h"
+#include "bench/shop_files.h"
 #include "bench/statements_shop.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/accounting/ledger_checkpoints.h"
 #include "korval_pos/services/helpers/accounting/ledger_reader.h"
 #include "korval_pos/services/helpers/statements/balances_guide.h"
+#include "korval_pos/services/helpers/statements/general_ledger_book.h"
 #include "korval_pos/services/helpers/statements/income_statement.h"
 #include "korval_shared/documents/pdf_kit/pdf_kit.h"
 
@@ -20,6 +38,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -217,8 +237,215 @@ void BM_RawTrialBalance(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(read().rows.data());
 }
 
+// --- openings far into a long history -----------------------------------------------------
+//
+// The year read is the current one (openings on its 1 January) and holds a tenth of the
+// shop's postings (Arg 0: the shop's size); with Arg 1 = 1 the other nine tenths come in
+// the nine years before it, with 0 the shop holds the year alone. Goal: the year read on
+// the long shop within 1.5× the same read on the short one. Each shop is built once and
+// kept on disk, and opened as the application opens its file (which makes the
+// checkpoints of its years).
+
+const int kYear = QDate::currentDate().year();
+const LedgerRange kThisYear = LedgerRange::days(QDate(kYear, 1, 1), QDate(kYear, 12, 31));
+
+DatabaseService& openingsShop(int postings, bool older)
+{
+    static std::map<std::pair<int, bool>, std::unique_ptr<DatabaseService>> shops;
+    std::unique_ptr<DatabaseService>& shop = shops[{postings, older}];
+    if (shop) return *shop;
+    constexpr int kMinutesInYear = 365 * 24 * 60;
+    const QString kind = QStringLiteral("openings%1-%2").arg(kYear).arg(older ? QStringLiteral("long") : QStringLiteral("year"));
+    const QString path = bench::cachedShop(kind, postings, [&](const QString& file) {
+        {
+            auto service = DatabaseService::openAt(file);
+            SqliteDatabase& db = service->database();
+            SqliteDatabase::Transaction tx(db);
+            bench::fillStatementsChart(db);
+            const int yearEntries = postings / 10 / kLinesPerEntry;
+            bench::fillStatementEntries(db, QStringLiteral("y"), yearEntries, QStringLiteral("%1-01-01").arg(kYear),
+                                        kMinutesInYear / yearEntries);
+            if (older) {
+                const int olderEntries = postings / kLinesPerEntry - yearEntries;
+                bench::fillStatementEntries(db, QStringLiteral("o"), olderEntries, QStringLiteral("%1-01-01").arg(kYear - 9),
+                                            9 * kMinutesInYear / olderEntries);
+            }
+            tx.commit();
+        }
+        { auto service = DatabaseService::openAt(file); }  // its first start, as the shop's
+    });
+    shop = DatabaseService::openAt(path);
+    shop->ledger().reloadAccounts();
+    const auto row = shop->database().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM ledger_postings"));
+    const long long want = older ? postings : postings / 10;
+    if (!row || (*row)["n"].get<long long>() != want || shop->ledger().accounts().size() != 2012)
+        throw std::runtime_error("unexpected openings shop");
+    return *shop;
+}
+
+void openingsArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"postings", "older"})->Unit(benchmark::kMillisecond);
+}
+
+// Every account's own debit balances over its credit ones: what both sides check.
+qint64 trialDebit(const BalancesGuideContent& c) { return c.totalDebit(); }
+
+void BM_OpeningsTrialBalance(benchmark::State& state)
+{
+    DatabaseService& shop = openingsShop(int(state.range(0)), state.range(1) != 0);
+    const BalancesGuide guide(shop.ledger(), *shop.ledgerReader);
+    for (auto _ : state) {
+        const BalancesGuideContent c = guide.read(kThisYear);
+        if (c.trial.empty() || c.totalDebit() != c.totalCredit()) throw std::runtime_error("unexpected trial balance");
+        benchmark::DoNotOptimize(trialDebit(c));
+    }
+}
+
+// Every posting account's opening, movement, closing and line count over the year.
+void BM_OpeningsLedgerAccounts(benchmark::State& state)
+{
+    DatabaseService& shop = openingsShop(int(state.range(0)), state.range(1) != 0);
+    const GeneralLedgerBook book(shop.database(), *shop.ledgerReader);
+    for (auto _ : state) {
+        const auto all = book.accounts(shop.ledger().accounts(), kThisYear);
+        if (all.empty()) throw std::runtime_error("unexpected ledger accounts");
+        benchmark::DoNotOptimize(all.data());
+    }
+}
+
+// The bare side: the opening read as a careful engineer would on this file, from the
+// checkpoint at the year's start when the file holds one, else summed from the postings
+// before it; then the year's postings read along the date index and summed by account
+// in a hash table (a GROUP BY would sort them first: 3.5 times slower at a million).
+struct RawOpenings {
+    explicit RawOpenings(sqlite3* db)
+        : checkpoint(db, "SELECT accountId, debit, credit FROM ledger_checkpoint_sums WHERE cutoff = ?1"),
+          before(db, "SELECT accountId, SUM(debit), SUM(credit) FROM ledger_postings WHERE date < ?1 GROUP BY accountId"),
+          within(db, "SELECT accountId, debit, credit FROM ledger_postings WHERE date >= ?1 AND date < ?2")
+    {
+    }
+    struct Sums {
+        long long debit = 0, credit = 0, lines = 0;
+    };
+    using ById = std::unordered_map<std::string, Sums>;
+    // Each row's sums added to its account's; `lines`: a row is one posting.
+    static void add(Statement& s, ById& into, bool lines)
+    {
+        std::string id;
+        while (sqlite3_step(s.stmt) == SQLITE_ROW) {
+            id.assign(reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0)), std::size_t(sqlite3_column_bytes(s.stmt, 0)));
+            Sums& m = into[id];
+            m.debit += sqlite3_column_int64(s.stmt, 1);
+            m.credit += sqlite3_column_int64(s.stmt, 2);
+            if (lines) ++m.lines;
+        }
+        sqlite3_reset(s.stmt);
+    }
+    // Opening sums and the year's, by account.
+    std::pair<ById, ById> read()
+    {
+        const std::string from = kThisYear.from.toStdString(), to = kThisYear.to.toStdString();
+        ById opening, year;
+        sqlite3_bind_text(checkpoint.stmt, 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
+        add(checkpoint, opening, false);
+        if (opening.empty()) {
+            sqlite3_bind_text(before.stmt, 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
+            add(before, opening, false);
+        }
+        sqlite3_bind_text(within.stmt, 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(within.stmt, 2, to.data(), int(to.size()), SQLITE_TRANSIENT);
+        add(within, year, true);
+        return {std::move(opening), std::move(year)};
+    }
+    Statement checkpoint, before, within;
+};
+
+// The trial balance's figure from the bare sums: each account's own debit balances.
+qint64 rawTrialDebit(const RawOpenings::ById& opening, const RawOpenings::ById& year)
+{
+    std::unordered_map<std::string, long long> net;
+    for (const auto& [id, m] : opening) net[id] += m.debit - m.credit;
+    for (const auto& [id, m] : year) net[id] += m.debit - m.credit;
+    qint64 debit = 0;
+    for (const auto& [id, n] : net) debit += std::max(0LL, n);
+    return debit;
+}
+
+void BM_RawOpeningsTrialBalance(benchmark::State& state)
+{
+    DatabaseService& shop = openingsShop(int(state.range(0)), state.range(1) != 0);
+    RawOpenings raw(shop.database().handle());
+    {
+        const auto [opening, year] = raw.read();
+        if (rawTrialDebit(opening, year) != BalancesGuide(shop.ledger(), *shop.ledgerReader).read(kThisYear).totalDebit())
+            throw std::runtime_error("the bare trial balance differs");
+    }
+    for (auto _ : state) {
+        const auto [opening, year] = raw.read();
+        benchmark::DoNotOptimize(rawTrialDebit(opening, year));
+    }
+}
+
+void BM_RawOpeningsLedgerAccounts(benchmark::State& state)
+{
+    DatabaseService& shop = openingsShop(int(state.range(0)), state.range(1) != 0);
+    RawOpenings raw(shop.database().handle());
+    Statement accounts(shop.database().handle(), "SELECT * FROM accounts");
+    // The openings' and the line counts' sums, checked against the book's.
+    const auto sums = [](const RawOpenings::ById& opening, const RawOpenings::ById& year) {
+        long long net = 0, lines = 0;
+        for (const auto& [id, m] : opening) net += m.debit - m.credit;
+        for (const auto& [id, m] : year) lines += m.lines;
+        return std::pair{net, lines};
+    };
+    {
+        long long net = 0, lines = 0;
+        for (const GeneralLedgerAccount& g :
+             GeneralLedgerBook(shop.database(), *shop.ledgerReader).accounts(shop.ledger().accounts(), kThisYear)) {
+            net += g.debtor ? g.openingCents : -g.openingCents;
+            lines += g.lineCount;
+        }
+        const auto [opening, year] = raw.read();
+        if (sums(opening, year) != std::pair{net, lines}) throw std::runtime_error("the bare ledger accounts differ");
+    }
+    for (auto _ : state) {
+        if (accounts.drain() != 2012) throw std::runtime_error("unexpected raw accounts");
+        const auto [opening, year] = raw.read();
+        benchmark::DoNotOptimize(sums(opening, year));
+    }
+}
+
+// What a start costs the checkpoints: nothing to make (every start), and every year's
+// made anew (the first start of a file from before them: nine, for ten years of postings).
+void BM_OpeningsCheckpointsAtStart(benchmark::State& state)
+{
+    DatabaseService& shop = openingsShop(int(state.range(0)), true);
+    LedgerCheckpoints checkpoints(shop.database());
+    const bool fresh = state.range(1) != 0;
+    int made = 0;
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            shop.database().executeScript(QStringLiteral("DELETE FROM ledger_checkpoints; DELETE FROM ledger_checkpoint_sums;"));
+            state.ResumeTiming();
+        }
+        made = checkpoints.keepUp(QDate::currentDate());
+    }
+    if (made != (fresh ? 9 : 0)) throw std::runtime_error("unexpected checkpoints made");
+    state.counters["made"] = made;
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpeningsCheckpointsAtStart)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->ArgNames({"postings", "fresh"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpeningsTrialBalance)->Apply(openingsArgs);
+BENCHMARK(BM_RawOpeningsTrialBalance)->Apply(openingsArgs);
+BENCHMARK(BM_OpeningsLedgerAccounts)->Apply(openingsArgs);
+BENCHMARK(BM_RawOpeningsLedgerAccounts)->Apply(openingsArgs);
 BENCHMARK(BM_IncomeStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawIncomeStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialBalance)->Unit(benchmark::kMillisecond);

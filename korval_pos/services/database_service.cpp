@@ -9,6 +9,7 @@
 #include "korval_pos/services/helpers/accounting/fixed_asset_helper.h"
 #include "korval_pos/services/helpers/accounting/journal_entry_helper.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/accounting/ledger_checkpoints.h"
 #include "korval_pos/services/helpers/accounting/ledger_reader.h"
 #include "korval_pos/services/helpers/catalogue/category_helper.h"
 #include "korval_pos/services/helpers/catalogue/item_catalogue_writer.h"
@@ -156,6 +157,15 @@ void DatabaseService::openDatabase(const QString& path)
     openReport.readOnly = db->isReadOnly();
     if (openReport.readOnly) logLine(QStringLiteral("[database] ") + path + QStringLiteral(" is read-only"));
     SchemaMigrator::initSchema(*db);  // a failure closes the file again and reaches the caller
+    if (!openReport.readOnly) {
+        // Once a year, or after periods closed elsewhere: without them openings are
+        // still right, only slower.
+        try {
+            LedgerCheckpoints(*db).keepUp(QDate::currentDate());
+        } catch (const std::exception& e) {
+            logLine(QStringLiteral("[database] the ledger's checkpoints could not be made: ") + QString::fromUtf8(e.what()));
+        }
+    }
     m_database = std::move(db);
     m_health = std::move(health);
     if (!openReport.readOnly) m_health->opened();

@@ -1390,6 +1390,46 @@ TableDefinitions::KeptCount TableDefinitions::ledgerPostings()
     return kept;
 }
 
+// Adds a posting's sums (SIGN "+") or takes them off ("-") in every checkpoint whose
+// cut-off comes after its date.
+#define KORVAL_CHECKPOINTS_MOVE(ROW, SIGN)                                                                       \
+    "INSERT INTO ledger_checkpoint_sums (cutoff, accountId, debit, credit, n) "                                  \
+    "SELECT cutoff, " ROW ".accountId, " SIGN ROW ".debit, " SIGN ROW ".credit, " SIGN "1 "                       \
+    "FROM ledger_checkpoints WHERE cutoff > " ROW ".date "                                                        \
+    "ON CONFLICT (cutoff, accountId) DO UPDATE SET debit = debit + excluded.debit, "                              \
+    "credit = credit + excluded.credit, n = n + excluded.n; "
+
+TableDefinitions::KeptCount TableDefinitions::ledgerCheckpoints()
+{
+    static const char* const statements[] = {
+        "CREATE TABLE ledger_checkpoints (cutoff TEXT PRIMARY KEY) WITHOUT ROWID",
+        // n: how many postings the sums hold, so that an account whose postings all went
+        // away reads as absent, as it would summed from the postings.
+        "CREATE TABLE ledger_checkpoint_sums (cutoff TEXT NOT NULL, accountId TEXT NOT NULL, debit INTEGER NOT NULL, "
+        "credit INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY (cutoff, accountId)) WITHOUT ROWID",
+        // A posting written again under its key (INSERT OR REPLACE) leaves by a delete
+        // first, so that its old sums are taken off whatever SQLite's trigger settings.
+        "CREATE TRIGGER ledger_checkpoint_posting_replace BEFORE INSERT ON ledger_postings BEGIN "
+        "DELETE FROM ledger_postings WHERE key = new.key; "
+        "END",
+        "CREATE TRIGGER ledger_checkpoint_posting_insert AFTER INSERT ON ledger_postings BEGIN "
+        KORVAL_CHECKPOINTS_MOVE("new", "") "END",
+        "CREATE TRIGGER ledger_checkpoint_posting_update AFTER UPDATE ON ledger_postings BEGIN "
+        KORVAL_CHECKPOINTS_MOVE("old", "-") KORVAL_CHECKPOINTS_MOVE("new", "") "END",
+        "CREATE TRIGGER ledger_checkpoint_posting_delete AFTER DELETE ON ledger_postings BEGIN "
+        KORVAL_CHECKPOINTS_MOVE("old", "-") "END",
+    };
+    // Made by LedgerCheckpoints, never here: a file starts without any.
+    KeptCount kept{{},
+                   {QStringLiteral("ledger_checkpoints"), QStringLiteral("ledger_checkpoint_sums"),
+                    QStringLiteral("ledger_checkpoint_posting_replace"), QStringLiteral("ledger_checkpoint_posting_insert"),
+                    QStringLiteral("ledger_checkpoint_posting_update"), QStringLiteral("ledger_checkpoint_posting_delete")},
+                   {}};
+    for (const char* sql : statements) kept.statements << QString::fromLatin1(sql);
+    return kept;
+}
+
+#undef KORVAL_CHECKPOINTS_MOVE
 #undef KORVAL_VOUCHER_POSTINGS
 #undef KORVAL_LINE_POSTINGS
 #undef KORVAL_POSTINGS_INSERT

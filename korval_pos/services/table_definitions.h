@@ -82,6 +82,11 @@ public:
     // reads, so that a part far into a long account starts from the block before it.
     // Triggers on "ledger_postings" drop an account's blocks from a changed posting on.
     static KeptCount ledgerLineBlocks();
+    // Each account's sums of every posting before a cut-off, kept right by triggers on the
+    // postings whatever writes them (a document dated before a cut-off, an edit, a
+    // delete): an opening is the nearest checkpoint plus the postings after it. Empty
+    // when made; LedgerCheckpoints adds the cut-offs.
+    static KeptCount ledgerCheckpoints();
 
 private:
     static DatabaseTable createUsersTable();

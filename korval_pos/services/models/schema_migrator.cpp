@@ -45,6 +45,9 @@ void SchemaMigrator::initSchema(SqliteDatabase& db)
     ensureKeptCount(db, TableDefinitions::ledgerPostings());
     // After the postings: rebuilding them drops the triggers the blocks hang on.
     ensureKeptCount(db, TableDefinitions::ledgerLineBlocks());
+    // After the postings: a ledger built again drops the checkpoints' triggers with it,
+    // and the checkpoints then start again empty.
+    ensureKeptCount(db, TableDefinitions::ledgerCheckpoints());
 }
 
 void SchemaMigrator::ensureKeptCount(SqliteDatabase& db, const TableDefinitions::KeptCount& count)
@@ -74,7 +77,7 @@ void SchemaMigrator::ensureKeptCount(SqliteDatabase& db, const TableDefinitions:
                          QLatin1Char(';'));
     }
     for (const QString& sql : count.statements) db.executeScript(sql + QLatin1Char(';'));
-    db.executeScript(count.fillSql + QLatin1Char(';'));
+    if (!count.fillSql.isEmpty()) db.executeScript(count.fillSql + QLatin1Char(';'));
     tx.commit();
 }
 

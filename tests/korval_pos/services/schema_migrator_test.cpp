@@ -132,7 +132,7 @@ protected:
         for (const auto& r : db.query(QStringLiteral(
                  "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
                  "AND name NOT LIKE 'item\\_search%' ESCAPE '\\' AND name NOT LIKE 'sales\\_search%' ESCAPE '\\' "
-                 "AND name NOT IN ('sales_listed_count', 'sales_list_marks', 'ledger_postings', 'ledger_line_blocks') ORDER BY name")))
+                 "AND name NOT IN ('sales_listed_count', 'sales_list_marks', 'ledger_postings', 'ledger_line_blocks', 'ledger_checkpoints', 'ledger_checkpoint_sums') ORDER BY name")))
             out << qs(r["name"]);
         return out;
     }

@@ -239,7 +239,7 @@ TEST_F(FreshDatabaseTest, HasVersionOneAndExactlyTheDeclaredTablesInOrder)
     const auto rows = db->query(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
         "AND name NOT LIKE 'item\\_search%' ESCAPE '\\' AND name NOT LIKE 'sales\\_search%' ESCAPE '\\' "
-        "AND name NOT IN ('sales_listed_count', 'sales_list_marks', 'ledger_postings', 'ledger_line_blocks') ORDER BY rowid"));
+        "AND name NOT IN ('sales_listed_count', 'sales_list_marks', 'ledger_postings', 'ledger_line_blocks', 'ledger_checkpoints', 'ledger_checkpoint_sums') ORDER BY rowid"));
     std::vector<std::string> names;
     for (const auto& r : rows) names.push_back(r["name"]);
     std::vector<std::string> expected;
@@ -249,7 +249,8 @@ TEST_F(FreshDatabaseTest, HasVersionOneAndExactlyTheDeclaredTablesInOrder)
     // Beside them, the search indexes and the kept counts, with their triggers.
     for (const QString& name : TableDefinitions::itemSearchObjects() + TableDefinitions::salesSearchIndex().objects +
                                    TableDefinitions::listedSalesCount().objects + TableDefinitions::salesListMarks().objects +
-                                   TableDefinitions::ledgerPostings().objects + TableDefinitions::ledgerLineBlocks().objects)
+                                   TableDefinitions::ledgerPostings().objects + TableDefinitions::ledgerLineBlocks().objects +
+                                   TableDefinitions::ledgerCheckpoints().objects)
         EXPECT_TRUE(db->queryOne(QStringLiteral("SELECT name FROM sqlite_master WHERE name = ?"), {jText(name)}))
             << name.toStdString();
 }

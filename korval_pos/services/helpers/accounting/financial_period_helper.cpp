@@ -2,12 +2,14 @@
 
 #include "korval_pos/services/helpers/access/role_check.h"
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/accounting/ledger_checkpoints.h"
 #include "korval_pos/services/helpers/accounting/ledger_reader.h"
 #include "korval_pos/services/helpers/devices/device_helper.h"
 #include "korval_shared/models/account.h"
 #include "korval_shared/models/device.h"
 #include "korval_shared/models/user.h"
 #include "korval_shared/utils/bson_id.h"
+#include "korval_shared/utils/log.h"
 
 #include <stdexcept>
 
@@ -235,6 +237,13 @@ Outcome<FinancialPeriodHelper::Closed> FinancialPeriodHelper::closeFinancialPeri
         if (const Outcome<Device> saved = m_devices.updateDevice(*device); !saved) return saved.refusals();
     }
     tx.commit();
+    // The period's end becomes a checkpoint for the openings after it. The close stands
+    // either way: without it they are only slower.
+    try {
+        LedgerCheckpoints(database()).keepUp(QDate::currentDate());
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("[ledger] checkpoints after a close: ") + QString::fromUtf8(e.what()));
+    }
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace korval {
@@ -56,7 +57,7 @@ QHash<QString, AccountMovement> movementsOf(const std::vector<Json>& rows)
     QHash<QString, AccountMovement> out;
     out.reserve(qsizetype(rows.size()));
     for (const Json& row : rows)
-        out.insert(requiredText(row, "accountId"), {integer64(row, "d"), integer64(row, "c")});
+        out.insert(requiredText(row, "accountId"), {integer64(row, "d"), integer64(row, "c"), integer64(row, "n")});
     return out;
 }
 
@@ -110,6 +111,18 @@ LedgerRange LedgerRange::days(const QDate& first, const QDate& last)
 
 LedgerReader::LedgerReader(SqliteDatabase& database) : DataAccessHelper(database, nullptr) {}
 
+bool LedgerReader::checkpointsKept() const
+{
+    // Made at start, before any reader, and never dropped for good: asked once. Only a
+    // read-only file from before them goes without.
+    if (!m_checkpointsKept)
+        m_checkpointsKept = database()
+                                .queryOne(QStringLiteral("SELECT 1 AS one FROM sqlite_master WHERE type = 'table' "
+                                                         "AND name = 'ledger_checkpoint_sums'"))
+                                .has_value();
+    return *m_checkpointsKept;
+}
+
 QHash<QString, AccountMovement> LedgerReader::movements(const LedgerRange& range) const
 {
     return movements({}, range);
@@ -117,16 +130,136 @@ QHash<QString, AccountMovement> LedgerReader::movements(const LedgerRange& range
 
 QHash<QString, AccountMovement> LedgerReader::movements(const QStringList& accountIds, const LedgerRange& range) const
 {
-    Where where = whereOf(accountIds, range);
-    // Account by account along the account index: a year of a large ledger grouped
-    // through the date index would first be sorted whole.
-    if (accountIds.isEmpty())
-        where.sql = (where.sql.isEmpty() ? QStringLiteral(" WHERE ") : where.sql + QStringLiteral(" AND ")) +
-                    QStringLiteral("p.accountId IN (SELECT id FROM accounts)");
+    if (range.holdsNothing) return {};
+    if (accountIds.isEmpty()) return chartMovements(range);
+    if (range.from.isEmpty() && checkpointsKept()) return movementsFromStart(accountIds, range.to);
+    // A few accounts: each one's range along the account index.
+    const Where where = whereOf(accountIds, range);
     return movementsOf(database().query(
-        QStringLiteral("SELECT p.accountId, SUM(p.debit) AS d, SUM(p.credit) AS c FROM ledger_postings p") + where.sql +
-            QStringLiteral(" GROUP BY p.accountId"),
+        QStringLiteral("SELECT p.accountId, SUM(p.debit) AS d, SUM(p.credit) AS c, COUNT(*) AS n FROM ledger_postings p") +
+            where.sql + QStringLiteral(" GROUP BY p.accountId"),
         where.args));
+}
+
+namespace {
+
+// The nearest checkpoint at or before `to` (any, without it), as a scalar subquery; its
+// argument added to `args`.
+QString nearestCheckpoint(const QString& to, std::vector<Json>& args)
+{
+    if (to.isEmpty()) return QStringLiteral("(SELECT MAX(cutoff) FROM ledger_checkpoints)");
+    args.push_back(jText(to));
+    return QStringLiteral("(SELECT MAX(cutoff) FROM ledger_checkpoints WHERE cutoff <= ?)");
+}
+
+}  // namespace
+
+// Each statement reads the checkpoint and the postings after it together, and leaves out
+// an account whose postings all went away, as summing the postings would. The accounts
+// are `accounts` ("IN (...)" on an accountId), once for each of its two uses.
+QHash<QString, AccountMovement> LedgerReader::summedFromStart(const QString& accounts, const std::vector<Json>& accountArgs,
+                                                              const QString& to) const
+{
+    std::vector<Json> args = accountArgs;
+    QString sql = QStringLiteral("SELECT accountId, SUM(d) AS d, SUM(c) AS c, SUM(n) AS n FROM ("
+                                 "SELECT s.accountId, s.debit AS d, s.credit AS c, s.n FROM ledger_checkpoint_sums s "
+                                 "WHERE s.accountId %1 AND s.cutoff = ")
+                      .arg(accounts);
+    sql += nearestCheckpoint(to, args);
+    sql += QStringLiteral(" UNION ALL SELECT p.accountId, SUM(p.debit), SUM(p.credit), COUNT(*) FROM ledger_postings p "
+                          "WHERE p.accountId %1 AND p.date >= COALESCE(")
+               .arg(accounts);
+    args.insert(args.end(), accountArgs.begin(), accountArgs.end());
+    sql += nearestCheckpoint(to, args) + QStringLiteral(", '')");
+    if (!to.isEmpty()) {
+        sql += QStringLiteral(" AND p.date < ?");
+        args.push_back(jText(to));
+    }
+    sql += QStringLiteral(" GROUP BY p.accountId) GROUP BY accountId HAVING SUM(n) > 0");
+    return movementsOf(database().query(sql, args));
+}
+
+QHash<QString, AccountMovement> LedgerReader::movementsFromStart(const QStringList& accountIds, const QString& to) const
+{
+    std::vector<Json> args;
+    for (const QString& id : accountIds) args.push_back(jText(id));
+    return summedFromStart(QStringLiteral("IN (") + QStringLiteral("?,").repeated(accountIds.size()).chopped(1) +
+                               QLatin1Char(')'),
+                           args, to);
+}
+
+QHash<QString, AccountMovement> LedgerReader::chartMovements(const LedgerRange& range) const
+{
+    const bool fromCheckpoint = range.from.isEmpty() && checkpointsKept();
+    // Up to a hundred postings an account, the range is read in date order and summed
+    // here: it costs what it holds, whatever history lies before it, where account by
+    // account every account's part of the index would be entered, deeper the longer the
+    // history. Beyond that, summing along the account index costs less a posting than
+    // handing each over. Only how is chosen here: each way reads all it sums at once.
+    {
+        std::vector<Json> args;
+        QString after = fromCheckpoint ? QStringLiteral("COALESCE(") + nearestCheckpoint(range.to, args) + QStringLiteral(", '')")
+                                       : QStringLiteral("?");
+        if (!fromCheckpoint) args.push_back(jText(range.from));
+        if (!range.to.isEmpty()) {
+            after += QStringLiteral(" AND p.date < ?");
+            args.push_back(jText(range.to));
+        }
+        const auto probe = database().queryOne(
+            QStringLiteral("SELECT COUNT(*) >= (SELECT 100 * COUNT(*) FROM accounts) AS many FROM (SELECT 1 FROM ledger_postings p "
+                           "WHERE p.date >= %1 LIMIT (SELECT 100 * COUNT(*) FROM accounts))")
+                .arg(after),
+            args);
+        if (probe && integer(*probe, "many") != 0) {
+            const QString chart = QStringLiteral("IN (SELECT id FROM accounts)");
+            if (fromCheckpoint) return summedFromStart(chart, {}, range.to);
+            Where where = whereOf({}, range);
+            where.sql += (where.sql.isEmpty() ? QStringLiteral(" WHERE p.accountId ") : QStringLiteral(" AND p.accountId ")) + chart;
+            return movementsOf(database().query(
+                QStringLiteral("SELECT p.accountId, SUM(p.debit) AS d, SUM(p.credit) AS c, COUNT(*) AS n FROM ledger_postings p") +
+                    where.sql + QStringLiteral(" GROUP BY p.accountId"),
+                where.args));
+        }
+    }
+    std::vector<Json> args;
+    QString sql;
+    if (fromCheckpoint) {
+        sql = QStringLiteral("SELECT 0, s.accountId, s.debit, s.credit, s.n FROM ledger_checkpoint_sums s WHERE s.cutoff = ") +
+              nearestCheckpoint(range.to, args) + QStringLiteral(" UNION ALL ");
+    }
+    sql += QStringLiteral("SELECT 1, p.accountId, p.debit, p.credit, 1 FROM ledger_postings p WHERE p.date >= ");
+    if (fromCheckpoint) {
+        sql += QStringLiteral("COALESCE(") + nearestCheckpoint(range.to, args) + QStringLiteral(", '')");
+    } else {
+        sql += QStringLiteral("?");
+        args.push_back(jText(range.from));  // empty: from the first
+    }
+    if (!range.to.isEmpty()) {
+        sql += QStringLiteral(" AND p.date < ?");
+        args.push_back(jText(range.to));
+    }
+    sql += QStringLiteral(" UNION ALL SELECT 2, id, 0, 0, 0 FROM accounts");
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, AccountMovement, Hash, std::equal_to<>> sums;
+    QHash<QString, AccountMovement> out;
+    // The chart's accounts come last: those with postings are kept.
+    database().each(sql, args, [&](const SqliteDatabase::Row& row) {
+        const std::string_view id = row.textView(1);
+        auto found = sums.find(id);
+        if (row.real(0) == 2) {
+            if (found != sums.end() && found->second.postings > 0)
+                out.insert(QString::fromUtf8(id.data(), qsizetype(id.size())), found->second);
+            return;
+        }
+        if (found == sums.end()) found = sums.emplace(std::string(id), AccountMovement{}).first;
+        found->second.debitCents += qRound64(row.real(2));
+        found->second.creditCents += qRound64(row.real(3));
+        found->second.postings += qRound64(row.real(4));
+    });
+    return out;
 }
 
 std::vector<LedgerPosting> LedgerReader::postings(const QStringList& accountIds, const LedgerRange& range,

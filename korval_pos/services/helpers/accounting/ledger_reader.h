@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +48,7 @@ struct LedgerRange {
 struct AccountMovement {
     qint64 debitCents = 0;
     qint64 creditCents = 0;
+    qint64 postings = 0;  // how many postings the sums hold (LedgerReader::movements)
 };
 
 enum class PostingSource { JournalLine, Voucher };
@@ -80,9 +82,12 @@ class LedgerReader : public DataAccessHelper {
 public:
     explicit LedgerReader(SqliteDatabase& database);
 
-    // Debit and credit per account over the range, in one query; accounts without
-    // postings in it are absent. Without `accountIds`, the accounts of the chart (a
-    // posting to an id the chart no longer holds is left out); with them, those.
+    // Debit and credit per account over the range, and how many postings, in one query;
+    // accounts without postings in it are absent. Without `accountIds`, the accounts of the chart (a
+    // posting to an id the chart no longer holds is left out); with them, those. A range
+    // from the first posting (an opening, a closing) starts from the nearest checkpoint
+    // (LedgerCheckpoints) at or before its end, when there is one, and sums only the
+    // postings after it.
     QHash<QString, AccountMovement> movements(const LedgerRange& range) const;
     QHash<QString, AccountMovement> movements(const QStringList& accountIds, const LedgerRange& range) const;
 
@@ -103,6 +108,15 @@ public:
     // read without being held. It reads every posting of the range once, in date order.
     void eachDocumentTouching(const QStringList& accountIds, const LedgerRange& range,
                               const std::function<void(const DocumentMoves&)>& document) const;
+
+private:
+    QHash<QString, AccountMovement> movementsFromStart(const QStringList& accountIds, const QString& to) const;
+    QHash<QString, AccountMovement> summedFromStart(const QString& accounts, const std::vector<Json>& accountArgs,
+                                                    const QString& to) const;
+    QHash<QString, AccountMovement> chartMovements(const LedgerRange& range) const;
+    bool checkpointsKept() const;
+
+    mutable std::optional<bool> m_checkpointsKept;
 };
 
 // Figures in each account's nature: a "debtor" account's is debit − credit, any other's

@@ -4,7 +4,6 @@
 #include "korval_pos/services/helpers/statements/chart_figures.h"
 #include "korval_pos/services/helpers/statements/statement_range.h"
 
-#include <QSet>
 
 namespace korval {
 
@@ -15,36 +14,12 @@ GuideAccount guideAccount(const ChartFigures& chart, const Account& a, const QSt
     return {a.accountNo, a.name, a.isPrimary, a.type == QLatin1String("debtor"), chart.figure(a), chart.depthBelow(a, digit)};
 }
 
-// Every account's movement up to the range's end. Asked account by account (in parts,
-// so that no statement binds too many values), the sums come from the account index in
-// its own order instead of a sort of the whole ledger by account.
-QHash<QString, AccountMovement> movementsThrough(const std::vector<Account>& chart, const LedgerReader& reader,
-                                                 const LedgerRange& range)
-{
-    constexpr int kPart = 500;
-    QHash<QString, AccountMovement> out;
-    QStringList part;
-    QSet<QString> asked;
-    const auto flush = [&] {
-        if (part.isEmpty()) return;
-        out.insert(reader.movements(part, range.through()));
-        part.clear();
-    };
-    for (const Account& a : chart) {
-        if (!a.id || asked.contains(*a.id)) continue;
-        asked.insert(*a.id);
-        part << *a.id;
-        if (part.size() == kPart) flush();
-    }
-    flush();
-    return out;
-}
-
 }  // namespace
 
 BalancesGuideContent BalancesGuide::read(const LedgerRange& range) const
 {
-    const ChartFigures chart(m_ledger.accounts(), movementsThrough(m_ledger.accounts(), m_reader, range));
+    // The whole chart at once: from the nearest checkpoint, a year costs what the year holds.
+    const ChartFigures chart(m_ledger.accounts(), m_reader.movements(range.through()));
     BalancesGuideContent content;
     content.period = periodOf(range);
     for (const char* d : {"1", "2", "3", "4", "5", "6"}) {

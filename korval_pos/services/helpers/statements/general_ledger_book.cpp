@@ -289,27 +289,9 @@ std::vector<GeneralLedgerAccount> GeneralLedgerBook::accounts(const std::vector<
 {
     forgetPartStarts();
     const QHash<QString, AccountMovement> before = m_reader.movements(range.before());
+    // With how many lines each account has in the range: where the parts of the detailed
+    // ledger fall.
     const QHash<QString, AccountMovement> within = m_reader.movements(range);
-    // How many lines each account has in the range: where the parts of the detailed
-    // ledger fall. Counted account by account along the account index, which costs what
-    // the range holds and sorts nothing.
-    std::vector<Json> args;
-    QString inRange;
-    if (!range.from.isEmpty()) {
-        inRange += QStringLiteral(" AND p.date >= ?");
-        args.push_back(jText(range.from));
-    }
-    if (!range.to.isEmpty()) {
-        inRange += QStringLiteral(" AND p.date < ?");
-        args.push_back(jText(range.to));
-    }
-    QHash<QString, qint64> counts;
-    for (const Json& row : database().query(
-             QStringLiteral("SELECT a.id AS accountId, (SELECT COUNT(*) FROM ledger_postings p WHERE p.accountId = a.id%1) AS n "
-                            "FROM accounts a")
-                 .arg(inRange),
-             args))
-        counts.insert(Read::requiredText(row, "accountId"), Read::integer64(row, "n"));
 
     std::vector<GeneralLedgerAccount> out;
     for (const Account& a : chart) {
@@ -322,7 +304,7 @@ std::vector<GeneralLedgerAccount> GeneralLedgerBook::accounts(const std::vector<
         g.debitCents = move.debitCents;
         g.creditCents = move.creditCents;
         g.closingCents = g.openingCents + inNature(g.debtor, move.debitCents, move.creditCents);
-        g.lineCount = counts.value(*a.id);
+        g.lineCount = move.postings;
         out.push_back(std::move(g));
     }
     std::stable_sort(out.begin(), out.end(),

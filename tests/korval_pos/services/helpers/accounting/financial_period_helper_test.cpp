@@ -3,6 +3,7 @@
 #include "korval_pos/services/helpers/accounting/financial_period_helper.h"
 
 #include "korval_pos/services/helpers/accounting/ledger.h"
+#include "korval_pos/services/helpers/accounting/ledger_checkpoints.h"
 #include "korval_pos/services/helpers/accounting/ledger_reader.h"
 
 #include "korval_pos/l10n/refusal_text.h"
@@ -254,6 +255,14 @@ TEST_F(FinancialPeriodHelperTest, EachQuarterClosesOnItsOwnRevenue)
     EXPECT_DOUBLE_EQ(closedQ2->period.netIncome, 370);
     EXPECT_DOUBLE_EQ(closedQ2->period.totalAssets, 1370);
     EXPECT_DOUBLE_EQ(closedQ2->period.closingBalances.value("421"), 1400);
+    // Its end is where later openings start from; a voucher landing in it afterwards
+    // still counts in them.
+    const LedgerRange q3 = LedgerRange::days(q2.end.toLocal().date().addDays(1), QDate::currentDate());
+    EXPECT_TRUE(LedgerCheckpoints(db()).cutoffs().contains(q3.from));
+    addVoucher(QStringLiteral("12101"), QStringLiteral("541"), 0.05, q2.end);
+    EXPECT_EQ(service().ledgerReader->movements({standardAccountId(QStringLiteral("541"))}, q3.before())
+                  .value(standardAccountId(QStringLiteral("541"))).debitCents,
+              3005);
 
     // The earlier quarter, closed while a later one is current, keeps its own figures.
     const auto closedQ1 = helper().closeFinancialPeriod(closer, first, {.createNext = false});
