@@ -241,8 +241,10 @@ void GeneralLedgerPage::request(bool readAccounts, bool ring)
         GeneralLedgerAsk ask{.period = m_period, .report = m_report, .filter = m_filter, .offset = m_offset, .accounts = std::nullopt};
         if (!readAccounts) ask.accounts = m_all;
         // The worker gets values only: the page may be gone before it ends.
+        StatementSource::Snapshot snapshot = StatementSource::snapshotOf(m_ledger);
+        snapshot.keepsCaches = true;
         m_worker->read<GeneralLedgerAnswer>(
-            StatementSource::snapshotOf(m_ledger),
+            std::move(snapshot),
             [reader = m_reader, ask = std::move(ask)](StatementSource& source) { return reader(source, ask); },
             [this, ticket, readAccounts](GeneralLedgerAnswer* answer, const QString& error) {
                 if (ticket.isCurrent()) apply(answer, error, readAccounts);

@@ -336,7 +336,7 @@ TEST_F(CatalogueExchangeTest, ItemsAreWrittenAsTheirRecordsWouldWriteThem)
     db().execute(QStringLiteral("UPDATE items SET lastModified = 'CURRENT_TIMESTAMP' WHERE id = 'it-tea'"));
     const Json again = Json::parse(readAll(exportTo()).toStdString());
     for (const Json& item : again["tables"]["items"])
-        if (item["id"] == "it-tea") EXPECT_EQ(item["lastModified"], again["metadata"]["exportedAt"]);
+        if (item["id"] == "it-tea") { EXPECT_EQ(item["lastModified"], again["metadata"]["exportedAt"]); }
 
     // A value its record refuses fails the export as it fails the record; no file is left.
     db().execute(QStringLiteral("UPDATE items SET lowStockThreshold = 'many' WHERE id = 'it-tea'"));
@@ -533,8 +533,9 @@ TEST_F(CatalogueExchangeTest, RowsOfOneFileMeetTheRowsWrittenBeforeThem)
         const Json tea = *db().queryOne(QStringLiteral("SELECT i.nameEn FROM items i JOIN item_units u ON u.item = i.id "
                                                        "WHERE u.serialNo = '6281000000028'"));
         EXPECT_EQ(tea["nameEn"], c.teaNameEn) << round;
-        if (c.resolution == ConflictResolution::KeepBoth)
+        if (c.resolution == ConflictResolution::KeepBoth) {
             EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items WHERE name = 'شاي (2)'")), 0);
+        }
         // Every item's search row lists its barcodes, and the index finds them.
         EXPECT_EQ(countOf(db(), QStringLiteral("SELECT COUNT(*) AS n FROM items i LEFT JOIN item_search_text s ON "
                                                "s.itemRow = i.rowid WHERE s.barcodes IS NOT (SELECT group_concat(serialNo, "

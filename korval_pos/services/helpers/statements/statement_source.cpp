@@ -14,7 +14,9 @@ StatementSource::Snapshot StatementSource::snapshotOf(const Ledger& ledger)
 }
 
 StatementSource::StatementSource(const Snapshot& snapshot)
-    : m_database(SqliteDatabase::openReadOnly(snapshot.path)), m_ledger(*m_database, nullptr), m_reader(*m_database)
+    : m_database(snapshot.keepsCaches ? SqliteDatabase::open(snapshot.path) : SqliteDatabase::openReadOnly(snapshot.path)),
+      m_ledger(*m_database, nullptr),
+      m_reader(*m_database)
 {
     m_ledger.accounts() = snapshot.chart;
 }

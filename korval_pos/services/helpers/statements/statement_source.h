@@ -1,5 +1,5 @@
 #pragma once
-// What a statement reads away from the UI thread: a read-only connection of its own to
+// What a statement reads away from the UI thread: a connection of its own to
 // the shop's file, a ledger holding the chart as the cache held it when the statement
 // was asked for, and the ledger's reader over that connection. The snapshot is taken on
 // the thread that owns the cache; the source is opened and used on a worker thread and
@@ -23,6 +23,9 @@ public:
     struct Snapshot {
         QString path;
         std::vector<Account> chart;
+        // The connection may write the file's caches (the general ledger's blocks of
+        // lines), never a document: without it, every read of a long account walks it anew.
+        bool keepsCaches = false;
     };
     static Snapshot snapshotOf(const Ledger& ledger);
 
@@ -34,7 +37,7 @@ public:
     const Ledger& ledger() const { return m_ledger; }
     const LedgerReader& reader() const { return m_reader; }
     // For the helpers that take the database, the ledger and its reader, used to read only
-    // (the connection refuses writes).
+    // (the connection refuses writes unless the snapshot keeps caches).
     SqliteDatabase& database() { return *m_database; }
     Ledger& ledger() { return m_ledger; }
     LedgerReader& reader() { return m_reader; }

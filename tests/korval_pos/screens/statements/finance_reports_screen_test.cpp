@@ -279,6 +279,12 @@ TEST_F(FinanceReportsTest, TheDetailedLedgerComesInPartsOfAThousandLines)
     ASSERT_TRUE(answered(ledger));
     EXPECT_EQ(ledger->partLabel()->text(), QStringLiteral("Lines 2001–2406 of 2406"));
     EXPECT_FALSE(ledger->nextButton()->isEnabled());
+    // The worker's walk into the cash account kept its block of a thousand lines in the
+    // file, so the next read far into it starts there.
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM ledger_line_blocks WHERE accountId = ? AND lines = 1000"),
+                            {jText(standardAccountId(QStringLiteral("12101")))})
+                  ->at("n"),
+              1);
     // The last part ends on each account's closing.
     const auto lines = allLines(ledger->documentBytes());
     EXPECT_TRUE(has(lines, GeneralLedgerDocuments::amountText(figureOf("12102"))));

@@ -124,7 +124,7 @@ TEST_F(PeriodPagesTest, AChosenPeriodClosesOnItsOwnFiguresAndOpensTheNext)
     EXPECT_EQ(QColor(alone.pixel(12, alone.height() / 2)), QColor(Qt::white));
     // and has the height of all its lines.
     for (QLabel* label : dialog->findChildren<QLabel*>())
-        if (label->text() == dialog->question()) EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        if (label->text() == dialog->question()) { EXPECT_GE(label->height(), label->heightForWidth(label->width())); }
     EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("close-period-confirm"), QStringLiteral("en")));
     EXPECT_TRUE(plain(dialog->question()).contains(QStringLiteral("Net Income: 600.00")));
     EXPECT_TRUE(dialog->question().contains(QStringLiteral("✓ Next period will be created")));
@@ -452,7 +452,7 @@ TEST_F(PeriodPagesTest, EarlierPeriodsFilterShowTheirFiguresAndLeadOnToClosing)
         SCOPED_TRACE(c.filter);
         click(page->chip(QString::fromLatin1(c.filter)));
         EXPECT_EQ(int(page->filteredPeriods().size()), c.cards);
-        if (c.cards == 0) EXPECT_EQ(page->emptyText(), c.empty);
+        if (c.cards == 0) { EXPECT_EQ(page->emptyText(), c.empty); }
         EXPECT_EQ(page->countText(), QStringLiteral("3 periods found"));
     }
     click(page->chip(QStringLiteral("all")));

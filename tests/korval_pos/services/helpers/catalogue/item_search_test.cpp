@@ -352,7 +352,7 @@ TEST_F(ItemSearchTest, AFileWithoutTheIndexOrWithPartOfItGetsItBuiltFromItsItems
         expectIndexInStep();
         EXPECT_EQ(found(QStringLiteral("milk")), QStringList{"حليب"});
         EXPECT_EQ(found(QStringLiteral("333")), QStringList{"أرز"});
-        if (onlyOneTrigger) EXPECT_EQ(found(QStringLiteral("444")), QStringList{"أرز"});
+        if (onlyOneTrigger) { EXPECT_EQ(found(QStringLiteral("444")), QStringList{"أرز"}); }
         const QString barcode = onlyOneTrigger ? QStringLiteral("7772") : QStringLiteral("7771");
         addItem(QStringLiteral("قهوة"), QStringLiteral("Coffee"), {barcode});
         EXPECT_EQ(found(barcode), QStringList{"قهوة"});

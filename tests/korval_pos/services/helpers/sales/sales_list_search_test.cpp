@@ -242,7 +242,7 @@ TEST_F(SalesListSearchTest, FindsTheSameAsAPlainScanWhicheverWayTheTextIsNarrowe
             EXPECT_EQ(got.total, std::min<long long>(all.size(), SalesHelper::kCountCap + 1));
             EXPECT_EQ(got.capped, all.size() > SalesHelper::kCountCap);
         }
-        if (listed >= 0) EXPECT_EQ(all.size(), listed);
+        if (listed >= 0) { EXPECT_EQ(all.size(), listed); }
     };
     for (const Case& c : cases) expectSame(c, -1);
     // Every listed document holds "000": 10,000 exactly, then one more, past the cap.

@@ -421,7 +421,7 @@ TEST_F(StatementsTest, EverySummaryBoxIsTheSignedSumOfItsPrintedLines)
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         SCOPED_TRACE(g.groups[i].digit.toStdString());
         EXPECT_EQ(boxes[i].first, g.groups[i].cents.value_or(0));
-        if (!g.groups[i].headings.empty()) EXPECT_EQ(boxes[i].first, boxes[i].second);
+        if (!g.groups[i].headings.empty()) { EXPECT_EQ(boxes[i].first, boxes[i].second); }
     }
     // 115.00 of returns under the expenses (5) box: 1150.00 − 115.00 + 12.34.
     EXPECT_EQ(boxes.at(4).first, 115000 - 11500 + 1234);
