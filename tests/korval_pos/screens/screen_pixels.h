@@ -3,7 +3,10 @@
 // the X server, so a widget that the server shows other than it is drawn (a part left
 // to a compositor that is not there, a translucent window) is caught, and a popup
 // standing over the widget is in the picture as the user sees it.
+#include <QFont>
 #include <QImage>
+#include <QRect>
+#include <QString>
 
 class QWidget;
 
@@ -16,5 +19,18 @@ QImage shownOnScreen(QWidget* widget);
 // The widget as the display shows it matches the widget as it draws itself: at most
 // a few pixels differ.
 void expectOnDisplayAsDrawn(QWidget* widget);
+
+// Where a run of text (a number, say) stands in a line the display shows: the columns of
+// the line's ink and of the place along it that looks most like the run drawn alone in
+// `font`. `mismatch` is the share of the run's ink that differs there (0 when alike).
+struct RunOnScreen {
+    int inkLeft = -1;
+    int inkRight = -1;
+    int runLeft = -1;
+    int runRight = -1;
+    double mismatch = 1;
+};
+// `area`, in the widget's coordinates, narrows the look to one line; none: the whole widget.
+RunOnScreen findRunOnScreen(QWidget* widget, const QString& run, const QFont& font, const QRect& area = {});
 
 }  // namespace korval::test
