@@ -145,4 +145,22 @@ RunOnScreen findRunOnScreen(QWidget* widget, const QString& run, const QFont& fo
     return found;
 }
 
+void expectRunAtLineStart(QWidget* widget, const QString& run, const QFont& font, Qt::LayoutDirection reading,
+                          const QRect& area)
+{
+    const RunOnScreen at = findRunOnScreen(widget, run, font, area);
+    ASSERT_GE(at.inkLeft, 0) << "nothing shown";
+    EXPECT_LT(at.mismatch, 0.3) << "\"" << run.toStdString() << "\" is not shown as such";
+    const std::string where = "\"" + run.toStdString() + "\" at " + std::to_string(at.runLeft) + ".." +
+                              std::to_string(at.runRight) + " of " + std::to_string(at.inkLeft) + ".." +
+                              std::to_string(at.inkRight);
+    if (reading == Qt::RightToLeft) {
+        EXPECT_GE(at.runRight, at.inkRight - 2) << where;
+        EXPECT_GT(at.runLeft, at.inkLeft + 10) << where;
+    } else {
+        EXPECT_LE(at.runLeft, at.inkLeft + 2) << where;
+        EXPECT_LT(at.runRight, at.inkRight - 10) << where;
+    }
+}
+
 }  // namespace korval::test

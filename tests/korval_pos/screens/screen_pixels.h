@@ -32,5 +32,9 @@ struct RunOnScreen {
 };
 // `area`, in the widget's coordinates, narrows the look to one line; none: the whole widget.
 RunOnScreen findRunOnScreen(QWidget* widget, const QString& run, const QFont& font, const QRect& area = {});
+// The run is shown as such where the line starts: at its left end when the line reads left
+// to right, at its right end when it reads right to left, with the rest of the line after it.
+void expectRunAtLineStart(QWidget* widget, const QString& run, const QFont& font, Qt::LayoutDirection reading,
+                          const QRect& area = {});
 
 }  // namespace korval::test

@@ -187,31 +187,20 @@ TEST_F(TablesGridDialogTest, CountsShowTheirNumberWhereTheLineStartsInBothLangua
         const bool rtl = QLatin1String(code) == QLatin1String("ar");
         TablesGridDialog* dialog = ask();
         QTest::qWait(300);
-        const auto expectFirst = [rtl](QWidget* shown, const QString& number, const QFont& font, const QRect& line,
-                                       const QString& what) {
-            SCOPED_TRACE(what.toStdString());
-            const RunOnScreen at = findRunOnScreen(shown, number, font, line);
-            ASSERT_GE(at.inkLeft, 0) << "nothing drawn";
-            EXPECT_LT(at.mismatch, 0.3) << "the number is not drawn as such";
-            if (rtl) {
-                EXPECT_GE(at.runRight, at.inkRight - 2) << "number at " << at.runLeft << " of " << at.inkLeft << ".." << at.inkRight;
-                EXPECT_GT(at.runLeft, at.inkLeft + 10);
-            } else {
-                EXPECT_LE(at.runLeft, at.inkLeft + 2) << "number at " << at.runLeft << " of " << at.inkLeft << ".." << at.inkRight;
-                EXPECT_LT(at.runRight, at.inkRight - 10);
-            }
-        };
+        const Qt::LayoutDirection reading = rtl ? Qt::RightToLeft : Qt::LeftToRight;
         const char* counts[] = {"12", "9", "3"};
-        for (int i = 0; i < 3; ++i)
-            expectFirst(dialog->counter(i), QString::fromLatin1(counts[i]), dialog->counter(i)->font(), {},
-                        dialog->counter(i)->text());
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(dialog->counter(i)->text().toStdString());
+            expectRunAtLineStart(dialog->counter(i), QString::fromLatin1(counts[i]), dialog->counter(i)->font(), reading);
+        }
         // An occupied tile's line count, painted under its total.
         TableTile* five = tileOf(dialog, QStringLiteral("طاولة 5"));
         ASSERT_TRUE(five);
         QFont small = five->font();
         small.setPixelSize(12);
-        expectFirst(five, QString::number(five->table().lineCount), small, QRect(10, 102, five->width() - 20, 20),
-                    five->linesText());
+        SCOPED_TRACE(five->linesText().toStdString());
+        expectRunAtLineStart(five, QString::number(five->table().lineCount), small, reading,
+                             QRect(10, 102, five->width() - 20, 20));
         dialog->done();
         QTest::qWait(200);
     }
