@@ -3,7 +3,6 @@
 // nothing, each refusal of a run is said in both languages with every table as it was,
 // and without "inventoryManage" the run button stays disabled.
 #include "production_shop.h"
-#include "../screenshot_support.h"
 
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/number_fault_text.h"
@@ -100,8 +99,6 @@ TEST_F(ProduceDialogTest, ARunBeyondStockAsksFirstForAUserWhoMaySellIntoMinus)
             .join(QLatin1Char('\n')));
     EXPECT_EQ(dialog->errorText(), expected);
     EXPECT_TRUE(dialog->runButton()->text().contains(s.runAnyway()));
-    QTest::qWait(200);
-    EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("produce-below-zero"), QStringLiteral("en")));
     EXPECT_EQ(digestTables(db()), before);
     EXPECT_EQ(closedWith, QVariant(QStringLiteral("open")));
 
