@@ -77,6 +77,10 @@ ProduceDialog::ProduceDialog(const AppProvider& app, ProductionHelper& productio
     m_error->text()->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_error->hide();
     body->addWidget(m_error);
+    // The card's height is measured for wrapped lines at other widths: what is spare goes
+    // under the refusal, not between the quantity's word and its field.
+    m_quantityLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    body->addStretch(1);
     column->addLayout(body);
 
     auto* buttons = new QHBoxLayout();

@@ -35,6 +35,7 @@ public:
     void produce();
 
     NumberField* quantityField() const { return m_quantity; }
+    QLabel* quantityLabel() const { return m_quantityLabel; }
     QPushButton* runButton() const { return m_run; }
     QPushButton* cancelButton() const { return m_cancel; }
     QString unitCostText() const;

@@ -202,5 +202,34 @@ TEST_F(ProduceDialogTest, WithoutInventoryManageTheRunButtonStaysInSightDisabled
     EXPECT_EQ(digestTables(db()), before);
 }
 
+// The word over the quantity stays on its field however tall the refusal under it is: no
+// spare height lands between the two, in either language.
+TEST_F(ProduceDialogTest, TheQuantityWordStaysOnItsFieldWhenARefusalShows)
+{
+    app().setUser(addUser(QStringLiteral("Baker"), QStringLiteral("baker"), QStringLiteral("1234"),
+                          {QStringLiteral("inventoryManage"), QStringLiteral("sellIntoMinus")}));
+    window().resize(1366, 768);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        auto* dialog = openDialog(bread);
+        for (const char* typed : {"1", "1,5", "100"}) {
+            SCOPED_TRACE(typed);
+            if (QLatin1String(typed) != QLatin1String("1")) run(dialog, QString::fromLatin1(typed));
+            QTest::qWait(150);
+            QLabel* word = dialog->quantityLabel();
+            const int gap = dialog->quantityField()->geometry().top() - word->geometry().bottom();
+            EXPECT_LE(gap, 14) << "the word stands " << gap << " px over its field";
+            EXPECT_LE(word->height(), word->sizeHint().height() + 4);
+            EXPECT_TRUE(QRect(QPoint(0, 0), window().size()).contains(QRect(dialog->mapTo(&window(), QPoint(0, 0)), dialog->size())));
+        }
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTest::qWait(200);
+    }
+    app().setLocale(QStringLiteral("en"));
+}
+
 }  // namespace
 }  // namespace korval::test
