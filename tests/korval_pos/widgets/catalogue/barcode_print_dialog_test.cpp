@@ -317,6 +317,10 @@ TEST_F(BarcodePrintDialogTest, TheCountStepperShowsEveryPartAndTakesTheMouseInBo
         const bool rtl = QLatin1String(code) == QLatin1String("ar");
         EXPECT_EQ(rects[0].x() < rects[1].x(), !rtl);
         EXPECT_EQ(rects[1].x() < rects[2].x(), !rtl);
+        for (QPushButton* step : {dialog->minusButton(), dialog->plusButton()}) {
+            EXPECT_EQ(step->size(), QSize(40, 36));
+            expectOnDisplayAsDrawn(step);
+        }
         expectOnDisplayAsDrawn(dialog->countField());
         // What the pointer meets at the middle of each part is that part.
         const auto press = [](QWidget* part) {
