@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -160,6 +161,26 @@ void expectRunAtLineStart(QWidget* widget, const QString& run, const QFont& font
     } else {
         EXPECT_LE(at.runLeft, at.inkLeft + 2) << where;
         EXPECT_LT(at.runRight, at.inkRight - 10) << where;
+    }
+}
+
+void expectLaidOutApart(QWidget* root)
+{
+    for (QLayout* layout : root->findChildren<QLayout*>()) {
+        QWidget* owner = layout->parentWidget();
+        if (!owner || !owner->isVisible()) continue;
+        std::vector<QWidget*> placed;
+        for (int i = 0; i < layout->count(); ++i)
+            if (QWidget* w = layout->itemAt(i)->widget(); w && w->isVisible()) placed.push_back(w);
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            for (std::size_t j = i + 1; j < placed.size(); ++j) {
+                const QRect overlap = placed[i]->geometry() & placed[j]->geometry();
+                EXPECT_TRUE(overlap.isEmpty())
+                    << placed[i]->metaObject()->className() << " \"" << placed[i]->objectName().toStdString() << "\" and "
+                    << placed[j]->metaObject()->className() << " \"" << placed[j]->objectName().toStdString()
+                    << "\" overlap by " << overlap.width() << " x " << overlap.height() << " in "
+                    << owner->metaObject()->className() << " \"" << owner->objectName().toStdString() << "\"";
+            }
     }
 }
 

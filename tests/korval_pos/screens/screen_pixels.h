@@ -20,6 +20,11 @@ QImage shownOnScreen(QWidget* widget);
 // a few pixels differ.
 void expectOnDisplayAsDrawn(QWidget* widget);
 
+// No two visible widgets that one layout places beside each other overlap: each stays in
+// the place its row or grid gives it (a widget whose style sheet widens it past a fixed
+// size spills over its neighbour, in a right-to-left row onto the one before it).
+void expectLaidOutApart(QWidget* root);
+
 // Where a run of text (a number, say) stands in a line the display shows: the columns of
 // the line's ink and of the place along it that looks most like the run drawn alone in
 // `font`. `mismatch` is the share of the run's ink that differs there (0 when alike).
