@@ -102,6 +102,10 @@ TEST_F(ProductionScreenshotsTest, LinesEditorProduceDialogAndWorkOrdersInBothLan
         QTest::mouseClick(dialog->runButton(), Qt::LeftButton);
         ASSERT_FALSE(dialog->errorText().isEmpty());
         QTest::qWait(200);
+        // The card fits its lines: no blank band between the question and the buttons.
+        const int band = dialog->cancelButton()->mapTo(dialog, QPoint(0, 0)).y() -
+                         (dialog->quantityField()->mapTo(dialog, QPoint(0, 0)).y() + dialog->quantityField()->height());
+        EXPECT_LE(band, dialog->errorBox()->height() + 40) << "a blank band under the question";
         EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("produce-below-zero"), code16));
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QTest::qWait(100);
