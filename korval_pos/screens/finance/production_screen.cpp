@@ -52,6 +52,9 @@ QWidget* productionScreenCard(const WorkOrder& order, QWidget* parent)
                             card);
     line->setObjectName(QStringLiteral("subtitle"));
     line->setStyleSheet(QStringLiteral("color: #616161;"));
+    // Latin in both languages: on an Arabic screen they would hug the status chip.
+    labelAtReadingSide(heading);
+    labelAtReadingSide(line);
     texts->addWidget(heading);
     texts->addWidget(line);
     row->addLayout(texts, 1);

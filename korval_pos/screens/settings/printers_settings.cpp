@@ -259,7 +259,8 @@ QWidget* PrintersSettings::buildCard(const PosPrinter& printer, QWidget* parent)
         connect(primary, &QPushButton::clicked, this, [this, printer] { setPrimary(printer); });
         lower->addWidget(primary);
     }
-    QPushButton* edit = printersIconButton(QStringLiteral("✎"), QStringLiteral("editPrinter"), theme::kPrimary, card);
+    // The pencil is a thin outline: in the light teal it read as a disabled button.
+    QPushButton* edit = printersIconButton(QStringLiteral("✎"), QStringLiteral("editPrinter"), theme::kBrand, card);
     edit->setToolTip(s.edit());
     QPushButton* test = printersIconButton(QStringLiteral("🖨"), QStringLiteral("testPrinter"), kPrintersTestBlue, card);
     test->setToolTip(s.testPrint());

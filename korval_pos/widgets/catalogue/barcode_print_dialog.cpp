@@ -171,7 +171,11 @@ BarcodePrintDialog::BarcodePrintDialog(AppProvider& app, ModalHost& modals, Prin
     m_countField->setLayoutDirection(Qt::LeftToRight);
     m_plus = new QPushButton(QStringLiteral("+"), settingsCard);
     m_plus->setObjectName(QStringLiteral("countPlus"));
-    for (QPushButton* b : {m_minus, m_plus}) b->setFixedSize(40, 36);
+    // Sizes in their own rule: the shared button rule's minimum width wins over a fixed
+    // size and widened them past the place the row gives them ("+" over the count in Arabic).
+    for (QPushButton* b : {m_minus, m_plus})
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 0; min-width: 40px; max-width: 40px;"
+                                        " min-height: 36px; max-height: 36px; }"));
     countRow->addWidget(m_countLabel, 1);
     countRow->addWidget(m_minus);
     countRow->addWidget(m_countField);

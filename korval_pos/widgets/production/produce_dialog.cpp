@@ -77,6 +77,10 @@ ProduceDialog::ProduceDialog(const AppProvider& app, ProductionHelper& productio
     m_error->text()->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_error->hide();
     body->addWidget(m_error);
+    // The card's height is measured for wrapped lines at other widths: what is spare goes
+    // under the refusal, not between the quantity's word and its field.
+    m_quantityLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    body->addStretch(1);
     column->addLayout(body);
 
     auto* buttons = new QHBoxLayout();
@@ -124,6 +128,14 @@ void ProduceDialog::showEvent(QShowEvent* event)
     });
 }
 
+QSize ProduceDialog::sizeHint() const
+{
+    // Its wrapped lines at the card's own width: the plain hint measures them narrower,
+    // and the card grew a blank band under the refusal.
+    const QSize hint = DialogCard::sizeHint();
+    return hasHeightForWidth() ? QSize(width(), heightForWidth(width())) : hint;
+}
+
 bool ProduceDialog::mayRun() const
 {
     const std::optional<User>& user = m_app.user();
@@ -150,6 +162,8 @@ void ProduceDialog::retranslate()
 }
 
 QString ProduceDialog::unitCostText() const { return fixedDecimals(m_cost.unitCost(), 2); }
+
+QWidget* ProduceDialog::errorBox() const { return m_error; }
 
 QString ProduceDialog::errorText() const { return m_error->isHidden() ? QString() : m_error->text()->text(); }
 

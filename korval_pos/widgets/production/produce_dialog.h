@@ -30,11 +30,14 @@ public:
                   QWidget* parent = nullptr);
 
     void retranslate() override;
+    QSize sizeHint() const override;
 
     // The run action, as the button runs it.
     void produce();
 
     NumberField* quantityField() const { return m_quantity; }
+    QLabel* quantityLabel() const { return m_quantityLabel; }
+    QWidget* errorBox() const;
     QPushButton* runButton() const { return m_run; }
     QPushButton* cancelButton() const { return m_cancel; }
     QString unitCostText() const;

@@ -3,7 +3,10 @@
 // the X server, so a widget that the server shows other than it is drawn (a part left
 // to a compositor that is not there, a translucent window) is caught, and a popup
 // standing over the widget is in the picture as the user sees it.
+#include <QFont>
 #include <QImage>
+#include <QRect>
+#include <QString>
 
 class QWidget;
 
@@ -16,5 +19,27 @@ QImage shownOnScreen(QWidget* widget);
 // The widget as the display shows it matches the widget as it draws itself: at most
 // a few pixels differ.
 void expectOnDisplayAsDrawn(QWidget* widget);
+
+// No two visible widgets that one layout places beside each other overlap: each stays in
+// the place its row or grid gives it (a widget whose style sheet widens it past a fixed
+// size spills over its neighbour, in a right-to-left row onto the one before it).
+void expectLaidOutApart(QWidget* root);
+
+// Where a run of text (a number, say) stands in a line the display shows: the columns of
+// the line's ink and of the place along it that looks most like the run drawn alone in
+// `font`. `mismatch` is the share of the run's ink that differs there (0 when alike).
+struct RunOnScreen {
+    int inkLeft = -1;
+    int inkRight = -1;
+    int runLeft = -1;
+    int runRight = -1;
+    double mismatch = 1;
+};
+// `area`, in the widget's coordinates, narrows the look to one line; none: the whole widget.
+RunOnScreen findRunOnScreen(QWidget* widget, const QString& run, const QFont& font, const QRect& area = {});
+// The run is shown as such where the line starts: at its left end when the line reads left
+// to right, at its right end when it reads right to left, with the rest of the line after it.
+void expectRunAtLineStart(QWidget* widget, const QString& run, const QFont& font, Qt::LayoutDirection reading,
+                          const QRect& area = {});
 
 }  // namespace korval::test

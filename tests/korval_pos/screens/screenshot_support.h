@@ -19,6 +19,7 @@ inline const QSize kScreen(1366, 768);
 // user sees it; any other is drawn for the picture.
 inline bool saveScreenshot(QWidget& widget, const QString& name, const QString& code)
 {
+    expectLaidOutApart(&widget);
     const QImage shown = shownOnScreen(&widget);
     const QImage picture = shown.isNull() ? widget.grab().toImage() : shown;
     return picture.save(QStringLiteral("%1/%2-%3.png").arg(screenshotDir(), name, code));

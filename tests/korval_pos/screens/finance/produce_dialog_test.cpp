@@ -3,7 +3,6 @@
 // nothing, each refusal of a run is said in both languages with every table as it was,
 // and without "inventoryManage" the run button stays disabled.
 #include "production_shop.h"
-#include "../screenshot_support.h"
 
 #include "korval_pos/l10n/kit_texts.h"
 #include "korval_pos/l10n/number_fault_text.h"
@@ -100,8 +99,6 @@ TEST_F(ProduceDialogTest, ARunBeyondStockAsksFirstForAUserWhoMaySellIntoMinus)
             .join(QLatin1Char('\n')));
     EXPECT_EQ(dialog->errorText(), expected);
     EXPECT_TRUE(dialog->runButton()->text().contains(s.runAnyway()));
-    QTest::qWait(200);
-    EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("produce-below-zero"), QStringLiteral("en")));
     EXPECT_EQ(digestTables(db()), before);
     EXPECT_EQ(closedWith, QVariant(QStringLiteral("open")));
 
@@ -203,6 +200,35 @@ TEST_F(ProduceDialogTest, WithoutInventoryManageTheRunButtonStaysInSightDisabled
     const auto before = digestTables(db());
     dialog->produce();
     EXPECT_EQ(digestTables(db()), before);
+}
+
+// The word over the quantity stays on its field however tall the refusal under it is: no
+// spare height lands between the two, in either language.
+TEST_F(ProduceDialogTest, TheQuantityWordStaysOnItsFieldWhenARefusalShows)
+{
+    app().setUser(addUser(QStringLiteral("Baker"), QStringLiteral("baker"), QStringLiteral("1234"),
+                          {QStringLiteral("inventoryManage"), QStringLiteral("sellIntoMinus")}));
+    window().resize(1366, 768);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        auto* dialog = openDialog(bread);
+        for (const char* typed : {"1", "1,5", "100"}) {
+            SCOPED_TRACE(typed);
+            if (QLatin1String(typed) != QLatin1String("1")) run(dialog, QString::fromLatin1(typed));
+            QTest::qWait(150);
+            QLabel* word = dialog->quantityLabel();
+            const int gap = dialog->quantityField()->geometry().top() - word->geometry().bottom();
+            EXPECT_LE(gap, 14) << "the word stands " << gap << " px over its field";
+            EXPECT_LE(word->height(), word->sizeHint().height() + 4);
+            EXPECT_TRUE(QRect(QPoint(0, 0), window().size()).contains(QRect(dialog->mapTo(&window(), QPoint(0, 0)), dialog->size())));
+        }
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTest::qWait(200);
+    }
+    app().setLocale(QStringLiteral("en"));
 }
 
 }  // namespace

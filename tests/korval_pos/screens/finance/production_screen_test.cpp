@@ -3,6 +3,7 @@
 // grey under "All" only, a chip chosen while a read waits drops that read, and a failed
 // read says so in both languages instead of turning for ever.
 #include "production_shop.h"
+#include "../screen_pixels.h"
 
 #include "korval_pos/screens/finance/production_screen.h"
 
@@ -108,6 +109,40 @@ TEST_F(ProductionScreenTest, AFailedReadSaysSoInBothLanguages)
         EXPECT_EQ(screen->shown(), ProductionScreen::Shown::Failed);
         EXPECT_EQ(screen->message(), QString::fromLatin1(code) == QLatin1String("en") ? QStringLiteral("Error loading data")
                                                                                      : QStringLiteral("خطأ في تحميل البيانات"));
+    }
+    app().setLocale(QStringLiteral("en"));
+}
+
+// An order's number and its line, Latin in both languages, start at the reading side of
+// the card as the display shows them: at the left in English, at the right in Arabic,
+// across the card from its status.
+TEST_F(ProductionScreenTest, AnOrdersTextsStartAtTheReadingSideInBothLanguages)
+{
+    order("wo-1", "WO-001", "open", 2, 10, "2026-12-03T08:00:00");
+    window().resize(1366, 768);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        const bool rtl = QLatin1String(code) == QLatin1String("ar");
+        auto screen = openScreen();
+        QTest::qWait(100);
+        QWidget* card = screen->card(0);
+        ASSERT_TRUE(card);
+        auto* status = card->findChild<QLabel*>(QStringLiteral("status"));
+        for (const char* name : {"title", "subtitle"}) {
+            SCOPED_TRACE(name);
+            auto* label = card->findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->mapTo(card, QPoint(0, 0)).x() > status->mapTo(card, QPoint(0, 0)).x(), rtl);
+            const RunOnScreen ink = findRunOnScreen(label, label->text(), label->font());
+            ASSERT_GE(ink.inkLeft, 0);
+            if (rtl)
+                EXPECT_GE(ink.inkRight, label->width() - 4) << ink.inkLeft << ".." << ink.inkRight << " of " << label->width();
+            else
+                EXPECT_LE(ink.inkLeft, 3) << ink.inkLeft << ".." << ink.inkRight << " of " << label->width();
+        }
     }
     app().setLocale(QStringLiteral("en"));
 }

@@ -1,6 +1,6 @@
 // Pictures at 1366 × 768 in both languages, inside the finance centre: the production
 // lines, a line in its editor, the produce dialog refusing a batch the flour cannot
-// cover, and the work orders.
+// cover and asking first when its user may go below zero, and the work orders.
 #include "production_shop.h"
 #include "../screenshot_support.h"
 #include "../../widgets/list_table_probe.h"
@@ -43,8 +43,11 @@ protected:
         manager = addUser(QStringLiteral("Manager"), QStringLiteral("manager"), QStringLiteral("1234"),
                           {QStringLiteral("suppliers"), QStringLiteral("inventoryManage")});
         app().setUser(manager);
+        baker = addUser(QStringLiteral("Baker"), QStringLiteral("baker"), QStringLiteral("1234"),
+                        {QStringLiteral("suppliers"), QStringLiteral("inventoryManage"), QStringLiteral("sellIntoMinus")});
     }
     User manager;
+    User baker;
 };
 
 TEST_F(ProductionScreenshotsTest, LinesEditorProduceDialogAndWorkOrdersInBothLanguages)
@@ -89,6 +92,24 @@ TEST_F(ProductionScreenshotsTest, LinesEditorProduceDialogAndWorkOrdersInBothLan
         EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("produce-dialog"), code16));
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QTest::qWait(100);
+
+        // A user who may sell into minus is asked first, with what goes below zero.
+        app().setUser(baker);
+        ASSERT_TRUE(clickAction(lines->table(), breadRow, QStringLiteral("run")));
+        dialog = qobject_cast<ProduceDialog*>(window().context().modals.topCard());
+        ASSERT_TRUE(dialog);
+        retype(dialog->quantityField(), QStringLiteral("100"));
+        QTest::mouseClick(dialog->runButton(), Qt::LeftButton);
+        ASSERT_FALSE(dialog->errorText().isEmpty());
+        QTest::qWait(200);
+        // The card fits its lines: no blank band between the question and the buttons.
+        const int band = dialog->cancelButton()->mapTo(dialog, QPoint(0, 0)).y() -
+                         (dialog->quantityField()->mapTo(dialog, QPoint(0, 0)).y() + dialog->quantityField()->height());
+        EXPECT_LE(band, dialog->errorBox()->height() + 40) << "a blank band under the question";
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("produce-below-zero"), code16));
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        app().setUser(manager);
 
         finance->select(FinanceScreen::Production);
         auto* orders = qobject_cast<ProductionScreen*>(finance->page(FinanceScreen::Production));

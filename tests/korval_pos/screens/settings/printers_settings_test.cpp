@@ -466,6 +466,39 @@ TEST_F(PrintersSettingsTest, ALongNameIsCutAndKeepsEveryActionOnThePage)
     }
 }
 
+// Each card's action marks stand out from their buttons on the display, as the printer
+// mark does: the pencil was a faint outline that read as a disabled button.
+TEST_F(PrintersSettingsTest, EveryActionMarkOfACardIsDrawnPlainlyOnTheDisplay)
+{
+    const User manager = actingUser(QStringLiteral("u-set"), QStringLiteral("Set"), {QStringLiteral("settingsManage")});
+    ASSERT_TRUE(service().posPrinterHelper->createPosPrinter(
+        manager, PosPrinter{.name = QStringLiteral("Front desk"), .address = QStringLiteral("front"), .type = QStringLiteral("80mm")}));
+    PrintersSettings* page = openPage();
+    ASSERT_TRUE(page);
+    window().setGeometry(QRect(QPoint(0, 0), kScreen));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->card(0) != nullptr; }, 3000));
+    QTest::qWait(200);
+    for (const char* action : {"editPrinter", "testPrinter", "deletePrinter"}) {
+        SCOPED_TRACE(action);
+        QPushButton* button = page->cardButton(0, action);
+        ASSERT_TRUE(button && button->isEnabled());
+        const QImage shown = shownOnScreen(button);
+        ASSERT_FALSE(shown.isNull());
+        // The fill is the colour at the middle of the button's edge; the mark is what is far from it.
+        const QRgb fill = shown.pixel(3, shown.height() / 2);
+        int strong = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb p = shown.pixel(x, y);
+                const int d = std::max({std::abs(qRed(p) - qRed(fill)), std::abs(qGreen(p) - qGreen(fill)),
+                                        std::abs(qBlue(p) - qBlue(fill))});
+                if (d >= 110) ++strong;
+            }
+        EXPECT_GE(strong, 20) << "only " << strong << " pixels of the mark stand out";
+    }
+}
+
 TEST_F(PrintersSettingsTest, ManyPrintersAllGetTheirCardsInOrder)
 {
     const User manager = actingUser(QStringLiteral("u-set"), QStringLiteral("Set"), {QStringLiteral("settingsManage")});

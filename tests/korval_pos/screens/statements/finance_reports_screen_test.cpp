@@ -449,7 +449,7 @@ TEST_F(FinanceReportsTest, TheRangePickersOpenInsideTheWindowAndReadTheirDatesIn
                 EXPECT_TRUE(inside.contains(QRect(part->mapToGlobal(QPoint(0, 0)), part->size())));
             const QDate day(2026, 1, 2);
             shown->fromEdit()->setDate(day);
-            QTest::qWait(50);
+            QTest::qWait(800);  // the page has slid into place
             EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("range-picker-") + QString::fromLatin1(where),
                                        QString::fromLatin1(code)));
             EXPECT_TRUE(paintedLines(shown->fromEdit()).join(QLatin1Char(' ')).contains(QStringLiteral("2026-01-02")))

@@ -125,7 +125,6 @@ TEST_F(PeriodPagesTest, AChosenPeriodClosesOnItsOwnFiguresAndOpensTheNext)
     // and has the height of all its lines.
     for (QLabel* label : dialog->findChildren<QLabel*>())
         if (label->text() == dialog->question()) { EXPECT_GE(label->height(), label->heightForWidth(label->width())); }
-    EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("close-period-confirm"), QStringLiteral("en")));
     EXPECT_TRUE(plain(dialog->question()).contains(QStringLiteral("Net Income: 600.00")));
     EXPECT_TRUE(dialog->question().contains(QStringLiteral("✓ Next period will be created")));
     EXPECT_TRUE(dialog->question().contains(QStringLiteral("✓ Marked as year-end period")));

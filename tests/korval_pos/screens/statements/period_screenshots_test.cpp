@@ -1,10 +1,13 @@
 // Pictures at 1366 × 768 in both languages, inside the finance centre: a period under
-// review before closing, with its balances open, and the earlier periods.
+// review before closing, with its balances open, the question before closing it, and the
+// earlier periods.
 #include "period_shop.h"
 #include "../screenshot_support.h"
 
 #include "korval_pos/screens/statements/close_financial_period_page.h"
 #include "korval_pos/screens/statements/previous_financial_periods_page.h"
+#include "korval_pos/widgets/dialogs/confirm_dialog.h"
+#include "korval_pos/widgets/shell/modal_host.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -56,6 +59,14 @@ TEST_F(PeriodScreenshotsTest, ClosingAndEarlierPeriodsInBothLanguages)
         QTest::mouseClick(closing->balancesToggle(), Qt::LeftButton);
         QTest::qWait(300);
         EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("finance_close_period"), QString::fromLatin1(code)));
+        // The question before closing, on its own card over the page.
+        QTest::mouseClick(closing->closeButton(), Qt::LeftButton);
+        auto* confirm = qobject_cast<ConfirmDialog*>(window().modals().topCard());
+        ASSERT_NE(confirm, nullptr);
+        QTest::qWait(400);
+        EXPECT_TRUE(saveScreenshot(window(), QStringLiteral("close-period-confirm"), QString::fromLatin1(code)));
+        QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
+        QTest::qWait(300);
         // Down to the balances, one drawn line each.
         auto* list = closing->findChild<QWidget*>(QStringLiteral("balancesList"));
         ASSERT_NE(list, nullptr);

@@ -1,6 +1,7 @@
 // The barcode label dialog over a real shop record and the print queue, with a printing
 // program that keeps what it was handed: what reaches the printer, what is remembered,
 // what is refused.
+#include "../../screens/screen_pixels.h"
 #include "../../screens/shell_fixture.h"
 
 #include "korval_pos/services/printing/print_service.h"
@@ -293,6 +294,51 @@ TEST_F(BarcodePrintDialogTest, TheWheelChangesASizeOnlyAfterTheSliderWasClicked)
     const int clicked = width->value();
     turn(width, -1);
     EXPECT_NE(width->value(), clicked);
+}
+
+// The label count's stepper reads "−", the count, "+" in the screen's order with nothing
+// drawn over the count, and each part takes the mouse where it shows, in both languages.
+TEST_F(BarcodePrintDialogTest, TheCountStepperShowsEveryPartAndTakesTheMouseInBothLanguages)
+{
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        window().resize(1366, 768);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        BarcodePrintDialog* dialog = open({unit("4006381333931")});
+        dialog->setCountText(QStringLiteral("3"));
+        QTest::qWait(400);
+        QWidget* parts[] = {dialog->minusButton(), dialog->countField(), dialog->plusButton()};
+        QRect rects[3];
+        for (int i = 0; i < 3; ++i) rects[i] = QRect(parts[i]->mapTo(dialog, QPoint(0, 0)), parts[i]->size());
+        for (int i = 0; i < 3; ++i)
+            for (int j = i + 1; j < 3; ++j) EXPECT_FALSE(rects[i].intersects(rects[j])) << i << " over " << j;
+        const bool rtl = QLatin1String(code) == QLatin1String("ar");
+        EXPECT_EQ(rects[0].x() < rects[1].x(), !rtl);
+        EXPECT_EQ(rects[1].x() < rects[2].x(), !rtl);
+        for (QPushButton* step : {dialog->minusButton(), dialog->plusButton()}) {
+            EXPECT_EQ(step->size(), QSize(40, 36));
+            expectOnDisplayAsDrawn(step);
+        }
+        expectOnDisplayAsDrawn(dialog->countField());
+        // What the pointer meets at the middle of each part is that part.
+        const auto press = [](QWidget* part) {
+            QWidget* hit = QApplication::widgetAt(part->mapToGlobal(part->rect().center()));
+            EXPECT_EQ(hit, part) << part->objectName().toStdString();
+            if (hit) QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFromGlobal(part->mapToGlobal(part->rect().center())));
+        };
+        press(dialog->plusButton());
+        EXPECT_EQ(dialog->countField()->text(), QStringLiteral("4"));
+        press(dialog->minusButton());
+        press(dialog->minusButton());
+        EXPECT_EQ(dialog->countField()->text(), QStringLiteral("2"));
+        press(dialog->countField());
+        EXPECT_TRUE(dialog->countField()->hasFocus());
+        window().modals().topCard()->done();
+        QTest::qWait(200);
+    }
+    app().setLocale(QStringLiteral("en"));
 }
 
 }  // namespace

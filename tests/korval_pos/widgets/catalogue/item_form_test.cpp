@@ -2,6 +2,7 @@
 // values it keeps, what a save writes (stock only through movements), the checks that
 // stop a save, and who may save.
 #include "../../screens/catalogue/products_shop.h"
+#include "../../screens/screen_pixels.h"
 
 #include "korval_pos/services/helpers/catalogue/stock_movement_helper.h"
 #include "korval_pos/widgets/catalogue/category_form.h"
@@ -475,6 +476,31 @@ TEST_F(ItemFormTest, TheWheelOverAClosedDropDownScrollsThePageNotTheChoice)
     const int before = unit->currentIndex();
     turn(unit, stepFor(unit));
     EXPECT_NE(unit->currentIndex(), before);
+}
+
+// The count of unit variations reads number first on the display in both languages: left
+// of its word in English, right of it (where an Arabic line starts) in Arabic; a card
+// added with the mouse counts at once.
+TEST_F(ItemFormTest, TheVariationCountShowsItsNumberWhereTheLineStarts)
+{
+    window().resize(1366, 768);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        ItemForm* form = open(std::nullopt);
+        QTest::mouseClick(form->addVariationButton(), Qt::LeftButton);
+        ASSERT_EQ(form->cards().size(), 2u);
+        QTest::qWait(300);
+        QLabel* count = form->variationCount();
+        SCOPED_TRACE(count->text().toStdString());
+        expectRunAtLineStart(count, QStringLiteral("2"), count->font(),
+                             QLatin1String(code) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        form->done();
+        QTest::qWait(200);
+    }
+    app().setLocale(QStringLiteral("en"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // customer picker, clicks on the fee and customer buttons, over the real shop.
 #include "../../providers/sell_shop_fixture.h"
 #include "../checkout/typed_text.h"
+#include "../../screens/screen_pixels.h"
 
 #include "korval_pos/main_window.h"
 #include "korval_pos/services/helpers/accounting/account_helper.h"
@@ -347,6 +348,27 @@ TEST_F(CartSummaryTest, AddingACustomerMakesTheNewAccountTheTabsCustomer)
     QTest::qWait(50);
     EXPECT_EQ(tabs().activeTab()->customer()->name, QStringLiteral("Sara Adam"));
     EXPECT_EQ(summary().customers().size(), 3u);
+}
+
+// The count of lines reads number first on the display in both languages: left of its
+// word in English, right of it (where an Arabic line starts) in Arabic.
+TEST_F(CartSummaryTest, TheLineCountShowsItsNumberWhereTheLineStarts)
+{
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        tabs().updateActiveTabItems({});
+        tabs().updateActiveTabItems({line(QStringLiteral("coffee-cup"), 5), line(QStringLiteral("tea-box"), 1)});
+        QTest::qWait(100);
+        QLabel* count = nullptr;
+        for (QLabel* label : summary().findChildren<QLabel*>())
+            if (label->text() == summary().itemsText()) count = label;
+        ASSERT_NE(count, nullptr) << summary().itemsText().toStdString();
+        SCOPED_TRACE(count->text().toStdString());
+        expectRunAtLineStart(count, QStringLiteral("2"), count->font(),
+                             QLatin1String(code) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+    app().setLocale(QStringLiteral("en"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The table picker over a restaurant of twelve tables, three occupied, driven by mouse
 // and keys.
+#include "../../screens/screen_pixels.h"
 #include "../../screens/shell_fixture.h"
 #include "../../services/helpers/sales/restaurant_shop.h"
 #include "../checkout/typed_text.h"
@@ -169,6 +170,41 @@ TEST_F(TablesGridDialogTest, WithoutActiveTablesItSaysSo)
     EXPECT_EQ(counters(dialog), (QStringList{"0 Total tables", "0 Available", "0 Occupied"}));
     QTest::mouseClick(dialog->filterTab(TablesGridDialog::StateFilter::Busy), Qt::LeftButton);
     EXPECT_TRUE(dialog->emptyText().endsWith(QStringLiteral("No tables")));
+}
+
+// A count reads number first in both languages, as the display shows it: at the left of
+// its word on an English screen, at the right (where an Arabic line starts) on an Arabic
+// one. Found in the screen's pixels: the place along the line that looks like the number.
+TEST_F(TablesGridDialogTest, CountsShowTheirNumberWhereTheLineStartsInBothLanguages)
+{
+    seedRestaurantShop(service());
+    window().resize(1366, 768);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        app().setLocale(QString::fromLatin1(code));
+        const bool rtl = QLatin1String(code) == QLatin1String("ar");
+        TablesGridDialog* dialog = ask();
+        QTest::qWait(300);
+        const Qt::LayoutDirection reading = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+        const char* counts[] = {"12", "9", "3"};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(dialog->counter(i)->text().toStdString());
+            expectRunAtLineStart(dialog->counter(i), QString::fromLatin1(counts[i]), dialog->counter(i)->font(), reading);
+        }
+        // An occupied tile's line count, painted under its total.
+        TableTile* five = tileOf(dialog, QStringLiteral("طاولة 5"));
+        ASSERT_TRUE(five);
+        QFont small = five->font();
+        small.setPixelSize(12);
+        SCOPED_TRACE(five->linesText().toStdString());
+        expectRunAtLineStart(five, QString::number(five->table().lineCount), small, reading,
+                             QRect(10, 102, five->width() - 20, 20));
+        dialog->done();
+        QTest::qWait(200);
+    }
+    app().setLocale(QStringLiteral("en"));
 }
 
 }  // namespace
