@@ -238,8 +238,9 @@ TEST_F(SellActionDialogTest, ScreenshotsInBothLanguages)
     for (const QString& code : {QStringLiteral("en"), QStringLiteral("ar")}) {
         SCOPED_TRACE(code.toStdString());
         openShop(code);
-        if (app().quicks().isEmpty())
+        if (app().quicks().isEmpty()) {
             for (const char* q : {"100", "500", "1000"}) ASSERT_TRUE(app().addQuick(QString::fromLatin1(q)));
+        }
         SellActionDialog* dialog = open(QStringLiteral("Cash"), 1234.5);
         QTest::qWait(SellActionDialog::kOpenMs + 100);
         type(dialog, QStringLiteral("1500"));
