@@ -16,8 +16,6 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -44,14 +42,6 @@ QToolButton* iconButton(const QString& glyph, QWidget* parent)
                                     "QToolButton:hover { background: %3; }")
                          .arg(theme::css(theme::kPrimaryDark), theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.15)));
     return b;
-}
-
-QPdfView* newView(QWidget* parent)
-{
-    auto* view = new QPdfView(parent);
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    return view;
 }
 
 enum StackPage { RingPage, MessagePage, ViewerPage };
@@ -159,12 +149,9 @@ GeneralLedgerPage::GeneralLedgerPage(const Ledger& ledger, Reader reader, QWidge
     m_message = new QLabel(m_stack);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setStyleSheet(QStringLiteral("font-size: 18px; color: rgba(0,0,0,138);"));
-    m_document = new QPdfDocument(this);
-    m_view = newView(m_stack);
-    m_view->setDocument(m_document);
     m_stack->addWidget(m_ringPage);
     m_stack->addWidget(m_message);
-    m_stack->addWidget(m_view);
+    m_pdf = std::make_unique<PdfPane>(m_stack, this);
     column->addWidget(m_stack, 1);
 
     updateTexts();
@@ -174,7 +161,6 @@ GeneralLedgerPage::GeneralLedgerPage(const Ledger& ledger, Reader reader, QWidge
 GeneralLedgerPage::~GeneralLedgerPage()
 {
     if (m_picker) m_picker->deleteLater();
-    m_document->close();
 }
 
 GeneralLedgerPeriod GeneralLedgerPage::defaultPeriod(const QDate& today)
@@ -320,25 +306,7 @@ void GeneralLedgerPage::narrow()
 void GeneralLedgerPage::showDocument(const QByteArray& bytes)
 {
     m_bytes = bytes;
-    // A new view and document each time: the view keeps the pages it drew, and would go
-    // on showing them over the next part of the same shape.
-    QBuffer* oldBuffer = m_buffer;
-    QPdfDocument* oldDocument = m_document;
-    QPdfView* oldView = m_view;
-    m_buffer = new QBuffer(this);
-    m_buffer->setData(m_bytes);
-    m_buffer->open(QIODevice::ReadOnly);
-    m_document = new QPdfDocument(this);
-    m_document->load(m_buffer);
-    m_view = newView(m_stack);
-    m_view->setDocument(m_document);
-    m_stack->insertWidget(ViewerPage, m_view);
-    m_stack->removeWidget(oldView);
-    delete oldView;
-    oldDocument->close();
-    delete oldDocument;
-    delete oldBuffer;
-    showState(m_document->status() == QPdfDocument::Status::Ready ? Shown::Document : Shown::Failed);
+    showState(m_pdf->show(m_bytes) ? Shown::Document : Shown::Failed);
 }
 
 void GeneralLedgerPage::showState(Shown shown)

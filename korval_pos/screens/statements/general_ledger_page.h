@@ -10,13 +10,14 @@
 #include "korval_pos/services/helpers/statements/general_ledger_read.h"
 #include "korval_pos/services/helpers/statements/statement_source.h"
 #include "korval_pos/widgets/latest_question.h"
+#include "korval_pos/widgets/statements/pdf_pane.h"
 
-#include <QBuffer>
 #include <QDate>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QButtonGroup;
@@ -81,8 +82,8 @@ public:
     QPushButton* nextButton() const { return m_next; }
     QLabel* messageLabel() const { return m_message; }
     ProgressRing* ring() const { return m_ring; }
-    QPdfView* pdfView() const { return m_view; }
-    QPdfDocument* pdfDocument() const { return m_document; }
+    QPdfView* pdfView() const { return m_pdf->view(); }
+    QPdfDocument* pdfDocument() const { return m_pdf->document(); }
     DateRangePicker* picker() const { return m_picker; }
 
 protected:
@@ -118,7 +119,6 @@ private:
     LatestQuestion m_reads;
     StatementWorker* m_worker;
     QByteArray m_bytes;
-    QBuffer* m_buffer = nullptr;
     QTimer m_typing;
 
     QLabel* m_title;
@@ -138,8 +138,7 @@ private:
     ProgressRing* m_ring;
     QLabel* m_loadingText;
     QLabel* m_message;
-    QPdfDocument* m_document;
-    QPdfView* m_view;
+    std::unique_ptr<PdfPane> m_pdf;
     DateRangePicker* m_picker = nullptr;
 };
 

@@ -9,15 +9,12 @@
 #include "korval_pos/widgets/shell/page.h"
 #include "korval_pos/widgets/theme.h"
 
-#include <QBuffer>
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -40,14 +37,6 @@ QToolButton* headerButton(const QString& glyph, QWidget* parent)
                                     " border-radius: 20px; } QToolButton:hover { background: %2; }")
                          .arg(theme::css(theme::kPrimary), theme::css(theme::kPrimary, 0.12)));
     return b;
-}
-
-QPdfView* newView(QWidget* parent)
-{
-    auto* view = new QPdfView(parent);
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    return view;
 }
 
 }  // namespace
@@ -107,12 +96,9 @@ StatementPage::StatementPage(AppContext& context, StatementPageSpec spec, QWidge
     ringLayout->addWidget(m_ring, 0, Qt::AlignCenter);
     m_message = new QLabel(m_stack);
     m_message->setAlignment(Qt::AlignCenter);
-    m_document = new QPdfDocument(this);
-    m_view = newView(m_stack);
-    m_view->setDocument(m_document);
     m_stack->addWidget(ringHolder);
     m_stack->addWidget(m_message);
-    m_stack->addWidget(m_view);
+    m_pdf = std::make_unique<PdfPane>(m_stack, this);
     column->addWidget(m_stack, 1);
 
     connect(m_rangeButton, &QToolButton::clicked, this, &StatementPage::openRangePicker);
@@ -240,24 +226,7 @@ void StatementPage::apply(const StatementWorker::Answer& answer)
 void StatementPage::showDocument(const QByteArray& bytes)
 {
     m_bytes = bytes;
-    // A new view and document each time: the view keeps the pages it drew, and would go
-    // on showing them over a reloaded document of the same shape.
-    QBuffer* oldBuffer = m_buffer;
-    QPdfDocument* oldDocument = m_document;
-    QPdfView* oldView = m_view;
-    m_buffer = new QBuffer(this);
-    m_buffer->setData(m_bytes);
-    m_buffer->open(QIODevice::ReadOnly);
-    m_document = new QPdfDocument(this);
-    m_document->load(m_buffer);
-    m_view = newView(m_stack);
-    m_view->setDocument(m_document);
-    m_stack->insertWidget(ViewerPage, m_view);
-    m_stack->removeWidget(oldView);
-    delete oldView;
-    delete oldDocument;
-    delete oldBuffer;
-    showState(m_document->status() == QPdfDocument::Status::Ready ? Shown::Document : Shown::Failed);
+    showState(m_pdf->show(m_bytes) ? Shown::Document : Shown::Failed);
 }
 
 void StatementPage::showState(Shown shown)

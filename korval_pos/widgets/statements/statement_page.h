@@ -13,6 +13,7 @@
 #include "korval_pos/services/helpers/statements/statement_range.h"
 #include "korval_pos/services/helpers/statements/statement_source.h"
 #include "korval_pos/widgets/latest_question.h"
+#include "korval_pos/widgets/statements/pdf_pane.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -20,9 +21,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
-class QBuffer;
 class QButtonGroup;
 class QLabel;
 class QPdfDocument;
@@ -84,8 +85,8 @@ public:
     QToolButton* rangeButton() const { return m_rangeButton; }
     QToolButton* refreshButton() const { return m_refresh; }
     QPushButton* typeButton(const QString& key) const;
-    QPdfView* pdfView() const { return m_view; }
-    QPdfDocument* pdfDocument() const { return m_document; }
+    QPdfView* pdfView() const { return m_pdf->view(); }
+    QPdfDocument* pdfDocument() const { return m_pdf->document(); }
     DateRangePicker* picker() const;
 
 protected:
@@ -119,9 +120,7 @@ private:
     QStackedWidget* m_stack;
     ProgressRing* m_ring;
     QLabel* m_message;
-    QPdfView* m_view;
-    QPdfDocument* m_document;
-    QBuffer* m_buffer = nullptr;
+    std::unique_ptr<PdfPane> m_pdf;
     QPointer<DateRangePicker> m_picker;
 };
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace korval::test {
@@ -129,10 +130,15 @@ TEST_F(FinanceCentreTest, TheFirstFrameComesAtOnceAndTheOtherPagesFollowIt)
     signInWith({QStringLiteral("suppliers")});
     constexpr int kSlowMs = 150;
     std::vector<int> made;
+    // How many beats of the UI thread's timer came before each page was made: the order
+    // of frame, beats and pages holds on a loaded machine, where times do not.
+    std::vector<qint64> beats;
+    std::vector<std::size_t> beatsAtMade;
     const auto slow = [&](int item) {
-        return [&made, item] {
+        return [&made, &beats, &beatsAtMade, item] {
             QThread::msleep(kSlowMs);
             made.push_back(item);
+            beatsAtMade.push_back(beats.size());
             return new QLabel(QStringLiteral("page %1").arg(item));
         };
     };
@@ -147,8 +153,7 @@ TEST_F(FinanceCentreTest, TheFirstFrameComesAtOnceAndTheOtherPagesFollowIt)
     QElapsedTimer clock;
     clock.start();
     FinanceScreen screen(window().context(), std::move(pages));
-    qint64 firstFrame = -1;
-    std::vector<qint64> beats;
+    std::optional<std::size_t> madeAtFirstFrame;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] { beats.push_back(clock.elapsed()); });
@@ -160,19 +165,19 @@ TEST_F(FinanceCentreTest, TheFirstFrameComesAtOnceAndTheOtherPagesFollowIt)
             return false;
         }
     } firstPaint;
-    firstPaint.seen = [&] { firstFrame = clock.elapsed(); };
+    firstPaint.seen = [&] { madeAtFirstFrame = made.size(); };
     screen.page(FinanceScreen::AccountsTree)->installEventFilter(&firstPaint);
     heartbeat.start(5);
     screen.resize(1366, 700);
     screen.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return made.size() == 5; }, 5000));
     heartbeat.stop();
-    EXPECT_GE(firstFrame, 0);
-    EXPECT_LT(firstFrame, kSlowMs);
+    // The chart is drawn before any slow page is made,
+    ASSERT_TRUE(madeAtFirstFrame.has_value());
+    EXPECT_EQ(*madeAtFirstFrame, 0u);
     EXPECT_EQ(made, (std::vector<int>{1, 2, 3, 4, 5}));
-    qint64 longest = 0;
-    for (std::size_t i = 1; i < beats.size(); ++i) longest = std::max(longest, beats[i] - beats[i - 1]);
-    EXPECT_LT(longest, 2 * kSlowMs);
+    // and the UI thread's timer runs between any two of them.
+    for (std::size_t i = 1; i < beatsAtMade.size(); ++i) EXPECT_GT(beatsAtMade[i], beatsAtMade[i - 1]) << i;
     EXPECT_EQ(screen.shell()->pages()->count(), FinanceScreen::ItemCount);
     EXPECT_EQ(qobject_cast<QLabel*>(screen.page(FinanceScreen::Production))->text(), QStringLiteral("page 4"));
 
